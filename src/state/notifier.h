@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/error.h"
+#include "state/async_value.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <concepts>
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace ravelin::state {
+
+class Ref;
+
+// Non-template base so that screens can connect to changed() of any notifier.
+class NotifierBase : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void changed();
+};
+
+// Holds one immutable state value, replaced whole. build() gives the state when the
+// notifier is created and again whenever a provider it watched there changes; the
+// notifier object itself lives until its provider is invalidated or disposed.
+template <typename S>
+class Notifier : public NotifierBase {
+public:
+    using State = S;
+
+    const S& state() const { return state_; }
+
+    virtual S build(Ref& ref) = 0;
+
+protected:
+    void setState(S next)
+    {
+        if constexpr (std::equality_comparable<S>) {
+            if (hasState_ && next == state_)
+                return;
+        }
+        state_ = std::move(next);
+        hasState_ = true;
+        emit changed();
+    }
+
+private:
+    template <typename N>
+    friend class NotifierElement;
+
+    // Runs after build()'s state was adopted, still while dependencies are recorded.
+    virtual void didBuild(Ref&) {}
+
+    void adoptBuiltState(S s)
+    {
+        state_ = std::move(s);
+        hasState_ = true;
+    }
+
+    S state_{};
+    bool hasState_ = false;
+};
+
+// A notifier whose state is loaded asynchronously. load() runs on creation and on
+// every rebuild; while it runs the state is loading with the previous data kept. A
+// result that arrives after a newer load started is dropped.
+template <typename T>
+class AsyncNotifier : public Notifier<AsyncValue<T>> {
+public:
+    AsyncValue<T> build(Ref&) final { return this->state().reloading(); }
+
+protected:
+    virtual QCoro::Task<T> load(Ref& ref) = 0;
+
+    void setData(T value) { this->setState(AsyncValue<T>::data(std::move(value))); }
+    void setError(QString message) { this->setState(this->state().withError(std::move(message))); }
+    void setLoading() { this->setState(this->state().reloading()); }
+    // Bumps the load generation, so a load still running cannot overwrite what follows.
+    void supersedeLoad() { ++generation_; }
+
+private:
+    void didBuild(Ref& ref) final
+    {
+        const int generation = ++generation_;
+        run(QPointer<AsyncNotifier>(this), generation, load(ref));
+    }
+
+    static QCoro::Task<> run(QPointer<AsyncNotifier> self, int generation, QCoro::Task<T> task)
+    {
+        std::optional<T> value;
+        QString message;
+        try {
+            value = co_await std::move(task);
+        } catch (...) {
+            message = errorMessage(std::current_exception());
+        }
+        if (!self || self->generation_ != generation)
+            co_return;
+        if (value)
+            self->setState(AsyncValue<T>::data(std::move(*value)));
+        else
+            self->setState(self->state().withError(message));
+    }
+
+    int generation_ = 0;
+};
+
+} // namespace ravelin::state

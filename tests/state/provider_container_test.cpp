@@ -1,0 +1,337 @@
+#include "state/provider_container.h"
+#include "support/wait.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace ravelin::state;
+using ravelin::test::processFor;
+using ravelin::test::processUntil;
+
+namespace {
+
+class CounterNotifier : public Notifier<int> {
+public:
+    int build(Ref&) override
+    {
+        ++builds;
+        return 0;
+    }
+    void set(int v) { setState(v); }
+    int builds = 0;
+};
+
+// A small graph: a counter, its parity, and a text that follows the parity.
+struct Graph {
+    NotifierProvider<CounterNotifier> counter{QStringLiteral("counter")};
+    int parityBuilds = 0;
+    int labelBuilds = 0;
+    Provider<bool> isEven{QStringLiteral("isEven"), [this](Ref& ref) {
+                              ++parityBuilds;
+                              return ref.watch(counter) % 2 == 0;
+                          }};
+    Provider<QString> label{QStringLiteral("label"), [this](Ref& ref) {
+                                ++labelBuilds;
+                                return ref.watch(isEven) ? QStringLiteral("even") : QStringLiteral("odd");
+                            }};
+};
+
+TEST(ProviderContainer, DependentRebuildsOnlyWhenItsSourceValueChanges)
+{
+    Graph g;
+    ProviderContainer c;
+    std::vector<QString> seen;
+    auto sub = c.listen(g.label, [&](const std::optional<QString>&, const QString& next) { seen.push_back(next); });
+    EXPECT_EQ(c.read(g.label), "even");
+    EXPECT_EQ(g.labelBuilds, 1);
+
+    c.notifier(g.counter).set(2); // parity unchanged: the label is not rebuilt
+    EXPECT_EQ(g.parityBuilds, 2);
+    EXPECT_EQ(g.labelBuilds, 1);
+    EXPECT_TRUE(seen.empty());
+
+    c.notifier(g.counter).set(3);
+    EXPECT_EQ(g.labelBuilds, 2);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "odd");
+}
+
+TEST(ProviderContainer, UnwatchedProviderIsRebuiltOnlyAtItsNextRead)
+{
+    Graph g;
+    ProviderContainer c;
+    EXPECT_EQ(c.read(g.label), "even");
+    c.notifier(g.counter).set(1);
+    c.notifier(g.counter).set(3);
+    c.notifier(g.counter).set(5);
+    EXPECT_EQ(g.labelBuilds, 1);
+    EXPECT_EQ(c.read(g.label), "odd");
+    EXPECT_EQ(g.labelBuilds, 2);
+    EXPECT_EQ(g.parityBuilds, 2);
+}
+
+TEST(ProviderContainer, ListenGivesPreviousAndNextAndCanFireImmediately)
+{
+    Graph g;
+    ProviderContainer c;
+    std::vector<std::pair<std::optional<int>, int>> calls;
+    auto sub = c.listen(
+        g.counter, [&](const std::optional<int>& prev, const int& next) { calls.emplace_back(prev, next); }, true);
+    c.notifier(g.counter).set(4);
+    c.notifier(g.counter).set(4);
+    c.notifier(g.counter).set(7);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], std::make_pair(std::optional<int>(), 0));
+    EXPECT_EQ(calls[1], std::make_pair(std::optional<int>(0), 4));
+    EXPECT_EQ(calls[2], std::make_pair(std::optional<int>(4), 7));
+    sub.cancel();
+    c.notifier(g.counter).set(8);
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST(ProviderContainer, InvalidationDisposesAndRebuilds)
+{
+    int builds = 0;
+    int disposed = 0;
+    Provider<int> p(QStringLiteral("p"), [&](Ref& ref) {
+        ref.onDispose([&] { ++disposed; });
+        return ++builds;
+    });
+    ProviderContainer c;
+    std::vector<int> seen;
+    auto sub = c.listen(p, [&](const std::optional<int>&, const int& v) { seen.push_back(v); });
+    EXPECT_EQ(c.read(p), 1);
+    c.invalidate(p);
+    EXPECT_EQ(disposed, 1);
+    EXPECT_EQ(builds, 2); // listened: rebuilt at once
+    EXPECT_EQ(seen, std::vector<int>{2});
+    sub.cancel();
+    c.invalidate(p);
+    EXPECT_EQ(disposed, 2);
+    EXPECT_EQ(builds, 2); // nobody listens: rebuilt at the next read
+    EXPECT_EQ(c.read(p), 3);
+}
+
+TEST(ProviderContainer, InvalidatingANotifierRunsItsBuildAgainOnTheSameObject)
+{
+    NotifierProvider<CounterNotifier> counter(QStringLiteral("counter"));
+    ProviderContainer c;
+    CounterNotifier& n = c.notifier(counter);
+    n.set(5);
+    c.invalidate(counter);
+    EXPECT_EQ(c.read(counter), 0);
+    EXPECT_EQ(&c.notifier(counter), &n);
+    EXPECT_EQ(n.builds, 2);
+}
+
+TEST(ProviderContainer, OverrideReplacesAProvider)
+{
+    Graph g;
+    Provider<QString> shopName(QStringLiteral("shopName"), [](Ref&) { return QStringLiteral("Real"); });
+    ProviderContainer c({overrideWithValue(shopName, QStringLiteral("Test shop")),
+        overrideProvider(g.isEven, std::function<bool(Ref&)>([](Ref&) { return false; }))});
+    EXPECT_EQ(c.read(shopName), "Test shop");
+    EXPECT_EQ(c.read(g.label), "odd");
+}
+
+TEST(ProviderContainer, FamilyMembersAreKeptApartByArgument)
+{
+    int builds = 0;
+    Family<Provider<QString>, QString> greeting(QStringLiteral("greeting"), [&](Ref&, const QString& name) {
+        ++builds;
+        return QStringLiteral("Hello ") + name;
+    });
+    ProviderContainer c;
+    EXPECT_EQ(c.read(greeting(QStringLiteral("Ann"))), "Hello Ann");
+    EXPECT_EQ(c.read(greeting(QStringLiteral("Bob"))), "Hello Bob");
+    EXPECT_EQ(c.read(greeting(QStringLiteral("Ann"))), "Hello Ann");
+    EXPECT_EQ(builds, 2);
+}
+
+TEST(ProviderContainer, DisposableValueIsDroppedWhenItsLastListenerLeaves)
+{
+    int disposed = 0;
+    Provider<int> p(
+        QStringLiteral("p"),
+        [&](Ref& ref) {
+            ref.onDispose([&] { ++disposed; });
+            return 1;
+        },
+        Lifetime::Disposable);
+    Provider<int> keeper(QStringLiteral("keeper"), [&](Ref& ref) { return ref.watch(p) + 1; });
+    ProviderContainer c;
+    {
+        auto sub = c.listen(p, [](const std::optional<int>&, const int&) {});
+        EXPECT_TRUE(c.exists(p));
+    }
+    EXPECT_FALSE(c.exists(p));
+    EXPECT_EQ(disposed, 1);
+
+    EXPECT_EQ(c.read(keeper), 2); // a kept-alive dependent keeps it
+    processFor(20);
+    EXPECT_TRUE(c.exists(p));
+
+    EXPECT_EQ(c.read(p), 1);
+    c.invalidate(keeper);
+    processFor(20);
+    EXPECT_TRUE(c.exists(p));
+}
+
+TEST(ProviderContainer, DirtySourceDisposesAtOnceEvenWhenNobodyRebuildsIt)
+{
+    Graph g;
+    int stopped = 0;
+    Provider<int> live(QStringLiteral("live"), [&](Ref& ref) {
+        ref.onDispose([&] { ++stopped; });
+        return ref.watch(g.counter);
+    });
+    ProviderContainer c;
+    EXPECT_EQ(c.read(live), 0);
+    c.notifier(g.counter).set(1);
+    EXPECT_EQ(stopped, 1);
+}
+
+TEST(ProviderContainer, DiamondRebuildsEachNodeOnce)
+{
+    Graph g;
+    int sumBuilds = 0;
+    Provider<int> doubled(QStringLiteral("doubled"), [&](Ref& ref) { return ref.watch(g.counter) * 2; });
+    Provider<int> sum(QStringLiteral("sum"), [&](Ref& ref) {
+        ++sumBuilds;
+        return ref.watch(g.counter) + ref.watch(doubled);
+    });
+    ProviderContainer c;
+    std::vector<int> seen;
+    auto sub = c.listen(sum, [&](const std::optional<int>&, const int& v) { seen.push_back(v); });
+    c.notifier(g.counter).set(2);
+    EXPECT_EQ(sumBuilds, 2);
+    EXPECT_EQ(seen, std::vector<int>{6});
+}
+
+TEST(ProviderContainer, CycleIsReportedAsAnError)
+{
+    std::function<int(Ref&)> f;
+    Provider<int>* selfRef = nullptr;
+    Provider<int> self(QStringLiteral("self"), [&](Ref& ref) { return ref.watch(*selfRef); });
+    selfRef = &self;
+    ProviderContainer c;
+    EXPECT_THROW(c.read(self), ravelin::Error);
+}
+
+QCoro::Task<int> delayed(int value, int ms)
+{
+    QTimer timer;
+    timer.start(ms);
+    co_await timer;
+    co_return value;
+}
+
+TEST(ProviderContainer, FutureKeepsPreviousDataWhileReloading)
+{
+    int builds = 0;
+    FutureProvider<int> p(QStringLiteral("future"), [&](Ref&) { return delayed(++builds * 10, 5); });
+    ProviderContainer c;
+    std::vector<AsyncValue<int>> seen;
+    auto sub = c.listen(p, [&](const std::optional<AsyncValue<int>>&, const AsyncValue<int>& v) { seen.push_back(v); });
+    EXPECT_TRUE(c.read(p).isLoading());
+    EXPECT_FALSE(c.read(p).hasValue());
+    ASSERT_TRUE(processUntil([&] { return c.read(p).isData(); }));
+    EXPECT_EQ(*c.read(p).valueOrNull(), 10);
+
+    c.invalidate(p);
+    const AsyncValue<int> reloading = c.read(p);
+    EXPECT_TRUE(reloading.isLoading());
+    ASSERT_TRUE(reloading.hasValue());
+    EXPECT_EQ(*reloading.valueOrNull(), 10);
+    ASSERT_TRUE(processUntil([&] { return c.read(p).isData(); }));
+    EXPECT_EQ(*c.read(p).valueOrNull(), 20);
+}
+
+TEST(ProviderContainer, FutureResultOfASupersededBuildIsDropped)
+{
+    int builds = 0;
+    FutureProvider<int> p(QStringLiteral("future"), [&](Ref&) {
+        ++builds;
+        return delayed(builds, builds == 1 ? 40 : 5);
+    });
+    ProviderContainer c;
+    auto sub = c.listen(p, [](const std::optional<AsyncValue<int>>&, const AsyncValue<int>&) {});
+    c.invalidate(p);
+    ASSERT_TRUE(processUntil([&] { return c.read(p).isData(); }));
+    processFor(60);
+    EXPECT_EQ(*c.read(p).valueOrNull(), 2);
+}
+
+QCoro::Task<int> failing()
+{
+    co_await delayed(0, 1);
+    throw ravelin::Error(QStringLiteral("No connection"));
+}
+
+TEST(ProviderContainer, FutureFailureBecomesAnErrorValue)
+{
+    FutureProvider<int> p(QStringLiteral("future"), [](Ref&) { return failing(); });
+    ProviderContainer c;
+    ASSERT_TRUE(processUntil([&] { return c.read(p).hasError(); }));
+    EXPECT_EQ(c.read(p).error(), "No connection");
+}
+
+class LoadingNotifier : public AsyncNotifier<QString> {
+protected:
+    QCoro::Task<QString> load(Ref&) override
+    {
+        ++loads;
+        co_return QStringLiteral("loaded %1").arg(loads);
+    }
+
+public:
+    int loads = 0;
+};
+
+TEST(ProviderContainer, AsyncNotifierThatCompletesAtOnceEndsWithItsData)
+{
+    NotifierProvider<LoadingNotifier> p(QStringLiteral("async"));
+    ProviderContainer c;
+    EXPECT_EQ(*c.read(p).valueOrNull(), "loaded 1");
+    c.invalidate(p);
+    EXPECT_EQ(*c.read(p).valueOrNull(), "loaded 2");
+}
+
+TEST(ProviderContainer, StreamValuesFollowTheSourceAndStopWhenRebuilt)
+{
+    Graph g;
+    std::vector<Emitter<int>> emitters;
+    StreamProvider<int> live(QStringLiteral("live"), [&](Ref& ref, Emitter<int> sink) {
+        const int base = ref.watch(g.counter);
+        sink.data(base);
+        emitters.push_back(sink);
+    });
+    ProviderContainer c;
+    auto sub = c.listen(live, [](const std::optional<AsyncValue<int>>&, const AsyncValue<int>&) {});
+    EXPECT_EQ(*c.read(live).valueOrNull(), 0);
+    emitters.back().data(42);
+    EXPECT_EQ(*c.read(live).valueOrNull(), 42);
+    c.notifier(g.counter).set(1);
+    EXPECT_EQ(*c.read(live).valueOrNull(), 1);
+    emitters.front().data(99); // the earlier build's source is stale
+    EXPECT_EQ(*c.read(live).valueOrNull(), 1);
+    EXPECT_FALSE(emitters.front().isCurrent());
+}
+
+TEST(ProviderContainer, ContextObjectEndsItsListener)
+{
+    Graph g;
+    ProviderContainer c;
+    int calls = 0;
+    auto context = std::make_unique<QObject>();
+    auto sub = c.listen(g.counter, [&](const std::optional<int>&, const int&) { ++calls; }, false, context.get());
+    c.notifier(g.counter).set(1);
+    context.reset();
+    c.notifier(g.counter).set(2);
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
