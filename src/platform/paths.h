@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace ravelin::platform {
+
+// The standard folders of this user. Each is created on first use; an empty text
+// means the folder could not be found or made.
+QString applicationSupportDir();
+QString documentsDir();
+QString downloadsDir();
+QString temporaryDir();
+
+// The operating system's name in lower case ("linux", "windows", "macos") and its
+// version string, as the crash log and diagnostic report give them.
+QString operatingSystemName();
+QString operatingSystemVersion();
+
+} // namespace ravelin::platform
