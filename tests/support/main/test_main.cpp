@@ -6,16 +6,26 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 #include <QLocale>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-// Every test runs with a Qt application object, the en_GB locale and London time,
-// so that formatting and calendar tests do not depend on the machine.
+// Every test process runs with a Qt application object, the en_GB locale, London
+// time and a home folder of its own, so that tests neither depend on the machine nor
+// see each other's files when run in parallel.
 int main(int argc, char** argv)
 {
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ravelin-test-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
     qputenv("TZ", "Europe/London");
     tzset();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
