@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QRect>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace ravelin::platform {
+
+// Ordered key/value lines that a caller adds to the diagnostic report.
+using ReportExtras = QList<QPair<QString, QString>>;
+
+// The process-wide crash log: background failures and breadcrumbs go here, and the
+// diagnostic report is built from it. No call ever fails or throws for its caller.
+class CrashLog {
+public:
+    CrashLog() = delete;
+
+    // Opens the log once per process (a second call does nothing, even after a failed
+    // first call) and writes the session start line.
+    static void init();
+
+    static void record(const QString& error, const QString& stack, const QString& source);
+    static void breadcrumb(const QString& message);
+
+    static std::optional<QString> readOrNull();
+    static std::optional<QString> logPath();
+    static bool hasContent();
+
+    // Masks this value wherever it would appear in a later entry or report. The secure
+    // store registers every secret it reads or writes.
+    static void addSecret(const QString& secret);
+
+    static QString buildReport(const ReportExtras& extras, const QString& note);
+    // Writes the report file and hands it to the system's mail or file browser; gives
+    // the file's path. Failures reach the caller.
+    static QCoro::Task<QString> shareReport(ReportExtras extras, QRect anchor, QString note);
+};
+
+} // namespace ravelin::platform
