@@ -23,4 +23,16 @@ void processFor(int ms)
     }
 }
 
+namespace detail {
+QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr& error, bool& done)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+}
+} // namespace detail
+
 } // namespace ravelin::test

@@ -1,0 +1,90 @@
+#include "platform/deployment_settings.h"
+
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+namespace ravelin::platform {
+
+namespace {
+
+QString text(const QJsonObject& object, const char* key, const QString& path)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isString())
+        throw Error(QStringLiteral("The deployment settings file %1 is not valid: \"%2\" must be text")
+                        .arg(path, QLatin1String(key)));
+    return value.toString().trimmed();
+}
+
+} // namespace
+
+DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QString& sourcePath)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        throw Error(QStringLiteral("The deployment settings file %1 is not valid JSON: %2")
+                        .arg(sourcePath, parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                                      : QStringLiteral("not an object")));
+    const QJsonObject root = doc.object();
+    DeploymentSettings settings;
+    settings.sourcePath = sourcePath;
+    settings.functionsHost = text(root, "functionsHost", sourcePath);
+    settings.releaseBucket = text(root, "releaseBucket", sourcePath);
+    settings.androidPackageId = text(root, "androidPackageId", sourcePath);
+    settings.supportEmail = text(root, "supportEmail", sourcePath);
+    settings.codeSigningIdentity = text(root, "codeSigningIdentity", sourcePath);
+    settings.shopifyBaseUrl = text(root, "shopifyBaseUrl", sourcePath);
+
+    const QJsonValue cloud = root.value(QLatin1String("cloud"));
+    if (!cloud.isUndefined() && !cloud.isNull()) {
+        if (!cloud.isObject())
+            throw Error(QStringLiteral("The deployment settings file %1 is not valid: \"cloud\" must be an object")
+                            .arg(sourcePath));
+        const QJsonObject c = cloud.toObject();
+        CloudOptions options{text(c, "apiKey", sourcePath), text(c, "appId", sourcePath),
+            text(c, "messagingSenderId", sourcePath), text(c, "projectId", sourcePath),
+            text(c, "authDomain", sourcePath), text(c, "storageBucket", sourcePath),
+            text(c, "measurementId", sourcePath)};
+        if (options.apiKey.isEmpty() || options.projectId.isEmpty() || options.storageBucket.isEmpty())
+            throw Error(QStringLiteral("The deployment settings file %1 is not valid: the cloud options need "
+                                       "\"apiKey\", \"projectId\" and \"storageBucket\"")
+                            .arg(sourcePath));
+        settings.cloud = options;
+    }
+    return settings;
+}
+
+DeploymentSettings DeploymentSettings::load(const QStringList& candidates)
+{
+    for (const QString& path : candidates) {
+        if (!QFileInfo::exists(path))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("The deployment settings file %1 cannot be read: %2").arg(path, file.errorString()));
+        return fromJson(file.readAll(), path);
+    }
+    return {};
+}
+
+QStringList DeploymentSettings::defaultLocations()
+{
+    QStringList paths;
+    paths << QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kFileName));
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (!config.isEmpty())
+        paths << QDir(config).filePath(QLatin1String(kFileName));
+    return paths;
+}
+
+} // namespace ravelin::platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ravelin::platform {
+
+// The cloud project's web-application options, supplied with the deployment.
+struct CloudOptions {
+    QString apiKey;
+    QString appId;
+    QString messagingSenderId;
+    QString projectId;
+    QString authDomain;
+    QString storageBucket;
+    QString measurementId;
+    bool operator==(const CloudOptions&) const = default;
+};
+
+// Values that belong to one deployment rather than to a user or a shop. They come
+// from an optional JSON file; without one the application runs embedded, fully on
+// this machine.
+struct DeploymentSettings {
+    static constexpr const char* kFileName = "ravelin-deployment.json";
+
+    std::optional<CloudOptions> cloud;
+    QString functionsHost;
+    QString releaseBucket;
+    QString androidPackageId;
+    QString supportEmail;
+    QString codeSigningIdentity;
+    // Replaces the online store's https address, to walk the application against a
+    // local stand-in on a machine without an online store.
+    QString shopifyBaseUrl;
+    QString sourcePath;
+
+    bool isEmbedded() const { return !cloud.has_value(); }
+    bool operator==(const DeploymentSettings&) const = default;
+
+    // Reads the first of the candidate files that exists; none gives embedded mode.
+    // A file that exists but cannot be read or is malformed fails with its reason.
+    static DeploymentSettings load(const QStringList& candidates);
+    static DeploymentSettings fromJson(const QByteArray& json, const QString& sourcePath);
+    // Beside the executable first, then the user's configuration folder.
+    static QStringList defaultLocations();
+};
+
+} // namespace ravelin::platform

@@ -1,0 +1,101 @@
+#include "platform/http_client.h"
+
+#include <QBuffer>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+namespace ravelin::platform {
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QJsonDocument HttpResponse::json() const
+{
+    QJsonParseError error{};
+    QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw Error(QStringLiteral("The server's answer is not valid JSON (%1)").arg(error.errorString()));
+    return doc;
+}
+
+HttpRequest HttpClient::jsonRequest(QByteArray method, QUrl url, const QJsonDocument& body)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    request.body = body.toJson(QJsonDocument::Compact);
+    return request;
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    QNetworkRequest net(request.url);
+    for (const auto& [name, value] : request.headers)
+        net.setRawHeader(name, value);
+    net.setTransferTimeout(request.idleTimeoutMs);
+
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(request.body);
+    buffer->open(QIODevice::ReadOnly);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        network_.sendCustomRequest(net, request.method, buffer.get()), [](QNetworkReply* r) { r->deleteLater(); });
+
+    bool totalExpired = false;
+    QTimer total;
+    total.setSingleShot(true);
+    QPointer<QNetworkReply> guard(reply.get());
+    QObject::connect(&total, &QTimer::timeout, reply.get(), [&totalExpired, guard] {
+        totalExpired = true;
+        if (guard)
+            guard->abort();
+    });
+    total.start(request.totalTimeoutMs);
+
+    co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(request.totalTimeoutMs + 1000));
+    total.stop();
+
+    const QString host = request.url.host();
+    const auto error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // The idle time-out surfaces as a cancelled reply; nothing else cancels one here.
+    if (totalExpired || error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError
+        || !reply->isFinished()) {
+        const int seconds = (totalExpired ? request.totalTimeoutMs : request.idleTimeoutMs) / 1000;
+        reply->abort();
+        throw TransportError(TransportError::Kind::Timeout,
+            QStringLiteral("%1 did not respond within %2 seconds").arg(host).arg(seconds));
+    }
+    // Codes below 200 are failures of the connection itself (refused, closed part-way,
+    // TLS, proxy) and 3xx codes broken HTTP; the others mirror a status that did arrive.
+    const bool transportFailed = error != QNetworkReply::NoError
+        && (error < QNetworkReply::ContentAccessDenied
+            || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure));
+    if (!status.isValid() || transportFailed) {
+        throw TransportError(
+            TransportError::Kind::Network, QStringLiteral("Could not reach %1: %2").arg(host, reply->errorString()));
+    }
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    for (const auto& pair : reply->rawHeaderPairs())
+        response.headers.append(pair);
+    co_return response;
+}
+
+} // namespace ravelin::platform

@@ -1,0 +1,120 @@
+#include "fakes/raw_http_server.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace ravelin::fakes {
+
+QByteArray ReceivedRequest::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QUrl ReceivedRequest::url() const { return QUrl(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(target)); }
+
+QString ReceivedRequest::path() const { return url().path(); }
+
+ScriptedReply ScriptedReply::json(int status, const QByteArray& body)
+{
+    ScriptedReply reply;
+    reply.status = status;
+    reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    reply.body = body;
+    return reply;
+}
+
+RawHttpServer::RawHttpServer(Handler handler, QObject* parent)
+    : QObject(parent), server_(new QTcpServer(this)), handler_(std::move(handler))
+{
+    server_->listen(QHostAddress::LocalHost, 0);
+    connect(server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                buffers_.remove(socket);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+RawHttpServer::~RawHttpServer() = default;
+
+quint16 RawHttpServer::port() const { return server_->serverPort(); }
+
+QUrl RawHttpServer::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
+
+void RawHttpServer::onReadable(QTcpSocket* socket)
+{
+    QByteArray& buffer = buffers_[socket];
+    buffer += socket->readAll();
+    for (;;) {
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        ReceivedRequest request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                length = value.toLongLong();
+        }
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.remove(0, headerEnd + 4 + length);
+        received_.append(request);
+        const ScriptedReply reply = handler_ ? handler_(request) : ScriptedReply{404};
+        if (reply.silent)
+            continue;
+        if (reply.delayMs > 0) {
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {
+                if (guard)
+                    answer(guard, reply);
+            });
+        } else {
+            answer(socket, reply);
+        }
+    }
+}
+
+void RawHttpServer::answer(QTcpSocket* socket, const ScriptedReply& reply)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+    bool hasType = false;
+    for (const auto& [name, value] : reply.headers) {
+        out += name + ": " + value + "\r\n";
+        hasType = hasType || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
+    }
+    if (!hasType)
+        out += "Content-Type: text/plain\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    if (reply.dropAfterHeaders) {
+        out += reply.body.left(reply.body.size() / 2);
+        socket->write(out);
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
+    out += reply.body;
+    socket->write(out);
+}
+
+} // namespace ravelin::fakes

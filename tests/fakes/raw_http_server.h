@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace ravelin::fakes {
+
+struct ReceivedRequest {
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const;
+    QString path() const;
+    QUrl url() const;
+};
+
+// What the server sends back. With dropAfterHeaders the connection closes after the
+// status line and headers (and part of the body); with silent nothing is ever sent.
+struct ScriptedReply {
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0;
+    bool dropAfterHeaders = false;
+    bool silent = false;
+
+    static ScriptedReply json(int status, const QByteArray& body);
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 whose answers come from a handler. It keeps
+// every request it received, so tests can check exactly what a client sent.
+class RawHttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<ScriptedReply(const ReceivedRequest&)>;
+
+    explicit RawHttpServer(Handler handler, QObject* parent = nullptr);
+    ~RawHttpServer() override;
+
+    quint16 port() const;
+    QUrl baseUrl() const;
+    const QList<ReceivedRequest>& received() const { return received_; }
+    void setHandler(Handler handler) { handler_ = std::move(handler); }
+
+private:
+    void onReadable(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const ScriptedReply& reply);
+
+    QTcpServer* server_;
+    Handler handler_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    QList<ReceivedRequest> received_;
+};
+
+} // namespace ravelin::fakes

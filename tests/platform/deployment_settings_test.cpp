@@ -1,0 +1,58 @@
+#include "platform/deployment_settings.h"
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin::platform;
+
+TEST(DeploymentSettings, NoFileMeansEmbeddedMode)
+{
+    QTemporaryDir dir;
+    const auto settings = DeploymentSettings::load({dir.filePath("absent.json")});
+    EXPECT_TRUE(settings.isEmbedded());
+    EXPECT_EQ(settings, DeploymentSettings{});
+}
+
+TEST(DeploymentSettings, ReadsTheFirstFileThatExists)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("second.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"cloud":{"apiKey":"k","projectId":"p","storageBucket":"b.appspot.com"},
+                   "functionsHost":"https://fn.example","supportEmail":"help@example.com"})");
+    file.close();
+    const auto settings = DeploymentSettings::load({dir.filePath("first.json"), file.fileName()});
+    ASSERT_FALSE(settings.isEmbedded());
+    EXPECT_EQ(settings.cloud->projectId, "p");
+    EXPECT_EQ(settings.functionsHost, "https://fn.example");
+    EXPECT_EQ(settings.supportEmail, "help@example.com");
+    EXPECT_EQ(settings.sourcePath, file.fileName());
+}
+
+TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
+{
+    const struct {
+        const char* json;
+        const char* reason;
+    } cases[] = {
+        {"{oops", "is not valid JSON"},
+        {"[1,2]", "not an object"},
+        {R"({"cloud":"yes"})", "\"cloud\" must be an object"},
+        {R"({"cloud":{"apiKey":"k"}})", "need \"apiKey\", \"projectId\" and \"storageBucket\""},
+        {R"({"functionsHost":5})", "\"functionsHost\" must be text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            DeploymentSettings::fromJson(c.json, "deploy.json");
+            ADD_FAILURE() << "expected a failure";
+        } catch (const ravelin::Error& e) {
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("deploy.json"));
+        }
+    }
+}

@@ -1,0 +1,26 @@
+#include "platform/ids.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin::platform;
+
+TEST(Ids, Version5IdsAreStableInTheUrlNamespace)
+{
+    EXPECT_EQ(uuidV5("kestrel.app_role.Admin"), "b9981aeb-bb40-5af7-8f66-7873c331537e");
+    EXPECT_EQ(uuidV5("restock/gid://shopify/ProductVariant/1/unassigned"), "4e6fb05c-60bc-5f67-9f42-a0a48d2041c4");
+}
+
+TEST(Ids, Version4IdsAreRandomAndWellFormed)
+{
+    const QRegularExpression form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    const QString a = uuidV4();
+    EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
+    EXPECT_NE(a, uuidV4());
+}
+
+TEST(Ids, Sha256IsLowerCaseHex)
+{
+    EXPECT_EQ(sha256Hex("1234"), "03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4");
+}
