@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/document_store/document_path.h"
+#include "platform/document_store/field_value.h"
+#include "platform/document_store/query.h"
+#include "platform/document_store/write_batch.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace ravelin::platform {
+
+struct SnapshotMetadata {
+    // This store instance has written to the document (or query result) and the
+    // write is not yet committed where every device sees it.
+    bool hasPendingWrites = false;
+    bool fromCache = false;
+    bool operator==(const SnapshotMetadata&) const = default;
+};
+
+// One document as read. Values are QVariant: null (nullptr), bool, qint64, double,
+// QString, QDateTime (timestamp, UTC), QByteArray (bytes), QVariantList, QVariantMap.
+// Maps come back with their keys sorted.
+struct DocumentSnapshot {
+    QString path;
+    QString id;
+    bool exists = false;
+    QVariantMap data;
+    SnapshotMetadata metadata;
+    bool operator==(const DocumentSnapshot&) const = default;
+};
+
+struct DocumentChange {
+    enum class Type { Added, Modified, Removed };
+    Type type = Type::Added;
+    DocumentSnapshot document;
+    int oldIndex = -1; // -1 when added
+    int newIndex = -1; // -1 when removed
+    bool operator==(const DocumentChange&) const = default;
+};
+
+struct QuerySnapshot {
+    QList<DocumentSnapshot> documents;
+    // Against the previous snapshot of the same listener; every document is "added"
+    // in a listener's first snapshot and in a one-off read.
+    QList<DocumentChange> changes;
+    SnapshotMetadata metadata;
+    bool operator==(const QuerySnapshot&) const = default;
+};
+
+// Keeps a live listener registered; dropping it (or remove()) stops the listener.
+class ListenerRegistration {
+public:
+    ListenerRegistration() = default;
+    explicit ListenerRegistration(std::function<void()> remove) : remove_(std::move(remove)) {}
+    ListenerRegistration(ListenerRegistration&& other) noexcept : remove_(std::exchange(other.remove_, {})) {}
+    ListenerRegistration& operator=(ListenerRegistration&& other) noexcept
+    {
+        if (this != &other) {
+            remove();
+            remove_ = std::exchange(other.remove_, {});
+        }
+        return *this;
+    }
+    ~ListenerRegistration() { remove(); }
+
+    void remove()
+    {
+        if (auto fn = std::exchange(remove_, {}))
+            fn();
+    }
+    bool isActive() const { return bool(remove_); }
+
+private:
+    std::function<void()> remove_;
+};
+
+// The document database every repository uses, shaped like the cloud database: a
+// tree of collections and documents addressed by path. Reads and commits are
+// asynchronous; failures are ravelin::Error with a readable message. Listeners get
+// an initial snapshot, then one snapshot per change of the data they cover (never
+// for a change of metadata alone), on the UI thread.
+class DocumentStore {
+public:
+    using DocumentCallback = std::function<void(const DocumentSnapshot&)>;
+    using QueryCallback = std::function<void(const QuerySnapshot&)>;
+    using ErrorCallback = std::function<void(const QString& message)>;
+
+    virtual ~DocumentStore() = default;
+
+    // The named database this store addresses (the embedded store has only one).
+    virtual QString databaseId() const = 0;
+
+    virtual QCoro::Task<DocumentSnapshot> get(QString documentPath) = 0;
+    virtual QCoro::Task<QuerySnapshot> get(Query query) = 0;
+
+    // Commits the batch atomically; completes when the write is durable where every
+    // device reads. An invalid batch fails before anything is written.
+    virtual QCoro::Task<> commit(WriteBatch batch) = 0;
+
+    virtual ListenerRegistration listen(QString documentPath, DocumentCallback onSnapshot, ErrorCallback onError) = 0;
+    virtual ListenerRegistration listen(Query query, QueryCallback onSnapshot, ErrorCallback onError) = 0;
+
+    // Single writes, each its own batch.
+    QCoro::Task<> set(QString path, QVariantMap data);
+    QCoro::Task<> merge(QString path, QVariantMap data);
+    QCoro::Task<> mergeFields(QString path, QVariantMap data, QStringList fields);
+    QCoro::Task<> update(QString path, QVariantMap fieldPaths);
+    QCoro::Task<> create(QString path, QVariantMap data);
+    QCoro::Task<> remove(QString path);
+};
+
+} // namespace ravelin::platform

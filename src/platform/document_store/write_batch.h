@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace ravelin::platform {
+
+// One write of a batch.
+struct Write {
+    enum class Kind {
+        Set, // replace the document with data
+        Merge, // merge data into the document, nested maps merged key by key
+        MergeFields, // replace only the named fields (dotted paths) with their values in data
+        Update, // change the dotted field paths in data; fails when the document does not exist
+        Create, // fails when the document exists
+        Delete,
+    };
+
+    Kind kind = Kind::Set;
+    QString path;
+    QVariantMap data; // field transforms (FieldValue) may stand anywhere a value can
+    QStringList fields; // MergeFields only
+
+    bool operator==(const Write&) const = default;
+};
+
+// Writes committed together, all or none. At most kMaxWrites in one batch.
+class WriteBatch {
+public:
+    static constexpr int kMaxWrites = 500;
+
+    WriteBatch& set(const QString& path, QVariantMap data);
+    WriteBatch& merge(const QString& path, QVariantMap data);
+    WriteBatch& mergeFields(const QString& path, QVariantMap data, QStringList fields);
+    // Keys of data are dotted field paths ("printRequest.id").
+    WriteBatch& update(const QString& path, QVariantMap fieldPaths);
+    WriteBatch& create(const QString& path, QVariantMap data);
+    WriteBatch& remove(const QString& path);
+
+    const QList<Write>& writes() const { return writes_; }
+    int size() const { return int(writes_.size()); }
+    bool isEmpty() const { return writes_.isEmpty(); }
+
+    // Throws ravelin::Error, before anything is written, for a bad path, too many
+    // writes, a field mask naming a field absent from data, or a value the store
+    // cannot hold.
+    void validate() const;
+
+private:
+    QList<Write> writes_;
+};
+
+// A callback that adds its writes to a batch; lists of them are committed in chunks.
+using WriteBuilder = std::function<void(WriteBatch&)>;
+
+} // namespace ravelin::platform
