@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
-#include <QPair>
+#include "platform/diagnostic_report.h"
+
 #include <QRect>
 #include <QString>
 
@@ -11,11 +11,9 @@
 
 namespace ravelin::platform {
 
-// Ordered key/value lines that a caller adds to the diagnostic report.
-using ReportExtras = QList<QPair<QString, QString>>;
-
 // The process-wide crash log: background failures and breadcrumbs go here, and the
-// diagnostic report is built from it. No call ever fails or throws for its caller.
+// diagnostic report is built from it. No call ever fails or throws for its caller,
+// except shareReport.
 class CrashLog {
 public:
     CrashLog() = delete;
@@ -36,9 +34,11 @@ public:
     static void addSecret(const QString& secret);
 
     static QString buildReport(const ReportExtras& extras, const QString& note);
-    // Writes the report file and hands it to the system's mail or file browser; gives
-    // the file's path. Failures reach the caller.
-    static QCoro::Task<QString> shareReport(ReportExtras extras, QRect anchor, QString note);
+    // Writes the report file into the temporary folder and hands it to the desktop's
+    // mail program (or opens its folder); gives the file's path. The support address
+    // is DeploymentSettings::supportEmail; when it is empty the message names none.
+    // Failures reach the caller as ravelin::Error.
+    static QCoro::Task<QString> shareReport(ReportExtras extras, QRect anchor, QString note, QString supportAddress);
 };
 
 } // namespace ravelin::platform
