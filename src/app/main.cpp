@@ -1,10 +1,22 @@
-#include <QApplication>
-#include <QLabel>
+#include "app/error_handlers.h"
+#include "app/guarded_application.h"
+#include "app/startup.h"
+#include <build_info.h>
+#include "platform/detached_task.h"
+
+#include <QLocale>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Ravelin"));
-    label.show();
-    return app.exec();
+    ravelin::app::GuardedApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(ravelin::build::kAppName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ravelin::build::kVersion));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+
+    ravelin::app::installToolkitMessageHandler();
+    ravelin::app::installTerminateHandler();
+
+    ravelin::app::Startup startup(ravelin::app::StartupOptions::forThisUser());
+    ravelin::platform::startDetached(startup.run(), QString::fromLatin1(ravelin::app::kZoneSource));
+    return application.exec();
 }

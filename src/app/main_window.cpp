@@ -1,0 +1,44 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+
+namespace ravelin::app {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) { resize(1280, 800); }
+
+void MainWindow::showPage(QWidget* page)
+{
+    if (!painted_)
+        page->installEventFilter(this);
+    setCentralWidget(page);
+}
+
+void MainWindow::closeConfirmed()
+{
+    closing_ = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closing_ || !closeGuard_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    closeGuard_(*this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        watched->removeEventFilter(this);
+        // Signal once the paint has been handed to the window system.
+        QTimer::singleShot(0, this, &MainWindow::firstFrameShown);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace ravelin::app

@@ -1,0 +1,162 @@
+#include "app/startup.h"
+
+#include "app/main_window.h"
+#include "platform/box_store.h"
+#include "platform/crash_log.h"
+#include "platform/error.h"
+#include "platform/keychain_secure_store.h"
+#include "platform/paths.h"
+#include "platform/preferences.h"
+#include "providers/platform_providers.h"
+#include "screens/home/start_page.h"
+#include "state/provider_container.h"
+#include "utils/sic_codes.h"
+
+#include <QDebug>
+
+namespace ravelin::app {
+
+using platform::CrashLog;
+
+namespace {
+
+QString label(const char* source, const QString& name = {})
+{
+    return name.isEmpty() ? QString::fromLatin1(source) : QString::fromLatin1(source) + u':' + name;
+}
+
+QString currentError() { return errorMessage(std::current_exception()); }
+
+const QString kShopNameKey = QStringLiteral("branding_shop_name");
+const QString kDefaultShopName = QStringLiteral("Kestrel Spirits");
+
+} // namespace
+
+StartupOptions StartupOptions::forThisUser()
+{
+    StartupOptions options;
+    options.documentsDir = platform::documentsDir();
+    options.deploymentCandidates = platform::DeploymentSettings::defaultLocations();
+    options.sicCodesPath = SicCodes::resourcePath;
+    options.preferencesPath = platform::Preferences::defaultFilePath();
+    return options;
+}
+
+Startup::Startup(StartupOptions options, StartupHooks hooks, QObject* parent)
+    : QObject(parent), options_(std::move(options)), hooks_(std::move(hooks)), boxes_(std::make_unique<platform::BoxStore>())
+{
+}
+
+Startup::~Startup()
+{
+    container_.reset();
+    delete window_.data();
+}
+
+MainWindow* Startup::window() const { return window_.data(); }
+
+QCoro::Task<> openBoxResilient(platform::BoxStore& store, QString name)
+{
+    try {
+        co_await store.open(name);
+        co_return;
+    } catch (const platform::BoxOpenError& e) {
+        CrashLog::record(e.message(), QString(), label(kBoxOpenSource, name));
+        // A box held by another program is left alone, never set aside.
+        if (e.kind() == platform::BoxOpenError::Kind::Busy)
+            co_return;
+    } catch (...) {
+        CrashLog::record(currentError(), QString(), label(kBoxOpenSource, name));
+    }
+    try {
+        const QString movedTo = co_await store.recover(name);
+        if (!movedTo.isEmpty())
+            CrashLog::breadcrumb(QStringLiteral("The box %1 was damaged; its file was set aside as %2").arg(name, movedTo));
+    } catch (...) {
+        CrashLog::record(currentError(), QString(), label(kBoxRecoverySource, name));
+    }
+}
+
+QCoro::Task<> Startup::run()
+{
+    CrashLog::init();
+    initCloud();
+    if (hooks_.startUpdateChecker)
+        hooks_.startUpdateChecker(deployment_);
+
+    co_await openBoxes();
+
+    preferences_ = std::make_shared<platform::Preferences>(options_.preferencesPath);
+    if (hooks_.migrate) {
+        try {
+            co_await hooks_.migrate(*boxes_, *preferences_);
+        } catch (...) {
+            CrashLog::record(currentError(), QString(), label(kMigrationSource));
+        }
+    }
+
+    try {
+        SicCodes::ensureLoaded(options_.sicCodesPath);
+    } catch (...) {
+        CrashLog::record(currentError(), QString(), label(kSicCodesSource));
+    }
+
+    try {
+        prepareWindow();
+    } catch (...) {
+        CrashLog::record(currentError(), QString(), label(kWindowManagerSource));
+    }
+
+    startRoot();
+}
+
+void Startup::initCloud()
+{
+    // Embedded mode has nothing to initialise; a cloud deployment's services are
+    // created from these settings. A failure here goes to the debug output only, and
+    // every later cloud call fails on its own.
+    try {
+        deployment_ = platform::DeploymentSettings::load(options_.deploymentCandidates);
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Firebase init failed: ") + currentError();
+    }
+}
+
+QCoro::Task<> Startup::openBoxes()
+{
+    try {
+        boxes_->init(options_.documentsDir);
+    } catch (...) {
+        CrashLog::record(currentError(), QString(), label(kBoxStoreSource));
+    }
+    for (const QStringView name : platform::kStartupBoxes)
+        co_await openBoxResilient(*boxes_, name.toString());
+}
+
+void Startup::prepareWindow()
+{
+    window_ = new MainWindow();
+    connect(window_, &MainWindow::firstFrameShown, this, &Startup::firstFrameShown);
+}
+
+void Startup::startRoot()
+{
+    std::shared_ptr<platform::SecureStore> secureStore = options_.secureStore;
+    if (!secureStore)
+        secureStore = std::make_shared<platform::KeychainSecureStore>();
+    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+        state::overrideWithValue(boxStoreProvider, boxes_.get()),
+        state::overrideWithValue(preferencesProvider, preferences_),
+        state::overrideWithValue(secureStoreProvider, secureStore),
+        state::overrideWithValue(deploymentSettingsProvider, deployment_),
+    });
+
+    if (!window_)
+        prepareWindow();
+    const QString shopName = preferences_->getString(kShopNameKey).value_or(kDefaultShopName);
+    window_->setWindowTitle(shopName);
+    window_->showPage(new screens::StartPage(shopName));
+    window_->show();
+}
+
+} // namespace ravelin::app

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/deployment_settings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace ravelin::platform {
+class BoxStore;
+class Preferences;
+class SecureStore;
+} // namespace ravelin::platform
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin::app {
+
+class MainWindow;
+
+// Crash-log sources of start-up's own steps.
+inline constexpr const char* kBoxStoreSource = "box-store";
+inline constexpr const char* kBoxOpenSource = "box-open";
+inline constexpr const char* kBoxRecoverySource = "box-recovery";
+inline constexpr const char* kMigrationSource = "migration";
+inline constexpr const char* kSicCodesSource = "sic-codes-load";
+inline constexpr const char* kWindowManagerSource = "window-manager-init";
+
+// Where start-up finds its files; tests point them at folders of their own.
+struct StartupOptions {
+    QString documentsDir; // home of the local boxes
+    QStringList deploymentCandidates;
+    QString sicCodesPath;
+    QString preferencesPath;
+    // The secure store to use; the platform's keychain when empty.
+    std::shared_ptr<platform::SecureStore> secureStore;
+
+    static StartupOptions forThisUser();
+};
+
+// Hooks of later steps that start-up runs in their place in the sequence.
+struct StartupHooks {
+    std::function<void(const platform::DeploymentSettings&)> startUpdateChecker;
+    std::function<QCoro::Task<>(platform::BoxStore&, platform::Preferences&)> migrate;
+};
+
+// The program's start-up sequence, run once before the first frame. Every step after
+// the crash log is isolated: a failing step is logged and the next one runs.
+class Startup : public QObject {
+    Q_OBJECT
+public:
+    Startup(StartupOptions options, StartupHooks hooks = {}, QObject* parent = nullptr);
+    ~Startup() override;
+
+    QCoro::Task<> run();
+
+    MainWindow* window() const;
+    state::ProviderContainer* container() const { return container_.get(); }
+    platform::BoxStore& boxes() { return *boxes_; }
+    const platform::DeploymentSettings& deployment() const { return deployment_; }
+
+signals:
+    // The main window painted its first frame.
+    void firstFrameShown();
+
+private:
+    void initCloud();
+    QCoro::Task<> openBoxes();
+    void prepareWindow();
+    void startRoot();
+
+    StartupOptions options_;
+    StartupHooks hooks_;
+    platform::DeploymentSettings deployment_;
+    std::unique_ptr<platform::BoxStore> boxes_;
+    std::shared_ptr<platform::Preferences> preferences_;
+    std::unique_ptr<state::ProviderContainer> container_;
+    QPointer<MainWindow> window_;
+};
+
+// Opens one box; a damaged box is set aside and opened empty. Never fails: each
+// failure is written to the crash log, so one bad box never stops the ones after it.
+QCoro::Task<> openBoxResilient(platform::BoxStore& store, QString name);
+
+} // namespace ravelin::app

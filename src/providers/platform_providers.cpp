@@ -1,0 +1,25 @@
+#include "providers/platform_providers.h"
+
+#include "platform/error.h"
+
+namespace ravelin {
+
+namespace {
+template <typename T>
+state::Provider<T> supplied(const char* name)
+{
+    return state::Provider<T>(QString::fromLatin1(name), [name](state::Ref&) -> T {
+        throw Error(QStringLiteral("%1 was not supplied to the application").arg(QLatin1String(name)));
+    });
+}
+} // namespace
+
+const state::Provider<platform::BoxStore*> boxStoreProvider = supplied<platform::BoxStore*>("boxStoreProvider");
+const state::Provider<std::shared_ptr<platform::Preferences>> preferencesProvider =
+    supplied<std::shared_ptr<platform::Preferences>>("preferencesProvider");
+const state::Provider<std::shared_ptr<platform::SecureStore>> secureStoreProvider =
+    supplied<std::shared_ptr<platform::SecureStore>>("secureStoreProvider");
+const state::Provider<platform::DeploymentSettings> deploymentSettingsProvider =
+    supplied<platform::DeploymentSettings>("deploymentSettingsProvider");
+
+} // namespace ravelin
