@@ -22,4 +22,15 @@ const state::Provider<std::shared_ptr<platform::SecureStore>> secureStoreProvide
 const state::Provider<platform::DeploymentSettings> deploymentSettingsProvider =
     supplied<platform::DeploymentSettings>("deploymentSettingsProvider");
 
+const state::Provider<std::shared_ptr<platform::DocumentStore>> documentStoreProvider =
+    supplied<std::shared_ptr<platform::DocumentStore>>("documentStoreProvider");
+const state::Provider<std::shared_ptr<platform::AuthService>> authServiceProvider =
+    supplied<std::shared_ptr<platform::AuthService>>("authServiceProvider");
+const state::Provider<std::shared_ptr<platform::FileStorage>> fileStorageProvider =
+    supplied<std::shared_ptr<platform::FileStorage>>("fileStorageProvider");
+const state::Provider<std::shared_ptr<platform::CloudFunctions>> cloudFunctionsProvider =
+    supplied<std::shared_ptr<platform::CloudFunctions>>("cloudFunctionsProvider");
+const state::Provider<QNetworkAccessManager*> networkAccessProvider =
+    supplied<QNetworkAccessManager*>("networkAccessProvider");
+
 } // namespace ravelin

@@ -5,8 +5,14 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
+
 namespace ravelin::platform {
+class AuthService;
 class BoxStore;
+class CloudFunctions;
+class DocumentStore;
+class FileStorage;
 class Preferences;
 class SecureStore;
 } // namespace ravelin::platform
@@ -20,5 +26,11 @@ extern const state::Provider<platform::BoxStore*> boxStoreProvider;
 extern const state::Provider<std::shared_ptr<platform::Preferences>> preferencesProvider;
 extern const state::Provider<std::shared_ptr<platform::SecureStore>> secureStoreProvider;
 extern const state::Provider<platform::DeploymentSettings> deploymentSettingsProvider;
+// The named document database every store path and root collection resolves in.
+extern const state::Provider<std::shared_ptr<platform::DocumentStore>> documentStoreProvider;
+extern const state::Provider<std::shared_ptr<platform::AuthService>> authServiceProvider;
+extern const state::Provider<std::shared_ptr<platform::FileStorage>> fileStorageProvider;
+extern const state::Provider<std::shared_ptr<platform::CloudFunctions>> cloudFunctionsProvider;
+extern const state::Provider<QNetworkAccessManager*> networkAccessProvider;
 
 } // namespace ravelin

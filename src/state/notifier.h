@@ -30,7 +30,8 @@ signals:
 
 // Holds one immutable state value, replaced whole. build() gives the state when the
 // notifier is created and again whenever a provider it watched there changes; the
-// notifier object itself lives until its provider is invalidated or disposed.
+// notifier object itself lives until its provider is disposed (invalidation runs
+// build() again on the same object).
 template <typename S>
 class Notifier : public NotifierBase {
 public:
@@ -52,12 +53,13 @@ protected:
         emit changed();
     }
 
+    // Runs after build()'s state was adopted, still while dependencies are recorded:
+    // the place to start work that may set the state at once.
+    virtual void didBuild(Ref&) {}
+
 private:
     template <typename N>
     friend class NotifierElement;
-
-    // Runs after build()'s state was adopted, still while dependencies are recorded.
-    virtual void didBuild(Ref&) {}
 
     void adoptBuiltState(S s)
     {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/auth_status.h"
+#include "state/provider_container.h"
+
+#include <QMetaObject>
+
+#include <memory>
+
+namespace ravelin::platform {
+class AuthService;
+class DocumentStore;
+} // namespace ravelin::platform
+
+namespace ravelin {
+
+// The shared sign-in state: loading until the sign-in service reports its first
+// state; then signed out without an account (or with only an anonymous one), else
+// needs setup while the root collection "users" has no document for the account, and
+// signed in when it has one or when that document cannot be read.
+class AuthNotifier : public state::Notifier<AuthStatus> {
+    Q_OBJECT
+public:
+    AuthStatus build(state::Ref& ref) override;
+
+    // Signs the account out; a failure of the sign-in service reaches the caller.
+    QCoro::Task<> signOut();
+    // Reads the account's membership again (after the organisation was set up).
+    void refresh() { evaluate(); }
+
+protected:
+    void didBuild(state::Ref& ref) override;
+
+private:
+    void evaluate();
+    static QCoro::Task<> evaluateAsync(QPointer<AuthNotifier> self, int generation);
+
+    std::shared_ptr<platform::AuthService> auth_;
+    std::shared_ptr<platform::DocumentStore> store_;
+    int generation_ = 0;
+};
+
+extern const state::NotifierProvider<AuthNotifier> authNotifierProvider;
+
+} // namespace ravelin

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "models/app_credentials.h"
+#include "state/provider_container.h"
+
+#include <memory>
+#include <optional>
+
+namespace ravelin {
+
+class ShopifyService;
+
+// The connection settings: the store URL from the preferences, the access token and
+// the AI key from the secure store. None unless both the URL and the token are set.
+class ConfigNotifier : public state::AsyncNotifier<std::optional<AppCredentials>> {
+    Q_OBJECT
+public:
+    static inline const QString kStoreUrlKey = QStringLiteral("shopify_store_url");
+    static inline const QString kAccessTokenKey = QStringLiteral("shopify_access_token");
+    static inline const QString kAnthropicKeyKey = QStringLiteral("anthropic_api_key");
+
+    // Stores both (the URL as a bare host name), makes them the value and pushes both
+    // to the shared configuration. A failed write changes nothing and pushes nothing.
+    QCoro::Task<> save(QString accessToken, QString storeUrl);
+    // Stores the AI key (an empty key removes it) and pushes it.
+    QCoro::Task<> saveAnthropicKey(QString key);
+
+protected:
+    QCoro::Task<std::optional<AppCredentials>> load(state::Ref& ref) override;
+
+private:
+    state::ProviderContainer* container_ = nullptr;
+};
+
+extern const state::NotifierProvider<ConfigNotifier> configProvider;
+
+// The online-store client for the current connection settings; none while they are
+// loading, failed, absent or not configured. Every change gives a new client.
+extern const state::Provider<std::shared_ptr<ShopifyService>> shopifyServiceProvider;
+
+} // namespace ravelin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "state/provider.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace ravelin {
+
+// Where settings shared by the whole store go once they are stored on this device:
+// the store configuration mirror merges them into the shared document.
+class ConfigPushHook {
+public:
+    virtual ~ConfigPushHook() = default;
+    // Never waited for by the caller; failures are the hook's to record.
+    virtual void pushPref(const QString& key, const QVariant& value) = 0;
+    // The location roles in their map form, replacing the shared field whole.
+    virtual void pushLocationRoles(const QVariantMap& roles) = 0;
+};
+
+extern const state::Provider<std::shared_ptr<ConfigPushHook>> configPushHookProvider;
+
+} // namespace ravelin

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "state/provider_container.h"
+
+namespace ravelin {
+
+// The price-comparison service's key, held in the secure store; empty when none.
+class PricesApiKeyNotifier : public state::AsyncNotifier<QString> {
+    Q_OBJECT
+public:
+    static inline const QString kKey = QStringLiteral("prices_api_key");
+
+    // Trims and stores the key, makes it the value and pushes it to the shared
+    // configuration.
+    QCoro::Task<> save(QString key);
+
+protected:
+    QCoro::Task<QString> load(state::Ref& ref) override;
+
+private:
+    state::ProviderContainer* container_ = nullptr;
+};
+
+extern const state::NotifierProvider<PricesApiKeyNotifier> pricesApiKeyProvider;
+
+} // namespace ravelin

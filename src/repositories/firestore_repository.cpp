@@ -1,0 +1,48 @@
+#include "repositories/firestore_repository.h"
+
+#include "platform/document_store/document_store.h"
+
+#include <QRegularExpression>
+
+namespace ravelin {
+
+FirestoreRepository::FirestoreRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
+    : store_(std::move(store)), storeId_(std::move(storeId))
+{
+}
+
+QString FirestoreRepository::sanitiseStoreId(const QString& address)
+{
+    if (address.isEmpty())
+        return {};
+    static const QRegularExpression runs(QStringLiteral("[^a-z0-9]+"));
+    static const QRegularExpression edges(QStringLiteral("^_+|_+$"));
+    QString id = address.toLower();
+    id.replace(runs, QStringLiteral("_"));
+    id.remove(edges);
+    return id;
+}
+
+QString FirestoreRepository::collection(const QString& name) const
+{
+    const QString store = storeId_.isEmpty() ? kUnconfiguredStore : storeId_;
+    return kStoresCollection + u'/' + store + u'/' + name;
+}
+
+QString FirestoreRepository::document(const QString& collectionName, const QString& id) const
+{
+    return collection(collectionName) + u'/' + id;
+}
+
+QCoro::Task<> FirestoreRepository::commitBatches(QList<platform::WriteBuilder> builders) const
+{
+    for (qsizetype position = 0; position < builders.size(); position += kBatchSize) {
+        platform::WriteBatch batch;
+        const qsizetype end = std::min(position + kBatchSize, builders.size());
+        for (qsizetype i = position; i < end; ++i)
+            builders[i](batch);
+        co_await store_->commit(std::move(batch));
+    }
+}
+
+} // namespace ravelin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/document_store/write_batch.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace ravelin::platform {
+class DocumentStore;
+}
+
+namespace ravelin {
+
+// Base of every store repository: it holds the store id it was built with (fixed for
+// its life; a new store id means a new repository), addresses the store's
+// collections, and commits long lists of writes in chunks.
+class FirestoreRepository {
+public:
+    static constexpr int kBatchSize = 500;
+    static inline const QString kStoresCollection = QStringLiteral("stores");
+    static inline const QString kUnconfiguredStore = QStringLiteral("unconfigured-store");
+
+    virtual ~FirestoreRepository() = default;
+
+    const QString& storeId() const { return storeId_; }
+
+    // The store id of an online-store address: lower case, every run of characters
+    // outside a-z and 0-9 made one "_", leading and trailing "_" removed.
+    static QString sanitiseStoreId(const QString& address);
+
+protected:
+    FirestoreRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId);
+
+    // The path of the named collection of this store ("stores/<id>/<name>"), under the
+    // placeholder store document while the store id is empty.
+    QString collection(const QString& name) const;
+    // The path of one document of a collection of this store.
+    QString document(const QString& collectionName, const QString& id) const;
+
+    // Commits the builders in chunks of 500, each chunk committed and awaited before
+    // the next; the first failure ends the call, leaving earlier chunks committed.
+    QCoro::Task<> commitBatches(QList<platform::WriteBuilder> builders) const;
+
+    platform::DocumentStore& store() const { return *store_; }
+    const std::shared_ptr<platform::DocumentStore>& storeHandle() const { return store_; }
+
+private:
+    std::shared_ptr<platform::DocumentStore> store_;
+    QString storeId_;
+};
+
+} // namespace ravelin
