@@ -1,0 +1,108 @@
+#pragma once
+
+#include "state/provider_container.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace ravelin::platform {
+class Preferences;
+}
+
+namespace ravelin {
+
+namespace detail {
+platform::Preferences& settingPreferences(state::ProviderContainer& container);
+void pushSetting(state::ProviderContainer& container, const QString& key, const QVariant& value);
+void recordSettingFailure(const QString& key);
+} // namespace detail
+
+// How one device setting is kept: its preferences key and default, how a stored value
+// loads and how a new one is normalised and stored, and whether a change is pushed to
+// the store configuration.
+template <typename T>
+struct SettingSpec {
+    QString key;
+    T defaultValue{};
+    bool pushes = false;
+    // The value to show once loaded; nothing keeps the default.
+    std::function<std::optional<T>(const platform::Preferences&, const QString& key)> load;
+    std::function<void(platform::Preferences&, const QString& key, const T& value)> store;
+    std::function<T(T)> normalise;
+    std::function<QVariant(const T&)> pushValue;
+};
+
+// One device setting: the default at once, the stored value once it has loaded (a
+// moment later, on the UI thread), and set() changing the value at once, then storing
+// and pushing it. set() reports nothing: a failed write is recorded in the crash log
+// and the new value stays for the rest of the run.
+template <typename T>
+class Setting : public state::Notifier<T> {
+public:
+    explicit Setting(SettingSpec<T> spec) : spec_(std::move(spec)) {}
+
+    const QString& key() const { return spec_.key; }
+
+    T build(state::Ref& ref) override
+    {
+        container_ = &ref.container();
+        ++generation_;
+        return spec_.defaultValue;
+    }
+
+    void set(T value)
+    {
+        if (spec_.normalise)
+            value = spec_.normalise(std::move(value));
+        this->setState(value);
+        if (!storeValue(value))
+            return;
+        if (spec_.pushes)
+            pushValue(spec_.pushValue ? spec_.pushValue(value) : QVariant::fromValue(value));
+    }
+
+protected:
+    void didBuild(state::Ref&) override
+    {
+        const int generation = generation_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation != generation_)
+                    return;
+                if (const auto loaded = loadValue())
+                    this->setState(*loaded);
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::optional<T> loadValue() const
+    {
+        try {
+            return spec_.load(detail::settingPreferences(*container_), spec_.key);
+        } catch (...) {
+            detail::recordSettingFailure(spec_.key);
+            return std::nullopt;
+        }
+    }
+    bool storeValue(const T& value) const
+    {
+        try {
+            spec_.store(detail::settingPreferences(*container_), spec_.key, value);
+            return true;
+        } catch (...) {
+            detail::recordSettingFailure(spec_.key);
+            return false;
+        }
+    }
+    void pushValue(const QVariant& value) const { detail::pushSetting(*container_, spec_.key, value); }
+
+    SettingSpec<T> spec_;
+    state::ProviderContainer* container_ = nullptr;
+    int generation_ = 0;
+};
+
+} // namespace ravelin
