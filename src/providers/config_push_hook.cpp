@@ -8,6 +8,7 @@ class LocalOnlyPushHook : public ConfigPushHook {
 public:
     void pushPref(const QString&, const QVariant&) override {}
     void pushLocationRoles(const QVariantMap&) override {}
+    void syncLogo(const std::optional<QString>&) override {}
 };
 } // namespace
 

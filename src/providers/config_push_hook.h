@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace ravelin {
 
@@ -18,6 +19,8 @@ public:
     virtual void pushPref(const QString& key, const QVariant& value) = 0;
     // The location roles in their map form, replacing the shared field whole.
     virtual void pushLocationRoles(const QVariantMap& roles) = 0;
+    // The logo file (none when cleared): uploaded and its address published.
+    virtual void syncLogo(const std::optional<QString>& path) = 0;
 };
 
 extern const state::Provider<std::shared_ptr<ConfigPushHook>> configPushHookProvider;

@@ -23,6 +23,7 @@ class RecordingPushHook : public ConfigPushHook {
 public:
     void pushPref(const QString& key, const QVariant& value) override { pushed.append({key, value}); }
     void pushLocationRoles(const QVariantMap&) override {}
+    void syncLogo(const std::optional<QString>&) override {}
     QList<QPair<QString, QVariant>> pushed;
 };
 
