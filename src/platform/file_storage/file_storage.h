@@ -6,7 +6,17 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 namespace ravelin::platform {
+
+// What the storage keeps about an object beside its bytes.
+struct ObjectMetadata {
+    QString contentType;
+    QString contentDisposition;
+    qint64 size = 0;
+    bool operator==(const ObjectMetadata&) const = default;
+};
 
 // Object storage addressed by object paths ("stores/<id>/config/logo"). Failures are
 // ravelin::Error with a readable message.
@@ -21,6 +31,8 @@ public:
     virtual QCoro::Task<QUrl> downloadUrl(QString objectPath) = 0;
     // The object's bytes, refused when larger than maxBytes.
     virtual QCoro::Task<QByteArray> download(QString objectPath, qint64 maxBytes) = 0;
+    // The object's metadata, or nothing when it does not exist.
+    virtual QCoro::Task<std::optional<ObjectMetadata>> metadata(QString objectPath) = 0;
     // Removes the object; removing an absent object is not an error.
     virtual QCoro::Task<> remove(QString objectPath) = 0;
     // The object path that a download address of this storage names, or an empty text

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace ravelin::platform {
+
+// Argon2id password hashes in libsodium's self-describing text form, which carries
+// the salt and the cost. Each call takes tens of milliseconds and 64 MiB: run it off
+// the user-interface thread. The password's bytes are wiped after use.
+QByteArray hashPassword(const QString& password);
+// False also for a hash that is not in the expected form.
+bool verifyPassword(const QByteArray& hash, const QString& password);
+
+} // namespace ravelin::platform

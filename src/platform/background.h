@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace ravelin::platform {
+
+// Runs the function on the thread pool and resumes the caller on its own thread with
+// the result. An exception the function throws reaches the caller as it was thrown
+// (the thread pool alone would wrap it in QUnhandledException). The function must
+// take everything it uses by value.
+//
+// Name the function before awaiting: g++ 12 destroys a lambda with captures that is
+// written inside a co_await operand twice.
+template <typename Function>
+QCoro::Task<std::invoke_result_t<Function>> runInBackground(Function function)
+{
+    using Result = std::invoke_result_t<Function>;
+    if constexpr (std::is_void_v<Result>) {
+        auto work = [function = std::move(function)]() mutable {
+            try {
+                function();
+            } catch (...) {
+                return std::current_exception();
+            }
+            return std::exception_ptr();
+        };
+        const std::exception_ptr error = co_await QtConcurrent::run(std::move(work));
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        struct Outcome {
+            std::optional<Result> value;
+            std::exception_ptr error;
+        };
+        auto work = [function = std::move(function)]() mutable {
+            Outcome result;
+            try {
+                result.value.emplace(function());
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+            return result;
+        };
+        Outcome outcome = co_await QtConcurrent::run(std::move(work));
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+        co_return std::move(*outcome.value);
+    }
+}
+
+} // namespace ravelin::platform
