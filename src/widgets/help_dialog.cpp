@@ -1,0 +1,108 @@
+#include "widgets/help_dialog.h"
+
+#include "design/about_footer.h"
+#include "providers/platform_providers.h"
+#include "state/provider_container.h"
+#include "widgets/container_of.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace ravelin {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QString supportAddressFor(QWidget* context)
+{
+    state::ProviderContainer* container = ui::containerOf(context);
+    if (!container)
+        return {};
+    try {
+        return container->read(deploymentSettingsProvider).supportEmail;
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+} // namespace
+
+QDialog* showHelpDialog(QWidget* context, const QString& title, const QList<HelpSection>& sections)
+{
+    auto* dialog = new QDialog(context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new QLabel(dialog);
+    icon->setPixmap(dialog->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(24, 24));
+    auto* heading = plainLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("helpTitle"));
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    heading->setFont(headingFont);
+    titleRow->addWidget(icon, 0, Qt::AlignTop);
+    titleRow->addWidget(heading, 1);
+    layout->addLayout(titleRow);
+
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("helpContent"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    content->setFixedWidth(480);
+    auto* column = new QVBoxLayout(content);
+    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    for (const HelpSection& section : sections) {
+        if (!section.heading.isEmpty()) {
+            auto* h = plainLabel(section.heading, content);
+            h->setObjectName(QStringLiteral("helpHeading"));
+            QFont f = h->font();
+            f.setBold(true);
+            f.setLetterSpacing(QFont::PercentageSpacing, 105);
+            h->setFont(f);
+            h->setForegroundRole(QPalette::Highlight);
+            column->addWidget(h);
+            column->addSpacing(4);
+        }
+        auto* body = plainLabel(section.body, content);
+        body->setObjectName(QStringLiteral("helpBody"));
+        column->addWidget(body);
+        column->addSpacing(16);
+    }
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    auto* divider = new QFrame(dialog);
+    divider->setFrameShape(QFrame::HLine);
+    layout->addWidget(divider);
+    layout->addWidget(new design::AboutFooter(supportAddressFor(context), {}, dialog));
+
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    dialog->setModal(true);
+    dialog->open();
+    return dialog;
+}
+
+} // namespace ravelin
