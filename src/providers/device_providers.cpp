@@ -1,0 +1,51 @@
+#include "providers/device_providers.h"
+
+#include "platform/box_store.h"
+#include "platform/ids.h"
+#include "platform/screen_wake_lock.h"
+#include "providers/platform_providers.h"
+#include "providers/staff_providers.h"
+#include "services/till_idle_controller.h"
+#include "services/wakelock_coordinator.h"
+
+namespace ravelin {
+
+const state::Provider<std::function<QDateTime()>> clockProvider(
+    QStringLiteral("clockProvider"), [](state::Ref&) -> std::function<QDateTime()> {
+        return [] { return QDateTime::currentDateTime(); };
+    });
+
+const state::Provider<QString> deviceIdProvider(QStringLiteral("deviceIdProvider"), [](state::Ref& ref) {
+    platform::Box info = ref.read(boxStoreProvider)->box(QStringLiteral("device_info"));
+    const QString stored = info.get(QStringLiteral("deviceId")).toString();
+    if (!stored.isEmpty())
+        return stored;
+    const QString id = platform::uuidV4();
+    info.put(QStringLiteral("deviceId"), id);
+    return id;
+});
+
+const state::Provider<std::shared_ptr<platform::ScreenWakeLock>> screenWakeLockProvider(
+    QStringLiteral("screenWakeLockProvider"), [](state::Ref&) -> std::shared_ptr<platform::ScreenWakeLock> {
+        return std::make_shared<platform::SessionScreenWakeLock>();
+    });
+
+const state::Provider<std::shared_ptr<WakelockCoordinator>> wakelockCoordinatorProvider(
+    QStringLiteral("wakelockCoordinatorProvider"),
+    [](state::Ref& ref) { return std::make_shared<WakelockCoordinator>(ref.read(screenWakeLockProvider)); });
+
+const state::Provider<std::shared_ptr<TillIdleController>> tillIdleProvider(
+    QStringLiteral("tillIdleProvider"), [](state::Ref& ref) {
+        state::ProviderContainer* container = &ref.container();
+        TillIdleController::Hooks hooks{
+            ref.read(clockProvider),
+            [container] { return container->read(posPaymentBusyProvider); },
+            [container] { return container->read(currentAppUserProvider).has_value(); },
+            [container] { container->notifier(currentAppUserProvider).select(std::nullopt); },
+        };
+        return std::make_shared<TillIdleController>(ref.read(wakelockCoordinatorProvider), std::move(hooks));
+    });
+
+const state::NotifierProvider<PosPaymentBusyNotifier> posPaymentBusyProvider(QStringLiteral("posPaymentBusyProvider"));
+
+} // namespace ravelin
