@@ -17,17 +17,28 @@ void MainWindow::showPage(QWidget* page)
 void MainWindow::closeConfirmed()
 {
     closing_ = true;
-    close();
+    if (!insideCloseEvent_)
+        close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (closing_ || !closeGuard_) {
-        event->accept();
-        return;
+    if (!closing_ && closeGuard_) {
+        insideCloseEvent_ = true;
+        closeGuard_(*this);
+        insideCloseEvent_ = false;
     }
-    event->ignore();
-    closeGuard_(*this);
+    if (closing_ || !closeGuard_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        emit minimised();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -25,14 +25,18 @@ public:
 
 signals:
     void firstFrameShown();
+    // The window system minimised the window (not every compositor reports this).
+    void minimised();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CloseGuard closeGuard_;
     bool closing_ = false;
+    bool insideCloseEvent_ = false;
     bool painted_ = false;
 };
 
