@@ -83,9 +83,19 @@ private:
 
 // The document database every repository uses, shaped like the cloud database: a
 // tree of collections and documents addressed by path. Reads and commits are
-// asynchronous; failures are ravelin::Error with a readable message. Listeners get
-// an initial snapshot, then one snapshot per change of the data they cover (never
-// for a change of metadata alone), on the UI thread.
+// asynchronous; failures are ravelin::Error with a readable message (a failed
+// update or create: WritePreconditionError). Values are kept as written, with ints
+// read back as qint64 and timestamps in UTC; sameValue() compares them exactly.
+//
+// Listeners get an initial snapshot (a missing document as one that does not exist),
+// then one snapshot per change of the data they cover, never for a change of
+// metadata alone. A snapshot raised by this instance's own write carries
+// hasPendingWrites; the confirmation that follows is delivered only when it changes
+// the data, as a resolved server timestamp does.
+//
+// Callbacks run on the UI thread from its event loop, never inside a call into the
+// store: the first snapshot, or the error of a listener that cannot run, comes after
+// listen() has returned. An error ends its listener. A callback must not throw.
 class DocumentStore {
 public:
     using DocumentCallback = std::function<void(const DocumentSnapshot&)>;

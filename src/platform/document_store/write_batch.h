@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/error.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,19 @@ struct Write {
     bool operator==(const Write&) const = default;
 };
 
+// A write whose condition on its document failed, which fails its whole batch: an
+// update of a document that does not exist, or a create of one that does.
+class WritePreconditionError : public Error {
+public:
+    enum class Reason { NotFound, AlreadyExists };
+
+    WritePreconditionError(QString message, Reason reason) : Error(std::move(message)), reason_(reason) {}
+    Reason reason() const noexcept { return reason_; }
+
+private:
+    Reason reason_;
+};
+
 // Writes committed together, all or none. At most kMaxWrites in one batch.
 class WriteBatch {
 public:
@@ -46,8 +61,12 @@ public:
     bool isEmpty() const { return writes_.isEmpty(); }
 
     // Throws ravelin::Error, before anything is written, for a bad path, too many
-    // writes, a field mask naming a field absent from data, or a value the store
-    // cannot hold.
+    // writes, a bad field name or field path, a field mask naming a field absent from
+    // data, two update paths where one holds the other, a value the store cannot hold
+    // (another type, a list in a list, maps nested over 20 deep, a timestamp outside
+    // the years 1 to 9999), or a field transform where the cloud refuses one: any
+    // transform inside a list, deleteField outside a merge or the top level of an
+    // update.
     void validate() const;
 
 private:

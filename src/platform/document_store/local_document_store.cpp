@@ -1,0 +1,317 @@
+#include "platform/document_store/local_document_store.h"
+
+#include "platform/crash_log.h"
+#include "platform/document_store/listener_views.h"
+#include "platform/document_store/local_store_engine.h"
+#include "platform/document_store/worker_call_p.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace ravelin::platform {
+
+struct LocalDocumentStore::Listener {
+    quint64 id = 0;
+    std::optional<DocumentView> document;
+    std::optional<QueryView> query;
+    DocumentCallback onDocument;
+    QueryCallback onQuery;
+    ErrorCallback onError;
+    // Set once the first read is in; changes before it are part of that read.
+    bool started = false;
+
+    bool covers(const QString& path) const
+    {
+        return document ? document->path() == path : DocumentPath::parentOf(path) == query->query().collection();
+    }
+};
+
+QString LocalDocumentStore::defaultFilePath()
+{
+    const QString folder = applicationSupportDir();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/document_store.sqlite");
+}
+
+LocalDocumentStore::LocalDocumentStore(QString filePath, LocalDocumentStoreOptions options)
+    : filePath_(std::move(filePath)), options_(options),
+      engine_(std::make_shared<LocalStoreEngine>(filePath_, options.changeLogRetention)),
+      watched_(std::make_shared<const WatchSet>()), pollTimer_(new QTimer(this))
+{
+    pool_.setMaxThreadCount(1);
+    pollTimer_->setInterval(options_.pollInterval);
+    connect(pollTimer_, &QTimer::timeout, this, [this] {
+        if (!pollRunning_)
+            poll();
+    });
+}
+
+LocalDocumentStore::~LocalDocumentStore()
+{
+    pollTimer_->stop();
+    listeners_.clear();
+}
+
+QString LocalDocumentStore::databaseId() const { return QStringLiteral("local"); }
+
+QCoro::Task<> LocalDocumentStore::ready()
+{
+    std::shared_ptr<LocalStoreEngine> engine = engine_;
+    WorkerCall<bool> opening(pool_, [engine] {
+        engine->open();
+        return true;
+    });
+    co_await opening;
+}
+
+QCoro::Task<DocumentSnapshot> LocalDocumentStore::get(QString documentPath)
+{
+    std::shared_ptr<LocalStoreEngine> engine = engine_;
+    WorkerCall<std::optional<QVariantMap>> reading(pool_, [engine, documentPath] { return engine->read(documentPath); });
+    const std::optional<QVariantMap> data = co_await reading;
+    co_return DocumentSnapshot{documentPath, DocumentPath::idOf(documentPath), data.has_value(),
+                               data.value_or(QVariantMap()), {}};
+}
+
+QCoro::Task<QuerySnapshot> LocalDocumentStore::get(Query query)
+{
+    std::shared_ptr<LocalStoreEngine> engine = engine_;
+    WorkerCall<std::vector<StoredDocument>> reading(
+        pool_, [engine, query] { return engine->query(QueryMatcher(query), query.limitCount()); });
+    const std::vector<StoredDocument> found = co_await reading;
+    QuerySnapshot snapshot;
+    for (const StoredDocument& d : found) {
+        snapshot.documents.append(DocumentSnapshot{d.path, DocumentPath::idOf(d.path), true, *d.data, {}});
+        snapshot.changes.append(
+            DocumentChange{DocumentChange::Type::Added, snapshot.documents.last(), -1, int(snapshot.documents.size() - 1)});
+    }
+    co_return snapshot;
+}
+
+QCoro::Task<> LocalDocumentStore::commit(WriteBatch batch)
+{
+    QPointer<LocalDocumentStore> self(this);
+    std::shared_ptr<LocalStoreEngine> engine = engine_;
+    std::shared_ptr<const WatchSet> watched = watched_;
+    WorkerCall<CommitOutcome> committing(
+        pool_, [engine, batch = std::move(batch), watched] { return engine->commit(batch, *watched); });
+    const CommitOutcome outcome = co_await committing;
+    // The batch is committed; with the store gone there is nobody left to tell.
+    if (!self)
+        co_return;
+    applyForeign(outcome.foreign);
+    if (self)
+        applyOwn(outcome);
+}
+
+ListenerRegistration LocalDocumentStore::listen(QString documentPath, DocumentCallback onSnapshot, ErrorCallback onError)
+{
+    auto listener = std::make_unique<Listener>();
+    listener->document.emplace(std::move(documentPath));
+    listener->onDocument = std::move(onSnapshot);
+    listener->onError = std::move(onError);
+    return addListener(std::move(listener));
+}
+
+ListenerRegistration LocalDocumentStore::listen(Query query, QueryCallback onSnapshot, ErrorCallback onError)
+{
+    auto listener = std::make_unique<Listener>();
+    listener->query.emplace(query);
+    listener->onQuery = std::move(onSnapshot);
+    listener->onError = std::move(onError);
+    return addListener(std::move(listener));
+}
+
+ListenerRegistration LocalDocumentStore::addListener(std::unique_ptr<Listener> listener)
+{
+    const quint64 id = nextListenerId_++;
+    listener->id = id;
+    listeners_.emplace(id, std::move(listener));
+    updateWatchSet();
+    if (!pollTimer_->isActive())
+        pollTimer_->start();
+    readListener(id);
+    return ListenerRegistration([self = QPointer<LocalDocumentStore>(this), id] {
+        if (self)
+            self->removeListener(id);
+    });
+}
+
+void LocalDocumentStore::removeListener(quint64 id)
+{
+    if (listeners_.erase(id) == 0)
+        return;
+    updateWatchSet();
+    if (listeners_.empty())
+        pollTimer_->stop();
+}
+
+void LocalDocumentStore::failListener(quint64 id, const QString& message)
+{
+    const auto it = listeners_.find(id);
+    if (it == listeners_.end())
+        return;
+    const ErrorCallback onError = std::move(it->second->onError);
+    removeListener(id);
+    if (onError)
+        onError(message);
+}
+
+void LocalDocumentStore::updateWatchSet()
+{
+    auto watched = std::make_shared<WatchSet>();
+    for (const auto& [id, listener] : listeners_) {
+        if (listener->document)
+            watched->documents.insert(listener->document->path());
+        else
+            watched->collections.insert(listener->query->query().collection());
+    }
+    watched_ = std::move(watched);
+}
+
+// Reads a listener's data whole: its first snapshot, or a fresh start after other
+// instances' changes could not be followed one by one.
+QCoro::Task<> LocalDocumentStore::readListener(quint64 id)
+{
+    QPointer<LocalDocumentStore> self(this);
+    const auto it = listeners_.find(id);
+    if (it == listeners_.end())
+        co_return;
+    std::shared_ptr<LocalStoreEngine> engine = engine_;
+    std::optional<QString> documentPath;
+    std::optional<Query> query;
+    if (it->second->document)
+        documentPath = it->second->document->path();
+    else
+        query = it->second->query->query();
+
+    WorkerCall<std::vector<StoredDocument>> reading(pool_, [engine, documentPath, query] {
+        if (documentPath)
+            return std::vector<StoredDocument>{{*documentPath, engine->read(*documentPath)}};
+        return engine->query(QueryMatcher(*query), std::nullopt);
+    });
+    std::vector<StoredDocument> found;
+    QString failure;
+    try {
+        found = co_await reading;
+    } catch (const std::exception& e) {
+        failure = errorMessage(e);
+    }
+    if (!self)
+        co_return;
+    const auto found_it = listeners_.find(id);
+    if (found_it == listeners_.end())
+        co_return;
+    if (!failure.isEmpty()) {
+        failListener(id, failure);
+        co_return;
+    }
+    Listener& listener = *found_it->second;
+    if (listener.document)
+        listener.document->apply(found.front().data, false);
+    else
+        listener.query->reset(found);
+    listener.started = true;
+    deliver();
+}
+
+QCoro::Task<> LocalDocumentStore::poll()
+{
+    QPointer<LocalDocumentStore> self(this);
+    pollRunning_ = true;
+    std::shared_ptr<LocalStoreEngine> engine = engine_;
+    std::shared_ptr<const WatchSet> watched = watched_;
+    WorkerCall<ForeignChanges> polling(pool_, [engine, watched] { return engine->poll(*watched); });
+    ForeignChanges changes;
+    QString failure;
+    try {
+        changes = co_await polling;
+    } catch (const std::exception& e) {
+        failure = errorMessage(e);
+    }
+    if (!self)
+        co_return;
+    pollRunning_ = false;
+    // A failed look is tried again at the next tick; a run of the same failure is
+    // logged once.
+    if (!failure.isEmpty()) {
+        if (failure != lastPollFailure_)
+            CrashLog::record(failure, QString(), QStringLiteral("LocalDocumentStore"));
+        lastPollFailure_ = failure;
+        co_return;
+    }
+    lastPollFailure_.clear();
+    applyForeign(changes);
+}
+
+void LocalDocumentStore::applyForeign(const ForeignChanges& changes)
+{
+    if (changes.gap) {
+        for (const auto& [id, listener] : listeners_) {
+            if (listener->started)
+                readListener(id);
+        }
+    }
+    for (const StoredDocument& d : changes.documents)
+        applyDocument(d.path, d.data, false);
+    deliver();
+}
+
+void LocalDocumentStore::applyOwn(const CommitOutcome& outcome)
+{
+    QPointer<LocalDocumentStore> self(this);
+    const std::vector<StoredDocument>& pending = outcome.pending.empty() ? outcome.committed : outcome.pending;
+    for (const StoredDocument& d : pending)
+        applyDocument(d.path, d.data, true);
+    deliver();
+    if (!self)
+        return;
+    // The commit is done: the pending snapshot's data as committed. Unless a server
+    // timestamp resolved, only the metadata changed, which is not delivered.
+    for (const StoredDocument& d : outcome.committed)
+        applyDocument(d.path, d.data, false);
+    deliver();
+}
+
+void LocalDocumentStore::applyDocument(const QString& path, const std::optional<QVariantMap>& data, bool pending)
+{
+    for (const auto& [id, listener] : listeners_) {
+        if (!listener->started || !listener->covers(path))
+            continue;
+        if (listener->document)
+            listener->document->apply(data, pending);
+        else
+            listener->query->apply(StoredDocument{path, data}, pending);
+    }
+}
+
+void LocalDocumentStore::deliver()
+{
+    QPointer<LocalDocumentStore> self(this);
+    std::vector<quint64> ids;
+    ids.reserve(listeners_.size());
+    for (const auto& [id, listener] : listeners_)
+        ids.push_back(id);
+    for (const quint64 id : ids) {
+        // A callback may remove listeners, or destroy the store.
+        if (!self)
+            return;
+        const auto it = listeners_.find(id);
+        if (it == listeners_.end() || !it->second->started)
+            continue;
+        // The callback is copied: it may remove its own listener while it runs.
+        Listener& listener = *it->second;
+        if (listener.document) {
+            if (std::optional<DocumentSnapshot> snapshot = listener.document->takeSnapshot()) {
+                const DocumentCallback onSnapshot = listener.onDocument;
+                onSnapshot(*snapshot);
+            }
+        } else if (std::optional<QuerySnapshot> snapshot = listener.query->takeSnapshot()) {
+            const QueryCallback onSnapshot = listener.onQuery;
+            onSnapshot(*snapshot);
+        }
+    }
+}
+
+} // namespace ravelin::platform

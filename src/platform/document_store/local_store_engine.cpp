@@ -1,0 +1,497 @@
+#include "platform/document_store/local_store_engine.h"
+
+#include "platform/document_store/document_codec.h"
+#include "platform/document_store/document_path.h"
+#include "platform/document_store/value_order.h"
+#include "platform/document_store/write_applier.h"
+#include "platform/error.h"
+
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+#include <QUuid>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace ravelin::platform {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+// Long enough for another installation's largest commit to finish.
+constexpr auto kBusyTimeout = 10s;
+constexpr qint64 kMaxDocumentBytes = 1048576;
+
+// RAII use of a prepared statement: it is reset, with its bindings, when done.
+class Use {
+public:
+    explicit Use(SqliteStatement& s) : s_(s) {}
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use() { s_.reset(); }
+    SqliteStatement* operator->() { return &s_; }
+
+private:
+    SqliteStatement& s_;
+};
+
+qint64 utf8Length(const QString& text)
+{
+    qint64 n = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        n += u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
+    }
+    return n;
+}
+
+// A document's size as the cloud counts it against its limit of 1 MiB.
+qint64 cloudSize(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Nullptr:
+        return 1;
+    case QMetaType::QString:
+        return utf8Length(value.toString()) + 1;
+    case QMetaType::QByteArray:
+        return value.toByteArray().size();
+    case QMetaType::QVariantList: {
+        qint64 n = 0;
+        for (const QVariant& e : value.toList())
+            n += cloudSize(e);
+        return n;
+    }
+    case QMetaType::QVariantMap: {
+        qint64 n = 0;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            n += utf8Length(it.key()) + 1 + cloudSize(it.value());
+        return n;
+    }
+    default:
+        return 8;
+    }
+}
+
+void checkSize(const QString& path, const QVariantMap& data, qsizetype encodedBytes)
+{
+    qint64 nameBytes = 16;
+    for (const QString& segment : path.split(u'/'))
+        nameBytes += utf8Length(segment) + 1;
+    // No stored item counts for more than eight times its encoded size.
+    if (nameBytes + 32 + 8 * qint64(encodedBytes) <= kMaxDocumentBytes)
+        return;
+    const qint64 size = nameBytes + 32 + cloudSize(QVariant(data));
+    if (size > kMaxDocumentBytes)
+        throw Error(QStringLiteral("The document %1 would take %2 bytes; a document can take at most %3")
+                        .arg(path)
+                        .arg(size)
+                        .arg(kMaxDocumentBytes));
+}
+
+QByteArray encodePaths(const QStringList& paths)
+{
+    QByteArray bytes;
+    QCborStreamWriter out(&bytes);
+    out.startArray(quint64(paths.size()));
+    for (const QString& p : paths)
+        out.append(p);
+    out.endArray();
+    return bytes;
+}
+
+QStringList decodePaths(const QByteArray& bytes)
+{
+    QStringList paths;
+    QCborStreamReader in(bytes);
+    if (!in.isArray() || !in.enterContainer())
+        throw Error(QStringLiteral("the change log of the local document store is damaged"));
+    while (in.hasNext() && in.isString()) {
+        QString path;
+        auto chunk = in.readString();
+        while (chunk.status == QCborStreamReader::Ok) {
+            path += chunk.data;
+            chunk = in.readString();
+        }
+        paths.append(path);
+    }
+    if (in.lastError() != QCborError::NoError || !in.leaveContainer())
+        throw Error(QStringLiteral("the change log of the local document store is damaged"));
+    return paths;
+}
+
+Error storeFailure(const QString& action, const QString& filePath, const SqliteError& e)
+{
+    return Error(QStringLiteral("%1 the local document store %2 failed: %3")
+                     .arg(action, QDir::toNativeSeparators(filePath), e.message()));
+}
+
+// The new file is made readable and writable by its owner only, before SQLite opens
+// it; SQLite gives its journal files the same permissions.
+void createPrivateFile(const QString& filePath)
+{
+    if (QFileInfo::exists(filePath))
+        return;
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("The folder of the local document store could not be created: %1")
+                        .arg(QDir::toNativeSeparators(folder)));
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && !file.exists())
+        throw Error(QStringLiteral("The local document store %1 could not be created: %2")
+                        .arg(QDir::toNativeSeparators(filePath), file.errorString()));
+}
+
+} // namespace
+
+bool WatchSet::covers(const QString& documentPath) const
+{
+    return documents.contains(documentPath) || collections.contains(DocumentPath::parentOf(documentPath));
+}
+
+struct LocalStoreEngine::Statements {
+    explicit Statements(SqliteDatabase& db)
+        : select(db.prepare(QStringLiteral("SELECT data FROM documents WHERE collection = ?1 AND id = ?2"))),
+          selectCollection(
+              db.prepare(QStringLiteral("SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id"))),
+          upsert(db.prepare(QStringLiteral("INSERT INTO documents (collection, id, data) VALUES (?1, ?2, ?3) "
+                                           "ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data"))),
+          remove(db.prepare(QStringLiteral("DELETE FROM documents WHERE collection = ?1 AND id = ?2"))),
+          logCommit(db.prepare(QStringLiteral("INSERT INTO commits (origin, at, paths) VALUES (?1, ?2, ?3)"))),
+          commitsSince(db.prepare(QStringLiteral("SELECT seq, origin, paths FROM commits WHERE seq > ?1 ORDER BY seq"))),
+          oldestCommit(db.prepare(QStringLiteral("SELECT at FROM commits ORDER BY seq LIMIT 1"))),
+          lastTrimmable(db.prepare(QStringLiteral("SELECT MAX(seq) FROM commits WHERE at < ?1 AND seq < ?2"))),
+          trim(db.prepare(QStringLiteral("DELETE FROM commits WHERE seq <= ?1"))),
+          setTrimmed(db.prepare(QStringLiteral(
+              "INSERT INTO meta (key, value) VALUES ('trimmed_through', ?1) "
+              "ON CONFLICT (key) DO UPDATE SET value = excluded.value"))),
+          trimmed(db.prepare(QStringLiteral("SELECT value FROM meta WHERE key = 'trimmed_through'"))),
+          newestSeq(db.prepare(QStringLiteral("SELECT COALESCE(MAX(seq), 0) FROM commits"))),
+          dataVersion(db.prepare(QStringLiteral("PRAGMA data_version")))
+    {
+    }
+
+    SqliteStatement select;
+    SqliteStatement selectCollection;
+    SqliteStatement upsert;
+    SqliteStatement remove;
+    SqliteStatement logCommit;
+    SqliteStatement commitsSince;
+    SqliteStatement oldestCommit;
+    SqliteStatement lastTrimmable;
+    SqliteStatement trim;
+    SqliteStatement setTrimmed;
+    SqliteStatement trimmed;
+    SqliteStatement newestSeq;
+    SqliteStatement dataVersion;
+};
+
+LocalStoreEngine::LocalStoreEngine(QString filePath, std::chrono::milliseconds changeLogRetention)
+    : filePath_(std::move(filePath)), retention_(changeLogRetention),
+      origin_(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+// The statements are finalised before the connection closes.
+LocalStoreEngine::~LocalStoreEngine() { statements_.reset(); }
+
+void LocalStoreEngine::open()
+{
+    if (db_)
+        return;
+    createPrivateFile(filePath_);
+    // Switching a new file to write-ahead logging can fail busy at once, without
+    // waiting, while another connection sets the same file up; that is tried again.
+    QDeadlineTimer deadline(kBusyTimeout);
+    for (;;) {
+        try {
+            openOnce();
+            return;
+        } catch (const SqliteError& e) {
+            if (!e.isBusy() || deadline.hasExpired())
+                throw storeFailure(QStringLiteral("Opening"), filePath_, e);
+        }
+        QThread::msleep(20);
+    }
+}
+
+void LocalStoreEngine::openOnce()
+{
+    try {
+        SqliteDatabase db(filePath_, SqliteDatabase::Access::ReadWrite);
+        db.setBusyTimeout(kBusyTimeout);
+        db.enableWriteAheadLog();
+        db.setSynchronous(SqliteDatabase::Synchronous::Full);
+        db.exec(QStringLiteral("PRAGMA journal_size_limit = 16777216"));
+        {
+            SqliteTransaction schema(db);
+            SqliteStatement version = db.prepare(QStringLiteral("PRAGMA user_version"));
+            const qint64 found = version.step() ? version.columnInt64(0) : 0;
+            version.reset();
+            if (found > kSchemaVersion)
+                throw Error(QStringLiteral("The local document store %1 was written by a newer version of Ravelin")
+                                .arg(QDir::toNativeSeparators(filePath_)));
+            if (found < kSchemaVersion) {
+                db.exec(QStringLiteral(
+                    "CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, id TEXT NOT NULL, "
+                    "data BLOB NOT NULL, PRIMARY KEY (collection, id)) WITHOUT ROWID;"
+                    "CREATE TABLE IF NOT EXISTS commits (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                    "origin TEXT NOT NULL, at INTEGER NOT NULL, paths BLOB NOT NULL);"
+                    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value) WITHOUT ROWID;"));
+                db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+            }
+            schema.commit();
+        }
+        auto statements = std::make_unique<Statements>(db);
+        db_.emplace(std::move(db));
+        statements_ = std::move(statements);
+        dataVersion_ = dataVersion();
+        lastSeq_ = newestSeq();
+    } catch (...) {
+        statements_.reset();
+        db_.reset();
+        throw;
+    }
+}
+
+qint64 LocalStoreEngine::dataVersion()
+{
+    Use s(statements_->dataVersion);
+    return s->step() ? s->columnInt64(0) : 0;
+}
+
+qint64 LocalStoreEngine::newestSeq()
+{
+    Use s(statements_->newestSeq);
+    return s->step() ? s->columnInt64(0) : 0;
+}
+
+std::optional<QVariantMap> LocalStoreEngine::readStored(const QString& collection, const QString& id)
+{
+    Use s(statements_->select);
+    s->bindText(1, collection).bindText(2, id);
+    if (!s->step())
+        return std::nullopt;
+    try {
+        return DocumentCodec::decode(s->columnBlob(0));
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("The document %1/%2 in the local document store is unreadable: %3")
+                        .arg(collection, id, e.message()));
+    }
+}
+
+std::optional<QVariantMap> LocalStoreEngine::read(const QString& documentPath)
+{
+    DocumentPath::requireDocument(documentPath);
+    open();
+    try {
+        return readStored(DocumentPath::parentOf(documentPath), DocumentPath::idOf(documentPath));
+    } catch (const SqliteError& e) {
+        throw storeFailure(QStringLiteral("Reading"), filePath_, e);
+    }
+}
+
+std::vector<StoredDocument> LocalStoreEngine::query(const QueryMatcher& matcher, std::optional<int> limit)
+{
+    matcher.query().validate();
+    open();
+    const QString& collection = matcher.query().collection();
+    std::vector<StoredDocument> found;
+    try {
+        if (const std::optional<QStringList> ids = matcher.onlyIds()) {
+            SqliteTransaction snapshot(*db_, SqliteTransaction::Mode::Deferred);
+            for (const QString& id : *ids) {
+                std::optional<QVariantMap> data = readStored(collection, id);
+                if (data && matcher.matches(id, *data))
+                    found.push_back({DocumentPath::join(collection, id), std::move(data)});
+            }
+            snapshot.commit();
+        } else {
+            Use s(statements_->selectCollection);
+            s->bindText(1, collection);
+            while (s->step()) {
+                const QString id = s->columnText(0);
+                QVariantMap data;
+                try {
+                    data = DocumentCodec::decode(s->columnBlob(1));
+                } catch (const Error& e) {
+                    throw Error(QStringLiteral("The document %1/%2 in the local document store is unreadable: %3")
+                                    .arg(collection, id, e.message()));
+                }
+                if (matcher.matches(id, data))
+                    found.push_back({DocumentPath::join(collection, id), std::move(data)});
+            }
+        }
+    } catch (const SqliteError& e) {
+        throw storeFailure(QStringLiteral("Reading"), filePath_, e);
+    }
+    std::sort(found.begin(), found.end(), [&](const StoredDocument& a, const StoredDocument& b) {
+        return matcher.compare(DocumentPath::idOf(a.path), *a.data, DocumentPath::idOf(b.path), *b.data) < 0;
+    });
+    if (limit && found.size() > size_t(*limit))
+        found.resize(size_t(*limit));
+    return found;
+}
+
+void LocalStoreEngine::absorbForeign(const WatchSet& watched, ForeignChanges& out)
+{
+    const qint64 version = dataVersion();
+    if (version == dataVersion_)
+        return;
+    dataVersion_ = version;
+    qint64 trimmedThrough = 0;
+    {
+        Use s(statements_->trimmed);
+        if (s->step())
+            trimmedThrough = s->columnInt64(0);
+    }
+    if (lastSeq_ < trimmedThrough) {
+        out.gap = true;
+        lastSeq_ = newestSeq();
+        return;
+    }
+    QStringList paths;
+    QSet<QString> seen;
+    {
+        Use s(statements_->commitsSince);
+        s->bindInt64(1, lastSeq_);
+        while (s->step()) {
+            lastSeq_ = s->columnInt64(0);
+            if (s->columnText(1) == origin_)
+                continue;
+            for (const QString& path : decodePaths(s->columnBlob(2))) {
+                if (watched.covers(path) && !seen.contains(path)) {
+                    seen.insert(path);
+                    paths.append(path);
+                }
+            }
+        }
+    }
+    for (const QString& path : paths)
+        out.documents.push_back({path, readStored(DocumentPath::parentOf(path), DocumentPath::idOf(path))});
+}
+
+ForeignChanges LocalStoreEngine::poll(const WatchSet& watched)
+{
+    open();
+    ForeignChanges changes;
+    try {
+        SqliteTransaction snapshot(*db_, SqliteTransaction::Mode::Deferred);
+        absorbForeign(watched, changes);
+        snapshot.commit();
+    } catch (const SqliteError& e) {
+        throw storeFailure(QStringLiteral("Reading"), filePath_, e);
+    }
+    return changes;
+}
+
+void LocalStoreEngine::writeDocument(const QString& path, const std::optional<QVariantMap>& data)
+{
+    const QString collection = DocumentPath::parentOf(path);
+    const QString id = DocumentPath::idOf(path);
+    if (!data) {
+        Use s(statements_->remove);
+        s->bindText(1, collection).bindText(2, id);
+        s->step();
+        return;
+    }
+    const QByteArray encoded = DocumentCodec::encode(*data);
+    checkSize(path, *data, encoded.size());
+    Use s(statements_->upsert);
+    s->bindText(1, collection).bindText(2, id).bindBlob(3, encoded);
+    s->step();
+}
+
+void LocalStoreEngine::trimChangeLog(qint64 newestSeq, qint64 nowMs)
+{
+    const qint64 cutoff = nowMs - retention_.count();
+    {
+        Use s(statements_->oldestCommit);
+        if (!s->step() || s->columnInt64(0) >= cutoff)
+            return;
+    }
+    qint64 through = 0;
+    {
+        Use s(statements_->lastTrimmable);
+        s->bindInt64(1, cutoff).bindInt64(2, newestSeq);
+        if (!s->step() || s->columnType(0) == SqliteStatement::Type::Null)
+            return;
+        through = s->columnInt64(0);
+    }
+    Use trim(statements_->trim);
+    trim->bindInt64(1, through);
+    trim->step();
+    Use mark(statements_->setTrimmed);
+    mark->bindInt64(1, through);
+    mark->step();
+}
+
+CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& watched)
+{
+    batch.validate();
+    open();
+    struct Working {
+        std::optional<QVariantMap> before;
+        std::optional<QVariantMap> after;
+        std::optional<QVariantMap> pending;
+    };
+    CommitOutcome outcome;
+    try {
+        SqliteTransaction transaction(*db_);
+        absorbForeign(watched, outcome.foreign);
+
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const bool withPending = usesServerTimestamp(batch);
+        QHash<QString, Working> documents;
+        QStringList order;
+        for (const Write& w : batch.writes()) {
+            auto it = documents.find(w.path);
+            if (it == documents.end()) {
+                std::optional<QVariantMap> stored = readStored(DocumentPath::parentOf(w.path), DocumentPath::idOf(w.path));
+                it = documents.insert(w.path, Working{stored, stored, stored});
+                order.append(w.path);
+            }
+            applyWrite(w, it->after, QVariant(now));
+            if (withPending)
+                applyWrite(w, it->pending, QVariant());
+        }
+
+        QStringList changed;
+        for (const QString& path : order) {
+            const Working& d = documents[path];
+            // A write that leaves the document as it was changes nothing anyone can see.
+            if (d.before.has_value() == d.after.has_value() && (!d.before || sameData(*d.before, *d.after)))
+                continue;
+            writeDocument(path, d.after);
+            changed.append(path);
+            outcome.committed.push_back({path, d.after});
+            if (withPending)
+                outcome.pending.push_back({path, d.pending});
+        }
+        if (!changed.isEmpty()) {
+            const qint64 nowMs = now.toMSecsSinceEpoch();
+            Use log(statements_->logCommit);
+            log->bindText(1, origin_).bindInt64(2, nowMs).bindBlob(3, encodePaths(changed));
+            log->step();
+            // Holding the write lock, this instance has now seen every commit before its own.
+            lastSeq_ = db_->lastInsertRowId();
+            trimChangeLog(lastSeq_, nowMs);
+        }
+        transaction.commit();
+    } catch (const SqliteError& e) {
+        throw storeFailure(QStringLiteral("Writing to"), filePath_, e);
+    }
+    return outcome;
+}
+
+} // namespace ravelin::platform

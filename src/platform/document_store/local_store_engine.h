@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/document_store/query_matcher.h"
+#include "platform/document_store/write_batch.h"
+#include "platform/sqlite_database.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ravelin::platform {
+
+// One document as the file holds it; no data means there is no document.
+struct StoredDocument {
+    QString path;
+    std::optional<QVariantMap> data;
+};
+
+// The documents and collections that an instance's listeners cover, so that only
+// their changes by other instances are read back.
+struct WatchSet {
+    QSet<QString> collections;
+    QSet<QString> documents;
+    bool covers(const QString& documentPath) const;
+};
+
+// What other instances changed since this one last looked. `gap` says the change log
+// no longer reaches back that far, so every listener must read its data afresh.
+struct ForeignChanges {
+    std::vector<StoredDocument> documents;
+    bool gap = false;
+};
+
+struct CommitOutcome {
+    // Changes by other instances, as they stood just before this commit.
+    ForeignChanges foreign;
+    // The documents the batch changed, as committed.
+    std::vector<StoredDocument> committed;
+    // The same documents with server timestamps still null; empty when the batch has
+    // none, as they are then the committed documents.
+    std::vector<StoredDocument> pending;
+};
+
+// The SQLite side of the local document store: one connection to the file, used by
+// one thread at a time. The table `documents` holds each document's data in its
+// stored form under its collection path and id; the table `commits` logs the paths
+// each commit changed and the instance that made it, which is how other instances on
+// the file learn what changed when the file's data version moves.
+class LocalStoreEngine {
+public:
+    LocalStoreEngine(QString filePath, std::chrono::milliseconds changeLogRetention);
+    LocalStoreEngine(const LocalStoreEngine&) = delete;
+    LocalStoreEngine& operator=(const LocalStoreEngine&) = delete;
+    ~LocalStoreEngine();
+
+    const QString& filePath() const { return filePath_; }
+
+    // Opens the file (created readable by its owner only when new) unless it is open.
+    // Every call below opens it first. Failures are ravelin::Error.
+    void open();
+
+    std::optional<QVariantMap> read(const QString& documentPath);
+    // The matching documents in the query's order, at most `limit` of them.
+    std::vector<StoredDocument> query(const QueryMatcher& matcher, std::optional<int> limit);
+    // Checks and applies the batch in one transaction.
+    CommitOutcome commit(const WriteBatch& batch, const WatchSet& watched);
+    ForeignChanges poll(const WatchSet& watched);
+
+private:
+    struct Statements;
+
+    void openOnce();
+    std::optional<QVariantMap> readStored(const QString& collection, const QString& id);
+    void absorbForeign(const WatchSet& watched, ForeignChanges& out);
+    qint64 dataVersion();
+    qint64 newestSeq();
+    void trimChangeLog(qint64 newestSeq, qint64 nowMs);
+    void writeDocument(const QString& path, const std::optional<QVariantMap>& data);
+
+    QString filePath_;
+    std::chrono::milliseconds retention_;
+    QString origin_;
+    std::optional<SqliteDatabase> db_;
+    std::unique_ptr<Statements> statements_;
+    qint64 dataVersion_ = 0;
+    qint64 lastSeq_ = 0;
+};
+
+} // namespace ravelin::platform

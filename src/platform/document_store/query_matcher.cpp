@@ -1,0 +1,156 @@
+#include "platform/document_store/query_matcher.h"
+
+#include "platform/document_store/field_path.h"
+#include "platform/document_store/field_value.h"
+#include "platform/document_store/value_order.h"
+
+#include <QVariantList>
+
+#include <algorithm>
+
+namespace ravelin::platform {
+
+namespace {
+
+QStringList pathOf(const QString& field) { return field == Query::kDocumentId ? QStringList() : field.split(u'.'); }
+
+bool isInequality(Query::Op op)
+{
+    switch (op) {
+    case Query::Op::NotEqual:
+    case Query::Op::Less:
+    case Query::Op::LessOrEqual:
+    case Query::Op::Greater:
+    case Query::Op::GreaterOrEqual:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool comparesAs(Query::Op op, int c)
+{
+    switch (op) {
+    case Query::Op::Less:
+        return c < 0;
+    case Query::Op::LessOrEqual:
+        return c <= 0;
+    case Query::Op::Greater:
+        return c > 0;
+    case Query::Op::GreaterOrEqual:
+        return c >= 0;
+    default:
+        return false;
+    }
+}
+
+bool holds(const QVariantList& list, const QVariant& value)
+{
+    return std::any_of(list.cbegin(), list.cend(), [&](const QVariant& e) { return ValueOrder::equal(e, value); });
+}
+
+} // namespace
+
+QueryMatcher::QueryMatcher(const Query& query) : query_(query)
+{
+    for (const Query::Filter& f : query.filters())
+        filters_.append({pathOf(f.field), f.op, f.value});
+
+    std::optional<bool> lastDescending;
+    QStringList ordered;
+    for (const Query::Order& o : query.orders()) {
+        const bool descending = o.direction == Query::Direction::Descending;
+        orders_.append({pathOf(o.field), descending});
+        ordered.append(o.field);
+        lastDescending = descending;
+    }
+    QStringList inequalities;
+    for (const Query::Filter& f : query.filters()) {
+        if (isInequality(f.op) && !ordered.contains(f.field) && !inequalities.contains(f.field))
+            inequalities.append(f.field);
+    }
+    std::sort(inequalities.begin(), inequalities.end(),
+              [](const QString& a, const QString& b) { return ValueOrder::compareText(a, b) < 0; });
+    const bool implicitDescending = lastDescending.value_or(false);
+    for (const QString& field : inequalities) {
+        orders_.append({pathOf(field), implicitDescending});
+        ordered.append(field);
+    }
+    if (!ordered.contains(Query::kDocumentId))
+        orders_.append({QStringList(), implicitDescending});
+}
+
+bool QueryMatcher::matches(const QString& id, const QVariantMap& data) const
+{
+    const QVariant idValue(id);
+    for (const Filter& f : filters_) {
+        const QVariant* v = f.path.isEmpty() ? &idValue : FieldPath::find(data, f.path);
+        if (!v)
+            return false;
+        bool ok = false;
+        switch (f.op) {
+        case Query::Op::Equal:
+            ok = ValueOrder::equal(*v, f.value);
+            break;
+        case Query::Op::NotEqual:
+            ok = !isNullValue(*v) && !ValueOrder::equal(*v, f.value);
+            break;
+        case Query::Op::Less:
+        case Query::Op::LessOrEqual:
+        case Query::Op::Greater:
+        case Query::Op::GreaterOrEqual:
+            ok = ValueOrder::kindOf(*v) == ValueOrder::kindOf(f.value) && comparesAs(f.op, ValueOrder::compare(*v, f.value));
+            break;
+        case Query::Op::In:
+            ok = holds(f.value.toList(), *v);
+            break;
+        case Query::Op::ArrayContains:
+            ok = v->typeId() == QMetaType::QVariantList && holds(v->toList(), f.value);
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    for (const Order& o : orders_) {
+        if (!o.path.isEmpty() && !FieldPath::find(data, o.path))
+            return false;
+    }
+    return true;
+}
+
+int QueryMatcher::compare(const QString& idA, const QVariantMap& a, const QString& idB, const QVariantMap& b) const
+{
+    for (const Order& o : orders_) {
+        int c = 0;
+        if (o.path.isEmpty()) {
+            c = ValueOrder::compareText(idA, idB);
+        } else {
+            const QVariant* va = FieldPath::find(a, o.path);
+            const QVariant* vb = FieldPath::find(b, o.path);
+            c = ValueOrder::compare(va ? *va : QVariant(), vb ? *vb : QVariant());
+        }
+        if (c != 0)
+            return o.descending ? -c : c;
+    }
+    return 0;
+}
+
+std::optional<QStringList> QueryMatcher::onlyIds() const
+{
+    for (const Filter& f : filters_) {
+        if (!f.path.isEmpty())
+            continue;
+        if (f.op == Query::Op::Equal)
+            return QStringList{f.value.toString()};
+        if (f.op == Query::Op::In) {
+            QStringList ids;
+            for (const QVariant& v : f.value.toList())
+                ids.append(v.toString());
+            ids.removeDuplicates();
+            return ids;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace ravelin::platform

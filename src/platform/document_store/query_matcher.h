@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/document_store/query.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace ravelin::platform {
+
+// Evaluates a checked query on documents in process, as the cloud database does:
+// - a filter matches only a field that exists; a comparison (==, <, <=, >, >=) only a
+//   value of the filter value's kind, by value (5 == 5.0); != any other value except
+//   null; "in" any listed value; array-contains a list holding the value;
+// - the order is the query's orderings, then any inequality field not among them
+//   (by field path), then the document id, the last two in the direction of the last
+//   ordering; a document lacking an ordered field is left out.
+class QueryMatcher {
+public:
+    explicit QueryMatcher(const Query& query);
+
+    const Query& query() const { return query_; }
+    bool matches(const QString& id, const QVariantMap& data) const;
+    // Negative, zero or positive as document a comes before, with or after b.
+    int compare(const QString& idA, const QVariantMap& a, const QString& idB, const QVariantMap& b) const;
+    // The ids the query is limited to by an equality or "in" filter on the document
+    // id, so that a store can read just those.
+    std::optional<QStringList> onlyIds() const;
+
+private:
+    struct Filter {
+        QStringList path; // empty for the document id
+        Query::Op op;
+        QVariant value;
+    };
+    struct Order {
+        QStringList path; // empty for the document id
+        bool descending;
+    };
+
+    Query query_;
+    QList<Filter> filters_;
+    QList<Order> orders_;
+};
+
+} // namespace ravelin::platform
