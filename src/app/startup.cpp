@@ -1,13 +1,13 @@
 #include "app/startup.h"
 
 #include "app/main_window.h"
+#include "app/platform_services.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/error.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
-#include "providers/platform_providers.h"
 #include "screens/home/start_page.h"
 #include "state/provider_container.h"
 #include "utils/sic_codes.h"
@@ -39,6 +39,7 @@ StartupOptions StartupOptions::forThisUser()
     options.deploymentCandidates = platform::DeploymentSettings::defaultLocations();
     options.sicCodesPath = SicCodes::resourcePath;
     options.preferencesPath = platform::Preferences::defaultFilePath();
+    options.embedded = EmbeddedPaths::forThisUser();
     return options;
 }
 
@@ -144,12 +145,8 @@ void Startup::startRoot()
     std::shared_ptr<platform::SecureStore> secureStore = options_.secureStore;
     if (!secureStore)
         secureStore = std::make_shared<platform::KeychainSecureStore>();
-    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-        state::overrideWithValue(boxStoreProvider, boxes_.get()),
-        state::overrideWithValue(preferencesProvider, preferences_),
-        state::overrideWithValue(secureStoreProvider, secureStore),
-        state::overrideWithValue(deploymentSettingsProvider, deployment_),
-    });
+    container_ = std::make_unique<state::ProviderContainer>(
+        platformOverrides({deployment_, boxes_.get(), preferences_, secureStore, options_.embedded}));
 
     if (!window_)
         prepareWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform_services.h"
 #include "platform/deployment_settings.h"
 
 #include <QObject>
@@ -42,6 +43,7 @@ struct StartupOptions {
     QString preferencesPath;
     // The secure store to use; the platform's keychain when empty.
     std::shared_ptr<platform::SecureStore> secureStore;
+    EmbeddedPaths embedded;
 
     static StartupOptions forThisUser();
 };

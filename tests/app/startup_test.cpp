@@ -30,6 +30,7 @@ struct StartupFixture : ::testing::Test {
         o.sicCodesPath = SicCodes::resourcePath;
         o.preferencesPath = home.filePath("prefs.ini");
         o.secureStore = std::make_shared<platform::MemorySecureStore>();
+        o.embedded = {home.filePath("store.sqlite"), home.filePath("files")};
         return o;
     }
     QString boxFile(const QString& name) const { return home.filePath("Documents/Ravelin/" + name + ".sqlite"); }

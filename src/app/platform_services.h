@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/deployment_settings.h"
+#include "state/provider_container.h"
+
+#include <memory>
+#include <vector>
+
+namespace ravelin::platform {
+class BoxStore;
+class Preferences;
+class SecureStore;
+} // namespace ravelin::platform
+
+namespace ravelin::app {
+
+// Where the embedded back-end keeps its files; tests point it at a folder of their own.
+struct EmbeddedPaths {
+    QString documentStoreFile;
+    QString fileStorageFolder;
+
+    // In the application support folder.
+    static EmbeddedPaths forThisUser();
+};
+
+struct PlatformServices {
+    platform::DeploymentSettings deployment;
+    platform::BoxStore* boxes = nullptr;
+    std::shared_ptr<platform::Preferences> preferences;
+    std::shared_ptr<platform::SecureStore> secureStore;
+    EmbeddedPaths embedded;
+};
+
+// The container overrides that supply the platform services to the application:
+// the document store, sign-in, file storage and cloud functions chosen by the
+// deployment settings, with the boxes, preferences and secure store given.
+std::vector<state::ProviderOverride> platformOverrides(const PlatformServices& services);
+
+} // namespace ravelin::app
