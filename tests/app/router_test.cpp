@@ -1,0 +1,84 @@
+#include "app/router_redirect.h"
+#include "app/routes.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using namespace ravelin::app;
+
+namespace {
+
+struct Row {
+    const char* name;
+    AuthStatus auth;
+    bool displayMode;
+    bool usersExist;
+    bool userSelected;
+    const char* requested;
+    const char* shown;
+};
+
+TEST(Router, RedirectRules)
+{
+    const Row rows[] = {
+        {"loading sends everything to loading", AuthStatus::loading, false, false, false, "/", "/loading"},
+        {"loading stays on loading", AuthStatus::loading, false, false, false, "/loading", "/loading"},
+        {"signed out goes to login", AuthStatus::loggedOut, false, false, false, "/", "/login"},
+        {"signed out keeps register", AuthStatus::loggedOut, false, false, false, "/register", "/register"},
+        {"signed out keeps login", AuthStatus::loggedOut, false, false, false, "/login", "/login"},
+        {"signed out: the display is not reachable", AuthStatus::loggedOut, true, false, false, "/customer-display",
+            "/login"},
+        {"setup needed", AuthStatus::needsSetup, false, false, false, "/finance/vat", "/setup"},
+        {"setup needed, display mode does not matter", AuthStatus::needsSetup, true, true, false, "/", "/setup"},
+        {"display mode takes every page", AuthStatus::loggedIn, true, true, false, "/user-select", "/customer-display"},
+        {"display mode keeps the display", AuthStatus::loggedIn, true, false, false, "/customer-display",
+            "/customer-display"},
+        {"signed in leaves login for the dashboard", AuthStatus::loggedIn, false, false, false, "/login", "/"},
+        {"signed in leaves loading", AuthStatus::loggedIn, false, false, false, "/loading", "/"},
+        {"login with staff to pick goes on to user selection", AuthStatus::loggedIn, false, true, false, "/login",
+            "/user-select"},
+        {"staff to pick: every page asks for a user", AuthStatus::loggedIn, false, true, false, "/pos", "/user-select"},
+        {"no staff users: no user selection", AuthStatus::loggedIn, false, false, false, "/pos", "/pos"},
+        {"no staff users: user selection stays reachable", AuthStatus::loggedIn, false, false, false, "/user-select",
+            "/user-select"},
+        {"a selected user leaves user selection", AuthStatus::loggedIn, false, true, true, "/user-select", "/"},
+        {"a selected user keeps the page", AuthStatus::loggedIn, false, true, true, "/finance/bank", "/finance/bank"},
+        {"a signed-in till may open the display", AuthStatus::loggedIn, false, false, false, "/customer-display",
+            "/customer-display"},
+        {"the query is not part of the path", AuthStatus::loggedOut, false, false, false, "/register?x=1",
+            "/register?x=1"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const RouterState state{r.auth, r.usersExist && !r.userSelected, r.userSelected, r.displayMode};
+        EXPECT_EQ(resolveLocation(state, r.requested), r.shown);
+    }
+}
+
+TEST(Routes, MatchInOrderWithDecodedParameters)
+{
+    int shellRoutes = 0;
+    for (const RouteDef& r : allRoutes())
+        shellRoutes += r.kind == RouteKind::Shell ? 1 : 0;
+    EXPECT_EQ(shellRoutes, 66);
+
+    const auto newSupplier = matchRoute("/suppliers/new");
+    ASSERT_TRUE(newSupplier);
+    EXPECT_EQ(newSupplier->route->pattern, "/suppliers/:id");
+    EXPECT_EQ(newSupplier->params.value("id"), "new");
+    EXPECT_EQ(matchRoute("/suppliers/find-stock")->route->pattern, "/suppliers/find-stock");
+    EXPECT_EQ(matchRoute("/suppliers/orders/new")->route->pattern, "/suppliers/orders/new");
+
+    const auto tab = matchRoute("/bar-tabs/Table%201%2Fwindow/add-items");
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->route->pattern, "/bar-tabs/:id/add-items");
+    EXPECT_EQ(tab->params.value("id"), "Table 1/window");
+
+    const auto callback = matchRoute("/oauth-callback?code=abc&state=xyz");
+    ASSERT_TRUE(callback);
+    EXPECT_EQ(callback->query.queryItemValue("code"), "abc");
+    EXPECT_EQ(matchRoute("/pos/tip")->route->kind, RouteKind::FullWindow);
+    EXPECT_FALSE(matchRoute("/advent").has_value());
+}
+
+} // namespace
