@@ -2,13 +2,13 @@
 
 #include "app/main_window.h"
 #include "app/platform_services.h"
+#include "app/ravelin_app.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/error.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
-#include "screens/home/start_page.h"
 #include "state/provider_container.h"
 #include "utils/sic_codes.h"
 
@@ -26,9 +26,6 @@ QString label(const char* source, const QString& name = {})
 }
 
 QString currentError() { return errorMessage(std::current_exception()); }
-
-const QString kShopNameKey = QStringLiteral("branding_shop_name");
-const QString kDefaultShopName = QStringLiteral("Kestrel Spirits");
 
 } // namespace
 
@@ -50,11 +47,13 @@ Startup::Startup(StartupOptions options, StartupHooks hooks, QObject* parent)
 
 Startup::~Startup()
 {
-    container_.reset();
+    delete root_.data();
     delete window_.data();
+    container_.reset();
 }
 
 MainWindow* Startup::window() const { return window_.data(); }
+RavelinApp* Startup::root() const { return root_.data(); }
 
 QCoro::Task<> openBoxResilient(platform::BoxStore& store, QString name)
 {
@@ -150,9 +149,7 @@ void Startup::startRoot()
 
     if (!window_)
         prepareWindow();
-    const QString shopName = preferences_->getString(kShopNameKey).value_or(kDefaultShopName);
-    window_->setWindowTitle(shopName);
-    window_->showPage(new screens::StartPage(shopName));
+    root_ = new RavelinApp(*container_, *window_, this);
     window_->show();
 }
 

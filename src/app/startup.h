@@ -26,6 +26,7 @@ class ProviderContainer;
 namespace ravelin::app {
 
 class MainWindow;
+class RavelinApp;
 
 // Crash-log sources of start-up's own steps.
 inline constexpr const char* kBoxStoreSource = "box-store";
@@ -65,6 +66,7 @@ public:
     QCoro::Task<> run();
 
     MainWindow* window() const;
+    RavelinApp* root() const;
     state::ProviderContainer* container() const { return container_.get(); }
     platform::BoxStore& boxes() { return *boxes_; }
     const platform::DeploymentSettings& deployment() const { return deployment_; }
@@ -86,6 +88,7 @@ private:
     std::shared_ptr<platform::Preferences> preferences_;
     std::unique_ptr<state::ProviderContainer> container_;
     QPointer<MainWindow> window_;
+    QPointer<RavelinApp> root_;
 };
 
 // Opens one box; a damaged box is set aside and opened empty. Never fails: each

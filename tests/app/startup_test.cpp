@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/ravelin_app.h"
 #include "app/startup.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
@@ -91,9 +92,9 @@ TEST_F(StartupFixture, StartsHeadlessToItsFirstFrameAndRecordsItsStartLine)
     ASSERT_NE(startup.window(), nullptr);
     EXPECT_TRUE(startup.window()->isVisible());
     EXPECT_EQ(startup.window()->windowTitle(), "Kestrel Spirits");
-    const auto* name = startup.window()->findChild<QLabel*>("shopName");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), "Kestrel Spirits");
+    // Nobody is signed in on a new installation: the sign-in page follows loading.
+    ASSERT_NE(startup.root(), nullptr);
+    EXPECT_TRUE(ravelin::test::processUntil([&] { return startup.root()->router().location() == "/login"; }));
 
     const QString log = platform::CrashLog::readOrNull().value_or(QString());
     EXPECT_TRUE(log.contains("] --- session start (linux) ---\n"));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/routes.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin::app {
+
+class Router;
+
+// What a page is built from.
+struct PageContext {
+    const RouteMatch& match;
+    const QVariant& arguments;
+    state::ProviderContainer& container;
+    Router& router;
+};
+
+// Builds the page the router shows for a route: each area registers the builders
+// of its screens by route pattern; a route without one shows a plain page with its
+// title.
+class PageBuilders {
+public:
+    using Builder = std::function<QWidget*(const PageContext&)>;
+
+    PageBuilders();
+
+    void add(const QString& pattern, Builder builder) { builders_.insert(pattern, std::move(builder)); }
+    QWidget* build(const PageContext& context) const;
+
+    // The page shown for a route that nothing else builds yet.
+    static QWidget* placeholder(const QString& title);
+
+private:
+    QHash<QString, Builder> builders_;
+};
+
+} // namespace ravelin::app

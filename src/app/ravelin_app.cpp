@@ -1,0 +1,154 @@
+#include "app/ravelin_app.h"
+
+#include "app/exit_guard.h"
+#include "app/main_window.h"
+#include "app/theme.h"
+#include "app/zoom_style.h"
+#include "providers/auth_provider.h"
+#include "providers/branding_provider.h"
+#include "providers/customer_display_settings.h"
+#include "providers/device_providers.h"
+#include "providers/device_settings.h"
+#include "providers/staff_providers.h"
+#include "services/till_idle_controller.h"
+#include "widgets/container_of.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QShortcut>
+
+namespace ravelin::app {
+
+RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, QObject* parent)
+    : QObject(parent)
+    , container_(container)
+    , window_(&window)
+    , platformPalette_(QApplication::palette())
+    , baseFont_(QApplication::font())
+{
+    ui::attachContainer(&window, &container);
+    new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
+    installZoomShortcuts();
+    qApp->installEventFilter(this);
+
+    connect(&router_, &Router::locationChanged, this, &RavelinApp::showLocation);
+
+    const auto refresh = [this](const auto&, const auto&) { updateRouterState(); };
+    subscriptions_.push_back(container_.listen(
+        authNotifierProvider,
+        [this](const std::optional<AuthStatus>& previous, const AuthStatus& next) {
+            updateRouterState();
+            onAuthChanged(previous, next);
+        },
+        true));
+    subscriptions_.push_back(container_.listen(appUsersProvider, refresh));
+    subscriptions_.push_back(container_.listen(currentAppUserProvider, refresh));
+    subscriptions_.push_back(container_.listen(customerDisplayModeProvider, refresh));
+    const auto theme = [this](const auto&, const auto&) { applyTheme(); };
+    subscriptions_.push_back(container_.listen(appThemeModeProvider, theme));
+    subscriptions_.push_back(container_.listen(brandingProvider, theme));
+    subscriptions_.push_back(container_.listen(
+        uiZoomProvider, [this](const auto&, const double& factor) { applyZoom(factor); }, true));
+    applyTheme();
+    updateRouterState();
+    showLocation(router_.location(), router_.arguments());
+}
+
+RavelinApp::~RavelinApp()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void RavelinApp::updateRouterState()
+{
+    RouterState state;
+    state.authStatus = container_.read(authNotifierProvider);
+    const bool selected = container_.read(currentAppUserProvider).has_value();
+    const bool usersExist = !container_.read(appUsersProvider).valueOr({}).isEmpty();
+    state.hasActiveUser = selected;
+    state.needsUserSelection = usersExist && !selected;
+    state.customerDisplayMode = container_.read(customerDisplayModeProvider);
+    router_.setState(state);
+}
+
+void RavelinApp::onAuthChanged(std::optional<AuthStatus>, AuthStatus next)
+{
+    if (next == AuthStatus::loggedOut)
+        container_.notifier(currentAppUserProvider).select(std::nullopt);
+}
+
+void RavelinApp::applyTheme()
+{
+    const BrandingConfig branding = container_.read(brandingProvider);
+    QApplication::setPalette(themePalette(branding, container_.read(appThemeModeProvider), platformPalette_));
+    if (window_)
+        window_->setWindowTitle(branding.shopName);
+}
+
+void RavelinApp::applyZoom(double factor)
+{
+    QFont font = baseFont_;
+    if (baseFont_.pointSizeF() > 0)
+        font.setPointSizeF(baseFont_.pointSizeF() * factor);
+    else
+        font.setPixelSize(qMax(1, int(baseFont_.pixelSize() * factor)));
+    QApplication::setFont(font);
+    const auto* current = qobject_cast<const ZoomStyle*>(QApplication::style());
+    if (!current || current->factor() != factor)
+        QApplication::setStyle(new ZoomStyle(factor));
+}
+
+void RavelinApp::installZoomShortcuts()
+{
+    const auto nudge = [this](double delta) { container_.notifier(uiZoomProvider).nudge(delta); };
+    const struct {
+        QKeySequence keys;
+        std::function<void()> action;
+    } shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), [nudge] { nudge(0.1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), [nudge] { nudge(0.1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), [nudge] { nudge(-0.1); }},
+        {QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus), [nudge] { nudge(-0.1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), [this] { container_.notifier(uiZoomProvider).reset(); }},
+    };
+    for (const auto& s : shortcuts) {
+        auto* shortcut = new QShortcut(s.keys, window_, nullptr, nullptr, Qt::ApplicationShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, s.action);
+    }
+}
+
+bool RavelinApp::eventFilter(QObject* watched, QEvent* event)
+{
+    bool interaction = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+        interaction = true;
+        break;
+    case QEvent::MouseMove:
+        interaction = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+        break;
+    default:
+        break;
+    }
+    if (interaction && watched->isWidgetType())
+        container_.read(tillIdleProvider)->registerInteraction();
+    return QObject::eventFilter(watched, event);
+}
+
+void RavelinApp::showLocation(const QString& location, const QVariant& arguments)
+{
+    if (!window_)
+        return;
+    const auto match = matchRoute(location);
+    QWidget* page = match ? pages_.build({*match, arguments, container_, router_})
+                          : PageBuilders::placeholder(pathOf(location));
+    page_ = page;
+    window_->showPage(page);
+}
+
+} // namespace ravelin::app

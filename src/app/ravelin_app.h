@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/page_builders.h"
+#include "app/router.h"
+#include "state/provider_container.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QPalette>
+#include <QFont>
+
+#include <vector>
+
+class QWidget;
+
+namespace ravelin::app {
+
+class ExitGuard;
+class MainWindow;
+
+// The root of the user interface: it keeps the router's state in step with the
+// sign-in state, the staff users and the device's display mode, shows the page of the
+// current location in the main window, applies the theme and the zoom, and carries
+// the frame around every page (zoom shortcuts, the till's interaction ping, the exit
+// guard).
+class RavelinApp : public QObject {
+    Q_OBJECT
+public:
+    RavelinApp(state::ProviderContainer& container, MainWindow& window, QObject* parent = nullptr);
+    ~RavelinApp() override;
+
+    Router& router() { return router_; }
+    PageBuilders& pages() { return pages_; }
+    QWidget* currentPage() const { return page_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateRouterState();
+    void applyTheme();
+    void applyZoom(double factor);
+    void showLocation(const QString& location, const QVariant& arguments);
+    void installZoomShortcuts();
+    void onAuthChanged(std::optional<AuthStatus> previous, AuthStatus next);
+
+    state::ProviderContainer& container_;
+    QPointer<MainWindow> window_;
+    Router router_;
+    PageBuilders pages_;
+    QPointer<QWidget> page_;
+    QPalette platformPalette_;
+    QFont baseFont_;
+    std::vector<state::Subscription> subscriptions_;
+};
+
+} // namespace ravelin::app

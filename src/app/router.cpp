@@ -1,0 +1,27 @@
+#include "app/router.h"
+
+namespace ravelin::app {
+
+Router::Router(QObject* parent) : QObject(parent), location_(resolveLocation(state_, QStringLiteral("/"))) {}
+
+void Router::go(const QString& location, QVariant arguments)
+{
+    const QString resolved = resolveLocation(state_, location);
+    if (resolved != location)
+        arguments = {};
+    if (resolved == location_ && arguments == arguments_)
+        return;
+    location_ = resolved;
+    arguments_ = std::move(arguments);
+    emit locationChanged(location_, arguments_);
+}
+
+void Router::setState(const RouterState& state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    go(location_, arguments_);
+}
+
+} // namespace ravelin::app
