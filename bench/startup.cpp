@@ -30,7 +30,9 @@ void reportAndQuit()
 {
     std::printf("frame %lld\n", static_cast<long long>(nowMicros()));
     std::fflush(stdout);
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // exit() rather than quit(): quit() asks the windows to close, and the main
+    // window asks the user first.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 class FirstPaint : public QObject {
