@@ -1,6 +1,7 @@
 #include "providers/branding_provider.h"
 
 #include "platform/preferences.h"
+#include "providers/deferred_load.h"
 #include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
 
@@ -17,12 +18,7 @@ BrandingConfig BrandingNotifier::build(state::Ref& ref)
 
 void BrandingNotifier::didBuild(state::Ref&)
 {
-    const int generation = generation_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation != generation_)
-                return;
+    loadAfterBuild(this, generation_, [this] {
             const auto prefs = container_->read(preferencesProvider);
             BrandingConfig loaded;
             loaded.shopName = prefs->getString(kShopNameKey).value_or(loaded.shopName);
@@ -30,8 +26,7 @@ void BrandingNotifier::didBuild(state::Ref&)
             loaded.primaryColorHex = prefs->getString(kPrimaryColorKey).value_or(loaded.primaryColorHex);
             loaded.secondaryColorHex = prefs->getString(kSecondaryColorKey).value_or(loaded.secondaryColorHex);
             setState(loaded);
-        },
-        Qt::QueuedConnection);
+    });
 }
 
 void BrandingNotifier::set(const BrandingChange& change)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/deferred_load.h"
 #include "state/provider_container.h"
 
 #include <QString>
@@ -67,16 +68,10 @@ public:
 protected:
     void didBuild(state::Ref&) override
     {
-        const int generation = generation_;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation] {
-                if (generation != generation_)
-                    return;
-                if (const auto loaded = loadValue())
-                    this->setState(*loaded);
-            },
-            Qt::QueuedConnection);
+        loadAfterBuild(this, generation_, [this] {
+            if (const auto loaded = loadValue())
+                this->setState(*loaded);
+        });
     }
 
     std::optional<T> loadValue() const

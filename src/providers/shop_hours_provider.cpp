@@ -3,6 +3,7 @@
 #include "platform/crash_log.h"
 #include "platform/error.h"
 #include "platform/preferences.h"
+#include "providers/deferred_load.h"
 #include "providers/platform_providers.h"
 
 namespace ravelin {
@@ -19,12 +20,7 @@ ShopHoursConfig ShopHoursConfigNotifier::build(state::Ref& ref)
 
 void ShopHoursConfigNotifier::didBuild(state::Ref&)
 {
-    const int generation = generation_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation != generation_)
-                return;
+    loadAfterBuild(this, generation_, [this] {
             const auto prefs = container_->read(preferencesProvider);
             ShopHoursConfig loaded = ShopHoursConfig::defaults();
             for (int day = 1; day <= 7; ++day) {
@@ -34,8 +30,7 @@ void ShopHoursConfigNotifier::didBuild(state::Ref&)
                 hours.closeMinutes = int(prefs->getInt(endKey(day)).value_or(hours.closeMinutes));
             }
             setState(loaded);
-        },
-        Qt::QueuedConnection);
+    });
 }
 
 DayHours ShopHoursConfigNotifier::dayOrDefault(int day) const { return state().days.value(day, DayHours{}); }

@@ -3,6 +3,7 @@
 #include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
 #include "providers/shop_hours_provider.h"
+#include "support/recording_push_hook.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -10,18 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace ravelin;
+using ravelin::test::RecordingPushHook;
 using ravelin::test::processFor;
 
 namespace {
-
-class RecordingPushHook : public ConfigPushHook {
-public:
-    void pushPref(const QString& key, const QVariant& value) override { pushed.append({key, value}); }
-    void pushLocationRoles(const QVariantMap&) override {}
-    void syncLogo(const std::optional<QString>& path) override { logos.append(path); }
-    QList<QPair<QString, QVariant>> pushed;
-    QList<std::optional<QString>> logos;
-};
 
 struct Fixture : ::testing::Test {
     QTemporaryDir dir;

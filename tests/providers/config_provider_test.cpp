@@ -6,6 +6,7 @@
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "services/shopify_service.h"
+#include "support/recording_push_hook.h"
 #include "support/wait.h"
 
 #include <QFile>
@@ -14,18 +15,11 @@
 #include <gtest/gtest.h>
 
 using namespace ravelin;
+using ravelin::test::RecordingPushHook;
 using ravelin::test::await;
 using ravelin::test::processUntil;
 
 namespace {
-
-class RecordingPushHook : public ConfigPushHook {
-public:
-    void pushPref(const QString& key, const QVariant& value) override { pushed.append({key, value}); }
-    void pushLocationRoles(const QVariantMap&) override {}
-    void syncLogo(const std::optional<QString>&) override {}
-    QList<QPair<QString, QVariant>> pushed;
-};
 
 struct ConfigFixture : ::testing::Test {
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
+#include "support/recording_push_hook.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -10,17 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace ravelin;
+using ravelin::test::RecordingPushHook;
 using ravelin::test::processFor;
 
 namespace {
-
-class RecordingPushHook : public ConfigPushHook {
-public:
-    void pushPref(const QString& key, const QVariant& value) override { pushed.append({key, value}); }
-    void pushLocationRoles(const QVariantMap&) override {}
-    void syncLogo(const std::optional<QString>&) override {}
-    QList<QPair<QString, QVariant>> pushed;
-};
 
 struct SettingsFixture : ::testing::Test {
     QTemporaryDir dir;

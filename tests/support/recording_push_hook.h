@@ -1,0 +1,22 @@
+#pragma once
+
+#include "providers/config_push_hook.h"
+
+#include <QList>
+#include <QPair>
+
+namespace ravelin::test {
+
+// Keeps what the setting holders hand to the configuration mirror.
+class RecordingPushHook : public ConfigPushHook {
+public:
+    void pushPref(const QString& key, const QVariant& value) override { pushed.append({key, value}); }
+    void pushLocationRoles(const QVariantMap& roles) override { locationRoles.append(roles); }
+    void syncLogo(const std::optional<QString>& path) override { logos.append(path); }
+
+    QList<QPair<QString, QVariant>> pushed;
+    QList<QVariantMap> locationRoles;
+    QList<std::optional<QString>> logos;
+};
+
+} // namespace ravelin::test
