@@ -19,13 +19,13 @@ BrandingConfig BrandingNotifier::build(state::Ref& ref)
 void BrandingNotifier::didBuild(state::Ref&)
 {
     loadAfterBuild(this, generation_, [this] {
-            const auto prefs = container_->read(preferencesProvider);
-            BrandingConfig loaded;
-            loaded.shopName = prefs->getString(kShopNameKey).value_or(loaded.shopName);
-            loaded.logoPath = prefs->getString(kLogoPathKey);
-            loaded.primaryColorHex = prefs->getString(kPrimaryColorKey).value_or(loaded.primaryColorHex);
-            loaded.secondaryColorHex = prefs->getString(kSecondaryColorKey).value_or(loaded.secondaryColorHex);
-            setState(loaded);
+        const auto prefs = container_->read(preferencesProvider);
+        BrandingConfig loaded;
+        loaded.shopName = prefs->getString(kShopNameKey).value_or(loaded.shopName);
+        loaded.logoPath = prefs->getString(kLogoPathKey);
+        loaded.primaryColorHex = prefs->getString(kPrimaryColorKey).value_or(loaded.primaryColorHex);
+        loaded.secondaryColorHex = prefs->getString(kSecondaryColorKey).value_or(loaded.secondaryColorHex);
+        setState(loaded);
     });
 }
 

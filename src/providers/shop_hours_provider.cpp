@@ -21,15 +21,15 @@ ShopHoursConfig ShopHoursConfigNotifier::build(state::Ref& ref)
 void ShopHoursConfigNotifier::didBuild(state::Ref&)
 {
     loadAfterBuild(this, generation_, [this] {
-            const auto prefs = container_->read(preferencesProvider);
-            ShopHoursConfig loaded = ShopHoursConfig::defaults();
-            for (int day = 1; day <= 7; ++day) {
-                DayHours& hours = loaded.days[day];
-                hours.isOpen = prefs->getBool(openKey(day)).value_or(hours.isOpen);
-                hours.openMinutes = int(prefs->getInt(startKey(day)).value_or(hours.openMinutes));
-                hours.closeMinutes = int(prefs->getInt(endKey(day)).value_or(hours.closeMinutes));
-            }
-            setState(loaded);
+        const auto prefs = container_->read(preferencesProvider);
+        ShopHoursConfig loaded = ShopHoursConfig::defaults();
+        for (int day = 1; day <= 7; ++day) {
+            DayHours& hours = loaded.days[day];
+            hours.isOpen = prefs->getBool(openKey(day)).value_or(hours.isOpen);
+            hours.openMinutes = int(prefs->getInt(startKey(day)).value_or(hours.openMinutes));
+            hours.closeMinutes = int(prefs->getInt(endKey(day)).value_or(hours.closeMinutes));
+        }
+        setState(loaded);
     });
 }
 
