@@ -1,27 +1,155 @@
 #pragma once
 
+#include "models/catalogue_updates.h"
+#include "models/inventory_change.h"
+#include "models/shopify_location.h"
+#include "models/shopify_product.h"
+#include "models/supplier_mapping_entry.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
 
 namespace ravelin {
 
-// The online store's Admin API client, made from the store's domain, an access
-// token and the API version.
+// Waits the given time; tests and the benchmark give their own to run on a scaled or
+// recorded clock.
+using SleepFunction = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+
+// How the client reaches the store. The defaults are the application's: HTTPS to the
+// configured domain, a network manager of the client's own, real time.
+struct ShopifyTransport {
+    // Replaces "https://<store domain>" (a loopback stand-in in tests, or the
+    // deployment's local store).
+    QUrl baseUrl;
+    QNetworkAccessManager* network = nullptr;
+    SleepFunction sleep;
+    int idleTimeoutMs = 60'000;
+    int totalTimeoutMs = 60'000;
+};
+
+// The optional named arguments of createProduct.
+struct NewProductExtras {
+    std::optional<QString> descriptionHtml;
+    std::optional<QString> sku;
+    std::optional<QStringList> tags;
+    std::optional<QString> templateSuffix;
+};
+
+// The one client of the online store's Admin API: GraphQL and REST over HTTPS with
+// the access token, the query-budget wait, the retries and the error mapping every
+// operation shares, and the operations themselves. Store-side failures raise
+// ShopifyException; failures without an answer raise the platform's errors.
 class ShopifyService {
 public:
     static inline const QString kApiVersion = QStringLiteral("2026-04");
+    // The catalogue page: the largest shape whose requested cost stays within the
+    // store's single-query maximum of 1,000 points (see getProducts).
+    static constexpr int kProductsPerPage = 7;
+    static constexpr int kVariantsPerProduct = 5;
+    static constexpr int kLevelsPerVariant = 6;
 
-    ShopifyService(QString storeUrl, QString accessToken, QString apiVersion = kApiVersion)
-        : storeUrl_(std::move(storeUrl)), accessToken_(std::move(accessToken)), apiVersion_(std::move(apiVersion))
-    {
-    }
+    ShopifyService(QString storeUrl, QString accessToken, QString apiVersion = kApiVersion,
+        ShopifyTransport transport = {});
+    ~ShopifyService();
+    ShopifyService(const ShopifyService&) = delete;
+    ShopifyService& operator=(const ShopifyService&) = delete;
 
     const QString& storeUrl() const { return storeUrl_; }
     const QString& apiVersion() const { return apiVersion_; }
+    QUrl endpoint() const;
+    QUrl restUrl(const QString& path, const QList<QPair<QString, QString>>& query = {}) const;
+
+    // --- Transport shared by every operation ---
+    // The whole reply; raises only on the HTTP status.
+    QCoro::Task<QJsonObject> postGraphql(QString document, std::optional<QJsonObject> variables = {});
+    // The whole reply; raises when it carries `errors`, whatever else it carries.
+    QCoro::Task<QJsonObject> graphqlRaw(QString document, std::optional<QJsonObject> variables = {});
+    // The reply's `data` object.
+    QCoro::Task<QJsonObject> graphql(QString document, std::optional<QJsonObject> variables = {});
+    // `data` after the budget wait; throttled replies are retried after 1, 2 and 4 s.
+    QCoro::Task<QJsonObject> graphqlWithThrottleRetry(QString document, QJsonObject variables);
+    // The whole reply, throttled replies retried after 2, 4 and 8 s, no budget wait.
+    QCoro::Task<QJsonObject> graphqlRawWithRetry(QString document, QJsonObject variables);
+    // Waits when the reply shows the budget too low for another query of its cost.
+    QCoro::Task<> respectThrottle(QJsonObject reply);
+    // The wait respectThrottle makes for a reply, in milliseconds (0: none).
+    static qint64 throttleWaitMs(const QJsonObject& reply);
+    // A REST read: the JSON object, an empty one for 404.
+    QCoro::Task<QJsonObject> restGet(QString path, QList<QPair<QString, QString>> query = {});
+    // Raises "<prefix>: <messages joined by "; ">" when the list is not empty.
+    static void checkUserErrors(const QJsonValue& userErrors, const QString& prefix);
+    // The directive that carries a fresh idempotency key, placed after a mutation
+    // field's arguments.
+    static QString idempotencyDirective();
+    // The step most writes share: send, take the payload under the field, check its
+    // user errors with the prefix, hand it back.
+    QCoro::Task<QJsonObject> mutate(QString document, QJsonObject variables, QString field, QString prefix);
+
+    // --- Connection ---
+    QCoro::Task<QString> testConnection();
+    QCoro::Task<QString> getShopAddress();
+
+    // --- Catalogue ---
+    // The whole catalogue (active and draft products); after each page the progress
+    // callback gets a copy of every product gathered so far.
+    QCoro::Task<QList<ShopifyProduct>> getProducts(std::function<void(const QList<ShopifyProduct>&)> progress = {});
+
+    // --- Product, price, cost and metafield writes ---
+    QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates);
+    QCoro::Task<> updateInventoryItemCost(QString inventoryItemId, double cost);
+    QCoro::Task<> saveMaxStockLevels(QList<StockLevelUpdate> updates);
+    QCoro::Task<> saveMinStockForProduct(QString productId, qint64 minStock);
+    QCoro::Task<> saveSupplierMappings(QList<QPair<QString, QList<SupplierMappingEntry>>> byProduct);
+    QCoro::Task<ShopifyProduct> createProduct(std::optional<double> cost, QStringList locationIds,
+        std::optional<double> price, QString productType, QString status, QString title,
+        std::optional<QString> unitSize, QString vendor, NewProductExtras extras = {});
+    QCoro::Task<QMap<QString, QString>> getPublications();
+    QCoro::Task<> publishProduct(QString productId, QStringList publicationIds);
+    QCoro::Task<> deleteProduct(QString productId);
+
+    // --- Inventory and locations ---
+    QCoro::Task<> adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference);
+    QCoro::Task<> moveInventory(QList<InventoryMove> moves, QString reference);
+    QCoro::Task<> setInventoryLevels(QList<StockLevelToSet> levels);
+    QCoro::Task<std::optional<QString>> activateInventoryAtLocation(QString inventoryItemId, QString locationId);
+    QCoro::Task<> deactivateInventoryLevel(QString inventoryLevelId);
+    QCoro::Task<> restrictInventoryToLocation(QString inventoryItemId, QString keepLocationId);
+    QCoro::Task<VariantLocationStock> getVariantLocationStock(QString variantId);
+    QCoro::Task<QMap<QString, qint64>> getVariantStockAtLocation(QStringList variantIds, QString locationId);
+    QCoro::Task<std::optional<QString>> getInventoryLevelId(QString inventoryItemId, QString locationId);
+    QCoro::Task<QMap<QString, QString>> getVariantInventoryItemIds(QStringList variantIds);
+    QCoro::Task<QList<ShopifyLocation>> getLocations();
+
+    // Helpers of the writes, exposed for their callers and tests.
+    static std::optional<double> weightKgFromUnitSize(const std::optional<QString>& unitSize);
+    // The exact value rounded to the given decimals, ties up ("24.50", "12.5000").
+    static QString decimalText(double value, int decimals);
+    // The reference percent-encoded byte by byte, keeping A–Z a–z 0–9 - _ . ! ~ * ' ( ).
+    static QString encodeUriComponent(const QString& text);
 
 private:
+    QCoro::Task<> sleep(std::chrono::milliseconds duration);
+    QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas);
+    QNetworkAccessManager& network();
+
     QString storeUrl_;
     QString accessToken_;
     QString apiVersion_;
+    ShopifyTransport transport_;
+    std::unique_ptr<QNetworkAccessManager> ownNetwork_;
 };
 
 } // namespace ravelin

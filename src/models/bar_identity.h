@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ravelin {
+
+// Lower-cases the text, drops apostrophes and accent marks (' ‘ ’ ʼ ` ´), makes every
+// run of characters outside a–z and 0–9 one blank and trims it.
+QString normaliseBarText(const QString& text);
+
+// How the bar's own products are recognised: by the bar's name in the title or by the
+// bar tag.
+struct BarIdentity {
+    static inline const QString kDefaultBarName = QStringLiteral("Brindle's Bar");
+    static inline const QString kDefaultBarTag = QStringLiteral("Bar");
+
+    QString barName = kDefaultBarName;
+    QString barTag = kDefaultBarTag;
+
+    bool operator==(const BarIdentity&) const = default;
+
+    // The identity with both defaults, used where no configured identity is at hand.
+    static const BarIdentity& builtIn();
+
+    bool isBarTitle(const QString& title) const;
+    bool hasBarTag(const QStringList& tags) const;
+    bool isBarProduct(const QStringList& tags, const QString& title) const
+    {
+        return isBarTitle(title) || hasBarTag(tags);
+    }
+};
+
+} // namespace ravelin

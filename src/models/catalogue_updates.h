@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace ravelin {
+
+// A new selling or compare-at price of one variant, as written to the online store.
+struct PriceUpdate {
+    QString productId;
+    QString variantId;
+    std::optional<QString> price; // decimal pounds; none leaves it unchanged
+    std::optional<QString> compareAtPrice;
+    // With no compare-at price given, removes the one the variant has.
+    bool clearCompareAt = false;
+
+    bool operator==(const PriceUpdate&) const = default;
+};
+
+// The stock-level metafields of one product.
+struct StockLevelUpdate {
+    QString productId;
+    qint64 maxStockShop = 0;
+    qint64 maxStockShopDecember = 0;
+    qint64 minStock = 0;
+    std::optional<bool> validated; // written only when given
+
+    bool operator==(const StockLevelUpdate&) const = default;
+};
+
+// A price change applied to the cached catalogue after a write elsewhere.
+struct PricePatch {
+    QString variantId;
+    std::optional<QString> price;
+    std::optional<QString> compareAtPrice;
+    bool clearCompareAt = false;
+
+    bool operator==(const PricePatch&) const = default;
+};
+
+} // namespace ravelin
