@@ -29,10 +29,10 @@ ScriptedReply ScriptedReply::json(int status, const QByteArray& body)
     return reply;
 }
 
-RawHttpServer::RawHttpServer(Handler handler, QObject* parent)
+RawHttpServer::RawHttpServer(Handler handler, QObject* parent, quint16 port)
     : QObject(parent), server_(new QTcpServer(this)), handler_(std::move(handler))
 {
-    server_->listen(QHostAddress::LocalHost, 0);
+    server_->listen(QHostAddress::LocalHost, port);
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });

@@ -45,7 +45,8 @@ class RawHttpServer : public QObject {
 public:
     using Handler = std::function<ScriptedReply(const ReceivedRequest&)>;
 
-    explicit RawHttpServer(Handler handler, QObject* parent = nullptr);
+    // Listens on the given port of 127.0.0.1; 0 takes any free one.
+    explicit RawHttpServer(Handler handler, QObject* parent = nullptr, quint16 port = 0);
     ~RawHttpServer() override;
 
     quint16 port() const;

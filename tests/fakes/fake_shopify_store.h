@@ -1,0 +1,200 @@
+#pragma once
+
+#include "fakes/raw_http_server.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ravelin::fakes {
+
+namespace gql {
+struct Operation;
+struct Selection;
+} // namespace gql
+
+// A stand-in for the online store's Admin API on loopback. It keeps products,
+// variants, inventory items with their levels per location, metafields, locations and
+// publications, answers GraphQL by the documented shapes (whatever selection the
+// client sends), applies the published query-cost rules with a leaky bucket, replays
+// an answer for a repeated idempotency key, serves the payout REST reads and the
+// OAuth token exchange, and injects failures on request.
+class FakeShopifyStore : public QObject {
+    Q_OBJECT
+public:
+    struct Level {
+        QString id;
+        qint64 available = 0;
+        qint64 onHand = 0;
+        qint64 committed = 0;
+        bool active = true;
+    };
+    struct Item {
+        QString id;
+        bool tracked = true;
+        std::optional<QString> cost;
+        QString sku;
+        std::optional<double> weightKg;
+        QMap<QString, Level> levels; // by location id, in id order
+        QStringList levelOrder; // location ids in the order the item was stocked
+    };
+    struct Variant {
+        QString id;
+        QString title = QStringLiteral("Default Title");
+        QString sku;
+        QString price = QStringLiteral("0.00");
+        std::optional<QString> compareAtPrice;
+        QString barcode;
+        QString itemId;
+    };
+    struct Metafield {
+        QString type;
+        QString value;
+    };
+    struct Product {
+        QString id;
+        QString title;
+        QString vendor;
+        QString productType;
+        QString status = QStringLiteral("ACTIVE");
+        QStringList tags;
+        QString descriptionHtml;
+        QString imageUrl;
+        QString templateSuffix;
+        QMap<QString, Metafield> metafields; // "namespace.key"
+        QList<QString> variantIds;
+        QStringList publicationIds;
+    };
+    struct Location {
+        QString id;
+        QString name;
+        bool isActive = true;
+        QString city;
+        QString countryCode = QStringLiteral("GB");
+    };
+
+    // A failure to inject into the next matching request: by operation name, root
+    // field or REST path ("" matches any), after letting `skip` matching ones pass.
+    struct Fault {
+        enum class Kind { HttpStatus, GraphqlErrors, Throttled, UserErrors, Drop, Silent, Slow, Malformed };
+        Kind kind = Kind::HttpStatus;
+        QString match;
+        int status = 500;
+        QStringList messages;
+        bool withData = false; // GraphqlErrors: keep `data` beside `errors`
+        int delayMs = 0;
+        int skip = 0;
+        int times = 1;
+    };
+
+    explicit FakeShopifyStore(QObject* parent = nullptr, quint16 port = 0);
+    ~FakeShopifyStore() override;
+
+    QUrl baseUrl() const;
+    quint16 port() const;
+    QString domain() const { return domain_; }
+    QString accessToken() const { return accessToken_; }
+    void setAccessToken(QString token) { accessToken_ = std::move(token); }
+
+    // --- Seeding and inspection ---
+    QString addLocation(const QString& name, bool active = true, const QString& city = {});
+    // Adds a product with one variant per entry of `variantPrices`; gives its id.
+    QString addProduct(const QString& title, const QStringList& variantPrices = {QStringLiteral("10.00")},
+        const QString& status = QStringLiteral("ACTIVE"), const QStringList& tags = {});
+    Product& product(const QString& id);
+    Variant& variant(const QString& id);
+    Item& item(const QString& id);
+    const QList<QString>& productIds() const { return productOrder_; }
+    QList<Location>& locations() { return locations_; }
+    // Stocks the item at the location with the available quantity (on hand the same).
+    void stock(const QString& itemId, const QString& locationId, qint64 available);
+    void setMetafield(const QString& productId, const QString& key, const QString& type, const QString& value);
+    QString addPublication(const QString& name);
+    // Loads a seed catalogue: {"shop", "locations", "products", "publications", "accessToken"}.
+    void loadSeed(const QJsonObject& seed);
+
+    // An order takes stock as the store does: creating it commits the quantity
+    // (available falls), fulfilling it removes it from on hand.
+    void createOrder(const QString& itemId, const QString& locationId, qint64 quantity);
+    void fulfilOrder(const QString& itemId, const QString& locationId, qint64 quantity);
+
+    // --- Budget ---
+    void setBudget(double maximumAvailable, double restoreRate);
+    // The clock that refills the bucket, as a factor of real time (the bench scales it).
+    void setClockScale(double scale) { clockScale_ = scale; }
+    double currentlyAvailable();
+    int throttledReplies() const { return throttledReplies_; }
+
+    // --- Faults and observation ---
+    void inject(Fault fault);
+    // Runs after each request has been answered (a test changes stock between two
+    // requests of the client).
+    void onAnswered(std::function<void(const QString& operation)> hook) { onAnswered_ = std::move(hook); }
+    // Operation names (or root fields of unnamed documents) of the GraphQL requests, in order.
+    const QStringList& operations() const { return operations_; }
+    // Their bodies as received.
+    const QList<QJsonObject>& graphqlBodies() const { return bodies_; }
+    const QList<ReceivedRequest>& received() const { return server_->received(); }
+    void clearLog();
+
+    // The address a browser lands on after the merchant approves the app: the
+    // authorisation address's redirect_uri with code, shop, state, timestamp and
+    // hmac signed with the client secret.
+    QUrl approve(const QUrl& authorizeUrl, const QString& clientSecret) const;
+    QString issuedCode() const { return QStringLiteral("fake-authorisation-code"); }
+
+private:
+    ScriptedReply handle(const ReceivedRequest& request);
+    ScriptedReply handleGraphql(const ReceivedRequest& request);
+    ScriptedReply handleRest(const ReceivedRequest& request);
+    ScriptedReply handleOAuth(const ReceivedRequest& request);
+    std::optional<ScriptedReply> takeFault(const QString& key, const QJsonObject& cost);
+    QJsonObject execute(const gql::Operation& op, const QJsonObject& variables, QJsonArray& errors);
+    QJsonValue resolveQuery(const gql::Selection& field, const QJsonObject& variables, QJsonArray& errors);
+    QJsonValue resolveMutation(const gql::Selection& field, const QJsonObject& variables, QJsonArray& errors);
+    void refill();
+    QJsonObject costExtension(double requested, double actual);
+    void logBody(const QByteArray& body) const;
+    QString nextId(const QString& type);
+
+    friend class FakeShopifyResolver;
+
+    RawHttpServer* server_;
+    QString domain_ = QStringLiteral("kestrel-test.myshopify.com");
+    QString accessToken_ = QStringLiteral("shpat_fake_token");
+    QString shopName_ = QStringLiteral("Kestrel Spirits");
+    QJsonObject shopAddress_;
+    QList<Location> locations_;
+    QHash<QString, Product> products_;
+    QList<QString> productOrder_;
+    QHash<QString, Variant> variants_;
+    QHash<QString, Item> items_;
+    QList<QPair<QString, QString>> publications_; // id, name
+    QHash<QString, QByteArray> idempotentReplies_;
+    QList<QJsonObject> payouts_;
+    QHash<QString, QList<QJsonObject>> balanceTransactions_;
+    QList<Fault> faults_;
+    QStringList operations_;
+    QList<QJsonObject> bodies_;
+    std::function<void(const QString&)> onAnswered_;
+    qint64 nextId_ = 1000;
+    double maximumAvailable_ = 2000;
+    double restoreRate_ = 100;
+    double available_ = 2000;
+    double clockScale_ = 1.0;
+    QElapsedTimer clock_;
+    double lastRefillMs_ = 0;
+    int throttledReplies_ = 0;
+};
+
+} // namespace ravelin::fakes
