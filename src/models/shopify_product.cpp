@@ -34,6 +34,7 @@ public:
     bool isBool() const { return value_.isBool(); }
     bool isNumber() const { return value_.isDouble(); }
     QString text() const { return value_.toString(); }
+    QString sharedText() const { return value_.toString(); }
     double number() const { return value_.toDouble(); }
     bool boolean() const { return value_.toBool(); }
     template <typename F>

@@ -4,7 +4,8 @@
 // store's pages arrive as QJsonObject, the cache is read with simdjson. A Node gives:
 //   Node member(const char* key) const  (missing when absent or not an object)
 //   bool missing(), isNull(), isObject(), isArray(), isString(), isBool(), isNumber()
-//   QString text()   double number()   bool boolean()
+//   QString text()   QString sharedText() (a text that repeats across the catalogue,
+//   which a reader may share between records)   double number()   bool boolean()
 //   void forEach(F)  (calls F(Node) for each element of an array)
 
 #include "models/shopify_product.h"
@@ -21,20 +22,20 @@ namespace ravelin::catalogue_reader {
 }
 
 template <typename Node>
-std::optional<QString> optionalText(const Node& parent, const char* key, const QString& what)
+std::optional<QString> optionalText(const Node& parent, const char* key, const QString& what, bool shared = false)
 {
     const Node n = parent.member(key);
     if (n.missing() || n.isNull())
         return std::nullopt;
     if (!n.isString())
         fail(what, key, "is not text");
-    return n.text();
+    return shared ? n.sharedText() : n.text();
 }
 
 template <typename Node>
-QString requiredText(const Node& parent, const char* key, const QString& what)
+QString requiredText(const Node& parent, const char* key, const QString& what, bool shared = false)
 {
-    std::optional<QString> text = optionalText(parent, key, what);
+    std::optional<QString> text = optionalText(parent, key, what, shared);
     if (!text)
         fail(what, key, "is missing");
     return std::move(*text);
@@ -150,8 +151,8 @@ InventoryLevel readLevel(const Node& node)
     if (!location)
         fail(what, "location", "is missing");
     InventoryLevel level;
-    level.locationId = requiredText(*location, "id", what);
-    level.locationName = requiredText(*location, "name", what);
+    level.locationId = requiredText(*location, "id", what, true);
+    level.locationName = requiredText(*location, "name", what, true);
     const Node quantities = node.member("quantities");
     if (!quantities.missing() && !quantities.isNull()) {
         if (!quantities.isArray())
@@ -168,12 +169,12 @@ ProductVariant readVariant(const Node& node)
     ProductVariant variant;
     variant.id = requiredText(node, "id", QStringLiteral("a variant"));
     const QString what = QStringLiteral("variant ") + variant.id;
-    if (auto title = optionalText(node, "title", what))
+    if (auto title = optionalText(node, "title", what, true))
         variant.title = std::move(*title);
     variant.sku = optionalText(node, "sku", what);
-    if (auto price = optionalText(node, "price", what))
+    if (auto price = optionalText(node, "price", what, true))
         variant.price = std::move(*price);
-    variant.compareAtPrice = optionalText(node, "compareAtPrice", what);
+    variant.compareAtPrice = optionalText(node, "compareAtPrice", what, true);
     variant.barcode = optionalText(node, "barcode", what);
     if (const std::optional<Node> item = optionalObject(node, "inventoryItem", what)) {
         variant.inventoryItemId = optionalText(*item, "id", what).value_or(QString());
@@ -207,9 +208,9 @@ ShopifyProduct readProduct(const Node& node)
     product.id = requiredText(node, "id", QStringLiteral("a product"));
     const QString what = QStringLiteral("product ") + product.id;
     product.title = requiredText(node, "title", what);
-    product.vendor = optionalText(node, "vendor", what);
-    product.productType = optionalText(node, "productType", what);
-    if (auto status = optionalText(node, "status", what))
+    product.vendor = optionalText(node, "vendor", what, true);
+    product.productType = optionalText(node, "productType", what, true);
+    if (auto status = optionalText(node, "status", what, true))
         product.status = std::move(*status);
     if (const std::optional<Node> image = optionalObject(node, "featuredImage", what))
         product.imageUrl = optionalText(*image, "url", what);
@@ -229,7 +230,7 @@ ShopifyProduct readProduct(const Node& node)
         tags.forEach([&](const Node& tag) {
             if (!tag.isString())
                 fail(what, "tags", "holds a value that is not text");
-            product.tags.append(tag.text());
+            product.tags.append(tag.sharedText());
         });
     }
     product.descriptionHtml = optionalText(node, "descriptionHtml", what);
