@@ -249,7 +249,7 @@ std::optional<ScriptedReply> FakeShopifyStore::takeFault(const QString& key, con
 {
     for (qsizetype i = 0; i < faults_.size(); ++i) {
         Fault& f = faults_[i];
-        if (!f.match.isEmpty() && !key.split(u'|').contains(f.match))
+        if (f.kind == Fault::Kind::Slow || (!f.match.isEmpty() && !key.split(u'|').contains(f.match)))
             continue;
         if (f.skip > 0) {
             --f.skip;
@@ -279,8 +279,16 @@ std::optional<ScriptedReply> FakeShopifyStore::takeFault(const QString& key, con
                                                    QJsonArray{errorObject(QStringLiteral("Throttled"), QStringLiteral("THROTTLED"))}},
                                        {QStringLiteral("extensions"), cost}});
             break;
-        case Fault::Kind::UserErrors:
-            return std::nullopt;
+        case Fault::Kind::UserErrors: {
+            QJsonArray errors;
+            for (const QString& m : fault.messages)
+                errors.append(QJsonObject{{QStringLiteral("field"), QJsonValue::Null}, {QStringLiteral("message"), m}});
+            const QString root = key.section(u'|', 1);
+            reply = jsonReply(200, QJsonObject{{QStringLiteral("data"),
+                                                   QJsonObject{{root, QJsonObject{{QStringLiteral("userErrors"), errors}}}}},
+                                       {QStringLiteral("extensions"), cost}});
+            break;
+        }
         case Fault::Kind::Drop:
             reply = ScriptedReply::json(200, QByteArray(4096, ' '));
             reply.dropAfterHeaders = true;
@@ -289,7 +297,7 @@ std::optional<ScriptedReply> FakeShopifyStore::takeFault(const QString& key, con
             reply.silent = true;
             break;
         case Fault::Kind::Slow:
-            return std::nullopt;
+            break;
         case Fault::Kind::Malformed:
             reply = ScriptedReply::json(200, "{\"data\": {\"shop\": ");
             break;
