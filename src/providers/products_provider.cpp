@@ -62,10 +62,13 @@ QCoro::Task<> ProductsNotifier::downloadAll()
     const std::shared_ptr<CatalogueCache> cache = container.read(catalogueCacheProvider);
     const NewProductLabelsHook activateLabels = container.read(newProductLabelsHookProvider);
     try {
-        const Catalogue products = co_await service->getProducts([self, mode](const Catalogue& soFar) {
+        // Named, not a temporary of the co_await expression: GCC 12 destroys such a
+        // closure twice.
+        std::function<void(const Catalogue&)> progress = [self, mode](const Catalogue& soFar) {
             if (self)
                 self->setData(applyBarFilter(soFar, mode));
-        });
+        };
+        const Catalogue products = co_await service->getProducts(std::move(progress));
         auto all = std::make_shared<const Catalogue>(products);
         const QDateTime written = co_await cache->write(all);
         if (!self)

@@ -50,7 +50,8 @@ public:
         if (missing_ || !element_.is_object())
             return absent(pool_);
         simdjson::dom::element child;
-        if (element_.get_object().value().at_key(key).get(child) != simdjson::SUCCESS)
+        const simdjson::dom::object object = element_.get_object().value();
+        if (object.at_key(key).get(child) != simdjson::SUCCESS)
             return absent(pool_);
         return {child, pool_};
     }
@@ -79,7 +80,8 @@ public:
     template <typename F>
     void forEach(F f) const
     {
-        for (simdjson::dom::element e : element_.get_array().value())
+        const simdjson::dom::array array = element_.get_array().value();
+        for (simdjson::dom::element e : array)
             f(SimdNode(e, pool_));
     }
 

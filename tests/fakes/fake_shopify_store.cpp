@@ -211,12 +211,12 @@ void FakeShopifyStore::setBudget(double maximumAvailable, double restoreRate)
     maximumAvailable_ = maximumAvailable;
     restoreRate_ = restoreRate;
     available_ = maximumAvailable;
-    lastRefillMs_ = clock_.elapsed() * clockScale_;
+    lastRefillMs_ = clock_.elapsed() * clockScale_ + clockOffsetMs_;
 }
 
 void FakeShopifyStore::refill()
 {
-    const double now = clock_.elapsed() * clockScale_;
+    const double now = clock_.elapsed() * clockScale_ + clockOffsetMs_;
     available_ = std::min(maximumAvailable_, available_ + (now - lastRefillMs_) / 1000.0 * restoreRate_);
     lastRefillMs_ = now;
 }

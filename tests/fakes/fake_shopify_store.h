@@ -131,7 +131,9 @@ public:
     // --- Budget ---
     void setBudget(double maximumAvailable, double restoreRate);
     // The clock that refills the bucket, as a factor of real time (the bench scales it).
+    // 0 stops real time; advanceClock() then moves the store's clock alone.
     void setClockScale(double scale) { clockScale_ = scale; }
+    void advanceClock(double ms) { clockOffsetMs_ += ms; }
     double currentlyAvailable();
     int throttledReplies() const { return throttledReplies_; }
 
@@ -194,6 +196,7 @@ private:
     double clockScale_ = 1.0;
     QElapsedTimer clock_;
     double lastRefillMs_ = 0;
+    double clockOffsetMs_ = 0;
     int throttledReplies_ = 0;
 };
 

@@ -1,0 +1,277 @@
+#include "platform/box_store.h"
+#include "platform/preferences.h"
+#include "providers/config_provider.h"
+#include "providers/device_settings.h"
+#include "providers/platform_providers.h"
+#include "providers/products_provider.h"
+#include "services/shopify_fixture.h"
+
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotimer.h>
+
+using namespace ravelin;
+using ravelin::fakes::FakeShopifyStore;
+using ravelin::test::await;
+using ravelin::test::processUntil;
+using Fault = FakeShopifyStore::Fault;
+
+namespace {
+
+struct CatalogueFixture : ravelin::test::ShopifyFixture {
+    // The store's budget refills on a clock this much faster than real time, and the
+    // client's waits are shortened by the same factor, so throttling that would take
+    // minutes plays out in moments.
+    double clockScale = 1000;
+    QTemporaryDir home;
+    std::unique_ptr<platform::BoxStore> boxes;
+    std::shared_ptr<platform::Preferences> prefs = std::make_shared<platform::Preferences>(home.filePath("prefs.ini"));
+    std::unique_ptr<state::ProviderContainer> container;
+    std::shared_ptr<ShopifyService> connected;
+    QString shop;
+    QString bar;
+
+    CatalogueFixture()
+    {
+        store.setClockScale(clockScale);
+        ShopifyTransport transport;
+        transport.baseUrl = store.baseUrl();
+        transport.sleep = [this](std::chrono::milliseconds d) -> QCoro::Task<> {
+            sleeps.push_back(d);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(d.count() / clockScale) + 1));
+        };
+        connected = std::make_shared<ShopifyService>(store.domain(), store.accessToken(), ShopifyService::kApiVersion, transport);
+        shop = store.addLocation("Shop");
+        bar = store.addLocation("Bar");
+        start();
+    }
+
+    void start(bool withStore = true)
+    {
+        container.reset();
+        boxes = std::make_unique<platform::BoxStore>();
+        boxes->init(home.path());
+        await(boxes->open("products_cache"));
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+            state::overrideWithValue(boxStoreProvider, boxes.get()),
+            state::overrideWithValue(preferencesProvider, prefs),
+            state::overrideWithValue(shopifyServiceProvider, withStore ? connected : nullptr),
+        });
+    }
+
+    QString addProduct(const QString& title, const QStringList& tags = {}, qint64 shopStock = 3)
+    {
+        const QString id = store.addProduct(title, {"20.00"}, "ACTIVE", tags);
+        const QString item = store.variant(store.product(id).variantIds[0]).itemId;
+        store.stock(item, shop, shopStock);
+        store.stock(item, bar, 1);
+        return id;
+    }
+
+    ProductsNotifier& notifier() { return container->notifier(productsProvider); }
+    state::AsyncValue<Catalogue> products() { return container->read(productsProvider); }
+    void settle()
+    {
+        ASSERT_TRUE(processUntil([&] { return !products().isLoading(); }));
+    }
+    QStringList titles(const Catalogue& list)
+    {
+        QStringList out;
+        for (const ShopifyProduct& p : list)
+            out.append(p.title);
+        return out;
+    }
+    Catalogue cachedData() { return decodeCatalogue(boxes->box("products_cache").get("data").toString().toUtf8()); }
+    template <typename P>
+    Catalogue settledList(const P& provider)
+    {
+        EXPECT_TRUE(processUntil([&] { return !container->read(provider).isLoading(); }));
+        return container->read(provider).valueOr({});
+    }
+};
+
+TEST_F(CatalogueFixture, TwoThousandProductsDownloadPageByPageThroughTheBudget)
+{
+    // The standard plan's 100 points a second, on a clock that moves only while the
+    // client waits, so the budget runs low whatever the speed of this machine.
+    store.setClockScale(0);
+    store.setBudget(2000, 100);
+    ShopifyTransport transport;
+    transport.baseUrl = store.baseUrl();
+    transport.sleep = [this](std::chrono::milliseconds d) -> QCoro::Task<> {
+        sleeps.push_back(d);
+        store.advanceClock(double(d.count()));
+        co_return;
+    };
+    connected = std::make_shared<ShopifyService>(store.domain(), store.accessToken(), ShopifyService::kApiVersion, transport);
+    for (int i = 0; i < 2000; ++i)
+        addProduct(QStringLiteral("Product %1").arg(i, 4, 10, QChar('0')));
+    std::vector<qsizetype> progress;
+    const Catalogue all = await(connected->getProducts([&](const Catalogue& soFar) { progress.push_back(soFar.size()); }), 120'000);
+    ASSERT_EQ(all.size(), 2000);
+    EXPECT_EQ(all.first().title, "Product 0000");
+    EXPECT_EQ(all.last().title, "Product 1999");
+    EXPECT_EQ(all[1234].variants[0].availableAt(shop), 3);
+    const qsizetype pages = (2000 + ShopifyService::kProductsPerPage - 1) / ShopifyService::kProductsPerPage;
+    EXPECT_EQ(qsizetype(progress.size()), pages);
+    EXPECT_EQ(progress.front(), ShopifyService::kProductsPerPage);
+    EXPECT_GT(store.throttledReplies(), 0);
+    EXPECT_EQ(count("GetProducts"), pages + store.throttledReplies());
+    const QJsonObject first = store.graphqlBodies().first().value("variables").toObject();
+    EXPECT_TRUE(first.value("after").isNull());
+    EXPECT_EQ(first.value("query").toString(), "(status:active OR status:draft)");
+}
+
+TEST_F(CatalogueFixture, ThrottledPagesAreRetriedAfterTwoFourSixAndEightSeconds)
+{
+    addProduct("Kestrel Gin");
+    Fault f;
+    f.kind = Fault::Kind::Throttled;
+    f.match = "GetProducts";
+    f.times = 4;
+    store.inject(f);
+    EXPECT_EQ(await(connected->getProducts()).size(), 1);
+    EXPECT_EQ(sleptMs(), (std::vector<qint64>{2000, 4000, 6000, 8000}));
+
+    sleeps.clear();
+    f.times = 5;
+    store.inject(f);
+    EXPECT_EQ(failureOf(connected->getProducts()), "Throttled");
+    EXPECT_EQ(sleeps.size(), 4u);
+}
+
+TEST_F(CatalogueFixture, ADroppedConnectionEndsTheDownloadAndKeepsThePreviousCache)
+{
+    for (int i = 0; i < 30; ++i)
+        addProduct(QStringLiteral("First %1").arg(i));
+    settle();
+    await(notifier().downloadAll());
+    ASSERT_TRUE(products().isData());
+    ASSERT_EQ(products().valueOrNull()->size(), 30);
+    const auto cachedAt = container->read(productsCachedAtProvider);
+    ASSERT_TRUE(cachedAt.has_value());
+
+    for (int i = 0; i < 30; ++i)
+        addProduct(QStringLiteral("Second %1").arg(i));
+    Fault drop;
+    drop.kind = Fault::Kind::Drop;
+    drop.match = "GetProducts";
+    drop.skip = 3;
+    store.inject(drop);
+    // Screens fill as pages arrive; the failure keeps the pages gathered before it.
+    std::vector<qsizetype> shown;
+    auto watch = container->listen(productsProvider, [&](const auto&, const state::AsyncValue<Catalogue>& next) {
+        if (next.isData())
+            shown.push_back(next.valueOrNull()->size());
+    });
+    await(notifier().downloadAll());
+    EXPECT_EQ(shown, (std::vector<qsizetype>{7, 14, 21}));
+    if (shown.empty()) for (auto& b : store.received()) fprintf(stderr, "req %s %d\n", b.target.constData(), int(b.body.size()));
+    const auto failed = products();
+    ASSERT_TRUE(failed.hasError());
+    EXPECT_TRUE(failed.error().startsWith("Could not reach 127.0.0.1")) << failed.error().toStdString();
+    EXPECT_EQ(failed.valueOrNull()->size(), 3 * ShopifyService::kProductsPerPage);
+    EXPECT_EQ(cachedData().size(), 30);
+    EXPECT_EQ(container->read(productsCachedAtProvider), cachedAt);
+
+    // The cache, not the failed download, is what a restart shows.
+    start();
+    settle();
+    EXPECT_EQ(products().valueOrNull()->size(), 30);
+    EXPECT_EQ(container->read(productsCachedAtProvider), cachedAt);
+}
+
+TEST_F(CatalogueFixture, TheBarFilterChoosesWhatTheCatalogueShows)
+{
+    addProduct("Kestrel Gin");
+    addProduct("House Negroni", {"Bar"});
+    addProduct("Brindle\u2019s Bar Old Fashioned");
+    settle();
+    await(notifier().downloadAll());
+    EXPECT_EQ(titles(*products().valueOrNull()), QStringList{"Kestrel Gin"});
+    EXPECT_EQ(titles(settledList(allProductsCachedProvider)), QStringList{"Kestrel Gin"});
+    EXPECT_EQ(settledList(allProductsUnfilteredProvider).size(), 3);
+    EXPECT_EQ(settledList(barProductsProvider).size(), 2);
+    EXPECT_EQ(cachedData().size(), 3);
+
+    container->notifier(brindleBarModeProvider).set(BrindleBarMode::all);
+    ASSERT_TRUE(processUntil([&] { return products().isData() && products().valueOrNull()->size() == 3; }));
+    EXPECT_EQ(settledList(productsCachedProvider).size(), 3);
+    container->notifier(brindleBarModeProvider).set(BrindleBarMode::brindleBarOnly);
+    ASSERT_TRUE(processUntil([&] { return products().isData() && products().valueOrNull()->size() == 2; }));
+}
+
+TEST_F(CatalogueFixture, LocalUpdatesPatchTheListAtOnceAndTheWholeCache)
+{
+    const QString gin = addProduct("Kestrel Gin");
+    addProduct("House Negroni", {"Bar"});
+    store.setMetafield(gin, "suppliers", "list.single_line_text_field", R"(["Ward"])");
+    store.setMetafield(gin, "StockValidated", "boolean", "true");
+    store.product(gin).descriptionHtml = "<p>Juniper</p>";
+    const QString variantId = store.product(gin).variantIds[0];
+    store.variant(variantId).compareAtPrice = "25.00";
+    const QString itemId = store.variant(variantId).itemId;
+    settle();
+    await(notifier().downloadAll());
+    const auto before = container->read(productsCachedAtProvider);
+
+    notifier().patchVariantCosts({{variantId, 0}, {"other", -1}});
+    processUntil([] { return false; }, 50);
+    EXPECT_EQ(container->read(productsCachedAtProvider), before);
+
+    notifier().patchVariantPrices({{variantId, std::nullopt, QString("30.00"), true}});
+    notifier().patchVariantCosts({{variantId, 11.5}});
+    notifier().updateStockLocally(itemId, shop, 9);
+    notifier().updateStockLocally(itemId, "gid://shopify/Location/none", 40);
+    notifier().updateMinStockLocally(gin, 4);
+    const ShopifyProduct shown = products().valueOrNull()->first();
+    const ProductVariant& v = shown.variants[0];
+    EXPECT_EQ(v.price, "20.00");
+    EXPECT_FALSE(v.compareAtPrice.has_value());
+    EXPECT_EQ(v.unitCost, 11.5);
+    EXPECT_EQ(v.availableAt(shop), 9);
+    EXPECT_EQ(v.inventoryLevels.size(), 2);
+    EXPECT_EQ(v.inventoryLevels[0].onHand, 3);
+    EXPECT_EQ(shown.minStock, 4);
+    EXPECT_EQ(shown.suppliers, "Ward");
+    EXPECT_EQ(shown.stockValidated, true);
+    EXPECT_EQ(shown.descriptionHtml, "<p>Juniper</p>");
+    EXPECT_TRUE(v.tracked);
+
+    // The writes finish in order: the cache ends with every change, bar product kept.
+    ASSERT_TRUE(processUntil([&] {
+        const Catalogue cached = cachedData();
+        return cached.size() == 2 && cached.first() == shown;
+    }));
+    EXPECT_NE(container->read(productsCachedAtProvider), before);
+}
+
+TEST_F(CatalogueFixture, AnUnreadableCacheFailsTheLoadUntilADownloadRewritesIt)
+{
+    addProduct("Kestrel Gin");
+    boxes->box("products_cache").put("data", QStringLiteral("[{\"id\": "));
+    settle();
+    ASSERT_TRUE(products().hasError());
+    EXPECT_TRUE(products().error().startsWith("The catalogue cache is not valid JSON"));
+    EXPECT_TRUE(processUntil([&] { return container->read(allProductsUnfilteredProvider).hasError(); }));
+    await(notifier().downloadAll());
+    EXPECT_TRUE(products().isData());
+    EXPECT_TRUE(processUntil([&] { return container->read(allProductsUnfilteredProvider).isData(); }));
+    EXPECT_EQ(settledList(allProductsUnfilteredProvider).size(), 1);
+}
+
+TEST_F(CatalogueFixture, WithoutAStoreTheDownloadShowsNothingAndSearchShowsTheCache)
+{
+    addProduct("Kestrel Gin");
+    settle();
+    await(notifier().downloadAll());
+    start(false);
+    settle();
+    await(notifier().downloadAll());
+    EXPECT_TRUE(products().isData());
+    EXPECT_TRUE(products().valueOrNull()->isEmpty());
+    notifier().search();
+    ASSERT_TRUE(processUntil([&] { return products().isData() && products().valueOrNull()->size() == 1; }));
+}
+
+} // namespace
