@@ -82,7 +82,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
     // Codes below 200 are failures of the connection itself (refused, closed part-way,
     // TLS, proxy) and 3xx codes broken HTTP; the others mirror a status that did arrive.
-    const bool transportFailed = error != QNetworkReply::NoError
+    // Qt reports a 400 answer as ProtocolInvalidOperationError: with a status it is an
+    // answer like any other.
+    const bool answered400 = error == QNetworkReply::ProtocolInvalidOperationError && status.isValid();
+    const bool transportFailed = error != QNetworkReply::NoError && !answered400
         && (error < QNetworkReply::ContentAccessDenied
             || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure));
     if (!status.isValid() || transportFailed) {

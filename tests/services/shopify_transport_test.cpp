@@ -133,10 +133,13 @@ TEST_F(ShopifyTransportTest, ErrorsAndStatusesMapToTheirMessages)
     empty.kind = Fault::Kind::GraphqlErrors;
     Fault badGateway;
     badGateway.status = 502;
+    Fault badRequest;
+    badRequest.status = 400;
     const Row rows[] = {
         {"errors beside data still fail, messages joined", withData, "Field is deprecated, Access denied"},
         {"an empty errors list fails with an empty message", empty, ""},
         {"another status gives its code", badGateway, "HTTP 502"},
+        {"400 is a status too, not a transport failure", badRequest, "HTTP 400"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
