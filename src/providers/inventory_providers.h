@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/shopify_location.h"
+#include "models/stock_source.h"
+#include "state/provider_container.h"
+
+#include <memory>
+
+namespace ravelin {
+
+class InventorySource;
+
+// The online store's active locations (the first 30); an empty list while the store
+// is not connected. Read again whenever the client changes.
+class LocationsNotifier : public state::AsyncNotifier<QList<ShopifyLocation>> {
+    Q_OBJECT
+protected:
+    QCoro::Task<QList<ShopifyLocation>> load(state::Ref& ref) override;
+};
+extern const state::NotifierProvider<LocationsNotifier> locationsProvider;
+
+// The accounting setting's stock source. The accounting settings supply it; until
+// then it is the default, the online store.
+extern const state::Provider<StockSource> stockSourceProvider;
+
+// The stock source of stock-moving features; none while the store is not connected.
+// Reading it fails for application-managed stock.
+extern const state::Provider<std::shared_ptr<InventorySource>> inventorySourceProvider;
+
+} // namespace ravelin
