@@ -4,6 +4,7 @@
 #include "platform/secure_store.h"
 #include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
+#include "providers/shopify_transport_provider.h"
 #include "services/shopify_service.h"
 #include "utils/store_url.h"
 
@@ -19,7 +20,8 @@ const state::Provider<std::shared_ptr<ShopifyService>> shopifyServiceProvider(
         const AppCredentials& credentials = **config.valueOrNull();
         if (!credentials.isConfigured())
             return nullptr;
-        return std::make_shared<ShopifyService>(credentials.storeUrl, credentials.accessToken);
+        return std::make_shared<ShopifyService>(
+            credentials.storeUrl, credentials.accessToken, ShopifyService::kApiVersion, ref.watch(shopifyTransportProvider));
     });
 
 QCoro::Task<std::optional<AppCredentials>> ConfigNotifier::load(state::Ref& ref)

@@ -33,6 +33,7 @@ struct ConfigFixture : ::testing::Test {
         container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
             state::overrideWithValue(preferencesProvider, prefs),
             state::overrideWithValue(secureStoreProvider, secrets),
+            state::overrideWithValue(deploymentSettingsProvider, platform::DeploymentSettings{}),
             state::overrideWithValue<std::shared_ptr<ConfigPushHook>>(configPushHookProvider, hook),
         });
     }

@@ -1,7 +1,11 @@
 #include "providers/config_provider.h"
 #include "providers/inventory_providers.h"
+#include "providers/platform_providers.h"
+#include "providers/shopify_transport_provider.h"
 #include "services/inventory_source.h"
 #include "services/shopify_fixture.h"
+
+#include <QFile>
 
 using namespace ravelin;
 using ravelin::test::await;
@@ -57,6 +61,36 @@ TEST_F(InventorySourceTest, LocationsFollowTheClient)
     state::ProviderContainer offline({state::overrideWithValue(shopifyServiceProvider, std::shared_ptr<ShopifyService>())});
     ASSERT_TRUE(processUntil([&] { return offline.read(locationsProvider).isData(); }));
     EXPECT_TRUE(offline.read(locationsProvider).valueOrNull()->isEmpty());
+}
+
+TEST_F(InventorySourceTest, TheDeploymentsBaseAddressReplacesTheStoresHttpsAddress)
+{
+    platform::DeploymentSettings deployment;
+    deployment.shopifyBaseUrl = store.baseUrl().toString();
+    state::ProviderContainer walked({state::overrideWithValue(deploymentSettingsProvider, deployment)});
+    ShopifyService client(store.domain(), store.accessToken(), ShopifyService::kApiVersion, walked.read(shopifyTransportProvider));
+    EXPECT_EQ(client.endpoint().toString(), store.baseUrl().toString() + "/admin/api/2026-04/graphql.json");
+    EXPECT_EQ(await(client.testConnection()), "Kestrel Spirits");
+    EXPECT_EQ(await(client.getShopAddress()), "12 Harbour Street\nWhitby\nNorth Yorkshire\nYO21 3AA");
+
+    state::ProviderContainer application({state::overrideWithValue(deploymentSettingsProvider, platform::DeploymentSettings{})});
+    EXPECT_TRUE(application.read(shopifyTransportProvider).baseUrl.isEmpty());
+}
+
+TEST_F(InventorySourceTest, TheSeedCatalogueOfTheStandAloneStoreLoads)
+{
+    QFile seed(QStringLiteral(RAVELIN_SOURCE_DIR) + "/tests/fakes/data/fake_shopify_seed.json");
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    store.loadSeed(QJsonDocument::fromJson(seed.readAll()).object());
+    service = makeService();
+    const QList<ShopifyProduct> products = await(service->getProducts());
+    ASSERT_EQ(products.size(), 4);
+    EXPECT_EQ(products[0].suppliers, "Ward Wines");
+    EXPECT_EQ(products[0].variants[1].compareAtPrice, "38.00");
+    EXPECT_EQ(products[0].variants[1].unitCost, 17.4);
+    EXPECT_EQ(products[0].variants[1].inventoryLevels.size(), 2);
+    EXPECT_EQ(products[3].status, "DRAFT");
+    EXPECT_EQ(await(service->getLocations()).size(), 3);
 }
 
 } // namespace

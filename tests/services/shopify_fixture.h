@@ -19,6 +19,8 @@ namespace ravelin::test {
 // A client pointed at a fresh fake online store over plain HTTP on loopback. Its
 // waits are recorded and return at once, so retry and budget tests take no time.
 struct ShopifyFixture : ::testing::Test {
+    // The fake keeps every document it receives for the schema check after the run.
+    bool logging = qputenv("RAVELIN_GRAPHQL_LOG_DIR", RAVELIN_GRAPHQL_LOG_DIR);
     fakes::FakeShopifyStore store;
     std::vector<std::chrono::milliseconds> sleeps;
     std::shared_ptr<ShopifyService> service = makeService();

@@ -1,0 +1,16 @@
+#include "providers/shopify_transport_provider.h"
+
+#include "providers/platform_providers.h"
+
+namespace ravelin {
+
+const state::Provider<ShopifyTransport> shopifyTransportProvider(
+    QStringLiteral("shopifyTransportProvider"), [](state::Ref& ref) {
+        ShopifyTransport transport;
+        const QString base = ref.watch(deploymentSettingsProvider).shopifyBaseUrl;
+        if (!base.isEmpty())
+            transport.baseUrl = QUrl(base);
+        return transport;
+    });
+
+} // namespace ravelin
