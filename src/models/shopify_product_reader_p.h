@@ -16,13 +16,31 @@
 
 namespace ravelin::catalogue_reader {
 
-[[noreturn]] inline void fail(const QString& what, const char* key, const char* problem)
+// What is being read, for the message of a failed read; made into text only then, as
+// reading a large cache must not build a text per record.
+struct Where {
+    const char* kind;
+    const QString* id = nullptr;
+    const char* metafield = nullptr;
+
+    QString text() const
+    {
+        QString t = QLatin1String(kind);
+        if (id)
+            t += u' ' + *id;
+        if (metafield)
+            t += QStringLiteral(" metafield ") + QLatin1String(metafield);
+        return t;
+    }
+};
+
+[[noreturn]] inline void fail(const Where& what, const char* key, const char* problem)
 {
-    throw Error(QStringLiteral("Cannot read %1: \"%2\" %3").arg(what, QLatin1String(key), QLatin1String(problem)));
+    throw Error(QStringLiteral("Cannot read %1: \"%2\" %3").arg(what.text(), QLatin1String(key), QLatin1String(problem)));
 }
 
 template <typename Node>
-std::optional<QString> optionalText(const Node& parent, const char* key, const QString& what, bool shared = false)
+std::optional<QString> optionalText(const Node& parent, const char* key, const Where& what, bool shared = false)
 {
     const Node n = parent.member(key);
     if (n.missing() || n.isNull())
@@ -33,7 +51,7 @@ std::optional<QString> optionalText(const Node& parent, const char* key, const Q
 }
 
 template <typename Node>
-QString requiredText(const Node& parent, const char* key, const QString& what, bool shared = false)
+QString requiredText(const Node& parent, const char* key, const Where& what, bool shared = false)
 {
     std::optional<QString> text = optionalText(parent, key, what, shared);
     if (!text)
@@ -43,7 +61,7 @@ QString requiredText(const Node& parent, const char* key, const QString& what, b
 
 // An object member that may be absent or null; anything else but an object fails.
 template <typename Node>
-std::optional<Node> optionalObject(const Node& parent, const char* key, const QString& what)
+std::optional<Node> optionalObject(const Node& parent, const char* key, const Where& what)
 {
     Node n = parent.member(key);
     if (n.missing() || n.isNull())
@@ -56,17 +74,17 @@ std::optional<Node> optionalObject(const Node& parent, const char* key, const QS
 // The "value" text of an aliased metafield ({"value": text}); none when the metafield
 // is absent or null.
 template <typename Node>
-std::optional<QString> metafieldValue(const Node& parent, const char* key, const QString& what)
+std::optional<QString> metafieldValue(const Node& parent, const char* key, const Where& what)
 {
     const std::optional<Node> field = optionalObject(parent, key, what);
     if (!field)
         return std::nullopt;
-    return optionalText(*field, "value", what + QStringLiteral(" metafield ") + QLatin1String(key));
+    return optionalText(*field, "value", Where{what.kind, what.id, key});
 }
 
 // The list under key → "nodes"; empty when the connection is absent.
 template <typename Node, typename F>
-void forEachNode(const Node& parent, const char* key, const QString& what, F f)
+void forEachNode(const Node& parent, const char* key, const Where& what, F f)
 {
     const std::optional<Node> connection = optionalObject(parent, key, what);
     if (!connection)
@@ -122,7 +140,7 @@ inline std::optional<QString> supplierNames(const std::optional<QString>& value)
 }
 
 template <typename Node>
-qint64 quantityNamed(const Node& quantities, const char* name, const QString& what)
+qint64 quantityNamed(const Node& quantities, const char* name, const Where& what)
 {
     std::optional<qint64> found;
     quantities.forEach([&](const Node& q) {
@@ -146,7 +164,7 @@ qint64 quantityNamed(const Node& quantities, const char* name, const QString& wh
 template <typename Node>
 InventoryLevel readLevel(const Node& node)
 {
-    static const QString what = QStringLiteral("an inventory level");
+    const Where what{"an inventory level"};
     const std::optional<Node> location = optionalObject(node, "location", what);
     if (!location)
         fail(what, "location", "is missing");
@@ -167,8 +185,8 @@ template <typename Node>
 ProductVariant readVariant(const Node& node)
 {
     ProductVariant variant;
-    variant.id = requiredText(node, "id", QStringLiteral("a variant"));
-    const QString what = QStringLiteral("variant ") + variant.id;
+    variant.id = requiredText(node, "id", Where{"a variant"});
+    const Where what{"variant", &variant.id};
     if (auto title = optionalText(node, "title", what, true))
         variant.title = std::move(*title);
     variant.sku = optionalText(node, "sku", what);
@@ -205,8 +223,8 @@ template <typename Node>
 ShopifyProduct readProduct(const Node& node)
 {
     ShopifyProduct product;
-    product.id = requiredText(node, "id", QStringLiteral("a product"));
-    const QString what = QStringLiteral("product ") + product.id;
+    product.id = requiredText(node, "id", Where{"a product"});
+    const Where what{"product", &product.id};
     product.title = requiredText(node, "title", what);
     product.vendor = optionalText(node, "vendor", what, true);
     product.productType = optionalText(node, "productType", what, true);
