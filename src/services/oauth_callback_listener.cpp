@@ -100,7 +100,7 @@ QCoro::Task<std::optional<OAuthCallback>> OAuthCallbackListener::waitForCallback
 {
     if (!callback_)
         co_await qCoro(this, &OAuthCallbackListener::callbackArrived, timeout);
-    co_return callback_;
+    co_return std::optional<OAuthCallback>(callback_);
 }
 
 void OAuthCallbackListener::respond(int status, const QString& html)
