@@ -275,13 +275,38 @@ QJsonValue FakeShopifyResolver::query(const gql::Selection& f)
         static const QRegularExpression status(QStringLiteral("status:(\\w+)"));
         for (auto m = status.globalMatch(a.value(QLatin1String("query")).toString()); m.hasNext();)
             statuses.insert(m.next().captured(1).toUpper());
-        QList<const Store::Product*> selected;
-        for (const QString& id : s_.productOrder_) {
-            const Store::Product& p = s_.products_[id];
-            if (statuses.isEmpty() || statuses.contains(p.status))
-                selected.append(&p);
+        // Only the page and the one product after it are gathered, from where the
+        // cursor points, so each page of a large catalogue costs the page alone.
+        const qsizetype first = a.value(QLatin1String("first")).toInteger(a.value(QLatin1String("last")).toInteger());
+        const qsizetype from = indexFromCursor(a.value(QLatin1String("after"))) + 1;
+        QList<const Store::Product*> page;
+        qsizetype lastIndex = from - 1;
+        bool more = false;
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < s_.productOrder_.size(); ++i) {
+            const Store::Product& p = s_.products_.find(s_.productOrder_[i]).value();
+            if (!statuses.isEmpty() && !statuses.contains(p.status))
+                continue;
+            if (page.size() == first) {
+                more = true;
+                break;
+            }
+            page.append(&p);
+            lastIndex = i;
         }
-        return connection(f, selected, [&](const Store::Product* p, const gql::SelectionSet& set) { return product(*p, set); });
+        gql::Selection unpaged = f;
+        unpaged.arguments.removeIf([](const auto& arg) { return arg.first == QLatin1String("after"); });
+        const auto node = [&](const Store::Product* p, const gql::SelectionSet& set) { return product(*p, set); };
+        QJsonObject out = connection(unpaged, page, node).toObject();
+        // Cursors of this connection are positions in the whole catalogue.
+        if (out.contains(QLatin1String("pageInfo"))) {
+            QJsonObject info = out.value(QLatin1String("pageInfo")).toObject();
+            if (info.contains(QLatin1String("hasNextPage")))
+                info.insert(QStringLiteral("hasNextPage"), more);
+            if (info.contains(QLatin1String("endCursor")))
+                info.insert(QStringLiteral("endCursor"), page.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(cursorFor(lastIndex)));
+            out.insert(QStringLiteral("pageInfo"), info);
+        }
+        return out;
     }
     if (f.name == QLatin1String("locations")) {
         const bool inactive = a.value(QLatin1String("includeInactive")).toBool(false);
