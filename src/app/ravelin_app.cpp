@@ -4,11 +4,13 @@
 #include "app/main_window.h"
 #include "app/theme.h"
 #include "app/zoom_style.h"
+#include "platform/detached_task.h"
 #include "providers/auth_provider.h"
 #include "providers/branding_provider.h"
 #include "providers/customer_display_settings.h"
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"
+#include "providers/products_provider.h"
 #include "providers/staff_providers.h"
 #include "services/till_idle_controller.h"
 #include "widgets/container_of.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QTimer>
 
 namespace ravelin::app {
 
@@ -72,10 +75,29 @@ void RavelinApp::updateRouterState()
     router_.setState(state);
 }
 
-void RavelinApp::onAuthChanged(std::optional<AuthStatus>, AuthStatus next)
+void RavelinApp::onAuthChanged(std::optional<AuthStatus> previous, AuthStatus next)
 {
-    if (next == AuthStatus::loggedOut)
+    if (next == AuthStatus::loggedOut) {
         container_.notifier(currentAppUserProvider).select(std::nullopt);
+        return;
+    }
+    if (next == AuthStatus::loggedIn && previous != AuthStatus::loggedIn)
+        platform::startDetached(afterSignIn(QPointer<RavelinApp>(this)), QStringLiteral("sign-in"));
+}
+
+QCoro::Task<> RavelinApp::afterSignIn(QPointer<RavelinApp> self)
+{
+    // A catalogue cached today is fresh enough; otherwise it is downloaded a little
+    // later, once sign-in has settled, and only if still signed in then.
+    const auto cachedAt = self->container_.read(productsCachedAtProvider);
+    const QDateTime now = self->container_.read(clockProvider)();
+    if (cachedAt && cachedAt->toLocalTime().date() == now.date())
+        co_return;
+    QTimer::singleShot(kCatalogueDownloadDelayMs, self, [self] {
+        if (!self || self->container_.read(authNotifierProvider) != AuthStatus::loggedIn)
+            return;
+        platform::startDetached(self->container_.notifier(productsProvider).downloadAll(), QStringLiteral("catalogue"));
+    });
 }
 
 void RavelinApp::applyTheme()

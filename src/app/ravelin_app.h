@@ -26,6 +26,8 @@ class MainWindow;
 class RavelinApp : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kCatalogueDownloadDelayMs = 20'000;
+
     RavelinApp(state::ProviderContainer& container, MainWindow& window, QObject* parent = nullptr);
     ~RavelinApp() override;
 
@@ -43,6 +45,7 @@ private:
     void showLocation(const QString& location, const QVariant& arguments);
     void installZoomShortcuts();
     void onAuthChanged(std::optional<AuthStatus> previous, AuthStatus next);
+    static QCoro::Task<> afterSignIn(QPointer<RavelinApp> self);
 
     state::ProviderContainer& container_;
     QPointer<MainWindow> window_;
