@@ -1,19 +1,41 @@
 #include "providers/config_push_hook.h"
 
+#include "platform/detached_task.h"
+#include "providers/store_cloud_config_notifier.h"
+
 namespace ravelin {
 
 namespace {
-// Until the configuration mirror takes over, shared settings stay on this device.
-class LocalOnlyPushHook : public ConfigPushHook {
+// Hands the holders' shared values to the store configuration mirror. The mirror
+// belongs to the container; a hook kept past it does nothing.
+class MirrorPushHook : public ConfigPushHook {
 public:
-    void pushPref(const QString&, const QVariant&) override {}
-    void pushLocationRoles(const QVariantMap&) override {}
-    void syncLogo(const std::optional<QString>&) override {}
+    explicit MirrorPushHook(const std::shared_ptr<StoreCloudConfigNotifier>& mirror) : mirror_(mirror) {}
+
+    void pushPref(const QString& key, const QVariant& value) override
+    {
+        if (const auto mirror = mirror_.lock())
+            mirror->pushPref(key, value);
+    }
+    void pushLocationRoles(const QVariantMap& roles) override
+    {
+        if (const auto mirror = mirror_.lock())
+            mirror->pushLocationRoles(roles);
+    }
+    void syncLogo(const std::optional<QString>& path) override
+    {
+        if (const auto mirror = mirror_.lock())
+            platform::startDetached(mirror->syncLogo(path), QStringLiteral("store-config-logo"));
+    }
+
+private:
+    std::weak_ptr<StoreCloudConfigNotifier> mirror_;
 };
 } // namespace
 
 const state::Provider<std::shared_ptr<ConfigPushHook>> configPushHookProvider(
-    QStringLiteral("configPushHookProvider"),
-    [](state::Ref&) -> std::shared_ptr<ConfigPushHook> { return std::make_shared<LocalOnlyPushHook>(); });
+    QStringLiteral("configPushHookProvider"), [](state::Ref& ref) -> std::shared_ptr<ConfigPushHook> {
+        return std::make_shared<MirrorPushHook>(ref.watch(storeCloudConfigNotifierProvider));
+    });
 
 } // namespace ravelin

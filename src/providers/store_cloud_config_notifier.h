@@ -1,0 +1,115 @@
+#pragma once
+
+#include "state/provider_container.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace ravelin::platform {
+class DocumentStore;
+class ListenerRegistration;
+struct DocumentSnapshot;
+} // namespace ravelin::platform
+
+namespace ravelin {
+
+// Keeps the store-wide settings of every device of one shop in step through the
+// shared document stores/<store id>/_config/main, where the store id is the one
+// recorded on the signed-in account. Every write merges named fields only; the live
+// listener applies what other devices write and skips the snapshots raised by this
+// device's own pending writes. Secrets travel in the document so that every till
+// receives them, but on each device they are kept only in the secure store.
+//
+// Everything runs on the UI thread. Operations that are not waited for (the pushes,
+// the listener's apply steps) record their failures in the crash log.
+class StoreCloudConfigNotifier : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kNoStoreIdError = QStringLiteral("No storeId (user not linked to a store)");
+    // The largest logo another device's address is fetched for.
+    static constexpr qint64 kMaxLogoBytes = 5 * 1024 * 1024;
+
+    explicit StoreCloudConfigNotifier(state::ProviderContainer& container);
+    ~StoreCloudConfigNotifier() override;
+
+    // The logo object of a store in the file storage.
+    static QString logoObjectPath(const QString& storeId);
+    // Where a logo received from another device is kept: "branding_logo.png" in the
+    // documents folder.
+    static QString localLogoPath();
+
+    // Starts listening unless a listener is attached; returns at once.
+    void startLiveSync();
+    // Stops listening and forgets the store id, so the next sign-in resolves it again.
+    void stopLiveSync();
+
+    bool isListening() const;
+    const std::optional<QString>& cachedStoreId() const { return cachedStoreId_; }
+    // The text of the last failed push; cleared by a successful one.
+    const std::optional<QString>& lastError() const { return lastError_; }
+    const std::optional<QDateTime>& lastPushAt() const { return lastPushAt_; }
+
+    // Merges the setting into the document when its key is one of the shared ones;
+    // does nothing for any other key. Not waited for.
+    void pushPref(const QString& key, const QVariant& value);
+    // Merges the fields and records the outcome in lastError and lastPushAt. Fails only
+    // when the store id cannot be read.
+    QCoro::Task<> syncConfig(QVariantMap fields);
+    // The location roles in their map form, replacing the field whole: an entry
+    // removed on this device must not survive in the document.
+    void pushLocationRoles(const QVariantMap& roles);
+    void pushPinnedTabs(const QString& json);
+    void pushOAuthCredentials(const QString& clientId, const QString& clientSecret);
+    // Uploads the logo file and publishes its address, or publishes an empty address
+    // when the logo was cleared (none or an empty path). Upload failures are logged.
+    QCoro::Task<> syncLogo(std::optional<QString> path);
+
+    // Reads the document once and applies it; every failure reaches the caller.
+    QCoro::Task<> pull();
+    // Writes every shared setting of this device into the document in one merge.
+    QCoro::Task<> upload();
+    // Whether this device can push and pull, as report lines.
+    QCoro::Task<QString> runSelfTest();
+
+private:
+    state::ProviderContainer& container() const;
+
+    // The cached store id, else the resolved one (cached when it resolved); nothing
+    // when there is none or it is empty.
+    QCoro::Task<std::optional<QString>> storeId();
+    QCoro::Task<std::optional<QString>> resolveStoreId();
+    static QString mainDoc(const QString& storeId);
+    QCoro::Task<> attachLiveSync();
+    void onSnapshot(const QString& storeId, const platform::DocumentSnapshot& snapshot);
+    void onListenError(const QString& message);
+    QCoro::Task<> apply(QString storeId, QVariantMap data);
+    QCoro::Task<> fetchLogo(QString storeId, QString address);
+    void adoptPinnedTabs(const QString& json);
+    // The pinned tabs of the tab_prefs box, "" when none or the box is unusable.
+    QString sharedPinnedTabs() const;
+    QCoro::Task<std::optional<QString>> uploadLogo(QString storeId, QString filePath);
+    void invalidateReaders();
+
+    QPointer<state::ProviderContainer> container_;
+    std::optional<QString> cachedStoreId_;
+    std::optional<QString> lastError_;
+    std::optional<QDateTime> lastPushAt_;
+    // Counts stopLiveSync calls: a store id resolved, or a listener attached, for an
+    // earlier sign-in is dropped.
+    quint64 session_ = 0;
+    // The store outlives its registration.
+    std::shared_ptr<platform::DocumentStore> liveStore_;
+    std::unique_ptr<platform::ListenerRegistration> liveSubscription_;
+};
+
+// The store configuration mirror, kept for the life of the application.
+extern const state::Provider<std::shared_ptr<StoreCloudConfigNotifier>> storeCloudConfigNotifierProvider;
+
+} // namespace ravelin

@@ -1,0 +1,89 @@
+#include "store_cloud_config_fixture.h"
+
+#include "providers/platform_providers.h"
+#include "support/wait.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+namespace ravelin::test {
+
+MirrorDevice::MirrorDevice(const QString& folder, const QString& storeFile, const QString& filesFolder,
+    std::shared_ptr<platform::DocumentStore> sharedDocuments, bool openTabPrefs)
+    : prefs(std::make_shared<platform::Preferences>(folder + QStringLiteral("/prefs.ini")))
+    , localDocuments(std::make_shared<platform::LocalDocumentStore>(
+          storeFile, platform::LocalDocumentStoreOptions{std::chrono::milliseconds(40)}))
+    , documents(sharedDocuments ? sharedDocuments : localDocuments)
+    , auth(std::make_shared<platform::EmbeddedAuthService>(storeFile, QDir(folder).dirName()))
+    , files(std::make_shared<platform::LocalFileStorage>(filesFolder))
+{
+    boxes.init(folder);
+    if (openTabPrefs)
+        await(boxes.open(QStringLiteral("tab_prefs")));
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+        state::overrideWithValue(preferencesProvider, prefs),
+        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, secrets),
+        state::overrideWithValue(documentStoreProvider, documents),
+        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
+        state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files),
+        state::overrideWithValue(boxStoreProvider, &boxes),
+    });
+    EXPECT_TRUE(processUntil([&] { return auth->hasInitialState(); }));
+}
+
+StoreCloudConfigNotifier& MirrorDevice::mirror() const { return *container->read(storeCloudConfigNotifierProvider); }
+
+void MirrorDevice::settle() const { processFor(30); }
+
+void TwoDevices::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    storeFile = dir.filePath(QStringLiteral("document_store.sqlite"));
+    filesFolder = dir.filePath(QStringLiteral("files"));
+    QFile::remove(StoreCloudConfigNotifier::localLogoPath());
+    a = makeDevice(QStringLiteral("till-a"));
+    uid = await(a->auth->registerAccount(kEmail, kPassword)).uid;
+    linkAccount(kStoreId);
+    b = signedInDevice(QStringLiteral("till-b"));
+}
+
+std::unique_ptr<MirrorDevice> TwoDevices::makeDevice(
+    const QString& name, std::shared_ptr<platform::DocumentStore> documents, bool openTabPrefs)
+{
+    const QString folder = dir.filePath(name);
+    QDir().mkpath(folder);
+    return std::make_unique<MirrorDevice>(folder, storeFile, filesFolder, std::move(documents), openTabPrefs);
+}
+
+std::unique_ptr<MirrorDevice> TwoDevices::signedInDevice(const QString& name, bool openTabPrefs)
+{
+    auto device = makeDevice(name, nullptr, openTabPrefs);
+    await(device->auth->signIn(kEmail, kPassword));
+    return device;
+}
+
+void TwoDevices::linkAccount(const std::optional<QString>& storeId)
+{
+    QVariantMap account{{QStringLiteral("email"), kEmail}, {QStringLiteral("role"), QStringLiteral("admin")}};
+    if (storeId)
+        account.insert(QStringLiteral("storeId"), *storeId);
+    await(a->localDocuments->set(QStringLiteral("users/") + uid, account));
+}
+
+QVariantMap TwoDevices::document(const QString& path) { return await(a->localDocuments->get(path)).data; }
+
+bool TwoDevices::documentHolds(const std::function<bool(const QVariantMap&)>& condition, const QString& path)
+{
+    QDeadlineTimer deadline(5000);
+    while (!condition(document(path))) {
+        if (deadline.hasExpired())
+            return false;
+        processFor(20);
+    }
+    return true;
+}
+
+void TwoDevices::writeDocument(const QVariantMap& data) { await(a->localDocuments->set(kConfigPath, data)); }
+
+} // namespace ravelin::test
