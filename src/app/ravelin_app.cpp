@@ -10,7 +10,12 @@
 #include "providers/customer_display_settings.h"
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"
+#include "platform/crash_log.h"
+#include "platform/preferences.h"
+#include "providers/config_provider.h"
+#include "providers/platform_providers.h"
 #include "providers/products_provider.h"
+#include "providers/store_cloud_config_notifier.h"
 #include "providers/staff_providers.h"
 #include "services/till_idle_controller.h"
 #include "widgets/container_of.h"
@@ -73,11 +78,16 @@ void RavelinApp::updateRouterState()
     state.needsUserSelection = usersExist && !selected;
     state.customerDisplayMode = container_.read(customerDisplayModeProvider);
     router_.setState(state);
+    // Runs on every change the root follows; it does nothing while the sync runs, and
+    // attaches once the account is linked to a store.
+    if (state.authStatus == AuthStatus::loggedIn)
+        container_.read(storeCloudConfigNotifierProvider)->startLiveSync();
 }
 
 void RavelinApp::onAuthChanged(std::optional<AuthStatus> previous, AuthStatus next)
 {
     if (next == AuthStatus::loggedOut) {
+        container_.read(storeCloudConfigNotifierProvider)->stopLiveSync();
         container_.notifier(currentAppUserProvider).select(std::nullopt);
         return;
     }
@@ -87,6 +97,19 @@ void RavelinApp::onAuthChanged(std::optional<AuthStatus> previous, AuthStatus ne
 
 QCoro::Task<> RavelinApp::afterSignIn(QPointer<RavelinApp> self)
 {
+    // A device that never stored a store address takes the shop's shared
+    // configuration once; a failure of that pull is dropped.
+    if (!self->container_.read(preferencesProvider)->contains(ConfigNotifier::kStoreUrlKey)) {
+        const auto mirror = self->container_.read(storeCloudConfigNotifierProvider);
+        try {
+            co_await mirror->pull();
+        } catch (...) {
+            platform::CrashLog::breadcrumb(QStringLiteral("The first pull of the store configuration failed: ")
+                + errorMessage(std::current_exception()));
+        }
+        if (!self)
+            co_return;
+    }
     // A catalogue cached today is fresh enough; otherwise it is downloaded a little
     // later, once sign-in has settled, and only if still signed in then.
     const auto cachedAt = self->container_.read(productsCachedAtProvider);
