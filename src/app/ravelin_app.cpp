@@ -27,10 +27,11 @@
 
 namespace ravelin::app {
 
-RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, QObject* parent)
+RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, Options options, QObject* parent)
     : QObject(parent)
     , container_(container)
     , window_(&window)
+    , options_(options)
     , platformPalette_(QApplication::palette())
     , baseFont_(QApplication::font())
 {
@@ -116,7 +117,7 @@ QCoro::Task<> RavelinApp::afterSignIn(QPointer<RavelinApp> self)
     const QDateTime now = self->container_.read(clockProvider)();
     if (cachedAt && cachedAt->toLocalTime().date() == now.date())
         co_return;
-    QTimer::singleShot(kCatalogueDownloadDelayMs, self, [self] {
+    QTimer::singleShot(self->options_.catalogueDownloadDelayMs, self, [self] {
         if (!self || self->container_.read(authNotifierProvider) != AuthStatus::loggedIn)
             return;
         platform::startDetached(self->container_.notifier(productsProvider).downloadAll(), QStringLiteral("catalogue"));

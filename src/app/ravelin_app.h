@@ -26,9 +26,16 @@ class MainWindow;
 class RavelinApp : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kCatalogueDownloadDelayMs = 20'000;
+    struct Options {
+        // After a sign-in, a catalogue not cached today is downloaded this much later.
+        int catalogueDownloadDelayMs = 20'000;
+    };
 
-    RavelinApp(state::ProviderContainer& container, MainWindow& window, QObject* parent = nullptr);
+    RavelinApp(state::ProviderContainer& container, MainWindow& window, Options options, QObject* parent = nullptr);
+    RavelinApp(state::ProviderContainer& container, MainWindow& window, QObject* parent = nullptr)
+        : RavelinApp(container, window, Options{}, parent)
+    {
+    }
     ~RavelinApp() override;
 
     Router& router() { return router_; }
@@ -49,6 +56,7 @@ private:
 
     state::ProviderContainer& container_;
     QPointer<MainWindow> window_;
+    Options options_;
     Router router_;
     PageBuilders pages_;
     QPointer<QWidget> page_;

@@ -1,0 +1,128 @@
+#include "app/main_window.h"
+#include "app/platform_services.h"
+#include "app/ravelin_app.h"
+#include "platform/auth/auth_service.h"
+#include "platform/box_store.h"
+#include "platform/document_store/document_store.h"
+#include "platform/memory_secure_store.h"
+#include "platform/preferences.h"
+#include "providers/auth_provider.h"
+#include "providers/device_providers.h"
+#include "providers/platform_providers.h"
+#include "providers/products_provider.h"
+#include "providers/staff_providers.h"
+#include "providers/store_cloud_config_notifier.h"
+#include "support/wait.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processFor;
+using ravelin::test::processUntil;
+
+namespace {
+
+struct RootFixture : ::testing::Test {
+    QTemporaryDir dir;
+    platform::BoxStore boxes;
+    std::shared_ptr<platform::Preferences> prefs = std::make_shared<platform::Preferences>(dir.filePath("prefs.ini"));
+    std::unique_ptr<state::ProviderContainer> container;
+    std::unique_ptr<app::MainWindow> window;
+    std::unique_ptr<app::RavelinApp> root;
+
+    void SetUp() override
+    {
+        boxes.init(dir.path());
+        for (const QStringView name : platform::kStartupBoxes)
+            await(boxes.open(name.toString()));
+    }
+    void start()
+    {
+        container = std::make_unique<state::ProviderContainer>(app::platformOverrides({{}, &boxes, prefs,
+            std::make_shared<platform::MemorySecureStore>(), {dir.filePath("store.sqlite"), dir.filePath("files")}}));
+        window = std::make_unique<app::MainWindow>();
+        root = std::make_unique<app::RavelinApp>(*container, *window, app::RavelinApp::Options{200});
+    }
+    platform::DocumentStore& store() { return *container->read(documentStoreProvider); }
+    platform::AuthService& auth() { return *container->read(authServiceProvider); }
+    AuthStatus status() { return container->read(authNotifierProvider); }
+
+    // An account linked to the store "s1", whose shared configuration names the shop.
+    void signInLinkedAccount()
+    {
+        processUntil([&] { return status() != AuthStatus::loading; });
+        const auto user = await(auth().registerAccount("ann@example.com", "secret-password"));
+        await(store().set("users/" + user.uid, {{"storeId", "s1"}, {"role", "admin"}}));
+        await(store().set("stores/s1/_config/main", {{"businessName", "The Still Room"}}));
+        container->notifier(authNotifierProvider).refresh();
+        ASSERT_TRUE(processUntil([&] { return status() == AuthStatus::loggedIn; }));
+    }
+};
+
+TEST_F(RootFixture, AFirstSignInPullsTheSharedConfigurationAndStartsTheLiveSync)
+{
+    start();
+    EXPECT_EQ(root->router().location(), "/loading");
+    signInLinkedAccount();
+    EXPECT_TRUE(processUntil([&] { return prefs->getString("branding_shop_name") == "The Still Room"; }));
+    EXPECT_TRUE(processUntil([&] { return container->read(storeCloudConfigNotifierProvider)->isListening(); }));
+    EXPECT_EQ(root->router().location(), "/");
+}
+
+TEST_F(RootFixture, SignOutClearsTheStaffUserAndStopsTheSync)
+{
+    start();
+    signInLinkedAccount();
+    processUntil([&] { return container->read(storeCloudConfigNotifierProvider)->isListening(); });
+    container->notifier(currentAppUserProvider).select(AppUser{.id = "u1", .name = "Ann"});
+    await(container->notifier(authNotifierProvider).signOut());
+    ASSERT_TRUE(processUntil([&] { return status() == AuthStatus::loggedOut; }));
+    EXPECT_FALSE(container->read(currentAppUserProvider).has_value());
+    EXPECT_FALSE(container->read(storeCloudConfigNotifierProvider)->isListening());
+    EXPECT_EQ(root->router().location(), "/login");
+}
+
+TEST_F(RootFixture, TheCatalogueIsDownloadedAfterSignInOnlyWhenNotCachedToday)
+{
+    for (const bool cachedToday : {true, false}) {
+        SCOPED_TRACE(cachedToday ? "cached today" : "cached yesterday");
+        dir.remove();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        root.reset();
+        window.reset();
+        container.reset();
+        prefs = std::make_shared<platform::Preferences>(dir.filePath("prefs.ini"));
+        prefs->setString("shopify_store_url", "");
+        start();
+        const QDateTime now = QDateTime::currentDateTime();
+        container->notifier(productsCachedAtProvider).set(cachedToday ? now : now.addDays(-1));
+        processUntil([&] { return !container->read(productsProvider).isLoading(); });
+        int loadingsSeen = 0;
+        auto sub = container->listen(productsProvider, [&](const auto&, const state::AsyncValue<Catalogue>& v) {
+            loadingsSeen += v.isLoading() ? 1 : 0;
+        });
+        signInLinkedAccount();
+        processFor(500);
+        EXPECT_EQ(loadingsSeen > 0, !cachedToday);
+    }
+}
+
+TEST_F(RootFixture, NoDownloadWhenSignedOutBeforeTheDelayEnds)
+{
+    prefs->setString("shopify_store_url", "");
+    start();
+    processUntil([&] { return !container->read(productsProvider).isLoading(); });
+    int loadingsSeen = 0;
+    auto sub = container->listen(productsProvider, [&](const auto&, const state::AsyncValue<Catalogue>& v) {
+        loadingsSeen += v.isLoading() ? 1 : 0;
+    });
+    signInLinkedAccount();
+    await(container->notifier(authNotifierProvider).signOut());
+    processFor(500);
+    EXPECT_EQ(loadingsSeen, 0);
+}
+
+} // namespace
