@@ -203,6 +203,8 @@ void LocalStoreEngine::open()
 {
     if (db_)
         return;
+    if (filePath_.isEmpty())
+        throw Error(QStringLiteral("The local document store has no file: the application support folder could not be found"));
     createPrivateFile(filePath_);
     // Switching a new file to write-ahead logging can fail busy at once, without
     // waiting, while another connection sets the same file up; that is tried again.
