@@ -1,6 +1,7 @@
 // Figures for the local document store:
 // - 10,000 documents committed in chunks of 500, each commit awaited in turn, against
-//   raw SQLite upserts of the same encoded rows in the same 500-row transactions;
+//   raw SQLite upserts of the same encoded rows in the same 500-row transactions (and,
+//   for scale, the same upserts encoding each row);
 // - the longest pause of the event loop while that runs with a listener on the
 //   collection;
 // - listener latency: own instance, another instance in this process, another
@@ -95,7 +96,9 @@ QVariantMap documentData(int i)
 
 QString idOf(int i) { return u"v%1"_s.arg(i, 5, 10, QLatin1Char('0')); }
 
-double rawMs(const QString& file, const std::vector<QByteArray>& encoded)
+// Upserts of the rows in 500-row transactions; with `documents`, each row is encoded
+// as part of the timed work, else the encoded rows are taken as they are.
+double rawMs(const QString& file, const std::vector<QByteArray>& encoded, const std::vector<QVariantMap>* documents)
 {
     SqliteDatabase db(file);
     db.enableWriteAheadLog();
@@ -110,7 +113,8 @@ double rawMs(const QString& file, const std::vector<QByteArray>& encoded)
     for (int start = 0; start < kDocuments; start += kChunk) {
         SqliteTransaction transaction(db);
         for (int i = start; i < start + kChunk; ++i) {
-            upsert.bindText(1, collection).bindText(2, idOf(i)).bindBlob(3, encoded[size_t(i)]);
+            const QByteArray row = documents ? DocumentCodec::encode((*documents)[size_t(i)]) : encoded[size_t(i)];
+            upsert.bindText(1, collection).bindText(2, idOf(i)).bindBlob(3, row);
             upsert.step();
             upsert.reset();
         }
@@ -281,17 +285,20 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> raw;
+    std::vector<double> rawEncoding;
     std::vector<double> local;
     for (int r = 0; r < kRepeats; ++r) {
-        raw.push_back(rawMs(folder.filePath(u"raw%1.sqlite"_s.arg(r)), encoded));
+        raw.push_back(rawMs(folder.filePath(u"raw%1.sqlite"_s.arg(r)), encoded, nullptr));
+        rawEncoding.push_back(rawMs(folder.filePath(u"encoding%1.sqlite"_s.arg(r)), encoded, &documents));
         local.push_back(storeMs(folder.filePath(u"store%1.sqlite"_s.arg(r)), documents));
     }
     const double rawMedian = median(raw);
     const double storeMedian = median(local);
     std::printf("10,000 documents in 20 commits of 500 (median of %d runs)\n", kRepeats);
-    std::printf("  raw SQLite upserts:     %8.1f ms\n", rawMedian);
-    std::printf("  LocalDocumentStore:     %8.1f ms\n", storeMedian);
-    std::printf("  ratio store / raw:      %8.2f (goal: at most 2)\n", storeMedian / rawMedian);
+    std::printf("  raw SQLite upserts of the encoded rows:  %8.1f ms\n", rawMedian);
+    std::printf("  the same, encoding each row:             %8.1f ms\n", median(rawEncoding));
+    std::printf("  LocalDocumentStore:                      %8.1f ms\n", storeMedian);
+    std::printf("  ratio store / raw:                       %8.2f (goal: at most 2)\n", storeMedian / rawMedian);
     std::printf("  longest event-loop pause with a listener on the collection: %.1f ms\n",
                 longestPauseMs(folder.filePath(u"pause.sqlite"_s), documents));
 
