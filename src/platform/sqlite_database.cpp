@@ -67,7 +67,7 @@ SqliteStatement& SqliteStatement::bindDouble(int index, double value)
     return *this;
 }
 
-SqliteStatement& SqliteStatement::bindText(int index, const QString& value)
+SqliteStatement& SqliteStatement::bindText(int index, QStringView value)
 {
     const QByteArray& utf8 = held_.emplace_back(value.toUtf8());
     check(sqlite3_bind_text64(statement_, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC,

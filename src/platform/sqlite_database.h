@@ -45,7 +45,7 @@ public:
     SqliteStatement& bindNull(int index);
     SqliteStatement& bindInt64(int index, qint64 value);
     SqliteStatement& bindDouble(int index, double value);
-    SqliteStatement& bindText(int index, const QString& value);
+    SqliteStatement& bindText(int index, QStringView value);
     SqliteStatement& bindBlob(int index, const QByteArray& value);
 
     // Runs to the next row: true when a row is ready to read, false when done.

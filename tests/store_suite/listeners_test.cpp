@@ -226,3 +226,22 @@ TEST_P(DocumentStoreSuite, AnotherInstancesChangeIsNotHiddenBehindOwnPendingWrit
     };
     EXPECT_TRUE(processUntil(seen, int(GetParam().propagation.count())));
 }
+
+TEST_P(DocumentStoreSuite, AListenerMayStopItselfFromItsCallback)
+{
+    int calls = 0;
+    ListenerRegistration self;
+    self = store().listen(
+        u"items/a"_s,
+        [&](const DocumentSnapshot&) {
+            ++calls;
+            self.remove();
+        },
+        [](const QString&) {});
+    auto other = record(store(), u"items/a"_s);
+    ASSERT_TRUE(other->waitForCount(1));
+    commit([](WriteBatch& b) { b.set(u"items/a"_s, {{u"n"_s, 1}}); });
+    ASSERT_TRUE(other->waitForCount(2));
+    settle();
+    EXPECT_EQ(calls, 1);
+}

@@ -300,3 +300,16 @@ TEST_P(DocumentStoreSuite, BadInputIsRefusedBeforeAnythingIsWritten)
         EXPECT_THROW(read(path), ravelin::Error);
     }
 }
+
+TEST_P(DocumentStoreSuite, ADocumentOverOneMebibyteIsRefused)
+{
+    const QString half(600 * 1000, u'x');
+    commit([&](WriteBatch& b) { b.set(kDoc, {{u"a"_s, half}}); });
+    EXPECT_THROW(commit([&](WriteBatch& b) {
+                     b.set(u"things/other"_s, {{u"a"_s, 1}});
+                     b.merge(kDoc, {{u"b"_s, half}});
+                 }),
+                 ravelin::Error);
+    EXPECT_FALSE(read(u"things/other"_s).has_value());
+    EXPECT_FALSE(read(kDoc)->contains(u"b"_s));
+}

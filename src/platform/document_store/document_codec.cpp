@@ -1,90 +1,190 @@
 #include "platform/document_store/document_codec.h"
 
+#include "platform/document_store/field_value.h"
 #include "platform/document_store/value_check_p.h"
 #include "platform/error.h"
 
-#include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QDateTime>
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace ravelin::platform::DocumentCodec {
 
 namespace {
 
-void write(QCborStreamWriter& out, const QVariant& value);
-
-void writeMap(QCborStreamWriter& out, const QVariantMap& map)
+// The value held by a variant of that type, without a copy.
+template <typename T>
+const T& held(const QVariant& v)
 {
-    out.startMap(quint64(map.size()));
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        out.append(it.key());
-        write(out, it.value());
-    }
-    out.endMap();
+    return *static_cast<const T*>(v.constData());
 }
 
-void write(QCborStreamWriter& out, const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        out.appendNull();
-        return;
-    case QMetaType::Bool:
-        out.append(value.toBool());
-        return;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        out.append(qint64(value.toLongLong()));
-        return;
-    case QMetaType::Double:
-        out.append(value.toDouble());
-        return;
-    case QMetaType::QString:
-        out.append(value.toString());
-        return;
-    case QMetaType::QByteArray:
-        out.append(value.toByteArray());
-        return;
-    case QMetaType::QDateTime: {
-        const qint64 ms = value.toDateTime().toMSecsSinceEpoch();
-        out.append(QCborKnownTags::UnixTime_t);
-        if (ms % 1000 == 0)
-            out.append(qint64(ms / 1000));
+// A CBOR writer into a buffer it grows itself: QCborStreamWriter goes through a
+// QIODevice for every item, which costs more than the encoding itself.
+class Writer {
+public:
+    Writer() : out_(256, Qt::Uninitialized) {}
+
+    QByteArray bytes()
+    {
+        out_.truncate(size_);
+        return std::move(out_);
+    }
+
+    void map(const QVariantMap& map)
+    {
+        head(5, quint64(map.size()));
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            text(it.key());
+            value(it.value());
+        }
+    }
+
+    void value(const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            put(char(0xf6));
+            return;
+        case QMetaType::Bool:
+            put(char(held<bool>(v) ? 0xf5 : 0xf4));
+            return;
+        case QMetaType::Int:
+            integer(held<int>(v));
+            return;
+        case QMetaType::LongLong:
+            integer(held<qint64>(v));
+            return;
+        case QMetaType::Double:
+            real(held<double>(v));
+            return;
+        case QMetaType::QString:
+            text(held<QString>(v));
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray& bytes = held<QByteArray>(v);
+            head(2, quint64(bytes.size()));
+            std::memcpy(grow(bytes.size()), bytes.constData(), size_t(bytes.size()));
+            return;
+        }
+        case QMetaType::QDateTime: {
+            const qint64 ms = held<QDateTime>(v).toMSecsSinceEpoch();
+            head(6, 1); // tag 1: seconds since the epoch
+            if (ms % 1000 == 0)
+                integer(ms / 1000);
+            else
+                real(double(ms) / 1000.0);
+            return;
+        }
+        case QMetaType::QVariantList: {
+            const QVariantList& list = held<QVariantList>(v);
+            head(4, quint64(list.size()));
+            for (const QVariant& e : list)
+                value(e);
+            return;
+        }
+        case QMetaType::QVariantMap:
+            map(held<QVariantMap>(v));
+            return;
+        default:
+            // Writes are checked before they are applied, so nothing else reaches here.
+            throw Error(QStringLiteral("A value of type %1 cannot be stored").arg(QString::fromLatin1(v.typeName())));
+        }
+    }
+
+    void text(const QString& s)
+    {
+        const qsizetype n = s.size();
+        const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+        qsizetype ascii = 0;
+        while (ascii < n && c[ascii] < 0x80)
+            ++ascii;
+        if (ascii < n) {
+            const QByteArray utf8 = s.toUtf8();
+            head(3, quint64(utf8.size()));
+            std::memcpy(grow(utf8.size()), utf8.constData(), size_t(utf8.size()));
+            return;
+        }
+        head(3, quint64(n));
+        char* out = grow(n);
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char(c[i]);
+    }
+
+private:
+    // Room for n more bytes at the end.
+    char* grow(qsizetype n)
+    {
+        if (size_ + n > out_.size())
+            out_.resize(std::max(out_.size() * 2, size_ + n));
+        char* at = out_.data() + size_;
+        size_ += n;
+        return at;
+    }
+
+    void put(char c) { *grow(1) = c; }
+
+    void head(int major, quint64 n)
+    {
+        const char type = char(major << 5);
+        if (n < 24) {
+            put(char(type | char(n)));
+        } else if (n <= 0xff) {
+            put(char(type | 24));
+            put(char(n));
+        } else if (n <= 0xffff) {
+            put(char(type | 25));
+            bigEndian(n, 2);
+        } else if (n <= 0xffffffffULL) {
+            put(char(type | 26));
+            bigEndian(n, 4);
+        } else {
+            put(char(type | 27));
+            bigEndian(n, 8);
+        }
+    }
+
+    void integer(qint64 i)
+    {
+        if (i >= 0)
+            head(0, quint64(i));
         else
-            out.append(double(ms) / 1000.0);
-        return;
+            head(1, quint64(-(i + 1)));
     }
-    case QMetaType::QVariantList: {
-        const QVariantList list = value.toList();
-        out.startArray(quint64(list.size()));
-        for (const QVariant& e : list)
-            write(out, e);
-        out.endArray();
-        return;
-    }
-    case QMetaType::QVariantMap:
-        writeMap(out, value.toMap());
-        return;
-    default:
-        // Writes are checked before they are applied, so nothing else reaches here.
-        throw Error(QStringLiteral("A value of type %1 cannot be stored").arg(QString::fromLatin1(value.typeName())));
-    }
-}
 
+    void real(double d)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        put(char(0xfb));
+        bigEndian(bits, 8);
+    }
+
+    void bigEndian(quint64 n, int bytes)
+    {
+        char* out = grow(bytes);
+        for (int i = 0; i < bytes; ++i)
+            out[i] = char((n >> ((bytes - 1 - i) * 8)) & 0xff);
+    }
+
+    QByteArray out_;
+    qsizetype size_ = 0;
+};
+
+// Reads what Writer writes, checking every length against the bytes at hand.
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : in_(bytes) {}
+    explicit Reader(const QByteArray& bytes) : at_(bytes.constData()), end_(bytes.constData() + bytes.size()) {}
 
     QVariantMap document()
     {
-        if (in_.type() != QCborStreamReader::Map)
-            fail();
-        QVariantMap data = map(0);
-        if (in_.lastError() != QCborError::NoError || in_.type() != QCborStreamReader::Invalid)
+        QVariantMap data = mapAfterHead(expect(5), 0);
+        if (at_ != end_)
             fail();
         return data;
     }
@@ -92,135 +192,154 @@ public:
 private:
     [[noreturn]] static void fail() { throw Error(QStringLiteral("the stored data is damaged")); }
 
+    quint8 byte()
+    {
+        if (at_ == end_)
+            fail();
+        return quint8(*at_++);
+    }
+
+    // The head of the next item: its major type, and its argument in `value`.
+    int head(quint64& value)
+    {
+        const quint8 first = byte();
+        const int info = first & 0x1f;
+        if (info < 24) {
+            value = quint64(info);
+        } else if (info <= 27) {
+            const int bytes = 1 << (info - 24);
+            value = 0;
+            for (int i = 0; i < bytes; ++i)
+                value = (value << 8) | byte();
+        } else {
+            fail();
+        }
+        return first >> 5;
+    }
+
+    quint64 expect(int major)
+    {
+        quint64 value = 0;
+        if (head(value) != major)
+            fail();
+        return value;
+    }
+
+    const char* take(quint64 n)
+    {
+        if (n > quint64(end_ - at_))
+            fail();
+        const char* start = at_;
+        at_ += n;
+        return start;
+    }
+
+    QString textAfterHead(quint64 n)
+    {
+        const char* start = take(n);
+        return QString::fromUtf8(start, qsizetype(n));
+    }
+
+    double realAfterHead(quint64 bits)
+    {
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+
     QVariant value(int depth)
     {
         if (depth > kMaxValueDepth + 1)
             fail();
-        switch (in_.type()) {
-        case QCborStreamReader::UnsignedInteger:
-        case QCborStreamReader::NegativeInteger: {
-            const qint64 n = in_.toInteger();
-            in_.next();
-            return QVariant::fromValue(n);
-        }
-        case QCborStreamReader::Double: {
-            const double d = in_.toDouble();
-            in_.next();
-            return QVariant(d);
-        }
-        case QCborStreamReader::SimpleType: {
-            QVariant v;
-            if (in_.isFalse())
-                v = QVariant(false);
-            else if (in_.isTrue())
-                v = QVariant(true);
-            else if (in_.isNull())
-                v = QVariant::fromValue(nullptr);
-            else
+        const quint8 first = at_ != end_ ? quint8(*at_) : 0;
+        quint64 n = 0;
+        const int major = head(n);
+        switch (major) {
+        case 0:
+            if (n > quint64(std::numeric_limits<qint64>::max()))
                 fail();
-            in_.next();
-            return v;
+            return QVariant::fromValue(qint64(n));
+        case 1:
+            if (n > quint64(std::numeric_limits<qint64>::max()))
+                fail();
+            return QVariant::fromValue(-qint64(n) - 1);
+        case 2: {
+            const char* start = take(n);
+            return QVariant(QByteArray(start, qsizetype(n)));
         }
-        case QCborStreamReader::String:
-            return QVariant(text());
-        case QCborStreamReader::ByteArray:
-            return QVariant(bytes());
-        case QCborStreamReader::Array:
-            return QVariant(list(depth));
-        case QCborStreamReader::Map:
-            return QVariant(map(depth));
-        case QCborStreamReader::Tag:
+        case 3:
+            return QVariant(textAfterHead(n));
+        case 4: {
+            QVariantList list;
+            list.reserve(qsizetype(std::min<quint64>(n, quint64(end_ - at_))));
+            for (quint64 i = 0; i < n; ++i)
+                list.append(value(depth + 1));
+            return QVariant(list);
+        }
+        case 5:
+            return QVariant(mapAfterHead(n, depth));
+        case 6:
+            if (n != 1)
+                fail();
             return QVariant(timestamp());
         default:
-            fail();
+            switch (first) {
+            case 0xf4:
+                return QVariant(false);
+            case 0xf5:
+                return QVariant(true);
+            case 0xf6:
+                return FieldValue::null();
+            case 0xfb:
+                return QVariant(realAfterHead(n));
+            default:
+                fail();
+            }
         }
-    }
-
-    QString text()
-    {
-        QString result;
-        auto chunk = in_.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            result += chunk.data;
-            chunk = in_.readString();
-        }
-        if (chunk.status == QCborStreamReader::Error)
-            fail();
-        return result;
-    }
-
-    QByteArray bytes()
-    {
-        QByteArray result;
-        auto chunk = in_.readByteArray();
-        while (chunk.status == QCborStreamReader::Ok) {
-            result += chunk.data;
-            chunk = in_.readByteArray();
-        }
-        if (chunk.status == QCborStreamReader::Error)
-            fail();
-        return result;
     }
 
     QDateTime timestamp()
     {
-        if (in_.toTag() != QCborKnownTags::UnixTime_t)
-            fail();
-        in_.next();
+        const quint8 first = at_ != end_ ? quint8(*at_) : 0;
+        quint64 n = 0;
+        const int major = head(n);
         qint64 ms = 0;
-        if (in_.isInteger())
-            ms = in_.toInteger() * 1000;
-        else if (in_.isDouble())
-            ms = std::llround(in_.toDouble() * 1000.0);
+        if (major == 0 && n <= quint64(std::numeric_limits<qint64>::max() / 1000))
+            ms = qint64(n) * 1000;
+        else if (major == 1 && n <= quint64(std::numeric_limits<qint64>::max() / 1000))
+            ms = (-qint64(n) - 1) * 1000;
+        else if (first == 0xfb)
+            ms = std::llround(realAfterHead(n) * 1000.0);
         else
             fail();
-        in_.next();
         return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     }
 
-    QVariantList list(int depth)
-    {
-        QVariantList result;
-        if (in_.isLengthKnown())
-            result.reserve(qsizetype(in_.length()));
-        if (!in_.enterContainer())
-            fail();
-        while (in_.hasNext())
-            result.append(value(depth + 1));
-        if (in_.lastError() != QCborError::NoError || !in_.leaveContainer())
-            fail();
-        return result;
-    }
-
-    QVariantMap map(int depth)
+    QVariantMap mapAfterHead(quint64 n, int depth)
     {
         QVariantMap result;
-        if (!in_.enterContainer())
-            fail();
-        while (in_.hasNext()) {
-            if (!in_.isString())
-                fail();
-            QString key = text();
+        for (quint64 i = 0; i < n; ++i) {
+            QString key = textAfterHead(expect(3));
             result.insert(std::move(key), value(depth + 1));
         }
-        if (in_.lastError() != QCborError::NoError || !in_.leaveContainer())
-            fail();
         return result;
     }
 
-    QCborStreamReader in_;
+    const char* at_;
+    const char* end_;
 };
 
 } // namespace
 
 QByteArray encode(const QVariantMap& data)
 {
-    QByteArray bytes;
-    QCborStreamWriter out(&bytes);
-    writeMap(out, data);
-    return bytes;
+    Writer writer;
+    writer.map(data);
+    return writer.bytes();
 }
 
+
 QVariantMap decode(const QByteArray& bytes) { return Reader(bytes).document(); }
+
 
 } // namespace ravelin::platform::DocumentCodec

@@ -7,7 +7,8 @@ namespace ravelin::platform {
 
 // The stored form of a document's data: CBOR, which keeps integers, doubles, bytes,
 // null and nested lists and maps apart. A timestamp is CBOR tag 1 (seconds since
-// the epoch) over an integer, or over a double when it has milliseconds.
+// the epoch) over an integer, or over a double when it has milliseconds. Lengths are
+// always definite and doubles always 8 bytes.
 namespace DocumentCodec {
 
 QByteArray encode(const QVariantMap& data);

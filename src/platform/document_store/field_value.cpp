@@ -16,7 +16,11 @@ QVariant deleteField() { return wrap({FieldTransform::Kind::DeleteField, {}, {}}
 QVariant null() { return QVariant::fromValue(nullptr); }
 } // namespace FieldValue
 
-bool isFieldTransform(const QVariant& value) { return value.metaType() == QMetaType::fromType<FieldTransform>(); }
+bool isFieldTransform(const QVariant& value)
+{
+    // Built-in types come first and cannot be a transform; the check is on every value.
+    return value.typeId() >= QMetaType::User && value.metaType() == QMetaType::fromType<FieldTransform>();
+}
 
 const FieldTransform* asFieldTransform(const QVariant& value)
 {

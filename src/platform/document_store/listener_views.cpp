@@ -74,7 +74,19 @@ void QueryView::reset(const std::vector<StoredDocument>& matches)
 void QueryView::apply(const StoredDocument& document, bool pending)
 {
     const QString id = DocumentPath::idOf(document.path);
-    const bool had = byId_.contains(id);
+    const auto found = byId_.constFind(id);
+    const bool had = found != byId_.cend();
+    if (had && document.data && sameData((*found)->data, *document.data)) {
+        // The same data keeps its place; only whether it is pending may change, which
+        // alone is never delivered.
+        if ((*found)->pending != pending) {
+            const auto it = positionOf(sorted_, *found);
+            auto entry = std::make_shared<const Entry>(Entry{id, document.path, (*found)->data, pending});
+            *it = entry;
+            byId_.insert(id, std::move(entry));
+        }
+        return;
+    }
     erase(id);
     const bool matches = document.data && matcher_.matches(id, *document.data);
     if (matches)
@@ -101,16 +113,13 @@ std::optional<QuerySnapshot> QueryView::takeSnapshot()
     const bool limited = matcher_.query().limitCount().has_value();
 
     QuerySnapshot snapshot;
-    bool hasPendingWrites = pendingCause_;
-    for (const EntryPtr& e : current) {
-        snapshot.documents.append(DocumentSnapshot{e->path, e->id, true, e->data, SnapshotMetadata{e->pending, false}});
-        hasPendingWrites = hasPendingWrites || e->pending;
-    }
-    snapshot.metadata = SnapshotMetadata{hasPendingWrites, false};
-
     if (!deliveredOnce_) {
-        for (int i = 0; i < snapshot.documents.size(); ++i)
-            snapshot.changes.append(DocumentChange{DocumentChange::Type::Added, snapshot.documents.at(i), -1, i});
+        for (int i = 0; i < int(current.size()); ++i) {
+            const EntryPtr& e = current[size_t(i)];
+            snapshot.changes.append(DocumentChange{
+                DocumentChange::Type::Added,
+                DocumentSnapshot{e->path, e->id, true, e->data, SnapshotMetadata{e->pending, false}}, -1, i});
+        }
     } else {
         // Only documents changed since the last snapshot, and, with a limit, those
         // moved in or out of its window, can differ from it.
@@ -179,11 +188,29 @@ std::optional<QuerySnapshot> QueryView::takeSnapshot()
     }
 
     const bool deliver = !deliveredOnce_ || !snapshot.changes.isEmpty();
+    if (deliver) {
+        bool hasPendingWrites = pendingCause_;
+        snapshot.documents.reserve(qsizetype(current.size()));
+        for (const EntryPtr& e : current) {
+            snapshot.documents.append(DocumentSnapshot{e->path, e->id, true, e->data, SnapshotMetadata{e->pending, false}});
+            hasPendingWrites = hasPendingWrites || e->pending;
+        }
+        snapshot.metadata = SnapshotMetadata{hasPendingWrites, false};
+    }
+    if (limited || !deliveredOnce_) {
+        deliveredById_.clear();
+        for (const EntryPtr& e : current)
+            deliveredById_.insert(e->id, e);
+    } else {
+        for (const DocumentChange& c : std::as_const(snapshot.changes)) {
+            if (c.type == DocumentChange::Type::Removed)
+                deliveredById_.remove(c.document.id);
+            else
+                deliveredById_.insert(c.document.id, byId_.value(c.document.id));
+        }
+    }
     deliveredOnce_ = true;
     delivered_ = current;
-    deliveredById_.clear();
-    for (const EntryPtr& e : current)
-        deliveredById_.insert(e->id, e);
     dirty_.clear();
     pendingCause_ = false;
     if (!deliver)

@@ -6,8 +6,6 @@
 #include "platform/document_store/write_applier.h"
 #include "platform/error.h"
 
-#include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -84,9 +82,8 @@ qint64 cloudSize(const QVariant& value)
 
 void checkSize(const QString& path, const QVariantMap& data, qsizetype encodedBytes)
 {
-    qint64 nameBytes = 16;
-    for (const QString& segment : path.split(u'/'))
-        nameBytes += utf8Length(segment) + 1;
+    // Each segment counts its bytes and one more; the separators make up all but one.
+    const qint64 nameBytes = 16 + utf8Length(path) + 1;
     // No stored item counts for more than eight times its encoded size.
     if (nameBytes + 32 + 8 * qint64(encodedBytes) <= kMaxDocumentBytes)
         return;
@@ -98,34 +95,31 @@ void checkSize(const QString& path, const QVariantMap& data, qsizetype encodedBy
                         .arg(kMaxDocumentBytes));
 }
 
-QByteArray encodePaths(const QStringList& paths)
+// The paths a commit changed, kept as the ids of each collection.
+QByteArray encodeChangedPaths(const QStringList& paths)
 {
-    QByteArray bytes;
-    QCborStreamWriter out(&bytes);
-    out.startArray(quint64(paths.size()));
-    for (const QString& p : paths)
-        out.append(p);
-    out.endArray();
-    return bytes;
+    QHash<QString, QVariantList> ids;
+    for (const QString& path : paths)
+        ids[DocumentPath::parentOf(path)].append(DocumentPath::idOf(path));
+    QVariantMap byCollection;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        byCollection.insert(it.key(), it.value());
+    return DocumentCodec::encode(byCollection);
 }
 
-QStringList decodePaths(const QByteArray& bytes)
+QStringList changedPaths(const QByteArray& bytes)
 {
-    QStringList paths;
-    QCborStreamReader in(bytes);
-    if (!in.isArray() || !in.enterContainer())
-        throw Error(QStringLiteral("the change log of the local document store is damaged"));
-    while (in.hasNext() && in.isString()) {
-        QString path;
-        auto chunk = in.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            path += chunk.data;
-            chunk = in.readString();
-        }
-        paths.append(path);
+    QVariantMap byCollection;
+    try {
+        byCollection = DocumentCodec::decode(bytes);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("The change log of the local document store is unreadable: %1").arg(e.message()));
     }
-    if (in.lastError() != QCborError::NoError || !in.leaveContainer())
-        throw Error(QStringLiteral("the change log of the local document store is damaged"));
+    QStringList paths;
+    for (auto it = byCollection.cbegin(); it != byCollection.cend(); ++it) {
+        for (const QVariant& id : it.value().toList())
+            paths.append(DocumentPath::join(it.key(), id.toString()));
+    }
     return paths;
 }
 
@@ -170,7 +164,7 @@ struct LocalStoreEngine::Statements {
           logCommit(db.prepare(QStringLiteral("INSERT INTO commits (origin, at, paths) VALUES (?1, ?2, ?3)"))),
           commitsSince(db.prepare(QStringLiteral("SELECT seq, origin, paths FROM commits WHERE seq > ?1 ORDER BY seq"))),
           oldestCommit(db.prepare(QStringLiteral("SELECT at FROM commits ORDER BY seq LIMIT 1"))),
-          lastTrimmable(db.prepare(QStringLiteral("SELECT MAX(seq) FROM commits WHERE at < ?1 AND seq < ?2"))),
+          lastTrimmable(db.prepare(QStringLiteral("SELECT MAX(seq) FROM commits WHERE at <= ?1 AND seq < ?2"))),
           trim(db.prepare(QStringLiteral("DELETE FROM commits WHERE seq <= ?1"))),
           setTrimmed(db.prepare(QStringLiteral(
               "INSERT INTO meta (key, value) VALUES ('trimmed_through', ?1) "
@@ -209,6 +203,8 @@ void LocalStoreEngine::open()
 {
     if (db_)
         return;
+    if (filePath_.isEmpty())
+        throw Error(QStringLiteral("The local document store has no file: the application support folder could not be found"));
     createPrivateFile(filePath_);
     // Switching a new file to write-ahead logging can fail busy at once, without
     // waiting, while another connection sets the same file up; that is tried again.
@@ -242,10 +238,12 @@ void LocalStoreEngine::openOnce()
                 throw Error(QStringLiteral("The local document store %1 was written by a newer version of Ravelin")
                                 .arg(QDir::toNativeSeparators(filePath_)));
             if (found < kSchemaVersion) {
+                // A commit's seq is one above the highest in the log; trimming always
+                // keeps the newest entry, so seqs only ever grow.
                 db.exec(QStringLiteral(
                     "CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, id TEXT NOT NULL, "
                     "data BLOB NOT NULL, PRIMARY KEY (collection, id)) WITHOUT ROWID;"
-                    "CREATE TABLE IF NOT EXISTS commits (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                    "CREATE TABLE IF NOT EXISTS commits (seq INTEGER PRIMARY KEY, "
                     "origin TEXT NOT NULL, at INTEGER NOT NULL, paths BLOB NOT NULL);"
                     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value) WITHOUT ROWID;"));
                 db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
@@ -369,7 +367,7 @@ void LocalStoreEngine::absorbForeign(const WatchSet& watched, ForeignChanges& ou
             lastSeq_ = s->columnInt64(0);
             if (s->columnText(1) == origin_)
                 continue;
-            for (const QString& path : decodePaths(s->columnBlob(2))) {
+            for (const QString& path : changedPaths(s->columnBlob(2))) {
                 if (watched.covers(path) && !seen.contains(path)) {
                     seen.insert(path);
                     paths.append(path);
@@ -397,8 +395,9 @@ ForeignChanges LocalStoreEngine::poll(const WatchSet& watched)
 
 void LocalStoreEngine::writeDocument(const QString& path, const std::optional<QVariantMap>& data)
 {
-    const QString collection = DocumentPath::parentOf(path);
-    const QString id = DocumentPath::idOf(path);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QStringView collection = QStringView(path).left(slash);
+    const QStringView id = QStringView(path).mid(slash + 1);
     if (!data) {
         Use s(statements_->remove);
         s->bindText(1, collection).bindText(2, id);
@@ -417,7 +416,7 @@ void LocalStoreEngine::trimChangeLog(qint64 newestSeq, qint64 nowMs)
     const qint64 cutoff = nowMs - retention_.count();
     {
         Use s(statements_->oldestCommit);
-        if (!s->step() || s->columnInt64(0) >= cutoff)
+        if (!s->step() || s->columnInt64(0) > cutoff)
             return;
     }
     qint64 through = 0;
@@ -441,9 +440,13 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
     batch.validate();
     open();
     struct Working {
+        // A document whose first write replaces or deletes it is not read first.
+        bool read = false;
         std::optional<QVariantMap> before;
         std::optional<QVariantMap> after;
+        // With server timestamps still null, for documents that got one.
         std::optional<QVariantMap> pending;
+        bool serverTime = false;
     };
     CommitOutcome outcome;
     try {
@@ -451,37 +454,55 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
         absorbForeign(watched, outcome.foreign);
 
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const bool withPending = usesServerTimestamp(batch);
+        const QVariant serverTime(now);
+        bool withPending = false;
         QHash<QString, Working> documents;
+        documents.reserve(batch.size());
         QStringList order;
+        order.reserve(batch.size());
         for (const Write& w : batch.writes()) {
             auto it = documents.find(w.path);
             if (it == documents.end()) {
-                std::optional<QVariantMap> stored = readStored(DocumentPath::parentOf(w.path), DocumentPath::idOf(w.path));
-                it = documents.insert(w.path, Working{stored, stored, stored});
+                Working working;
+                if (w.kind != Write::Kind::Set && w.kind != Write::Kind::Delete) {
+                    working.read = true;
+                    working.before =
+                        readStored(DocumentPath::parentOf(w.path), DocumentPath::idOf(w.path));
+                    working.after = working.before;
+                    working.pending = working.before;
+                }
+                it = documents.insert(w.path, std::move(working));
                 order.append(w.path);
             }
-            applyWrite(w, it->after, QVariant(now));
-            if (withPending)
-                applyWrite(w, it->pending, QVariant());
+            if (applyWrite(w, it->after, serverTime)) {
+                it->serverTime = true;
+                withPending = true;
+            }
+        }
+        if (withPending) {
+            for (const Write& w : batch.writes()) {
+                Working& d = documents[w.path];
+                if (d.serverTime)
+                    applyWrite(w, d.pending, QVariant());
+            }
         }
 
         QStringList changed;
         for (const QString& path : order) {
             const Working& d = documents[path];
             // A write that leaves the document as it was changes nothing anyone can see.
-            if (d.before.has_value() == d.after.has_value() && (!d.before || sameData(*d.before, *d.after)))
+            if (d.read && d.before.has_value() == d.after.has_value() && (!d.before || sameData(*d.before, *d.after)))
                 continue;
             writeDocument(path, d.after);
             changed.append(path);
             outcome.committed.push_back({path, d.after});
             if (withPending)
-                outcome.pending.push_back({path, d.pending});
+                outcome.pending.push_back({path, d.serverTime ? d.pending : d.after});
         }
         if (!changed.isEmpty()) {
             const qint64 nowMs = now.toMSecsSinceEpoch();
             Use log(statements_->logCommit);
-            log->bindText(1, origin_).bindInt64(2, nowMs).bindBlob(3, encodePaths(changed));
+            log->bindText(1, origin_).bindInt64(2, nowMs).bindBlob(3, encodeChangedPaths(changed));
             log->step();
             // Holding the write lock, this instance has now seen every commit before its own.
             lastSeq_ = db_->lastInsertRowId();

@@ -43,8 +43,10 @@ public:
     const QList<Order>& orders() const { return orders_; }
     std::optional<int> limitCount() const { return limit_; }
 
-    // Throws ravelin::Error when the query cannot run: a bad collection path, "in"
-    // without a list or with more than 30 values, a negative limit.
+    // Throws ravelin::Error when the query cannot run: a bad collection path or field
+    // path, "in" without a list or with more than 30 values, a filter value the store
+    // cannot hold, a document-id filter on something other than an id, a negative
+    // limit.
     void validate() const;
 
     bool operator==(const Query&) const = default;

@@ -34,13 +34,13 @@ bool isStoredForm(const QVariant& value)
     case QMetaType::QByteArray:
         return true;
     case QMetaType::QDateTime:
-        return value.toDateTime().timeSpec() == Qt::UTC;
+        return static_cast<const QDateTime*>(value.constData())->timeSpec() == Qt::UTC;
     case QMetaType::QVariantList: {
-        const QVariantList list = value.toList();
+        const auto& list = *static_cast<const QVariantList*>(value.constData());
         return std::all_of(list.cbegin(), list.cend(), isStoredForm);
     }
     case QMetaType::QVariantMap: {
-        const QVariantMap map = value.toMap();
+        const auto& map = *static_cast<const QVariantMap*>(value.constData());
         return std::all_of(map.cbegin(), map.cend(), isStoredForm);
     }
     default:
@@ -88,6 +88,8 @@ std::optional<QVariant> prepare(const QVariant& value, QStringList& path, Transf
 
 QVariantMap prepareMap(const QVariantMap& data, QStringList& path, Transforms& transforms)
 {
+    if (std::all_of(data.cbegin(), data.cend(), isStoredForm))
+        return data;
     QVariantMap out;
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         path.append(it.key());
@@ -200,20 +202,9 @@ void applyTransforms(QVariantMap& document, const Transforms& transforms, const 
     }
 }
 
-bool holdsServerTimestamp(const QVariant& value)
-{
-    if (const FieldTransform* t = asFieldTransform(value))
-        return t->kind == FieldTransform::Kind::ServerTimestamp;
-    if (value.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = value.toMap();
-        return std::any_of(map.cbegin(), map.cend(), holdsServerTimestamp);
-    }
-    return false;
-}
-
 } // namespace
 
-void applyWrite(const Write& write, std::optional<QVariantMap>& document, const QVariant& serverTime)
+bool applyWrite(const Write& write, std::optional<QVariantMap>& document, const QVariant& serverTime)
 {
     Transforms transforms;
     QStringList path;
@@ -252,18 +243,12 @@ void applyWrite(const Write& write, std::optional<QVariantMap>& document, const 
         break;
     case Write::Kind::Delete:
         document.reset();
-        return;
+        return false;
     }
     applyTransforms(*document, transforms, serverTime);
-}
-
-bool usesServerTimestamp(const WriteBatch& batch)
-{
-    for (const Write& w : batch.writes()) {
-        if (std::any_of(w.data.cbegin(), w.data.cend(), holdsServerTimestamp))
-            return true;
-    }
-    return false;
+    return std::any_of(transforms.cbegin(), transforms.cend(), [](const PendingTransform& p) {
+        return p.transform->kind == FieldTransform::Kind::ServerTimestamp;
+    });
 }
 
 } // namespace ravelin::platform

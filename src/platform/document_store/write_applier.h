@@ -15,10 +15,8 @@ namespace ravelin::platform {
 // `document` is the document's data, or nullopt when there is none. `serverTime` is
 // what a server timestamp becomes: the commit's time, or a null variant for the view
 // of a write that is not yet committed. Throws WritePreconditionError when an update
-// finds no document or a create finds one.
-void applyWrite(const Write& write, std::optional<QVariantMap>& document, const QVariant& serverTime);
-
-// Whether the batch holds a server timestamp anywhere.
-bool usesServerTimestamp(const WriteBatch& batch);
+// finds no document or a create finds one. Gives whether the write set a server
+// timestamp.
+bool applyWrite(const Write& write, std::optional<QVariantMap>& document, const QVariant& serverTime);
 
 } // namespace ravelin::platform

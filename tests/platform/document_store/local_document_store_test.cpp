@@ -1,0 +1,184 @@
+#include "platform/document_store/local_document_store.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/sqlite_database.h"
+#include "store_suite/store_suite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin::platform;
+using namespace ravelin::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LocalDocumentStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString file() const { return folder.filePath(u"data/document_store.sqlite"_s); }
+
+    static QString failureOf(QCoro::Task<> task)
+    {
+        try {
+            await(std::move(task));
+        } catch (const ravelin::Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    QTemporaryDir folder;
+};
+
+// An instance that never looks for other instances' commits by itself.
+LocalDocumentStoreOptions notPolling() { return {std::chrono::hours(1), std::chrono::minutes(10)}; }
+
+} // namespace
+
+TEST_F(LocalDocumentStoreTest, TheFileIsPrivateToItsOwnerAndKeepsAWriteAheadLog)
+{
+    LocalDocumentStore store(file());
+    await(store.set(u"users/u1"_s, {{u"secret"_s, u"s"_s}}));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& path : {file(), file() + u"-wal"_s}) {
+        SCOPED_TRACE(path.toStdString());
+        const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
+        EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_FALSE(permissions & others);
+    }
+    SqliteDatabase raw(file(), SqliteDatabase::Access::ReadOnly);
+    SqliteStatement mode = raw.prepare(u"PRAGMA journal_mode"_s);
+    ASSERT_TRUE(mode.step());
+    EXPECT_EQ(mode.columnText(0), u"wal"_s);
+}
+
+TEST_F(LocalDocumentStoreTest, TheDefaultFileIsInTheApplicationSupportFolder)
+{
+    EXPECT_EQ(QFileInfo(LocalDocumentStore::defaultFilePath()).absolutePath(), applicationSupportDir());
+    EXPECT_EQ(QFileInfo(LocalDocumentStore::defaultFilePath()).fileName(), u"document_store.sqlite"_s);
+}
+
+TEST_F(LocalDocumentStoreTest, SeveralInstancesOpeningANewFileAtOnceAllOpen)
+{
+    for (int round = 0; round < 5; ++round) {
+        const QString path = folder.filePath(u"fresh%1.sqlite"_s.arg(round));
+        std::vector<std::unique_ptr<LocalDocumentStore>> stores;
+        for (int i = 0; i < 4; ++i)
+            stores.push_back(std::make_unique<LocalDocumentStore>(path));
+        std::vector<QCoro::Task<>> opening;
+        for (auto& store : stores)
+            opening.push_back(store->ready());
+        for (auto& task : opening)
+            EXPECT_EQ(failureOf(std::move(task)), QString());
+    }
+}
+
+TEST_F(LocalDocumentStoreTest, AFileThatCannotServeIsReportedClearly)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const QString& path)> prepare;
+        QString needle;
+    };
+    const std::vector<Row> rows{
+        {"not a database",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+         },
+         u"not a database"_s},
+        {"written by a newer version",
+         [](const QString& path) { SqliteDatabase(path).exec(u"PRAGMA user_version = 99"_s); }, u"newer version"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder.filePath(QString::fromLatin1(row.name) + u".sqlite"_s);
+        row.prepare(path);
+        LocalDocumentStore store(path);
+        const QString failure = failureOf(store.ready());
+        EXPECT_TRUE(failure.contains(row.needle)) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QFileInfo(path).fileName())) << failure.toStdString();
+
+        auto listener = record(store, u"items/a"_s);
+        ASSERT_TRUE(processUntil([&] { return !listener->errors.isEmpty(); }));
+        EXPECT_TRUE(listener->errors.front().contains(row.needle));
+        EXPECT_TRUE(listener->snapshots.empty());
+    }
+}
+
+TEST_F(LocalDocumentStoreTest, AnUnreadableDocumentFailsWhatReadsIt)
+{
+    LocalDocumentStore store(file());
+    await(store.set(u"items/a"_s, {{u"n"_s, 1}}));
+    SqliteDatabase(file()).exec(u"UPDATE documents SET data = x'a1ff'"_s);
+
+    EXPECT_THROW(await(store.get(u"items/a"_s)), ravelin::Error);
+    try {
+        await(store.get(Query(u"items"_s)));
+        ADD_FAILURE() << "the query read a damaged document";
+    } catch (const ravelin::Error& e) {
+        EXPECT_TRUE(e.message().contains(u"items/a"_s)) << e.what();
+        EXPECT_TRUE(e.message().contains(u"unreadable"_s)) << e.what();
+    }
+    auto listener = record(store, Query(u"items"_s));
+    ASSERT_TRUE(processUntil([&] { return !listener->errors.isEmpty(); }));
+    await(store.set(u"items/b"_s, {{u"n"_s, 1}}));
+    processFor(100);
+    EXPECT_TRUE(listener->snapshots.empty()) << "an error ends the listener";
+    EXPECT_EQ(listener->errors.size(), 1);
+}
+
+TEST_F(LocalDocumentStoreTest, AnotherInstancesChangeComesInItsOwnSnapshotBeforeOwnPendingWrites)
+{
+    LocalDocumentStore mine(file(), notPolling());
+    LocalDocumentStore theirs(file());
+    auto listener = record(mine, u"_config/main"_s);
+    ASSERT_TRUE(listener->waitForCount(1));
+    await(theirs.merge(u"_config/main"_s, {{u"theirs"_s, 1}}));
+    await(mine.merge(u"_config/main"_s, {{u"mine"_s, 2}}));
+    ASSERT_EQ(listener->snapshots.size(), 3u);
+    EXPECT_TRUE(identical(QVariant(listener->snapshots[1].data), QVariant(QVariantMap{{u"theirs"_s, 1LL}})));
+    EXPECT_FALSE(listener->snapshots[1].metadata.hasPendingWrites);
+    EXPECT_TRUE(identical(QVariant(listener->snapshots[2].data), QVariant(QVariantMap{{u"mine"_s, 2LL}, {u"theirs"_s, 1LL}})));
+    EXPECT_TRUE(listener->snapshots[2].metadata.hasPendingWrites);
+}
+
+TEST_F(LocalDocumentStoreTest, ListenersCatchUpWhenTheChangeLogNoLongerReachesBack)
+{
+    LocalDocumentStore mine(file(), notPolling());
+    LocalDocumentStore theirs(file(), {250ms, 0ms});
+    auto listener = record(mine, Query(u"items"_s));
+    ASSERT_TRUE(listener->waitForCount(1));
+    await(theirs.set(u"items/t1"_s, {{u"n"_s, 1}}));
+    await(theirs.set(u"items/t2"_s, {{u"n"_s, 2}}));
+    SqliteStatement count = SqliteDatabase(file()).prepare(u"SELECT COUNT(*) FROM commits"_s);
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt64(0), 1) << "the log keeps only the newest commit";
+
+    await(mine.set(u"items/m1"_s, {{u"n"_s, 3}}));
+    ASSERT_TRUE(listener->waitUntil(
+        [](const QuerySnapshot& s) { return idsOf(s) == QStringList{u"m1"_s, u"t1"_s, u"t2"_s}; }));
+    EXPECT_FALSE(listener->snapshots.back().metadata.hasPendingWrites);
+    EXPECT_TRUE(listener->errors.isEmpty());
+}
+
+TEST_F(LocalDocumentStoreTest, ACommitStillRunningWhenTheStoreGoesIsKept)
+{
+    auto store = std::make_unique<LocalDocumentStore>(file());
+    auto listener = record(*store, u"items/a"_s);
+    QCoro::Task<> writing = store->set(u"items/a"_s, {{u"n"_s, 1}});
+    store.reset();
+    await(std::move(writing));
+    EXPECT_TRUE(listener->snapshots.empty());
+
+    LocalDocumentStore reopened(file());
+    EXPECT_TRUE(await(reopened.get(u"items/a"_s)).exists);
+}
