@@ -155,7 +155,7 @@ void RavelinApp::installZoomShortcuts()
         {QKeySequence(Qt::CTRL | Qt::Key_Equal), [nudge] { nudge(0.1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), [nudge] { nudge(0.1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Minus), [nudge] { nudge(-0.1); }},
-        {QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus), [nudge] { nudge(-0.1); }},
+        {QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)), [nudge] { nudge(-0.1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_0), [this] { container_.notifier(uiZoomProvider).reset(); }},
     };
     for (const auto& s : shortcuts) {
