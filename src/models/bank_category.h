@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace ravelin {
+
+// The fixed bank categories, in the order every list of them runs; stored by value name.
+enum class BankCategory {
+    shopifyPayout,
+    shopifyCapital,
+    supplierPayment,
+    bankCharges,
+    utilities,
+    rent,
+    wages,
+    insurance,
+    professionalServices,
+    shopSupplies,
+    postage,
+    marketing,
+    entertaining,
+    directorsLoan,
+    travelAndSubsistence,
+    creditCardPayment,
+    cashDeposit,
+    other,
+    uncategorised,
+};
+
+inline constexpr std::array<const char*, 19> kBankCategoryNames = {"shopifyPayout", "shopifyCapital", "supplierPayment",
+    "bankCharges", "utilities", "rent", "wages", "insurance", "professionalServices", "shopSupplies", "postage",
+    "marketing", "entertaining", "directorsLoan", "travelAndSubsistence", "creditCardPayment", "cashDeposit", "other",
+    "uncategorised"};
+
+QString bankCategoryName(BankCategory category);
+std::optional<BankCategory> bankCategoryFromName(const QString& name);
+
+} // namespace ravelin

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace ravelin {
+
+// One real bank transaction, kept once however many statements hold it. Money in is
+// positive, money out negative.
+struct BankLedgerEntry {
+    QString id;
+    QDateTime date;
+    QString description;
+    double amount = 0;
+    std::optional<QString> reference;
+    QString sourceStatementId;
+
+    bool operator==(const BankLedgerEntry&) const = default;
+
+    QVariantMap toMap() const;
+    static BankLedgerEntry fromMap(const QVariantMap& map);
+};
+
+} // namespace ravelin

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <array>
+#include <optional>
+
+namespace ravelin {
+
+enum class BankFileFormat { csv, ofx };
+inline constexpr std::array<const char*, 2> kBankFileFormatNames = {"csv", "ofx"};
+
+// One imported bank statement file.
+struct BankStatement {
+    QString id;
+    QDateTime importDate;
+    std::optional<QString> bankName;
+    BankFileFormat fileFormat = BankFileFormat::csv;
+    QDateTime startDate;
+    QDateTime endDate;
+    std::optional<double> openingBalance;
+    std::optional<double> closingBalance;
+    int transactionCount = 0;
+
+    bool operator==(const BankStatement&) const = default;
+
+    QVariantMap toMap() const;
+    static BankStatement fromMap(const QVariantMap& map);
+};
+
+} // namespace ravelin

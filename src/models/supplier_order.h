@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <array>
+#include <optional>
+
+namespace ravelin {
+
+enum class SupplierOrderStatus { draft, sent, received, partial };
+inline constexpr std::array<const char*, 4> kSupplierOrderStatusNames = {"draft", "sent", "received", "partial"};
+
+// One line of a purchase order: cases (or bottles when the pack size is 1) at a price
+// per case (or per bottle), in pounds.
+struct SupplierOrderLine {
+    std::optional<QString> supplierProductId;
+    QString shopifyVariantId;
+    QString productName;
+    std::optional<QString> variantTitle;
+    std::optional<QString> supplierCode;
+    int casesOrdered = 0;
+    double unitPrice = 0;
+    int packSize = 1;
+
+    bool operator==(const SupplierOrderLine&) const = default;
+
+    QVariantMap toMap() const;
+    static SupplierOrderLine fromMap(const QVariantMap& map);
+};
+
+// A purchase order to one supplier.
+struct SupplierOrder {
+    QString id;
+    QString supplierId;
+    SupplierOrderStatus status = SupplierOrderStatus::draft;
+    QDateTime createdAt;
+    std::optional<QDateTime> sentAt;
+    std::optional<QString> notes;
+    QList<SupplierOrderLine> lines;
+    std::optional<QString> shopifyPurchaseOrderId;
+    std::optional<QString> shopifyPurchaseOrderName;
+    std::optional<QDateTime> receivedAt;
+
+    bool operator==(const SupplierOrder&) const = default;
+
+    QVariantMap toMap() const;
+    static SupplierOrder fromMap(const QVariantMap& map);
+};
+
+} // namespace ravelin

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/crash_log.h"
+#include "platform/document_store/document_store.h"
+#include "providers/auth_provider.h"
+#include "providers/repository_providers.h"
+#include "state/provider_container.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace ravelin {
+
+// Base of the shared lists kept live from the store while signed in: the state starts
+// empty and every list the repository's live query delivers replaces it. Signing out
+// stops the query at once, even before anything reads the list again; signing in or a
+// new store starts again from the empty list. An error of the query leaves the list as
+// it is; it goes to the crash log and the query ends.
+template <typename T, typename Repository>
+class StoreLiveListNotifier : public state::Notifier<QList<T>> {
+public:
+    using Items = QList<T>;
+
+    Items build(state::Ref& ref) final
+    {
+        // The sign-in state is watched directly too: its change marks this list at once,
+        // which ends the query even when nothing reads the store id in between.
+        ref.watch(authNotifierProvider);
+        if (ref.watch(listenerStoreIdProvider).isEmpty())
+            return {};
+        const auto repository = ref.watch(repositorySource_);
+        QPointer<StoreLiveListNotifier> self(this);
+        auto registration = std::make_shared<platform::ListenerRegistration>(watch(
+            *repository,
+            [self](Items items) {
+                if (self)
+                    self->setState(self->arrange(std::move(items)));
+            },
+            [self](const QString& message) {
+                if (self)
+                    self->reportError(message);
+            }));
+        ref.onDispose([registration] { registration->remove(); });
+        return {};
+    }
+
+protected:
+    using RepositoryProvider = state::Provider<std::shared_ptr<Repository>>;
+
+    explicit StoreLiveListNotifier(const RepositoryProvider& repositorySource) : repositorySource_(repositorySource) {}
+
+    virtual platform::ListenerRegistration watch(const Repository& repository, std::function<void(Items)> onItems,
+        platform::DocumentStore::ErrorCallback onError) const = 0;
+    // The order the state keeps; the store's by default.
+    virtual Items arrange(Items items) const { return items; }
+    virtual void reportError(const QString& message) const = 0;
+
+private:
+    const RepositoryProvider& repositorySource_;
+};
+
+} // namespace ravelin

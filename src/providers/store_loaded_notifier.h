@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/detached_task.h"
+#include "state/provider_container.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace ravelin {
+
+// Base of the shared lists and settings that are loaded once per build: the state is
+// the initial value at once, then the result of one load of the repository, started
+// only while the watched store id is set. A rebuild (a new store, sign-in or sign-out,
+// the full data sync) starts again from the initial value; a load overtaken by a
+// rebuild, by a disposal or by supersedeLoad() is dropped. A failed load leaves the
+// state as it is and is written to the crash log under the load's source.
+template <typename S, typename Repository>
+class StoreLoadedNotifier : public state::Notifier<S> {
+public:
+    S build(state::Ref& ref) final
+    {
+        ++generation_;
+        ref.onDispose([this] { ++generation_; });
+        storeId_ = ref.watch(storeIdSource_);
+        repository_ = ref.watch(repositorySource_);
+        return initial();
+    }
+
+protected:
+    using RepositoryProvider = state::Provider<std::shared_ptr<Repository>>;
+
+    StoreLoadedNotifier(
+        const state::Provider<QString>& storeIdSource, const RepositoryProvider& repositorySource, QString loadSource)
+        : storeIdSource_(storeIdSource),
+          repositorySource_(repositorySource),
+          loadSource_(std::move(loadSource))
+    {
+    }
+
+    virtual S initial() const { return S(); }
+    virtual QCoro::Task<S> load(const Repository& repository) const = 0;
+
+    // The repository of the current build.
+    const std::shared_ptr<Repository>& repository() const { return repository_; }
+    // Drops a load still under way, so that it cannot overwrite a state set since.
+    void supersedeLoad() { ++generation_; }
+
+private:
+    void didBuild(state::Ref&) final
+    {
+        if (storeId_.isEmpty())
+            return;
+        platform::startDetached(
+            apply(QPointer<StoreLoadedNotifier>(this), generation_, repository_, load(*repository_)), loadSource_);
+    }
+
+    // Holds the repository until its load is done, even when a rebuild replaced it.
+    static QCoro::Task<> apply(QPointer<StoreLoadedNotifier> self, int generation,
+        [[maybe_unused]] std::shared_ptr<Repository> repository, QCoro::Task<S> task)
+    {
+        S value = co_await std::move(task);
+        if (self && self->generation_ == generation)
+            self->setState(std::move(value));
+    }
+
+    const state::Provider<QString>& storeIdSource_;
+    const RepositoryProvider& repositorySource_;
+    QString loadSource_;
+    QString storeId_;
+    std::shared_ptr<Repository> repository_;
+    int generation_ = 0;
+};
+
+} // namespace ravelin

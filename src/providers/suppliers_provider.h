@@ -1,0 +1,41 @@
+#pragma once
+
+#include "models/reorder_threshold.h"
+#include "models/supplier.h"
+#include "providers/store_live_list_notifier.h"
+#include "providers/store_loaded_notifier.h"
+
+namespace ravelin {
+
+class FirestoreReorderThresholdRepository;
+class FirestoreSupplierRepository;
+
+// Every supplier of the store, kept live while signed in and sorted by name (code unit
+// order: capitals first).
+class SuppliersNotifier : public StoreLiveListNotifier<Supplier, FirestoreSupplierRepository> {
+    Q_OBJECT
+public:
+    SuppliersNotifier();
+
+protected:
+    platform::ListenerRegistration watch(const FirestoreSupplierRepository& repository,
+        std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
+    Items arrange(Items items) const override;
+    void reportError(const QString& message) const override;
+};
+
+// The per-variant reorder rules, read once per build while signed in.
+class ReorderThresholdsNotifier
+    : public StoreLoadedNotifier<QList<ReorderThreshold>, FirestoreReorderThresholdRepository> {
+    Q_OBJECT
+public:
+    ReorderThresholdsNotifier();
+
+protected:
+    QCoro::Task<QList<ReorderThreshold>> load(const FirestoreReorderThresholdRepository& repository) const override;
+};
+
+extern const state::NotifierProvider<SuppliersNotifier> suppliersProvider;
+extern const state::NotifierProvider<ReorderThresholdsNotifier> reorderThresholdsProvider;
+
+} // namespace ravelin

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/document_store/document_store.h"
+#include "repositories/firestore_repository.h"
+
+#include <functional>
+
+namespace ravelin {
+
+// The bar-tab change signal, one document: a device that changes a bar tab writes a new
+// signal id, and the others reload their tabs.
+class FirestoreBarTabSyncRepository : public FirestoreRepository {
+public:
+    static inline const QString kCollection = QStringLiteral("bar_tab_sync");
+    static inline const QString kSignal = QStringLiteral("signal");
+    static inline const QString kSignalId = QStringLiteral("signalId");
+
+    FirestoreBarTabSyncRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
+        : FirestoreRepository(std::move(store), std::move(storeId))
+    {
+    }
+
+    // The signal id after every change of the document; a missing document or field,
+    // or an empty id, delivers nothing.
+    platform::ListenerRegistration watchSignalId(
+        std::function<void(QString)> onSignalId, platform::DocumentStore::ErrorCallback onError) const;
+};
+
+} // namespace ravelin

@@ -1,0 +1,30 @@
+#include "repositories/firestore_dismissed_alerts_repository.h"
+
+namespace ravelin {
+
+namespace {
+QString textAt(const QVariantMap& data, const QString& key)
+{
+    const QVariant value = data.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+} // namespace
+
+platform::ListenerRegistration FirestoreDismissedAlertsRepository::watch(
+    std::function<void(QSet<QString>)> onOrderIds, platform::DocumentStore::ErrorCallback onError) const
+{
+    return store().listen(
+        platform::Query(collection(kCollection)),
+        [onOrderIds = std::move(onOrderIds)](const platform::QuerySnapshot& snapshot) {
+            QSet<QString> orderIds;
+            for (const auto& document : snapshot.documents) {
+                const QString orderId = textAt(document.data, kOrderId);
+                if (textAt(document.data, kSource) == kUserSource && !orderId.isEmpty())
+                    orderIds.insert(orderId);
+            }
+            onOrderIds(orderIds);
+        },
+        std::move(onError));
+}
+
+} // namespace ravelin

@@ -1,0 +1,30 @@
+#include "repositories/firestore_reorder_threshold_repository.h"
+
+#include "repositories/record_reads.h"
+#include "repositories/store_write_guard.h"
+
+namespace ravelin {
+
+QString FirestoreReorderThresholdRepository::documentId(const QString& variantId)
+{
+    return variantId.section(u'/', -1);
+}
+
+QCoro::Task<QList<ReorderThreshold>> FirestoreReorderThresholdRepository::getAll() const
+{
+    return repository::readAll<ReorderThreshold>(storeHandle(), platform::Query(collection(kThresholds)));
+}
+
+QCoro::Task<> FirestoreReorderThresholdRepository::batchUpsert(QList<ReorderThreshold> thresholds) const
+{
+    requireStoreForWrite(*this);
+    QList<platform::WriteBuilder> builders;
+    builders.reserve(thresholds.size());
+    for (const ReorderThreshold& threshold : thresholds) {
+        builders.append([path = document(kThresholds, documentId(threshold.variantId)), data = threshold.toMap()](
+                            platform::WriteBatch& batch) { batch.set(path, data); });
+    }
+    co_await commitBatches(std::move(builders));
+}
+
+} // namespace ravelin

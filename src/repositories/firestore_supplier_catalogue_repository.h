@@ -1,0 +1,24 @@
+#pragma once
+
+#include "models/supplier_product.h"
+#include "repositories/firestore_repository.h"
+
+#include <QList>
+
+namespace ravelin {
+
+// The rows of every supplier's catalogue (price list).
+class FirestoreSupplierCatalogueRepository : public FirestoreRepository {
+public:
+    static inline const QString kCollection = QStringLiteral("supplier_catalogue");
+
+    FirestoreSupplierCatalogueRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
+        : FirestoreRepository(std::move(store), std::move(storeId))
+    {
+    }
+
+    // Every row, in the store's order.
+    QCoro::Task<QList<SupplierProduct>> getAll() const;
+};
+
+} // namespace ravelin

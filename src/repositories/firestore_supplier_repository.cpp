@@ -1,0 +1,27 @@
+#include "repositories/firestore_supplier_repository.h"
+
+#include "repositories/record_reads.h"
+#include "repositories/store_write_guard.h"
+
+namespace ravelin {
+
+platform::ListenerRegistration FirestoreSupplierRepository::stream(
+    std::function<void(QList<Supplier>)> onSuppliers, platform::DocumentStore::ErrorCallback onError) const
+{
+    return repository::listenAll<Supplier>(
+        store(), platform::Query(collection(kCollection)), std::move(onSuppliers), std::move(onError));
+}
+
+QCoro::Task<> FirestoreSupplierRepository::batchUpsert(QList<Supplier> suppliers) const
+{
+    requireStoreForWrite(*this);
+    QList<platform::WriteBuilder> builders;
+    builders.reserve(suppliers.size());
+    for (const Supplier& supplier : suppliers) {
+        builders.append([path = document(kCollection, supplier.id), data = supplier.toMap()](
+                            platform::WriteBatch& batch) { batch.set(path, data); });
+    }
+    co_await commitBatches(std::move(builders));
+}
+
+} // namespace ravelin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/auth/embedded_auth_service.h"
+#include "platform/document_store/local_document_store.h"
+#include "platform/memory_secure_store.h"
+#include "platform/preferences.h"
+#include "providers/auth_provider.h"
+#include "providers/config_provider.h"
+#include "providers/platform_providers.h"
+#include "providers/repository_providers.h"
+#include "support/wait.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ravelin::test {
+
+// A container on the embedded store and the embedded sign-in, both on one temporary
+// file, with the connection settings of the store "kestrel.myshopify.com".
+struct StoreFixture : ::testing::Test {
+    static inline const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
+
+    QTemporaryDir dir;
+    std::shared_ptr<platform::Preferences> prefs = std::make_shared<platform::Preferences>(dir.filePath("prefs.ini"));
+    std::shared_ptr<platform::MemorySecureStore> secrets = std::make_shared<platform::MemorySecureStore>();
+    std::shared_ptr<platform::DocumentStore> store =
+        std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
+    std::shared_ptr<platform::EmbeddedAuthService> auth =
+        std::make_shared<platform::EmbeddedAuthService>(dir.filePath("store.sqlite"), "device-1");
+    std::unique_ptr<state::ProviderContainer> container;
+
+    void configure()
+    {
+        prefs->setString("shopify_store_url", "kestrel.myshopify.com");
+        await(secrets->write("shopify_access_token", "tok"));
+    }
+
+    // Starts the container and waits for the connection settings.
+    void start()
+    {
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+            state::overrideWithValue(preferencesProvider, prefs),
+            state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, secrets),
+            state::overrideWithValue(documentStoreProvider, store),
+            state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
+        });
+        ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
+    }
+
+    // Registers an account that belongs to the store and waits until it is signed in.
+    void signIn()
+    {
+        const auto user = await(auth->registerAccount("ann@example.com", "secret-password"));
+        await(store->set("users/" + user.uid, {{"storeId", kStoreId}, {"role", "admin"}}));
+        container->notifier(authNotifierProvider).refresh();
+        ASSERT_TRUE(processUntil([&] { return container->read(listenerStoreIdProvider) == kStoreId; }));
+    }
+
+    void signOut()
+    {
+        await(container->notifier(authNotifierProvider).signOut());
+        ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedOut; }));
+    }
+
+    // The path of a collection or document of the configured store.
+    static QString path(const QString& relative) { return "stores/" + kStoreId + "/" + relative; }
+};
+
+} // namespace ravelin::test

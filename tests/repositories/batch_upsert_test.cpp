@@ -1,0 +1,98 @@
+#include "platform/document_store/local_document_store.h"
+#include "repositories/firestore_bank_repository.h"
+#include "repositories/firestore_reorder_threshold_repository.h"
+#include "repositories/firestore_supplier_repository.h"
+#include "support/wait.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processUntil;
+
+namespace {
+
+struct BatchUpsertTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::shared_ptr<platform::LocalDocumentStore> store =
+        std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
+
+    // The sizes of the collection that a listener sees after each commit of the write,
+    // until it holds the total.
+    std::vector<qsizetype> sizesAfterCommits(
+        const QString& collection, qsizetype total, const std::function<void()>& write)
+    {
+        std::vector<qsizetype> sizes;
+        bool first = true;
+        auto listener = store->listen(
+            platform::Query(collection),
+            [&](const platform::QuerySnapshot& snapshot) {
+                if (!std::exchange(first, false))
+                    sizes.push_back(snapshot.documents.size());
+            },
+            [](const QString&) {});
+        EXPECT_TRUE(processUntil([&] { return !first; }));
+        write();
+        processUntil([&] { return !sizes.empty() && sizes.back() == total; }, 2000);
+        return sizes;
+    }
+};
+
+Supplier supplier(int i)
+{
+    Supplier s;
+    s.id = QStringLiteral("sup-%1").arg(i, 4, 10, QLatin1Char('0'));
+    s.name = QStringLiteral("Supplier %1").arg(i);
+    return s;
+}
+
+TEST_F(BatchUpsertTest, SuppliersAreWrittenWholeInChunksOfFiveHundred)
+{
+    FirestoreSupplierRepository repository(store, "kestrel");
+    const QString collection = "stores/kestrel/suppliers";
+    await(store->set(collection + "/sup-0000", {{"id", "sup-0000"}, {"name", "Old"}, {"legalName", "Old Ltd"}}));
+
+    QList<Supplier> suppliers;
+    for (int i = 0; i < 501; ++i)
+        suppliers.append(supplier(i));
+    const auto sizes = sizesAfterCommits(collection, 501, [&] { await(repository.batchUpsert(suppliers)); });
+    EXPECT_EQ(sizes, (std::vector<qsizetype>{500, 501}));
+
+    const auto replaced = await(store->get(collection + "/sup-0000"));
+    EXPECT_EQ(replaced.data, supplier(0).toMap()); // the stored legal name is gone
+}
+
+TEST_F(BatchUpsertTest, ThresholdsLandUnderTheirVariantsInChunks)
+{
+    FirestoreReorderThresholdRepository repository(store, "kestrel");
+    const QString collection = "stores/kestrel/reorder_thresholds";
+    QList<ReorderThreshold> thresholds;
+    for (int i = 0; i < 1001; ++i)
+        thresholds.append(
+            {QStringLiteral("gid://shopify/ProductVariant/%1").arg(i), "Gin", "70cl", std::nullopt, "", 2, 6});
+    const auto sizes = sizesAfterCommits(collection, 1001, [&] { await(repository.batchUpsert(thresholds)); });
+    EXPECT_EQ(sizes, (std::vector<qsizetype>{500, 1000, 1001}));
+
+    const auto stored = await(store->get(collection + "/7"));
+    ASSERT_TRUE(stored.exists);
+    EXPECT_EQ(ReorderThreshold::fromMap(stored.data), thresholds[7]);
+    EXPECT_EQ(await(repository.getAll()).size(), 1001);
+}
+
+TEST_F(BatchUpsertTest, WritesWithoutAStoreIdAreRefused)
+{
+    QString message;
+    try {
+        await(FirestoreSupplierRepository(store, "").batchUpsert({supplier(1)}));
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message, "No store is connected: set the online store in Settings before saving.");
+    EXPECT_THROW(await(FirestoreReorderThresholdRepository(store, "").batchUpsert({})), Error);
+    EXPECT_THROW(await(FirestoreBankRepository(store, "").saveHmrcConfig({})), Error);
+    EXPECT_FALSE(await(store->get("stores/unconfigured-store/suppliers/sup-0001")).exists);
+}
+
+} // namespace
