@@ -41,6 +41,7 @@ public:
     std::weak_ptr<ElementBase*> weakSelf() const { return self_; }
 
     void addDisposer(std::function<void()> fn) { disposers_.push_back(std::move(fn)); }
+    bool hasDisposers() const { return !disposers_.empty(); }
     void runDisposers();
 
 protected:

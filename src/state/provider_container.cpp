@@ -161,6 +161,31 @@ void ProviderContainer::markCheck(ElementBase& element)
         markCheck(*dependent);
     if (element.hasListeners())
         pending_.push_back(element.weakSelf());
+    else if (element.hasDisposers())
+        resourceChecks_.push_back(element.weakSelf());
+}
+
+void ProviderContainer::settleSources(ElementBase& element)
+{
+    // A value that holds something (a live query, a timer) must let it go as soon as
+    // a source really changed, even when nobody reads the value: its sources are
+    // brought up to date, which marks it dirty and disposes it if one of them changed.
+    // The value itself is rebuilt only at its next read.
+    if (element.freshness_ != ElementBase::Freshness::Check)
+        return;
+    const auto sources = element.sources_;
+    for (ElementBase* source : sources) {
+        if (source->freshness_ == ElementBase::Freshness::Check)
+            settleSources(*source);
+        if (source->freshness_ == ElementBase::Freshness::Dirty && source->isActive())
+            ensureFresh(*source);
+        if (element.freshness_ == ElementBase::Freshness::Dirty)
+            return;
+    }
+    // Every source settled without a change: the value is up to date after all.
+    if (std::all_of(element.sources_.begin(), element.sources_.end(),
+            [](const ElementBase* s) { return s->freshness_ == ElementBase::Freshness::Clean; }))
+        element.freshness_ = ElementBase::Freshness::Clean;
 }
 
 void ProviderContainer::flush()
@@ -168,15 +193,20 @@ void ProviderContainer::flush()
     if (flushing_ || destroying_)
         return;
     flushing_ = true;
-    while (!pending_.empty()) {
-        const auto alive = pending_.front().lock();
-        pending_.pop_front();
-        if (!alive || !*alive || !(*alive)->hasListeners())
+    while (!pending_.empty() || !resourceChecks_.empty()) {
+        const bool listened = !pending_.empty();
+        auto& queue = listened ? pending_ : resourceChecks_;
+        const auto alive = queue.front().lock();
+        queue.pop_front();
+        if (!alive || !*alive)
             continue;
         try {
-            ensureFresh(**alive);
+            if (listened && (*alive)->hasListeners())
+                ensureFresh(**alive);
+            else if (!listened)
+                settleSources(**alive);
         } catch (...) {
-            // A listened value whose factory fails stays dirty; its next read raises the error.
+            // A value whose factory fails stays dirty; its next read raises the error.
         }
     }
     flushing_ = false;

@@ -102,12 +102,14 @@ private:
     void invalidateElement(ElementBase& element);
     void markDirty(ElementBase& element);
     void markCheck(ElementBase& element);
+    void settleSources(ElementBase& element);
     void dispose(ElementBase& element);
     void scheduleRelease(ElementBase& element);
 
     QHash<ProviderId, std::shared_ptr<ElementBase>> elements_;
     QHash<ProviderId, std::any> overrides_;
     std::deque<std::weak_ptr<ElementBase*>> pending_;
+    std::deque<std::weak_ptr<ElementBase*>> resourceChecks_;
     bool flushing_ = false;
     bool destroying_ = false;
     quint64 order_ = 0;

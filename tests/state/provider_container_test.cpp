@@ -194,6 +194,28 @@ TEST(ProviderContainer, DirtySourceDisposesAtOnceEvenWhenNobodyRebuildsIt)
     EXPECT_EQ(stopped, 1);
 }
 
+TEST(ProviderContainer, AnUnreadValueHoldingAResourceLetsItGoWhenASourceFurtherUpChanges)
+{
+    Graph g;
+    int started = 0;
+    int stopped = 0;
+    Provider<int> live(QStringLiteral("live"), [&](Ref& ref) {
+        const bool even = ref.watch(g.isEven);
+        ++started;
+        ref.onDispose([&] { ++stopped; });
+        return even ? 0 : 1;
+    });
+    ProviderContainer c;
+    EXPECT_EQ(c.read(live), 0);
+    c.notifier(g.counter).set(2); // parity unchanged: the resource stays
+    EXPECT_EQ(stopped, 0);
+    c.notifier(g.counter).set(3); // parity changed: it is let go, not rebuilt yet
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(c.read(live), 1);
+    EXPECT_EQ(started, 2);
+}
+
 TEST(ProviderContainer, DiamondRebuildsEachNodeOnce)
 {
     Graph g;
