@@ -9,6 +9,8 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
+#include "providers/platform_providers.h"
+#include "services/local_records_migration.h"
 #include "state/provider_container.h"
 #include "utils/sic_codes.h"
 
@@ -87,12 +89,12 @@ QCoro::Task<> Startup::run()
     co_await openBoxes();
 
     preferences_ = std::make_shared<platform::Preferences>(options_.preferencesPath);
-    if (hooks_.migrate) {
-        try {
-            co_await hooks_.migrate(*boxes_, *preferences_);
-        } catch (...) {
-            CrashLog::record(currentError(), QString(), label(kMigrationSource));
-        }
+    createContainer();
+    try {
+        LocalRecordsMigration migration(*boxes_, *preferences_, container_->read(documentStoreProvider));
+        co_await migration.runIfNeeded();
+    } catch (...) {
+        CrashLog::record(currentError(), QString(), label(kMigrationSource));
     }
 
     try {
@@ -139,13 +141,17 @@ void Startup::prepareWindow()
     connect(window_, &MainWindow::firstFrameShown, this, &Startup::firstFrameShown);
 }
 
-void Startup::startRoot()
+void Startup::createContainer()
 {
     std::shared_ptr<platform::SecureStore> secureStore = options_.secureStore;
     if (!secureStore)
         secureStore = std::make_shared<platform::KeychainSecureStore>();
     container_ = std::make_unique<state::ProviderContainer>(
         platformOverrides({deployment_, boxes_.get(), preferences_, secureStore, options_.embedded}));
+}
+
+void Startup::startRoot()
+{
 
     if (!window_)
         prepareWindow();

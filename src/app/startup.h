@@ -52,7 +52,6 @@ struct StartupOptions {
 // Hooks of later steps that start-up runs in their place in the sequence.
 struct StartupHooks {
     std::function<void(const platform::DeploymentSettings&)> startUpdateChecker;
-    std::function<QCoro::Task<>(platform::BoxStore&, platform::Preferences&)> migrate;
 };
 
 // The program's start-up sequence, run once before the first frame. Every step after
@@ -79,6 +78,7 @@ private:
     void initCloud();
     QCoro::Task<> openBoxes();
     void prepareWindow();
+    void createContainer();
     void startRoot();
 
     StartupOptions options_;
