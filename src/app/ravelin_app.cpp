@@ -16,6 +16,7 @@
 #include "providers/platform_providers.h"
 #include "providers/products_provider.h"
 #include "providers/store_cloud_config_notifier.h"
+#include "providers/suppliers_provider.h"
 #include "providers/staff_providers.h"
 #include "services/till_idle_controller.h"
 #include "widgets/container_of.h"
@@ -53,6 +54,11 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     subscriptions_.push_back(container_.listen(appUsersProvider, refresh));
     subscriptions_.push_back(container_.listen(currentAppUserProvider, refresh));
     subscriptions_.push_back(container_.listen(customerDisplayModeProvider, refresh));
+    // Every supplier name the catalogue carries becomes a supplier of the store.
+    subscriptions_.push_back(container_.listen(productsProvider, [this](const auto&, const state::AsyncValue<Catalogue>& next) {
+        if (next.isData() && container_.read(authNotifierProvider) == AuthStatus::loggedIn)
+            platform::startDetached(syncSuppliersFromProducts(container_, *next.valueOrNull()), QStringLiteral("suppliers-sync"));
+    }));
     const auto theme = [this](const auto&, const auto&) { applyTheme(); };
     subscriptions_.push_back(container_.listen(appThemeModeProvider, theme));
     subscriptions_.push_back(container_.listen(brandingProvider, theme));

@@ -3,6 +3,12 @@
 #include "repositories/firestore_reorder_threshold_repository.h"
 #include "repositories/firestore_supplier_repository.h"
 
+#include "platform/error.h"
+#include "platform/ids.h"
+
+#include <QDebug>
+#include <QSet>
+
 #include <algorithm>
 
 namespace ravelin {
@@ -28,6 +34,42 @@ SuppliersNotifier::Items SuppliersNotifier::arrange(Items items) const
 void SuppliersNotifier::reportError(const QString& message) const
 {
     platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE suppliers stream error: ") + message);
+}
+
+QCoro::Task<> syncSuppliersFromProducts(state::ProviderContainer& container, QList<ShopifyProduct> products)
+{
+    QList<Supplier> known = container.read(suppliersProvider);
+    const auto repository = container.read(supplierRepositoryProvider);
+    if (known.isEmpty()) {
+        try {
+            known = co_await repository->getAll();
+        } catch (...) {
+            qDebug().noquote() << QStringLiteral("syncFromProducts: supplier read failed, skipping sync (would "
+                                                 "otherwise duplicate every supplier): ")
+                    + errorMessage(std::current_exception());
+            co_return;
+        }
+    }
+    QSet<QString> names;
+    for (const Supplier& s : known)
+        names.insert(s.name.toLower());
+    QList<Supplier> added;
+    for (const ShopifyProduct& product : products) {
+        for (const QString& part : product.suppliers.value_or(QString()).split(u',')) {
+            const QString name = part.trimmed();
+            if (name.isEmpty() || names.contains(name.toLower()))
+                continue;
+            names.insert(name.toLower());
+            Supplier supplier;
+            supplier.id = platform::uuidV4();
+            supplier.name = name;
+            added.append(supplier);
+        }
+    }
+    if (added.isEmpty())
+        co_return;
+    container.notifier(suppliersProvider).addLocally(added);
+    co_await repository->batchUpsert(added);
 }
 
 ReorderThresholdsNotifier::ReorderThresholdsNotifier()

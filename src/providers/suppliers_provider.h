@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/reorder_threshold.h"
+#include "models/shopify_product.h"
 #include "models/supplier.h"
 #include "providers/store_live_list_notifier.h"
 #include "providers/store_loaded_notifier.h"
@@ -16,6 +17,9 @@ class SuppliersNotifier : public StoreLiveListNotifier<Supplier, FirestoreSuppli
     Q_OBJECT
 public:
     SuppliersNotifier();
+
+    // Adds suppliers to the shared list before the store echoes them.
+    void addLocally(const Items& added) { setState(arrange(state() + added)); }
 
 protected:
     platform::ListenerRegistration watch(const FirestoreSupplierRepository& repository,
@@ -36,6 +40,13 @@ protected:
 };
 
 extern const state::NotifierProvider<SuppliersNotifier> suppliersProvider;
+
+// Every supplier name that the catalogue's products carry (their `suppliers` text,
+// names separated by ",") and the store does not know yet, compared without case,
+// becomes a new supplier, added to the shared list and written to the store. When the
+// shared list is still empty the suppliers are read from the store first; if that
+// read fails nothing is written, since every supplier would otherwise be duplicated.
+QCoro::Task<> syncSuppliersFromProducts(state::ProviderContainer& container, QList<ShopifyProduct> products);
 extern const state::NotifierProvider<ReorderThresholdsNotifier> reorderThresholdsProvider;
 
 } // namespace ravelin

@@ -12,6 +12,11 @@ platform::ListenerRegistration FirestoreSupplierRepository::stream(
         store(), platform::Query(collection(kCollection)), std::move(onSuppliers), std::move(onError));
 }
 
+QCoro::Task<QList<Supplier>> FirestoreSupplierRepository::getAll() const
+{
+    return repository::readAll<Supplier>(storeHandle(), platform::Query(collection(kCollection)));
+}
+
 QCoro::Task<> FirestoreSupplierRepository::batchUpsert(QList<Supplier> suppliers) const
 {
     requireStoreForWrite(*this);

@@ -25,6 +25,9 @@ public:
     platform::ListenerRegistration stream(
         std::function<void(QList<Supplier>)> onSuppliers, platform::DocumentStore::ErrorCallback onError) const;
 
+    // Every supplier once, in the store's order.
+    QCoro::Task<QList<Supplier>> getAll() const;
+
     // Replaces each supplier's document, in chunks of 500 committed one after another.
     // Refused without a store id.
     QCoro::Task<> batchUpsert(QList<Supplier> suppliers) const;
