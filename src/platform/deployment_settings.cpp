@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ravelin::platform {
 
 namespace {
@@ -23,6 +26,19 @@ QString text(const QJsonObject& object, const char* key, const QString& path)
         throw Error(QStringLiteral("The deployment settings file %1 is not valid: \"%2\" must be text")
                         .arg(path, QLatin1String(key)));
     return value.toString().trimmed();
+}
+
+int milliseconds(const QJsonObject& object, const char* key, int fallback, const QString& path)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    const double ms = value.toDouble(-1);
+    if (!value.isDouble() || ms < 1 || ms > 3'600'000 || ms != std::floor(ms))
+        throw Error(QStringLiteral("The deployment settings file %1 is not valid: \"%2\" must be a whole number of "
+                                   "milliseconds from 1 to 3600000")
+                        .arg(path, QLatin1String(key)));
+    return int(ms);
 }
 
 } // namespace
@@ -44,6 +60,11 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QS
     settings.supportEmail = text(root, "supportEmail", sourcePath);
     settings.codeSigningIdentity = text(root, "codeSigningIdentity", sourcePath);
     settings.shopifyBaseUrl = text(root, "shopifyBaseUrl", sourcePath);
+    settings.listenerPollIntervalMs
+        = milliseconds(root, "listenerPollIntervalMs", settings.listenerPollIntervalMs, sourcePath);
+    settings.listenerLongestPollIntervalMs = std::max(
+        settings.listenerPollIntervalMs,
+        milliseconds(root, "listenerLongestPollIntervalMs", settings.listenerLongestPollIntervalMs, sourcePath));
 
     const QJsonValue cloud = root.value(QLatin1String("cloud"));
     if (!cloud.isUndefined() && !cloud.isNull()) {

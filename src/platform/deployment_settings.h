@@ -34,6 +34,10 @@ struct DeploymentSettings {
     // Replaces the online store's https address, to walk the application against a
     // local stand-in on a machine without an online store.
     QString shopifyBaseUrl;
+    // How often the cloud database's listeners read again, and the longest they wait
+    // while nothing changes ("listenerPollIntervalMs", "listenerLongestPollIntervalMs").
+    int listenerPollIntervalMs = 2000;
+    int listenerLongestPollIntervalMs = 16000;
     QString sourcePath;
 
     bool isEmbedded() const { return !cloud.has_value(); }

@@ -23,7 +23,8 @@ TEST(DeploymentSettings, ReadsTheFirstFileThatExists)
     QFile file(dir.filePath("second.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({"cloud":{"apiKey":"k","projectId":"p","storageBucket":"b.appspot.com"},
-                   "functionsHost":"https://fn.example","supportEmail":"help@example.com"})");
+                   "functionsHost":"https://fn.example","supportEmail":"help@example.com",
+                   "listenerPollIntervalMs":500})");
     file.close();
     const auto settings = DeploymentSettings::load({dir.filePath("first.json"), file.fileName()});
     ASSERT_FALSE(settings.isEmbedded());
@@ -31,6 +32,8 @@ TEST(DeploymentSettings, ReadsTheFirstFileThatExists)
     EXPECT_EQ(settings.functionsHost, "https://fn.example");
     EXPECT_EQ(settings.supportEmail, "help@example.com");
     EXPECT_EQ(settings.sourcePath, file.fileName());
+    EXPECT_EQ(settings.listenerPollIntervalMs, 500);
+    EXPECT_EQ(settings.listenerLongestPollIntervalMs, 16000) << "the longest interval keeps its default";
 }
 
 TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
@@ -44,6 +47,9 @@ TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
         {R"({"cloud":"yes"})", "\"cloud\" must be an object"},
         {R"({"cloud":{"apiKey":"k"}})", "need \"apiKey\", \"projectId\" and \"storageBucket\""},
         {R"({"functionsHost":5})", "\"functionsHost\" must be text"},
+        {R"({"listenerPollIntervalMs":0})", "\"listenerPollIntervalMs\" must be a whole number"},
+        {R"({"listenerLongestPollIntervalMs":"16000"})", "\"listenerLongestPollIntervalMs\" must be a whole number"},
+        {R"({"listenerPollIntervalMs":2.5})", "\"listenerPollIntervalMs\" must be a whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

@@ -25,6 +25,8 @@ HttpResponse call(RawHttpServer& server, HttpRequest request)
 TEST(HttpClient, SendsJsonAndReturnsEveryStatusAsAResponse)
 {
     RawHttpServer server([](const auto& r) {
+        if (r.path() == "/bad")
+            return ScriptedReply::json(400, R"({"error":{"message":"EMAIL_EXISTS"}})");
         return ScriptedReply::json(r.path() == "/missing" ? 404 : 200, R"({"ok":true})");
     });
     HttpRequest request = HttpClient::jsonRequest("POST", QUrl("/things?x=1"), QJsonDocument(QJsonObject{{"a", 1}}));
@@ -42,6 +44,13 @@ TEST(HttpClient, SendsJsonAndReturnsEveryStatusAsAResponse)
     HttpRequest missing;
     missing.url = QUrl("/missing");
     EXPECT_EQ(call(server, missing).status, 404);
+
+    // Qt reports an answer 400 as a protocol error; it is still an answer.
+    HttpRequest bad;
+    bad.url = QUrl("/bad");
+    const HttpResponse refused = call(server, bad);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body, R"({"error":{"message":"EMAIL_EXISTS"}})");
 }
 
 TEST(HttpClient, MalformedJsonBodyFailsWithAReadableMessage)

@@ -2,6 +2,7 @@
 
 #include "platform/background.h"
 #include "platform/error.h"
+#include "platform/file_storage/object_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,38 +25,6 @@ constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
 
 const QString kContentType = QStringLiteral("contentType");
 const QString kContentDisposition = QStringLiteral("contentDisposition");
-
-// Why the object path is refused, or an empty text when it is sound. A colon is
-// refused too: on Windows it names a drive or a stream of the file.
-QString pathProblem(const QString& objectPath)
-{
-    if (objectPath.isEmpty())
-        return QStringLiteral("it is empty");
-    if (objectPath.startsWith(u'/'))
-        return QStringLiteral("it is absolute");
-    for (const QChar c : objectPath) {
-        if (c == u'\\')
-            return QStringLiteral("it contains a backslash");
-        if (c == u':')
-            return QStringLiteral("it contains a colon");
-        if (c.category() == QChar::Other_Control)
-            return QStringLiteral("it contains a control character");
-    }
-    for (const QStringView segment : QStringView(objectPath).split(u'/')) {
-        if (segment.isEmpty())
-            return QStringLiteral("it has an empty segment");
-        if (segment == u"." || segment == u"..")
-            return QStringLiteral("it has a \".\" or \"..\" segment");
-    }
-    return {};
-}
-
-void checkPath(const QString& objectPath)
-{
-    const QString problem = pathProblem(objectPath);
-    if (!problem.isEmpty())
-        throw Error(QStringLiteral("The storage path \"%1\" is not allowed: %2.").arg(objectPath, problem));
-}
 
 bool isInside(const QString& canonicalFolder, const QString& canonicalPath)
 {
@@ -130,7 +99,7 @@ LocalFileStorage::LocalFileStorage(QString folder)
 QCoro::Task<QString> LocalFileStorage::upload(
     QString objectPath, QByteArray bytes, QString contentType, QString contentDisposition)
 {
-    checkPath(objectPath);
+    ObjectPath::require(objectPath);
     const QJsonObject metadata{{kContentType, contentType}, {kContentDisposition, contentDisposition}};
     auto job = [objects = objectsFolder_, metadataFolder = metadataFolder_, objectPath, bytes,
                 sidecar = QJsonDocument(metadata).toJson(QJsonDocument::Compact)] {
@@ -143,7 +112,7 @@ QCoro::Task<QString> LocalFileStorage::upload(
 
 QCoro::Task<QUrl> LocalFileStorage::downloadUrl(QString objectPath)
 {
-    checkPath(objectPath);
+    ObjectPath::require(objectPath);
     auto job = [objects = objectsFolder_, objectPath] {
         return existingObject(objects, objects + u'/' + objectPath, objectPath);
     };
@@ -153,7 +122,7 @@ QCoro::Task<QUrl> LocalFileStorage::downloadUrl(QString objectPath)
 
 QCoro::Task<QByteArray> LocalFileStorage::download(QString objectPath, qint64 maxBytes)
 {
-    checkPath(objectPath);
+    ObjectPath::require(objectPath);
     auto job = [objects = objectsFolder_, objectPath, limit = std::max<qint64>(maxBytes, 0)] {
         // Uploads replace the file whole, so the open file keeps the size read here.
         QFile file(existingObject(objects, objects + u'/' + objectPath, objectPath));
@@ -171,7 +140,7 @@ QCoro::Task<QByteArray> LocalFileStorage::download(QString objectPath, qint64 ma
 
 QCoro::Task<std::optional<ObjectMetadata>> LocalFileStorage::metadata(QString objectPath)
 {
-    checkPath(objectPath);
+    ObjectPath::require(objectPath);
     auto job = [objects = objectsFolder_, metadataFolder = metadataFolder_,
                 objectPath]() -> std::optional<ObjectMetadata> {
         const QString path = objects + u'/' + objectPath;
@@ -197,7 +166,7 @@ QCoro::Task<std::optional<ObjectMetadata>> LocalFileStorage::metadata(QString ob
 
 QCoro::Task<> LocalFileStorage::remove(QString objectPath)
 {
-    checkPath(objectPath);
+    ObjectPath::require(objectPath);
     auto job = [objects = objectsFolder_, metadataFolder = metadataFolder_, objectPath] {
         removeFile(objects, objects + u'/' + objectPath, objectPath);
         removeFile(metadataFolder, metadataFolder + u'/' + objectPath + QStringLiteral(".json"), objectPath);
@@ -215,7 +184,7 @@ QString LocalFileStorage::objectPathOf(const QUrl& downloadUrl) const
     if (!path.startsWith(prefix, kPathCase))
         return {};
     const QString objectPath = path.mid(prefix.size());
-    return pathProblem(objectPath).isEmpty() ? objectPath : QString();
+    return ObjectPath::problem(objectPath).isEmpty() ? objectPath : QString();
 }
 
 } // namespace ravelin::platform
