@@ -181,7 +181,7 @@ ScriptedReply FakeSignIn::accounts(const QString& method, const QJsonObject& bod
     Account* account = token ? byUid(token->uid) : nullptr;
     if (!account)
         return error(QStringLiteral("INVALID_ID_TOKEN"));
-    if (requireRecent_ && token->signedInAt.secsTo(now) > 1)
+    if (requireRecent_ && token->signedInAt.msecsTo(now) > 1000)
         return error(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
     if (method == u"update") {
         if (password.size() < 6)

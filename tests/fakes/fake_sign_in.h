@@ -39,7 +39,7 @@ public:
     void revokeSessions();
     // The next account call is refused with this error code.
     void refuseNextWith(const QString& code) { refuseNext_ = code; }
-    // The account calls that change credentials want a sign-in this recent.
+    // The account calls made with an ID token want one from a sign-in of the last second.
     void requireRecentSignIn(bool required) { requireRecent_ = required; }
 
     // The address changes of sendOobCode, not yet followed.
