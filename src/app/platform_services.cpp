@@ -27,8 +27,7 @@ namespace {
 
 using namespace state;
 
-template <typename T>
-using Factory = std::function<std::shared_ptr<T>(Ref&)>;
+template <typename T> using Factory = std::function<std::shared_ptr<T>(Ref&)>;
 
 // The ID token of whoever is signed in to the sign-in service.
 platform::IdTokenSource tokensOf(std::shared_ptr<platform::AuthService> auth)
@@ -63,8 +62,8 @@ std::vector<ProviderOverride> cloudServices(const platform::DeploymentSettings& 
             options.apiKey = cloud.apiKey;
             options.identityToolkitUrl = at.identityToolkit;
             options.secureTokenUrl = at.secureToken;
-            return std::make_shared<platform::CloudAuthService>(options, *ref.read(networkAccessProvider),
-                                                                 ref.read(secureStoreProvider));
+            return std::make_shared<platform::CloudAuthService>(
+                options, *ref.read(networkAccessProvider), ref.read(secureStoreProvider));
         })),
         overrideProvider(documentStoreProvider, Factory<platform::DocumentStore>([cloud, at, deployment](Ref& ref) {
             platform::FirestoreRestOptions options;
@@ -73,21 +72,22 @@ std::vector<ProviderOverride> cloudServices(const platform::DeploymentSettings& 
             options.deviceId = ref.read(deviceIdProvider);
             options.pollInterval = std::chrono::milliseconds(deployment.listenerPollIntervalMs);
             options.longestPollInterval = std::chrono::milliseconds(deployment.listenerLongestPollIntervalMs);
-            return std::make_shared<platform::FirestoreRestStore>(options, *ref.read(networkAccessProvider),
-                                                                   tokensOf(ref.read(authServiceProvider)));
+            return std::make_shared<platform::FirestoreRestStore>(
+                options, *ref.read(networkAccessProvider), tokensOf(ref.read(authServiceProvider)));
         })),
         overrideProvider(fileStorageProvider, Factory<platform::FileStorage>([cloud, at](Ref& ref) {
             return std::make_shared<platform::CloudFileStorage>(
-                platform::CloudFileStorageOptions{cloud.storageBucket, at.storage},
-                *ref.read(networkAccessProvider), tokensOf(ref.read(authServiceProvider)));
+                platform::CloudFileStorageOptions{cloud.storageBucket, at.storage}, *ref.read(networkAccessProvider),
+                tokensOf(ref.read(authServiceProvider)));
         })),
-        overrideProvider(cloudFunctionsProvider, Factory<platform::CloudFunctions>([host = deployment.functionsHost](Ref& ref)
-                                                                                      -> std::shared_ptr<platform::CloudFunctions> {
-            if (host.isEmpty())
-                return std::make_shared<platform::EmbeddedCloudFunctions>();
-            return std::make_shared<platform::HttpsCloudFunctions>(host, *ref.read(networkAccessProvider),
-                                                                   tokensOf(ref.read(authServiceProvider)));
-        })),
+        overrideProvider(cloudFunctionsProvider,
+            Factory<platform::CloudFunctions>(
+                [host = deployment.functionsHost](Ref& ref) -> std::shared_ptr<platform::CloudFunctions> {
+                    if (host.isEmpty())
+                        return std::make_shared<platform::EmbeddedCloudFunctions>();
+                    return std::make_shared<platform::HttpsCloudFunctions>(
+                        host, *ref.read(networkAccessProvider), tokensOf(ref.read(authServiceProvider)));
+                })),
     };
 }
 
@@ -100,15 +100,15 @@ std::vector<state::ProviderOverride> platformOverrides(const PlatformServices& s
         overrideWithValue(preferencesProvider, services.preferences),
         overrideWithValue(secureStoreProvider, services.secureStore),
         overrideWithValue(deploymentSettingsProvider, services.deployment),
-        overrideProvider(networkAccessProvider, std::function<QNetworkAccessManager*(Ref& ref)>([](Ref& ref) {
+        overrideProvider(networkAccessProvider, std::function<QNetworkAccessManager*(Ref & ref)>([](Ref& ref) {
             auto* network = new QNetworkAccessManager();
             ref.onDispose([network] { network->deleteLater(); });
             return network;
         })),
     };
     std::vector<ProviderOverride> chosen = services.deployment.isEmbedded()
-                                               ? embeddedServices(services.embedded)
-                                               : cloudServices(services.deployment, services.cloud);
+        ? embeddedServices(services.embedded)
+        : cloudServices(services.deployment, services.cloud);
     std::move(chosen.begin(), chosen.end(), std::back_inserter(overrides));
     return overrides;
 }

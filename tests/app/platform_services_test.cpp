@@ -34,13 +34,12 @@ struct PlatformChoice : ::testing::Test {
     app::PlatformServices services(platform::DeploymentSettings deployment)
     {
         return {std::move(deployment), &boxes, std::make_shared<platform::Preferences>(home.filePath(u"prefs.ini"_s)),
-                std::make_shared<platform::MemorySecureStore>(),
-                {home.filePath(u"store.sqlite"_s), home.filePath(u"files"_s)}, {}};
+            std::make_shared<platform::MemorySecureStore>(),
+            {home.filePath(u"store.sqlite"_s), home.filePath(u"files"_s)}, {}};
     }
 };
 
-template <typename Expected, typename T>
-bool is(const std::shared_ptr<T>& service)
+template <typename Expected, typename T> bool is(const std::shared_ptr<T>& service)
 {
     return dynamic_cast<Expected*>(service.get()) != nullptr;
 }
@@ -59,8 +58,8 @@ TEST_F(PlatformChoice, WithoutCloudOptionsEverythingRunsOnThisMachine)
 TEST_F(PlatformChoice, CloudOptionsChooseTheCloudServicesOfTheNamedDatabase)
 {
     platform::DeploymentSettings deployment;
-    deployment.cloud = platform::CloudOptions{u"key"_s, u"app"_s, u"sender"_s, u"demo-ravelin"_s, u"demo.example"_s,
-                                              u"demo-ravelin.appspot.com"_s, u"G-1"_s};
+    deployment.cloud = platform::CloudOptions{
+        u"key"_s, u"app"_s, u"sender"_s, u"demo-ravelin"_s, u"demo.example"_s, u"demo-ravelin.appspot.com"_s, u"G-1"_s};
     {
         state::ProviderContainer container(app::platformOverrides(services(deployment)));
         const auto store = container.read(documentStoreProvider);

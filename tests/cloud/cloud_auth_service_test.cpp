@@ -48,9 +48,15 @@ AuthError failureOf(QCoro::Task<>&& task)
     return AuthError(Code::Other, u"no failure"_s);
 }
 
-QCoro::Task<> asVoid(QCoro::Task<AuthUser> task) { co_await std::move(task); }
+QCoro::Task<> asVoid(QCoro::Task<AuthUser> task)
+{
+    co_await std::move(task);
+}
 
-QCoro::Task<> askToken(CloudAuthService* auth, bool refresh) { co_await auth->idToken(refresh); }
+QCoro::Task<> askToken(CloudAuthService* auth, bool refresh)
+{
+    co_await auth->idToken(refresh);
+}
 
 } // namespace
 
@@ -98,20 +104,23 @@ TEST_F(CloudSignIn, TheServicesErrorCodesBecomeAuthErrorCodes)
         const char* message;
     } rows[] = {
         {"wrong password", [&] { return asVoid(auth->signIn(u"staff@quenby.example"_s, u"wrong1"_s)); }, {},
-         Code::InvalidCredential, "Incorrect e-mail or password."},
+            Code::InvalidCredential, "Incorrect e-mail or password."},
         {"unknown address", [&] { return asVoid(auth->signIn(u"nobody@quenby.example"_s, u"right1"_s)); }, {},
-         Code::InvalidCredential, "Incorrect e-mail or password."},
+            Code::InvalidCredential, "Incorrect e-mail or password."},
         {"disabled account", [&] { return asVoid(auth->signIn(u"gone@quenby.example"_s, u"right1"_s)); }, {},
-         Code::Other, "This account has been disabled."},
+            Code::Other, "This account has been disabled."},
         {"address in use", [&] { return asVoid(auth->registerAccount(u"staff@quenby.example"_s, u"other1"_s)); }, {},
-         Code::EmailAlreadyInUse, "An account already exists for that e-mail address."},
+            Code::EmailAlreadyInUse, "An account already exists for that e-mail address."},
         {"weak password", [&] { return asVoid(auth->registerAccount(u"new@quenby.example"_s, u"12345"_s)); }, {},
-         Code::WeakPassword, "The password must be at least 6 characters."},
-        {"not an address", [&] { return asVoid(auth->registerAccount(u"new"_s, u"123456"_s)); }, {},
-         Code::InvalidEmail, "That does not look like an e-mail address."},
+            Code::WeakPassword, "The password must be at least 6 characters."},
+        {"not an address", [&] { return asVoid(auth->registerAccount(u"new"_s, u"123456"_s)); }, {}, Code::InvalidEmail,
+            "That does not look like an e-mail address."},
         {"too many attempts", [&] { return asVoid(auth->signIn(u"staff@quenby.example"_s, u"right1"_s)); },
-         [&] { service.refuseNextWith(u"TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled"_s); },
-         Code::TooManyAttempts, "Too many attempts. Try again later."},
+            [&] {
+                service.refuseNextWith(
+                    u"TOO_MANY_ATTEMPTS_TRY_LATER : Access to this account has been temporarily disabled"_s);
+            },
+            Code::TooManyAttempts, "Too many attempts. Try again later."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -223,7 +232,7 @@ TEST_F(CloudSignIn, TheCloudDatabaseRenewsAnExpiredTokenOnceThenSignsOutWhenRefu
     database->setTokenCheck([this](const QString& token) { return service.uidOf(token).has_value(); });
     CloudAuthService* signedIn = auth.get();
     FirestoreRestStore store(fastOptions(database->baseUrl()), testNetwork(),
-                             [signedIn](bool refresh) { return signedIn->idToken(refresh); });
+        [signedIn](bool refresh) { return signedIn->idToken(refresh); });
 
     await(store.set(u"users/u1"_s, {{u"storeId"_s, u"s1"_s}}));
     service.expireIdTokens();

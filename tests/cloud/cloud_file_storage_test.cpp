@@ -16,13 +16,14 @@ namespace {
 
 IdTokenSource fixedToken(QString token)
 {
-    return [token](bool) -> QCoro::Task<QString> { return [](QString t) -> QCoro::Task<QString> { co_return t; }(token); };
+    return
+        [token](bool) -> QCoro::Task<QString> { return [](QString t) -> QCoro::Task<QString> { co_return t; }(token); };
 }
 
 struct CloudFiles : ::testing::Test {
     fakes::FakeStorage service{u"demo-ravelin.appspot.com"_s};
-    CloudFileStorage storage{CloudFileStorageOptions{service.bucket(), service.baseUrl(), 3000}, testNetwork(),
-                             fixedToken(u"id-token-1"_s)};
+    CloudFileStorage storage{
+        CloudFileStorageOptions{service.bucket(), service.baseUrl(), 3000}, testNetwork(), fixedToken(u"id-token-1"_s)};
 
     void SetUp() override
     {
@@ -37,9 +38,9 @@ TEST_F(CloudFiles, AnUploadKeepsItsTypeAndDispositionAndGivesAPublicAddress)
     const QString path = u"stores/s1/due_diligence/check 1/certificate.pdf"_s;
     static const char raw[] = "%PDF-1.7\r\n\x00\xff binary\r\n--not a boundary\r\n";
     const QByteArray pdf(raw, sizeof(raw) - 1);
-    EXPECT_EQ(await(storage.upload(path, pdf, u"application/pdf"_s,
-                                   u"inline; filename=\"due-diligence-certificate.pdf\""_s)),
-              path);
+    EXPECT_EQ(
+        await(storage.upload(path, pdf, u"application/pdf"_s, u"inline; filename=\"due-diligence-certificate.pdf\""_s)),
+        path);
     const auto kept = service.object(path);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->bytes, pdf);
@@ -53,8 +54,9 @@ TEST_F(CloudFiles, AnUploadKeepsItsTypeAndDispositionAndGivesAPublicAddress)
 
     const QUrl address = await(storage.downloadUrl(path));
     EXPECT_EQ(address.toString(QUrl::FullyEncoded),
-              service.baseUrl().toString() + u"/v0/b/demo-ravelin.appspot.com/o/stores%2Fs1%2Fdue_diligence%2Fcheck%201%2Fcertificate.pdf?alt=media&token="_s
-                  + kept->token);
+        service.baseUrl().toString()
+            + u"/v0/b/demo-ravelin.appspot.com/o/stores%2Fs1%2Fdue_diligence%2Fcheck%201%2Fcertificate.pdf?alt=media&token="_s
+            + kept->token);
     EXPECT_EQ(storage.objectPathOf(address), path);
     EXPECT_EQ(storage.objectPathOf(QUrl(u"https://elsewhere.example/v0/b/demo-ravelin.appspot.com/o/x"_s)), QString());
 
@@ -86,16 +88,17 @@ TEST_F(CloudFiles, RemovingIsQuietForAnAbsentObjectAndFailuresAreReadable)
     EXPECT_THROW(await(storage.upload(u"../outside"_s, "x", u"text/plain"_s)), ravelin::Error);
 
     CloudFileStorage stranger{CloudFileStorageOptions{service.bucket(), service.baseUrl(), 3000}, testNetwork(),
-                              fixedToken(u"someone-else"_s)};
+        fixedToken(u"someone-else"_s)};
     try {
         await(stranger.upload(u"stores/s1/x.pdf"_s, "x", u"application/pdf"_s));
         ADD_FAILURE() << "an upload went through with a token the storage refuses";
     } catch (const ravelin::Error& e) {
-        EXPECT_EQ(e.message(), u"The file storage refused the request: Permission denied. Could not perform this operation"_s);
+        EXPECT_EQ(e.message(),
+            u"The file storage refused the request: Permission denied. Could not perform this operation"_s);
     }
 
-    CloudFileStorage signedOutStorage{CloudFileStorageOptions{service.bucket(), service.baseUrl(), 3000}, testNetwork(),
-                                      signedOut()};
+    CloudFileStorage signedOutStorage{
+        CloudFileStorageOptions{service.bucket(), service.baseUrl(), 3000}, testNetwork(), signedOut()};
     try {
         await(signedOutStorage.upload(u"stores/s1/x.pdf"_s, "x", u"application/pdf"_s));
         ADD_FAILURE() << "an upload went through without a signed-in account";

@@ -25,7 +25,7 @@ platform::IdTokenSource signedOut()
 std::unique_ptr<fakes::FakeFirestore> makeFakeFirestore(const QString& folder)
 {
     auto fake = std::make_unique<fakes::FakeFirestore>(folder + QStringLiteral("/fake_firestore.sqlite"),
-                                                       QStringLiteral("demo-ravelin"), QStringLiteral("ravelin-eu"));
+        QStringLiteral("demo-ravelin"), QStringLiteral("ravelin-eu"));
     fake->indexes().addFile(QStringLiteral(RAVELIN_SOURCE_DIR "/firestore.indexes.json"));
     return fake;
 }

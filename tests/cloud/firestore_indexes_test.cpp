@@ -16,7 +16,10 @@ namespace {
 
 constexpr auto Desc = Query::Direction::Descending;
 
-Query in(const char* collection) { return Query(u"stores/s1/"_s + QString::fromLatin1(collection)); }
+Query in(const char* collection)
+{
+    return Query(u"stores/s1/"_s + QString::fromLatin1(collection));
+}
 
 struct Indexes : ::testing::Test {
     QTemporaryDir dir;
@@ -32,20 +35,31 @@ TEST_F(Indexes, TheProjectsIndexesServeEveryQueryTheRepositoriesMake)
 {
     const std::vector<std::pair<const char*, Query>> rows{
         {"open time entry of an employee",
-         in("time_entries").where(u"employeeId"_s, Op::Equal, u"e1"_s).where(u"date"_s, Op::GreaterOrEqual, u"2024-06-01"_s)},
+            in("time_entries")
+                .where(u"employeeId"_s, Op::Equal, u"e1"_s)
+                .where(u"date"_s, Op::GreaterOrEqual, u"2024-06-01"_s)},
         {"time entries of a range",
-         in("time_entries").where(u"date"_s, Op::GreaterOrEqual, u"2024-06-01"_s).where(u"date"_s, Op::LessOrEqual, u"2024-06-30"_s)},
+            in("time_entries")
+                .where(u"date"_s, Op::GreaterOrEqual, u"2024-06-01"_s)
+                .where(u"date"_s, Op::LessOrEqual, u"2024-06-30"_s)},
         {"clock-ins", in("time_entries").where(u"source"_s, Op::Equal, u"clockIn"_s)},
         {"rota of a week",
-         in("roster_shifts").where(u"date"_s, Op::GreaterOrEqual, u"2024-06-03"_s).where(u"date"_s, Op::LessOrEqual, u"2024-06-09"_s)},
+            in("roster_shifts")
+                .where(u"date"_s, Op::GreaterOrEqual, u"2024-06-03"_s)
+                .where(u"date"_s, Op::LessOrEqual, u"2024-06-09"_s)},
         {"absences overlapping", in("absences").where(u"endDate"_s, Op::GreaterOrEqual, u"2024-06-03"_s)},
         {"running stock take of a location",
-         in("stock_takes").where(u"status"_s, Op::Equal, u"inProgress"_s).where(u"locationId"_s, Op::Equal, u"l1"_s)},
+            in("stock_takes")
+                .where(u"status"_s, Op::Equal, u"inProgress"_s)
+                .where(u"locationId"_s, Op::Equal, u"l1"_s)},
         {"duplicate invoice",
-         in("invoices").where(u"supplierId"_s, Op::Equal, u"s1"_s).where(u"invoiceNumber"_s, Op::Equal, u"INV-1"_s).limit(1)},
+            in("invoices")
+                .where(u"supplierId"_s, Op::Equal, u"s1"_s)
+                .where(u"invoiceNumber"_s, Op::Equal, u"INV-1"_s)
+                .limit(1)},
         {"invoices newest first", in("invoices").orderBy(u"invoiceDate"_s, Desc)},
         {"settlements of 90 days",
-         in("posSettlements").where(u"date"_s, Op::GreaterOrEqual, u"2024-04-01"_s).orderBy(u"date"_s, Desc)},
+            in("posSettlements").where(u"date"_s, Op::GreaterOrEqual, u"2024-04-01"_s).orderBy(u"date"_s, Desc)},
         {"e-mail log", in("email_outbox").orderBy(u"createdAt"_s, Desc).limit(100)},
         {"staff by name", in("app_users").orderBy(u"name"_s)},
         {"active bank rules", in("bank_category_rules").where(u"active"_s, Op::Equal, true)},
@@ -65,13 +79,15 @@ TEST_F(Indexes, AQueryThatNeedsAnUndeclaredIndexIsRefusedWithAReadableMessage)
 {
     const std::vector<std::tuple<const char*, Query, const char*>> rows{
         {"equality with a descending order on another field",
-         in("time_entries").where(u"employeeId"_s, Op::Equal, u"e1"_s).orderBy(u"date"_s, Desc),
-         "time_entries with the fields employeeId ASCENDING, date DESCENDING"},
+            in("time_entries").where(u"employeeId"_s, Op::Equal, u"e1"_s).orderBy(u"date"_s, Desc),
+            "time_entries with the fields employeeId ASCENDING, date DESCENDING"},
         {"equality with a range on another field",
-         in("invoices").where(u"supplierId"_s, Op::Equal, u"s1"_s).where(u"invoiceDate"_s, Op::GreaterOrEqual, u"2024"_s),
-         "invoices with the fields supplierId ASCENDING, invoiceDate ASCENDING"},
+            in("invoices")
+                .where(u"supplierId"_s, Op::Equal, u"s1"_s)
+                .where(u"invoiceDate"_s, Op::GreaterOrEqual, u"2024"_s),
+            "invoices with the fields supplierId ASCENDING, invoiceDate ASCENDING"},
         {"two orderings", in("loans").orderBy(u"status"_s).orderBy(u"startDate"_s, Desc),
-         "loans with the fields status ASCENDING, startDate DESCENDING"},
+            "loans with the fields status ASCENDING, startDate DESCENDING"},
     };
     for (const auto& [name, query, needs] : rows) {
         SCOPED_TRACE(name);
@@ -79,7 +95,8 @@ TEST_F(Indexes, AQueryThatNeedsAnUndeclaredIndexIsRefusedWithAReadableMessage)
             await(store.get(query));
             ADD_FAILURE() << "the query ran";
         } catch (const ravelin::Error& e) {
-            EXPECT_TRUE(e.message().startsWith(u"The cloud database refused the request: The query requires an index."_s))
+            EXPECT_TRUE(
+                e.message().startsWith(u"The cloud database refused the request: The query requires an index."_s))
                 << e.what();
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(needs))) << e.what();
         }

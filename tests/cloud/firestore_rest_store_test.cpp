@@ -65,8 +65,10 @@ TEST_F(CloudStore, ReadFaultsSurfaceAsReadableErrors)
         const char* says;
     } rows[] = {
         {Fault::Status500, Call::Get, "The cloud database is not available (HTTP 500): Internal error encountered."},
-        {Fault::Status503, Call::RunQuery, "The cloud database is not available (HTTP 503): The service is currently unavailable."},
-        {Fault::Timeout, Call::Get, "The cloud database could not be reached: 127.0.0.1 did not respond within 1 seconds"},
+        {Fault::Status503, Call::RunQuery,
+            "The cloud database is not available (HTTP 503): The service is currently unavailable."},
+        {Fault::Timeout, Call::Get,
+            "The cloud database could not be reached: 127.0.0.1 did not respond within 1 seconds"},
         {Fault::MalformedBody, Call::RunQuery, "The cloud database sent an answer that is not valid JSON"},
     };
     for (const auto& row : rows) {
@@ -112,7 +114,8 @@ TEST_F(CloudStore, CommitFaultsLoseNoQueuedWriteAndKeepTheirOrder)
         QCoro::Task<> last = store->update(path, {{u"n"_s, 4}, {u"last"_s, true}});
 
         EXPECT_TRUE(processUntil([&] { return !store->writeProblem().isEmpty(); }, 5000));
-        EXPECT_TRUE(store->writeProblem().contains(QString::fromUtf8(row.problem))) << store->writeProblem().toStdString();
+        EXPECT_TRUE(store->writeProblem().contains(QString::fromUtf8(row.problem)))
+            << store->writeProblem().toStdString();
         const DocumentSnapshot read = await(store->get(path));
         EXPECT_TRUE(read.metadata.hasPendingWrites) << "a read shows this device's waiting writes";
         EXPECT_TRUE(identical(read.data.value(u"n"_s), 4LL));
@@ -147,8 +150,9 @@ TEST_F(CloudStore, ALostAnswerNeverAppliesAnIncrementTwice)
         const qsizetype before = fake->received(Call::Commit).size();
         fake->failNext(Call::Commit, row.fault);
 
-        QCoro::Task<> sale = store->merge(day, {{u"cardPence"_s, FieldValue::increment(qint64(550))},
-                                                {u"transactions"_s, FieldValue::arrayUnion({QVariantMap{{u"id"_s, u"r1"_s}}})}});
+        QCoro::Task<> sale = store->merge(day,
+            {{u"cardPence"_s, FieldValue::increment(qint64(550))},
+                {u"transactions"_s, FieldValue::arrayUnion({QVariantMap{{u"id"_s, u"r1"_s}}})}});
         QCoro::Task<> after = store->merge(day, {{u"closed"_s, false}});
         await(std::move(sale));
         await(std::move(after));
@@ -204,7 +208,8 @@ TEST_F(CloudStore, ListenersReadLessOftenWhileNothingChangesAndReportOnlyChanges
 
     std::unique_ptr<FirestoreRestStore> other = open();
     await(other->merge(u"config/main"_s, {{u"shopName"_s, u"Kestrel"_s}}));
-    ASSERT_TRUE(listener->waitUntil([](const DocumentSnapshot& s) { return s.data.value(u"shopName"_s) == u"Kestrel"_s; }));
+    ASSERT_TRUE(
+        listener->waitUntil([](const DocumentSnapshot& s) { return s.data.value(u"shopName"_s) == u"Kestrel"_s; }));
     const qsizetype seen = polls().size();
     ASSERT_TRUE(processUntil([&] { return polls().size() >= seen + 1; }, 3000));
     EXPECT_LT(polls()[seen].atMs - polls()[seen - 1].atMs, 350) << "after a change the interval is short again";

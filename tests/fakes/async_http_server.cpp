@@ -25,7 +25,10 @@ AsyncHttpServer::AsyncHttpServer(Handler handler, QObject* parent)
 
 AsyncHttpServer::~AsyncHttpServer() = default;
 
-QUrl AsyncHttpServer::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_->serverPort())); }
+QUrl AsyncHttpServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_->serverPort()));
+}
 
 void AsyncHttpServer::onReadable(QTcpSocket* socket)
 {

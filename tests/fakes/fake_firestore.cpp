@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSet>
 
 namespace ravelin::fakes {
 
@@ -28,15 +27,16 @@ qint64 steadyMs()
 QJsonDocument errorBody(int code, const QString& status, const QString& message)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                      QJsonObject{{QStringLiteral("code"), code},
-                                                  {QStringLiteral("message"), message},
-                                                  {QStringLiteral("status"), status}}}});
+        QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message},
+            {QStringLiteral("status"), status}}}});
 }
 
 } // namespace
 
 FakeFirestore::FakeFirestore(QString dataFile, QString projectId, QString databaseId, QObject* parent)
-    : QObject(parent), projectId_(projectId), names_(projectId, databaseId),
+    : QObject(parent),
+      projectId_(projectId),
+      names_(projectId, databaseId),
       data_(std::make_unique<LocalDocumentStore>(std::move(dataFile))),
       server_(new AsyncHttpServer([this](ReceivedRequest r) { return handle(std::move(r)); }, this))
 {
@@ -76,15 +76,14 @@ QString FakeFirestore::timeText(qint64 nanos) const
 {
     const QDateTime seconds = QDateTime::fromSecsSinceEpoch(nanos / 1'000'000'000, Qt::UTC);
     return seconds.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'.'
-           + QString::number((nanos % 1'000'000'000) / 1000).rightJustified(6, u'0') + u'Z';
+        + QString::number((nanos % 1'000'000'000) / 1000).rightJustified(6, u'0') + u'Z';
 }
 
 QJsonObject FakeFirestore::documentJson(const QString& path, const QVariantMap& data) const
 {
     const Times t = times_.value(path);
     QJsonObject doc{{QStringLiteral("name"), names_.document(path)},
-                    {QStringLiteral("createTime"), timeText(t.created)},
-                    {QStringLiteral("updateTime"), timeText(t.updated)}};
+        {QStringLiteral("createTime"), timeText(t.created)}, {QStringLiteral("updateTime"), timeText(t.updated)}};
     if (!data.isEmpty())
         doc.insert(QStringLiteral("fields"), FirestoreValue::encodeFields(data));
     return doc;
@@ -93,7 +92,8 @@ QJsonObject FakeFirestore::documentJson(const QString& path, const QVariantMap& 
 QCoro::Task<ScriptedReply> FakeFirestore::handle(ReceivedRequest request)
 {
     QPointer<FakeFirestore> self(this);
-    const auto reply = [](const Answer& a) { return ScriptedReply::json(a.status, a.body.toJson(QJsonDocument::Compact)); };
+    const auto reply
+        = [](const Answer& a) { return ScriptedReply::json(a.status, a.body.toJson(QJsonDocument::Compact)); };
     const auto refuse = [&](int code, const char* status, const QString& message) {
         return reply(Answer{code, errorBody(code, QString::fromLatin1(status), message)});
     };
@@ -116,8 +116,8 @@ QCoro::Task<ScriptedReply> FakeFirestore::handle(ReceivedRequest request)
         if (!authorization.startsWith("Bearer ") || !tokenCheck_(QString::fromUtf8(authorization.mid(7)))) {
             received_[index].status = 401;
             co_return refuse(401, "UNAUTHENTICATED",
-                             QStringLiteral("Request had invalid authentication credentials. Expected OAuth 2 access "
-                                            "token, login cookie or other valid authentication credential."));
+                QStringLiteral("Request had invalid authentication credentials. Expected OAuth 2 access "
+                               "token, login cookie or other valid authentication credential."));
         }
     }
 
@@ -211,8 +211,9 @@ QCoro::Task<FakeFirestore::Answer> FakeFirestore::getDocument(QString path)
 {
     const DocumentSnapshot snapshot = co_await data_->get(path);
     if (!snapshot.exists)
-        co_return Answer{404, errorBody(404, QStringLiteral("NOT_FOUND"),
-                                        QStringLiteral("Document \"%1\" not found.").arg(names_.document(path)))};
+        co_return Answer{404,
+            errorBody(404, QStringLiteral("NOT_FOUND"),
+                QStringLiteral("Document \"%1\" not found.").arg(names_.document(path)))};
     co_return Answer{200, QJsonDocument(documentJson(path, snapshot.data))};
 }
 
@@ -233,11 +234,11 @@ QCoro::Task<FakeFirestore::Answer> FakeFirestore::batchGet(QJsonObject body)
         if (!self)
             co_return Answer{};
         if (snapshot.exists)
-            out.append(QJsonObject{{QStringLiteral("found"), documentJson(path, snapshot.data)},
-                                   {QStringLiteral("readTime"), readTime}});
+            out.append(QJsonObject{
+                {QStringLiteral("found"), documentJson(path, snapshot.data)}, {QStringLiteral("readTime"), readTime}});
         else
-            out.append(QJsonObject{{QStringLiteral("missing"), names_.document(path)},
-                                   {QStringLiteral("readTime"), readTime}});
+            out.append(QJsonObject{
+                {QStringLiteral("missing"), names_.document(path)}, {QStringLiteral("readTime"), readTime}});
     }
     co_return Answer{200, QJsonDocument(out)};
 }
@@ -254,8 +255,8 @@ QCoro::Task<FakeFirestore::Answer> FakeFirestore::runQuery(QJsonObject body, QSt
         co_return Answer{};
     QJsonArray out;
     for (const DocumentSnapshot& d : result.documents)
-        out.append(QJsonObject{{QStringLiteral("document"), documentJson(d.path, d.data)},
-                               {QStringLiteral("readTime"), readTime}});
+        out.append(QJsonObject{
+            {QStringLiteral("document"), documentJson(d.path, d.data)}, {QStringLiteral("readTime"), readTime}});
     if (out.isEmpty())
         out.append(QJsonObject{{QStringLiteral("readTime"), readTime}});
     co_return Answer{200, QJsonDocument(out)};
@@ -266,7 +267,8 @@ QCoro::Task<FakeFirestore::Answer> FakeFirestore::commit(QJsonObject body)
     QPointer<FakeFirestore> self(this);
     const QJsonArray json = body.value(QStringLiteral("writes")).toArray();
     if (json.size() > 500)
-        throw WireError{400, QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("maximum 500 writes allowed per request")};
+        throw WireError{
+            400, QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("maximum 500 writes allowed per request")};
     QList<WireWrite> writes;
     for (const QJsonValue& w : json)
         writes.append(parseWrite(w.toObject(), names_));
@@ -296,7 +298,7 @@ QCoro::Task<FakeFirestore::Answer> FakeFirestore::commit(QJsonObject body)
             const std::optional<qint64> wanted = FirestoreValue::parseServerTime(*w.updateTime);
             if (!before.value(w.path) || !wanted || times_.value(w.path).updated != *wanted)
                 throw WireError{400, QStringLiteral("FAILED_PRECONDITION"),
-                                QStringLiteral("the stored version does not match the required base version")};
+                    QStringLiteral("the stored version does not match the required base version")};
         }
         const QVariantList transformed = applyWireWrite(w, document, serverTime);
         QJsonObject result;
@@ -335,8 +337,9 @@ QCoro::Task<FakeFirestore::Answer> FakeFirestore::commit(QJsonObject body)
             t.created = commitTime;
         t.updated = commitTime;
     }
-    co_return Answer{200, QJsonDocument(QJsonObject{{QStringLiteral("writeResults"), results},
-                                                    {QStringLiteral("commitTime"), timeText(commitTime)}})};
+    co_return Answer{200,
+        QJsonDocument(QJsonObject{
+            {QStringLiteral("writeResults"), results}, {QStringLiteral("commitTime"), timeText(commitTime)}})};
 }
 
 } // namespace ravelin::fakes

@@ -12,12 +12,11 @@ namespace {
 ScriptedReply error(const QString& code)
 {
     const QJsonObject body{{QStringLiteral("error"),
-                            QJsonObject{{QStringLiteral("code"), 400},
-                                        {QStringLiteral("message"), code},
-                                        {QStringLiteral("errors"), QJsonArray{QJsonObject{
-                                                                       {QStringLiteral("message"), code},
-                                                                       {QStringLiteral("domain"), QStringLiteral("global")},
-                                                                       {QStringLiteral("reason"), QStringLiteral("invalid")}}}}}}};
+        QJsonObject{{QStringLiteral("code"), 400}, {QStringLiteral("message"), code},
+            {QStringLiteral("errors"),
+                QJsonArray{
+                    QJsonObject{{QStringLiteral("message"), code}, {QStringLiteral("domain"), QStringLiteral("global")},
+                        {QStringLiteral("reason"), QStringLiteral("invalid")}}}}}}};
     return ScriptedReply::json(400, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
@@ -28,8 +27,9 @@ ScriptedReply ok(const QJsonObject& body)
 
 QString base64Url(const QJsonObject& json)
 {
-    return QString::fromLatin1(QJsonDocument(json).toJson(QJsonDocument::Compact).toBase64(
-        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(QJsonDocument(json)
+                                   .toJson(QJsonDocument::Compact)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 bool looksLikeEmail(const QString& email)
@@ -115,30 +115,26 @@ QJsonObject FakeSignIn::issue(const Account& account, QDateTime signedInAt)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QJsonObject payload{{QStringLiteral("iss"), QStringLiteral("https://securetoken.example/demo-ravelin")},
-                              {QStringLiteral("user_id"), account.uid},
-                              {QStringLiteral("sub"), account.uid},
-                              {QStringLiteral("email"), account.email},
-                              {QStringLiteral("iat"), now.toSecsSinceEpoch()},
-                              {QStringLiteral("exp"), now.addSecs(3600).toSecsSinceEpoch()},
-                              {QStringLiteral("jti"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+        {QStringLiteral("user_id"), account.uid}, {QStringLiteral("sub"), account.uid},
+        {QStringLiteral("email"), account.email}, {QStringLiteral("iat"), now.toSecsSinceEpoch()},
+        {QStringLiteral("exp"), now.addSecs(3600).toSecsSinceEpoch()},
+        {QStringLiteral("jti"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
     const QString idToken = base64Url(QJsonObject{{QStringLiteral("alg"), QStringLiteral("RS256")}}) + u'.'
-                            + base64Url(payload) + QStringLiteral(".c2lnbmF0dXJl");
+        + base64Url(payload) + QStringLiteral(".c2lnbmF0dXJl");
     const QString refreshToken = QStringLiteral("refresh-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     idTokens_.insert(idToken, IdToken{account.uid, now.addSecs(3600), signedInAt});
     sessions_.insert(refreshToken, Session{account.uid, false, signedInAt});
-    return QJsonObject{{QStringLiteral("idToken"), idToken},
-                       {QStringLiteral("refreshToken"), refreshToken},
-                       {QStringLiteral("expiresIn"), QStringLiteral("3600")},
-                       {QStringLiteral("localId"), account.uid},
-                       {QStringLiteral("email"), account.email}};
+    return QJsonObject{{QStringLiteral("idToken"), idToken}, {QStringLiteral("refreshToken"), refreshToken},
+        {QStringLiteral("expiresIn"), QStringLiteral("3600")}, {QStringLiteral("localId"), account.uid},
+        {QStringLiteral("email"), account.email}};
 }
 
 ScriptedReply FakeSignIn::handle(const ReceivedRequest& request)
 {
     const QUrl url = request.url();
     if (QUrlQuery(url).queryItemValue(QStringLiteral("key")) != apiKey_) {
-        return ScriptedReply::json(
-            400, R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key.","status":"INVALID_ARGUMENT"}})");
+        return ScriptedReply::json(400,
+            R"({"error":{"code":400,"message":"API key not valid. Please pass a valid API key.","status":"INVALID_ARGUMENT"}})");
     }
     const QString path = url.path();
     if (request.method == "POST" && path == u"/v1/token")
@@ -201,9 +197,11 @@ ScriptedReply FakeSignIn::accounts(const QString& method, const QJsonObject& bod
             return error(QStringLiteral("INVALID_EMAIL"));
         if (byEmail(newEmail))
             return error(QStringLiteral("EMAIL_EXISTS"));
-        emailChanges_.append(QJsonObject{{QStringLiteral("uid"), account->uid}, {QStringLiteral("newEmail"), newEmail}});
-        return ok(QJsonObject{{QStringLiteral("kind"), QStringLiteral("identitytoolkit#GetOobConfirmationCodeResponse")},
-                              {QStringLiteral("email"), account->email}});
+        emailChanges_.append(
+            QJsonObject{{QStringLiteral("uid"), account->uid}, {QStringLiteral("newEmail"), newEmail}});
+        return ok(
+            QJsonObject{{QStringLiteral("kind"), QStringLiteral("identitytoolkit#GetOobConfirmationCodeResponse")},
+                {QStringLiteral("email"), account->email}});
     }
     return error(QStringLiteral("UNKNOWN_METHOD"));
 }
@@ -229,12 +227,11 @@ ScriptedReply FakeSignIn::exchange(const QByteArray& form)
     sessions_.remove(refreshToken);
     const QJsonObject issued = issue(*account, session.signedInAt);
     return ok(QJsonObject{{QStringLiteral("access_token"), issued.value(QStringLiteral("idToken"))},
-                          {QStringLiteral("expires_in"), QStringLiteral("3600")},
-                          {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-                          {QStringLiteral("refresh_token"), issued.value(QStringLiteral("refreshToken"))},
-                          {QStringLiteral("id_token"), issued.value(QStringLiteral("idToken"))},
-                          {QStringLiteral("user_id"), account->uid},
-                          {QStringLiteral("project_id"), QStringLiteral("demo-ravelin")}});
+        {QStringLiteral("expires_in"), QStringLiteral("3600")},
+        {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+        {QStringLiteral("refresh_token"), issued.value(QStringLiteral("refreshToken"))},
+        {QStringLiteral("id_token"), issued.value(QStringLiteral("idToken"))},
+        {QStringLiteral("user_id"), account->uid}, {QStringLiteral("project_id"), QStringLiteral("demo-ravelin")}});
 }
 
 } // namespace ravelin::fakes

@@ -12,11 +12,11 @@ namespace {
 
 ScriptedReply failure(int code, const char* message)
 {
-    return ScriptedReply::json(code, QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                                                QJsonObject{{QStringLiteral("code"), code},
-                                                                            {QStringLiteral("message"),
-                                                                             QString::fromLatin1(message)}}}})
-                                         .toJson(QJsonDocument::Compact));
+    return ScriptedReply::json(code,
+        QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                          QJsonObject{{QStringLiteral("code"), code},
+                              {QStringLiteral("message"), QString::fromLatin1(message)}}}})
+            .toJson(QJsonDocument::Compact));
 }
 
 // The parts of a multipart/related body, each its headers and content.
@@ -55,13 +55,12 @@ std::optional<FakeStorage::Object> FakeStorage::object(const QString& path) cons
 
 QJsonObject FakeStorage::metadataOf(const QString& path, const Object& object) const
 {
-    QJsonObject json{{QStringLiteral("name"), path},
-                     {QStringLiteral("bucket"), bucket_},
-                     {QStringLiteral("contentType"), object.contentType},
-                     {QStringLiteral("size"), QString::number(object.bytes.size())},
-                     {QStringLiteral("md5Hash"),
-                      QString::fromLatin1(QCryptographicHash::hash(object.bytes, QCryptographicHash::Md5).toBase64())},
-                     {QStringLiteral("downloadTokens"), object.token}};
+    QJsonObject json{{QStringLiteral("name"), path}, {QStringLiteral("bucket"), bucket_},
+        {QStringLiteral("contentType"), object.contentType},
+        {QStringLiteral("size"), QString::number(object.bytes.size())},
+        {QStringLiteral("md5Hash"),
+            QString::fromLatin1(QCryptographicHash::hash(object.bytes, QCryptographicHash::Md5).toBase64())},
+        {QStringLiteral("downloadTokens"), object.token}};
     if (!object.contentDisposition.isEmpty())
         json.insert(QStringLiteral("contentDisposition"), object.contentDisposition);
     return json;
@@ -76,7 +75,7 @@ ScriptedReply FakeStorage::handle(const ReceivedRequest& request)
     const QUrlQuery query(request.url());
     const QByteArray authorization = request.header("Authorization");
     const bool signedIn = authorization.startsWith("Firebase ")
-                          && (!tokenCheck_ || tokenCheck_(QString::fromUtf8(authorization.mid(9))));
+        && (!tokenCheck_ || tokenCheck_(QString::fromUtf8(authorization.mid(9))));
 
     if (encodedPath == prefix) {
         if (request.method != "POST")
@@ -88,7 +87,7 @@ ScriptedReply FakeStorage::handle(const ReceivedRequest& request)
     const QString path = QUrl::fromPercentEncoding(encodedPath.mid(prefix.size() + 1).toLatin1());
     const auto it = objects_.constFind(path);
     const bool byToken = query.queryItemValue(QStringLiteral("alt")) == u"media" && it != objects_.constEnd()
-                         && query.queryItemValue(QStringLiteral("token")) == it->token;
+        && query.queryItemValue(QStringLiteral("token")) == it->token;
     if (!signedIn && !byToken)
         return failure(403, "Permission denied. Could not perform this operation");
     if (it == objects_.constEnd())
@@ -122,8 +121,8 @@ ScriptedReply FakeStorage::upload(const ReceivedRequest& request)
     if (name.isEmpty() || metadata.value(QStringLiteral("name")).toString() != name)
         return failure(400, "Invalid request. The object name is missing or differs from the metadata.");
     Object object{parts[1].second, metadata.value(QStringLiteral("contentType")).toString(),
-                  metadata.value(QStringLiteral("contentDisposition")).toString(),
-                  QUuid::createUuid().toString(QUuid::WithoutBraces)};
+        metadata.value(QStringLiteral("contentDisposition")).toString(),
+        QUuid::createUuid().toString(QUuid::WithoutBraces)};
     objects_.insert(name, object);
     return ScriptedReply::json(200, QJsonDocument(metadataOf(name, object)).toJson(QJsonDocument::Compact));
 }

@@ -14,7 +14,10 @@ using platform::Query;
 
 namespace {
 
-bool isEquality(Query::Op op) { return op == Query::Op::Equal || op == Query::Op::In || op == Query::Op::ArrayContains; }
+bool isEquality(Query::Op op)
+{
+    return op == Query::Op::Equal || op == Query::Op::In || op == Query::Op::ArrayContains;
+}
 
 QString directionName(Query::Direction d)
 {
@@ -31,13 +34,14 @@ void FirestoreIndexes::add(const QByteArray& indexesJson)
     for (const QJsonValue& v : doc.object().value(QStringLiteral("indexes")).toArray()) {
         const QJsonObject json = v.toObject();
         Index index{json.value(QStringLiteral("collectionGroup")).toString(), {}};
-        if (index.collectionGroup.isEmpty() || json.value(QStringLiteral("queryScope")).toString() == u"COLLECTION_GROUP")
+        if (index.collectionGroup.isEmpty()
+            || json.value(QStringLiteral("queryScope")).toString() == u"COLLECTION_GROUP")
             throw Error(QStringLiteral("An index needs a collection group and the collection scope"));
         for (const QJsonValue& f : json.value(QStringLiteral("fields")).toArray()) {
             const QJsonObject field = f.toObject();
             index.fields.append(Field{field.value(QStringLiteral("fieldPath")).toString(),
-                                      field.value(QStringLiteral("order")).toString(),
-                                      field.value(QStringLiteral("arrayConfig")).toString() == u"CONTAINS"});
+                field.value(QStringLiteral("order")).toString(),
+                field.value(QStringLiteral("arrayConfig")).toString() == u"CONTAINS"});
         }
         indexes_.append(index);
     }
@@ -76,7 +80,8 @@ std::optional<QString> FirestoreIndexes::missingIndexFor(const Query& query) con
     }
     std::sort(ranged.begin(), ranged.end());
     for (const QString& field : ranged) {
-        const bool ordered = std::any_of(ordering.cbegin(), ordering.cend(), [&](const Field& o) { return o.path == field; });
+        const bool ordered
+            = std::any_of(ordering.cbegin(), ordering.cend(), [&](const Field& o) { return o.path == field; });
         if (!ordered)
             ordering.append(Field{field, directionName(last.value_or(Query::Direction::Ascending)), false});
     }

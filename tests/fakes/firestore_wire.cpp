@@ -13,7 +13,10 @@ using namespace platform;
 
 namespace {
 
-[[noreturn]] void invalid(const QString& message) { throw WireError{400, QStringLiteral("INVALID_ARGUMENT"), message}; }
+[[noreturn]] void invalid(const QString& message)
+{
+    throw WireError{400, QStringLiteral("INVALID_ARGUMENT"), message};
+}
 
 QVariant decodeValue(const QJsonValue& value)
 {
@@ -156,7 +159,8 @@ void addFilters(Query& query, const QJsonObject& filter, const FirestoreNames& n
         return;
     }
     QVariantList ids;
-    for (const QJsonValue& v : value.toObject().value(QStringLiteral("arrayValue")).toObject().value(QStringLiteral("values")).toArray())
+    for (const QJsonValue& v :
+        value.toObject().value(QStringLiteral("arrayValue")).toObject().value(QStringLiteral("values")).toArray())
         ids.append(idOf(v, query.collection(), names));
     query.where(field, op, ids);
 }
@@ -214,7 +218,8 @@ WireWrite parseWrite(const QJsonObject& json, const FirestoreNames& names)
         }
         if (json.contains(QStringLiteral("updateMask"))) {
             QList<QStringList> mask;
-            for (const QJsonValue& p : json.value(QStringLiteral("updateMask")).toObject().value(QStringLiteral("fieldPaths")).toArray())
+            for (const QJsonValue& p :
+                json.value(QStringLiteral("updateMask")).toObject().value(QStringLiteral("fieldPaths")).toArray())
                 mask.append(parseFieldPath(p.toString()));
             w.mask = mask;
         }
@@ -242,16 +247,16 @@ Query parseQuery(const QJsonObject& body, const QString& parent, const Firestore
     if (from.size() != 1 || from.at(0).toObject().value(QStringLiteral("allDescendants")).toBool())
         invalid(QStringLiteral("A query reads exactly one collection here"));
     const QString collectionId = from.at(0).toObject().value(QStringLiteral("collectionId")).toString();
-    const QString collection = parent == names.documentsRoot() ? collectionId
-                                                               : pathOfName(parent, names) + u'/' + collectionId;
+    const QString collection
+        = parent == names.documentsRoot() ? collectionId : pathOfName(parent, names) + u'/' + collectionId;
     Query query(collection);
     if (structured.contains(QStringLiteral("where")))
         addFilters(query, structured.value(QStringLiteral("where")).toObject(), names);
     for (const QJsonValue& o : structured.value(QStringLiteral("orderBy")).toArray()) {
         const QJsonObject order = o.toObject();
         query.orderBy(fieldText(order.value(QStringLiteral("field"))),
-                      order.value(QStringLiteral("direction")).toString() == u"DESCENDING" ? Query::Direction::Descending
-                                                                                           : Query::Direction::Ascending);
+            order.value(QStringLiteral("direction")).toString() == u"DESCENDING" ? Query::Direction::Descending
+                                                                                 : Query::Direction::Ascending);
     }
     if (structured.contains(QStringLiteral("limit")))
         query.limit(structured.value(QStringLiteral("limit")).toInt());

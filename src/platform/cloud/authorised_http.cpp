@@ -20,8 +20,8 @@ AuthorisedHttp::AuthorisedHttp(QNetworkAccessManager& network, IdTokenSource tok
 namespace {
 
 // The token, or an empty text when nobody is signed in and that is allowed.
-QCoro::Task<QString> tokenFor(std::shared_ptr<const AuthorisedHttp::State> state, bool refresh,
-                              AuthorisedHttp::SignIn signIn)
+QCoro::Task<QString> tokenFor(
+    std::shared_ptr<const AuthorisedHttp::State> state, bool refresh, AuthorisedHttp::SignIn signIn)
 {
     try {
         QString token = co_await state->tokens(refresh);
@@ -41,8 +41,8 @@ HttpRequest withToken(HttpRequest request, const QByteArray& scheme, const QStri
     return request;
 }
 
-QCoro::Task<HttpResponse> sendAs(std::shared_ptr<const AuthorisedHttp::State> state, HttpRequest request,
-                                 AuthorisedHttp::SignIn signIn)
+QCoro::Task<HttpResponse> sendAs(
+    std::shared_ptr<const AuthorisedHttp::State> state, HttpRequest request, AuthorisedHttp::SignIn signIn)
 {
     const QString token = co_await tokenFor(state, false, signIn);
     HttpResponse response = co_await state->http.send(withToken(request, state->scheme, token));

@@ -90,19 +90,21 @@ AuthError errorFor(const QString& code, Context context)
     if (code == u"TOO_MANY_ATTEMPTS_TRY_LATER")
         return AuthError(Code::TooManyAttempts, QStringLiteral("Too many attempts. Try again later."));
     if (code == u"CREDENTIAL_TOO_OLD_LOGIN_AGAIN")
-        return AuthError(Code::RequiresRecentLogin, QStringLiteral("Please enter your password again to make this change."));
+        return AuthError(
+            Code::RequiresRecentLogin, QStringLiteral("Please enter your password again to make this change."));
     if (code == u"USER_DISABLED")
         return AuthError(Code::Other, kDisabled);
     if (code == u"OPERATION_NOT_ALLOWED")
         return AuthError(Code::Other, QStringLiteral("E-mail and password sign-in is not enabled for this shop."));
     if (code == u"TOKEN_EXPIRED" || code == u"INVALID_ID_TOKEN" || code == u"USER_NOT_FOUND")
         return AuthError(Code::NotSignedIn, kExpired);
-    return AuthError(Code::Other, QStringLiteral("The sign-in service refused the request (%1).")
-                                      .arg(code.isEmpty() ? QStringLiteral("no reason given") : code));
+    return AuthError(Code::Other,
+        QStringLiteral("The sign-in service refused the request (%1).")
+            .arg(code.isEmpty() ? QStringLiteral("no reason given") : code));
 }
 
-QCoro::Task<QJsonObject> post(QNetworkAccessManager& network, QUrl url, QByteArray contentType, QByteArray body,
-                              int timeoutMs, Context context)
+QCoro::Task<QJsonObject> post(
+    QNetworkAccessManager& network, QUrl url, QByteArray contentType, QByteArray body, int timeoutMs, Context context)
 {
     HttpRequest request;
     request.method = "POST";
@@ -119,7 +121,8 @@ QCoro::Task<QJsonObject> post(QNetworkAccessManager& network, QUrl url, QByteArr
         throw AuthError(Code::Network, QStringLiteral("Could not reach the sign-in service: %1").arg(e.message()));
     }
     if (response.status >= 500)
-        throw AuthError(Code::Network, QStringLiteral("The sign-in service is not available (HTTP %1).").arg(response.status));
+        throw AuthError(
+            Code::Network, QStringLiteral("The sign-in service is not available (HTTP %1).").arg(response.status));
     if (response.status != 200)
         throw errorFor(errorCodeOf(response), context);
     const QJsonDocument doc = QJsonDocument::fromJson(response.body);
@@ -128,30 +131,30 @@ QCoro::Task<QJsonObject> post(QNetworkAccessManager& network, QUrl url, QByteArr
     co_return doc.object();
 }
 
-QCoro::Task<QJsonObject> callAccounts(QNetworkAccessManager& network, CloudAuthOptions options, QString method,
-                                      QJsonObject body, Context context)
+QCoro::Task<QJsonObject> callAccounts(
+    QNetworkAccessManager& network, CloudAuthOptions options, QString method, QJsonObject body, Context context)
 {
     QUrl url = options.identityToolkitUrl;
     url.setPath(QStringLiteral("/v1/accounts:") + method);
     url.setQuery(QUrlQuery{{QStringLiteral("key"), options.apiKey}});
     co_return co_await post(network, url, "application/json", QJsonDocument(body).toJson(QJsonDocument::Compact),
-                            options.timeoutMs, context);
+        options.timeoutMs, context);
 }
 
 // The claims of an ID token (a JWT: header, payload and signature, base64url).
 QJsonObject claimsOf(const QString& idToken)
 {
-    const QByteArray payload = QByteArray::fromBase64(idToken.section(u'.', 1, 1).toLatin1(),
-                                                      QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray payload = QByteArray::fromBase64(
+        idToken.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     return QJsonDocument::fromJson(payload).object();
 }
 
 QString sessionJson(const QString& refreshToken, const AuthUser& user)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("refreshToken"), refreshToken},
-                                                       {QStringLiteral("uid"), user.uid},
-                                                       {QStringLiteral("email"), user.email}})
-                                 .toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(
+        QJsonObject{{QStringLiteral("refreshToken"), refreshToken}, {QStringLiteral("uid"), user.uid},
+            {QStringLiteral("email"),
+                user.email}}).toJson(QJsonDocument::Compact));
 }
 
 // Keeps the session for the next start. A failure leaves the account signed in for
@@ -180,8 +183,8 @@ CloudAuthService::Tokens tokensOf(const QJsonObject& answer)
 
 } // namespace
 
-CloudAuthService::CloudAuthService(CloudAuthOptions options, QNetworkAccessManager& network,
-                                   std::shared_ptr<SecureStore> secrets, QObject* parent)
+CloudAuthService::CloudAuthService(
+    CloudAuthOptions options, QNetworkAccessManager& network, std::shared_ptr<SecureStore> secrets, QObject* parent)
     : AuthService(parent), options_(std::move(options)), network_(network), secrets_(std::move(secrets))
 {
     QTimer::singleShot(0, this, [this] { startDetached(restore(), QStringLiteral("CloudAuthService")); });
@@ -201,7 +204,8 @@ void CloudAuthService::setUser(std::optional<AuthUser> user)
 AuthUser CloudAuthService::signedInUser() const
 {
     if (!user_)
-        throw AuthError(Code::NotSignedIn, signOutReason_.isEmpty() ? QStringLiteral("Not signed in.") : signOutReason_);
+        throw AuthError(
+            Code::NotSignedIn, signOutReason_.isEmpty() ? QStringLiteral("Not signed in.") : signOutReason_);
     return *user_;
 }
 
@@ -255,10 +259,10 @@ QCoro::Task<AuthUser> CloudAuthService::signIn(QString email, QString password)
 {
     QPointer<CloudAuthService> self(this);
     // Named first: g++ 12 cannot take an initializer list inside a co_await.
-    const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
-                    {QStringLiteral("password"), password},
-                    {QStringLiteral("returnSecureToken"), true}};
-    const QJsonObject answer = co_await callAccounts(network_, options_, QStringLiteral("signInWithPassword"), body, Context::SignIn);
+    const QJsonObject body{{QStringLiteral("email"), email.trimmed()}, {QStringLiteral("password"), password},
+        {QStringLiteral("returnSecureToken"), true}};
+    const QJsonObject answer
+        = co_await callAccounts(network_, options_, QStringLiteral("signInWithPassword"), body, Context::SignIn);
     if (!self)
         throw AuthError(Code::Other, QStringLiteral("The sign-in service was closed."));
     co_return co_await startSession(tokensOf(answer));
@@ -268,10 +272,10 @@ QCoro::Task<AuthUser> CloudAuthService::registerAccount(QString email, QString p
 {
     QPointer<CloudAuthService> self(this);
     // Named first: g++ 12 cannot take an initializer list inside a co_await.
-    const QJsonObject body{{QStringLiteral("email"), email.trimmed()},
-                    {QStringLiteral("password"), password},
-                    {QStringLiteral("returnSecureToken"), true}};
-    const QJsonObject answer = co_await callAccounts(network_, options_, QStringLiteral("signUp"), body, Context::Account);
+    const QJsonObject body{{QStringLiteral("email"), email.trimmed()}, {QStringLiteral("password"), password},
+        {QStringLiteral("returnSecureToken"), true}};
+    const QJsonObject answer
+        = co_await callAccounts(network_, options_, QStringLiteral("signUp"), body, Context::Account);
     if (!self)
         throw AuthError(Code::Other, QStringLiteral("The sign-in service was closed."));
     co_return co_await startSession(tokensOf(answer));
@@ -308,10 +312,10 @@ QCoro::Task<> CloudAuthService::reauthenticate(QString password)
     QPointer<CloudAuthService> self(this);
     const AuthUser user = signedInUser();
     // Named first: g++ 12 cannot take an initializer list inside a co_await.
-    const QJsonObject body{{QStringLiteral("email"), user.email},
-                    {QStringLiteral("password"), password},
-                    {QStringLiteral("returnSecureToken"), true}};
-    const QJsonObject answer = co_await callAccounts(network_, options_, QStringLiteral("signInWithPassword"), body, Context::Reauthenticate);
+    const QJsonObject body{{QStringLiteral("email"), user.email}, {QStringLiteral("password"), password},
+        {QStringLiteral("returnSecureToken"), true}};
+    const QJsonObject answer = co_await callAccounts(
+        network_, options_, QStringLiteral("signInWithPassword"), body, Context::Reauthenticate);
     const Tokens tokens = tokensOf(answer);
     if (!self || !user_ || user_->uid != user.uid || tokens.uid != user.uid)
         throw AuthError(Code::Other, QStringLiteral("The signed-in account changed while its password was checked."));
@@ -324,10 +328,10 @@ QCoro::Task<> CloudAuthService::changePassword(QString newPassword)
     const AuthUser user = signedInUser();
     const QString token = co_await idToken(false);
     // Named first: g++ 12 cannot take an initializer list inside a co_await.
-    const QJsonObject body{{QStringLiteral("idToken"), token},
-                    {QStringLiteral("password"), newPassword},
-                    {QStringLiteral("returnSecureToken"), true}};
-    const QJsonObject answer = co_await callAccounts(network_, options_, QStringLiteral("update"), body, Context::Account);
+    const QJsonObject body{{QStringLiteral("idToken"), token}, {QStringLiteral("password"), newPassword},
+        {QStringLiteral("returnSecureToken"), true}};
+    const QJsonObject answer
+        = co_await callAccounts(network_, options_, QStringLiteral("update"), body, Context::Account);
     // The change signs every other session out; this one carries on with new tokens.
     Tokens tokens = tokensOf(answer);
     if (tokens.email.isEmpty())
@@ -342,8 +346,7 @@ QCoro::Task<> CloudAuthService::changeEmail(QString newEmail)
     const QString token = co_await idToken(false);
     // Named first: g++ 12 cannot take an initializer list inside a co_await.
     const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("VERIFY_AND_CHANGE_EMAIL")},
-                                      {QStringLiteral("idToken"), token},
-                                      {QStringLiteral("newEmail"), newEmail.trimmed()}};
+        {QStringLiteral("idToken"), token}, {QStringLiteral("newEmail"), newEmail.trimmed()}};
     co_await callAccounts(network_, options_, QStringLiteral("sendOobCode"), body, Context::Account);
 }
 
@@ -375,13 +378,14 @@ QCoro::Task<QString> CloudAuthService::renew()
     QJsonObject answer;
     std::exception_ptr error;
     try {
-        answer = co_await post(network_, url, "application/x-www-form-urlencoded", form, options_.timeoutMs,
-                               Context::Account);
+        answer = co_await post(
+            network_, url, "application/x-www-form-urlencoded", form, options_.timeoutMs, Context::Account);
     } catch (...) {
         error = std::current_exception();
     }
     if (!self) {
-        run->finish(QString(), std::make_exception_ptr(AuthError(Code::Other, QStringLiteral("The sign-in service was closed."))));
+        run->finish(QString(),
+            std::make_exception_ptr(AuthError(Code::Other, QStringLiteral("The sign-in service was closed."))));
         throw AuthError(Code::Other, QStringLiteral("The sign-in service was closed."));
     }
     refreshing_.reset();
@@ -409,7 +413,8 @@ QCoro::Task<QString> CloudAuthService::renew()
     } else if (!error && generation == generation_) {
         CrashLog::addSecret(fresh);
         idToken_ = fresh;
-        idTokenExpiry_ = QDateTime::currentDateTimeUtc().addSecs(answer.value(QStringLiteral("expires_in")).toString().toLongLong());
+        idTokenExpiry_ = QDateTime::currentDateTimeUtc().addSecs(
+            answer.value(QStringLiteral("expires_in")).toString().toLongLong());
         const QString rotated = answer.value(QStringLiteral("refresh_token")).toString();
         const QString email = claimsOf(fresh).value(QStringLiteral("email")).toString();
         const bool emailChanged = !email.isEmpty() && email != user_->email;

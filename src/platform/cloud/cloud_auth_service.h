@@ -40,7 +40,7 @@ public:
     static inline const QString kSessionKey = QStringLiteral("cloud_auth_session");
 
     CloudAuthService(CloudAuthOptions options, QNetworkAccessManager& network, std::shared_ptr<SecureStore> secrets,
-                     QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~CloudAuthService() override;
 
     bool hasInitialState() const override { return hasInitialState_; }

@@ -21,7 +21,10 @@ using State = CloudFileStorage::State;
 
 const QString kService = QStringLiteral("The file storage");
 
-QByteArray bucketPath(const State& s) { return "/v0/b/" + QUrl::toPercentEncoding(s.options.bucket) + "/o"; }
+QByteArray bucketPath(const State& s)
+{
+    return "/v0/b/" + QUrl::toPercentEncoding(s.options.bucket) + "/o";
+}
 
 // The object's address: its whole path encoded as one segment after "/o/".
 QUrl objectUrl(const State& s, const QString& objectPath, const QUrlQuery& query = {})
@@ -40,7 +43,7 @@ QCoro::Task<HttpResponse> call(std::shared_ptr<const State> s, HttpRequest reque
         co_return co_await s->http.send(std::move(request), AuthorisedHttp::SignIn::Required);
     } catch (const TransportError& e) {
         throw CloudServiceError(CloudServiceError::Outcome::Unknown, 0, QString(),
-                                QStringLiteral("%1 could not be reached: %2").arg(kService, e.message()));
+            QStringLiteral("%1 could not be reached: %2").arg(kService, e.message()));
     }
 }
 
@@ -49,15 +52,15 @@ QJsonObject metadataJson(const HttpResponse& response)
     const QJsonDocument doc = QJsonDocument::fromJson(response.body);
     if (!doc.isObject())
         throw CloudServiceError(CloudServiceError::Outcome::Unknown, response.status, QString(),
-                                QStringLiteral("%1 sent an answer that cannot be read.").arg(kService));
+            QStringLiteral("%1 sent an answer that cannot be read.").arg(kService));
     return doc.object();
 }
 
 ObjectMetadata metadataOf(const QJsonObject& json)
 {
     return ObjectMetadata{json.value(QStringLiteral("contentType")).toString(),
-                          json.value(QStringLiteral("contentDisposition")).toString(),
-                          json.value(QStringLiteral("size")).toString().toLongLong()};
+        json.value(QStringLiteral("contentDisposition")).toString(),
+        json.value(QStringLiteral("size")).toString().toLongLong()};
 }
 
 QCoro::Task<std::optional<QJsonObject>> fetchMetadata(std::shared_ptr<const State> s, QString objectPath)
@@ -72,16 +75,16 @@ QCoro::Task<std::optional<QJsonObject>> fetchMetadata(std::shared_ptr<const Stat
     co_return metadataJson(response);
 }
 
-QCoro::Task<QString> uploadTo(std::shared_ptr<const State> s, QString objectPath, QByteArray bytes,
-                              QString contentType, QString contentDisposition)
+QCoro::Task<QString> uploadTo(std::shared_ptr<const State> s, QString objectPath, QByteArray bytes, QString contentType,
+    QString contentDisposition)
 {
     QJsonObject metadata{{QStringLiteral("name"), objectPath}, {QStringLiteral("contentType"), contentType}};
     if (!contentDisposition.isEmpty())
         metadata.insert(QStringLiteral("contentDisposition"), contentDisposition);
     const QByteArray boundary = "ravelin-" + uuidV4().toLatin1();
     QByteArray body = "--" + boundary + "\r\nContent-Type: application/json; charset=utf-8\r\n\r\n"
-                      + QJsonDocument(metadata).toJson(QJsonDocument::Compact) + "\r\n--" + boundary
-                      + "\r\nContent-Type: " + contentType.toUtf8() + "\r\n\r\n" + bytes + "\r\n--" + boundary + "--";
+        + QJsonDocument(metadata).toJson(QJsonDocument::Compact) + "\r\n--" + boundary
+        + "\r\nContent-Type: " + contentType.toUtf8() + "\r\n\r\n" + bytes + "\r\n--" + boundary + "--";
 
     HttpRequest request;
     request.method = "POST";
@@ -106,8 +109,8 @@ QCoro::Task<QUrl> downloadUrlOf(std::shared_ptr<const State> s, QString objectPa
     const QString token = metadata->value(QStringLiteral("downloadTokens")).toString().section(u',', 0, 0);
     if (token.isEmpty())
         throw Error(QStringLiteral("The file %1 has no download address.").arg(objectPath));
-    co_return objectUrl(*s, objectPath, QUrlQuery{{QStringLiteral("alt"), QStringLiteral("media")},
-                                                  {QStringLiteral("token"), token}});
+    co_return objectUrl(
+        *s, objectPath, QUrlQuery{{QStringLiteral("alt"), QStringLiteral("media")}, {QStringLiteral("token"), token}});
 }
 
 QCoro::Task<QByteArray> downloadOf(std::shared_ptr<const State> s, QString objectPath, qint64 maxBytes)
@@ -116,7 +119,10 @@ QCoro::Task<QByteArray> downloadOf(std::shared_ptr<const State> s, QString objec
     if (!metadata)
         throw Error(QStringLiteral("The file %1 is not in the file storage.").arg(objectPath));
     const auto tooLarge = [&](qint64 size) {
-        return Error(QStringLiteral("The file %1 is %2 bytes, more than the %3 allowed.").arg(objectPath).arg(size).arg(maxBytes));
+        return Error(QStringLiteral("The file %1 is %2 bytes, more than the %3 allowed.")
+                         .arg(objectPath)
+                         .arg(size)
+                         .arg(maxBytes));
     };
     if (const qint64 size = metadataOf(*metadata).size; size > maxBytes)
         throw tooLarge(size);
@@ -150,15 +156,15 @@ QCoro::Task<> removeAt(std::shared_ptr<const State> s, QString objectPath)
 
 } // namespace
 
-CloudFileStorage::CloudFileStorage(CloudFileStorageOptions options, QNetworkAccessManager& network,
-                                   IdTokenSource tokens)
+CloudFileStorage::CloudFileStorage(
+    CloudFileStorageOptions options, QNetworkAccessManager& network, IdTokenSource tokens)
     : state_(std::make_shared<const State>(
         State{std::move(options), AuthorisedHttp(network, std::move(tokens), "Firebase")}))
 {
 }
 
-QCoro::Task<QString> CloudFileStorage::upload(QString objectPath, QByteArray bytes, QString contentType,
-                                              QString contentDisposition)
+QCoro::Task<QString> CloudFileStorage::upload(
+    QString objectPath, QByteArray bytes, QString contentType, QString contentDisposition)
 {
     ObjectPath::require(objectPath);
     return uploadTo(state_, objectPath, std::move(bytes), contentType, contentDisposition);

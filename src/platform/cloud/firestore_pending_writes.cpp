@@ -34,19 +34,22 @@ void applyOne(const Write& write, std::optional<DocumentState>& state, const QVa
 
 } // namespace
 
-void FirestorePendingWrites::add(quint64 id, WriteBatch batch) { batches_.push_back({id, std::move(batch)}); }
+void FirestorePendingWrites::add(quint64 id, WriteBatch batch)
+{
+    batches_.push_back({id, std::move(batch)});
+}
 
 void FirestorePendingWrites::remove(quint64 id)
 {
-    batches_.erase(std::remove_if(batches_.begin(), batches_.end(), [id](const Batch& b) { return b.id == id; }),
-                   batches_.end());
+    batches_.erase(
+        std::remove_if(batches_.begin(), batches_.end(), [id](const Batch& b) { return b.id == id; }), batches_.end());
 }
 
 bool FirestorePendingWrites::touches(const QString& path) const
 {
     return std::any_of(batches_.cbegin(), batches_.cend(), [&](const Batch& b) {
-        return std::any_of(b.batch.writes().cbegin(), b.batch.writes().cend(),
-                           [&](const Write& w) { return w.path == path; });
+        return std::any_of(
+            b.batch.writes().cbegin(), b.batch.writes().cend(), [&](const Write& w) { return w.path == path; });
     });
 }
 
@@ -62,8 +65,8 @@ QSet<QString> FirestorePendingWrites::pathsIn(const QString& collection) const
     return out;
 }
 
-std::optional<DocumentState> FirestorePendingWrites::apply(const QString& path,
-                                                           const std::optional<DocumentState>& base) const
+std::optional<DocumentState> FirestorePendingWrites::apply(
+    const QString& path, const std::optional<DocumentState>& base) const
 {
     std::optional<DocumentState> state = base;
     bool unknown = !base.has_value();
@@ -83,8 +86,8 @@ std::optional<DocumentState> FirestorePendingWrites::apply(const QString& path,
 }
 
 std::optional<DocumentState> committedState(const WriteBatch& batch, const QList<EncodedWrite>& encoded,
-                                            const CommitResult* result, const QDateTime& commitTime,
-                                            const QString& path, const std::optional<DocumentState>& base)
+    const CommitResult* result, const QDateTime& commitTime, const QString& path,
+    const std::optional<DocumentState>& base)
 {
     std::optional<DocumentState> state = base;
     const QList<Write>& writes = batch.writes();

@@ -47,7 +47,7 @@ private:
 // (computed here when `result` is not known). nullopt when `base` is not known and
 // the batch's writes need it.
 std::optional<DocumentState> committedState(const WriteBatch& batch, const QList<EncodedWrite>& encoded,
-                                            const CommitResult* result, const QDateTime& commitTime,
-                                            const QString& path, const std::optional<DocumentState>& base);
+    const CommitResult* result, const QDateTime& commitTime, const QString& path,
+    const std::optional<DocumentState>& base);
 
 } // namespace ravelin::platform

@@ -40,14 +40,18 @@ QString operatorName(Query::Op op)
     return {};
 }
 
-bool isNaN(const QVariant& v) { return v.typeId() == QMetaType::Double && std::isnan(v.toDouble()); }
+bool isNaN(const QVariant& v)
+{
+    return v.typeId() == QMetaType::Double && std::isnan(v.toDouble());
+}
 
 QJsonObject filterValue(const Query& query, const Query::Filter& f, const FirestoreNames& names)
 {
     if (f.field != Query::kDocumentId)
         return FirestoreValue::encode(f.value);
     const auto reference = [&](const QVariant& id) {
-        return QJsonObject{{QStringLiteral("referenceValue"), names.document(query.collection() + u'/' + id.toString())}};
+        return QJsonObject{
+            {QStringLiteral("referenceValue"), names.document(query.collection() + u'/' + id.toString())}};
     };
     if (f.op != Query::Op::In)
         return reference(f.value);
@@ -65,11 +69,11 @@ QJsonObject encodeFilter(const Query& query, const Query::Filter& f, const Fires
         const QString op = isNullValue(f.value) ? (eq ? QStringLiteral("IS_NULL") : QStringLiteral("IS_NOT_NULL"))
                                                 : (eq ? QStringLiteral("IS_NAN") : QStringLiteral("IS_NOT_NAN"));
         return {{QStringLiteral("unaryFilter"),
-                 QJsonObject{{QStringLiteral("op"), op}, {QStringLiteral("field"), fieldReference(f.field)}}}};
+            QJsonObject{{QStringLiteral("op"), op}, {QStringLiteral("field"), fieldReference(f.field)}}}};
     }
-    return {{QStringLiteral("fieldFilter"), QJsonObject{{QStringLiteral("field"), fieldReference(f.field)},
-                                                        {QStringLiteral("op"), operatorName(f.op)},
-                                                        {QStringLiteral("value"), filterValue(query, f, names)}}}};
+    return {{QStringLiteral("fieldFilter"),
+        QJsonObject{{QStringLiteral("field"), fieldReference(f.field)}, {QStringLiteral("op"), operatorName(f.op)},
+            {QStringLiteral("value"), filterValue(query, f, names)}}}};
 }
 
 } // namespace
@@ -77,9 +81,8 @@ QJsonObject encodeFilter(const Query& query, const Query::Filter& f, const Fires
 QJsonObject encodeQuery(const Query& query, const FirestoreNames& names, std::optional<int> limit)
 {
     const QString collection = query.collection();
-    QJsonObject structured{
-        {QStringLiteral("from"),
-         QJsonArray{QJsonObject{{QStringLiteral("collectionId"), collection.mid(collection.lastIndexOf(u'/') + 1)}}}}};
+    QJsonObject structured{{QStringLiteral("from"),
+        QJsonArray{QJsonObject{{QStringLiteral("collectionId"), collection.mid(collection.lastIndexOf(u'/') + 1)}}}}};
 
     const QList<Query::Filter>& filters = query.filters();
     if (filters.size() == 1) {
@@ -89,17 +92,16 @@ QJsonObject encodeQuery(const Query& query, const FirestoreNames& names, std::op
         for (const Query::Filter& f : filters)
             all.append(encodeFilter(query, f, names));
         structured.insert(QStringLiteral("where"),
-                          QJsonObject{{QStringLiteral("compositeFilter"),
-                                       QJsonObject{{QStringLiteral("op"), QStringLiteral("AND")},
-                                                   {QStringLiteral("filters"), all}}}});
+            QJsonObject{{QStringLiteral("compositeFilter"),
+                QJsonObject{{QStringLiteral("op"), QStringLiteral("AND")}, {QStringLiteral("filters"), all}}}});
     }
     if (!query.orders().isEmpty()) {
         QJsonArray orders;
         for (const Query::Order& o : query.orders()) {
-            orders.append(QJsonObject{
-                {QStringLiteral("field"), fieldReference(o.field)},
-                {QStringLiteral("direction"), o.direction == Query::Direction::Descending ? QStringLiteral("DESCENDING")
-                                                                                           : QStringLiteral("ASCENDING")}});
+            orders.append(QJsonObject{{QStringLiteral("field"), fieldReference(o.field)},
+                {QStringLiteral("direction"),
+                    o.direction == Query::Direction::Descending ? QStringLiteral("DESCENDING")
+                                                                : QStringLiteral("ASCENDING")}});
         }
         structured.insert(QStringLiteral("orderBy"), orders);
     }

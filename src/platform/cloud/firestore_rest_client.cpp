@@ -35,7 +35,7 @@ QUrl urlOf(const State& s, const QString& name, const QString& suffix = {})
 [[noreturn]] void unreadableAnswer(int status, const QString& why)
 {
     throw CloudServiceError(CloudServiceError::Outcome::Unknown, status, QString(),
-                            QStringLiteral("%1 sent an answer that cannot be read: %2").arg(kService, why));
+        QStringLiteral("%1 sent an answer that cannot be read: %2").arg(kService, why));
 }
 
 // Sends the call; gives the answer's JSON for a 2xx status, else throws its failure.
@@ -51,7 +51,7 @@ QCoro::Task<QJsonDocument> call(std::shared_ptr<const State> s, QByteArray metho
         response = co_await s->http.send(std::move(request), AuthorisedHttp::SignIn::Optional);
     } catch (const TransportError& e) {
         throw CloudServiceError(CloudServiceError::Outcome::Unknown, 0, QString(),
-                                QStringLiteral("%1 could not be reached: %2").arg(kService, e.message()));
+            QStringLiteral("%1 could not be reached: %2").arg(kService, e.message()));
     }
     if (response.status < 200 || response.status > 299)
         throw CloudServiceError::fromResponse(response, kService);
@@ -68,7 +68,7 @@ ServerDocument documentOf(const State& s, const QJsonObject& json)
     if (!path)
         unreadableAnswer(200, QStringLiteral("a document of another database"));
     return {*path, FirestoreValue::decodeFields(json.value(QStringLiteral("fields"))),
-            json.value(QStringLiteral("updateTime")).toString()};
+        json.value(QStringLiteral("updateTime")).toString()};
 }
 
 qint64 timeOf(const QJsonValue& value)
@@ -169,17 +169,29 @@ FirestoreRestClient::FirestoreRestClient(FirestoreNames names, QUrl baseUrl, int
 {
 }
 
-const FirestoreNames& FirestoreRestClient::names() const { return state_->names; }
+const FirestoreNames& FirestoreRestClient::names() const
+{
+    return state_->names;
+}
 
-QCoro::Task<ServerDocument> FirestoreRestClient::getDocument(QString path) const { return getDocumentOf(state_, path); }
+QCoro::Task<ServerDocument> FirestoreRestClient::getDocument(QString path) const
+{
+    return getDocumentOf(state_, path);
+}
 
-QCoro::Task<ServerRead> FirestoreRestClient::batchGet(QStringList paths) const { return batchGetOf(state_, paths); }
+QCoro::Task<ServerRead> FirestoreRestClient::batchGet(QStringList paths) const
+{
+    return batchGetOf(state_, paths);
+}
 
 QCoro::Task<ServerRead> FirestoreRestClient::runQuery(Query query, std::optional<int> limit) const
 {
     return runQueryOf(state_, std::move(query), limit);
 }
 
-QCoro::Task<CommitResult> FirestoreRestClient::commit(QJsonArray writes) const { return commitOf(state_, writes); }
+QCoro::Task<CommitResult> FirestoreRestClient::commit(QJsonArray writes) const
+{
+    return commitOf(state_, writes);
+}
 
 } // namespace ravelin::platform

@@ -34,7 +34,10 @@ bool sameState(const DocumentState& a, const DocumentState& b)
     return a.has_value() == b.has_value() && (!a || sameData(*a, *b));
 }
 
-QDateTime timeOf(qint64 nanos) { return QDateTime::fromMSecsSinceEpoch(nanos / 1'000'000, Qt::UTC); }
+QDateTime timeOf(qint64 nanos)
+{
+    return QDateTime::fromMSecsSinceEpoch(nanos / 1'000'000, Qt::UTC);
+}
 
 } // namespace
 
@@ -101,22 +104,20 @@ struct FirestoreRestStore::Listener {
     }
 };
 
-FirestoreRestStore::FirestoreRestStore(FirestoreRestOptions options, QNetworkAccessManager& network,
-                                       IdTokenSource tokens)
+FirestoreRestStore::FirestoreRestStore(
+    FirestoreRestOptions options, QNetworkAccessManager& network, IdTokenSource tokens)
     : options_(std::move(options)), pending_(std::make_unique<FirestorePendingWrites>())
 {
     if (options_.deviceId.isEmpty())
         options_.deviceId = uuidV4();
     client_ = std::make_unique<FirestoreRestClient>(FirestoreNames(options_.projectId, options_.databaseId),
-                                                    options_.baseUrl, options_.requestTimeoutMs,
-                                                    AuthorisedHttp(network, std::move(tokens)));
+        options_.baseUrl, options_.requestTimeoutMs, AuthorisedHttp(network, std::move(tokens)));
     FirestoreWriteQueue::Callbacks callbacks{
         [this](const QueuedCommit& c, const CommitConfirmation& confirmation) { confirmed(c, confirmation); },
         [this](const QueuedCommit& c, std::exception_ptr error) { refused(c, std::move(error)); }};
-    queue_ = new FirestoreWriteQueue(
-        *client_,
-        FirestoreWriteQueueOptions{options_.receiptCollection + u'/' + options_.deviceId, options_.retryDelay,
-                                   options_.longestRetryDelay},
+    queue_ = new FirestoreWriteQueue(*client_,
+        FirestoreWriteQueueOptions{
+            options_.receiptCollection + u'/' + options_.deviceId, options_.retryDelay, options_.longestRetryDelay},
         std::move(callbacks), this);
     connect(queue_, &FirestoreWriteQueue::problemChanged, this, &FirestoreRestStore::writeProblemChanged);
 }
@@ -130,11 +131,20 @@ FirestoreRestStore::~FirestoreRestStore()
         QTimer::singleShot(0, [c = completion, closed] { c->finish(closed); });
 }
 
-QString FirestoreRestStore::databaseId() const { return options_.databaseId; }
+QString FirestoreRestStore::databaseId() const
+{
+    return options_.databaseId;
+}
 
-int FirestoreRestStore::pendingWriteCount() const { return int(waiting_.size()); }
+int FirestoreRestStore::pendingWriteCount() const
+{
+    return int(waiting_.size());
+}
 
-QString FirestoreRestStore::writeProblem() const { return queue_->problem(); }
+QString FirestoreRestStore::writeProblem() const
+{
+    return queue_->problem();
+}
 
 std::optional<DocumentState> FirestoreRestStore::serverState(const QString& path) const
 {
@@ -167,7 +177,7 @@ QCoro::Task<DocumentSnapshot> FirestoreRestStore::get(QString documentPath)
         pending = true;
     }
     co_return DocumentSnapshot{documentPath, DocumentPath::idOf(documentPath), state.has_value(),
-                               state.value_or(QVariantMap()), SnapshotMetadata{pending, false}};
+        state.value_or(QVariantMap()), SnapshotMetadata{pending, false}};
 }
 
 QCoro::Task<QuerySnapshot> FirestoreRestStore::get(Query query)
@@ -206,7 +216,8 @@ QCoro::Task<QuerySnapshot> FirestoreRestStore::get(Query query)
             if (!state)
                 continue;
             entries.remove(id);
-            const bool inReach = !last || matcher.compare(id, **state, DocumentPath::idOf(last->path), *last->data) <= 0;
+            const bool inReach
+                = !last || matcher.compare(id, **state, DocumentPath::idOf(last->path), *last->data) <= 0;
             if (*state && matcher.matches(id, **state) && inReach)
                 entries.insert(id, Entry{path, **state, true});
         }
@@ -220,8 +231,8 @@ QCoro::Task<QuerySnapshot> FirestoreRestStore::get(Query query)
     for (const QString& id : ids) {
         const Entry& e = entries[id];
         snapshot.documents.append(DocumentSnapshot{e.path, id, true, e.data, SnapshotMetadata{e.pending, false}});
-        snapshot.changes.append(
-            DocumentChange{DocumentChange::Type::Added, snapshot.documents.last(), -1, int(snapshot.documents.size() - 1)});
+        snapshot.changes.append(DocumentChange{
+            DocumentChange::Type::Added, snapshot.documents.last(), -1, int(snapshot.documents.size() - 1)});
         snapshot.metadata.hasPendingWrites = snapshot.metadata.hasPendingWrites || e.pending;
     }
     co_return snapshot;
@@ -314,7 +325,8 @@ void FirestoreRestStore::refused(const QueuedCommit& commit, std::exception_ptr 
     }
 }
 
-ListenerRegistration FirestoreRestStore::listen(QString documentPath, DocumentCallback onSnapshot, ErrorCallback onError)
+ListenerRegistration FirestoreRestStore::listen(
+    QString documentPath, DocumentCallback onSnapshot, ErrorCallback onError)
 {
     auto listener = std::make_unique<Listener>();
     QString invalid;
@@ -354,7 +366,7 @@ ListenerRegistration FirestoreRestStore::addListener(std::unique_ptr<Listener> l
     listener->timer = std::make_unique<QTimer>();
     listener->timer->setSingleShot(true);
     connect(listener->timer.get(), &QTimer::timeout, this,
-            [this, id] { startDetached(poll(id), QStringLiteral("FirestoreRestStore")); });
+        [this, id] { startDetached(poll(id), QStringLiteral("FirestoreRestStore")); });
     Listener& l = *listener;
     listeners_.emplace(id, std::move(listener));
     if (invalid.isEmpty())
@@ -367,7 +379,10 @@ ListenerRegistration FirestoreRestStore::addListener(std::unique_ptr<Listener> l
     });
 }
 
-void FirestoreRestStore::removeListener(quint64 id) { listeners_.erase(id); }
+void FirestoreRestStore::removeListener(quint64 id)
+{
+    listeners_.erase(id);
+}
 
 void FirestoreRestStore::failListener(quint64 id, const QString& message)
 {

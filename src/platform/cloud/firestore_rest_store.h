@@ -4,6 +4,7 @@
 #include "platform/document_store/document_store.h"
 
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class QNetworkAccessManager;
-class QTimer;
 
 namespace ravelin::platform {
 

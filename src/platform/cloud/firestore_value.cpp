@@ -168,8 +168,8 @@ QVariant decode(const QJsonValue& json)
         return v.toString();
     }
     if (kind == u"bytesValue") {
-        const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
-                                                            QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded = QByteArray::fromBase64Encoding(
+            v.toString().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             unreadable(QStringLiteral("a bytesValue that is not base64"));
         return *decoded;
@@ -246,7 +246,8 @@ QJsonDocument parseJson(const QByteArray& body)
     QJsonParseError error{};
     QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
-        throw Error(QStringLiteral("The cloud database sent an answer that is not valid JSON (%1)").arg(error.errorString()));
+        throw Error(
+            QStringLiteral("The cloud database sent an answer that is not valid JSON (%1)").arg(error.errorString()));
     return doc;
 }
 

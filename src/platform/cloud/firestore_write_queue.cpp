@@ -32,7 +32,8 @@ std::exception_ptr refusalOf(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const CloudServiceError& e) {
         if (e.status() == u"NOT_FOUND")
-            return std::make_exception_ptr(WritePreconditionError(e.message(), WritePreconditionError::Reason::NotFound));
+            return std::make_exception_ptr(
+                WritePreconditionError(e.message(), WritePreconditionError::Reason::NotFound));
         if (e.status() == u"ALREADY_EXISTS")
             return std::make_exception_ptr(
                 WritePreconditionError(e.message(), WritePreconditionError::Reason::AlreadyExists));
@@ -82,8 +83,8 @@ bool sameTime(const QString& a, const QString& b)
 
 } // namespace
 
-FirestoreWriteQueue::FirestoreWriteQueue(FirestoreRestClient client, FirestoreWriteQueueOptions options,
-                                         Callbacks callbacks, QObject* parent)
+FirestoreWriteQueue::FirestoreWriteQueue(
+    FirestoreRestClient client, FirestoreWriteQueueOptions options, Callbacks callbacks, QObject* parent)
     : QObject(parent), client_(std::move(client)), options_(std::move(options)), callbacks_(std::move(callbacks))
 {
 }
@@ -146,9 +147,11 @@ QCoro::Task<FirestoreWriteQueue::Attempt> FirestoreWriteQueue::send(std::shared_
         if (commit->writes.size() < WriteBatch::kMaxWrites)
             co_return co_await sendWithReceipt(commit);
         if (headUncertain_)
-            co_return Attempt{Attempt::Kind::Refused, {}, std::make_exception_ptr(Error(QStringLiteral(
-                "The cloud database did not confirm a batch of 500 writes that holds increments, array changes or "
-                "creates, so it is not sent again; check the data before repeating it"))), {}};
+            co_return Attempt{Attempt::Kind::Refused, {},
+                std::make_exception_ptr(Error(QStringLiteral(
+                    "The cloud database did not confirm a batch of 500 writes that holds increments, array changes or "
+                    "creates, so it is not sent again; check the data before repeating it"))),
+                {}};
     }
     const FirestoreRestClient client = client_;
     std::exception_ptr error;
@@ -234,11 +237,11 @@ QCoro::Task<FirestoreWriteQueue::Attempt> FirestoreWriteQueue::sendWithReceipt(s
             co_return Attempt{Attempt::Kind::Refused, {}, refusalOf(error), {}};
     }
     co_return Attempt{Attempt::Kind::Refused, {},
-                      std::make_exception_ptr(Error(QStringLiteral(
-                          "The write could not be recorded: the receipt %1 kept being changed by another copy of "
-                          "the program on this device")
-                                                        .arg(options_.receiptPath))),
-                      {}};
+        std::make_exception_ptr(Error(
+            QStringLiteral("The write could not be recorded: the receipt %1 kept being changed by another copy of "
+                           "the program on this device")
+                .arg(options_.receiptPath))),
+        {}};
 }
 
 QCoro::Task<qint64> FirestoreWriteQueue::readReceipt()
@@ -251,20 +254,20 @@ QCoro::Task<qint64> FirestoreWriteQueue::readReceipt()
         co_return read.readTime;
     const ServerDocument& doc = read.documents.front();
     receipt_ = Receipt{true, doc.data ? doc.updateTime : QString(),
-                       doc.data ? doc.data->value(QStringLiteral("lastCommit")).toString() : QString()};
+        doc.data ? doc.data->value(QStringLiteral("lastCommit")).toString() : QString()};
     co_return read.readTime;
 }
 
 QJsonObject FirestoreWriteQueue::receiptWrite(const QString& commitId) const
 {
     const QJsonObject condition = receipt_.updateTime.isEmpty()
-                                      ? QJsonObject{{QStringLiteral("exists"), false}}
-                                      : QJsonObject{{QStringLiteral("updateTime"), receipt_.updateTime}};
-    return QJsonObject{
-        {QStringLiteral("update"),
-         QJsonObject{{QStringLiteral("name"), client_.names().document(options_.receiptPath)},
-                     {QStringLiteral("fields"), QJsonObject{{QStringLiteral("lastCommit"),
-                                                             QJsonObject{{QStringLiteral("stringValue"), commitId}}}}}}},
+        ? QJsonObject{{QStringLiteral("exists"), false}}
+        : QJsonObject{{QStringLiteral("updateTime"), receipt_.updateTime}};
+    return QJsonObject{{QStringLiteral("update"),
+                           QJsonObject{{QStringLiteral("name"), client_.names().document(options_.receiptPath)},
+                               {QStringLiteral("fields"),
+                                   QJsonObject{{QStringLiteral("lastCommit"),
+                                       QJsonObject{{QStringLiteral("stringValue"), commitId}}}}}}},
         {QStringLiteral("currentDocument"), condition}};
 }
 

@@ -71,8 +71,8 @@ public:
         std::function<void(const QueuedCommit&, std::exception_ptr)> refused;
     };
 
-    FirestoreWriteQueue(FirestoreRestClient client, FirestoreWriteQueueOptions options, Callbacks callbacks,
-                        QObject* parent = nullptr);
+    FirestoreWriteQueue(
+        FirestoreRestClient client, FirestoreWriteQueueOptions options, Callbacks callbacks, QObject* parent = nullptr);
 
     void push(QueuedCommit commit);
     int size() const { return int(queue_.size()); }

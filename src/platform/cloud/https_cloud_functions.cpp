@@ -76,6 +76,9 @@ HttpsCloudFunctions::HttpsCloudFunctions(const QString& host, QNetworkAccessMana
 {
 }
 
-QCoro::Task<QJsonObject> HttpsCloudFunctions::call(FunctionCall call) { return callAt(base_, http_, std::move(call)); }
+QCoro::Task<QJsonObject> HttpsCloudFunctions::call(FunctionCall call)
+{
+    return callAt(base_, http_, std::move(call));
+}
 
 } // namespace ravelin::platform
