@@ -86,7 +86,7 @@ std::optional<DocumentState> FirestorePendingWrites::apply(
 }
 
 std::optional<DocumentState> committedState(const WriteBatch& batch, const QList<EncodedWrite>& encoded,
-    const CommitResult* result, const QDateTime& commitTime, const QString& path,
+    const CommitResult& result, const QDateTime& commitTime, const QString& path,
     const std::optional<DocumentState>& base)
 {
     std::optional<DocumentState> state = base;
@@ -98,10 +98,10 @@ std::optional<DocumentState> committedState(const WriteBatch& batch, const QList
         if (!state && needsData(w.kind))
             return std::nullopt;
         applyOne(w, state, commitTime);
-        if (!result || !state || !*state)
+        if (!state || !*state)
             continue;
         const QList<QStringList>& paths = encoded.at(i).transformPaths;
-        const QVariantList& values = result->transformResults.value(i);
+        const QVariantList& values = result.transformResults.value(i);
         for (qsizetype t = 0; t < std::min(paths.size(), values.size()); ++t)
             FieldPath::assign(**state, paths.at(t), values.at(t));
     }

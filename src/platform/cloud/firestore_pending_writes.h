@@ -43,11 +43,10 @@ private:
 };
 
 // The document as a confirmed batch left it: its writes applied to `base`, server
-// timestamps as the commit time and each transform's value as the database gave it
-// (computed here when `result` is not known). nullopt when `base` is not known and
-// the batch's writes need it.
+// timestamps as the commit time and each transform's value as the database gave it.
+// nullopt when `base` is not known and the batch's writes need it.
 std::optional<DocumentState> committedState(const WriteBatch& batch, const QList<EncodedWrite>& encoded,
-    const CommitResult* result, const QDateTime& commitTime, const QString& path,
+    const CommitResult& result, const QDateTime& commitTime, const QString& path,
     const std::optional<DocumentState>& base);
 
 } // namespace ravelin::platform

@@ -267,15 +267,30 @@ QCoro::Task<> FirestoreRestStore::commit(WriteBatch batch)
 void FirestoreRestStore::confirmed(const QueuedCommit& commit, const CommitConfirmation& confirmation)
 {
     pending_->remove(commit.id);
-    const CommitResult* result = confirmation.result ? &*confirmation.result : nullptr;
+    if (const auto it = waiting_.find(commit.id); it != waiting_.end()) {
+        QTimer::singleShot(0, [c = it->second] { c->finish(nullptr); });
+        waiting_.erase(it);
+    }
     const QDateTime commitTime = timeOf(confirmation.knownAt);
     QSet<QString> paths;
     for (const Write& w : commit.batch.writes())
         paths.insert(w.path);
     for (auto& [id, l] : listeners_) {
+        if (!l->started || std::none_of(paths.cbegin(), paths.cend(), [&](const QString& p) { return l->covers(p); }))
+            continue;
+        // Other devices may answer this write: look again soon.
+        l->interval = options_.pollInterval;
+        if (l->timer->isActive() && l->timer->remainingTime() > int(options_.pollInterval.count()))
+            schedule(*l, options_.pollInterval);
         for (const QString& path : paths) {
-            if (!l->covers(path) || !l->started)
+            if (!l->covers(path))
                 continue;
+            // Found applied through the receipt, the commit's time and values are not
+            // known: a state read meanwhile may hold the write already, so read again.
+            if (!confirmation.result) {
+                schedule(*l, std::chrono::milliseconds(0));
+                continue;
+            }
             const QString docId = DocumentPath::idOf(path);
             std::optional<DocumentState> base;
             if (l->documentPath)
@@ -285,44 +300,39 @@ void FirestoreRestStore::confirmed(const QueuedCommit& commit, const CommitConfi
             else
                 base = serverState(path);
             const std::optional<DocumentState> state
-                = committedState(commit.batch, commit.writes, result, commitTime, path, base);
+                = committedState(commit.batch, commit.writes, *confirmation.result, commitTime, path, base);
             if (!state) {
                 // Its data before the write was not known here: read it.
                 schedule(*l, std::chrono::milliseconds(0));
                 continue;
             }
+            // A state read at or after the commit time holds the write already.
             const Known known{*state, confirmation.knownAt};
-            if (l->documentPath && l->document->at <= known.at)
+            if (l->documentPath && l->document->at < known.at)
                 l->document = known;
-            else if (l->query && l->documents.value(docId).at <= known.at)
+            else if (l->query && (!l->documents.contains(docId) || l->documents.value(docId).at < known.at))
                 l->documents.insert(docId, known);
-            // Other devices may answer this write: look again soon.
-            l->interval = options_.pollInterval;
-            if (l->timer->isActive() && l->timer->remainingTime() > int(options_.pollInterval.count()))
-                schedule(*l, options_.pollInterval);
         }
     }
     refreshCovering(paths);
+    // Last: a listener's callback may end this store.
     deliver();
-    if (const auto it = waiting_.find(commit.id); it != waiting_.end()) {
-        QTimer::singleShot(0, [c = it->second] { c->finish(nullptr); });
-        waiting_.erase(it);
-    }
 }
 
 void FirestoreRestStore::refused(const QueuedCommit& commit, std::exception_ptr error)
 {
     CrashLog::record(errorMessage(error), QString(), QStringLiteral("FirestoreRestStore"));
     pending_->remove(commit.id);
-    QSet<QString> paths;
-    for (const Write& w : commit.batch.writes())
-        paths.insert(w.path);
-    refreshCovering(paths);
-    deliver();
     if (const auto it = waiting_.find(commit.id); it != waiting_.end()) {
         QTimer::singleShot(0, [c = it->second, error] { c->finish(error); });
         waiting_.erase(it);
     }
+    QSet<QString> paths;
+    for (const Write& w : commit.batch.writes())
+        paths.insert(w.path);
+    refreshCovering(paths);
+    // Last: a listener's callback may end this store.
+    deliver();
 }
 
 ListenerRegistration FirestoreRestStore::listen(
