@@ -18,6 +18,7 @@
 #include "providers/store_cloud_config_notifier.h"
 #include "providers/suppliers_provider.h"
 #include "providers/staff_providers.h"
+#include "screens/auth/auth_pages.h"
 #include "services/till_idle_controller.h"
 #include "widgets/container_of.h"
 
@@ -37,6 +38,7 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     , baseFont_(QApplication::font())
 {
     ui::attachContainer(&window, &container);
+    auth::registerAuthPages(pages_);
     new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
     installZoomShortcuts();
     qApp->installEventFilter(this);

@@ -1,5 +1,8 @@
 #include "models/app_user.h"
 
+#include "models/pin_hash.h"
+#include "platform/error.h"
+
 namespace ravelin {
 
 namespace {
@@ -11,6 +14,14 @@ const QString roleId = QStringLiteral("roleId");
 const QString isActive = QStringLiteral("isActive");
 const QString lastUpdated = QStringLiteral("lastUpdated");
 } // namespace key
+
+QString requiredText(const QVariantMap& map, const QString& name)
+{
+    const QVariant value = map.value(name);
+    if (value.metaType() != QMetaType::fromType<QString>())
+        throw Error(QStringLiteral("A staff user has no text \"%1\".").arg(name));
+    return value.toString();
+}
 } // namespace
 
 QString AppUser::initials() const
@@ -22,26 +33,29 @@ QString AppUser::initials() const
     return (parts.first().left(1) + parts.last().left(1)).toUpper();
 }
 
+QString AppUser::hashPin(const QString& pin) { return PinHash::make(pin); }
+
+bool AppUser::verifyPin(const QString& pin, const QString& storedHash) { return PinHash::verify(pin, storedHash); }
+
 QVariantMap AppUser::toMap() const
 {
-    QVariantMap map{{key::id, id}, {key::name, name}, {key::pinHash, pinHash}, {key::roleId, roleId},
-        {key::isActive, isActive}};
-    if (!lastUpdated.isEmpty())
-        map.insert(key::lastUpdated, lastUpdated);
-    return map;
+    return {{key::id, id}, {key::name, name}, {key::pinHash, pinHash}, {key::roleId, roleId}, {key::isActive, isActive},
+        {key::lastUpdated, lastUpdated.toLocalTime().toString(Qt::ISODateWithMs)}};
 }
 
-AppUser AppUser::fromMap(const QVariantMap& map, const QString& id)
+AppUser AppUser::fromMap(const QVariantMap& map)
 {
     AppUser user;
-    user.id = map.value(key::id).toString();
-    if (user.id.isEmpty())
-        user.id = id;
-    user.name = map.value(key::name).toString();
-    user.pinHash = map.value(key::pinHash).toString();
-    user.roleId = map.value(key::roleId).toString();
-    user.isActive = map.contains(key::isActive) ? map.value(key::isActive).toBool() : true;
-    user.lastUpdated = map.value(key::lastUpdated).toString();
+    user.id = requiredText(map, key::id);
+    user.name = requiredText(map, key::name);
+    user.pinHash = requiredText(map, key::pinHash);
+    user.roleId = requiredText(map, key::roleId);
+    const QString stamp = requiredText(map, key::lastUpdated);
+    user.lastUpdated = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+    if (!user.lastUpdated.isValid())
+        throw Error(QStringLiteral("The staff user \"%1\" has an unreadable \"lastUpdated\".").arg(user.name));
+    const QVariant active = map.value(key::isActive);
+    user.isActive = active.metaType() == QMetaType::fromType<bool>() ? active.toBool() : true;
     return user;
 }
 

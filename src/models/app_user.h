@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariantMap>
 
@@ -9,10 +10,12 @@ namespace ravelin {
 struct AppUser {
     QString id;
     QString name;
+    // The PIN's stored form (see PinHash); the PIN itself is never stored.
     QString pinHash;
     QString roleId;
     bool isActive = true;
-    QString lastUpdated;
+    // Local time of the last save, stored as ISO-8601 text without a zone.
+    QDateTime lastUpdated;
 
     bool operator==(const AppUser&) const = default;
 
@@ -20,8 +23,15 @@ struct AppUser {
     // gives its first letter, an empty name "?".
     QString initials() const;
 
+    // The stored form of a new PIN: salted and slow, so run it off the UI thread.
+    static QString hashPin(const QString& pin);
+    // Whether the PIN matches a stored form, old or new.
+    static bool verifyPin(const QString& pin, const QString& storedHash);
+
     QVariantMap toMap() const;
-    static AppUser fromMap(const QVariantMap& map, const QString& id = {});
+    // Throws ravelin::Error unless id, name, pinHash, roleId and lastUpdated are texts
+    // (lastUpdated an ISO-8601 date and time); a missing isActive reads as true.
+    static AppUser fromMap(const QVariantMap& map);
 };
 
 } // namespace ravelin

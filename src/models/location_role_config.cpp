@@ -120,30 +120,36 @@ QByteArray LocationRoleConfig::toJson() const
 
 LocationRoleConfig LocationRoleConfig::fromJson(const QByteArray& json)
 {
-    LocationRoleConfig config;
     const auto members = parseOrderedObject(json);
     if (!members)
-        return config;
+        return {};
+    LocationRoleConfig config;
     for (const auto& [key, text] : *members) {
         if (key == kRoles) {
             for (const auto& [id, roleText] : parseOrderedObject(text).value_or(OrderedMembers{})) {
                 const auto value = jsonValue(roleText);
-                if (const auto role = locationRoleFromName(value ? value->toString() : QString()))
+                if (!value || !(value->isString() || value->isNull()))
+                    return {};
+                if (const auto role = locationRoleFromName(value->toString()))
                     config.roles.append({id, *role});
             }
         } else if (key == kDefaults) {
             for (const auto& [roleName, idText] : parseOrderedObject(text).value_or(OrderedMembers{})) {
                 const auto role = locationRoleFromName(roleName);
                 const auto id = jsonValue(idText);
-                if (role && id && id->isString())
+                if (role && id && id->isString() && !id->toString().isEmpty())
                     config.defaults.append({*role, id->toString()});
             }
         } else if (key == kSchemaVersionKey) {
-            if (const auto v = jsonValue(text); v && v->isDouble())
-                config.schemaVersion = v->toInt();
+            const auto v = jsonValue(text);
+            if (!v || !v->isDouble())
+                return {};
+            config.schemaVersion = int(v->toDouble());
         } else if (key == kMigrated) {
-            if (const auto v = jsonValue(text); v && v->isBool())
-                config.migratedFromLegacy = v->toBool();
+            const auto v = jsonValue(text);
+            if (!v || !v->isBool())
+                return {};
+            config.migratedFromLegacy = v->toBool();
         }
     }
     return config;

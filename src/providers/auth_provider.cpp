@@ -49,6 +49,51 @@ QCoro::Task<> AuthNotifier::evaluateAsync(QPointer<AuthNotifier> self, int gener
         self->setState(next);
 }
 
+namespace {
+
+// The service's own message for a refused call, the fallback when it has none, and
+// the prefix and the error's text for any other failure.
+QString failureText(std::exception_ptr error, const QString& fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::AuthError& e) {
+        return e.message().isEmpty() ? fallback : e.message();
+    } catch (...) {
+        return fallback + QStringLiteral(": ") + errorMessage(std::current_exception());
+    }
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> AuthNotifier::signIn(QString email, QString password)
+{
+    const auto auth = auth_;
+    try {
+        co_await auth->signIn(email.trimmed(), password);
+    } catch (...) {
+        co_return failureText(std::current_exception(), QStringLiteral("Sign in failed"));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AuthNotifier::registerAccount(QString email, QString password)
+{
+    const auto auth = auth_;
+    try {
+        co_await auth->registerAccount(email.trimmed(), password);
+    } catch (...) {
+        co_return failureText(std::current_exception(), QStringLiteral("Registration failed"));
+    }
+    co_return std::nullopt;
+}
+
+void AuthNotifier::completeSetup()
+{
+    ++generation_;
+    setState(AuthStatus::loggedIn);
+}
+
 QCoro::Task<> AuthNotifier::signOut()
 {
     const auto auth = auth_;

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <memory>
+#include <optional>
 
 namespace ravelin::platform {
 class AuthService;
@@ -23,10 +24,19 @@ class AuthNotifier : public state::Notifier<AuthStatus> {
 public:
     AuthStatus build(state::Ref& ref) override;
 
+    // Signs in with the e-mail trimmed and the password exactly as typed. Gives
+    // nothing on success, else the message to show; the status follows from the
+    // account event the sign-in causes.
+    QCoro::Task<std::optional<QString>> signIn(QString email, QString password);
+    // Creates an account (signed in at once by the sign-in service); as signIn.
+    QCoro::Task<std::optional<QString>> registerAccount(QString email, QString password);
     // Signs the account out; a failure of the sign-in service reaches the caller.
     QCoro::Task<> signOut();
-    // Reads the account's membership again (after the organisation was set up).
+    // Reads the account's membership again.
     void refresh() { evaluate(); }
+    // Organisation setup is done: signed in at once, without reading the membership
+    // again (it may not be readable yet), and a read still under way is dropped.
+    void completeSetup();
 
 protected:
     void didBuild(state::Ref& ref) override;

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/preferences.h"
 #include "providers/config_push_hook.h"
+#include "providers/device_settings.h"
 #include "providers/platform_providers.h"
 
 namespace ravelin {
@@ -25,6 +26,22 @@ void LocationRolesNotifier::setRole(const QString& locationId, std::optional<Loc
 void LocationRolesNotifier::setDefault(LocationRole role, const QString& locationId)
 {
     apply(state().withDefault(role, locationId));
+}
+
+void LocationRolesNotifier::migrateIfNeeded()
+{
+    const LocationRoleConfig& current = ensureLoaded();
+    if (current.migratedFromLegacy || !current.roles.isEmpty())
+        return;
+    const auto shop = container_->notifier(shopLocationIdProvider).ensureLoaded();
+    const auto bar = container_->notifier(barLocationIdProvider).ensureLoaded();
+    LocationRoleConfig next = current;
+    if (shop && !shop->isEmpty())
+        next = next.withRole(*shop, LocationRole::shop).withDefault(LocationRole::shop, *shop);
+    if (bar && !bar->isEmpty() && bar != shop)
+        next = next.withRole(*bar, LocationRole::bar).withDefault(LocationRole::bar, *bar);
+    next.migratedFromLegacy = true;
+    apply(next);
 }
 
 void LocationRolesNotifier::apply(LocationRoleConfig next)

@@ -1,53 +1,132 @@
 #include "providers/staff_providers.h"
 
 #include "models/app_permission.h"
+#include "models/pin_hash.h"
+#include "platform/crash_log.h"
+#include "platform/detached_task.h"
+#include "providers/repository_providers.h"
 #include "repositories/firestore_app_role_repository.h"
 #include "repositories/firestore_app_user_repository.h"
-#include "providers/repository_providers.h"
 
 namespace ravelin {
 
-namespace {
-template <typename T, typename Repository>
-state::StreamProvider<QList<T>> liveList(const char* name, const state::Provider<std::shared_ptr<Repository>>& repository)
+const state::NotifierProvider<AppUsersNotifier> appUsersProvider(QStringLiteral("appUsersProvider"));
+const state::NotifierProvider<AppRolesNotifier> appRolesProvider(QStringLiteral("appRolesProvider"));
+const state::NotifierProvider<CurrentAppUserNotifier> currentAppUserProvider(QStringLiteral("currentAppUserProvider"));
+
+state::AsyncValue<QList<AppUser>> AppUsersNotifier::build(state::Ref& ref)
 {
-    return state::StreamProvider<QList<T>>(
-        QString::fromLatin1(name), [&repository](state::Ref& ref, state::Emitter<QList<T>> sink) {
-            const QString storeId = ref.watch(listenerStoreIdProvider);
-            if (storeId.isEmpty()) {
-                sink.data({});
-                return;
-            }
-            auto registration = std::make_shared<platform::ListenerRegistration>(ref.watch(repository)->watchAll(
-                [sink](QList<T> items) { sink.data(std::move(items)); },
-                [sink](const QString& message) { sink.error(message); }));
-            ref.onDispose([registration] { registration->remove(); });
+    container_ = &ref.container();
+    const int generation = ++generation_;
+    if (ref.watch(listenerStoreIdProvider).isEmpty())
+        return state::AsyncValue<QList<AppUser>>::data({});
+    const auto repository = ref.watch(appUserRepositoryProvider);
+    QPointer self(this);
+    auto registration = std::make_shared<platform::ListenerRegistration>(repository->watchAll(
+        [self, generation](QList<AppUser> users) {
+            if (self && self->generation_ == generation)
+                self->setState(state::AsyncValue<QList<AppUser>>::data(std::move(users)));
+        },
+        [](const QString& message) {
+            platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE app_users stream error: ") + message);
+        }));
+    ref.onDispose([registration] { registration->remove(); });
+    return state::AsyncValue<QList<AppUser>>::loading();
+}
+
+QCoro::Task<> AppUsersNotifier::save(AppUser user)
+{
+    const auto repository = container_->read(appUserRepositoryProvider);
+    co_await repository->save(std::move(user));
+}
+
+QCoro::Task<> AppUsersNotifier::remove(QString id)
+{
+    const auto repository = container_->read(appUserRepositoryProvider);
+    co_await repository->remove(std::move(id));
+}
+
+QCoro::Task<> AppUsersNotifier::upgradePinHash(QString userId, QString pin)
+{
+    const auto repository = container_->read(appUserRepositoryProvider);
+    const QString hash = co_await PinHash::makeInBackground(std::move(pin));
+    co_await repository->updatePinHash(std::move(userId), hash);
+}
+
+state::AsyncValue<QList<AppRole>> AppRolesNotifier::build(state::Ref& ref)
+{
+    container_ = &ref.container();
+    ++generation_;
+    attaching_ = false;
+    if (ref.watch(listenerStoreIdProvider).isEmpty())
+        return state::AsyncValue<QList<AppRole>>::data({});
+    ref.watch(appRoleRepositoryProvider);
+    auto registration = std::make_shared<platform::ListenerRegistration>();
+    registration_ = registration;
+    ref.onDispose([registration] { registration->remove(); });
+    attaching_ = true;
+    return state::AsyncValue<QList<AppRole>>::loading();
+}
+
+void AppRolesNotifier::didBuild(state::Ref&)
+{
+    if (attaching_)
+        platform::startDetached(attach(QPointer(this), generation_), QStringLiteral("zone"));
+}
+
+QCoro::Task<> AppRolesNotifier::attach(QPointer<AppRolesNotifier> self, int generation)
+{
+    const auto repository = self->container_->read(appRoleRepositoryProvider);
+    const auto registration = self->registration_;
+    try {
+        co_await repository->ensureDefaultRoles();
+    } catch (const std::exception& e) {
+        platform::CrashLog::record(errorMessage(e), QString(), QStringLiteral("zone"));
+        if (self && self->generation_ == generation)
+            self->setState(state::AsyncValue<QList<AppRole>>::error(errorMessage(e)));
+        co_return;
+    }
+    if (!self || self->generation_ != generation)
+        co_return;
+    *registration = repository->watchAll(
+        [self, generation](QList<AppRole> roles) {
+            if (self && self->generation_ == generation)
+                self->setState(state::AsyncValue<QList<AppRole>>::data(std::move(roles)));
+        },
+        [](const QString& message) {
+            platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE app_roles stream error: ") + message);
         });
 }
-} // namespace
 
-const state::StreamProvider<QList<AppUser>> appUsersProvider =
-    liveList<AppUser>("appUsersProvider", appUserRepositoryProvider);
-const state::StreamProvider<QList<AppRole>> appRolesProvider =
-    liveList<AppRole>("appRolesProvider", appRoleRepositoryProvider);
+QCoro::Task<> AppRolesNotifier::save(AppRole role)
+{
+    const auto repository = container_->read(appRoleRepositoryProvider);
+    co_await repository->save(std::move(role));
+}
 
-const state::NotifierProvider<CurrentAppUserNotifier> currentAppUserProvider(QStringLiteral("currentAppUserProvider"));
+QCoro::Task<> AppRolesNotifier::remove(QString id)
+{
+    const auto repository = container_->read(appRoleRepositoryProvider);
+    co_await repository->remove(std::move(id));
+}
 
 const state::Provider<QSet<QString>> currentPermissionsProvider(
     QStringLiteral("currentPermissionsProvider"), [](state::Ref& ref) {
+        const QSet<QString> dashboardOnly{AppPermission::kDashboard};
         const auto user = ref.watch(currentAppUserProvider);
-        const auto roles = ref.watch(appRolesProvider).valueOr({});
-        const QStringList& all = AppPermission::allKeys();
-        if (!user || roles.isEmpty())
+        if (!user) {
+            const QStringList& all = AppPermission::allKeys();
             return QSet<QString>(all.begin(), all.end());
-        for (const AppRole& role : roles) {
-            if (role.id == user->roleId) {
-                if (!role.hasPermissions)
-                    break;
-                return QSet<QString>(role.permissions.begin(), role.permissions.end());
-            }
         }
-        return QSet<QString>{AppPermission::kDashboard};
+        const auto roles = ref.watch(appRolesProvider);
+        if (!roles.isData())
+            return dashboardOnly;
+        for (const AppRole& role : *roles.valueOrNull()) {
+            if (role.id == user->roleId)
+                return role.hasPermissions ? QSet<QString>(role.permissions.begin(), role.permissions.end())
+                                           : dashboardOnly;
+        }
+        return dashboardOnly;
     });
 
 } // namespace ravelin

@@ -9,13 +9,38 @@ platform::ListenerRegistration FirestoreAppUserRepository::watchAll(
     query.orderBy(QStringLiteral("name"));
     return store().listen(
         query,
-        [onUsers = std::move(onUsers)](const platform::QuerySnapshot& snapshot) {
+        [onUsers = std::move(onUsers), onError](const platform::QuerySnapshot& snapshot) {
             QList<AppUser> users;
-            for (const auto& doc : snapshot.documents)
-                users.append(AppUser::fromMap(doc.data, doc.id));
+            try {
+                for (const auto& doc : snapshot.documents)
+                    users.append(AppUser::fromMap(doc.data));
+            } catch (const std::exception& e) {
+                onError(errorMessage(e));
+                return;
+            }
             onUsers(users);
         },
-        std::move(onError));
+        onError);
+}
+
+QCoro::Task<> FirestoreAppUserRepository::save(AppUser user) const
+{
+    const auto documents = storeHandle();
+    co_await documents->set(document(kCollection, user.id), user.toMap());
+}
+
+QCoro::Task<> FirestoreAppUserRepository::remove(QString id) const
+{
+    const auto documents = storeHandle();
+    co_await documents->remove(document(kCollection, id));
+}
+
+QCoro::Task<> FirestoreAppUserRepository::updatePinHash(QString id, QString pinHash) const
+{
+    const auto documents = storeHandle();
+    QVariantMap fields;
+    fields.insert(kPinHashField, pinHash);
+    co_await documents->update(document(kCollection, id), fields);
 }
 
 } // namespace ravelin

@@ -14,15 +14,23 @@ namespace ravelin {
 class FirestoreAppUserRepository : public FirestoreRepository {
 public:
     static inline const QString kCollection = QStringLiteral("app_users");
+    static inline const QString kPinHashField = QStringLiteral("pinHash");
 
     FirestoreAppUserRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
     }
 
-    // The users ordered by name, again after every change.
+    // The users ordered by name, again after every change. A snapshot holding a
+    // record that cannot be read is reported through onError and the listener stays.
     platform::ListenerRegistration watchAll(
         std::function<void(QList<AppUser>)> onUsers, platform::DocumentStore::ErrorCallback onError) const;
+
+    // Writes the whole record at its id, replacing what was there.
+    QCoro::Task<> save(AppUser user) const;
+    QCoro::Task<> remove(QString id) const;
+    // Changes only the stored PIN form; fails when the user no longer exists.
+    QCoro::Task<> updatePinHash(QString id, QString pinHash) const;
 };
 
 } // namespace ravelin

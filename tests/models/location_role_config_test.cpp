@@ -45,3 +45,47 @@ TEST(LocationRoleConfig, UnreadableTextGivesTheEmptyConfiguration)
         EXPECT_FALSE(config.migratedFromLegacy);
     }
 }
+
+TEST(LocationRoleConfig, ReadingFollowsTheStoredRules)
+{
+    const struct {
+        const char* name;
+        const char* json;
+        int roles;
+        int defaults;
+        int schemaVersion;
+        bool migrated;
+    } cases[] = {
+        {"unknown role names and empty default ids are dropped",
+            R"({"roles":{"a":"shop","b":"office"},"defaults":{"shop":"","bar":"a","office":"a"},"schemaVersion":1.9})", 1,
+            1, 1, false},
+        {"a role value that is not text fails the whole reading", R"({"roles":{"a":"shop","b":3},"migratedFromLegacy":true})",
+            0, 0, 1, false},
+        {"a schema version that is not a number fails it", R"({"roles":{"a":"shop"},"schemaVersion":"1"})", 0, 0, 1,
+            false},
+        {"a migrated flag that is not a bool fails it", R"({"roles":{"a":"shop"},"migratedFromLegacy":1})", 0, 0, 1,
+            false},
+        {"missing fields take their defaults", R"({"migratedFromLegacy":true})", 0, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocationRoleConfig config = LocationRoleConfig::fromJson(c.json);
+        EXPECT_EQ(config.roles.size(), c.roles);
+        EXPECT_EQ(config.defaults.size(), c.defaults);
+        EXPECT_EQ(config.schemaVersion, c.schemaVersion);
+        EXPECT_EQ(config.migratedFromLegacy, c.migrated);
+    }
+}
+
+TEST(LocationRoleConfig, DefaultsOnlyForLocationsThatHoldTheRole)
+{
+    const LocationRoleConfig base = LocationRoleConfig{}.withRole("a", LocationRole::shop);
+    EXPECT_EQ(base.withDefault(LocationRole::bar, "a"), base);
+    EXPECT_EQ(base.withDefault(LocationRole::shop, "z"), base);
+    // A default whose location later took another role is ignored.
+    const LocationRoleConfig moved = base.withRole("b", LocationRole::shop)
+                                         .withDefault(LocationRole::shop, "b")
+                                         .withRole("b", LocationRole::warehouse);
+    EXPECT_EQ(moved.defaultShopId(), "a");
+    EXPECT_EQ(moved.warehouseLocationIds(), QStringList{"b"});
+}

@@ -1,0 +1,235 @@
+#include "screens/auth/user_edit_sheet.h"
+
+#include "models/pin_hash.h"
+#include "platform/detached_task.h"
+#include "platform/ids.h"
+#include "providers/device_providers.h"
+#include "providers/staff_providers.h"
+#include "services/user_management_rules.h"
+#include "widgets/busy_button.h"
+#include "widgets/form_field.h"
+#include "widgets/transient_message.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace ravelin::auth {
+
+namespace {
+
+constexpr qsizetype kMinPinLength = 4;
+const QString kErrorStyle = QStringLiteral("color:#C62828;");
+
+QLabel* note(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(kErrorStyle);
+    return label;
+}
+
+void makePinEntry(ui::FormField* field)
+{
+    QLineEdit* edit = field->edit();
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), edit));
+    edit->setMaxLength(6);
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+}
+
+} // namespace
+
+UserEditSheet::UserEditSheet(state::ProviderContainer& container, std::optional<AppUser> user, QWidget* parent)
+    : QDialog(parent), container_(container), user_(std::move(user)), roleId_(user_ ? user_->roleId : QString())
+{
+    setObjectName(QStringLiteral("userEditSheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    const QString title = user_ ? QStringLiteral("Edit user") : QStringLiteral("Add user");
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+
+    name_ = new ui::FormField(QStringLiteral("Name"), ui::FormField::Echo::Normal, this);
+    if (user_)
+        name_->setText(user_->name);
+    layout->addWidget(name_);
+
+    auto* roleLabel = new QLabel(QStringLiteral("Role"), this);
+    role_ = new QComboBox(this);
+    role_->setPlaceholderText(QStringLiteral("Select a role"));
+    roleLabel->setBuddy(role_);
+    roleError_ = note(QStringLiteral("Select a role"), this);
+    roleError_->hide();
+    layout->addWidget(roleLabel);
+    layout->addWidget(role_);
+    layout->addWidget(roleError_);
+    connect(role_, &QComboBox::activated, this, [this](int index) {
+        roleId_ = role_->itemData(index).toString();
+        roleError_->hide();
+    });
+
+    pin_ = new ui::FormField(QStringLiteral("PIN (4–6 digits)"), ui::FormField::Echo::Hidden, this);
+    confirm_ = new ui::FormField(QStringLiteral("Confirm PIN"), ui::FormField::Echo::Hidden, this);
+    makePinEntry(pin_);
+    makePinEntry(confirm_);
+    cancelPinChange_ = new QPushButton(QStringLiteral("Cancel PIN change"), this);
+    cancelPinChange_->setFlat(true);
+    changePin_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Change PIN"), this);
+    layout->addWidget(pin_);
+    layout->addWidget(confirm_);
+    layout->addWidget(cancelPinChange_);
+    layout->addWidget(changePin_);
+    connect(changePin_, &QPushButton::clicked, this, [this] { showPinFields(true); });
+    connect(cancelPinChange_, &QPushButton::clicked, this, [this] { showPinFields(false); });
+
+    active_ = new QCheckBox(QStringLiteral("Active"), this);
+    active_->setChecked(user_ ? user_->isActive : true);
+    auto* activeSubtitle = new QLabel(QStringLiteral("Inactive users are hidden from the sign-in screen"), this);
+    activeSubtitle->setTextFormat(Qt::PlainText);
+    activeNote_ = note(QStringLiteral("Cannot deactivate the last Admin user."), this);
+    layout->addWidget(active_);
+    layout->addWidget(activeSubtitle);
+    layout->addWidget(activeNote_);
+
+    save_ = new ui::BusyButton(user_ ? QStringLiteral("Save") : QStringLiteral("Add user"), this);
+    save_->setAutoDefault(false);
+    layout->addWidget(save_);
+    connect(save_, &QPushButton::clicked, this, &UserEditSheet::submit);
+
+    delete_ = new QPushButton(QStringLiteral("Delete user"), this);
+    delete_->setAutoDefault(false);
+    deleteNote_ = note(QStringLiteral("Cannot delete the last Admin user."), this);
+    deleteNote_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(delete_);
+    layout->addWidget(deleteNote_);
+    connect(delete_, &QPushButton::clicked, this, &UserEditSheet::confirmDelete);
+    delete_->setVisible(user_.has_value());
+
+    showPinFields(!user_);
+    const auto again = [this](const auto&, const auto&) { refresh(); };
+    users_ = container_.listen(appUsersProvider, again, false, this);
+    roles_ = container_.listen(appRolesProvider, again, false, this);
+    refresh();
+}
+
+void UserEditSheet::refresh()
+{
+    const QList<AppRole> roles = container_.read(appRolesProvider).valueOr({});
+    const QList<AppUser> users = container_.read(appUsersProvider).valueOr({});
+    fillRoles(roles);
+    const bool lastAdmin = isLastAdminUser(user_, roles, users);
+    active_->setEnabled(!lastAdmin);
+    activeNote_->setVisible(lastAdmin);
+    delete_->setEnabled(!lastAdmin);
+    deleteNote_->setVisible(user_.has_value() && lastAdmin);
+}
+
+void UserEditSheet::fillRoles(const QList<AppRole>& roles)
+{
+    role_->clear();
+    for (const AppRole& role : roles)
+        role_->addItem(role.name, role.id);
+    role_->setCurrentIndex(role_->findData(roleId_));
+}
+
+void UserEditSheet::showPinFields(bool shown)
+{
+    pin_->setVisible(shown);
+    confirm_->setVisible(shown);
+    cancelPinChange_->setVisible(shown && user_.has_value());
+    changePin_->setVisible(!shown && user_.has_value());
+    if (!shown) {
+        pin_->setText(QString());
+        confirm_->setText(QString());
+    }
+}
+
+bool UserEditSheet::pinFieldsShown() const { return !user_ || !pin_->isHidden(); }
+
+void UserEditSheet::submit()
+{
+    if (save_->isBusy())
+        return;
+    const bool nameMissing = name_->text().trimmed().isEmpty();
+    name_->setError(nameMissing ? QStringLiteral("Required") : QString());
+    roleError_->setVisible(roleId_.isEmpty());
+    if (nameMissing || roleId_.isEmpty())
+        return;
+    QString pin;
+    if (pinFieldsShown()) {
+        pin = pin_->text();
+        if (pin.size() < kMinPinLength) {
+            ui::showTransientMessage(this, QStringLiteral("PIN must be 4–6 digits."), ui::MessageTone::Error, 4000);
+            return;
+        }
+        if (confirm_->text() != pin) {
+            ui::showTransientMessage(this, QStringLiteral("PINs do not match."), ui::MessageTone::Error, 4000);
+            return;
+        }
+    }
+    platform::startDetached(save(pin), QStringLiteral("zone"));
+}
+
+QCoro::Task<> UserEditSheet::save(QString pin)
+{
+    QPointer self(this);
+    save_->setBusy(true);
+    state::ProviderContainer& container = container_;
+    AppUser record;
+    record.id = user_ ? user_->id : platform::uuidV4();
+    record.name = name_->text().trimmed();
+    record.roleId = roleId_;
+    record.isActive = active_->isChecked();
+    if (pin.isEmpty())
+        record.pinHash = user_->pinHash;
+    else
+        record.pinHash = co_await PinHash::makeInBackground(pin);
+    record.lastUpdated = container.read(clockProvider)();
+    co_await container.notifier(appUsersProvider).save(record);
+    if (self)
+        self->accept();
+}
+
+void UserEditSheet::confirmDelete()
+{
+    if (!user_)
+        return;
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Delete user?"),
+        QStringLiteral("Remove ") + user_->name + QStringLiteral("? This cannot be undone."), QMessageBox::NoButton,
+        this);
+    box->setObjectName(QStringLiteral("confirmDelete"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* confirm = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    confirm->setStyleSheet(QStringLiteral("background:#C62828;color:white;"));
+    connect(confirm, &QPushButton::clicked, this,
+        [this] { platform::startDetached(remove(), QStringLiteral("zone")); });
+    box->open();
+}
+
+QCoro::Task<> UserEditSheet::remove()
+{
+    QPointer self(this);
+    state::ProviderContainer& container = container_;
+    co_await container.notifier(appUsersProvider).remove(user_->id);
+    if (self)
+        self->accept();
+}
+
+} // namespace ravelin::auth

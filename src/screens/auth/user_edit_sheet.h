@@ -1,0 +1,75 @@
+#pragma once
+
+#include "models/app_role.h"
+#include "models/app_user.h"
+#include "state/provider_container.h"
+
+#include <QDialog>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace ravelin::ui {
+class BusyButton;
+class FormField;
+} // namespace ravelin::ui
+
+namespace ravelin::auth {
+
+// Adds a staff user or edits one: name, role, PIN, active. The last active Admin
+// user can be neither deactivated nor deleted here; the rule is evaluated again
+// whenever the staff users or the roles change.
+class UserEditSheet : public QDialog {
+    Q_OBJECT
+public:
+    UserEditSheet(state::ProviderContainer& container, std::optional<AppUser> user, QWidget* parent = nullptr);
+
+    ui::FormField* nameField() const { return name_; }
+    QComboBox* roleBox() const { return role_; }
+    QLabel* roleError() const { return roleError_; }
+    ui::FormField* pinField() const { return pin_; }
+    ui::FormField* confirmField() const { return confirm_; }
+    QPushButton* changePinButton() const { return changePin_; }
+    QPushButton* cancelPinChangeButton() const { return cancelPinChange_; }
+    QCheckBox* activeSwitch() const { return active_; }
+    QLabel* activeNote() const { return activeNote_; }
+    ui::BusyButton* saveButton() const { return save_; }
+    QPushButton* deleteButton() const { return delete_; }
+    QLabel* deleteNote() const { return deleteNote_; }
+
+private:
+    void refresh();
+    void fillRoles(const QList<AppRole>& roles);
+    void showPinFields(bool shown);
+    bool pinFieldsShown() const;
+    void submit();
+    QCoro::Task<> save(QString pin);
+    void confirmDelete();
+    QCoro::Task<> remove();
+
+    state::ProviderContainer& container_;
+    std::optional<AppUser> user_;
+    QString roleId_;
+    ui::FormField* name_ = nullptr;
+    QComboBox* role_ = nullptr;
+    QLabel* roleError_ = nullptr;
+    ui::FormField* pin_ = nullptr;
+    ui::FormField* confirm_ = nullptr;
+    QPushButton* changePin_ = nullptr;
+    QPushButton* cancelPinChange_ = nullptr;
+    QCheckBox* active_ = nullptr;
+    QLabel* activeNote_ = nullptr;
+    ui::BusyButton* save_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    QLabel* deleteNote_ = nullptr;
+    state::Subscription users_;
+    state::Subscription roles_;
+};
+
+} // namespace ravelin::auth

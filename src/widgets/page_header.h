@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace ravelin::ui {
+
+// The title bar of a page: an optional back arrow, the title and a help button.
+class PageHeader : public QWidget {
+    Q_OBJECT
+public:
+    enum class Back { None, Shown };
+
+    PageHeader(const QString& title, Back back, QWidget* parent = nullptr);
+
+    QString title() const;
+    QToolButton* backButton() const { return back_; }
+    QToolButton* helpButton() const { return help_; }
+
+signals:
+    void backClicked();
+    void helpClicked();
+
+private:
+    QLabel* title_ = nullptr;
+    QToolButton* back_ = nullptr;
+    QToolButton* help_ = nullptr;
+};
+
+} // namespace ravelin::ui

@@ -1,0 +1,230 @@
+#include "support/signed_in_store.h"
+
+#include "models/app_permission.h"
+#include "models/pin_hash.h"
+#include "platform/crash_log.h"
+#include "providers/auth_provider.h"
+#include "providers/pin_attempts.h"
+#include "providers/staff_providers.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processUntil;
+
+namespace {
+
+class StaffProviders : public test::SignedInStore {
+protected:
+    QList<AppRole> settledRoles()
+    {
+        keepRoles = container->listen(appRolesProvider, [](const auto&, const auto&) {});
+        EXPECT_TRUE(processUntil([&] {
+            const auto roles = container->read(appRolesProvider);
+            return roles.isData() && !roles.valueOrNull()->isEmpty();
+        }));
+        return container->read(appRolesProvider).valueOr({});
+    }
+    QList<AppUser> users() { return container->read(appUsersProvider).valueOr({}); }
+    QVariantMap roleDocument(const QString& id) { return await(store->get(collection("app_roles/") + id)).data; }
+
+    state::Subscription keepRoles;
+    state::Subscription keepUsers;
+};
+
+TEST_F(StaffProviders, AnEmptyStoreGetsTheSixSystemRolesListedByName)
+{
+    signIn();
+    const QList<AppRole> roles = settledRoles();
+    QStringList names;
+    for (const AppRole& role : roles) {
+        names.append(role.name);
+        EXPECT_EQ(role.id, AppRole::systemRoleId(role.name));
+        EXPECT_EQ(role.permissions, AppPermission::defaultsForRole(role.name));
+        EXPECT_EQ(role.defaultsVersion, AppPermission::kDefaultsVersion);
+    }
+    EXPECT_EQ(names, (QStringList{"Accounts", "Admin", "Bar", "Payroll", "Shop Assistant", "Stock Manager"}));
+}
+
+TEST_F(StaffProviders, TheUpgradeAddsOnlyDefaultsNewSinceTheRoleWasSeeded)
+{
+    QVariantList adminWithoutPos;
+    for (const QString& key : AppPermission::allKeys())
+        if (key != "pos")
+            adminWithoutPos.append(key);
+    const QString shopId = AppRole::systemRoleId("Shop Assistant");
+    const QString adminId = AppRole::systemRoleId("Admin");
+    const QVariantMap stored[] = {
+        // Seeded before versions were recorded: it gets every current default once.
+        {{"id", shopId}, {"name", "Shop Assistant"}, {"isSystem", true}, {"permissions", QVariantList{"settings", "orders"}}},
+        // An administrator took "pos" away after seeding: it stays away.
+        {{"id", adminId}, {"name", "Admin"}, {"isSystem", true}, {"permissions", adminWithoutPos},
+            {"defaultsVersion", qint64(1)}},
+        {{"id", "custom"}, {"name", "Cellar"}, {"isSystem", false}, {"permissions", QVariantList{}}},
+        {{"id", "renamed"}, {"name", "Night Shift"}, {"isSystem", true}},
+    };
+    for (const QVariantMap& doc : stored)
+        await(store->set(collection("app_roles/") + doc.value("id").toString(), doc));
+
+    signIn();
+    const QList<AppRole> roles = settledRoles();
+    EXPECT_EQ(roles.size(), 4) << "a missing system role is not created again";
+
+    const AppRole shop = AppRole::fromMap(roleDocument(shopId));
+    EXPECT_EQ(shop.permissions.mid(0, 2), (QStringList{"settings", "orders"})) << "stored keys first, in their order";
+    EXPECT_TRUE(shop.permissions.contains("pos"));
+    EXPECT_EQ(shop.permissionCount(), 17);
+    EXPECT_EQ(shop.defaultsVersion, 1);
+
+    const AppRole admin = AppRole::fromMap(roleDocument(adminId));
+    EXPECT_FALSE(admin.permissions.contains("pos"));
+    EXPECT_EQ(admin.permissionCount(), 47);
+
+    EXPECT_TRUE(AppRole::fromMap(roleDocument("custom")).permissions.isEmpty());
+    EXPECT_FALSE(roleDocument("custom").contains("defaultsVersion"));
+    EXPECT_EQ(AppRole::fromMap(roleDocument("renamed")).permissions, QStringList{"dashboard"});
+
+    // The next start finds every system role at the current version and writes nothing.
+    const QVariantMap before = roleDocument(shopId);
+    container.reset();
+    start();
+    container->notifier(authNotifierProvider).refresh();
+    settledRoles();
+    EXPECT_EQ(roleDocument(shopId), before);
+}
+
+TEST_F(StaffProviders, AFailedUpgradeLeavesTheRolesInErrorAndIsLogged)
+{
+    await(store->set(collection("app_roles/broken"), {{"name", "No id"}}));
+    signIn();
+    keepRoles = container->listen(appRolesProvider, [](const auto&, const auto&) {});
+    ASSERT_TRUE(processUntil([&] { return container->read(appRolesProvider).hasError(); }));
+    EXPECT_FALSE(container->read(appRolesProvider).hasValue());
+    EXPECT_TRUE(platform::CrashLog::readOrNull().value_or(QString()).contains("A role has no text \"id\"."));
+}
+
+// The roles as the list holds them, whatever the store says.
+class FixedRoles : public AppRolesNotifier {
+public:
+    explicit FixedRoles(state::AsyncValue<QList<AppRole>> value) : value_(std::move(value)) {}
+    state::AsyncValue<QList<AppRole>> build(state::Ref&) override { return value_; }
+
+private:
+    state::AsyncValue<QList<AppRole>> value_;
+};
+
+TEST_F(StaffProviders, PermissionFallbacks)
+{
+    using Roles = state::AsyncValue<QList<AppRole>>;
+    AppRole cashier{.id = "r-cash", .name = "Cashier", .permissions = {"pos", "voucher"}};
+    AppRole empty{.id = "r-empty", .name = "Nothing", .permissions = {}};
+    AppRole bare{.id = "r-bare", .name = "Bare", .hasPermissions = false};
+    const QList<AppRole> loaded{cashier, empty, bare};
+    const QSet<QString> all(AppPermission::allKeys().begin(), AppPermission::allKeys().end());
+    const QSet<QString> dashboard{"dashboard"};
+    const struct {
+        const char* name;
+        Roles roles;
+        std::optional<QString> selectedRole; // none: nobody selected
+        QSet<QString> expected;
+    } cases[] = {
+        {"nobody selected, roles loading", Roles::loading(), std::nullopt, all},
+        {"nobody selected, roles loaded", Roles::data(loaded), std::nullopt, all},
+        {"a user selected while the roles load", Roles::loading(), "r-cash", dashboard},
+        {"a user selected after the roles failed", Roles::error("offline"), "r-cash", dashboard},
+        {"a user selected and no roles stored", Roles::data({}), "r-cash", dashboard},
+        {"the role's keys", Roles::data(loaded), "r-cash", {"pos", "voucher"}},
+        {"a role with an empty list", Roles::data(loaded), "r-empty", {}},
+        {"a role without a permission list", Roles::data(loaded), "r-bare", dashboard},
+        {"a role that is not found", Roles::data(loaded), "r-gone", dashboard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Roles roles = c.roles;
+        state::ProviderContainer local({state::overrideProvider(appRolesProvider,
+            std::function<std::unique_ptr<AppRolesNotifier>(state::Ref&)>(
+                [roles](state::Ref&) { return std::make_unique<FixedRoles>(roles); }))});
+        if (c.selectedRole)
+            local.notifier(currentAppUserProvider).select(AppUser{.id = "u1", .name = "Ann", .roleId = *c.selectedRole});
+        EXPECT_EQ(local.read(currentPermissionsProvider), c.expected);
+    }
+}
+
+TEST_F(StaffProviders, StaffUsersAreLiveWhileSignedInAndAnUnreadableSnapshotKeepsTheList)
+{
+    start();
+    keepUsers = container->listen(appUsersProvider, [](const auto&, const auto&) {});
+    EXPECT_TRUE(container->read(appUsersProvider).isData()) << "signed out: an empty list at once";
+    signIn();
+    ASSERT_TRUE(processUntil([&] { return container->read(appUsersProvider).isData(); }));
+
+    AppUsersNotifier& notifier = container->notifier(appUsersProvider);
+    const AppUser bea{.id = "u-bea", .name = "bea", .pinHash = PinHash::legacyDigest("1111"), .roleId = "r", .lastUpdated = now};
+    const AppUser ann{.id = "u-ann", .name = "Ann", .pinHash = PinHash::legacyDigest("2222"), .roleId = "r",
+        .isActive = false, .lastUpdated = now};
+    await(notifier.save(bea));
+    await(notifier.save(ann));
+    ASSERT_TRUE(processUntil([&] { return users().size() == 2; }));
+    EXPECT_EQ(users()[0].name, "Ann") << "capitals sort first";
+    EXPECT_EQ(users()[1], bea);
+
+    await(store->set(collection("app_users/u-bad"), {{"id", "u-bad"}, {"name", "No PIN"}}));
+    ASSERT_TRUE(processUntil([] {
+        return platform::CrashLog::readOrNull().value_or(QString()).contains(
+            "FIRESTORE app_users stream error: A staff user has no text \"pinHash\".");
+    }));
+    EXPECT_EQ(users().size(), 2);
+    await(store->remove(collection("app_users/u-bad")));
+    await(notifier.remove("u-ann"));
+    ASSERT_TRUE(processUntil([&] { return users().size() == 1; }));
+
+    await(container->notifier(authNotifierProvider).signOut());
+    ASSERT_TRUE(processUntil([&] { return users().isEmpty(); }));
+}
+
+TEST_F(StaffProviders, AnOldPinDigestIsReplacedBySaltedFormOfTheSamePin)
+{
+    signIn();
+    AppUser cal{.id = "u-cal", .name = "Cal", .pinHash = PinHash::legacyDigest("4826"), .roleId = "r", .lastUpdated = now};
+    AppUsersNotifier& notifier = container->notifier(appUsersProvider);
+    await(notifier.save(cal));
+    await(notifier.upgradePinHash(cal.id, "4826"));
+    const AppUser stored = AppUser::fromMap(await(store->get(collection("app_users/u-cal"))).data);
+    EXPECT_FALSE(PinHash::isLegacy(stored.pinHash));
+    EXPECT_TRUE(AppUser::verifyPin("4826", stored.pinHash));
+    EXPECT_EQ(stored.name, "Cal");
+}
+
+TEST(PinAttempts, ThreeMissesLockForLongerEachTimeUntilACorrectPin)
+{
+    QDateTime now(QDate(2025, 1, 1), QTime(12, 0));
+    PinAttempts attempts([&] { return now; });
+    EXPECT_EQ(attempts.recordMiss("ann"), 2);
+    EXPECT_EQ(attempts.recordMiss("ann"), 1);
+    EXPECT_EQ(attempts.recordMiss("bea"), 2) << "each user counts alone";
+    EXPECT_EQ(attempts.recordMiss("ann"), 0);
+    EXPECT_EQ(attempts.secondsLeft("ann"), 30);
+    now = now.addMSecs(29500);
+    EXPECT_EQ(attempts.secondsLeft("ann"), 1);
+    now = now.addMSecs(500);
+    EXPECT_EQ(attempts.secondsLeft("ann"), 0);
+    EXPECT_EQ(attempts.failedAttempts("ann"), 0) << "an ended lockout starts the count again";
+
+    const int expected[] = {60, 120, 240, 480, 900, 900};
+    for (const int seconds : expected) {
+        for (int i = 0; i < PinAttempts::kMaxAttempts; ++i)
+            attempts.recordMiss("ann");
+        EXPECT_EQ(attempts.secondsLeft("ann"), seconds);
+        now = now.addSecs(seconds);
+        EXPECT_EQ(attempts.secondsLeft("ann"), 0);
+    }
+    attempts.recordSuccess("ann");
+    attempts.recordMiss("ann");
+    attempts.recordMiss("ann");
+    EXPECT_EQ(attempts.recordMiss("ann"), 0);
+    EXPECT_EQ(attempts.secondsLeft("ann"), 30) << "a correct PIN ends the growth";
+}
+
+} // namespace

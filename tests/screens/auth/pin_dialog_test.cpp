@@ -1,0 +1,182 @@
+#include "auth_test_helpers.h"
+
+#include "models/pin_hash.h"
+#include "providers/pin_attempts.h"
+#include "providers/staff_providers.h"
+#include "screens/auth/pin_dialog.h"
+#include "support/signed_in_store.h"
+#include "support/wait.h"
+
+#include <QPushButton>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processFor;
+using ravelin::test::processUntil;
+
+namespace {
+
+class PinEntry : public test::SignedInStore {
+protected:
+    void SetUp() override
+    {
+        SignedInStore::SetUp();
+        start();
+    }
+    AppUser ann(const QString& pin = "2468") const
+    {
+        // A low count keeps the salted checks quick here; the count travels in the hash.
+        return {.id = "u-ann", .name = "Ann", .pinHash = PinHash::make(pin, "salt-salt-salt", 1000), .roleId = "r",
+            .lastUpdated = now};
+    }
+    auth::PinDialog* open(const AppUser& user)
+    {
+        dialog = new auth::PinDialog(*container, user, &page);
+        dialog->open();
+        return dialog;
+    }
+    ui::FormField* pin() const { return dialog->pinField(); }
+    void typeAndSettle(const QString& text)
+    {
+        test::type(pin(), text);
+        processFor(60);
+    }
+    void backspace(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(pin()->edit(), Qt::Key_Backspace);
+        processFor(60);
+    }
+    int misses() { return container->read(pinAttemptsProvider)->failedAttempts("u-ann"); }
+    std::optional<AppUser> selected() { return container->read(currentAppUserProvider); }
+
+    QWidget page;
+    QPointer<auth::PinDialog> dialog;
+};
+
+TEST_F(PinEntry, TheRightPinSelectsAsSoonAsItIsTyped)
+{
+    open(ann());
+    EXPECT_EQ(dialog->windowTitle(), "Enter PIN — Ann");
+    typeAndSettle("246");
+    EXPECT_FALSE(selected());
+    test::type(pin(), "8");
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }));
+    EXPECT_EQ(selected()->id, "u-ann");
+    EXPECT_TRUE(processUntil([&] { return dialog.isNull(); }));
+}
+
+TEST_F(PinEntry, ConfirmingCountsWrongPinsUpToALockoutCountedDownOnTheClock)
+{
+    open(ann());
+    typeAndSettle("12");
+    dialog->confirm();
+    EXPECT_EQ(pin()->error(), "PIN must be 4–6 digits.");
+    EXPECT_EQ(misses(), 0);
+
+    pin()->edit()->clear();
+    typeAndSettle("1111");
+    EXPECT_EQ(pin()->error(), "") << "a non-matching text alone counts nothing";
+    dialog->confirm();
+    processFor(60);
+    EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
+    EXPECT_EQ(pin()->text(), "");
+    typeAndSettle("1112");
+    QTest::keyClick(pin()->edit(), Qt::Key_Return);
+    processFor(60);
+    EXPECT_EQ(pin()->error(), "Incorrect PIN. 1 attempt(s) remaining.");
+    typeAndSettle("1113");
+    dialog->confirm();
+    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }));
+    EXPECT_EQ(dialog->lockText(), "Too many incorrect attempts.\nTry again in 30 seconds.");
+    EXPECT_FALSE(dialog->signInButton()->isEnabled());
+
+    now = now.addSecs(10);
+    ASSERT_TRUE(processUntil([&] { return dialog->lockText().endsWith("in 20 seconds."); }, 3000));
+    now = now.addSecs(20);
+    ASSERT_TRUE(processUntil([&] { return !dialog->isLocked(); }, 3000));
+    EXPECT_TRUE(dialog->signInButton()->isEnabled());
+    EXPECT_EQ(misses(), 0);
+    typeAndSettle("2468");
+    EXPECT_TRUE(processUntil([&] { return selected().has_value(); }));
+}
+
+TEST_F(PinEntry, LeavingACheckedTextCountsOnceWhateverIsDeleted)
+{
+    open(ann("246810"));
+    typeAndSettle("2469");
+    backspace();
+    EXPECT_EQ(misses(), 1) << "a checked text that is shortened counts";
+    EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
+
+    pin()->edit()->clear();
+    typeAndSettle("135791");
+    backspace(6);
+    EXPECT_EQ(misses(), 2) << "its prefixes were checked on the way but count nothing more";
+
+    typeAndSettle("2468");
+    EXPECT_EQ(misses(), 2) << "a prefix of the right PIN is still in play";
+    typeAndSettle("10");
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }));
+    EXPECT_EQ(misses(), 0) << "a correct PIN clears the count";
+}
+
+TEST_F(PinEntry, ClosingTheDialogKeepsTheCountAndCountsWhatWasLeft)
+{
+    open(ann());
+    typeAndSettle("1111");
+    dialog->confirm();
+    processFor(60);
+    typeAndSettle("9999");
+    test::button(dialog, "Cancel")->click();
+    ASSERT_TRUE(processUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(misses(), 2) << "the text left in the field counts";
+
+    open(ann());
+    typeAndSettle("3333");
+    dialog->confirm();
+    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }));
+    test::button(dialog, "Cancel")->click();
+    ASSERT_TRUE(processUntil([&] { return dialog.isNull(); }));
+    open(ann());
+    EXPECT_TRUE(dialog->isLocked()) << "reopening does not end the lockout";
+}
+
+TEST_F(PinEntry, ATextStillBeingCheckedWhenTheDialogClosesCounts)
+{
+    AppUser slow = ann();
+    slow.pinHash = PinHash::make("2468");
+    open(slow);
+    test::type(pin(), "9999");
+    dialog->reject();
+    EXPECT_TRUE(processUntil([&] { return misses() == 1; }));
+}
+
+TEST_F(PinEntry, ADialogTakenDownWithItsPageCountsWhatWasLeft)
+{
+    open(ann());
+    typeAndSettle("9999");
+    delete dialog.data();
+    EXPECT_EQ(misses(), 1);
+}
+
+TEST_F(PinEntry, AnOldDigestIsReplacedAtTheNextCorrectEntry)
+{
+    signIn();
+    AppUser old = ann();
+    old.pinHash = PinHash::legacyDigest("5791");
+    await(container->notifier(appUsersProvider).save(old));
+    open(old);
+    typeAndSettle("5791");
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }));
+    ASSERT_TRUE(processUntil([&] {
+        return !PinHash::isLegacy(await(store->get(collection("app_users/u-ann"))).data.value("pinHash").toString());
+    }));
+    const QString stored = await(store->get(collection("app_users/u-ann"))).data.value("pinHash").toString();
+    EXPECT_TRUE(AppUser::verifyPin("5791", stored));
+}
+
+} // namespace

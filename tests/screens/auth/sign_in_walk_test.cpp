@@ -1,0 +1,170 @@
+#include "auth_test_helpers.h"
+
+#include "app/main_window.h"
+#include "app/platform_services.h"
+#include "app/ravelin_app.h"
+#include "platform/auth/auth_service.h"
+#include "platform/box_store.h"
+#include "platform/crash_log.h"
+#include "platform/document_store/document_store.h"
+#include "platform/memory_secure_store.h"
+#include "platform/preferences.h"
+#include "providers/auth_provider.h"
+#include "providers/platform_providers.h"
+#include "providers/staff_providers.h"
+#include "screens/auth/pin_dialog.h"
+#include "screens/auth/setup_screen.h"
+#include "screens/auth/user_edit_sheet.h"
+#include "screens/auth/user_management_screen.h"
+#include "screens/auth/user_tile.h"
+#include "support/wait.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processUntil;
+
+namespace {
+
+const QString kOwnerPassword = QStringLiteral("walk-owner-secret");
+const QString kTillPassword = QStringLiteral("walk-till-secret");
+const QString kPin = QStringLiteral("7391");
+
+// One installation: its own preferences, secure store, boxes and window, on the
+// embedded store file and file storage that the shop's devices share.
+struct Device {
+    Device(const QString& folder, const QString& storeFile, const QString& filesFolder)
+        : prefs(std::make_shared<platform::Preferences>(folder + "/prefs.ini"))
+    {
+        boxes.init(folder);
+        for (const QStringView name : platform::kStartupBoxes)
+            await(boxes.open(name.toString()));
+        container = std::make_unique<state::ProviderContainer>(app::platformOverrides(
+            {{}, &boxes, prefs, std::make_shared<platform::MemorySecureStore>(), {storeFile, filesFolder}}));
+        window = std::make_unique<app::MainWindow>();
+        window->show();
+        root = std::make_unique<app::RavelinApp>(*container, *window, app::RavelinApp::Options{600'000});
+    }
+    ~Device()
+    {
+        root.reset();
+        window.reset();
+        container.reset();
+    }
+    QString location() const { return root->router().location(); }
+    bool reaches(const QString& location) const
+    {
+        return processUntil([&] { return this->location() == location; }, 10000);
+    }
+    QWidget* page() const { return root->currentPage(); }
+    platform::DocumentStore& store() const { return *container->read(documentStoreProvider); }
+    QString uid() const { return container->read(authServiceProvider)->currentUser()->uid; }
+
+    std::shared_ptr<platform::Preferences> prefs;
+    platform::BoxStore boxes;
+    std::unique_ptr<state::ProviderContainer> container;
+    std::unique_ptr<app::MainWindow> window;
+    std::unique_ptr<app::RavelinApp> root;
+};
+
+struct SignInWalk : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        platform::CrashLog::init();
+    }
+    std::unique_ptr<Device> device(const QString& name)
+    {
+        QDir().mkpath(dir.filePath(name));
+        return std::make_unique<Device>(dir.filePath(name), dir.filePath("store.sqlite"), dir.filePath("files"));
+    }
+    static void registerAccount(Device& d, const QString& email, const QString& password)
+    {
+        ASSERT_TRUE(d.reaches("/login"));
+        test::button(d.page(), "Don't have an account? Register")->click();
+        ASSERT_TRUE(d.reaches("/register"));
+        test::type(test::field(d.page(), "Your name"), "Someone");
+        test::type(test::field(d.page(), "Email"), email);
+        test::type(test::field(d.page(), "Password"), password);
+        test::type(test::field(d.page(), "Confirm password"), password);
+        test::button(d.page(), "Create Account")->click();
+        ASSERT_TRUE(d.reaches("/setup"));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJoining)
+{
+    auto till = device("till-1");
+    registerAccount(*till, "owner@kestrel.example", kOwnerPassword);
+
+    QWidget* setup = till->page();
+    test::type(test::field(setup, "Business name"), "Kestrel Spirits");
+    test::type(test::field(setup, "Shopify store URL"), "kestrel-test.myshopify.com");
+    test::type(test::field(setup, "Shopify Admin API access token"), "shpat_walk");
+    test::button(setup, "Create Organisation")->click();
+    ASSERT_TRUE(till->reaches("/"));
+    EXPECT_EQ(till->page()->objectName(), "placeholderPage") << "no staff users yet: straight to the shell";
+
+    const QString ownerId = till->uid();
+    const auto membership = await(till->store().get("users/" + ownerId));
+    EXPECT_EQ(membership.data.value("role"), "admin");
+    EXPECT_EQ(membership.data.value("storeId"), "kestrel_test_myshopify_com");
+    const QString code =
+        await(till->store().get("stores/kestrel_test_myshopify_com/_config/main")).data.value("inviteCode").toString();
+    ASSERT_EQ(code.size(), 6);
+    EXPECT_EQ(await(till->store().get("invites/" + code)).data.value("storeId"), "kestrel_test_myshopify_com");
+
+    // The first staff user, on the users screen.
+    till->root->router().go("/admin/users");
+    ASSERT_TRUE(till->reaches("/admin/users"));
+    auto* users = qobject_cast<auth::UserManagementScreen*>(till->page());
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(processUntil([&] { return till->container->read(appRolesProvider).valueOr({}).size() == 6; }));
+    users->findChild<QAbstractButton*>("addUserButton")->click();
+    auto* sheet = test::openDialog<auth::UserEditSheet>();
+    ASSERT_NE(sheet, nullptr);
+    test::type(sheet->nameField(), "Ann Lee");
+    sheet->roleBox()->setCurrentIndex(sheet->roleBox()->findText("Admin"));
+    emit sheet->roleBox()->activated(sheet->roleBox()->currentIndex());
+    test::type(sheet->pinField(), kPin);
+    test::type(sheet->confirmField(), kPin);
+    test::button(sheet, "Add user")->click();
+
+    // A staff user now exists and none is selected: the router asks who is there.
+    ASSERT_TRUE(till->reaches("/user-select"));
+    const auto tiles = till->page()->findChildren<auth::UserTile*>();
+    ASSERT_EQ(tiles.size(), 1);
+    tiles.first()->click();
+    auto* pin = test::openDialog<auth::PinDialog>();
+    ASSERT_NE(pin, nullptr);
+    test::type(pin->pinField(), kPin);
+    ASSERT_TRUE(till->reaches("/"));
+    EXPECT_EQ(till->page()->objectName(), "placeholderPage");
+    EXPECT_EQ(till->container->read(currentAppUserProvider)->name, "Ann Lee");
+
+    // A second account on another device joins with the code and lands as staff.
+    auto second = device("till-2");
+    registerAccount(*second, "till@kestrel.example", kTillPassword);
+    test::button(second->page(), "Join organisation")->click();
+    test::type(test::field(second->page(), "Invite code"), code.toLower());
+    test::button(second->page(), "Join Organisation")->click();
+    ASSERT_TRUE(second->reaches("/user-select"));
+    const auto joined = await(second->store().get("users/" + second->uid()));
+    EXPECT_EQ(joined.data.value("role"), "staff");
+    EXPECT_EQ(joined.data.value("storeId"), "kestrel_test_myshopify_com");
+    EXPECT_EQ(second->prefs->getString("shopify_store_url"), "kestrel-test.myshopify.com");
+
+    const QString log = platform::CrashLog::readOrNull().value_or(QString());
+    for (const QString& secret : {kOwnerPassword, kTillPassword, kPin})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+}
+
+} // namespace

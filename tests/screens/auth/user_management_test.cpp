@@ -1,0 +1,261 @@
+#include "auth_test_helpers.h"
+
+#include "models/app_permission.h"
+#include "models/pin_hash.h"
+#include "providers/staff_providers.h"
+#include "screens/auth/role_edit_sheet.h"
+#include "screens/auth/user_edit_sheet.h"
+#include "screens/auth/user_management_screen.h"
+#include "support/signed_in_store.h"
+#include "support/wait.h"
+#include "widgets/busy_button.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processFor;
+using ravelin::test::processUntil;
+
+namespace {
+
+QString adminId() { return AppRole::systemRoleId("Admin"); }
+QString barId() { return AppRole::systemRoleId("Bar"); }
+
+class UserManagement : public test::SignedInStore {
+protected:
+    void SetUp() override
+    {
+        SignedInStore::SetUp();
+        signIn();
+        screen = new auth::UserManagementScreen(*container);
+        window.setCentralWidget(screen);
+        window.show();
+        ASSERT_TRUE(processUntil([&] { return roles().size() == 6; }));
+    }
+    QList<AppUser> users() { return container->read(appUsersProvider).valueOr({}); }
+    QList<AppRole> roles() { return container->read(appRolesProvider).valueOr({}); }
+    std::optional<AppUser> userNamed(const QString& name)
+    {
+        for (const AppUser& u : users())
+            if (u.name == name)
+                return u;
+        return std::nullopt;
+    }
+    AppRole role(const QString& id)
+    {
+        for (const AppRole& r : roles())
+            if (r.id == id)
+                return r;
+        return {};
+    }
+    void addUser(const QString& id, const QString& roleId, bool active = true)
+    {
+        const qsizetype before = users().size();
+        await(container->notifier(appUsersProvider).save(AppUser{.id = id, .name = id,
+            .pinHash = PinHash::legacyDigest("1357"), .roleId = roleId, .isActive = active, .lastUpdated = now}));
+        ASSERT_TRUE(processUntil([&] { return users().size() > before; }));
+    }
+    auth::UserEditSheet* userSheet(std::optional<AppUser> user)
+    {
+        screen->openUserSheet(std::move(user));
+        return test::openDialog<auth::UserEditSheet>();
+    }
+    auth::RoleEditSheet* roleSheet(std::optional<AppRole> role)
+    {
+        screen->openRoleSheet(std::move(role));
+        return test::openDialog<auth::RoleEditSheet>();
+    }
+    static bool blocked(auth::UserEditSheet* sheet)
+    {
+        return !sheet->activeSwitch()->isEnabled() && !sheet->activeNote()->isHidden()
+            && !sheet->deleteButton()->isEnabled() && !sheet->deleteNote()->isHidden();
+    }
+    void confirmDeletion()
+    {
+        QMessageBox* box = test::openDialog<QMessageBox>();
+        ASSERT_NE(box, nullptr);
+        test::button(box, "Delete")->click();
+    }
+
+    QMainWindow window;
+    auth::UserManagementScreen* screen = nullptr;
+};
+
+TEST_F(UserManagement, AddingAUserStoresTheNameTrimmedTheRoleAndASaltedPin)
+{
+    EXPECT_EQ(screen->findChild<QLabel*>("noUsers")->text(), "No users yet — tap + to add the first user.");
+    screen->findChild<QAbstractButton*>("addUserButton")->click();
+    QPointer<auth::UserEditSheet> sheet = test::openDialog<auth::UserEditSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowTitle(), "Add user");
+    EXPECT_TRUE(sheet->deleteButton()->isHidden());
+    EXPECT_TRUE(sheet->changePinButton()->isHidden());
+
+    sheet->saveButton()->click();
+    EXPECT_EQ(sheet->nameField()->error(), "Required");
+    EXPECT_FALSE(sheet->roleError()->isHidden());
+    EXPECT_EQ(sheet->roleError()->text(), "Select a role");
+
+    test::type(sheet->nameField(), "  Ann Lee ");
+    sheet->roleBox()->setCurrentIndex(sheet->roleBox()->findText("Admin"));
+    emit sheet->roleBox()->activated(sheet->roleBox()->currentIndex());
+    test::type(sheet->pinField(), "12a3");
+    EXPECT_EQ(sheet->pinField()->text(), "123") << "letters cannot be typed";
+    sheet->saveButton()->click();
+    EXPECT_EQ(test::transientMessages(sheet), QStringList{"PIN must be 4–6 digits."});
+    test::type(sheet->pinField(), "4567");
+    EXPECT_EQ(sheet->pinField()->text(), "123456") << "a seventh digit cannot be typed";
+    test::type(sheet->confirmField(), "123465");
+    sheet->saveButton()->click();
+    EXPECT_TRUE(test::transientMessages(sheet).contains("PINs do not match."));
+    sheet->confirmField()->edit()->clear();
+    test::type(sheet->confirmField(), "123456");
+    sheet->saveButton()->click();
+    EXPECT_TRUE(sheet->saveButton()->isBusy());
+    ASSERT_TRUE(processUntil([&] { return sheet.isNull(); }));
+    ASSERT_TRUE(processUntil([&] { return userNamed("Ann Lee").has_value(); }));
+
+    const AppUser ann = *userNamed("Ann Lee");
+    EXPECT_EQ(ann.roleId, adminId());
+    EXPECT_TRUE(ann.isActive);
+    EXPECT_FALSE(PinHash::isLegacy(ann.pinHash));
+    EXPECT_TRUE(AppUser::verifyPin("123456", ann.pinHash));
+    EXPECT_EQ(ann.lastUpdated, now);
+    const auto cards = screen->findChildren<QPushButton*>("userCard");
+    ASSERT_EQ(cards.size(), 1);
+    QStringList texts;
+    for (const QLabel* label : cards.first()->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains("Ann Lee"));
+    EXPECT_TRUE(texts.contains("Admin"));
+    EXPECT_TRUE(texts.contains("Active"));
+}
+
+TEST_F(UserManagement, EditingWithoutChangingThePinKeepsItsStoredForm)
+{
+    addUser("Bea", barId());
+    const AppUser before = *userNamed("Bea");
+    now = now.addSecs(60);
+    QPointer<auth::UserEditSheet> sheet = userSheet(before);
+    EXPECT_EQ(sheet->windowTitle(), "Edit user");
+    EXPECT_TRUE(sheet->pinField()->isHidden());
+    sheet->changePinButton()->click();
+    EXPECT_FALSE(sheet->pinField()->isHidden());
+    sheet->cancelPinChangeButton()->click();
+    EXPECT_TRUE(sheet->pinField()->isHidden());
+    sheet->nameField()->edit()->clear();
+    test::type(sheet->nameField(), "Bea Cole");
+    sheet->saveButton()->click();
+    ASSERT_TRUE(processUntil([&] { return userNamed("Bea Cole").has_value(); }));
+    const AppUser after = *userNamed("Bea Cole");
+    EXPECT_EQ(after.pinHash, before.pinHash);
+    EXPECT_EQ(after.id, before.id);
+    EXPECT_EQ(after.lastUpdated, now) << "written anew";
+}
+
+TEST_F(UserManagement, TheLastActiveAdminCanBeNeitherDeactivatedNorDeleted)
+{
+    addUser("ann", adminId());
+    addUser("cal", adminId(), false);
+    addUser("bea", barId());
+    const struct {
+        const char* user;
+        bool blocked;
+    } first[] = {{"ann", true}, {"cal", true}, {"bea", false}};
+    for (const auto& c : first) {
+        SCOPED_TRACE(c.user);
+        QPointer<auth::UserEditSheet> sheet = userSheet(userNamed(c.user));
+        EXPECT_EQ(blocked(sheet), c.blocked);
+        EXPECT_TRUE(sheet->roleBox()->isEnabled()) << "changing the role is not blocked";
+        sheet->reject();
+        processUntil([&] { return sheet.isNull(); });
+    }
+    // A second active Admin user lifts both blocks, on a sheet that is already open.
+    QPointer<auth::UserEditSheet> sheet = userSheet(userNamed("ann"));
+    EXPECT_TRUE(blocked(sheet));
+    addUser("dee", adminId());
+    EXPECT_TRUE(processUntil([&] { return sheet->activeSwitch()->isEnabled() && sheet->deleteButton()->isEnabled(); }));
+    EXPECT_TRUE(sheet->deleteNote()->isHidden());
+
+    sheet->deleteButton()->click();
+    QMessageBox* box = test::openDialog<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Delete user?");
+    EXPECT_EQ(box->text(), "Remove ann? This cannot be undone.");
+    test::button(box, "Cancel")->click();
+    processFor(50);
+    EXPECT_TRUE(sheet);
+    sheet->deleteButton()->click();
+    confirmDeletion();
+    ASSERT_TRUE(processUntil([&] { return !userNamed("ann").has_value(); }));
+    EXPECT_TRUE(processUntil([&] { return sheet.isNull(); }));
+}
+
+TEST_F(UserManagement, SystemRolesKeepTheirNameAndCannotBeDeleted)
+{
+    QPointer<auth::RoleEditSheet> sheet = roleSheet(role(barId()));
+    EXPECT_EQ(sheet->windowTitle(), "Edit role");
+    EXPECT_TRUE(sheet->nameField()->edit()->isReadOnly());
+    EXPECT_FALSE(sheet->deleteButton()->isEnabled());
+    EXPECT_EQ(sheet->deleteNote()->text(), "System roles cannot be deleted.");
+
+    // Take "voucher" away; the group box follows its keys.
+    EXPECT_FALSE(sheet->groupBox("Staff")->isChecked());
+    sheet->keyBox("voucher")->click();
+    sheet->groupBox("Staff")->click();
+    EXPECT_TRUE(sheet->groupBox("Staff")->isChecked());
+    sheet->keyBox("staffRoster")->click();
+    EXPECT_FALSE(sheet->groupBox("Staff")->isChecked());
+    sheet->saveButton()->click();
+    ASSERT_TRUE(processUntil([&] { return sheet.isNull(); }));
+    ASSERT_TRUE(processUntil([&] { return !role(barId()).permissions.contains("voucher"); }));
+    const AppRole bar = role(barId());
+    EXPECT_EQ(bar.name, "Bar");
+    EXPECT_TRUE(bar.isSystem);
+    EXPECT_EQ(bar.defaultsVersion, AppPermission::kDefaultsVersion);
+    EXPECT_EQ(bar.permissions.mid(bar.permissions.size() - 3),
+        (QStringList{"staffHours", "staffHoliday", "staffHoursAll"})) << "ticked keys go at the end";
+}
+
+TEST_F(UserManagement, CustomRolesAreAddedAndDeletedOnlyWhenNobodyHoldsThem)
+{
+    QPointer<auth::RoleEditSheet> sheet = roleSheet(std::nullopt);
+    EXPECT_EQ(sheet->windowTitle(), "Add role");
+    sheet->saveButton()->click();
+    EXPECT_EQ(sheet->nameField()->error(), "Required");
+    test::type(sheet->nameField(), " Cellar ");
+    sheet->groupBox("Stock")->click();
+    sheet->keyBox("barcode")->click();
+    sheet->saveButton()->click();
+    ASSERT_TRUE(processUntil([&] { return roles().size() == 7; }));
+    AppRole cellar;
+    for (const AppRole& r : roles())
+        if (r.name == "Cellar")
+            cellar = r;
+    EXPECT_FALSE(cellar.isSystem);
+    EXPECT_EQ(cellar.permissions, (QStringList{"inventory", "restock", "stockTake", "pricing", "maxRestock"}));
+    EXPECT_FALSE(cellar.defaultsVersion.has_value());
+
+    addUser("eve", cellar.id, false);
+    sheet = roleSheet(cellar);
+    EXPECT_FALSE(sheet->deleteButton()->isEnabled());
+    EXPECT_EQ(sheet->deleteNote()->text(), "Remove all users from this role before deleting it.");
+    await(container->notifier(appUsersProvider).remove("eve"));
+    ASSERT_TRUE(processUntil([&] { return sheet->deleteButton()->isEnabled(); }));
+    sheet->deleteButton()->click();
+    QMessageBox* box = test::openDialog<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Remove \"Cellar\"? This cannot be undone.");
+    confirmDeletion();
+    EXPECT_TRUE(processUntil([&] { return roles().size() == 6; }));
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "support/signed_in_store.h"
+
+#include "platform/crash_log.h"
+#include "providers/auth_provider.h"
+#include "providers/device_providers.h"
+#include "providers/platform_providers.h"
+#include "support/wait.h"
+
+namespace ravelin::test {
+
+void SignedInStore::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    platform::CrashLog::init();
+    store = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
+    prefs = std::make_shared<platform::Preferences>(dir.filePath("prefs.ini"));
+    auth = std::make_shared<platform::EmbeddedAuthService>(dir.filePath("store.sqlite"), "device-1");
+    boxes.init(dir.path());
+}
+
+void SignedInStore::TearDown() { container.reset(); }
+
+void SignedInStore::start(std::vector<state::ProviderOverride> extra)
+{
+    extra.push_back(state::overrideWithValue(preferencesProvider, prefs));
+    extra.push_back(state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, secrets));
+    extra.push_back(state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, store));
+    extra.push_back(state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth));
+    extra.push_back(state::overrideWithValue(boxStoreProvider, &boxes));
+    extra.push_back(state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }));
+    container = std::make_unique<state::ProviderContainer>(std::move(extra));
+}
+
+void SignedInStore::signIn()
+{
+    prefs->setString("shopify_store_url", "kestrel.myshopify.com");
+    await(secrets->write("shopify_access_token", "shpat_test"));
+    uid = await(auth->registerAccount("owner@kestrel.example", "correct horse")).uid;
+    await(store->set("users/" + uid, {{"storeId", kStoreId}, {"role", "admin"}, {"email", "owner@kestrel.example"}}));
+    if (!container)
+        start();
+    container->notifier(authNotifierProvider).refresh();
+    ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
+}
+
+} // namespace ravelin::test
