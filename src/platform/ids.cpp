@@ -6,12 +6,18 @@
 namespace ravelin::platform {
 
 namespace {
-const QUuid kUrlNamespace(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
+// A function-local constant, so that ids made while other files' statics are being
+// set up already see it.
+const QUuid& urlNamespace()
+{
+    static const QUuid ns(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
+    return ns;
 }
+} // namespace
 
 QString uuidV4() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-QString uuidV5(const QString& key) { return QUuid::createUuidV5(kUrlNamespace, key).toString(QUuid::WithoutBraces); }
+QString uuidV5(const QString& key) { return QUuid::createUuidV5(urlNamespace(), key).toString(QUuid::WithoutBraces); }
 
 QString sha256Hex(const QByteArray& bytes)
 {
