@@ -34,33 +34,8 @@ void AsyncHttpServer::onReadable(QTcpSocket* socket)
 {
     QByteArray& buffer = buffers_[socket];
     buffer += socket->readAll();
-    for (;;) {
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            break;
-        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-        ReceivedRequest request;
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        request.method = first.value(0);
-        request.target = first.value(1);
-        qsizetype length = 0;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            request.headers.append({name, value});
-            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-                length = value.toLongLong();
-        }
-        if (buffer.size() < headerEnd + 4 + length)
-            break;
-        request.body = buffer.mid(headerEnd + 4, length);
-        buffer.remove(0, headerEnd + 4 + length);
-        pending_.push_back({QPointer<QTcpSocket>(socket), std::move(request)});
-    }
+    while (std::optional<ReceivedRequest> request = takeRequest(buffer))
+        pending_.push_back({QPointer<QTcpSocket>(socket), std::move(*request)});
     if (!draining_ && !pending_.empty())
         platform::startDetached(drain(), QStringLiteral("AsyncHttpServer"));
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -24,6 +25,10 @@ struct ReceivedRequest {
     QString path() const;
     QUrl url() const;
 };
+
+// Takes one whole request off the front of a connection's buffer; nothing while the
+// buffer holds only part of one.
+std::optional<ReceivedRequest> takeRequest(QByteArray& buffer);
 
 // What the server sends back. With dropAfterHeaders the connection closes after the
 // status line and headers (and part of the body); with silent nothing is ever sent.
