@@ -6,6 +6,7 @@
 #include "providers/staff_providers.h"
 #include "services/user_management_rules.h"
 #include "widgets/busy_button.h"
+#include "widgets/confirm_delete.h"
 #include "widgets/form_field.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -190,18 +190,11 @@ void RoleEditSheet::confirmDelete()
 {
     if (!role_)
         return;
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Delete role?"),
-        QStringLiteral("Remove \"") + role_->name + QStringLiteral("\"? This cannot be undone."), QMessageBox::NoButton,
-        this);
-    box->setObjectName(QStringLiteral("confirmDelete"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* confirm = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    confirm->setStyleSheet(QStringLiteral("background:#C62828;color:white;"));
-    connect(confirm, &QPushButton::clicked, this,
-        [this] { platform::startDetached(remove(), QStringLiteral("zone")); });
-    box->open();
+    ui::confirmDelete(this, QStringLiteral("Delete role?"), QStringLiteral("Remove \"") + role_->name + QStringLiteral("\"? This cannot be undone."),
+        [self = QPointer(this)] {
+            if (self)
+                platform::startDetached(self->remove(), QStringLiteral("zone"));
+        });
 }
 
 QCoro::Task<> RoleEditSheet::remove()

@@ -7,6 +7,7 @@
 #include "providers/staff_providers.h"
 #include "services/user_management_rules.h"
 #include "widgets/busy_button.h"
+#include "widgets/confirm_delete.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
 
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -209,18 +209,11 @@ void UserEditSheet::confirmDelete()
 {
     if (!user_)
         return;
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Delete user?"),
-        QStringLiteral("Remove ") + user_->name + QStringLiteral("? This cannot be undone."), QMessageBox::NoButton,
-        this);
-    box->setObjectName(QStringLiteral("confirmDelete"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* confirm = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    confirm->setStyleSheet(QStringLiteral("background:#C62828;color:white;"));
-    connect(confirm, &QPushButton::clicked, this,
-        [this] { platform::startDetached(remove(), QStringLiteral("zone")); });
-    box->open();
+    ui::confirmDelete(this, QStringLiteral("Delete user?"), QStringLiteral("Remove ") + user_->name + QStringLiteral("? This cannot be undone."),
+        [self = QPointer(this)] {
+            if (self)
+                platform::startDetached(self->remove(), QStringLiteral("zone"));
+        });
 }
 
 QCoro::Task<> UserEditSheet::remove()
