@@ -12,7 +12,10 @@
 #include "providers/products_provider.h"
 #include "providers/staff_providers.h"
 #include "providers/store_cloud_config_notifier.h"
+#include "services/till_idle_controller.h"
 #include "support/wait.h"
+
+#include <QTest>
 
 #include <QTemporaryDir>
 
@@ -39,10 +42,14 @@ struct RootFixture : ::testing::Test {
         for (const QStringView name : platform::kStartupBoxes)
             await(boxes.open(name.toString()));
     }
+    QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(10, 0));
+
     void start()
     {
-        container = std::make_unique<state::ProviderContainer>(app::platformOverrides({{}, &boxes, prefs,
-            std::make_shared<platform::MemorySecureStore>(), {dir.filePath("store.sqlite"), dir.filePath("files")}}));
+        auto overrides = app::platformOverrides({{}, &boxes, prefs, std::make_shared<platform::MemorySecureStore>(),
+            {dir.filePath("store.sqlite"), dir.filePath("files")}});
+        overrides.push_back(state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }));
+        container = std::make_unique<state::ProviderContainer>(std::move(overrides));
         window = std::make_unique<app::MainWindow>();
         root = std::make_unique<app::RavelinApp>(*container, *window, app::RavelinApp::Options{200});
     }
@@ -123,6 +130,27 @@ TEST_F(RootFixture, NoDownloadWhenSignedOutBeforeTheDelayEnds)
     await(container->notifier(authNotifierProvider).signOut());
     processFor(500);
     EXPECT_EQ(loadingsSeen, 0);
+}
+
+TEST_F(RootFixture, PointerInteractionKeepsTheTillAwakeAndKeyPressesDoNot)
+{
+    start();
+    window->show();
+    const auto idle = container->read(tillIdleProvider);
+    for (const bool pointer : {true, false}) {
+        SCOPED_TRACE(pointer ? "pointer" : "keys");
+        container->notifier(currentAppUserProvider).select(AppUser{.id = "u1", .name = "Ann"});
+        idle->arm();
+        now = now.addSecs(590);
+        if (pointer)
+            QTest::mouseClick(window->centralWidget(), Qt::LeftButton);
+        else
+            QTest::keyClick(window->centralWidget(), Qt::Key_A);
+        now = now.addSecs(20);
+        idle->onTick();
+        EXPECT_EQ(container->read(currentAppUserProvider).has_value(), pointer);
+        idle->disarm();
+    }
 }
 
 } // namespace
