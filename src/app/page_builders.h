@@ -18,12 +18,14 @@ namespace ravelin::app {
 
 class Router;
 
-// What a page is built from.
+// What a page is built from. A screen shown in a shell tab gets the id of that tab
+// (to rename or close it); a page built outside the shell gets an empty one.
 struct PageContext {
     const RouteMatch& match;
     const QVariant& arguments;
     state::ProviderContainer& container;
     Router& router;
+    QString tabId = {};
 };
 
 // Builds the page the router shows for a route: each area registers the builders
@@ -36,6 +38,7 @@ public:
     PageBuilders();
 
     void add(const QString& pattern, Builder builder) { builders_.insert(pattern, std::move(builder)); }
+    bool has(const QString& pattern) const { return builders_.contains(pattern); }
     QWidget* build(const PageContext& context) const;
 
     // The page shown for a route that nothing else builds yet.

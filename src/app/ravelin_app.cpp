@@ -19,6 +19,8 @@
 #include "providers/suppliers_provider.h"
 #include "providers/staff_providers.h"
 #include "screens/auth/auth_pages.h"
+#include "screens/shell/screen_registry.h"
+#include "screens/shell/shell_screen.h"
 #include "services/till_idle_controller.h"
 #include "widgets/container_of.h"
 
@@ -39,6 +41,7 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
 {
     ui::attachContainer(&window, &container);
     auth::registerAuthPages(pages_);
+    shell::initTabManagerLookup(container_);
     new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
     installZoomShortcuts();
     qApp->installEventFilter(this);
@@ -199,10 +202,31 @@ void RavelinApp::showLocation(const QString& location, const QVariant& arguments
     if (!window_)
         return;
     const auto match = matchRoute(location);
+    // Shell routes, and the routes only the screen registry knows, are tabs of the
+    // one shell.
+    if (match ? match->route->kind == RouteKind::Shell : shell::registryFor(location) != nullptr) {
+        showInShell(location);
+        return;
+    }
     QWidget* page = match ? pages_.build({*match, arguments, container_, router_})
                           : PageBuilders::placeholder(pathOf(location));
     page_ = page;
     window_->showPage(page);
+}
+
+void RavelinApp::showInShell(const QString& location)
+{
+    if (auto* current = qobject_cast<shell::ShellScreen*>(page_.data())) {
+        current->showRoute(location);
+        return;
+    }
+    auto* shellScreen = new shell::ShellScreen(container_, router_, pages_);
+    page_ = shellScreen;
+    window_->showPage(shellScreen);
+    // Arriving at "/" (where sign-in and staff selection land) shows the tabs as they
+    // were; any other route is a navigation to that screen.
+    if (pathOf(location) != QLatin1String("/"))
+        shellScreen->showRoute(location);
 }
 
 } // namespace ravelin::app

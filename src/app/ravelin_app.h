@@ -50,6 +50,7 @@ private:
     void applyTheme();
     void applyZoom(double factor);
     void showLocation(const QString& location, const QVariant& arguments);
+    void showInShell(const QString& location);
     void installZoomShortcuts();
     void onAuthChanged(std::optional<AuthStatus> previous, AuthStatus next);
     static QCoro::Task<> afterSignIn(QPointer<RavelinApp> self);

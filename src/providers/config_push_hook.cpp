@@ -22,6 +22,11 @@ public:
         if (const auto mirror = mirror_.lock())
             mirror->pushLocationRoles(roles);
     }
+    void pushPinnedTabs(const QString& json) override
+    {
+        if (const auto mirror = mirror_.lock())
+            mirror->pushPinnedTabs(json);
+    }
     void syncLogo(const std::optional<QString>& path) override
     {
         if (const auto mirror = mirror_.lock())

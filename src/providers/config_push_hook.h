@@ -19,6 +19,8 @@ public:
     virtual void pushPref(const QString& key, const QVariant& value) = 0;
     // The location roles in their map form, replacing the shared field whole.
     virtual void pushLocationRoles(const QVariantMap& roles) = 0;
+    // The pinned tabs as the JSON text stored in the box tab_prefs.
+    virtual void pushPinnedTabs(const QString& json) = 0;
     // The logo file (none when cleared): uploaded and its address published.
     virtual void syncLogo(const std::optional<QString>& path) = 0;
 };

@@ -12,10 +12,12 @@ class RecordingPushHook : public ConfigPushHook {
 public:
     void pushPref(const QString& key, const QVariant& value) override { pushed.append({key, value}); }
     void pushLocationRoles(const QVariantMap& roles) override { locationRoles.append(roles); }
+    void pushPinnedTabs(const QString& json) override { pinnedTabs.append(json); }
     void syncLogo(const std::optional<QString>& path) override { logos.append(path); }
 
     QList<QPair<QString, QVariant>> pushed;
     QList<QVariantMap> locationRoles;
+    QList<QString> pinnedTabs;
     QList<std::optional<QString>> logos;
 };
 

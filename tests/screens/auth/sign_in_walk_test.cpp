@@ -111,7 +111,7 @@ TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJ
     test::type(test::field(setup, "Shopify Admin API access token"), "shpat_walk");
     test::button(setup, "Create Organisation")->click();
     ASSERT_TRUE(till->reaches("/"));
-    EXPECT_EQ(till->page()->objectName(), "placeholderPage") << "no staff users yet: straight to the shell";
+    EXPECT_EQ(till->page()->objectName(), "shellScreen") << "no staff users yet: straight to the shell";
 
     const QString ownerId = till->uid();
     const auto membership = await(till->store().get("users/" + ownerId));
@@ -125,8 +125,9 @@ TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJ
     // The first staff user, on the users screen.
     till->root->router().go("/admin/users");
     ASSERT_TRUE(till->reaches("/admin/users"));
-    auto* users = qobject_cast<auth::UserManagementScreen*>(till->page());
-    ASSERT_NE(users, nullptr);
+    // The screen opens in its own tab of the shell.
+    ASSERT_TRUE(processUntil([&] { return till->page()->findChild<auth::UserManagementScreen*>() != nullptr; }));
+    auto* users = till->page()->findChild<auth::UserManagementScreen*>();
     ASSERT_TRUE(processUntil([&] { return till->container->read(appRolesProvider).valueOr({}).size() == 6; }));
     users->findChild<QAbstractButton*>("addUserButton")->click();
     auto* sheet = test::openDialog<auth::UserEditSheet>();
@@ -146,8 +147,9 @@ TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJ
     auto* pin = test::openDialog<auth::PinDialog>();
     ASSERT_NE(pin, nullptr);
     test::type(pin->pinField(), kPin);
-    ASSERT_TRUE(till->reaches("/"));
-    EXPECT_EQ(till->page()->objectName(), "placeholderPage");
+    // Back in the shell, on the tab that was active.
+    ASSERT_TRUE(till->reaches("/admin/users"));
+    EXPECT_EQ(till->page()->objectName(), "shellScreen");
     EXPECT_EQ(till->container->read(currentAppUserProvider)->name, "Ann Lee");
 
     // A second account on another device joins with the code and lands as staff.

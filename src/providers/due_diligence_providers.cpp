@@ -1,0 +1,7 @@
+#include "providers/due_diligence_providers.h"
+
+namespace ravelin {
+
+const state::Provider<int> complianceActionCountProvider(QStringLiteral("complianceActionCountProvider"), [](state::Ref&) { return 0; });
+
+} // namespace ravelin

@@ -1,0 +1,7 @@
+#include "providers/price_label_providers.h"
+
+namespace ravelin {
+
+const state::Provider<int> pendingPriceLabelCountProvider(QStringLiteral("pendingPriceLabelCountProvider"), [](state::Ref&) { return 0; });
+
+} // namespace ravelin

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "screens/shell/navigation_tree.h"
+#include "state/provider_container.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ravelin::shell {
+
+class NavTile;
+
+// The expanded sidebar: the shop's branding, every link and group of the navigation
+// with their badges, the selected staff user with "Switch user", "Sync all data",
+// "Settings" at the bottom in bar-tab mode, and "Customise layout", which shows the
+// customise view where entries are dragged into the user's own order.
+class FullSidebar : public QWidget {
+    Q_OBJECT
+public:
+    explicit FullSidebar(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    void setNavigation(const Navigation& entries, const QString& activePath, bool showCustomise);
+
+    bool isCustomising() const { return reorderMode_; }
+    bool isSyncing() const { return syncing_; }
+    void setCustomising(bool on);
+
+    // The tile of a link or group by its label, or null.
+    NavTile* tile(const QString& label) const;
+    bool isGroupExpanded(const QString& label) const;
+    void setGroupExpanded(const QString& label, bool expanded);
+
+private:
+    void rebuild();
+    void buildNormal(QVBoxLayout* list, QVBoxLayout* footer);
+    void buildCustomise(QVBoxLayout* list, QVBoxLayout* footer);
+    QWidget* brandingHeader();
+    QWidget* userChip();
+    NavTile* linkTile(const NavLink& link, QWidget* parent);
+    void syncAll();
+    void open(const QString& path);
+
+    state::ProviderContainer& container_;
+    Navigation entries_;
+    QString activePath_;
+    bool showCustomise_ = false;
+    bool reorderMode_ = false;
+    bool syncing_ = false;
+    // Per group label: whether it was active when last built, and whether it is open.
+    QHash<QString, std::pair<bool, bool>> expansion_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* footer_ = nullptr;
+    std::vector<state::Subscription> watches_;
+};
+
+} // namespace ravelin::shell

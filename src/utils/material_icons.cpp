@@ -1,0 +1,48 @@
+#include "utils/material_icons.h"
+
+#include <QHash>
+
+namespace ravelin {
+
+namespace {
+
+const QHash<QString, char32_t>& codePoints()
+{
+    static const QHash<QString, char32_t> table{
+        {"account_balance", 0xe84f}, {"account_balance_wallet", 0xe850}, {"add", 0xe145},
+        {"add_shopping_cart", 0xe854}, {"admin_panel_settings", 0xef3d}, {"apps", 0xe5c3}, {"badge", 0xea67},
+        {"beach_access", 0xeb3e}, {"calculate", 0xea5f}, {"calendar_month", 0xebcc}, {"card_giftcard", 0xe8f6},
+        {"chevron_left", 0xe5cb}, {"chevron_right", 0xe5cc}, {"close", 0xe5cd}, {"confirmation_num", 0xe638},
+        {"credit_card", 0xe870}, {"credit_score", 0xeff1}, {"dashboard", 0xe871}, {"domain", 0xe7ee}, {"expand_less", 0xe5ce}, {"expand_more", 0xe5cf},
+        {"drag_handle", 0xe25d}, {"fact_check", 0xf0c5}, {"history", 0xe889}, {"inventory_2", 0xe1a1},
+        {"label", 0xe892}, {"link", 0xe157}, {"list_alt", 0xe0ee}, {"local_bar", 0xe540}, {"lock", 0xe897},
+        {"manage_accounts", 0xf02e}, {"manage_search", 0xf02f}, {"menu_book", 0xea19}, {"money_off", 0xe25c},
+        {"more_horiz", 0xe5d3}, {"notifications", 0xe7f4}, {"people", 0xe7fb}, {"people_outline", 0xe7fc},
+        {"percent", 0xeb58}, {"playlist_add_check", 0xe065}, {"point_of_sale", 0xf17e}, {"price_change", 0xf04a},
+        {"push_pin", 0xf10d}, {"qr_code_scanner", 0xf206}, {"receipt", 0xe8b0}, {"receipt_long", 0xef6e},
+        {"record_voice_over", 0xe91f}, {"repeat", 0xe040}, {"schedule", 0xe8b5}, {"settings", 0xe8b8},
+        {"shopping_cart", 0xe8cc}, {"show_chart", 0xe6e1}, {"store", 0xe8d1}, {"swap_horiz", 0xe8d4},
+        {"switch_account", 0xe9ed}, {"sync", 0xe627}, {"travel_explore", 0xe2db}, {"trending_down", 0xe8e3},
+        {"tune", 0xe429}, {"upload_file", 0xe9fc}, {"verified_user", 0xe8e8}, {"web", 0xe051},
+        {"work_outline", 0xe943}, {"zoom_in", 0xe8ff}, {"zoom_out", 0xe900},
+    };
+    return table;
+}
+
+} // namespace
+
+char32_t materialCodePoint(const QString& name)
+{
+    const auto& table = codePoints();
+    if (const auto it = table.constFind(name); it != table.constEnd())
+        return *it;
+    for (const QLatin1String suffix : {QLatin1String("_outlined"), QLatin1String("_outline")}) {
+        if (name.endsWith(suffix)) {
+            if (const auto it = table.constFind(name.chopped(suffix.size())); it != table.constEnd())
+                return *it;
+        }
+    }
+    return table.value(QStringLiteral("web"));
+}
+
+} // namespace ravelin
