@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/page_builders.h"
+#include "app/router.h"
+#include "providers/tab_manager_provider.h"
+#include "support/recording_push_hook.h"
+#include "support/signed_in_store.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+namespace ravelin::shell {
+class ShellScreen;
+}
+
+namespace ravelin::test {
+
+// The permission keys a test gives the current staff user; none means every key.
+class TestPermissions : public state::Notifier<std::optional<QSet<QString>>> {
+    Q_OBJECT
+public:
+    std::optional<QSet<QString>> build(state::Ref&) override { return std::nullopt; }
+    void grant(std::optional<QSet<QString>> keys) { setState(std::move(keys)); }
+};
+
+extern const state::NotifierProvider<TestPermissions> testPermissionsProvider;
+
+// One device with its tab and navigation boxes open, the permission keys in the
+// test's hands, the pinned tabs pushed to a recording hook, and the screen
+// registry's lookup installed.
+class ShellFixture : public SignedInStore {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A fresh container over the same boxes and preferences: a restart of the app.
+    void startDevice();
+    void restart();
+
+    TabManagerNotifier& tabs() { return container->notifier(tabManagerProvider); }
+    const TabManagerState& tabState() { return tabs().state(); }
+    QStringList paths();
+    QString activePath() { return tabState().activePath(); }
+    void grant(std::optional<QSet<QString>> keys) { container->notifier(testPermissionsProvider).grant(std::move(keys)); }
+    void setBarTabMode(bool on);
+    void closeTab(const QString& tabId);
+
+    // The stored text of a tab_prefs key, once every save has been written.
+    QString stored(const QString& key);
+
+    // A shell in a window of the size, shown; the router and page builders live in
+    // the fixture.
+    shell::ShellScreen* showShell(int width = 1280, int height = 800);
+
+    std::shared_ptr<RecordingPushHook> hook = std::make_shared<RecordingPushHook>();
+    std::unique_ptr<app::Router> router;
+    app::PageBuilders pages;
+    std::unique_ptr<QWidget> window;
+};
+
+// Mouse input sent straight to widgets, as the window system would deliver it.
+void press(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+void moveTo(QWidget* widget, QPoint at, Qt::MouseButtons buttons = Qt::LeftButton);
+void release(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+void tap(QWidget* widget);
+
+} // namespace ravelin::test
