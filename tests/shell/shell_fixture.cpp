@@ -33,8 +33,9 @@ void ShellFixture::TearDown()
 
 void ShellFixture::startDevice()
 {
-    start({
-        state::overrideWithValue<std::shared_ptr<ConfigPushHook>>(configPushHookProvider, hook),
+    std::vector<state::ProviderOverride> overrides = extra;
+    overrides.push_back(state::overrideWithValue<std::shared_ptr<ConfigPushHook>>(configPushHookProvider, hook));
+    overrides.push_back(
         state::overrideProvider(currentPermissionsProvider,
             std::function<QSet<QString>(state::Ref&)>([](state::Ref& ref) {
                 const auto granted = ref.watch(testPermissionsProvider);
@@ -42,8 +43,8 @@ void ShellFixture::startDevice()
                     return *granted;
                 const QStringList all = AppPermission::allKeys();
                 return QSet<QString>(all.begin(), all.end());
-            })),
-    });
+            })));
+    start(std::move(overrides));
     shell::initTabManagerLookup(*container);
     router = std::make_unique<app::Router>();
 }

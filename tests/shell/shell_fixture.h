@@ -57,6 +57,8 @@ protected:
     // the fixture.
     shell::ShellScreen* showShell(int width = 1280, int height = 800);
 
+    // Further overrides for the next start (counts, for example).
+    std::vector<state::ProviderOverride> extra;
     std::shared_ptr<RecordingPushHook> hook = std::make_shared<RecordingPushHook>();
     std::unique_ptr<app::Router> router;
     app::PageBuilders pages;
