@@ -9,6 +9,7 @@
 #include "widgets/material_icon.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,10 +26,16 @@ AllTabsSheet::AllTabsSheet(state::ProviderContainer& container, QWidget* parent)
     handle->setFixedSize(32, 4);
     handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
-    rows_ = new QVBoxLayout;
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    list_ = new QWidget(scroll);
+    rows_ = new QVBoxLayout(list_);
+    rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
-    layout->addLayout(rows_);
-    layout->addStretch(1);
+    rows_->setAlignment(Qt::AlignTop);
+    scroll->setWidget(list_);
+    layout->addWidget(scroll, 1);
     const auto refresh = [this](const auto&, const auto&) { rebuild(); };
     watches_.push_back(container_.listen(tabManagerProvider, refresh, false, this));
     watches_.push_back(container_.listen(currentPermissionsProvider, refresh, false, this));
@@ -47,7 +54,7 @@ void AllTabsSheet::rebuild()
         if (!canSeeTab(tab.path, keys))
             continue;
         const bool active = tab.id == state.activeTabId;
-        auto* row = new NavTile(tab.icon, tab.title, this);
+        auto* row = new NavTile(tab.icon, tab.title, list_);
         row->setProperty("tabId", tab.id);
         row->setSelected(active);
         row->setEmphasised(active);
@@ -84,7 +91,7 @@ void AllTabsSheet::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (const QWidget* host = parentWidget()) {
         const QRect area = host->window()->geometry();
-        const int height = std::min(sizeHint().height(), int(area.height() * 0.7));
+        const int height = std::min(list_->sizeHint().height() + 48, int(area.height() * 0.7));
         setGeometry(area.x(), area.bottom() - height + 1, area.width(), height);
     }
 }

@@ -23,6 +23,7 @@ private:
     void rebuild();
 
     state::ProviderContainer& container_;
+    QWidget* list_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     std::vector<state::Subscription> watches_;
 };

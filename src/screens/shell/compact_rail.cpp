@@ -150,17 +150,27 @@ RailGroupSheet::RailGroupSheet(
     f.setBold(true);
     title->setFont(f);
     layout->addWidget(title);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget(scroll);
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
     for (const NavLink& child : group.children) {
         const bool active = isActiveLink(child, activePath);
-        auto* tile = new NavTile(active ? child.activeIcon : child.icon, child.label, this);
+        auto* tile = new NavTile(active ? child.activeIcon : child.icon, child.label, rows);
         tile->setSelected(active);
         connect(tile, &NavTile::clicked, this, [this, &container, path = child.path] {
             accept();
             container.notifier(tabManagerProvider).openOrFocus(path);
         });
-        layout->addWidget(tile);
+        rowsLayout->addWidget(tile);
     }
-    layout->addStretch(1);
+    rowsLayout->addStretch(1);
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
+    natural_ = title->sizeHint().height() + rows->sizeHint().height() + 2 * layout->contentsMargins().top() + 8;
 }
 
 void RailGroupSheet::showEvent(QShowEvent* event)
@@ -169,7 +179,7 @@ void RailGroupSheet::showEvent(QShowEvent* event)
     // At most 70 % of the window's height, along its bottom edge.
     if (const QWidget* host = parentWidget()) {
         const QRect area = host->window()->geometry();
-        const int height = std::min(sizeHint().height(), int(area.height() * 0.7));
+        const int height = std::min(natural_, int(area.height() * 0.7));
         setGeometry(area.x(), area.bottom() - height + 1, area.width(), height);
     }
 }

@@ -45,6 +45,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    int natural_ = 0;
 };
 
 } // namespace ravelin::shell

@@ -361,8 +361,8 @@ void FullSidebar::buildCustomise(QVBoxLayout* list, QVBoxLayout* footer)
                 continue;
             }
             const bool active = isActiveLink(*link, activePath_);
-            top->addRow(reorderRow(active ? link->activeIcon : link->icon, link->label, active, false, &handle, top),
-                handle);
+            QWidget* row = reorderRow(active ? link->activeIcon : link->icon, link->label, active, false, &handle, top);
+            top->addRow(row, handle);
             continue;
         }
         const NavGroup& group = std::get<NavGroup>(entry);
@@ -380,9 +380,9 @@ void FullSidebar::buildCustomise(QVBoxLayout* list, QVBoxLayout* footer)
             for (const NavLink& child : group.children) {
                 QWidget* childHandle = nullptr;
                 const bool active = isActiveLink(child, activePath_);
-                children->addRow(reorderRow(active ? child.activeIcon : child.icon, child.label, active, !active,
-                                     &childHandle, children),
-                    childHandle);
+                QWidget* row = reorderRow(
+                    active ? child.activeIcon : child.icon, child.label, active, !active, &childHandle, children);
+                children->addRow(row, childHandle);
             }
             connect(children, &ui::DragReorderList::moved, this,
                 [this, label = group.label](qsizetype from, qsizetype to) {

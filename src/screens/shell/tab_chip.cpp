@@ -78,7 +78,9 @@ TabChip::TabChip(const AppTab& tab, bool active, bool split, bool compact, int h
         });
         layout->addWidget(close_);
     }
-    const int natural = padding * 2 + 13 + 5 + title_->fontMetrics().horizontalAdvance(tab.title) + 4 + 15;
+    const QWidget* trailing = pin_ ? pin_ : close_;
+    const int natural = padding * 2 + icon_->sizeHint().width() + 5
+        + title_->fontMetrics().horizontalAdvance(tab.title) + 4 + trailing->sizeHint().width() + 2;
     resize(std::clamp(natural, minimumWidth(), maximumWidth()), height);
     setFixedWidth(width());
     longPress_.setSingleShot(true);

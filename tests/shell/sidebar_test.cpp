@@ -1,0 +1,259 @@
+#include "providers/branding_provider.h"
+#include "providers/nav_order_provider.h"
+#include "providers/orders_providers.h"
+#include "providers/due_diligence_providers.h"
+#include "providers/staff_providers.h"
+#include "screens/shell/compact_rail.h"
+#include "screens/shell/full_sidebar.h"
+#include "screens/shell/nav_badges.h"
+#include "screens/shell/nav_tile.h"
+#include "screens/shell/shell_screen.h"
+#include "shell/shell_fixture.h"
+#include "support/wait.h"
+#include "widgets/drag_reorder_list.h"
+#include "widgets/material_icon.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using namespace ravelin::shell;
+using ravelin::test::await;
+using ravelin::test::processFor;
+using ravelin::test::processUntil;
+using ravelin::test::tap;
+
+namespace {
+
+struct Sidebar : test::ShellFixture {
+    FullSidebar* sidebar = nullptr;
+
+    void show()
+    {
+        sidebar = showShell()->sidebar();
+        ASSERT_NE(sidebar, nullptr);
+    }
+    QString text(const char* name) const
+    {
+        const QLabel* label = sidebar->findChild<QLabel*>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    // The labels of the sidebar's tiles from top to bottom.
+    QStringList tileLabels() const
+    {
+        QList<NavTile*> tiles = sidebar->findChildren<NavTile*>();
+        std::sort(tiles.begin(), tiles.end(), [](const NavTile* a, const NavTile* b) {
+            return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+        });
+        QStringList labels;
+        for (const NavTile* t : tiles) {
+            if (t->isVisibleTo(sidebar->window()))
+                labels.append(t->label()->text());
+        }
+        return labels;
+    }
+    QString firstRoleId()
+    {
+        processUntil([&] { return !container->read(appRolesProvider).valueOr({}).isEmpty(); });
+        for (const AppRole& role : container->read(appRolesProvider).valueOr({})) {
+            if (role.name == "Admin")
+                return role.id;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(Sidebar, TheUserChipShowsTheSelectedStaffUserAndSwitchesUser)
+{
+    show();
+    EXPECT_EQ(sidebar->findChild<QWidget*>("userChip"), nullptr) << "no staff users: no chip";
+
+    signIn();
+    const QString admin = firstRoleId();
+    ASSERT_FALSE(admin.isEmpty());
+    const AppUser ann{"u1", "Ann Marie Lee", AppUser::hashPin("1234"), admin, true, now};
+    await(container->notifier(appUsersProvider).save(ann));
+    ASSERT_TRUE(processUntil([&] { return sidebar->findChild<QWidget*>("userChip") != nullptr; }));
+    EXPECT_EQ(text("userInitials"), "?");
+    EXPECT_EQ(text("userName"), "No user selected");
+    EXPECT_EQ(text("userRole"), "<none>");
+
+    container->notifier(currentAppUserProvider).select(ann);
+    processFor(20);
+    EXPECT_EQ(text("userInitials"), "AL");
+    EXPECT_EQ(text("userName"), "Ann Marie Lee");
+    EXPECT_EQ(text("userRole"), "Admin");
+
+    AppUser roleless = ann;
+    roleless.name = "Bo";
+    roleless.roleId = "gone";
+    container->notifier(currentAppUserProvider).select(roleless);
+    processFor(20);
+    EXPECT_EQ(text("userInitials"), "B");
+    EXPECT_EQ(text("userRole"), "<none>");
+
+    auto* switchUser = sidebar->findChild<QToolButton*>("switchUser");
+    EXPECT_EQ(switchUser->toolTip(), "Switch user");
+    switchUser->click();
+    EXPECT_FALSE(container->read(currentAppUserProvider));
+}
+
+TEST_F(Sidebar, SyncAllDataShowsSyncingForEightHundredMilliseconds)
+{
+    show();
+    NavTile* sync = sidebar->tile("Sync all data");
+    ASSERT_NE(sync, nullptr);
+    tap(sync);
+    EXPECT_TRUE(sidebar->isSyncing());
+    processFor(10);
+    NavTile* syncing = sidebar->tile("Syncing…");
+    ASSERT_NE(syncing, nullptr);
+    EXPECT_FALSE(syncing->isEnabled());
+    tap(syncing);
+    EXPECT_TRUE(sidebar->isSyncing());
+    processFor(500);
+    EXPECT_TRUE(sidebar->isSyncing());
+    ASSERT_TRUE(processUntil([&] { return !sidebar->isSyncing(); }, 1000));
+    processFor(10);
+    EXPECT_NE(sidebar->tile("Sync all data"), nullptr);
+}
+
+TEST_F(Sidebar, LinksOpenTabsAndAnActiveTabOpensItsGroup)
+{
+    show();
+    sidebar->setGroupExpanded("Finance", true);
+    processFor(10);
+    tap(sidebar->tile("Bank"));
+    processFor(10);
+    EXPECT_EQ(activePath(), "/finance/bank");
+    EXPECT_TRUE(sidebar->tile("Bank")->isSelected());
+    EXPECT_TRUE(sidebar->isGroupExpanded("Finance"));
+
+    sidebar->setGroupExpanded("Finance", false);
+    tabs().openOrFocus("/orders");
+    processFor(10);
+    EXPECT_TRUE(sidebar->isGroupExpanded("Operations"));
+    EXPECT_FALSE(sidebar->isGroupExpanded("Finance"));
+    tabs().openOrFocus("/finance/vat");
+    processFor(10);
+    EXPECT_TRUE(sidebar->isGroupExpanded("Finance")) << "collapsed by hand, opened by becoming active";
+    EXPECT_FALSE(sidebar->isGroupExpanded("Operations"));
+
+    // The Suppliers link is also active on its sub-routes.
+    tabs().openOrFocus("/suppliers/orders");
+    processFor(10);
+    EXPECT_TRUE(sidebar->tile("Suppliers") && sidebar->tile("Purchase Orders"));
+    int selected = 0;
+    for (const NavTile* t : sidebar->findChildren<NavTile*>())
+        selected += t->isSelected() && (t->label()->text() == "Suppliers" || t->label()->text() == "Purchase Orders");
+    EXPECT_EQ(selected, 2);
+}
+
+TEST_F(Sidebar, TheCustomiseViewReordersByDragAndTheOrderSurvivesARestart)
+{
+    show();
+    tap(sidebar->tile("Customise layout"));
+    processFor(10);
+    ASSERT_TRUE(sidebar->isCustomising());
+    auto* top = sidebar->findChild<ui::DragReorderList*>("topReorderList");
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->rowCount(), 7);
+    // Drag Finance (the fifth row) by its handle to above Dashboard.
+    QWidget* handle = top->handle(4);
+    test::press(handle, QPoint(4, 4));
+    test::release(handle, handle->mapFrom(top, QPoint(10, 1)));
+    processFor(10);
+    EXPECT_EQ(container->read(navOrderProvider).topOrder,
+        QStringList({"Finance", "/", "Operations", "Suppliers", "Stock", "Staff", "Admin"}));
+
+    // A child moved inside its group.
+    ui::DragReorderList* staff = nullptr;
+    for (auto* list : sidebar->findChildren<ui::DragReorderList*>("groupReorderList")) {
+        if (list->property("group") == "Staff")
+            staff = list;
+    }
+    ASSERT_NE(staff, nullptr);
+    QWidget* hours = staff->handle(0);
+    test::press(hours, QPoint(4, 4));
+    test::release(hours, hours->mapFrom(staff, QPoint(10, staff->height() - 1)));
+    processFor(10);
+    EXPECT_EQ(container->read(navOrderProvider).groupOrders.value("Staff"),
+        QStringList({"/staff/roster", "/staff/holiday", "/staff/hours"}));
+
+    sidebar = nullptr;
+    restart();
+    show();
+    const QStringList labels = tileLabels();
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_EQ(labels[0], "Finance");
+    EXPECT_EQ(labels[1], "Dashboard");
+    EXPECT_EQ(container->read(navOrderProvider).groupOrders.value("Staff").first(), "/staff/roster");
+}
+
+TEST_F(Sidebar, BarTabModeListsBarTabsThenTheFooterWithSettingsLast)
+{
+    setBarTabMode(true);
+    restart();
+    show();
+    processFor(20);
+    EXPECT_EQ(tileLabels(), QStringList({"Bar Tabs", "Sync all data", "Settings"}));
+    EXPECT_EQ(sidebar->tile("Customise layout"), nullptr);
+}
+
+TEST_F(Sidebar, CountsShowAsBadgesInTheSidebarRailAndStrip)
+{
+    extra = {state::overrideWithValue(unfulfilledOrdersCountProvider, 12),
+        state::overrideWithValue(complianceActionCountProvider, 2)};
+    restart();
+    show();
+    sidebar->setGroupExpanded("Operations", true);
+    sidebar->setGroupExpanded("Suppliers", true);
+    processFor(10);
+    EXPECT_EQ(sidebar->tile("Orders")->icon()->badgeText(), "12");
+    EXPECT_FALSE(sidebar->tile("Orders")->icon()->badgeColor().isValid()) << "the usual badge colour";
+    EXPECT_EQ(sidebar->tile("Due Diligence")->icon()->badgeText(), "2");
+    EXPECT_EQ(sidebar->tile("Due Diligence")->icon()->badgeColor(), kOrangeBadge);
+    EXPECT_EQ(sidebar->tile("Sales")->icon()->badgeText(), "") << "a count of 0 shows no badge";
+}
+
+TEST_F(Sidebar, ARailGroupOpensASheetOfItsLinks)
+{
+    ShellScreen* shell = showShell(480, 700);
+    ASSERT_NE(shell->rail(), nullptr);
+    QWidget* finance = shell->rail()->cell("Finance");
+    ASSERT_NE(finance, nullptr);
+    tap(finance);
+    auto* sheet = qobject_cast<RailGroupSheet*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(processUntil([&] {
+        sheet = qobject_cast<RailGroupSheet*>(QApplication::activeModalWidget());
+        return sheet != nullptr;
+    }));
+    EXPECT_LE(sheet->height(), int(700 * 0.7) + 1);
+    NavTile* bank = nullptr;
+    for (NavTile* t : sheet->findChildren<NavTile*>()) {
+        if (t->label()->text() == "Bank")
+            bank = t;
+    }
+    ASSERT_NE(bank, nullptr);
+    tap(bank);
+    processFor(20);
+    EXPECT_EQ(activePath(), "/finance/bank");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(shell->rail()->cell("Finance")->property("active").toBool());
+    tap(shell->rail()->cell("Dashboard"));
+    EXPECT_EQ(activePath(), "/");
+}
+
+TEST_F(Sidebar, AnUnreadableLogoLeavesTheShopNameAlone)
+{
+    container->notifier(brandingProvider).set({QStringLiteral("The Still Room"), dir.filePath("missing.png")});
+    show();
+    processFor(10);
+    EXPECT_EQ(text("shopName"), "The Still Room");
+    EXPECT_EQ(sidebar->findChild<QLabel*>("brandingLogo"), nullptr);
+}
