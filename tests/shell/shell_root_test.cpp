@@ -1,0 +1,82 @@
+#include "app/main_window.h"
+#include "app/ravelin_app.h"
+#include "platform/box_store.h"
+#include "providers/tab_manager_provider.h"
+#include "screens/auth/user_management_screen.h"
+#include "screens/shell/content_area.h"
+#include "screens/shell/shell_screen.h"
+#include "screens/shell/tab_chip.h"
+#include "screens/shell/tab_strip.h"
+#include "shell/shell_fixture.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processFor;
+using ravelin::test::processUntil;
+
+namespace {
+
+struct ShellInRoot : test::ShellFixture {
+    std::unique_ptr<app::MainWindow> mainWindow;
+    std::unique_ptr<app::RavelinApp> root;
+
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        for (const QStringView name : platform::kStartupBoxes)
+            await(boxes.open(name.toString()));
+        signIn();
+        mainWindow = std::make_unique<app::MainWindow>();
+        root = std::make_unique<app::RavelinApp>(*container, *mainWindow, app::RavelinApp::Options{60'000});
+        mainWindow->show();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        mainWindow.reset();
+        ShellFixture::TearDown();
+    }
+    bool reaches(const QString& location)
+    {
+        return processUntil([&] { return root->router().location() == location; });
+    }
+    shell::ShellScreen* shellScreen() { return qobject_cast<shell::ShellScreen*>(root->currentPage()); }
+};
+
+} // namespace
+
+TEST_F(ShellInRoot, ShellRoutesAreTabsOfOneShellAndTheRouterNamesTheActiveTab)
+{
+    ASSERT_TRUE(reaches("/"));
+    shell::ShellScreen* shell = shellScreen();
+    ASSERT_NE(shell, nullptr);
+
+    root->router().go("/admin/users");
+    ASSERT_TRUE(processUntil([&] { return activePath() == "/admin/users"; }));
+    EXPECT_EQ(shellScreen(), shell) << "the same shell";
+    EXPECT_EQ(tabState().activeTab()->title, "Users & Roles");
+    auto* users = qobject_cast<auth::UserManagementScreen*>(shell->contentArea()->screen(tabState().activeTabId));
+    ASSERT_NE(users, nullptr) << "the real user management screen";
+    EXPECT_TRUE(users->isVisible());
+
+    // Activating a chip moves the router.
+    test::tap(shell->tabStrip()->chips().first());
+    EXPECT_TRUE(reaches("/"));
+
+    // A route only the registry knows opens its tab inside the shell.
+    root->router().go("/advent");
+    ASSERT_TRUE(processUntil([&] { return activePath() == "/advent"; }));
+    EXPECT_EQ(shellScreen(), shell);
+
+    // A full-window page covers the shell; coming back shows the tab that was active.
+    root->router().go("/customer-display");
+    ASSERT_TRUE(reaches("/customer-display"));
+    EXPECT_EQ(shellScreen(), nullptr);
+    root->router().go("/");
+    EXPECT_TRUE(reaches("/advent"));
+    ASSERT_NE(shellScreen(), nullptr);
+    EXPECT_EQ(paths(), QStringList({"/", "/admin/users", "/advent"}));
+}
