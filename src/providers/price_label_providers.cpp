@@ -2,6 +2,7 @@
 
 namespace ravelin {
 
-const state::Provider<int> pendingPriceLabelCountProvider(QStringLiteral("pendingPriceLabelCountProvider"), [](state::Ref&) { return 0; });
+const state::Provider<int> pendingPriceLabelCountProvider(
+    QStringLiteral("pendingPriceLabelCountProvider"), [](state::Ref&) { return 0; });
 
 } // namespace ravelin

@@ -2,6 +2,7 @@
 
 namespace ravelin {
 
-const state::Provider<bool> isTestBuildProvider(QStringLiteral("isTestBuildProvider"), [](state::Ref&) { return false; });
+const state::Provider<bool> isTestBuildProvider(
+    QStringLiteral("isTestBuildProvider"), [](state::Ref&) { return false; });
 
 } // namespace ravelin

@@ -354,3 +354,21 @@ TEST_F(Shell, TheCustomerDisplayPublisherRunsWhileTheShellIsShown)
     processFor(20);
     EXPECT_FALSE(container->exists(customerDisplayPublisherProvider));
 }
+
+TEST_F(Shell, AScreenMayRenameItsOwnTabWhileItIsBuilt)
+{
+    int built = 0;
+    pages.add("/suppliers/orders/:orderId", [this, &built](const app::PageContext& c) {
+        ++built;
+        EXPECT_FALSE(c.tabId.isEmpty());
+        tabs().renameTab(c.tabId, "PO " + c.match.params.value("orderId"));
+        return new QWidget;
+    });
+    ShellScreen* shell = showShell();
+    tabs().openOrFocus("/suppliers/orders/o-17");
+    processFor(20);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(tabState().activeTab()->title, "PO o-17");
+    EXPECT_EQ(shell->tabStrip()->chips().last()->tab().title, "PO o-17");
+    EXPECT_NE(shell->contentArea()->screen(tabState().activeTabId), nullptr);
+}

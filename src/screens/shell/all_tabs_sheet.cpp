@@ -74,7 +74,8 @@ void AllTabsSheet::rebuild()
             close->setAutoRaise(true);
             close->setIcon(ui::materialIcon(QStringLiteral("close"), palette().color(QPalette::WindowText), 18));
             connect(close, &QToolButton::clicked, this, [this, id = tab.id] {
-                platform::startDetached(container_.notifier(tabManagerProvider).closeTab(id), QStringLiteral("close-tab"));
+                platform::startDetached(
+                    container_.notifier(tabManagerProvider).closeTab(id), QStringLiteral("close-tab"));
             });
             row->addTrailing(close);
         }

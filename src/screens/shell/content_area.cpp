@@ -84,7 +84,23 @@ QWidget* ContentArea::screen(const QString& tabId) const
 
 void ContentArea::sync()
 {
-    const TabManagerState& state = container_.read(tabManagerProvider);
+    // A screen may change the tabs while it is being built (renaming its own tab):
+    // that change is taken in once the current pass is done.
+    if (syncing_) {
+        syncAgain_ = true;
+        return;
+    }
+    syncing_ = true;
+    do {
+        syncAgain_ = false;
+        syncOnce();
+    } while (syncAgain_);
+    syncing_ = false;
+}
+
+void ContentArea::syncOnce()
+{
+    const TabManagerState state = container_.read(tabManagerProvider);
     const QSet<QString> keys = container_.read(currentPermissionsProvider);
     QSet<QString> open;
     for (const AppTab& tab : state.tabs)
@@ -99,10 +115,11 @@ void ContentArea::sync()
         it = frames_.erase(it);
     }
     for (const AppTab& tab : state.tabs) {
-        ui::TabFocus*& f = frames_[tab.id];
+        ui::TabFocus* f = frames_.value(tab.id);
         if (!f) {
             f = new ui::TabFocus(tab.id, this);
             f->hide();
+            frames_.insert(tab.id, f);
         }
         const bool permitted = canSeeTab(tab.path, keys);
         const auto kind = kinds_.constFind(tab.id);

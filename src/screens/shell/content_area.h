@@ -55,6 +55,7 @@ protected:
 private:
     enum class ViewKind { Screen, Empty, NoAccess };
     void sync();
+    void syncOnce();
     void arrange();
 
     state::ProviderContainer& container_;
@@ -62,6 +63,8 @@ private:
     QHash<QString, ui::TabFocus*> frames_;
     QHash<QString, ViewKind> kinds_;
     SplitHandle* handle_ = nullptr;
+    bool syncing_ = false;
+    bool syncAgain_ = false;
     std::vector<state::Subscription> watches_;
 };
 

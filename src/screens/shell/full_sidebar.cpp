@@ -240,8 +240,8 @@ void FullSidebar::buildNormal(QVBoxLayout* list, QVBoxLayout* footer)
     if (!users.isEmpty())
         footer->addWidget(userChip());
 
-    auto* sync = new NavTile(QStringLiteral("sync"), syncing_ ? QStringLiteral("Syncing…") : QStringLiteral("Sync all data"),
-        footer_);
+    const QString syncText = syncing_ ? QStringLiteral("Syncing…") : QStringLiteral("Sync all data");
+    auto* sync = new NavTile(QStringLiteral("sync"), syncText, footer_);
     sync->setObjectName(QStringLiteral("syncTile"));
     if (syncing_) {
         auto* progress = new QProgressBar(sync);

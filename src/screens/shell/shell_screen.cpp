@@ -102,7 +102,8 @@ ShellScreen::ShellScreen(
     watches_.push_back(container_.listen(
         sidebarCollapsedProvider, [this](const auto&, const auto&) { updateLayout(true); }, false, this));
     // The till's publisher runs for as long as the shell is shown.
-    watches_.push_back(container_.listen(customerDisplayPublisherProvider, [](const auto&, const auto&) {}, false, this));
+    watches_.push_back(
+        container_.listen(customerDisplayPublisherProvider, [](const auto&, const auto&) {}, false, this));
     updateLayout(false);
 }
 

@@ -74,7 +74,8 @@ TabChip::TabChip(const AppTab& tab, bool active, bool split, bool compact, int h
         close_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px; border-radius: 7px; }"
                                              " QToolButton:pressed { background: palette(mid); }"));
         connect(close_, &QToolButton::clicked, this, [this] {
-            platform::startDetached(container_.notifier(tabManagerProvider).closeTab(tab_.id), QStringLiteral("close-tab"));
+            platform::startDetached(
+                container_.notifier(tabManagerProvider).closeTab(tab_.id), QStringLiteral("close-tab"));
         });
         layout->addWidget(close_);
     }
