@@ -10,16 +10,16 @@ namespace {
 
 state::NotifierProvider<Setting<bool>> flag(const char* name, const char* key)
 {
-    SettingSpec<bool> spec{QString::fromLatin1(key), false, false,
+    SettingRules<bool> rules{QString::fromLatin1(key), false, false,
         [](const Preferences& p, const QString& k) { return p.getBool(k); },
         [](Preferences& p, const QString& k, const bool& v) { p.setBool(k, v); }, {}, {}};
     return state::NotifierProvider<Setting<bool>>(
-        QString::fromLatin1(name), [spec](state::Ref&) { return std::make_unique<Setting<bool>>(spec); });
+        QString::fromLatin1(name), [rules](state::Ref&) { return std::make_unique<Setting<bool>>(rules); });
 }
 
 state::NotifierProvider<Setting<std::optional<QString>>> pairing(const char* name, const char* key)
 {
-    SettingSpec<std::optional<QString>> spec{QString::fromLatin1(key), std::nullopt, false,
+    SettingRules<std::optional<QString>> rules{QString::fromLatin1(key), std::nullopt, false,
         [](const Preferences& p, const QString& k) { return std::optional<std::optional<QString>>(p.getString(k)); },
         [](Preferences& p, const QString& k, const std::optional<QString>& v) {
             if (v)
@@ -29,7 +29,7 @@ state::NotifierProvider<Setting<std::optional<QString>>> pairing(const char* nam
         },
         {}, {}};
     return state::NotifierProvider<Setting<std::optional<QString>>>(QString::fromLatin1(name),
-        [spec](state::Ref&) { return std::make_unique<Setting<std::optional<QString>>>(spec); });
+        [rules](state::Ref&) { return std::make_unique<Setting<std::optional<QString>>>(rules); });
 }
 
 } // namespace

@@ -14,27 +14,27 @@ namespace {
 enum class Sharing { Pushed, Device };
 
 template <typename N, typename T>
-state::NotifierProvider<N> provider(const char* name, SettingSpec<T> spec)
+state::NotifierProvider<N> provider(const char* name, SettingRules<T> rules)
 {
     return state::NotifierProvider<N>(
-        QString::fromLatin1(name), [spec = std::move(spec)](state::Ref&) { return std::make_unique<N>(spec); });
+        QString::fromLatin1(name), [rules = std::move(rules)](state::Ref&) { return std::make_unique<N>(rules); });
 }
 
-SettingSpec<bool> flag(const char* key, bool defaultValue, Sharing sharing)
+SettingRules<bool> flag(const char* key, bool defaultValue, Sharing sharing)
 {
     return {QString::fromLatin1(key), defaultValue, sharing == Sharing::Pushed,
         [](const Preferences& p, const QString& k) { return p.getBool(k); },
         [](Preferences& p, const QString& k, const bool& v) { p.setBool(k, v); }, {}, {}};
 }
 
-SettingSpec<qint64> integer(const char* key, qint64 defaultValue, Sharing sharing)
+SettingRules<qint64> integer(const char* key, qint64 defaultValue, Sharing sharing)
 {
     return {QString::fromLatin1(key), defaultValue, sharing == Sharing::Pushed,
         [](const Preferences& p, const QString& k) { return p.getInt(k); },
         [](Preferences& p, const QString& k, const qint64& v) { p.setInt(k, v); }, {}, {}};
 }
 
-SettingSpec<double> decimal(const char* key, double defaultValue, Sharing sharing)
+SettingRules<double> decimal(const char* key, double defaultValue, Sharing sharing)
 {
     return {QString::fromLatin1(key), defaultValue, sharing == Sharing::Pushed,
         [](const Preferences& p, const QString& k) { return p.getDouble(k); },
@@ -43,27 +43,27 @@ SettingSpec<double> decimal(const char* key, double defaultValue, Sharing sharin
 
 enum class Trim { Yes, No };
 
-SettingSpec<QString> text(const char* key, Trim trim, Sharing sharing)
+SettingRules<QString> text(const char* key, Trim trim, Sharing sharing)
 {
-    SettingSpec<QString> spec{QString::fromLatin1(key), QString(), sharing == Sharing::Pushed,
+    SettingRules<QString> rules{QString::fromLatin1(key), QString(), sharing == Sharing::Pushed,
         [](const Preferences& p, const QString& k) { return std::optional<QString>(p.getString(k).value_or(QString())); },
         [](Preferences& p, const QString& k, const QString& v) { p.setString(k, v); }, {}, {}};
     if (trim == Trim::Yes)
-        spec.normalise = [](QString v) { return v.trimmed(); };
-    return spec;
+        rules.normalise = [](QString v) { return v.trimmed(); };
+    return rules;
 }
 
 // The stock-take family always hands its value on; the mirror keeps only the keys
 // it shares.
-SettingSpec<QString> stockTakeText(const char* key)
+SettingRules<QString> stockTakeText(const char* key)
 {
-    SettingSpec<QString> spec = text(key, Trim::Yes, Sharing::Pushed);
-    return spec;
+    SettingRules<QString> rules = text(key, Trim::Yes, Sharing::Pushed);
+    return rules;
 }
 
-SettingSpec<bool> stockTakeFlag(const char* key) { return flag(key, false, Sharing::Pushed); }
+SettingRules<bool> stockTakeFlag(const char* key) { return flag(key, false, Sharing::Pushed); }
 
-SettingSpec<std::optional<QString>> locationId(const char* key)
+SettingRules<std::optional<QString>> locationId(const char* key)
 {
     return {QString::fromLatin1(key), std::nullopt, true,
         [](const Preferences& p, const QString& k) {
@@ -130,9 +130,9 @@ const state::NotifierProvider<FlagSetting> tipPromptEnabledProvider =
 const state::NotifierProvider<IntegerSetting> loyaltyEarnRateProvider =
     provider<IntegerSetting>("loyaltyEarnRateProvider", integer("loyalty_earn_rate", 1, Sharing::Pushed));
 const state::NotifierProvider<IntegerSetting> scanPauseMillisecondsProvider = [] {
-    SettingSpec<qint64> spec = integer("pos_scan_pause_ms", 1000, Sharing::Device);
-    spec.normalise = [](qint64 v) { return std::max<qint64>(v, 0); };
-    return provider<IntegerSetting>("scanPauseMillisecondsProvider", spec);
+    SettingRules<qint64> rules = integer("pos_scan_pause_ms", 1000, Sharing::Device);
+    rules.normalise = [](qint64 v) { return std::max<qint64>(v, 0); };
+    return provider<IntegerSetting>("scanPauseMillisecondsProvider", rules);
 }();
 const state::NotifierProvider<TextSetting> stripeLocationIdProvider =
     provider<TextSetting>("stripeLocationIdProvider", text("stripe_location_id", Trim::No, Sharing::Pushed));
@@ -155,19 +155,19 @@ const state::NotifierProvider<FlagSetting> autoPrintReceiptProvider =
 const state::NotifierProvider<FlagSetting> barTabModeProvider =
     provider<FlagSetting>("barTabModeProvider", flag("bar_tab_mode", false, Sharing::Pushed));
 const state::NotifierProvider<TextSetting> barMenuPaperSizeProvider = [] {
-    SettingSpec<QString> spec = text("bar_menu_paper_size", Trim::No, Sharing::Pushed);
-    spec.defaultValue = QStringLiteral("A5");
-    spec.load = [](const Preferences& p, const QString& k) -> std::optional<QString> {
+    SettingRules<QString> rules = text("bar_menu_paper_size", Trim::No, Sharing::Pushed);
+    rules.defaultValue = QStringLiteral("A5");
+    rules.load = [](const Preferences& p, const QString& k) -> std::optional<QString> {
         const auto v = p.getString(k);
         return v && (*v == QLatin1String("A4") || *v == QLatin1String("A5")) ? v : std::nullopt;
     };
-    spec.normalise = [](QString v) { return v == QLatin1String("A4") ? v : QStringLiteral("A5"); };
-    return provider<TextSetting>("barMenuPaperSizeProvider", spec);
+    rules.normalise = [](QString v) { return v == QLatin1String("A4") ? v : QStringLiteral("A5"); };
+    return provider<TextSetting>("barMenuPaperSizeProvider", rules);
 }();
 
 const state::NotifierProvider<BrindleBarModeNotifier> brindleBarModeProvider = provider<BrindleBarModeNotifier>(
     "brindleBarModeProvider",
-    SettingSpec<BrindleBarMode>{QStringLiteral("brindleBarMode"), BrindleBarMode::nonBrindleBar, false,
+    SettingRules<BrindleBarMode>{QStringLiteral("brindleBarMode"), BrindleBarMode::nonBrindleBar, false,
         [](const Preferences& p, const QString& k) {
             return std::optional<BrindleBarMode>(BrindleBarMode(std::clamp<qint64>(p.getInt(k).value_or(0), 0, 2)));
         },
@@ -202,7 +202,7 @@ const state::NotifierProvider<TextSetting> businessAddressProvider =
 
 const state::NotifierProvider<AppThemeModeNotifier> appThemeModeProvider = provider<AppThemeModeNotifier>(
     "appThemeModeProvider",
-    SettingSpec<AppThemeMode>{QStringLiteral("app_theme_mode"), AppThemeMode::system, false,
+    SettingRules<AppThemeMode>{QStringLiteral("app_theme_mode"), AppThemeMode::system, false,
         [](const Preferences& p, const QString& k) -> std::optional<AppThemeMode> {
             const auto stored = p.getString(k);
             if (!stored)

@@ -25,7 +25,7 @@ void recordSettingFailure(const QString& key);
 // loads and how a new one is normalised and stored, and whether a change is pushed to
 // the store configuration.
 template <typename T>
-struct SettingSpec {
+struct SettingRules {
     QString key;
     T defaultValue{};
     bool pushes = false;
@@ -43,26 +43,26 @@ struct SettingSpec {
 template <typename T>
 class Setting : public state::Notifier<T> {
 public:
-    explicit Setting(SettingSpec<T> spec) : spec_(std::move(spec)) {}
+    explicit Setting(SettingRules<T> rules) : rules_(std::move(rules)) {}
 
-    const QString& key() const { return spec_.key; }
+    const QString& key() const { return rules_.key; }
 
     T build(state::Ref& ref) override
     {
         container_ = &ref.container();
         ++generation_;
-        return spec_.defaultValue;
+        return rules_.defaultValue;
     }
 
     void set(T value)
     {
-        if (spec_.normalise)
-            value = spec_.normalise(std::move(value));
+        if (rules_.normalise)
+            value = rules_.normalise(std::move(value));
         this->setState(value);
         if (!storeValue(value))
             return;
-        if (spec_.pushes)
-            pushValue(spec_.pushValue ? spec_.pushValue(value) : QVariant::fromValue(value));
+        if (rules_.pushes)
+            pushValue(rules_.pushValue ? rules_.pushValue(value) : QVariant::fromValue(value));
     }
 
 protected:
@@ -77,25 +77,25 @@ protected:
     std::optional<T> loadValue() const
     {
         try {
-            return spec_.load(detail::settingPreferences(*container_), spec_.key);
+            return rules_.load(detail::settingPreferences(*container_), rules_.key);
         } catch (...) {
-            detail::recordSettingFailure(spec_.key);
+            detail::recordSettingFailure(rules_.key);
             return std::nullopt;
         }
     }
     bool storeValue(const T& value) const
     {
         try {
-            spec_.store(detail::settingPreferences(*container_), spec_.key, value);
+            rules_.store(detail::settingPreferences(*container_), rules_.key, value);
             return true;
         } catch (...) {
-            detail::recordSettingFailure(spec_.key);
+            detail::recordSettingFailure(rules_.key);
             return false;
         }
     }
-    void pushValue(const QVariant& value) const { detail::pushSetting(*container_, spec_.key, value); }
+    void pushValue(const QVariant& value) const { detail::pushSetting(*container_, rules_.key, value); }
 
-    SettingSpec<T> spec_;
+    SettingRules<T> rules_;
     state::ProviderContainer* container_ = nullptr;
     int generation_ = 0;
 };
