@@ -2,12 +2,14 @@
 
 #include "models/app_permission.h"
 #include "platform/detached_task.h"
+#include "platform/error.h"
 #include "platform/ids.h"
 #include "providers/staff_providers.h"
 #include "services/user_management_rules.h"
 #include "widgets/busy_button.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/form_field.h"
+#include "widgets/transient_message.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -181,7 +183,17 @@ QCoro::Task<> RoleEditSheet::save()
     // current defaults: the next start adds only keys introduced after them.
     if (record.isSystem)
         record.defaultsVersion = std::max(role_->defaultsVersion.value_or(0), AppPermission::kDefaultsVersion);
-    co_await container.notifier(appRolesProvider).save(record);
+    try {
+        co_await container.notifier(appRolesProvider).save(record);
+    } catch (...) {
+        // The sheet stays open with what was typed, so the save can be tried again.
+        if (self) {
+            self->save_->setBusy(false);
+            ui::showTransientMessage(self, QStringLiteral("Save failed: ") + errorMessage(std::current_exception()),
+                ui::MessageTone::Error);
+        }
+        co_return;
+    }
     if (self)
         self->accept();
 }
@@ -201,7 +213,14 @@ QCoro::Task<> RoleEditSheet::remove()
 {
     QPointer self(this);
     state::ProviderContainer& container = container_;
-    co_await container.notifier(appRolesProvider).remove(role_->id);
+    try {
+        co_await container.notifier(appRolesProvider).remove(role_->id);
+    } catch (...) {
+        if (self)
+            ui::showTransientMessage(self, QStringLiteral("Delete failed: ") + errorMessage(std::current_exception()),
+                ui::MessageTone::Error);
+        co_return;
+    }
     if (self)
         self->accept();
 }

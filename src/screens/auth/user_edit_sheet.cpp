@@ -2,6 +2,7 @@
 
 #include "models/pin_hash.h"
 #include "platform/detached_task.h"
+#include "platform/error.h"
 #include "platform/ids.h"
 #include "providers/device_providers.h"
 #include "providers/staff_providers.h"
@@ -200,7 +201,17 @@ QCoro::Task<> UserEditSheet::save(QString pin)
     else
         record.pinHash = co_await PinHash::makeInBackground(pin);
     record.lastUpdated = container.read(clockProvider)();
-    co_await container.notifier(appUsersProvider).save(record);
+    try {
+        co_await container.notifier(appUsersProvider).save(record);
+    } catch (...) {
+        // The sheet stays open with what was typed, so the save can be tried again.
+        if (self) {
+            self->save_->setBusy(false);
+            ui::showTransientMessage(self, QStringLiteral("Save failed: ") + errorMessage(std::current_exception()),
+                ui::MessageTone::Error);
+        }
+        co_return;
+    }
     if (self)
         self->accept();
 }
@@ -220,7 +231,14 @@ QCoro::Task<> UserEditSheet::remove()
 {
     QPointer self(this);
     state::ProviderContainer& container = container_;
-    co_await container.notifier(appUsersProvider).remove(user_->id);
+    try {
+        co_await container.notifier(appUsersProvider).remove(user_->id);
+    } catch (...) {
+        if (self)
+            ui::showTransientMessage(self, QStringLiteral("Delete failed: ") + errorMessage(std::current_exception()),
+                ui::MessageTone::Error);
+        co_return;
+    }
     if (self)
         self->accept();
 }

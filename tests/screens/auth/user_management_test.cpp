@@ -2,7 +2,9 @@
 
 #include "models/app_permission.h"
 #include "models/pin_hash.h"
+#include "providers/repository_providers.h"
 #include "providers/staff_providers.h"
+#include "repositories/firestore_app_user_repository.h"
 #include "screens/auth/role_edit_sheet.h"
 #include "screens/auth/user_edit_sheet.h"
 #include "screens/auth/user_management_screen.h"
@@ -11,6 +13,7 @@
 #include "widgets/busy_button.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -34,12 +37,15 @@ protected:
     void SetUp() override
     {
         SignedInStore::SetUp();
+        if (std::vector<state::ProviderOverride> extra = overrides(); !extra.empty())
+            start(std::move(extra));
         signIn();
         screen = new auth::UserManagementScreen(*container);
         window.setCentralWidget(screen);
         window.show();
         ASSERT_TRUE(processUntil([&] { return roles().size() == 6; }));
     }
+    virtual std::vector<state::ProviderOverride> overrides() { return {}; }
     QList<AppUser> users() { return container->read(appUsersProvider).valueOr({}); }
     QList<AppRole> roles() { return container->read(appRolesProvider).valueOr({}); }
     std::optional<AppUser> userNamed(const QString& name)
@@ -137,6 +143,36 @@ TEST_F(UserManagement, AddingAUserStoresTheNameTrimmedTheRoleAndASaltedPin)
     EXPECT_TRUE(texts.contains("Ann Lee"));
     EXPECT_TRUE(texts.contains("Admin"));
     EXPECT_TRUE(texts.contains("Active"));
+}
+
+// The staff users' writes go to a store whose file cannot be opened.
+class UserManagementWithFailingWrites : public UserManagement {
+protected:
+    std::vector<state::ProviderOverride> overrides() override
+    {
+        QDir().mkpath(dir.filePath("unusable.sqlite"));
+        auto broken = std::make_shared<platform::LocalDocumentStore>(dir.filePath("unusable.sqlite"));
+        return {state::overrideProvider(appUserRepositoryProvider,
+            std::function<std::shared_ptr<FirestoreAppUserRepository>(state::Ref&)>(
+                [broken](state::Ref&) { return std::make_shared<FirestoreAppUserRepository>(broken, kStoreId); }))};
+    }
+};
+
+TEST_F(UserManagementWithFailingWrites, AFailedSaveIsShownAndLeavesTheSheetOpenToTryAgain)
+{
+    QPointer<auth::UserEditSheet> sheet = userSheet(std::nullopt);
+    ASSERT_TRUE(sheet);
+    test::type(sheet->nameField(), "Ann Lee");
+    sheet->roleBox()->setCurrentIndex(sheet->roleBox()->findText("Admin"));
+    emit sheet->roleBox()->activated(sheet->roleBox()->currentIndex());
+    test::type(sheet->pinField(), "123456");
+    test::type(sheet->confirmField(), "123456");
+    sheet->saveButton()->click();
+    ASSERT_TRUE(processUntil([&] { return sheet && !sheet->saveButton()->isBusy(); }));
+    const QStringList messages = test::transientMessages(sheet);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Save failed: ")) << messages[0].toStdString();
+    EXPECT_EQ(sheet->nameField()->text(), "Ann Lee");
 }
 
 TEST_F(UserManagement, EditingWithoutChangingThePinKeepsItsStoredForm)
