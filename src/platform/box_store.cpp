@@ -1,6 +1,7 @@
 #include "platform/box_store.h"
 
 #include "platform/box_p.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -74,9 +75,15 @@ void checkSound(SqliteDatabase& db, const QString& name)
 }
 
 // One attempt: checks the file before anything is written to it, then switches it to
-// write-ahead logging with full sync.
+// write-ahead logging with full sync. The file and its journals are the account's alone.
 SqliteDatabase openChecked(const QString& path, const QString& name)
 {
+    try {
+        makePrivateDatabase(path);
+    } catch (const Error& e) {
+        throw BoxOpenError(QStringLiteral("The local box \"%1\" could not be opened: %2").arg(name, e.message()),
+                           BoxOpenError::Kind::Other);
+    }
     try {
         SqliteDatabase db(path);
         db.setBusyTimeout(kOpeningBusyTimeout);
@@ -136,9 +143,11 @@ void BoxStore::init(const QString& homeFolder)
     if (homeFolder.isEmpty())
         throw BoxError(QStringLiteral("The local boxes have no home folder"));
     const QString folder = QDir(homeFolder).filePath(QStringLiteral("Ravelin"));
-    if (!QDir().mkpath(folder))
-        throw BoxError(
-            QStringLiteral("The folder of the local boxes could not be created: %1").arg(QDir::toNativeSeparators(folder)));
+    try {
+        makePrivateFolder(folder);
+    } catch (const Error& e) {
+        throw BoxError(QStringLiteral("The folder of the local boxes could not be prepared: %1").arg(e.message()));
+    }
     folder_ = QDir::cleanPath(folder);
 }
 

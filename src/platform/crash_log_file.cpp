@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 
 #include <QDebug>
 #include <QDir>
@@ -74,6 +75,7 @@ void CrashLogFile::init()
         if (folder.isEmpty())
             throw Error(QStringLiteral("the application support folder could not be found"));
         path_ = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("crash_log.txt")));
+        makePrivateFile(*path_);
         write(QStringLiteral("--- session start (") + operatingSystemName() + QStringLiteral(") ---"));
     } catch (const std::exception& e) {
         path_.reset();
@@ -128,7 +130,8 @@ void CrashLogFile::write(const QString& text)
         (u'[' + crashLogTimestamp(QDateTime::currentDateTime()) + QStringLiteral("] ") + redactor_.redact(text) + u'\n')
             .toUtf8();
     QFile file(*path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A log removed while the program runs comes back readable by this account only.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw Error(QStringLiteral("could not open %1: %2").arg(*path_, file.errorString()));
     if (file.write(entry) != entry.size() || !file.flush() || !syncToDisk(file))
         throw Error(QStringLiteral("could not write to %1: %2").arg(*path_, file.errorString()));

@@ -1,5 +1,9 @@
 #include "platform/paths.h"
 
+#include "platform/error.h"
+#include "platform/private_files.h"
+
+#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -16,9 +20,25 @@ QString ensured(QStandardPaths::StandardLocation location)
     return QDir::cleanPath(path);
 }
 
+// The application's own folders are readable by this account only. One that cannot be
+// made so is still used, with a warning on the debug output.
+QString ensuredPrivate(QStandardPaths::StandardLocation location)
+{
+    const QString path = ensured(location);
+    if (!path.isEmpty()) {
+        try {
+            makePrivateFolder(path);
+        } catch (const Error& e) {
+            qWarning().noquote() << e.message();
+        }
+    }
+    return path;
+}
+
 } // namespace
 
-QString applicationSupportDir() { return ensured(QStandardPaths::AppDataLocation); }
+QString applicationSupportDir() { return ensuredPrivate(QStandardPaths::AppDataLocation); }
+QString applicationConfigDir() { return ensuredPrivate(QStandardPaths::AppConfigLocation); }
 QString documentsDir() { return ensured(QStandardPaths::DocumentsLocation); }
 QString downloadsDir() { return ensured(QStandardPaths::DownloadLocation); }
 QString temporaryDir() { return ensured(QStandardPaths::TempLocation); }

@@ -5,8 +5,10 @@
 namespace ravelin::platform {
 
 // The standard folders of this user. Each is created on first use; an empty text
-// means the folder could not be found or made.
+// means the folder could not be found or made. The application's own folders (support
+// and configuration) are readable by this account only.
 QString applicationSupportDir();
+QString applicationConfigDir();
 QString documentsDir();
 QString downloadsDir();
 QString temporaryDir();

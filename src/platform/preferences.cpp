@@ -1,6 +1,8 @@
 #include "platform/preferences.h"
 
 #include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace ravelin::platform {
 
@@ -34,7 +35,8 @@ Preferences::~Preferences() = default;
 
 QString Preferences::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/preferences.ini");
+    const QString folder = applicationConfigDir();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/preferences.ini");
 }
 
 QString Preferences::filePath() const { return settings_->fileName(); }
@@ -127,8 +129,15 @@ void Preferences::store(const QString& key, QLatin1String type, const QString& p
     save();
 }
 
+// The file is created readable by this account only before the first write; later
+// writes replace it with one of the same permissions.
 void Preferences::save()
 {
+    try {
+        makePrivateFile(settings_->fileName());
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("The preferences could not be saved: %1").arg(e.message()));
+    }
     settings_->sync();
     if (settings_->status() != QSettings::NoError)
         throw Error(QStringLiteral("The preferences could not be saved to %1")

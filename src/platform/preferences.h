@@ -15,7 +15,8 @@ namespace ravelin::platform {
 // a getter asked for another type than the stored one gives nothing, and the caller
 // then uses its default. An absent key gives nothing too, while an empty text or list
 // is a value. Every write reaches the file before it returns; a write that cannot be
-// saved throws Error. Secrets never go here: they belong in the SecureStore.
+// saved throws Error. The file is readable by this account only. Secrets never go
+// here: they belong in the SecureStore.
 class Preferences {
 public:
     // The preferences of this user in the application's configuration folder.

@@ -1,10 +1,8 @@
 #include "platform/auth/account_store.h"
 
 #include "platform/auth/password_hash.h"
+#include "platform/private_files.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <sodium.h>
@@ -20,11 +18,6 @@ namespace {
 // How long a statement waits while the document store's connection writes.
 constexpr auto kBusyTimeout = 5000ms;
 constexpr int kUidLength = 28;
-
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                             | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                             | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 AuthError storeFailure(const QString& why)
 {
@@ -43,24 +36,6 @@ QString newUid()
 }
 
 QString emailKey(const QString& email) { return email.trimmed().toLower(); }
-
-// The file holds password hashes, so it and its journal files are readable by their
-// owner only, also when another connection created them first.
-void makePrivate(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) && !file.exists())
-        throw storeFailure(QStringLiteral("the file %1 could not be created (%2)")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
-    file.close();
-    for (const QString& each : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
-        QFile existing(each);
-        if (existing.exists() && (existing.permissions() & kOthers) && !existing.setPermissions(kOwnerOnly))
-            throw storeFailure(QStringLiteral("the file %1 could not be made private (%2)")
-                                   .arg(QDir::toNativeSeparators(each), existing.errorString()));
-    }
-}
 
 AuthUser userOf(const SqliteStatement& row, int uidColumn, int emailColumn)
 {
@@ -85,7 +60,12 @@ auto AccountStore::withDatabase(Operation&& operation)
 SqliteDatabase& AccountStore::database()
 {
     if (!db_) {
-        makePrivate(path_);
+        // The file holds password hashes.
+        try {
+            makePrivateDatabase(path_);
+        } catch (const Error& e) {
+            throw storeFailure(e.message());
+        }
         SqliteDatabase db(path_);
         db.setBusyTimeout(kBusyTimeout);
         db.enableWriteAheadLog();

@@ -5,12 +5,11 @@
 #include "platform/document_store/value_order.h"
 #include "platform/document_store/write_applier.h"
 #include "platform/error.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 #include <QUuid>
@@ -129,23 +128,6 @@ Error storeFailure(const QString& action, const QString& filePath, const SqliteE
                      .arg(action, QDir::toNativeSeparators(filePath), e.message()));
 }
 
-// The new file is made readable and writable by its owner only, before SQLite opens
-// it; SQLite gives its journal files the same permissions.
-void createPrivateFile(const QString& filePath)
-{
-    if (QFileInfo::exists(filePath))
-        return;
-    const QString folder = QFileInfo(filePath).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("The folder of the local document store could not be created: %1")
-                        .arg(QDir::toNativeSeparators(folder)));
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && !file.exists())
-        throw Error(QStringLiteral("The local document store %1 could not be created: %2")
-                        .arg(QDir::toNativeSeparators(filePath), file.errorString()));
-}
-
 } // namespace
 
 bool WatchSet::covers(const QString& documentPath) const
@@ -205,7 +187,7 @@ void LocalStoreEngine::open()
         return;
     if (filePath_.isEmpty())
         throw Error(QStringLiteral("The local document store has no file: the application support folder could not be found"));
-    createPrivateFile(filePath_);
+    makePrivateDatabase(filePath_);
     // Switching a new file to write-ahead logging can fail busy at once, without
     // waiting, while another connection sets the same file up; that is tried again.
     QDeadlineTimer deadline(kBusyTimeout);
