@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 
 namespace ravelin::app {
 
@@ -45,7 +46,12 @@ void toolkitMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 
 } // namespace
 
-void installToolkitMessageHandler() { previousHandler = qInstallMessageHandler(toolkitMessage); }
+void installToolkitMessageHandler()
+{
+    // Installed twice, the handler would remember itself as the one before it.
+    static std::once_flag installed;
+    std::call_once(installed, [] { previousHandler = qInstallMessageHandler(toolkitMessage); });
+}
 
 void installTerminateHandler() { std::set_terminate(terminated); }
 

@@ -13,10 +13,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QString::fromLatin1(ravelin::build::kVersion));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 
-    ravelin::app::installToolkitMessageHandler();
-    ravelin::app::installTerminateHandler();
-
     ravelin::app::Startup startup(ravelin::app::StartupOptions::forThisUser());
+    // Queued, so that a refusal reported before the event loop runs still ends it.
+    QObject::connect(&startup, &ravelin::app::Startup::refused, &application, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     ravelin::platform::startDetached(startup.run(), QString::fromLatin1(ravelin::app::kZoneSource));
     return application.exec();
 }

@@ -14,6 +14,14 @@ void MainWindow::showPage(QWidget* page)
     setCentralWidget(page);
 }
 
+void MainWindow::bringForward()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::closeConfirmed()
 {
     closing_ = true;

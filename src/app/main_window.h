@@ -23,6 +23,9 @@ public:
     // Shows a page in the window, replacing the previous one.
     void showPage(QWidget* page);
 
+    // Restores the window when minimised and puts it in front of the others.
+    void bringForward();
+
 signals:
     void firstFrameShown();
     // The window system minimised the window (not every compositor reports this).

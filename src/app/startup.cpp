@@ -1,20 +1,29 @@
 #include "app/startup.h"
 
+#include "app/error_handlers.h"
 #include "app/main_window.h"
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
+#include <build_info.h>
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/error.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
+#include "platform/single_instance.h"
 #include "providers/platform_providers.h"
 #include "services/local_records_migration.h"
 #include "state/provider_container.h"
 #include "utils/sic_codes.h"
+#include "widgets/notice_dialog.h"
+#include "widgets/transient_message.h"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <cstdio>
 
 namespace ravelin::app {
 
@@ -34,6 +43,7 @@ QString currentError() { return errorMessage(std::current_exception()); }
 StartupOptions StartupOptions::forThisUser()
 {
     StartupOptions options;
+    options.profileDir = platform::applicationSupportDir();
     options.documentsDir = platform::documentsDir();
     options.deploymentCandidates = platform::DeploymentSettings::defaultLocations();
     options.sicCodesPath = SicCodes::resourcePath;
@@ -43,8 +53,13 @@ StartupOptions StartupOptions::forThisUser()
 }
 
 Startup::Startup(StartupOptions options, StartupHooks hooks, QObject* parent)
-    : QObject(parent), options_(std::move(options)), hooks_(std::move(hooks)), boxes_(std::make_unique<platform::BoxStore>())
+    : QObject(parent),
+      options_(std::move(options)),
+      hooks_(std::move(hooks)),
+      instance_(new platform::SingleInstance(options_.profileDir, this)),
+      boxes_(std::make_unique<platform::BoxStore>())
 {
+    connect(instance_, &platform::SingleInstance::activationRequested, this, &Startup::comeForward);
 }
 
 Startup::~Startup()
@@ -81,7 +96,25 @@ QCoro::Task<> openBoxResilient(platform::BoxStore& store, QString name)
 
 QCoro::Task<> Startup::run()
 {
+    // First of all: a second copy must not touch the profile's files, the crash log
+    // included.
+    QString lockProblem;
+    try {
+        const platform::SingleInstance::Claim claim = co_await instance_->claim();
+        if (claim != platform::SingleInstance::Claim::Held) {
+            refuse(claim == platform::SingleInstance::Claim::Forwarded);
+            co_return;
+        }
+    } catch (...) {
+        lockProblem = currentError();
+    }
+
     CrashLog::init();
+    installToolkitMessageHandler();
+    installTerminateHandler();
+    if (!lockProblem.isEmpty())
+        CrashLog::record(lockProblem, QString(), label(kSingleInstanceSource));
+
     initCloud();
     if (hooks_.startUpdateChecker)
         hooks_.startUpdateChecker(deployment_);
@@ -110,17 +143,49 @@ QCoro::Task<> Startup::run()
     }
 
     startRoot();
+    if (!deploymentProblem_.isEmpty())
+        ui::showNotice(window_, QStringLiteral("Deployment settings"),
+            deploymentProblem_
+                + QStringLiteral("\n\nRavelin is running on this computer's own store until the file is corrected: "
+                                 "nothing entered now reaches the shop's other devices."));
+}
+
+void Startup::refuse(bool forwarded)
+{
+    std::fputs(kAlreadyRunningMessage, stderr);
+    std::fputs("\n", stderr);
+    if (forwarded) {
+        emit refused();
+        return;
+    }
+    // The copy that holds the profile did not answer, so it cannot show the message:
+    // this start shows it and ends once it has been read.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QMessageBox* notice
+        = ui::showNotice(nullptr, QString::fromLatin1(build::kAppName), QString::fromLatin1(kAlreadyRunningMessage));
+    connect(notice, &QDialog::finished, this, &Startup::refused);
+}
+
+void Startup::comeForward()
+{
+    // A request before the window exists needs nothing: the window is about to show.
+    if (!window_)
+        return;
+    window_->bringForward();
+    ui::showTransientMessage(window_, QString::fromLatin1(kAlreadyRunningMessage));
 }
 
 void Startup::initCloud()
 {
     // Embedded mode has nothing to initialise; a cloud deployment's services are
-    // created from these settings. A failure here goes to the debug output only, and
-    // every later cloud call fails on its own.
+    // created from these settings. A file that cannot be used is logged and shown over
+    // the first page, and the program runs embedded.
     try {
         deployment_ = platform::DeploymentSettings::load(options_.deploymentCandidates);
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("Firebase init failed: ") + currentError();
+        deploymentProblem_ = currentError();
+        qWarning().noquote() << QStringLiteral("Firebase init failed: ") + deploymentProblem_;
+        CrashLog::record(deploymentProblem_, QString(), label(kDeploymentSource));
     }
 }
 

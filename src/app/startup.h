@@ -17,6 +17,7 @@ namespace ravelin::platform {
 class BoxStore;
 class Preferences;
 class SecureStore;
+class SingleInstance;
 } // namespace ravelin::platform
 
 namespace ravelin::state {
@@ -35,9 +36,16 @@ inline constexpr const char* kBoxRecoverySource = "box-recovery";
 inline constexpr const char* kMigrationSource = "migration";
 inline constexpr const char* kSicCodesSource = "sic-codes-load";
 inline constexpr const char* kWindowManagerSource = "window-manager-init";
+inline constexpr const char* kSingleInstanceSource = "single-instance";
+inline constexpr const char* kDeploymentSource = "deployment-settings";
+
+// What a second start on a profile that is in use says.
+inline constexpr const char* kAlreadyRunningMessage = "Ravelin is already running on this computer.";
 
 // Where start-up finds its files; tests point them at folders of their own.
 struct StartupOptions {
+    // The application-support folder: one running copy per folder.
+    QString profileDir;
     QString documentsDir; // home of the local boxes
     QStringList deploymentCandidates;
     QString sicCodesPath;
@@ -54,8 +62,10 @@ struct StartupHooks {
     std::function<void(const platform::DeploymentSettings&)> startUpdateChecker;
 };
 
-// The program's start-up sequence, run once before the first frame. Every step after
-// the crash log is isolated: a failing step is logged and the next one runs.
+// The program's start-up sequence, run once before the first frame. A start on a
+// profile that another copy holds ends before it touches any of the profile's files.
+// Every step after the crash log is isolated: a failing step is logged and the next
+// one runs.
 class Startup : public QObject {
     Q_OBJECT
 public:
@@ -73,8 +83,13 @@ public:
 signals:
     // The main window painted its first frame.
     void firstFrameShown();
+    // Another copy holds this profile: this start ends (once the user has read the
+    // notice, when that copy did not answer).
+    void refused();
 
 private:
+    void refuse(bool forwarded);
+    void comeForward();
     void initCloud();
     QCoro::Task<> openBoxes();
     void prepareWindow();
@@ -83,7 +98,10 @@ private:
 
     StartupOptions options_;
     StartupHooks hooks_;
+    platform::SingleInstance* instance_;
     platform::DeploymentSettings deployment_;
+    // Why the deployment settings file was not used; empty when it was.
+    QString deploymentProblem_;
     std::unique_ptr<platform::BoxStore> boxes_;
     std::shared_ptr<platform::Preferences> preferences_;
     std::unique_ptr<state::ProviderContainer> container_;

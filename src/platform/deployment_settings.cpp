@@ -90,10 +90,20 @@ DeploymentSettings DeploymentSettings::load(const QStringList& candidates)
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))
             continue;
+        // The size is checked before anything is read, and the read stops past the
+        // limit too, for a file that grows meanwhile or reports no size.
+        const auto tooLarge = [&path] {
+            return Error(QStringLiteral("The deployment settings file %1 is not valid: it is larger than 1 MiB").arg(path));
+        };
+        if (QFileInfo(path).size() > kMaxFileBytes)
+            throw tooLarge();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("The deployment settings file %1 cannot be read: %2").arg(path, file.errorString()));
-        return fromJson(file.readAll(), path);
+        const QByteArray json = file.read(kMaxFileBytes + 1);
+        if (json.size() > kMaxFileBytes)
+            throw tooLarge();
+        return fromJson(json, path);
     }
     return {};
 }

@@ -24,6 +24,8 @@ struct CloudOptions {
 // this machine.
 struct DeploymentSettings {
     static constexpr const char* kFileName = "ravelin-deployment.json";
+    // A larger file is refused unread.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
     std::optional<CloudOptions> cloud;
     QString functionsHost;
@@ -44,7 +46,8 @@ struct DeploymentSettings {
     bool operator==(const DeploymentSettings&) const = default;
 
     // Reads the first of the candidate files that exists; none gives embedded mode.
-    // A file that exists but cannot be read or is malformed fails with its reason.
+    // A file that exists but cannot be read, is malformed or is larger than
+    // kMaxFileBytes fails with its reason.
     static DeploymentSettings load(const QStringList& candidates);
     static DeploymentSettings fromJson(const QByteArray& json, const QString& sourcePath);
     // Beside the executable first, then the user's configuration folder.

@@ -4,12 +4,20 @@
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/memory_secure_store.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
 #include "support/wait.h"
 #include "utils/sic_codes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -26,6 +34,7 @@ struct StartupFixture : ::testing::Test {
     app::StartupOptions options() const
     {
         app::StartupOptions o;
+        o.profileDir = platform::applicationSupportDir();
         o.documentsDir = home.filePath("Documents");
         o.deploymentCandidates = {home.filePath("none.json")};
         o.sicCodesPath = SicCodes::resourcePath;
@@ -37,7 +46,31 @@ struct StartupFixture : ::testing::Test {
     QString boxFile(const QString& name) const { return home.filePath("Documents/Ravelin/" + name + ".sqlite"); }
 
     static int countOf(const QString& text, const QString& part) { return int(text.count(part)); }
+    static QString crashLog() { return platform::CrashLog::readOrNull().value_or(QString()); }
 };
+
+// Runs the program itself, as a user starting it again would, with this test's home.
+struct ProgramRun {
+    int exitCode = -1;
+    QString errorOutput;
+};
+
+ProgramRun runProgram()
+{
+    QProcess program;
+    program.start(QStringLiteral(RAVELIN_EXECUTABLE), {});
+    const bool ended = ravelin::test::processUntil([&] { return program.state() == QProcess::NotRunning; }, 60000);
+    EXPECT_TRUE(ended) << "the program did not end";
+    if (!ended)
+        program.kill();
+    return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+QMessageBox* noticeOver(QWidget* window)
+{
+    const auto notices = window->findChildren<QMessageBox*>("notice");
+    return notices.isEmpty() ? nullptr : notices.first();
+}
 
 TEST_F(StartupFixture, DamagedBoxIsLoggedOnceSetAsideAndOpenedEmpty)
 {
@@ -99,6 +132,137 @@ TEST_F(StartupFixture, StartsHeadlessToItsFirstFrameAndRecordsItsStartLine)
     const QString log = platform::CrashLog::readOrNull().value_or(QString());
     EXPECT_TRUE(log.contains("] --- session start (linux) ---\n"));
     EXPECT_TRUE(SicCodes::describe("47250").has_value());
+    EXPECT_EQ(noticeOver(startup.window()), nullptr);
+
+    // Start-up put the toolkit's message handler in place.
+    qCritical("the toolkit reports a fault");
+    EXPECT_TRUE(crashLog().contains("=== qt ===\nthe toolkit reports a fault\n"));
+}
+
+TEST_F(StartupFixture, AnUnusableDeploymentFileIsShownAndLoggedAndTheProgramRunsEmbedded)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        QString reason;
+    } cases[] = {
+        {"malformed", "{\"cloud\": {\"apiKey\": ", "is not valid JSON"},
+        // Valid JSON, refused for its size alone.
+        {"oversized", "{}" + QByteArray(platform::DeploymentSettings::kMaxFileBytes, ' '),
+            "is not valid: it is larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.filePath(QString::fromLatin1(c.name) + ".json");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        const QString error = "The deployment settings file " + path + " " + c.reason;
+
+        app::StartupOptions o = options();
+        o.deploymentCandidates = {path};
+        app::Startup startup(o);
+        await(startup.run());
+
+        EXPECT_TRUE(startup.deployment().isEmbedded());
+        EXPECT_TRUE(crashLog().contains("=== deployment-settings ===\n" + error));
+        ASSERT_NE(startup.window(), nullptr);
+        QMessageBox* notice = noticeOver(startup.window());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_TRUE(notice->text().startsWith(error)) << notice->text().toStdString();
+        EXPECT_TRUE(notice->text().contains("this computer's own store"));
+    }
+}
+
+TEST_F(StartupFixture, ASecondStartOnTheProfileIsRefusedAndBringsTheFirstForward)
+{
+    // The first copy uses the very files a start of the program would.
+    app::StartupOptions o = app::StartupOptions::forThisUser();
+    o.secureStore = std::make_shared<platform::MemorySecureStore>();
+    app::Startup first(o);
+    await(first.run());
+    ASSERT_TRUE(ravelin::test::processUntil([&] { return first.root()->router().location() == "/login"; }));
+    ravelin::test::processFor(300);
+
+    const QDir boxFolder(o.documentsDir + "/Ravelin");
+    const auto stamps = [&boxFolder] {
+        QStringList list;
+        for (const QFileInfo& info : boxFolder.entryInfoList(QDir::Files, QDir::Name))
+            list << info.fileName() + ' ' + QString::number(info.size()) + ' '
+                    + info.lastModified().toString(Qt::ISODateWithMs);
+        return list;
+    };
+    const QStringList before = stamps();
+    ASSERT_GE(before.size(), 20);
+
+    const ProgramRun second = runProgram();
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.errorOutput.contains("Ravelin is already running on this computer.\n"))
+        << second.errorOutput.toStdString();
+
+    // The first copy came forward with the message and runs on, its boxes untouched.
+    const auto* message = first.window()->findChild<QLabel*>("transientMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "Ravelin is already running on this computer.");
+    EXPECT_TRUE(first.window()->isVisible());
+    EXPECT_EQ(first.root()->router().location(), "/login");
+    EXPECT_TRUE(first.boxes().box("tab_prefs").isOpen());
+    EXPECT_EQ(stamps(), before);
+    EXPECT_EQ(countOf(crashLog(), "--- session start"), 1);
+}
+
+TEST_F(StartupFixture, TheLockOfACopyThatCrashedDoesNotBlockTheNextStart)
+{
+    const QString profile = platform::applicationSupportDir();
+    QProcess crashed;
+    crashed.start(QStringLiteral(RAVELIN_EXECUTABLE), {});
+    // Once it answers on its socket it holds the profile.
+    ASSERT_TRUE(ravelin::test::processUntil(
+        [&] {
+            QLocalSocket probe;
+            probe.connectToServer(platform::SingleInstance::serverName(profile));
+            return probe.waitForConnected(100);
+        },
+        60000));
+    crashed.kill();
+    ASSERT_TRUE(crashed.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(profile + "/instance.lock"));
+
+    app::Startup startup(options());
+    QSignalSpy refused(&startup, &app::Startup::refused);
+    await(startup.run());
+    EXPECT_EQ(refused.count(), 0);
+    EXPECT_NE(startup.window(), nullptr);
+    EXPECT_FALSE(crashLog().contains("=== single-instance ==="));
+    // The new copy answers on the socket the crashed one left behind.
+    platform::SingleInstance later(profile);
+    EXPECT_EQ(await(later.claim()), platform::SingleInstance::Claim::Forwarded);
+}
+
+TEST_F(StartupFixture, WhenTheCopyHoldingTheProfileDoesNotAnswerThisStartSaysSoAndEnds)
+{
+    const QString profile = platform::applicationSupportDir();
+    QLockFile held(profile + "/instance.lock");
+    ASSERT_TRUE(held.tryLock(0));
+
+    app::Startup startup(options());
+    QSignalSpy refused(&startup, &app::Startup::refused);
+    await(startup.run());
+
+    EXPECT_EQ(startup.window(), nullptr);
+    EXPECT_FALSE(QDir(home.filePath("Documents/Ravelin")).exists());
+    EXPECT_FALSE(QFile::exists(profile + "/crash_log.txt"));
+    QMessageBox* notice = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "notice" && widget->isVisible())
+            notice = qobject_cast<QMessageBox*>(widget);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Ravelin is already running on this computer.");
+    EXPECT_EQ(refused.count(), 0) << "the start ends once the message is read";
+    notice->button(QMessageBox::Ok)->click();
+    EXPECT_EQ(refused.count(), 1);
 }
 
 } // namespace

@@ -62,3 +62,24 @@ TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
         }
     }
 }
+
+TEST(DeploymentSettings, AFileOverOneMebibyteIsRefusedUnread)
+{
+    QTemporaryDir dir;
+    // Valid JSON padded with blanks: only its size can refuse it.
+    const auto padded = [&dir](qint64 size) {
+        QFile file(dir.filePath(QString::number(size) + ".json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray json = R"({"supportEmail":"help@example.com"})";
+        file.write(json + QByteArray(size - json.size(), ' '));
+        return file.fileName();
+    };
+    EXPECT_EQ(DeploymentSettings::load({padded(DeploymentSettings::kMaxFileBytes)}).supportEmail, "help@example.com");
+    const QString tooLarge = padded(DeploymentSettings::kMaxFileBytes + 1);
+    try {
+        DeploymentSettings::load({tooLarge});
+        ADD_FAILURE() << "expected a failure";
+    } catch (const ravelin::Error& e) {
+        EXPECT_EQ(e.message(), "The deployment settings file " + tooLarge + " is not valid: it is larger than 1 MiB");
+    }
+}

@@ -3,6 +3,7 @@
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/staff_providers.h"
+#include "services/keep_screen_awake.h"
 #include "services/till_idle_controller.h"
 #include "services/wakelock_coordinator.h"
 #include "support/wait.h"
@@ -92,6 +93,27 @@ TEST_F(IdleFixture, TwoTillScreensArmAndDisarmTogether)
     idle->disarm();
     EXPECT_FALSE(idle->isActive());
     EXPECT_FALSE(wakelock->isHeld("till_idle"));
+}
+
+struct TillScreenState : KeepScreenAwake {
+    explicit TillScreenState(state::ProviderContainer& container) : KeepScreenAwake(container) {}
+};
+
+TEST_F(IdleFixture, TillScreenStatesArmTheWatchWhileTheyExist)
+{
+    auto till = std::make_unique<TillScreenState>(container);
+    EXPECT_TRUE(idle->isActive());
+    EXPECT_TRUE(wakelock->isHeld("till_idle"));
+    {
+        const TillScreenState payment(container);
+        EXPECT_EQ(idle->armCount(), 2);
+    }
+    EXPECT_EQ(idle->armCount(), 1);
+    EXPECT_TRUE(idle->isActive());
+    till.reset();
+    EXPECT_EQ(idle->armCount(), 0);
+    EXPECT_FALSE(idle->isActive());
+    EXPECT_EQ(lock->calls, (std::vector<bool>{true, false}));
 }
 
 TEST_F(IdleFixture, AfterTheUserWasClearedClosingTheTillLeavesTheWatchToItsOwnEnd)
