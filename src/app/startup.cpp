@@ -16,6 +16,7 @@
 #include "services/local_records_migration.h"
 #include "state/provider_container.h"
 #include "utils/sic_codes.h"
+#include "widgets/modal_chrome.h"
 #include "widgets/notice_dialog.h"
 #include "widgets/transient_message.h"
 
@@ -59,6 +60,8 @@ Startup::Startup(StartupOptions options, StartupHooks hooks, QObject* parent)
       instance_(new platform::SingleInstance(options_.profileDir, this)),
       boxes_(std::make_unique<platform::BoxStore>())
 {
+    // Every dialog from the first on is framed and dims the window it was opened over.
+    new ui::ModalChrome(this);
     connect(instance_, &platform::SingleInstance::activationRequested, this, &Startup::comeForward);
 }
 

@@ -4,6 +4,7 @@
 #include "providers/platform_providers.h"
 #include "state/provider_container.h"
 #include "widgets/container_of.h"
+#include "widgets/dialog_title.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,12 +13,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace ravelin {
 
 namespace {
+
+constexpr int kContentWidth = 480;
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
@@ -52,12 +56,8 @@ QDialog* showHelpDialog(QWidget* context, const QString& title, const QList<Help
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(dialog);
     icon->setPixmap(dialog->style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(24, 24));
-    auto* heading = plainLabel(title, dialog);
+    QLabel* heading = ui::dialogTitle(title, dialog);
     heading->setObjectName(QStringLiteral("helpTitle"));
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
-    heading->setFont(headingFont);
     titleRow->addWidget(icon, 0, Qt::AlignTop);
     titleRow->addWidget(heading, 1);
     layout->addLayout(titleRow);
@@ -67,7 +67,10 @@ QDialog* showHelpDialog(QWidget* context, const QString& title, const QList<Help
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
-    content->setFixedWidth(480);
+    content->setFixedWidth(kContentWidth);
+    // The column is shown at its full width; only its height scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(kContentWidth + scroll->verticalScrollBar()->sizeHint().width());
     auto* column = new QVBoxLayout(content);
     column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     for (const HelpSection& section : sections) {

@@ -8,9 +8,11 @@
 #include "platform/single_instance.h"
 #include "support/wait.h"
 #include "utils/sic_codes.h"
+#include "widgets/modal_chrome.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -263,6 +265,25 @@ TEST_F(StartupFixture, WhenTheCopyHoldingTheProfileDoesNotAnswerThisStartSaysSoA
     EXPECT_EQ(refused.count(), 0) << "the start ends once the message is read";
     notice->button(QMessageBox::Ok)->click();
     EXPECT_EQ(refused.count(), 1);
+}
+
+TEST_F(StartupFixture, DialogsOverTheStartedWindowAreFramedAndDimIt)
+{
+    app::Startup startup(options());
+    await(startup.run());
+    ASSERT_NE(startup.window(), nullptr);
+    const auto scrim = [&] {
+        return startup.window()->findChild<QWidget*>(ui::kModalScrimName, Qt::FindDirectChildrenOnly);
+    };
+
+    auto* dialog = new QDialog(startup.window()->centralWidget());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    EXPECT_NE(dialog->findChild<QWidget*>(ui::kDialogFrameName), nullptr);
+    ASSERT_NE(scrim(), nullptr);
+    EXPECT_TRUE(scrim()->isVisible());
+    dialog->close();
+    EXPECT_TRUE(ravelin::test::processUntil([&] { return scrim() == nullptr; }));
 }
 
 } // namespace

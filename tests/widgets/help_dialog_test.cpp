@@ -32,6 +32,8 @@ TEST(HelpDialog, ShowsSectionsAsPlainTextAndHeadingsOnlyWhenGiven)
     EXPECT_EQ(texts(dialog, "helpBody"), (QStringList{"Intro", body}));
     for (const QLabel* label : dialog->findChildren<QLabel*>("helpBody"))
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    const auto* scroll = dialog->findChild<QScrollArea*>("helpContent");
+    EXPECT_GE(scroll->viewport()->width(), 480) << "the column is shown at its full width";
     dialog->close();
 }
 

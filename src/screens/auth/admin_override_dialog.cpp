@@ -7,6 +7,7 @@
 #include "services/user_management_rules.h"
 #include "state/provider_container.h"
 #include "widgets/busy_button.h"
+#include "widgets/dialog_title.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
 
@@ -26,6 +27,9 @@ AdminOverrideDialog::AdminOverrideDialog(state::ProviderContainer& container, QW
     setModal(true);
     setWindowTitle(QStringLiteral("Admin override"));
     auto* layout = new QVBoxLayout(this);
+    // Follows its content, so an error that appears under the field is shown whole.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(ui::dialogTitle(windowTitle(), this));
     auto* text = new QLabel(QStringLiteral("Enter your Firebase sign-in password to bypass user selection."), this);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "providers/pin_attempts.h"
 #include "providers/staff_providers.h"
 #include "state/provider_container.h"
+#include "widgets/dialog_title.h"
 #include "widgets/form_field.h"
 
 #include <QDialogButtonBox>
@@ -20,6 +21,9 @@ namespace ravelin::auth {
 
 namespace {
 constexpr qsizetype kMinPinLength = 4;
+// Wide enough for every message on one line at the usual font size; a longer line at a
+// larger zoom wraps, and the dialog grows to show it.
+constexpr int kContentMinWidth = 320;
 }
 
 PinDialog::PinDialog(state::ProviderContainer& container, AppUser user, QWidget* parent)
@@ -30,8 +34,14 @@ PinDialog::PinDialog(state::ProviderContainer& container, AppUser user, QWidget*
     setModal(true);
     setWindowTitle(QStringLiteral("Enter PIN — ") + user_.name);
     auto* layout = new QVBoxLayout(this);
+    // The dialog takes the size its content asks for whenever that changes, so a
+    // message that appears or wraps is shown whole instead of being cut off.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    layout->addWidget(ui::dialogTitle(windowTitle(), this));
 
     content_ = new QStackedWidget(this);
+    content_->setMinimumWidth(kContentMinWidth);
     field_ = new ui::FormField(QStringLiteral("PIN (4–6 digits)"), ui::FormField::Echo::Hidden, content_);
     QLineEdit* edit = field_->edit();
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), edit));
@@ -41,6 +51,7 @@ PinDialog::PinDialog(state::ProviderContainer& container, AppUser user, QWidget*
     lockLabel_ = new QLabel(content_);
     lockLabel_->setObjectName(QStringLiteral("pinLockout"));
     lockLabel_->setTextFormat(Qt::PlainText);
+    lockLabel_->setWordWrap(true);
     lockLabel_->setStyleSheet(QStringLiteral("color:#C62828;"));
     content_->addWidget(field_);
     content_->addWidget(lockLabel_);

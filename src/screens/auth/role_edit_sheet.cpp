@@ -7,6 +7,7 @@
 #include "providers/staff_providers.h"
 #include "services/user_management_rules.h"
 #include "widgets/busy_button.h"
+#include "widgets/dialog_title.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
@@ -34,13 +35,7 @@ RoleEditSheet::RoleEditSheet(state::ProviderContainer& container, std::optional<
     setWindowTitle(title);
     resize(480, 640);
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(title, this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
-    heading->setFont(headingFont);
-    layout->addWidget(heading);
+    layout->addWidget(ui::dialogTitle(title, this));
 
     name_ = new ui::FormField(QStringLiteral("Role name"), ui::FormField::Echo::Normal, this);
     if (role_)

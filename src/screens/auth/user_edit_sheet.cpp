@@ -8,6 +8,7 @@
 #include "providers/staff_providers.h"
 #include "services/user_management_rules.h"
 #include "widgets/busy_button.h"
+#include "widgets/dialog_title.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
@@ -57,13 +58,7 @@ UserEditSheet::UserEditSheet(state::ProviderContainer& container, std::optional<
     const QString title = user_ ? QStringLiteral("Edit user") : QStringLiteral("Add user");
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(title, this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont headingFont = heading->font();
-    headingFont.setBold(true);
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
-    heading->setFont(headingFont);
-    layout->addWidget(heading);
+    layout->addWidget(ui::dialogTitle(title, this));
 
     name_ = new ui::FormField(QStringLiteral("Name"), ui::FormField::Echo::Normal, this);
     if (user_)

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <string>
+
 namespace ravelin::test {
 
 // The field with the label among the widget's descendants, or null.
@@ -55,6 +57,27 @@ T* openDialog()
             return d;
     }
     return nullptr;
+}
+
+// What of a dialog is cut off: a shown label smaller than its text needs at its width
+// (as the label itself measures it), another shown widget squeezed below its least
+// size, or anything reaching past the dialog's edge. Empty when all of it shows whole.
+inline std::string cutOff(const QWidget* dialog)
+{
+    QStringList cut;
+    for (const QWidget* w : dialog->findChildren<QWidget*>()) {
+        // A field's own buttons are placed by the field, not by a layout.
+        if (!w->isVisibleTo(dialog) || qobject_cast<const QLineEdit*>(w->parentWidget()))
+            continue;
+        const auto* label = qobject_cast<const QLabel*>(w);
+        QSize needed = w->minimumSizeHint();
+        if (label)
+            needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
+        const QRect inDialog(w->mapTo(dialog, QPoint(0, 0)), w->size());
+        if (needed.width() > w->width() || needed.height() > w->height() || !dialog->rect().contains(inDialog))
+            cut.append(label ? label->text() : QString::fromLatin1(w->metaObject()->className()));
+    }
+    return cut.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace ravelin::test

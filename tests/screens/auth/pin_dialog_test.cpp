@@ -6,9 +6,11 @@
 #include "screens/auth/pin_dialog.h"
 #include "support/signed_in_store.h"
 #include "support/wait.h"
+#include "widgets/modal_chrome.h"
 
 #include <QPushButton>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,58 @@ TEST_F(PinEntry, ConfirmingCountsWrongPinsUpToALockoutCountedDownOnTheClock)
     EXPECT_EQ(misses(), 0);
     typeAndSettle("2468");
     EXPECT_TRUE(processUntil([&] { return selected().has_value(); }));
+}
+
+TEST_F(PinEntry, ItsMessagesShowWholeInTheWindowSizesOfATill)
+{
+    ui::ModalChrome chrome;
+    const struct {
+        const char* name;
+        QSize window;
+        double zoom;
+    } rows[] = {
+        {"1280 x 800", {1280, 800}, 1.0},
+        {"800 x 600", {800, 600}, 1.0},
+        {"800 x 600, zoomed so that the messages wrap", {800, 600}, 1.6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.resize(row.window);
+        window.show();
+        AppUser user = ann();
+        user.id = QString::fromLatin1(row.name);
+        // The zoom setting scales the application's font.
+        const QFont usual = QApplication::font();
+        const auto restoreFont = qScopeGuard([&] { QApplication::setFont(usual); });
+        QFont zoomed = usual;
+        zoomed.setPointSizeF(usual.pointSizeF() * row.zoom);
+        QApplication::setFont(zoomed);
+        dialog = new auth::PinDialog(*container, user, &window);
+        dialog->open();
+        processFor(20);
+        EXPECT_EQ(test::cutOff(dialog), "");
+        EXPECT_TRUE(window.geometry().contains(dialog->geometry()));
+
+        const auto confirmWrong = [&](const char* wrong) {
+            test::type(pin(), wrong);
+            dialog->confirm();
+        };
+        confirmWrong("1111");
+        ASSERT_TRUE(processUntil([&] { return !pin()->error().isEmpty(); }));
+        confirmWrong("1112");
+        ASSERT_TRUE(processUntil([&] { return pin()->error() == "Incorrect PIN. 1 attempt(s) remaining."; }));
+        processFor(20);
+        EXPECT_EQ(test::cutOff(dialog), "");
+
+        confirmWrong("1113");
+        ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }));
+        processFor(20);
+        EXPECT_EQ(test::cutOff(dialog), "");
+        EXPECT_TRUE(window.geometry().contains(dialog->geometry()));
+        dialog->reject();
+        processFor(20);
+    }
 }
 
 TEST_F(PinEntry, LeavingACheckedTextCountsOnceWhateverIsDeleted)
