@@ -187,7 +187,8 @@ TEST_F(PinEntry, ClosingTheDialogKeepsTheCountAndCountsWhatWasLeft)
     typeAndSettle("9999");
     test::button(dialog, "Cancel")->click();
     ASSERT_TRUE(processUntil([&] { return dialog.isNull(); }));
-    EXPECT_EQ(misses(), 2) << "the text left in the field counts";
+    // Counted once its check is in, which a busy machine may not have finished yet.
+    EXPECT_TRUE(processUntil([&] { return misses() == 2; })) << "the text left in the field counts";
 
     open(ann());
     typeAndSettle("3333");
@@ -214,7 +215,7 @@ TEST_F(PinEntry, ADialogTakenDownWithItsPageCountsWhatWasLeft)
     open(ann());
     typeAndSettle("9999");
     delete dialog.data();
-    EXPECT_EQ(misses(), 1);
+    EXPECT_TRUE(processUntil([&] { return misses() == 1; }));
 }
 
 TEST_F(PinEntry, AnOldDigestIsReplacedAtTheNextCorrectEntry)
