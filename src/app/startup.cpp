@@ -8,6 +8,8 @@
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/error.h"
+#include "platform/fallback_secure_store.h"
+#include "platform/file_secure_store.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
@@ -49,6 +51,7 @@ StartupOptions StartupOptions::forThisUser()
     options.deploymentCandidates = platform::DeploymentSettings::defaultLocations();
     options.sicCodesPath = SicCodes::resourcePath;
     options.preferencesPath = platform::Preferences::defaultFilePath();
+    options.secretsFile = platform::FileSecureStore::defaultFilePath();
     options.embedded = EmbeddedPaths::forThisUser();
     return options;
 }
@@ -213,7 +216,8 @@ void Startup::createContainer()
 {
     std::shared_ptr<platform::SecureStore> secureStore = options_.secureStore;
     if (!secureStore)
-        secureStore = std::make_shared<platform::KeychainSecureStore>();
+        secureStore = std::make_shared<platform::FallbackSecureStore>(std::make_shared<platform::KeychainSecureStore>(),
+            std::make_shared<platform::FileSecureStore>(options_.secretsFile));
     container_ = std::make_unique<state::ProviderContainer>(
         platformOverrides({deployment_, boxes_.get(), preferences_, secureStore, options_.embedded}));
 }

@@ -50,8 +50,10 @@ struct StartupOptions {
     QStringList deploymentCandidates;
     QString sicCodesPath;
     QString preferencesPath;
-    // The secure store to use; the platform's keychain when empty.
+    // The secure store to use; when empty, the platform's keychain, or the owner-only
+    // secrets file where no secret service answers.
     std::shared_ptr<platform::SecureStore> secureStore;
+    QString secretsFile;
     EmbeddedPaths embedded;
 
     static StartupOptions forThisUser();

@@ -1,6 +1,7 @@
 #include "platform/keychain_secure_store.h"
 
 #include "platform/crash_log.h"
+#include "platform/secret_service_probe.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -43,12 +44,31 @@ QCoro::Task<> run(std::unique_ptr<JobType, JobDeleter>& job, std::chrono::millis
     }
 }
 
-SecureStoreError failure(const QKeychain::Job& job, const QString& consequence)
+// QtKeychain's text when the backend gave none.
+bool describesTheFailure(const QString& reason)
 {
-    const QString reason = job.errorString().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(job.errorString());
-    if (job.error() == QKeychain::AccessDenied || job.error() == QKeychain::AccessDeniedByUser)
-        return SecureStoreError(QStringLiteral("The secure credential store refused access%1%2").arg(consequence, reason));
-    return SecureStoreError(QStringLiteral("The secure credential store is not available%1%2").arg(consequence, reason));
+    return !reason.isEmpty() && reason != QLatin1String("Unknown error");
+}
+
+// Throws the job's failure, telling a store that refused access from one that is not
+// there at all (no backend, or no secret service answering on this session) and from
+// one that failed.
+QCoro::Task<> fail(QKeychain::Error code, QString reason, QString consequence)
+{
+    using Kind = SecureStoreError::Kind;
+    const QString detail = describesTheFailure(reason) ? reason : QStringLiteral("it gave no reason");
+    if (code == QKeychain::AccessDenied || code == QKeychain::AccessDeniedByUser)
+        throw SecureStoreError(
+            QStringLiteral("The secure credential store refused access%1 (%2)").arg(consequence, detail), Kind::Refused);
+    std::optional<QString> missing;
+    if (code == QKeychain::NoBackendAvailable || code == QKeychain::NotImplemented)
+        missing = describesTheFailure(reason) ? reason : QStringLiteral("this system has none");
+    else
+        missing = co_await missingSecretService();
+    if (missing)
+        throw SecureStoreError(
+            QStringLiteral("The secure credential store is not available: %1").arg(*missing), Kind::Unavailable);
+    throw SecureStoreError(QStringLiteral("The secure credential store failed%1 (%2)").arg(consequence, detail));
 }
 
 } // namespace
@@ -62,7 +82,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        throw failure(*job, QString());
+        co_await fail(job->error(), job->errorString(), QString());
     const QString value = job->textData();
     CrashLog::addSecret(value);
     co_return value;
@@ -76,7 +96,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
     job->setTextData(value);
     co_await run(job, timeout_, consequence);
     if (job->error() != QKeychain::NoError)
-        throw failure(*job, consequence);
+        co_await fail(job->error(), job->errorString(), consequence);
 }
 
 QCoro::Task<> KeychainSecureStore::remove(QString key)
@@ -85,7 +105,7 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
     auto job = makeJob<QKeychain::DeletePasswordJob>(key);
     co_await run(job, timeout_, consequence);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw failure(*job, consequence);
+        co_await fail(job->error(), job->errorString(), consequence);
 }
 
 } // namespace ravelin::platform

@@ -7,8 +7,11 @@
 namespace ravelin::platform {
 
 // The system's credential store (Windows Credential Manager, the desktop's secret
-// service, the macOS keychain) under the service name "Ravelin". It never falls back
-// to storing a value in the clear: where no credential store runs, every call fails.
+// service, the macOS keychain) under the service name "Ravelin". It never keeps a value
+// anywhere else itself. Its failures say which of three it was: no credential store
+// answers on this session (Unavailable, with the reason: no D-Bus session bus, no
+// secret service on it), one refused access (Refused), or one answered, or did not in
+// time, and failed (Failed).
 class KeychainSecureStore : public SecureStore {
 public:
     explicit KeychainSecureStore(std::chrono::milliseconds timeout = std::chrono::seconds(20));

@@ -10,11 +10,21 @@
 
 namespace ravelin::platform {
 
-// A failure of the secure credential store: it is not available, refused access or did
-// not answer in time. Its message never holds the secret.
+// A failure of the secure credential store. Its message never holds the secret.
 class SecureStoreError : public Error {
 public:
-    using Error::Error;
+    enum class Kind {
+        Unavailable, // no credential store answers on this system or session
+        Refused,     // a credential store answered and refused access
+        Failed,      // a credential store answered, or did not in time, and failed
+    };
+
+    explicit SecureStoreError(QString message, Kind kind = Kind::Failed) : Error(std::move(message)), kind_(kind) {}
+
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
 };
 
 // Secrets (access tokens, API keys, client secrets, gateway credentials) by key. They

@@ -66,6 +66,13 @@ QCoro::Task<std::optional<QString>> createSteps(state::ProviderContainer& contai
     if (config.exists && !ownRetry)
         co_return OrganisationSetup::kAlreadySetUp;
 
+    // This device's secrets are saved before anything is written to the store: a save
+    // that fails then leaves no membership or configuration behind, and a retry starts
+    // clean.
+    co_await container.notifier(configProvider).save(form.accessToken.trimmed(), address);
+    if (const QString key = form.anthropicKey.trimmed(); !key.isEmpty())
+        co_await container.notifier(configProvider).saveAnthropicKey(key);
+
     platform::WriteBatch batch;
     batch.set(membershipPath(account.uid), {{field::storeId, storeId}, {field::role, kAdmin}, {field::email, account.email}});
     batch.set(invitePath(code), {{field::storeId, storeId}, {field::createdBy, account.uid},
@@ -82,9 +89,6 @@ QCoro::Task<std::optional<QString>> createSteps(state::ProviderContainer& contai
     }
     co_await documents->commit(std::move(batch));
 
-    co_await container.notifier(configProvider).save(form.accessToken.trimmed(), address);
-    if (const QString key = form.anthropicKey.trimmed(); !key.isEmpty())
-        co_await container.notifier(configProvider).saveAnthropicKey(key);
     BrandingChange branding;
     branding.shopName = form.businessName.trimmed();
     container.notifier(brandingProvider).set(branding);

@@ -24,6 +24,8 @@ struct OrganisationForm {
 // Creating the shop's organisation, or joining it with an invite code, for the
 // signed-in account that still needs setup. Each step waits for the one before and
 // nothing is undone when a later one fails; running the sequence again starts over.
+// Creating saves this device's secrets first, so a failed save writes nothing to the
+// store.
 // Both give nothing on success (the sign-in status is then signed in) and otherwise
 // the text to show.
 class OrganisationSetup {

@@ -1,3 +1,4 @@
+#include "platform/memory_secure_store.h"
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "services/organisation_setup.h"
@@ -15,6 +16,21 @@ namespace {
 
 const QString kStore = QStringLiteral("kestrel_test_myshopify_com");
 const QString kConfig = QStringLiteral("stores/kestrel_test_myshopify_com/_config/main");
+
+// A secure store that refuses to save one key while told to.
+class RefusingSecureStore : public platform::MemorySecureStore {
+public:
+    QString refusedKey;
+
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        if (key == refusedKey)
+            throw platform::SecureStoreError(
+                QStringLiteral("The secure credential store refused access, so the value was not saved (locked)"),
+                platform::SecureStoreError::Kind::Refused);
+        co_await MemorySecureStore::write(key, value);
+    }
+};
 
 class OrganisationSetupTest : public test::SignedInStore {
 protected:
@@ -64,6 +80,32 @@ TEST_F(OrganisationSetupTest, CreatingBindsTheAccountConfiguresTheDeviceAndIssue
     EXPECT_EQ(await(secrets->read("anthropic_api_key")), "sk-ant-kept") << "an empty key field leaves it";
     EXPECT_EQ(doc(kConfig).value("shopifyStoreUrl"), "kestrel-test.myshopify.com") << "the settings were uploaded";
     EXPECT_EQ(doc(kConfig).value("businessName"), "Kestrel Spirits");
+}
+
+TEST_F(OrganisationSetupTest, AFailedSecretSaveLeavesNothingInTheStoreAndARetryStartsClean)
+{
+    const auto refusing = std::make_shared<RefusingSecureStore>();
+    secrets = refusing;
+    container.reset();
+    start();
+    const QString owner = newAccount("owner@kestrel.example");
+    OrganisationForm withKey = form();
+    withKey.anthropicKey = "sk-ant-refused";
+    for (const QString key : {"shopify_access_token", "anthropic_api_key"}) {
+        SCOPED_TRACE(key.toStdString());
+        refusing->refusedKey = key;
+        EXPECT_EQ(create(withKey),
+            "Setup failed: The secure credential store refused access, so the value was not saved (locked)");
+        EXPECT_FALSE(exists("users/" + owner));
+        EXPECT_FALSE(exists(kConfig));
+        EXPECT_TRUE(await(store->get(platform::Query("invites"))).documents.isEmpty());
+        EXPECT_EQ(status(), AuthStatus::needsSetup);
+    }
+    refusing->refusedKey.clear();
+    EXPECT_EQ(create(withKey), std::nullopt);
+    EXPECT_EQ(doc("users/" + owner).value("role"), "admin");
+    EXPECT_EQ(await(store->get(platform::Query("invites"))).documents.size(), 1);
+    EXPECT_EQ(status(), AuthStatus::loggedIn);
 }
 
 TEST_F(OrganisationSetupTest, ARetryByItsOwnAdministratorWithdrawsTheEarlierCode)

@@ -1,0 +1,142 @@
+#include "app/main_window.h"
+#include "app/ravelin_app.h"
+#include "app/startup.h"
+#include "platform/crash_log.h"
+#include "platform/file_secure_store.h"
+#include "providers/staff_providers.h"
+#include "screens/auth/auth_test_helpers.h"
+#include "screens/auth/pin_dialog.h"
+#include "screens/auth/user_edit_sheet.h"
+#include "screens/auth/user_management_screen.h"
+#include "screens/auth/user_tile.h"
+#include "support/wait.h"
+#include "utils/sic_codes.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processUntil;
+
+namespace {
+
+const QString kPassword = QStringLiteral("walk-owner-password-5521");
+const QString kAccessToken = QStringLiteral("shpat_walk_token_0c4e");
+const QString kAiKey = QStringLiteral("sk-ant-walk-key-77d1");
+const QString kPin = QStringLiteral("4826");
+
+bool anyFileHolds(const QString& path, const QString& text)
+{
+    QDirIterator files(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList candidates = QFileInfo(path).isFile() ? QStringList{path} : QStringList{};
+    while (files.hasNext())
+        candidates.append(files.next());
+    for (const QString& candidate : candidates) {
+        QFile file(candidate);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+// A new shop on a machine where no secret service can answer (the session bus named
+// does not exist), through the whole of start-up: registration, the organisation, the
+// first staff user and their PIN, into the shell.
+TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOnlyFile)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(home.filePath("no-bus")));
+    QFile deployment(home.filePath("ravelin-deployment.json"));
+    ASSERT_TRUE(deployment.open(QIODevice::WriteOnly));
+    deployment.write(R"({"shopifyBaseUrl": "http://127.0.0.1:1"})");
+    deployment.close();
+
+    app::StartupOptions options;
+    options.documentsDir = home.filePath("Documents");
+    options.deploymentCandidates = {deployment.fileName()};
+    options.sicCodesPath = SicCodes::resourcePath;
+    options.preferencesPath = home.filePath("prefs.ini");
+    options.secretsFile = home.filePath("support/secrets.json");
+    options.embedded = {home.filePath("store.sqlite"), home.filePath("files")};
+    app::Startup startup(options);
+    await(startup.run());
+    app::RavelinApp& root = *startup.root();
+    const auto reaches = [&](const QString& location) {
+        return processUntil([&] { return root.router().location() == location; }, 10000);
+    };
+
+    ASSERT_TRUE(reaches("/login"));
+    test::button(root.currentPage(), "Don't have an account? Register")->click();
+    ASSERT_TRUE(reaches("/register"));
+    test::type(test::field(root.currentPage(), "Your name"), "Owner");
+    test::type(test::field(root.currentPage(), "Email"), "owner@kestrel.example");
+    test::type(test::field(root.currentPage(), "Password"), kPassword);
+    test::type(test::field(root.currentPage(), "Confirm password"), kPassword);
+    test::button(root.currentPage(), "Create Account")->click();
+    ASSERT_TRUE(reaches("/setup"));
+
+    QWidget* setup = root.currentPage();
+    test::type(test::field(setup, "Business name"), "Kestrel Spirits");
+    test::type(test::field(setup, "Shopify store URL"), "kestrel-test.myshopify.com");
+    test::type(test::field(setup, "Shopify Admin API access token"), kAccessToken);
+    test::type(test::field(setup, "Anthropic API key (optional)"), kAiKey);
+    test::button(setup, "Create Organisation")->click();
+    QPointer<QLabel> setupError = setup->findChild<QLabel*>("setupError");
+    ASSERT_TRUE(reaches("/")) << (setupError ? setupError->text().toStdString() : std::string());
+
+    root.router().go("/admin/users");
+    ASSERT_TRUE(processUntil([&] { return root.currentPage()->findChild<auth::UserManagementScreen*>() != nullptr; }));
+    ASSERT_TRUE(processUntil([&] { return startup.container()->read(appRolesProvider).valueOr({}).size() == 6; }));
+    root.currentPage()->findChild<auth::UserManagementScreen*>()->findChild<QAbstractButton*>("addUserButton")->click();
+    auto* sheet = test::openDialog<auth::UserEditSheet>();
+    ASSERT_NE(sheet, nullptr);
+    test::type(sheet->nameField(), "Ann Lee");
+    sheet->roleBox()->setCurrentIndex(sheet->roleBox()->findText("Admin"));
+    emit sheet->roleBox()->activated(sheet->roleBox()->currentIndex());
+    test::type(sheet->pinField(), kPin);
+    test::type(sheet->confirmField(), kPin);
+    test::button(sheet, "Add user")->click();
+
+    ASSERT_TRUE(reaches("/user-select"));
+    const auto tiles = root.currentPage()->findChildren<auth::UserTile*>();
+    ASSERT_EQ(tiles.size(), 1);
+    tiles.first()->click();
+    auto* pin = test::openDialog<auth::PinDialog>();
+    ASSERT_NE(pin, nullptr);
+    test::type(pin->pinField(), kPin);
+    ASSERT_TRUE(reaches("/admin/users"));
+    EXPECT_EQ(root.currentPage()->objectName(), "shellScreen");
+
+    // The secrets are in the owner-only file, and nowhere a reader of the log, the
+    // preferences or the boxes would find them.
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(options.secretsFile).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    platform::FileSecureStore file(options.secretsFile);
+    EXPECT_EQ(await(file.read("shopify_access_token")), kAccessToken);
+    EXPECT_EQ(await(file.read("anthropic_api_key")), kAiKey);
+
+    const QString log = platform::CrashLog::readOrNull().value_or(QString());
+    EXPECT_EQ(log.count("Secrets are kept in the owner-only file"), 1) << log.toStdString();
+    const QString logFile = platform::CrashLog::logPath().value_or(QString());
+    ASSERT_FALSE(logFile.isEmpty());
+    for (const QString& secret : {kPassword, kAccessToken, kAiKey, kPin}) {
+        SCOPED_TRACE(secret.toStdString());
+        EXPECT_FALSE(anyFileHolds(logFile, secret));
+        EXPECT_FALSE(anyFileHolds(options.preferencesPath, secret));
+        EXPECT_FALSE(anyFileHolds(options.documentsDir, secret));
+    }
+}
+
+} // namespace
