@@ -4,15 +4,13 @@
 #include "platform/crash_log.h"
 #include "platform/file_secure_store.h"
 #include "providers/staff_providers.h"
-#include "screens/auth/auth_test_helpers.h"
 #include "screens/auth/pin_dialog.h"
-#include "screens/auth/user_edit_sheet.h"
 #include "screens/auth/user_management_screen.h"
 #include "screens/auth/user_tile.h"
+#include "screens/auth/walk_steps.h"
 #include "support/wait.h"
 #include "utils/sic_codes.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -72,20 +70,9 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     app::Startup startup(options);
     await(startup.run());
     app::RavelinApp& root = *startup.root();
-    const auto reaches = [&](const QString& location) {
-        return processUntil([&] { return root.router().location() == location; }, 10000);
-    };
+    const auto reaches = [&](const QString& location) { return test::reaches(root, location); };
 
-    ASSERT_TRUE(reaches("/login"));
-    test::button(root.currentPage(), "Don't have an account? Register")->click();
-    ASSERT_TRUE(reaches("/register"));
-    test::type(test::field(root.currentPage(), "Your name"), "Owner");
-    test::type(test::field(root.currentPage(), "Email"), "owner@kestrel.example");
-    test::type(test::field(root.currentPage(), "Password"), kPassword);
-    test::type(test::field(root.currentPage(), "Confirm password"), kPassword);
-    test::button(root.currentPage(), "Create Account")->click();
-    ASSERT_TRUE(reaches("/setup"));
-
+    ASSERT_NO_FATAL_FAILURE(test::registerThroughScreens(root, "owner@kestrel.example", kPassword));
     QWidget* setup = root.currentPage();
     test::type(test::field(setup, "Business name"), "Kestrel Spirits");
     test::type(test::field(setup, "Shopify store URL"), "kestrel-test.myshopify.com");
@@ -99,14 +86,7 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     ASSERT_TRUE(processUntil([&] { return root.currentPage()->findChild<auth::UserManagementScreen*>() != nullptr; }));
     ASSERT_TRUE(processUntil([&] { return startup.container()->read(appRolesProvider).valueOr({}).size() == 6; }));
     root.currentPage()->findChild<auth::UserManagementScreen*>()->findChild<QAbstractButton*>("addUserButton")->click();
-    auto* sheet = test::openDialog<auth::UserEditSheet>();
-    ASSERT_NE(sheet, nullptr);
-    test::type(sheet->nameField(), "Ann Lee");
-    sheet->roleBox()->setCurrentIndex(sheet->roleBox()->findText("Admin"));
-    emit sheet->roleBox()->activated(sheet->roleBox()->currentIndex());
-    test::type(sheet->pinField(), kPin);
-    test::type(sheet->confirmField(), kPin);
-    test::button(sheet, "Add user")->click();
+    ASSERT_NO_FATAL_FAILURE(test::addUserOnSheet("Ann Lee", "Admin", kPin));
 
     ASSERT_TRUE(reaches("/user-select"));
     const auto tiles = root.currentPage()->findChildren<auth::UserTile*>();

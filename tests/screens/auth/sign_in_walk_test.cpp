@@ -1,4 +1,5 @@
 #include "auth_test_helpers.h"
+#include "walk_steps.h"
 
 #include "app/main_window.h"
 #include "app/platform_services.h"
@@ -14,12 +15,10 @@
 #include "providers/staff_providers.h"
 #include "screens/auth/pin_dialog.h"
 #include "screens/auth/setup_screen.h"
-#include "screens/auth/user_edit_sheet.h"
 #include "screens/auth/user_management_screen.h"
 #include "screens/auth/user_tile.h"
 #include "support/wait.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -86,15 +85,7 @@ struct SignInWalk : ::testing::Test {
     }
     static void registerAccount(Device& d, const QString& email, const QString& password)
     {
-        ASSERT_TRUE(d.reaches("/login"));
-        test::button(d.page(), "Don't have an account? Register")->click();
-        ASSERT_TRUE(d.reaches("/register"));
-        test::type(test::field(d.page(), "Your name"), "Someone");
-        test::type(test::field(d.page(), "Email"), email);
-        test::type(test::field(d.page(), "Password"), password);
-        test::type(test::field(d.page(), "Confirm password"), password);
-        test::button(d.page(), "Create Account")->click();
-        ASSERT_TRUE(d.reaches("/setup"));
+        test::registerThroughScreens(*d.root, email, password);
     }
 
     QTemporaryDir dir;
@@ -130,14 +121,7 @@ TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJ
     auto* users = till->page()->findChild<auth::UserManagementScreen*>();
     ASSERT_TRUE(processUntil([&] { return till->container->read(appRolesProvider).valueOr({}).size() == 6; }));
     users->findChild<QAbstractButton*>("addUserButton")->click();
-    auto* sheet = test::openDialog<auth::UserEditSheet>();
-    ASSERT_NE(sheet, nullptr);
-    test::type(sheet->nameField(), "Ann Lee");
-    sheet->roleBox()->setCurrentIndex(sheet->roleBox()->findText("Admin"));
-    emit sheet->roleBox()->activated(sheet->roleBox()->currentIndex());
-    test::type(sheet->pinField(), kPin);
-    test::type(sheet->confirmField(), kPin);
-    test::button(sheet, "Add user")->click();
+    test::addUserOnSheet("Ann Lee", "Admin", kPin);
 
     // A staff user now exists and none is selected: the router asks who is there.
     ASSERT_TRUE(till->reaches("/user-select"));
