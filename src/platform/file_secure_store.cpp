@@ -3,6 +3,7 @@
 #include "platform/background.h"
 #include "platform/crash_log.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -89,8 +90,11 @@ void save(const QString& path, const Contents& contents, const QString& conseque
         values.insert(it.key(), it.value());
     const QJsonObject root{{kValuesField, values}, {kRemovedField, QJsonArray::fromStringList(contents.removed)}};
 
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw failed(QStringLiteral("its folder could not be made"));
+    try {
+        makePrivateFolder(QFileInfo(path).absolutePath());
+    } catch (const Error& e) {
+        throw failed(e.message());
+    }
     QSaveFile file(path);
     // Owner-only before the first byte is written.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly))
