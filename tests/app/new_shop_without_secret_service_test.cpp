@@ -61,6 +61,7 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     deployment.close();
 
     app::StartupOptions options;
+    options.profileDir = home.filePath("support");
     options.documentsDir = home.filePath("Documents");
     options.deploymentCandidates = {deployment.fileName()};
     options.sicCodesPath = SicCodes::resourcePath;
