@@ -1,4 +1,4 @@
-#include "support/signed_in_store.h"
+#include "support/core/signed_in_store.h"
 
 #include "platform/crash_log.h"
 #include "providers/auth_provider.h"

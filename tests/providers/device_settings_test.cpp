@@ -3,7 +3,7 @@
 #include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
-#include "support/recording_push_hook.h"
+#include "support/core/recording_push_hook.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>

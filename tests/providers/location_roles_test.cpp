@@ -1,9 +1,9 @@
-#include "support/signed_in_store.h"
+#include "support/core/signed_in_store.h"
 
 #include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
 #include "providers/location_roles_provider.h"
-#include "support/recording_push_hook.h"
+#include "support/core/recording_push_hook.h"
 #include "utils/ordered_json.h"
 
 #include <gtest/gtest.h>

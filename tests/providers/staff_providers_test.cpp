@@ -1,4 +1,4 @@
-#include "support/signed_in_store.h"
+#include "support/core/signed_in_store.h"
 
 #include "models/app_permission.h"
 #include "models/pin_hash.h"

@@ -2,7 +2,7 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/sqlite_database.h"
-#include "store_suite/store_suite.h"
+#include "platform/document_store/store_suite/store_suite.h"
 
 #include <QFile>
 #include <QFileInfo>

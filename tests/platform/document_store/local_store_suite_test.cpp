@@ -1,5 +1,5 @@
 #include "platform/document_store/local_document_store.h"
-#include "store_suite/store_suite.h"
+#include "platform/document_store/store_suite/store_suite.h"
 
 using namespace ravelin::platform;
 using namespace ravelin::test;

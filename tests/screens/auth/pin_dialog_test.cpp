@@ -4,7 +4,7 @@
 #include "providers/pin_attempts.h"
 #include "providers/staff_providers.h"
 #include "screens/auth/pin_dialog.h"
-#include "support/signed_in_store.h"
+#include "support/core/signed_in_store.h"
 #include "support/wait.h"
 #include "widgets/modal_chrome.h"
 

@@ -4,7 +4,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth/register_screen.h"
 #include "screens/auth/setup_screen.h"
-#include "support/signed_in_store.h"
+#include "support/core/signed_in_store.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
 

@@ -6,7 +6,7 @@
 #include "screens/auth/pin_dialog.h"
 #include "screens/auth/user_selection_screen.h"
 #include "screens/auth/user_tile.h"
-#include "support/signed_in_store.h"
+#include "support/core/signed_in_store.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
 

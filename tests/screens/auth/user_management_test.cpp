@@ -8,7 +8,7 @@
 #include "screens/auth/role_edit_sheet.h"
 #include "screens/auth/user_edit_sheet.h"
 #include "screens/auth/user_management_screen.h"
-#include "support/signed_in_store.h"
+#include "support/core/signed_in_store.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
 

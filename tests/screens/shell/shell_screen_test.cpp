@@ -9,7 +9,7 @@
 #include "screens/shell/sidebar_controls.h"
 #include "screens/shell/tab_chip.h"
 #include "screens/shell/tab_strip.h"
-#include "shell/shell_fixture.h"
+#include "screens/shell/shell_fixture.h"
 #include "support/wait.h"
 #include "widgets/tab_focus.h"
 

@@ -1,5 +1,5 @@
 #include "providers/tab_manager_provider.h"
-#include "shell/shell_fixture.h"
+#include "screens/shell/shell_fixture.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "cloud/cloud_test_support.h"
-#include "store_suite/store_suite.h"
+#include "platform/cloud/cloud_test_support.h"
+#include "platform/document_store/store_suite/store_suite.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "services/organisation_setup.h"
-#include "support/signed_in_store.h"
+#include "support/core/signed_in_store.h"
 #include "support/wait.h"
 #include "utils/invite_code.h"
 

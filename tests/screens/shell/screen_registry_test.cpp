@@ -1,7 +1,7 @@
 #include "app/page_builders.h"
 #include "app/router.h"
 #include "screens/shell/screen_registry.h"
-#include "shell/shell_fixture.h"
+#include "screens/shell/shell_fixture.h"
 
 #include <QLabel>
 

@@ -7,7 +7,7 @@
 #include "screens/shell/shell_screen.h"
 #include "screens/shell/tab_chip.h"
 #include "screens/shell/tab_strip.h"
-#include "shell/shell_fixture.h"
+#include "screens/shell/shell_fixture.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

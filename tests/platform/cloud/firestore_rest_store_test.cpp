@@ -1,7 +1,7 @@
-#include "cloud/cloud_test_support.h"
+#include "platform/cloud/cloud_test_support.h"
 #include "platform/document_store/field_value.h"
 #include "platform/document_store/local_document_store.h"
-#include "store_suite/store_suite.h"
+#include "platform/document_store/store_suite/store_suite.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "cloud/cloud_test_support.h"
-#include "store_suite/store_suite.h"
+#include "platform/cloud/cloud_test_support.h"
+#include "platform/document_store/store_suite/store_suite.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -24,7 +24,7 @@ StoreBackend firestoreBackend()
         [](const QString& scratchFolder) {
             delete currentFake().data();
             std::unique_ptr<ravelin::fakes::FakeFirestore> fake = makeFakeFirestore(scratchFolder);
-            fake->indexes().addFile(QStringLiteral(RAVELIN_SOURCE_DIR "/tests/cloud/store_suite.indexes.json"));
+            fake->indexes().addFile(QStringLiteral(RAVELIN_SOURCE_DIR "/tests/platform/cloud/store_suite.indexes.json"));
             fake->setParent(QCoreApplication::instance());
             currentFake() = fake.release();
             return currentFake()->baseUrl().toString();

@@ -8,7 +8,7 @@
 #include "screens/shell/nav_badges.h"
 #include "screens/shell/nav_tile.h"
 #include "screens/shell/shell_screen.h"
-#include "shell/shell_fixture.h"
+#include "screens/shell/shell_fixture.h"
 #include "support/wait.h"
 #include "widgets/drag_reorder_list.h"
 #include "widgets/material_icon.h"

@@ -1,4 +1,4 @@
-#include "store_suite/store_suite.h"
+#include "platform/document_store/store_suite/store_suite.h"
 
 #include <QCoreApplication>
 #include <QProcess>

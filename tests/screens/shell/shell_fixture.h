@@ -3,8 +3,8 @@
 #include "app/page_builders.h"
 #include "app/router.h"
 #include "providers/tab_manager_provider.h"
-#include "support/recording_push_hook.h"
-#include "support/signed_in_store.h"
+#include "support/core/recording_push_hook.h"
+#include "support/core/signed_in_store.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "cloud/cloud_test_support.h"
+#include "platform/cloud/cloud_test_support.h"
 #include "fakes/fake_sign_in.h"
 #include "platform/cloud/cloud_auth_service.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
-#include "store_suite/store_suite.h"
+#include "platform/document_store/store_suite/store_suite.h"
 #include "support/wait.h"
 
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 #include "platform/document_store/field_value.h"
-#include "store_suite/store_suite.h"
+#include "platform/document_store/store_suite/store_suite.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -6,7 +6,7 @@
 #include "screens/shell/tab_chip.h"
 #include "screens/shell/tab_menu.h"
 #include "screens/shell/tab_strip.h"
-#include "shell/shell_fixture.h"
+#include "screens/shell/shell_fixture.h"
 #include "support/wait.h"
 #include "widgets/material_icon.h"
 

@@ -1,4 +1,4 @@
-#include "shell/shell_fixture.h"
+#include "screens/shell/shell_fixture.h"
 
 #include "models/app_permission.h"
 #include "providers/config_push_hook.h"
