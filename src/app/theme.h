@@ -1,7 +1,7 @@
 #pragma once
 
+#include "models/app_theme_mode.h"
 #include "models/branding_config.h"
-#include "providers/device_settings.h"
 
 #include <QPalette>
 

@@ -83,21 +83,6 @@ double clampZoom(double v) { return std::clamp(v, UiZoomNotifier::kMin, UiZoomNo
 
 } // namespace
 
-QString appThemeModeName(AppThemeMode mode)
-{
-    switch (mode) {
-    case AppThemeMode::system:
-        return QStringLiteral("system");
-    case AppThemeMode::light:
-        return QStringLiteral("light");
-    case AppThemeMode::dark:
-        return QStringLiteral("dark");
-    case AppThemeMode::highContrast:
-        return QStringLiteral("highContrast");
-    }
-    return {};
-}
-
 std::optional<QString> LocationIdNotifier::ensureLoaded()
 {
     if (state())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/app_theme_mode.h"
+#include "models/brindle_bar_mode.h"
 #include "providers/setting_notifier.h"
 
 #include <QString>
@@ -7,13 +9,6 @@
 #include <optional>
 
 namespace ravelin {
-
-// The catalogue's bar filter, stored by index.
-enum class BrindleBarMode { nonBrindleBar = 0, brindleBarOnly = 1, all = 2 };
-// The colour scheme, stored by value name.
-enum class AppThemeMode { system, light, dark, highContrast };
-
-QString appThemeModeName(AppThemeMode mode);
 
 using FlagSetting = Setting<bool>;
 using IntegerSetting = Setting<qint64>;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "models/brindle_bar_mode.h"
 #include "models/catalogue_updates.h"
-#include "providers/device_settings.h"
 #include "services/catalogue_cache.h"
 
 #include <QMap>
