@@ -48,9 +48,6 @@ FakeShopifyStore::FakeShopifyStore(QObject* parent, quint16 port) : QObject(pare
 {
     server_ = new RawHttpServer([this](const ReceivedRequest& r) { return handle(r); }, this, port);
     clock_.start();
-    shopAddress_ = QJsonObject{{QStringLiteral("address1"), QStringLiteral("12 Harbour Street")},
-        {QStringLiteral("address2"), QJsonValue::Null}, {QStringLiteral("city"), QStringLiteral("Whitby")},
-        {QStringLiteral("province"), QStringLiteral("North Yorkshire")}, {QStringLiteral("zip"), QStringLiteral("YO21 3AA")}};
 }
 
 FakeShopifyStore::~FakeShopifyStore() = default;
@@ -58,91 +55,43 @@ FakeShopifyStore::~FakeShopifyStore() = default;
 QUrl FakeShopifyStore::baseUrl() const { return server_->baseUrl(); }
 quint16 FakeShopifyStore::port() const { return server_->port(); }
 
-QString FakeShopifyStore::nextId(const QString& type)
-{
-    return QStringLiteral("gid://shopify/%1/%2").arg(type).arg(++nextId_);
-}
-
 QString FakeShopifyStore::addLocation(const QString& name, bool active, const QString& city)
 {
-    Location location;
-    location.id = nextId(QStringLiteral("Location"));
-    location.name = name;
-    location.isActive = active;
-    location.city = city;
-    locations_.append(location);
-    return location.id;
+    return data_.addLocation(name, active, city);
 }
 
 QString FakeShopifyStore::addProduct(
     const QString& title, const QStringList& variantPrices, const QString& status, const QStringList& tags)
 {
-    Product p;
-    p.id = nextId(QStringLiteral("Product"));
-    p.title = title;
-    p.status = status;
-    p.tags = tags;
-    for (qsizetype i = 0; i < variantPrices.size(); ++i) {
-        Variant v;
-        v.id = nextId(QStringLiteral("ProductVariant"));
-        if (variantPrices.size() > 1)
-            v.title = QStringLiteral("Option %1").arg(i + 1);
-        v.price = variantPrices[i];
-        Item item;
-        item.id = nextId(QStringLiteral("InventoryItem"));
-        v.itemId = item.id;
-        items_.insert(item.id, item);
-        variants_.insert(v.id, v);
-        p.variantIds.append(v.id);
-    }
-    products_.insert(p.id, p);
-    productOrder_.append(p.id);
-    return p.id;
+    return data_.addProduct(title, variantPrices, status, tags);
 }
 
-FakeShopifyStore::Product& FakeShopifyStore::product(const QString& id) { return products_[id]; }
-FakeShopifyStore::Variant& FakeShopifyStore::variant(const QString& id) { return variants_[id]; }
-FakeShopifyStore::Item& FakeShopifyStore::item(const QString& id) { return items_[id]; }
+FakeShopifyStore::Product& FakeShopifyStore::product(const QString& id) { return data_.products[id]; }
+FakeShopifyStore::Variant& FakeShopifyStore::variant(const QString& id) { return data_.variants[id]; }
+FakeShopifyStore::Item& FakeShopifyStore::item(const QString& id) { return data_.items[id]; }
 
 void FakeShopifyStore::stock(const QString& itemId, const QString& locationId, qint64 available)
 {
-    Item& it = items_[itemId];
-    if (!it.levels.contains(locationId)) {
-        Level level;
-        level.id = QStringLiteral("gid://shopify/InventoryLevel/%1?inventory_item_id=%2")
-                       .arg(++nextId_)
-                       .arg(itemId.section(u'/', -1));
-        it.levels.insert(locationId, level);
-        it.levelOrder.append(locationId);
-    }
-    Level& level = it.levels[locationId];
-    level.active = true;
-    level.available = available;
-    level.onHand = available + level.committed;
+    data_.stock(itemId, locationId, available);
 }
 
 void FakeShopifyStore::setMetafield(const QString& productId, const QString& key, const QString& type, const QString& value)
 {
-    products_[productId].metafields.insert(QStringLiteral("custom.") + key, {type, value});
+    data_.products[productId].metafields.insert(QStringLiteral("custom.") + key, {type, value});
 }
 
-QString FakeShopifyStore::addPublication(const QString& name)
-{
-    const QString id = nextId(QStringLiteral("Publication"));
-    publications_.append({id, name});
-    return id;
-}
+QString FakeShopifyStore::addPublication(const QString& name) { return data_.addPublication(name); }
 
 void FakeShopifyStore::createOrder(const QString& itemId, const QString& locationId, qint64 quantity)
 {
-    Level& level = items_[itemId].levels[locationId];
+    Level& level = data_.items[itemId].levels[locationId];
     level.available -= quantity;
     level.committed += quantity;
 }
 
 void FakeShopifyStore::fulfilOrder(const QString& itemId, const QString& locationId, qint64 quantity)
 {
-    Level& level = items_[itemId].levels[locationId];
+    Level& level = data_.items[itemId].levels[locationId];
     level.committed -= quantity;
     level.onHand -= quantity;
 }
@@ -153,11 +102,11 @@ void FakeShopifyStore::loadSeed(const QJsonObject& seed)
         accessToken_ = seed.value(QLatin1String("accessToken")).toString();
     const QJsonObject shop = seed.value(QLatin1String("shop")).toObject();
     if (shop.contains(QLatin1String("name")))
-        shopName_ = shop.value(QLatin1String("name")).toString();
+        data_.shop.name = shop.value(QLatin1String("name")).toString();
     if (shop.contains(QLatin1String("myshopifyDomain")))
-        domain_ = shop.value(QLatin1String("myshopifyDomain")).toString();
+        data_.shop.domain = shop.value(QLatin1String("myshopifyDomain")).toString();
     if (shop.contains(QLatin1String("address")))
-        shopAddress_ = shop.value(QLatin1String("address")).toObject();
+        data_.shop.address = shop.value(QLatin1String("address")).toObject();
     QHash<QString, QString> locationByName;
     for (const QJsonValue& l : seed.value(QLatin1String("locations")).toArray()) {
         const QJsonObject o = l.toObject();
@@ -178,7 +127,7 @@ void FakeShopifyStore::loadSeed(const QJsonObject& seed)
             tags.append(t.toString());
         const QString id = addProduct(o.value(QLatin1String("title")).toString(), prices,
             o.value(QLatin1String("status")).toString(QStringLiteral("ACTIVE")), tags);
-        Product& product = products_[id];
+        Product& product = data_.products[id];
         product.vendor = o.value(QLatin1String("vendor")).toString();
         product.productType = o.value(QLatin1String("productType")).toString();
         product.descriptionHtml = o.value(QLatin1String("descriptionHtml")).toString();
@@ -189,14 +138,14 @@ void FakeShopifyStore::loadSeed(const QJsonObject& seed)
         }
         for (qsizetype i = 0; i < variants.size(); ++i) {
             const QJsonObject v = variants[i].toObject();
-            Variant& variant = variants_[product.variantIds[i]];
+            Variant& variant = data_.variants[product.variantIds[i]];
             if (v.contains(QLatin1String("title")))
                 variant.title = v.value(QLatin1String("title")).toString();
             variant.sku = v.value(QLatin1String("sku")).toString();
             variant.barcode = v.value(QLatin1String("barcode")).toString();
             if (v.value(QLatin1String("compareAtPrice")).isString())
                 variant.compareAtPrice = v.value(QLatin1String("compareAtPrice")).toString();
-            Item& item = items_[variant.itemId];
+            Item& item = data_.items[variant.itemId];
             if (v.value(QLatin1String("cost")).isString())
                 item.cost = v.value(QLatin1String("cost")).toString();
             const QJsonObject stockByName = v.value(QLatin1String("stock")).toObject();
@@ -364,7 +313,7 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
     bodies_.append(body);
     logBody(request.body);
 
-    FakeShopifyResolver resolver(*this, variables);
+    FakeShopifyResolver resolver(data_, variables);
     const double requested = resolver.requestedCost(op);
     refill();
     if (std::optional<ScriptedReply> fault = takeFault(key + u'|' + root, costExtension(requested, 0)))

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "fakes/fake_shopify_data.h"
 #include "fakes/raw_http_server.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,11 +18,6 @@
 
 namespace ravelin::fakes {
 
-namespace gql {
-struct Operation;
-struct Selection;
-} // namespace gql
-
 // A stand-in for the online store's Admin API on loopback. It keeps products,
 // variants, inventory items with their levels per location, metafields, locations and
 // publications, answers GraphQL by the documented shapes (whatever selection the
@@ -32,56 +27,12 @@ struct Selection;
 class FakeShopifyStore : public QObject {
     Q_OBJECT
 public:
-    struct Level {
-        QString id;
-        qint64 available = 0;
-        qint64 onHand = 0;
-        qint64 committed = 0;
-        bool active = true;
-    };
-    struct Item {
-        QString id;
-        bool tracked = true;
-        std::optional<QString> cost;
-        QString sku;
-        std::optional<double> weightKg;
-        QMap<QString, Level> levels; // by location id, in id order
-        QStringList levelOrder; // location ids in the order the item was stocked
-    };
-    struct Variant {
-        QString id;
-        QString title = QStringLiteral("Default Title");
-        QString sku;
-        QString price = QStringLiteral("0.00");
-        std::optional<QString> compareAtPrice;
-        QString barcode;
-        QString itemId;
-    };
-    struct Metafield {
-        QString type;
-        QString value;
-    };
-    struct Product {
-        QString id;
-        QString title;
-        QString vendor;
-        QString productType;
-        QString status = QStringLiteral("ACTIVE");
-        QStringList tags;
-        QString descriptionHtml;
-        QString imageUrl;
-        QString templateSuffix;
-        QMap<QString, Metafield> metafields; // "namespace.key"
-        QList<QString> variantIds;
-        QStringList publicationIds;
-    };
-    struct Location {
-        QString id;
-        QString name;
-        bool isActive = true;
-        QString city;
-        QString countryCode = QStringLiteral("GB");
-    };
+    using Level = FakeShopifyData::Level;
+    using Item = FakeShopifyData::Item;
+    using Variant = FakeShopifyData::Variant;
+    using Metafield = FakeShopifyData::Metafield;
+    using Product = FakeShopifyData::Product;
+    using Location = FakeShopifyData::Location;
 
     // A failure to inject into the next matching request: by operation name, root
     // field or REST path ("" matches any), after letting `skip` matching ones pass.
@@ -102,7 +53,7 @@ public:
 
     QUrl baseUrl() const;
     quint16 port() const;
-    QString domain() const { return domain_; }
+    QString domain() const { return data_.shop.domain; }
     QString accessToken() const { return accessToken_; }
     void setAccessToken(QString token) { accessToken_ = std::move(token); }
 
@@ -114,8 +65,8 @@ public:
     Product& product(const QString& id);
     Variant& variant(const QString& id);
     Item& item(const QString& id);
-    const QList<QString>& productIds() const { return productOrder_; }
-    QList<Location>& locations() { return locations_; }
+    const QList<QString>& productIds() const { return data_.productOrder; }
+    QList<Location>& locations() { return data_.locations; }
     // Stocks the item at the location with the available quantity (on hand the same).
     void stock(const QString& itemId, const QString& locationId, qint64 available);
     void setMetafield(const QString& productId, const QString& key, const QString& type, const QString& value);
@@ -161,27 +112,13 @@ private:
     ScriptedReply handleRest(const ReceivedRequest& request);
     ScriptedReply handleOAuth(const ReceivedRequest& request);
     std::optional<ScriptedReply> takeFault(const QString& key, const QJsonObject& cost);
-    QJsonObject execute(const gql::Operation& op, const QJsonObject& variables, QJsonArray& errors);
-    QJsonValue resolveQuery(const gql::Selection& field, const QJsonObject& variables, QJsonArray& errors);
-    QJsonValue resolveMutation(const gql::Selection& field, const QJsonObject& variables, QJsonArray& errors);
     void refill();
     QJsonObject costExtension(double requested, double actual);
     void logBody(const QByteArray& body) const;
-    QString nextId(const QString& type);
-
-    friend class FakeShopifyResolver;
 
     RawHttpServer* server_;
-    QString domain_ = QStringLiteral("kestrel-test.myshopify.com");
     QString accessToken_ = QStringLiteral("shpat_fake_token");
-    QString shopName_ = QStringLiteral("Kestrel Spirits");
-    QJsonObject shopAddress_;
-    QList<Location> locations_;
-    QHash<QString, Product> products_;
-    QList<QString> productOrder_;
-    QHash<QString, Variant> variants_;
-    QHash<QString, Item> items_;
-    QList<QPair<QString, QString>> publications_; // id, name
+    FakeShopifyData data_;
     QHash<QString, QByteArray> idempotentReplies_;
     QList<QJsonObject> payouts_;
     QHash<QString, QList<QJsonObject>> balanceTransactions_;
@@ -189,7 +126,6 @@ private:
     QStringList operations_;
     QList<QJsonObject> bodies_;
     std::function<void(const QString&)> onAnswered_;
-    qint64 nextId_ = 1000;
     double maximumAvailable_ = 2000;
     double restoreRate_ = 100;
     double available_ = 2000;
