@@ -16,10 +16,8 @@ platform::WriteBuilder setRole(const QString& path, const AppRole& role)
 platform::ListenerRegistration FirestoreAppRoleRepository::watchAll(
     std::function<void(QList<AppRole>)> onRoles, platform::DocumentStore::ErrorCallback onError) const
 {
-    platform::Query query(collection(kCollection));
-    query.orderBy(QStringLiteral("name"));
     return store().listen(
-        query,
+        byNameQuery(),
         [onRoles = std::move(onRoles), onError](const platform::QuerySnapshot& snapshot) {
             QList<AppRole> roles;
             try {
@@ -49,7 +47,7 @@ QCoro::Task<> FirestoreAppRoleRepository::remove(QString id) const
 QCoro::Task<> FirestoreAppRoleRepository::ensureDefaultRoles() const
 {
     const auto documents = storeHandle();
-    const platform::QuerySnapshot existing = co_await documents->get(platform::Query(collection(kCollection)));
+    const platform::QuerySnapshot existing = co_await documents->get(allQuery());
     QList<platform::WriteBuilder> writes;
     if (existing.documents.isEmpty()) {
         for (const AppRole& role : AppRole::buildDefaultRoles())
@@ -71,6 +69,24 @@ QCoro::Task<> FirestoreAppRoleRepository::ensureDefaultRoles() const
     }
     if (!writes.isEmpty())
         co_await commitBatches(std::move(writes));
+}
+
+platform::Query FirestoreAppRoleRepository::byNameQuery() const
+{
+    return platform::Query(collection(kCollection)).orderBy(QStringLiteral("name"));
+}
+
+platform::Query FirestoreAppRoleRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection));
+}
+
+QList<RepositoryQuery> FirestoreAppRoleRepository::queries() const
+{
+    return {
+        {QStringLiteral("roles by name"), byNameQuery()},
+        {QStringLiteral("every role"), allQuery()},
+    };
 }
 
 } // namespace ravelin

@@ -35,6 +35,12 @@ public:
     // records none) and then records the current version. Custom roles and roles
     // already at the current version are not written.
     QCoro::Task<> ensureDefaultRoles() const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query byNameQuery() const;
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

@@ -5,10 +5,8 @@ namespace ravelin {
 platform::ListenerRegistration FirestoreAppUserRepository::watchAll(
     std::function<void(QList<AppUser>)> onUsers, platform::DocumentStore::ErrorCallback onError) const
 {
-    platform::Query query(collection(kCollection));
-    query.orderBy(QStringLiteral("name"));
     return store().listen(
-        query,
+        byNameQuery(),
         [onUsers = std::move(onUsers), onError](const platform::QuerySnapshot& snapshot) {
             QList<AppUser> users;
             try {
@@ -41,6 +39,18 @@ QCoro::Task<> FirestoreAppUserRepository::updatePinHash(QString id, QString pinH
     QVariantMap fields;
     fields.insert(kPinHashField, pinHash);
     co_await documents->update(document(kCollection, id), fields);
+}
+
+platform::Query FirestoreAppUserRepository::byNameQuery() const
+{
+    return platform::Query(collection(kCollection)).orderBy(QStringLiteral("name"));
+}
+
+QList<RepositoryQuery> FirestoreAppUserRepository::queries() const
+{
+    return {
+        {QStringLiteral("staff by name"), byNameQuery()},
+    };
 }
 
 } // namespace ravelin

@@ -31,6 +31,11 @@ public:
     QCoro::Task<> remove(QString id) const;
     // Changes only the stored PIN form; fails when the user no longer exists.
     QCoro::Task<> updatePinHash(QString id, QString pinHash) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query byNameQuery() const;
 };
 
 } // namespace ravelin

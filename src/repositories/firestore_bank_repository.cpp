@@ -15,30 +15,22 @@ QCoro::Task<BankAccountConfig> readBankAccountConfig(std::shared_ptr<platform::D
 
 QCoro::Task<QList<BankStatement>> FirestoreBankRepository::getStatements() const
 {
-    platform::Query query(collection(kStatements));
-    query.orderBy(QStringLiteral("startDate"), platform::Query::Direction::Descending);
-    return repository::readAll<BankStatement>(storeHandle(), std::move(query));
+    return repository::readAll<BankStatement>(storeHandle(), statementsQuery());
 }
 
 QCoro::Task<QList<BankLedgerEntry>> FirestoreBankRepository::getLedger() const
 {
-    platform::Query query(collection(kLedger));
-    query.orderBy(QStringLiteral("date"));
-    return repository::readAll<BankLedgerEntry>(storeHandle(), std::move(query));
+    return repository::readAll<BankLedgerEntry>(storeHandle(), ledgerQuery());
 }
 
 QCoro::Task<QList<BankCategoryRule>> FirestoreBankRepository::getCategoryRules() const
 {
-    platform::Query query(collection(kCategoryRules));
-    query.where(QStringLiteral("active"), platform::Query::Op::Equal, true);
-    return repository::readAll<BankCategoryRule>(storeHandle(), std::move(query));
+    return repository::readAll<BankCategoryRule>(storeHandle(), activeRulesQuery());
 }
 
 QCoro::Task<QList<BankCustomCategory>> FirestoreBankRepository::getCustomCategories() const
 {
-    platform::Query query(collection(kCustomCategories));
-    query.orderBy(QStringLiteral("name"));
-    return repository::readAll<BankCustomCategory>(storeHandle(), std::move(query));
+    return repository::readAll<BankCustomCategory>(storeHandle(), customCategoriesQuery());
 }
 
 QCoro::Task<BankAccountConfig> FirestoreBankRepository::getBankAccountConfig() const
@@ -55,6 +47,38 @@ QCoro::Task<> FirestoreBankRepository::saveHmrcConfig(HmrcConfig config) const
 {
     requireStoreForWrite(*this);
     co_await store().set(document(kConfig, kHmrc), config.toMap());
+}
+
+platform::Query FirestoreBankRepository::statementsQuery() const
+{
+    return platform::Query(collection(kStatements))
+        .orderBy(QStringLiteral("startDate"), platform::Query::Direction::Descending);
+}
+
+platform::Query FirestoreBankRepository::ledgerQuery() const
+{
+    return platform::Query(collection(kLedger)).orderBy(QStringLiteral("date"));
+}
+
+platform::Query FirestoreBankRepository::activeRulesQuery() const
+{
+    return platform::Query(collection(kCategoryRules))
+        .where(QStringLiteral("active"), platform::Query::Op::Equal, true);
+}
+
+platform::Query FirestoreBankRepository::customCategoriesQuery() const
+{
+    return platform::Query(collection(kCustomCategories)).orderBy(QStringLiteral("name"));
+}
+
+QList<RepositoryQuery> FirestoreBankRepository::queries() const
+{
+    return {
+        {QStringLiteral("bank statements, latest first"), statementsQuery()},
+        {QStringLiteral("ledger by date"), ledgerQuery()},
+        {QStringLiteral("active bank rules"), activeRulesQuery()},
+        {QStringLiteral("custom categories by name"), customCategoriesQuery()},
+    };
 }
 
 } // namespace ravelin

@@ -49,6 +49,14 @@ public:
     QCoro::Task<std::optional<HmrcConfig>> getHmrcConfig() const;
     // Writes the whole document. Refused without a store id.
     QCoro::Task<> saveHmrcConfig(HmrcConfig config) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query statementsQuery() const;
+    platform::Query ledgerQuery() const;
+    platform::Query activeRulesQuery() const;
+    platform::Query customCategoriesQuery() const;
 };
 
 } // namespace ravelin

@@ -11,9 +11,20 @@ QCoro::Task<std::optional<CapitalLoan>> FirestoreCapitalRepository::getCapital()
 
 QCoro::Task<QList<CapitalTransaction>> FirestoreCapitalRepository::getTransactions() const
 {
-    platform::Query query(capitalDocument() + u'/' + kTransactions);
-    query.orderBy(QStringLiteral("date"), platform::Query::Direction::Descending);
-    return repository::readAll<CapitalTransaction>(storeHandle(), std::move(query));
+    return repository::readAll<CapitalTransaction>(storeHandle(), transactionsQuery());
+}
+
+platform::Query FirestoreCapitalRepository::transactionsQuery() const
+{
+    return platform::Query(capitalDocument() + u'/' + kTransactions)
+        .orderBy(QStringLiteral("date"), platform::Query::Direction::Descending);
+}
+
+QList<RepositoryQuery> FirestoreCapitalRepository::queries() const
+{
+    return {
+        {QStringLiteral("capital transactions, newest first"), transactionsQuery()},
+    };
 }
 
 } // namespace ravelin

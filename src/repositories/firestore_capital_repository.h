@@ -28,7 +28,10 @@ public:
     // Newest date first.
     QCoro::Task<QList<CapitalTransaction>> getTransactions() const;
 
+    QList<RepositoryQuery> queries() const override;
+
 private:
+    platform::Query transactionsQuery() const;
     QString capitalDocument() const { return document(kConfig, kCapital); }
 };
 

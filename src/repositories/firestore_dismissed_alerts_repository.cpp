@@ -14,7 +14,7 @@ platform::ListenerRegistration FirestoreDismissedAlertsRepository::watch(
     std::function<void(QSet<QString>)> onOrderIds, platform::DocumentStore::ErrorCallback onError) const
 {
     return store().listen(
-        platform::Query(collection(kCollection)),
+        allQuery(),
         [onOrderIds = std::move(onOrderIds)](const platform::QuerySnapshot& snapshot) {
             QSet<QString> orderIds;
             for (const auto& document : snapshot.documents) {
@@ -25,6 +25,18 @@ platform::ListenerRegistration FirestoreDismissedAlertsRepository::watch(
             onOrderIds(orderIds);
         },
         std::move(onError));
+}
+
+platform::Query FirestoreDismissedAlertsRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection));
+}
+
+QList<RepositoryQuery> FirestoreDismissedAlertsRepository::queries() const
+{
+    return {
+        {QStringLiteral("dismissed alerts"), allQuery()},
+    };
 }
 
 } // namespace ravelin

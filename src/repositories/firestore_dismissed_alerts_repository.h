@@ -27,6 +27,11 @@ public:
     // documents whose source is "user", empty or missing order ids left out.
     platform::ListenerRegistration watch(
         std::function<void(QSet<QString>)> onOrderIds, platform::DocumentStore::ErrorCallback onError) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

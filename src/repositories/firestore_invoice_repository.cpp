@@ -7,9 +7,20 @@ namespace ravelin {
 platform::ListenerRegistration FirestoreInvoiceRepository::watchAll(
     std::function<void(QList<Invoice>)> onInvoices, platform::DocumentStore::ErrorCallback onError) const
 {
-    platform::Query query(collection(kCollection));
-    query.orderBy(QStringLiteral("invoiceDate"), platform::Query::Direction::Descending);
-    return repository::listenAll<Invoice>(store(), std::move(query), std::move(onInvoices), std::move(onError));
+    return repository::listenAll<Invoice>(store(), newestFirstQuery(), std::move(onInvoices), std::move(onError));
+}
+
+platform::Query FirestoreInvoiceRepository::newestFirstQuery() const
+{
+    return platform::Query(collection(kCollection))
+        .orderBy(QStringLiteral("invoiceDate"), platform::Query::Direction::Descending);
+}
+
+QList<RepositoryQuery> FirestoreInvoiceRepository::queries() const
+{
+    return {
+        {QStringLiteral("invoices, newest first"), newestFirstQuery()},
+    };
 }
 
 } // namespace ravelin

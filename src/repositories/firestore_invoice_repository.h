@@ -25,6 +25,11 @@ public:
     // Every invoice, newest invoice date first, again after every change.
     platform::ListenerRegistration watchAll(
         std::function<void(QList<Invoice>)> onInvoices, platform::DocumentStore::ErrorCallback onError) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query newestFirstQuery() const;
 };
 
 } // namespace ravelin

@@ -6,9 +6,20 @@ namespace ravelin {
 
 QCoro::Task<QList<Loan>> FirestoreLoanRepository::getAll() const
 {
-    platform::Query query(collection(kCollection));
-    query.orderBy(QStringLiteral("startDate"), platform::Query::Direction::Descending);
-    return repository::readAll<Loan>(storeHandle(), std::move(query));
+    return repository::readAll<Loan>(storeHandle(), allQuery());
+}
+
+platform::Query FirestoreLoanRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection))
+        .orderBy(QStringLiteral("startDate"), platform::Query::Direction::Descending);
+}
+
+QList<RepositoryQuery> FirestoreLoanRepository::queries() const
+{
+    return {
+        {QStringLiteral("loans, newest first"), allQuery()},
+    };
 }
 
 } // namespace ravelin

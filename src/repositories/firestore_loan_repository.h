@@ -19,6 +19,11 @@ public:
 
     // Every loan, newest start date first.
     QCoro::Task<QList<Loan>> getAll() const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

@@ -6,7 +6,19 @@ namespace ravelin {
 
 QCoro::Task<QList<SupplierParsingTemplate>> FirestoreParsingTemplateRepository::getAll() const
 {
-    return repository::readAll<SupplierParsingTemplate>(storeHandle(), platform::Query(collection(kCollection)));
+    return repository::readAll<SupplierParsingTemplate>(storeHandle(), allQuery());
+}
+
+platform::Query FirestoreParsingTemplateRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection));
+}
+
+QList<RepositoryQuery> FirestoreParsingTemplateRepository::queries() const
+{
+    return {
+        {QStringLiteral("parsing templates"), allQuery()},
+    };
 }
 
 } // namespace ravelin

@@ -19,6 +19,11 @@ public:
 
     // Every template, in the store's order.
     QCoro::Task<QList<SupplierParsingTemplate>> getAll() const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

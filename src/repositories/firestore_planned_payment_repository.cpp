@@ -6,9 +6,19 @@ namespace ravelin {
 
 QCoro::Task<QList<PlannedPayment>> FirestorePlannedPaymentRepository::getAll() const
 {
-    platform::Query query(collection(kCollection));
-    query.orderBy(QStringLiteral("plannedDate"));
-    return repository::readAll<PlannedPayment>(storeHandle(), std::move(query));
+    return repository::readAll<PlannedPayment>(storeHandle(), allQuery());
+}
+
+platform::Query FirestorePlannedPaymentRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection)).orderBy(QStringLiteral("plannedDate"));
+}
+
+QList<RepositoryQuery> FirestorePlannedPaymentRepository::queries() const
+{
+    return {
+        {QStringLiteral("planned payments by date"), allQuery()},
+    };
 }
 
 } // namespace ravelin

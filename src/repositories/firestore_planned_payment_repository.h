@@ -19,6 +19,11 @@ public:
 
     // Every planned payment that has a date, earliest first.
     QCoro::Task<QList<PlannedPayment>> getAll() const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

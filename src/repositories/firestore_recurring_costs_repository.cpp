@@ -6,9 +6,19 @@ namespace ravelin {
 
 QCoro::Task<QList<RecurringCost>> FirestoreRecurringCostsRepository::getAll() const
 {
-    platform::Query query(collection(kCollection));
-    query.orderBy(QStringLiteral("name"));
-    return repository::readAll<RecurringCost>(storeHandle(), std::move(query));
+    return repository::readAll<RecurringCost>(storeHandle(), allQuery());
+}
+
+platform::Query FirestoreRecurringCostsRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection)).orderBy(QStringLiteral("name"));
+}
+
+QList<RepositoryQuery> FirestoreRecurringCostsRepository::queries() const
+{
+    return {
+        {QStringLiteral("recurring costs by name"), allQuery()},
+    };
 }
 
 } // namespace ravelin

@@ -19,6 +19,11 @@ public:
 
     // Every cost that has a name, by name.
     QCoro::Task<QList<RecurringCost>> getAll() const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

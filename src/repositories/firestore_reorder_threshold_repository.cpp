@@ -12,7 +12,7 @@ QString FirestoreReorderThresholdRepository::documentId(const QString& variantId
 
 QCoro::Task<QList<ReorderThreshold>> FirestoreReorderThresholdRepository::getAll() const
 {
-    return repository::readAll<ReorderThreshold>(storeHandle(), platform::Query(collection(kThresholds)));
+    return repository::readAll<ReorderThreshold>(storeHandle(), allQuery());
 }
 
 QCoro::Task<> FirestoreReorderThresholdRepository::batchUpsert(QList<ReorderThreshold> thresholds) const
@@ -25,6 +25,18 @@ QCoro::Task<> FirestoreReorderThresholdRepository::batchUpsert(QList<ReorderThre
                             platform::WriteBatch& batch) { batch.set(path, data); });
     }
     co_await commitBatches(std::move(builders));
+}
+
+platform::Query FirestoreReorderThresholdRepository::allQuery() const
+{
+    return platform::Query(collection(kThresholds));
+}
+
+QList<RepositoryQuery> FirestoreReorderThresholdRepository::queries() const
+{
+    return {
+        {QStringLiteral("reorder thresholds"), allQuery()},
+    };
 }
 
 } // namespace ravelin

@@ -28,6 +28,11 @@ public:
     // Sets each rule whole, in chunks of 500 committed one after another. Refused
     // without a store id.
     QCoro::Task<> batchUpsert(QList<ReorderThreshold> thresholds) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/document_store/query.h"
 #include "platform/document_store/write_batch.h"
 
 #include <QList>
@@ -15,6 +16,12 @@ class DocumentStore;
 
 namespace ravelin {
 
+// A query a repository issues, named for what it reads.
+struct RepositoryQuery {
+    QString name;
+    platform::Query query;
+};
+
 // Base of every store repository: it holds the store id it was built with (fixed for
 // its life; a new store id means a new repository), addresses the store's
 // collections, and commits long lists of writes in chunks.
@@ -27,6 +34,11 @@ public:
     virtual ~FirestoreRepository() = default;
 
     const QString& storeId() const { return storeId_; }
+
+    // Every query this repository issues, built as its reads build them (sample values
+    // where a query takes some), so the database's index definitions can be held
+    // against them. Reads of single documents are not queries.
+    virtual QList<RepositoryQuery> queries() const { return {}; }
 
     // The store id of an online-store address: lower case, every run of characters
     // outside a-z and 0-9 made one "_", leading and trailing "_" removed.

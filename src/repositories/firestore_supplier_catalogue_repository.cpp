@@ -6,7 +6,19 @@ namespace ravelin {
 
 QCoro::Task<QList<SupplierProduct>> FirestoreSupplierCatalogueRepository::getAll() const
 {
-    return repository::readAll<SupplierProduct>(storeHandle(), platform::Query(collection(kCollection)));
+    return repository::readAll<SupplierProduct>(storeHandle(), allQuery());
+}
+
+platform::Query FirestoreSupplierCatalogueRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection));
+}
+
+QList<RepositoryQuery> FirestoreSupplierCatalogueRepository::queries() const
+{
+    return {
+        {QStringLiteral("supplier catalogue"), allQuery()},
+    };
 }
 
 } // namespace ravelin

@@ -19,6 +19,11 @@ public:
 
     // Every row, in the store's order.
     QCoro::Task<QList<SupplierProduct>> getAll() const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

@@ -6,7 +6,19 @@ namespace ravelin {
 
 QCoro::Task<QList<SupplierOrder>> FirestoreSupplierOrderRepository::getAll() const
 {
-    return repository::readAll<SupplierOrder>(storeHandle(), platform::Query(collection(kCollection)));
+    return repository::readAll<SupplierOrder>(storeHandle(), allQuery());
+}
+
+platform::Query FirestoreSupplierOrderRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection));
+}
+
+QList<RepositoryQuery> FirestoreSupplierOrderRepository::queries() const
+{
+    return {
+        {QStringLiteral("supplier orders"), allQuery()},
+    };
 }
 
 } // namespace ravelin

@@ -19,6 +19,11 @@ public:
 
     // Every order, in the store's order.
     QCoro::Task<QList<SupplierOrder>> getAll() const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

@@ -9,12 +9,12 @@ platform::ListenerRegistration FirestoreSupplierRepository::stream(
     std::function<void(QList<Supplier>)> onSuppliers, platform::DocumentStore::ErrorCallback onError) const
 {
     return repository::listenAll<Supplier>(
-        store(), platform::Query(collection(kCollection)), std::move(onSuppliers), std::move(onError));
+        store(), allQuery(), std::move(onSuppliers), std::move(onError));
 }
 
 QCoro::Task<QList<Supplier>> FirestoreSupplierRepository::getAll() const
 {
-    return repository::readAll<Supplier>(storeHandle(), platform::Query(collection(kCollection)));
+    return repository::readAll<Supplier>(storeHandle(), allQuery());
 }
 
 QCoro::Task<> FirestoreSupplierRepository::batchUpsert(QList<Supplier> suppliers) const
@@ -27,6 +27,18 @@ QCoro::Task<> FirestoreSupplierRepository::batchUpsert(QList<Supplier> suppliers
                             platform::WriteBatch& batch) { batch.set(path, data); });
     }
     co_await commitBatches(std::move(builders));
+}
+
+platform::Query FirestoreSupplierRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection));
+}
+
+QList<RepositoryQuery> FirestoreSupplierRepository::queries() const
+{
+    return {
+        {QStringLiteral("suppliers"), allQuery()},
+    };
 }
 
 } // namespace ravelin

@@ -31,6 +31,11 @@ public:
     // Replaces each supplier's document, in chunks of 500 committed one after another.
     // Refused without a store id.
     QCoro::Task<> batchUpsert(QList<Supplier> suppliers) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

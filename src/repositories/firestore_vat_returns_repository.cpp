@@ -6,9 +6,20 @@ namespace ravelin {
 
 QCoro::Task<QList<VatReturn>> FirestoreVatReturnsRepository::getAll() const
 {
-    platform::Query query(collection(kCollection));
-    query.orderBy(QStringLiteral("periodStart"), platform::Query::Direction::Descending);
-    return repository::readAll<VatReturn>(storeHandle(), std::move(query));
+    return repository::readAll<VatReturn>(storeHandle(), allQuery());
+}
+
+platform::Query FirestoreVatReturnsRepository::allQuery() const
+{
+    return platform::Query(collection(kCollection))
+        .orderBy(QStringLiteral("periodStart"), platform::Query::Direction::Descending);
+}
+
+QList<RepositoryQuery> FirestoreVatReturnsRepository::queries() const
+{
+    return {
+        {QStringLiteral("VAT returns, latest period first"), allQuery()},
+    };
 }
 
 } // namespace ravelin

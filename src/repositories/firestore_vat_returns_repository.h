@@ -19,6 +19,11 @@ public:
 
     // Every return, latest period first.
     QCoro::Task<QList<VatReturn>> getAll() const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

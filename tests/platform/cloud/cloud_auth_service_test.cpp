@@ -1,4 +1,4 @@
-#include "platform/cloud/cloud_test_support.h"
+#include "support/cloud/cloud_test_support.h"
 #include "fakes/fake_sign_in.h"
 #include "platform/cloud/cloud_auth_service.h"
 #include "platform/document_store/local_document_store.h"

@@ -1,4 +1,4 @@
-#include "platform/cloud/cloud_test_support.h"
+#include "support/cloud/cloud_test_support.h"
 #include "fakes/fake_storage.h"
 #include "platform/auth/auth_service.h"
 #include "platform/cloud/cloud_file_storage.h"

@@ -1,4 +1,4 @@
-#include "platform/cloud/cloud_test_support.h"
+#include "support/cloud/cloud_test_support.h"
 #include "platform/document_store/field_value.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/document_store/store_suite/store_suite.h"

@@ -1,4 +1,4 @@
-#include "platform/cloud/cloud_test_support.h"
+#include "support/cloud/cloud_test_support.h"
 #include "platform/document_store/store_suite/store_suite.h"
 
 #include <QCoreApplication>

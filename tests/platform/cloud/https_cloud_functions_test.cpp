@@ -1,4 +1,4 @@
-#include "platform/cloud/cloud_test_support.h"
+#include "support/cloud/cloud_test_support.h"
 #include "fakes/raw_http_server.h"
 #include "platform/cloud/https_cloud_functions.h"
 #include "support/wait.h"
