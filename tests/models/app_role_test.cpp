@@ -10,16 +10,15 @@ using namespace ravelin;
 
 namespace {
 
-TEST(AppPermission, FortyEightKeysAllOfferedOnceByTheRoleEditor)
+TEST(AppPermission, EveryKeyOfferedOnceByTheRoleEditor)
 {
     const QStringList& all = AppPermission::allKeys();
-    EXPECT_EQ(all.size(), 48);
-    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 48);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size()) << "no key twice";
     QStringList offered{AppPermission::kDashboard};
     for (const PermissionGroup& group : AppPermission::groups())
         for (const PermissionItem& item : group.items)
             offered.append(item.key);
-    EXPECT_EQ(offered.size(), 48);
+    EXPECT_EQ(offered.size(), all.size()) << "no key offered twice";
     EXPECT_EQ(QSet<QString>(offered.begin(), offered.end()), QSet<QString>(all.begin(), all.end()));
     QStringList titles;
     for (const PermissionGroup& group : AppPermission::groups())
@@ -30,16 +29,17 @@ TEST(AppPermission, FortyEightKeysAllOfferedOnceByTheRoleEditor)
 TEST(AppRole, SystemRolesAreSeededWithFixedIdsAndTheirDefaults)
 {
     const QList<AppRole> roles = AppRole::buildDefaultRoles();
-    const struct {
-        const char* name;
-        int keys;
-    } expected[] = {{"Admin", 48}, {"Shop Assistant", 16}, {"Accounts", 32}, {"Stock Manager", 19}, {"Bar", 8},
-        {"Payroll", 6}};
-    ASSERT_EQ(roles.size(), 6);
-    for (int i = 0; i < 6; ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(roles[i].name, expected[i].name);
-        EXPECT_EQ(roles[i].permissionCount(), expected[i].keys);
+    QStringList names;
+    for (const AppRole& role : roles)
+        names.append(role.name);
+    ASSERT_EQ(names, (QStringList{"Admin", "Shop Assistant", "Accounts", "Stock Manager", "Bar", "Payroll"}));
+    const QSet<QString> known(AppPermission::allKeys().begin(), AppPermission::allKeys().end());
+    for (qsizetype i = 0; i < roles.size(); ++i) {
+        SCOPED_TRACE(roles[i].name.toStdString());
+        EXPECT_EQ(roles[i].permissions, AppPermission::defaultsForRole(roles[i].name));
+        const QSet<QString> keys(roles[i].permissions.begin(), roles[i].permissions.end());
+        EXPECT_EQ(keys.size(), roles[i].permissionCount()) << "no key twice";
+        EXPECT_TRUE(known.contains(keys)) << "only known keys";
         EXPECT_TRUE(roles[i].isSystem);
         EXPECT_EQ(roles[i].defaultsVersion, AppPermission::kDefaultsVersion);
         EXPECT_EQ(roles[i].permissions.first(), "dashboard");

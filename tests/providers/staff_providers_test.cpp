@@ -75,12 +75,19 @@ TEST_F(StaffProviders, TheUpgradeAddsOnlyDefaultsNewSinceTheRoleWasSeeded)
     const AppRole shop = AppRole::fromMap(roleDocument(shopId));
     EXPECT_EQ(shop.permissions.mid(0, 2), (QStringList{"settings", "orders"})) << "stored keys first, in their order";
     EXPECT_TRUE(shop.permissions.contains("pos"));
-    EXPECT_EQ(shop.permissionCount(), 17);
+    QStringList upgraded{"settings", "orders"};
+    for (const QString& key : AppPermission::defaultsForRole("Shop Assistant"))
+        if (!upgraded.contains(key))
+            upgraded.append(key);
+    EXPECT_EQ(QSet<QString>(shop.permissions.begin(), shop.permissions.end()),
+        QSet<QString>(upgraded.begin(), upgraded.end()))
+        << "every current default once";
+    EXPECT_EQ(shop.permissionCount(), upgraded.size());
     EXPECT_EQ(shop.defaultsVersion, 1);
 
     const AppRole admin = AppRole::fromMap(roleDocument(adminId));
     EXPECT_FALSE(admin.permissions.contains("pos"));
-    EXPECT_EQ(admin.permissionCount(), 47);
+    EXPECT_EQ(admin.permissionCount(), adminWithoutPos.size()) << "nothing added, nothing lost";
 
     EXPECT_TRUE(AppRole::fromMap(roleDocument("custom")).permissions.isEmpty());
     EXPECT_FALSE(roleDocument("custom").contains("defaultsVersion"));

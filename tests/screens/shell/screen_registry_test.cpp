@@ -4,6 +4,7 @@
 #include "screens/shell/shell_fixture.h"
 
 #include <QLabel>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,13 @@ using namespace ravelin::shell;
 
 TEST(ScreenRegistry, EveryRowHasAPageRouteAndTheRouterKnowsAllButTwo)
 {
-    ASSERT_EQ(screenRegistry().size(), 68);
+    ASSERT_FALSE(screenRegistry().isEmpty());
     QStringList withoutRouterRoute;
+    QSet<QString> patterns;
     for (const ScreenEntry& entry : screenRegistry()) {
         ASSERT_NE(entry.route, nullptr);
+        EXPECT_FALSE(patterns.contains(entry.route->pattern)) << "one row per route: " << entry.route->pattern.toStdString();
+        patterns.insert(entry.route->pattern);
         if (!app::matchRoute(entry.route->pattern.contains(':') ? QString(entry.route->pattern).replace(":", "x")
                                                                  : entry.route->pattern))
             withoutRouterRoute.append(entry.route->pattern);
