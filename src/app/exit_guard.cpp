@@ -2,6 +2,7 @@
 
 #include "app/exit_confirm_dialog.h"
 #include "app/main_window.h"
+#include "platform/crash_log.h"
 #include "state/provider_container.h"
 
 namespace ravelin::app {
@@ -54,6 +55,7 @@ void ExitGuard::ask(ExitAction action, std::function<void(bool)> answer)
         reader = container_.read(stripeTerminalProvider);
     } catch (...) {
         // Without the reader's state the plain question is asked.
+        platform::CrashLog::record(errorMessage(std::current_exception()), QString(), QStringLiteral("exit-reader-state"));
     }
     auto* dialog = new ExitConfirmDialog(action, reader, currentPage_());
     dialog->setAttribute(Qt::WA_DeleteOnClose);

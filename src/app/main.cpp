@@ -17,6 +17,6 @@ int main(int argc, char** argv)
     // Queued, so that a refusal reported before the event loop runs still ends it.
     QObject::connect(&startup, &ravelin::app::Startup::refused, &application, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    ravelin::platform::startDetached(startup.run(), QString::fromLatin1(ravelin::app::kZoneSource));
+    ravelin::platform::startDetached(startup.run(), QStringLiteral("startup"));
     return application.exec();
 }

@@ -1,6 +1,7 @@
 #include "providers/auth_provider.h"
 
 #include "platform/auth/auth_service.h"
+#include "platform/crash_log.h"
 #include "platform/document_store/document_store.h"
 #include "providers/platform_providers.h"
 
@@ -44,6 +45,8 @@ QCoro::Task<> AuthNotifier::evaluateAsync(QPointer<AuthNotifier> self, int gener
             next = AuthStatus::needsSetup;
     } catch (...) {
         // An account whose membership cannot be read counts as signed in.
+        platform::CrashLog::breadcrumb(QStringLiteral("The membership could not be read, counted as signed in: ")
+            + errorMessage(std::current_exception()));
     }
     if (self && self->generation_ == generation)
         self->setState(next);

@@ -1,6 +1,7 @@
 #include "providers/repository_providers.h"
 
 #include "platform/auth/auth_service.h"
+#include "platform/crash_log.h"
 #include "platform/document_store/document_store.h"
 #include "providers/auth_provider.h"
 #include "providers/config_provider.h"
@@ -75,6 +76,8 @@ QCoro::Task<QString> resolveAuthoritativeStoreId(state::ProviderContainer& conta
             co_return storeId.toString();
     } catch (...) {
         // No connection or no permission: the device's own store id serves.
+        platform::CrashLog::breadcrumb(QStringLiteral("The account's store id could not be read, the device's serves: ")
+            + errorMessage(std::current_exception()));
     }
     co_return local;
 }

@@ -68,10 +68,14 @@ state::AsyncValue<QList<AppRole>> AppRolesNotifier::build(state::Ref& ref)
     return state::AsyncValue<QList<AppRole>>::loading();
 }
 
+namespace {
+const QString kAttachRolesSource = QStringLiteral("app-roles-attach");
+} // namespace
+
 void AppRolesNotifier::didBuild(state::Ref&)
 {
     if (attaching_)
-        platform::startDetached(attach(QPointer(this), generation_), QStringLiteral("zone"));
+        platform::startDetached(attach(QPointer(this), generation_), kAttachRolesSource);
 }
 
 QCoro::Task<> AppRolesNotifier::attach(QPointer<AppRolesNotifier> self, int generation)
@@ -81,7 +85,7 @@ QCoro::Task<> AppRolesNotifier::attach(QPointer<AppRolesNotifier> self, int gene
     try {
         co_await repository->ensureDefaultRoles();
     } catch (const std::exception& e) {
-        platform::CrashLog::record(errorMessage(e), QString(), QStringLiteral("zone"));
+        platform::CrashLog::record(errorMessage(e), QString(), kAttachRolesSource);
         if (self && self->generation_ == generation)
             self->setState(state::AsyncValue<QList<AppRole>>::error(errorMessage(e)));
         co_return;

@@ -1,6 +1,7 @@
 #include "services/catalogue_cache.h"
 
 #include "models/shopify_product_reader_p.h"
+#include "platform/crash_log.h"
 #include "utils/json_text_writer.h"
 
 #include <QThreadPool>
@@ -129,16 +130,27 @@ Catalogue decodeCatalogue(QByteArrayView json)
     TextPool pool;
     const simdjson::dom::array array = root.get_array().value();
     products.reserve(qsizetype(array.size()));
+    // A product that cannot be read is left out and the rest of the cache stands; how
+    // many went, and why the first did, is logged.
+    qsizetype dropped = 0;
+    QString firstReason;
     for (simdjson::dom::element element : array) {
-        if (!element.is_object())
-            continue;
         try {
+            if (!element.is_object())
+                throw Error(QStringLiteral("An entry is not an object."));
             products.append(catalogue_reader::readProduct(SimdNode(element, &pool)));
-        } catch (const Error&) {
-            // A product that cannot be read is left out; the rest of the cache stands.
-            continue;
+        } catch (const Error& e) {
+            if (dropped++ == 0)
+                firstReason = e.message();
         }
     }
+    if (dropped > 0)
+        platform::CrashLog::record(
+            QStringLiteral("The catalogue cache left out %1 of %2 products it could not read; the first: %3")
+                .arg(dropped)
+                .arg(qsizetype(array.size()))
+                .arg(firstReason),
+            QString(), QStringLiteral("catalogue-cache-read"));
     return products;
 }
 

@@ -1,5 +1,7 @@
 #include "state/provider_container.h"
 
+#include "platform/crash_log.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -206,7 +208,10 @@ void ProviderContainer::flush()
             else if (!listened)
                 settleSources(**alive);
         } catch (...) {
-            // A value whose factory fails stays dirty; its next read raises the error.
+            // A value whose factory fails stays dirty and its next read raises the
+            // error; as that read may be far off, the failure is logged now.
+            platform::CrashLog::record(errorMessage(std::current_exception()), QString(),
+                QStringLiteral("rebuilding ") + (*alive)->name());
         }
     }
     flushing_ = false;

@@ -1,6 +1,7 @@
 #include "models/bar_identity.h"
 #include "models/shopify_location.h"
 #include "models/shopify_product.h"
+#include "platform/crash_log.h"
 #include "platform/error.h"
 #include "services/catalogue_cache.h"
 
@@ -150,10 +151,13 @@ TEST(ShopifyProduct, MissingRequiredFieldsAndWrongKindsFailTheRead)
         SCOPED_TRACE(text);
         EXPECT_THROW(ShopifyProduct::fromJson(json(text)), Error);
     }
-    // The cache reader leaves such products out and keeps the others.
+    // The cache reader leaves such products out, keeps the others and logs how many went.
+    platform::CrashLog::init();
     const Catalogue read = decodeCatalogue(R"([{"id":"p1","title":"Good"},{"title":"bad"},7,{"id":"p2","title":"Also"}])");
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read[1].id, "p2");
+    const QString log = platform::CrashLog::readOrNull().value_or(QString());
+    EXPECT_TRUE(log.contains("The catalogue cache left out 2 of 4 products it could not read; the first: ")) << log.toStdString();
     EXPECT_TRUE(decodeCatalogue(R"({"not":"a list"})").isEmpty());
     EXPECT_THROW(decodeCatalogue("[{\"id\":"), Error);
 }

@@ -1,3 +1,4 @@
+#include "platform/crash_log.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 
@@ -231,6 +232,25 @@ TEST(ProviderContainer, DiamondRebuildsEachNodeOnce)
     c.notifier(g.counter).set(2);
     EXPECT_EQ(sumBuilds, 2);
     EXPECT_EQ(seen, std::vector<int>{6});
+}
+
+TEST(ProviderContainer, AWatchedValueWhoseRebuildFailsLogsItAndRaisesItAtTheNextRead)
+{
+    ravelin::platform::CrashLog::init();
+    Graph g;
+    Provider<int> strict(QStringLiteral("strictCounter"), [&](Ref& ref) {
+        const int n = ref.watch(g.counter);
+        if (n < 0)
+            throw ravelin::Error(QStringLiteral("A count below zero."));
+        return n;
+    });
+    ProviderContainer c;
+    auto sub = c.listen(strict, [](const std::optional<int>&, const int&) {});
+    c.notifier(g.counter).set(-1);
+    const QString log = ravelin::platform::CrashLog::readOrNull().value_or(QString());
+    EXPECT_TRUE(log.contains(QStringLiteral("rebuilding strictCounter")) && log.contains(QStringLiteral("A count below zero.")))
+        << log.toStdString();
+    EXPECT_THROW(c.read(strict), ravelin::Error);
 }
 
 TEST(ProviderContainer, CycleIsReportedAsAnError)

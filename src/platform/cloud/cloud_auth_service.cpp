@@ -187,7 +187,7 @@ CloudAuthService::CloudAuthService(
     CloudAuthOptions options, QNetworkAccessManager& network, std::shared_ptr<SecureStore> secrets, QObject* parent)
     : AuthService(parent), options_(std::move(options)), network_(network), secrets_(std::move(secrets))
 {
-    QTimer::singleShot(0, this, [this] { startDetached(restore(), QStringLiteral("CloudAuthService")); });
+    QTimer::singleShot(0, this, [this] { startDetached(restore(), QStringLiteral("Restoring the sign-in")); });
 }
 
 CloudAuthService::~CloudAuthService() = default;
@@ -207,6 +207,16 @@ AuthUser CloudAuthService::signedInUser() const
         throw AuthError(
             Code::NotSignedIn, signOutReason_.isEmpty() ? QStringLiteral("Not signed in.") : signOutReason_);
     return *user_;
+}
+
+void CloudAuthService::requireSameAccount(
+    const QPointer<CloudAuthService>& self, const AuthUser& user, const QString& what)
+{
+    if (!self)
+        throw AuthError(Code::Other, QStringLiteral("The sign-in service was closed."));
+    if (!self->user_ || self->user_->uid != user.uid)
+        throw AuthError(
+            Code::Other, QStringLiteral("The signed-in account changed before its %1 could be changed.").arg(what));
 }
 
 QCoro::Task<> CloudAuthService::restore()
@@ -327,6 +337,7 @@ QCoro::Task<> CloudAuthService::changePassword(QString newPassword)
     QPointer<CloudAuthService> self(this);
     const AuthUser user = signedInUser();
     const QString token = co_await idToken(false);
+    requireSameAccount(self, user, QStringLiteral("password"));
     // Named first: g++ 12 cannot take an initializer list inside a co_await.
     const QJsonObject body{{QStringLiteral("idToken"), token}, {QStringLiteral("password"), newPassword},
         {QStringLiteral("returnSecureToken"), true}};
@@ -342,8 +353,10 @@ QCoro::Task<> CloudAuthService::changePassword(QString newPassword)
 
 QCoro::Task<> CloudAuthService::changeEmail(QString newEmail)
 {
-    signedInUser();
+    QPointer<CloudAuthService> self(this);
+    const AuthUser user = signedInUser();
     const QString token = co_await idToken(false);
+    requireSameAccount(self, user, QStringLiteral("e-mail address"));
     // Named first: g++ 12 cannot take an initializer list inside a co_await.
     const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("VERIFY_AND_CHANGE_EMAIL")},
         {QStringLiteral("idToken"), token}, {QStringLiteral("newEmail"), newEmail.trimmed()}};

@@ -3,6 +3,7 @@
 #include "platform/auth/auth_service.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -71,6 +72,9 @@ private:
     QCoro::Task<> endSession(QString reason);
     void setUser(std::optional<AuthUser> user);
     AuthUser signedInUser() const;
+    // After a wait: refuses to go on when the service has gone or another account
+    // signed in meanwhile, naming what was to change ("password").
+    static void requireSameAccount(const QPointer<CloudAuthService>& self, const AuthUser& user, const QString& what);
 
     CloudAuthOptions options_;
     QNetworkAccessManager& network_;

@@ -376,7 +376,7 @@ ListenerRegistration FirestoreRestStore::addListener(std::unique_ptr<Listener> l
     listener->timer = std::make_unique<QTimer>();
     listener->timer->setSingleShot(true);
     connect(listener->timer.get(), &QTimer::timeout, this,
-        [this, id] { startDetached(poll(id), QStringLiteral("FirestoreRestStore")); });
+        [this, id] { startDetached(poll(id), QStringLiteral("cloud-listener-poll")); });
     Listener& l = *listener;
     listeners_.emplace(id, std::move(listener));
     if (invalid.isEmpty())

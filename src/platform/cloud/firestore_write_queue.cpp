@@ -93,7 +93,7 @@ void FirestoreWriteQueue::push(QueuedCommit commit)
 {
     queue_.push_back(std::make_shared<QueuedCommit>(std::move(commit)));
     if (!running_)
-        startDetached(run(), QStringLiteral("FirestoreWriteQueue"));
+        startDetached(run(), QStringLiteral("cloud-write-send"));
 }
 
 void FirestoreWriteQueue::setProblem(const QString& problem)

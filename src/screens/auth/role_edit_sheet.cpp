@@ -1,8 +1,6 @@
 #include "screens/auth/role_edit_sheet.h"
 
 #include "models/app_permission.h"
-#include "platform/detached_task.h"
-#include "platform/error.h"
 #include "platform/ids.h"
 #include "providers/staff_providers.h"
 #include "services/user_management_rules.h"
@@ -10,7 +8,7 @@
 #include "widgets/dialog_title.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/form_field.h"
-#include "widgets/transient_message.h"
+#include "widgets/sheet_write.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -161,14 +159,12 @@ void RoleEditSheet::submit()
     name_->setError(missing ? QStringLiteral("Required") : QString());
     if (missing)
         return;
-    platform::startDetached(save(), QStringLiteral("zone"));
+    save_->setBusy(true);
+    ui::startSheetWrite(this, save_, save(), QStringLiteral("Save failed"), QStringLiteral("role-save"));
 }
 
 QCoro::Task<> RoleEditSheet::save()
 {
-    QPointer self(this);
-    save_->setBusy(true);
-    state::ProviderContainer& container = container_;
     AppRole record;
     record.id = role_ ? role_->id : platform::uuidV4();
     record.name = name_->text().trimmed();
@@ -178,19 +174,7 @@ QCoro::Task<> RoleEditSheet::save()
     // current defaults: the next start adds only keys introduced after them.
     if (record.isSystem)
         record.defaultsVersion = std::max(role_->defaultsVersion.value_or(0), AppPermission::kDefaultsVersion);
-    try {
-        co_await container.notifier(appRolesProvider).save(record);
-    } catch (...) {
-        // The sheet stays open with what was typed, so the save can be tried again.
-        if (self) {
-            self->save_->setBusy(false);
-            ui::showTransientMessage(self, QStringLiteral("Save failed: ") + errorMessage(std::current_exception()),
-                ui::MessageTone::Error);
-        }
-        co_return;
-    }
-    if (self)
-        self->accept();
+    return container_.notifier(appRolesProvider).save(record);
 }
 
 void RoleEditSheet::confirmDelete()
@@ -200,24 +184,11 @@ void RoleEditSheet::confirmDelete()
     ui::confirmDelete(this, QStringLiteral("Delete role?"), QStringLiteral("Remove \"") + role_->name + QStringLiteral("\"? This cannot be undone."),
         [self = QPointer(this)] {
             if (self)
-                platform::startDetached(self->remove(), QStringLiteral("zone"));
+                ui::startSheetWrite(self, nullptr, self->remove(), QStringLiteral("Delete failed"),
+                    QStringLiteral("role-delete"));
         });
 }
 
-QCoro::Task<> RoleEditSheet::remove()
-{
-    QPointer self(this);
-    state::ProviderContainer& container = container_;
-    try {
-        co_await container.notifier(appRolesProvider).remove(role_->id);
-    } catch (...) {
-        if (self)
-            ui::showTransientMessage(self, QStringLiteral("Delete failed: ") + errorMessage(std::current_exception()),
-                ui::MessageTone::Error);
-        co_return;
-    }
-    if (self)
-        self->accept();
-}
+QCoro::Task<> RoleEditSheet::remove() { return container_.notifier(appRolesProvider).remove(role_->id); }
 
 } // namespace ravelin::auth

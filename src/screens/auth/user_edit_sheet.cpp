@@ -1,8 +1,6 @@
 #include "screens/auth/user_edit_sheet.h"
 
 #include "models/pin_hash.h"
-#include "platform/detached_task.h"
-#include "platform/error.h"
 #include "platform/ids.h"
 #include "providers/device_providers.h"
 #include "providers/staff_providers.h"
@@ -11,6 +9,7 @@
 #include "widgets/dialog_title.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/form_field.h"
+#include "widgets/sheet_write.h"
 #include "widgets/transient_message.h"
 
 #include <QCheckBox>
@@ -178,13 +177,14 @@ void UserEditSheet::submit()
             return;
         }
     }
-    platform::startDetached(save(pin), QStringLiteral("zone"));
+    save_->setBusy(true);
+    ui::startSheetWrite(this, save_, save(pin), QStringLiteral("Save failed"), QStringLiteral("user-save"));
 }
 
+// Reads the form before it first waits: the sheet may close while the PIN is hashed
+// or the record written.
 QCoro::Task<> UserEditSheet::save(QString pin)
 {
-    QPointer self(this);
-    save_->setBusy(true);
     state::ProviderContainer& container = container_;
     AppUser record;
     record.id = user_ ? user_->id : platform::uuidV4();
@@ -196,19 +196,7 @@ QCoro::Task<> UserEditSheet::save(QString pin)
     else
         record.pinHash = co_await PinHash::makeInBackground(pin);
     record.lastUpdated = container.read(clockProvider)();
-    try {
-        co_await container.notifier(appUsersProvider).save(record);
-    } catch (...) {
-        // The sheet stays open with what was typed, so the save can be tried again.
-        if (self) {
-            self->save_->setBusy(false);
-            ui::showTransientMessage(self, QStringLiteral("Save failed: ") + errorMessage(std::current_exception()),
-                ui::MessageTone::Error);
-        }
-        co_return;
-    }
-    if (self)
-        self->accept();
+    co_await container.notifier(appUsersProvider).save(record);
 }
 
 void UserEditSheet::confirmDelete()
@@ -218,24 +206,11 @@ void UserEditSheet::confirmDelete()
     ui::confirmDelete(this, QStringLiteral("Delete user?"), QStringLiteral("Remove ") + user_->name + QStringLiteral("? This cannot be undone."),
         [self = QPointer(this)] {
             if (self)
-                platform::startDetached(self->remove(), QStringLiteral("zone"));
+                ui::startSheetWrite(self, nullptr, self->remove(), QStringLiteral("Delete failed"),
+                    QStringLiteral("user-delete"));
         });
 }
 
-QCoro::Task<> UserEditSheet::remove()
-{
-    QPointer self(this);
-    state::ProviderContainer& container = container_;
-    try {
-        co_await container.notifier(appUsersProvider).remove(user_->id);
-    } catch (...) {
-        if (self)
-            ui::showTransientMessage(self, QStringLiteral("Delete failed: ") + errorMessage(std::current_exception()),
-                ui::MessageTone::Error);
-        co_return;
-    }
-    if (self)
-        self->accept();
-}
+QCoro::Task<> UserEditSheet::remove() { return container_.notifier(appUsersProvider).remove(user_->id); }
 
 } // namespace ravelin::auth

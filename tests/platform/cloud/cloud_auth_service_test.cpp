@@ -179,6 +179,51 @@ TEST_F(CloudSignIn, AccountChangesGoThroughTheServiceAndKeepTheSession)
     EXPECT_EQ(restarted->currentUser()->email, u"shop@quenby.example"_s);
 }
 
+// An account change waits for a renewed token first; what happened meanwhile decides
+// whether it may still go out.
+TEST_F(CloudSignIn, AnAccountChangeIsRefusedWhenTheAccountOrTheServiceWentWhileItsTokenWasRenewed)
+{
+    service.addAccount(u"owner@quenby.example"_s, u"first1"_s);
+    service.addAccount(u"till@quenby.example"_s, u"till11"_s);
+    CloudAuthOptions early;
+    early.refreshMargin = std::chrono::hours(2); // every token counts as about to expire
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<>(CloudAuthService&)> change;
+        bool closes; // else another account signs in
+        const char* refusal;
+    } rows[] = {
+        {"password, another account", [](CloudAuthService& a) { return a.changePassword(u"second2"_s); }, false,
+            "The signed-in account changed before its password could be changed."},
+        {"e-mail address, another account",
+            [](CloudAuthService& a) { return a.changeEmail(u"shop@quenby.example"_s); }, false,
+            "The signed-in account changed before its e-mail address could be changed."},
+        {"password, service closed", [](CloudAuthService& a) { return a.changePassword(u"second2"_s); }, true,
+            "The sign-in service was closed."},
+        {"e-mail address, service closed",
+            [](CloudAuthService& a) { return a.changeEmail(u"shop@quenby.example"_s); }, true,
+            "The sign-in service was closed."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<CloudAuthService> auth = start(early);
+        await(auth->signIn(u"owner@quenby.example"_s, u"first1"_s));
+        QCoro::Task<> change = row.change(*auth);
+        if (row.closes) {
+            auth.reset();
+        } else {
+            await(auth->signOut());
+            await(auth->signIn(u"till@quenby.example"_s, u"till11"_s));
+        }
+        EXPECT_EQ(failureOf(std::move(change)).message(), QString::fromUtf8(row.refusal));
+        if (auth)
+            await(auth->signOut());
+    }
+    EXPECT_TRUE(service.emailChangeRequests().isEmpty()) << "no change was sent";
+    std::unique_ptr<CloudAuthService> auth = start();
+    EXPECT_NO_THROW(await(auth->signIn(u"owner@quenby.example"_s, u"first1"_s))) << "the password stands";
+}
+
 TEST_F(CloudSignIn, TheIdTokenIsRenewedBeforeItExpiresByOneExchangeForAllWhoAsk)
 {
     service.addAccount(u"till@quenby.example"_s, u"right1"_s);

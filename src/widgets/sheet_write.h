@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+
+namespace ravelin::ui {
+
+class BusyButton;
+
+// Runs an edit sheet's write to the store (its save or its delete) as a detached task
+// labelled with the action, and settles the sheet by the outcome. Done: the sheet
+// closes. Failed: the sheet stays open with what was typed, its busy button (if any)
+// released, and shows "<failedText>: <reason>" so the write can be tried again. A
+// failure once the sheet has closed is logged under the action, as nobody sees it.
+void startSheetWrite(QDialog* sheet, BusyButton* busy, QCoro::Task<> write, QString failedText, QString action);
+
+} // namespace ravelin::ui
