@@ -54,6 +54,29 @@ const ObjectType<QJsonObject>& adjustmentGroupType()
     return type;
 }
 
+// The rows of an inventory change (its "changes" or "quantities"): each names an item
+// that must be stocked at the location and may give the quantity it expects there now.
+// Nothing is checked after an earlier error; the first failing row is reported.
+void checkStockedRows(
+    const Data& d, const QJsonArray& rows, const QString& field, bool locationMustExist, QJsonArray& errors)
+{
+    for (qsizetype i = 0; errors.isEmpty() && i < rows.size(); ++i) {
+        const QJsonObject row = rows[i].toObject();
+        const QString itemId = row.value(QLatin1String("inventoryItemId")).toString();
+        const QString locationId = row.value(QLatin1String("locationId")).toString();
+        const QJsonArray at{QStringLiteral("input"), field, QString::number(i)};
+        const auto item = d.items.constFind(itemId);
+        if (item == d.items.constEnd() || (locationMustExist && !d.findLocation(locationId))
+            || !item->levels.contains(locationId) || !item->levels[locationId].active) {
+            errors.append(userError(at, QStringLiteral("The specified inventory item is not stocked at the location.")));
+            continue;
+        }
+        const QJsonValue from = row.value(QLatin1String("changeFromQuantity"));
+        if (!from.isNull() && !from.isUndefined() && from.toInteger() != item->levels[locationId].available)
+            errors.append(userError(at, QStringLiteral("The compare quantity no longer matches the quantity in stock.")));
+    }
+}
+
 QJsonValue adjustmentPayload(Resolver& r, const Selection& f, const QJsonArray& errors, const QJsonObject& in)
 {
     return r.payload(f, errors,
@@ -281,20 +304,7 @@ QJsonValue inventoryAdjustQuantities(Resolver& r, const Selection& f)
     if (in.value(QLatin1String("name")).toString() != QLatin1String("available"))
         errors.append(userError(QJsonArray{QStringLiteral("input"), QStringLiteral("name")},
             QStringLiteral("The quantity name must be available.")));
-    for (qsizetype i = 0; errors.isEmpty() && i < changes.size(); ++i) {
-        const QJsonObject c = changes[i].toObject();
-        const QString itemId = c.value(QLatin1String("inventoryItemId")).toString();
-        const QString locationId = c.value(QLatin1String("locationId")).toString();
-        const QJsonArray at{QStringLiteral("input"), QStringLiteral("changes"), QString::number(i)};
-        if (!d.items.contains(itemId) || !d.findLocation(locationId) || !d.items[itemId].levels.contains(locationId)
-            || !d.items[itemId].levels[locationId].active) {
-            errors.append(userError(at, QStringLiteral("The specified inventory item is not stocked at the location.")));
-            continue;
-        }
-        const QJsonValue from = c.value(QLatin1String("changeFromQuantity"));
-        if (!from.isNull() && !from.isUndefined() && from.toInteger() != d.items[itemId].levels[locationId].available)
-            errors.append(userError(at, QStringLiteral("The compare quantity no longer matches the quantity in stock.")));
-    }
+    checkStockedRows(d, changes, QStringLiteral("changes"), true, errors);
     if (errors.isEmpty()) {
         for (const QJsonValue& v : changes) {
             const QJsonObject c = v.toObject();
@@ -317,20 +327,7 @@ QJsonValue inventorySetQuantities(Resolver& r, const Selection& f)
     if (!kAdjustmentReasons.contains(reason))
         errors.append(userError(QJsonArray{QStringLiteral("input"), QStringLiteral("reason")},
             QStringLiteral("The specified reason is invalid.")));
-    for (qsizetype i = 0; errors.isEmpty() && i < quantities.size(); ++i) {
-        const QJsonObject q = quantities[i].toObject();
-        const QString itemId = q.value(QLatin1String("inventoryItemId")).toString();
-        const QString locationId = q.value(QLatin1String("locationId")).toString();
-        const QJsonArray at{QStringLiteral("input"), QStringLiteral("quantities"), QString::number(i)};
-        if (!d.items.contains(itemId) || !d.items[itemId].levels.contains(locationId)
-            || !d.items[itemId].levels[locationId].active) {
-            errors.append(userError(at, QStringLiteral("The specified inventory item is not stocked at the location.")));
-            continue;
-        }
-        const QJsonValue from = q.value(QLatin1String("changeFromQuantity"));
-        if (!from.isNull() && !from.isUndefined() && from.toInteger() != d.items[itemId].levels[locationId].available)
-            errors.append(userError(at, QStringLiteral("The compare quantity no longer matches the quantity in stock.")));
-    }
+    checkStockedRows(d, quantities, QStringLiteral("quantities"), false, errors);
     if (errors.isEmpty()) {
         for (const QJsonValue& v : quantities) {
             const QJsonObject q = v.toObject();
