@@ -1,11 +1,10 @@
 #include "services/keep_screen_awake.h"
 
-#include "providers/device_providers.h"
 #include "services/till_idle_controller.h"
 
 namespace ravelin {
 
-KeepScreenAwake::KeepScreenAwake(state::ProviderContainer& container) : idle_(container.read(tillIdleProvider))
+KeepScreenAwake::KeepScreenAwake(std::shared_ptr<TillIdleController> idle) : idle_(std::move(idle))
 {
     idle_->arm();
 }

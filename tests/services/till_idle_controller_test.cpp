@@ -96,7 +96,9 @@ TEST_F(IdleFixture, TwoTillScreensArmAndDisarmTogether)
 }
 
 struct TillScreenState : KeepScreenAwake {
-    explicit TillScreenState(state::ProviderContainer& container) : KeepScreenAwake(container) {}
+    explicit TillScreenState(state::ProviderContainer& container) : KeepScreenAwake(container.read(tillIdleProvider))
+    {
+    }
 };
 
 TEST_F(IdleFixture, TillScreenStatesArmTheWatchWhileTheyExist)
