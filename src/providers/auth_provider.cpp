@@ -2,8 +2,9 @@
 
 #include "platform/auth/auth_service.h"
 #include "platform/crash_log.h"
-#include "platform/document_store/document_store.h"
 #include "providers/platform_providers.h"
+#include "providers/repository_providers.h"
+#include "repositories/firestore_membership_repository.h"
 
 namespace ravelin {
 
@@ -12,7 +13,7 @@ const state::NotifierProvider<AuthNotifier> authNotifierProvider(QStringLiteral(
 AuthStatus AuthNotifier::build(state::Ref& ref)
 {
     auth_ = ref.watch(authServiceProvider);
-    store_ = ref.watch(documentStoreProvider);
+    memberships_ = ref.watch(membershipRepositoryProvider);
     const QMetaObject::Connection connection =
         connect(auth_.get(), &platform::AuthService::stateChanged, this, &AuthNotifier::evaluate);
     ref.onDispose([this, connection] {
@@ -39,9 +40,9 @@ QCoro::Task<> AuthNotifier::evaluateAsync(QPointer<AuthNotifier> self, int gener
     }
     AuthStatus next = AuthStatus::loggedIn;
     try {
-        const auto store = self->store_;
-        const platform::DocumentSnapshot account = co_await store->get(QStringLiteral("users/") + user->uid);
-        if (!account.exists)
+        const auto memberships = self->memberships_;
+        const std::optional<StoreMembership> membership = co_await memberships->membership(user->uid);
+        if (!membership)
             next = AuthStatus::needsSetup;
     } catch (...) {
         // An account whose membership cannot be read counts as signed in.

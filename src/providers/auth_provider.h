@@ -10,15 +10,16 @@
 
 namespace ravelin::platform {
 class AuthService;
-class DocumentStore;
 } // namespace ravelin::platform
 
 namespace ravelin {
 
+class FirestoreMembershipRepository;
+
 // The shared sign-in state: loading until the sign-in service reports its first
 // state; then signed out without an account (or with only an anonymous one), else
-// needs setup while the root collection "users" has no document for the account, and
-// signed in when it has one or when that document cannot be read.
+// needs setup while the account has no membership, and signed in when it has one or
+// when its membership cannot be read.
 class AuthNotifier : public state::Notifier<AuthStatus> {
     Q_OBJECT
 public:
@@ -46,7 +47,7 @@ private:
     static QCoro::Task<> evaluateAsync(QPointer<AuthNotifier> self, int generation);
 
     std::shared_ptr<platform::AuthService> auth_;
-    std::shared_ptr<platform::DocumentStore> store_;
+    std::shared_ptr<FirestoreMembershipRepository> memberships_;
     int generation_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "services/organisation_setup.h"
+#include "providers/organisation_setup.h"
 
 #include "platform/auth/auth_service.h"
 #include "platform/document_store/document_store.h"
@@ -7,8 +7,10 @@
 #include "providers/config_provider.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
+#include "providers/repository_providers.h"
 #include "providers/store_cloud_config_notifier.h"
-#include "repositories/firestore_repository.h"
+#include "repositories/firestore_membership_repository.h"
+#include "repositories/firestore_store_config_repository.h"
 #include "utils/invite_code.h"
 #include "utils/store_url.h"
 
@@ -16,24 +18,13 @@ namespace ravelin {
 
 namespace {
 
-namespace field {
+namespace invite {
 const QString storeId = QStringLiteral("storeId");
-const QString role = QStringLiteral("role");
-const QString email = QStringLiteral("email");
 const QString createdBy = QStringLiteral("createdBy");
 const QString createdAt = QStringLiteral("createdAt");
-const QString inviteCode = QStringLiteral("inviteCode");
-} // namespace field
+} // namespace invite
 
-const QString kAdmin = QStringLiteral("admin");
-const QString kStaff = QStringLiteral("staff");
-
-QString membershipPath(const QString& uid) { return QStringLiteral("users/") + uid; }
 QString invitePath(const QString& code) { return QStringLiteral("invites/") + code; }
-QString configPath(const QString& storeId)
-{
-    return FirestoreRepository::kStoresCollection + u'/' + storeId + QStringLiteral("/_config/main");
-}
 
 QString textField(const platform::DocumentSnapshot& doc, const QString& name)
 {
@@ -58,12 +49,13 @@ QCoro::Task<std::optional<QString>> createSteps(state::ProviderContainer& contai
         throw Error(QStringLiteral("The store URL names no store."));
     const QString code = generateInviteCode();
     const auto documents = container.read(documentStoreProvider);
+    const auto memberships = container.read(membershipRepositoryProvider);
+    const FirestoreStoreConfigRepository configuration(documents, storeId);
 
-    const platform::DocumentSnapshot config = co_await documents->get(configPath(storeId));
-    const platform::DocumentSnapshot membership = co_await documents->get(membershipPath(account.uid));
-    const bool ownRetry = membership.exists && textField(membership, field::storeId) == storeId
-        && textField(membership, field::role) == kAdmin;
-    if (config.exists && !ownRetry)
+    const std::optional<StoreConfiguration> config = co_await configuration.read();
+    const std::optional<StoreMembership> current = co_await memberships->membership(account.uid);
+    const bool ownRetry = current && current->storeId == storeId && current->role == StoreMembership::kAdmin;
+    if (config && !ownRetry)
         co_return OrganisationSetup::kAlreadySetUp;
 
     // This device's secrets are saved before anything is written to the store: a save
@@ -74,18 +66,21 @@ QCoro::Task<std::optional<QString>> createSteps(state::ProviderContainer& contai
         co_await container.notifier(configProvider).saveAnthropicKey(key);
 
     platform::WriteBatch batch;
-    batch.set(membershipPath(account.uid), {{field::storeId, storeId}, {field::role, kAdmin}, {field::email, account.email}});
-    batch.set(invitePath(code), {{field::storeId, storeId}, {field::createdBy, account.uid},
-                                    {field::createdAt, platform::FieldValue::serverTimestamp()}});
-    if (config.exists) {
-        batch.update(configPath(storeId), {{field::inviteCode, code}});
-        const QString earlier = textField(config, field::inviteCode);
+    const StoreMembership membership{storeId, StoreMembership::kAdmin, account.email};
+    memberships->save(batch, account.uid, membership);
+    batch.set(invitePath(code), {{invite::storeId, storeId}, {invite::createdBy, account.uid},
+                                    {invite::createdAt, platform::FieldValue::serverTimestamp()}});
+    StoreConfiguration issued;
+    issued.setInviteCode(code);
+    if (config) {
+        configuration.update(batch, issued);
+        const QString earlier = config->inviteCode();
         if (earlier != code && isInviteCodeShape(earlier))
             batch.remove(invitePath(earlier));
     } else {
         // Creating the configuration document claims the store: of two accounts
         // creating it at once, the second fails here.
-        batch.create(configPath(storeId), {{field::inviteCode, code}});
+        configuration.create(batch, issued);
     }
     co_await documents->commit(std::move(batch));
 
@@ -109,17 +104,19 @@ QCoro::Task<std::optional<QString>> joinSteps(state::ProviderContainer& containe
     if (!isInviteCodeShape(code))
         co_return OrganisationSetup::kInvalidCode;
     const auto documents = container.read(documentStoreProvider);
-    const platform::DocumentSnapshot invite = co_await documents->get(invitePath(code));
-    if (!invite.exists)
+    const platform::DocumentSnapshot invitation = co_await documents->get(invitePath(code));
+    if (!invitation.exists)
         co_return OrganisationSetup::kInvalidCode;
-    const QString storeId = textField(invite, field::storeId);
+    const QString storeId = textField(invitation, invite::storeId);
     if (storeId.isEmpty() || storeId.contains(u'/'))
         throw Error(QStringLiteral("The invite names no store."));
-    const platform::DocumentSnapshot config = co_await documents->get(configPath(storeId));
-    if (!config.exists)
+    const FirestoreStoreConfigRepository configuration(documents, storeId);
+    const std::optional<StoreConfiguration> config = co_await configuration.read();
+    if (!config)
         co_return OrganisationSetup::kNoConfiguration;
-    const QVariantMap membership{{field::storeId, storeId}, {field::role, kStaff}, {field::email, account.email}};
-    co_await documents->set(membershipPath(account.uid), membership);
+    const auto memberships = container.read(membershipRepositoryProvider);
+    const StoreMembership membership{storeId, StoreMembership::kStaff, account.email};
+    co_await memberships->save(account.uid, membership);
     const auto mirror = container.read(storeCloudConfigNotifierProvider);
     co_await mirror->pull();
     container.notifier(authNotifierProvider).completeSetup();

@@ -25,6 +25,7 @@
 #include "repositories/firestore_loan_repository.h"
 #include "repositories/firestore_loyalty_repository.h"
 #include "repositories/firestore_mapping_config_repository.h"
+#include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_parsing_template_repository.h"
 #include "repositories/firestore_payment_rates_repository.h"
 #include "repositories/firestore_payroll_config_repository.h"
@@ -61,19 +62,28 @@ const state::Provider<QString> listenerStoreIdProvider(QStringLiteral("listenerS
     return ref.watch(storeIdProvider);
 });
 
+const state::Provider<std::shared_ptr<FirestoreMembershipRepository>> membershipRepositoryProvider(
+    QStringLiteral("membershipRepositoryProvider"), [](state::Ref& ref) {
+        return std::make_shared<FirestoreMembershipRepository>(ref.watch(documentStoreProvider));
+    });
+
+QCoro::Task<std::optional<QString>> accountStoreId(state::ProviderContainer& container)
+{
+    const auto user = container.read(authServiceProvider)->currentUser();
+    if (!user)
+        co_return std::nullopt;
+    const auto memberships = container.read(membershipRepositoryProvider);
+    const std::optional<StoreMembership> membership = co_await memberships->membership(user->uid);
+    co_return membership ? membership->storeId : std::nullopt;
+}
+
 QCoro::Task<QString> resolveAuthoritativeStoreId(state::ProviderContainer& container)
 {
     const QString local = container.read(storeIdProvider);
     try {
-        const auto auth = container.read(authServiceProvider);
-        const auto user = auth->currentUser();
-        if (!user)
-            co_return local;
-        const auto store = container.read(documentStoreProvider);
-        const platform::DocumentSnapshot account = co_await store->get(QStringLiteral("users/") + user->uid);
-        const QVariant storeId = account.data.value(QStringLiteral("storeId"));
-        if (account.exists && storeId.metaType() == QMetaType::fromType<QString>() && !storeId.toString().isEmpty())
-            co_return storeId.toString();
+        const std::optional<QString> linked = co_await accountStoreId(container);
+        if (linked && !linked->isEmpty())
+            co_return *linked;
     } catch (...) {
         // No connection or no permission: the device's own store id serves.
         platform::CrashLog::breadcrumb(QStringLiteral("The account's store id could not be read, the device's serves: ")

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace ravelin {
 
@@ -28,6 +29,7 @@ class FirestoreInvoiceRepository;
 class FirestoreLoanRepository;
 class FirestoreLoyaltyRepository;
 class FirestoreMappingConfigRepository;
+class FirestoreMembershipRepository;
 class FirestoreParsingTemplateRepository;
 class FirestorePaymentRatesRepository;
 class FirestorePayrollConfigRepository;
@@ -55,8 +57,16 @@ extern const state::Provider<QString> storeIdProvider;
 // watch this one.
 extern const state::Provider<QString> listenerStoreIdProvider;
 
-// The store id recorded on the signed-in account (its `users` document's `storeId`),
-// falling back to the device's store id. Never fails.
+// The accounts' memberships, for the current document store.
+extern const state::Provider<std::shared_ptr<FirestoreMembershipRepository>> membershipRepositoryProvider;
+
+// The store id recorded on the signed-in account's membership; none while signed out,
+// without a membership or when it holds no text store id (an empty one is given as
+// it is). A failed read reaches the caller.
+QCoro::Task<std::optional<QString>> accountStoreId(state::ProviderContainer& container);
+
+// The store id recorded on the signed-in account when it is not empty, falling back
+// to the device's store id. Never fails.
 QCoro::Task<QString> resolveAuthoritativeStoreId(state::ProviderContainer& container);
 
 // One repository per stored area, each built for the current store id and kept alive;

@@ -1,6 +1,7 @@
 #include "repositories/firestore_repository.h"
 
 #include "platform/document_store/document_store.h"
+#include "platform/error.h"
 
 #include <QRegularExpression>
 
@@ -21,6 +22,13 @@ QString FirestoreRepository::sanitiseStoreId(const QString& address)
     id.replace(runs, QStringLiteral("_"));
     id.remove(edges);
     return id;
+}
+
+const QString& FirestoreRepository::storeSegment(const QString& storeId)
+{
+    if (storeId.isEmpty() || storeId.contains(u'/'))
+        throw Error(QStringLiteral("The store id \"%1\" cannot name a store.").arg(storeId));
+    return storeId;
 }
 
 QString FirestoreRepository::collection(const QString& name) const

@@ -43,6 +43,9 @@ public:
     // The store id of an online-store address: lower case, every run of characters
     // outside a-z and 0-9 made one "_", leading and trailing "_" removed.
     static QString sanitiseStoreId(const QString& address);
+    // The store id as one segment of a path. An empty one, or one holding "/", which
+    // would address another store's documents, is refused.
+    static const QString& storeSegment(const QString& storeId);
 
 protected:
     FirestoreRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId);

@@ -10,8 +10,11 @@
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/products_provider.h"
+#include "providers/repository_providers.h"
 #include "providers/staff_providers.h"
 #include "providers/store_cloud_config_notifier.h"
+#include "repositories/firestore_membership_repository.h"
+#include "repositories/firestore_store_config_repository.h"
 #include "services/till_idle_controller.h"
 #include "support/wait.h"
 
@@ -62,8 +65,9 @@ struct RootFixture : ::testing::Test {
     {
         processUntil([&] { return status() != AuthStatus::loading; });
         const auto user = await(auth().registerAccount("ann@example.com", "secret-password"));
-        await(store().set("users/" + user.uid, {{"storeId", "s1"}, {"role", "admin"}}));
-        await(store().set("stores/s1/_config/main", {{"businessName", "The Still Room"}}));
+        await(container->read(membershipRepositoryProvider)
+                  ->save(user.uid, {QString("s1"), StoreMembership::kAdmin, "ann@example.com"}));
+        await(store().set(FirestoreStoreConfigRepository(nullptr, "s1").path(), {{"businessName", "The Still Room"}}));
         container->notifier(authNotifierProvider).refresh();
         ASSERT_TRUE(processUntil([&] { return status() == AuthStatus::loggedIn; }));
     }

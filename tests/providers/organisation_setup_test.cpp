@@ -1,7 +1,9 @@
 #include "platform/memory_secure_store.h"
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
-#include "services/organisation_setup.h"
+#include "providers/organisation_setup.h"
+#include "repositories/firestore_membership_repository.h"
+#include "repositories/firestore_store_config_repository.h"
 #include "support/core/signed_in_store.h"
 #include "support/wait.h"
 #include "utils/invite_code.h"
@@ -15,7 +17,7 @@ using ravelin::test::processUntil;
 namespace {
 
 const QString kStore = QStringLiteral("kestrel_test_myshopify_com");
-const QString kConfig = QStringLiteral("stores/kestrel_test_myshopify_com/_config/main");
+const QString kConfig = FirestoreStoreConfigRepository(nullptr, kStore).path();
 
 // A secure store that refuses to save one key while told to.
 class RefusingSecureStore : public platform::MemorySecureStore {
@@ -64,7 +66,7 @@ TEST_F(OrganisationSetupTest, CreatingBindsTheAccountConfiguresTheDeviceAndIssue
     EXPECT_EQ(create(form()), std::nullopt);
     EXPECT_EQ(status(), AuthStatus::loggedIn);
 
-    EXPECT_EQ(doc("users/" + owner),
+    EXPECT_EQ(doc(FirestoreMembershipRepository::path(owner)),
         (QVariantMap{{"storeId", kStore}, {"role", "admin"}, {"email", "owner@kestrel.example"}}));
     const QString code = doc(kConfig).value("inviteCode").toString();
     EXPECT_TRUE(isInviteCodeShape(code));
@@ -96,14 +98,14 @@ TEST_F(OrganisationSetupTest, AFailedSecretSaveLeavesNothingInTheStoreAndARetryS
         refusing->refusedKey = key;
         EXPECT_EQ(create(withKey),
             "Setup failed: The secure credential store refused access, so the value was not saved (locked)");
-        EXPECT_FALSE(exists("users/" + owner));
+        EXPECT_FALSE(exists(FirestoreMembershipRepository::path(owner)));
         EXPECT_FALSE(exists(kConfig));
         EXPECT_TRUE(await(store->get(platform::Query("invites"))).documents.isEmpty());
         EXPECT_EQ(status(), AuthStatus::needsSetup);
     }
     refusing->refusedKey.clear();
     EXPECT_EQ(create(withKey), std::nullopt);
-    EXPECT_EQ(doc("users/" + owner).value("role"), "admin");
+    EXPECT_EQ(doc(FirestoreMembershipRepository::path(owner)).value("role"), "admin");
     EXPECT_EQ(await(store->get(platform::Query("invites"))).documents.size(), 1);
     EXPECT_EQ(status(), AuthStatus::loggedIn);
 }
@@ -134,7 +136,7 @@ TEST_F(OrganisationSetupTest, AnotherAccountCannotMakeItselfAdministratorOfAnExi
     takeover.storeUrl = "kestrel-test.myshopify.com";
     takeover.accessToken = "shpat_theirs";
     EXPECT_EQ(create(takeover), OrganisationSetup::kAlreadySetUp);
-    EXPECT_FALSE(exists("users/" + intruder));
+    EXPECT_FALSE(exists(FirestoreMembershipRepository::path(intruder)));
     EXPECT_EQ(doc(kConfig), config);
     EXPECT_EQ(status(), AuthStatus::needsSetup);
 }
@@ -149,7 +151,7 @@ TEST_F(OrganisationSetupTest, JoiningWithTheCodeBindsTheAccountAsStaffAndConfigu
     const QString staff = newAccount("till@kestrel.example");
     EXPECT_EQ(join("  " + code.toLower() + " "), std::nullopt);
     EXPECT_EQ(status(), AuthStatus::loggedIn);
-    EXPECT_EQ(doc("users/" + staff),
+    EXPECT_EQ(doc(FirestoreMembershipRepository::path(staff)),
         (QVariantMap{{"storeId", kStore}, {"role", "staff"}, {"email", "till@kestrel.example"}}));
     EXPECT_EQ(prefs->getString("shopify_store_url"), "kestrel-test.myshopify.com") << "the store's configuration was pulled";
 }
@@ -173,7 +175,7 @@ TEST_F(OrganisationSetupTest, JoiningRefusals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(join(c.code), c.message);
-        EXPECT_FALSE(exists("users/" + staff));
+        EXPECT_FALSE(exists(FirestoreMembershipRepository::path(staff)));
         EXPECT_EQ(status(), AuthStatus::needsSetup);
     }
 }

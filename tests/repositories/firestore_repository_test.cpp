@@ -7,7 +7,9 @@
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "repositories/firestore_app_user_repository.h"
+#include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_repository.h"
+#include "repositories/firestore_store_config_repository.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -134,7 +136,8 @@ TEST_F(SignedInFixture, ListenerStoreIdIsEmptyUnlessSignedIn)
     ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::needsSetup; }));
     EXPECT_EQ(container->read(listenerStoreIdProvider), "");
 
-    await(store->set("users/" + user.uid, {{"storeId", "kestrel_myshopify_com"}, {"role", "admin"}}));
+    await(FirestoreMembershipRepository(store).save(
+        user.uid, {QString("kestrel_myshopify_com"), StoreMembership::kAdmin, "ann@example.com"}));
     container->notifier(authNotifierProvider).refresh();
     ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
     EXPECT_EQ(container->read(listenerStoreIdProvider), "kestrel_myshopify_com");
@@ -144,25 +147,43 @@ TEST_F(SignedInFixture, ListenerStoreIdIsEmptyUnlessSignedIn)
     EXPECT_EQ(container->read(listenerStoreIdProvider), "");
 }
 
-TEST_F(SignedInFixture, TheAuthoritativeStoreIdFollowsTheAccountDocument)
+TEST(ShopDocuments, TheMembershipAndConfigurationPathsAndTheStoreIdsThatNameNoStore)
+{
+    EXPECT_EQ(FirestoreMembershipRepository::path("u1"), "users/u1");
+    EXPECT_EQ(FirestoreStoreConfigRepository(nullptr, "kestrel_myshopify_com").path(),
+        "stores/kestrel_myshopify_com/_config/main");
+    for (const QString& id : {QString(), QString("other/_config/main/x")}) {
+        SCOPED_TRACE(id.toStdString());
+        try {
+            FirestoreStoreConfigRepository(nullptr, id).path();
+            ADD_FAILURE() << "the store id was taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(QString(e.what()), "The store id \"" + id + "\" cannot name a store.");
+        }
+    }
+}
+
+TEST_F(SignedInFixture, TheAccountsStoreIdFollowsItsMembership)
 {
     configure();
     start();
     processUntil([&] { return !container->read(configProvider).isLoading(); });
-    EXPECT_EQ(await(resolveAuthoritativeStoreId(*container)), "kestrel_myshopify_com"); // signed out
+    EXPECT_EQ(await(accountStoreId(*container)), std::nullopt); // signed out
+    EXPECT_EQ(await(resolveAuthoritativeStoreId(*container)), "kestrel_myshopify_com");
 
     const auto user = await(auth->registerAccount("ann@example.com", "secret-password"));
-    const QString account = "users/" + user.uid;
+    const QString account = FirestoreMembershipRepository::path(user.uid);
     const struct {
         const char* name;
         QVariantMap document; // empty: no document
-        const char* expected;
+        std::optional<QString> linked;
+        const char* authoritative;
     } cases[] = {
-        {"no document", {}, "kestrel_myshopify_com"},
-        {"a different store", {{"storeId", "other_store"}}, "other_store"},
-        {"an empty store id", {{"storeId", ""}}, "kestrel_myshopify_com"},
-        {"no store id", {{"role", "staff"}}, "kestrel_myshopify_com"},
-        {"a store id stored as a number", {{"storeId", qint64(42)}}, "kestrel_myshopify_com"},
+        {"no document", {}, std::nullopt, "kestrel_myshopify_com"},
+        {"a different store", {{"storeId", "other_store"}}, "other_store", "other_store"},
+        {"an empty store id", {{"storeId", ""}}, "", "kestrel_myshopify_com"},
+        {"no store id", {{"role", "staff"}}, std::nullopt, "kestrel_myshopify_com"},
+        {"a store id stored as a number", {{"storeId", qint64(42)}}, std::nullopt, "kestrel_myshopify_com"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +191,8 @@ TEST_F(SignedInFixture, TheAuthoritativeStoreIdFollowsTheAccountDocument)
             await(store->remove(account));
         else
             await(store->set(account, c.document));
-        EXPECT_EQ(await(resolveAuthoritativeStoreId(*container)), c.expected);
+        EXPECT_EQ(await(accountStoreId(*container)), c.linked);
+        EXPECT_EQ(await(resolveAuthoritativeStoreId(*container)), c.authoritative);
     }
 }
 

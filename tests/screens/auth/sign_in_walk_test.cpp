@@ -12,7 +12,10 @@
 #include "platform/preferences.h"
 #include "providers/auth_provider.h"
 #include "providers/platform_providers.h"
+#include "providers/repository_providers.h"
 #include "providers/staff_providers.h"
+#include "repositories/firestore_membership_repository.h"
+#include "repositories/firestore_store_config_repository.h"
 #include "screens/auth/pin_dialog.h"
 #include "screens/auth/setup_screen.h"
 #include "screens/auth/user_management_screen.h"
@@ -105,11 +108,15 @@ TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJ
     EXPECT_EQ(till->page()->objectName(), "shellScreen") << "no staff users yet: straight to the shell";
 
     const QString ownerId = till->uid();
-    const auto membership = await(till->store().get("users/" + ownerId));
-    EXPECT_EQ(membership.data.value("role"), "admin");
-    EXPECT_EQ(membership.data.value("storeId"), "kestrel_test_myshopify_com");
-    const QString code =
-        await(till->store().get("stores/kestrel_test_myshopify_com/_config/main")).data.value("inviteCode").toString();
+    const auto membership = await(till->container->read(membershipRepositoryProvider)->membership(ownerId));
+    ASSERT_TRUE(membership.has_value());
+    EXPECT_EQ(membership->role, "admin");
+    EXPECT_EQ(membership->storeId, "kestrel_test_myshopify_com");
+    const auto configuration =
+        await(FirestoreStoreConfigRepository(till->container->read(documentStoreProvider), "kestrel_test_myshopify_com")
+                  .read());
+    ASSERT_TRUE(configuration.has_value());
+    const QString code = configuration->inviteCode();
     ASSERT_EQ(code.size(), 6);
     EXPECT_EQ(await(till->store().get("invites/" + code)).data.value("storeId"), "kestrel_test_myshopify_com");
 
@@ -143,9 +150,10 @@ TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJ
     test::type(test::field(second->page(), "Invite code"), code.toLower());
     test::button(second->page(), "Join Organisation")->click();
     ASSERT_TRUE(second->reaches("/user-select"));
-    const auto joined = await(second->store().get("users/" + second->uid()));
-    EXPECT_EQ(joined.data.value("role"), "staff");
-    EXPECT_EQ(joined.data.value("storeId"), "kestrel_test_myshopify_com");
+    const auto joined = await(second->container->read(membershipRepositoryProvider)->membership(second->uid()));
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_EQ(joined->role, "staff");
+    EXPECT_EQ(joined->storeId, "kestrel_test_myshopify_com");
     EXPECT_EQ(second->prefs->getString("shopify_store_url"), "kestrel-test.myshopify.com");
 
     const QString log = platform::CrashLog::readOrNull().value_or(QString());

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
+#include "repositories/firestore_membership_repository.h"
 #include "support/wait.h"
 
 namespace ravelin::test {
@@ -36,7 +37,7 @@ void SignedInStore::signIn()
     prefs->setString("shopify_store_url", "kestrel.myshopify.com");
     await(secrets->write("shopify_access_token", "shpat_test"));
     uid = await(auth->registerAccount("owner@kestrel.example", "correct horse")).uid;
-    await(store->set("users/" + uid, {{"storeId", kStoreId}, {"role", "admin"}, {"email", "owner@kestrel.example"}}));
+    await(FirestoreMembershipRepository(store).save(uid, {kStoreId, StoreMembership::kAdmin, "owner@kestrel.example"}));
     if (!container)
         start();
     container->notifier(authNotifierProvider).refresh();

@@ -1,0 +1,71 @@
+#include "repositories/firestore_store_config_repository.h"
+
+#include "platform/document_store/document_path.h"
+
+namespace ravelin {
+
+// The coroutines hold the store, so a repository may go while its call is under way.
+namespace {
+QCoro::Task<std::optional<StoreConfiguration>> readConfiguration(
+    std::shared_ptr<platform::DocumentStore> store, QString path)
+{
+    const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
+    if (!snapshot.exists)
+        co_return std::nullopt;
+    co_return StoreConfiguration::fromMap(snapshot.data);
+}
+
+QCoro::Task<> mergeConfiguration(
+    std::shared_ptr<platform::DocumentStore> store, QString path, StoreConfiguration fields)
+{
+    co_await store->mergeFields(std::move(path), fields.toMap(), fields.mergeMask());
+}
+} // namespace
+
+FirestoreStoreConfigRepository::FirestoreStoreConfigRepository(
+    std::shared_ptr<platform::DocumentStore> store, QString storeId)
+    : FirestoreRepository(std::move(store), std::move(storeId))
+{
+}
+
+QString FirestoreStoreConfigRepository::path() const
+{
+    storeSegment(storeId());
+    const QString path = document(kCollection, kDocument);
+    platform::DocumentPath::requireDocument(path);
+    return path;
+}
+
+QCoro::Task<std::optional<StoreConfiguration>> FirestoreStoreConfigRepository::read() const
+{
+    return readConfiguration(storeHandle(), path());
+}
+
+QCoro::Task<> FirestoreStoreConfigRepository::merge(StoreConfiguration fields) const
+{
+    return mergeConfiguration(storeHandle(), path(), std::move(fields));
+}
+
+platform::ListenerRegistration FirestoreStoreConfigRepository::listen(
+    Callback onSnapshot, platform::DocumentStore::ErrorCallback onError) const
+{
+    return store().listen(
+        path(),
+        [onSnapshot = std::move(onSnapshot)](const platform::DocumentSnapshot& snapshot) {
+            onSnapshot(snapshot.exists ? StoreConfiguration::fromMap(snapshot.data) : StoreConfiguration(),
+                snapshot.metadata.hasPendingWrites);
+        },
+        std::move(onError));
+}
+
+void FirestoreStoreConfigRepository::create(platform::WriteBatch& batch, const StoreConfiguration& fields) const
+{
+    batch.create(path(), fields.toMap());
+}
+
+void FirestoreStoreConfigRepository::update(platform::WriteBatch& batch, const StoreConfiguration& fields) const
+{
+    batch.update(path(), fields.toMap());
+}
+
+} // namespace ravelin
