@@ -20,10 +20,10 @@ struct BrandingChange {
 class BrandingNotifier : public state::Notifier<BrandingConfig> {
     Q_OBJECT
 public:
-    static inline const QString kShopNameKey = QStringLiteral("branding_shop_name");
+    static constexpr QLatin1String kShopNameKey{"branding_shop_name"};
     static inline const QString kLogoPathKey = QStringLiteral("branding_logo_path");
-    static inline const QString kPrimaryColorKey = QStringLiteral("branding_primary_color");
-    static inline const QString kSecondaryColorKey = QStringLiteral("branding_secondary_color");
+    static constexpr QLatin1String kPrimaryColorKey{"branding_primary_color"};
+    static constexpr QLatin1String kSecondaryColorKey{"branding_secondary_color"};
 
     BrandingConfig build(state::Ref& ref) override;
 

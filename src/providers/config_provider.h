@@ -15,9 +15,9 @@ class ShopifyService;
 class ConfigNotifier : public state::AsyncNotifier<std::optional<AppCredentials>> {
     Q_OBJECT
 public:
-    static inline const QString kStoreUrlKey = QStringLiteral("shopify_store_url");
-    static inline const QString kAccessTokenKey = QStringLiteral("shopify_access_token");
-    static inline const QString kAnthropicKeyKey = QStringLiteral("anthropic_api_key");
+    static constexpr QLatin1String kStoreUrlKey{"shopify_store_url"};
+    static constexpr QLatin1String kAccessTokenKey{"shopify_access_token"};
+    static constexpr QLatin1String kAnthropicKeyKey{"anthropic_api_key"};
 
     // Stores both (the URL as a bare host name), makes them the value and pushes both
     // to the shared configuration. A failed write changes nothing and pushes nothing.

@@ -10,6 +10,8 @@
 
 namespace ravelin {
 
+// Every holder below takes its key, default and sharing from its row of the settings
+// table (providers/settings_table).
 using FlagSetting = Setting<bool>;
 using IntegerSetting = Setting<qint64>;
 using DecimalSetting = Setting<double>;
@@ -17,8 +19,7 @@ using TextSetting = Setting<QString>;
 using BrindleBarModeNotifier = Setting<BrindleBarMode>;
 using AppThemeModeNotifier = Setting<AppThemeMode>;
 // The generic text and flag settings of the stock-take, invoice-import and shell
-// areas: one class each, every provider with its own key. They always hand their
-// value to the configuration mirror, which ignores the keys it does not share.
+// areas: one class each, every provider with its own row of the settings table.
 using StockTakeStringNotifier = TextSetting;
 using StockTakeBoolNotifier = FlagSetting;
 
@@ -39,7 +40,7 @@ class UiZoomNotifier : public Setting<double> {
 public:
     static constexpr double kMin = 0.5;
     static constexpr double kMax = 2.0;
-    UiZoomNotifier();
+    explicit UiZoomNotifier(SettingRules<double> rules);
     void nudge(double delta) { set(state() + delta); }
     void reset() { set(1.0); }
 };

@@ -8,7 +8,7 @@ namespace ravelin {
 class PricesApiKeyNotifier : public state::AsyncNotifier<QString> {
     Q_OBJECT
 public:
-    static inline const QString kKey = QStringLiteral("prices_api_key");
+    static constexpr QLatin1String kKey{"prices_api_key"};
 
     // Trims and stores the key, makes it the value and pushes it to the shared
     // configuration.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/store_configuration.h"
 #include "state/provider_container.h"
 
 #include <QDateTime>
@@ -15,14 +16,16 @@
 namespace ravelin::platform {
 class DocumentStore;
 class ListenerRegistration;
-struct DocumentSnapshot;
 } // namespace ravelin::platform
 
 namespace ravelin {
 
+class FirestoreStoreConfigRepository;
+
 // Keeps the store-wide settings of every device of one shop in step through the
-// shared document stores/<store id>/_config/main, where the store id is the one
-// recorded on the signed-in account. Every write merges named fields only; the live
+// shared configuration document (FirestoreStoreConfigRepository) of the store id
+// recorded on the signed-in account's membership, working from the settings table
+// (settingsTableProvider). Every write merges named fields only; the live
 // listener applies what other devices write and skips the snapshots raised by this
 // device's own pending writes. Secrets travel in the document so that every till
 // receives them, but on each device they are kept only in the secure store.
@@ -35,6 +38,9 @@ public:
     static inline const QString kNoStoreIdError = QStringLiteral("No storeId (user not linked to a store)");
     // The largest logo another device's address is fetched for.
     static constexpr qint64 kMaxLogoBytes = 5 * 1024 * 1024;
+    // The online-store app's credentials in the secure store; no holder shows them.
+    static constexpr QLatin1String kOAuthClientIdKey{"shopify_oauth_client_id"};
+    static constexpr QLatin1String kOAuthClientSecretKey{"shopify_oauth_client_secret"};
 
     explicit StoreCloudConfigNotifier(state::ProviderContainer& container);
     ~StoreCloudConfigNotifier() override;
@@ -85,17 +91,18 @@ private:
     // when there is none or it is empty.
     QCoro::Task<std::optional<QString>> storeId();
     QCoro::Task<std::optional<QString>> resolveStoreId();
-    static QString mainDoc(const QString& storeId);
+    FirestoreStoreConfigRepository configuration(const QString& storeId) const;
     QCoro::Task<> attachLiveSync();
-    void onSnapshot(const QString& storeId, const platform::DocumentSnapshot& snapshot);
+    void onSnapshot(const QString& storeId, const StoreConfiguration& document, bool pendingWrites);
     void onListenError(const QString& message);
-    QCoro::Task<> apply(QString storeId, QVariantMap data);
+    QCoro::Task<> apply(QString storeId, StoreConfiguration document);
     QCoro::Task<> fetchLogo(QString storeId, QString address);
     void adoptPinnedTabs(const QString& json);
     // The pinned tabs of the tab_prefs box, "" when none or the box is unusable.
     QString sharedPinnedTabs() const;
     QCoro::Task<std::optional<QString>> uploadLogo(QString storeId, QString filePath);
-    void invalidateReaders();
+    // Reloads the holders of every shared setting, the shop hours and the location roles.
+    void reloadReaders();
 
     QPointer<state::ProviderContainer> container_;
     std::optional<QString> cachedStoreId_;

@@ -10,7 +10,10 @@
 #include "platform/preferences.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
+#include "providers/repository_providers.h"
 #include "providers/store_cloud_config_notifier.h"
+#include "repositories/firestore_membership_repository.h"
+#include "repositories/firestore_store_config_repository.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -101,8 +104,8 @@ TEST(CloudConfigMirror, TwoDevicesOnTheCloudSeeEachOthersConfigurationChangesWit
     Device b(cloud, cloud.dir.filePath(u"till-b"_s));
     await(a.auth->signIn(email, u"correct horse"_s));
     await(b.auth->signIn(email, u"correct horse"_s));
-    await(a.container->read(documentStoreProvider)
-              ->set(u"users/"_s + uid, {{u"storeId"_s, u"kestrel_myshopify_com"_s}, {u"role"_s, u"admin"_s}}));
+    const auto memberships = a.container->read(membershipRepositoryProvider);
+    await(memberships->save(uid, {u"kestrel_myshopify_com"_s, StoreMembership::kAdmin, email}));
 
     a.mirror().startLiveSync();
     b.mirror().startLiveSync();
@@ -121,7 +124,8 @@ TEST(CloudConfigMirror, TwoDevicesOnTheCloudSeeEachOthersConfigurationChangesWit
     ASSERT_TRUE(toA);
     EXPECT_LT(*toA, kLongestIntervalMs + 1000);
 
-    const QVariantMap shared = await(cloud.database.data().get(u"stores/kestrel_myshopify_com/_config/main"_s)).data;
+    const QString path = FirestoreStoreConfigRepository(nullptr, u"kestrel_myshopify_com"_s).path();
+    const QVariantMap shared = await(cloud.database.data().get(path)).data;
     EXPECT_EQ(shared.value(u"vatNumber"_s), u"GB123456789"_s);
     EXPECT_EQ(shared.value(u"businessAddress"_s), u"1 Cask Lane"_s);
     EXPECT_EQ(a.mirror().lastError(), std::nullopt);

@@ -1,6 +1,8 @@
 #include "store_cloud_config_fixture.h"
 
 #include "providers/platform_providers.h"
+#include "repositories/firestore_membership_repository.h"
+#include "repositories/firestore_store_config_repository.h"
 #include "support/wait.h"
 
 #include <QDeadlineTimer>
@@ -10,7 +12,7 @@
 namespace ravelin::test {
 
 MirrorDevice::MirrorDevice(const QString& folder, const QString& storeFile, const QString& filesFolder,
-    std::shared_ptr<platform::DocumentStore> sharedDocuments, bool openTabPrefs)
+    std::shared_ptr<platform::DocumentStore> sharedDocuments, bool openTabPrefs, SettingsTable table)
     : prefs(std::make_shared<platform::Preferences>(folder + QStringLiteral("/prefs.ini")))
     , localDocuments(std::make_shared<platform::LocalDocumentStore>(
           storeFile, platform::LocalDocumentStoreOptions{std::chrono::milliseconds(40)}))
@@ -28,6 +30,7 @@ MirrorDevice::MirrorDevice(const QString& folder, const QString& storeFile, cons
         state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
         state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files),
         state::overrideWithValue(boxStoreProvider, &boxes),
+        state::overrideWithValue(settingsTableProvider, table),
     });
     EXPECT_TRUE(processUntil([&] { return auth->hasInitialState(); }));
 }
@@ -53,7 +56,7 @@ std::unique_ptr<MirrorDevice> TwoDevices::makeDevice(
 {
     const QString folder = dir.filePath(name);
     QDir().mkpath(folder);
-    return std::make_unique<MirrorDevice>(folder, storeFile, filesFolder, std::move(documents), openTabPrefs);
+    return std::make_unique<MirrorDevice>(folder, storeFile, filesFolder, std::move(documents), openTabPrefs, table);
 }
 
 std::unique_ptr<MirrorDevice> TwoDevices::signedInDevice(const QString& name, bool openTabPrefs)
@@ -65,10 +68,12 @@ std::unique_ptr<MirrorDevice> TwoDevices::signedInDevice(const QString& name, bo
 
 void TwoDevices::linkAccount(const std::optional<QString>& storeId)
 {
-    QVariantMap account{{QStringLiteral("email"), kEmail}, {QStringLiteral("role"), QStringLiteral("admin")}};
-    if (storeId)
-        account.insert(QStringLiteral("storeId"), *storeId);
-    await(a->localDocuments->set(QStringLiteral("users/") + uid, account));
+    await(FirestoreMembershipRepository(a->localDocuments).save(uid, {storeId, StoreMembership::kAdmin, kEmail}));
+}
+
+QString TwoDevices::configPath(const QString& storeId) const
+{
+    return FirestoreStoreConfigRepository(a->localDocuments, storeId).path();
 }
 
 QVariantMap TwoDevices::document(const QString& path) { return await(a->localDocuments->get(path)).data; }
@@ -84,6 +89,6 @@ bool TwoDevices::documentHolds(const std::function<bool(const QVariantMap&)>& co
     return true;
 }
 
-void TwoDevices::writeDocument(const QVariantMap& data) { await(a->localDocuments->set(kConfigPath, data)); }
+void TwoDevices::writeDocument(const QVariantMap& data) { await(a->localDocuments->set(configPath(), data)); }
 
 } // namespace ravelin::test

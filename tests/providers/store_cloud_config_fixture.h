@@ -6,6 +6,7 @@
 #include "platform/file_storage/local_file_storage.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
+#include "providers/settings_table.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "state/provider_container.h"
 
@@ -25,7 +26,8 @@ struct MirrorDevice {
     // Without a document store of its own the device gets a store instance on the file;
     // without openTabPrefs its box "tab_prefs" stays closed, as after a failed open.
     MirrorDevice(const QString& folder, const QString& storeFile, const QString& filesFolder,
-        std::shared_ptr<platform::DocumentStore> documents = nullptr, bool openTabPrefs = true);
+        std::shared_ptr<platform::DocumentStore> documents = nullptr, bool openTabPrefs = true,
+        SettingsTable table = settingsTable());
 
     StoreCloudConfigNotifier& mirror() const;
     platform::Box tabs() { return boxes.box(QStringLiteral("tab_prefs")); }
@@ -57,7 +59,6 @@ protected:
     static inline const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
     static inline const QString kEmail = QStringLiteral("owner@kestrel.example");
     static inline const QString kPassword = QStringLiteral("correct horse battery");
-    static inline const QString kConfigPath = QStringLiteral("stores/kestrel_myshopify_com/_config/main");
 
     void SetUp() override;
 
@@ -67,11 +68,21 @@ protected:
     std::unique_ptr<MirrorDevice> signedInDevice(const QString& name, bool openTabPrefs = true);
     // Rewrites the account's document: linked to the store id, or to none.
     void linkAccount(const std::optional<QString>& storeId);
+    // The path of a store's configuration document.
+    QString configPath(const QString& storeId = kStoreId) const;
     // The configuration document as every device now reads it.
-    QVariantMap document(const QString& path = kConfigPath);
+    QVariantMap document() { return document(configPath()); }
+    QVariantMap document(const QString& path);
     // Polls the document until the condition holds; true when it did.
-    bool documentHolds(const std::function<bool(const QVariantMap&)>& condition, const QString& path = kConfigPath);
+    bool documentHolds(const std::function<bool(const QVariantMap&)>& condition)
+    {
+        return documentHolds(condition, configPath());
+    }
+    bool documentHolds(const std::function<bool(const QVariantMap&)>& condition, const QString& path);
     void writeDocument(const QVariantMap& data);
+
+    // The settings table of the devices made from now on.
+    SettingsTable table = settingsTable();
 
     QTemporaryDir dir;
     QString storeFile;

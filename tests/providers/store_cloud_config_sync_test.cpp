@@ -3,9 +3,11 @@
 #include "platform/document_store/field_value.h"
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
+#include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
 #include "providers/location_roles_provider.h"
 #include "providers/prices_api_key_provider.h"
+#include "providers/settings_table.h"
 #include "providers/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
 #include "support/wait.h"
@@ -18,21 +20,42 @@ using namespace ravelin::test;
 
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 std::optional<QString> secret(MirrorDevice& device, const QString& key) { return await(device.secrets->read(key)); }
 
-// One shared setting: how device A changes it through its holder, and how device B
-// shows that it arrived.
-struct SharedSetting {
-    const char* key;
-    std::function<void(MirrorDevice&)> change; // none when an earlier row's change covers it
-    std::function<bool(MirrorDevice&)> arrived;
-};
-
-template <typename N, typename T>
-SharedSetting setting(const char* key, const state::NotifierProvider<N>& provider, T value)
+// A value of the row's kind other than its default.
+QVariant changedValue(const SettingRow& row)
 {
-    return {key, [&provider, value](MirrorDevice& d) { d.container->notifier(provider).set(value); },
-        [&provider, value](MirrorDevice& d) { return d.container->read(provider) == value; }};
+    switch (row.kind) {
+    case SettingKind::Text:
+        return QString("changed " + QString(row.key));
+    case SettingKind::Flag:
+        return !row.defaultValue().toBool();
+    case SettingKind::Whole:
+        return row.defaultValue().toLongLong() + 3;
+    case SettingKind::Fraction:
+        return row.defaultValue().toDouble() + 0.25;
+    }
+    return {};
+}
+
+// The device's copy of the setting, where the row keeps it.
+QVariant copyOf(MirrorDevice& d, const SettingRow& row)
+{
+    if (row.copy == DeviceCopy::SecureStore)
+        return secret(d, row.key).value_or(QString());
+    return preferenceValue(*d.prefs, row).value_or(QVariant());
+}
+
+// What a holder does with a new value: keeps it where the row says, then hands it on.
+void storeAndPush(MirrorDevice& d, const SettingRow& row, const QVariant& value)
+{
+    if (row.copy == DeviceCopy::SecureStore)
+        await(d.secrets->write(row.key, value.toString()));
+    else
+        storePreference(*d.prefs, row, value);
+    d.container->read(configPushHookProvider)->pushPref(row.key, value);
 }
 
 std::optional<AppCredentials> credentials(MirrorDevice& d)
@@ -42,98 +65,33 @@ std::optional<AppCredentials> credentials(MirrorDevice& d)
     return held ? *held : std::nullopt;
 }
 
-std::vector<SharedSetting> sharedSettings()
+TEST(SettingsTable, OnlyThePushedRowsNameAFieldForASingleSetting)
 {
-    return {
-        {"shopify_store_url",
-            [](MirrorDevice& d) {
-                await(d.container->notifier(configProvider).save("shpat_token", "kestrel.myshopify.com"));
-            },
-            [](MirrorDevice& d) { return credentials(d) && credentials(d)->storeUrl == "kestrel.myshopify.com"; }},
-        {"shopify_access_token", nullptr,
-            [](MirrorDevice& d) { return credentials(d) && credentials(d)->accessToken == "shpat_token"; }},
-        {"anthropic_api_key",
-            [](MirrorDevice& d) { await(d.container->notifier(configProvider).saveAnthropicKey("sk-ant-key")); },
-            [](MirrorDevice& d) { return credentials(d) && credentials(d)->anthropicKey == "sk-ant-key"; }},
-        {"prices_api_key", [](MirrorDevice& d) { await(d.container->notifier(pricesApiKeyProvider).save("pk-key")); },
-            [](MirrorDevice& d) {
-                const auto value = d.container->read(pricesApiKeyProvider);
-                return value.valueOrNull() && *value.valueOrNull() == "pk-key";
-            }},
-        {"shopify_oauth_client_id",
-            [](MirrorDevice& d) { d.mirror().pushOAuthCredentials("client-id", "client-secret"); },
-            [](MirrorDevice& d) { return secret(d, "shopify_oauth_client_id") == "client-id"; }},
-        {"shopify_oauth_client_secret", nullptr,
-            [](MirrorDevice& d) { return secret(d, "shopify_oauth_client_secret") == "client-secret"; }},
-        {"branding_shop_name",
-            [](MirrorDevice& d) {
-                d.container->notifier(brandingProvider)
-                    .set({.shopName = QString("The Still Room"), .primaryColorHex = QString("112233"),
-                        .secondaryColorHex = QString("445566")});
-            },
-            [](MirrorDevice& d) { return d.container->read(brandingProvider).shopName == "The Still Room"; }},
-        {"branding_primary_color", nullptr,
-            [](MirrorDevice& d) { return d.container->read(brandingProvider).primaryColorHex == "112233"; }},
-        {"branding_secondary_color", nullptr,
-            [](MirrorDevice& d) { return d.container->read(brandingProvider).secondaryColorHex == "445566"; }},
-        setting("business_vat_number", vatNumberProvider, QString("GB123456789")),
-        setting("business_address", businessAddressProvider, QString("1 Cask Lane")),
-        setting("bar_tab_mode", barTabModeProvider, true),
-        setting("bar_location_id", barLocationIdProvider, std::optional<QString>("bar-loc")),
-        setting("bar_menu_paper_size", barMenuPaperSizeProvider, QString("A4")),
-        setting("shop_location_id", shopLocationIdProvider, std::optional<QString>("shop-loc")),
-        setting("tip_prompt_enabled", tipPromptEnabledProvider, false),
-        setting("loyalty_earn_rate", loyaltyEarnRateProvider, qint64(3)),
-        setting("stripe_location_id", stripeLocationIdProvider, QString("tml_123")),
-        setting("stripe_fee_percent", stripeFeePercentProvider, 1.4),
-        setting("stripe_per_transaction_pence_fee", stripePerTransactionPenceFeeProvider, qint64(25)),
-        setting("pos_thermal_receipt", posThermalReceiptProvider, true),
-        setting("product_auto_refresh_hours", productAutoRefreshHoursProvider, qint64(0)),
-        setting("stock_take_notification_emails", stockTakeNotificationEmailsProvider, QString("a@kestrel.example")),
-        setting("stock_take_show_draft", showDraftProductsProvider, true),
-        setting("stock_take_show_archived", showArchivedProductsProvider, true),
-        setting("stock_take_show_unlisted", showUnlistedProductsProvider, true),
-        setting("stock_take_cycle_count_default", cycleCountDefaultProvider, true),
-        setting("stock_take_show_cost_price", showCostAndPriceProvider, true),
-        setting("stock_take_no_auto_increment", noAutoIncrementOnScanProvider, true),
-        setting("stock_take_sort_csv_scan_order", sortCsvByScanOrderProvider, true),
-        setting("stock_take_disable_beep", disableBeepProvider, true),
-        setting("stock_take_disable_hid", disableHidScannerProvider, true),
-    };
+    EXPECT_EQ(pushedField(settingsTable(), "stripe_fee_percent"), QLatin1String("stripeFeePercent"));
+    EXPECT_EQ(pushedField(settingsTable(), "sales_monitor_interval"), std::nullopt);
+    EXPECT_EQ(pushedField(settingsTable(), "stripe_test_mode"), std::nullopt);
+    EXPECT_EQ(pushedField(settingsTable(), "no_such_setting"), std::nullopt);
 }
 
-TEST(SyncedPrefsToCloudField, HoldsTheThirtyTwoSharedSettingsInOrder)
-{
-    QStringList keys;
-    for (const CloudConfigField& row : kSyncedPrefsToCloudField)
-        keys << row.prefKey;
-    QStringList expected;
-    for (const SharedSetting& row : sharedSettings())
-        expected << row.key;
-    EXPECT_EQ(keys, expected);
-    EXPECT_EQ(syncedCloudField("stripe_fee_percent"), QLatin1String("stripeFeePercent"));
-    EXPECT_EQ(syncedCloudField("sales_monitor_interval"), std::nullopt);
-}
-
-TEST_F(TwoDevices, EverySharedSettingWrittenOnOneDeviceReachesTheOtherDevicesHolder)
+TEST_F(TwoDevices, EveryPushedSettingOfTheTableReachesTheOtherDevice)
 {
     b->mirror().startLiveSync();
-    const auto rows = sharedSettings();
-    for (const SharedSetting& row : rows) {
-        if (row.change)
-            row.change(*a);
+    QList<const SettingRow*> pushed;
+    for (const SettingRow& row : settingsTable()) {
+        if (row.sharing == Sharing::Pushed)
+            pushed << &row;
     }
-    for (const SharedSetting& row : rows) {
-        SCOPED_TRACE(row.key);
-        EXPECT_TRUE(processUntil([&] { return row.arrived(*b); }));
-    }
-
+    for (const SettingRow* row : pushed)
+        storeAndPush(*a, *row, changedValue(*row));
     QStringList fields;
-    for (const CloudConfigField& row : kSyncedPrefsToCloudField)
-        fields << row.field;
+    for (const SettingRow* row : pushed) {
+        SCOPED_TRACE(row->key.data());
+        EXPECT_TRUE(processUntil([&] { return copyOf(*b, *row) == changedValue(*row); }));
+        EXPECT_EQ(copyOf(*b, *row).typeId(), changedValue(*row).typeId());
+        fields << row->field;
+    }
     std::sort(fields.begin(), fields.end());
     EXPECT_EQ(document().keys(), fields);
-    EXPECT_EQ(document().value("stripeFeePercent").typeId(), QMetaType::Double);
     EXPECT_EQ(a->mirror().lastError(), std::nullopt);
     EXPECT_TRUE(a->mirror().lastPushAt().has_value());
 
@@ -141,9 +99,94 @@ TEST_F(TwoDevices, EverySharedSettingWrittenOnOneDeviceReachesTheOtherDevicesHol
     QFile file(b->prefs->filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray stored = file.readAll();
-    for (const char* secretValue : {"shpat_token", "sk-ant-key", "pk-key", "client-secret"})
-        EXPECT_FALSE(stored.contains(secretValue)) << secretValue;
-    EXPECT_EQ(secret(*b, "shopify_access_token"), "shpat_token");
+    for (const SettingRow* row : pushed) {
+        if (row->copy == DeviceCopy::SecureStore)
+            EXPECT_FALSE(stored.contains(changedValue(*row).toString().toUtf8())) << row->key.data();
+    }
+}
+
+TEST_F(TwoDevices, TheHoldersOfSharedSettingsPushAndShowWhatAnotherDeviceWrote)
+{
+    b->mirror().startLiveSync();
+    await(a->container->notifier(configProvider).save("shpat_token", "kestrel.myshopify.com"));
+    await(a->container->notifier(configProvider).saveAnthropicKey("sk-ant-key"));
+    await(a->container->notifier(pricesApiKeyProvider).save("pk-key"));
+    a->mirror().pushOAuthCredentials("client-id", "client-secret");
+    a->container->notifier(brandingProvider)
+        .set({.shopName = QString("The Still Room"), .primaryColorHex = QString("112233"),
+            .secondaryColorHex = QString("445566")});
+    a->container->notifier(barLocationIdProvider).set(QString("bar-loc"));
+    a->container->notifier(stripeFeePercentProvider).set(1.4);
+    a->container->notifier(showArchivedProductsProvider).set(true);
+
+    const struct {
+        const char* name;
+        std::function<bool()> arrived;
+    } rows[] = {
+        {"connection",
+            [&] {
+                const auto held = credentials(*b);
+                return held && held->storeUrl == "kestrel.myshopify.com" && held->accessToken == "shpat_token"
+                    && held->anthropicKey == "sk-ant-key";
+            }},
+        {"prices key",
+            [&] {
+                const auto value = b->container->read(pricesApiKeyProvider);
+                return value.valueOrNull() && *value.valueOrNull() == "pk-key";
+            }},
+        {"online-store app",
+            [&] {
+                return secret(*b, "shopify_oauth_client_id") == "client-id"
+                    && secret(*b, "shopify_oauth_client_secret") == "client-secret";
+            }},
+        {"branding",
+            [&] {
+                const BrandingConfig branding = b->container->read(brandingProvider);
+                return branding.shopName == "The Still Room" && branding.primaryColorHex == "112233"
+                    && branding.secondaryColorHex == "445566";
+            }},
+        {"bar location", [&] { return b->container->read(barLocationIdProvider) == "bar-loc"; }},
+        {"card fee", [&] { return b->container->read(stripeFeePercentProvider) == 1.4; }},
+        {"stock-take flag", [&] { return b->container->read(showArchivedProductsProvider); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(processUntil(row.arrived));
+    }
+    EXPECT_EQ(document().value("stripeFeePercent").typeId(), QMetaType::Double);
+}
+
+// A setting added to the table by this test alone: one row, and a holder built from it.
+constexpr SettingRow kCellarDoorOpen =
+    SettingRow::flag("cellar_door_open"_L1, false, Sharing::Pushed, "cellarDoorOpen", nullptr);
+const state::NotifierProvider<FlagSetting> cellarDoorOpenProvider =
+    settingProvider<FlagSetting>("cellarDoorOpenProvider", kCellarDoorOpen);
+
+TEST_F(TwoDevices, ARowAddedToTheTableIsStoredPushedAndPulled)
+{
+    std::vector<SettingRow> rows(settingsTable().begin(), settingsTable().end());
+    SettingRow added = kCellarDoorOpen;
+    added.reload = reloadHolder<cellarDoorOpenProvider>;
+    rows.push_back(added);
+    table = rows;
+    auto c = signedInDevice("till-c");
+    auto d = signedInDevice("till-d");
+    EXPECT_FALSE(d->settled(cellarDoorOpenProvider));
+
+    c->container->notifier(cellarDoorOpenProvider).set(true);
+    EXPECT_EQ(platform::Preferences(c->prefs->filePath()).getBool("cellar_door_open"), true);
+    ASSERT_TRUE(documentHolds([](const QVariantMap& doc) { return doc.value("cellarDoorOpen") == true; }));
+
+    await(d->mirror().pull());
+    EXPECT_EQ(d->prefs->getBool("cellar_door_open"), true);
+    EXPECT_TRUE(d->settled(cellarDoorOpenProvider));
+
+    // A device whose table lacks the row neither pushes nor takes it.
+    a->prefs->setBool("cellar_door_open", false);
+    a->container->read(configPushHookProvider)->pushPref("cellar_door_open", false);
+    await(a->mirror().pull());
+    EXPECT_EQ(a->prefs->getBool("cellar_door_open"), false);
+    EXPECT_EQ(document().value("cellarDoorOpen"), true);
 }
 
 TEST_F(TwoDevices, SettingsThatAreNotPushedWriteNothing)
@@ -225,7 +268,7 @@ TEST_F(TwoDevices, LocationRolesReplaceTheFieldWholeAndArriveInKeyOrder)
 
 TEST_F(TwoDevices, TheStoreIdIsCachedUntilTheListenerStopsAndUploadResolvesAfresh)
 {
-    const QString otherPath = QStringLiteral("stores/other_store/_config/main");
+    const QString otherPath = configPath("other_store");
     StoreCloudConfigNotifier& mirror = a->mirror();
 
     // Not linked: the push records why, and nothing is cached.
@@ -265,7 +308,7 @@ TEST_F(TwoDevices, TheSelfTestOfAnAccountWithoutAStoreWritesNothing)
                           + "\nStore ID: (none)\nLive listener attached: NO\n"
                             "Last auto-push: never  ERROR: No storeId (user not linked to a store)\n"
                             "\n❌ No store ID — nothing can sync. This user is not linked to a store.\n");
-    EXPECT_FALSE(await(a->localDocuments->get(kConfigPath)).exists);
+    EXPECT_FALSE(await(a->localDocuments->get(configPath())).exists);
 }
 
 TEST_F(TwoDevices, TheSelfTestOfALinkedListeningDevicePasses)

@@ -8,6 +8,7 @@
 #include "providers/config_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
+#include "repositories/firestore_membership_repository.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -52,7 +53,8 @@ struct StoreFixture : ::testing::Test {
     void signIn()
     {
         const auto user = await(auth->registerAccount("ann@example.com", "secret-password"));
-        await(store->set("users/" + user.uid, {{"storeId", kStoreId}, {"role", "admin"}}));
+        const StoreMembership membership{kStoreId, StoreMembership::kAdmin, "ann@example.com"};
+        await(FirestoreMembershipRepository(store).save(user.uid, membership));
         container->notifier(authNotifierProvider).refresh();
         ASSERT_TRUE(processUntil([&] { return container->read(listenerStoreIdProvider) == kStoreId; }));
     }

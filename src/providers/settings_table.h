@@ -1,0 +1,112 @@
+#pragma once
+
+#include "state/provider_container.h"
+
+#include <QLatin1String>
+#include <QVariant>
+
+#include <span>
+
+namespace ravelin {
+
+// The kind of value a setting holds, on the device and in the store configuration
+// document. Applying a value of the document takes only that kind: a non-empty text,
+// true or false, an integer (never 120.0), or for a fraction any number.
+enum class SettingKind { Text, Flag, Whole, Fraction };
+
+// Whether a setting leaves this device: never; written to the store configuration as
+// soon as it changes; or only with a full upload. Every shared setting is applied when
+// the document arrives.
+enum class Sharing { Device, Pushed, UploadOnly };
+
+// Where the device keeps its copy.
+enum class DeviceCopy { Preference, SecureStore };
+
+// Reloads the state holder that shows a setting.
+using SettingReload = void (*)(state::ProviderContainer&);
+
+template <const auto& Holder>
+void reloadHolder(state::ProviderContainer& container)
+{
+    container.invalidate(Holder);
+}
+
+// One setting: its key on the device, kind and default; whether it is shared, under
+// which field of the store configuration document; and the holder to reload once the
+// document has been applied. The default is also what a full upload writes while the
+// device holds no value, unless the row is left out of an upload then.
+struct SettingRow {
+    QLatin1String key;
+    SettingKind kind = SettingKind::Text;
+    // The default of a flag (0 or 1), a whole number or a fraction.
+    double defaultNumber = 0;
+    // The default of a text.
+    QLatin1String defaultText;
+    Sharing sharing = Sharing::Device;
+    QLatin1String field;
+    DeviceCopy copy = DeviceCopy::Preference;
+    bool uploadWhenAbsent = true;
+    SettingReload reload = nullptr;
+
+    bool shared() const { return sharing != Sharing::Device; }
+    // The default as a value of the row's kind.
+    QVariant defaultValue() const;
+
+    static constexpr SettingRow flag(
+        QLatin1String key, bool fallback, Sharing sharing, const char* field, SettingReload reload)
+    {
+        return {key, SettingKind::Flag, fallback ? 1.0 : 0.0, {}, sharing, QLatin1String(field),
+            DeviceCopy::Preference, true, reload};
+    }
+    static constexpr SettingRow whole(
+        QLatin1String key, qint64 fallback, Sharing sharing, const char* field, SettingReload reload)
+    {
+        return {key, SettingKind::Whole, double(fallback), {}, sharing, QLatin1String(field),
+            DeviceCopy::Preference, true, reload};
+    }
+    static constexpr SettingRow fraction(
+        QLatin1String key, double fallback, Sharing sharing, const char* field, SettingReload reload)
+    {
+        return {key, SettingKind::Fraction, fallback, {}, sharing, QLatin1String(field),
+            DeviceCopy::Preference, true, reload};
+    }
+    static constexpr SettingRow text(
+        QLatin1String key, const char* fallback, Sharing sharing, const char* field, SettingReload reload)
+    {
+        return {key, SettingKind::Text, 0, QLatin1String(fallback), sharing, QLatin1String(field),
+            DeviceCopy::Preference, true, reload};
+    }
+    // A pushed text kept in the secure store.
+    static constexpr SettingRow secret(QLatin1String key, const char* field, SettingReload reload)
+    {
+        return {key, SettingKind::Text, 0, {}, Sharing::Pushed, QLatin1String(field), DeviceCopy::SecureStore, true,
+            reload};
+    }
+    // The row, left out of a full upload while the device holds no value.
+    constexpr SettingRow leftOutWhenAbsent() const
+    {
+        SettingRow row = *this;
+        row.uploadWhenAbsent = false;
+        return row;
+    }
+};
+
+using SettingsTable = std::span<const SettingRow>;
+
+// Every setting of the application, one row each: the shared ones first, in the
+// order of the store configuration document, then those kept on the device alone.
+SettingsTable settingsTable();
+
+// The table the store configuration mirror works from; the application's own unless a
+// test gives another.
+extern const state::Provider<SettingsTable> settingsTableProvider;
+
+// The row of a key; none when the table has no such key.
+const SettingRow* findSetting(SettingsTable table, const QString& key);
+// The document field of a pushed setting, or nothing when the key is not pushed.
+std::optional<QLatin1String> pushedField(SettingsTable table, const QString& key);
+// The application's row whose holder the reload refreshes; ends the program when
+// there is none, since a holder without its row is a fault of the build.
+const SettingRow& settingRowOf(SettingReload reload);
+
+} // namespace ravelin

@@ -1,0 +1,159 @@
+// Applying the store configuration document on this device.
+#include "providers/store_cloud_config_notifier.h"
+
+#include "platform/background.h"
+#include "platform/box_store.h"
+#include "platform/crash_log.h"
+#include "platform/error.h"
+#include "platform/file_storage/file_storage.h"
+#include "platform/preferences.h"
+#include "platform/secure_store.h"
+#include "providers/branding_provider.h"
+#include "providers/location_roles_provider.h"
+#include "providers/platform_providers.h"
+#include "providers/settings_table.h"
+#include "providers/shop_hours_provider.h"
+#include "providers/store_cloud_config_fields.h"
+#include "providers/store_cloud_config_notifier_p.h"
+#include "repositories/firestore_store_config_repository.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace ravelin {
+
+using namespace cloud_config;
+using platform::CrashLog;
+
+namespace {
+bool isAbsentOrEmptyText(const QVariant& v) { return !v.isValid() || (isText(v) && v.toString().isEmpty()); }
+} // namespace
+
+QCoro::Task<> StoreCloudConfigNotifier::pull()
+{
+    QPointer<StoreCloudConfigNotifier> self(this);
+    const std::optional<QString> id = co_await storeId();
+    if (!self || !id)
+        co_return;
+    const FirestoreStoreConfigRepository repository = configuration(*id);
+    const std::optional<StoreConfiguration> stored = co_await repository.read();
+    if (!self || !stored)
+        co_return;
+    co_await apply(*id, *stored);
+}
+
+QCoro::Task<> StoreCloudConfigNotifier::apply(QString storeId, StoreConfiguration document)
+{
+    QPointer<StoreCloudConfigNotifier> self(this);
+    const auto prefs = container().read(preferencesProvider);
+    const auto secrets = container().read(secureStoreProvider);
+    const SettingsTable table = container().read(settingsTableProvider);
+    // A value of another kind, an empty text or null never changes the device's copy.
+    for (const SettingRow& row : table) {
+        if (!row.shared())
+            continue;
+        const QVariant value = document.setting(row.field);
+        if (!appliesTo(row, value))
+            continue;
+        if (row.copy == DeviceCopy::SecureStore) {
+            co_await secrets->write(row.key, value.toString());
+            if (!self)
+                co_return;
+        } else {
+            storePreference(*prefs, row, value);
+        }
+    }
+
+    // Each of the fields below that holds another kind ends the step there.
+    if (const auto entries = document.shopHours()) {
+        for (int day = 1; day <= 7; ++day) {
+            const QVariant open = entries->value(StoreConfiguration::shopHoursEntry(day, u"open"));
+            const QVariant start = entries->value(StoreConfiguration::shopHoursEntry(day, u"start"));
+            const QVariant end = entries->value(StoreConfiguration::shopHoursEntry(day, u"end"));
+            if (open.typeId() == QMetaType::Bool)
+                prefs->setBool(ShopHoursConfigNotifier::openKey(day), open.toBool());
+            if (isInteger(start))
+                prefs->setInt(ShopHoursConfigNotifier::startKey(day), start.toLongLong());
+            if (isInteger(end))
+                prefs->setInt(ShopHoursConfigNotifier::endKey(day), end.toLongLong());
+        }
+    }
+
+    if (const auto roles = document.locationRoles())
+        prefs->setString(LocationRolesNotifier::kPreferenceKey, QString::fromUtf8(locationRolesJson(*roles)));
+
+    if (const auto pinned = document.pinnedTabs(); pinned && !pinned->isEmpty())
+        adoptPinnedTabs(*pinned);
+
+    if (const auto address = document.logoUrl(); address && !address->isEmpty()) {
+        co_await fetchLogo(storeId, *address);
+        if (!self)
+            co_return;
+    }
+
+    reloadReaders();
+}
+
+QCoro::Task<> StoreCloudConfigNotifier::fetchLogo(QString storeId, QString address)
+{
+    QPointer<StoreCloudConfigNotifier> self(this);
+    try {
+        const auto files = container().read(fileStorageProvider);
+        // Only this store's own logo object is fetched, whatever the address names.
+        const QString objectPath = files->objectPathOf(QUrl(address));
+        if (objectPath.isEmpty() || objectPath != logoObjectPath(storeId)) {
+            CrashLog::breadcrumb(
+                QStringLiteral("Store configuration: a logo address that is not this store's logo was ignored"));
+            co_return;
+        }
+        const QByteArray bytes = co_await files->download(objectPath, kMaxLogoBytes);
+        const QString target = localLogoPath();
+        auto save = [bytes, target] {
+            if (QImage::fromData(bytes).isNull())
+                throw Error(QStringLiteral("The store's logo is not an image; the local logo was kept."));
+            QSaveFile file(target);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                throw Error(QStringLiteral("Could not save the logo as %1: %2")
+                                .arg(QDir::toNativeSeparators(target), file.errorString()));
+        };
+        co_await platform::runInBackground(std::move(save));
+        if (!self)
+            co_return;
+        container().read(preferencesProvider)->setString(BrandingNotifier::kLogoPathKey, target);
+    } catch (...) {
+        CrashLog::record(errorMessage(std::current_exception()), QString(), kLogoSource);
+    }
+}
+
+void StoreCloudConfigNotifier::adoptPinnedTabs(const QString& json)
+{
+    // Only a device without tabs of its own adopts the shared pinned tabs. A box that
+    // could not be opened at start-up is left alone; the rest still applies.
+    try {
+        platform::Box tabs = container().read(boxStoreProvider)->box(kTabPrefsBox);
+        if (isAbsentOrEmptyText(tabs.get(kPinnedTabsKey)) && isAbsentOrEmptyText(tabs.get(kOpenTabsKey)))
+            tabs.put(kPinnedTabsKey, json);
+    } catch (const platform::BoxError& e) {
+        CrashLog::record(errorMessage(e), QString(), kApplySource);
+    }
+}
+
+void StoreCloudConfigNotifier::reloadReaders()
+{
+    state::ProviderContainer& c = container();
+    QList<SettingReload> reloaded;
+    for (const SettingRow& row : c.read(settingsTableProvider)) {
+        if (!row.shared() || !row.reload || reloaded.contains(row.reload))
+            continue;
+        reloaded.append(row.reload);
+        row.reload(c);
+    }
+    c.invalidate(locationRolesProvider);
+    c.invalidate(shopHoursConfigProvider);
+}
+
+} // namespace ravelin
