@@ -4,7 +4,6 @@
 #include "platform/document_store/document_store.h"
 
 #include <QObject>
-#include <QSet>
 #include <QUrl>
 
 #include <chrono>
@@ -15,12 +14,12 @@ class QNetworkAccessManager;
 
 namespace ravelin::platform {
 
-class FirestoreRestClient;
 class FirestorePendingWrites;
+class FirestorePollingListeners;
+class FirestoreRestClient;
 class FirestoreWriteQueue;
 struct CommitConfirmation;
 struct QueuedCommit;
-struct ServerRead;
 
 struct FirestoreRestOptions {
     QString projectId;
@@ -52,14 +51,7 @@ struct FirestoreRestOptions {
 // commit() completes when the database confirms the batch; a refused batch is taken
 // back out of the listeners' view and its commit() fails with the reason.
 //
-// The REST interface has no live updates, so listeners read their document (batch
-// get) or query (run query) again on an interval that lengthens while nothing changes
-// and starts short again after a change; a snapshot is delivered only when the data
-// differs from the last one. A read whose answer is older than a write this device
-// has seen confirmed does not undo that write in the view. A listener whose read is
-// refused (a bad query, a missing index, no permission) gets the error and ends; one
-// whose read fails for a while (no connection, 5xx) keeps trying and says so once in
-// the crash log.
+// The REST interface has no live updates: listeners poll (FirestorePollingListeners).
 class FirestoreRestStore final : public QObject, public DocumentStore {
     Q_OBJECT
 public:
@@ -83,33 +75,19 @@ signals:
     void writeProblemChanged();
 
 private:
-    struct Listener;
     struct Completion;
 
-    ListenerRegistration addListener(std::unique_ptr<Listener> listener, QString invalid);
-    void removeListener(quint64 id);
-    void failListener(quint64 id, const QString& message);
-    void schedule(Listener& listener, std::chrono::milliseconds delay);
-    QCoro::Task<> poll(quint64 id);
-    void absorb(Listener& listener, const ServerRead& read, int fetchedLimit);
-    std::optional<std::optional<QVariantMap>> serverState(const QString& path) const;
-    void refresh(Listener& listener);
-    void refreshCovering(const QSet<QString>& paths);
-    int fetchLimitOf(const Listener& listener) const;
     void confirmed(const QueuedCommit& commit, const CommitConfirmation& confirmation);
     void refused(const QueuedCommit& commit, std::exception_ptr error);
-    void deliverSoon();
-    void deliver();
 
     FirestoreRestOptions options_;
     std::unique_ptr<FirestoreRestClient> client_;
     std::unique_ptr<FirestorePendingWrites> pending_;
     FirestoreWriteQueue* queue_ = nullptr;
     std::map<quint64, std::shared_ptr<Completion>> waiting_;
-    std::map<quint64, std::unique_ptr<Listener>> listeners_;
-    quint64 nextListenerId_ = 1;
+    // Last, so that it ends before the client and the pending writes it reads.
+    std::unique_ptr<FirestorePollingListeners> listeners_;
     quint64 nextCommitId_ = 1;
-    bool deliveryPosted_ = false;
 };
 
 } // namespace ravelin::platform

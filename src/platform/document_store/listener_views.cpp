@@ -218,4 +218,50 @@ std::optional<QuerySnapshot> QueryView::takeSnapshot()
     return snapshot;
 }
 
+ListenerView ListenerView::ofDocument(
+    QString path, DocumentStore::DocumentCallback onSnapshot, DocumentStore::ErrorCallback onError)
+{
+    ListenerView view;
+    view.document.emplace(std::move(path));
+    view.onDocument = std::move(onSnapshot);
+    view.onError = std::move(onError);
+    return view;
+}
+
+ListenerView ListenerView::ofQuery(
+    const Query& query, DocumentStore::QueryCallback onSnapshot, DocumentStore::ErrorCallback onError)
+{
+    ListenerView view;
+    view.query.emplace(query);
+    view.onQuery = std::move(onSnapshot);
+    view.onError = std::move(onError);
+    return view;
+}
+
+bool ListenerView::covers(const QString& path) const
+{
+    return document ? document->path() == path : DocumentPath::parentOf(path) == query->query().collection();
+}
+
+void ListenerView::apply(const QString& path, const std::optional<QVariantMap>& data, bool pending)
+{
+    if (document)
+        document->apply(data, pending);
+    else
+        query->apply(StoredDocument{path, data}, pending);
+}
+
+void ListenerView::deliver()
+{
+    if (document) {
+        if (std::optional<DocumentSnapshot> snapshot = document->takeSnapshot()) {
+            const DocumentStore::DocumentCallback onSnapshot = onDocument;
+            onSnapshot(*snapshot);
+        }
+    } else if (std::optional<QuerySnapshot> snapshot = query->takeSnapshot()) {
+        const DocumentStore::QueryCallback onSnapshot = onQuery;
+        onSnapshot(*snapshot);
+    }
+}
+
 } // namespace ravelin::platform

@@ -5,6 +5,8 @@
 #include "platform/document_store/query_matcher.h"
 
 #include <QHash>
+#include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <memory>
@@ -77,5 +79,49 @@ private:
     std::vector<EntryPtr> delivered_;
     QHash<QString, EntryPtr> deliveredById_;
 };
+
+// One listener of a store: the view of its document or query and the callbacks that
+// view's snapshots and the listener's error go to.
+struct ListenerView {
+    std::optional<DocumentView> document;
+    std::optional<QueryView> query;
+    DocumentStore::DocumentCallback onDocument;
+    DocumentStore::QueryCallback onQuery;
+    DocumentStore::ErrorCallback onError;
+
+    static ListenerView ofDocument(
+        QString path, DocumentStore::DocumentCallback onSnapshot, DocumentStore::ErrorCallback onError);
+    static ListenerView ofQuery(
+        const Query& query, DocumentStore::QueryCallback onSnapshot, DocumentStore::ErrorCallback onError);
+
+    // Whether a change of the document at `path` can change what this listener shows.
+    bool covers(const QString& path) const;
+    // The document's new state, given to whichever view this listener has.
+    void apply(const QString& path, const std::optional<QVariantMap>& data, bool pending);
+    // Hands the view's snapshot to its callback when it has one to deliver. The
+    // callback is copied first: it may end this listener while it runs.
+    void deliver();
+};
+
+// Delivers what each listener's view has to deliver, in id order. `listeners` maps ids
+// to (pointers to) listeners with a ListenerView `view`; `due(listener)` says whether
+// its view may be shown yet. A callback may remove listeners, or destroy `owner`, which
+// holds the map: each id is looked up again, and delivery stops once `owner` is gone.
+template <typename Listeners, typename Due>
+void deliverViews(QObject& owner, const Listeners& listeners, Due due)
+{
+    const QPointer<QObject> alive(&owner);
+    std::vector<quint64> ids;
+    ids.reserve(listeners.size());
+    for (const auto& [id, listener] : listeners)
+        ids.push_back(id);
+    for (const quint64 id : ids) {
+        if (!alive)
+            return;
+        const auto it = listeners.find(id);
+        if (it != listeners.end() && due(*it->second))
+            it->second->view.deliver();
+    }
+}
 
 } // namespace ravelin::platform

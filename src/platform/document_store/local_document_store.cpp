@@ -14,18 +14,9 @@ namespace ravelin::platform {
 
 struct LocalDocumentStore::Listener {
     quint64 id = 0;
-    std::optional<DocumentView> document;
-    std::optional<QueryView> query;
-    DocumentCallback onDocument;
-    QueryCallback onQuery;
-    ErrorCallback onError;
+    ListenerView view;
     // Set once the first read is in; changes before it are part of that read.
     bool started = false;
-
-    bool covers(const QString& path) const
-    {
-        return document ? document->path() == path : DocumentPath::parentOf(path) == query->query().collection();
-    }
 };
 
 QString LocalDocumentStore::defaultFilePath()
@@ -108,18 +99,14 @@ QCoro::Task<> LocalDocumentStore::commit(WriteBatch batch)
 ListenerRegistration LocalDocumentStore::listen(QString documentPath, DocumentCallback onSnapshot, ErrorCallback onError)
 {
     auto listener = std::make_unique<Listener>();
-    listener->document.emplace(std::move(documentPath));
-    listener->onDocument = std::move(onSnapshot);
-    listener->onError = std::move(onError);
+    listener->view = ListenerView::ofDocument(std::move(documentPath), std::move(onSnapshot), std::move(onError));
     return addListener(std::move(listener));
 }
 
 ListenerRegistration LocalDocumentStore::listen(Query query, QueryCallback onSnapshot, ErrorCallback onError)
 {
     auto listener = std::make_unique<Listener>();
-    listener->query.emplace(query);
-    listener->onQuery = std::move(onSnapshot);
-    listener->onError = std::move(onError);
+    listener->view = ListenerView::ofQuery(query, std::move(onSnapshot), std::move(onError));
     return addListener(std::move(listener));
 }
 
@@ -152,7 +139,7 @@ void LocalDocumentStore::failListener(quint64 id, const QString& message)
     const auto it = listeners_.find(id);
     if (it == listeners_.end())
         return;
-    const ErrorCallback onError = std::move(it->second->onError);
+    const ErrorCallback onError = std::move(it->second->view.onError);
     removeListener(id);
     if (onError)
         onError(message);
@@ -162,10 +149,10 @@ void LocalDocumentStore::updateWatchSet()
 {
     auto watched = std::make_shared<WatchSet>();
     for (const auto& [id, listener] : listeners_) {
-        if (listener->document)
-            watched->documents.insert(listener->document->path());
+        if (listener->view.document)
+            watched->documents.insert(listener->view.document->path());
         else
-            watched->collections.insert(listener->query->query().collection());
+            watched->collections.insert(listener->view.query->query().collection());
     }
     watched_ = std::move(watched);
 }
@@ -181,10 +168,11 @@ QCoro::Task<> LocalDocumentStore::readListener(quint64 id)
     std::shared_ptr<LocalStoreEngine> engine = engine_;
     std::optional<QString> documentPath;
     std::optional<Query> query;
-    if (it->second->document)
-        documentPath = it->second->document->path();
+    const ListenerView& view = it->second->view;
+    if (view.document)
+        documentPath = view.document->path();
     else
-        query = it->second->query->query();
+        query = view.query->query();
 
     WorkerCall<std::vector<StoredDocument>> reading(pool_, [engine, documentPath, query] {
         if (documentPath)
@@ -208,10 +196,10 @@ QCoro::Task<> LocalDocumentStore::readListener(quint64 id)
         co_return;
     }
     Listener& listener = *found_it->second;
-    if (listener.document)
-        listener.document->apply(found.front().data, false);
+    if (listener.view.document)
+        listener.view.document->apply(found.front().data, false);
     else
-        listener.query->reset(found);
+        listener.view.query->reset(found);
     listener.started = true;
     deliver();
 }
@@ -277,41 +265,14 @@ void LocalDocumentStore::applyOwn(const CommitOutcome& outcome)
 void LocalDocumentStore::applyDocument(const QString& path, const std::optional<QVariantMap>& data, bool pending)
 {
     for (const auto& [id, listener] : listeners_) {
-        if (!listener->started || !listener->covers(path))
-            continue;
-        if (listener->document)
-            listener->document->apply(data, pending);
-        else
-            listener->query->apply(StoredDocument{path, data}, pending);
+        if (listener->started && listener->view.covers(path))
+            listener->view.apply(path, data, pending);
     }
 }
 
 void LocalDocumentStore::deliver()
 {
-    QPointer<LocalDocumentStore> self(this);
-    std::vector<quint64> ids;
-    ids.reserve(listeners_.size());
-    for (const auto& [id, listener] : listeners_)
-        ids.push_back(id);
-    for (const quint64 id : ids) {
-        // A callback may remove listeners, or destroy the store.
-        if (!self)
-            return;
-        const auto it = listeners_.find(id);
-        if (it == listeners_.end() || !it->second->started)
-            continue;
-        // The callback is copied: it may remove its own listener while it runs.
-        Listener& listener = *it->second;
-        if (listener.document) {
-            if (std::optional<DocumentSnapshot> snapshot = listener.document->takeSnapshot()) {
-                const DocumentCallback onSnapshot = listener.onDocument;
-                onSnapshot(*snapshot);
-            }
-        } else if (std::optional<QuerySnapshot> snapshot = listener.query->takeSnapshot()) {
-            const QueryCallback onSnapshot = listener.onQuery;
-            onSnapshot(*snapshot);
-        }
-    }
+    deliverViews(*this, listeners_, [](const Listener& listener) { return listener.started; });
 }
 
 } // namespace ravelin::platform

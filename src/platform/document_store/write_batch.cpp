@@ -248,6 +248,14 @@ WriteBatch& WriteBatch::remove(const QString& path)
     return *this;
 }
 
+QSet<QString> WriteBatch::paths() const
+{
+    QSet<QString> paths;
+    for (const Write& w : writes_)
+        paths.insert(w.path);
+    return paths;
+}
+
 void WriteBatch::validate() const
 {
     if (writes_.size() > kMaxWrites)

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -59,6 +60,8 @@ public:
     const QList<Write>& writes() const { return writes_; }
     int size() const { return int(writes_.size()); }
     bool isEmpty() const { return writes_.isEmpty(); }
+    // The documents the writes touch.
+    QSet<QString> paths() const;
 
     // Throws ravelin::Error, before anything is written, for a bad path, too many
     // writes, a bad field name or field path, a field mask naming a field absent from
