@@ -23,6 +23,7 @@
 #include "screens/shell/shell_screen.h"
 #include "services/till_idle_controller.h"
 #include "widgets/container_of.h"
+#include "widgets/plain_pages.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -40,13 +41,14 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     , baseFont_(QApplication::font())
 {
     ui::attachContainer(&window, &container);
+    pages_.add(QStringLiteral("/loading"), [](const navigation::PageContext&) { return ui::loadingPage(); });
     auth::registerAuthPages(pages_);
     shell::initTabManagerLookup(container_);
     new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
     installZoomShortcuts();
     qApp->installEventFilter(this);
 
-    connect(&router_, &Router::locationChanged, this, &RavelinApp::showLocation);
+    connect(&router_, &navigation::Router::locationChanged, this, &RavelinApp::showLocation);
 
     const auto refresh = [this](const auto&, const auto&) { updateRouterState(); };
     subscriptions_.push_back(container_.listen(
@@ -82,7 +84,7 @@ RavelinApp::~RavelinApp()
 
 void RavelinApp::updateRouterState()
 {
-    RouterState state;
+    navigation::RouterState state;
     state.authStatus = container_.read(authNotifierProvider);
     const bool selected = container_.read(currentAppUserProvider).has_value();
     const bool usersExist = !container_.read(appUsersProvider).valueOr({}).isEmpty();
@@ -201,15 +203,16 @@ void RavelinApp::showLocation(const QString& location, const QVariant& arguments
 {
     if (!window_)
         return;
-    const auto match = matchRoute(location);
+    const auto match = navigation::matchRoute(location);
     // Shell routes, and the routes only the screen registry knows, are tabs of the
     // one shell.
-    if (match ? match->route->kind == RouteKind::Shell : shell::registryFor(location) != nullptr) {
+    if (match ? match->route->kind == navigation::RouteKind::Shell : shell::registryFor(location) != nullptr) {
         showInShell(location);
         return;
     }
-    QWidget* page = match ? pages_.build({*match, arguments, container_, router_})
-                          : PageBuilders::placeholder(pathOf(location));
+    QWidget* page = match ? pages_.build({*match, arguments, container_, router_}) : nullptr;
+    if (!page)
+        page = ui::placeholderPage(match ? match->route->pattern : navigation::pathOf(location));
     page_ = page;
     window_->showPage(page);
 }
@@ -225,7 +228,7 @@ void RavelinApp::showInShell(const QString& location)
     window_->showPage(shellScreen);
     // Arriving at "/" (where sign-in and staff selection land) shows the tabs as they
     // were; any other route is a navigation to that screen.
-    if (pathOf(location) != QLatin1String("/"))
+    if (navigation::pathOf(location) != QLatin1String("/"))
         shellScreen->showRoute(location);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/page_builders.h"
-#include "app/router.h"
+#include "navigation/page_builders.h"
+#include "navigation/router.h"
 #include "state/provider_container.h"
 
 #include <QObject>
@@ -38,8 +38,8 @@ public:
     }
     ~RavelinApp() override;
 
-    Router& router() { return router_; }
-    PageBuilders& pages() { return pages_; }
+    navigation::Router& router() { return router_; }
+    navigation::PageBuilders& pages() { return pages_; }
     QWidget* currentPage() const { return page_; }
 
 protected:
@@ -58,8 +58,8 @@ private:
     state::ProviderContainer& container_;
     QPointer<MainWindow> window_;
     Options options_;
-    Router router_;
-    PageBuilders pages_;
+    navigation::Router router_;
+    navigation::PageBuilders pages_;
     QPointer<QWidget> page_;
     QPalette platformPalette_;
     QFont baseFont_;

@@ -1,7 +1,7 @@
 #include "screens/auth/auth_pages.h"
 
-#include "app/page_builders.h"
-#include "app/router.h"
+#include "navigation/page_builders.h"
+#include "navigation/router.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/register_screen.h"
 #include "screens/auth/setup_screen.h"
@@ -13,9 +13,9 @@
 namespace ravelin::auth {
 
 namespace {
-std::function<void(const QString&)> navigator(app::Router& router)
+std::function<void(const QString&)> navigator(navigation::Router& router)
 {
-    QPointer<app::Router> target(&router);
+    QPointer<navigation::Router> target(&router);
     return [target](const QString& location) {
         if (target)
             target->go(location);
@@ -23,17 +23,17 @@ std::function<void(const QString&)> navigator(app::Router& router)
 }
 } // namespace
 
-void registerAuthPages(app::PageBuilders& pages)
+void registerAuthPages(navigation::PageBuilders& pages)
 {
     pages.add(QStringLiteral("/login"),
-        [](const app::PageContext& c) { return new LoginScreen(c.container, navigator(c.router)); });
+        [](const navigation::PageContext& c) { return new LoginScreen(c.container, navigator(c.router)); });
     pages.add(QStringLiteral("/register"),
-        [](const app::PageContext& c) { return new RegisterScreen(c.container, navigator(c.router)); });
-    pages.add(QStringLiteral("/setup"), [](const app::PageContext& c) { return new SetupScreen(c.container); });
+        [](const navigation::PageContext& c) { return new RegisterScreen(c.container, navigator(c.router)); });
+    pages.add(QStringLiteral("/setup"), [](const navigation::PageContext& c) { return new SetupScreen(c.container); });
     pages.add(QStringLiteral("/user-select"),
-        [](const app::PageContext& c) { return new UserSelectionScreen(c.container); });
+        [](const navigation::PageContext& c) { return new UserSelectionScreen(c.container); });
     pages.add(QStringLiteral("/admin/users"),
-        [](const app::PageContext& c) { return new UserManagementScreen(c.container); });
+        [](const navigation::PageContext& c) { return new UserManagementScreen(c.container); });
 }
 
 } // namespace ravelin::auth

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 class PageBuilders;
 }
 
@@ -8,6 +8,6 @@ namespace ravelin::auth {
 
 // Adds the builders of the sign-in, registration, organisation setup, staff
 // selection and user management pages.
-void registerAuthPages(app::PageBuilders& pages);
+void registerAuthPages(navigation::PageBuilders& pages);
 
 } // namespace ravelin::auth

@@ -1,9 +1,10 @@
 #include "screens/shell/screen_registry.h"
 
-#include "app/page_builders.h"
 #include "models/app_tab.h"
+#include "navigation/page_builders.h"
 #include "providers/tab_manager_provider.h"
 #include "state/provider_container.h"
+#include "widgets/plain_pages.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -15,22 +16,22 @@ namespace ravelin::shell {
 namespace {
 
 // Patterns the registry knows that the router has no route for.
-const app::RouteDef* registryOnlyRoute(const QString& pattern)
+const navigation::RouteDef* registryOnlyRoute(const QString& pattern)
 {
-    static const std::deque<app::RouteDef> routes{
-        {QStringLiteral("/advent"), QString(), app::RouteKind::Shell},
-        {QStringLiteral("/suppliers/:id/reorder"), QString(), app::RouteKind::Shell},
+    static const std::deque<navigation::RouteDef> routes{
+        {QStringLiteral("/advent"), QString(), navigation::RouteKind::Shell},
+        {QStringLiteral("/suppliers/:id/reorder"), QString(), navigation::RouteKind::Shell},
     };
-    for (const app::RouteDef& route : routes) {
+    for (const navigation::RouteDef& route : routes) {
         if (route.pattern == pattern)
             return &route;
     }
     return nullptr;
 }
 
-const app::RouteDef* routeFor(const QString& pattern)
+const navigation::RouteDef* routeFor(const QString& pattern)
 {
-    for (const app::RouteDef& route : app::allRoutes()) {
+    for (const navigation::RouteDef& route : navigation::allRoutes()) {
         if (route.pattern == pattern)
             return &route;
     }
@@ -40,7 +41,7 @@ const app::RouteDef* routeFor(const QString& pattern)
 ScreenEntry row(const char* pattern, const char* title, const char* icon, bool decodeTwice = false)
 {
     const QString text = QString::fromUtf8(pattern);
-    const app::RouteDef* route = routeFor(text);
+    const navigation::RouteDef* route = routeFor(text);
     Q_ASSERT(route);
     return ScreenEntry{route, QString::fromUtf8(title), QString::fromUtf8(icon), !text.contains(u':'), decodeTwice};
 }
@@ -56,19 +57,19 @@ QStringList segments(const QString& route)
 
 } // namespace
 
-std::optional<app::RouteMatch> ScreenEntry::match(const QString& text) const
+std::optional<navigation::RouteMatch> ScreenEntry::match(const QString& text) const
 {
     if (exact) {
         if (text != route->pattern)
             return std::nullopt;
-        return app::RouteMatch{route, text, {}, {}};
+        return navigation::RouteMatch{route, text, {}, {}};
     }
     const QStringList pattern = route->pattern.split(u'/', Qt::SkipEmptyParts);
     const QStringList given = segments(text);
     if (pattern.size() != given.size())
         return std::nullopt;
     const QUrl url(text);
-    app::RouteMatch result{route, app::pathOf(text), {}, QUrlQuery(url)};
+    navigation::RouteMatch result{route, navigation::pathOf(text), {}, QUrlQuery(url)};
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         if (!pattern[i].startsWith(u':')) {
             if (pattern[i] != given[i])
@@ -178,11 +179,11 @@ void initTabManagerLookup(state::ProviderContainer& container)
 }
 
 QWidget* buildScreen(const ScreenEntry& entry, const QString& route, const QString& tabId,
-    const app::PageBuilders& pages, state::ProviderContainer& container, app::Router& router)
+    const navigation::PageBuilders& pages, state::ProviderContainer& container, navigation::Router& router)
 {
     const auto match = entry.match(route);
     if (!match || !pages.has(entry.route->pattern))
-        return app::PageBuilders::placeholder(entry.title);
+        return ui::placeholderPage(entry.title);
     const QVariant noArguments;
     return pages.build({*match, noArguments, container, router, tabId});
 }

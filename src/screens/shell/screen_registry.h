@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/routes.h"
+#include "navigation/routes.h"
 
 #include <QList>
 #include <QString>
@@ -13,10 +13,10 @@ namespace ravelin::state {
 class ProviderContainer;
 }
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 class PageBuilders;
 class Router;
-} // namespace ravelin::app
+} // namespace ravelin::navigation
 
 namespace ravelin::shell {
 
@@ -27,7 +27,7 @@ namespace ravelin::shell {
 // (percent-decoded, empty ones dropped, the query ignored), parameters at the
 // pattern's ":" places.
 struct ScreenEntry {
-    const app::RouteDef* route = nullptr;
+    const navigation::RouteDef* route = nullptr;
     QString title;
     QString icon;
     bool exact = true;
@@ -35,7 +35,7 @@ struct ScreenEntry {
     bool decodeParamsTwice = false;
 
     // The route's parameters when the row accepts it.
-    std::optional<app::RouteMatch> match(const QString& route) const;
+    std::optional<navigation::RouteMatch> match(const QString& route) const;
 };
 
 // The 68 rows in matching order: a route belongs to the first row that accepts it.
@@ -53,6 +53,6 @@ void initTabManagerLookup(state::ProviderContainer& container);
 // given the route's parameters and the tab id; a plain page with the row's title while
 // no builder is registered for it.
 QWidget* buildScreen(const ScreenEntry& entry, const QString& route, const QString& tabId,
-    const app::PageBuilders& pages, state::ProviderContainer& container, app::Router& router);
+    const navigation::PageBuilders& pages, state::ProviderContainer& container, navigation::Router& router);
 
 } // namespace ravelin::shell

@@ -1,6 +1,6 @@
 #include "screens/shell/shell_screen.h"
 
-#include "app/router.h"
+#include "navigation/router.h"
 #include "providers/customer_display_publisher_provider.h"
 #include "providers/device_settings.h"
 #include "providers/nav_order_provider.h"
@@ -40,7 +40,7 @@ QFrame* line(QFrame::Shape shape, QWidget* parent)
 } // namespace
 
 ShellScreen::ShellScreen(
-    state::ProviderContainer& container, app::Router& router, const app::PageBuilders& pages, QWidget* parent)
+    state::ProviderContainer& container, navigation::Router& router, const navigation::PageBuilders& pages, QWidget* parent)
     : QWidget(parent), container_(container), router_(&router), pages_(pages)
 {
     setObjectName(QStringLiteral("shellScreen"));

@@ -8,10 +8,10 @@
 class QVariantAnimation;
 class QVBoxLayout;
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 class PageBuilders;
 class Router;
-} // namespace ravelin::app
+} // namespace ravelin::navigation
 
 namespace ravelin::ui {
 class SalesAlertBanner;
@@ -40,7 +40,7 @@ public:
     static constexpr int kCollapsedWidth = 64;
     static constexpr int kWidthAnimationMs = 150;
 
-    ShellScreen(state::ProviderContainer& container, app::Router& router, const app::PageBuilders& pages,
+    ShellScreen(state::ProviderContainer& container, navigation::Router& router, const navigation::PageBuilders& pages,
         QWidget* parent = nullptr);
     ~ShellScreen() override;
 
@@ -69,8 +69,8 @@ private:
     QWidget* buildScreen(const QString& path, const QString& tabId);
 
     state::ProviderContainer& container_;
-    QPointer<app::Router> router_;
-    const app::PageBuilders& pages_;
+    QPointer<navigation::Router> router_;
+    const navigation::PageBuilders& pages_;
     Side side_ = Side::None;
     bool wide_ = true;
     QWidget* leftPanel_ = nullptr;

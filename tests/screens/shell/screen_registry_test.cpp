@@ -1,5 +1,5 @@
-#include "app/page_builders.h"
-#include "app/router.h"
+#include "navigation/page_builders.h"
+#include "navigation/router.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_fixture.h"
 
@@ -20,7 +20,7 @@ TEST(ScreenRegistry, EveryRowHasAPageRouteAndTheRouterKnowsAllButTwo)
         ASSERT_NE(entry.route, nullptr);
         EXPECT_FALSE(patterns.contains(entry.route->pattern)) << "one row per route: " << entry.route->pattern.toStdString();
         patterns.insert(entry.route->pattern);
-        if (!app::matchRoute(entry.route->pattern.contains(':') ? QString(entry.route->pattern).replace(":", "x")
+        if (!navigation::matchRoute(entry.route->pattern.contains(':') ? QString(entry.route->pattern).replace(":", "x")
                                                                  : entry.route->pattern))
             withoutRouterRoute.append(entry.route->pattern);
     }
@@ -80,10 +80,10 @@ TEST(ScreenRegistry, MatchingInOrder)
 TEST(ScreenRegistry, BuildsThePageOfItsPatternWithTheParametersAndTabId)
 {
     state::ProviderContainer container;
-    app::Router router;
-    app::PageBuilders pages;
+    navigation::Router router;
+    navigation::PageBuilders pages;
     QString seen;
-    pages.add("/stock-take/count/:sessionId", [&seen](const app::PageContext& c) {
+    pages.add("/stock-take/count/:sessionId", [&seen](const navigation::PageContext& c) {
         seen = c.match.params.value("sessionId") + "|" + c.tabId + "|" + c.match.path;
         return new QWidget;
     });

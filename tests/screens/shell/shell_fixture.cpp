@@ -46,7 +46,7 @@ void ShellFixture::startDevice()
             })));
     start(std::move(overrides));
     shell::initTabManagerLookup(*container);
-    router = std::make_unique<app::Router>();
+    router = std::make_unique<navigation::Router>();
 }
 
 void ShellFixture::restart()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/page_builders.h"
-#include "app/router.h"
+#include "navigation/page_builders.h"
+#include "navigation/router.h"
 #include "providers/tab_manager_provider.h"
 #include "support/core/recording_push_hook.h"
 #include "support/core/signed_in_store.h"
@@ -60,8 +60,8 @@ protected:
     // Further overrides for the next start (counts, for example).
     std::vector<state::ProviderOverride> extra;
     std::shared_ptr<RecordingPushHook> hook = std::make_shared<RecordingPushHook>();
-    std::unique_ptr<app::Router> router;
-    app::PageBuilders pages;
+    std::unique_ptr<navigation::Router> router;
+    navigation::PageBuilders pages;
     std::unique_ptr<QWidget> window;
 };
 

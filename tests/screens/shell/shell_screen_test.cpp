@@ -276,11 +276,11 @@ TEST_F(Shell, ZoomControls)
 
 TEST_F(Shell, TheRouterFollowsTheActiveTabAndANavigationOpensOrFocusesItsTab)
 {
-    app::RouterState signedIn;
+    navigation::RouterState signedIn;
     signedIn.authStatus = AuthStatus::loggedIn;
     router->setState(signedIn);
     ShellScreen* shell = showShell();
-    QObject::connect(router.get(), &app::Router::locationChanged, shell,
+    QObject::connect(router.get(), &navigation::Router::locationChanged, shell,
         [shell](const QString& location) { shell->showRoute(location); });
     tabs().openOrFocus("/orders");
     ASSERT_TRUE(processUntil([&] { return router->location() == "/orders"; }));
@@ -358,7 +358,7 @@ TEST_F(Shell, TheCustomerDisplayPublisherRunsWhileTheShellIsShown)
 TEST_F(Shell, AScreenMayRenameItsOwnTabWhileItIsBuilt)
 {
     int built = 0;
-    pages.add("/suppliers/orders/:orderId", [this, &built](const app::PageContext& c) {
+    pages.add("/suppliers/orders/:orderId", [this, &built](const navigation::PageContext& c) {
         ++built;
         EXPECT_FALSE(c.tabId.isEmpty());
         tabs().renameTab(c.tabId, "PO " + c.match.params.value("orderId"));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/router_redirect.h"
+#include "navigation/router_redirect.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 
 // The application's router: the current location, and the redirect rules applied to
 // every new location and again whenever the state they read changes.
@@ -33,4 +33,4 @@ private:
     QVariant arguments_;
 };
 
-} // namespace ravelin::app
+} // namespace ravelin::navigation

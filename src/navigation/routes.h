@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 
 // Full-window pages cover the shell; shell pages are shown inside it.
 enum class RouteKind { FullWindow, Shell };
@@ -34,4 +34,4 @@ std::optional<RouteMatch> matchRoute(const QString& location);
 // The path of a location, without its query or fragment.
 QString pathOf(const QString& location);
 
-} // namespace ravelin::app
+} // namespace ravelin::navigation

@@ -1,8 +1,8 @@
-#include "app/routes.h"
+#include "navigation/routes.h"
 
 #include <QUrl>
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::optional<RouteMatch> matchRoute(const QString& location)
     return std::nullopt;
 }
 
-} // namespace ravelin::app
+} // namespace ravelin::navigation

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 
 // What the router's redirect rules look at.
 struct RouterState {
@@ -23,4 +23,4 @@ std::optional<QString> redirectFor(const RouterState& state, const QString& loca
 // The location finally shown, following at most five redirects in a row.
 QString resolveLocation(const RouterState& state, const QString& location);
 
-} // namespace ravelin::app
+} // namespace ravelin::navigation

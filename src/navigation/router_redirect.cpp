@@ -1,8 +1,8 @@
-#include "app/router_redirect.h"
+#include "navigation/router_redirect.h"
 
-#include "app/routes.h"
+#include "navigation/routes.h"
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 
 namespace {
 std::optional<QString> unless(const QString& path, const QString& target)
@@ -50,4 +50,4 @@ QString resolveLocation(const RouterState& state, const QString& location)
     return current;
 }
 
-} // namespace ravelin::app
+} // namespace ravelin::navigation

@@ -1,6 +1,6 @@
-#include "app/router.h"
+#include "navigation/router.h"
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 
 Router::Router(QObject* parent) : QObject(parent), location_(resolveLocation(state_, QStringLiteral("/"))) {}
 
@@ -24,4 +24,4 @@ void Router::setState(const RouterState& state)
     go(location_, arguments_);
 }
 
-} // namespace ravelin::app
+} // namespace ravelin::navigation

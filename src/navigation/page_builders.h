@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/routes.h"
+#include "navigation/routes.h"
 
 #include <QHash>
 #include <QString>
@@ -14,7 +14,7 @@ namespace ravelin::state {
 class ProviderContainer;
 }
 
-namespace ravelin::app {
+namespace ravelin::navigation {
 
 class Router;
 
@@ -28,24 +28,19 @@ struct PageContext {
     QString tabId = {};
 };
 
-// Builds the page the router shows for a route: each area registers the builders
-// of its screens by route pattern; a route without one shows a plain page with its
-// title.
+// The builders of the pages the router shows: each area registers the builders of
+// its screens by route pattern.
 class PageBuilders {
 public:
     using Builder = std::function<QWidget*(const PageContext&)>;
 
-    PageBuilders();
-
     void add(const QString& pattern, Builder builder) { builders_.insert(pattern, std::move(builder)); }
     bool has(const QString& pattern) const { return builders_.contains(pattern); }
+    // The page of the matched route; none when no area registered a builder for it.
     QWidget* build(const PageContext& context) const;
-
-    // The page shown for a route that nothing else builds yet.
-    static QWidget* placeholder(const QString& title);
 
 private:
     QHash<QString, Builder> builders_;
 };
 
-} // namespace ravelin::app
+} // namespace ravelin::navigation

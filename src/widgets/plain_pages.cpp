@@ -1,12 +1,10 @@
-#include "app/page_builders.h"
+#include "widgets/plain_pages.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace ravelin::app {
-
-namespace {
+namespace ravelin::ui {
 
 QWidget* loadingPage()
 {
@@ -21,14 +19,7 @@ QWidget* loadingPage()
     return page;
 }
 
-} // namespace
-
-PageBuilders::PageBuilders()
-{
-    add(QStringLiteral("/loading"), [](const PageContext&) { return loadingPage(); });
-}
-
-QWidget* PageBuilders::placeholder(const QString& title)
+QWidget* placeholderPage(const QString& title)
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("placeholderPage"));
@@ -44,12 +35,4 @@ QWidget* PageBuilders::placeholder(const QString& title)
     return page;
 }
 
-QWidget* PageBuilders::build(const PageContext& context) const
-{
-    const auto it = builders_.constFind(context.match.route->pattern);
-    if (it != builders_.constEnd())
-        return (*it)(context);
-    return placeholder(context.match.route->pattern);
-}
-
-} // namespace ravelin::app
+} // namespace ravelin::ui

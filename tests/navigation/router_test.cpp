@@ -1,10 +1,10 @@
-#include "app/router_redirect.h"
-#include "app/routes.h"
+#include "navigation/router.h"
+#include "navigation/routes.h"
 
 #include <gtest/gtest.h>
 
 using namespace ravelin;
-using namespace ravelin::app;
+using namespace ravelin::navigation;
 
 namespace {
 
@@ -53,6 +53,32 @@ TEST(Router, RedirectRules)
         const RouterState state{r.auth, r.usersExist && !r.userSelected, r.userSelected, r.displayMode};
         EXPECT_EQ(resolveLocation(state, r.requested), r.shown);
     }
+}
+
+// The router applies the rules to every navigation and again whenever its state
+// changes; a redirected navigation does not carry its arguments to the page it lands on.
+TEST(Router, FollowsItsStateAndDropsTheArgumentsOfARedirectedNavigation)
+{
+    Router router;
+    QStringList shown;
+    QObject::connect(&router, &Router::locationChanged,
+        [&](const QString& location, const QVariant&) { shown.append(location); });
+    EXPECT_EQ(router.location(), "/loading");
+
+    router.go("/pos", 7);
+    EXPECT_EQ(router.location(), "/loading");
+    EXPECT_FALSE(router.arguments().isValid());
+    EXPECT_TRUE(shown.isEmpty()) << "staying where it is tells nobody";
+
+    router.setState(RouterState{AuthStatus::loggedIn, false, false, false});
+    EXPECT_EQ(router.location(), "/");
+    router.go("/pos", 7);
+    EXPECT_EQ(router.arguments(), QVariant(7));
+
+    router.setState(RouterState{AuthStatus::loggedIn, true, false, false});
+    EXPECT_EQ(router.location(), "/user-select");
+    EXPECT_FALSE(router.arguments().isValid());
+    EXPECT_EQ(shown, (QStringList{"/", "/pos", "/user-select"}));
 }
 
 TEST(Routes, MatchInOrderWithDecodedParameters)
