@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
+#include "state/provider_container.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>

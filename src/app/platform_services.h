@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/deployment_settings.h"
-#include "state/provider_container.h"
+#include "state/provider.h"
 
 #include <QUrl>
 

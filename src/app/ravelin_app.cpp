@@ -22,6 +22,7 @@
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
 #include "services/till_idle_controller.h"
+#include "state/provider_container.h"
 #include "widgets/container_of.h"
 #include "widgets/plain_pages.h"
 

@@ -2,16 +2,22 @@
 
 #include "navigation/page_builders.h"
 #include "navigation/router.h"
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QPalette>
 #include <QFont>
 
+#include <qcoro/qcorotask.h>
+
 #include <vector>
 
 class QWidget;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::app {
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "models/auth_status.h"
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
 
 #include <QMetaObject>
 

@@ -4,6 +4,7 @@
 #include "providers/deferred_load.h"
 #include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "models/branding_config.h"
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
 
 #include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin {
 

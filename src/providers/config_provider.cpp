@@ -6,6 +6,7 @@
 #include "providers/platform_providers.h"
 #include "providers/shopify_transport_provider.h"
 #include "services/shopify_service.h"
+#include "state/provider_container.h"
 #include "utils/store_url.h"
 
 namespace ravelin {

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "models/app_credentials.h"
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
 
 #include <memory>
 #include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin {
 

@@ -2,6 +2,7 @@
 
 #include "platform/detached_task.h"
 #include "providers/store_cloud_config_notifier.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -7,6 +7,7 @@
 #include "providers/staff_providers.h"
 #include "services/till_idle_controller.h"
 #include "services/wakelock_coordinator.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -3,6 +3,7 @@
 #include "providers/config_provider.h"
 #include "services/inventory_source.h"
 #include "services/shopify_service.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -2,7 +2,8 @@
 
 #include "models/shopify_location.h"
 #include "models/stock_source.h"
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
 
 #include <memory>
 

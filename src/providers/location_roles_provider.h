@@ -1,7 +1,12 @@
 #pragma once
 
 #include "models/location_role_config.h"
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin {
 

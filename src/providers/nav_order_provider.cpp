@@ -3,6 +3,7 @@
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "providers/platform_providers.h"
+#include "state/provider_container.h"
 
 #include <QtConcurrent>
 

@@ -1,11 +1,16 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin {
 

@@ -1,6 +1,7 @@
 #include "providers/pin_attempts.h"
 
 #include "providers/device_providers.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/provider.h"
 
 #include <QDateTime>
 #include <QHash>

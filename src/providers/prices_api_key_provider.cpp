@@ -3,6 +3,7 @@
 #include "platform/secure_store.h"
 #include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -1,6 +1,11 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin {
 

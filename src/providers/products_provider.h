@@ -2,13 +2,18 @@
 
 #include "models/catalogue_updates.h"
 #include "services/catalogue_cache.h"
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
 
 #include <QDateTime>
 #include <QMap>
 
 #include <functional>
 #include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin {
 

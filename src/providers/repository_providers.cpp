@@ -45,6 +45,7 @@
 #include "repositories/firestore_supplier_order_repository.h"
 #include "repositories/firestore_supplier_repository.h"
 #include "repositories/firestore_vat_returns_repository.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

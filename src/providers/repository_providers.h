@@ -1,12 +1,16 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/provider.h"
 
 #include <QSet>
 #include <QString>
 
 #include <memory>
 #include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin {
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
 
 #include <QStringList>
 

@@ -5,6 +5,7 @@
 #include "platform/preferences.h"
 #include "providers/deferred_load.h"
 #include "providers/platform_providers.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -1,6 +1,7 @@
 #include "providers/shopify_transport_provider.h"
 
 #include "providers/platform_providers.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/shopify_service.h"
-#include "state/provider_container.h"
+#include "state/provider.h"
 
 namespace ravelin {
 

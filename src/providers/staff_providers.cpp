@@ -7,6 +7,7 @@
 #include "providers/repository_providers.h"
 #include "repositories/firestore_app_role_repository.h"
 #include "repositories/firestore_app_user_repository.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -2,13 +2,18 @@
 
 #include "models/app_role.h"
 #include "models/app_user.h"
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
 
 #include <QList>
 #include <QSet>
 
 #include <memory>
 #include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::platform {
 class ListenerRegistration;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/store_configuration.h"
-#include "state/provider_container.h"
+#include "state/provider.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -12,6 +12,10 @@
 
 #include <memory>
 #include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::platform {
 class DocumentStore;

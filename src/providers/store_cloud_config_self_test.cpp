@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "providers/platform_providers.h"
 #include "repositories/firestore_store_config_repository.h"
+#include "state/provider_container.h"
 
 #include <QStringList>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "models/app_tab.h"
-#include "state/provider_container.h"
+#include "state/notifier.h"
+#include "state/provider.h"
 
 #include <QHash>
 #include <QList>
@@ -14,6 +15,10 @@
 #include <memory>
 #include <optional>
 #include <utility>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin {
 

@@ -1,6 +1,7 @@
 #include "services/keep_screen_awake.h"
 
 #include "services/till_idle_controller.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <any>
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -179,5 +180,23 @@ private:
     std::shared_ptr<const ProviderDecl> decl_;
     FamilyFactory fn_;
 };
+
+// A replacement factory for one provider, given to the container at construction.
+struct ProviderOverride {
+    ProviderId id;
+    std::any factory;
+};
+
+template <typename K>
+ProviderOverride overrideProvider(const K& provider, typename K::Factory factory)
+{
+    return {provider.id(), std::any(std::move(factory))};
+}
+
+template <typename T>
+ProviderOverride overrideWithValue(const Provider<T>& provider, T value)
+{
+    return overrideProvider(provider, std::function<T(Ref&)>([value](Ref&) { return value; }));
+}
 
 } // namespace ravelin::state

@@ -1,6 +1,7 @@
 #include "widgets/sales_alert_banner.h"
 
 #include "providers/sales_monitor_providers.h"
+#include "state/provider_container.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,5 +1,6 @@
 #include "widgets/test_build_badge.h"
 
+#include "state/provider_container.h"
 #include "update_checker/test_build_provider.h"
 
 namespace ravelin::ui {

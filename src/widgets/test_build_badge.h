@@ -1,8 +1,12 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QLabel>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::ui {
 

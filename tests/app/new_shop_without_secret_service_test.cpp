@@ -8,6 +8,7 @@
 #include "screens/auth/user_management_screen.h"
 #include "screens/auth/user_tile.h"
 #include "screens/auth/walk_steps.h"
+#include "state/provider_container.h"
 #include "support/wait.h"
 #include "utils/sic_codes.h"
 

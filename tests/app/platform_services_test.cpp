@@ -11,6 +11,7 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
 #include "providers/platform_providers.h"
+#include "state/provider_container.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>

@@ -16,6 +16,7 @@
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
 #include "services/till_idle_controller.h"
+#include "state/provider_container.h"
 #include "support/wait.h"
 
 #include <QTest>

@@ -9,6 +9,7 @@
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "repositories/firestore_membership_repository.h"
+#include "state/provider_container.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>

@@ -10,6 +10,7 @@
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_repository.h"
 #include "repositories/firestore_store_config_repository.h"
+#include "state/provider_container.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>

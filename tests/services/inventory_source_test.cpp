@@ -4,6 +4,7 @@
 #include "providers/shopify_transport_provider.h"
 #include "services/inventory_source.h"
 #include "services/shopify_fixture.h"
+#include "state/provider_container.h"
 
 #include <QFile>
 

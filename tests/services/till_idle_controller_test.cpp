@@ -6,6 +6,7 @@
 #include "services/keep_screen_awake.h"
 #include "services/till_idle_controller.h"
 #include "services/wakelock_coordinator.h"
+#include "state/provider_container.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>

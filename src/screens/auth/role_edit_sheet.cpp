@@ -4,6 +4,7 @@
 #include "platform/ids.h"
 #include "providers/staff_providers.h"
 #include "services/user_management_rules.h"
+#include "state/provider_container.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"
 #include "widgets/confirm_delete.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/app_role.h"
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QDialog>
 #include <QHash>
@@ -13,6 +13,10 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::ui {
 class BusyButton;

@@ -2,7 +2,7 @@
 
 #include "models/app_role.h"
 #include "models/app_user.h"
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QDialog>
 
@@ -14,6 +14,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::ui {
 class BusyButton;

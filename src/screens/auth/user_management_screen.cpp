@@ -5,6 +5,7 @@
 #include "screens/auth/role_edit_sheet.h"
 #include "screens/auth/user_edit_sheet.h"
 #include "screens/auth/user_tile.h"
+#include "state/provider_container.h"
 #include "widgets/page_header.h"
 
 #include <QHBoxLayout>

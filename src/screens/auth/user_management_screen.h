@@ -2,7 +2,7 @@
 
 #include "models/app_role.h"
 #include "models/app_user.h"
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QWidget>
 
@@ -10,6 +10,10 @@
 
 class QTabWidget;
 class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::auth {
 

@@ -4,6 +4,7 @@
 #include "screens/auth/admin_override_dialog.h"
 #include "screens/auth/pin_dialog.h"
 #include "screens/auth/user_tile.h"
+#include "state/provider_container.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

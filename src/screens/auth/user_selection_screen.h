@@ -1,11 +1,15 @@
 #pragma once
 
 #include "models/app_user.h"
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QWidget>
 
 class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::auth {
 

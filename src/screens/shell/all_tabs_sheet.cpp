@@ -5,6 +5,7 @@
 #include "providers/tab_manager_provider.h"
 #include "screens/shell/nav_tile.h"
 #include "screens/shell/route_permissions.h"
+#include "state/provider_container.h"
 #include "widgets/discard_later.h"
 #include "widgets/material_icon.h"
 

@@ -1,10 +1,14 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QDialog>
 
 class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::shell {
 

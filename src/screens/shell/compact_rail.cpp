@@ -3,6 +3,7 @@
 #include "providers/tab_manager_provider.h"
 #include "screens/shell/nav_badges.h"
 #include "screens/shell/nav_tile.h"
+#include "state/provider_container.h"
 #include "widgets/discard_later.h"
 #include "widgets/material_icon.h"
 

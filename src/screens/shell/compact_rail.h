@@ -1,12 +1,15 @@
 #pragma once
 
 #include "screens/shell/navigation_tree.h"
-#include "state/provider_container.h"
 
 #include <QDialog>
 #include <QWidget>
 
 class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::shell {
 

@@ -4,6 +4,7 @@
 #include "providers/tab_manager_provider.h"
 #include "screens/shell/no_access_pane.h"
 #include "screens/shell/route_permissions.h"
+#include "state/provider_container.h"
 #include "widgets/discard_later.h"
 #include "widgets/material_icon.h"
 #include "widgets/tab_focus.h"

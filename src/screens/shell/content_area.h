@@ -1,12 +1,16 @@
 #pragma once
 
 #include "models/app_tab.h"
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QHash>
 #include <QWidget>
 
 #include <functional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::ui {
 class TabFocus;

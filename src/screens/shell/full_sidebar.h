@@ -1,13 +1,17 @@
 #pragma once
 
 #include "screens/shell/navigation_tree.h"
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QHash>
 #include <QWidget>
 
 class QScrollArea;
 class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::shell {
 

@@ -1,12 +1,16 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class QVariantAnimation;
 class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::navigation {
 class PageBuilders;

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QWidget>
 
 class QLabel;
 class QToolButton;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::shell {
 

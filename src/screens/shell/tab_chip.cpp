@@ -4,6 +4,7 @@
 #include "providers/tab_manager_provider.h"
 #include "screens/shell/nav_badges.h"
 #include "screens/shell/tab_menu.h"
+#include "state/provider_container.h"
 #include "widgets/material_icon.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/app_tab.h"
-#include "state/provider_container.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -9,6 +8,10 @@
 class QLabel;
 class QMenu;
 class QToolButton;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::ui {
 class IconBadge;

@@ -5,6 +5,7 @@
 #include "screens/shell/all_tabs_sheet.h"
 #include "screens/shell/route_permissions.h"
 #include "screens/shell/tab_chip.h"
+#include "state/provider_container.h"
 #include "widgets/discard_later.h"
 #include "widgets/material_icon.h"
 #include "widgets/test_build_badge.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QList>
 #include <QWidget>
@@ -8,6 +8,10 @@
 class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::shell {
 

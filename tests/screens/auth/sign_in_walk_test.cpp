@@ -20,6 +20,7 @@
 #include "screens/auth/setup_screen.h"
 #include "screens/auth/user_management_screen.h"
 #include "screens/auth/user_tile.h"
+#include "state/provider_container.h"
 #include "support/wait.h"
 
 #include <QDir>
