@@ -2,22 +2,22 @@
 
 #include "app/exit_guard.h"
 #include "app/main_window.h"
-#include "app/theme.h"
-#include "app/zoom_style.h"
+#include "design/widgets/theme.h"
+#include "design/widgets/zoom_style.h"
+#include "platform/crash_log.h"
 #include "platform/detached_task.h"
+#include "platform/preferences.h"
 #include "providers/auth_provider.h"
 #include "providers/branding_provider.h"
+#include "providers/config_provider.h"
 #include "providers/customer_display_settings.h"
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"
-#include "platform/crash_log.h"
-#include "platform/preferences.h"
-#include "providers/config_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/products_provider.h"
+#include "providers/staff_providers.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "providers/suppliers_provider.h"
-#include "providers/staff_providers.h"
 #include "screens/auth/auth_pages.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
@@ -141,7 +141,7 @@ QCoro::Task<> RavelinApp::afterSignIn(QPointer<RavelinApp> self)
 void RavelinApp::applyTheme()
 {
     const BrandingConfig branding = container_.read(brandingProvider);
-    QApplication::setPalette(themePalette(branding, container_.read(appThemeModeProvider), platformPalette_));
+    QApplication::setPalette(design::themePalette(branding, container_.read(appThemeModeProvider), platformPalette_));
     if (window_)
         window_->setWindowTitle(branding.shopName);
 }
@@ -154,9 +154,9 @@ void RavelinApp::applyZoom(double factor)
     else
         font.setPixelSize(qMax(1, int(baseFont_.pixelSize() * factor)));
     QApplication::setFont(font);
-    const auto* current = qobject_cast<const ZoomStyle*>(QApplication::style());
+    const auto* current = qobject_cast<const design::ZoomStyle*>(QApplication::style());
     if (!current || current->factor() != factor)
-        QApplication::setStyle(new ZoomStyle(factor));
+        QApplication::setStyle(new design::ZoomStyle(factor));
 }
 
 void RavelinApp::installZoomShortcuts()

@@ -1,7 +1,7 @@
 #include "models/app_tab.h"
 
+#include "design/material_icons.h"
 #include "platform/ids.h"
-#include "utils/material_icons.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonArray>

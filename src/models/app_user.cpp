@@ -1,6 +1,6 @@
 #include "models/app_user.h"
 
-#include "models/pin_hash.h"
+#include "platform/auth/pin_hash.h"
 #include "platform/error.h"
 
 namespace ravelin {
@@ -33,9 +33,9 @@ QString AppUser::initials() const
     return (parts.first().left(1) + parts.last().left(1)).toUpper();
 }
 
-QString AppUser::hashPin(const QString& pin) { return PinHash::make(pin); }
+QString AppUser::hashPin(const QString& pin) { return platform::PinHash::make(pin); }
 
-bool AppUser::verifyPin(const QString& pin, const QString& storedHash) { return PinHash::verify(pin, storedHash); }
+bool AppUser::verifyPin(const QString& pin, const QString& storedHash) { return platform::PinHash::verify(pin, storedHash); }
 
 QVariantMap AppUser::toMap() const
 {

@@ -10,7 +10,7 @@ namespace ravelin {
 struct AppUser {
     QString id;
     QString name;
-    // The PIN's stored form (see PinHash); the PIN itself is never stored.
+    // The PIN's stored form (see platform::PinHash); the PIN itself is never stored.
     QString pinHash;
     QString roleId;
     bool isActive = true;

@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include <QBuffer>
+#include <QHttpMultiPart>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -49,11 +50,25 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         net.setRawHeader(name, value);
     net.setTransferTimeout(request.idleTimeoutMs);
 
+    // Both outlive the reply, which reads from them while it sends.
     auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(request.body);
-    buffer->open(QIODevice::ReadOnly);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        network_.sendCustomRequest(net, request.method, buffer.get()), [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QHttpMultiPart> multipart;
+    QNetworkReply* sent = nullptr;
+    if (request.relatedParts.isEmpty()) {
+        buffer->setData(request.body);
+        buffer->open(QIODevice::ReadOnly);
+        sent = network_.sendCustomRequest(net, request.method, buffer.get());
+    } else {
+        multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::RelatedType);
+        for (const HttpBodyPart& part : request.relatedParts) {
+            QHttpPart piece;
+            piece.setHeader(QNetworkRequest::ContentTypeHeader, part.contentType);
+            piece.setBody(part.bytes);
+            multipart->append(piece);
+        }
+        sent = network_.sendCustomRequest(net, request.method, multipart.get());
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(sent, [](QNetworkReply* r) { r->deleteLater(); });
 
     bool totalExpired = false;
     QTimer total;

@@ -16,11 +16,20 @@ namespace ravelin::platform {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// One part of a multipart body: its content type and its bytes.
+struct HttpBodyPart {
+    QByteArray contentType;
+    QByteArray bytes;
+};
+
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
     QByteArray body;
+    // When not empty, the body is these parts as "multipart/related" instead, with the
+    // content type and its boundary set by the sender.
+    QList<HttpBodyPart> relatedParts;
     // No byte received for this long ends the call; so does the whole call taking longer
     // than the total. Every outside call has both.
     int idleTimeoutMs = 60'000;

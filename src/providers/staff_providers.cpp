@@ -1,7 +1,7 @@
 #include "providers/staff_providers.h"
 
 #include "models/app_permission.h"
-#include "models/pin_hash.h"
+#include "platform/auth/pin_hash.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "providers/repository_providers.h"
@@ -50,7 +50,7 @@ QCoro::Task<> AppUsersNotifier::remove(QString id)
 QCoro::Task<> AppUsersNotifier::upgradePinHash(QString userId, QString pin)
 {
     const auto repository = container_->read(appUserRepositoryProvider);
-    const QString hash = co_await PinHash::makeInBackground(std::move(pin));
+    const QString hash = co_await platform::PinHash::makeInBackground(std::move(pin));
     co_await repository->updatePinHash(std::move(userId), hash);
 }
 

@@ -4,6 +4,7 @@
 #include "utils/json_builders.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 namespace ravelin {
 
@@ -87,20 +88,8 @@ QString idOf(const QJsonValue& object) { return object.toObject().value(QLatin1S
 
 QString ShopifyService::encodeUriComponent(const QString& text)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    QString out;
-    for (const char byte : text.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-            || QByteArrayView("-_.!~*'()").contains(char(c))) {
-            out.append(QChar(c));
-        } else {
-            out.append(u'%');
-            out.append(QChar(hex[c >> 4]));
-            out.append(QChar(hex[c & 0xf]));
-        }
-    }
-    return out;
+    // Beyond the unreserved characters, JavaScript's encodeURIComponent leaves these.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'()")));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "widgets/confirm_delete.h"
 
+#include "design/widgets/theme.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,7 +15,8 @@ void confirmDelete(QWidget* parent, const QString& title, const QString& questio
     box->setTextFormat(Qt::PlainText);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* confirm = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    confirm->setStyleSheet(QStringLiteral("background:#C62828;color:white;"));
+    confirm->setStyleSheet(QStringLiteral("background:%1;color:%2;")
+            .arg(design::errorColour(confirm->palette()).name(), design::onErrorColour(confirm->palette()).name()));
     QObject::connect(confirm, &QPushButton::clicked, box, std::move(onDelete));
     box->open();
 }

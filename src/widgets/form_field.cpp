@@ -1,5 +1,7 @@
 #include "widgets/form_field.h"
 
+#include "design/widgets/theme.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +49,7 @@ FormField::FormField(const QString& label, Echo echo, QWidget* parent) : QWidget
     error_->setObjectName(QStringLiteral("fieldError"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color:#C62828;"));
+    error_->setStyleSheet(design::errorTextStyle(error_->palette()));
     error_->hide();
     layout->addWidget(label_);
     layout->addWidget(edit_);

@@ -1,6 +1,6 @@
 #include "widgets/help_dialog.h"
 
-#include "design/about_footer.h"
+#include "design/widgets/about_footer.h"
 #include "providers/platform_providers.h"
 #include "state/provider_container.h"
 #include "widgets/container_of.h"

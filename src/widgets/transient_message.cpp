@@ -1,5 +1,7 @@
 #include "widgets/transient_message.h"
 
+#include "design/widgets/theme.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
@@ -46,8 +48,10 @@ QLabel* showTransientMessage(QWidget* context, const QString& text, MessageTone 
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setMargin(12);
+    const QPalette& palette = label->palette();
     label->setStyleSheet(tone == MessageTone::Error
-            ? QStringLiteral("background:#C62828;color:white;border-radius:6px;")
+            ? QStringLiteral("background:%1;color:%2;border-radius:6px;")
+                  .arg(design::errorColour(palette).name(), design::onErrorColour(palette).name())
             : QStringLiteral("background:#323232;color:white;border-radius:6px;"));
     label->place();
     label->show();

@@ -113,7 +113,14 @@ ScriptedReply FakeStorage::upload(const ReceivedRequest& request)
     const qsizetype b = type.indexOf("boundary=");
     if (request.header("X-Goog-Upload-Protocol") != "multipart" || !type.startsWith("multipart/related") || b < 0)
         return failure(400, "Invalid request. Expected a multipart upload.");
-    const auto parts = partsOf(request.body, type.mid(b + 9));
+    // The boundary may be quoted and followed by further parameters.
+    QByteArray boundary = type.mid(b + 9);
+    if (const qsizetype end = boundary.indexOf(';'); end >= 0)
+        boundary.truncate(end);
+    boundary = boundary.trimmed();
+    if (boundary.size() >= 2 && boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const auto parts = partsOf(request.body, boundary);
     if (parts.size() != 2)
         return failure(400, "Invalid request. A multipart upload has metadata and data.");
     const QJsonObject metadata = QJsonDocument::fromJson(parts[0].second).object();

@@ -1,7 +1,7 @@
 #include "support/core/signed_in_store.h"
 
 #include "models/app_permission.h"
-#include "models/pin_hash.h"
+#include "platform/auth/pin_hash.h"
 #include "platform/crash_log.h"
 #include "providers/auth_provider.h"
 #include "providers/pin_attempts.h"
@@ -168,8 +168,8 @@ TEST_F(StaffProviders, StaffUsersAreLiveWhileSignedInAndAnUnreadableSnapshotKeep
     ASSERT_TRUE(processUntil([&] { return container->read(appUsersProvider).isData(); }));
 
     AppUsersNotifier& notifier = container->notifier(appUsersProvider);
-    const AppUser bea{.id = "u-bea", .name = "bea", .pinHash = PinHash::legacyDigest("1111"), .roleId = "r", .lastUpdated = now};
-    const AppUser ann{.id = "u-ann", .name = "Ann", .pinHash = PinHash::legacyDigest("2222"), .roleId = "r",
+    const AppUser bea{.id = "u-bea", .name = "bea", .pinHash = platform::PinHash::legacyDigest("1111"), .roleId = "r", .lastUpdated = now};
+    const AppUser ann{.id = "u-ann", .name = "Ann", .pinHash = platform::PinHash::legacyDigest("2222"), .roleId = "r",
         .isActive = false, .lastUpdated = now};
     await(notifier.save(bea));
     await(notifier.save(ann));
@@ -194,12 +194,12 @@ TEST_F(StaffProviders, StaffUsersAreLiveWhileSignedInAndAnUnreadableSnapshotKeep
 TEST_F(StaffProviders, AnOldPinDigestIsReplacedBySaltedFormOfTheSamePin)
 {
     signIn();
-    AppUser cal{.id = "u-cal", .name = "Cal", .pinHash = PinHash::legacyDigest("4826"), .roleId = "r", .lastUpdated = now};
+    AppUser cal{.id = "u-cal", .name = "Cal", .pinHash = platform::PinHash::legacyDigest("4826"), .roleId = "r", .lastUpdated = now};
     AppUsersNotifier& notifier = container->notifier(appUsersProvider);
     await(notifier.save(cal));
     await(notifier.upgradePinHash(cal.id, "4826"));
     const AppUser stored = AppUser::fromMap(await(store->get(collection("app_users/u-cal"))).data);
-    EXPECT_FALSE(PinHash::isLegacy(stored.pinHash));
+    EXPECT_FALSE(platform::PinHash::isLegacy(stored.pinHash));
     EXPECT_TRUE(AppUser::verifyPin("4826", stored.pinHash));
     EXPECT_EQ(stored.name, "Cal");
 }

@@ -1,4 +1,4 @@
-#include "design/about_footer.h"
+#include "design/widgets/about_footer.h"
 #include "widgets/help_dialog.h"
 
 #include <QDialog>

@@ -2,7 +2,6 @@
 
 #include "platform/cloud/cloud_service_error.h"
 #include "platform/file_storage/object_path.h"
-#include "platform/ids.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,11 +80,6 @@ QCoro::Task<QString> uploadTo(std::shared_ptr<const State> s, QString objectPath
     QJsonObject metadata{{QStringLiteral("name"), objectPath}, {QStringLiteral("contentType"), contentType}};
     if (!contentDisposition.isEmpty())
         metadata.insert(QStringLiteral("contentDisposition"), contentDisposition);
-    const QByteArray boundary = "ravelin-" + uuidV4().toLatin1();
-    QByteArray body = "--" + boundary + "\r\nContent-Type: application/json; charset=utf-8\r\n\r\n"
-        + QJsonDocument(metadata).toJson(QJsonDocument::Compact) + "\r\n--" + boundary
-        + "\r\nContent-Type: " + contentType.toUtf8() + "\r\n\r\n" + bytes + "\r\n--" + boundary + "--";
-
     HttpRequest request;
     request.method = "POST";
     QUrl url = s->options.baseUrl;
@@ -93,8 +87,10 @@ QCoro::Task<QString> uploadTo(std::shared_ptr<const State> s, QString objectPath
     url.setQuery(QUrlQuery{{QStringLiteral("name"), objectPath}});
     request.url = url;
     request.headers.append(qMakePair(QByteArray("X-Goog-Upload-Protocol"), QByteArray("multipart")));
-    request.headers.append(qMakePair(QByteArray("Content-Type"), "multipart/related; boundary=" + boundary));
-    request.body = std::move(body);
+    request.relatedParts = {
+        {"application/json; charset=utf-8", QJsonDocument(metadata).toJson(QJsonDocument::Compact)},
+        {contentType.toUtf8(), std::move(bytes)},
+    };
     const HttpResponse response = co_await call(s, std::move(request));
     if (response.status != 200)
         throw CloudServiceError::fromResponse(response, kService);

@@ -1,6 +1,6 @@
 #include "screens/auth/login_screen.h"
 
-#include "design/about_footer.h"
+#include "design/widgets/about_footer.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "providers/auth_provider.h"

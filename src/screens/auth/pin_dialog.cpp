@@ -1,6 +1,7 @@
 #include "screens/auth/pin_dialog.h"
 
-#include "models/pin_hash.h"
+#include "design/widgets/theme.h"
+#include "platform/auth/pin_hash.h"
 #include "platform/detached_task.h"
 #include "providers/pin_attempts.h"
 #include "providers/staff_providers.h"
@@ -52,7 +53,7 @@ PinDialog::PinDialog(state::ProviderContainer& container, AppUser user, QWidget*
     lockLabel_->setObjectName(QStringLiteral("pinLockout"));
     lockLabel_->setTextFormat(Qt::PlainText);
     lockLabel_->setWordWrap(true);
-    lockLabel_->setStyleSheet(QStringLiteral("color:#C62828;"));
+    lockLabel_->setStyleSheet(design::errorTextStyle(lockLabel_->palette()));
     content_->addWidget(field_);
     content_->addWidget(lockLabel_);
     layout->addWidget(content_);
@@ -118,7 +119,7 @@ QCoro::Task<> PinDialog::verify(QString text)
     const auto guesses = guesses_;
     const auto attempts = attempts_;
     const QString userId = user_.id;
-    const bool match = co_await PinHash::verifyInBackground(text, user_.pinHash);
+    const bool match = co_await platform::PinHash::verifyInBackground(text, user_.pinHash);
     guesses->pending.remove(text);
     guesses->results.insert(text, match);
     const bool wasAbandoned = guesses->abandoned.remove(text);
@@ -253,7 +254,7 @@ void PinDialog::signIn(const QString& pin)
     attempts_->recordSuccess(user_.id);
     state::ProviderContainer& container = container_;
     const AppUser user = user_;
-    if (PinHash::isLegacy(user.pinHash))
+    if (platform::PinHash::isLegacy(user.pinHash))
         platform::startDetached(container.notifier(appUsersProvider).upgradePinHash(user.id, pin),
             QStringLiteral("pin-upgrade"));
     accept();

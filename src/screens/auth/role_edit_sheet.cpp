@@ -1,13 +1,14 @@
 #include "screens/auth/role_edit_sheet.h"
 
+#include "design/widgets/theme.h"
 #include "models/app_permission.h"
 #include "platform/ids.h"
 #include "providers/staff_providers.h"
 #include "services/user_management_rules.h"
 #include "state/provider_container.h"
 #include "widgets/busy_button.h"
-#include "widgets/dialog_title.h"
 #include "widgets/confirm_delete.h"
+#include "widgets/dialog_title.h"
 #include "widgets/form_field.h"
 #include "widgets/sheet_write.h"
 
@@ -145,7 +146,7 @@ void RoleEditSheet::refreshDelete()
         return;
     const bool deletable = canDeleteRole(role_, container_.read(appUsersProvider).valueOr({}));
     delete_->setEnabled(deletable);
-    delete_->setStyleSheet(deletable ? QStringLiteral("color:#C62828;") : QString());
+    delete_->setStyleSheet(deletable ? design::errorTextStyle(delete_->palette()) : QString());
     deleteNote_->setText(deletable ? QString()
             : role_->isSystem      ? QStringLiteral("System roles cannot be deleted.")
                                    : QStringLiteral("Remove all users from this role before deleting it."));

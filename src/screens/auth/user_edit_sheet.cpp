@@ -1,14 +1,15 @@
 #include "screens/auth/user_edit_sheet.h"
 
-#include "models/pin_hash.h"
+#include "design/widgets/theme.h"
+#include "platform/auth/pin_hash.h"
 #include "platform/ids.h"
 #include "providers/device_providers.h"
 #include "providers/staff_providers.h"
 #include "services/user_management_rules.h"
 #include "state/provider_container.h"
 #include "widgets/busy_button.h"
-#include "widgets/dialog_title.h"
 #include "widgets/confirm_delete.h"
+#include "widgets/dialog_title.h"
 #include "widgets/form_field.h"
 #include "widgets/sheet_write.h"
 #include "widgets/transient_message.h"
@@ -28,14 +29,13 @@ namespace ravelin::auth {
 namespace {
 
 constexpr qsizetype kMinPinLength = 4;
-const QString kErrorStyle = QStringLiteral("color:#C62828;");
 
 QLabel* note(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(kErrorStyle);
+    label->setStyleSheet(design::errorTextStyle(label->palette()));
     return label;
 }
 
@@ -195,7 +195,7 @@ QCoro::Task<> UserEditSheet::save(QString pin)
     if (pin.isEmpty())
         record.pinHash = user_->pinHash;
     else
-        record.pinHash = co_await PinHash::makeInBackground(pin);
+        record.pinHash = co_await platform::PinHash::makeInBackground(pin);
     record.lastUpdated = container.read(clockProvider)();
     co_await container.notifier(appUsersProvider).save(record);
 }

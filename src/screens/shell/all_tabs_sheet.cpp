@@ -1,5 +1,6 @@
 #include "screens/shell/all_tabs_sheet.h"
 
+#include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
 #include "providers/staff_providers.h"
 #include "providers/tab_manager_provider.h"
@@ -7,7 +8,6 @@
 #include "screens/shell/route_permissions.h"
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
-#include "widgets/material_icon.h"
 
 #include <QLabel>
 #include <QScrollArea>

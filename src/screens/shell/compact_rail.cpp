@@ -1,11 +1,11 @@
 #include "screens/shell/compact_rail.h"
 
+#include "design/widgets/material_icon.h"
 #include "providers/tab_manager_provider.h"
 #include "screens/shell/nav_badges.h"
 #include "screens/shell/nav_tile.h"
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
-#include "widgets/material_icon.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,12 +1,12 @@
 #include "screens/shell/content_area.h"
 
+#include "design/widgets/material_icon.h"
 #include "providers/staff_providers.h"
 #include "providers/tab_manager_provider.h"
 #include "screens/shell/no_access_pane.h"
 #include "screens/shell/route_permissions.h"
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
-#include "widgets/material_icon.h"
 #include "widgets/tab_focus.h"
 
 #include <QMouseEvent>

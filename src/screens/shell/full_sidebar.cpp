@@ -1,5 +1,6 @@
 #include "screens/shell/full_sidebar.h"
 
+#include "design/widgets/material_icon.h"
 #include "providers/branding_provider.h"
 #include "providers/full_data_sync.h"
 #include "providers/nav_order_provider.h"
@@ -10,7 +11,6 @@
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
 #include "widgets/drag_reorder_list.h"
-#include "widgets/material_icon.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "screens/shell/nav_badges.h"
 
+#include "design/widgets/material_icon.h"
 #include "providers/bar_tab_providers.h"
 #include "providers/customer_requests_providers.h"
 #include "providers/due_diligence_providers.h"
@@ -7,7 +8,6 @@
 #include "providers/price_label_providers.h"
 #include "providers/sales_monitor_providers.h"
 #include "state/provider_container.h"
-#include "widgets/material_icon.h"
 
 namespace ravelin::shell {
 

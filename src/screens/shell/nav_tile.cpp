@@ -1,6 +1,6 @@
 #include "screens/shell/nav_tile.h"
 
-#include "widgets/material_icon.h"
+#include "design/widgets/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "screens/shell/no_access_pane.h"
 
-#include "widgets/material_icon.h"
+#include "design/widgets/material_icon.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

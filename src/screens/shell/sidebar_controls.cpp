@@ -1,7 +1,7 @@
 #include "screens/shell/sidebar_controls.h"
 
+#include "design/widgets/material_icon.h"
 #include "providers/device_settings.h"
-#include "widgets/material_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "screens/shell/tab_strip.h"
 
+#include "design/widgets/material_icon.h"
 #include "providers/staff_providers.h"
 #include "providers/tab_manager_provider.h"
 #include "screens/shell/all_tabs_sheet.h"
@@ -7,7 +8,6 @@
 #include "screens/shell/tab_chip.h"
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
-#include "widgets/material_icon.h"
 #include "widgets/test_build_badge.h"
 
 #include <QHBoxLayout>

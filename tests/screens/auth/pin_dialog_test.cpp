@@ -1,6 +1,6 @@
 #include "auth_test_helpers.h"
 
-#include "models/pin_hash.h"
+#include "platform/auth/pin_hash.h"
 #include "providers/pin_attempts.h"
 #include "providers/staff_providers.h"
 #include "screens/auth/pin_dialog.h"
@@ -31,7 +31,7 @@ protected:
     AppUser ann(const QString& pin = "2468") const
     {
         // A low count keeps the salted checks quick here; the count travels in the hash.
-        return {.id = "u-ann", .name = "Ann", .pinHash = PinHash::make(pin, "salt-salt-salt", 1000), .roleId = "r",
+        return {.id = "u-ann", .name = "Ann", .pinHash = platform::PinHash::make(pin, "salt-salt-salt", 1000), .roleId = "r",
             .lastUpdated = now};
     }
     auth::PinDialog* open(const AppUser& user)
@@ -203,7 +203,7 @@ TEST_F(PinEntry, ClosingTheDialogKeepsTheCountAndCountsWhatWasLeft)
 TEST_F(PinEntry, ATextStillBeingCheckedWhenTheDialogClosesCounts)
 {
     AppUser slow = ann();
-    slow.pinHash = PinHash::make("2468");
+    slow.pinHash = platform::PinHash::make("2468");
     open(slow);
     test::type(pin(), "9999");
     dialog->reject();
@@ -222,13 +222,13 @@ TEST_F(PinEntry, AnOldDigestIsReplacedAtTheNextCorrectEntry)
 {
     signIn();
     AppUser old = ann();
-    old.pinHash = PinHash::legacyDigest("5791");
+    old.pinHash = platform::PinHash::legacyDigest("5791");
     await(container->notifier(appUsersProvider).save(old));
     open(old);
     typeAndSettle("5791");
     ASSERT_TRUE(processUntil([&] { return selected().has_value(); }));
     ASSERT_TRUE(processUntil([&] {
-        return !PinHash::isLegacy(await(store->get(collection("app_users/u-ann"))).data.value("pinHash").toString());
+        return !platform::PinHash::isLegacy(await(store->get(collection("app_users/u-ann"))).data.value("pinHash").toString());
     }));
     const QString stored = await(store->get(collection("app_users/u-ann"))).data.value("pinHash").toString();
     EXPECT_TRUE(AppUser::verifyPin("5791", stored));

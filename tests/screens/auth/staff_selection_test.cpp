@@ -1,6 +1,6 @@
 #include "auth_test_helpers.h"
 
-#include "models/pin_hash.h"
+#include "platform/auth/pin_hash.h"
 #include "providers/staff_providers.h"
 #include "screens/auth/admin_override_dialog.h"
 #include "screens/auth/pin_dialog.h"
@@ -34,7 +34,7 @@ protected:
     }
     void addUser(const QString& id, const QString& name, const QString& roleName, bool active = true)
     {
-        const AppUser user{.id = id, .name = name, .pinHash = PinHash::legacyDigest("1357"),
+        const AppUser user{.id = id, .name = name, .pinHash = platform::PinHash::legacyDigest("1357"),
             .roleId = AppRole::systemRoleId(roleName), .isActive = active, .lastUpdated = now};
         const qsizetype before = users().size();
         await(container->notifier(appUsersProvider).save(user));

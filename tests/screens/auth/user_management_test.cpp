@@ -1,7 +1,7 @@
 #include "auth_test_helpers.h"
 
 #include "models/app_permission.h"
-#include "models/pin_hash.h"
+#include "platform/auth/pin_hash.h"
 #include "providers/repository_providers.h"
 #include "providers/staff_providers.h"
 #include "repositories/firestore_app_user_repository.h"
@@ -66,7 +66,7 @@ protected:
     {
         const qsizetype before = users().size();
         await(container->notifier(appUsersProvider).save(AppUser{.id = id, .name = id,
-            .pinHash = PinHash::legacyDigest("1357"), .roleId = roleId, .isActive = active, .lastUpdated = now}));
+            .pinHash = platform::PinHash::legacyDigest("1357"), .roleId = roleId, .isActive = active, .lastUpdated = now}));
         ASSERT_TRUE(processUntil([&] { return users().size() > before; }));
     }
     auth::UserEditSheet* userSheet(std::optional<AppUser> user)
@@ -132,7 +132,7 @@ TEST_F(UserManagement, AddingAUserStoresTheNameTrimmedTheRoleAndASaltedPin)
     const AppUser ann = *userNamed("Ann Lee");
     EXPECT_EQ(ann.roleId, adminId());
     EXPECT_TRUE(ann.isActive);
-    EXPECT_FALSE(PinHash::isLegacy(ann.pinHash));
+    EXPECT_FALSE(platform::PinHash::isLegacy(ann.pinHash));
     EXPECT_TRUE(AppUser::verifyPin("123456", ann.pinHash));
     EXPECT_EQ(ann.lastUpdated, now);
     const auto cards = screen->findChildren<QPushButton*>("userCard");

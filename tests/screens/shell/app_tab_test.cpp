@@ -1,5 +1,5 @@
+#include "design/material_icons.h"
 #include "models/app_tab.h"
-#include "utils/material_icons.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

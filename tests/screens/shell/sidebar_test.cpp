@@ -1,17 +1,17 @@
+#include "design/widgets/material_icon.h"
 #include "providers/branding_provider.h"
+#include "providers/due_diligence_providers.h"
 #include "providers/nav_order_provider.h"
 #include "providers/orders_providers.h"
-#include "providers/due_diligence_providers.h"
 #include "providers/staff_providers.h"
 #include "screens/shell/compact_rail.h"
 #include "screens/shell/full_sidebar.h"
 #include "screens/shell/nav_badges.h"
 #include "screens/shell/nav_tile.h"
-#include "screens/shell/shell_screen.h"
 #include "screens/shell/shell_fixture.h"
+#include "screens/shell/shell_screen.h"
 #include "support/wait.h"
 #include "widgets/drag_reorder_list.h"
-#include "widgets/material_icon.h"
 
 #include <QApplication>
 #include <QLabel>

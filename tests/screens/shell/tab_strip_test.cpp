@@ -1,14 +1,14 @@
+#include "design/widgets/material_icon.h"
 #include "providers/price_label_providers.h"
 #include "screens/shell/all_tabs_sheet.h"
 #include "screens/shell/nav_badges.h"
 #include "screens/shell/nav_tile.h"
+#include "screens/shell/shell_fixture.h"
 #include "screens/shell/shell_screen.h"
 #include "screens/shell/tab_chip.h"
 #include "screens/shell/tab_menu.h"
 #include "screens/shell/tab_strip.h"
-#include "screens/shell/shell_fixture.h"
 #include "support/wait.h"
-#include "widgets/material_icon.h"
 
 #include <QApplication>
 #include <QLabel>

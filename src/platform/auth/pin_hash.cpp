@@ -1,4 +1,4 @@
-#include "models/pin_hash.h"
+#include "platform/auth/pin_hash.h"
 
 #include "platform/background.h"
 #include "platform/ids.h"
@@ -6,9 +6,11 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+#include <sodium.h>
+
 #include <array>
 
-namespace ravelin::PinHash {
+namespace ravelin::platform::PinHash {
 
 namespace {
 
@@ -20,19 +22,15 @@ QByteArray derive(const QString& pin, const QByteArray& salt, int iterations)
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), salt, iterations, kKeyBytes);
 }
 
+// Compares in constant time, so the time taken does not tell how much matched.
 bool sameBytes(const QByteArray& a, const QByteArray& b)
 {
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
+    return a.size() == b.size() && sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 } // namespace
 
-QString legacyDigest(const QString& pin) { return platform::sha256Hex(pin.toUtf8()); }
+QString legacyDigest(const QString& pin) { return sha256Hex(pin.toUtf8()); }
 
 QString make(const QString& pin)
 {
@@ -70,13 +68,13 @@ bool verify(const QString& pin, const QString& stored)
 QCoro::Task<QString> makeInBackground(QString pin)
 {
     auto job = [pin] { return make(pin); };
-    co_return co_await platform::runInBackground(std::move(job));
+    co_return co_await runInBackground(std::move(job));
 }
 
 QCoro::Task<bool> verifyInBackground(QString pin, QString stored)
 {
     auto job = [pin, stored] { return verify(pin, stored); };
-    co_return co_await platform::runInBackground(std::move(job));
+    co_return co_await runInBackground(std::move(job));
 }
 
-} // namespace ravelin::PinHash
+} // namespace ravelin::platform::PinHash

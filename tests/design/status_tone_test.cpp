@@ -1,4 +1,4 @@
-#include "utils/status_tone.h"
+#include "design/status_tone.h"
 
 #include <gtest/gtest.h>
 
@@ -32,29 +32,6 @@ TEST(StatusTone, StockStatusOfAPurchaseLine)
     EXPECT_EQ(stockStatus(0, 2).label, "Out of stock");
     EXPECT_EQ(stockStatus(-1, std::nullopt).color, QColor("#F44336"));
     EXPECT_EQ(stockStatus(std::nullopt, 4), (StockStatus{QColor("#9E9E9E"), "No stock data", false, std::nullopt}));
-}
-
-TEST(StatusTone, AllCapitalsNamesBecomeTitles)
-{
-    struct Row {
-        const char* in;
-        const char* out;
-    };
-    const Row rows[] = {
-        {"OLD BEN 12 YEAR OLD 70CL", "Old Ben 12 Year Old 70cl"},
-        {"CHATEAU DE LA TOUR XO", "Chateau de la Tour XO"},
-        {"THE GLEN ROSS", "The Glen Ross"},
-        {"O'DARA'S RUM-AND-RAISIN", "O'dara's Rum-And-Raisin"},
-        {"COGNAC V.S.O.P.", "Cognac V.S.O.P."},
-        {"  OLD\tBEN   12YO ", "Old Ben 12yo"},
-        {" Old Ben 12yo ", " Old Ben 12yo "},
-        {"1234", "1234"},
-        {"   ", "   "},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.in);
-        EXPECT_EQ(tidyProductName(QString::fromUtf8(row.in)), QString::fromUtf8(row.out));
-    }
 }
 
 } // namespace

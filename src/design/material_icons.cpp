@@ -1,4 +1,4 @@
-#include "utils/material_icons.h"
+#include "design/material_icons.h"
 
 #include <QHash>
 

@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace ravelin::PinHash {
+namespace ravelin::platform::PinHash {
 
 // New PINs are kept as "pbkdf2-sha256$<iterations>$<salt>$<hash>" (salt and hash in
 // base64): salted and slow, because a 4–6 digit PIN has at most 1.11 million values
@@ -35,4 +35,4 @@ bool isLegacy(const QString& stored);
 QCoro::Task<QString> makeInBackground(QString pin);
 QCoro::Task<bool> verifyInBackground(QString pin, QString stored);
 
-} // namespace ravelin::PinHash
+} // namespace ravelin::platform::PinHash

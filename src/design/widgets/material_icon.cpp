@@ -1,6 +1,6 @@
-#include "widgets/material_icon.h"
+#include "design/widgets/material_icon.h"
 
-#include "utils/material_icons.h"
+#include "design/material_icons.h"
 
 #include <QFontDatabase>
 #include <QPainter>

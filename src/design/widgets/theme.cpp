@@ -1,8 +1,23 @@
-#include "app/theme.h"
+#include "design/widgets/theme.h"
 
-namespace ravelin::app {
+namespace ravelin::design {
 
 bool isDarkPalette(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
+
+StatusTheme statusThemeOf(const QPalette& palette)
+{
+    return {isDarkPalette(palette), palette.color(QPalette::Base), palette.color(QPalette::Text),
+        palette.color(QPalette::PlaceholderText)};
+}
+
+QColor errorColour(const QPalette& palette) { return statusForeground(statusThemeOf(palette), StatusTone::bad); }
+
+QColor onErrorColour(const QPalette& palette) { return isDarkPalette(palette) ? QColor(Qt::black) : QColor(Qt::white); }
+
+QString errorTextStyle(const QPalette& palette)
+{
+    return QStringLiteral("color:%1;").arg(errorColour(palette).name());
+}
 
 QPalette themePalette(const BrandingConfig& branding, AppThemeMode mode, const QPalette& platformPalette)
 {
@@ -33,4 +48,4 @@ QPalette themePalette(const BrandingConfig& branding, AppThemeMode mode, const Q
     return p;
 }
 
-} // namespace ravelin::app
+} // namespace ravelin::design

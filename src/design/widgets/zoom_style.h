@@ -2,7 +2,7 @@
 
 #include <QProxyStyle>
 
-namespace ravelin::app {
+namespace ravelin::design {
 
 // Qt Widgets cannot scale a whole widget tree at run time, so the zoom setting scales
 // the application font (by the application) and the style's pixel metrics (here).
@@ -18,4 +18,4 @@ private:
     double factor_;
 };
 
-} // namespace ravelin::app
+} // namespace ravelin::design

@@ -1,8 +1,8 @@
-#include "app/zoom_style.h"
+#include "design/widgets/zoom_style.h"
 
 #include <cmath>
 
-namespace ravelin::app {
+namespace ravelin::design {
 
 int ZoomStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
@@ -10,4 +10,4 @@ int ZoomStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
     return factor_ == 1.0 ? base : int(std::lround(base * factor_));
 }
 
-} // namespace ravelin::app
+} // namespace ravelin::design

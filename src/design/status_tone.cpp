@@ -1,9 +1,7 @@
-#include "utils/status_tone.h"
-
-#include <QRegularExpression>
-#include <QStringList>
+#include "design/status_tone.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ravelin {
 
@@ -16,46 +14,6 @@ QColor over(const QColor& colour, double opacity, const QColor& surface)
     const double a = std::clamp(opacity, 0.0, 1.0);
     const auto mix = [a](int c, int s) { return int(std::lround(c * a + s * (1 - a))); };
     return QColor(mix(colour.red(), surface.red()), mix(colour.green(), surface.green()), mix(colour.blue(), surface.blue()));
-}
-
-bool isAllCapitals(const QString& text)
-{
-    bool cased = false;
-    for (const uint c : text.toUcs4()) {
-        const uint lower = QChar::toLower(c);
-        const uint upper = QChar::toUpper(c);
-        if (lower != upper)
-            cased = true;
-        if (c == lower && c != upper)
-            return false;
-    }
-    return cased;
-}
-
-QString tidyWord(const QString& word, bool first)
-{
-    static const QStringList acronyms{"XO", "VS", "VSOP", "PX", "IPA", "NAS", "BIB", "GB", "PET", "NV"};
-    static const QStringList small{"the", "of", "and", "a", "an", "in", "on", "de", "du", "la", "le"};
-    static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    static const QRegularExpression notLetter(QStringLiteral("[^A-Z]"));
-    if (word.isEmpty())
-        return word;
-    if (word.contains(digit))
-        return word.toLower();
-    if (acronyms.contains(word.toUpper().remove(notLetter)))
-        return word.toUpper();
-    const QString lower = word.toLower();
-    if (!first && small.contains(lower))
-        return lower;
-    QString out;
-    bool capitalise = true;
-    for (const uint c : lower.toUcs4()) {
-        const bool apostrophe = c == u'\'' || c == 0x2019;
-        const uint next = capitalise && !apostrophe ? QChar::toUpper(c) : c;
-        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&next), 1);
-        capitalise = c == u'-';
-    }
-    return out;
 }
 
 } // namespace
@@ -115,19 +73,6 @@ StockStatus stockStatus(std::optional<qint64> quantity, std::optional<qint64> th
     if (threshold && *quantity < *threshold)
         return {hex("#FF9800"), QString::number(*quantity), true, *threshold - *quantity};
     return {hex("#4CAF50"), QString::number(*quantity), false, std::nullopt};
-}
-
-QString tidyProductName(const QString& title)
-{
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty() || !isAllCapitals(trimmed))
-        return title;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = trimmed.split(blanks, Qt::SkipEmptyParts);
-    QStringList out;
-    for (qsizetype i = 0; i < words.size(); ++i)
-        out.append(tidyWord(words[i], i == 0));
-    return out.join(u' ');
 }
 
 } // namespace ravelin
