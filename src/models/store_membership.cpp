@@ -8,12 +8,14 @@ QVariantMap StoreMembership::toMap() const
 {
     QVariantMap map{{kRole, role}, {kEmail, email}};
     stored::putText(map, kStoreId, storeId);
+    stored::putText(map, kInvite, invite);
     return map;
 }
 
 StoreMembership StoreMembership::fromMap(const QVariantMap& map)
 {
-    return {stored::optionalText(map, kStoreId), stored::text(map, kRole), stored::text(map, kEmail)};
+    return {stored::optionalText(map, kStoreId), stored::text(map, kRole), stored::text(map, kEmail),
+        stored::optionalText(map, kInvite)};
 }
 
 } // namespace ravelin

@@ -14,6 +14,7 @@ struct StoreMembership {
     static inline const QString kStoreId = QStringLiteral("storeId");
     static inline const QString kRole = QStringLiteral("role");
     static inline const QString kEmail = QStringLiteral("email");
+    static inline const QString kInvite = QStringLiteral("invite");
 
     static inline const QString kAdmin = QStringLiteral("admin");
     static inline const QString kStaff = QStringLiteral("staff");
@@ -22,6 +23,9 @@ struct StoreMembership {
     std::optional<QString> storeId;
     QString role;
     QString email;
+    // The invite code a joining account was admitted with, so that the database's rules
+    // can check the code leads to the store; none for the account that created it.
+    std::optional<QString> invite;
 
     bool operator==(const StoreMembership&) const = default;
 

@@ -5,10 +5,12 @@
 #include "providers/auth_provider.h"
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
+#include "providers/device_providers.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/store_cloud_config_notifier.h"
+#include "repositories/firestore_invite_repository.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
 #include "utils/invite_code.h"
@@ -17,20 +19,6 @@
 namespace ravelin {
 
 namespace {
-
-namespace invite {
-const QString storeId = QStringLiteral("storeId");
-const QString createdBy = QStringLiteral("createdBy");
-const QString createdAt = QStringLiteral("createdAt");
-} // namespace invite
-
-QString invitePath(const QString& code) { return QStringLiteral("invites/") + code; }
-
-QString textField(const platform::DocumentSnapshot& doc, const QString& name)
-{
-    const QVariant value = doc.data.value(name);
-    return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
-}
 
 platform::AuthUser signedInAccount(state::ProviderContainer& container)
 {
@@ -68,15 +56,15 @@ QCoro::Task<std::optional<QString>> createSteps(state::ProviderContainer& contai
     platform::WriteBatch batch;
     const StoreMembership membership{storeId, StoreMembership::kAdmin, account.email};
     memberships->save(batch, account.uid, membership);
-    batch.set(invitePath(code), {{invite::storeId, storeId}, {invite::createdBy, account.uid},
-                                    {invite::createdAt, platform::FieldValue::serverTimestamp()}});
+    const FirestoreInviteRepository invites(documents);
+    invites.save(batch, code, StoreInvite::issue(storeId, account.uid, container.read(clockProvider)()));
     StoreConfiguration issued;
     issued.setInviteCode(code);
     if (config) {
         configuration.update(batch, issued);
         const QString earlier = config->inviteCode();
         if (earlier != code && isInviteCodeShape(earlier))
-            batch.remove(invitePath(earlier));
+            invites.remove(batch, earlier);
     } else {
         // Creating the configuration document claims the store: of two accounts
         // creating it at once, the second fails here.
@@ -104,19 +92,26 @@ QCoro::Task<std::optional<QString>> joinSteps(state::ProviderContainer& containe
     if (!isInviteCodeShape(code))
         co_return OrganisationSetup::kInvalidCode;
     const auto documents = container.read(documentStoreProvider);
-    const platform::DocumentSnapshot invitation = co_await documents->get(invitePath(code));
-    if (!invitation.exists)
+    const std::optional<StoreInvite> invitation = co_await FirestoreInviteRepository(documents).invite(code);
+    // A store id holding "/" would address another store's documents.
+    if (!invitation || invitation->storeId.contains(u'/'))
         co_return OrganisationSetup::kInvalidCode;
-    const QString storeId = textField(invitation, invite::storeId);
-    if (storeId.isEmpty() || storeId.contains(u'/'))
+    const QString storeId = invitation->storeId;
+    if (storeId.isEmpty())
         throw Error(QStringLiteral("The invite names no store."));
+    if (invitation->isExpiredAt(container.read(clockProvider)()))
+        co_return OrganisationSetup::kExpiredCode;
+    // Only a member may read the store's configuration, so the membership comes first
+    // and is taken back when the store turns out to have none.
+    const auto memberships = container.read(membershipRepositoryProvider);
+    const StoreMembership membership{storeId, StoreMembership::kStaff, account.email, code};
+    co_await memberships->save(account.uid, membership);
     const FirestoreStoreConfigRepository configuration(documents, storeId);
     const std::optional<StoreConfiguration> config = co_await configuration.read();
-    if (!config)
+    if (!config) {
+        co_await memberships->remove(account.uid);
         co_return OrganisationSetup::kNoConfiguration;
-    const auto memberships = container.read(membershipRepositoryProvider);
-    const StoreMembership membership{storeId, StoreMembership::kStaff, account.email};
-    co_await memberships->save(account.uid, membership);
+    }
     const auto mirror = container.read(storeCloudConfigNotifierProvider);
     co_await mirror->pull();
     container.notifier(authNotifierProvider).completeSetup();

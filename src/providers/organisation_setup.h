@@ -33,6 +33,8 @@ public:
     static inline const QString kAlreadySetUp = QStringLiteral(
         "This store is already set up. Ask your shop's administrator for an invite code and join the organisation.");
     static inline const QString kInvalidCode = QStringLiteral("Invalid invite code. Please check and try again.");
+    static inline const QString kExpiredCode =
+        QStringLiteral("This invite code has expired. Ask your shop's administrator for a new one.");
     static inline const QString kNoConfiguration =
         QStringLiteral("Organisation configuration not found. Contact your admin.");
 
@@ -41,13 +43,14 @@ public:
     // The store address is kept as a bare host name and the store id derived from it.
     // A store whose configuration already exists is refused unless this account is
     // already its administrator (a retry of its own creation); the store is claimed,
-    // the membership written and the invite code issued in one batch, and a retry
+    // the membership written and the invite code issued (for StoreInvite::kLifetimeDays)
+    // in one batch, and a retry
     // withdraws the code its earlier attempt issued.
     static QCoro::Task<std::optional<QString>> create(state::ProviderContainer& container, OrganisationForm form);
 
-    // The code is trimmed and put in capitals; the invite must name a store whose
-    // configuration exists. The account joins as "staff" and this device takes the
-    // store's shared configuration.
+    // The code is trimmed and put in capitals; the invite must not have expired and
+    // must name a store whose configuration exists. The account joins as "staff",
+    // recording the code, and this device takes the store's shared configuration.
     static QCoro::Task<std::optional<QString>> join(state::ProviderContainer& container, QString code);
 
     // The store id the form's address gives (empty when it gives none).

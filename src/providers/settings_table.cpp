@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 
 namespace ravelin {
@@ -21,18 +22,19 @@ constexpr auto flag = SettingRow::flag;
 constexpr auto whole = SettingRow::whole;
 constexpr auto fraction = SettingRow::fraction;
 constexpr auto text = SettingRow::text;
-constexpr auto secret = SettingRow::secret;
+constexpr auto secured = SettingRow::secured;
+constexpr auto confidential = SettingRow::confidential;
 
 // Constant, so that the holders can be built from it while the program starts.
 constexpr std::array kSettings{
     // Shared, in the order of the store configuration document.
     text(ConfigNotifier::kStoreUrlKey, "", Pushed, "shopifyStoreUrl", reloadHolder<configProvider>),
-    secret(ConfigNotifier::kAccessTokenKey, "shopifyAccessToken", reloadHolder<configProvider>),
-    secret(ConfigNotifier::kAnthropicKeyKey, "anthropicApiKey", reloadHolder<configProvider>),
-    secret(PricesApiKeyNotifier::kKey, "pricesApiKey", reloadHolder<pricesApiKeyProvider>),
+    confidential(ConfigNotifier::kAccessTokenKey, "shopifyAccessToken", reloadHolder<configProvider>),
+    confidential(ConfigNotifier::kAnthropicKeyKey, "anthropicApiKey", reloadHolder<configProvider>),
+    confidential(PricesApiKeyNotifier::kKey, "pricesApiKey", reloadHolder<pricesApiKeyProvider>),
     // The online-store app's credentials have no holder: they are read when needed.
-    secret(StoreCloudConfigNotifier::kOAuthClientIdKey, "oauthClientId", nullptr).leftOutWhenAbsent(),
-    secret(StoreCloudConfigNotifier::kOAuthClientSecretKey, "oauthClientSecret", nullptr).leftOutWhenAbsent(),
+    secured(StoreCloudConfigNotifier::kOAuthClientIdKey, "oauthClientId", nullptr).leftOutWhenAbsent(),
+    confidential(StoreCloudConfigNotifier::kOAuthClientSecretKey, "oauthClientSecret", nullptr).leftOutWhenAbsent(),
     text(BrandingNotifier::kShopNameKey, "", Pushed, "businessName", reloadHolder<brandingProvider>),
     text(BrandingNotifier::kPrimaryColorKey, "", Pushed, "primaryColor", reloadHolder<brandingProvider>),
     text(BrandingNotifier::kSecondaryColorKey, "", Pushed, "secondaryColor", reloadHolder<brandingProvider>),
@@ -138,6 +140,11 @@ std::optional<QLatin1String> pushedField(SettingsTable table, const QString& key
     if (!row || row->sharing != Sharing::Pushed)
         return std::nullopt;
     return row->field;
+}
+
+bool isSecretField(SettingsTable table, QStringView field)
+{
+    return std::ranges::any_of(table, [field](const SettingRow& row) { return row.secret && row.field == field; });
 }
 
 const SettingRow& settingRowOf(SettingReload reload)

@@ -34,7 +34,8 @@ void reloadHolder(state::ProviderContainer& container)
 // One setting: its key on the device, kind and default; whether it is shared, under
 // which field of the store configuration document; and the holder to reload once the
 // document has been applied. The default is also what a full upload writes while the
-// device holds no value, unless the row is left out of an upload then.
+// device holds no value, unless the row is left out of an upload then. A secret is
+// never written to the configuration document itself (see StoreCloudConfigNotifier).
 struct SettingRow {
     QLatin1String key;
     SettingKind kind = SettingKind::Text;
@@ -47,6 +48,7 @@ struct SettingRow {
     DeviceCopy copy = DeviceCopy::Preference;
     bool uploadWhenAbsent = true;
     SettingReload reload = nullptr;
+    bool secret = false;
 
     bool shared() const { return sharing != Sharing::Device; }
     // The default as a value of the row's kind.
@@ -77,10 +79,17 @@ struct SettingRow {
             DeviceCopy::Preference, true, reload};
     }
     // A pushed text kept in the secure store.
-    static constexpr SettingRow secret(QLatin1String key, const char* field, SettingReload reload)
+    static constexpr SettingRow secured(QLatin1String key, const char* field, SettingReload reload)
     {
         return {key, SettingKind::Text, 0, {}, Sharing::Pushed, QLatin1String(field), DeviceCopy::SecureStore, true,
             reload};
+    }
+    // A pushed secret, kept in the secure store.
+    static constexpr SettingRow confidential(QLatin1String key, const char* field, SettingReload reload)
+    {
+        SettingRow row = secured(key, field, reload);
+        row.secret = true;
+        return row;
     }
     // The row, left out of a full upload while the device holds no value.
     constexpr SettingRow leftOutWhenAbsent() const
@@ -105,6 +114,8 @@ extern const state::Provider<SettingsTable> settingsTableProvider;
 const SettingRow* findSetting(SettingsTable table, const QString& key);
 // The document field of a pushed setting, or nothing when the key is not pushed.
 std::optional<QLatin1String> pushedField(SettingsTable table, const QString& key);
+// Whether a document field is that of a shared secret.
+bool isSecretField(SettingsTable table, QStringView field);
 // The application's row whose holder the reload refreshes; ends the program when
 // there is none, since a holder without its row is a fault of the build.
 const SettingRow& settingRowOf(SettingReload reload);

@@ -41,32 +41,37 @@ QCoro::Task<> StoreCloudConfigNotifier::pull()
         co_return;
     const FirestoreStoreConfigRepository repository = configuration(*id);
     const std::optional<StoreConfiguration> stored = co_await repository.read();
-    if (!self || !stored)
+    if (!self)
         co_return;
-    co_await apply(*id, *stored);
+    std::optional<StoreConfiguration> secrets;
+    if (sharesSecrets()) {
+        const FirestoreStoreConfigRepository secretsRepository = secretsDocument(*id);
+        secrets = co_await secretsRepository.read();
+        if (!self)
+            co_return;
+    }
+    if (stored)
+        co_await apply(*id, *stored, secrets.value_or(StoreConfiguration()));
+    else if (secrets)
+        co_await applySecretsDocument(*secrets);
 }
 
-QCoro::Task<> StoreCloudConfigNotifier::apply(QString storeId, StoreConfiguration document)
+QCoro::Task<> StoreCloudConfigNotifier::apply(QString storeId, StoreConfiguration document, StoreConfiguration secrets)
 {
     QPointer<StoreCloudConfigNotifier> self(this);
+    co_await applySettings(document, false);
+    if (!self)
+        co_return;
+    const StoreConfiguration taken = co_await retireOldSecrets(storeId, document);
+    if (!self)
+        co_return;
+    co_await applySettings(taken, true);
+    if (!self)
+        co_return;
+    co_await applySettings(secrets, true);
+    if (!self)
+        co_return;
     const auto prefs = container().read(preferencesProvider);
-    const auto secrets = container().read(secureStoreProvider);
-    const SettingsTable table = container().read(settingsTableProvider);
-    // A value of another kind, an empty text or null never changes the device's copy.
-    for (const SettingRow& row : table) {
-        if (!row.shared())
-            continue;
-        const QVariant value = document.setting(row.field);
-        if (!appliesTo(row, value))
-            continue;
-        if (row.copy == DeviceCopy::SecureStore) {
-            co_await secrets->write(row.key, value.toString());
-            if (!self)
-                co_return;
-        } else {
-            storePreference(*prefs, row, value);
-        }
-    }
 
     // Each of the fields below that holds another kind ends the step there.
     if (const auto entries = document.shopHours()) {
@@ -96,6 +101,29 @@ QCoro::Task<> StoreCloudConfigNotifier::apply(QString storeId, StoreConfiguratio
     }
 
     reloadReaders();
+}
+
+QCoro::Task<> StoreCloudConfigNotifier::applySettings(StoreConfiguration document, bool secrets)
+{
+    QPointer<StoreCloudConfigNotifier> self(this);
+    const auto prefs = container().read(preferencesProvider);
+    const auto secureStore = container().read(secureStoreProvider);
+    const SettingsTable table = container().read(settingsTableProvider);
+    // A value of another kind, an empty text or null never changes the device's copy.
+    for (const SettingRow& row : table) {
+        if (!row.shared() || row.secret != secrets)
+            continue;
+        const QVariant value = document.setting(row.field);
+        if (!appliesTo(row, value))
+            continue;
+        if (row.copy == DeviceCopy::SecureStore) {
+            co_await secureStore->write(row.key, value.toString());
+            if (!self)
+                co_return;
+        } else {
+            storePreference(*prefs, row, value);
+        }
+    }
 }
 
 QCoro::Task<> StoreCloudConfigNotifier::fetchLogo(QString storeId, QString address)
@@ -142,16 +170,18 @@ void StoreCloudConfigNotifier::adoptPinnedTabs(const QString& json)
     }
 }
 
-void StoreCloudConfigNotifier::reloadReaders()
+void StoreCloudConfigNotifier::reloadReaders(bool secretsOnly)
 {
     state::ProviderContainer& c = container();
     QList<SettingReload> reloaded;
     for (const SettingRow& row : c.read(settingsTableProvider)) {
-        if (!row.shared() || !row.reload || reloaded.contains(row.reload))
+        if (!row.shared() || !row.reload || (secretsOnly && !row.secret) || reloaded.contains(row.reload))
             continue;
         reloaded.append(row.reload);
         row.reload(c);
     }
+    if (secretsOnly)
+        return;
     c.invalidate(locationRolesProvider);
     c.invalidate(shopHoursConfigProvider);
 }

@@ -20,11 +20,17 @@ const state::Provider<std::shared_ptr<StoreCloudConfigNotifier>> storeCloudConfi
     [](state::Ref& ref) { return std::make_shared<StoreCloudConfigNotifier>(ref.container()); });
 
 StoreCloudConfigNotifier::StoreCloudConfigNotifier(state::ProviderContainer& container)
-    : container_(&container), liveSubscription_(std::make_unique<platform::ListenerRegistration>())
+    : container_(&container)
+    , liveSubscription_(std::make_unique<platform::ListenerRegistration>())
+    , liveSecretsSubscription_(std::make_unique<platform::ListenerRegistration>())
 {
 }
 
-StoreCloudConfigNotifier::~StoreCloudConfigNotifier() { liveSubscription_->remove(); }
+StoreCloudConfigNotifier::~StoreCloudConfigNotifier()
+{
+    liveSubscription_->remove();
+    liveSecretsSubscription_->remove();
+}
 
 QString StoreCloudConfigNotifier::logoObjectPath(const QString& storeId)
 {
@@ -94,13 +100,13 @@ QCoro::Task<> StoreCloudConfigNotifier::syncConfig(QVariantMap fields)
         co_return;
     }
     std::optional<QString> failure;
+    bool written = true;
     try {
-        const FirestoreStoreConfigRepository repository = configuration(*id);
-        co_await repository.merge(StoreConfiguration::fromMap(fields));
+        written = co_await writeFields(*id, StoreConfiguration::fromMap(fields));
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (!self)
+    if (!self || !written)
         co_return;
     lastError_ = failure;
     if (!failure)
@@ -141,6 +147,7 @@ void StoreCloudConfigNotifier::stopLiveSync()
 {
     ++session_;
     liveSubscription_->remove();
+    liveSecretsSubscription_->remove();
     liveStore_.reset();
     cachedStoreId_.reset();
 }
@@ -163,6 +170,13 @@ QCoro::Task<> StoreCloudConfigNotifier::attachLiveSync()
         if (self)
             self->onListenError(message);
     };
+    if (sharesSecrets()) {
+        auto onSecrets = [self](const StoreConfiguration& secrets, bool pendingWrites) {
+            if (self)
+                self->onSecretsSnapshot(secrets, pendingWrites);
+        };
+        *liveSecretsSubscription_ = secretsDocument(storeIdText).listen(std::move(onSecrets), onError);
+    }
     *liveSubscription_ = repository.listen(std::move(onSnapshot), std::move(onError));
     liveStore_ = container().read(documentStoreProvider);
 }
@@ -179,8 +193,9 @@ void StoreCloudConfigNotifier::onSnapshot(
 void StoreCloudConfigNotifier::onListenError(const QString& message)
 {
     platform::CrashLog::record(message, QString(), kLiveSyncSource);
-    // The store has ended the listener: forget it, so the next start attaches anew.
+    // The store has ended a listener: forget both, so the next start attaches anew.
     liveSubscription_->remove();
+    liveSecretsSubscription_->remove();
     liveStore_.reset();
 }
 

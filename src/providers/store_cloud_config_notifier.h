@@ -31,8 +31,15 @@ class FirestoreStoreConfigRepository;
 // recorded on the signed-in account's membership, working from the settings table
 // (settingsTableProvider). Every write merges named fields only; the live
 // listener applies what other devices write and skips the snapshots raised by this
-// device's own pending writes. Secrets travel in the document so that every till
-// receives them, but on each device they are kept only in the secure store.
+// device's own pending writes.
+//
+// The secret settings (the table's secret rows) never go into the configuration
+// document, which every member reads. On the cloud back-end, where every till needs
+// the access token to sell, they travel in the store's secrets document instead; the
+// embedded store is one computer's own, which keeps them in its secure store alone. On
+// each device they are kept only in the secure store. A configuration document written
+// by an older version that still holds them gives them up once: they are taken (on the
+// cloud moved to the secrets document, unless it holds newer ones) and deleted.
 //
 // Everything runs on the UI thread. Operations that are not waited for (the pushes,
 // the listener's apply steps) record their failures in the crash log.
@@ -99,14 +106,31 @@ private:
     QCoro::Task<> attachLiveSync();
     void onSnapshot(const QString& storeId, const StoreConfiguration& document, bool pendingWrites);
     void onListenError(const QString& message);
-    QCoro::Task<> apply(QString storeId, StoreConfiguration document);
+    // Applies the configuration document, then the secrets of the secrets document.
+    QCoro::Task<> apply(QString storeId, StoreConfiguration document, StoreConfiguration secrets = {});
+    // Applies the document's shared settings, the secret ones or the others.
+    QCoro::Task<> applySettings(StoreConfiguration document, bool secrets);
     QCoro::Task<> fetchLogo(QString storeId, QString address);
     void adoptPinnedTabs(const QString& json);
     // The pinned tabs of the tab_prefs box, "" when none or the box is unusable.
     QString sharedPinnedTabs() const;
     QCoro::Task<std::optional<QString>> uploadLogo(QString storeId, QString filePath);
-    // Reloads the holders of every shared setting, the shop hours and the location roles.
-    void reloadReaders();
+    // Reloads the holders of every shared setting, the shop hours and the location roles;
+    // or only those of the secret settings.
+    void reloadReaders(bool secretsOnly = false);
+
+    // The secrets (store_cloud_config_secrets.cpp).
+    bool sharesSecrets() const;
+    FirestoreStoreConfigRepository secretsDocument(const QString& storeId) const;
+    // Writes the fields in one batch: the secrets to the secrets document, or nowhere
+    // when they are not shared, and the others to the configuration document. False
+    // when nothing was left to write.
+    QCoro::Task<bool> writeFields(QString storeId, StoreConfiguration fields);
+    // Takes the secrets an older configuration document still holds and deletes them
+    // from it; gives those this device is to apply. A failed deletion is logged.
+    QCoro::Task<StoreConfiguration> retireOldSecrets(QString storeId, StoreConfiguration document);
+    void onSecretsSnapshot(const StoreConfiguration& secrets, bool pendingWrites);
+    QCoro::Task<> applySecretsDocument(StoreConfiguration secrets);
 
     QPointer<state::ProviderContainer> container_;
     std::optional<QString> cachedStoreId_;
@@ -118,6 +142,8 @@ private:
     // The store outlives its registration.
     std::shared_ptr<platform::DocumentStore> liveStore_;
     std::unique_ptr<platform::ListenerRegistration> liveSubscription_;
+    // Attached and removed with liveSubscription_, when the secrets are shared.
+    std::unique_ptr<platform::ListenerRegistration> liveSecretsSubscription_;
 };
 
 // The store configuration mirror, kept for the life of the application.

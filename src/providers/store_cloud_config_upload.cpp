@@ -15,7 +15,6 @@
 #include "providers/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
 #include "providers/store_cloud_config_notifier_p.h"
-#include "repositories/firestore_store_config_repository.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,10 +36,13 @@ QCoro::Task<> StoreCloudConfigNotifier::upload()
     const auto prefs = container().read(preferencesProvider);
     const auto secrets = container().read(secureStoreProvider);
     const SettingsTable table = container().read(settingsTableProvider);
+    const bool withSecrets = sharesSecrets();
 
+    // The secrets are included where they are shared; writeFields sends them to their
+    // own document.
     StoreConfiguration document;
     for (const SettingRow& row : table) {
-        if (!row.shared())
+        if (!row.shared() || (row.secret && !withSecrets))
             continue;
         std::optional<QVariant> held;
         if (row.copy == DeviceCopy::SecureStore) {
@@ -91,8 +93,7 @@ QCoro::Task<> StoreCloudConfigNotifier::upload()
             document.setLogoUrl(*address);
     }
 
-    const FirestoreStoreConfigRepository repository = configuration(id);
-    co_await repository.merge(document);
+    co_await writeFields(id, document);
 }
 
 QString StoreCloudConfigNotifier::sharedPinnedTabs() const

@@ -34,19 +34,19 @@ platform::ListenerRegistration FirestoreAppRoleRepository::watchAll(
 
 QCoro::Task<> FirestoreAppRoleRepository::save(AppRole role) const
 {
-    const auto documents = storeHandle();
+    const auto documents = storeForWrite();
     co_await documents->set(document(kCollection, role.id), role.toMap());
 }
 
 QCoro::Task<> FirestoreAppRoleRepository::remove(QString id) const
 {
-    const auto documents = storeHandle();
+    const auto documents = storeForWrite();
     co_await documents->remove(document(kCollection, id));
 }
 
 QCoro::Task<> FirestoreAppRoleRepository::ensureDefaultRoles() const
 {
-    const auto documents = storeHandle();
+    const auto documents = storeForWrite();
     const platform::QuerySnapshot existing = co_await documents->get(allQuery());
     QList<platform::WriteBuilder> writes;
     if (existing.documents.isEmpty()) {

@@ -23,19 +23,19 @@ platform::ListenerRegistration FirestoreAppUserRepository::watchAll(
 
 QCoro::Task<> FirestoreAppUserRepository::save(AppUser user) const
 {
-    const auto documents = storeHandle();
+    const auto documents = storeForWrite();
     co_await documents->set(document(kCollection, user.id), user.toMap());
 }
 
 QCoro::Task<> FirestoreAppUserRepository::remove(QString id) const
 {
-    const auto documents = storeHandle();
+    const auto documents = storeForWrite();
     co_await documents->remove(document(kCollection, id));
 }
 
 QCoro::Task<> FirestoreAppUserRepository::updatePinHash(QString id, QString pinHash) const
 {
-    const auto documents = storeHandle();
+    const auto documents = storeForWrite();
     QVariantMap fields;
     fields.insert(kPinHashField, pinHash);
     co_await documents->update(document(kCollection, id), fields);

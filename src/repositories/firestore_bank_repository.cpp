@@ -1,7 +1,6 @@
 #include "repositories/firestore_bank_repository.h"
 
 #include "repositories/record_reads.h"
-#include "repositories/store_write_guard.h"
 
 namespace ravelin {
 
@@ -45,8 +44,8 @@ QCoro::Task<std::optional<HmrcConfig>> FirestoreBankRepository::getHmrcConfig() 
 
 QCoro::Task<> FirestoreBankRepository::saveHmrcConfig(HmrcConfig config) const
 {
-    requireStoreForWrite(*this);
-    co_await store().set(document(kConfig, kHmrc), config.toMap());
+    const auto documents = storeForWrite();
+    co_await documents->set(document(kConfig, kHmrc), config.toMap());
 }
 
 platform::Query FirestoreBankRepository::statementsQuery() const

@@ -9,8 +9,8 @@ namespace ravelin {
 QCoro::Task<int> FirestoreLocalRecordsRepository::createMissing(
     QString collectionName, QList<QPair<QString, QVariantMap>> records) const
 {
+    const auto store = storeForWrite();
     const QString path = collection(collectionName);
-    const auto store = storeHandle();
     const platform::Query all(path);
     const platform::QuerySnapshot existing = co_await store->get(all);
     QSet<QString> present;

@@ -19,6 +19,10 @@ QCoro::Task<> writeMembership(std::shared_ptr<platform::DocumentStore> store, QS
 {
     co_await store->set(std::move(path), std::move(data));
 }
+QCoro::Task<> removeMembership(std::shared_ptr<platform::DocumentStore> store, QString path)
+{
+    co_await store->remove(std::move(path));
+}
 } // namespace
 
 FirestoreMembershipRepository::FirestoreMembershipRepository(std::shared_ptr<platform::DocumentStore> store)
@@ -36,6 +40,11 @@ QCoro::Task<std::optional<StoreMembership>> FirestoreMembershipRepository::membe
 QCoro::Task<> FirestoreMembershipRepository::save(QString uid, StoreMembership membership) const
 {
     return writeMembership(store_, path(uid), membership.toMap());
+}
+
+QCoro::Task<> FirestoreMembershipRepository::remove(QString uid) const
+{
+    return removeMembership(store_, path(uid));
 }
 
 void FirestoreMembershipRepository::save(

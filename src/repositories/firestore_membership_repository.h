@@ -29,6 +29,7 @@ public:
     // without fields is still a membership.
     QCoro::Task<std::optional<StoreMembership>> membership(QString uid) const;
     QCoro::Task<> save(QString uid, StoreMembership membership) const;
+    QCoro::Task<> remove(QString uid) const;
     // The same write, as part of a batch.
     void save(platform::WriteBatch& batch, const QString& uid, const StoreMembership& membership) const;
 

@@ -1,7 +1,6 @@
 #include "repositories/firestore_reorder_threshold_repository.h"
 
 #include "repositories/record_reads.h"
-#include "repositories/store_write_guard.h"
 
 namespace ravelin {
 
@@ -17,7 +16,6 @@ QCoro::Task<QList<ReorderThreshold>> FirestoreReorderThresholdRepository::getAll
 
 QCoro::Task<> FirestoreReorderThresholdRepository::batchUpsert(QList<ReorderThreshold> thresholds) const
 {
-    requireStoreForWrite(*this);
     QList<platform::WriteBuilder> builders;
     builders.reserve(thresholds.size());
     for (const ReorderThreshold& threshold : thresholds) {

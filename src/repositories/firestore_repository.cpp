@@ -42,8 +42,21 @@ QString FirestoreRepository::document(const QString& collectionName, const QStri
     return collection(collectionName) + u'/' + id;
 }
 
+void FirestoreRepository::requireStoreForWrite() const
+{
+    if (storeId_.isEmpty())
+        throw Error(kNoStoreError);
+}
+
+const std::shared_ptr<platform::DocumentStore>& FirestoreRepository::storeForWrite() const
+{
+    requireStoreForWrite();
+    return store_;
+}
+
 QCoro::Task<> FirestoreRepository::commitBatches(QList<platform::WriteBuilder> builders) const
 {
+    requireStoreForWrite();
     for (qsizetype position = 0; position < builders.size(); position += kBatchSize) {
         platform::WriteBatch batch;
         const qsizetype end = std::min(position + kBatchSize, builders.size());

@@ -30,6 +30,8 @@ public:
     static constexpr int kBatchSize = 500;
     static inline const QString kStoresCollection = QStringLiteral("stores");
     static inline const QString kUnconfiguredStore = QStringLiteral("unconfigured-store");
+    static inline const QString kNoStoreError =
+        QStringLiteral("No store is connected: set the online store in Settings before saving.");
 
     virtual ~FirestoreRepository() = default;
 
@@ -58,7 +60,14 @@ protected:
 
     // Commits the builders in chunks of 500, each chunk committed and awaited before
     // the next; the first failure ends the call, leaving earlier chunks committed.
+    // Refused without a store id, like every write.
     QCoro::Task<> commitBatches(QList<platform::WriteBuilder> builders) const;
+
+    // Every write of a repository goes through here or commitBatches: without a store
+    // id it would land in the shared placeholder store, where no device reads it, so
+    // it is refused.
+    void requireStoreForWrite() const;
+    const std::shared_ptr<platform::DocumentStore>& storeForWrite() const;
 
     platform::DocumentStore& store() const { return *store_; }
     const std::shared_ptr<platform::DocumentStore>& storeHandle() const { return store_; }

@@ -1,6 +1,7 @@
 #include "repositories/firestore_store_config_repository.h"
 
 #include "platform/document_store/document_path.h"
+#include "platform/document_store/field_value.h"
 
 namespace ravelin {
 
@@ -23,17 +24,24 @@ QCoro::Task<> mergeConfiguration(
 } // namespace
 
 FirestoreStoreConfigRepository::FirestoreStoreConfigRepository(
-    std::shared_ptr<platform::DocumentStore> store, QString storeId)
-    : FirestoreRepository(std::move(store), std::move(storeId))
+    std::shared_ptr<platform::DocumentStore> store, QString storeId, Document document)
+    : FirestoreRepository(std::move(store), std::move(storeId)), document_(document)
 {
 }
 
 QString FirestoreStoreConfigRepository::path() const
 {
     storeSegment(storeId());
-    const QString path = document(kCollection, kDocument);
+    const QString path = FirestoreRepository::document(
+        kCollection, document_ == Document::Secrets ? kSecretsDocument : kDocument);
     platform::DocumentPath::requireDocument(path);
     return path;
+}
+
+QString FirestoreStoreConfigRepository::writablePath() const
+{
+    requireStoreForWrite();
+    return path();
 }
 
 QCoro::Task<std::optional<StoreConfiguration>> FirestoreStoreConfigRepository::read() const
@@ -43,7 +51,7 @@ QCoro::Task<std::optional<StoreConfiguration>> FirestoreStoreConfigRepository::r
 
 QCoro::Task<> FirestoreStoreConfigRepository::merge(StoreConfiguration fields) const
 {
-    return mergeConfiguration(storeHandle(), path(), std::move(fields));
+    return mergeConfiguration(storeHandle(), writablePath(), std::move(fields));
 }
 
 platform::ListenerRegistration FirestoreStoreConfigRepository::listen(
@@ -60,12 +68,25 @@ platform::ListenerRegistration FirestoreStoreConfigRepository::listen(
 
 void FirestoreStoreConfigRepository::create(platform::WriteBatch& batch, const StoreConfiguration& fields) const
 {
-    batch.create(path(), fields.toMap());
+    batch.create(writablePath(), fields.toMap());
 }
 
 void FirestoreStoreConfigRepository::update(platform::WriteBatch& batch, const StoreConfiguration& fields) const
 {
-    batch.update(path(), fields.toMap());
+    batch.update(writablePath(), fields.toMap());
+}
+
+void FirestoreStoreConfigRepository::merge(platform::WriteBatch& batch, const StoreConfiguration& fields) const
+{
+    batch.mergeFields(writablePath(), fields.toMap(), fields.mergeMask());
+}
+
+void FirestoreStoreConfigRepository::removeFields(platform::WriteBatch& batch, const QStringList& fields) const
+{
+    QVariantMap deletions;
+    for (const QString& field : fields)
+        deletions.insert(field, platform::FieldValue::deleteField());
+    batch.mergeFields(writablePath(), deletions, fields);
 }
 
 } // namespace ravelin

@@ -9,16 +9,23 @@
 
 namespace ravelin {
 
-// The shop's shared configuration, the one document stores/<store id>/_config/main.
-// A store id that is empty or holds "/" names no store and every call refuses it.
+// The shop's shared configuration, in the collection stores/<store id>/_config: the
+// document "main", which every member reads, or the document "secrets", which holds
+// the shared secrets on the cloud back-end and is read by the configuration mirror
+// alone. A store id that is empty or holds "/" names no store and every call refuses
+// it; a write without a store id gives the repositories' own refusal.
 class FirestoreStoreConfigRepository : public FirestoreRepository {
 public:
     static inline const QString kCollection = QStringLiteral("_config");
     static inline const QString kDocument = QStringLiteral("main");
+    static inline const QString kSecretsDocument = QStringLiteral("secrets");
 
-    FirestoreStoreConfigRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId);
+    enum class Document { Main, Secrets };
 
-    // The configuration document of the store.
+    FirestoreStoreConfigRepository(
+        std::shared_ptr<platform::DocumentStore> store, QString storeId, Document document = Document::Main);
+
+    // The document this repository addresses.
     QString path() const;
 
     // None when the document does not exist.
@@ -34,6 +41,15 @@ public:
     // Writes of a batch: create fails when the document exists; update when it does not.
     void create(platform::WriteBatch& batch, const StoreConfiguration& fields) const;
     void update(platform::WriteBatch& batch, const StoreConfiguration& fields) const;
+    // The merge above, as part of a batch.
+    void merge(platform::WriteBatch& batch, const StoreConfiguration& fields) const;
+    // Deletes the named fields, wherever the document holds them.
+    void removeFields(platform::WriteBatch& batch, const QStringList& fields) const;
+
+private:
+    QString writablePath() const;
+
+    Document document_;
 };
 
 } // namespace ravelin

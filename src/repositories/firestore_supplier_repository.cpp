@@ -1,7 +1,6 @@
 #include "repositories/firestore_supplier_repository.h"
 
 #include "repositories/record_reads.h"
-#include "repositories/store_write_guard.h"
 
 namespace ravelin {
 
@@ -19,7 +18,6 @@ QCoro::Task<QList<Supplier>> FirestoreSupplierRepository::getAll() const
 
 QCoro::Task<> FirestoreSupplierRepository::batchUpsert(QList<Supplier> suppliers) const
 {
-    requireStoreForWrite(*this);
     QList<platform::WriteBuilder> builders;
     builders.reserve(suppliers.size());
     for (const Supplier& supplier : suppliers) {

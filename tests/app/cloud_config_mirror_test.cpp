@@ -1,5 +1,6 @@
 #include "app/platform_services.h"
 #include "fakes/fake_firestore.h"
+#include "fakes/fake_shopify_store.h"
 #include "fakes/fake_sign_in.h"
 #include "fakes/fake_storage.h"
 #include "platform/auth/auth_service.h"
@@ -8,12 +9,14 @@
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
+#include "providers/config_provider.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
+#include "services/shopify_service.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -30,10 +33,11 @@ namespace {
 
 constexpr int kLongestIntervalMs = 600;
 
-// The cloud side every device of the shop reaches: the database, the sign-in service
-// and the file storage.
+// The cloud side every device of the shop reaches: the database, the sign-in service,
+// the file storage and the online store.
 struct CloudProject {
     QTemporaryDir dir;
+    fakes::FakeShopifyStore shop;
     fakes::FakeSignIn signIn;
     fakes::FakeStorage storage{u"demo-ravelin.appspot.com"_s};
     fakes::FakeFirestore database{dir.filePath(u"cloud.sqlite"_s), u"demo-ravelin"_s, u"ravelin-eu"_s};
@@ -52,6 +56,7 @@ struct CloudProject {
             signIn.apiKey(), u"app"_s, u"sender"_s, u"demo-ravelin"_s, u"demo.example"_s, storage.bucket(), u"G-1"_s};
         settings.listenerPollIntervalMs = 150;
         settings.listenerLongestPollIntervalMs = kLongestIntervalMs;
+        settings.shopifyBaseUrl = shop.baseUrl().toString();
         return settings;
     }
     app::CloudEndpoints endpoints() const
@@ -130,4 +135,34 @@ TEST(CloudConfigMirror, TwoDevicesOnTheCloudSeeEachOthersConfigurationChangesWit
     EXPECT_EQ(shared.value(u"businessAddress"_s), u"1 Cask Lane"_s);
     EXPECT_EQ(a.mirror().lastError(), std::nullopt);
     EXPECT_EQ(b.mirror().lastError(), std::nullopt);
+}
+
+TEST(CloudConfigMirror, EveryTillSellsWithTheTokenOfTheSecretsDocumentAndTheSharedDocumentHoldsNone)
+{
+    CloudProject cloud;
+    const QString email = u"owner@kestrel.example"_s;
+    const QString uid = cloud.signIn.addAccount(email, u"correct horse"_s);
+    const QString storeId = u"kestrel_myshopify_com"_s;
+    Device a(cloud, cloud.dir.filePath(u"till-a"_s));
+    Device b(cloud, cloud.dir.filePath(u"till-b"_s));
+    await(a.auth->signIn(email, u"correct horse"_s));
+    await(b.auth->signIn(email, u"correct horse"_s));
+    await(a.container->read(membershipRepositoryProvider)->save(uid, {storeId, StoreMembership::kAdmin, email}));
+
+    await(a.container->notifier(configProvider).save(cloud.shop.accessToken(), cloud.shop.domain()));
+    const QString secretsPath
+        = FirestoreStoreConfigRepository(nullptr, storeId, FirestoreStoreConfigRepository::Document::Secrets).path();
+    ASSERT_TRUE(processUntil(
+        [&] { return await(cloud.database.data().get(secretsPath)).data.contains(u"shopifyAccessToken"_s); }, 10000));
+    const QVariantMap shared
+        = await(cloud.database.data().get(FirestoreStoreConfigRepository(nullptr, storeId).path())).data;
+    EXPECT_EQ(shared.value(u"shopifyStoreUrl"_s), cloud.shop.domain());
+    EXPECT_FALSE(shared.contains(u"shopifyAccessToken"_s));
+
+    await(b.mirror().pull());
+    for (Device* device : {&a, &b}) {
+        ASSERT_TRUE(processUntil([&] { return device->container->read(shopifyServiceProvider) != nullptr; }));
+        const auto service = device->container->read(shopifyServiceProvider);
+        EXPECT_FALSE(await(service->testConnection()).isEmpty());
+    }
 }

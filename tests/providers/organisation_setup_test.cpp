@@ -74,6 +74,7 @@ TEST_F(OrganisationSetupTest, CreatingBindsTheAccountConfiguresTheDeviceAndIssue
     EXPECT_EQ(invite.value("storeId"), kStore);
     EXPECT_EQ(invite.value("createdBy"), owner);
     EXPECT_TRUE(invite.value("createdAt").toDateTime().isValid());
+    EXPECT_EQ(invite.value("expiresAt").toDateTime(), now.addDays(7));
 
     EXPECT_EQ(prefs->getString("shopify_store_url"), "kestrel-test.myshopify.com");
     EXPECT_EQ(await(secrets->read("shopify_access_token")), "shpat_abc");
@@ -152,8 +153,28 @@ TEST_F(OrganisationSetupTest, JoiningWithTheCodeBindsTheAccountAsStaffAndConfigu
     EXPECT_EQ(join("  " + code.toLower() + " "), std::nullopt);
     EXPECT_EQ(status(), AuthStatus::loggedIn);
     EXPECT_EQ(doc(FirestoreMembershipRepository::path(staff)),
-        (QVariantMap{{"storeId", kStore}, {"role", "staff"}, {"email", "till@kestrel.example"}}));
+        (QVariantMap{{"storeId", kStore}, {"role", "staff"}, {"email", "till@kestrel.example"}, {"invite", code}}));
     EXPECT_EQ(prefs->getString("shopify_store_url"), "kestrel-test.myshopify.com") << "the store's configuration was pulled";
+}
+
+TEST_F(OrganisationSetupTest, ACodeAdmitsForSevenDaysAndOneIssuedWithoutExpiryUntilItIsReplaced)
+{
+    const QString owner = newAccount("owner@kestrel.example");
+    ASSERT_EQ(create(form()), std::nullopt);
+    const QString code = doc(kConfig).value("inviteCode").toString();
+    await(store->set("invites/OLD123", {{"storeId", kStore}, {"createdBy", owner}}));
+    await(auth->signOut());
+    const QString staff = newAccount("till@kestrel.example");
+
+    now = now.addDays(7);
+    EXPECT_EQ(join(code), OrganisationSetup::kExpiredCode);
+    EXPECT_EQ(OrganisationSetup::kExpiredCode,
+        "This invite code has expired. Ask your shop's administrator for a new one.");
+    EXPECT_FALSE(exists(FirestoreMembershipRepository::path(staff)));
+
+    now = now.addYears(3);
+    EXPECT_EQ(join("OLD123"), std::nullopt);
+    EXPECT_EQ(doc(FirestoreMembershipRepository::path(staff)).value("role"), "staff");
 }
 
 TEST_F(OrganisationSetupTest, JoiningRefusals)
@@ -161,6 +182,7 @@ TEST_F(OrganisationSetupTest, JoiningRefusals)
     await(store->set("invites/NOSTOR", {{"createdBy", "x"}}));
     await(store->set("invites/EMPTY1", {{"storeId", "never_configured"}}));
     await(store->set("invites/SLASH1", {{"storeId", "a/b"}}));
+    await(store->set("invites/BADEXP", {{"storeId", "never_configured"}, {"expiresAt", "2999-01-01"}}));
     const QString staff = newAccount("till@kestrel.example");
     const struct {
         const char* code;
@@ -169,7 +191,8 @@ TEST_F(OrganisationSetupTest, JoiningRefusals)
         {"ZZZZZZ", OrganisationSetup::kInvalidCode},
         {"ab/12c", OrganisationSetup::kInvalidCode},
         {"nostor", "Join failed: The invite names no store."},
-        {"SLASH1", "Join failed: The invite names no store."},
+        {"SLASH1", OrganisationSetup::kInvalidCode},
+        {"BADEXP", OrganisationSetup::kExpiredCode},
         {"EMPTY1", OrganisationSetup::kNoConfiguration},
     };
     for (const auto& c : cases) {

@@ -182,14 +182,13 @@ TEST_F(TwoDevices, OnlyADeviceWithoutTabsOfItsOwnAdoptsThePinnedTabsAndOnlyOnce)
     EXPECT_EQ(c->settled(vatNumberProvider), "GB1");
 }
 
-TEST_F(TwoDevices, AFreshDevicePullsTheConnectionKeysBrandingAndSettings)
+TEST_F(TwoDevicesOnTheCloud, AFreshDevicePullsTheConnectionKeysBrandingAndSettings)
 {
     await(a->container->notifier(configProvider).save("shpat_token", "kestrel.myshopify.com"));
     a->container->notifier(brandingProvider).set({.shopName = QString("The Still Room")});
     a->container->notifier(loyaltyEarnRateProvider).set(4);
-    ASSERT_TRUE(documentHolds([](const QVariantMap& d) {
-        return d.contains("shopifyAccessToken") && d.contains("businessName") && d.contains("loyaltyEarnRate");
-    }));
+    ASSERT_TRUE(documentHolds([](const QVariantMap& d) { return d.contains("businessName") && d.contains("loyaltyEarnRate"); }));
+    ASSERT_TRUE(documentHolds([](const QVariantMap& d) { return d.contains("shopifyAccessToken"); }, secretsPath()));
 
     EXPECT_FALSE(b->prefs->contains("shopify_store_url"));
     await(b->mirror().pull());
@@ -219,8 +218,6 @@ TEST_F(TwoDevices, AnUploadSendsEverySharedSettingAndLeavesOutWhatTheDeviceLacks
         QVariant expected;
     } defaults[] = {
         {"shopifyStoreUrl", ""},
-        {"shopifyAccessToken", ""},
-        {"pricesApiKey", ""},
         {"businessName", ""},
         {"barTabEnabled", false},
         {"tipPromptEnabled", true},
@@ -243,7 +240,9 @@ TEST_F(TwoDevices, AnUploadSendsEverySharedSettingAndLeavesOutWhatTheDeviceLacks
         EXPECT_EQ(doc.value(row.field), row.expected);
         EXPECT_EQ(doc.value(row.field).typeId(), row.expected.typeId());
     }
-    for (const char* absent : {"oauthClientSecret", "shopLocationId", "barMenuPaperSize", "locationRoles", "logoUrl"})
+    // The embedded store keeps no secret in any document.
+    for (const char* absent : {"shopifyAccessToken", "anthropicApiKey", "pricesApiKey", "oauthClientSecret",
+             "shopLocationId", "barMenuPaperSize", "locationRoles", "logoUrl"})
         EXPECT_FALSE(doc.contains(absent)) << absent;
     EXPECT_EQ(a->mirror().lastPushAt(), std::nullopt);
 
@@ -260,7 +259,8 @@ TEST_F(TwoDevices, AnUploadSendsEverySharedSettingAndLeavesOutWhatTheDeviceLacks
     EXPECT_EQ(doc.value("locationRoles").toMap().value("roles"), (QVariantMap{{"loc", "warehouse"}}));
     EXPECT_EQ(doc.value("locationRoles").toMap().value("schemaVersion"), qint64(1));
     EXPECT_EQ(doc.value("pinnedTabs"), kPinned);
-    EXPECT_EQ(doc.value("shopifyAccessToken"), "shpat_token");
+    EXPECT_FALSE(doc.contains("shopifyAccessToken"));
+    EXPECT_FALSE(await(database().get(secretsPath())).exists);
 
     ASSERT_TRUE(processUntil([&] { return b->container->read(salesMonitorIntervalProvider) == 60; }));
     EXPECT_TRUE(processUntil([&] { return !b->container->read(shopHoursConfigProvider).days.value(1).isOpen; }));

@@ -1,8 +1,10 @@
 #include "store_cloud_config_fixture.h"
 
+#include "platform/cloud/firestore_rest_store.h"
 #include "providers/platform_providers.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
+#include "support/cloud/cloud_test_support.h"
 #include "support/wait.h"
 
 #include <QDeadlineTimer>
@@ -44,6 +46,8 @@ void TwoDevices::SetUp()
     ASSERT_TRUE(dir.isValid());
     storeFile = dir.filePath(QStringLiteral("document_store.sqlite"));
     filesFolder = dir.filePath(QStringLiteral("files"));
+    if (onCloud())
+        cloud = makeFakeFirestore(dir.path());
     QFile::remove(StoreCloudConfigNotifier::localLogoPath());
     a = makeDevice(QStringLiteral("till-a"));
     uid = await(a->auth->registerAccount(kEmail, kPassword)).uid;
@@ -56,6 +60,11 @@ std::unique_ptr<MirrorDevice> TwoDevices::makeDevice(
 {
     const QString folder = dir.filePath(name);
     QDir().mkpath(folder);
+    if (cloud && !documents) {
+        platform::FirestoreRestOptions options = fastOptions(cloud->baseUrl());
+        options.deviceId = name;
+        documents = std::make_shared<platform::FirestoreRestStore>(options, testNetwork(), signedOut());
+    }
     return std::make_unique<MirrorDevice>(folder, storeFile, filesFolder, std::move(documents), openTabPrefs, table);
 }
 
@@ -68,7 +77,17 @@ std::unique_ptr<MirrorDevice> TwoDevices::signedInDevice(const QString& name, bo
 
 void TwoDevices::linkAccount(const std::optional<QString>& storeId)
 {
-    await(FirestoreMembershipRepository(a->localDocuments).save(uid, {storeId, StoreMembership::kAdmin, kEmail}));
+    await(database().set(FirestoreMembershipRepository::path(uid),
+        StoreMembership{storeId, StoreMembership::kAdmin, kEmail}.toMap()));
+}
+
+platform::LocalDocumentStore& TwoDevices::database() { return cloud ? cloud->data() : *a->localDocuments; }
+
+QString TwoDevices::secretsPath() const
+{
+    return FirestoreStoreConfigRepository(
+        nullptr, kStoreId, FirestoreStoreConfigRepository::Document::Secrets)
+        .path();
 }
 
 QString TwoDevices::configPath(const QString& storeId) const
@@ -76,7 +95,7 @@ QString TwoDevices::configPath(const QString& storeId) const
     return FirestoreStoreConfigRepository(a->localDocuments, storeId).path();
 }
 
-QVariantMap TwoDevices::document(const QString& path) { return await(a->localDocuments->get(path)).data; }
+QVariantMap TwoDevices::document(const QString& path) { return await(database().get(path)).data; }
 
 bool TwoDevices::documentHolds(const std::function<bool(const QVariantMap&)>& condition, const QString& path)
 {
@@ -89,6 +108,6 @@ bool TwoDevices::documentHolds(const std::function<bool(const QVariantMap&)>& co
     return true;
 }
 
-void TwoDevices::writeDocument(const QVariantMap& data) { await(a->localDocuments->set(configPath(), data)); }
+void TwoDevices::writeDocument(const QVariantMap& data) { await(database().set(configPath(), data)); }
 
 } // namespace ravelin::test

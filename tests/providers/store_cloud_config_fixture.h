@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/fake_firestore.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
 #include "platform/document_store/local_document_store.h"
@@ -53,7 +54,8 @@ struct MirrorDevice {
 };
 
 // Two devices of one shop signed in with the same account, which is linked to the
-// store kStoreId.
+// store kStoreId. They share the embedded store's file, or with onCloud() each reaches
+// a fake cloud database through a store of its own.
 class TwoDevices : public ::testing::Test {
 protected:
     static inline const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
@@ -61,6 +63,9 @@ protected:
     static inline const QString kPassword = QStringLiteral("correct horse battery");
 
     void SetUp() override;
+    virtual bool onCloud() const { return false; }
+    // The database every device's writes reach.
+    platform::LocalDocumentStore& database();
 
     std::unique_ptr<MirrorDevice> makeDevice(
         const QString& name, std::shared_ptr<platform::DocumentStore> documents = nullptr, bool openTabPrefs = true);
@@ -68,8 +73,9 @@ protected:
     std::unique_ptr<MirrorDevice> signedInDevice(const QString& name, bool openTabPrefs = true);
     // Rewrites the account's document: linked to the store id, or to none.
     void linkAccount(const std::optional<QString>& storeId);
-    // The path of a store's configuration document.
+    // The path of a store's configuration document, and of its secrets.
     QString configPath(const QString& storeId = kStoreId) const;
+    QString secretsPath() const;
     // The configuration document as every device now reads it.
     QVariantMap document() { return document(configPath()); }
     QVariantMap document(const QString& path);
@@ -85,11 +91,17 @@ protected:
     SettingsTable table = settingsTable();
 
     QTemporaryDir dir;
+    std::unique_ptr<fakes::FakeFirestore> cloud;
     QString storeFile;
     QString filesFolder;
     QString uid;
     std::unique_ptr<MirrorDevice> a;
     std::unique_ptr<MirrorDevice> b;
+};
+
+class TwoDevicesOnTheCloud : public TwoDevices {
+protected:
+    bool onCloud() const override { return true; }
 };
 
 } // namespace ravelin::test

@@ -73,7 +73,7 @@ TEST(SettingsTable, OnlyThePushedRowsNameAFieldForASingleSetting)
     EXPECT_EQ(pushedField(settingsTable(), "no_such_setting"), std::nullopt);
 }
 
-TEST_F(TwoDevices, EveryPushedSettingOfTheTableReachesTheOtherDevice)
+TEST_F(TwoDevicesOnTheCloud, EveryPushedSettingOfTheTableReachesTheOtherDevice)
 {
     b->mirror().startLiveSync();
     QList<const SettingRow*> pushed;
@@ -84,14 +84,19 @@ TEST_F(TwoDevices, EveryPushedSettingOfTheTableReachesTheOtherDevice)
     for (const SettingRow* row : pushed)
         storeAndPush(*a, *row, changedValue(*row));
     QStringList fields;
+    QStringList secretFields;
     for (const SettingRow* row : pushed) {
         SCOPED_TRACE(row->key.data());
         EXPECT_TRUE(processUntil([&] { return copyOf(*b, *row) == changedValue(*row); }));
         EXPECT_EQ(copyOf(*b, *row).typeId(), changedValue(*row).typeId());
-        fields << row->field;
+        (row->secret ? secretFields : fields) << row->field;
     }
     std::sort(fields.begin(), fields.end());
+    std::sort(secretFields.begin(), secretFields.end());
     EXPECT_EQ(document().keys(), fields);
+    EXPECT_EQ(document(secretsPath()).keys(), secretFields);
+    EXPECT_EQ(secretFields,
+        (QStringList{"anthropicApiKey", "oauthClientSecret", "pricesApiKey", "shopifyAccessToken"}));
     EXPECT_EQ(a->mirror().lastError(), std::nullopt);
     EXPECT_TRUE(a->mirror().lastPushAt().has_value());
 
@@ -105,7 +110,7 @@ TEST_F(TwoDevices, EveryPushedSettingOfTheTableReachesTheOtherDevice)
     }
 }
 
-TEST_F(TwoDevices, TheHoldersOfSharedSettingsPushAndShowWhatAnotherDeviceWrote)
+TEST_F(TwoDevicesOnTheCloud, TheHoldersOfSharedSettingsPushAndShowWhatAnotherDeviceWrote)
 {
     b->mirror().startLiveSync();
     await(a->container->notifier(configProvider).save("shpat_token", "kestrel.myshopify.com"));
@@ -204,7 +209,7 @@ TEST_F(TwoDevices, SettingsThatAreNotPushedWriteNothing)
     EXPECT_EQ(document().keys(), QStringList{"vatNumber"});
 }
 
-TEST_F(TwoDevices, ClearingATextOnOneDeviceKeepsItOnTheOthers)
+TEST_F(TwoDevicesOnTheCloud, ClearingATextOnOneDeviceKeepsItOnTheOthers)
 {
     b->mirror().startLiveSync();
     await(a->container->notifier(configProvider).saveAnthropicKey("sk-ant-key"));
@@ -218,7 +223,7 @@ TEST_F(TwoDevices, ClearingATextOnOneDeviceKeepsItOnTheOthers)
     ASSERT_TRUE(processUntil([&] { return b->container->read(vatNumberProvider) == "GB-marker"; }));
 
     const QVariantMap doc = document();
-    EXPECT_EQ(doc.value("anthropicApiKey"), QString());
+    EXPECT_EQ(document(secretsPath()).value("anthropicApiKey"), QString());
     EXPECT_TRUE(platform::isNullValue(doc.value("shopLocationId")));
     EXPECT_TRUE(doc.contains("shopLocationId"));
     EXPECT_EQ(secret(*b, "anthropic_api_key"), "sk-ant-key");
@@ -335,6 +340,7 @@ public:
     {
     }
     QString databaseId() const override { return own_->databaseId(); }
+    bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }
     QCoro::Task<platform::DocumentSnapshot> get(QString path) override { return own_->get(std::move(path)); }
     QCoro::Task<platform::QuerySnapshot> get(platform::Query query) override { return own_->get(std::move(query)); }
     QCoro::Task<> commit(platform::WriteBatch batch) override

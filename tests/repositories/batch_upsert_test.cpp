@@ -1,6 +1,10 @@
 #include "platform/document_store/local_document_store.h"
+#include "repositories/firestore_app_role_repository.h"
+#include "repositories/firestore_app_user_repository.h"
 #include "repositories/firestore_bank_repository.h"
+#include "repositories/firestore_local_records_repository.h"
 #include "repositories/firestore_reorder_threshold_repository.h"
+#include "repositories/firestore_store_config_repository.h"
 #include "repositories/firestore_supplier_repository.h"
 #include "support/wait.h"
 
@@ -81,18 +85,46 @@ TEST_F(BatchUpsertTest, ThresholdsLandUnderTheirVariantsInChunks)
     EXPECT_EQ(await(repository.getAll()).size(), 1001);
 }
 
-TEST_F(BatchUpsertTest, WritesWithoutAStoreIdAreRefused)
+TEST_F(BatchUpsertTest, EveryWriteWithoutAStoreIdIsRefused)
 {
-    QString message;
-    try {
-        await(FirestoreSupplierRepository(store, "").batchUpsert({supplier(1)}));
-    } catch (const Error& e) {
-        message = e.message();
+    const FirestoreSupplierRepository suppliers(store, "");
+    const FirestoreReorderThresholdRepository thresholds(store, "");
+    const FirestoreBankRepository bank(store, "");
+    const FirestoreAppUserRepository users(store, "");
+    const FirestoreAppRoleRepository roles(store, "");
+    const FirestoreLocalRecordsRepository records(store, "");
+    const FirestoreStoreConfigRepository configuration(store, "");
+    const QList<QPair<QString, QVariantMap>> loans{{"n1", {}}};
+    const auto created = [&]() -> QCoro::Task<> { co_await records.createMissing("loans", loans); };
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<>()> write;
+    } rows[] = {
+        {"suppliers", [&] { return suppliers.batchUpsert({supplier(1)}); }},
+        {"thresholds", [&] { return thresholds.batchUpsert({}); }},
+        {"HMRC settings", [&] { return bank.saveHmrcConfig({}); }},
+        {"staff user saved", [&] { return users.save({.id = "u1"}); }},
+        {"staff user deleted", [&] { return users.remove("u1"); }},
+        {"PIN digest", [&] { return users.updatePinHash("u1", "x"); }},
+        {"role saved", [&] { return roles.save({.id = "r1"}); }},
+        {"role deleted", [&] { return roles.remove("r1"); }},
+        {"default roles", [&] { return roles.ensureDefaultRoles(); }},
+        {"local records", created},
+        {"configuration", [&] { return configuration.merge({}); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString message;
+        try {
+            await(row.write());
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, "No store is connected: set the online store in Settings before saving.");
     }
-    EXPECT_EQ(message, "No store is connected: set the online store in Settings before saving.");
-    EXPECT_THROW(await(FirestoreReorderThresholdRepository(store, "").batchUpsert({})), Error);
-    EXPECT_THROW(await(FirestoreBankRepository(store, "").saveHmrcConfig({})), Error);
-    EXPECT_FALSE(await(store->get("stores/unconfigured-store/suppliers/sup-0001")).exists);
+    for (const char* collection : {"suppliers", "app_users", "app_roles", "loans"})
+        EXPECT_TRUE(await(store->get(platform::Query(QString("stores/unconfigured-store/") + collection))).documents.isEmpty())
+            << collection;
 }
 
 } // namespace

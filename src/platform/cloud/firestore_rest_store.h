@@ -60,6 +60,7 @@ public:
     ~FirestoreRestStore() override;
 
     QString databaseId() const override;
+    bool isThisComputersOwn() const override { return false; }
     QCoro::Task<DocumentSnapshot> get(QString documentPath) override;
     QCoro::Task<QuerySnapshot> get(Query query) override;
     QCoro::Task<> commit(WriteBatch batch) override;

@@ -106,6 +106,9 @@ public:
 
     // The named database this store addresses (the embedded store has only one).
     virtual QString databaseId() const = 0;
+    // Whether the store is this computer's own (the embedded store), so that nothing
+    // written to it reaches another installation.
+    virtual bool isThisComputersOwn() const = 0;
 
     virtual QCoro::Task<DocumentSnapshot> get(QString documentPath) = 0;
     virtual QCoro::Task<QuerySnapshot> get(Query query) = 0;

@@ -61,6 +61,7 @@ public:
     QCoro::Task<> ready();
 
     QString databaseId() const override;
+    bool isThisComputersOwn() const override { return true; }
     QCoro::Task<DocumentSnapshot> get(QString documentPath) override;
     QCoro::Task<QuerySnapshot> get(Query query) override;
     QCoro::Task<> commit(WriteBatch batch) override;

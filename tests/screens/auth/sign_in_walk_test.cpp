@@ -49,7 +49,7 @@ struct Device {
         for (const QStringView name : platform::kStartupBoxes)
             await(boxes.open(name.toString()));
         container = std::make_unique<state::ProviderContainer>(app::platformOverrides(
-            {{}, &boxes, prefs, std::make_shared<platform::MemorySecureStore>(), {storeFile, filesFolder}}));
+            {{}, &boxes, prefs, secrets, {storeFile, filesFolder}}));
         window = std::make_unique<app::MainWindow>();
         window->show();
         root = std::make_unique<app::RavelinApp>(*container, *window, app::RavelinApp::Options{600'000});
@@ -67,6 +67,7 @@ struct Device {
     }
     QWidget* page() const { return root->currentPage(); }
     platform::DocumentStore& store() const { return *container->read(documentStoreProvider); }
+    std::shared_ptr<platform::MemorySecureStore> secrets = std::make_shared<platform::MemorySecureStore>();
     QString uid() const { return container->read(authServiceProvider)->currentUser()->uid; }
 
     std::shared_ptr<platform::Preferences> prefs;
@@ -144,8 +145,10 @@ TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJ
     EXPECT_EQ(till->page()->objectName(), "shellScreen");
     EXPECT_EQ(till->container->read(currentAppUserProvider)->name, "Ann Lee");
 
-    // A second account on another device joins with the code and lands as staff.
+    // A second account on another device joins with the code and lands as staff. The
+    // embedded store shares no secret, so that device holds the access token itself.
     auto second = device("till-2");
+    await(second->secrets->write("shopify_access_token", "shpat_walk"));
     registerAccount(*second, "till@kestrel.example", kTillPassword);
     test::button(second->page(), "Join organisation")->click();
     test::type(test::field(second->page(), "Invite code"), code.toLower());

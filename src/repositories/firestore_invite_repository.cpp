@@ -1,0 +1,47 @@
+#include "repositories/firestore_invite_repository.h"
+
+#include "platform/document_store/document_store.h"
+#include "platform/error.h"
+#include "utils/invite_code.h"
+
+namespace ravelin {
+
+// The coroutine holds the store, so a repository may go while its call is under way.
+namespace {
+QCoro::Task<std::optional<StoreInvite>> readInvite(std::shared_ptr<platform::DocumentStore> store, QString path)
+{
+    const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
+    if (!snapshot.exists)
+        co_return std::nullopt;
+    co_return StoreInvite::fromMap(snapshot.data);
+}
+} // namespace
+
+FirestoreInviteRepository::FirestoreInviteRepository(std::shared_ptr<platform::DocumentStore> store)
+    : store_(std::move(store))
+{
+}
+
+QString FirestoreInviteRepository::path(const QString& code)
+{
+    if (!isInviteCodeShape(code))
+        throw Error(QStringLiteral("\"%1\" is not an invite code.").arg(code));
+    return kCollection + u'/' + code;
+}
+
+QCoro::Task<std::optional<StoreInvite>> FirestoreInviteRepository::invite(QString code) const
+{
+    return readInvite(store_, path(code));
+}
+
+void FirestoreInviteRepository::save(platform::WriteBatch& batch, const QString& code, const StoreInvite& invite) const
+{
+    batch.set(path(code), invite.toMap());
+}
+
+void FirestoreInviteRepository::remove(platform::WriteBatch& batch, const QString& code) const
+{
+    batch.remove(path(code));
+}
+
+} // namespace ravelin
