@@ -1,21 +1,12 @@
 #include "repositories/firestore_invite_repository.h"
 
+#include "repositories/record_read.h"
+
 #include "platform/document_store/document_store.h"
 #include "platform/error.h"
 #include "utils/invite_code.h"
 
 namespace ravelin {
-
-// The coroutine holds the store, so a repository may go while its call is under way.
-namespace {
-QCoro::Task<std::optional<StoreInvite>> readInvite(std::shared_ptr<platform::DocumentStore> store, QString path)
-{
-    const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
-    if (!snapshot.exists)
-        co_return std::nullopt;
-    co_return StoreInvite::fromMap(snapshot.data);
-}
-} // namespace
 
 FirestoreInviteRepository::FirestoreInviteRepository(std::shared_ptr<platform::DocumentStore> store)
     : store_(std::move(store))
@@ -31,7 +22,7 @@ QString FirestoreInviteRepository::path(const QString& code)
 
 QCoro::Task<std::optional<StoreInvite>> FirestoreInviteRepository::invite(QString code) const
 {
-    return readInvite(store_, path(code));
+    return readRecord<StoreInvite>(store_, path(code));
 }
 
 void FirestoreInviteRepository::save(platform::WriteBatch& batch, const QString& code, const StoreInvite& invite) const

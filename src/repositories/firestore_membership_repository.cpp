@@ -1,20 +1,13 @@
 #include "repositories/firestore_membership_repository.h"
 
+#include "repositories/record_read.h"
+
 #include "platform/document_store/document_store.h"
 
 namespace ravelin {
 
 // The coroutines hold the store, so a repository may go while its call is under way.
 namespace {
-QCoro::Task<std::optional<StoreMembership>> readMembership(
-    std::shared_ptr<platform::DocumentStore> store, QString path)
-{
-    const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
-    if (!snapshot.exists)
-        co_return std::nullopt;
-    co_return StoreMembership::fromMap(snapshot.data);
-}
-
 QCoro::Task<> writeMembership(std::shared_ptr<platform::DocumentStore> store, QString path, QVariantMap data)
 {
     co_await store->set(std::move(path), std::move(data));
@@ -34,7 +27,7 @@ QString FirestoreMembershipRepository::path(const QString& uid) { return kCollec
 
 QCoro::Task<std::optional<StoreMembership>> FirestoreMembershipRepository::membership(QString uid) const
 {
-    return readMembership(store_, path(uid));
+    return readRecord<StoreMembership>(store_, path(uid));
 }
 
 QCoro::Task<> FirestoreMembershipRepository::save(QString uid, StoreMembership membership) const

@@ -1,5 +1,7 @@
 #include "repositories/firestore_store_config_repository.h"
 
+#include "repositories/record_read.h"
+
 #include "platform/document_store/document_path.h"
 #include "platform/document_store/field_value.h"
 
@@ -7,15 +9,6 @@ namespace ravelin {
 
 // The coroutines hold the store, so a repository may go while its call is under way.
 namespace {
-QCoro::Task<std::optional<StoreConfiguration>> readConfiguration(
-    std::shared_ptr<platform::DocumentStore> store, QString path)
-{
-    const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
-    if (!snapshot.exists)
-        co_return std::nullopt;
-    co_return StoreConfiguration::fromMap(snapshot.data);
-}
-
 QCoro::Task<> mergeConfiguration(
     std::shared_ptr<platform::DocumentStore> store, QString path, StoreConfiguration fields)
 {
@@ -46,7 +39,7 @@ QString FirestoreStoreConfigRepository::writablePath() const
 
 QCoro::Task<std::optional<StoreConfiguration>> FirestoreStoreConfigRepository::read() const
 {
-    return readConfiguration(storeHandle(), path());
+    return readRecord<StoreConfiguration>(storeHandle(), path());
 }
 
 QCoro::Task<> FirestoreStoreConfigRepository::merge(StoreConfiguration fields) const
