@@ -27,7 +27,7 @@ const T& held(const QVariant& v)
 // QIODevice for every item, which costs more than the encoding itself.
 class Writer {
 public:
-    Writer() : out_(256, Qt::Uninitialized) {}
+    Writer() : out_(256, Qt::Uninitialized), data_(out_.data()), capacity_(out_.size()) {}
 
     QByteArray bytes()
     {
@@ -97,38 +97,41 @@ public:
         }
     }
 
-    void text(const QString& s)
+    void text(QStringView s)
     {
+        // Most text is ASCII: copied in one pass, then written again as UTF-8 if a unit
+        // turns out not to be.
         const qsizetype n = s.size();
-        const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
-        qsizetype ascii = 0;
-        while (ascii < n && c[ascii] < 0x80)
-            ++ascii;
-        if (ascii < n) {
-            const QByteArray utf8 = s.toUtf8();
-            head(3, quint64(utf8.size()));
-            std::memcpy(grow(utf8.size()), utf8.constData(), size_t(utf8.size()));
-            return;
-        }
+        const qsizetype start = size_;
         head(3, quint64(n));
-        char* out = grow(n);
-        for (qsizetype i = 0; i < n; ++i)
+        // Not aliased, so that the compiler may copy many units at a time.
+        char* __restrict out = grow(n);
+        const char16_t* __restrict c = s.utf16();
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            seen |= c[i];
             out[i] = char(c[i]);
+        }
+        if (seen < 0x80)
+            return;
+        size_ = start;
+        const QByteArray utf8 = s.toUtf8();
+        head(3, quint64(utf8.size()));
+        std::memcpy(grow(utf8.size()), utf8.constData(), size_t(utf8.size()));
+    }
+
+    void textLists(const TextLists& lists)
+    {
+        head(5, quint64(lists.size()));
+        for (const auto& [key, texts] : lists) {
+            text(key);
+            head(4, quint64(texts.size()));
+            for (const QStringView t : texts)
+                text(t);
+        }
     }
 
 private:
-    // Room for n more bytes at the end.
-    char* grow(qsizetype n)
-    {
-        if (size_ + n > out_.size())
-            out_.resize(std::max(out_.size() * 2, size_ + n));
-        char* at = out_.data() + size_;
-        size_ += n;
-        return at;
-    }
-
-    void put(char c) { *grow(1) = c; }
-
     void head(int major, quint64 n)
     {
         const char type = char(major << 5);
@@ -148,6 +151,21 @@ private:
             bigEndian(n, 8);
         }
     }
+
+    // Room for n more bytes at the end.
+    char* grow(qsizetype n)
+    {
+        if (size_ + n > capacity_) {
+            out_.resize(std::max(capacity_ * 2, size_ + n));
+            data_ = out_.data();
+            capacity_ = out_.size();
+        }
+        char* at = data_ + size_;
+        size_ += n;
+        return at;
+    }
+
+    void put(char c) { *grow(1) = c; }
 
     void integer(qint64 i)
     {
@@ -173,6 +191,9 @@ private:
     }
 
     QByteArray out_;
+    // out_'s bytes, which only grow() reallocates.
+    char* data_;
+    qsizetype capacity_;
     qsizetype size_ = 0;
 };
 
@@ -338,8 +359,13 @@ QByteArray encode(const QVariantMap& data)
     return writer.bytes();
 }
 
+QByteArray encode(const TextLists& lists)
+{
+    Writer writer;
+    writer.textLists(lists);
+    return writer.bytes();
+}
 
 QVariantMap decode(const QByteArray& bytes) { return Reader(bytes).document(); }
-
 
 } // namespace ravelin::platform::DocumentCodec

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringView>
 #include <QVariantMap>
+
+#include <utility>
+#include <vector>
 
 namespace ravelin::platform {
 
@@ -12,6 +16,10 @@ namespace ravelin::platform {
 namespace DocumentCodec {
 
 QByteArray encode(const QVariantMap& data);
+// Keys, each with a list of texts, written as the document {key: [text, ...], ...}
+// would be, without building it. Keys must differ.
+using TextLists = std::vector<std::pair<QStringView, std::vector<QStringView>>>;
+QByteArray encode(const TextLists& lists);
 // Throws ravelin::Error when the bytes are not a document in this form.
 QVariantMap decode(const QByteArray& bytes);
 

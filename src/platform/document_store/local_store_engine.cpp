@@ -97,13 +97,19 @@ void checkSize(const QString& path, const QVariantMap& data, qsizetype encodedBy
 // The paths a commit changed, kept as the ids of each collection.
 QByteArray encodeChangedPaths(const QStringList& paths)
 {
-    QHash<QString, QVariantList> ids;
-    for (const QString& path : paths)
-        ids[DocumentPath::parentOf(path)].append(DocumentPath::idOf(path));
-    QVariantMap byCollection;
-    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
-        byCollection.insert(it.key(), it.value());
-    return DocumentCodec::encode(byCollection);
+    DocumentCodec::TextLists ids;
+    QHash<QStringView, size_t> byCollection;
+    for (const QString& path : paths) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QStringView collection = QStringView(path).left(slash);
+        auto it = byCollection.constFind(collection);
+        if (it == byCollection.cend()) {
+            it = byCollection.insert(collection, ids.size());
+            ids.emplace_back(collection, std::vector<QStringView>());
+        }
+        ids[*it].second.push_back(QStringView(path).mid(slash + 1));
+    }
+    return DocumentCodec::encode(ids);
 }
 
 QStringList changedPaths(const QByteArray& bytes)
@@ -422,6 +428,7 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
     batch.validate();
     open();
     struct Working {
+        QString path;
         // A document whose first write replaces or deletes it is not read first.
         bool read = false;
         std::optional<QVariantMap> before;
@@ -438,14 +445,19 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QVariant serverTime(now);
         bool withPending = false;
-        QHash<QString, Working> documents;
-        documents.reserve(batch.size());
-        QStringList order;
-        order.reserve(batch.size());
+        // The documents in the order the batch first touches them; each write's
+        // document by its index there.
+        std::vector<Working> documents;
+        documents.reserve(size_t(batch.size()));
+        std::vector<size_t> documentOf;
+        documentOf.reserve(size_t(batch.size()));
+        QHash<QStringView, size_t> indexOf;
+        indexOf.reserve(batch.size());
         for (const Write& w : batch.writes()) {
-            auto it = documents.find(w.path);
-            if (it == documents.end()) {
-                Working working;
+            auto found = indexOf.constFind(QStringView(w.path));
+            if (found == indexOf.cend()) {
+                found = indexOf.insert(QStringView(w.path), documents.size());
+                Working working{w.path};
                 if (w.kind != Write::Kind::Set && w.kind != Write::Kind::Delete) {
                     working.read = true;
                     working.before =
@@ -453,33 +465,35 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
                     working.after = working.before;
                     working.pending = working.before;
                 }
-                it = documents.insert(w.path, std::move(working));
-                order.append(w.path);
+                documents.push_back(std::move(working));
             }
-            if (applyWrite(w, it->after, serverTime)) {
-                it->serverTime = true;
+            documentOf.push_back(*found);
+            Working& d = documents[*found];
+            if (applyWrite(w, d.after, serverTime)) {
+                d.serverTime = true;
                 withPending = true;
             }
         }
         if (withPending) {
-            for (const Write& w : batch.writes()) {
-                Working& d = documents[w.path];
+            for (qsizetype i = 0; i < batch.size(); ++i) {
+                Working& d = documents[documentOf[size_t(i)]];
                 if (d.serverTime)
-                    applyWrite(w, d.pending, QVariant());
+                    applyWrite(batch.writes()[i], d.pending, QVariant());
             }
         }
 
         QStringList changed;
-        for (const QString& path : order) {
-            const Working& d = documents[path];
+        changed.reserve(qsizetype(documents.size()));
+        outcome.committed.reserve(documents.size());
+        for (const Working& d : documents) {
             // A write that leaves the document as it was changes nothing anyone can see.
             if (d.read && d.before.has_value() == d.after.has_value() && (!d.before || sameData(*d.before, *d.after)))
                 continue;
-            writeDocument(path, d.after);
-            changed.append(path);
-            outcome.committed.push_back({path, d.after});
+            writeDocument(d.path, d.after);
+            changed.append(d.path);
+            outcome.committed.push_back({d.path, d.after});
             if (withPending)
-                outcome.pending.push_back({path, d.serverTime ? d.pending : d.after});
+                outcome.pending.push_back({d.path, d.serverTime ? d.pending : d.after});
         }
         if (!changed.isEmpty()) {
             const qint64 nowMs = now.toMSecsSinceEpoch();
