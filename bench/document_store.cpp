@@ -2,8 +2,8 @@
 // - 10,000 documents committed in chunks of 500, each commit awaited in turn, against
 //   raw SQLite upserts of the same encoded rows in the same 500-row transactions (and,
 //   for scale, the same upserts encoding each row);
-// - the longest pause of the event loop while that runs with a listener on the
-//   collection;
+// - the longest pause of the event loop with a listener on a collection of 40,000
+//   documents while they change: in commits of 500, and one document at a time;
 // - listener latency: own instance, another instance in this process, another
 //   process on the same file.
 // Run with no arguments. "--writer <file>" is the other process of the last figure.
@@ -35,7 +35,8 @@ namespace {
 
 constexpr int kDocuments = 10000;
 constexpr int kChunk = WriteBatch::kMaxWrites;
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 10;
+constexpr int kListened = 40000;
 
 // Runs the event loop, sleeping while there is nothing to do, as the UI thread does.
 void processUntil(const std::function<bool()>& done)
@@ -144,30 +145,84 @@ double storeMs(const QString& file, const std::vector<QVariantMap>& documents)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The longest stretch the event loop spent away while the batches ran with a
-// listener on the whole collection.
-double longestPauseMs(const QString& file, const std::vector<QVariantMap>& documents)
+// Every `step`th document of [first, last), its quantity set to `change`, committed
+// 500 at a time.
+QCoro::Task<> commitRange(LocalDocumentStore& store, int first, int last, int step, int change)
+{
+    for (int start = first; start < last; start += kChunk * step) {
+        WriteBatch batch;
+        for (int i = start; i < std::min(last, start + kChunk * step); i += step) {
+            QVariantMap data = documentData(i);
+            data.insert(u"quantity"_s, qint64(change));
+            batch.set(u"stores/s1/products/"_s + idOf(i), data);
+        }
+        co_await store.commit(std::move(batch));
+    }
+}
+
+// Measures the longest stretch the event loop spends away between its ticks.
+class PauseMeter {
+public:
+    PauseMeter()
+    {
+        ticker_.setInterval(0);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, sinceTick_.nsecsElapsed());
+            sinceTick_.restart();
+        });
+    }
+    void start()
+    {
+        longest_ = 0;
+        sinceTick_.start();
+        ticker_.start();
+    }
+    double stopMs()
+    {
+        ticker_.stop();
+        return double(longest_) / 1e6;
+    }
+
+private:
+    QTimer ticker_;
+    QElapsedTimer sinceTick_;
+    qint64 longest_ = 0;
+};
+
+struct Pauses {
+    double bulk;
+    double single;
+};
+
+// The longest pause of the event loop with a listener on a collection of 40,000
+// documents: while 10,000 of them change in commits of 500, then while 200 change one
+// commit at a time.
+Pauses longestPauses(const QString& file)
 {
     LocalDocumentStore store(file);
     run(store.ready());
+    run(commitRange(store, 0, kListened, 1, 0));
+    int snapshots = 0;
     qsizetype seen = 0;
     ListenerRegistration listener = store.listen(
-        Query(u"stores/s1/products"_s), [&](const QuerySnapshot& s) { seen = s.documents.size(); },
+        Query(u"stores/s1/products"_s),
+        [&](const QuerySnapshot& s) {
+            ++snapshots;
+            seen = s.documents.size();
+        },
         [](const QString& message) { std::fprintf(stderr, "listener failed: %s\n", qPrintable(message)); });
-    processUntil([&] { return seen == 0; });
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-    ticker.start();
-    run(commitBatches(store, documents));
-    processUntil([&] { return seen == kDocuments; });
-    return double(longest) / 1e6;
+    processUntil([&] { return snapshots == 1; });
+    if (seen != kListened)
+        std::fprintf(stderr, "the listener saw %lld documents\n", qlonglong(seen));
+    PauseMeter meter;
+    meter.start();
+    run(commitRange(store, 0, kListened, kListened / kDocuments, 1));
+    const double bulk = meter.stopMs();
+    meter.start();
+    for (int i = 0; i < 200; ++i)
+        run(commitRange(store, i * (kListened / 200), i * (kListened / 200) + 1, 1, 2));
+    const double single = meter.stopMs();
+    return {bulk, single};
 }
 
 struct Latency {
@@ -299,8 +354,10 @@ int main(int argc, char** argv)
     std::printf("  the same, encoding each row:             %8.1f ms\n", median(rawEncoding));
     std::printf("  LocalDocumentStore:                      %8.1f ms\n", storeMedian);
     std::printf("  ratio store / raw:                       %8.2f (goal: at most 2)\n", storeMedian / rawMedian);
-    std::printf("  longest event-loop pause with a listener on the collection: %.1f ms\n",
-                longestPauseMs(folder.filePath(u"pause.sqlite"_s), documents));
+    const Pauses pauses = longestPauses(folder.filePath(u"pause.sqlite"_s));
+    std::printf("longest event-loop pause, a listener on %d documents (goal: at most 16 ms)\n", kListened);
+    std::printf("  while 10,000 change in commits of 500:  %8.1f ms\n", pauses.bulk);
+    std::printf("  while 200 change one commit at a time:  %8.1f ms\n", pauses.single);
 
     const Latency own = ownLatency(folder.filePath(u"own.sqlite"_s));
     const Latency instance = otherInstanceLatency(folder.filePath(u"instances.sqlite"_s));

@@ -28,47 +28,123 @@ std::optional<DocumentSnapshot> DocumentView::takeSnapshot()
                             SnapshotMetadata{pending_, false}};
 }
 
+struct QueryView::Change {
+    DocumentChange::Type type;
+    EntryPtr old;
+    EntryPtr now;
+    // Where old stands among the documents last shown, and how many of those come
+    // before now.
+    size_t oldPosition = 0;
+    size_t nowPosition = 0;
+    int oldIndex = -1;
+    int newIndex = -1;
+};
+
+namespace {
+
+DocumentSnapshot entryOf(const QString& path, QString id, const QVariantMap& data, bool pending)
+{
+    return DocumentSnapshot{path, std::move(id), true, data, SnapshotMetadata{pending, false}};
+}
+
+// How many of a row of slots are present before a given one, while slots come and go
+// (a Fenwick tree).
+class PresenceCount {
+public:
+    // Built with the given slots present, in linear time.
+    PresenceCount(size_t size, const std::vector<size_t>& present) : tree_(size + 1, 0)
+    {
+        for (const size_t s : present)
+            tree_[s + 1] = 1;
+        for (size_t i = 1; i < tree_.size(); ++i) {
+            const size_t parent = i + lowestBit(i);
+            if (parent < tree_.size())
+                tree_[parent] += tree_[i];
+        }
+    }
+    void add(size_t slot, int delta)
+    {
+        for (size_t i = slot + 1; i < tree_.size(); i += lowestBit(i))
+            tree_[i] += delta;
+    }
+    int before(size_t slot) const
+    {
+        int n = 0;
+        for (size_t i = slot; i > 0; i -= lowestBit(i))
+            n += tree_[i];
+        return n;
+    }
+
+private:
+    static size_t lowestBit(size_t i) { return i & (~i + 1); }
+
+    std::vector<int> tree_;
+};
+
+int rank(DocumentChange::Type type)
+{
+    switch (type) {
+    case DocumentChange::Type::Removed:
+        return 0;
+    case DocumentChange::Type::Added:
+        return 1;
+    case DocumentChange::Type::Modified:
+        return 2;
+    }
+    return 3;
+}
+
+} // namespace
+
 bool QueryView::before(const EntryPtr& a, const EntryPtr& b) const
 {
     return matcher_.compare(a->id, a->data, b->id, b->data) < 0;
 }
 
-std::vector<QueryView::EntryPtr>::iterator QueryView::positionOf(std::vector<EntryPtr>& entries,
-                                                                 const EntryPtr& entry) const
+size_t QueryView::windowSize() const
 {
-    return std::lower_bound(entries.begin(), entries.end(), entry,
-                            [this](const EntryPtr& a, const EntryPtr& b) { return before(a, b); });
+    const std::optional<int> limit = matcher_.query().limitCount();
+    return limit ? std::min(sorted_.size(), size_t(std::max(*limit, 0))) : sorted_.size();
 }
 
-void QueryView::insert(EntryPtr entry)
+// How many entries come before this one: the position of the entry itself, or of the
+// one in its place (the same document in the same order).
+size_t QueryView::positionOf(const std::vector<EntryPtr>& entries, const EntryPtr& entry) const
 {
-    byId_.insert(entry->id, entry);
-    sorted_.insert(positionOf(sorted_, entry), std::move(entry));
-}
-
-void QueryView::erase(const QString& id)
-{
-    const EntryPtr old = byId_.take(id);
-    if (!old)
-        return;
-    const auto it = positionOf(sorted_, old);
-    if (it != sorted_.end() && *it == old)
-        sorted_.erase(it);
+    return size_t(std::lower_bound(entries.begin(), entries.end(), entry,
+                                   [this](const EntryPtr& a, const EntryPtr& b) { return before(a, b); })
+                  - entries.begin());
 }
 
 void QueryView::reset(const std::vector<StoredDocument>& matches)
 {
-    for (auto it = byId_.cbegin(); it != byId_.cend(); ++it)
-        dirty_.insert(it.key());
-    sorted_.clear();
-    byId_.clear();
-    sorted_.reserve(matches.size());
-    for (const StoredDocument& d : matches) {
-        auto entry = std::make_shared<const Entry>(Entry{DocumentPath::idOf(d.path), d.path, *d.data, false});
-        dirty_.insert(entry->id);
-        byId_.insert(entry->id, entry);
-        sorted_.push_back(std::move(entry));
+    if (!deliveredOnce_) {
+        sorted_.clear();
+        byId_.clear();
+        changed_.clear();
+        sorted_.reserve(matches.size());
+        for (const StoredDocument& d : matches) {
+            auto entry = std::make_shared<const DocumentSnapshot>(
+                entryOf(d.path, DocumentPath::idOf(d.path), *d.data, false));
+            byId_.insert(entry->id, entry);
+            sorted_.push_back(std::move(entry));
+        }
+        return;
     }
+    // Against what was shown, the fresh read changes each document that differs.
+    QSet<QString> kept;
+    kept.reserve(qsizetype(matches.size()));
+    for (const StoredDocument& d : matches)
+        kept.insert(DocumentPath::idOf(d.path));
+    std::vector<QString> gone;
+    for (auto it = byId_.cbegin(); it != byId_.cend(); ++it) {
+        if (!kept.contains(it.key()))
+            gone.push_back((*it)->path);
+    }
+    for (const QString& path : gone)
+        apply(StoredDocument{path, std::nullopt}, false);
+    for (const StoredDocument& d : matches)
+        apply(d, false);
 }
 
 void QueryView::apply(const StoredDocument& document, bool pending)
@@ -79,142 +155,197 @@ void QueryView::apply(const StoredDocument& document, bool pending)
     if (had && document.data && sameData((*found)->data, *document.data)) {
         // The same data keeps its place; only whether it is pending may change, which
         // alone is never delivered.
-        if ((*found)->pending != pending) {
-            const auto it = positionOf(sorted_, *found);
-            auto entry = std::make_shared<const Entry>(Entry{id, document.path, (*found)->data, pending});
-            *it = entry;
+        if ((*found)->metadata.hasPendingWrites != pending) {
+            auto entry = std::make_shared<const DocumentSnapshot>(entryOf(document.path, id, (*found)->data, pending));
+            if (!changed_.contains(id))
+                sorted_[positionOf(sorted_, *found)] = entry;
             byId_.insert(id, std::move(entry));
         }
         return;
     }
-    erase(id);
     const bool matches = document.data && matcher_.matches(id, *document.data);
+    if (!had && !matches)
+        return;
+    if (!changed_.contains(id))
+        changed_.insert(id, had ? *found : EntryPtr());
     if (matches)
-        insert(std::make_shared<const Entry>(Entry{id, document.path, *document.data, pending}));
-    if (had || matches) {
-        dirty_.insert(id);
-        pendingCause_ = pendingCause_ || pending;
+        byId_.insert(id, std::make_shared<const DocumentSnapshot>(entryOf(document.path, id, *document.data, pending)));
+    else
+        byId_.remove(id);
+    pendingCause_ = pendingCause_ || pending;
+}
+
+// Puts the changed documents in their places in sorted_, in one pass.
+void QueryView::settle()
+{
+    if (changed_.isEmpty())
+        return;
+    // Each new entry goes before the entry at its position, found in sorted_ as it
+    // stands: the entries it drops keep the others' order.
+    std::vector<size_t> dropped;
+    std::vector<std::pair<size_t, EntryPtr>> added;
+    for (auto it = changed_.cbegin(); it != changed_.cend(); ++it) {
+        if (*it)
+            dropped.push_back(positionOf(sorted_, *it));
+        if (EntryPtr now = byId_.value(it.key())) {
+            const size_t position = positionOf(sorted_, now);
+            added.emplace_back(position, std::move(now));
+        }
+    }
+    std::sort(dropped.begin(), dropped.end());
+    std::sort(added.begin(), added.end(), [this](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : before(a.second, b.second);
+    });
+    std::vector<EntryPtr> merged;
+    merged.reserve(sorted_.size() - dropped.size() + added.size());
+    auto drop = dropped.cbegin();
+    auto add = added.begin();
+    for (size_t i = 0; i <= sorted_.size(); ++i) {
+        for (; add != added.end() && add->first == i; ++add)
+            merged.push_back(std::move(add->second));
+        if (i == sorted_.size())
+            break;
+        if (drop != dropped.cend() && *drop == i)
+            ++drop;
+        else
+            merged.push_back(std::move(sorted_[i]));
+    }
+    sorted_ = std::move(merged);
+    changed_.clear();
+}
+
+// Orders the changes as the cloud lists them (removals, then additions, then
+// modifications, each in the query's order) and gives each its indexes: those of the
+// changes applied one by one to the documents last shown, `shown` of them. Every
+// document shown and every new entry has a slot in their merged order; an index is
+// the number of slots present before the change's own.
+void QueryView::countIndexes(std::vector<Change>& changes, size_t shown) const
+{
+    std::sort(changes.begin(), changes.end(), [&](const Change& a, const Change& b) {
+        if (a.type != b.type)
+            return rank(a.type) < rank(b.type);
+        return before(a.now ? a.now : a.old, b.now ? b.now : b.old);
+    });
+    std::vector<size_t> withNow;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].now)
+            withNow.push_back(i);
+    }
+    std::sort(withNow.begin(), withNow.end(),
+              [&](size_t a, size_t b) { return before(changes[a].now, changes[b].now); });
+    // In the query's order, so their positions never fall.
+    std::vector<size_t> nowPositions;
+    std::vector<size_t> nowSlot(changes.size());
+    for (size_t i = 0; i < withNow.size(); ++i) {
+        nowPositions.push_back(changes[withNow[i]].nowPosition);
+        nowSlot[withNow[i]] = changes[withNow[i]].nowPosition + i;
+    }
+    const auto shownSlot = [&](size_t position) {
+        return position
+               + size_t(std::upper_bound(nowPositions.begin(), nowPositions.end(), position) - nowPositions.begin());
+    };
+    std::vector<size_t> present;
+    present.reserve(shown);
+    auto nowBefore = nowPositions.cbegin();
+    for (size_t i = 0; i < shown; ++i) {
+        while (nowBefore != nowPositions.cend() && *nowBefore <= i)
+            ++nowBefore;
+        present.push_back(i + size_t(nowBefore - nowPositions.cbegin()));
+    }
+    PresenceCount count(shown + withNow.size(), present);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        Change& c = changes[i];
+        if (c.old) {
+            const size_t slot = shownSlot(c.oldPosition);
+            c.oldIndex = count.before(slot);
+            count.add(slot, -1);
+        }
+        if (c.now) {
+            count.add(nowSlot[i], 1);
+            c.newIndex = count.before(nowSlot[i]);
+        }
     }
 }
 
-std::vector<QueryView::EntryPtr> QueryView::window() const
+std::vector<QueryView::Change> QueryView::changesSinceDelivery()
 {
+    std::vector<Change> changes;
+    const auto classify = [&](const EntryPtr& old, const EntryPtr& now) {
+        if (old && !now)
+            changes.push_back({DocumentChange::Type::Removed, old, nullptr});
+        else if (!old && now)
+            changes.push_back({DocumentChange::Type::Added, nullptr, now});
+        else if (old && now && old != now && !sameData(old->data, now->data))
+            changes.push_back({DocumentChange::Type::Modified, old, now});
+    };
+    const auto place = [&](const std::vector<EntryPtr>& shown) {
+        for (Change& c : changes) {
+            if (c.old)
+                c.oldPosition = positionOf(shown, c.old);
+            if (c.now)
+                c.nowPosition = positionOf(shown, c.now);
+        }
+        countIndexes(changes, shown.size());
+    };
     const std::optional<int> limit = matcher_.query().limitCount();
-    if (!limit || size_t(*limit) >= sorted_.size())
-        return sorted_;
-    return std::vector<EntryPtr>(sorted_.begin(), sorted_.begin() + *limit);
+    if (!limit) {
+        // sorted_ is what was shown until it settles.
+        for (auto it = changed_.cbegin(); it != changed_.cend(); ++it)
+            classify(*it, byId_.value(it.key()));
+        place(sorted_);
+        settle();
+        return changes;
+    }
+    // With a limit, documents also move in and out of the window.
+    const auto window = [&] { return sorted_.begin() + qsizetype(windowSize()); };
+    const std::vector<EntryPtr> shown(sorted_.begin(), window());
+    settle();
+    QHash<QString, EntryPtr> shownById;
+    for (const EntryPtr& e : shown)
+        shownById.insert(e->id, e);
+    QHash<QString, EntryPtr> currentById;
+    for (auto it = sorted_.begin(); it != window(); ++it)
+        currentById.insert((*it)->id, *it);
+    for (auto it = shownById.cbegin(); it != shownById.cend(); ++it)
+        classify(*it, currentById.value(it.key()));
+    for (auto it = currentById.cbegin(); it != currentById.cend(); ++it) {
+        if (!shownById.contains(it.key()))
+            classify(nullptr, *it);
+    }
+    place(shown);
+    return changes;
 }
 
 std::optional<QuerySnapshot> QueryView::takeSnapshot()
 {
-    if (deliveredOnce_ && dirty_.isEmpty())
+    if (deliveredOnce_ && changed_.isEmpty())
         return std::nullopt;
-    const std::vector<EntryPtr> current = window();
-    const bool limited = matcher_.query().limitCount().has_value();
-
     QuerySnapshot snapshot;
     if (!deliveredOnce_) {
-        for (int i = 0; i < int(current.size()); ++i) {
-            const EntryPtr& e = current[size_t(i)];
-            snapshot.changes.append(DocumentChange{
-                DocumentChange::Type::Added,
-                DocumentSnapshot{e->path, e->id, true, e->data, SnapshotMetadata{e->pending, false}}, -1, i});
-        }
+        settle();
+        const size_t shown = windowSize();
+        snapshot.changes.reserve(qsizetype(shown));
+        for (size_t i = 0; i < shown; ++i)
+            snapshot.changes.append(DocumentChange{DocumentChange::Type::Added, *sorted_[i], -1, int(i)});
     } else {
-        // Only documents changed since the last snapshot, and, with a limit, those
-        // moved in or out of its window, can differ from it.
-        QSet<QString> candidates = dirty_;
-        QHash<QString, EntryPtr> currentById;
-        if (limited) {
-            for (const EntryPtr& e : delivered_)
-                candidates.insert(e->id);
-            for (const EntryPtr& e : current) {
-                candidates.insert(e->id);
-                currentById.insert(e->id, e);
-            }
-        }
-        struct Change {
-            DocumentChange::Type type;
-            EntryPtr old;
-            EntryPtr now;
-        };
-        std::vector<Change> changes;
-        for (const QString& id : std::as_const(candidates)) {
-            const EntryPtr old = deliveredById_.value(id);
-            const EntryPtr now = limited ? currentById.value(id) : byId_.value(id);
-            if (old && !now)
-                changes.push_back({DocumentChange::Type::Removed, old, nullptr});
-            else if (!old && now)
-                changes.push_back({DocumentChange::Type::Added, nullptr, now});
-            else if (old && now && old != now && !sameData(old->data, now->data))
-                changes.push_back({DocumentChange::Type::Modified, old, now});
-        }
-        // As the cloud lists them: removals, then additions, then modifications, each
-        // in the query's order; the indexes follow the changes applied one by one.
-        const auto rank = [](DocumentChange::Type type) {
-            switch (type) {
-            case DocumentChange::Type::Removed:
-                return 0;
-            case DocumentChange::Type::Added:
-                return 1;
-            case DocumentChange::Type::Modified:
-                return 2;
-            }
-            return 3;
-        };
-        std::sort(changes.begin(), changes.end(), [&](const Change& a, const Change& b) {
-            if (a.type != b.type)
-                return rank(a.type) < rank(b.type);
-            return before(a.now ? a.now : a.old, b.now ? b.now : b.old);
-        });
-        std::vector<EntryPtr> tracker = delivered_;
-        for (const Change& c : changes) {
-            int oldIndex = -1;
-            int newIndex = -1;
-            if (c.old) {
-                const auto it = positionOf(tracker, c.old);
-                oldIndex = int(it - tracker.begin());
-                tracker.erase(it);
-            }
-            if (c.now) {
-                const auto it = tracker.insert(positionOf(tracker, c.now), c.now);
-                newIndex = int(it - tracker.begin());
-            }
-            const EntryPtr& shown = c.now ? c.now : c.old;
-            snapshot.changes.append(DocumentChange{
-                c.type, DocumentSnapshot{shown->path, shown->id, true, shown->data, SnapshotMetadata{shown->pending, false}},
-                oldIndex, newIndex});
-        }
+        const std::vector<Change> changes = changesSinceDelivery();
+        snapshot.changes.reserve(qsizetype(changes.size()));
+        for (const Change& c : changes)
+            snapshot.changes.append(DocumentChange{c.type, c.now ? *c.now : *c.old, c.oldIndex, c.newIndex});
     }
-
     const bool deliver = !deliveredOnce_ || !snapshot.changes.isEmpty();
-    if (deliver) {
-        bool hasPendingWrites = pendingCause_;
-        snapshot.documents.reserve(qsizetype(current.size()));
-        for (const EntryPtr& e : current) {
-            snapshot.documents.append(DocumentSnapshot{e->path, e->id, true, e->data, SnapshotMetadata{e->pending, false}});
-            hasPendingWrites = hasPendingWrites || e->pending;
-        }
-        snapshot.metadata = SnapshotMetadata{hasPendingWrites, false};
-    }
-    if (limited || !deliveredOnce_) {
-        deliveredById_.clear();
-        for (const EntryPtr& e : current)
-            deliveredById_.insert(e->id, e);
-    } else {
-        for (const DocumentChange& c : std::as_const(snapshot.changes)) {
-            if (c.type == DocumentChange::Type::Removed)
-                deliveredById_.remove(c.document.id);
-            else
-                deliveredById_.insert(c.document.id, byId_.value(c.document.id));
-        }
-    }
     deliveredOnce_ = true;
-    delivered_ = current;
-    dirty_.clear();
-    pendingCause_ = false;
+    const bool pendingCause = std::exchange(pendingCause_, false);
     if (!deliver)
         return std::nullopt;
+    const size_t shown = windowSize();
+    bool hasPendingWrites = pendingCause;
+    snapshot.documents.reserve(qsizetype(shown));
+    for (size_t i = 0; i < shown; ++i) {
+        snapshot.documents.append(*sorted_[i]);
+        hasPendingWrites = hasPendingWrites || sorted_[i]->metadata.hasPendingWrites;
+    }
+    snapshot.metadata = SnapshotMetadata{hasPendingWrites, false};
     return snapshot;
 }
 

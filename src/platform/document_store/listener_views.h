@@ -41,6 +41,9 @@ private:
 // What one query listener shows: every matching document of its collection in the
 // query's order (the limit is applied when a snapshot is taken, so that a document
 // leaving the window lets the next one in), kept up to date document by document.
+// Changes are gathered and put in order when a snapshot is taken, and each document
+// is one shared snapshot from the change that made it until the next, so a snapshot
+// costs the documents that changed, not every document held.
 class QueryView {
 public:
     explicit QueryView(const Query& query) : matcher_(query) {}
@@ -56,28 +59,28 @@ public:
     std::optional<QuerySnapshot> takeSnapshot();
 
 private:
-    struct Entry {
-        QString id;
-        QString path;
-        QVariantMap data;
-        bool pending = false;
-    };
-    using EntryPtr = std::shared_ptr<const Entry>;
+    using EntryPtr = std::shared_ptr<const DocumentSnapshot>;
+    struct Change;
 
     bool before(const EntryPtr& a, const EntryPtr& b) const;
-    std::vector<EntryPtr>::iterator positionOf(std::vector<EntryPtr>& entries, const EntryPtr& entry) const;
-    void insert(EntryPtr entry);
-    void erase(const QString& id);
-    std::vector<EntryPtr> window() const;
+    size_t windowSize() const;
+    size_t positionOf(const std::vector<EntryPtr>& entries, const EntryPtr& entry) const;
+    std::vector<Change> changesSinceDelivery();
+    void settle();
+    void countIndexes(std::vector<Change>& changes, size_t shown) const;
 
     QueryMatcher matcher_;
+    // Every match in the query's order as of the last snapshot taken; an entry whose
+    // pending state alone changed since is replaced where it stands.
     std::vector<EntryPtr> sorted_;
+    // Every match now.
     QHash<QString, EntryPtr> byId_;
-    QSet<QString> dirty_;
+    // The documents whose data changed since the last snapshot taken, each with its
+    // entry in sorted_ (null when it has none). Every other match is in sorted_ as it
+    // is in byId_.
+    QHash<QString, EntryPtr> changed_;
     bool pendingCause_ = false;
     bool deliveredOnce_ = false;
-    std::vector<EntryPtr> delivered_;
-    QHash<QString, EntryPtr> deliveredById_;
 };
 
 // One listener of a store: the view of its document or query and the callbacks that
