@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -160,38 +161,59 @@ QCoro::Task<> commitRange(LocalDocumentStore& store, int first, int last, int st
     }
 }
 
-// Measures the longest stretch the event loop spends away between its ticks.
+// The CPU time this thread has used, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The longest stretch the event loop spends away between its ticks: in wall time, and
+// in the CPU time the thread used in it, which a busy machine does not lengthen.
 class PauseMeter {
 public:
+    struct Longest {
+        double wallMs;
+        double cpuMs;
+    };
+
     PauseMeter()
     {
         ticker_.setInterval(0);
         QObject::connect(&ticker_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, sinceTick_.nsecsElapsed());
+            const qint64 cpu = threadCpuNs();
+            longestWall_ = std::max(longestWall_, sinceTick_.nsecsElapsed());
+            longestCpu_ = std::max(longestCpu_, cpu - cpuAtTick_);
             sinceTick_.restart();
+            cpuAtTick_ = cpu;
         });
     }
     void start()
     {
-        longest_ = 0;
+        longestWall_ = 0;
+        longestCpu_ = 0;
         sinceTick_.start();
+        cpuAtTick_ = threadCpuNs();
         ticker_.start();
     }
-    double stopMs()
+    Longest stop()
     {
         ticker_.stop();
-        return double(longest_) / 1e6;
+        return {double(longestWall_) / 1e6, double(longestCpu_) / 1e6};
     }
 
 private:
     QTimer ticker_;
     QElapsedTimer sinceTick_;
-    qint64 longest_ = 0;
+    qint64 cpuAtTick_ = 0;
+    qint64 longestWall_ = 0;
+    qint64 longestCpu_ = 0;
 };
 
 struct Pauses {
-    double bulk;
-    double single;
+    PauseMeter::Longest bulk;
+    PauseMeter::Longest single;
 };
 
 // The longest pause of the event loop with a listener on a collection of 40,000
@@ -217,11 +239,11 @@ Pauses longestPauses(const QString& file)
     PauseMeter meter;
     meter.start();
     run(commitRange(store, 0, kListened, kListened / kDocuments, 1));
-    const double bulk = meter.stopMs();
+    const PauseMeter::Longest bulk = meter.stop();
     meter.start();
     for (int i = 0; i < 200; ++i)
         run(commitRange(store, i * (kListened / 200), i * (kListened / 200) + 1, 1, 2));
-    const double single = meter.stopMs();
+    const PauseMeter::Longest single = meter.stop();
     return {bulk, single};
 }
 
@@ -355,9 +377,11 @@ int main(int argc, char** argv)
     std::printf("  LocalDocumentStore:                      %8.1f ms\n", storeMedian);
     std::printf("  ratio store / raw:                       %8.2f (goal: at most 2)\n", storeMedian / rawMedian);
     const Pauses pauses = longestPauses(folder.filePath(u"pause.sqlite"_s));
-    std::printf("longest event-loop pause, a listener on %d documents (goal: at most 16 ms)\n", kListened);
-    std::printf("  while 10,000 change in commits of 500:  %8.1f ms\n", pauses.bulk);
-    std::printf("  while 200 change one commit at a time:  %8.1f ms\n", pauses.single);
+    std::printf("longest event-loop pause, a listener on %d documents, wall / UI-thread CPU (goal: at most 16 ms)\n",
+                kListened);
+    std::printf("  while 10,000 change in commits of 500:  %8.1f / %6.1f ms\n", pauses.bulk.wallMs, pauses.bulk.cpuMs);
+    std::printf("  while 200 change one commit at a time:  %8.1f / %6.1f ms\n", pauses.single.wallMs,
+                pauses.single.cpuMs);
 
     const Latency own = ownLatency(folder.filePath(u"own.sqlite"_s));
     const Latency instance = otherInstanceLatency(folder.filePath(u"instances.sqlite"_s));

@@ -277,11 +277,14 @@ QCoro::Task<> FirestorePollingListeners::poll(quint64 id)
         co_return;
     }
     l->lastFailure.clear();
-    absorb(*l, read, fetch);
-    refresh(*l);
-    deliver();
-    if (!self)
-        co_return;
+    // A read that finds what the last one found changes nothing shown: the view is
+    // neither rebuilt nor delivered.
+    if (absorb(*l, read, fetch) || !l->ready) {
+        refresh(*l);
+        deliver();
+        if (!self)
+            co_return;
+    }
     it = listeners_.find(id);
     if (it == listeners_.end())
         co_return;
@@ -295,9 +298,10 @@ QCoro::Task<> FirestorePollingListeners::poll(quint64 id)
     schedule(*l, std::exchange(l->pollAgain, false) ? std::chrono::milliseconds(0) : l->interval);
 }
 
-void FirestorePollingListeners::absorb(Listener& l, const ServerRead& read, int fetchedLimit)
+bool FirestorePollingListeners::absorb(Listener& l, const ServerRead& read, int fetchedLimit)
 {
     bool changed = !l.started;
+    bool boundaryMoved = false;
     if (l.isDocument()) {
         const Known now{read.documents.empty() ? DocumentState() : read.documents.front().data, read.readTime};
         if (!l.document || l.document->at <= now.at) {
@@ -325,14 +329,19 @@ void FirestorePollingListeners::absorb(Listener& l, const ServerRead& read, int 
                 changed = it->state && !next.contains(it.key());
         }
         l.documents = std::move(next);
-        l.boundary.reset();
+        std::optional<std::pair<QString, QVariantMap>> boundary;
         if (fetchedLimit > 0 && int(read.documents.size()) >= fetchedLimit) {
             const ServerDocument& last = read.documents.back();
-            l.boundary = std::make_pair(DocumentPath::idOf(last.path), *last.data);
+            boundary = std::make_pair(DocumentPath::idOf(last.path), *last.data);
         }
+        boundaryMoved = boundary.has_value() != l.boundary.has_value()
+                        || (boundary && (boundary->first != l.boundary->first
+                                         || !sameData(boundary->second, l.boundary->second)));
+        l.boundary = std::move(boundary);
     }
     l.started = true;
     l.interval = changed ? pollInterval_ : std::min(l.interval * 2, longestPollInterval_);
+    return changed || boundaryMoved;
 }
 
 void FirestorePollingListeners::refreshCovering(const QSet<QString>& paths)

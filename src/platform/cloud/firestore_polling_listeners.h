@@ -61,7 +61,8 @@ private:
     void failListener(quint64 id, const QString& message);
     void schedule(Listener& listener, std::chrono::milliseconds delay);
     QCoro::Task<> poll(quint64 id);
-    void absorb(Listener& listener, const ServerRead& read, int fetchedLimit);
+    // Takes the read in; says whether it can change what the listener shows.
+    bool absorb(Listener& listener, const ServerRead& read, int fetchedLimit);
     void refresh(Listener& listener);
     int fetchLimitOf(const Listener& listener) const;
 
