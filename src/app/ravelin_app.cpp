@@ -19,6 +19,7 @@
 #include "providers/store_cloud_config_notifier.h"
 #include "providers/suppliers_provider.h"
 #include "screens/auth/auth_pages.h"
+#include "screens/settings/settings_pages.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
 #include "services/till_idle_controller.h"
@@ -44,6 +45,7 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     ui::attachContainer(&window, &container);
     pages_.add(QStringLiteral("/loading"), [](const navigation::PageContext&) { return ui::loadingPage(); });
     auth::registerAuthPages(pages_);
+    settings::registerSettingsPages(pages_);
     shell::initTabManagerLookup(container_);
     new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
     installZoomShortcuts();

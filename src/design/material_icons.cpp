@@ -11,7 +11,9 @@ const QHash<QString, char32_t>& codePoints()
     static const QHash<QString, char32_t> table{
         {"account_balance", 0xe84f}, {"account_balance_wallet", 0xe850}, {"add", 0xe145},
         {"add_shopping_cart", 0xe854}, {"admin_panel_settings", 0xef3d}, {"apps", 0xe5c3}, {"badge", 0xea67},
-        {"beach_access", 0xeb3e}, {"calculate", 0xea5f}, {"calendar_month", 0xebcc}, {"card_giftcard", 0xe8f6},
+        {"beach_access", 0xeb3e}, {"brightness_auto", 0xe1ab}, {"call_split", 0xe0b6}, {"contrast", 0xeb37},
+        {"dark_mode", 0xe51c}, {"light_mode", 0xe518}, {"logout", 0xe9ba}, {"save", 0xe161},
+        {"storefront", 0xea12}, {"warehouse", 0xebb8}, {"warning_amber", 0xf083}, {"calculate", 0xea5f}, {"calendar_month", 0xebcc}, {"card_giftcard", 0xe8f6},
         {"chevron_left", 0xe5cb}, {"chevron_right", 0xe5cc}, {"close", 0xe5cd}, {"confirmation_num", 0xe638},
         {"credit_card", 0xe870}, {"credit_score", 0xeff1}, {"dashboard", 0xe871}, {"domain", 0xe7ee},
         {"expand_less", 0xe5ce}, {"expand_more", 0xe5cf},

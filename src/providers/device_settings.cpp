@@ -104,6 +104,8 @@ const state::NotifierProvider<IntegerSetting> stripePerTransactionPenceFeeProvid
     holder<stripePerTransactionPenceFeeProvider>("stripePerTransactionPenceFeeProvider");
 const state::NotifierProvider<FlagSetting> stripeTestModeProvider =
     holder<stripeTestModeProvider>("stripeTestModeProvider");
+const state::NotifierProvider<ScanBeepEnabledNotifier> scanBeepEnabledProvider =
+    holder<scanBeepEnabledProvider>("scanBeepEnabledProvider");
 
 const state::NotifierProvider<FlagSetting> posThermalReceiptProvider =
     holder<posThermalReceiptProvider>("posThermalReceiptProvider");

@@ -22,6 +22,7 @@ using AppThemeModeNotifier = Setting<AppThemeMode>;
 // areas: one class each, every provider with its own row of the settings table.
 using StockTakeStringNotifier = TextSetting;
 using StockTakeBoolNotifier = FlagSetting;
+using ScanBeepEnabledNotifier = FlagSetting;
 
 // The shop's or the bar's online-store location id; absent removes the key.
 class LocationIdNotifier : public Setting<std::optional<QString>> {
@@ -57,6 +58,8 @@ extern const state::NotifierProvider<TextSetting> stripeLocationIdProvider;
 extern const state::NotifierProvider<DecimalSetting> stripeFeePercentProvider;
 extern const state::NotifierProvider<IntegerSetting> stripePerTransactionPenceFeeProvider;
 extern const state::NotifierProvider<FlagSetting> stripeTestModeProvider;
+// Whether this device beeps on every accepted scan.
+extern const state::NotifierProvider<ScanBeepEnabledNotifier> scanBeepEnabledProvider;
 // Receipts and receipt printer
 extern const state::NotifierProvider<FlagSetting> posThermalReceiptProvider;
 extern const state::NotifierProvider<TextSetting> receiptPrinterHostProvider;

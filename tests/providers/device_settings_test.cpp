@@ -65,6 +65,7 @@ TEST_F(SettingsFixture, AFreshDeviceShowsDefaultsAndWritesNothing)
     EXPECT_EQ(freshRead(barMenuPaperSizeProvider), std::make_pair(QString("A5"), QString("A5")));
     EXPECT_EQ(freshRead(scanPauseMillisecondsProvider), std::make_pair(qint64(1000), qint64(1000)));
     EXPECT_EQ(freshRead(uiZoomProvider), std::make_pair(1.0, 1.0));
+    EXPECT_EQ(freshRead(scanBeepEnabledProvider), std::make_pair(true, true));
     EXPECT_TRUE(prefs->keys().isEmpty());
 }
 
@@ -123,6 +124,8 @@ TEST_F(SettingsFixture, WritesAreNormalisedStoredAndPushedOnlyWhenShared)
             false, {}},
         {"test mode stays on the device", [&] { container->notifier(stripeTestModeProvider).set(true); },
             "stripe_test_mode", true, false, {}},
+        {"scan beep stays on the device", [&] { container->notifier(scanBeepEnabledProvider).set(false); },
+            "scan_beep_enabled", false, false, {}},
         {"shop location cleared", [&] { container->notifier(shopLocationIdProvider).set(std::nullopt); },
             "shop_location_id", QVariant(), true, QVariant::fromValue(nullptr)},
     };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "state/provider_container.h"
+
+#include <QWidget>
+
+class QDialog;
+class QPushButton;
+
+namespace ravelin::settings {
+
+// The last tab: the version, the manual sync of the store configuration, the
+// diagnostics, the organisation, the signed-in cloud account and signing out.
+class AccountTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit AccountTab(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    QPushButton* signOutButton() const { return signOut_; }
+    // Asks "Sign out?" and returns at once; only "Sign out" signs the account out.
+    QDialog* askSignOut();
+
+private:
+    state::ProviderContainer& container_;
+    QPushButton* signOut_ = nullptr;
+};
+
+} // namespace ravelin::settings

@@ -1,0 +1,26 @@
+#include "screens/settings/accounting_tab.h"
+
+#include "screens/settings/settings_controls.h"
+
+#include <QVBoxLayout>
+
+namespace ravelin::settings {
+
+AccountingTab::AccountingTab(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(heading(QStringLiteral("Accounting"), this));
+    column->addWidget(smallText(QStringLiteral("How the P&L recognises revenue and cash, bar shot pricing, stock "
+                                               "source, and the corporation-tax provision. Applies to all devices."),
+        this));
+    column->addWidget(new SectionStandIn(QStringLiteral("Accounting settings"), this));
+    column->addWidget(new SectionStandIn(QStringLiteral("Advent calendar settings"), this));
+    column->addWidget(divider(this));
+    column->addWidget(heading(QStringLiteral("HMRC / Making Tax Digital"), this));
+    column->addWidget(smallText(QStringLiteral("Configure your VAT Registration Number and connect to HMRC to submit "
+                                               "VAT returns electronically."),
+        this));
+    column->addWidget(new SectionStandIn(QStringLiteral("HMRC connection"), this));
+}
+
+} // namespace ravelin::settings

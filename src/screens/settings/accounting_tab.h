@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+namespace ravelin::settings {
+
+// The fifth tab: the store's accounting settings, gift-set costing and the tax
+// authority's connection.
+class AccountingTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit AccountingTab(QWidget* parent = nullptr);
+};
+
+} // namespace ravelin::settings

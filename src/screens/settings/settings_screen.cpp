@@ -1,0 +1,86 @@
+#include "screens/settings/settings_screen.h"
+
+#include "platform/error.h"
+#include "providers/platform_providers.h"
+#include "screens/settings/account_tab.h"
+#include "screens/settings/accounting_tab.h"
+#include "screens/settings/business_tab.h"
+#include "screens/settings/connection_tab.h"
+#include "screens/settings/help/settings_help.h"
+#include "screens/settings/pos_bar_tab.h"
+#include "screens/settings/stock_tab.h"
+#include "widgets/page_header.h"
+
+#include <QLayout>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace ravelin::settings {
+
+namespace {
+
+QString supportAddress(state::ProviderContainer& container)
+{
+    try {
+        return container.read(deploymentSettingsProvider).supportEmail;
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+} // namespace
+
+QWidget* tabScroll(QWidget* column, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (QLayout* layout = column->layout()) {
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setAlignment(Qt::AlignTop);
+    }
+    scroll->setWidget(column);
+    return scroll;
+}
+
+const QStringList& SettingsScreen::tabTitles()
+{
+    static const QStringList titles{QStringLiteral("Connection"), QStringLiteral("Business"),
+        QStringLiteral("POS & Bar"), QStringLiteral("Stock"), QStringLiteral("Accounting & Tax"),
+        QStringLiteral("Account")};
+    return titles;
+}
+
+SettingsScreen::SettingsScreen(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("settingsScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* header = new ui::PageHeader(QStringLiteral("Settings"), ui::PageHeader::Back::None, this);
+    connect(header, &ui::PageHeader::helpClicked, this,
+        [this] { showSettingsHelp(this, supportAddress(container_)); });
+    layout->addWidget(header);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->tabBar()->setUsesScrollButtons(true);
+    tabs_->setDocumentMode(true);
+    const QList<QWidget*> pages{new ConnectionTab(container, tabs_), new BusinessTab(container, tabs_),
+        new PosBarTab(container, tabs_), new StockTab(container, tabs_), new AccountingTab(tabs_),
+        new AccountTab(container, tabs_)};
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        tabs_->addTab(tabScroll(pages[i], tabs_), QString(tabTitles()[i]).replace(u'&', QStringLiteral("&&")));
+    layout->addWidget(tabs_, 1);
+}
+
+QWidget* SettingsScreen::tab(const QString& title) const
+{
+    const auto index = tabTitles().indexOf(title);
+    auto* scroll = qobject_cast<QScrollArea*>(tabs_->widget(int(index)));
+    return scroll ? scroll->widget() : nullptr;
+}
+
+} // namespace ravelin::settings
