@@ -1,8 +1,11 @@
 #include "models/location_role_config.h"
 
+#include "platform/whole_number.h"
 #include "utils/ordered_json.h"
 
 #include <QJsonValue>
+
+#include <limits>
 
 namespace ravelin {
 
@@ -144,7 +147,11 @@ LocationRoleConfig LocationRoleConfig::fromJson(const QByteArray& json)
             const auto v = jsonValue(text);
             if (!v || !v->isDouble())
                 return {};
-            config.schemaVersion = int(v->toDouble());
+            const auto version = platform::wholeWithin<int>(
+                v->toDouble(), std::numeric_limits<int>::lowest(), std::numeric_limits<int>::max());
+            if (!version)
+                return {};
+            config.schemaVersion = *version;
         } else if (key == kMigrated) {
             const auto v = jsonValue(text);
             if (!v || !v->isBool())

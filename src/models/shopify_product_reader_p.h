@@ -10,6 +10,7 @@
 
 #include "models/shopify_product.h"
 #include "platform/error.h"
+#include "platform/whole_number.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -156,7 +157,9 @@ qint64 quantityNamed(const Node& quantities, const char* name, const Where& what
         }
         if (!amount.isNumber())
             fail(what, "quantity", "is not a number");
-        found = qint64(amount.number());
+        found = platform::wholeWithin(amount.number(), -platform::kLargestExactWhole, platform::kLargestExactWhole);
+        if (!found)
+            fail(what, "quantity", "is out of range");
     });
     return found.value_or(0);
 }

@@ -1,8 +1,7 @@
 #include "models/stored_fields.h"
 
 #include "platform/error.h"
-
-#include <cmath>
+#include "platform/whole_number.h"
 
 namespace ravelin::stored {
 
@@ -72,8 +71,8 @@ std::optional<qint64> optionalWhole(const QVariantMap& map, const QString& key)
     const QVariant v = map.value(key);
     if (isInteger(v))
         return v.toLongLong();
-    if (v.typeId() == QMetaType::Double && std::isfinite(v.toDouble()))
-        return qint64(std::trunc(v.toDouble()));
+    if (v.typeId() == QMetaType::Double)
+        return platform::wholeWithin(v.toDouble(), -platform::kLargestExactWhole, platform::kLargestExactWhole);
     return std::nullopt;
 }
 

@@ -13,7 +13,8 @@
 // Reading and writing the fields of stored records. Readers never fail: a key that is
 // absent, null or of another kind gives the fallback (none for the optional readers).
 // Integers and fractional numbers keep their stored kinds: pounds read either, whole
-// numbers are written as integers and a stored fraction is cut toward zero.
+// numbers are written as integers and a stored fraction is cut toward zero (one that
+// is NaN, infinite or beyond 2^53 in size is no whole number and gives the fallback).
 namespace ravelin::stored {
 
 QString text(const QVariantMap& map, const QString& key, const QString& fallback = {});

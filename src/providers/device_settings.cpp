@@ -3,6 +3,7 @@
 #include "platform/preferences.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ravelin {
 
@@ -65,7 +66,8 @@ void trimmed(SettingRules<QString>& rules)
     rules.normalise = [](QString v) { return v.trimmed(); };
 }
 
-double clampZoom(double v) { return std::clamp(v, UiZoomNotifier::kMin, UiZoomNotifier::kMax); }
+// A NaN factor would reach the integer metrics of the style: it counts as no zoom.
+double clampZoom(double v) { return std::isnan(v) ? 1.0 : std::clamp(v, UiZoomNotifier::kMin, UiZoomNotifier::kMax); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/http_client.h"
 #include "platform/ids.h"
+#include "platform/whole_number.h"
 #include "services/shopify_exception.h"
 #include "utils/shop_domain.h"
 
@@ -183,7 +184,11 @@ qint64 ShopifyService::throttleWaitMs(const QJsonObject& reply)
     const double queryCost = numberAt(cost, "requestedQueryCost").value_or(numberAt(cost, "actualQueryCost").value_or(50));
     if (*available >= 1.5 * queryCost)
         return 0;
-    return qint64(std::ceil((1.5 * queryCost - *available) / *restoreRate * 1000));
+    // Figures beyond any real budget (a cost of 1e300, a rate of 1e-300) would ask for
+    // years: the wait is held at a minute, after which the store's answer tells again.
+    // A NaN figure tells nothing, so nothing is waited for.
+    return platform::clampedWhole<qint64>(
+        std::ceil((1.5 * queryCost - *available) / *restoreRate * 1000), 0, kLongestThrottleWaitMs, 0);
 }
 
 QCoro::Task<> ShopifyService::respectThrottle(QJsonObject reply)

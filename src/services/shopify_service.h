@@ -55,11 +55,15 @@ struct NewProductExtras {
 class ShopifyService {
 public:
     static inline const QString kApiVersion = QStringLiteral("2026-04");
-    // The catalogue page: the largest shape whose requested cost stays within the
-    // store's single-query maximum of 1,000 points (see getProducts).
+    // The catalogue pages, each within the store's single-query maximum of 1,000
+    // points: products with their first variants, then the further variants of a
+    // product that has more (see getProducts).
     static constexpr int kProductsPerPage = 7;
     static constexpr int kVariantsPerProduct = 5;
+    static constexpr int kVariantsPerFollowUpPage = 40;
     static constexpr int kLevelsPerVariant = 6;
+    // A listing that goes on longer is taken for a store that never ends it.
+    static constexpr int kMaxCataloguePages = 100'000;
 
     ShopifyService(QString storeUrl, QString accessToken, QString apiVersion = kApiVersion,
         ShopifyTransport transport = {});
@@ -85,8 +89,10 @@ public:
     QCoro::Task<QJsonObject> graphqlRawWithRetry(QString document, QJsonObject variables);
     // Waits when the reply shows the budget too low for another query of its cost.
     QCoro::Task<> respectThrottle(QJsonObject reply);
-    // The wait respectThrottle makes for a reply, in milliseconds (0: none).
+    // The wait respectThrottle makes for a reply, in milliseconds (0: none), at most
+    // kLongestThrottleWaitMs.
     static qint64 throttleWaitMs(const QJsonObject& reply);
+    static constexpr qint64 kLongestThrottleWaitMs = 60'000;
     // A REST read: the JSON object, an empty one for 404.
     QCoro::Task<QJsonObject> restGet(QString path, QList<QPair<QString, QString>> query = {});
     // Raises "<prefix>: <messages joined by "; ">" when the list is not empty.
@@ -103,8 +109,9 @@ public:
     QCoro::Task<QString> getShopAddress();
 
     // --- Catalogue ---
-    // The whole catalogue (active and draft products); after each page the progress
-    // callback gets a copy of every product gathered so far.
+    // The whole catalogue (active and draft products) with every variant; after each
+    // page the progress callback gets a copy of every product gathered so far. A
+    // listing that repeats a cursor or runs past kMaxCataloguePages fails.
     QCoro::Task<QList<ShopifyProduct>> getProducts(std::function<void(const QList<ShopifyProduct>&)> progress = {});
 
     // --- Product, price, cost and metafield writes ---
@@ -142,6 +149,10 @@ public:
 
 private:
     QCoro::Task<> sleep(std::chrono::milliseconds duration);
+    // A catalogue request, throttled answers retried after 2, 4, 6 and 8 s.
+    QCoro::Task<QJsonObject> cataloguePage(QString document, QJsonObject variables);
+    // The product node with every variant, fetched page by page past the first.
+    QCoro::Task<QJsonObject> withAllVariants(QJsonObject product);
     QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas);
     QNetworkAccessManager& network();
 

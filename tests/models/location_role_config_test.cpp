@@ -63,6 +63,8 @@ TEST(LocationRoleConfig, ReadingFollowsTheStoredRules)
             0, 0, 1, false},
         {"a schema version that is not a number fails it", R"({"roles":{"a":"shop"},"schemaVersion":"1"})", 0, 0, 1,
             false},
+        {"a schema version of 1e300 fails it", R"({"roles":{"a":"shop"},"schemaVersion":1e300})", 0, 0, 1, false},
+        {"a schema version of -1e300 fails it", R"({"roles":{"a":"shop"},"schemaVersion":-1e300})", 0, 0, 1, false},
         {"a migrated flag that is not a bool fails it", R"({"roles":{"a":"shop"},"migratedFromLegacy":1})", 0, 0, 1,
             false},
         {"missing fields take their defaults", R"({"migratedFromLegacy":true})", 0, 0, 1, true},

@@ -162,6 +162,30 @@ TEST(ShopifyProduct, MissingRequiredFieldsAndWrongKindsFailTheRead)
     EXPECT_THROW(decodeCatalogue("[{\"id\":"), Error);
 }
 
+TEST(ShopifyProduct, AQuantityNoStoreHoldsFailsTheRead)
+{
+    const auto withQuantity = [](const QJsonValue& quantity) {
+        const QJsonObject level{{"location", QJsonObject{{"id", "L1"}, {"name", "Shop"}}},
+            {"quantities", QJsonArray{QJsonObject{{"name", "available"}, {"quantity", quantity}}}}};
+        const QJsonObject item{{"id", "i"}, {"inventoryLevels", QJsonObject{{"nodes", QJsonArray{level}}}}};
+        const QJsonObject variant{{"id", "v"}, {"inventoryItem", item}};
+        return QJsonObject{{"id", "p"}, {"title", "Kestrel Gin"}, {"variants", QJsonObject{{"nodes", QJsonArray{variant}}}}};
+    };
+    EXPECT_EQ(readBoth(withQuantity(4.9)).variants[0].availableAt("L1"), 4);
+    EXPECT_EQ(readBoth(withQuantity(-9007199254740992.0)).variants[0].availableAt("L1"), -9007199254740992);
+    for (double quantity : {1e300, -1e300, qQNaN(), 9007199254740994.0}) {
+        SCOPED_TRACE(quantity);
+        try {
+            ShopifyProduct::fromJson(withQuantity(quantity));
+            ADD_FAILURE() << "read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), R"(Cannot read an inventory level: "quantity" is out of range)");
+        }
+    }
+    // The cache leaves such a product out.
+    EXPECT_TRUE(decodeCatalogue(QJsonDocument(QJsonArray{withQuantity(1e300)}).toJson()).isEmpty());
+}
+
 TEST(ShopifyLocation, ReadsWithActiveByDefault)
 {
     EXPECT_EQ(ShopifyLocation::fromJson(json(R"({"id":"L","name":"Shop","address":{"city":"Whitby"}})")),

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace ravelin;
 
 namespace {
@@ -151,6 +153,11 @@ TEST(StoreRecords, NumbersKeepTheirStoredKinds)
     EXPECT_EQ(BankStatement().toMap().value("transactionCount").typeId(), QMetaType::LongLong);
 
     EXPECT_EQ(Loan::fromMap({{"paymentDay", 5.7}}).paymentDay, 5);
+    // A fraction that no whole number stands for keeps the default.
+    for (double day : {1e300, -1e300, qQNaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(Loan::fromMap({{"paymentDay", day}}).paymentDay, 1);
+    }
     EXPECT_EQ(Loan::fromMap({{"interestRate", qint64(3)}}).interestRate, 3.0);
     EXPECT_EQ(RecurringCost::fromMap({{"amount", qint64(900)}}).amount, 900.0);
     EXPECT_EQ(CapitalLoan::fromMap({{"totalBorrowed", "lots"}}).totalBorrowed, 0.0);

@@ -78,6 +78,8 @@ TEST_F(SettingsFixture, StoredValuesOutOfRangeOrOfTheWrongTypeLoadByTheRules)
     } cases[] = {
         {"zoom 0.2 loads as 0.5", [&] { prefs->setDouble("ui_zoom", 0.2); },
             [&] { EXPECT_EQ(freshRead(uiZoomProvider).second, 0.5); }},
+        {"zoom NaN loads as 1", [&] { prefs->setDouble("ui_zoom", qQNaN()); },
+            [&] { EXPECT_EQ(freshRead(uiZoomProvider).second, 1.0); }},
         {"bar filter 5 loads as all", [&] { prefs->setInt("brindleBarMode", 5); },
             [&] { EXPECT_EQ(freshRead(brindleBarModeProvider).second, BrindleBarMode::all); }},
         {"bar filter -1 loads as non-bar", [&] { prefs->setInt("brindleBarMode", -1); },

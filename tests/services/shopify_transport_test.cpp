@@ -50,6 +50,17 @@ TEST(ShopifyThrottle, WaitKeepsOneAndAHalfQueriesInTheBudget)
         {"actual cost without a requested one", replyWithCost(none, 100, 10, 50), 2800},
         {"neither cost counts as 50", replyWithCost(none, none, 10, 50), 1300},
         {"a partial second rounds up", replyWithCost(10, none, 0, 7), 2143},
+        // Figures no store sends: the wait is held at a minute, NaN waits nothing.
+        {"cost 1e300", replyWithCost(1e300, none, 10, 50), 60'000},
+        {"cost -1e300", replyWithCost(-1e300, none, 10, 50), 0},
+        {"cost NaN", replyWithCost(qQNaN(), none, 10, 50), 0},
+        {"1e300 available", replyWithCost(100, none, 1e300, 50), 0},
+        {"-1e300 available", replyWithCost(100, none, -1e300, 50), 60'000},
+        {"NaN available", replyWithCost(100, none, qQNaN(), 50), 0},
+        {"rate 1e300", replyWithCost(100, none, 10, 1e300), 1},
+        {"rate 1e-300", replyWithCost(100, none, 10, 1e-300), 60'000},
+        {"rate -1e300", replyWithCost(100, none, 10, -1e300), 0},
+        {"rate NaN", replyWithCost(100, none, 10, qQNaN()), 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -65,7 +76,8 @@ TEST_F(ShopifyTransportTest, RespectThrottleWaitsOnTheStoresReportedBudget)
     await(service->respectThrottle(reply));
     EXPECT_TRUE(sleeps.empty());
     await(service->respectThrottle(replyWithCost(30, QJsonValue(), 0, 10)));
-    EXPECT_EQ(sleptMs(), std::vector<qint64>{4500});
+    await(service->respectThrottle(replyWithCost(1e300, QJsonValue(), 0, 10)));
+    EXPECT_EQ(sleptMs(), (std::vector<qint64>{4500, 60'000}));
 }
 
 TEST_F(ShopifyTransportTest, ThrottledRequestsAreRetriedAfterGrowingPauses)

@@ -3,6 +3,7 @@
 #include "platform/document_store/field_value.h"
 #include "platform/document_store/value_check_p.h"
 #include "platform/error.h"
+#include "platform/whole_number.h"
 
 #include <QDateTime>
 #include <QVariantList>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace ravelin::platform::DocumentCodec {
 
@@ -324,16 +326,16 @@ private:
         const quint8 first = at_ != end_ ? quint8(*at_) : 0;
         quint64 n = 0;
         const int major = head(n);
-        qint64 ms = 0;
+        std::optional<qint64> ms;
         if (major == 0 && n <= quint64(std::numeric_limits<qint64>::max() / 1000))
             ms = qint64(n) * 1000;
         else if (major == 1 && n <= quint64(std::numeric_limits<qint64>::max() / 1000))
             ms = (-qint64(n) - 1) * 1000;
         else if (first == 0xfb)
-            ms = std::llround(realAfterHead(n) * 1000.0);
-        else
+            ms = wholeWithin(std::round(realAfterHead(n) * 1000.0), -kLargestExactWhole, kLargestExactWhole);
+        if (!ms)
             fail();
-        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
     }
 
     QVariantMap mapAfterHead(quint64 n, int depth)
