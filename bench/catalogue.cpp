@@ -1,5 +1,6 @@
 // Catalogue figures: (a) a full download of a 20,000-product catalogue from the fake
-// online store with the standard plan's budget, on a clock 100 times real time;
+// online store with the standard plan's budget, on a clock 100 times real time, against
+// the least time the budget allows for the points it charged;
 // (b) decoding the 20,000-product cache into records, against a bare simdjson parse of
 // the same text in the same run; (c) resident memory of the decoded catalogue.
 
@@ -108,19 +109,27 @@ double medianMs(int runs, F f)
 
 void benchDownload()
 {
+    constexpr double kBudget = 2000;
+    constexpr double kRestoreRate = 100;
     fakes::FakeShopifyStore store;
     store.setClockScale(kClockScale);
-    store.setBudget(2000, 100);
+    store.setBudget(kBudget, kRestoreRate);
     const QString shop = store.addLocation("Shop");
     const QString bar = store.addLocation("Brindle's Bar");
     const QString warehouse = store.addLocation("Warehouse");
+    // One to three bottle sizes, and every hundredth product in twelve.
+    qsizetype storeVariants = 0;
     for (int i = 0; i < kProducts; ++i) {
-        const QString id = store.addProduct(QStringLiteral("Product %1").arg(i), {QStringLiteral("19.99")});
-        const QString item = store.variant(store.product(id).variantIds[0]).itemId;
-        store.stock(item, shop, i % 17);
-        store.stock(item, warehouse, i % 5);
-        if (i % 4 == 0)
-            store.stock(item, bar, 1);
+        const int sizes = i % 100 == 0 ? 12 : 1 + i % 3;
+        const QString id = store.addProduct(QStringLiteral("Product %1").arg(i), QStringList(sizes, QStringLiteral("19.99")));
+        for (const QString& variantId : store.product(id).variantIds) {
+            const QString item = store.variant(variantId).itemId;
+            store.stock(item, shop, i % 17);
+            store.stock(item, warehouse, i % 5);
+            if (i % 4 == 0)
+                store.stock(item, bar, 1);
+        }
+        storeVariants += sizes;
     }
     ShopifyTransport transport;
     transport.baseUrl = store.baseUrl();
@@ -134,13 +143,22 @@ void benchDownload()
     QElapsedTimer timer;
     timer.start();
     const Catalogue all = test::await(service.getProducts([&pages](const Catalogue&) { ++pages; }), 600'000);
-    const double wall = timer.elapsed() / 1000.0;
-    std::printf("(a) download of %lld products against the fake (budget 2,000 points, 100 a second, clock x%.0f):\n",
-        static_cast<long long>(all.size()), kClockScale);
-    std::printf("    pages: %d of %d products; requests: %lld; throttled replies: %d\n", pages,
-        ShopifyService::kProductsPerPage, static_cast<long long>(store.operations().size()), store.throttledReplies());
-    std::printf("    wall time: %.1f s (%.0f s on the store's clock); the client waited %.0f s of store time for the budget\n",
-        wall, wall * kClockScale, storeWaitMs / 1000.0);
+    const double storeSeconds = timer.elapsed() / 1000.0 * kClockScale;
+    qsizetype variants = 0;
+    for (const ShopifyProduct& p : all)
+        variants += p.variants.size();
+    // The budget cannot give more than what it holds at the start and what it refills.
+    const double minimumSeconds = std::max(0.0, store.chargedPoints() - kBudget) / kRestoreRate;
+    std::printf("(a) download of %lld products, %lld of %lld variants, against the fake (budget %.0f points, %.0f a second, "
+                "clock x%.0f):\n",
+        static_cast<long long>(all.size()), static_cast<long long>(variants), static_cast<long long>(storeVariants), kBudget,
+        kRestoreRate, kClockScale);
+    std::printf("    pages: %d of %d products; requests: %lld; throttled replies: %d; points charged: %.0f\n", pages,
+        ShopifyService::kProductsPerPage, static_cast<long long>(store.operations().size()), store.throttledReplies(),
+        store.chargedPoints());
+    std::printf("    time on the store's clock: %.0f s; the budget's minimum: %.0f s; ratio %.2f (goal: at most 1.1); "
+                "the client waited %.0f s for the budget\n",
+        storeSeconds, minimumSeconds, storeSeconds / minimumSeconds, storeWaitMs / 1000.0);
 }
 
 void benchDecode()

@@ -2,71 +2,158 @@
 #include "services/shopify_service.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 namespace ravelin {
 
 namespace {
 
-// The store refuses a query whose requested cost is above 1,000 points. A page of
-// 50 products × 50 variants × 6 levels asks for over 55,000, so the page is 7
-// products of up to 5 variants with up to 6 levels each (about 880 points).
+// The store refuses a query whose requested cost is above 1,000 points; a variant
+// with its levels costs 23. A page of products asks for kVariantsPerProduct variants
+// of each (about 880 points in all); a product with more has the rest fetched in
+// pages of kVariantsPerFollowUpPage (about 920 points).
+QString variantSelection()
+{
+    return QStringLiteral(
+        " pageInfo { hasNextPage endCursor }"
+        " nodes {"
+        " id title sku price compareAtPrice barcode"
+        " inventoryItem { id tracked unitCost { amount currencyCode }"
+        " inventoryLevels(first: %1) { nodes {"
+        " location { id name } quantities(names: [\"available\", \"on_hand\"]) { name quantity }"
+        " } } } }")
+        .arg(ShopifyService::kLevelsPerVariant);
+}
+
 QString productsDocument()
 {
     return QStringLiteral(
-        "query GetProducts($first: Int!, $after: String, $query: String) {"
-        " products(first: $first, after: $after, query: $query) {"
-        " pageInfo { hasNextPage endCursor }"
-        " nodes {"
-        " id title vendor productType status tags descriptionHtml"
-        " featuredImage { url }"
-        " suppliers: metafield(namespace: \"custom\", key: \"suppliers\") { value }"
-        " maxStockShop: metafield(namespace: \"custom\", key: \"MaxStockShop\") { value }"
-        " maxStockShopDecember: metafield(namespace: \"custom\", key: \"MaxStockShopDecember\") { value }"
-        " minStock: metafield(namespace: \"custom\", key: \"MinStock\") { value }"
-        " stockValidated: metafield(namespace: \"custom\", key: \"StockValidated\") { value }"
-        " supplierMappings: metafield(namespace: \"custom\", key: \"supplierMappings\") { value }"
-        " variants(first: %1) { nodes {"
-        " id title sku price compareAtPrice barcode"
-        " inventoryItem { id tracked unitCost { amount currencyCode }"
-        " inventoryLevels(first: %2) { nodes {"
-        " location { id name } quantities(names: [\"available\", \"on_hand\"]) { name quantity }"
-        " } } } } } } } }")
+               "query GetProducts($first: Int!, $after: String, $query: String) {"
+               " products(first: $first, after: $after, query: $query) {"
+               " pageInfo { hasNextPage endCursor }"
+               " nodes {"
+               " id title vendor productType status tags descriptionHtml"
+               " featuredImage { url }"
+               " suppliers: metafield(namespace: \"custom\", key: \"suppliers\") { value }"
+               " maxStockShop: metafield(namespace: \"custom\", key: \"MaxStockShop\") { value }"
+               " maxStockShopDecember: metafield(namespace: \"custom\", key: \"MaxStockShopDecember\") { value }"
+               " minStock: metafield(namespace: \"custom\", key: \"MinStock\") { value }"
+               " stockValidated: metafield(namespace: \"custom\", key: \"StockValidated\") { value }"
+               " supplierMappings: metafield(namespace: \"custom\", key: \"supplierMappings\") { value }"
+               " variants(first: %1) {")
         .arg(ShopifyService::kVariantsPerProduct)
-        .arg(ShopifyService::kLevelsPerVariant);
+        + variantSelection() + QStringLiteral(" } } } }");
+}
+
+QString variantsDocument()
+{
+    return QStringLiteral("query GetProductVariants($id: ID!, $first: Int!, $after: String) {"
+                          " product(id: $id) { variants(first: $first, after: $after) {")
+        + variantSelection() + QStringLiteral(" } } }");
 }
 
 bool isThrottledPage(const ShopifyException& e) { return e.message().toLower().contains(QLatin1String("throttled")); }
 
+// Follows the cursors of one listing. A store that hands out a cursor it gave before,
+// or no cursor to a next page, would keep the download going forever, as would one
+// whose listing never ends: each of them ends the download.
+class PageCursors {
+public:
+    PageCursors(QString listing, int maxPages) : listing_(std::move(listing)), maxPages_(maxPages) {}
+
+    // The cursor of the page after this connection's, or none after the last page.
+    std::optional<QJsonValue> next(const QJsonObject& connection)
+    {
+        ++pages_;
+        const QJsonObject pageInfo = connection.value(QLatin1String("pageInfo")).toObject();
+        if (!pageInfo.value(QLatin1String("hasNextPage")).toBool())
+            return std::nullopt;
+        const QString cursor = pageInfo.value(QLatin1String("endCursor")).toString();
+        if (cursor.isEmpty())
+            stop(QStringLiteral("gave no cursor to the next page"));
+        if (seen_.contains(cursor))
+            stop(QStringLiteral("gave the same cursor twice"));
+        if (pages_ >= maxPages_)
+            stop(QStringLiteral("went past %1 pages").arg(maxPages_));
+        seen_.insert(cursor);
+        return QJsonValue(cursor);
+    }
+
+private:
+    [[noreturn]] void stop(const QString& what) const
+    {
+        throw ShopifyException(
+            QStringLiteral("The online store %1 while listing %2; the download stopped.").arg(what, listing_));
+    }
+
+    QString listing_;
+    int maxPages_;
+    int pages_ = 0;
+    QSet<QString> seen_;
+};
+
 } // namespace
+
+QCoro::Task<QJsonObject> ShopifyService::cataloguePage(QString document, QJsonObject variables)
+{
+    for (int retry = 1;; ++retry) {
+        try {
+            co_return co_await graphql(document, variables);
+        } catch (const ShopifyException& e) {
+            if (!isThrottledPage(e) || retry > 4)
+                throw;
+        }
+        co_await sleep(std::chrono::seconds(2 * retry));
+    }
+}
+
+QCoro::Task<QJsonObject> ShopifyService::withAllVariants(QJsonObject product)
+{
+    QJsonObject variants = product.value(QLatin1String("variants")).toObject();
+    const QString listing = QStringLiteral("the variants of ") + product.value(QLatin1String("id")).toString();
+    PageCursors pages(listing, kMaxCataloguePages);
+    std::optional<QJsonValue> cursor = pages.next(variants);
+    if (!cursor)
+        co_return product;
+    QJsonArray nodes = variants.value(QLatin1String("nodes")).toArray();
+    const QString document = variantsDocument();
+    while (cursor) {
+        const QJsonObject variables{{QStringLiteral("id"), product.value(QLatin1String("id"))},
+            {QStringLiteral("first"), kVariantsPerFollowUpPage}, {QStringLiteral("after"), *cursor}};
+        const QJsonObject data = co_await cataloguePage(document, variables);
+        // A product removed since its page came has no more variants to give.
+        const QJsonValue found = data.value(QLatin1String("product"));
+        if (!found.isObject())
+            break;
+        const QJsonObject page = found.toObject().value(QLatin1String("variants")).toObject();
+        for (const QJsonValue& node : page.value(QLatin1String("nodes")).toArray())
+            nodes.append(node);
+        cursor = pages.next(page);
+    }
+    variants.insert(QStringLiteral("nodes"), nodes);
+    product.insert(QStringLiteral("variants"), variants);
+    co_return product;
+}
 
 QCoro::Task<QList<ShopifyProduct>> ShopifyService::getProducts(std::function<void(const QList<ShopifyProduct>&)> progress)
 {
     const QString document = productsDocument();
     QList<ShopifyProduct> products;
-    QJsonValue cursor = QJsonValue::Null;
-    for (;;) {
-        const QJsonObject variables{{QStringLiteral("first"), kProductsPerPage}, {QStringLiteral("after"), cursor},
+    PageCursors pages(QStringLiteral("the products"), kMaxCataloguePages);
+    std::optional<QJsonValue> cursor = QJsonValue(QJsonValue::Null);
+    while (cursor) {
+        const QJsonObject variables{{QStringLiteral("first"), kProductsPerPage}, {QStringLiteral("after"), *cursor},
             {QStringLiteral("query"), QStringLiteral("(status:active OR status:draft)")}};
-        std::optional<QJsonObject> data;
-        for (int retry = 1;; ++retry) {
-            try {
-                data = co_await graphql(document, variables);
-                break;
-            } catch (const ShopifyException& e) {
-                if (!isThrottledPage(e) || retry > 4)
-                    throw;
-            }
-            co_await sleep(std::chrono::seconds(2 * retry));
+        const QJsonObject data = co_await cataloguePage(document, variables);
+        const QJsonObject connection = data.value(QLatin1String("products")).toObject();
+        const QJsonArray nodes = connection.value(QLatin1String("nodes")).toArray();
+        for (const QJsonValue& node : nodes) {
+            const QJsonObject product = co_await withAllVariants(node.toObject());
+            products.append(ShopifyProduct::fromJson(product));
         }
-        const QJsonObject connection = data->value(QLatin1String("products")).toObject();
-        for (const QJsonValue& node : connection.value(QLatin1String("nodes")).toArray())
-            products.append(ShopifyProduct::fromJson(node.toObject()));
         if (progress)
             progress(products);
-        const QJsonObject pageInfo = connection.value(QLatin1String("pageInfo")).toObject();
-        if (!pageInfo.value(QLatin1String("hasNextPage")).toBool())
-            break;
-        cursor = pageInfo.value(QLatin1String("endCursor"));
+        cursor = pages.next(connection);
     }
     co_return products;
 }

@@ -250,6 +250,9 @@ std::optional<ScriptedReply> FakeShopifyStore::takeFault(const QString& key, con
         case Fault::Kind::Malformed:
             reply = ScriptedReply::json(200, "{\"data\": {\"shop\": ");
             break;
+        case Fault::Kind::Body:
+            reply = ScriptedReply::json(200, fault.body);
+            break;
         }
         return reply;
     }
@@ -363,6 +366,7 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
         const QJsonObject data = resolver.execute(op);
         const double actual = resolver.actualCost(op, data);
         available_ = std::min(maximumAvailable_, available_ + requested - actual);
+        chargedPoints_ += actual;
         reply = QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("extensions"), costExtension(requested, actual)}};
     } catch (const FakeShopifyResolver::QueryError& e) {
         available_ = std::min(maximumAvailable_, available_ + requested);

@@ -37,12 +37,13 @@ public:
     // A failure to inject into the next matching request: by operation name, root
     // field or REST path ("" matches any), after letting `skip` matching ones pass.
     struct Fault {
-        enum class Kind { HttpStatus, GraphqlErrors, Throttled, UserErrors, Drop, Silent, Slow, Malformed };
+        enum class Kind { HttpStatus, GraphqlErrors, Throttled, UserErrors, Drop, Silent, Slow, Malformed, Body };
         Kind kind = Kind::HttpStatus;
         QString match;
         int status = 500;
         QStringList messages;
         bool withData = false; // GraphqlErrors: keep `data` beside `errors`
+        QByteArray body; // Body: the answer's JSON text, with status 200
         int delayMs = 0;
         int skip = 0;
         int times = 1;
@@ -87,9 +88,12 @@ public:
     void advanceClock(double ms) { clockOffsetMs_ += ms; }
     double currentlyAvailable();
     int throttledReplies() const { return throttledReplies_; }
+    // The points charged so far: the actual cost of every answered query.
+    double chargedPoints() const { return chargedPoints_; }
 
     // --- Faults and observation ---
     void inject(Fault fault);
+    void clearFaults() { faults_.clear(); }
     // Runs after each request has been answered (a test changes stock between two
     // requests of the client).
     void onAnswered(std::function<void(const QString& operation)> hook) { onAnswered_ = std::move(hook); }
@@ -134,6 +138,7 @@ private:
     double lastRefillMs_ = 0;
     double clockOffsetMs_ = 0;
     int throttledReplies_ = 0;
+    double chargedPoints_ = 0;
 };
 
 } // namespace ravelin::fakes

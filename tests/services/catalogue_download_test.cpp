@@ -140,6 +140,85 @@ TEST_F(CatalogueFixture, ThrottledPagesAreRetriedAfterTwoFourSixAndEightSeconds)
     EXPECT_EQ(sleeps.size(), 4u);
 }
 
+TEST_F(CatalogueFixture, EveryVariantComesDownHoweverManyAProductHas)
+{
+    // Twelve sizes take one further page of variants; forty-six take two.
+    QStringList twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.append(QStringLiteral("%1.00").arg(i));
+    const QString gin = store.addProduct("Kestrel Gin", twelve);
+    const QString lastSize = store.product(gin).variantIds.last();
+    store.stock(store.variant(lastSize).itemId, shop, 7);
+    const QString rum = store.addProduct("Harbour Rum", QStringList(46, "30.00"));
+    addProduct("Old Ben Whisky");
+
+    const Catalogue all = await(service->getProducts());
+    ASSERT_EQ(all.size(), 3);
+    ASSERT_EQ(all[0].variants.size(), 12);
+    QStringList prices;
+    for (const ProductVariant& v : all[0].variants)
+        prices.append(v.price);
+    EXPECT_EQ(prices, twelve);
+    EXPECT_EQ(all[0].variants.last().id, lastSize);
+    EXPECT_EQ(all[0].variants.last().availableAt(shop), 7);
+    EXPECT_EQ(all[1].variants.size(), 46);
+    EXPECT_EQ(all[2].title, "Old Ben Whisky");
+    EXPECT_EQ(count("GetProductVariants"), 3);
+    const QJsonObject last = lastVariables("GetProductVariants");
+    EXPECT_EQ(last.value("id").toString(), rum);
+    EXPECT_EQ(last.value("first").toInt(), ShopifyService::kVariantsPerFollowUpPage);
+}
+
+TEST_F(CatalogueFixture, AListingThatWouldNotEndStopsTheDownloadWithItsReason)
+{
+    const QString gin = store.addProduct("Kestrel Gin", QStringList(12, "20.00"));
+    const auto productPage = [](const char* pageInfo, const char* nodes = "[]") {
+        return QByteArray(R"({"data":{"products":{"pageInfo":)") + pageInfo + R"(,"nodes":)" + nodes + "}}}";
+    };
+    const auto withQuantity = [&](const char* quantity) {
+        return productPage(R"({"hasNextPage":false,"endCursor":null})",
+            (QByteArray(R"([{"id":"gid://shopify/Product/1","title":"Gin","variants":{"nodes":[{"id":"v",)"
+                        R"("inventoryItem":{"id":"i","inventoryLevels":{"nodes":[{"location":{"id":"L","name":"Shop"},)"
+                        R"("quantities":[{"name":"available","quantity":)")
+                + quantity + "}]}]}}}]}}]")
+                .constData());
+    };
+    const QString stopped = QStringLiteral("; the download stopped.");
+    struct Row {
+        const char* name;
+        const char* operation;
+        QByteArray body;
+        QString message;
+        qsizetype requests;
+    };
+    const Row rows[] = {
+        {"a repeated cursor", "GetProducts", productPage(R"({"hasNextPage":true,"endCursor":"c1"})"),
+            "The online store gave the same cursor twice while listing the products" + stopped, 2},
+        {"more pages without a cursor", "GetProducts", productPage(R"({"hasNextPage":true,"endCursor":null})"),
+            "The online store gave no cursor to the next page while listing the products" + stopped, 1},
+        {"a repeated cursor of variants", "GetProductVariants",
+            R"({"data":{"product":{"variants":{"pageInfo":{"hasNextPage":true,"endCursor":"v1"},"nodes":[]}}}})",
+            "The online store gave the same cursor twice while listing the variants of " + gin + stopped, 3},
+        {"a quantity of 1e300", "GetProducts", withQuantity("1e300"),
+            R"(Cannot read an inventory level: "quantity" is out of range)", 1},
+        {"a quantity of -1e300", "GetProducts", withQuantity("-1e300"),
+            R"(Cannot read an inventory level: "quantity" is out of range)", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.clearLog();
+        Fault page;
+        page.kind = Fault::Kind::Body;
+        page.match = row.operation;
+        page.body = row.body;
+        page.times = 10;
+        store.inject(page);
+        EXPECT_EQ(failureOf(service->getProducts()), row.message);
+        EXPECT_EQ(store.operations().size(), row.requests);
+        store.clearFaults();
+    }
+}
+
 TEST_F(CatalogueFixture, ADroppedConnectionEndsTheDownloadAndKeepsThePreviousCache)
 {
     for (int i = 0; i < 30; ++i)
@@ -166,7 +245,6 @@ TEST_F(CatalogueFixture, ADroppedConnectionEndsTheDownloadAndKeepsThePreviousCac
     });
     await(notifier().downloadAll());
     EXPECT_EQ(shown, (std::vector<qsizetype>{7, 14, 21}));
-    if (shown.empty()) for (auto& b : store.received()) fprintf(stderr, "req %s %d\n", b.target.constData(), int(b.body.size()));
     const auto failed = products();
     ASSERT_TRUE(failed.hasError());
     EXPECT_TRUE(failed.error().startsWith("Could not reach 127.0.0.1")) << failed.error().toStdString();
