@@ -4,6 +4,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -39,14 +40,14 @@ bool OAuthCallback::has(const QString& name) const
     return std::any_of(parameters.begin(), parameters.end(), [&](const auto& p) { return p.first == name; });
 }
 
-OAuthCallbackListener::OAuthCallbackListener(QObject* parent) : QObject(parent), server_(new QTcpServer(this))
+OAuthCallbackListener::OAuthCallbackListener(std::chrono::milliseconds idleTimeout, QObject* parent)
+    : QObject(parent)
+    , server_(new QTcpServer(this))
+    , idleTimeout_(idleTimeout)
 {
     connect(server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = server_->nextPendingConnection()) {
-            sockets_.append(socket);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
+        while (QTcpSocket* socket = server_->nextPendingConnection())
+            accept(socket);
     });
 }
 
@@ -68,6 +69,24 @@ void OAuthCallbackListener::close()
             socket->abort();
     }
     sockets_.clear();
+    arrived_.clear();
+}
+
+void OAuthCallbackListener::accept(QTcpSocket* socket)
+{
+    sockets_.removeIf([](const QPointer<QTcpSocket>& s) { return s.isNull(); });
+    sockets_.append(socket);
+    // A connection that goes quiet (opened and left, or a request never finished) is
+    // dropped, so such connections cannot pile up while the attempt waits.
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
+    idle->start(idleTimeout_);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
+        idle->start(idleTimeout_);
+        onReadable(socket);
+    });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
 void OAuthCallbackListener::onReadable(QTcpSocket* socket)
@@ -82,32 +101,37 @@ void OAuthCallbackListener::onReadable(QTcpSocket* socket)
         socket->setProperty("head", head);
         return;
     }
+    socket->setProperty("head", QVariant());
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     const QUrl target(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(requestLine.value(1)));
-    if (requestLine.value(0) != "GET" || target.path() != QLatin1String("/callback") || callback_) {
+    if (requestLine.value(0) != "GET" || target.path() != QLatin1String("/callback")) {
         writeResponse(socket, 404, "Not Found", "text/plain; charset=utf-8", "Not found");
         return;
     }
-    OAuthCallback callback;
+    Arrived arrived{socket, {}};
     for (const auto& [key, value] : QUrlQuery(target).queryItems(QUrl::FullyDecoded))
-        callback.parameters.append({key, value});
-    callback_ = callback;
-    pending_ = socket;
+        arrived.callback.parameters.append({key, value});
+    arrived_.append(arrived);
     emit callbackArrived();
 }
 
-QCoro::Task<std::optional<OAuthCallback>> OAuthCallbackListener::waitForCallback(std::chrono::milliseconds timeout)
+QCoro::Task<std::optional<OAuthCallback>> OAuthCallbackListener::nextCallback(std::chrono::milliseconds timeout)
 {
-    if (!callback_)
+    if (arrived_.isEmpty())
         co_await qCoro(this, &OAuthCallbackListener::callbackArrived, timeout);
-    co_return std::optional<OAuthCallback>(callback_);
+    if (arrived_.isEmpty())
+        co_return std::nullopt;
+    const Arrived next = arrived_.takeFirst();
+    answering_ = next.socket;
+    co_return std::optional<OAuthCallback>(next.callback);
 }
 
 void OAuthCallbackListener::respond(int status, const QString& html)
 {
-    if (pending_)
-        writeResponse(pending_, status, status == 200 ? "OK" : "Bad Request", "text/html; charset=utf-8", html.toUtf8());
-    pending_.clear();
+    if (answering_)
+        writeResponse(answering_, status, status == 200 ? "OK" : "Bad Request", "text/html; charset=utf-8", html.toUtf8());
+    answering_.clear();
 }
 
 } // namespace ravelin

@@ -26,14 +26,18 @@ struct OAuthCallback {
     bool has(const QString& name) const;
 };
 
-// A plain-HTTP listener on the loopback address for the one redirect of an
+// A plain-HTTP listener on the loopback address for the redirects of an
 // authorisation. Only "GET /callback" counts; any other request (a browser's icon
-// request, a probe) is answered 404 and the wait goes on. The redirect is answered
-// by respond(), after the caller has checked it. Closing drops every connection.
+// request, a probe) is answered 404. Every redirect that arrives is handed out in
+// turn and answered by respond(), after the caller has checked it, so a page or
+// program that loads the address first cannot take the place of the real one. A
+// connection that sends no complete request within the idle time is dropped. Closing
+// drops every connection.
 class OAuthCallbackListener : public QObject {
     Q_OBJECT
 public:
-    explicit OAuthCallbackListener(QObject* parent = nullptr);
+    explicit OAuthCallbackListener(
+        std::chrono::milliseconds idleTimeout = std::chrono::seconds(10), QObject* parent = nullptr);
     ~OAuthCallbackListener() override;
 
     // Throws Error when the port cannot be bound.
@@ -41,21 +45,29 @@ public:
     quint16 port() const;
     void close();
 
-    // The first redirect, or none when none arrived in time.
-    QCoro::Task<std::optional<OAuthCallback>> waitForCallback(std::chrono::milliseconds timeout);
-    // Answers the waiting redirect with a page and closes its connection.
+    // The next redirect, or none when none arrived in time. The one handed out before
+    // should have been answered.
+    QCoro::Task<std::optional<OAuthCallback>> nextCallback(std::chrono::milliseconds timeout);
+    // Answers the redirect last handed out with a page and closes its connection.
     void respond(int status, const QString& html);
 
 signals:
     void callbackArrived();
 
 private:
+    struct Arrived {
+        QPointer<QTcpSocket> socket;
+        OAuthCallback callback;
+    };
+
+    void accept(QTcpSocket* socket);
     void onReadable(QTcpSocket* socket);
 
     QTcpServer* server_;
+    std::chrono::milliseconds idleTimeout_;
     QList<QPointer<QTcpSocket>> sockets_;
-    QPointer<QTcpSocket> pending_;
-    std::optional<OAuthCallback> callback_;
+    QList<Arrived> arrived_;
+    QPointer<QTcpSocket> answering_;
 };
 
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #include "services/shopify_oauth_service.h"
 
+#include "platform/crash_log.h"
 #include "platform/http_client.h"
 #include "platform/ids.h"
 #include "utils/json_builders.h"
@@ -23,6 +24,12 @@ const QString kConnectedPage = QStringLiteral(
     "<body style=\"font-family: sans-serif; text-align: center; margin-top: 15%;\">"
     "<h2 style=\"color: #008060;\">&#10003; Connected to Shopify</h2>"
     "<p>You can close this tab and return to Ravelin.</p></body></html>");
+
+const QString kOtherStatePage = QStringLiteral(
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Ravelin</title></head>"
+    "<body style=\"font-family: sans-serif; text-align: center; margin-top: 15%;\">"
+    "<h2 style=\"color: #d72c0d;\">Not the connection Ravelin is waiting for</h2>"
+    "<p>This address does not belong to the connection under way in Ravelin.</p></body></html>");
 
 QString failedPage(const QString& message)
 {
@@ -109,12 +116,9 @@ QCoro::Task<QString> ShopifyOAuthService::authenticate(
         QDesktopServices::openUrl(authorize);
 
     report(QStringLiteral("Waiting for Shopify to redirect back (up to 30 s)\u2026"));
-    const std::optional<OAuthCallback> callback = co_await listener->waitForCallback(options_.wait);
+    const std::optional<OAuthCallback> callback = co_await redirectWithState(*listener, state);
     if (!callback)
         throw Error(QStringLiteral("No response from Shopify within 30 seconds"));
-
-    if (callback->value(QStringLiteral("state")) != state)
-        refuse(*listener, QStringLiteral("State mismatch \u2014 possible CSRF. Please try again."));
     if (callback->has(QStringLiteral("error"))) {
         const QString description = callback->value(QStringLiteral("error_description"));
         refuse(*listener,
@@ -132,6 +136,25 @@ QCoro::Task<QString> ShopifyOAuthService::authenticate(
 
     report(QStringLiteral("Exchanging authorisation code for access token\u2026"));
     co_return co_await exchangeCode(storeDomain, clientId, clientSecret, code);
+}
+
+QCoro::Task<std::optional<OAuthCallback>> ShopifyOAuthService::redirectWithState(
+    OAuthCallbackListener& listener, QString state)
+{
+    // Any local program or web page can load the redirect address while the owner
+    // approves the app; only the redirect that carries this attempt's state counts.
+    const auto deadline = std::chrono::steady_clock::now() + options_.wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero())
+            co_return std::nullopt;
+        std::optional<OAuthCallback> callback = co_await listener.nextCallback(left);
+        if (!callback || callback->value(QStringLiteral("state")) == state)
+            co_return callback;
+        listener.respond(400, kOtherStatePage);
+        platform::CrashLog::breadcrumb(QStringLiteral("OAuth: a redirect with another state was answered and ignored; "
+                                                      "still waiting for the store's"));
+    }
 }
 
 QCoro::Task<QString> ShopifyOAuthService::exchangeCode(QString storeDomain, QString clientId, QString clientSecret, QString code)

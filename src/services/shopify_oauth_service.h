@@ -57,6 +57,9 @@ public:
     static bool hasValidSignature(const OAuthCallback& callback, const QString& clientSecret);
 
 private:
+    // The first redirect that carries the state, or none when none came in time; every
+    // other redirect is answered and ignored.
+    QCoro::Task<std::optional<OAuthCallback>> redirectWithState(OAuthCallbackListener& listener, QString state);
     QCoro::Task<QString> exchangeCode(QString storeDomain, QString clientId, QString clientSecret, QString code);
 
     OAuthOptions options_;

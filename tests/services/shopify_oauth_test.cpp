@@ -3,6 +3,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 using namespace ravelin;
@@ -113,12 +114,6 @@ TEST_F(OAuthFixture, EveryFailedRedirectGivesItsMessageAndClosesTheListener)
         QString message;
     };
     const Row rows[] = {
-        {"another state", withQuery([](QUrlQuery& q) {
-             q.removeQueryItem("state");
-             q.addQueryItem("state", "forged");
-             q.addQueryItem("error", "access_denied");
-         }),
-            "State mismatch \u2014 possible CSRF. Please try again."},
         {"an error redirect", withQuery([](QUrlQuery& q) {
              q.addQueryItem("error", "access_denied");
              q.addQueryItem("error_description", "The merchant declined");
@@ -151,6 +146,39 @@ TEST_F(OAuthFixture, EveryFailedRedirectGivesItsMessageAndClosesTheListener)
         status.clear();
     }
     EXPECT_EQ(store.received().size(), 0); // no exchange was attempted
+}
+
+TEST_F(OAuthFixture, ARedirectWithAnotherStateIsIgnoredAndTheGenuineOneStillConnects)
+{
+    // A page that loads the redirect address while the owner approves: another state,
+    // and an error that would end the attempt if it counted.
+    askForIcon = false;
+    QUrl genuine;
+    redirectFor = [&](const QUrl& url) {
+        genuine = store.approve(url, kSecret);
+        QUrl forged = genuine;
+        QUrlQuery q(forged);
+        q.removeQueryItem("state");
+        q.addQueryItem("state", "forged");
+        q.addQueryItem("error", "access_denied");
+        forged.setQuery(q);
+        return forged;
+    };
+    ShopifyOAuthService oauth = service();
+    QCoro::Task<QString> attempt = authenticate(oauth);
+    ASSERT_TRUE(processUntil([&] { return pages.size() == 1; }));
+    EXPECT_EQ(statuses, QList<int>{400});
+    EXPECT_TRUE(pages[0].contains("Not the connection Ravelin is waiting for"));
+    visit(genuine);
+    EXPECT_EQ(await(std::move(attempt)), store.accessToken());
+    ASSERT_TRUE(processUntil([&] { return pages.size() == 2; }));
+    EXPECT_TRUE(pages[1].contains("&#10003; Connected to Shopify"));
+
+    // With only the forged one, the attempt waits out its time.
+    pages.clear();
+    ShopifyOAuthService waiting = service(std::chrono::milliseconds(300));
+    EXPECT_EQ(failureOf(authenticate(waiting)), "No response from Shopify within 30 seconds");
+    EXPECT_EQ(pages.size(), 1);
 }
 
 TEST_F(OAuthFixture, AFailedExchangeAndATimeOutGiveTheirMessages)
@@ -194,6 +222,38 @@ TEST(OAuthSignature, TheStoresPublishedExampleVerifies)
     EXPECT_FALSE(ShopifyOAuthService::hasValidSignature(callback, "another secret"));
     callback.parameters[2].second = "other-shop.myshopify.com";
     EXPECT_FALSE(ShopifyOAuthService::hasValidSignature(callback, "hush"));
+}
+
+TEST(OAuthListener, QuietConnectionsAreDroppedWhileARedirectStillCounts)
+{
+    OAuthCallbackListener listener(std::chrono::milliseconds(100));
+    listener.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    const auto connectTo = [&](QTcpSocket& socket) {
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), listener.port());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+    };
+    QTcpSocket silent;
+    QTcpSocket unfinished;
+    connectTo(silent);
+    connectTo(unfinished);
+    unfinished.write("GET /callback?state=half HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    EXPECT_TRUE(processUntil([&] {
+        return silent.state() == QAbstractSocket::UnconnectedState && unfinished.state() == QAbstractSocket::UnconnectedState;
+    }));
+
+    QTcpSocket browser;
+    connectTo(browser);
+    browser.write("GET /callback?state=s1&code=c HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const std::optional<OAuthCallback> callback = await(listener.nextCallback(std::chrono::seconds(2)));
+    ASSERT_TRUE(callback.has_value());
+    EXPECT_EQ(callback->value("state"), "s1");
+    listener.respond(200, "done");
+    QByteArray answer;
+    EXPECT_TRUE(processUntil([&] {
+        answer += browser.readAll();
+        return answer.endsWith("done");
+    }));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK"));
 }
 
 TEST(OAuthListener, ThePortBusyFailsAtOnce)
