@@ -1,6 +1,7 @@
 #include "platform/file_storage/local_file_storage.h"
 
 #include "platform/background.h"
+#include "platform/crash_log.h"
 #include "platform/error.h"
 #include "platform/file_storage/object_path.h"
 
@@ -103,8 +104,20 @@ QCoro::Task<QString> LocalFileStorage::upload(
     const QJsonObject metadata{{kContentType, contentType}, {kContentDisposition, contentDisposition}};
     auto job = [objects = objectsFolder_, metadataFolder = metadataFolder_, objectPath, bytes,
                 sidecar = QJsonDocument(metadata).toJson(QJsonDocument::Compact)] {
-        writeFile(objects, objects + u'/' + objectPath, bytes, objectPath);
-        writeFile(metadataFolder, metadataFolder + u'/' + objectPath + QStringLiteral(".json"), sidecar, objectPath);
+        const QString objectFile = objects + u'/' + objectPath;
+        writeFile(objects, objectFile, bytes, objectPath);
+        try {
+            writeFile(metadataFolder, metadataFolder + u'/' + objectPath + QStringLiteral(".json"), sidecar, objectPath);
+        } catch (const Error&) {
+            // A failed upload leaves nothing: an object without its content type and
+            // disposition would be served as something it is not.
+            try {
+                removeFile(objects, objectFile, objectPath);
+            } catch (const Error& e) {
+                CrashLog::record(e.message(), QString(), QStringLiteral("file-storage"));
+            }
+            throw;
+        }
     };
     co_await runInBackground(std::move(job));
     co_return objectPath;

@@ -86,6 +86,19 @@ TEST_F(LocalFileStorageTest, StoresReplacesAndRemovesAnObject)
     EXPECT_EQ(await(storage.download(QStringLiteral("stores/s1"), 1)), QByteArray("x"));
 }
 
+TEST_F(LocalFileStorageTest, AnUploadWhoseMetadataCannotBeWrittenLeavesNothing)
+{
+    // A file where the metadata folder should be makes the second write fail.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile blocker(folder + QStringLiteral("/metadata"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = QStringLiteral("stores/s1/config/logo");
+    EXPECT_TRUE(failureOf(storage.upload(path, "PNG", QStringLiteral("image/png"))).startsWith("Could not store"));
+    EXPECT_EQ(filesUnder(folder), QStringList{"storage/metadata"});
+    EXPECT_FALSE(await(storage.metadata(path)).has_value());
+}
+
 TEST_F(LocalFileStorageTest, RefusesAnObjectLargerThanAllowed)
 {
     const QString path = QStringLiteral("stores/s1/config/logo");
