@@ -32,9 +32,11 @@ namespace {
 const QString kPassword = QStringLiteral("walk-owner-password-5521");
 const QString kAccessToken = QStringLiteral("shpat_walk_token_0c4e");
 const QString kAiKey = QStringLiteral("sk-ant-walk-key-77d1");
-const QString kPin = QStringLiteral("4826");
+// Six digits: the boxes hold ids and times whose digits a four-digit PIN can match.
+const QString kPin = QStringLiteral("482619");
 
-bool anyFileHolds(const QString& path, const QString& text)
+// The first file under path (or path itself) that holds the text, or an empty text.
+QString fileHolding(const QString& path, const QString& text)
 {
     QDirIterator files(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     QStringList candidates = QFileInfo(path).isFile() ? QStringList{path} : QStringList{};
@@ -43,9 +45,9 @@ bool anyFileHolds(const QString& path, const QString& text)
     for (const QString& candidate : candidates) {
         QFile file(candidate);
         if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
-            return true;
+            return candidate;
     }
-    return false;
+    return {};
 }
 
 // A new shop on a machine where no secret service can answer (the session bus named
@@ -115,9 +117,9 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     ASSERT_FALSE(logFile.isEmpty());
     for (const QString& secret : {kPassword, kAccessToken, kAiKey, kPin}) {
         SCOPED_TRACE(secret.toStdString());
-        EXPECT_FALSE(anyFileHolds(logFile, secret));
-        EXPECT_FALSE(anyFileHolds(options.preferencesPath, secret));
-        EXPECT_FALSE(anyFileHolds(options.documentsDir, secret));
+        EXPECT_EQ(fileHolding(logFile, secret), QString());
+        EXPECT_EQ(fileHolding(options.preferencesPath, secret), QString());
+        EXPECT_EQ(fileHolding(options.documentsDir, secret), QString());
     }
 }
 
