@@ -1,0 +1,220 @@
+#include "screens/settings/receipt_printer_section.h"
+
+#include "platform/detached_task.h"
+#include "providers/device_settings.h"
+#include "providers/receipt_printer.h"
+#include "design/status_tone.h"
+#include "design/widgets/material_icon.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ravelin::settings {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, qreal scale = 1.0)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (scale != 1.0) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QLabel* mutedLabel(const QString& text, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, parent, 0.85);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+// A dense switch with its subtitle under it, showing a flag setting and storing the
+// user's change through its holder.
+template <typename N>
+QWidget* flagSwitch(state::ProviderContainer& container, const state::NotifierProvider<N>& provider,
+    const QString& title, const QString& subtitle, QWidget* parent, std::vector<state::Subscription>& watches)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(0);
+    auto* toggle = new QCheckBox(title, row);
+    layout->addWidget(toggle);
+    layout->addWidget(mutedLabel(subtitle, row));
+    const auto show = [toggle](bool on) {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked(on);
+    };
+    watches.push_back(container.listen(provider, [show](const auto&, bool next) { show(next); }, false, row));
+    show(container.read(provider));
+    QObject::connect(toggle, &QCheckBox::toggled, row, [&container, &provider](bool on) { container.notifier(provider).set(on); });
+    return row;
+}
+
+QColor errorColour(const QPalette& palette)
+{
+    return statusBase(StatusTheme{palette.color(QPalette::Window).lightness() < 128}, StatusTone::bad);
+}
+
+} // namespace
+
+ReceiptPrinterSection::ReceiptPrinterSection(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("receiptPrinterSection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->setAlignment(Qt::AlignTop);
+
+    layout->addWidget(flagSwitch(container_, posThermalReceiptProvider, QStringLiteral("80mm thermal receipts"),
+        QStringLiteral("Format printed/emailed receipts for an 80mm thermal receipt printer (continuous roll). Leave "
+                       "OFF for an A4-page receipt."),
+        this, watches_));
+
+    QLabel* heading = plainLabel(QStringLiteral("Receipt printer"), this, 1.15);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addSpacing(8);
+    layout->addWidget(heading);
+    layout->addWidget(plainLabel(QStringLiteral("A network thermal printer (e.g. Star TSP143). Printed directly over "
+                                                "the network \u2014 it does not appear in the tablet's own print "
+                                                "dialog, which only supports a different kind of printer."),
+        this));
+
+    layout->addSpacing(8);
+    layout->addWidget(plainLabel(QStringLiteral("Printer address"), this, 0.9));
+    address_ = new QLineEdit(this);
+    address_->setObjectName(QStringLiteral("printerAddress"));
+    address_->setPlaceholderText(QStringLiteral("192.168.1.50"));
+    address_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
+    address_->setText(container_.read(receiptPrinterHostProvider));
+    connect(address_, &QLineEdit::editingFinished, this, &ReceiptPrinterSection::save);
+    layout->addWidget(address_);
+    QLabel* explanation = mutedLabel(QStringLiteral("The printer's address on your network. Find it on the printer's "
+                                                    "self-test page. Leave blank for no printer."),
+        this);
+    explanation->setMaximumHeight(explanation->fontMetrics().lineSpacing() * 3 + 2);
+    layout->addWidget(explanation);
+    layout->addWidget(mutedLabel(QStringLiteral("Reserve this address on your router, or the printer may be given a "
+                                                "different one and printing will stop."),
+        this));
+
+    layout->addWidget(flagSwitch(container_, receiptPrinter58mmProvider, QStringLiteral("58mm paper"),
+        QStringLiteral("Leave OFF for 80mm, which is the usual receipt roll."), this, watches_));
+    layout->addWidget(flagSwitch(container_, autoPrintReceiptProvider, QStringLiteral("Print a receipt automatically"),
+        QStringLiteral("Prints as soon as a sale completes. Leave OFF to print only when you tap Print."), this, watches_));
+
+    layout->addSpacing(8);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    const QColor iconColour = palette().color(QPalette::ButtonText);
+    const struct {
+        const char* text;
+        const char* icon;
+        Action action;
+    } checks[] = {
+        {"Check connection", "wifi_tethering", &ReceiptPrinter::testConnection},
+        {"Test print", "print", &ReceiptPrinter::printTest},
+        {"Open drawer", "point_of_sale", &ReceiptPrinter::openDrawer},
+    };
+    for (const auto& check : checks) {
+        auto* button = new QPushButton(ui::materialIcon(QString::fromLatin1(check.icon), iconColour, 18),
+            QString::fromLatin1(check.text), this);
+        const Action action = check.action;
+        connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
+        buttons->addWidget(button);
+        checks_.append(button);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(2);
+    layout->addSpacing(10);
+    layout->addWidget(progress_);
+
+    outcome_ = new QWidget(this);
+    auto* outcomeRow = new QHBoxLayout(outcome_);
+    outcomeRow->setContentsMargins(0, 10, 0, 0);
+    outcomeRow->setSpacing(6);
+    outcomeIcon_ = new QLabel(outcome_);
+    outcomeIcon_->setFixedSize(16, 16);
+    outcomeRow->addWidget(outcomeIcon_, 0, Qt::AlignTop);
+    outcomeText_ = plainLabel(QString(), outcome_, 0.9);
+    outcomeText_->setObjectName(QStringLiteral("printerMessage"));
+    outcomeRow->addWidget(outcomeText_, 1);
+    layout->addWidget(outcome_);
+    refresh();
+}
+
+void ReceiptPrinterSection::save() { container_.notifier(receiptPrinterHostProvider).set(address_->text().trimmed()); }
+
+namespace {
+
+QCoro::Task<> awaitCheck(QPointer<ReceiptPrinterSection> section, std::shared_ptr<ReceiptPrinter> printer,
+    ReceiptPrinterSection::Action action, std::function<void(const PrintResult&)> done)
+{
+    QCoro::Task<PrintResult> check = ((*printer).*action)();
+    const PrintResult result = co_await std::move(check);
+    if (section)
+        done(result);
+}
+
+} // namespace
+
+void ReceiptPrinterSection::run(Action action)
+{
+    if (busy_)
+        return;
+    // The address just typed is the one used, even when Enter was never pressed.
+    save();
+    busy_ = true;
+    message_.reset();
+    refresh();
+    platform::startDetached(awaitCheck(QPointer(this), container_.read(receiptPrinterProvider), action,
+                                [this](const PrintResult& result) { finish(result); }),
+        QStringLiteral("printer-check"));
+}
+
+void ReceiptPrinterSection::finish(const PrintResult& result)
+{
+    busy_ = false;
+    lastSuccess_ = result.ok;
+    message_ = result.ok ? QStringLiteral("Printer answered.") : result.message.value_or(QString());
+    refresh();
+}
+
+void ReceiptPrinterSection::refresh()
+{
+    for (QPushButton* button : checks_)
+        button->setEnabled(!busy_);
+    progress_->setVisible(busy_);
+    outcome_->setVisible(message_.has_value());
+    if (!message_)
+        return;
+    const QColor colour = lastSuccess_ ? palette().color(QPalette::Highlight) : errorColour(palette());
+    outcomeIcon_->setPixmap(
+        ui::materialPixmap(lastSuccess_ ? QStringLiteral("check_circle") : QStringLiteral("error"), 16, colour));
+    outcomeIcon_->setProperty("iconName", lastSuccess_ ? QStringLiteral("check_circle") : QStringLiteral("error"));
+    outcomeText_->setText(*message_);
+    QPalette tinted = outcomeText_->palette();
+    tinted.setColor(QPalette::WindowText, colour);
+    outcomeText_->setPalette(tinted);
+}
+
+} // namespace ravelin::settings
