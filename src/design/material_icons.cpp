@@ -28,6 +28,8 @@ const QHash<QString, char32_t>& codePoints()
         {"switch_account", 0xe9ed}, {"sync", 0xe627}, {"travel_explore", 0xe2db}, {"trending_down", 0xe8e3},
         {"tune", 0xe429}, {"upload_file", 0xe9fc}, {"verified_user", 0xe8e8}, {"web", 0xe051},
         {"work_outline", 0xe943}, {"zoom_in", 0xe8ff}, {"zoom_out", 0xe900},
+        {"check_circle", 0xe86c}, {"error", 0xe000}, {"print", 0xe8ad}, {"warning", 0xe002},
+        {"wifi_tethering", 0xe1e2},
     };
     return table;
 }

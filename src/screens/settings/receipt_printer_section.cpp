@@ -3,6 +3,7 @@
 #include "platform/detached_task.h"
 #include "providers/device_settings.h"
 #include "providers/receipt_printer.h"
+#include "screens/settings/section_widgets.h"
 #include "design/status_tone.h"
 #include "design/widgets/material_icon.h"
 
@@ -16,58 +17,6 @@
 #include <QVBoxLayout>
 
 namespace ravelin::settings {
-
-namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent, qreal scale = 1.0)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (scale != 1.0) {
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        label->setFont(font);
-    }
-    return label;
-}
-
-QLabel* mutedLabel(const QString& text, QWidget* parent)
-{
-    QLabel* label = plainLabel(text, parent, 0.85);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
-
-// A dense switch with its subtitle under it, showing a flag setting and storing the
-// user's change through its holder.
-template <typename N>
-QWidget* flagSwitch(state::ProviderContainer& container, const state::NotifierProvider<N>& provider,
-    const QString& title, const QString& subtitle, QWidget* parent, std::vector<state::Subscription>& watches)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setSpacing(0);
-    auto* toggle = new QCheckBox(title, row);
-    layout->addWidget(toggle);
-    layout->addWidget(mutedLabel(subtitle, row));
-    const auto show = [toggle](bool on) {
-        const QSignalBlocker quiet(toggle);
-        toggle->setChecked(on);
-    };
-    watches.push_back(container.listen(provider, [show](const auto&, bool next) { show(next); }, false, row));
-    show(container.read(provider));
-    QObject::connect(toggle, &QCheckBox::toggled, row, [&container, &provider](bool on) { container.notifier(provider).set(on); });
-    return row;
-}
-
-QColor errorColour(const QPalette& palette)
-{
-    return statusBase(StatusTheme{palette.color(QPalette::Window).lightness() < 128}, StatusTone::bad);
-}
-
-} // namespace
 
 ReceiptPrinterSection::ReceiptPrinterSection(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container)
@@ -207,7 +156,7 @@ void ReceiptPrinterSection::refresh()
     outcome_->setVisible(message_.has_value());
     if (!message_)
         return;
-    const QColor colour = lastSuccess_ ? palette().color(QPalette::Highlight) : errorColour(palette());
+    const QColor colour = lastSuccess_ ? palette().color(QPalette::Highlight) : toneColour(palette(), StatusTone::bad);
     outcomeIcon_->setPixmap(
         ui::materialPixmap(lastSuccess_ ? QStringLiteral("check_circle") : QStringLiteral("error"), 16, colour));
     outcomeIcon_->setProperty("iconName", lastSuccess_ ? QStringLiteral("check_circle") : QStringLiteral("error"));
