@@ -4,6 +4,7 @@
 #include "providers/device_settings.h"
 #include "services/escpos_builder.h"
 #include "services/receipt_layouts.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 

@@ -2,11 +2,15 @@
 
 #include "models/print_result.h"
 #include "services/network_printer.h"
-#include "state/provider_container.h"
+#include "state/provider.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin {
 

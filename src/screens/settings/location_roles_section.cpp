@@ -4,6 +4,7 @@
 #include "providers/inventory_providers.h"
 #include "providers/location_roles_provider.h"
 #include "screens/settings/section_widgets.h"
+#include "state/provider_container.h"
 #include "widgets/discard_later.h"
 #include "design/widgets/material_icon.h"
 

@@ -2,13 +2,17 @@
 
 #include "models/location_role_config.h"
 #include "models/shopify_location.h"
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <QWidget>
 
 #include <vector>
 
 class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::settings {
 

@@ -4,6 +4,7 @@
 #include "providers/device_settings.h"
 #include "providers/receipt_printer.h"
 #include "screens/settings/section_widgets.h"
+#include "state/provider_container.h"
 #include "design/status_tone.h"
 #include "design/widgets/material_icon.h"
 

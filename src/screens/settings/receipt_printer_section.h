@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/print_result.h"
-#include "state/provider_container.h"
+#include "state/subscription.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +18,10 @@ class QPushButton;
 
 namespace ravelin {
 class ReceiptPrinter;
+}
+
+namespace ravelin::state {
+class ProviderContainer;
 }
 
 namespace ravelin::settings {
