@@ -1,11 +1,12 @@
 #include "screens/settings/settings_controls.h"
 
-#include "design/status_tone.h"
 #include "design/widgets/material_icon.h"
+#include "design/widgets/theme.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,7 +81,7 @@ QWidget* divider(QWidget* parent)
     return line;
 }
 
-QColor errorColour() { return statusForeground(StatusTheme{}, StatusTone::bad); }
+QColor errorColour() { return design::errorColour(QGuiApplication::palette()); }
 
 SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
 {

@@ -26,7 +26,7 @@ QLabel* smallHeading(const QString& text, QWidget* parent);
 QLabel* smallText(const QString& text, QWidget* parent);
 QLabel* bodyText(const QString& text, QWidget* parent);
 QWidget* divider(QWidget* parent);
-// The colour of warnings and of actions that cannot be undone.
+// The colour of warnings and of actions that cannot be undone, in the application's theme.
 QColor errorColour();
 
 using ui::follow;
