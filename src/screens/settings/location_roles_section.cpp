@@ -1,12 +1,13 @@
 #include "screens/settings/location_roles_section.h"
 
+#include "design/widgets/material_icon.h"
+#include "design/widgets/theme.h"
 #include "providers/device_settings.h"
 #include "providers/inventory_providers.h"
 #include "providers/location_roles_provider.h"
-#include "screens/settings/section_widgets.h"
+#include "screens/settings/settings_controls.h"
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
-#include "design/widgets/material_icon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -55,14 +56,13 @@ LocationRolesSection::LocationRolesSection(state::ProviderContainer& container, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignTop);
-    QLabel* title = plainLabel(QStringLiteral("Locations"), this, 1.3);
-    layout->addWidget(title);
+    layout->addWidget(heading(QStringLiteral("Locations"), this));
     layout->addSpacing(6);
-    layout->addWidget(plainLabel(
+    layout->addWidget(smallText(
         QStringLiteral("Tell the app what each Shopify location is. This drives where stock is received, restocked "
                        "from, and deducted \u2014 replacing name-based guessing. Each role can have several "
                        "locations; pick a default for any that do."),
-        this, 0.9));
+        this));
     layout->addSpacing(12);
     auto* body = new QWidget(this);
     rows_ = new QVBoxLayout(body);
@@ -100,7 +100,7 @@ void LocationRolesSection::rebuild()
     }
     const QList<ShopifyLocation> loaded = locations();
     if (loaded.isEmpty()) {
-        rows_->addWidget(plainLabel(QStringLiteral("No locations loaded. Connect to Shopify first."), this));
+        rows_->addWidget(bodyText(QStringLiteral("No locations loaded. Connect to Shopify first."), this));
         return;
     }
     const LocationRoleConfig& config = container_.read(locationRolesProvider);
@@ -116,13 +116,13 @@ void LocationRolesSection::rebuild()
         warning->setObjectName(QStringLiteral("noWarehouseWarning"));
         QHBoxLayout* line = row(warning);
         line->setSpacing(6);
-        const QColor orange = toneColour(palette(), StatusTone::warning);
+        const QColor orange = statusForeground(design::statusThemeOf(palette()), StatusTone::warning);
         auto* icon = new QLabel(warning);
         icon->setPixmap(ui::materialPixmap(QStringLiteral("warning"), 16, orange));
         line->addWidget(icon, 0, Qt::AlignTop);
-        QLabel* text = plainLabel(QStringLiteral("No warehouse assigned yet \u2014 assign one so deliveries are "
-                                                 "received to the right place (not the bar or shop)."),
-            warning, 0.9);
+        QLabel* text = smallText(QStringLiteral("No warehouse assigned yet \u2014 assign one so deliveries are "
+                                                "received to the right place (not the bar or shop)."),
+            warning);
         QPalette tinted = text->palette();
         tinted.setColor(QPalette::WindowText, orange);
         text->setPalette(tinted);
@@ -137,7 +137,7 @@ void LocationRolesSection::addLocationRow(const ShopifyLocation& location, const
     content->setObjectName(QStringLiteral("locationRow"));
     content->setProperty("locationId", location.id);
     QHBoxLayout* line = row(content);
-    QLabel* name = plainLabel(location.name + (location.isActive ? QString() : QStringLiteral(" (inactive)")), content);
+    QLabel* name = bodyText(location.name + (location.isActive ? QString() : QStringLiteral(" (inactive)")), content);
     QFont font = name->font();
     font.setPixelSize(14);
     name->setFont(font);
@@ -165,7 +165,7 @@ void LocationRolesSection::addDefaultRow(
     content->setObjectName(QStringLiteral("defaultRow"));
     content->setProperty("role", locationRoleName(role));
     QHBoxLayout* line = row(content);
-    QLabel* label = plainLabel(QStringLiteral("Default ") + roleLabel(role).toLower(), content);
+    QLabel* label = bodyText(QStringLiteral("Default ") + roleLabel(role).toLower(), content);
     label->setWordWrap(false);
     label->setFixedWidth(160);
     line->addWidget(label);

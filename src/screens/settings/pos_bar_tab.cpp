@@ -5,6 +5,7 @@
 #include "providers/inventory_providers.h"
 #include "providers/location_roles_provider.h"
 #include "screens/settings/dangerous_toggle_confirm.h"
+#include "screens/settings/receipt_printer_section.h"
 #include "screens/settings/settings_controls.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
@@ -74,8 +75,7 @@ PosBarTab::PosBarTab(state::ProviderContainer& container, QWidget* parent) : QWi
                                                "the network — it does not appear in the tablet's own print dialog, "
                                                "which only supports a different kind of printer."),
         this));
-    // The printer's address, paper width, automatic printing, check, test print and drawer.
-    column->addWidget(new SectionStandIn(QStringLiteral("Receipt printer"), this));
+    column->addWidget(new ReceiptPrinterSection(container_, this));
     column->addWidget(divider(this));
     buildScannerAndDisplay(column);
     buildLoyaltyAndFees(column);

@@ -1,14 +1,14 @@
 #include "screens/settings/receipt_printer_section.h"
 
+#include "design/widgets/material_icon.h"
+#include "design/widgets/theme.h"
 #include "platform/detached_task.h"
 #include "providers/device_settings.h"
 #include "providers/receipt_printer.h"
-#include "screens/settings/section_widgets.h"
+#include "screens/settings/settings_controls.h"
 #include "state/provider_container.h"
-#include "design/status_tone.h"
-#include "design/widgets/material_icon.h"
+#include "widgets/form_field.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,49 +28,31 @@ ReceiptPrinterSection::ReceiptPrinterSection(state::ProviderContainer& container
     layout->setSpacing(4);
     layout->setAlignment(Qt::AlignTop);
 
-    layout->addWidget(flagSwitch(container_, posThermalReceiptProvider, QStringLiteral("80mm thermal receipts"),
-        QStringLiteral("Format printed/emailed receipts for an 80mm thermal receipt printer (continuous roll). Leave "
-                       "OFF for an A4-page receipt."),
-        this, watches_));
-
-    QLabel* heading = plainLabel(QStringLiteral("Receipt printer"), this, 1.15);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addSpacing(8);
-    layout->addWidget(heading);
-    layout->addWidget(plainLabel(QStringLiteral("A network thermal printer (e.g. Star TSP143). Printed directly over "
-                                                "the network \u2014 it does not appear in the tablet's own print "
-                                                "dialog, which only supports a different kind of printer."),
-        this));
-
-    layout->addSpacing(8);
-    layout->addWidget(plainLabel(QStringLiteral("Printer address"), this, 0.9));
-    address_ = new QLineEdit(this);
+    auto* address = new ui::FormField(QStringLiteral("Printer address"), ui::FormField::Echo::Normal, this);
+    address_ = address->edit();
     address_->setObjectName(QStringLiteral("printerAddress"));
     address_->setPlaceholderText(QStringLiteral("192.168.1.50"));
     address_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     address_->setText(container_.read(receiptPrinterHostProvider));
     connect(address_, &QLineEdit::editingFinished, this, &ReceiptPrinterSection::save);
-    layout->addWidget(address_);
-    QLabel* explanation = mutedLabel(QStringLiteral("The printer's address on your network. Find it on the printer's "
-                                                    "self-test page. Leave blank for no printer."),
+    layout->addWidget(address);
+    QLabel* explanation = smallText(QStringLiteral("The printer's address on your network. Find it on the printer's "
+                                                   "self-test page. Leave blank for no printer."),
         this);
     explanation->setMaximumHeight(explanation->fontMetrics().lineSpacing() * 3 + 2);
     layout->addWidget(explanation);
-    layout->addWidget(mutedLabel(QStringLiteral("Reserve this address on your router, or the printer may be given a "
-                                                "different one and printing will stop."),
+    layout->addWidget(smallText(QStringLiteral("Reserve this address on your router, or the printer may be given a "
+                                               "different one and printing will stop."),
         this));
 
-    layout->addWidget(flagSwitch(container_, receiptPrinter58mmProvider, QStringLiteral("58mm paper"),
-        QStringLiteral("Leave OFF for 80mm, which is the usual receipt roll."), this, watches_));
-    layout->addWidget(flagSwitch(container_, autoPrintReceiptProvider, QStringLiteral("Print a receipt automatically"),
-        QStringLiteral("Prints as soon as a sale completes. Leave OFF to print only when you tap Print."), this, watches_));
+    layout->addWidget(settingSwitch(container_, receiptPrinter58mmProvider, QStringLiteral("58mm paper"),
+        QStringLiteral("Leave OFF for 80mm, which is the usual receipt roll."), this));
+    layout->addWidget(settingSwitch(container_, autoPrintReceiptProvider, QStringLiteral("Print a receipt automatically"),
+        QStringLiteral("Prints as soon as a sale completes. Leave OFF to print only when you tap Print."), this));
 
     layout->addSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    const QColor iconColour = palette().color(QPalette::ButtonText);
     const struct {
         const char* text;
         const char* icon;
@@ -81,8 +63,8 @@ ReceiptPrinterSection::ReceiptPrinterSection(state::ProviderContainer& container
         {"Open drawer", "point_of_sale", &ReceiptPrinter::openDrawer},
     };
     for (const auto& check : checks) {
-        auto* button = new QPushButton(ui::materialIcon(QString::fromLatin1(check.icon), iconColour, 18),
-            QString::fromLatin1(check.text), this);
+        QPushButton* button =
+            outlinedButton(QString::fromLatin1(check.text), QString::fromLatin1(check.icon), this);
         const Action action = check.action;
         connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
         buttons->addWidget(button);
@@ -105,12 +87,16 @@ ReceiptPrinterSection::ReceiptPrinterSection(state::ProviderContainer& container
     outcomeIcon_ = new QLabel(outcome_);
     outcomeIcon_->setFixedSize(16, 16);
     outcomeRow->addWidget(outcomeIcon_, 0, Qt::AlignTop);
-    outcomeText_ = plainLabel(QString(), outcome_, 0.9);
+    outcomeText_ = smallText(QString(), outcome_);
     outcomeText_->setObjectName(QStringLiteral("printerMessage"));
     outcomeRow->addWidget(outcomeText_, 1);
     layout->addWidget(outcome_);
     refresh();
 }
+
+// Closing the window takes the focus from the address field while this section is
+// already being destroyed: that last focus change stores nothing.
+ReceiptPrinterSection::~ReceiptPrinterSection() { disconnect(address_, nullptr, this, nullptr); }
 
 void ReceiptPrinterSection::save() { container_.notifier(receiptPrinterHostProvider).set(address_->text().trimmed()); }
 
@@ -157,7 +143,7 @@ void ReceiptPrinterSection::refresh()
     outcome_->setVisible(message_.has_value());
     if (!message_)
         return;
-    const QColor colour = lastSuccess_ ? palette().color(QPalette::Highlight) : toneColour(palette(), StatusTone::bad);
+    const QColor colour = lastSuccess_ ? palette().color(QPalette::Highlight) : design::errorColour(palette());
     outcomeIcon_->setPixmap(
         ui::materialPixmap(lastSuccess_ ? QStringLiteral("check_circle") : QStringLiteral("error"), 16, colour));
     outcomeIcon_->setProperty("iconName", lastSuccess_ ? QStringLiteral("check_circle") : QStringLiteral("error"));

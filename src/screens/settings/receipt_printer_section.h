@@ -1,16 +1,13 @@
 #pragma once
 
 #include "models/print_result.h"
-#include "state/subscription.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <QWidget>
 
 #include <optional>
-#include <vector>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -26,13 +23,13 @@ class ProviderContainer;
 
 namespace ravelin::settings {
 
-// The receipt-printer block of the settings: the layout switch of printed and e-mailed
-// receipts, then this device's network printer (its address, the paper width,
-// automatic printing) and three checks that talk to the printer at once.
+// This device's network receipt printer in the settings: its address, the paper width,
+// automatic printing, and three checks that talk to the printer at once.
 class ReceiptPrinterSection : public QWidget {
     Q_OBJECT
 public:
     explicit ReceiptPrinterSection(state::ProviderContainer& container, QWidget* parent = nullptr);
+    ~ReceiptPrinterSection() override;
 
     using Action = QCoro::Task<PrintResult> (ReceiptPrinter::*)() const;
 
@@ -58,7 +55,6 @@ private:
     bool busy_ = false;
     bool lastSuccess_ = false;
     std::optional<QString> message_;
-    std::vector<state::Subscription> watches_;
 };
 
 } // namespace ravelin::settings

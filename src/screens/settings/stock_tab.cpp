@@ -2,6 +2,7 @@
 
 #include "providers/device_settings.h"
 #include "providers/inventory_providers.h"
+#include "screens/settings/location_roles_section.h"
 #include "screens/settings/settings_controls.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
@@ -61,8 +62,7 @@ const QStringList kReceiptModes{QStringLiteral("warehouse"), QStringLiteral("sho
 StockTab::StockTab(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
 {
     auto* column = new QVBoxLayout(this);
-    // Each online-store location's role and the default location of each role.
-    column->addWidget(new SectionStandIn(QStringLiteral("Location roles"), this));
+    column->addWidget(new LocationRolesSection(container_, this));
     column->addWidget(divider(this));
 
     column->addWidget(heading(QStringLiteral("Stock Take"), this));

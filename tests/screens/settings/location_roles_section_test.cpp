@@ -1,4 +1,4 @@
-#include "support/core/signed_in_store.h"
+#include "settings_fixture.h"
 
 #include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
@@ -18,17 +18,6 @@ using settings::LocationRolesSection;
 
 namespace {
 
-class FixedLocations : public LocationsNotifier {
-public:
-    explicit FixedLocations(QList<ShopifyLocation> locations) : locations_(std::move(locations)) {}
-
-protected:
-    QCoro::Task<QList<ShopifyLocation>> load(state::Ref&) override { co_return QList<ShopifyLocation>(locations_); }
-
-private:
-    QList<ShopifyLocation> locations_;
-};
-
 const QList<ShopifyLocation> kLocations = {
     {"gid://L/1", "High Street", true},
     {"gid://L/2", "Back Bar", true},
@@ -43,7 +32,7 @@ protected:
             state::overrideWithValue<std::shared_ptr<ConfigPushHook>>(configPushHookProvider, hook),
             state::overrideProvider(locationsProvider,
                 std::function<std::unique_ptr<LocationsNotifier>(state::Ref&)>(
-                    [locations](state::Ref&) { return std::make_unique<FixedLocations>(locations); })),
+                    [locations](state::Ref&) { return std::make_unique<test::FixedLocations>(locations); })),
         });
         section = std::make_unique<LocationRolesSection>(*container);
         section->resize(600, 500);

@@ -115,8 +115,8 @@ TEST_F(PrinterSection, EachCheckShowsItsOutcome)
         fakes::FakePrinter printer;
         if (row.silent)
             printer.stopAnswering();
-        container = nullptr;
         section.reset();
+        container = nullptr;
         start({state::overrideWithValue(networkPrinterProvider, NetworkPrinter({printer.port(), 300ms, 300ms}))});
         section = std::make_unique<ReceiptPrinterSection>(*container);
         section->show();
@@ -136,10 +136,8 @@ TEST_F(PrinterSection, TheSwitchesShowAndStoreTheirSettings)
     container->notifier(autoPrintReceiptProvider).set(true);
     EXPECT_TRUE(toggle("Print a receipt automatically")->isChecked());
     toggle("58mm paper")->click();
-    toggle("80mm thermal receipts")->click();
     EXPECT_TRUE(container->read(receiptPrinter58mmProvider));
     EXPECT_EQ(prefs->getBool("receipt_printer_58mm"), true);
-    EXPECT_TRUE(container->read(posThermalReceiptProvider));
 }
 
 TEST_F(PrinterSection, AResultAfterTheSectionHasGoneIsDropped)

@@ -8,7 +8,9 @@
 #include "screens/settings/account_tab.h"
 #include "screens/settings/business_tab.h"
 #include "screens/settings/dangerous_toggle_confirm.h"
+#include "screens/settings/location_roles_section.h"
 #include "screens/settings/pos_bar_tab.h"
+#include "screens/settings/receipt_printer_section.h"
 #include "screens/settings/stock_tab.h"
 #include "screens/staff/shop_hours_editor.h"
 #include "support/wait.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -173,6 +176,27 @@ TEST_F(SettingsTabsTest, ChoosingABarLocationMakesItTheBarsDefaultAndNotSetClear
     field->choose("— not set —");
     EXPECT_FALSE(prefs->contains("bar_location_id"));
     EXPECT_EQ(container->read(locationRolesProvider), roles);
+}
+
+TEST_F(SettingsTabsTest, ThePrinterAndLocationSectionsTakeTheirPlacesAndTheRolesMigrateWhenStockIsFirstShown)
+{
+    prefs->setString("shop_location_id", "gid://L/1");
+    prefs->setString("bar_location_id", "gid://L/2");
+    open(kLocations);
+    for (auto* standIn : screen->findChildren<settings::SectionStandIn*>())
+        EXPECT_FALSE(standIn->text().startsWith("Receipt printer") || standIn->text().startsWith("Location roles"))
+            << standIn->text().toStdString();
+    EXPECT_NE(on<settings::PosBarTab>("POS & Bar")->findChild<settings::ReceiptPrinterSection*>(), nullptr);
+    switchRow("POS & Bar", "80mm thermal receipts")->toggle()->click();
+    EXPECT_TRUE(container->read(posThermalReceiptProvider));
+
+    auto* stock = on<settings::StockTab>("Stock");
+    ASSERT_NE(stock->findChild<settings::LocationRolesSection*>(), nullptr);
+    screen->tabs()->setCurrentIndex(int(settings::SettingsScreen::tabTitles().indexOf("Stock")));
+    EXPECT_TRUE(processUntil([&] { return container->read(locationRolesProvider).defaultBarId() == "gid://L/2"; }));
+    const LocationRoleConfig roles = container->read(locationRolesProvider);
+    EXPECT_EQ(roles.roleOf("gid://L/1"), LocationRole::shop);
+    EXPECT_EQ(roles.defaultShopId(), "gid://L/1");
 }
 
 TEST_F(SettingsTabsTest, ShopHoursChangesAreWrittenAtOnce)
