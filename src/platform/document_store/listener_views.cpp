@@ -3,6 +3,7 @@
 #include "platform/document_store/value_order.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace ravelin::platform {
 
@@ -40,6 +41,13 @@ struct QueryView::Change {
     int newIndex = -1;
 };
 
+// Where settling took the changed documents from and put them: positions in sorted_
+// before and after, each in ascending order.
+struct QueryView::Settled {
+    std::vector<size_t> dropped;
+    std::vector<size_t> placed;
+};
+
 namespace {
 
 DocumentSnapshot entryOf(const QString& path, QString id, const QVariantMap& data, bool pending)
@@ -47,21 +55,11 @@ DocumentSnapshot entryOf(const QString& path, QString id, const QVariantMap& dat
     return DocumentSnapshot{path, std::move(id), true, data, SnapshotMetadata{pending, false}};
 }
 
-// How many of a row of slots are present before a given one, while slots come and go
-// (a Fenwick tree).
-class PresenceCount {
+// How many slots of a row come before a given one, counted with the weights they
+// were given (a Fenwick tree; every slot starts at nought).
+class SlotCount {
 public:
-    // Built with the given slots present, in linear time.
-    PresenceCount(size_t size, const std::vector<size_t>& present) : tree_(size + 1, 0)
-    {
-        for (const size_t s : present)
-            tree_[s + 1] = 1;
-        for (size_t i = 1; i < tree_.size(); ++i) {
-            const size_t parent = i + lowestBit(i);
-            if (parent < tree_.size())
-                tree_[parent] += tree_[i];
-        }
-    }
+    explicit SlotCount(size_t size) : tree_(size + 1, 0) {}
     void add(size_t slot, int delta)
     {
         for (size_t i = slot + 1; i < tree_.size(); i += lowestBit(i))
@@ -122,6 +120,7 @@ void QueryView::reset(const std::vector<StoredDocument>& matches)
         sorted_.clear();
         byId_.clear();
         changed_.clear();
+        restamped_.clear();
         sorted_.reserve(matches.size());
         for (const StoredDocument& d : matches) {
             auto entry = std::make_shared<const DocumentSnapshot>(
@@ -157,8 +156,10 @@ void QueryView::apply(const StoredDocument& document, bool pending)
         // alone is never delivered.
         if ((*found)->metadata.hasPendingWrites != pending) {
             auto entry = std::make_shared<const DocumentSnapshot>(entryOf(document.path, id, (*found)->data, pending));
-            if (!changed_.contains(id))
+            if (!changed_.contains(id)) {
                 sorted_[positionOf(sorted_, *found)] = entry;
+                restamped_.insert(id);
+            }
             byId_.insert(id, std::move(entry));
         }
         return;
@@ -176,13 +177,14 @@ void QueryView::apply(const StoredDocument& document, bool pending)
 }
 
 // Puts the changed documents in their places in sorted_, in one pass.
-void QueryView::settle()
+QueryView::Settled QueryView::settle()
 {
+    Settled settled;
     if (changed_.isEmpty())
-        return;
+        return settled;
     // Each new entry goes before the entry at its position, found in sorted_ as it
     // stands: the entries it drops keep the others' order.
-    std::vector<size_t> dropped;
+    std::vector<size_t>& dropped = settled.dropped;
     std::vector<std::pair<size_t, EntryPtr>> added;
     for (auto it = changed_.cbegin(); it != changed_.cend(); ++it) {
         if (*it)
@@ -196,7 +198,22 @@ void QueryView::settle()
     std::sort(added.begin(), added.end(), [this](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : before(a.second, b.second);
     });
-    std::vector<EntryPtr> merged;
+    // A new entry lands after the entries kept before its position and the new
+    // entries before it.
+    settled.placed.reserve(added.size());
+    for (size_t j = 0; j < added.size(); ++j) {
+        const size_t position = added[j].first;
+        const auto droppedBefore = std::lower_bound(dropped.cbegin(), dropped.cend(), position) - dropped.cbegin();
+        settled.placed.push_back(position - size_t(droppedBefore) + j);
+    }
+    changed_.clear();
+    if (settled.placed == dropped) {
+        // Nothing moved: each new entry takes the place of an old one.
+        for (size_t j = 0; j < added.size(); ++j)
+            sorted_[settled.placed[j]] = std::move(added[j].second);
+        return settled;
+    }
+    std::vector<EntryPtr>& merged = spare_;
     merged.reserve(sorted_.size() - dropped.size() + added.size());
     auto drop = dropped.cbegin();
     auto add = added.begin();
@@ -210,59 +227,117 @@ void QueryView::settle()
         else
             merged.push_back(std::move(sorted_[i]));
     }
-    sorted_ = std::move(merged);
-    changed_.clear();
+    std::swap(sorted_, merged);
+    merged.clear();
+    return settled;
+}
+
+// Brings shown_ to the window of sorted_ just settled. The documents that did not
+// change are one sequence in the same order before and after, so those still shown
+// are taken over in turn and only the others are copied from their entries. When
+// nothing moved, the changed documents are replaced where they stand.
+void QueryView::refreshShown(const Settled& settled)
+{
+    const size_t window = windowSize();
+    const size_t held = size_t(shown_.size());
+    const auto inWindow = [](const std::vector<size_t>& positions, size_t size) {
+        return std::vector<size_t>(positions.begin(), std::lower_bound(positions.begin(), positions.end(), size));
+    };
+    const std::vector<size_t> placed = inWindow(settled.placed, window);
+    if (window == held && placed == inWindow(settled.dropped, held)) {
+        for (const size_t p : placed)
+            shown_[qsizetype(p)] = *sorted_[p];
+    } else {
+        // Taken over by moving when this view holds the list alone.
+        const bool alone = shown_.isDetached();
+        QList<DocumentSnapshot> next;
+        next.reserve(qsizetype(window));
+        auto place = placed.cbegin();
+        auto drop = settled.dropped.cbegin();
+        size_t from = 0;
+        for (size_t p = 0; p < window; ++p) {
+            if (place != placed.cend() && *place == p) {
+                next.append(*sorted_[p]);
+                ++place;
+                continue;
+            }
+            for (; drop != settled.dropped.cend() && *drop == from; ++drop)
+                ++from;
+            if (from < held)
+                next.append(alone ? std::move(shown_[qsizetype(from)]) : shown_.at(qsizetype(from)));
+            else
+                next.append(*sorted_[p]);
+            ++from;
+        }
+        shown_ = std::move(next);
+    }
+    for (const QString& id : std::as_const(restamped_)) {
+        if (const EntryPtr entry = byId_.value(id)) {
+            const size_t p = positionOf(sorted_, entry);
+            if (p < window)
+                shown_[qsizetype(p)] = *entry;
+        }
+    }
+    restamped_.clear();
 }
 
 // Orders the changes as the cloud lists them (removals, then additions, then
 // modifications, each in the query's order) and gives each its indexes: those of the
-// changes applied one by one to the documents last shown, `shown` of them. Every
-// document shown and every new entry has a slot in their merged order; an index is
-// the number of slots present before the change's own.
-void QueryView::countIndexes(std::vector<Change>& changes, size_t shown) const
+// changes applied one by one to the documents last shown. Every document shown and
+// every new entry has a slot in their merged order, a new entry just before the shown
+// one at its position; an index is the number of slots present before the change's
+// own. The shown documents before a slot are its position; the slots of the changes
+// themselves are counted apart, so the cost is that of the changes alone.
+void QueryView::countIndexes(std::vector<Change>& changes) const
 {
+    // Positions follow the query's order, so they decide before the documents do.
+    const auto orderedBy = [this](size_t positionA, const EntryPtr& a, size_t positionB, const EntryPtr& b) {
+        return positionA != positionB ? positionA < positionB : before(a, b);
+    };
     std::sort(changes.begin(), changes.end(), [&](const Change& a, const Change& b) {
         if (a.type != b.type)
             return rank(a.type) < rank(b.type);
-        return before(a.now ? a.now : a.old, b.now ? b.now : b.old);
+        return a.now ? orderedBy(a.nowPosition, a.now, b.nowPosition, b.now)
+                     : orderedBy(a.oldPosition, a.old, b.oldPosition, b.old);
     });
     std::vector<size_t> withNow;
     for (size_t i = 0; i < changes.size(); ++i) {
         if (changes[i].now)
             withNow.push_back(i);
     }
-    std::sort(withNow.begin(), withNow.end(),
-              [&](size_t a, size_t b) { return before(changes[a].now, changes[b].now); });
-    // In the query's order, so their positions never fall.
-    std::vector<size_t> nowPositions;
-    std::vector<size_t> nowSlot(changes.size());
+    std::sort(withNow.begin(), withNow.end(), [&](size_t a, size_t b) {
+        return orderedBy(changes[a].nowPosition, changes[a].now, changes[b].nowPosition, changes[b].now);
+    });
+    // A slot's place in the merged order: its position, then new entries before the
+    // shown one, the new ones in the query's order.
+    using Slot = std::tuple<size_t, int, size_t>;
+    std::vector<Slot> nowSlots(changes.size());
+    std::vector<Slot> order;
+    order.reserve(changes.size() * 2);
     for (size_t i = 0; i < withNow.size(); ++i) {
-        nowPositions.push_back(changes[withNow[i]].nowPosition);
-        nowSlot[withNow[i]] = changes[withNow[i]].nowPosition + i;
+        nowSlots[withNow[i]] = {changes[withNow[i]].nowPosition, 0, i};
+        order.push_back(nowSlots[withNow[i]]);
     }
-    const auto shownSlot = [&](size_t position) {
-        return position
-               + size_t(std::upper_bound(nowPositions.begin(), nowPositions.end(), position) - nowPositions.begin());
+    for (const Change& c : changes) {
+        if (c.old)
+            order.emplace_back(c.oldPosition, 1, 0);
+    }
+    std::sort(order.begin(), order.end());
+    const auto slotOf = [&](const Slot& slot) {
+        return size_t(std::lower_bound(order.begin(), order.end(), slot) - order.begin());
     };
-    std::vector<size_t> present;
-    present.reserve(shown);
-    auto nowBefore = nowPositions.cbegin();
-    for (size_t i = 0; i < shown; ++i) {
-        while (nowBefore != nowPositions.cend() && *nowBefore <= i)
-            ++nowBefore;
-        present.push_back(i + size_t(nowBefore - nowPositions.cbegin()));
-    }
-    PresenceCount count(shown + withNow.size(), present);
+    SlotCount count(order.size());
     for (size_t i = 0; i < changes.size(); ++i) {
         Change& c = changes[i];
         if (c.old) {
-            const size_t slot = shownSlot(c.oldPosition);
-            c.oldIndex = count.before(slot);
+            const size_t slot = slotOf({c.oldPosition, 1, 0});
+            c.oldIndex = int(c.oldPosition) + count.before(slot);
             count.add(slot, -1);
         }
         if (c.now) {
-            count.add(nowSlot[i], 1);
-            c.newIndex = count.before(nowSlot[i]);
+            const size_t slot = slotOf(nowSlots[i]);
+            count.add(slot, 1);
+            c.newIndex = int(c.nowPosition) + count.before(slot);
         }
     }
 }
@@ -285,7 +360,7 @@ std::vector<QueryView::Change> QueryView::changesSinceDelivery()
             if (c.now)
                 c.nowPosition = positionOf(shown, c.now);
         }
-        countIndexes(changes, shown.size());
+        countIndexes(changes);
     };
     const std::optional<int> limit = matcher_.query().limitCount();
     if (!limit) {
@@ -293,13 +368,13 @@ std::vector<QueryView::Change> QueryView::changesSinceDelivery()
         for (auto it = changed_.cbegin(); it != changed_.cend(); ++it)
             classify(*it, byId_.value(it.key()));
         place(sorted_);
-        settle();
+        refreshShown(settle());
         return changes;
     }
     // With a limit, documents also move in and out of the window.
     const auto window = [&] { return sorted_.begin() + qsizetype(windowSize()); };
     const std::vector<EntryPtr> shown(sorted_.begin(), window());
-    settle();
+    refreshShown(settle());
     QHash<QString, EntryPtr> shownById;
     for (const EntryPtr& e : shown)
         shownById.insert(e->id, e);
@@ -323,10 +398,15 @@ std::optional<QuerySnapshot> QueryView::takeSnapshot()
     QuerySnapshot snapshot;
     if (!deliveredOnce_) {
         settle();
+        restamped_.clear();
         const size_t shown = windowSize();
+        shown_.clear();
+        shown_.reserve(qsizetype(shown));
         snapshot.changes.reserve(qsizetype(shown));
-        for (size_t i = 0; i < shown; ++i)
-            snapshot.changes.append(DocumentChange{DocumentChange::Type::Added, *sorted_[i], -1, int(i)});
+        for (size_t i = 0; i < shown; ++i) {
+            shown_.append(*sorted_[i]);
+            snapshot.changes.append(DocumentChange{DocumentChange::Type::Added, shown_.constLast(), -1, int(i)});
+        }
     } else {
         const std::vector<Change> changes = changesSinceDelivery();
         snapshot.changes.reserve(qsizetype(changes.size()));
@@ -338,13 +418,10 @@ std::optional<QuerySnapshot> QueryView::takeSnapshot()
     const bool pendingCause = std::exchange(pendingCause_, false);
     if (!deliver)
         return std::nullopt;
-    const size_t shown = windowSize();
-    bool hasPendingWrites = pendingCause;
-    snapshot.documents.reserve(qsizetype(shown));
-    for (size_t i = 0; i < shown; ++i) {
-        snapshot.documents.append(*sorted_[i]);
-        hasPendingWrites = hasPendingWrites || sorted_[i]->metadata.hasPendingWrites;
-    }
+    snapshot.documents = shown_;
+    const bool hasPendingWrites = pendingCause || std::any_of(shown_.cbegin(), shown_.cend(), [](const auto& d) {
+                                      return d.metadata.hasPendingWrites;
+                                  });
     snapshot.metadata = SnapshotMetadata{hasPendingWrites, false};
     return snapshot;
 }

@@ -42,8 +42,10 @@ private:
 // query's order (the limit is applied when a snapshot is taken, so that a document
 // leaving the window lets the next one in), kept up to date document by document.
 // Changes are gathered and put in order when a snapshot is taken, and each document
-// is one shared snapshot from the change that made it until the next, so a snapshot
-// costs the documents that changed, not every document held.
+// is one shared snapshot from the change that made it until the next. The documents
+// shown are kept as one list, handed out shared and edited where the changes fall, so
+// a snapshot costs the documents that changed, not every document held (unless the
+// receiver still holds the last list, which the edit then copies).
 class QueryView {
 public:
     explicit QueryView(const Query& query) : matcher_(query) {}
@@ -61,24 +63,35 @@ public:
 private:
     using EntryPtr = std::shared_ptr<const DocumentSnapshot>;
     struct Change;
+    struct Settled;
 
     bool before(const EntryPtr& a, const EntryPtr& b) const;
     size_t windowSize() const;
     size_t positionOf(const std::vector<EntryPtr>& entries, const EntryPtr& entry) const;
     std::vector<Change> changesSinceDelivery();
-    void settle();
-    void countIndexes(std::vector<Change>& changes, size_t shown) const;
+    Settled settle();
+    void refreshShown(const Settled& settled);
+    void countIndexes(std::vector<Change>& changes) const;
 
     QueryMatcher matcher_;
     // Every match in the query's order as of the last snapshot taken; an entry whose
     // pending state alone changed since is replaced where it stands.
     std::vector<EntryPtr> sorted_;
+    // Where sorted_ is merged anew, kept empty between snapshots with its room, so
+    // that a merge writes to memory already mapped.
+    std::vector<EntryPtr> spare_;
     // Every match now.
     QHash<QString, EntryPtr> byId_;
     // The documents whose data changed since the last snapshot taken, each with its
     // entry in sorted_ (null when it has none). Every other match is in sorted_ as it
     // is in byId_.
     QHash<QString, EntryPtr> changed_;
+    // The documents of the window as of the last snapshot taken, in order, but for
+    // those restamped since.
+    QList<DocumentSnapshot> shown_;
+    // The documents whose pending state alone changed while their entry stood in
+    // sorted_.
+    QSet<QString> restamped_;
     bool pendingCause_ = false;
     bool deliveredOnce_ = false;
 };
