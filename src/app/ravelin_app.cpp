@@ -62,6 +62,7 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
         },
         true));
     subscriptions_.push_back(container_.listen(appUsersProvider, refresh));
+    subscriptions_.push_back(container_.listen(unreadableStaffProvider, refresh));
     subscriptions_.push_back(container_.listen(currentAppUserProvider, refresh));
     subscriptions_.push_back(container_.listen(customerDisplayModeProvider, refresh));
     // Every supplier name the catalogue carries becomes a supplier of the store.
@@ -90,7 +91,9 @@ void RavelinApp::updateRouterState()
     navigation::RouterState state;
     state.authStatus = container_.read(authNotifierProvider);
     const bool selected = container_.read(currentAppUserProvider).has_value();
-    const bool usersExist = !container_.read(appUsersProvider).valueOr({}).isEmpty();
+    // Staff documents that cannot be read still mean the store has staff users.
+    const bool usersExist
+        = !container_.read(appUsersProvider).valueOr({}).isEmpty() || container_.read(unreadableStaffProvider) > 0;
     state.hasActiveUser = selected;
     state.needsUserSelection = usersExist && !selected;
     state.customerDisplayMode = container_.read(customerDisplayModeProvider);

@@ -7,12 +7,27 @@
 #include "repositories/firestore_membership_repository.h"
 #include "state/provider_container.h"
 
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
 namespace ravelin {
 
+namespace {
+
+constexpr auto kFirstMembershipRetry = 2s;
+constexpr auto kLongestMembershipRetry = 60s;
+
+} // namespace
+
 const state::NotifierProvider<AuthNotifier> authNotifierProvider(QStringLiteral("authNotifierProvider"));
+const state::NotifierProvider<MembershipUnreadNotifier> membershipUnreadProvider(
+    QStringLiteral("membershipUnreadProvider"));
 
 AuthStatus AuthNotifier::build(state::Ref& ref)
 {
+    container_ = &ref.container();
+    retryPause_ = kFirstMembershipRetry;
     auth_ = ref.watch(authServiceProvider);
     memberships_ = ref.watch(membershipRepositoryProvider);
     const QMetaObject::Connection connection =
@@ -36,23 +51,41 @@ QCoro::Task<> AuthNotifier::evaluateAsync(QPointer<AuthNotifier> self, int gener
 {
     const auto user = self->auth_->currentUser();
     if (!user || user->isAnonymous) {
+        self->setMembershipUnread(false);
         self->setState(AuthStatus::loggedOut);
         co_return;
     }
     AuthStatus next = AuthStatus::loggedIn;
+    QString failure;
     try {
         const auto memberships = self->memberships_;
         const std::optional<StoreMembership> membership = co_await memberships->membership(user->uid);
         if (!membership)
             next = AuthStatus::needsSetup;
     } catch (...) {
-        // An account whose membership cannot be read counts as signed in.
-        platform::CrashLog::breadcrumb(QStringLiteral("The membership could not be read, counted as signed in: ")
-            + errorMessage(std::current_exception()));
+        failure = errorMessage(std::current_exception());
     }
-    if (self && self->generation_ == generation)
-        self->setState(next);
+    if (!self || self->generation_ != generation)
+        co_return;
+    // An account whose membership cannot be read counts as signed in, with that said
+    // first, and its membership is read again after a while.
+    self->setMembershipUnread(!failure.isEmpty());
+    self->setState(next);
+    if (failure.isEmpty()) {
+        self->retryPause_ = kFirstMembershipRetry;
+        co_return;
+    }
+    // Logged once for a run of failed reads.
+    if (self->retryPause_ == kFirstMembershipRetry)
+        platform::CrashLog::breadcrumb(QStringLiteral("The account's membership could not be read: ") + failure);
+    QTimer::singleShot(self->retryPause_, self, [self, generation] {
+        if (self && self->generation_ == generation)
+            self->evaluate();
+    });
+    self->retryPause_ = std::min(self->retryPause_ * 2, std::chrono::milliseconds(kLongestMembershipRetry));
 }
+
+void AuthNotifier::setMembershipUnread(bool unread) { container_->notifier(membershipUnreadProvider).set(unread); }
 
 namespace {
 
@@ -96,6 +129,7 @@ QCoro::Task<std::optional<QString>> AuthNotifier::registerAccount(QString email,
 void AuthNotifier::completeSetup()
 {
     ++generation_;
+    setMembershipUnread(false);
     setState(AuthStatus::loggedIn);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,9 @@ class FirestoreMembershipRepository;
 // The shared sign-in state: loading until the sign-in service reports its first
 // state; then signed out without an account (or with only an anonymous one), else
 // needs setup while the account has no membership, and signed in when it has one or
-// when its membership cannot be read.
+// when its membership cannot be read. An unread membership is said by
+// membershipUnreadProvider and read again after a pause that doubles from 2 s up to
+// a minute.
 class AuthNotifier : public state::Notifier<AuthStatus> {
     Q_OBJECT
 public:
@@ -46,12 +49,31 @@ protected:
 private:
     void evaluate();
     static QCoro::Task<> evaluateAsync(QPointer<AuthNotifier> self, int generation);
+    void setMembershipUnread(bool unread);
 
+    state::ProviderContainer* container_ = nullptr;
     std::shared_ptr<platform::AuthService> auth_;
     std::shared_ptr<FirestoreMembershipRepository> memberships_;
     int generation_ = 0;
+    std::chrono::milliseconds retryPause_{};
 };
 
 extern const state::NotifierProvider<AuthNotifier> authNotifierProvider;
+
+// Whether the signed-in account's membership could not be read at its last check.
+// Such an account counts as signed in, so a till without a connection still opens,
+// but not as the holder of a store without staff users. The sign-in state sets it
+// before it reports a change; false while signed out.
+class MembershipUnreadNotifier : public state::Notifier<bool> {
+    Q_OBJECT
+public:
+    bool build(state::Ref&) override { return false; }
+
+private:
+    friend class AuthNotifier;
+    void set(bool unread) { setState(unread); }
+};
+
+extern const state::NotifierProvider<MembershipUnreadNotifier> membershipUnreadProvider;
 
 } // namespace ravelin

@@ -4,6 +4,9 @@
 #include "platform/auth/pin_hash.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
+#include "models/auth_status.h"
+#include "providers/auth_provider.h"
+#include "providers/config_provider.h"
 #include "providers/repository_providers.h"
 #include "repositories/firestore_app_role_repository.h"
 #include "repositories/firestore_app_user_repository.h"
@@ -15,24 +18,72 @@ const state::NotifierProvider<AppUsersNotifier> appUsersProvider(QStringLiteral(
 const state::NotifierProvider<AppRolesNotifier> appRolesProvider(QStringLiteral("appRolesProvider"));
 const state::NotifierProvider<CurrentAppUserNotifier> currentAppUserProvider(QStringLiteral("currentAppUserProvider"));
 
-state::AsyncValue<QList<AppUser>> AppUsersNotifier::build(state::Ref& ref)
+namespace {
+
+using Users = state::AsyncValue<QList<AppUser>>;
+
+// The store whose staff users apply: loading until the sign-in state and then the
+// connection settings are known, an error when those settings cannot be read, and
+// empty when signed out or when no store is set up. A reload of the settings that
+// keeps the store changes nothing here.
+const state::Provider<state::AsyncValue<QString>> staffStoreIdProvider(
+    QStringLiteral("staffStoreIdProvider"), [](state::Ref& ref) {
+        using StoreId = state::AsyncValue<QString>;
+        const AuthStatus status = ref.watch(authNotifierProvider);
+        if (status == AuthStatus::loading)
+            return StoreId::loading();
+        if (status != AuthStatus::loggedIn)
+            return StoreId::data(QString());
+        const auto config = ref.watch(configProvider);
+        if (config.hasError())
+            return StoreId::error(config.error());
+        if (!config.hasValue())
+            return StoreId::loading();
+        return StoreId::data(ref.watch(listenerStoreIdProvider));
+    });
+
+} // namespace
+
+const state::NotifierProvider<UnreadableStaffNotifier> unreadableStaffProvider(
+    QStringLiteral("unreadableStaffProvider"));
+
+int UnreadableStaffNotifier::build(state::Ref& ref)
+{
+    ref.watch(staffStoreIdProvider);
+    return 0;
+}
+
+Users AppUsersNotifier::build(state::Ref& ref)
 {
     container_ = &ref.container();
     const int generation = ++generation_;
-    if (ref.watch(listenerStoreIdProvider).isEmpty())
-        return state::AsyncValue<QList<AppUser>>::data({});
+    const auto storeId = ref.watch(staffStoreIdProvider);
+    if (storeId.hasError())
+        return Users::error(QStringLiteral("The staff users cannot be listed: ") + storeId.error());
+    if (!storeId.isData())
+        return Users::loading();
+    if (storeId.valueOrNull()->isEmpty())
+        return Users::data({});
     const auto repository = ref.watch(appUserRepositoryProvider);
     QPointer self(this);
     auto registration = std::make_shared<platform::ListenerRegistration>(repository->watchAll(
-        [self, generation](QList<AppUser> users) {
-            if (self && self->generation_ == generation)
-                self->setState(state::AsyncValue<QList<AppUser>>::data(std::move(users)));
+        [self, generation](QList<AppUser> users, int unreadable) {
+            if (!self || self->generation_ != generation)
+                return;
+            self->container_->notifier(unreadableStaffProvider).set(unreadable);
+            self->setState(Users::data(std::move(users)));
         },
-        [](const QString& message) {
+        [](const QString& id, const QString& message) {
+            platform::CrashLog::breadcrumb(
+                QStringLiteral("FIRESTORE app_users: the staff user %1 is left out: %2").arg(id, message));
+        },
+        [self, generation](const QString& message) {
             platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE app_users stream error: ") + message);
+            if (self && self->generation_ == generation)
+                self->setState(self->state().withError(message));
         }));
     ref.onDispose([registration] { registration->remove(); });
-    return state::AsyncValue<QList<AppUser>>::loading();
+    return Users::loading();
 }
 
 QCoro::Task<> AppUsersNotifier::save(AppUser user)
@@ -120,6 +171,13 @@ const state::Provider<QSet<QString>> currentPermissionsProvider(
         const QSet<QString> dashboardOnly{AppPermission::kDashboard};
         const auto user = ref.watch(currentAppUserProvider);
         if (!user) {
+            // Only a store known to have no staff users, for an account known to be
+            // its member, is open to whoever sits at the till.
+            const auto users = ref.watch(appUsersProvider);
+            if (!users.isData() || !users.valueOrNull()->isEmpty() || ref.watch(unreadableStaffProvider) > 0)
+                return dashboardOnly;
+            if (ref.watch(membershipUnreadProvider))
+                return dashboardOnly;
             const QStringList& all = AppPermission::allKeys();
             return QSet<QString>(all.begin(), all.end());
         }

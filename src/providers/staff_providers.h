@@ -22,9 +22,11 @@ class ListenerRegistration;
 namespace ravelin {
 
 // The store's staff users, active and inactive, ordered by name and kept live while
-// signed in. Signed out the list is empty at once; signed in it loads until the first
-// snapshot. A failing snapshot is written to the crash log and the list stays as it
-// was.
+// signed in. Signed out, or signed in without a store set up, the list is empty;
+// while the sign-in state or the connection settings load, and then until the first
+// snapshot, it is loading; when the settings cannot be read or the live list ends
+// with an error, it is in error (keeping the users it had). A staff user whose
+// document cannot be read is left out of the list and written to the crash log.
 class AppUsersNotifier : public state::Notifier<state::AsyncValue<QList<AppUser>>> {
     Q_OBJECT
 public:
@@ -66,7 +68,20 @@ private:
     int generation_ = 0;
 };
 
+// How many staff documents of the current store cannot be read and are left out of
+// appUsersProvider: such a store still has staff users. Set with each list.
+class UnreadableStaffNotifier : public state::Notifier<int> {
+    Q_OBJECT
+public:
+    int build(state::Ref& ref) override;
+
+private:
+    friend class AppUsersNotifier;
+    void set(int count) { setState(count); }
+};
+
 extern const state::NotifierProvider<AppUsersNotifier> appUsersProvider;
+extern const state::NotifierProvider<UnreadableStaffNotifier> unreadableStaffProvider;
 extern const state::NotifierProvider<AppRolesNotifier> appRolesProvider;
 
 // The staff user selected on this device, or none: a copy taken at selection.
@@ -80,7 +95,11 @@ public:
 extern const state::NotifierProvider<CurrentAppUserNotifier> currentAppUserProvider;
 
 // The permission keys that apply on this device now:
-// - no staff user selected: every key (a store without staff users never selects one);
+// - no staff user selected: every key when the staff list has loaded and the store
+//   has no staff document at all (a store without staff users never selects one),
+//   unless the signed-in account's membership could not be read; otherwise, while
+//   the list loads, after it failed, or while staff users wait to be selected, only
+//   "dashboard";
 // - a user selected: the keys of the first role whose id is the user's role id;
 //   only "dashboard" when that role has no permission list, when no such role is
 //   found, and while the roles have not loaded or failed to load.

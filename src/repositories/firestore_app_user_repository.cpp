@@ -1,22 +1,36 @@
 #include "repositories/firestore_app_user_repository.h"
 
+#include <QSet>
+
 namespace ravelin {
 
 platform::ListenerRegistration FirestoreAppUserRepository::watchAll(
-    std::function<void(QList<AppUser>)> onUsers, platform::DocumentStore::ErrorCallback onError) const
+    std::function<void(QList<AppUser>, int unreadable)> onUsers,
+    std::function<void(const QString& id, const QString& message)> onUnreadable,
+    platform::DocumentStore::ErrorCallback onError) const
 {
     return store().listen(
         byNameQuery(),
-        [onUsers = std::move(onUsers), onError](const platform::QuerySnapshot& snapshot) {
+        [onUsers = std::move(onUsers), onUnreadable = std::move(onUnreadable)](const platform::QuerySnapshot& snapshot) {
+            // One unreadable user must not hide the others: the selection screen and
+            // the permissions depend on the list. Only a document new or changed in
+            // this snapshot is reported, so each problem is told once.
+            QSet<QString> changed;
+            for (const auto& change : snapshot.changes)
+                changed.insert(change.document.id);
             QList<AppUser> users;
-            try {
-                for (const auto& doc : snapshot.documents)
+            users.reserve(snapshot.documents.size());
+            int unreadable = 0;
+            for (const auto& doc : snapshot.documents) {
+                try {
                     users.append(AppUser::fromMap(doc.data));
-            } catch (const std::exception& e) {
-                onError(errorMessage(e));
-                return;
+                } catch (const std::exception& e) {
+                    ++unreadable;
+                    if (changed.contains(doc.id))
+                        onUnreadable(doc.id, errorMessage(e));
+                }
             }
-            onUsers(users);
+            onUsers(users, unreadable);
         },
         onError);
 }

@@ -21,10 +21,13 @@ public:
     {
     }
 
-    // The users ordered by name, again after every change. A snapshot holding a
-    // record that cannot be read is reported through onError and the listener stays.
-    platform::ListenerRegistration watchAll(
-        std::function<void(QList<AppUser>)> onUsers, platform::DocumentStore::ErrorCallback onError) const;
+    // The users ordered by name, again after every change, with the number of
+    // documents left out because they cannot be read. Each such document is reported
+    // through onUnreadable (its id and why) when it first appears or changes;
+    // onError ends the listener.
+    platform::ListenerRegistration watchAll(std::function<void(QList<AppUser>, int unreadable)> onUsers,
+        std::function<void(const QString& id, const QString& message)> onUnreadable,
+        platform::DocumentStore::ErrorCallback onError) const;
 
     // Writes the whole record at its id, replacing what was there.
     QCoro::Task<> save(AppUser user) const;

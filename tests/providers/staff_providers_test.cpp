@@ -112,7 +112,7 @@ TEST_F(StaffProviders, AFailedUpgradeLeavesTheRolesInErrorAndIsLogged)
     EXPECT_TRUE(platform::CrashLog::readOrNull().value_or(QString()).contains("A role has no text \"id\"."));
 }
 
-// The roles as the list holds them, whatever the store says.
+// The lists and flags as given, whatever the store says.
 class FixedRoles : public AppRolesNotifier {
 public:
     explicit FixedRoles(state::AsyncValue<QList<AppRole>> value) : value_(std::move(value)) {}
@@ -122,48 +122,102 @@ private:
     state::AsyncValue<QList<AppRole>> value_;
 };
 
+class FixedUsers : public AppUsersNotifier {
+public:
+    explicit FixedUsers(state::AsyncValue<QList<AppUser>> value) : value_(std::move(value)) {}
+    state::AsyncValue<QList<AppUser>> build(state::Ref&) override { return value_; }
+
+private:
+    state::AsyncValue<QList<AppUser>> value_;
+};
+
+class FixedUnreadable : public UnreadableStaffNotifier {
+public:
+    explicit FixedUnreadable(int count) : count_(count) {}
+    int build(state::Ref&) override { return count_; }
+
+private:
+    int count_;
+};
+
+class FixedMembership : public MembershipUnreadNotifier {
+public:
+    explicit FixedMembership(bool unread) : unread_(unread) {}
+    bool build(state::Ref&) override { return unread_; }
+
+private:
+    bool unread_;
+};
+
+template <typename Base, typename Fixed, typename Value>
+state::ProviderOverride fixed(const state::NotifierProvider<Base>& provider, Value value)
+{
+    return state::overrideProvider(provider, std::function<std::unique_ptr<Base>(state::Ref&)>(
+                                                 [value](state::Ref&) { return std::make_unique<Fixed>(value); }));
+}
+
 TEST_F(StaffProviders, PermissionFallbacks)
 {
     using Roles = state::AsyncValue<QList<AppRole>>;
+    using Users = state::AsyncValue<QList<AppUser>>;
     AppRole cashier{.id = "r-cash", .name = "Cashier", .permissions = {"pos", "voucher"}};
     AppRole empty{.id = "r-empty", .name = "Nothing", .permissions = {}};
     AppRole bare{.id = "r-bare", .name = "Bare", .hasPermissions = false};
     const QList<AppRole> loaded{cashier, empty, bare};
+    const Users noStaff = Users::data({});
+    const Users staff = Users::data({AppUser{.id = "u1", .name = "Ann", .roleId = "r-cash"}});
     const QSet<QString> all(AppPermission::allKeys().begin(), AppPermission::allKeys().end());
     const QSet<QString> dashboard{"dashboard"};
     const struct {
         const char* name;
+        Users users;
         Roles roles;
         std::optional<QString> selectedRole; // none: nobody selected
         QSet<QString> expected;
+        int unreadableStaff = 0;
+        bool membershipUnread = false;
     } cases[] = {
-        {"nobody selected, roles loading", Roles::loading(), std::nullopt, all},
-        {"nobody selected, roles loaded", Roles::data(loaded), std::nullopt, all},
-        {"a user selected while the roles load", Roles::loading(), "r-cash", dashboard},
-        {"a user selected after the roles failed", Roles::error("offline"), "r-cash", dashboard},
-        {"a user selected and no roles stored", Roles::data({}), "r-cash", dashboard},
-        {"the role's keys", Roles::data(loaded), "r-cash", {"pos", "voucher"}},
-        {"a role with an empty list", Roles::data(loaded), "r-empty", {}},
-        {"a role without a permission list", Roles::data(loaded), "r-bare", dashboard},
-        {"a role that is not found", Roles::data(loaded), "r-gone", dashboard},
+        {"nobody selected, a store without staff, roles loading", noStaff, Roles::loading(), std::nullopt, all},
+        {"nobody selected, a store without staff, roles loaded", noStaff, Roles::data(loaded), std::nullopt, all},
+        {"nobody selected while the staff list loads", Users::loading(), Roles::data(loaded), std::nullopt, dashboard},
+        {"nobody selected after the staff list failed", Users::error("offline"), Roles::data(loaded), std::nullopt,
+            dashboard},
+        {"nobody selected after a staff list that had no one failed", noStaff.withError("refused"),
+            Roles::data(loaded), std::nullopt, dashboard},
+        {"nobody selected while staff users wait to be selected", staff, Roles::data(loaded), std::nullopt, dashboard},
+        {"nobody selected, the one staff document is malformed", noStaff, Roles::data(loaded), std::nullopt, dashboard,
+            1},
+        {"nobody selected, the membership read failed", noStaff, Roles::data(loaded), std::nullopt, dashboard, 0, true},
+        {"a user selected while the roles load", staff, Roles::loading(), "r-cash", dashboard},
+        {"a user selected after the roles failed", staff, Roles::error("offline"), "r-cash", dashboard},
+        {"a user selected and no roles stored", staff, Roles::data({}), "r-cash", dashboard},
+        {"the role's keys", staff, Roles::data(loaded), "r-cash", {"pos", "voucher"}},
+        {"the role's keys, also while the staff list reloads", Users::loading(), Roles::data(loaded), "r-cash",
+            {"pos", "voucher"}},
+        {"a role with an empty list", staff, Roles::data(loaded), "r-empty", {}},
+        {"a role without a permission list", staff, Roles::data(loaded), "r-bare", dashboard},
+        {"a role that is not found", staff, Roles::data(loaded), "r-gone", dashboard},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Roles roles = c.roles;
-        state::ProviderContainer local({state::overrideProvider(appRolesProvider,
-            std::function<std::unique_ptr<AppRolesNotifier>(state::Ref&)>(
-                [roles](state::Ref&) { return std::make_unique<FixedRoles>(roles); }))});
+        state::ProviderContainer local({
+            fixed<AppRolesNotifier, FixedRoles>(appRolesProvider, c.roles),
+            fixed<AppUsersNotifier, FixedUsers>(appUsersProvider, c.users),
+            fixed<UnreadableStaffNotifier, FixedUnreadable>(unreadableStaffProvider, c.unreadableStaff),
+            fixed<MembershipUnreadNotifier, FixedMembership>(membershipUnreadProvider, c.membershipUnread),
+        });
         if (c.selectedRole)
             local.notifier(currentAppUserProvider).select(AppUser{.id = "u1", .name = "Ann", .roleId = *c.selectedRole});
         EXPECT_EQ(local.read(currentPermissionsProvider), c.expected);
     }
 }
 
-TEST_F(StaffProviders, StaffUsersAreLiveWhileSignedInAndAnUnreadableSnapshotKeepsTheList)
+TEST_F(StaffProviders, StaffUsersAreLiveWhileSignedInAndAnUnreadableOneIsLeftOutAndLoggedOnce)
 {
     start();
     keepUsers = container->listen(appUsersProvider, [](const auto&, const auto&) {});
-    EXPECT_TRUE(container->read(appUsersProvider).isData()) << "signed out: an empty list at once";
+    ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedOut; }));
+    EXPECT_TRUE(container->read(appUsersProvider).isData()) << "signed out: an empty list";
     signIn();
     ASSERT_TRUE(processUntil([&] { return container->read(appUsersProvider).isData(); }));
 
@@ -177,18 +231,31 @@ TEST_F(StaffProviders, StaffUsersAreLiveWhileSignedInAndAnUnreadableSnapshotKeep
     EXPECT_EQ(users()[0].name, "Ann") << "capitals sort first";
     EXPECT_EQ(users()[1], bea);
 
-    await(store->set(collection("app_users/u-bad"), {{"id", "u-bad"}, {"name", "No PIN"}}));
-    ASSERT_TRUE(processUntil([] {
-        return platform::CrashLog::readOrNull().value_or(QString()).contains(
-            "FIRESTORE app_users stream error: A staff user has no text \"pinHash\".");
-    }));
-    EXPECT_EQ(users().size(), 2);
-    await(store->remove(collection("app_users/u-bad")));
+    const QString problem = "FIRESTORE app_users: the staff user u-bad is left out: A staff user has no text \"pinHash\".";
+    await(store->set(collection("app_users/u-bad"), {{"id", "u-bad"}, {"name", "Bad"}}));
+    ASSERT_TRUE(processUntil([&] { return container->read(unreadableStaffProvider) == 1; }));
+    EXPECT_EQ(users().size(), 2) << "the readable users stay listed";
+    EXPECT_TRUE(container->read(appUsersProvider).isData());
+    AppUser renamed = bea;
+    renamed.name = "Bea";
+    await(notifier.save(renamed));
+    ASSERT_TRUE(processUntil([&] { return users()[1].name == "Bea"; }));
+    const QString log = platform::CrashLog::readOrNull().value_or(QString());
+    EXPECT_EQ(log.count(problem), 1) << "told once while the document stays as it is";
+
+    // Only the unreadable one left: the store still has staff, so nobody gets every key.
     await(notifier.remove("u-ann"));
-    ASSERT_TRUE(processUntil([&] { return users().size() == 1; }));
+    await(notifier.remove("u-bea"));
+    ASSERT_TRUE(processUntil([&] { return users().isEmpty(); }));
+    EXPECT_EQ(container->read(unreadableStaffProvider), 1);
+    EXPECT_EQ(container->read(currentPermissionsProvider), QSet<QString>{"dashboard"});
+    await(store->remove(collection("app_users/u-bad")));
+    ASSERT_TRUE(processUntil([&] { return container->read(unreadableStaffProvider) == 0; }));
+    EXPECT_EQ(container->read(currentPermissionsProvider).size(), AppPermission::allKeys().size());
 
     await(container->notifier(authNotifierProvider).signOut());
-    ASSERT_TRUE(processUntil([&] { return users().isEmpty(); }));
+    ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedOut; }));
+    EXPECT_TRUE(users().isEmpty());
 }
 
 TEST_F(StaffProviders, AnOldPinDigestIsReplacedBySaltedFormOfTheSamePin)

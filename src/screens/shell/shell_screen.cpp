@@ -84,8 +84,13 @@ ShellScreen::ShellScreen(
     watches_.push_back(container_.listen(
         currentPermissionsProvider,
         [this](const auto&, const QSet<QString>& keys) {
-            container_.notifier(tabManagerProvider).ensureActiveAllowed(
-                [keys](const QString& path) { return canSeeTab(path, keys); });
+            // A selected user's keys move the active tab to one they may see. Without
+            // anyone selected the set is only "dashboard" while the staff list is not
+            // settled: the tabs stay as they are, behind the "No access" pane, until
+            // the set is known.
+            if (container_.read(currentAppUserProvider))
+                container_.notifier(tabManagerProvider).ensureActiveAllowed(
+                    [keys](const QString& path) { return canSeeTab(path, keys); });
             refreshNavigation();
         },
         false, this));

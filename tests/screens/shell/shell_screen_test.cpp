@@ -1,6 +1,7 @@
 #include "providers/customer_display_publisher_provider.h"
 #include "providers/device_settings.h"
 #include "providers/sales_monitor_providers.h"
+#include "providers/staff_providers.h"
 #include "screens/shell/compact_rail.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/full_sidebar.h"
@@ -155,6 +156,14 @@ TEST_F(Shell, APermissionChangeHidesTabsShowsNoAccessAndMovesTheFocus)
     const QWidget* bank = shell->contentArea()->screen(idOf("/finance/bank"));
     ASSERT_NE(bank, nullptr);
 
+    // Nobody selected (the staff list not settled yet): the tab stays active, behind
+    // the pane.
+    grant(QSet<QString>{"dashboard"});
+    processFor(20);
+    EXPECT_TRUE(showsNoAccess(shell, "/finance/bank"));
+    EXPECT_EQ(activePath(), "/finance/bank");
+
+    container->notifier(currentAppUserProvider).select(AppUser{.id = "u1", .name = "Ann", .roleId = "r"});
     grant(QSet<QString>{"dashboard", "orders"});
     processFor(20);
     EXPECT_TRUE(showsNoAccess(shell, "/finance/bank"));
