@@ -8,6 +8,8 @@
 #include "providers/staff_providers.h"
 #include "support/wait.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace ravelin;
@@ -299,6 +301,64 @@ TEST(PinAttempts, ThreeMissesLockForLongerEachTimeUntilACorrectPin)
     attempts.recordMiss("ann");
     EXPECT_EQ(attempts.recordMiss("ann"), 0);
     EXPECT_EQ(attempts.secondsLeft("ann"), 30) << "a correct PIN ends the growth";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StaffProviders, WrongPinsAndLockoutsOutliveARestartUntilACorrectPin)
+{
+    await(boxes.open("device_info"));
+    start();
+    auto attempts = container->read(pinAttemptsProvider);
+    EXPECT_EQ(attempts->recordMiss("ann"), 2);
+    EXPECT_EQ(attempts->recordMiss("ann"), 1);
+    EXPECT_EQ(attempts->recordMiss("bea"), 2);
+
+    const auto restart = [&] {
+        attempts.reset();
+        container.reset();
+        start();
+        attempts = container->read(pinAttemptsProvider);
+    };
+    restart();
+    EXPECT_EQ(attempts->failedAttempts("ann"), 2) << "a restart gives no fresh tries";
+    EXPECT_EQ(attempts->recordMiss("ann"), 0);
+    restart();
+    EXPECT_EQ(attempts->secondsLeft("ann"), 30) << "the lockout runs on";
+    now = now.addSecs(30);
+    EXPECT_EQ(attempts->secondsLeft("ann"), 0);
+    for (int i = 0; i < PinAttempts::kMaxAttempts; ++i)
+        attempts->recordMiss("ann");
+    restart();
+    EXPECT_EQ(attempts->secondsLeft("ann"), 60) << "the lockouts keep growing";
+
+    // A clock put back does not lock for longer than the longest lockout.
+    now = now.addDays(-1);
+    restart();
+    EXPECT_EQ(attempts->secondsLeft("ann"), PinAttempts::kLongestLockoutSeconds);
+
+    attempts->recordSuccess("bea");
+    restart();
+    EXPECT_EQ(attempts->failedAttempts("bea"), 0);
+    EXPECT_FALSE(boxes.box("device_info").contains(PinAttempts::kBoxKeyPrefix + "bea"));
+    EXPECT_TRUE(boxes.box("device_info").contains(PinAttempts::kBoxKeyPrefix + "ann"));
+}
+
+TEST(PinAttempts, ABoxThatCannotBeUsedIsLoggedAndTheCountKeptForTheRun)
+{
+    QTemporaryDir dir;
+    platform::BoxStore boxes;
+    boxes.init(dir.path());
+    platform::CrashLog::init();
+    const auto logged = [] { return platform::CrashLog::readOrNull().value_or(QString()).count("=== pin-attempts ==="); };
+    const qsizetype before = logged();
+    const QDateTime now(QDate(2025, 1, 1), QTime(12, 0));
+    PinAttempts attempts([&] { return now; }, boxes.box("device_info")); // never opened
+    EXPECT_EQ(attempts.recordMiss("ann"), 2);
+    EXPECT_EQ(attempts.recordMiss("ann"), 1);
+    EXPECT_EQ(logged(), before + 1) << "logged once, not at every entry";
 }
 
 } // namespace

@@ -26,6 +26,7 @@ protected:
     void SetUp() override
     {
         SignedInStore::SetUp();
+        await(boxes.open("device_info"));
         start();
     }
     AppUser ann(const QString& pin = "2468") const
@@ -163,12 +164,15 @@ TEST_F(PinEntry, LeavingACheckedTextCountsOnceWhateverIsDeleted)
     open(ann("246810"));
     typeAndSettle("2469");
     backspace();
-    EXPECT_EQ(misses(), 1) << "a checked text that is shortened counts";
+    // Each count lands once its check is in, which a busy machine may not have finished.
+    EXPECT_TRUE(processUntil([&] { return misses() == 1; })) << "a checked text that is shortened counts";
     EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
 
     pin()->edit()->clear();
     typeAndSettle("135791");
     backspace(6);
+    EXPECT_TRUE(processUntil([&] { return misses() == 2; }));
+    processFor(100);
     EXPECT_EQ(misses(), 2) << "its prefixes were checked on the way but count nothing more";
 
     typeAndSettle("2468");

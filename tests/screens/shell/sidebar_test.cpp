@@ -84,8 +84,7 @@ TEST_F(Sidebar, TheUserChipShowsTheSelectedStaffUserAndSwitchesUser)
     EXPECT_EQ(text("userRole"), "<none>");
 
     container->notifier(currentAppUserProvider).select(ann);
-    processFor(20);
-    EXPECT_EQ(text("userInitials"), "AL");
+    EXPECT_TRUE(processUntil([&] { return text("userInitials") == "AL"; }));
     EXPECT_EQ(text("userName"), "Ann Marie Lee");
     EXPECT_EQ(text("userRole"), "Admin");
 
@@ -93,8 +92,7 @@ TEST_F(Sidebar, TheUserChipShowsTheSelectedStaffUserAndSwitchesUser)
     roleless.name = "Bo";
     roleless.roleId = "gone";
     container->notifier(currentAppUserProvider).select(roleless);
-    processFor(20);
-    EXPECT_EQ(text("userInitials"), "B");
+    EXPECT_TRUE(processUntil([&] { return text("userInitials") == "B"; }));
     EXPECT_EQ(text("userRole"), "<none>");
 
     auto* switchUser = sidebar->findChild<QToolButton*>("switchUser");
