@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/error_handlers.h"
+#include "app/local_store_keeper.h"
 #include "app/main_window.h"
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
@@ -77,6 +78,7 @@ Startup::~Startup()
 
 MainWindow* Startup::window() const { return window_.data(); }
 RavelinApp* Startup::root() const { return root_.data(); }
+LocalStoreKeeper* Startup::storeKeeper() const { return storeKeeper_.data(); }
 
 QCoro::Task<> openBoxResilient(platform::BoxStore& store, QString name)
 {
@@ -125,7 +127,15 @@ QCoro::Task<> Startup::run()
     if (hooks_.startUpdateChecker)
         hooks_.startUpdateChecker(deployment_);
 
+    // The embedded store is checked on a worker thread while the boxes open, and
+    // settled before anything opens it.
+    if (deployment_.isEmbedded() && !options_.embedded.documentStoreFile.isEmpty()) {
+        storeKeeper_ = new LocalStoreKeeper(options_.embedded.documentStoreFile, this);
+        storeKeeper_->startCheck();
+    }
     co_await openBoxes();
+    if (storeKeeper_)
+        co_await storeKeeper_->settle();
 
     preferences_ = std::make_shared<platform::Preferences>(options_.preferencesPath);
     createContainer();
@@ -149,6 +159,11 @@ QCoro::Task<> Startup::run()
     }
 
     startRoot();
+    if (storeKeeper_) {
+        if (!storeKeeper_->notice().isEmpty())
+            ui::showNotice(window_, LocalStoreKeeper::kNoticeTitle, storeKeeper_->notice());
+        storeKeeper_->startBackups(options_.firstBackupPause);
+    }
     if (!deploymentProblem_.isEmpty())
         ui::showNotice(window_, QStringLiteral("Deployment settings"),
             deploymentProblem_

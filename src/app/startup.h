@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,7 @@ class ProviderContainer;
 
 namespace ravelin::app {
 
+class LocalStoreKeeper;
 class MainWindow;
 class RavelinApp;
 
@@ -55,6 +57,9 @@ struct StartupOptions {
     std::shared_ptr<platform::SecureStore> secureStore;
     QString secretsFile;
     EmbeddedPaths embedded;
+    // How long after the window is up the embedded store's daily backup is first
+    // looked at, so that it does not compete with the start.
+    std::chrono::milliseconds firstBackupPause{std::chrono::minutes(1)};
 
     static StartupOptions forThisUser();
 };
@@ -80,6 +85,8 @@ public:
     RavelinApp* root() const;
     state::ProviderContainer* container() const { return container_.get(); }
     platform::BoxStore& boxes() { return *boxes_; }
+    // The embedded store's keeper; none on the cloud back-end.
+    LocalStoreKeeper* storeKeeper() const;
     const platform::DeploymentSettings& deployment() const { return deployment_; }
 
 signals:
@@ -109,6 +116,7 @@ private:
     std::unique_ptr<state::ProviderContainer> container_;
     QPointer<MainWindow> window_;
     QPointer<RavelinApp> root_;
+    QPointer<LocalStoreKeeper> storeKeeper_;
 };
 
 // Opens one box; a damaged box is set aside and opened empty. Never fails: each

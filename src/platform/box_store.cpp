@@ -2,8 +2,8 @@
 
 #include "platform/box_p.h"
 #include "platform/private_files.h"
+#include "platform/set_aside.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
@@ -114,20 +114,15 @@ QCoro::Task<SqliteDatabase> openWithRetry(QString path, QString name)
     co_return openChecked(path, name);
 }
 
-// Renames the file and its journal files, keeping the journals paired with the file so
-// that SQLite still finds them when the renamed file is opened by hand.
 QString moveAside(const QString& path, const QString& name)
 {
-    const QString target =
-        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
-    for (const QLatin1String suffix : {QLatin1String(""), QLatin1String("-wal"), QLatin1String("-shm")}) {
-        const QString source = path + suffix;
-        if (QFile::exists(source) && !QFile::rename(source, target + suffix))
-            throw BoxOpenError(QStringLiteral("The damaged local box \"%1\" could not be moved aside to %2")
-                                   .arg(name, QDir::toNativeSeparators(target + suffix)),
-                               BoxOpenError::Kind::Other);
+    try {
+        return setAsideDatabase(path);
+    } catch (const Error& e) {
+        throw BoxOpenError(
+            QStringLiteral("The damaged local box \"%1\" could not be set aside: %2").arg(name, e.message()),
+            BoxOpenError::Kind::Other);
     }
-    return target;
 }
 
 void install(BoxSlot& slot, SqliteDatabase db)

@@ -4,8 +4,8 @@
 #include "platform/crash_log.h"
 #include "platform/paths.h"
 #include "platform/private_files.h"
+#include "platform/set_aside.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,8 +36,7 @@ void requirePath(const QString& path)
 // Keeps a file that cannot be parsed beside itself, for recovery by hand.
 void setAside(const QString& path)
 {
-    const QString target =
-        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    const QString target = setAsideName(path);
     if (!QFile::rename(path, target))
         throw SecureStoreError(QStringLiteral("The secrets file %1 cannot be parsed and could not be moved aside to %2")
                                    .arg(shown(path), shown(target)));

@@ -228,6 +228,32 @@ qint64 SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowi
 
 int SqliteDatabase::changes() const { return sqlite3_changes(db_); }
 
+std::optional<QString> SqliteDatabase::quickCheckProblem()
+{
+    SqliteStatement check = prepare(QStringLiteral("PRAGMA quick_check(1)"));
+    if (!check.step())
+        return std::nullopt;
+    const QString result = check.columnText(0);
+    if (result == QLatin1String("ok"))
+        return std::nullopt;
+    return result;
+}
+
+void SqliteDatabase::backupTo(SqliteDatabase& target)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(target.db_, "main", db_, "main");
+    if (!backup)
+        throw errorOf(target.db_, sqlite3_errcode(target.db_));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    // A failed step leaves its code in the step's result and in finish's.
+    const int rc = stepped != SQLITE_DONE && stepped != SQLITE_OK ? stepped : finished;
+    if (rc != SQLITE_OK)
+        throw errorOf(nullptr, rc);
+    if (stepped != SQLITE_DONE)
+        throw SqliteError(QStringLiteral("The backup ended before the whole database was copied"), SQLITE_ERROR);
+}
+
 void SqliteDatabase::rollbackIfActive() noexcept
 {
     if (!sqlite3_get_autocommit(db_))

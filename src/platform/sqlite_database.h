@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -98,6 +99,15 @@ public:
 
     qint64 lastInsertRowId() const;
     int changes() const;
+
+    // SQLite's quick integrity check over every page of the file: none when the file
+    // is sound, else the first problem it found. A file too damaged to be read at all
+    // throws a SqliteError that isDamaged().
+    std::optional<QString> quickCheckProblem();
+    // Copies the whole database into the target's through SQLite's online backup, in
+    // one pass under a read transaction, so the copy is the state of one moment while
+    // other connections keep writing.
+    void backupTo(SqliteDatabase& target);
 
 private:
     friend class SqliteTransaction;

@@ -1,11 +1,18 @@
+#include "app/local_store_keeper.h"
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "app/startup.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
+#include "platform/auth/auth_service.h"
+#include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "platform/store_backups.h"
+#include "providers/platform_providers.h"
+#include "state/provider_container.h"
+#include "support/damaged_files.h"
 #include "support/wait.h"
 #include "utils/sic_codes.h"
 #include "widgets/modal_chrome.h"
@@ -16,10 +23,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -287,3 +297,121 @@ TEST_F(StartupFixture, DialogsOverTheStartedWindowAreFramedAndDimIt)
 }
 
 } // namespace
+
+namespace {
+
+// A start whose embedded store and boxes live in a folder of their own.
+app::StartupOptions inFolder(app::StartupOptions o, const QString& folder)
+{
+    o.documentsDir = folder + "/Documents";
+    o.embedded = {folder + "/store.sqlite", folder + "/files"};
+    o.firstBackupPause = std::chrono::milliseconds(0);
+    return o;
+}
+
+void writeItems(const QString& storeFile, const QString& prefix, int count)
+{
+    platform::LocalDocumentStore store(storeFile);
+    for (int i = 0; i < count; ++i)
+        await(store.set(QStringLiteral("stores/s/items/%1-%2").arg(prefix).arg(i), {{"text", QString(1000, u'x')}}));
+}
+
+QMessageBox* storeQuestion()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == app::LocalStoreKeeper::kQuestionName && widget->isVisible())
+            return qobject_cast<QMessageBox*>(widget);
+    }
+    return nullptr;
+}
+
+QAbstractButton* buttonOf(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(StartupFixture, ADamagedStoreIsSetAsideAndTheBackupOfferedAndRestoredAsItWas)
+{
+    const struct {
+        const char* name;
+        int page; // 0: one far into the file
+    } cases[] = {{"damaged on its first page", 1}, {"damaged on a later page", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const app::StartupOptions o = inFolder(options(), folder.path());
+        const QString storeFile = o.embedded.documentStoreFile;
+        writeItems(storeFile, "before", 40);
+        {
+            // A day at the till: the store is sound and backed up once it runs.
+            app::Startup day(o);
+            await(day.run());
+            ASSERT_TRUE(test::processUntil([&] {
+                return !platform::StoreBackups(storeFile, platform::StoreBackups::defaultFolderFor(storeFile))
+                            .list()
+                            .isEmpty()
+                    && !day.storeKeeper()->backingUp();
+            }));
+        }
+        writeItems(storeFile, "after", 1);
+        test::damagePage(storeFile, c.page ? c.page : test::pageCount(storeFile) / 2);
+
+        app::StartupOptions later = o;
+        later.firstBackupPause = std::chrono::hours(1);
+        app::Startup next(later);
+        auto running = next.run();
+        ASSERT_TRUE(test::processUntil([] { return storeQuestion() != nullptr; }));
+        const platform::StoreBackup backup
+            = platform::StoreBackups(storeFile, platform::StoreBackups::defaultFolderFor(storeFile)).list().first();
+        QMessageBox* question = storeQuestion();
+        EXPECT_EQ(question->text(), "The local store was damaged and has been set aside. Restore the backup of "
+                + QLocale().toString(backup.takenAt, "d MMMM yyyy, HH:mm") + "?");
+        const QStringList aside
+            = QDir(folder.path()).entryList({"store.sqlite.corrupt-*"}).filter(QRegularExpression("\\d$"));
+        ASSERT_EQ(aside.size(), 1) << "set aside before anything opens the store";
+        EXPECT_TRUE(question->informativeText().contains(aside.first()));
+        ASSERT_NE(buttonOf(question, "Restore"), nullptr);
+        buttonOf(question, "Restore")->click();
+        await(std::move(running));
+
+        const auto store = next.container()->read(documentStoreProvider);
+        QStringList ids;
+        for (const auto& doc : await(store->get(platform::Query("stores/s/items"))).documents)
+            ids.append(doc.id);
+        EXPECT_EQ(ids.size(), 40);
+        EXPECT_FALSE(ids.contains("after-0")) << "the data as of the backup";
+        QMessageBox* notice = noticeOver(next.window());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->text().startsWith("The backup of ")) << notice->text().toStdString();
+        EXPECT_TRUE(crashLog().contains("=== document-store ===\nThe local store "));
+        // The sign-in service's last calls on the store file end before its folder goes.
+        QThreadPool::globalInstance()->waitForDone();
+    }
+}
+
+TEST_F(StartupFixture, ADamagedStoreWithoutABackupIsSetAsideAndSaidSoAndSignInWorksAgain)
+{
+    QTemporaryDir folder;
+    const app::StartupOptions o = inFolder(options(), folder.path());
+    writeItems(o.embedded.documentStoreFile, "lost", 3);
+    test::damagePage(o.embedded.documentStoreFile, 1);
+
+    app::StartupOptions later = o;
+    later.firstBackupPause = std::chrono::hours(1);
+    app::Startup startup(later);
+    await(startup.run());
+    EXPECT_EQ(storeQuestion(), nullptr);
+    QMessageBox* notice = noticeOver(startup.window());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().startsWith("The local store was damaged and has been set aside. No sound backup"))
+        << notice->text().toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList({"store.sqlite.corrupt-*"}).size(), 1);
+    const auto auth = startup.container()->read(authServiceProvider);
+    EXPECT_EQ(await(auth->registerAccount("owner@kestrel.example", "correct horse")).email, "owner@kestrel.example");
+}
