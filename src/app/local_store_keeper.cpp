@@ -108,8 +108,19 @@ QCoro::Task<> LocalStoreKeeper::settleDamage(QString damage)
     if (!self)
         co_return;
     if (!chosen) {
-        notice_ = QStringLiteral("Ravelin starts with an empty local store. %1 The backups stay in %2.")
-                      .arg(kept, shown(backups_.folder()));
+        // The empty store's own daily backups must not rotate the earlier ones away.
+        auto keep = [backups] { return backups.keepAll(QDateTime::currentDateTime()); };
+        QString keptBackups;
+        try {
+            keptBackups = co_await platform::runInBackground(std::move(keep));
+        } catch (...) {
+            CrashLog::record(errorMessage(std::current_exception()), QString(), QString::fromLatin1(kDocumentStoreSource));
+        }
+        if (!self)
+            co_return;
+        notice_ = QStringLiteral("Ravelin starts with an empty local store. ") + kept;
+        if (!keptBackups.isEmpty())
+            notice_ += QStringLiteral(" The earlier backups are kept in %1.").arg(shown(keptBackups));
         co_return;
     }
     auto restore = [backups, backup = *chosen] { backups.restore(backup); };

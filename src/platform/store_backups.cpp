@@ -137,6 +137,21 @@ std::optional<StoreBackup> StoreBackups::newestSound(QStringList* skipped) const
     return std::nullopt;
 }
 
+QString StoreBackups::keepAll(const QDateTime& now) const
+{
+    const QList<StoreBackup> backups = list();
+    if (backups.isEmpty())
+        return {};
+    const QString kept = QDir(folder_).filePath(QStringLiteral("kept-") + now.toLocalTime().toString(kStampFormat));
+    makePrivateFolder(kept);
+    for (const StoreBackup& backup : backups) {
+        const QString target = QDir(kept).filePath(QFileInfo(backup.path).fileName());
+        if (!QFile::rename(backup.path, target))
+            throw Error(QStringLiteral("The backup %1 could not be moved to %2").arg(shown(backup.path), shown(kept)));
+    }
+    return kept;
+}
+
 void StoreBackups::restore(const StoreBackup& backup) const
 {
     if (QFileInfo::exists(storeFile_))

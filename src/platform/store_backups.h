@@ -43,6 +43,11 @@ public:
     // The newest backup that passes the check; the damaged ones before it are named in
     // `skipped` (path and why), when given.
     std::optional<StoreBackup> newestSound(QStringList* skipped = nullptr) const;
+    // Moves every backup into a folder of its own inside the backups folder,
+    // "kept-<yyyyMMddTHHmmss>", where the daily rotation does not reach them: for a
+    // store started empty, whose own backups would otherwise replace them within a
+    // week. Gives that folder, or an empty text when there was no backup.
+    QString keepAll(const QDateTime& now) const;
     // Writes a copy of the backup as the store file, which must not exist (a damaged
     // one is set aside first); the file is the account's alone.
     void restore(const StoreBackup& backup) const;

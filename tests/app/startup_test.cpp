@@ -341,24 +341,27 @@ TEST_F(StartupFixture, ADamagedStoreIsSetAsideAndTheBackupOfferedAndRestoredAsIt
     const struct {
         const char* name;
         int page; // 0: one far into the file
-    } cases[] = {{"damaged on its first page", 1}, {"damaged on a later page", 0}};
+        const char* answer;
+    } cases[] = {
+        {"damaged on its first page", 1, "Restore"},
+        {"damaged on a later page", 0, "Restore"},
+        {"the backup declined", 0, "Start empty"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
         const app::StartupOptions o = inFolder(options(), folder.path());
         const QString storeFile = o.embedded.documentStoreFile;
+        const platform::StoreBackups backups(storeFile, platform::StoreBackups::defaultFolderFor(storeFile));
         writeItems(storeFile, "before", 40);
         {
             // A day at the till: the store is sound and backed up once it runs.
             app::Startup day(o);
             await(day.run());
-            ASSERT_TRUE(test::processUntil([&] {
-                return !platform::StoreBackups(storeFile, platform::StoreBackups::defaultFolderFor(storeFile))
-                            .list()
-                            .isEmpty()
-                    && !day.storeKeeper()->backingUp();
-            }));
+            ASSERT_TRUE(test::processUntil([&] { return !backups.list().isEmpty() && !day.storeKeeper()->backingUp(); }));
         }
+        // Every connection of that run closed, its log folded into the file.
+        QThreadPool::globalInstance()->waitForDone();
         writeItems(storeFile, "after", 1);
         test::damagePage(storeFile, c.page ? c.page : test::pageCount(storeFile) / 2);
 
@@ -367,8 +370,7 @@ TEST_F(StartupFixture, ADamagedStoreIsSetAsideAndTheBackupOfferedAndRestoredAsIt
         app::Startup next(later);
         auto running = next.run();
         ASSERT_TRUE(test::processUntil([] { return storeQuestion() != nullptr; }));
-        const platform::StoreBackup backup
-            = platform::StoreBackups(storeFile, platform::StoreBackups::defaultFolderFor(storeFile)).list().first();
+        const platform::StoreBackup backup = backups.list().first();
         QMessageBox* question = storeQuestion();
         EXPECT_EQ(question->text(), "The local store was damaged and has been set aside. Restore the backup of "
                 + QLocale().toString(backup.takenAt, "d MMMM yyyy, HH:mm") + "?");
@@ -376,21 +378,28 @@ TEST_F(StartupFixture, ADamagedStoreIsSetAsideAndTheBackupOfferedAndRestoredAsIt
             = QDir(folder.path()).entryList({"store.sqlite.corrupt-*"}).filter(QRegularExpression("\\d$"));
         ASSERT_EQ(aside.size(), 1) << "set aside before anything opens the store";
         EXPECT_TRUE(question->informativeText().contains(aside.first()));
-        ASSERT_NE(buttonOf(question, "Restore"), nullptr);
-        buttonOf(question, "Restore")->click();
+        ASSERT_NE(buttonOf(question, c.answer), nullptr);
+        buttonOf(question, c.answer)->click();
         await(std::move(running));
 
         const auto store = next.container()->read(documentStoreProvider);
         QStringList ids;
         for (const auto& doc : await(store->get(platform::Query("stores/s/items"))).documents)
             ids.append(doc.id);
-        EXPECT_EQ(ids.size(), 40);
-        EXPECT_FALSE(ids.contains("after-0")) << "the data as of the backup";
         QMessageBox* notice = noticeOver(next.window());
         ASSERT_NE(notice, nullptr);
-        EXPECT_TRUE(notice->text().startsWith("The backup of ")) << notice->text().toStdString();
+        if (QString(c.answer) == "Restore") {
+            EXPECT_EQ(ids.size(), 40);
+            EXPECT_FALSE(ids.contains("after-0")) << "the data as of the backup";
+            EXPECT_TRUE(notice->text().startsWith("The backup of ")) << notice->text().toStdString();
+        } else {
+            EXPECT_TRUE(ids.isEmpty());
+            EXPECT_TRUE(notice->text().startsWith("Ravelin starts with an empty local store.")) << notice->text().toStdString();
+            EXPECT_TRUE(notice->text().contains("The earlier backups are kept in "));
+            EXPECT_TRUE(backups.list().isEmpty()) << "out of the daily rotation";
+            EXPECT_EQ(QDir(backups.folder()).entryList({"kept-*"}, QDir::Dirs).size(), 1);
+        }
         EXPECT_TRUE(crashLog().contains("=== document-store ===\nThe local store "));
-        // The sign-in service's last calls on the store file end before its folder goes.
         QThreadPool::globalInstance()->waitForDone();
     }
 }
