@@ -1,10 +1,10 @@
 #include "providers/staff_providers.h"
 
 #include "models/app_permission.h"
+#include "models/auth_status.h"
 #include "platform/auth/pin_hash.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
-#include "models/auth_status.h"
 #include "providers/auth_provider.h"
 #include "providers/config_provider.h"
 #include "providers/repository_providers.h"

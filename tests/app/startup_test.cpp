@@ -2,9 +2,9 @@
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "app/startup.h"
+#include "platform/auth/auth_service.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
-#include "platform/auth/auth_service.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/paths.h"
@@ -29,9 +29,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -296,10 +296,6 @@ TEST_F(StartupFixture, DialogsOverTheStartedWindowAreFramedAndDimIt)
     EXPECT_TRUE(ravelin::test::processUntil([&] { return scrim() == nullptr; }));
 }
 
-} // namespace
-
-namespace {
-
 // A start whose embedded store and boxes live in a folder of their own.
 app::StartupOptions inFolder(app::StartupOptions o, const QString& folder)
 {
@@ -333,8 +329,6 @@ QAbstractButton* buttonOf(QMessageBox* box, const QString& text)
     }
     return nullptr;
 }
-
-} // namespace
 
 TEST_F(StartupFixture, ADamagedStoreIsSetAsideAndTheBackupOfferedAndRestoredAsItWas)
 {
@@ -424,3 +418,5 @@ TEST_F(StartupFixture, ADamagedStoreWithoutABackupIsSetAsideAndSaidSoAndSignInWo
     const auto auth = startup.container()->read(authServiceProvider);
     EXPECT_EQ(await(auth->registerAccount("owner@kestrel.example", "correct horse")).email, "owner@kestrel.example");
 }
+
+} // namespace

@@ -114,48 +114,23 @@ TEST_F(StaffProviders, AFailedUpgradeLeavesTheRolesInErrorAndIsLogged)
     EXPECT_TRUE(platform::CrashLog::readOrNull().value_or(QString()).contains("A role has no text \"id\"."));
 }
 
-// The lists and flags as given, whatever the store says.
-class FixedRoles : public AppRolesNotifier {
+// A notifier whose value is the one given, whatever the store says.
+template <typename Base, typename Value>
+class Fixed : public Base {
 public:
-    explicit FixedRoles(state::AsyncValue<QList<AppRole>> value) : value_(std::move(value)) {}
-    state::AsyncValue<QList<AppRole>> build(state::Ref&) override { return value_; }
+    explicit Fixed(Value value) : value_(std::move(value)) {}
+    Value build(state::Ref&) override { return value_; }
 
 private:
-    state::AsyncValue<QList<AppRole>> value_;
+    Value value_;
 };
 
-class FixedUsers : public AppUsersNotifier {
-public:
-    explicit FixedUsers(state::AsyncValue<QList<AppUser>> value) : value_(std::move(value)) {}
-    state::AsyncValue<QList<AppUser>> build(state::Ref&) override { return value_; }
-
-private:
-    state::AsyncValue<QList<AppUser>> value_;
-};
-
-class FixedUnreadable : public UnreadableStaffNotifier {
-public:
-    explicit FixedUnreadable(int count) : count_(count) {}
-    int build(state::Ref&) override { return count_; }
-
-private:
-    int count_;
-};
-
-class FixedMembership : public MembershipUnreadNotifier {
-public:
-    explicit FixedMembership(bool unread) : unread_(unread) {}
-    bool build(state::Ref&) override { return unread_; }
-
-private:
-    bool unread_;
-};
-
-template <typename Base, typename Fixed, typename Value>
+template <typename Base, typename Value>
 state::ProviderOverride fixed(const state::NotifierProvider<Base>& provider, Value value)
 {
-    return state::overrideProvider(provider, std::function<std::unique_ptr<Base>(state::Ref&)>(
-                                                 [value](state::Ref&) { return std::make_unique<Fixed>(value); }));
+    return state::overrideProvider(provider, std::function<std::unique_ptr<Base>(state::Ref&)>([value](state::Ref&) {
+        return std::make_unique<Fixed<Base, Value>>(value);
+    }));
 }
 
 TEST_F(StaffProviders, PermissionFallbacks)
@@ -203,10 +178,10 @@ TEST_F(StaffProviders, PermissionFallbacks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         state::ProviderContainer local({
-            fixed<AppRolesNotifier, FixedRoles>(appRolesProvider, c.roles),
-            fixed<AppUsersNotifier, FixedUsers>(appUsersProvider, c.users),
-            fixed<UnreadableStaffNotifier, FixedUnreadable>(unreadableStaffProvider, c.unreadableStaff),
-            fixed<MembershipUnreadNotifier, FixedMembership>(membershipUnreadProvider, c.membershipUnread),
+            fixed(appRolesProvider, c.roles),
+            fixed(appUsersProvider, c.users),
+            fixed(unreadableStaffProvider, c.unreadableStaff),
+            fixed(membershipUnreadProvider, c.membershipUnread),
         });
         if (c.selectedRole)
             local.notifier(currentAppUserProvider).select(AppUser{.id = "u1", .name = "Ann", .roleId = *c.selectedRole});
@@ -302,10 +277,6 @@ TEST(PinAttempts, ThreeMissesLockForLongerEachTimeUntilACorrectPin)
     EXPECT_EQ(attempts.recordMiss("ann"), 0);
     EXPECT_EQ(attempts.secondsLeft("ann"), 30) << "a correct PIN ends the growth";
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(StaffProviders, WrongPinsAndLockoutsOutliveARestartUntilACorrectPin)
 {
