@@ -84,12 +84,13 @@ TEST_F(PinEntry, ConfirmingCountsWrongPinsUpToALockoutCountedDownOnTheClock)
     typeAndSettle("1111");
     EXPECT_EQ(pin()->error(), "") << "a non-matching text alone counts nothing";
     dialog->confirm();
-    processFor(60);
+    // The check runs on the thread pool, slower on a busy machine.
+    processUntil([&] { return !pin()->error().isEmpty(); });
     EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
     EXPECT_EQ(pin()->text(), "");
     typeAndSettle("1112");
     QTest::keyClick(pin()->edit(), Qt::Key_Return);
-    processFor(60);
+    processUntil([&] { return !pin()->error().isEmpty(); });
     EXPECT_EQ(pin()->error(), "Incorrect PIN. 1 attempt(s) remaining.");
     typeAndSettle("1113");
     dialog->confirm();
