@@ -14,6 +14,10 @@ namespace ravelin::platform {
 class AuthService;
 } // namespace ravelin::platform
 
+namespace ravelin::state {
+class ProviderContainer;
+} // namespace ravelin::state
+
 namespace ravelin {
 
 class FirestoreMembershipRepository;

@@ -10,6 +10,7 @@
 #include "providers/auth_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/staff_providers.h"
+#include "state/provider_container.h"
 #include "support/wait.h"
 
 #include <QDir>
