@@ -198,8 +198,10 @@ TEST_F(Sidebar, BarTabModeListsBarTabsThenTheFooterWithSettingsLast)
     setBarTabMode(true);
     restart();
     show();
-    processFor(20);
-    EXPECT_EQ(tileLabels(), QStringList({"Bar Tabs", "Sync all data", "Settings"}));
+    // The footer is built again once the staff list has settled.
+    const QStringList expected{"Bar Tabs", "Sync all data", "Settings"};
+    processUntil([&] { return tileLabels() == expected; });
+    EXPECT_EQ(tileLabels(), expected);
     EXPECT_EQ(sidebar->tile("Customise layout"), nullptr);
 }
 
