@@ -23,6 +23,10 @@ namespace {
 
 class PinEntry : public test::SignedInStore {
 protected:
+    // How long a wait on a PIN check may take: the checks run on the thread pool,
+    // which a loaded machine under the sanitizers slows many times over.
+    static constexpr int kCheckMs = 30000;
+
     void SetUp() override
     {
         SignedInStore::SetUp();
@@ -85,16 +89,16 @@ TEST_F(PinEntry, ConfirmingCountsWrongPinsUpToALockoutCountedDownOnTheClock)
     EXPECT_EQ(pin()->error(), "") << "a non-matching text alone counts nothing";
     dialog->confirm();
     // The check runs on the thread pool, slower on a busy machine.
-    processUntil([&] { return !pin()->error().isEmpty(); });
+    processUntil([&] { return !pin()->error().isEmpty(); }, kCheckMs);
     EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
     EXPECT_EQ(pin()->text(), "");
     typeAndSettle("1112");
     QTest::keyClick(pin()->edit(), Qt::Key_Return);
-    processUntil([&] { return !pin()->error().isEmpty(); });
+    processUntil([&] { return !pin()->error().isEmpty(); }, kCheckMs);
     EXPECT_EQ(pin()->error(), "Incorrect PIN. 1 attempt(s) remaining.");
     typeAndSettle("1113");
     dialog->confirm();
-    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }));
+    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, kCheckMs));
     EXPECT_EQ(dialog->lockText(), "Too many incorrect attempts.\nTry again in 30 seconds.");
     EXPECT_FALSE(dialog->signInButton()->isEnabled());
 
@@ -151,7 +155,7 @@ TEST_F(PinEntry, ItsMessagesShowWholeInTheWindowSizesOfATill)
         EXPECT_EQ(test::cutOff(dialog), "");
 
         confirmWrong("1113");
-        ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }));
+        ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, kCheckMs));
         processFor(20);
         EXPECT_EQ(test::cutOff(dialog), "");
         EXPECT_TRUE(window.geometry().contains(dialog->geometry()));
@@ -166,13 +170,13 @@ TEST_F(PinEntry, LeavingACheckedTextCountsOnceWhateverIsDeleted)
     typeAndSettle("2469");
     backspace();
     // Each count lands once its check is in, which a busy machine may not have finished.
-    EXPECT_TRUE(processUntil([&] { return misses() == 1; })) << "a checked text that is shortened counts";
+    EXPECT_TRUE(processUntil([&] { return misses() == 1; }, kCheckMs)) << "a checked text that is shortened counts";
     EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
 
     pin()->edit()->clear();
     typeAndSettle("135791");
     backspace(6);
-    EXPECT_TRUE(processUntil([&] { return misses() == 2; }));
+    EXPECT_TRUE(processUntil([&] { return misses() == 2; }, kCheckMs));
     processFor(100);
     EXPECT_EQ(misses(), 2) << "its prefixes were checked on the way but count nothing more";
 
@@ -193,12 +197,12 @@ TEST_F(PinEntry, ClosingTheDialogKeepsTheCountAndCountsWhatWasLeft)
     test::button(dialog, "Cancel")->click();
     ASSERT_TRUE(processUntil([&] { return dialog.isNull(); }));
     // Counted once its check is in, which a busy machine may not have finished yet.
-    EXPECT_TRUE(processUntil([&] { return misses() == 2; })) << "the text left in the field counts";
+    EXPECT_TRUE(processUntil([&] { return misses() == 2; }, kCheckMs)) << "the text left in the field counts";
 
     open(ann());
     typeAndSettle("3333");
     dialog->confirm();
-    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }));
+    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, kCheckMs));
     test::button(dialog, "Cancel")->click();
     ASSERT_TRUE(processUntil([&] { return dialog.isNull(); }));
     open(ann());
@@ -212,7 +216,7 @@ TEST_F(PinEntry, ATextStillBeingCheckedWhenTheDialogClosesCounts)
     open(slow);
     test::type(pin(), "9999");
     dialog->reject();
-    EXPECT_TRUE(processUntil([&] { return misses() == 1; }));
+    EXPECT_TRUE(processUntil([&] { return misses() == 1; }, kCheckMs));
 }
 
 TEST_F(PinEntry, ADialogTakenDownWithItsPageCountsWhatWasLeft)
@@ -220,7 +224,7 @@ TEST_F(PinEntry, ADialogTakenDownWithItsPageCountsWhatWasLeft)
     open(ann());
     typeAndSettle("9999");
     delete dialog.data();
-    EXPECT_TRUE(processUntil([&] { return misses() == 1; }));
+    EXPECT_TRUE(processUntil([&] { return misses() == 1; }, kCheckMs));
 }
 
 TEST_F(PinEntry, AnOldDigestIsReplacedAtTheNextCorrectEntry)
