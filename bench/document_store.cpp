@@ -3,7 +3,8 @@
 //   raw SQLite upserts of the same encoded rows in the same 500-row transactions (and,
 //   for scale, the same upserts encoding each row);
 // - the longest pause of the event loop with a listener on a collection of 40,000
-//   documents while they change: in commits of 500, and one document at a time;
+//   documents while they change: in commits of 500, and one document at a time (the
+//   batches built beforehand, so that the pauses are the store's own);
 // - listener latency: own instance, another instance in this process, another
 //   process on the same file.
 // Run with no arguments. "--writer <file>" is the other process of the last figure.
@@ -146,19 +147,27 @@ double storeMs(const QString& file, const std::vector<QVariantMap>& documents)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Every `step`th document of [first, last), its quantity set to `change`, committed
-// 500 at a time.
-QCoro::Task<> commitRange(LocalDocumentStore& store, int first, int last, int step, int change)
+// Every `step`th document of [first, last), its quantity set to `change`, 500 to a
+// batch.
+std::vector<WriteBatch> batchesOf(int first, int last, int step, int change)
 {
+    std::vector<WriteBatch> batches;
     for (int start = first; start < last; start += kChunk * step) {
-        WriteBatch batch;
+        WriteBatch& batch = batches.emplace_back();
         for (int i = start; i < std::min(last, start + kChunk * step); i += step) {
             QVariantMap data = documentData(i);
             data.insert(u"quantity"_s, qint64(change));
             batch.set(u"stores/s1/products/"_s + idOf(i), data);
         }
-        co_await store.commit(std::move(batch));
     }
+    return batches;
+}
+
+// The batches committed in turn.
+QCoro::Task<> commitAll(LocalDocumentStore& store, std::vector<WriteBatch> batches)
+{
+    for (WriteBatch& batch : batches)
+        co_await store.commit(std::move(batch));
 }
 
 // The CPU time this thread has used, in nanoseconds.
@@ -223,7 +232,7 @@ Pauses longestPauses(const QString& file)
 {
     LocalDocumentStore store(file);
     run(store.ready());
-    run(commitRange(store, 0, kListened, 1, 0));
+    run(commitAll(store, batchesOf(0, kListened, 1, 0)));
     int snapshots = 0;
     qsizetype seen = 0;
     ListenerRegistration listener = store.listen(
@@ -236,13 +245,18 @@ Pauses longestPauses(const QString& file)
     processUntil([&] { return snapshots == 1; });
     if (seen != kListened)
         std::fprintf(stderr, "the listener saw %lld documents\n", qlonglong(seen));
+    std::vector<WriteBatch> bulkBatches = batchesOf(0, kListened, kListened / kDocuments, 1);
+    std::vector<WriteBatch> singleBatches;
+    for (int i = 0; i < 200; ++i) {
+        std::vector<WriteBatch> one = batchesOf(i * (kListened / 200), i * (kListened / 200) + 1, 1, 2);
+        singleBatches.push_back(std::move(one.front()));
+    }
     PauseMeter meter;
     meter.start();
-    run(commitRange(store, 0, kListened, kListened / kDocuments, 1));
+    run(commitAll(store, std::move(bulkBatches)));
     const PauseMeter::Longest bulk = meter.stop();
     meter.start();
-    for (int i = 0; i < 200; ++i)
-        run(commitRange(store, i * (kListened / 200), i * (kListened / 200) + 1, 1, 2));
+    run(commitAll(store, std::move(singleBatches)));
     const PauseMeter::Longest single = meter.stop();
     return {bulk, single};
 }

@@ -236,6 +236,9 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 bool sameData(const QVariantMap& a, const QVariantMap& b)
 {
+    // One map handed on (a commit's data as pending, then as committed) is itself.
+    if (a.isSharedWith(b))
+        return true;
     if (a.size() != b.size())
         return false;
     for (auto ia = a.cbegin(), ib = b.cbegin(); ia != a.cend(); ++ia, ++ib) {
