@@ -22,6 +22,7 @@
 #include "screens/settings/settings_pages.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
+#include "services/catalogue_updates.h"
 #include "services/till_idle_controller.h"
 #include "state/provider_container.h"
 #include "widgets/container_of.h"
@@ -65,10 +66,21 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     subscriptions_.push_back(container_.listen(unreadableStaffProvider, refresh));
     subscriptions_.push_back(container_.listen(currentAppUserProvider, refresh));
     subscriptions_.push_back(container_.listen(customerDisplayModeProvider, refresh));
-    // Every supplier name the catalogue carries becomes a supplier of the store.
+    // Every supplier name the catalogue carries becomes a supplier of the store. Each
+    // list is synced for the records the last synced list did not hold (a download's
+    // new page, a patched product), so a long catalogue is not walked per change.
     subscriptions_.push_back(container_.listen(productsProvider, [this](const auto&, const state::AsyncValue<Catalogue>& next) {
-        if (next.isData() && container_.read(authNotifierProvider) == AuthStatus::loggedIn)
-            platform::startDetached(syncSuppliersFromProducts(container_, *next.valueOrNull()), QStringLiteral("suppliers-sync"));
+        if (container_.read(authNotifierProvider) != AuthStatus::loggedIn) {
+            suppliersSyncedFor_.reset();
+            return;
+        }
+        if (!next.isData())
+            return;
+        const Catalogue& list = *next.valueOrNull();
+        const Catalogue fresh = suppliersSyncedFor_ ? recordsNotIn(*suppliersSyncedFor_, list) : list;
+        suppliersSyncedFor_ = list;
+        if (!fresh.isEmpty())
+            platform::startDetached(syncSuppliersFromProducts(container_, fresh), QStringLiteral("suppliers-sync"));
     }));
     const auto theme = [this](const auto&, const auto&) { applyTheme(); };
     subscriptions_.push_back(container_.listen(appThemeModeProvider, theme));

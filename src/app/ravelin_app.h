@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/catalogue.h"
 #include "navigation/page_builders.h"
 #include "navigation/router.h"
 #include "state/subscription.h"
@@ -70,6 +71,9 @@ private:
     QPalette platformPalette_;
     QFont baseFont_;
     std::vector<state::Subscription> subscriptions_;
+    // The catalogue list whose supplier names were last synced, so that a change
+    // syncs only the records it brought; none until a sync while signed in.
+    std::optional<Catalogue> suppliersSyncedFor_;
 };
 
 } // namespace ravelin::app

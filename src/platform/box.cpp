@@ -108,6 +108,21 @@ QVariant readValue(const SqliteStatement& row, const QString& box, const QString
     throw unreadable();
 }
 
+// The first text after every text that starts with the prefix, so that the keys with
+// the prefix are the range [prefix, end).
+QString prefixEnd(const QString& prefix)
+{
+    QString end = prefix;
+    while (!end.isEmpty()) {
+        if (end.back().unicode() < 0xffff) {
+            end.back() = QChar(char16_t(end.back().unicode() + 1));
+            return end;
+        }
+        end.chop(1);
+    }
+    return end;
+}
+
 // Runs one operation on the open connection under the box's lock, turning SQLite's
 // failures into messages that name the box.
 template <typename Operation>
@@ -140,15 +155,83 @@ QVariant Box::get(const QString& key) const
     });
 }
 
+namespace {
+
+const QString kUpsert = QStringLiteral(
+    "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value");
+
+// Binds the key range of a prefix as ?1 and ?2; an empty prefix, or one with no end,
+// matches every key from ?1 on.
+const QString kPrefixRange = QStringLiteral("key >= ?1 AND (?2 IS NULL OR key < ?2)");
+
+void bindPrefix(SqliteStatement& statement, const QString& prefix)
+{
+    statement.bindText(1, prefix);
+    const QString end = prefixEnd(prefix);
+    if (end.isEmpty())
+        statement.bindNull(2);
+    else
+        statement.bindText(2, end);
+}
+
+} // namespace
+
 void Box::put(const QString& key, const QVariant& value)
 {
     withDatabase(*slot_, name_, "Writing to", [&](SqliteDatabase& db) {
-        SqliteStatement upsert = db.prepare(QStringLiteral(
-            "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3) "
-            "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"));
+        SqliteStatement upsert = db.prepare(kUpsert);
         upsert.bindText(1, key);
         bindValue(upsert, value, name_);
         upsert.step();
+    });
+}
+
+void Box::apply(const BoxBatch& batch)
+{
+    withDatabase(*slot_, name_, "Writing to", [&](SqliteDatabase& db) {
+        SqliteTransaction transaction(db);
+        SqliteStatement upsert = db.prepare(kUpsert);
+        SqliteStatement erase = db.prepare(QStringLiteral("DELETE FROM entries WHERE key = ?1"));
+        SqliteStatement erasePrefixed = db.prepare(QStringLiteral("DELETE FROM entries WHERE ") + kPrefixRange);
+        for (const BoxBatch::Step& step : batch.steps_) {
+            switch (step.kind) {
+            case BoxBatch::Step::Put:
+                upsert.bindText(1, step.key);
+                bindValue(upsert, step.value, name_);
+                upsert.step();
+                upsert.reset();
+                break;
+            case BoxBatch::Step::Remove:
+                erase.bindText(1, step.key);
+                erase.step();
+                erase.reset();
+                break;
+            case BoxBatch::Step::RemovePrefixed:
+                bindPrefix(erasePrefixed, step.key);
+                erasePrefixed.step();
+                erasePrefixed.reset();
+                break;
+            }
+        }
+        transaction.commit();
+    });
+}
+
+void Box::forEachBytes(const QString& prefix,
+    const std::function<void(const QString& key, std::optional<QByteArrayView> bytes)>& visit) const
+{
+    withDatabase(*slot_, name_, "Reading", [&](SqliteDatabase& db) {
+        SqliteStatement select =
+            db.prepare(QStringLiteral("SELECT key, type, value FROM entries WHERE ") + kPrefixRange + QStringLiteral(" ORDER BY rowid"));
+        bindPrefix(select, prefix);
+        while (select.step()) {
+            const QString key = select.columnText(0);
+            if (Stored(select.columnInt64(1)) == Stored::Bytes)
+                visit(key, select.columnBlobView(2));
+            else
+                visit(key, std::nullopt);
+        }
     });
 }
 

@@ -2,15 +2,38 @@
 
 #include "platform/error.h"
 
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace ravelin::platform {
 
 struct BoxSlot;
+
+// Changes to one box made together by Box::apply: all of them, in order, or none.
+class BoxBatch {
+public:
+    void put(QString key, QVariant value) { steps_.append({Step::Put, std::move(key), std::move(value)}); }
+    void remove(QString key) { steps_.append({Step::Remove, std::move(key), {}}); }
+    // Removes every key that starts with the prefix.
+    void removePrefixed(QString prefix) { steps_.append({Step::RemovePrefixed, std::move(prefix), {}}); }
+    bool isEmpty() const { return steps_.isEmpty(); }
+
+private:
+    friend class Box;
+    struct Step {
+        enum Kind { Put, Remove, RemovePrefixed } kind;
+        QString key;
+        QVariant value;
+    };
+    QList<Step> steps_;
+};
 
 // A failure to read or write a local box, or to use one that is not open.
 class BoxError : public Error {
@@ -36,6 +59,13 @@ public:
     // The keys in the order they were first written.
     QStringList keys() const;
     void clear();
+    // Runs the batch in one transaction.
+    void apply(const BoxBatch& batch);
+    // Visits every entry whose key starts with the prefix, in the order of keys(): its
+    // key and its bytes, which stay valid only during the call, or none when it holds
+    // another kind of value. Other calls on the box wait until the visit ends.
+    void forEachBytes(const QString& prefix,
+        const std::function<void(const QString& key, std::optional<QByteArrayView> bytes)>& visit) const;
 
 private:
     friend class BoxStore;

@@ -134,6 +134,12 @@ QByteArray SqliteStatement::columnBlob(int column) const
     return QByteArray(data, sqlite3_column_bytes(statement_, column));
 }
 
+QByteArrayView SqliteStatement::columnBlobView(int column) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+    return QByteArrayView(data, sqlite3_column_bytes(statement_, column));
+}
+
 SqliteDatabase::SqliteDatabase(const QString& path, Access access) : path_(path)
 {
     int flags = 0;

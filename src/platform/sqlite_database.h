@@ -3,6 +3,7 @@
 #include "platform/error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <chrono>
@@ -60,6 +61,8 @@ public:
     double columnDouble(int column) const;
     QString columnText(int column) const;
     QByteArray columnBlob(int column) const;
+    // The blob without a copy; valid until the next step or reset.
+    QByteArrayView columnBlobView(int column) const;
 
 private:
     friend class SqliteDatabase;

@@ -6,7 +6,6 @@
 #include "providers/config_provider.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
-#include "services/catalogue_updates.h"
 #include "services/shopify_service.h"
 
 namespace ravelin {
@@ -35,10 +34,13 @@ QCoro::Task<Catalogue> ProductsNotifier::load(state::Ref& ref)
     const BrindleBarMode mode = ref.watch(brindleBarModeProvider);
     const std::shared_ptr<CatalogueCache> cache = ref.read(catalogueCacheProvider);
     QPointer<ProductsNotifier> self(this);
-    auto all = std::make_shared<const Catalogue>(co_await cache->read());
-    if (self)
+    Catalogue all = co_await cache->read();
+    Catalogue shown = applyBarFilter(all, mode);
+    if (self) {
         self->all_ = all;
-    co_return applyBarFilter(*all, mode);
+        self->shownFromAll_ = true;
+    }
+    co_return shown;
 }
 
 void ProductsNotifier::search()
@@ -62,14 +64,21 @@ QCoro::Task<> ProductsNotifier::downloadAll()
     const std::shared_ptr<CatalogueCache> cache = container.read(catalogueCacheProvider);
     const NewProductLabelsHook activateLabels = container.read(newProductLabelsHookProvider);
     try {
+        // Each page is filtered alone and appended to what is shown; the list the
+        // service gathers is only read, never kept, so it grows without copies.
+        auto shown = std::make_shared<Catalogue>();
+        auto seen = std::make_shared<qsizetype>(0);
         // Named, not a temporary of the co_await expression: GCC 12 destroys such a
         // closure twice.
-        std::function<void(const Catalogue&)> progress = [self, mode](const Catalogue& soFar) {
-            if (self)
-                self->setData(applyBarFilter(soFar, mode));
+        std::function<void(const Catalogue&)> progress = [self, mode, shown, seen](const Catalogue& soFar) {
+            shown->append(applyBarFilter(soFar.sliced(*seen), mode));
+            *seen = soFar.size();
+            if (self) {
+                self->shownFromAll_ = false;
+                self->setData(*shown);
+            }
         };
-        const Catalogue products = co_await service->getProducts(std::move(progress));
-        auto all = std::make_shared<const Catalogue>(products);
+        const Catalogue all = co_await service->getProducts(std::move(progress));
         const QDateTime written = co_await cache->write(all);
         if (!self)
             co_return;
@@ -82,40 +91,46 @@ QCoro::Task<> ProductsNotifier::downloadAll()
                 platform::CrashLog::breadcrumb(QStringLiteral("New-product label activation failed: ") + errorMessage(e));
             }
         }
-        if (self)
-            setData(applyBarFilter(*all, mode));
+        if (self) {
+            shownFromAll_ = true;
+            setData(applyBarFilter(all, mode));
+        }
     } catch (const std::exception& e) {
         if (self)
             setError(errorMessage(e));
     }
 }
 
-void ProductsNotifier::applyLocally(const std::function<std::optional<Catalogue>(const Catalogue&)>& change)
+void ProductsNotifier::applyLocally(const Change& change)
 {
     const Catalogue* shown = state().valueOrNull();
     if (!shown)
         return;
-    if (std::optional<Catalogue> next = change(*shown))
-        setData(std::move(*next));
-    if (!all_)
-        return;
-    if (std::optional<Catalogue> whole = change(*all_)) {
-        all_ = std::make_shared<const Catalogue>(std::move(*whole));
-        writeCacheInBackground(all_);
+    const std::optional<CatalogueChange> whole = change(all_);
+    if (shownFromAll_) {
+        if (whole)
+            setData(whole->appliedTo(*shown));
+    } else if (std::optional<CatalogueChange> next = change(*shown)) {
+        setData(std::move(next->products));
+    }
+    if (whole) {
+        all_ = whole->products;
+        writeCacheInBackground(all_, whole->newRecords());
     }
 }
 
-void ProductsNotifier::writeCacheInBackground(SharedCatalogue all)
+void ProductsNotifier::writeCacheInBackground(Catalogue all, Catalogue changed)
 {
     state::ProviderContainer* container = container_;
     const std::shared_ptr<CatalogueCache> cache = container->read(catalogueCacheProvider);
     QPointer<state::ProviderContainer> guard(container);
     platform::startDetached(
-        [](std::shared_ptr<CatalogueCache> cache, SharedCatalogue all, QPointer<state::ProviderContainer> guard) -> QCoro::Task<> {
-            const QDateTime written = co_await cache->write(std::move(all));
+        [](std::shared_ptr<CatalogueCache> cache, Catalogue all, Catalogue changed,
+            QPointer<state::ProviderContainer> guard) -> QCoro::Task<> {
+            const QDateTime written = co_await cache->patch(std::move(all), std::move(changed));
             if (guard)
                 guard->notifier(productsCachedAtProvider).set(written);
-        }(cache, std::move(all), guard),
+        }(cache, std::move(all), std::move(changed), guard),
         QStringLiteral("products-cache-write"));
 }
 
@@ -139,22 +154,20 @@ void ProductsNotifier::updateMinStockLocally(const QString& productId, qint64 mi
     applyLocally([&](const Catalogue& products) { return updateMinStock(products, productId, minStock); });
 }
 
-const state::FutureProvider<SharedCatalogue> cachedCatalogueProvider(
-    QStringLiteral("cachedCatalogueProvider"), [](state::Ref& ref) -> QCoro::Task<SharedCatalogue> {
+const state::FutureProvider<Catalogue> cachedCatalogueProvider(
+    QStringLiteral("cachedCatalogueProvider"), [](state::Ref& ref) -> QCoro::Task<Catalogue> {
         ref.watch(productsCachedAtProvider);
         const std::shared_ptr<CatalogueCache> cache = ref.read(catalogueCacheProvider);
-        return [](std::shared_ptr<CatalogueCache> cache) -> QCoro::Task<SharedCatalogue> {
-            co_return std::make_shared<const Catalogue>(co_await cache->read());
-        }(cache);
+        return [](std::shared_ptr<CatalogueCache> cache) -> QCoro::Task<Catalogue> { co_return co_await cache->read(); }(cache);
     });
 
 namespace {
 
 state::AsyncValue<Catalogue> derived(state::Ref& ref, const std::function<Catalogue(const Catalogue&)>& select)
 {
-    const state::AsyncValue<SharedCatalogue> cached = ref.watch(cachedCatalogueProvider);
+    const state::AsyncValue<Catalogue> cached = ref.watch(cachedCatalogueProvider);
     state::AsyncValue<Catalogue> out = cached.hasValue()
-        ? state::AsyncValue<Catalogue>::data(select(**cached.valueOrNull()))
+        ? state::AsyncValue<Catalogue>::data(select(*cached.valueOrNull()))
         : state::AsyncValue<Catalogue>::loading();
     if (cached.hasError())
         return out.withError(cached.error());

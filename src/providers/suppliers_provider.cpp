@@ -36,7 +36,7 @@ void SuppliersNotifier::reportError(const QString& message) const
     platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE suppliers stream error: ") + message);
 }
 
-QCoro::Task<> syncSuppliersFromProducts(state::ProviderContainer& container, QList<ShopifyProduct> products)
+QCoro::Task<> syncSuppliersFromProducts(state::ProviderContainer& container, Catalogue products)
 {
     QList<Supplier> known = container.read(suppliersProvider);
     const auto repository = container.read(supplierRepositoryProvider);
@@ -54,8 +54,8 @@ QCoro::Task<> syncSuppliersFromProducts(state::ProviderContainer& container, QLi
     for (const Supplier& s : known)
         names.insert(s.name.toLower());
     QList<Supplier> added;
-    for (const ShopifyProduct& product : products) {
-        for (const QString& part : product.suppliers.value_or(QString()).split(u',')) {
+    for (const ProductRecord& product : products) {
+        for (const QString& part : product->suppliers.value_or(QString()).split(u',')) {
             const QString name = part.trimmed();
             if (name.isEmpty() || names.contains(name.toLower()))
                 continue;

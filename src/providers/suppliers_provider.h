@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/reorder_threshold.h"
-#include "models/shopify_product.h"
+#include "models/catalogue.h"
 #include "models/supplier.h"
 #include "providers/store_live_list_notifier.h"
 #include "providers/store_loaded_notifier.h"
@@ -46,7 +46,7 @@ extern const state::NotifierProvider<SuppliersNotifier> suppliersProvider;
 // becomes a new supplier, added to the shared list and written to the store. When the
 // shared list is still empty the suppliers are read from the store first; if that
 // read fails nothing is written, since every supplier would otherwise be duplicated.
-QCoro::Task<> syncSuppliersFromProducts(state::ProviderContainer& container, QList<ShopifyProduct> products);
+QCoro::Task<> syncSuppliersFromProducts(state::ProviderContainer& container, Catalogue products);
 extern const state::NotifierProvider<ReorderThresholdsNotifier> reorderThresholdsProvider;
 
 } // namespace ravelin

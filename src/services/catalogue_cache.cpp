@@ -11,28 +11,36 @@
 
 #include <simdjson.h>
 
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace ravelin {
 
 namespace {
 
 // Texts that repeat across the catalogue (location ids and names, statuses, vendors,
-// prices, tags) are made once and shared by every record that holds them.
+// prices, tags) are made once and shared by every record that holds them. The pool
+// keeps its own copy of each key, so that it outlives the parse it came from.
 class TextPool {
 public:
     const QString& get(std::string_view utf8)
     {
         auto it = texts_.find(utf8);
         if (it == texts_.end())
-            it = texts_.emplace(utf8, QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first;
+            it = texts_.emplace(std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first;
         return it->second;
     }
 
 private:
-    std::unordered_map<std::string_view, QString> texts_;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
 };
 
 // A simdjson element seen through the catalogue reader's node interface.
@@ -111,11 +119,54 @@ QByteArray encodeCatalogue(const Catalogue& products)
 {
     JsonTextWriter out(products.size() * 2048);
     out.beginArray();
-    for (const ShopifyProduct& product : products)
-        product.writeJson(out);
+    for (const ProductRecord& product : products)
+        product->writeJson(out);
     out.endArray();
     return out.take();
 }
+
+QByteArray encodeProduct(const ShopifyProduct& product)
+{
+    JsonTextWriter out(2048);
+    product.writeJson(out);
+    return out.take();
+}
+
+namespace {
+
+// Counts the products a read leaves out and logs them once, with the first reason.
+class LeftOut {
+public:
+    void add(const QString& reason)
+    {
+        if (count_++ == 0)
+            first_ = reason;
+    }
+    void log(qsizetype total) const
+    {
+        if (count_ == 0)
+            return;
+        platform::CrashLog::record(
+            QStringLiteral("The catalogue cache left out %1 of %2 products it could not read; the first: %3")
+                .arg(count_)
+                .arg(total)
+                .arg(first_),
+            QString(), QStringLiteral("catalogue-cache-read"));
+    }
+
+private:
+    qsizetype count_ = 0;
+    QString first_;
+};
+
+ProductRecord readProductElement(simdjson::dom::element element, TextPool* pool)
+{
+    if (!element.is_object())
+        throw Error(QStringLiteral("An entry is not an object."));
+    return makeProductRecord(catalogue_reader::readProduct(SimdNode(element, pool)));
+}
+
+} // namespace
 
 Catalogue decodeCatalogue(QByteArrayView json)
 {
@@ -130,28 +181,40 @@ Catalogue decodeCatalogue(QByteArrayView json)
     TextPool pool;
     const simdjson::dom::array array = root.get_array().value();
     products.reserve(qsizetype(array.size()));
-    // A product that cannot be read is left out and the rest of the cache stands; how
-    // many went, and why the first did, is logged.
-    qsizetype dropped = 0;
-    QString firstReason;
+    // A product that cannot be read is left out and the rest of the cache stands.
+    LeftOut leftOut;
     for (simdjson::dom::element element : array) {
         try {
-            if (!element.is_object())
-                throw Error(QStringLiteral("An entry is not an object."));
-            products.append(catalogue_reader::readProduct(SimdNode(element, &pool)));
+            products.append(readProductElement(element, &pool));
         } catch (const Error& e) {
-            if (dropped++ == 0)
-                firstReason = e.message();
+            leftOut.add(e.message());
         }
     }
-    if (dropped > 0)
-        platform::CrashLog::record(
-            QStringLiteral("The catalogue cache left out %1 of %2 products it could not read; the first: %3")
-                .arg(dropped)
-                .arg(qsizetype(array.size()))
-                .arg(firstReason),
-            QString(), QStringLiteral("catalogue-cache-read"));
+    leftOut.log(qsizetype(array.size()));
     return products;
+}
+
+struct ProductDecoder::State {
+    simdjson::dom::parser parser;
+    TextPool pool;
+    // The node's bytes with the padding simdjson reads past the end.
+    std::vector<char> buffer;
+};
+
+ProductDecoder::ProductDecoder() : state_(std::make_unique<State>()) {}
+
+ProductDecoder::~ProductDecoder() = default;
+
+ProductRecord ProductDecoder::decode(QByteArrayView json)
+{
+    const size_t size = size_t(json.size());
+    if (state_->buffer.size() < size + simdjson::SIMDJSON_PADDING)
+        state_->buffer.resize(size + simdjson::SIMDJSON_PADDING);
+    std::memcpy(state_->buffer.data(), json.data(), size);
+    simdjson::dom::element root;
+    if (const auto error = state_->parser.parse(state_->buffer.data(), size, false).get(root); error != simdjson::SUCCESS)
+        throw Error(QStringLiteral("not valid JSON: %1").arg(QLatin1String(simdjson::error_message(error))));
+    return readProductElement(root, &state_->pool);
 }
 
 CatalogueCache::CatalogueCache(platform::Box box) : box_(std::move(box)), worker_(std::make_unique<QThreadPool>())
@@ -177,14 +240,94 @@ std::optional<QDateTime> CatalogueCache::cachedAt() const
     return time;
 }
 
-QCoro::Task<QDateTime> CatalogueCache::write(SharedCatalogue products)
+namespace {
+
+void putProduct(platform::BoxBatch& batch, const ShopifyProduct& product)
 {
-    platform::Box box = box_;
-    QFuture<Outcome<QDateTime>> done = QtConcurrent::run(worker_.get(), [box, products]() mutable -> Outcome<QDateTime> {
+    batch.put(CatalogueCache::kProductPrefix + product.id, encodeProduct(product));
+}
+
+// The whole catalogue as rows, in its order, in place of whatever was cached.
+platform::BoxBatch replaceAll(const Catalogue& products)
+{
+    platform::BoxBatch batch;
+    batch.removePrefixed(CatalogueCache::kProductPrefix);
+    batch.remove(CatalogueCache::kDataKey);
+    for (const ProductRecord& product : products)
+        putProduct(batch, *product);
+    return batch;
+}
+
+QDateTime stamp(platform::BoxBatch& batch)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    batch.put(CatalogueCache::kCachedAtKey, CatalogueCache::formatCachedAt(now));
+    return now;
+}
+
+Catalogue readRows(const platform::Box& box)
+{
+    Catalogue products;
+    ProductDecoder decoder;
+    LeftOut leftOut;
+    qsizetype rows = 0;
+    box.forEachBytes(CatalogueCache::kProductPrefix, [&](const QString& key, std::optional<QByteArrayView> bytes) {
+        ++rows;
         try {
-            box.put(kDataKey, QString::fromUtf8(encodeCatalogue(*products)));
-            const QDateTime now = QDateTime::currentDateTime();
-            box.put(kCachedAtKey, formatCachedAt(now));
+            if (!bytes)
+                throw Error(QStringLiteral("not bytes"));
+            products.append(decoder.decode(*bytes));
+        } catch (const Error& e) {
+            leftOut.add(key.mid(CatalogueCache::kProductPrefix.size()) + QStringLiteral(": ") + e.message());
+        }
+    });
+    leftOut.log(rows);
+    return products;
+}
+
+// The catalogue of an earlier version's text, rewritten as rows. A failure to rewrite
+// is logged and the text stays for the next read.
+Catalogue convertText(platform::Box& box, const QVariant& data)
+{
+    Catalogue products =
+        decodeCatalogue(data.typeId() == QMetaType::QByteArray ? data.toByteArray() : data.toString().toUtf8());
+    try {
+        box.apply(replaceAll(products));
+    } catch (const std::exception& e) {
+        platform::CrashLog::record(QStringLiteral("The catalogue cache could not be rewritten as rows: ") + errorMessage(e),
+            QString(), QStringLiteral("catalogue-cache-convert"));
+    }
+    return products;
+}
+
+} // namespace
+
+QCoro::Task<QDateTime> CatalogueCache::write(Catalogue products)
+{
+    QFuture<Outcome<QDateTime>> done = QtConcurrent::run(worker_.get(), [this, products]() -> Outcome<QDateTime> {
+        try {
+            platform::BoxBatch batch = replaceAll(products);
+            const QDateTime now = stamp(batch);
+            box_.apply(batch);
+            held_ = products;
+            return now;
+        } catch (const std::exception& e) {
+            return errorMessage(e);
+        }
+    });
+    co_return valueOrThrow(co_await done);
+}
+
+QCoro::Task<QDateTime> CatalogueCache::patch(Catalogue products, Catalogue changed)
+{
+    QFuture<Outcome<QDateTime>> done = QtConcurrent::run(worker_.get(), [this, products, changed]() -> Outcome<QDateTime> {
+        try {
+            platform::BoxBatch batch;
+            for (const ProductRecord& product : changed)
+                putProduct(batch, *product);
+            const QDateTime now = stamp(batch);
+            box_.apply(batch);
+            held_ = products;
             return now;
         } catch (const std::exception& e) {
             return errorMessage(e);
@@ -195,13 +338,13 @@ QCoro::Task<QDateTime> CatalogueCache::write(SharedCatalogue products)
 
 QCoro::Task<Catalogue> CatalogueCache::read()
 {
-    platform::Box box = box_;
-    QFuture<Outcome<Catalogue>> done = QtConcurrent::run(worker_.get(), [box]() -> Outcome<Catalogue> {
+    QFuture<Outcome<Catalogue>> done = QtConcurrent::run(worker_.get(), [this]() -> Outcome<Catalogue> {
         try {
-            const QVariant data = box.get(kDataKey);
-            if (!data.isValid() || data.isNull())
-                return Catalogue();
-            return decodeCatalogue(data.toString().toUtf8());
+            if (!held_) {
+                const QVariant data = box_.get(kDataKey);
+                held_ = data.isValid() && !data.isNull() ? convertText(box_, data) : readRows(box_);
+            }
+            return *held_;
         } catch (const std::exception& e) {
             return errorMessage(e);
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/shopify_product.h"
+#include "models/catalogue.h"
 #include "platform/box.h"
 
 #include <QByteArray>
@@ -17,33 +17,62 @@ class QThreadPool;
 
 namespace ravelin {
 
-using Catalogue = QList<ShopifyProduct>;
-using SharedCatalogue = std::shared_ptr<const Catalogue>;
-
 // The JSON text of the catalogue: a list of product nodes, in order.
 QByteArray encodeCatalogue(const Catalogue& products);
-// Reads the cache text: a list's object elements as products, leaving out each one
+// Reads a catalogue text: a list's object elements as products, leaving out each one
 // that cannot be read; anything but a list gives an empty catalogue. Text that is not
 // valid JSON fails with the decode error.
 Catalogue decodeCatalogue(QByteArrayView json);
 
-// The catalogue cache in the box `products_cache`: `data` (the JSON text) and
-// `cached_at` (local time of the last write). Encoding, decoding and the box writes
-// run on one worker thread, one after another in the order they were asked for, so a
-// later write is never overwritten by an earlier one.
+// The UTF-8 JSON of one product node.
+QByteArray encodeProduct(const ShopifyProduct& product);
+
+// Reads product nodes one after another, sharing the texts that repeat across them
+// (locations, statuses, prices) and one parser and buffer.
+class ProductDecoder {
+public:
+    ProductDecoder();
+    ~ProductDecoder();
+    ProductDecoder(const ProductDecoder&) = delete;
+    ProductDecoder& operator=(const ProductDecoder&) = delete;
+
+    // The product of one node's JSON; fails with a readable message.
+    ProductRecord decode(QByteArrayView json);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The catalogue cache in the box `products_cache`: one row per product (key
+// kProductPrefix + the product id, the UTF-8 JSON of its node as bytes) in the
+// catalogue's order, and `cached_at` (local time of the last write). A whole catalogue
+// replaces every row at once; a local change writes the rows of the products it
+// touched. Encoding, decoding and the box writes run on one worker thread, one after
+// another in the order they were asked for, so a later write is never overwritten by
+// an earlier one. The catalogue last read or written is kept, so that reading it again
+// does not decode the box.
 class CatalogueCache {
 public:
+    // The whole catalogue as one JSON text, as earlier versions kept it: read once and
+    // rewritten as rows.
     static inline const QString kDataKey = QStringLiteral("data");
     static inline const QString kCachedAtKey = QStringLiteral("cached_at");
+    static inline const QString kProductPrefix = QStringLiteral("product/");
 
     explicit CatalogueCache(platform::Box box);
     ~CatalogueCache();
     CatalogueCache(const CatalogueCache&) = delete;
     CatalogueCache& operator=(const CatalogueCache&) = delete;
 
-    // Puts `data`, then `cached_at`; gives the time written.
-    QCoro::Task<QDateTime> write(SharedCatalogue products);
-    // The cached catalogue; empty without `data`; fails when the text is not JSON.
+    // Replaces the cached catalogue with this one, then puts `cached_at`; gives the
+    // time written.
+    QCoro::Task<QDateTime> write(Catalogue products);
+    // Writes the rows of `changed`, records of `products`, which becomes the cached
+    // catalogue; then puts `cached_at` and gives the time written.
+    QCoro::Task<QDateTime> patch(Catalogue products, Catalogue changed);
+    // The cached catalogue; empty when nothing is cached. A row that cannot be read is
+    // left out and logged. Fails when an earlier version's text is not JSON.
     QCoro::Task<Catalogue> read();
     // `cached_at` parsed; none when missing or unreadable.
     std::optional<QDateTime> cachedAt() const;
@@ -53,6 +82,8 @@ public:
 private:
     platform::Box box_;
     std::unique_ptr<QThreadPool> worker_;
+    // Touched only on the worker thread.
+    std::optional<Catalogue> held_;
 };
 
 } // namespace ravelin

@@ -128,13 +128,18 @@ QCoro::Task<QJsonObject> ShopifyService::graphqlRaw(QString document, std::optio
     co_return reply;
 }
 
-QCoro::Task<QJsonObject> ShopifyService::graphql(QString document, std::optional<QJsonObject> variables)
+QJsonObject ShopifyService::replyData(const QJsonObject& reply)
 {
-    const QJsonObject reply = co_await graphqlRaw(std::move(document), std::move(variables));
     const QJsonValue data = reply.value(QLatin1String("data"));
     if (!data.isObject())
         throw ShopifyException(QStringLiteral("The online store's answer has no data"));
-    co_return data.toObject();
+    return data.toObject();
+}
+
+QCoro::Task<QJsonObject> ShopifyService::graphql(QString document, std::optional<QJsonObject> variables)
+{
+    const QJsonObject reply = co_await graphqlRaw(std::move(document), std::move(variables));
+    co_return replyData(reply);
 }
 
 QCoro::Task<QJsonObject> ShopifyService::graphqlWithThrottleRetry(QString document, QJsonObject variables)
@@ -149,10 +154,7 @@ QCoro::Task<QJsonObject> ShopifyService::graphqlWithThrottleRetry(QString docume
         }
         if (reply) {
             co_await respectThrottle(*reply);
-            const QJsonValue data = reply->value(QLatin1String("data"));
-            if (!data.isObject())
-                throw ShopifyException(QStringLiteral("The online store's answer has no data"));
-            co_return data.toObject();
+            co_return replyData(*reply);
         }
         co_await sleep(std::chrono::seconds(1 << attempt));
     }
@@ -189,6 +191,19 @@ qint64 ShopifyService::throttleWaitMs(const QJsonObject& reply)
     // A NaN figure tells nothing, so nothing is waited for.
     return platform::clampedWhole<qint64>(
         std::ceil((1.5 * queryCost - *available) / *restoreRate * 1000), 0, kLongestThrottleWaitMs, 0);
+}
+
+qint64 ShopifyService::budgetRefillMs(const QJsonObject& reply)
+{
+    const QJsonObject cost = reply.value(QLatin1String("extensions")).toObject().value(QLatin1String("cost")).toObject();
+    const QJsonObject status = cost.value(QLatin1String("throttleStatus")).toObject();
+    const std::optional<double> available = numberAt(status, "currentlyAvailable");
+    const std::optional<double> restoreRate = numberAt(status, "restoreRate");
+    const std::optional<double> requested = numberAt(cost, "requestedQueryCost");
+    if (!available || !restoreRate || !requested || *restoreRate <= 0 || *available >= *requested)
+        return 0;
+    return platform::clampedWhole<qint64>(
+        std::ceil((*requested - *available) / *restoreRate * 1000), 0, kLongestThrottleWaitMs, 0);
 }
 
 QCoro::Task<> ShopifyService::respectThrottle(QJsonObject reply)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/catalogue.h"
 #include "models/catalogue_updates.h"
 #include "models/inventory_change.h"
 #include "models/shopify_location.h"
@@ -93,6 +94,10 @@ public:
     // kLongestThrottleWaitMs.
     static qint64 throttleWaitMs(const QJsonObject& reply);
     static constexpr qint64 kLongestThrottleWaitMs = 60'000;
+    // How long the budget the reply reports takes to hold the reply's requested cost
+    // again, in milliseconds (0: it does, or the reply says nothing of it), so that a
+    // query of the same shape is not throttled; at most kLongestThrottleWaitMs.
+    static qint64 budgetRefillMs(const QJsonObject& reply);
     // A REST read: the JSON object, an empty one for 404.
     QCoro::Task<QJsonObject> restGet(QString path, QList<QPair<QString, QString>> query = {});
     // Raises "<prefix>: <messages joined by "; ">" when the list is not empty.
@@ -110,9 +115,9 @@ public:
 
     // --- Catalogue ---
     // The whole catalogue (active and draft products) with every variant; after each
-    // page the progress callback gets a copy of every product gathered so far. A
+    // page the progress callback sees every product gathered so far (not a copy). A
     // listing that repeats a cursor or runs past kMaxCataloguePages fails.
-    QCoro::Task<QList<ShopifyProduct>> getProducts(std::function<void(const QList<ShopifyProduct>&)> progress = {});
+    QCoro::Task<Catalogue> getProducts(std::function<void(const Catalogue&)> progress = {});
 
     // --- Product, price, cost and metafield writes ---
     QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates);
@@ -149,10 +154,14 @@ public:
 
 private:
     QCoro::Task<> sleep(std::chrono::milliseconds duration);
-    // A catalogue request, throttled answers retried after 2, 4, 6 and 8 s.
-    QCoro::Task<QJsonObject> cataloguePage(QString document, QJsonObject variables);
+    // A catalogue request's data, throttled answers retried after 2, 4, 6 and 8 s. It
+    // first waits budgetWaitMs, then sets it from the reply's throttle status for the
+    // next request of the download.
+    QCoro::Task<QJsonObject> cataloguePage(QString document, QJsonObject variables, qint64& budgetWaitMs);
     // The product node with every variant, fetched page by page past the first.
-    QCoro::Task<QJsonObject> withAllVariants(QJsonObject product);
+    QCoro::Task<QJsonObject> withAllVariants(QJsonObject product, qint64& budgetWaitMs);
+    // The reply's data; fails when it has none.
+    static QJsonObject replyData(const QJsonObject& reply);
     QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas);
     QNetworkAccessManager& network();
 

@@ -94,11 +94,17 @@ private:
 
 } // namespace
 
-QCoro::Task<QJsonObject> ShopifyService::cataloguePage(QString document, QJsonObject variables)
+QCoro::Task<QJsonObject> ShopifyService::cataloguePage(QString document, QJsonObject variables, qint64& budgetWaitMs)
 {
+    // The previous reply told how long the budget takes to hold another request of its
+    // cost: waiting that long beats being refused and retried.
+    if (budgetWaitMs > 0)
+        co_await sleep(std::chrono::milliseconds(budgetWaitMs));
     for (int retry = 1;; ++retry) {
         try {
-            co_return co_await graphql(document, variables);
+            const QJsonObject reply = co_await graphqlRaw(document, variables);
+            budgetWaitMs = budgetRefillMs(reply);
+            co_return replyData(reply);
         } catch (const ShopifyException& e) {
             if (!isThrottledPage(e) || retry > 4)
                 throw;
@@ -107,7 +113,7 @@ QCoro::Task<QJsonObject> ShopifyService::cataloguePage(QString document, QJsonOb
     }
 }
 
-QCoro::Task<QJsonObject> ShopifyService::withAllVariants(QJsonObject product)
+QCoro::Task<QJsonObject> ShopifyService::withAllVariants(QJsonObject product, qint64& budgetWaitMs)
 {
     QJsonObject variants = product.value(QLatin1String("variants")).toObject();
     const QString listing = QStringLiteral("the variants of ") + product.value(QLatin1String("id")).toString();
@@ -120,7 +126,7 @@ QCoro::Task<QJsonObject> ShopifyService::withAllVariants(QJsonObject product)
     while (cursor) {
         const QJsonObject variables{{QStringLiteral("id"), product.value(QLatin1String("id"))},
             {QStringLiteral("first"), kVariantsPerFollowUpPage}, {QStringLiteral("after"), *cursor}};
-        const QJsonObject data = co_await cataloguePage(document, variables);
+        const QJsonObject data = co_await cataloguePage(document, variables, budgetWaitMs);
         // A product removed since its page came has no more variants to give.
         const QJsonValue found = data.value(QLatin1String("product"));
         if (!found.isObject())
@@ -135,21 +141,22 @@ QCoro::Task<QJsonObject> ShopifyService::withAllVariants(QJsonObject product)
     co_return product;
 }
 
-QCoro::Task<QList<ShopifyProduct>> ShopifyService::getProducts(std::function<void(const QList<ShopifyProduct>&)> progress)
+QCoro::Task<Catalogue> ShopifyService::getProducts(std::function<void(const Catalogue&)> progress)
 {
     const QString document = productsDocument();
-    QList<ShopifyProduct> products;
+    Catalogue products;
     PageCursors pages(QStringLiteral("the products"), kMaxCataloguePages);
     std::optional<QJsonValue> cursor = QJsonValue(QJsonValue::Null);
+    qint64 budgetWaitMs = 0;
     while (cursor) {
         const QJsonObject variables{{QStringLiteral("first"), kProductsPerPage}, {QStringLiteral("after"), *cursor},
             {QStringLiteral("query"), QStringLiteral("(status:active OR status:draft)")}};
-        const QJsonObject data = co_await cataloguePage(document, variables);
+        const QJsonObject data = co_await cataloguePage(document, variables, budgetWaitMs);
         const QJsonObject connection = data.value(QLatin1String("products")).toObject();
         const QJsonArray nodes = connection.value(QLatin1String("nodes")).toArray();
         for (const QJsonValue& node : nodes) {
-            const QJsonObject product = co_await withAllVariants(node.toObject());
-            products.append(ShopifyProduct::fromJson(product));
+            const QJsonObject product = co_await withAllVariants(node.toObject(), budgetWaitMs);
+            products.append(makeProductRecord(ShopifyProduct::fromJson(product)));
         }
         if (progress)
             progress(products);

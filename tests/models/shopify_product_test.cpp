@@ -29,7 +29,7 @@ ShopifyProduct readBoth(const QJsonObject& node)
     const Catalogue fromCache = decodeCatalogue(QJsonDocument(QJsonArray{node}).toJson());
     EXPECT_EQ(fromCache.size(), 1);
     if (!fromCache.isEmpty())
-        EXPECT_EQ(fromCache.first(), fromStore);
+        EXPECT_EQ(*fromCache.first(), fromStore);
     return fromStore;
 }
 
@@ -155,7 +155,7 @@ TEST(ShopifyProduct, MissingRequiredFieldsAndWrongKindsFailTheRead)
     platform::CrashLog::init();
     const Catalogue read = decodeCatalogue(R"([{"id":"p1","title":"Good"},{"title":"bad"},7,{"id":"p2","title":"Also"}])");
     ASSERT_EQ(read.size(), 2);
-    EXPECT_EQ(read[1].id, "p2");
+    EXPECT_EQ(read[1]->id, "p2");
     const QString log = platform::CrashLog::readOrNull().value_or(QString());
     EXPECT_TRUE(log.contains("The catalogue cache left out 2 of 4 products it could not read; the first: ")) << log.toStdString();
     EXPECT_TRUE(decodeCatalogue(R"({"not":"a list"})").isEmpty());

@@ -9,11 +9,11 @@ namespace {
 
 struct SuppliersSyncTest : test::StoreFixture {};
 
-ShopifyProduct productFrom(const char* suppliers)
+ProductRecord productFrom(const char* suppliers)
 {
     ShopifyProduct product;
     product.suppliers = QString::fromUtf8(suppliers);
-    return product;
+    return makeProductRecord(product);
 }
 
 TEST_F(SuppliersSyncTest, NewSupplierNamesFromTheCatalogueBecomeSuppliersOnce)
@@ -23,7 +23,7 @@ TEST_F(SuppliersSyncTest, NewSupplierNamesFromTheCatalogueBecomeSuppliersOnce)
     signIn();
     await(store->set(path("suppliers/u1"), {{"id", "u1"}, {"name", "Atom Supplies"}}));
     await(syncSuppliersFromProducts(*container,
-        {productFrom("atom supplies, Diageo"), productFrom(" diageo ,  , Maverick Drinks"), productFrom("")}));
+        Catalogue{productFrom("atom supplies, Diageo"), productFrom(" diageo ,  , Maverick Drinks"), productFrom("")}));
     const auto stored = await(store->get(platform::Query(path("suppliers"))));
     QStringList names;
     for (const auto& doc : stored.documents)

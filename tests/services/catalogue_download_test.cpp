@@ -1,4 +1,5 @@
 #include "platform/box_store.h"
+#include "platform/crash_log.h"
 #include "platform/preferences.h"
 #include "providers/config_provider.h"
 #include "providers/device_settings.h"
@@ -77,11 +78,21 @@ struct CatalogueFixture : ravelin::test::ShopifyFixture {
     QStringList titles(const Catalogue& list)
     {
         QStringList out;
-        for (const ShopifyProduct& p : list)
-            out.append(p.title);
+        for (const ProductRecord& p : list)
+            out.append(p->title);
         return out;
     }
-    Catalogue cachedData() { return decodeCatalogue(boxes->box("products_cache").get("data").toString().toUtf8()); }
+    // What the box holds, read by a cache of its own.
+    Catalogue cachedData() { return await(CatalogueCache(boxes->box("products_cache")).read()); }
+    // The catalogue as the store has it now, product by product.
+    QList<ShopifyProduct> storeCatalogue() { return values(await(connected->getProducts())); }
+    static QList<ShopifyProduct> values(const Catalogue& list)
+    {
+        QList<ShopifyProduct> out;
+        for (const ProductRecord& p : list)
+            out.append(*p);
+        return out;
+    }
     template <typename P>
     Catalogue settledList(const P& provider)
     {
@@ -109,14 +120,16 @@ TEST_F(CatalogueFixture, TwoThousandProductsDownloadPageByPageThroughTheBudget)
     std::vector<qsizetype> progress;
     const Catalogue all = await(connected->getProducts([&](const Catalogue& soFar) { progress.push_back(soFar.size()); }), 120'000);
     ASSERT_EQ(all.size(), 2000);
-    EXPECT_EQ(all.first().title, "Product 0000");
-    EXPECT_EQ(all.last().title, "Product 1999");
-    EXPECT_EQ(all[1234].variants[0].availableAt(shop), 3);
+    EXPECT_EQ(all.first()->title, "Product 0000");
+    EXPECT_EQ(all.last()->title, "Product 1999");
+    EXPECT_EQ(all[1234]->variants[0].availableAt(shop), 3);
     const qsizetype pages = (2000 + ShopifyService::kProductsPerPage - 1) / ShopifyService::kProductsPerPage;
     EXPECT_EQ(qsizetype(progress.size()), pages);
     EXPECT_EQ(progress.front(), ShopifyService::kProductsPerPage);
-    EXPECT_GT(store.throttledReplies(), 0);
-    EXPECT_EQ(count("GetProducts"), pages + store.throttledReplies());
+    // The client waits for the budget the store reports instead of being refused.
+    EXPECT_EQ(store.throttledReplies(), 0);
+    EXPECT_FALSE(sleeps.empty());
+    EXPECT_EQ(count("GetProducts"), pages);
     const QJsonObject first = store.graphqlBodies().first().value("variables").toObject();
     EXPECT_TRUE(first.value("after").isNull());
     EXPECT_EQ(first.value("query").toString(), "(status:active OR status:draft)");
@@ -154,15 +167,15 @@ TEST_F(CatalogueFixture, EveryVariantComesDownHoweverManyAProductHas)
 
     const Catalogue all = await(service->getProducts());
     ASSERT_EQ(all.size(), 3);
-    ASSERT_EQ(all[0].variants.size(), 12);
+    ASSERT_EQ(all[0]->variants.size(), 12);
     QStringList prices;
-    for (const ProductVariant& v : all[0].variants)
+    for (const ProductVariant& v : all[0]->variants)
         prices.append(v.price);
     EXPECT_EQ(prices, twelve);
-    EXPECT_EQ(all[0].variants.last().id, lastSize);
-    EXPECT_EQ(all[0].variants.last().availableAt(shop), 7);
-    EXPECT_EQ(all[1].variants.size(), 46);
-    EXPECT_EQ(all[2].title, "Old Ben Whisky");
+    EXPECT_EQ(all[0]->variants.last().id, lastSize);
+    EXPECT_EQ(all[0]->variants.last().availableAt(shop), 7);
+    EXPECT_EQ(all[1]->variants.size(), 46);
+    EXPECT_EQ(all[2]->title, "Old Ben Whisky");
     EXPECT_EQ(count("GetProductVariants"), 3);
     const QJsonObject last = lastVariables("GetProductVariants");
     EXPECT_EQ(last.value("id").toString(), rum);
@@ -302,7 +315,7 @@ TEST_F(CatalogueFixture, LocalUpdatesPatchTheListAtOnceAndTheWholeCache)
     notifier().updateStockLocally(itemId, shop, 9);
     notifier().updateStockLocally(itemId, "gid://shopify/Location/none", 40);
     notifier().updateMinStockLocally(gin, 4);
-    const ShopifyProduct shown = products().valueOrNull()->first();
+    const ShopifyProduct shown = *products().valueOrNull()->first();
     const ProductVariant& v = shown.variants[0];
     EXPECT_EQ(v.price, "20.00");
     EXPECT_FALSE(v.compareAtPrice.has_value());
@@ -319,7 +332,7 @@ TEST_F(CatalogueFixture, LocalUpdatesPatchTheListAtOnceAndTheWholeCache)
     // The writes finish in order: the cache ends with every change, bar product kept.
     ASSERT_TRUE(processUntil([&] {
         const Catalogue cached = cachedData();
-        return cached.size() == 2 && cached.first() == shown;
+        return cached.size() == 2 && *cached.first() == shown;
     }));
     EXPECT_NE(container->read(productsCachedAtProvider), before);
 }
@@ -350,6 +363,81 @@ TEST_F(CatalogueFixture, WithoutAStoreTheDownloadShowsNothingAndSearchShowsTheCa
     EXPECT_TRUE(products().valueOrNull()->isEmpty());
     notifier().search();
     ASSERT_TRUE(processUntil([&] { return products().isData() && products().valueOrNull()->size() == 1; }));
+}
+
+TEST_F(CatalogueFixture, PatchedRecordsSurviveRestartsAndMatchTheStoreProductByProduct)
+{
+    const QString gin = addProduct("Kestrel Gin");
+    addProduct("House Negroni", {"Bar"});
+    const QString rum = addProduct("Harbour Rum");
+    await(notifier().downloadAll());
+    start();
+    settle();
+    ASSERT_EQ(products().valueOrNull()->size(), 2);
+
+    // Each change is made in the store and patched locally, as the screens that write do.
+    const QString ginVariant = store.product(gin).variantIds[0];
+    const QString ginItem = store.variant(ginVariant).itemId;
+    const QString rumVariant = store.product(rum).variantIds[0];
+    store.item(ginItem).levels[shop].available = 9;
+    notifier().updateStockLocally(ginItem, shop, 9);
+    store.variant(rumVariant).price = "31.50";
+    store.variant(rumVariant).compareAtPrice = "35.00";
+    notifier().patchVariantPrices({{rumVariant, QString("31.50"), QString("35.00"), false}});
+    store.item(ginItem).cost = "12.25";
+    notifier().patchVariantCosts({{ginVariant, 12.25}});
+    // A change makes a new record of the product it touches and shares the others.
+    const Catalogue before = *products().valueOrNull();
+    store.setMetafield(rum, "MinStock", "number_integer", "4");
+    notifier().updateMinStockLocally(rum, 4);
+    const Catalogue shown = *products().valueOrNull();
+    EXPECT_EQ(shown[0], before[0]);
+    EXPECT_NE(shown[1], before[1]);
+
+    const QList<ShopifyProduct> expected = storeCatalogue();
+    ASSERT_TRUE(processUntil([&] { return values(cachedData()) == expected; }));
+    start();
+    settle();
+    EXPECT_EQ(values(settledList(allProductsUnfilteredProvider)), expected);
+    EXPECT_EQ(values(*products().valueOrNull()), values(shown));
+}
+
+TEST_F(CatalogueFixture, AnEarlierTextCacheIsReadOnceAndRewrittenAsRows)
+{
+    const QString gin = addProduct("Kestrel Gin");
+    addProduct("House Negroni", {"Bar"});
+    const QList<ShopifyProduct> expected = storeCatalogue();
+    platform::Box box = boxes->box("products_cache");
+    Catalogue records;
+    for (const ShopifyProduct& p : expected)
+        records.append(makeProductRecord(p));
+    box.put("data", QString::fromUtf8(encodeCatalogue(records)));
+    box.put("cached_at", "2026-03-01T09:30:00.000");
+
+    settle();
+    EXPECT_EQ(titles(*products().valueOrNull()), QStringList{"Kestrel Gin"});
+    EXPECT_FALSE(box.contains("data"));
+    EXPECT_TRUE(box.get(CatalogueCache::kProductPrefix + gin).typeId() == QMetaType::QByteArray);
+    EXPECT_EQ(box.get("cached_at").toString(), "2026-03-01T09:30:00.000");
+    EXPECT_EQ(values(cachedData()), expected);
+}
+
+TEST_F(CatalogueFixture, ADamagedRowLosesOnlyItsProductAndIsLogged)
+{
+    addProduct("Kestrel Gin");
+    const QString rum = addProduct("Harbour Rum");
+    addProduct("Ward Vodka");
+    await(notifier().downloadAll());
+    platform::Box box = boxes->box("products_cache");
+    box.put(CatalogueCache::kProductPrefix + rum, QByteArray("{\"id\": \"gid:\x01", 12));
+
+    platform::CrashLog::init();
+    start();
+    settle();
+    EXPECT_EQ(titles(*products().valueOrNull()), (QStringList{"Kestrel Gin", "Ward Vodka"}));
+    const QString log = platform::CrashLog::readOrNull().value_or(QString());
+    EXPECT_TRUE(log.contains("The catalogue cache left out 1 of 3 products it could not read; the first: " + rum))
+        << log.toStdString();
 }
 
 } // namespace

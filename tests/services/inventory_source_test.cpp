@@ -84,13 +84,13 @@ TEST_F(InventorySourceTest, TheSeedCatalogueOfTheStandAloneStoreLoads)
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
     store.loadSeed(QJsonDocument::fromJson(seed.readAll()).object());
     service = makeService();
-    const QList<ShopifyProduct> products = await(service->getProducts());
+    const Catalogue products = await(service->getProducts());
     ASSERT_EQ(products.size(), 4);
-    EXPECT_EQ(products[0].suppliers, "Ward Wines");
-    EXPECT_EQ(products[0].variants[1].compareAtPrice, "38.00");
-    EXPECT_EQ(products[0].variants[1].unitCost, 17.4);
-    EXPECT_EQ(products[0].variants[1].inventoryLevels.size(), 2);
-    EXPECT_EQ(products[3].status, "DRAFT");
+    EXPECT_EQ(products[0]->suppliers, "Ward Wines");
+    EXPECT_EQ(products[0]->variants[1].compareAtPrice, "38.00");
+    EXPECT_EQ(products[0]->variants[1].unitCost, 17.4);
+    EXPECT_EQ(products[0]->variants[1].inventoryLevels.size(), 2);
+    EXPECT_EQ(products[3]->status, "DRAFT");
     EXPECT_EQ(await(service->getLocations()).size(), 3);
 }
 

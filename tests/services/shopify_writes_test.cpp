@@ -106,11 +106,11 @@ TEST_F(WritesFixture, CostsAndStockLevelMetafieldsAreWrittenInChunksOfTwentyFive
     EXPECT_EQ(store.product(gin).metafields.value("custom.supplierMappings").value,
         QString(R"([{"s":"sup-1","code":"WG70","v":"%1","n":"WARD GIN 70CL"},{"s":"sup-2","v":"%2"}])").arg(ginSmall, ginLarge));
     // What the download reads back.
-    const QList<ShopifyProduct> all = await(service->getProducts());
-    EXPECT_EQ(all[0].supplierMappings().size(), 2);
-    EXPECT_EQ(all[0].maxStockShop, 6);
-    EXPECT_EQ(all[0].stockValidated, true);
-    EXPECT_EQ(all[1].minStock, 3);
+    const Catalogue all = await(service->getProducts());
+    EXPECT_EQ(all[0]->supplierMappings().size(), 2);
+    EXPECT_EQ(all[0]->maxStockShop, 6);
+    EXPECT_EQ(all[0]->stockValidated, true);
+    EXPECT_EQ(all[1]->minStock, 3);
 
     Fault refused;
     refused.kind = Fault::Kind::UserErrors;
