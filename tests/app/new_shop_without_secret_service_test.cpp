@@ -99,7 +99,7 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     auto* pin = test::openDialog<auth::PinDialog>();
     ASSERT_NE(pin, nullptr);
     test::type(pin->pinField(), kPin);
-    ASSERT_TRUE(reaches("/admin/users"));
+    ASSERT_TRUE(test::reaches(root, "/admin/users", test::kPinCheckMs));
     EXPECT_EQ(root.currentPage()->objectName(), "shellScreen");
 
     // The secrets are in the owner-only file, and nowhere a reader of the log, the

@@ -13,6 +13,10 @@
 
 namespace ravelin::test {
 
+// How long a wait on a PIN check may take: the checks run on the thread pool, which
+// a loaded machine under the sanitizers slows many times over.
+constexpr int kPinCheckMs = 30000;
+
 // The field with the label among the widget's descendants, or null.
 inline ui::FormField* field(const QWidget* within, const QString& label)
 {

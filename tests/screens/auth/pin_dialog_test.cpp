@@ -23,10 +23,6 @@ namespace {
 
 class PinEntry : public test::SignedInStore {
 protected:
-    // How long a wait on a PIN check may take: the checks run on the thread pool,
-    // which a loaded machine under the sanitizers slows many times over.
-    static constexpr int kCheckMs = 30000;
-
     void SetUp() override
     {
         SignedInStore::SetUp();
@@ -71,7 +67,7 @@ TEST_F(PinEntry, TheRightPinSelectsAsSoonAsItIsTyped)
     typeAndSettle("246");
     EXPECT_FALSE(selected());
     test::type(pin(), "8");
-    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }));
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }, test::kPinCheckMs));
     EXPECT_EQ(selected()->id, "u-ann");
     EXPECT_TRUE(processUntil([&] { return dialog.isNull(); }));
 }
@@ -89,16 +85,16 @@ TEST_F(PinEntry, ConfirmingCountsWrongPinsUpToALockoutCountedDownOnTheClock)
     EXPECT_EQ(pin()->error(), "") << "a non-matching text alone counts nothing";
     dialog->confirm();
     // The check runs on the thread pool, slower on a busy machine.
-    processUntil([&] { return !pin()->error().isEmpty(); }, kCheckMs);
+    processUntil([&] { return !pin()->error().isEmpty(); }, test::kPinCheckMs);
     EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
     EXPECT_EQ(pin()->text(), "");
     typeAndSettle("1112");
     QTest::keyClick(pin()->edit(), Qt::Key_Return);
-    processUntil([&] { return !pin()->error().isEmpty(); }, kCheckMs);
+    processUntil([&] { return !pin()->error().isEmpty(); }, test::kPinCheckMs);
     EXPECT_EQ(pin()->error(), "Incorrect PIN. 1 attempt(s) remaining.");
     typeAndSettle("1113");
     dialog->confirm();
-    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, kCheckMs));
+    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, test::kPinCheckMs));
     EXPECT_EQ(dialog->lockText(), "Too many incorrect attempts.\nTry again in 30 seconds.");
     EXPECT_FALSE(dialog->signInButton()->isEnabled());
 
@@ -109,7 +105,7 @@ TEST_F(PinEntry, ConfirmingCountsWrongPinsUpToALockoutCountedDownOnTheClock)
     EXPECT_TRUE(dialog->signInButton()->isEnabled());
     EXPECT_EQ(misses(), 0);
     typeAndSettle("2468");
-    EXPECT_TRUE(processUntil([&] { return selected().has_value(); }));
+    EXPECT_TRUE(processUntil([&] { return selected().has_value(); }, test::kPinCheckMs));
 }
 
 TEST_F(PinEntry, ItsMessagesShowWholeInTheWindowSizesOfATill)
@@ -155,7 +151,7 @@ TEST_F(PinEntry, ItsMessagesShowWholeInTheWindowSizesOfATill)
         EXPECT_EQ(test::cutOff(dialog), "");
 
         confirmWrong("1113");
-        ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, kCheckMs));
+        ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, test::kPinCheckMs));
         processFor(20);
         EXPECT_EQ(test::cutOff(dialog), "");
         EXPECT_TRUE(window.geometry().contains(dialog->geometry()));
@@ -170,20 +166,20 @@ TEST_F(PinEntry, LeavingACheckedTextCountsOnceWhateverIsDeleted)
     typeAndSettle("2469");
     backspace();
     // Each count lands once its check is in, which a busy machine may not have finished.
-    EXPECT_TRUE(processUntil([&] { return misses() == 1; }, kCheckMs)) << "a checked text that is shortened counts";
+    EXPECT_TRUE(processUntil([&] { return misses() == 1; }, test::kPinCheckMs)) << "a checked text that is shortened counts";
     EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
 
     pin()->edit()->clear();
     typeAndSettle("135791");
     backspace(6);
-    EXPECT_TRUE(processUntil([&] { return misses() == 2; }, kCheckMs));
+    EXPECT_TRUE(processUntil([&] { return misses() == 2; }, test::kPinCheckMs));
     processFor(100);
     EXPECT_EQ(misses(), 2) << "its prefixes were checked on the way but count nothing more";
 
     typeAndSettle("2468");
     EXPECT_EQ(misses(), 2) << "a prefix of the right PIN is still in play";
     typeAndSettle("10");
-    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }));
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }, test::kPinCheckMs));
     EXPECT_EQ(misses(), 0) << "a correct PIN clears the count";
 }
 
@@ -197,12 +193,12 @@ TEST_F(PinEntry, ClosingTheDialogKeepsTheCountAndCountsWhatWasLeft)
     test::button(dialog, "Cancel")->click();
     ASSERT_TRUE(processUntil([&] { return dialog.isNull(); }));
     // Counted once its check is in, which a busy machine may not have finished yet.
-    EXPECT_TRUE(processUntil([&] { return misses() == 2; }, kCheckMs)) << "the text left in the field counts";
+    EXPECT_TRUE(processUntil([&] { return misses() == 2; }, test::kPinCheckMs)) << "the text left in the field counts";
 
     open(ann());
     typeAndSettle("3333");
     dialog->confirm();
-    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, kCheckMs));
+    ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, test::kPinCheckMs));
     test::button(dialog, "Cancel")->click();
     ASSERT_TRUE(processUntil([&] { return dialog.isNull(); }));
     open(ann());
@@ -216,7 +212,7 @@ TEST_F(PinEntry, ATextStillBeingCheckedWhenTheDialogClosesCounts)
     open(slow);
     test::type(pin(), "9999");
     dialog->reject();
-    EXPECT_TRUE(processUntil([&] { return misses() == 1; }, kCheckMs));
+    EXPECT_TRUE(processUntil([&] { return misses() == 1; }, test::kPinCheckMs));
 }
 
 TEST_F(PinEntry, ADialogTakenDownWithItsPageCountsWhatWasLeft)
@@ -224,7 +220,7 @@ TEST_F(PinEntry, ADialogTakenDownWithItsPageCountsWhatWasLeft)
     open(ann());
     typeAndSettle("9999");
     delete dialog.data();
-    EXPECT_TRUE(processUntil([&] { return misses() == 1; }, kCheckMs));
+    EXPECT_TRUE(processUntil([&] { return misses() == 1; }, test::kPinCheckMs));
 }
 
 TEST_F(PinEntry, AnOldDigestIsReplacedAtTheNextCorrectEntry)
@@ -235,10 +231,10 @@ TEST_F(PinEntry, AnOldDigestIsReplacedAtTheNextCorrectEntry)
     await(container->notifier(appUsersProvider).save(old));
     open(old);
     typeAndSettle("5791");
-    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }));
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }, test::kPinCheckMs));
     ASSERT_TRUE(processUntil([&] {
         return !platform::PinHash::isLegacy(await(store->get(collection("app_users/u-ann"))).data.value("pinHash").toString());
-    }));
+    }, test::kPinCheckMs));
     const QString stored = await(store->get(collection("app_users/u-ann"))).data.value("pinHash").toString();
     EXPECT_TRUE(AppUser::verifyPin("5791", stored));
 }

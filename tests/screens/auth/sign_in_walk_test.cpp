@@ -61,9 +61,9 @@ struct Device {
         container.reset();
     }
     QString location() const { return root->router().location(); }
-    bool reaches(const QString& location) const
+    bool reaches(const QString& location, int timeoutMs = 10000) const
     {
-        return processUntil([&] { return this->location() == location; }, 10000);
+        return processUntil([&] { return this->location() == location; }, timeoutMs);
     }
     QWidget* page() const { return root->currentPage(); }
     platform::DocumentStore& store() const { return *container->read(documentStoreProvider); }
@@ -141,7 +141,7 @@ TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJ
     ASSERT_NE(pin, nullptr);
     test::type(pin->pinField(), kPin);
     // Back in the shell, on the tab that was active.
-    ASSERT_TRUE(till->reaches("/admin/users"));
+    ASSERT_TRUE(till->reaches("/admin/users", test::kPinCheckMs));
     EXPECT_EQ(till->page()->objectName(), "shellScreen");
     EXPECT_EQ(till->container->read(currentAppUserProvider)->name, "Ann Lee");
 

@@ -79,7 +79,7 @@ TEST_F(StaffSelection, ActiveUsersAreTilesThatOpenTheirPinDialog)
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->windowTitle(), "Enter PIN — Ann Lee");
     test::type(pin->pinField(), "1357");
-    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }));
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }, test::kPinCheckMs));
     EXPECT_EQ(selected()->id, "u2");
 }
 
@@ -119,7 +119,7 @@ TEST_F(StaffSelection, WithNoActiveUserTheOverrideMaySelectAnInactiveAdmin)
     dialog->passwordField()->edit()->clear();
     test::type(dialog->passwordField(), "correct horse");
     dialog->confirm();
-    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }));
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }, test::kPinCheckMs));
     EXPECT_EQ(selected()->id, "u2");
     EXPECT_TRUE(processUntil([&] { return dialog.isNull(); }));
     EXPECT_EQ(test::transientMessages(&window), QStringList{auth::AdminOverrideDialog::kGranted});

@@ -13,9 +13,9 @@ namespace ravelin::test {
 
 // Steps of the walks through the sign-in screens that more than one test takes.
 
-inline bool reaches(app::RavelinApp& root, const QString& location)
+inline bool reaches(app::RavelinApp& root, const QString& location, int timeoutMs = 10000)
 {
-    return processUntil([&] { return root.router().location() == location; }, 10000);
+    return processUntil([&] { return root.router().location() == location; }, timeoutMs);
 }
 
 // From the sign-in page to the organisation setup page, registering a new account.
