@@ -80,18 +80,6 @@ SqliteDatabase& AccountStore::database()
     return *db_;
 }
 
-const QByteArray& AccountStore::dummyHash()
-{
-    std::call_once(dummyOnce_, [this] {
-        QByteArray random(32, Qt::Uninitialized);
-        randombytes_buf(random.data(), size_t(random.size()));
-        dummyHash_ = hashPassword(QString::fromLatin1(random.toBase64()));
-    });
-    return dummyHash_;
-}
-
-void AccountStore::prepareDummyHash() { dummyHash(); }
-
 std::optional<AuthUser> AccountStore::restoreSession(const QString& installation)
 {
     return withDatabase([&](SqliteDatabase& db) -> std::optional<AuthUser> {
@@ -146,7 +134,7 @@ std::optional<AuthUser> AccountStore::checkCredential(const QString& email, cons
         return Found{userOf(select, 0, 1), select.columnText(2).toLatin1()};
     });
     if (!found) {
-        verifyPassword(dummyHash(), password);
+        verifyPassword(dummyHash_, password);
         return std::nullopt;
     }
     if (!verifyPassword(found->hash, password))

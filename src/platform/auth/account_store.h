@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/auth/auth_service.h"
+#include "platform/auth/password_hash.h"
 #include "platform/sqlite_database.h"
 
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
 
-#include <mutex>
 #include <optional>
 
 namespace ravelin::platform {
@@ -43,21 +43,17 @@ public:
     enum class EmailChange { Changed, Taken, NoAccount };
     EmailChange setEmail(const QString& uid, const QString& email);
 
-    // Makes the hash that unknown addresses are checked against, so that the first
-    // such check does not also pay for making it.
-    void prepareDummyHash();
-
 private:
     template <typename Operation>
     auto withDatabase(Operation&& operation);
     SqliteDatabase& database();
-    const QByteArray& dummyHash();
 
     QString path_;
     QMutex mutex_;
     std::optional<SqliteDatabase> db_;
-    std::once_flag dummyOnce_;
-    QByteArray dummyHash_;
+    // What an unknown address is checked against, so that it takes as long as a wrong
+    // password; made of random bytes, so start-up pays no hashing for it.
+    const QByteArray dummyHash_ = unmatchableHash();
 };
 
 } // namespace ravelin::platform

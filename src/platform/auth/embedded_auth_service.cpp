@@ -7,7 +7,6 @@
 
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <array>
@@ -81,13 +80,6 @@ EmbeddedAuthService::EmbeddedAuthService(QString databasePath, QString installat
       attempts_(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now))
 {
     QTimer::singleShot(0, this, [this] { startDetached(restore(), QStringLiteral("Restoring the sign-in")); });
-    QThreadPool::globalInstance()->start([store = store_] {
-        try {
-            store->prepareDummyHash();
-        } catch (const std::exception& e) {
-            CrashLog::record(errorMessage(e), QString(), QStringLiteral("Preparing the sign-in"));
-        }
-    });
 }
 
 EmbeddedAuthService::~EmbeddedAuthService() = default;

@@ -46,6 +46,22 @@ QByteArray hashPassword(const QString& password)
     return QByteArray(hash.data());
 }
 
+QByteArray unmatchableHash()
+{
+    initSodium();
+    std::array<unsigned char, crypto_pwhash_SALTBYTES> salt{};
+    std::array<unsigned char, 32> digest{};
+    randombytes_buf(salt.data(), salt.size());
+    randombytes_buf(digest.data(), digest.size());
+    const auto base64 = [](const auto& bytes) {
+        std::array<char, 64> text{};
+        sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+        return QByteArray(text.data());
+    };
+    return QByteArray(crypto_pwhash_STRPREFIX) + "v=19$m=" + QByteArray::number(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024)
+        + ",t=" + QByteArray::number(crypto_pwhash_OPSLIMIT_INTERACTIVE) + ",p=1$" + base64(salt) + '$' + base64(digest);
+}
+
 bool verifyPassword(const QByteArray& hash, const QString& password)
 {
     initSodium();
