@@ -60,6 +60,7 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QS
     settings.supportEmail = text(root, "supportEmail", sourcePath);
     settings.codeSigningIdentity = text(root, "codeSigningIdentity", sourcePath);
     settings.shopifyBaseUrl = text(root, "shopifyBaseUrl", sourcePath);
+    settings.defaultStoreDomain = text(root, "defaultStoreDomain", sourcePath);
     settings.listenerPollIntervalMs
         = milliseconds(root, "listenerPollIntervalMs", settings.listenerPollIntervalMs, sourcePath);
     settings.listenerLongestPollIntervalMs = std::max(

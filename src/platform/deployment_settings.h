@@ -36,6 +36,8 @@ struct DeploymentSettings {
     // Replaces the online store's https address, to walk the application against a
     // local stand-in on a machine without an online store.
     QString shopifyBaseUrl;
+    // The shop's online-store domain, offered in an empty store address field.
+    QString defaultStoreDomain;
     // How often the cloud database's listeners read again, and the longest they wait
     // while nothing changes ("listenerPollIntervalMs", "listenerLongestPollIntervalMs").
     int listenerPollIntervalMs = 2000;

@@ -44,9 +44,10 @@ QCoro::Task<> ConfigNotifier::save(QString accessToken, QString storeUrl)
     QPointer<ConfigNotifier> self(this);
     state::ProviderContainer& container = *container_;
     const QString url = normaliseStoreUrl(storeUrl);
-    container.read(preferencesProvider)->setString(kStoreUrlKey, url);
+    // The token first: when the secure store refuses it, the address stays as it was too.
     const auto secrets = container.read(secureStoreProvider);
     co_await secrets->write(kAccessTokenKey, accessToken);
+    container.read(preferencesProvider)->setString(kStoreUrlKey, url);
     if (!self)
         co_return;
     const auto* current = state().valueOrNull();

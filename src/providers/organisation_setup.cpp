@@ -118,11 +118,59 @@ QCoro::Task<std::optional<QString>> joinSteps(state::ProviderContainer& containe
     co_return std::nullopt;
 }
 
+// Six symbols of 36 give over two billion codes: a clash with a live code is rare, and
+// a few draws always find a free one in practice.
+constexpr int kCodeDraws = 8;
+
 } // namespace
+
+QCoro::Task<QString> OrganisationSetup::renewInviteCode(
+    state::ProviderContainer& container, QString storeId, std::function<QString()> draw)
+{
+    const platform::AuthUser account = signedInAccount(container);
+    const auto documents = container.read(documentStoreProvider);
+    const FirestoreStoreConfigRepository configuration(documents, storeId);
+    const FirestoreInviteRepository invites(documents);
+    const std::optional<StoreConfiguration> config = co_await configuration.read();
+    if (!config)
+        throw Error(QStringLiteral("The store's configuration was not found."));
+    const QString earlier = config->inviteCode();
+    std::optional<StoreInvite> earlierInvite;
+    if (isInviteCodeShape(earlier))
+        earlierInvite = co_await invites.invite(earlier);
+    const bool withdraw = earlierInvite && earlierInvite->storeId == storeId;
+
+    for (int attempt = 0; attempt < kCodeDraws; ++attempt) {
+        const QString code = draw();
+        if (code == earlier)
+            continue;
+        platform::WriteBatch batch;
+        StoreConfiguration issued;
+        issued.setInviteCode(code);
+        configuration.update(batch, issued);
+        invites.create(batch, code, StoreInvite::issue(storeId, account.uid, container.read(clockProvider)()));
+        if (withdraw)
+            invites.remove(batch, earlier);
+        try {
+            co_await documents->commit(std::move(batch));
+            co_return code;
+        } catch (const platform::WritePreconditionError& e) {
+            // The code is taken; anything else (no configuration) is the failure.
+            if (e.reason() != platform::WritePreconditionError::Reason::AlreadyExists)
+                throw;
+        }
+    }
+    throw Error(QStringLiteral("No free invite code was found. Please try again."));
+}
 
 QString OrganisationSetup::storeIdForAddress(const QString& typed)
 {
     return FirestoreRepository::sanitiseStoreId(normaliseStoreUrl(typed.trimmed()));
+}
+
+bool OrganisationSetup::isStoreAddress(const QString& typed)
+{
+    return typed.contains(u'.') && !storeIdForAddress(typed).isEmpty();
 }
 
 QCoro::Task<std::optional<QString>> OrganisationSetup::create(state::ProviderContainer& container, OrganisationForm form)

@@ -14,4 +14,11 @@ const state::Provider<ShopifyTransport> shopifyTransportProvider(
         return transport;
     });
 
+const state::Provider<OAuthOptions> shopifyOAuthOptionsProvider(
+    QStringLiteral("shopifyOAuthOptionsProvider"), [](state::Ref& ref) {
+        OAuthOptions options;
+        options.storeBaseUrl = ref.watch(shopifyTransportProvider).baseUrl;
+        return options;
+    });
+
 } // namespace ravelin

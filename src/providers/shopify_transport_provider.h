@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/shopify_oauth_service.h"
 #include "services/shopify_service.h"
 #include "state/provider.h"
 
@@ -8,5 +9,9 @@ namespace ravelin {
 // How the shared online-store client reaches the store: HTTPS to the configured
 // domain, unless the deployment names a local stand-in (`shopifyBaseUrl`).
 extern const state::Provider<ShopifyTransport> shopifyTransportProvider;
+
+// How the custom app's sign-in reaches the browser and the store: the system browser,
+// port 3456, and the same local stand-in as the client when the deployment names one.
+extern const state::Provider<OAuthOptions> shopifyOAuthOptionsProvider;
 
 } // namespace ravelin

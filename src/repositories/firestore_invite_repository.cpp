@@ -30,6 +30,11 @@ void FirestoreInviteRepository::save(platform::WriteBatch& batch, const QString&
     batch.set(path(code), invite.toMap());
 }
 
+void FirestoreInviteRepository::create(platform::WriteBatch& batch, const QString& code, const StoreInvite& invite) const
+{
+    batch.create(path(code), invite.toMap());
+}
+
 void FirestoreInviteRepository::remove(platform::WriteBatch& batch, const QString& code) const
 {
     batch.remove(path(code));

@@ -30,6 +30,8 @@ public:
     QCoro::Task<std::optional<StoreInvite>> invite(QString code) const;
     // Writes of a batch.
     void save(platform::WriteBatch& batch, const QString& code, const StoreInvite& invite) const;
+    // Fails the batch (WritePreconditionError, AlreadyExists) when the code is taken.
+    void create(platform::WriteBatch& batch, const QString& code, const StoreInvite& invite) const;
     void remove(platform::WriteBatch& batch, const QString& code) const;
 
 private:

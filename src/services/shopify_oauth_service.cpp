@@ -99,23 +99,24 @@ QCoro::Task<QString> ShopifyOAuthService::authenticate(
             status(line);
     };
     // The store's host receives the client secret and then holds the token.
-    if (!isShopDomain(storeDomain))
-        throw Error(QStringLiteral("The store address \"%1\" is not a shop's own <name>.myshopify.com address").arg(storeDomain));
+    requireShopDomain(storeDomain);
 
     const QString state = platform::uuidV4();
-    report(QStringLiteral("Starting local callback server\u2026"));
+    report(kProgressSteps[0]);
     auto listener = std::make_unique<OAuthCallbackListener>();
     listener->listen(QHostAddress(QHostAddress::LocalHost), options_.port);
-    const QUrl redirectUri(QStringLiteral("http://127.0.0.1:%1/callback").arg(listener->port()));
+    // The fixed address, on the port actually listened on (tests listen on a free one).
+    QUrl redirectUri(kRedirectUri);
+    redirectUri.setPort(listener->port());
     const QUrl authorize = authorizeUrl(storeDomain, clientId, redirectUri, state);
 
-    report(QStringLiteral("Opening browser \u2014 approve the app in Shopify\u2026"));
+    report(kProgressSteps[1]);
     if (options_.openBrowser)
         options_.openBrowser(authorize);
     else
         QDesktopServices::openUrl(authorize);
 
-    report(QStringLiteral("Waiting for Shopify to redirect back (up to 30 s)\u2026"));
+    report(kProgressSteps[2]);
     const std::optional<OAuthCallback> callback = co_await redirectWithState(*listener, state);
     if (!callback)
         throw Error(QStringLiteral("No response from Shopify within 30 seconds"));
@@ -134,7 +135,7 @@ QCoro::Task<QString> ShopifyOAuthService::authenticate(
     listener->respond(200, kConnectedPage);
     listener->close();
 
-    report(QStringLiteral("Exchanging authorisation code for access token\u2026"));
+    report(kProgressSteps[3]);
     co_return co_await exchangeCode(storeDomain, clientId, clientSecret, code);
 }
 

@@ -3,6 +3,7 @@
 #include "services/oauth_callback_listener.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -41,6 +42,16 @@ public:
         "read_products,write_products,read_inventory,write_inventory,read_locations,read_orders,write_orders,"
         "read_customers,read_merchant_managed_fulfillment_orders,write_draft_orders,write_fulfillments,"
         "read_gift_cards,write_gift_cards,write_gift_card_transactions,read_publications,write_publications");
+    // The address the store sends the browser back to, which the merchant adds to the
+    // app's allowed redirect addresses.
+    static inline const QString kRedirectUri = QStringLiteral("http://127.0.0.1:3456/callback");
+    // What authenticate reports, in this order, as it reaches each step.
+    static inline const QStringList kProgressSteps{
+        QStringLiteral("Starting local callback server\u2026"),
+        QStringLiteral("Opening browser \u2014 approve the app in Shopify\u2026"),
+        QStringLiteral("Waiting for Shopify to redirect back (up to 30 s)\u2026"),
+        QStringLiteral("Exchanging authorisation code for access token\u2026"),
+    };
 
     explicit ShopifyOAuthService(OAuthOptions options = {});
 

@@ -96,9 +96,8 @@ QCoro::Task<QJsonObject> ShopifyService::postGraphql(QString document, std::opti
 {
     // The token only ever goes to the shop's own host (or to the stand-in the
     // deployment or a test names).
-    if (transport_.baseUrl.isEmpty() && !isShopDomain(storeUrl_))
-        throw Error(QStringLiteral("The store address \"%1\" is not a shop's own <name>.myshopify.com address")
-                        .arg(storeUrl_));
+    if (transport_.baseUrl.isEmpty())
+        requireShopDomain(storeUrl_);
     QJsonObject body{{QStringLiteral("query"), document}};
     if (variables)
         body.insert(QStringLiteral("variables"), *variables);
@@ -215,9 +214,8 @@ QCoro::Task<> ShopifyService::respectThrottle(QJsonObject reply)
 
 QCoro::Task<QJsonObject> ShopifyService::restGet(QString path, QList<QPair<QString, QString>> query)
 {
-    if (transport_.baseUrl.isEmpty() && !isShopDomain(storeUrl_))
-        throw Error(QStringLiteral("The store address \"%1\" is not a shop's own <name>.myshopify.com address")
-                        .arg(storeUrl_));
+    if (transport_.baseUrl.isEmpty())
+        requireShopDomain(storeUrl_);
     platform::HttpRequest request;
     request.url = restUrl(path, query);
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));

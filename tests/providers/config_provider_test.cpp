@@ -155,6 +155,7 @@ TEST_F(ConfigFixture, AFailedSecretWriteChangesNothingAndPushesNothing)
     const auto before = container->read(configProvider);
     EXPECT_THROW(await(container->notifier(configProvider).save("tok", "kestrel.myshopify.com")), ravelin::Error);
     EXPECT_EQ(container->read(configProvider), before);
+    EXPECT_FALSE(prefs->contains("shopify_store_url"));
     EXPECT_TRUE(hook->pushed.isEmpty());
 }
 

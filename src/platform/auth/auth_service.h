@@ -62,6 +62,8 @@ public:
     // In the cloud a verification link goes to the new address and the change takes
     // effect when it is followed; the embedded service changes it at once.
     virtual QCoro::Task<> changeEmail(QString newEmail) = 0;
+    // Whether changeEmail changes the address at once rather than through a link.
+    virtual bool changesEmailAtOnce() const = 0;
     // The signed-in account's identity token for calls to the cloud functions.
     virtual QCoro::Task<QString> idToken(bool forceRefresh = false) = 0;
 

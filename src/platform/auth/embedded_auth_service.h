@@ -34,6 +34,7 @@ public:
     // There is no mail here: the new address takes effect at once, without the
     // verification link that the cloud service sends.
     QCoro::Task<> changeEmail(QString newEmail) override;
+    bool changesEmailAtOnce() const override { return true; }
     QCoro::Task<QString> idToken(bool forceRefresh = false) override;
 
 private:

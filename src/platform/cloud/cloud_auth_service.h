@@ -55,6 +55,7 @@ public:
     // Sends a verification link to the new address; the address changes when it is
     // followed, and shows here from the next renewed ID token.
     QCoro::Task<> changeEmail(QString newEmail) override;
+    bool changesEmailAtOnce() const override { return false; }
     QCoro::Task<QString> idToken(bool forceRefresh = false) override;
 
     // Why the session ended without a sign-out (empty otherwise), to show on the

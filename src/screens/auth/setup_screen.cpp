@@ -184,11 +184,9 @@ bool SetupScreen::validateCreate()
 {
     const QString url = storeUrl_->text().trimmed();
     businessName_->setError(businessName_->text().trimmed().isEmpty() ? kRequired : QString());
-    // An address that gives no store id (only dots and symbols) could address no store.
-    storeUrl_->setError(url.isEmpty() ? kRequired
-            : !url.contains(u'.') || OrganisationSetup::storeIdForAddress(url).isEmpty()
-            ? QStringLiteral("Enter a valid store URL")
-            : QString());
+    storeUrl_->setError(url.isEmpty()                       ? kRequired
+            : !OrganisationSetup::isStoreAddress(url) ? OrganisationSetup::kInvalidStoreAddress
+                                                      : QString());
     accessToken_->setError(accessToken_->text().trimmed().isEmpty() ? kRequired : QString());
     return businessName_->error().isEmpty() && storeUrl_->error().isEmpty() && accessToken_->error().isEmpty();
 }

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "providers/auth_provider.h"
 #include "providers/platform_providers.h"
+#include "screens/settings/organisation_account_section.h"
 #include "screens/settings/settings_controls.h"
 #include "design/widgets/material_icon.h"
 
@@ -54,7 +55,7 @@ AccountTab::AccountTab(state::ProviderContainer& container, QWidget* parent) : Q
 
     // The organisation's invite code (admins only), the signed-in e-mail address and
     // the password and e-mail changes.
-    column->addWidget(new SectionStandIn(QStringLiteral("Organisation and sign-in account"), this));
+    column->addWidget(new OrganisationAccountSection(container_, this));
 
     column->addWidget(divider(this));
     signOut_ = outlinedButton(QStringLiteral("Sign out"), QString(), this);

@@ -6,6 +6,7 @@
 #include "providers/config_provider.h"
 #include "providers/device_settings.h"
 #include "providers/products_provider.h"
+#include "screens/settings/branding_section.h"
 #include "screens/settings/settings_controls.h"
 #include "screens/staff/shop_hours_editor.h"
 #include "services/shopify_service.h"
@@ -80,7 +81,7 @@ BusinessTab::BusinessTab(state::ProviderContainer& container, QWidget* parent)
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("Branding"), this));
     // The logo, the shop name and the two colours with their save button.
-    column->addWidget(new SectionStandIn(QStringLiteral("Branding"), this));
+    column->addWidget(new BrandingSection(container_, this));
 
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("Shop Hours"), this));

@@ -5,6 +5,7 @@
 #include "providers/device_settings.h"
 #include "providers/prices_api_key_provider.h"
 #include "screens/settings/settings_controls.h"
+#include "screens/settings/shopify_connection_section.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
 
@@ -29,7 +30,7 @@ ConnectionTab::ConnectionTab(state::ProviderContainer& container, QWidget* paren
     auto* column = new QVBoxLayout(this);
     // The online store's address, its app credentials, the sign-in through the store
     // and the token entered by hand.
-    column->addWidget(new SectionStandIn(QStringLiteral("Shopify connection"), this));
+    column->addWidget(new ShopifyConnectionSection(container_, this));
 
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("Data"), this));
