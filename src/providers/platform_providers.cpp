@@ -1,6 +1,7 @@
 #include "providers/platform_providers.h"
 
 #include "platform/error.h"
+#include "state/provider_container.h"
 
 namespace ravelin {
 
@@ -32,5 +33,14 @@ const state::Provider<std::shared_ptr<platform::CloudFunctions>> cloudFunctionsP
     supplied<std::shared_ptr<platform::CloudFunctions>>("cloudFunctionsProvider");
 const state::Provider<QNetworkAccessManager*> networkAccessProvider =
     supplied<QNetworkAccessManager*>("networkAccessProvider");
+
+QString supportAddress(state::ProviderContainer& container)
+{
+    try {
+        return container.read(deploymentSettingsProvider).supportEmail;
+    } catch (const Error&) {
+        return {};
+    }
+}
 
 } // namespace ravelin

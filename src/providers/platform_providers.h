@@ -17,6 +17,10 @@ class Preferences;
 class SecureStore;
 } // namespace ravelin::platform
 
+namespace ravelin::state {
+class ProviderContainer;
+} // namespace ravelin::state
+
 namespace ravelin {
 
 // The platform services the application root is given. Start-up (or a test) supplies
@@ -32,5 +36,9 @@ extern const state::Provider<std::shared_ptr<platform::AuthService>> authService
 extern const state::Provider<std::shared_ptr<platform::FileStorage>> fileStorageProvider;
 extern const state::Provider<std::shared_ptr<platform::CloudFunctions>> cloudFunctionsProvider;
 extern const state::Provider<QNetworkAccessManager*> networkAccessProvider;
+
+// The support e-mail address of the deployment, or empty where the container was given
+// no deployment settings (a test's); the screens that offer it leave it out then.
+QString supportAddress(state::ProviderContainer& container);
 
 } // namespace ravelin

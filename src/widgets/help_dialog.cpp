@@ -35,13 +35,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 QString supportAddressFor(QWidget* context)
 {
     state::ProviderContainer* container = ui::containerOf(context);
-    if (!container)
-        return {};
-    try {
-        return container->read(deploymentSettingsProvider).supportEmail;
-    } catch (const Error&) {
-        return {};
-    }
+    return container ? supportAddress(*container) : QString();
 }
 
 } // namespace

@@ -27,14 +27,6 @@ namespace ravelin::auth {
 namespace {
 const QString kRequired = QStringLiteral("Required");
 
-QString supportAddress(state::ProviderContainer& container)
-{
-    try {
-        return container.read(deploymentSettingsProvider).supportEmail;
-    } catch (const Error&) {
-        return {};
-    }
-}
 } // namespace
 
 LoginScreen::LoginScreen(

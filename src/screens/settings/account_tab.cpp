@@ -2,7 +2,6 @@
 
 #include "design/widgets/about_footer.h"
 #include "platform/detached_task.h"
-#include "platform/error.h"
 #include "providers/auth_provider.h"
 #include "providers/platform_providers.h"
 #include "screens/settings/organisation_account_section.h"
@@ -18,15 +17,6 @@
 namespace ravelin::settings {
 
 namespace {
-
-QString supportAddress(state::ProviderContainer& container)
-{
-    try {
-        return container.read(deploymentSettingsProvider).supportEmail;
-    } catch (const Error&) {
-        return {};
-    }
-}
 
 void paintInErrorColour(QPushButton* button)
 {

@@ -1,6 +1,5 @@
 #include "screens/settings/settings_screen.h"
 
-#include "platform/error.h"
 #include "providers/platform_providers.h"
 #include "screens/settings/account_tab.h"
 #include "screens/settings/accounting_tab.h"
@@ -18,19 +17,6 @@
 #include <QVBoxLayout>
 
 namespace ravelin::settings {
-
-namespace {
-
-QString supportAddress(state::ProviderContainer& container)
-{
-    try {
-        return container.read(deploymentSettingsProvider).supportEmail;
-    } catch (const Error&) {
-        return {};
-    }
-}
-
-} // namespace
 
 QWidget* tabScroll(QWidget* column, QWidget* parent)
 {
