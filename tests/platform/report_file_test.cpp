@@ -2,6 +2,7 @@
 
 #include "platform/desktop_launcher.h"
 #include "platform/error.h"
+#include "support/desktop_stand_ins.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -15,52 +16,10 @@
 
 using namespace ravelin::platform;
 using ravelin::test::await;
+using ravelin::test::RecordingLauncher;
+using ravelin::test::SearchPath;
 
 namespace {
-
-// Records what would have been handed to the desktop, and answers as told.
-class RecordingLauncher : public DesktopLauncher {
-public:
-    bool startDetached(const QString& program, const QStringList& arguments) override
-    {
-        programs.append(program);
-        argumentLists.append(arguments);
-        return succeed;
-    }
-    bool openUrl(const QUrl& url) override
-    {
-        urls.append(url);
-        return succeed;
-    }
-
-    bool succeed = true;
-    QStringList programs;
-    QList<QStringList> argumentLists;
-    QList<QUrl> urls;
-};
-
-// Sets PATH to one folder, holding a stand-in "xdg-email" when asked, for its lifetime.
-class SearchPath {
-public:
-    explicit SearchPath(bool withMailer) : saved_(qgetenv("PATH"))
-    {
-        if (withMailer) {
-            QFile mailer(mailerPath());
-            mailer.open(QIODevice::WriteOnly);
-            mailer.write("#!/bin/sh\nexit 0\n");
-            mailer.close();
-            mailer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        qputenv("PATH", dir_.path().toUtf8());
-    }
-    ~SearchPath() { qputenv("PATH", saved_); }
-
-    QString mailerPath() const { return dir_.filePath(QStringLiteral("xdg-email")); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray saved_;
-};
 
 TEST(ReportFile, NameCarriesTheLocalTimeToTheSecond)
 {

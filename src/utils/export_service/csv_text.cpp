@@ -1,0 +1,90 @@
+#include "utils/export_service/csv_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace ravelin {
+
+namespace {
+
+bool startsLikeAFormula(const QString& text)
+{
+    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
+}
+
+QString quoted(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    QString doubled = text;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+} // namespace
+
+CsvCell CsvCell::outside(QString text)
+{
+    CsvCell cell;
+    cell.value_ = Outside{std::move(text)};
+    return cell;
+}
+
+QString CsvCell::text() const
+{
+    struct Visitor {
+        QString operator()(std::monostate) const { return QStringLiteral("null"); }
+        QString operator()(const QString& text) const { return text; }
+        QString operator()(const Outside& outside) const
+        {
+            return startsLikeAFormula(outside.text) ? u'\'' + outside.text : outside.text;
+        }
+        QString operator()(qint64 number) const { return QString::number(number); }
+        QString operator()(double number) const { return csvNumber(number); }
+    };
+    return std::visit(Visitor{}, value_);
+}
+
+// Positional between 1e-6 and 1e21, exponent form outside, as a script engine writes
+// numbers; the digits are the shortest that read back to the same value.
+QString csvNumber(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const QString scientific = QString::fromLatin1(buffer, result.ptr - buffer);
+    const qsizetype e = scientific.indexOf(u'e');
+    const bool negative = scientific.startsWith(u'-');
+    QString digits = scientific.left(e).remove(u'-').remove(u'.');
+    const int exponent = scientific.mid(e + 1).toInt();
+    const QString sign = negative ? QStringLiteral("-") : QString();
+    const double magnitude = std::fabs(value);
+    if (magnitude != 0 && (magnitude >= 1e21 || magnitude < 1e-6)) {
+        const QString mantissa = digits.size() > 1 ? digits.left(1) + u'.' + digits.mid(1) : digits;
+        return sign + mantissa + u'e' + (exponent < 0 ? u'-' : u'+') + QString::number(std::abs(exponent));
+    }
+    if (exponent < 0)
+        return sign + QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
+    if (digits.size() <= exponent + 1)
+        return sign + digits + QString(exponent + 1 - digits.size(), u'0') + QStringLiteral(".0");
+    return sign + digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1);
+}
+
+QString rowsToCsv(const QList<CsvRow>& rows)
+{
+    QStringList lines;
+    lines.reserve(rows.size());
+    for (const CsvRow& row : rows) {
+        QStringList cells;
+        cells.reserve(row.size());
+        for (const CsvCell& cell : row)
+            cells.append(quoted(cell.text()));
+        lines.append(cells.join(u','));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace ravelin
