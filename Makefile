@@ -7,6 +7,7 @@ JOBS ?= $(shell nproc)
 
 deps:
 	@scripts/install-deps
+	@scripts/fetch-fonts
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
