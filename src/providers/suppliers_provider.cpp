@@ -3,6 +3,7 @@
 #include "repositories/firestore_reorder_threshold_repository.h"
 #include "repositories/firestore_supplier_repository.h"
 
+#include "platform/background.h"
 #include "platform/error.h"
 #include "platform/ids.h"
 
@@ -36,8 +37,35 @@ void SuppliersNotifier::reportError(const QString& message) const
     platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE suppliers stream error: ") + message);
 }
 
+namespace {
+
+// The supplier names the products carry, each once (compared without case, in the
+// spelling and order of its first appearance).
+QStringList supplierNamesOf(const Catalogue& products)
+{
+    QSet<QString> seen;
+    QStringList names;
+    for (const ProductRecord& product : products) {
+        if (!product->suppliers)
+            continue;
+        for (const QString& part : product->suppliers->split(u',')) {
+            const QString name = part.trimmed();
+            if (!name.isEmpty() && !seen.contains(name.toLower())) {
+                seen.insert(name.toLower());
+                names.append(name);
+            }
+        }
+    }
+    return names;
+}
+
+} // namespace
+
 QCoro::Task<> syncSuppliersFromProducts(state::ProviderContainer& container, Catalogue products)
 {
+    // A whole catalogue is walked on a worker; the UI thread compares only the names.
+    auto gather = [products] { return supplierNamesOf(products); };
+    const QStringList carried = co_await platform::runInBackground(std::move(gather));
     QList<Supplier> known = container.read(suppliersProvider);
     const auto repository = container.read(supplierRepositoryProvider);
     if (known.isEmpty()) {
@@ -54,17 +82,13 @@ QCoro::Task<> syncSuppliersFromProducts(state::ProviderContainer& container, Cat
     for (const Supplier& s : known)
         names.insert(s.name.toLower());
     QList<Supplier> added;
-    for (const ProductRecord& product : products) {
-        for (const QString& part : product->suppliers.value_or(QString()).split(u',')) {
-            const QString name = part.trimmed();
-            if (name.isEmpty() || names.contains(name.toLower()))
-                continue;
-            names.insert(name.toLower());
-            Supplier supplier;
-            supplier.id = platform::uuidV4();
-            supplier.name = name;
-            added.append(supplier);
-        }
+    for (const QString& name : carried) {
+        if (names.contains(name.toLower()))
+            continue;
+        Supplier supplier;
+        supplier.id = platform::uuidV4();
+        supplier.name = name;
+        added.append(supplier);
     }
     if (added.isEmpty())
         co_return;

@@ -217,7 +217,23 @@ ProductRecord ProductDecoder::decode(QByteArrayView json)
     return readProductElement(root, &state_->pool);
 }
 
-CatalogueCache::CatalogueCache(platform::Box box) : box_(std::move(box)), worker_(std::make_unique<QThreadPool>())
+namespace {
+
+std::optional<QDateTime> readCachedAt(const platform::Box& box)
+{
+    const QVariant value = box.get(CatalogueCache::kCachedAtKey);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+} // namespace
+
+CatalogueCache::CatalogueCache(platform::Box box)
+    : box_(std::move(box)), worker_(std::make_unique<QThreadPool>()), cachedAt_(readCachedAt(box_))
 {
     worker_->setMaxThreadCount(1);
 }
@@ -231,13 +247,14 @@ QString CatalogueCache::formatCachedAt(const QDateTime& time)
 
 std::optional<QDateTime> CatalogueCache::cachedAt() const
 {
-    const QVariant value = box_.get(kCachedAtKey);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return time;
+    QMutexLocker locker(&cachedAtMutex_);
+    return cachedAt_;
+}
+
+void CatalogueCache::setCachedAt(const QDateTime& time)
+{
+    QMutexLocker locker(&cachedAtMutex_);
+    cachedAt_ = time;
 }
 
 namespace {
@@ -310,6 +327,7 @@ QCoro::Task<QDateTime> CatalogueCache::write(Catalogue products)
             const QDateTime now = stamp(batch);
             box_.apply(batch);
             held_ = products;
+            setCachedAt(now);
             return now;
         } catch (const std::exception& e) {
             return errorMessage(e);
@@ -328,6 +346,7 @@ QCoro::Task<QDateTime> CatalogueCache::patch(Catalogue products, Catalogue chang
             const QDateTime now = stamp(batch);
             box_.apply(batch);
             held_ = products;
+            setCachedAt(now);
             return now;
         } catch (const std::exception& e) {
             return errorMessage(e);

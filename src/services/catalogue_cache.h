@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
+#include <QMutex>
 
 #include <qcoro/qcorotask.h>
 
@@ -51,7 +52,8 @@ private:
 // touched. Encoding, decoding and the box writes run on one worker thread, one after
 // another in the order they were asked for, so a later write is never overwritten by
 // an earlier one. The catalogue last read or written is kept, so that reading it again
-// does not decode the box.
+// does not decode the box. Nothing on the caller's thread reads the box once the cache
+// is made, so a long read on the worker never holds the caller up.
 class CatalogueCache {
 public:
     // The whole catalogue as one JSON text, as earlier versions kept it: read once and
@@ -74,16 +76,21 @@ public:
     // The cached catalogue; empty when nothing is cached. A row that cannot be read is
     // left out and logged. Fails when an earlier version's text is not JSON.
     QCoro::Task<Catalogue> read();
-    // `cached_at` parsed; none when missing or unreadable.
+    // `cached_at` as read when the cache was made (none when missing or unreadable),
+    // then the time of each write.
     std::optional<QDateTime> cachedAt() const;
 
     static QString formatCachedAt(const QDateTime& time);
 
 private:
+    void setCachedAt(const QDateTime& time);
+
     platform::Box box_;
     std::unique_ptr<QThreadPool> worker_;
     // Touched only on the worker thread.
     std::optional<Catalogue> held_;
+    mutable QMutex cachedAtMutex_;
+    std::optional<QDateTime> cachedAt_;
 };
 
 } // namespace ravelin

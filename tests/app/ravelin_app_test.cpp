@@ -13,17 +13,22 @@
 #include "providers/repository_providers.h"
 #include "providers/staff_providers.h"
 #include "providers/store_cloud_config_notifier.h"
+#include "providers/suppliers_provider.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
 #include "services/till_idle_controller.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace ravelin;
 using ravelin::test::await;
@@ -50,10 +55,18 @@ struct RootFixture : ::testing::Test {
 
     void start()
     {
+        makeContainer();
+        startRoot();
+    }
+    void makeContainer()
+    {
         auto overrides = app::platformOverrides({{}, &boxes, prefs, std::make_shared<platform::MemorySecureStore>(),
             {dir.filePath("store.sqlite"), dir.filePath("files")}});
         overrides.push_back(state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }));
         container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    }
+    void startRoot()
+    {
         window = std::make_unique<app::MainWindow>();
         root = std::make_unique<app::RavelinApp>(*container, *window, app::RavelinApp::Options{200});
     }
@@ -135,6 +148,87 @@ TEST_F(RootFixture, NoDownloadWhenSignedOutBeforeTheDelayEnds)
     await(container->notifier(authNotifierProvider).signOut());
     processFor(500);
     EXPECT_EQ(loadingsSeen, 0);
+}
+
+// Holds a box's lock from another thread, as a long read of the box does, until
+// released, or for ten seconds at most, so that a thread waiting on it shows as a
+// failure rather than a hang. The box must hold an entry.
+class BoxHeld {
+public:
+    explicit BoxHeld(platform::Box box)
+        : thread_([this, box] {
+              box.forEachBytes(QString(), [this](const QString&, std::optional<QByteArrayView>) {
+                  if (inside_.exchange(true))
+                      return;
+                  entered_.release();
+                  release_.tryAcquire(1, 10000);
+              });
+              released_ = true;
+          })
+    {
+        entered_.acquire();
+    }
+    ~BoxHeld()
+    {
+        release();
+        thread_.join();
+    }
+    void release() { release_.release(); }
+    bool released() const { return released_; }
+
+private:
+    QSemaphore entered_;
+    QSemaphore release_;
+    std::atomic<bool> inside_ = false;
+    std::atomic<bool> released_ = false;
+    std::thread thread_;
+};
+
+TEST_F(RootFixture, TheFirstFrameDoesNotWaitForTheCachedCatalogueWhichArrivesAfterIt)
+{
+    // A signed-in till whose catalogue was cached today, so nothing downloads it.
+    now = QDateTime::currentDateTime();
+    start();
+    signInLinkedAccount();
+    ShopifyProduct gin;
+    gin.id = "gid://shopify/Product/1";
+    gin.title = "Kestrel Gin";
+    gin.suppliers = "Ward Wines";
+    ShopifyProduct negroni;
+    negroni.id = "gid://shopify/Product/2";
+    negroni.title = "House Negroni";
+    negroni.tags = {"Bar"};
+    await(container->read(catalogueCacheProvider)->write({makeProductRecord(gin), makeProductRecord(negroni)}));
+    root.reset();
+    window.reset();
+    container.reset();
+
+    // Once the cache is made, its box cannot be read until the window is up, as while
+    // a long catalogue is read: whatever waits for the box on the UI thread holds the
+    // first frame back.
+    makeContainer();
+    container->read(catalogueCacheProvider);
+    BoxHeld held(boxes.box("products_cache"));
+    startRoot();
+    QSignalSpy frames(window.get(), &app::MainWindow::firstFrameShown);
+    window->show();
+    ASSERT_TRUE(processUntil([&] { return frames.count() > 0 && status() == AuthStatus::loggedIn; }, 8000));
+    // When the cache was written is known meanwhile: the sign-in reads it to decide
+    // on a download.
+    EXPECT_EQ(container->read(productsCachedAtProvider)->date(), QDate::currentDate());
+    EXPECT_FALSE(held.released());
+    EXPECT_TRUE(container->read(productsProvider).isLoading());
+
+    held.release();
+    ASSERT_TRUE(processUntil([&] { return container->read(productsProvider).isData(); }));
+    const Catalogue shown = *container->read(productsProvider).valueOrNull();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->title, "Kestrel Gin");
+    // The root's products listener took the list that arrived.
+    EXPECT_TRUE(processUntil([&] {
+        const QList<Supplier> suppliers = container->read(suppliersProvider);
+        return std::any_of(suppliers.begin(), suppliers.end(), [](const Supplier& s) { return s.name == "Ward Wines"; });
+    }));
 }
 
 TEST_F(RootFixture, PointerInteractionKeepsTheTillAwakeAndKeyPressesDoNot)
