@@ -4,9 +4,20 @@
 // against decoding the same product nodes from memory; (c) a full download through
 // the app's own path, ProductsNotifier::downloadAll, from the fake online store with
 // the standard plan's budget on a clock 100 times real time; (d) the peak resident
-// size of the run.
+// size of the run; (e) start-up of the application on a profile with the catalogue
+// cached: its first frame against a bare window and against a start without a cache,
+// when the catalogue is shown, and the peak resident size once it is (child processes
+// of this program, each started several times).
+//
+// Arguments: none for everything, "startup" for (e) alone.
+#include "app/platform_services.h"
+#include "app/startup.h"
 #include "fakes/fake_shopify_store.h"
+#include "first_frame.h"
+#include "platform/auth/auth_service.h"
 #include "platform/box_store.h"
+#include "platform/memory_secure_store.h"
+#include "platform/paths.h"
 #include "platform/preferences.h"
 #include "providers/config_provider.h"
 #include "providers/platform_providers.h"
@@ -16,10 +27,11 @@
 #include "state/provider_container.h"
 #include "support/wait.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <qcoro/qcorotimer.h>
 
@@ -30,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 using namespace ravelin;
@@ -239,10 +252,163 @@ void benchDownload(int count, Figures& out)
         out.downloadSeconds, wall, out.budgetMinimumSeconds, waitedMs / 1000.0);
 }
 
+
+// Child: signs an account in on this home's profile, as a shop's till always is, and
+// writes a catalogue of `count` products (none for 0) to its cache.
+int seedProfile(int argc, char** argv, int count)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Ravelin"));
+    platform::BoxStore boxes;
+    boxes.init(platform::documentsDir());
+    for (const QStringView name : platform::kStartupBoxes)
+        test::await(boxes.open(name.toString()));
+    if (count > 0)
+        test::await(CatalogueCache(boxes.box(QStringLiteral("products_cache"))).write(syntheticCatalogue(count)), 600'000);
+    state::ProviderContainer container(app::platformOverrides({platform::DeploymentSettings(), &boxes,
+        std::make_shared<platform::Preferences>(platform::Preferences::defaultFilePath()),
+        std::make_shared<platform::MemorySecureStore>(), app::EmbeddedPaths::forThisUser()}));
+    test::await(container.read(authServiceProvider)->registerAccount(QStringLiteral("till@kestrel.example"),
+                    QStringLiteral("a till's own password")),
+        60'000);
+    bench::report("seeded");
+    return 0;
+}
+
+// Child: starts the application on this home's profile; reports its first frame, then
+// the moment the catalogue is shown and the peak resident size a little after it.
+int startApplication(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Ravelin"));
+    app::StartupOptions options = app::StartupOptions::forThisUser();
+    options.secureStore = std::make_shared<platform::MemorySecureStore>();
+    app::Startup startup(options);
+    state::Subscription shown;
+    QObject::connect(&startup, &app::Startup::firstFrameShown, &app, [&] {
+        bench::report("frame");
+        shown = startup.container()->listen(
+            productsProvider,
+            [&](const auto&, const state::AsyncValue<Catalogue>& next) {
+                if (next.isLoading())
+                    return;
+                bench::report("catalogue");
+                bench::reportValue("products", double(next.valueOr({}).size()));
+                // exit() rather than quit(): quit() asks the windows to close, and the
+                // main window asks the user first.
+                QTimer::singleShot(250, qApp, [] {
+                    bench::reportPeakResident();
+                    QCoreApplication::exit(0);
+                });
+            },
+            true);
+    });
+    auto task = startup.run();
+    return app.exec();
+}
+
+struct StartFigures {
+    double frameMs = 0;
+    double catalogueMs = 0;
+    double peakMiB = 0;
+    double products = 0;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Starts each profile in turn, several rounds after one start that is not counted (it
+// creates the boxes and warms the file cache); gives the median of each figure.
+std::map<QString, StartFigures> measureStarts(const std::map<QString, const QTemporaryDir*>& profiles)
+{
+    constexpr int kRounds = 7;
+    std::map<QString, std::map<QString, std::vector<double>>> seen;
+    for (int round = 0; round <= kRounds; ++round) {
+        for (const auto& [name, home] : profiles) {
+            const QStringList mode{name == QLatin1String("bare") ? QStringLiteral("bare") : QStringLiteral("app")};
+            const QMap<QString, double> values = bench::runChild(mode, *home);
+            if (!values.contains(QStringLiteral("frame"))) {
+                std::fprintf(stderr, "the start of %s did not report its first frame\n", qPrintable(name));
+                std::exit(1);
+            }
+            if (round == 0)
+                continue;
+            for (auto it = values.begin(); it != values.end(); ++it)
+                seen[name][it.key()].push_back(it.value());
+        }
+    }
+    std::map<QString, StartFigures> out;
+    for (auto& [name, values] : seen) {
+        StartFigures& f = out[name];
+        f.frameMs = median(values[QStringLiteral("frame")]);
+        if (!values[QStringLiteral("catalogue")].empty())
+            f.catalogueMs = median(values[QStringLiteral("catalogue")]);
+        f.peakMiB = median(values[QStringLiteral("peak")]);
+        if (!values[QStringLiteral("products")].empty())
+            f.products = values[QStringLiteral("products")].back();
+    }
+    return out;
+}
+
+void benchStartup()
+{
+    QTemporaryDir bare;
+    QTemporaryDir empty;
+    std::array<QTemporaryDir, kSizes.size()> cached;
+    std::map<QString, const QTemporaryDir*> profiles{{QStringLiteral("bare"), &bare}, {QStringLiteral("empty"), &empty}};
+    const auto seed = [](const QTemporaryDir& home, int count) {
+        if (!bench::runChild({QStringLiteral("seed"), QString::number(count)}, home, 600'000).contains(QStringLiteral("seeded"))) {
+            std::fprintf(stderr, "the profile with %d cached products could not be prepared\n", count);
+            std::exit(1);
+        }
+    };
+    seed(empty, 0);
+    for (size_t i = 0; i < kSizes.size(); ++i) {
+        seed(cached[i], kSizes[i]);
+        profiles[QStringLiteral("cached %1").arg(kSizes[i])] = &cached[i];
+    }
+    std::map<QString, StartFigures> f = measureStarts(profiles);
+    const StartFigures& b = f[QStringLiteral("bare")];
+    const StartFigures& e = f[QStringLiteral("empty")];
+    std::printf("(e) start-up, offscreen, median of 7 starts (ms from process start; peak resident size once the "
+                "catalogue is shown):\n");
+    std::printf("    bare window:        first frame %7.1f ms                               peak %4.0f MiB\n", b.frameMs,
+        b.peakMiB);
+    std::printf("    no cache:           first frame %7.1f ms (%.2f x bare), catalogue %7.1f ms, peak %4.0f MiB\n",
+        e.frameMs, e.frameMs / b.frameMs, e.catalogueMs, e.peakMiB);
+    for (const int size : kSizes) {
+        const StartFigures& c = f[QStringLiteral("cached %1").arg(size)];
+        std::printf("    %6d cached:      first frame %7.1f ms (%.2f x bare, %.2f x no cache), catalogue of %.0f at "
+                    "%7.1f ms, peak %4.0f MiB\n",
+            size, c.frameMs, c.frameMs / b.frameMs, c.frameMs / e.frameMs, c.products, c.catalogueMs, c.peakMiB);
+    }
+    const StartFigures& small = f[QStringLiteral("cached %1").arg(kSizes[0])];
+    const StartFigures& large = f[QStringLiteral("cached %1").arg(kSizes[1])];
+    std::printf("    growth %d to %d: first frame %.2f, catalogue shown %.2f, peak %.2f (linear: %.0f)\n", kSizes[0],
+        kSizes[1], large.frameMs / small.frameMs, large.catalogueMs / small.catalogueMs, large.peakMiB / small.peakMiB,
+        double(kSizes[1]) / kSizes[0]);
+    std::printf("    goals: first frame at most 3 x bare and the same as without a cache; peak at most 200 MiB\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("bare"))
+        return bench::runBareWindow(argc, argv);
+    if (mode == QLatin1String("app"))
+        return startApplication(argc, argv);
+    if (mode == QLatin1String("seed") && argc > 2)
+        return seedProfile(argc, argv, std::atoi(argv[2]));
+    if (mode == QLatin1String("startup")) {
+        QCoreApplication app(argc, argv);
+        benchStartup();
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     const bool withDownload = !qEnvironmentVariableIsSet("RAVELIN_BENCH_NO_DOWNLOAD");
     std::array<Figures, kSizes.size()> figures;
@@ -276,5 +442,6 @@ int main(int argc, char** argv)
         row("(c) download, UI thread CPU", small.downloadUiSeconds, large.downloadUiSeconds, "s ");
     }
     std::printf("(d) peak resident size of the run: %.0f MiB\n", peakResidentMiB());
+    benchStartup();
     return 0;
 }

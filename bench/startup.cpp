@@ -5,60 +5,18 @@
 // prints the figures. The child modes print the steady-clock time of their first frame.
 
 #include "app/startup.h"
+#include "first_frame.h"
 #include "platform/memory_secure_store.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-qint64 nowMicros()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void reportAndQuit()
-{
-    std::printf("frame %lld\n", static_cast<long long>(nowMicros()));
-    std::fflush(stdout);
-    // exit() rather than quit(): quit() asks the windows to close, and the main
-    // window asks the user first.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-}
-
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            QTimer::singleShot(0, qApp, reportAndQuit);
-        }
-        return false;
-    }
-
-private:
-    bool seen_ = false;
-};
-
-int runBare(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Ravelin"));
-    FirstPaint filter;
-    label.installEventFilter(&filter);
-    label.show();
-    return app.exec();
-}
 
 int runApp(int argc, char** argv)
 {
@@ -69,30 +27,19 @@ int runApp(int argc, char** argv)
     ravelin::app::StartupOptions options = ravelin::app::StartupOptions::forThisUser();
     options.secureStore = std::make_shared<ravelin::platform::MemorySecureStore>();
     ravelin::app::Startup startup(options);
-    QObject::connect(&startup, &ravelin::app::Startup::firstFrameShown, &app, reportAndQuit);
+    QObject::connect(&startup, &ravelin::app::Startup::firstFrameShown, &app, [] {
+        bench::report("frame");
+        // exit() rather than quit(): quit() asks the windows to close, and the main
+        // window asks the user first.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    });
     auto task = startup.run();
     return app.exec();
 }
 
 double measure(const QString& mode, const QTemporaryDir& home)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    child.setProcessEnvironment(env);
-    const qint64 start = nowMicros();
-    child.start(QCoreApplication::applicationFilePath(), {mode});
-    if (!child.waitForFinished(30000))
-        return -1;
-    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("frame "))
-            return (line.mid(6).toLongLong() - start) / 1000.0;
-    }
-    return -1;
+    return bench::runChild({mode}, home, 30000).value(QStringLiteral("frame"), -1);
 }
 
 struct Figures {
@@ -110,7 +57,7 @@ Figures summarise(std::vector<double> v)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "bare")
-        return runBare(argc, argv);
+        return bench::runBareWindow(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "app")
         return runApp(argc, argv);
 
