@@ -101,7 +101,8 @@ QCoro::Task<DocumentSnapshot> FirestoreRestStore::get(QString documentPath)
         pending = true;
     }
     co_return DocumentSnapshot{documentPath, DocumentPath::idOf(documentPath), state.has_value(),
-        state.value_or(QVariantMap()), SnapshotMetadata{pending, false}};
+        state.value_or(QVariantMap()), SnapshotMetadata{pending, false},
+        found.data && !pending ? found.updateTime : QString()};
 }
 
 QCoro::Task<QuerySnapshot> FirestoreRestStore::get(Query query)
@@ -122,10 +123,11 @@ QCoro::Task<QuerySnapshot> FirestoreRestStore::get(Query query)
         QString path;
         QVariantMap data;
         bool pending;
+        QString updateTime;
     };
     QHash<QString, Entry> entries;
     for (const ServerDocument& d : read.documents)
-        entries.insert(DocumentPath::idOf(d.path), Entry{d.path, *d.data, false});
+        entries.insert(DocumentPath::idOf(d.path), Entry{d.path, *d.data, false, d.updateTime});
     const bool cut = fetch && int(read.documents.size()) >= *fetch && !read.documents.empty();
     const ServerDocument* last = cut ? &read.documents.back() : nullptr;
     if (self) {
@@ -143,7 +145,7 @@ QCoro::Task<QuerySnapshot> FirestoreRestStore::get(Query query)
             const bool inReach
                 = !last || matcher.compare(id, **state, DocumentPath::idOf(last->path), *last->data) <= 0;
             if (*state && matcher.matches(id, **state) && inReach)
-                entries.insert(id, Entry{path, **state, true});
+                entries.insert(id, Entry{path, **state, true, {}});
         }
     }
     QStringList ids = entries.keys();
@@ -154,7 +156,8 @@ QCoro::Task<QuerySnapshot> FirestoreRestStore::get(Query query)
         ids.resize(*limit);
     for (const QString& id : ids) {
         const Entry& e = entries[id];
-        snapshot.documents.append(DocumentSnapshot{e.path, id, true, e.data, SnapshotMetadata{e.pending, false}});
+        snapshot.documents.append(
+            DocumentSnapshot{e.path, id, true, e.data, SnapshotMetadata{e.pending, false}, e.updateTime});
         snapshot.changes.append(DocumentChange{
             DocumentChange::Type::Added, snapshot.documents.last(), -1, int(snapshot.documents.size() - 1)});
         snapshot.metadata.hasPendingWrites = snapshot.metadata.hasPendingWrites || e.pending;

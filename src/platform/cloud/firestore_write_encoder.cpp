@@ -124,12 +124,25 @@ QString encodeFieldPath(const QStringList& segments)
     return out.join(u'.');
 }
 
+// A write that requires an update time sends it as its condition, which implies that
+// the document exists. Sent again after a lost answer, the write would fail its own
+// condition, so it goes with the receipt.
+bool requireUpdateTime(const Write& write, EncodedWrite& out)
+{
+    if (write.updateTime.isEmpty())
+        return false;
+    out.json.insert(QStringLiteral("currentDocument"), QJsonObject{{QStringLiteral("updateTime"), write.updateTime}});
+    out.repeatable = false;
+    return true;
+}
+
 EncodedWrite encodeWrite(const Write& write, const FirestoreNames& names)
 {
     EncodedWrite out;
     const QString name = names.document(write.path);
     if (write.kind == Write::Kind::Delete) {
         out.json.insert(QStringLiteral("delete"), name);
+        requireUpdateTime(write, out);
         return out;
     }
 
@@ -182,7 +195,7 @@ EncodedWrite encodeWrite(const Write& write, const FirestoreNames& names)
         }
         out.json.insert(QStringLiteral("updateTransforms"), transforms);
     }
-    if (write.kind == Write::Kind::Update)
+    if (!requireUpdateTime(write, out) && write.kind == Write::Kind::Update)
         out.json.insert(QStringLiteral("currentDocument"), QJsonObject{{QStringLiteral("exists"), true}});
     if (write.kind == Write::Kind::Create) {
         out.json.insert(QStringLiteral("currentDocument"), QJsonObject{{QStringLiteral("exists"), false}});

@@ -16,7 +16,8 @@ struct EncodedWrite {
     // "transformResults" answer them.
     QList<QStringList> transformPaths;
     // Whether sending the write a second time leaves what the first left: false for
-    // an increment, an array union or removal, and a create.
+    // an increment, an array union or removal, a create, and a write that requires an
+    // update time.
     bool repeatable = true;
 };
 
@@ -29,7 +30,7 @@ QString encodeFieldPath(const QStringList& segments);
 // names every leaf of its data in the update mask, a merge of named fields and an
 // update name their fields; field transforms go to "updateTransforms", a deleted field
 // is named in the mask with no value; an update must find the document and a create
-// must not.
+// must not; a write that requires an update time sends it as its condition.
 EncodedWrite encodeWrite(const Write& write, const FirestoreNames& names);
 
 } // namespace ravelin::platform

@@ -24,8 +24,8 @@ bool isConditionFailure(const QString& status)
     return status == u"FAILED_PRECONDITION" || status == u"NOT_FOUND" || status == u"ALREADY_EXISTS";
 }
 
-// The refusal as the caller receives it: a failed condition of an update or a create
-// is a WritePreconditionError, as the document store promises.
+// The refusal as the caller receives it: a failed condition of an update, a create or
+// a required update time is a WritePreconditionError, as the document store promises.
 std::exception_ptr refusalOf(std::exception_ptr error)
 {
     try {
@@ -37,6 +37,9 @@ std::exception_ptr refusalOf(std::exception_ptr error)
         if (e.status() == u"ALREADY_EXISTS")
             return std::make_exception_ptr(
                 WritePreconditionError(e.message(), WritePreconditionError::Reason::AlreadyExists));
+        // In a commit only a write's required update time gives this status.
+        if (e.status() == u"FAILED_PRECONDITION")
+            return std::make_exception_ptr(WritePreconditionError(e.message(), WritePreconditionError::Reason::Changed));
     } catch (...) {
     }
     return error;

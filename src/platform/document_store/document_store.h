@@ -33,6 +33,11 @@ struct DocumentSnapshot {
     bool exists = false;
     QVariantMap data;
     SnapshotMetadata metadata;
+    // The version of the document as last written, an opaque text that only its own
+    // store compares (WriteBatch::requireUpdateTime). Given by one-off reads of a
+    // document that exists and has no write of this instance pending; empty otherwise,
+    // and always in listeners' snapshots.
+    QString updateTime;
     bool operator==(const DocumentSnapshot&) const = default;
 };
 

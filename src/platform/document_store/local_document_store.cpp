@@ -59,10 +59,11 @@ QCoro::Task<> LocalDocumentStore::ready()
 QCoro::Task<DocumentSnapshot> LocalDocumentStore::get(QString documentPath)
 {
     std::shared_ptr<LocalStoreEngine> engine = engine_;
-    WorkerCall<std::optional<QVariantMap>> reading(pool_, [engine, documentPath] { return engine->read(documentPath); });
-    const std::optional<QVariantMap> data = co_await reading;
-    co_return DocumentSnapshot{documentPath, DocumentPath::idOf(documentPath), data.has_value(),
-                               data.value_or(QVariantMap()), {}};
+    WorkerCall<StoredDocument> reading(pool_, [engine, documentPath] { return engine->read(documentPath); });
+    const StoredDocument found = co_await reading;
+    co_return DocumentSnapshot{documentPath, DocumentPath::idOf(documentPath), found.data.has_value(),
+                               found.data.value_or(QVariantMap()), {},
+                               found.data ? QString::number(found.updatedBy) : QString()};
 }
 
 QCoro::Task<QuerySnapshot> LocalDocumentStore::get(Query query)
@@ -73,7 +74,8 @@ QCoro::Task<QuerySnapshot> LocalDocumentStore::get(Query query)
     const std::vector<StoredDocument> found = co_await reading;
     QuerySnapshot snapshot;
     for (const StoredDocument& d : found) {
-        snapshot.documents.append(DocumentSnapshot{d.path, DocumentPath::idOf(d.path), true, *d.data, {}});
+        snapshot.documents.append(
+            DocumentSnapshot{d.path, DocumentPath::idOf(d.path), true, *d.data, {}, QString::number(d.updatedBy)});
         snapshot.changes.append(
             DocumentChange{DocumentChange::Type::Added, snapshot.documents.last(), -1, int(snapshot.documents.size() - 1)});
     }
@@ -176,7 +178,7 @@ QCoro::Task<> LocalDocumentStore::readListener(quint64 id)
 
     WorkerCall<std::vector<StoredDocument>> reading(pool_, [engine, documentPath, query] {
         if (documentPath)
-            return std::vector<StoredDocument>{{*documentPath, engine->read(*documentPath)}};
+            return std::vector<StoredDocument>{engine->read(*documentPath)};
         return engine->query(QueryMatcher(*query), std::nullopt);
     });
     std::vector<StoredDocument> found;

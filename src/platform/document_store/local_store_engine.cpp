@@ -22,7 +22,7 @@ namespace ravelin::platform {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 // Long enough for another installation's largest commit to finish.
 constexpr auto kBusyTimeout = 10s;
 constexpr qint64 kMaxDocumentBytes = 1048576;
@@ -143,13 +143,15 @@ bool WatchSet::covers(const QString& documentPath) const
 
 struct LocalStoreEngine::Statements {
     explicit Statements(SqliteDatabase& db)
-        : select(db.prepare(QStringLiteral("SELECT data FROM documents WHERE collection = ?1 AND id = ?2"))),
-          selectCollection(
-              db.prepare(QStringLiteral("SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id"))),
-          upsert(db.prepare(QStringLiteral("INSERT INTO documents (collection, id, data) VALUES (?1, ?2, ?3) "
-                                           "ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data"))),
+        : select(db.prepare(QStringLiteral("SELECT data, updated FROM documents WHERE collection = ?1 AND id = ?2"))),
+          selectCollection(db.prepare(
+              QStringLiteral("SELECT id, data, updated FROM documents WHERE collection = ?1 ORDER BY id"))),
+          upsert(db.prepare(QStringLiteral(
+              "INSERT INTO documents (collection, id, data, updated) VALUES (?1, ?2, ?3, ?4) "
+              "ON CONFLICT (collection, id) DO UPDATE SET data = excluded.data, updated = excluded.updated"))),
           remove(db.prepare(QStringLiteral("DELETE FROM documents WHERE collection = ?1 AND id = ?2"))),
-          logCommit(db.prepare(QStringLiteral("INSERT INTO commits (origin, at, paths) VALUES (?1, ?2, ?3)"))),
+          logCommit(
+              db.prepare(QStringLiteral("INSERT INTO commits (seq, origin, at, paths) VALUES (?1, ?2, ?3, ?4)"))),
           commitsSince(db.prepare(QStringLiteral("SELECT seq, origin, paths FROM commits WHERE seq > ?1 ORDER BY seq"))),
           oldestCommit(db.prepare(QStringLiteral("SELECT at FROM commits ORDER BY seq LIMIT 1"))),
           lastTrimmable(db.prepare(QStringLiteral("SELECT MAX(seq) FROM commits WHERE at <= ?1 AND seq < ?2"))),
@@ -225,17 +227,23 @@ void LocalStoreEngine::openOnce()
             if (found > kSchemaVersion)
                 throw Error(QStringLiteral("The local document store %1 was written by a newer version of Ravelin")
                                 .arg(QDir::toNativeSeparators(filePath_)));
-            if (found < kSchemaVersion) {
+            if (found == 0) {
                 // A commit's seq is one above the highest in the log; trimming always
                 // keeps the newest entry, so seqs only ever grow.
                 db.exec(QStringLiteral(
                     "CREATE TABLE IF NOT EXISTS documents (collection TEXT NOT NULL, id TEXT NOT NULL, "
-                    "data BLOB NOT NULL, PRIMARY KEY (collection, id)) WITHOUT ROWID;"
+                    "data BLOB NOT NULL, updated INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (collection, id)) "
+                    "WITHOUT ROWID;"
                     "CREATE TABLE IF NOT EXISTS commits (seq INTEGER PRIMARY KEY, "
                     "origin TEXT NOT NULL, at INTEGER NOT NULL, paths BLOB NOT NULL);"
                     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value) WITHOUT ROWID;"));
-                db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+            } else if (found == 1) {
+                // Documents written before update times were kept read as written by
+                // commit 0, which no later commit is.
+                db.exec(QStringLiteral("ALTER TABLE documents ADD COLUMN updated INTEGER NOT NULL DEFAULT 0"));
             }
+            if (found < kSchemaVersion)
+                db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
             schema.commit();
         }
         auto statements = std::make_unique<Statements>(db);
@@ -262,12 +270,14 @@ qint64 LocalStoreEngine::newestSeq()
     return s->step() ? s->columnInt64(0) : 0;
 }
 
-std::optional<QVariantMap> LocalStoreEngine::readStored(const QString& collection, const QString& id)
+std::optional<QVariantMap> LocalStoreEngine::readStored(const QString& collection, const QString& id, qint64* updatedBy)
 {
     Use s(statements_->select);
     s->bindText(1, collection).bindText(2, id);
     if (!s->step())
         return std::nullopt;
+    if (updatedBy)
+        *updatedBy = s->columnInt64(1);
     try {
         return DocumentCodec::decode(s->columnBlob(0));
     } catch (const Error& e) {
@@ -276,12 +286,14 @@ std::optional<QVariantMap> LocalStoreEngine::readStored(const QString& collectio
     }
 }
 
-std::optional<QVariantMap> LocalStoreEngine::read(const QString& documentPath)
+StoredDocument LocalStoreEngine::read(const QString& documentPath)
 {
     DocumentPath::requireDocument(documentPath);
     open();
     try {
-        return readStored(DocumentPath::parentOf(documentPath), DocumentPath::idOf(documentPath));
+        StoredDocument found{documentPath, std::nullopt};
+        found.data = readStored(DocumentPath::parentOf(documentPath), DocumentPath::idOf(documentPath), &found.updatedBy);
+        return found;
     } catch (const SqliteError& e) {
         throw storeFailure(QStringLiteral("Reading"), filePath_, e);
     }
@@ -297,9 +309,10 @@ std::vector<StoredDocument> LocalStoreEngine::query(const QueryMatcher& matcher,
         if (const std::optional<QStringList> ids = matcher.onlyIds()) {
             SqliteTransaction snapshot(*db_, SqliteTransaction::Mode::Deferred);
             for (const QString& id : *ids) {
-                std::optional<QVariantMap> data = readStored(collection, id);
+                qint64 updatedBy = 0;
+                std::optional<QVariantMap> data = readStored(collection, id, &updatedBy);
                 if (data && matcher.matches(id, *data))
-                    found.push_back({DocumentPath::join(collection, id), std::move(data)});
+                    found.push_back({DocumentPath::join(collection, id), std::move(data), updatedBy});
             }
             snapshot.commit();
         } else {
@@ -315,7 +328,7 @@ std::vector<StoredDocument> LocalStoreEngine::query(const QueryMatcher& matcher,
                                     .arg(collection, id, e.message()));
                 }
                 if (matcher.matches(id, data))
-                    found.push_back({DocumentPath::join(collection, id), std::move(data)});
+                    found.push_back({DocumentPath::join(collection, id), std::move(data), s->columnInt64(2)});
             }
         }
     } catch (const SqliteError& e) {
@@ -381,7 +394,7 @@ ForeignChanges LocalStoreEngine::poll(const WatchSet& watched)
     return changes;
 }
 
-void LocalStoreEngine::writeDocument(const QString& path, const std::optional<QVariantMap>& data)
+void LocalStoreEngine::writeDocument(const QString& path, const std::optional<QVariantMap>& data, qint64 commitSeq)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     const QStringView collection = QStringView(path).left(slash);
@@ -395,8 +408,25 @@ void LocalStoreEngine::writeDocument(const QString& path, const std::optional<QV
     const QByteArray encoded = DocumentCodec::encode(*data);
     checkSize(path, *data, encoded.size());
     Use s(statements_->upsert);
-    s->bindText(1, collection).bindText(2, id).bindBlob(3, encoded);
+    s->bindText(1, collection).bindText(2, id).bindBlob(3, encoded).bindInt64(4, commitSeq);
     s->step();
+}
+
+void LocalStoreEngine::requireUpdateTime(const Write& write, std::optional<qint64>& storedUpdate)
+{
+    // Against the document as it stood before the batch, as the cloud checks it.
+    if (!storedUpdate) {
+        qint64 updatedBy = -1;
+        readStored(DocumentPath::parentOf(write.path), DocumentPath::idOf(write.path), &updatedBy);
+        storedUpdate = updatedBy;
+    }
+    bool ok = false;
+    const qint64 wanted = write.updateTime.toLongLong(&ok);
+    if (!ok || wanted < 0 || wanted != *storedUpdate)
+        throw WritePreconditionError(
+            QStringLiteral("The document %1 was changed or removed since it was read, so it was not written")
+                .arg(write.path),
+            WritePreconditionError::Reason::Changed);
 }
 
 void LocalStoreEngine::trimChangeLog(qint64 newestSeq, qint64 nowMs)
@@ -436,11 +466,15 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
         // With server timestamps still null, for documents that got one.
         std::optional<QVariantMap> pending;
         bool serverTime = false;
+        // As stored before the batch, read for a write that requires an update time.
+        std::optional<qint64> storedUpdate;
     };
     CommitOutcome outcome;
     try {
         SqliteTransaction transaction(*db_);
         absorbForeign(watched, outcome.foreign);
+        // Holding the write lock, so no other commit can take this number.
+        const qint64 seq = newestSeq() + 1;
 
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QVariant serverTime(now);
@@ -469,6 +503,8 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
             }
             documentOf.push_back(*found);
             Working& d = documents[*found];
+            if (!w.updateTime.isEmpty())
+                requireUpdateTime(w, d.storedUpdate);
             if (applyWrite(w, d.after, serverTime)) {
                 d.serverTime = true;
                 withPending = true;
@@ -489,7 +525,7 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
             // A write that leaves the document as it was changes nothing anyone can see.
             if (d.read && d.before.has_value() == d.after.has_value() && (!d.before || sameData(*d.before, *d.after)))
                 continue;
-            writeDocument(d.path, d.after);
+            writeDocument(d.path, d.after, seq);
             changed.append(d.path);
             outcome.committed.push_back({d.path, d.after});
             if (withPending)
@@ -498,10 +534,10 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
         if (!changed.isEmpty()) {
             const qint64 nowMs = now.toMSecsSinceEpoch();
             Use log(statements_->logCommit);
-            log->bindText(1, origin_).bindInt64(2, nowMs).bindBlob(3, encodeChangedPaths(changed));
+            log->bindInt64(1, seq).bindText(2, origin_).bindInt64(3, nowMs).bindBlob(4, encodeChangedPaths(changed));
             log->step();
             // Holding the write lock, this instance has now seen every commit before its own.
-            lastSeq_ = db_->lastInsertRowId();
+            lastSeq_ = seq;
             trimChangeLog(lastSeq_, nowMs);
         }
         transaction.commit();

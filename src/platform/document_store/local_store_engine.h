@@ -19,6 +19,9 @@ namespace ravelin::platform {
 struct StoredDocument {
     QString path;
     std::optional<QVariantMap> data;
+    // The number of the commit that last changed it (0: before numbers were kept);
+    // given by reads, not by the changes reported to listeners.
+    qint64 updatedBy = 0;
 };
 
 // The documents and collections that an instance's listeners cover, so that only
@@ -48,9 +51,10 @@ struct CommitOutcome {
 
 // The SQLite side of the local document store: one connection to the file, used by
 // one thread at a time. The table `documents` holds each document's data in its
-// stored form under its collection path and id; the table `commits` logs the paths
-// each commit changed and the instance that made it, which is how other instances on
-// the file learn what changed when the file's data version moves.
+// stored form under its collection path and id, with the number of the commit that
+// last changed it (its update time); the table `commits` logs the paths each commit
+// changed and the instance that made it, which is how other instances on the file
+// learn what changed when the file's data version moves.
 class LocalStoreEngine {
 public:
     LocalStoreEngine(QString filePath, std::chrono::milliseconds changeLogRetention);
@@ -64,7 +68,7 @@ public:
     // Every call below opens it first. Failures are ravelin::Error.
     void open();
 
-    std::optional<QVariantMap> read(const QString& documentPath);
+    StoredDocument read(const QString& documentPath);
     // The matching documents in the query's order, at most `limit` of them.
     std::vector<StoredDocument> query(const QueryMatcher& matcher, std::optional<int> limit);
     // Checks and applies the batch in one transaction.
@@ -75,12 +79,15 @@ private:
     struct Statements;
 
     void openOnce();
-    std::optional<QVariantMap> readStored(const QString& collection, const QString& id);
+    std::optional<QVariantMap> readStored(const QString& collection, const QString& id, qint64* updatedBy = nullptr);
     void absorbForeign(const WatchSet& watched, ForeignChanges& out);
     qint64 dataVersion();
     qint64 newestSeq();
     void trimChangeLog(qint64 newestSeq, qint64 nowMs);
-    void writeDocument(const QString& path, const std::optional<QVariantMap>& data);
+    // Throws WritePreconditionError unless the document exists with the write's update
+    // time; `storedUpdate` caches its stored number (-1: absent) for the batch.
+    void requireUpdateTime(const Write& write, std::optional<qint64>& storedUpdate);
+    void writeDocument(const QString& path, const std::optional<QVariantMap>& data, qint64 commitSeq);
 
     QString filePath_;
     std::chrono::milliseconds retention_;

@@ -248,6 +248,23 @@ WriteBatch& WriteBatch::remove(const QString& path)
     return *this;
 }
 
+WriteBatch& WriteBatch::requireUpdateTime(const QString& updateTime)
+{
+    if (writes_.isEmpty())
+        throw Error(QStringLiteral("An update time can only be required of a write already in the batch"));
+    Write& last = writes_.last();
+    if (updateTime.isEmpty())
+        throw Error(QStringLiteral("The write to %1 requires an update time, but none was given: the document was "
+                                   "not read, or did not exist")
+                        .arg(last.path));
+    if (last.kind == Write::Kind::Create)
+        throw Error(QStringLiteral("The create of %1 cannot require an update time: it requires the document to be "
+                                   "absent")
+                        .arg(last.path));
+    last.updateTime = updateTime;
+    return *this;
+}
+
 QSet<QString> WriteBatch::paths() const
 {
     QSet<QString> paths;

@@ -27,15 +27,19 @@ struct Write {
     QString path;
     QVariantMap data; // field transforms (FieldValue) may stand anywhere a value can
     QStringList fields; // MergeFields only
+    // When not empty, the write applies only while the document exists with this
+    // update time (as a one-off read gave it); otherwise the batch fails.
+    QString updateTime;
 
     bool operator==(const Write&) const = default;
 };
 
 // A write whose condition on its document failed, which fails its whole batch: an
-// update of a document that does not exist, or a create of one that does.
+// update of a document that does not exist, a create of one that does, or a write
+// that required an update time the document no longer has.
 class WritePreconditionError : public Error {
 public:
-    enum class Reason { NotFound, AlreadyExists };
+    enum class Reason { NotFound, AlreadyExists, Changed };
 
     WritePreconditionError(QString message, Reason reason) : Error(std::move(message)), reason_(reason) {}
     Reason reason() const noexcept { return reason_; }
@@ -56,6 +60,12 @@ public:
     WriteBatch& update(const QString& path, QVariantMap fieldPaths);
     WriteBatch& create(const QString& path, QVariantMap data);
     WriteBatch& remove(const QString& path);
+    // Makes the write added last conditional on its document still having the update
+    // time a one-off read gave (`DocumentSnapshot::updateTime`), so that a change made
+    // since by anyone fails the batch with WritePreconditionError (Changed) instead of
+    // being overwritten. Throws ravelin::Error without a write to condition, for an
+    // empty update time, or on a create, which requires the document to be absent.
+    WriteBatch& requireUpdateTime(const QString& updateTime);
 
     const QList<Write>& writes() const { return writes_; }
     int size() const { return int(writes_.size()); }

@@ -114,6 +114,30 @@ TEST_F(LocalDocumentStoreTest, AFileThatCannotServeIsReportedClearly)
     }
 }
 
+TEST_F(LocalDocumentStoreTest, AFileOfTheEarlierLayoutKeepsItsDocumentsAndGainsUpdateTimes)
+{
+    {
+        LocalDocumentStore store(file());
+        await(store.set(u"items/a"_s, {{u"n"_s, 1}}));
+    }
+    {
+        // The earlier layout: no update times, schema version 1.
+        SqliteDatabase raw(file());
+        raw.exec(u"CREATE TABLE old AS SELECT collection, id, data FROM documents; DROP TABLE documents; "
+                 "CREATE TABLE documents (collection TEXT NOT NULL, id TEXT NOT NULL, data BLOB NOT NULL, "
+                 "PRIMARY KEY (collection, id)) WITHOUT ROWID; INSERT INTO documents SELECT * FROM old; "
+                 "DROP TABLE old; PRAGMA user_version = 1"_s);
+    }
+    LocalDocumentStore store(file());
+    const DocumentSnapshot read = await(store.get(u"items/a"_s));
+    EXPECT_TRUE(identical(QVariant(read.data), QVariant(QVariantMap{{u"n"_s, 1LL}})));
+    ASSERT_FALSE(read.updateTime.isEmpty());
+    WriteBatch batch;
+    batch.update(u"items/a"_s, {{u"n"_s, 2}}).requireUpdateTime(read.updateTime);
+    await(store.commit(batch));
+    EXPECT_TRUE(failureOf(store.commit(batch)).contains(u"changed"_s)) << "the second write finds the first";
+}
+
 TEST_F(LocalDocumentStoreTest, AnUnreadableDocumentFailsWhatReadsIt)
 {
     LocalDocumentStore store(file());

@@ -227,6 +227,79 @@ TEST_P(DocumentStoreSuite, AFailedWriteLeavesTheWholeBatchUnwritten)
     }
 }
 
+namespace {
+
+// Whether the commit went through or failed a required update time.
+bool committedOrChanged(QCoro::Task<> task)
+{
+    try {
+        await(std::move(task));
+        return true;
+    } catch (const WritePreconditionError& e) {
+        EXPECT_EQ(e.reason(), WritePreconditionError::Reason::Changed) << e.what();
+        return false;
+    }
+}
+
+} // namespace
+
+TEST_P(DocumentStoreSuite, AWriteRequiringAnUpdateTimeFailsOnceTheDocumentChanged)
+{
+    commit([](WriteBatch& b) { b.set(kDoc, {{u"n"_s, 1}}); });
+    const DocumentSnapshot first = await(store().get(kDoc));
+    ASSERT_FALSE(first.updateTime.isEmpty());
+    EXPECT_TRUE(await(store().get(u"things/missing"_s)).updateTime.isEmpty());
+    ASSERT_EQ(await(store().get(Query(u"things"_s))).documents.value(0).updateTime, first.updateTime);
+
+    // Unchanged since the read: the write goes through and moves the update time on.
+    commit([&](WriteBatch& b) { b.update(kDoc, {{u"n"_s, 2}}).requireUpdateTime(first.updateTime); });
+    const DocumentSnapshot second = await(store().get(kDoc));
+    EXPECT_NE(second.updateTime, first.updateTime);
+
+    // Changed since: the whole batch fails, whoever made the change and whatever the write.
+    std::unique_ptr<DocumentStore> other = openAnother();
+    const std::vector<std::function<void(WriteBatch&)>> stale{
+        [&](WriteBatch& b) { b.set(kDoc, {{u"n"_s, 3}}).requireUpdateTime(first.updateTime); },
+        [&](WriteBatch& b) { b.merge(kDoc, {{u"m"_s, 3}}).requireUpdateTime(first.updateTime); },
+        [&](WriteBatch& b) { b.remove(kDoc).requireUpdateTime(first.updateTime); },
+    };
+    for (const auto& write : stale) {
+        WriteBatch batch;
+        batch.set(u"things/also"_s, {{u"a"_s, 1}});
+        write(batch);
+        EXPECT_FALSE(committedOrChanged(other->commit(batch)));
+        EXPECT_FALSE(read(u"things/also"_s).has_value());
+    }
+    ASSERT_TRUE(read(kDoc).has_value());
+    EXPECT_TRUE(identical(QVariant(*read(kDoc)), QVariant(QVariantMap{{u"n"_s, 2LL}})));
+
+    // A document removed and written anew since the read is not the one that was read.
+    commit([](WriteBatch& b) { b.remove(kDoc); });
+    commit([](WriteBatch& b) { b.set(kDoc, {{u"n"_s, 2}}); });
+    WriteBatch again;
+    again.update(kDoc, {{u"n"_s, 9}}).requireUpdateTime(second.updateTime);
+    EXPECT_FALSE(committedOrChanged(store().commit(again)));
+}
+
+TEST_P(DocumentStoreSuite, OfTwoInstancesRewritingOneReadDocumentOnlyOneSucceeds)
+{
+    commit([](WriteBatch& b) { b.set(kDoc, {{u"status"_s, u"failed"_s}}); });
+    std::unique_ptr<DocumentStore> other = openAnother();
+    const QString seen = await(store().get(kDoc)).updateTime;
+    ASSERT_EQ(await(other->get(kDoc)).updateTime, seen);
+
+    WriteBatch mine;
+    mine.set(kDoc, {{u"status"_s, u"queued"_s}, {u"by"_s, u"mine"_s}}).requireUpdateTime(seen);
+    WriteBatch theirs;
+    theirs.set(kDoc, {{u"status"_s, u"queued"_s}, {u"by"_s, u"theirs"_s}}).requireUpdateTime(seen);
+    QCoro::Task<> a = store().commit(mine);
+    QCoro::Task<> b = other->commit(theirs);
+    const bool mineWent = committedOrChanged(std::move(a));
+    const bool theirsWent = committedOrChanged(std::move(b));
+    EXPECT_NE(mineWent, theirsWent);
+    EXPECT_EQ(read(kDoc)->value(u"by"_s).toString(), mineWent ? u"mine"_s : u"theirs"_s);
+}
+
 TEST_P(DocumentStoreSuite, BadInputIsRefusedBeforeAnythingIsWritten)
 {
     struct Row {
