@@ -18,6 +18,7 @@
 #include "repositories/firestore_director_loan_repository.h"
 #include "repositories/firestore_dismissed_alerts_repository.h"
 #include "repositories/firestore_due_diligence_repository.h"
+#include "repositories/firestore_email_outbox_repository.h"
 #include "repositories/firestore_expense_payee_repository.h"
 #include "repositories/firestore_fixed_asset_repository.h"
 #include "repositories/firestore_inventory_valuation_repository.h"
@@ -179,6 +180,8 @@ const state::Provider<std::shared_ptr<FirestorePayrollRepository>> payrollReposi
     repositoryProvider<FirestorePayrollRepository>("payrollRepositoryProvider");
 const state::Provider<std::shared_ptr<FirestorePayrollConfigRepository>> payrollConfigRepositoryProvider =
     repositoryProvider<FirestorePayrollConfigRepository>("payrollConfigRepositoryProvider");
+const state::Provider<std::shared_ptr<FirestoreEmailOutboxRepository>> emailOutboxRepositoryProvider =
+    repositoryProvider<FirestoreEmailOutboxRepository>("emailOutboxRepositoryProvider");
 
 const state::StreamProvider<QSet<QString>> dismissedAlertsStreamProvider(
     QStringLiteral("dismissedAlertsStreamProvider"), [](state::Ref& ref, state::Emitter<QSet<QString>> sink) {

@@ -26,6 +26,7 @@ class FirestoreCustomerRequestRepository;
 class FirestoreDirectorLoanRepository;
 class FirestoreDismissedAlertsRepository;
 class FirestoreDueDiligenceRepository;
+class FirestoreEmailOutboxRepository;
 class FirestoreExpensePayeeRepository;
 class FirestoreFixedAssetRepository;
 class FirestoreInventoryValuationRepository;
@@ -114,6 +115,7 @@ extern const state::Provider<std::shared_ptr<FirestoreVatReturnsRepository>> vat
 extern const state::Provider<std::shared_ptr<FirestoreStaffRepository>> staffRepositoryProvider;
 extern const state::Provider<std::shared_ptr<FirestorePayrollRepository>> payrollRepositoryProvider;
 extern const state::Provider<std::shared_ptr<FirestorePayrollConfigRepository>> payrollConfigRepositoryProvider;
+extern const state::Provider<std::shared_ptr<FirestoreEmailOutboxRepository>> emailOutboxRepositoryProvider;
 
 // The order ids of the sales alerts that users dismissed on any till, live. While the
 // store id is empty it delivers nothing and stays loading.

@@ -9,6 +9,7 @@
 #include "repositories/firestore_customer_request_repository.h"
 #include "repositories/firestore_director_loan_repository.h"
 #include "repositories/firestore_dismissed_alerts_repository.h"
+#include "repositories/firestore_email_outbox_repository.h"
 #include "repositories/firestore_due_diligence_repository.h"
 #include "repositories/firestore_expense_payee_repository.h"
 #include "repositories/firestore_fixed_asset_repository.h"
@@ -72,7 +73,7 @@ std::vector<std::unique_ptr<FirestoreRepository>> everyRepository(const std::sha
         FirestoreCreditCardRepository, FirestoreLoanRepository, FirestoreCapitalRepository,
         FirestoreDirectorLoanRepository, FirestoreFixedAssetRepository, FirestoreRecurringCostsRepository,
         FirestorePlannedPaymentRepository, FirestoreVatReturnsRepository, FirestoreStaffRepository,
-        FirestorePayrollRepository, FirestorePayrollConfigRepository>(store);
+        FirestorePayrollRepository, FirestorePayrollConfigRepository, FirestoreEmailOutboxRepository>(store);
 }
 
 } // namespace

@@ -52,15 +52,22 @@ QCoro::Task<QJsonObject> callAt(QUrl base, AuthorisedHttp http, FunctionCall cal
             throw Error(call.notSignedInMessage);
         throw;
     } catch (const TransportError& e) {
-        throw ServiceError(QStringLiteral("%1: %2").arg(call.name, e.message()));
+        const QString message = QStringLiteral("%1: %2").arg(call.name, e.message());
+        if (e.kind() == TransportError::Kind::Timeout)
+            throw FunctionCallError(message, FunctionCallError::Kind::TimedOut);
+        throw ServiceError(message);
     }
-    if (response.status < 200 || response.status > 299) {
+    const bool accepted = call.readsAnswer ? response.status >= 200 && response.status <= 299 : response.status < 400;
+    if (!accepted) {
         const QString text = failureText(response.body);
-        throw ServiceError(QStringLiteral("%1 failed (HTTP %2)%3")
-                               .arg(call.name)
-                               .arg(response.status)
-                               .arg(text.isEmpty() ? QString() : QStringLiteral(": ") + text));
+        throw FunctionCallError(QStringLiteral("%1 failed (HTTP %2)%3")
+                                    .arg(call.name)
+                                    .arg(response.status)
+                                    .arg(text.isEmpty() ? QString() : QStringLiteral(": ") + text),
+            FunctionCallError::Kind::Refused, response.status, response.body);
     }
+    if (!call.readsAnswer)
+        co_return QJsonObject();
     if (response.body.trimmed().isEmpty())
         co_return QJsonObject();
     const QJsonDocument doc = QJsonDocument::fromJson(response.body);

@@ -8,6 +8,7 @@ namespace ravelin::platform {
 // call: every call fails with a message that says so.
 class EmbeddedCloudFunctions : public CloudFunctions {
 public:
+    bool isAvailable() const override { return false; }
     QCoro::Task<QJsonObject> call(FunctionCall call) override;
 };
 
