@@ -43,16 +43,27 @@ QLabel* showTransientMessage(QWidget* context, const QString& text, MessageTone 
     QWidget* window = context->window();
     auto* label = new MessageLabel(text, window);
     label->setObjectName(QStringLiteral("transientMessage"));
-    label->setProperty("tone", tone == MessageTone::Error ? QStringLiteral("error") : QStringLiteral("normal"));
+    label->setProperty("tone",
+        tone == MessageTone::Error         ? QStringLiteral("error")
+            : tone == MessageTone::Warning ? QStringLiteral("warning")
+                                           : QStringLiteral("normal"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setMargin(12);
     const QPalette& palette = label->palette();
-    label->setStyleSheet(tone == MessageTone::Error
-            ? QStringLiteral("background:%1;color:%2;border-radius:6px;")
-                  .arg(design::errorColour(palette).name(), design::onErrorColour(palette).name())
-            : QStringLiteral("background:#323232;color:white;border-radius:6px;"));
+    switch (tone) {
+    case MessageTone::Error:
+        label->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:6px;")
+                                 .arg(design::errorColour(palette).name(), design::onErrorColour(palette).name()));
+        break;
+    case MessageTone::Warning:
+        label->setStyleSheet(QStringLiteral("background:#EF6C00;color:white;border-radius:6px;"));
+        break;
+    case MessageTone::Normal:
+        label->setStyleSheet(QStringLiteral("background:#323232;color:white;border-radius:6px;"));
+        break;
+    }
     label->place();
     label->show();
     label->raise();

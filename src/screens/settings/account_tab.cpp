@@ -40,7 +40,10 @@ AccountTab::AccountTab(state::ProviderContainer& container, QWidget* parent) : Q
                        "seed or to recover a device)."),
         this));
     column->addWidget(new SectionStandIn(QStringLiteral("Upload, pull, sync test and problem reports"), this));
-    column->addWidget(new SectionStandIn(QStringLiteral("Email log"), this));
+    QPushButton* emailLog = outlinedButton(QStringLiteral("Email log"), QStringLiteral("mail_outline"), this);
+    emailLog->setObjectName(QStringLiteral("emailLogButton"));
+    connect(emailLog, &QPushButton::clicked, this, &AccountTab::emailLogRequested);
+    column->addWidget(emailLog, 0, Qt::AlignLeft);
     column->addWidget(divider(this));
 
     // The organisation's invite code (admins only), the signed-in e-mail address and

@@ -10,7 +10,8 @@ class QPushButton;
 namespace ravelin::settings {
 
 // The last tab: the version, the manual sync of the store configuration, the
-// diagnostics, the organisation, the signed-in cloud account and signing out.
+// diagnostics, the e-mail log's button, the organisation, the signed-in cloud
+// account and signing out.
 class AccountTab : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,10 @@ public:
     QPushButton* signOutButton() const { return signOut_; }
     // Asks "Sign out?" and returns at once; only "Sign out" signs the account out.
     QDialog* askSignOut();
+
+signals:
+    // "Email log" was pressed; the settings screen opens the log as a page.
+    void emailLogRequested();
 
 private:
     state::ProviderContainer& container_;

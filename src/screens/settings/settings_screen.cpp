@@ -5,6 +5,7 @@
 #include "screens/settings/accounting_tab.h"
 #include "screens/settings/business_tab.h"
 #include "screens/settings/connection_tab.h"
+#include "screens/settings/email_log_screen.h"
 #include "screens/settings/help/settings_help.h"
 #include "screens/settings/pos_bar_tab.h"
 #include "screens/settings/stock_tab.h"
@@ -12,6 +13,7 @@
 
 #include <QLayout>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -44,22 +46,51 @@ SettingsScreen::SettingsScreen(state::ProviderContainer& container, QWidget* par
     : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("settingsScreen"));
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    outer->addWidget(pages_);
+    main_ = new QWidget(pages_);
+    pages_->addWidget(main_);
+
+    auto* layout = new QVBoxLayout(main_);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* header = new ui::PageHeader(QStringLiteral("Settings"), ui::PageHeader::Back::None, this);
+    auto* header = new ui::PageHeader(QStringLiteral("Settings"), ui::PageHeader::Back::None, main_);
     connect(header, &ui::PageHeader::helpClicked, this,
         [this] { showSettingsHelp(this, supportAddress(container_)); });
     layout->addWidget(header);
 
-    tabs_ = new QTabWidget(this);
+    tabs_ = new QTabWidget(main_);
     tabs_->tabBar()->setUsesScrollButtons(true);
     tabs_->setDocumentMode(true);
+    auto* account = new AccountTab(container, tabs_);
+    connect(account, &AccountTab::emailLogRequested, this, &SettingsScreen::openEmailLog);
     const QList<QWidget*> pages{new ConnectionTab(container, tabs_), new BusinessTab(container, tabs_),
-        new PosBarTab(container, tabs_), new StockTab(container, tabs_), new AccountingTab(tabs_),
-        new AccountTab(container, tabs_)};
+        new PosBarTab(container, tabs_), new StockTab(container, tabs_), new AccountingTab(tabs_), account};
     for (qsizetype i = 0; i < pages.size(); ++i)
         tabs_->addTab(tabScroll(pages[i], tabs_), QString(tabTitles()[i]).replace(u'&', QStringLiteral("&&")));
     layout->addWidget(tabs_, 1);
+}
+
+EmailLogScreen* SettingsScreen::openEmailLog()
+{
+    if (!emailLog_) {
+        emailLog_ = new EmailLogScreen(container_, pages_);
+        connect(emailLog_, &EmailLogScreen::backRequested, this, &SettingsScreen::closeEmailLog);
+        pages_->addWidget(emailLog_);
+    }
+    pages_->setCurrentWidget(emailLog_);
+    return emailLog_;
+}
+
+void SettingsScreen::closeEmailLog()
+{
+    if (!emailLog_)
+        return;
+    pages_->setCurrentWidget(main_);
+    pages_->removeWidget(emailLog_);
+    emailLog_->deleteLater();
+    emailLog_ = nullptr;
 }
 
 QWidget* SettingsScreen::tab(const QString& title) const

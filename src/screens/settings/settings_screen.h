@@ -5,9 +5,12 @@
 #include <QStringList>
 #include <QWidget>
 
+class QStackedWidget;
 class QTabWidget;
 
 namespace ravelin::settings {
+
+class EmailLogScreen;
 
 // "Settings" ("/settings"): the device's and the shop's settings in six tabs, each a
 // scrolling page. The screen keeps no setting itself: every control shows its holder's
@@ -22,9 +25,19 @@ public:
     // The page of the tab with that title.
     QWidget* tab(const QString& title) const;
 
+    // Opens the e-mail log as a page over the tabs; its back arrow returns to them.
+    EmailLogScreen* openEmailLog();
+    // The e-mail log while it is open.
+    EmailLogScreen* emailLog() const { return emailLog_; }
+
 private:
+    void closeEmailLog();
+
     state::ProviderContainer& container_;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* main_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    EmailLogScreen* emailLog_ = nullptr;
 };
 
 // A tab's page: its controls in one column from the top, scrolling
