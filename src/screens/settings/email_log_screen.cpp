@@ -29,13 +29,6 @@ namespace {
 const QColor kGreen(0x38, 0x8E, 0x3C);
 const QString kSeparator = QStringLiteral("  ·  ");
 
-QColor mutedColour(const QWidget* widget)
-{
-    QColor colour = widget->palette().color(QPalette::WindowText);
-    colour.setAlphaF(0.65);
-    return colour;
-}
-
 struct StatusLook {
     QString label;
     QString icon;

@@ -23,13 +23,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-QColor mutedColour(const QWidget* widget)
-{
-    QColor colour = widget->palette().color(QPalette::WindowText);
-    colour.setAlphaF(0.65);
-    return colour;
-}
-
 void setIcon(QPushButton* button, const QString& icon)
 {
     if (!icon.isEmpty())
@@ -82,6 +75,13 @@ QWidget* divider(QWidget* parent)
 }
 
 QColor errorColour() { return design::errorColour(QGuiApplication::palette()); }
+
+QColor mutedColour(const QWidget* widget)
+{
+    QColor colour = widget->palette().color(QPalette::WindowText);
+    colour.setAlphaF(0.65);
+    return colour;
+}
 
 SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
 {

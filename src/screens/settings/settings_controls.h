@@ -28,6 +28,8 @@ QLabel* bodyText(const QString& text, QWidget* parent);
 QWidget* divider(QWidget* parent);
 // The colour of warnings and of actions that cannot be undone, in the application's theme.
 QColor errorColour();
+// The colour of secondary text on the widget: its text colour, faded.
+QColor mutedColour(const QWidget* widget);
 
 using ui::follow;
 using ui::Now;
