@@ -55,7 +55,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         painted_ = true;
         watched->removeEventFilter(this);
         // Signal once the paint has been handed to the window system.
-        QTimer::singleShot(0, this, &MainWindow::firstFrameShown);
+        QTimer::singleShot(0, this, [this] {
+            frameSignalled_ = true;
+            emit firstFrameShown();
+        });
     }
     return QMainWindow::eventFilter(watched, event);
 }

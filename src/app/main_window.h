@@ -23,6 +23,9 @@ public:
     // Shows a page in the window, replacing the previous one.
     void showPage(QWidget* page);
 
+    // Whether firstFrameShown has been signalled.
+    bool hasShownFirstFrame() const { return frameSignalled_; }
+
     // Restores the window when minimised and puts it in front of the others.
     void bringForward();
 
@@ -41,6 +44,7 @@ private:
     bool closing_ = false;
     bool insideCloseEvent_ = false;
     bool painted_ = false;
+    bool frameSignalled_ = false;
 };
 
 } // namespace ravelin::app

@@ -66,22 +66,12 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     subscriptions_.push_back(container_.listen(unreadableStaffProvider, refresh));
     subscriptions_.push_back(container_.listen(currentAppUserProvider, refresh));
     subscriptions_.push_back(container_.listen(customerDisplayModeProvider, refresh));
-    // Every supplier name the catalogue carries becomes a supplier of the store. Each
-    // list is synced for the records the last synced list did not hold (a download's
-    // new page, a patched product), so a long catalogue is not walked per change.
-    subscriptions_.push_back(container_.listen(productsProvider, [this](const auto&, const state::AsyncValue<Catalogue>& next) {
-        if (container_.read(authNotifierProvider) != AuthStatus::loggedIn) {
-            suppliersSyncedFor_.reset();
-            return;
-        }
-        if (!next.isData())
-            return;
-        const Catalogue& list = *next.valueOrNull();
-        const Catalogue fresh = suppliersSyncedFor_ ? recordsNotIn(*suppliersSyncedFor_, list) : list;
-        suppliersSyncedFor_ = list;
-        if (!fresh.isEmpty())
-            platform::startDetached(syncSuppliersFromProducts(container_, fresh), QStringLiteral("suppliers-sync"));
-    }));
+    // The catalogue is read once the window has shown its first frame, so that decoding
+    // a long cache never competes with the start.
+    if (window.hasShownFirstFrame())
+        listenToCatalogue();
+    else
+        connect(&window, &MainWindow::firstFrameShown, this, &RavelinApp::listenToCatalogue);
     const auto theme = [this](const auto&, const auto&) { applyTheme(); };
     subscriptions_.push_back(container_.listen(appThemeModeProvider, theme));
     subscriptions_.push_back(container_.listen(brandingProvider, theme));
@@ -96,6 +86,29 @@ RavelinApp::~RavelinApp()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+}
+
+void RavelinApp::listenToCatalogue()
+{
+    // Every supplier name the catalogue carries becomes a supplier of the store. Each
+    // list is synced for the records the last synced list did not hold (a download's
+    // new page, a patched product), so a long catalogue is not walked per change.
+    subscriptions_.push_back(container_.listen(
+        productsProvider,
+        [this](const auto&, const state::AsyncValue<Catalogue>& next) {
+            if (container_.read(authNotifierProvider) != AuthStatus::loggedIn) {
+                suppliersSyncedFor_.reset();
+                return;
+            }
+            if (!next.isData())
+                return;
+            const Catalogue& list = *next.valueOrNull();
+            const Catalogue fresh = suppliersSyncedFor_ ? recordsNotIn(*suppliersSyncedFor_, list) : list;
+            suppliersSyncedFor_ = list;
+            if (!fresh.isEmpty())
+                platform::startDetached(syncSuppliersFromProducts(container_, fresh), QStringLiteral("suppliers-sync"));
+        },
+        true));
 }
 
 void RavelinApp::updateRouterState()

@@ -60,6 +60,7 @@ private:
     void showInShell(const QString& location);
     void installZoomShortcuts();
     void onAuthChanged(std::optional<AuthStatus> previous, AuthStatus next);
+    void listenToCatalogue();
     static QCoro::Task<> afterSignIn(QPointer<RavelinApp> self);
 
     state::ProviderContainer& container_;
