@@ -59,23 +59,32 @@ protected:
     QCoro::Task<Catalogue> load(state::Ref& ref) override;
 
 private:
-    using Change = std::function<std::optional<CatalogueChange>(const Catalogue&)>;
-    // Applies a change to the shown list and to the whole catalogue, then writes the
-    // changed products to the cache without waiting for it.
+    using Change = std::function<std::optional<CatalogueChange>(const Catalogue&, const CatalogueIndex&)>;
+    // Takes the whole catalogue as cached, and shows it with the bar filter of `mode`.
+    void adopt(const CachedCatalogue& cached, BrindleBarMode mode);
+    // Applies a change to the shown list and to the whole catalogue, each found
+    // through its index, then writes the changed products to the cache without
+    // waiting for it.
     void applyLocally(const Change& change);
-    void writeCacheInBackground(Catalogue all, Catalogue changed);
+    void writeCacheInBackground(CatalogueChange change);
 
     state::ProviderContainer* container_ = nullptr;
-    // The whole catalogue as cached, bar products included.
+    // The whole catalogue as cached, bar products included, with its index and where
+    // its records sit in the lists the bar filter shows.
     Catalogue all_;
-    // Whether the shown list holds records of all_ only (not pages of a download).
-    bool shownFromAll_ = false;
+    std::shared_ptr<const CatalogueIndex> allIndex_ = std::make_shared<const CatalogueIndex>();
+    std::shared_ptr<const BarFilterPositions> barPositions_ = std::make_shared<const BarFilterPositions>();
+    // While a download fills the shown list, the index of its pages; none when the
+    // list shown is the whole catalogue with the filter of mode_.
+    std::shared_ptr<const CatalogueIndex> pagesIndex_;
+    BrindleBarMode mode_ = BrindleBarMode::nonBrindleBar;
 };
 extern const state::NotifierProvider<ProductsNotifier> productsProvider;
 
-// The whole cached catalogue, taken again after each cache write; the cache keeps the
-// catalogue it last read or wrote, so this decodes the box once.
-extern const state::FutureProvider<Catalogue> cachedCatalogueProvider;
+// The whole cached catalogue with its filtered lists, taken again after each cache
+// write; the cache keeps the catalogue it last read or wrote and patches its filtered
+// lists, so this decodes the box once and never filters on the UI thread.
+extern const state::FutureProvider<CachedCatalogue> cachedCatalogueProvider;
 // The whole cache, no filter.
 extern const state::Provider<state::AsyncValue<Catalogue>> allProductsUnfilteredProvider;
 // The cache without bar products, whatever the setting.

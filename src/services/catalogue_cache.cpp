@@ -2,6 +2,7 @@
 
 #include "models/shopify_product_reader_p.h"
 #include "platform/crash_log.h"
+#include "services/catalogue_updates.h"
 #include "utils/json_text_writer.h"
 
 #include <QThreadPool>
@@ -232,6 +233,47 @@ std::optional<QDateTime> readCachedAt(const platform::Box& box)
 
 } // namespace
 
+CachedCatalogue CachedCatalogue::of(Catalogue all)
+{
+    CachedCatalogue out;
+    out.index = std::make_shared<const CatalogueIndex>(all);
+    auto positions = std::make_shared<const BarFilterPositions>(all);
+    out.withoutBar = positions->shown(all, BrindleBarMode::nonBrindleBar);
+    out.barOnly = positions->shown(all, BrindleBarMode::brindleBarOnly);
+    out.barPositions = std::move(positions);
+    out.all = std::move(all);
+    return out;
+}
+
+void CachedCatalogue::take(const CatalogueChange& change, const std::shared_ptr<const BarFilterPositions>& madeAgainst)
+{
+    CatalogueChange here;
+    if (madeAgainst == barPositions) {
+        here = change;
+    } else {
+        for (const Replacement& r : change.replaced) {
+            for (const qsizetype at : index->productsWithId(r.after->id))
+                here.replaced.append({at, all[at], r.after});
+        }
+    }
+    here.applyTo(all);
+    withoutBar = here.appliedTo(withoutBar, *barPositions, BrindleBarMode::nonBrindleBar);
+    barOnly = here.appliedTo(barOnly, *barPositions, BrindleBarMode::brindleBarOnly);
+}
+
+Catalogue CachedCatalogue::shown(BrindleBarMode mode) const
+{
+    switch (mode) {
+    case BrindleBarMode::nonBrindleBar:
+        return withoutBar;
+    case BrindleBarMode::brindleBarOnly:
+        return barOnly;
+    case BrindleBarMode::all:
+        break;
+    }
+    return all;
+}
+
 CatalogueCache::CatalogueCache(platform::Box box)
     : box_(std::move(box)), worker_(std::make_unique<QThreadPool>()), cachedAt_(readCachedAt(box_))
 {
@@ -319,16 +361,16 @@ Catalogue convertText(platform::Box& box, const QVariant& data)
 
 } // namespace
 
-QCoro::Task<QDateTime> CatalogueCache::write(Catalogue products)
+QCoro::Task<CatalogueWrite> CatalogueCache::write(Catalogue products)
 {
-    QFuture<Outcome<QDateTime>> done = QtConcurrent::run(worker_.get(), [this, products]() -> Outcome<QDateTime> {
+    QFuture<Outcome<CatalogueWrite>> done = QtConcurrent::run(worker_.get(), [this, products]() -> Outcome<CatalogueWrite> {
         try {
             platform::BoxBatch batch = replaceAll(products);
             const QDateTime now = stamp(batch);
             box_.apply(batch);
-            held_ = products;
+            held_ = CachedCatalogue::of(products);
             setCachedAt(now);
-            return now;
+            return CatalogueWrite{now, *held_};
         } catch (const std::exception& e) {
             return errorMessage(e);
         }
@@ -336,32 +378,35 @@ QCoro::Task<QDateTime> CatalogueCache::write(Catalogue products)
     co_return valueOrThrow(co_await done);
 }
 
-QCoro::Task<QDateTime> CatalogueCache::patch(Catalogue products, Catalogue changed)
+QCoro::Task<QDateTime> CatalogueCache::patch(CatalogueChange change, std::shared_ptr<const BarFilterPositions> positions)
 {
-    QFuture<Outcome<QDateTime>> done = QtConcurrent::run(worker_.get(), [this, products, changed]() -> Outcome<QDateTime> {
-        try {
-            platform::BoxBatch batch;
-            for (const ProductRecord& product : changed)
-                putProduct(batch, *product);
-            const QDateTime now = stamp(batch);
-            box_.apply(batch);
-            held_ = products;
-            setCachedAt(now);
-            return now;
-        } catch (const std::exception& e) {
-            return errorMessage(e);
-        }
-    });
+    QFuture<Outcome<QDateTime>> done
+        = QtConcurrent::run(worker_.get(), [this, change, positions]() -> Outcome<QDateTime> {
+              try {
+                  platform::BoxBatch batch;
+                  for (const Replacement& r : change.replaced)
+                      putProduct(batch, *r.after);
+                  const QDateTime now = stamp(batch);
+                  box_.apply(batch);
+                  if (held_)
+                      held_->take(change, positions);
+                  setCachedAt(now);
+                  return now;
+              } catch (const std::exception& e) {
+                  return errorMessage(e);
+              }
+          });
     co_return valueOrThrow(co_await done);
 }
 
-QCoro::Task<Catalogue> CatalogueCache::read()
+QCoro::Task<CachedCatalogue> CatalogueCache::read()
 {
-    QFuture<Outcome<Catalogue>> done = QtConcurrent::run(worker_.get(), [this]() -> Outcome<Catalogue> {
+    QFuture<Outcome<CachedCatalogue>> done = QtConcurrent::run(worker_.get(), [this]() -> Outcome<CachedCatalogue> {
         try {
             if (!held_) {
                 const QVariant data = box_.get(kDataKey);
-                held_ = data.isValid() && !data.isNull() ? convertText(box_, data) : readRows(box_);
+                held_ = CachedCatalogue::of(
+                    data.isValid() && !data.isNull() ? convertText(box_, data) : readRows(box_));
             }
             return *held_;
         } catch (const std::exception& e) {

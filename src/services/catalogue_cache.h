@@ -1,7 +1,9 @@
 #pragma once
 
+#include "models/brindle_bar_mode.h"
 #include "models/catalogue.h"
 #include "platform/box.h"
+#include "services/catalogue_index.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -45,11 +47,40 @@ private:
     std::unique_ptr<State> state_;
 };
 
+struct CatalogueChange;
+
+// The catalogue as the cache holds it, with what finds its records without walking
+// it: the index of its ids, where each record sits in the bar filter's lists, and the
+// two lists the filter makes. Made on the cache's worker; every part is shared.
+struct CachedCatalogue {
+    Catalogue all;
+    std::shared_ptr<const CatalogueIndex> index = std::make_shared<const CatalogueIndex>();
+    std::shared_ptr<const BarFilterPositions> barPositions = std::make_shared<const BarFilterPositions>();
+    Catalogue withoutBar;
+    Catalogue barOnly;
+
+    static CachedCatalogue of(Catalogue all);
+    // Puts the new records of a change in place: where the change found the old ones
+    // when it was made against these lists (`madeAgainst` their positions), else
+    // wherever this catalogue holds their products (a change made before a whole
+    // write that replaced them).
+    void take(const CatalogueChange& change, const std::shared_ptr<const BarFilterPositions>& madeAgainst);
+    // The list the bar filter shows for the mode.
+    Catalogue shown(BrindleBarMode mode) const;
+};
+
+// What a whole write gives: the time written and the catalogue as now held.
+struct CatalogueWrite {
+    QDateTime writtenAt;
+    CachedCatalogue catalogue;
+};
+
 // The catalogue cache in the box `products_cache`: one row per product (key
 // kProductPrefix + the product id, the UTF-8 JSON of its node as bytes) in the
 // catalogue's order, and `cached_at` (local time of the last write). A whole catalogue
 // replaces every row at once; a local change writes the rows of the products it
-// touched. Encoding, decoding and the box writes run on one worker thread, one after
+// touched. Encoding, decoding, indexing, the bar filter and the box writes run on one
+// worker thread, one after
 // another in the order they were asked for, so a later write is never overwritten by
 // an earlier one. The catalogue last read or written is kept, so that reading it again
 // does not decode the box. Nothing on the caller's thread reads the box once the cache
@@ -67,15 +98,15 @@ public:
     CatalogueCache(const CatalogueCache&) = delete;
     CatalogueCache& operator=(const CatalogueCache&) = delete;
 
-    // Replaces the cached catalogue with this one, then puts `cached_at`; gives the
-    // time written.
-    QCoro::Task<QDateTime> write(Catalogue products);
-    // Writes the rows of `changed`, records of `products`, which becomes the cached
-    // catalogue; then puts `cached_at` and gives the time written.
-    QCoro::Task<QDateTime> patch(Catalogue products, Catalogue changed);
+    // Replaces the cached catalogue with this one, then puts `cached_at`.
+    QCoro::Task<CatalogueWrite> write(Catalogue products);
+    // Writes the rows of the records the change replaced, and puts them in the held
+    // catalogue (see CachedCatalogue::take); then puts `cached_at` and gives the time
+    // written.
+    QCoro::Task<QDateTime> patch(CatalogueChange change, std::shared_ptr<const BarFilterPositions> positions);
     // The cached catalogue; empty when nothing is cached. A row that cannot be read is
     // left out and logged. Fails when an earlier version's text is not JSON.
-    QCoro::Task<Catalogue> read();
+    QCoro::Task<CachedCatalogue> read();
     // `cached_at` as read when the cache was made (none when missing or unreadable),
     // then the time of each write.
     std::optional<QDateTime> cachedAt() const;
@@ -88,7 +119,7 @@ private:
     platform::Box box_;
     std::unique_ptr<QThreadPool> worker_;
     // Touched only on the worker thread.
-    std::optional<Catalogue> held_;
+    std::optional<CachedCatalogue> held_;
     mutable QMutex cachedAtMutex_;
     std::optional<QDateTime> cachedAt_;
 };

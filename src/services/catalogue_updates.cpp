@@ -4,24 +4,23 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace ravelin {
 
 namespace {
 
-// Offers each product to the change, which gives a changed copy of the products it
-// touches; only those get new records.
+// Offers each product at the candidate positions to the change, which gives a
+// changed copy of the products it touches; only those get new records.
 template <typename F>
-std::optional<CatalogueChange> changed(const Catalogue& products, F change)
+std::optional<CatalogueChange> changed(const Catalogue& products, QList<qsizetype> candidates, F change)
 {
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     CatalogueChange result;
-    for (qsizetype i = 0; i < products.size(); ++i) {
-        if (std::optional<ShopifyProduct> next = change(*products[i])) {
-            if (result.replaced.isEmpty())
-                result.products = products;
-            ProductRecord record = makeProductRecord(std::move(*next));
-            result.replaced.append({products[i], record});
-            result.products[i] = std::move(record);
-        }
+    for (const qsizetype i : candidates) {
+        if (std::optional<ShopifyProduct> next = change(*products[i]))
+            result.replaced.append({i, products[i], makeProductRecord(std::move(*next))});
     }
     if (result.replaced.isEmpty())
         return std::nullopt;
@@ -30,22 +29,18 @@ std::optional<CatalogueChange> changed(const Catalogue& products, F change)
 
 } // namespace
 
-Catalogue CatalogueChange::newRecords() const
+void CatalogueChange::applyTo(Catalogue& products) const
 {
-    Catalogue records;
-    records.reserve(replaced.size());
-    for (const auto& [before, after] : replaced)
-        records.append(after);
-    return records;
+    for (const Replacement& r : replaced)
+        products[r.at] = r.after;
 }
 
-Catalogue CatalogueChange::appliedTo(const Catalogue& list) const
+Catalogue CatalogueChange::appliedTo(const Catalogue& list, const BarFilterPositions& positions, BrindleBarMode mode) const
 {
     Catalogue out = list;
-    for (const auto& [before, after] : replaced) {
-        const qsizetype at = out.indexOf(before);
-        if (at >= 0)
-            out[at] = after;
+    for (const Replacement& r : replaced) {
+        if (const qsizetype at = positions.shownAt(r.at, mode); at >= 0)
+            out[at] = r.after;
     }
     return out;
 }
@@ -65,14 +60,18 @@ Catalogue applyBarFilter(const Catalogue& products, BrindleBarMode mode)
     return shown;
 }
 
-std::optional<CatalogueChange> patchVariantPrices(const Catalogue& products, const QList<PricePatch>& patches)
+std::optional<CatalogueChange> patchVariantPrices(
+    const Catalogue& products, const CatalogueIndex& index, const QList<PricePatch>& patches)
 {
     if (patches.isEmpty())
         return std::nullopt;
     QHash<QString, PricePatch> byVariant;
-    for (const PricePatch& patch : patches)
+    QList<qsizetype> candidates;
+    for (const PricePatch& patch : patches) {
         byVariant.insert(patch.variantId, patch);
-    return changed(products, [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+        candidates.append(index.productsWithVariant(patch.variantId));
+    }
+    return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
         std::optional<ShopifyProduct> next;
         for (qsizetype v = 0; v < product.variants.size(); ++v) {
             const auto it = byVariant.constFind(product.variants[v].id);
@@ -92,16 +91,20 @@ std::optional<CatalogueChange> patchVariantPrices(const Catalogue& products, con
     });
 }
 
-std::optional<CatalogueChange> patchVariantCosts(const Catalogue& products, const QMap<QString, double>& costs)
+std::optional<CatalogueChange> patchVariantCosts(
+    const Catalogue& products, const CatalogueIndex& index, const QMap<QString, double>& costs)
 {
     QHash<QString, double> positive;
+    QList<qsizetype> candidates;
     for (auto it = costs.begin(); it != costs.end(); ++it) {
-        if (it.value() > 0)
+        if (it.value() > 0) {
             positive.insert(it.key(), it.value());
+            candidates.append(index.productsWithVariant(it.key()));
+        }
     }
     if (positive.isEmpty())
         return std::nullopt;
-    return changed(products, [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+    return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
         std::optional<ShopifyProduct> next;
         for (qsizetype v = 0; v < product.variants.size(); ++v) {
             if (const auto it = positive.constFind(product.variants[v].id); it != positive.constEnd()) {
@@ -114,10 +117,10 @@ std::optional<CatalogueChange> patchVariantCosts(const Catalogue& products, cons
     });
 }
 
-std::optional<CatalogueChange> updateStock(
-    const Catalogue& products, const QString& inventoryItemId, const QString& locationId, qint64 available)
+std::optional<CatalogueChange> updateStock(const Catalogue& products, const CatalogueIndex& index,
+    const QString& inventoryItemId, const QString& locationId, qint64 available)
 {
-    return changed(products, [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+    return changed(products, index.productsWithItem(inventoryItemId), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
         std::optional<ShopifyProduct> next;
         for (qsizetype v = 0; v < product.variants.size(); ++v) {
             const ProductVariant& variant = product.variants[v];
@@ -135,9 +138,10 @@ std::optional<CatalogueChange> updateStock(
     });
 }
 
-std::optional<CatalogueChange> updateMinStock(const Catalogue& products, const QString& productId, qint64 minStock)
+std::optional<CatalogueChange> updateMinStock(
+    const Catalogue& products, const CatalogueIndex& index, const QString& productId, qint64 minStock)
 {
-    return changed(products, [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+    return changed(products, index.productsWithId(productId), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
         if (product.id != productId)
             return std::nullopt;
         ShopifyProduct next = product;

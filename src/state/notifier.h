@@ -87,6 +87,9 @@ protected:
     void setLoading() { this->setState(this->state().reloading()); }
     // Bumps the load generation, so a load still running cannot overwrite what follows.
     void supersedeLoad() { ++generation_; }
+    // The generation of the load last started; a load that finds it moved on was
+    // superseded and its result will be dropped.
+    int loadGeneration() const { return generation_; }
 
 private:
     void didBuild(Ref& ref) final

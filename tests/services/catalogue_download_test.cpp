@@ -83,7 +83,7 @@ struct CatalogueFixture : ravelin::test::ShopifyFixture {
         return out;
     }
     // What the box holds, read by a cache of its own.
-    Catalogue cachedData() { return await(CatalogueCache(boxes->box("products_cache")).read()); }
+    Catalogue cachedData() { return await(CatalogueCache(boxes->box("products_cache")).read()).all; }
     // The catalogue as the store has it now, product by product.
     QList<ShopifyProduct> storeCatalogue() { return values(await(connected->getProducts())); }
     static QList<ShopifyProduct> values(const Catalogue& list)
@@ -335,6 +335,90 @@ TEST_F(CatalogueFixture, LocalUpdatesPatchTheListAtOnceAndTheWholeCache)
         return cached.size() == 2 && *cached.first() == shown;
     }));
     EXPECT_NE(container->read(productsCachedAtProvider), before);
+}
+
+// Every product of `list` but those named is the same record in `before`.
+void expectOnlyReplaced(const Catalogue& before, const Catalogue& list, const QStringList& replaced)
+{
+    ASSERT_EQ(before.size(), list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        EXPECT_EQ(list[i] == before[i], !replaced.contains(list[i]->id)) << list[i]->title.toStdString();
+}
+
+const ShopifyProduct& productIn(const Catalogue& list, const QString& id)
+{
+    static const ShopifyProduct none;
+    for (const ProductRecord& p : list) {
+        if (p->id == id)
+            return *p;
+    }
+    ADD_FAILURE() << "no product " << id.toStdString();
+    return none;
+}
+
+TEST_F(CatalogueFixture, ChangesFindTheirProductsInWhateverListIsShownAndCached)
+{
+    // The bar product first, so the filtered lists and the whole catalogue place
+    // every other product differently; two pages of seven.
+    const QString negroni = addProduct("House Negroni", {"Bar"});
+    const QString gin = addProduct("Kestrel Gin");
+    const QString rum = addProduct("Harbour Rum");
+    for (int i = 0; i < 6; ++i)
+        addProduct(QStringLiteral("Filler %1").arg(i));
+    const QString ginVariant = store.product(gin).variantIds[0];
+    const QString ginItem = store.variant(ginVariant).itemId;
+    const QString negroniItem = store.variant(store.product(negroni).variantIds[0]).itemId;
+    settle();
+    await(notifier().downloadAll());
+    ASSERT_TRUE(processUntil([&] { return settledList(barProductsProvider).size() == 1; }));
+
+    const Catalogue before = *products().valueOrNull();
+    const auto cachedAt = container->read(productsCachedAtProvider);
+    notifier().updateStockLocally("gid://shopify/InventoryItem/none", shop, 1);
+    notifier().updateMinStockLocally("gid://shopify/Product/none", 1);
+    processUntil([] { return false; }, 50);
+    expectOnlyReplaced(before, *products().valueOrNull(), {});
+    EXPECT_EQ(container->read(productsCachedAtProvider), cachedAt);
+
+    notifier().updateStockLocally(ginItem, shop, 5);
+    notifier().updateStockLocally(negroniItem, bar, 4);
+    expectOnlyReplaced(before, *products().valueOrNull(), {gin});
+    EXPECT_EQ(productIn(*products().valueOrNull(), gin).variants[0].availableAt(shop), 5);
+    // The derived lists take the cache's records where the old ones stood.
+    ASSERT_TRUE(processUntil([&] {
+        return productIn(settledList(barProductsProvider), negroni).variants[0].availableAt(bar) == 4;
+    }));
+    EXPECT_EQ(productIn(settledList(allProductsCachedProvider), gin).variants[0].availableAt(shop), 5);
+    EXPECT_EQ(productIn(settledList(allProductsUnfilteredProvider), gin).variants[0].availableAt(shop), 5);
+
+    // The store moves the gin's bottle to the rum. While the next download shows its
+    // first page, a change finds the bottle there and in the cached catalogue where
+    // it was; once it is done, only where it is now.
+    store.product(gin).variantIds.removeAll(ginVariant);
+    store.product(rum).variantIds.append(ginVariant);
+    Fault slow;
+    slow.kind = Fault::Kind::Slow;
+    slow.match = "GetProducts";
+    slow.delayMs = 400;
+    slow.skip = 1;
+    store.inject(slow);
+    QCoro::Task<> download = notifier().downloadAll();
+    ASSERT_TRUE(processUntil([&] { return products().isData() && products().valueOrNull()->size() == 6; }));
+    const Catalogue page = *products().valueOrNull();
+    notifier().updateStockLocally(ginItem, shop, 6);
+    expectOnlyReplaced(page, *products().valueOrNull(), {rum});
+    EXPECT_EQ(productIn(*products().valueOrNull(), rum).variants.last().availableAt(shop), 6);
+    await(std::move(download));
+    const Catalogue downloaded = *products().valueOrNull();
+    ASSERT_EQ(downloaded.size(), 8);
+    notifier().updateStockLocally(ginItem, shop, 7);
+    expectOnlyReplaced(downloaded, *products().valueOrNull(), {rum});
+    EXPECT_EQ(productIn(*products().valueOrNull(), rum).variants.last().availableAt(shop), 7);
+    EXPECT_TRUE(productIn(*products().valueOrNull(), gin).variants.isEmpty());
+    ASSERT_TRUE(processUntil([&] {
+        return productIn(cachedData(), rum).variants.last().availableAt(shop) == 7;
+    }));
+    EXPECT_TRUE(productIn(cachedData(), gin).variants.isEmpty());
 }
 
 TEST_F(CatalogueFixture, AnUnreadableCacheFailsTheLoadUntilADownloadRewritesIt)
