@@ -6,8 +6,10 @@
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
 #include <build_info.h>
+#include "platform/background.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
+#include "platform/detached_task.h"
 #include "platform/error.h"
 #include "platform/fallback_secure_store.h"
 #include "platform/file_secure_store.h"
@@ -80,6 +82,18 @@ MainWindow* Startup::window() const { return window_.data(); }
 RavelinApp* Startup::root() const { return root_.data(); }
 LocalStoreKeeper* Startup::storeKeeper() const { return storeKeeper_.data(); }
 
+namespace {
+
+// What a damaged box's set-aside leaves in the crash log, at open or later: a
+// breadcrumb naming where the file went.
+void loggedSetAside(const QString& name, const QString& movedTo)
+{
+    if (!movedTo.isEmpty())
+        CrashLog::breadcrumb(QStringLiteral("The box %1 was damaged; its file was set aside as %2").arg(name, movedTo));
+}
+
+} // namespace
+
 QCoro::Task<> openBoxResilient(platform::BoxStore& store, QString name)
 {
     try {
@@ -94,11 +108,38 @@ QCoro::Task<> openBoxResilient(platform::BoxStore& store, QString name)
         CrashLog::record(currentError(), QString(), label(kBoxOpenSource, name));
     }
     try {
-        const QString movedTo = co_await store.recover(name);
-        if (!movedTo.isEmpty())
-            CrashLog::breadcrumb(QStringLiteral("The box %1 was damaged; its file was set aside as %2").arg(name, movedTo));
+        loggedSetAside(name, co_await store.recover(name));
     } catch (...) {
         CrashLog::record(currentError(), QString(), label(kBoxRecoverySource, name));
+    }
+}
+
+QCoro::Task<> Startup::checkLargeBoxes(QPointer<Startup> self)
+{
+    const QStringList names = self->boxes_->takePagesUnchecked();
+    for (const QString& name : names) {
+        auto check = [path = self->boxes_->filePath(name), name] { platform::checkBoxPages(path, name); };
+        std::optional<platform::BoxOpenError> failure;
+        try {
+            co_await platform::runInBackground(std::move(check));
+        } catch (const platform::BoxOpenError& e) {
+            failure = e;
+        }
+        if (!self)
+            co_return;
+        if (!failure)
+            continue;
+        CrashLog::record(failure->message(), QString(), label(kBoxOpenSource, name));
+        // A box that could not be checked is not known to be damaged: left alone.
+        if (failure->kind() != platform::BoxOpenError::Kind::Damaged)
+            continue;
+        try {
+            loggedSetAside(name, co_await self->boxes_->setAside(name));
+        } catch (...) {
+            CrashLog::record(currentError(), QString(), label(kBoxRecoverySource, name));
+        }
+        if (!self)
+            co_return;
     }
 }
 
@@ -159,6 +200,12 @@ QCoro::Task<> Startup::run()
     }
 
     startRoot();
+    // The pages of the large boxes are read through once the window is up, on a
+    // worker thread; a damaged one is set aside then as it would have been at open.
+    connect(
+        this, &Startup::firstFrameShown, this,
+        [this] { platform::startDetached(checkLargeBoxes(QPointer<Startup>(this)), QString::fromLatin1(kBoxCheckSource)); },
+        Qt::SingleShotConnection);
     if (storeKeeper_) {
         if (!storeKeeper_->notice().isEmpty())
             ui::showNotice(window_, LocalStoreKeeper::kNoticeTitle, storeKeeper_->notice());

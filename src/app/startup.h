@@ -35,6 +35,7 @@ class RavelinApp;
 inline constexpr const char* kBoxStoreSource = "box-store";
 inline constexpr const char* kBoxOpenSource = "box-open";
 inline constexpr const char* kBoxRecoverySource = "box-recovery";
+inline constexpr const char* kBoxCheckSource = "box-check";
 inline constexpr const char* kMigrationSource = "migration";
 inline constexpr const char* kSicCodesSource = "sic-codes-load";
 inline constexpr const char* kWindowManagerSource = "window-manager-init";
@@ -101,6 +102,9 @@ private:
     void comeForward();
     void initCloud();
     QCoro::Task<> openBoxes();
+    // Checks every page of the boxes opened without that check, one after another on
+    // a worker thread.
+    static QCoro::Task<> checkLargeBoxes(QPointer<Startup> self);
     void prepareWindow();
     void createContainer();
     void startRoot();
@@ -119,7 +123,8 @@ private:
     QPointer<LocalStoreKeeper> storeKeeper_;
 };
 
-// Opens one box; a damaged box is set aside and opened empty. Never fails: each
+// Opens one box; a damaged box is set aside and opened empty (a large box has its
+// pages checked after the first frame, and is set aside the same way then). Never fails: each
 // failure is written to the crash log, so one bad box never stops the ones after it.
 QCoro::Task<> openBoxResilient(platform::BoxStore& store, QString name);
 

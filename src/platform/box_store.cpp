@@ -3,9 +3,11 @@
 #include "platform/box_p.h"
 #include "platform/private_files.h"
 #include "platform/set_aside.h"
+#include "platform/store_backups.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <qcoro/qcorotimer.h>
@@ -50,14 +52,15 @@ BoxOpenError damaged(const QString& name, const QString& why)
     return BoxOpenError(QStringLiteral("The local box \"%1\" is damaged: %2").arg(name, why), BoxOpenError::Kind::Damaged);
 }
 
-// Reads the whole file through once, so that a damaged file fails here rather than at
-// some later read, and checks that it holds a box: either nothing yet, or the table of
-// entries in its own form.
-void checkSound(SqliteDatabase& db, const QString& name)
+// Checks that the file holds a box: either nothing yet, or the table of entries in its
+// own form; a damaged header fails here. With `pages`, first reads the whole file
+// through once, so that a damaged page fails here rather than at some later read.
+void checkSound(SqliteDatabase& db, const QString& name, bool pages)
 {
-    SqliteStatement check = db.prepare(QStringLiteral("PRAGMA quick_check(1)"));
-    if (check.step() && check.columnText(0) != QLatin1String("ok"))
-        throw damaged(name, check.columnText(0));
+    if (pages) {
+        if (const auto problem = db.quickCheckProblem())
+            throw damaged(name, *problem);
+    }
 
     SqliteStatement schema = db.prepare(QStringLiteral("SELECT name FROM sqlite_master"));
     QStringList objects;
@@ -76,7 +79,7 @@ void checkSound(SqliteDatabase& db, const QString& name)
 
 // One attempt: checks the file before anything is written to it, then switches it to
 // write-ahead logging with full sync. The file and its journals are the account's alone.
-SqliteDatabase openChecked(const QString& path, const QString& name)
+SqliteDatabase openChecked(const QString& path, const QString& name, bool pages)
 {
     try {
         makePrivateDatabase(path);
@@ -87,7 +90,7 @@ SqliteDatabase openChecked(const QString& path, const QString& name)
     try {
         SqliteDatabase db(path);
         db.setBusyTimeout(kOpeningBusyTimeout);
-        checkSound(db, name);
+        checkSound(db, name, pages);
         db.enableWriteAheadLog();
         db.setSynchronous(SqliteDatabase::Synchronous::Full);
         db.exec(QStringLiteral("PRAGMA journal_size_limit = 4194304"));
@@ -100,18 +103,25 @@ SqliteDatabase openChecked(const QString& path, const QString& name)
     }
 }
 
-QCoro::Task<SqliteDatabase> openWithRetry(QString path, QString name)
+struct Opened {
+    SqliteDatabase db;
+    bool pagesChecked = true;
+};
+
+QCoro::Task<Opened> openWithRetry(QString path, QString name)
 {
+    // An absent file has size 0: a new box is checked whole, which costs nothing.
+    const bool pages = QFileInfo(path).size() <= kPagesCheckedAtOpenBytes;
     for (const auto pause : kBusyPauses) {
         try {
-            co_return openChecked(path, name);
+            co_return Opened{openChecked(path, name, pages), pages};
         } catch (const BoxOpenError& e) {
             if (e.kind() != BoxOpenError::Kind::Busy)
                 throw;
         }
         co_await QCoro::sleepFor(pause);
     }
-    co_return openChecked(path, name);
+    co_return Opened{openChecked(path, name, pages), pages};
 }
 
 QString moveAside(const QString& path, const QString& name)
@@ -125,13 +135,41 @@ QString moveAside(const QString& path, const QString& name)
     }
 }
 
-void install(BoxSlot& slot, SqliteDatabase db)
+void closeBox(BoxSlot& slot)
 {
+    // The file can only be renamed once this store's own connection to it is closed.
     QMutexLocker locker(&slot.mutex);
-    slot.db = std::move(db);
+    slot.db.reset();
 }
 
 } // namespace
+
+void checkBoxPages(const QString& path, const QString& name)
+{
+    std::optional<QString> damage;
+    try {
+        damage = databaseDamage(path);
+    } catch (const Error& e) {
+        throw BoxOpenError(QStringLiteral("The local box \"%1\" could not be checked: %2").arg(name, e.message()),
+            BoxOpenError::Kind::Other);
+    }
+    if (damage)
+        throw damaged(name, *damage);
+}
+
+void BoxStore::install(const QString& name, SqliteDatabase db, bool pagesChecked)
+{
+    const std::shared_ptr<BoxSlot> target = slot(name);
+    {
+        QMutexLocker locker(&target->mutex);
+        target->db = std::move(db);
+    }
+    pagesUnchecked_.removeAll(name);
+    if (!pagesChecked)
+        pagesUnchecked_.append(name);
+}
+
+QStringList BoxStore::takePagesUnchecked() { return std::exchange(pagesUnchecked_, {}); }
 
 void BoxStore::init(const QString& homeFolder)
 {
@@ -164,31 +202,37 @@ QCoro::Task<> BoxStore::open(QString name)
     const Box handle = box(name);
     if (handle.isOpen())
         co_return;
-    install(*handle.slot_, co_await openWithRetry(path, name));
+    Opened opened = co_await openWithRetry(path, name);
+    install(name, std::move(opened.db), opened.pagesChecked);
 }
 
 QCoro::Task<QString> BoxStore::recover(QString name)
 {
     const QString path = filePath(name);
-    const std::shared_ptr<BoxSlot> target = slot(name);
-    {
-        // The file can only be renamed once this store's own connection to it is closed.
-        QMutexLocker locker(&target->mutex);
-        target->db.reset();
-    }
-    std::optional<SqliteDatabase> db;
+    closeBox(*slot(name));
+    std::optional<Opened> opened;
     try {
-        db.emplace(co_await openWithRetry(path, name));
+        opened.emplace(co_await openWithRetry(path, name));
     } catch (const BoxOpenError& e) {
         if (e.kind() != BoxOpenError::Kind::Damaged)
             throw;
     }
     QString movedTo;
-    if (!db) {
+    if (!opened) {
         movedTo = moveAside(path, name);
-        db.emplace(co_await openWithRetry(path, name));
+        opened.emplace(co_await openWithRetry(path, name));
     }
-    install(*target, std::move(*db));
+    install(name, std::move(opened->db), opened->pagesChecked);
+    co_return movedTo;
+}
+
+QCoro::Task<QString> BoxStore::setAside(QString name)
+{
+    const QString path = filePath(name);
+    closeBox(*slot(name));
+    const QString movedTo = moveAside(path, name);
+    Opened opened = co_await openWithRetry(path, name);
+    install(name, std::move(opened.db), opened.pagesChecked);
     co_return movedTo;
 }
 

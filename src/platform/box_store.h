@@ -13,6 +13,8 @@
 
 namespace ravelin::platform {
 
+class SqliteDatabase;
+
 // The boxes that start-up opens, in the order it opens them.
 inline constexpr std::array<QStringView, 20> kStartupBoxes{
     u"reorder_thresholds",
@@ -36,6 +38,11 @@ inline constexpr std::array<QStringView, 20> kStartupBoxes{
     u"pos_cart_draft",
     u"sales_by_hour",
 };
+
+// A box file up to this size is checked page by page when it opens. A larger one has
+// only its header and form checked then, so that start-up does not read every page of
+// a large box before the first frame; its pages are checked later by checkBoxPages().
+inline constexpr qint64 kPagesCheckedAtOpenBytes = 1 << 20;
 
 // Why a box could not be opened: its file is damaged (recover() can set it aside),
 // another connection holds it (it is left alone), or anything else.
@@ -65,9 +72,13 @@ public:
     QString filePath(const QString& name) const;
 
     // Opens the box, creating it empty when it has no file yet, and checks that its
-    // file is sound. A box that another connection holds is tried again a few times
-    // with a short pause. Throws BoxOpenError.
+    // file is sound (every page of a small file; the header and form of a large one).
+    // A box that another connection holds is tried again a few times with a short
+    // pause. Throws BoxOpenError.
     QCoro::Task<> open(QString name);
+    // The boxes opened since the last call whose pages were not checked, in the order
+    // they opened.
+    QStringList takePagesUnchecked();
 
     // For a box that failed to open: a damaged file is renamed aside, with its journal
     // files, as "<file>.corrupt-<yyyyMMddTHHmmss>" so that it can still be examined by
@@ -76,15 +87,29 @@ public:
     // or an empty text when the box opened without moving anything.
     QCoro::Task<QString> recover(QString name);
 
+    // For a box whose pages, checked after it opened, are damaged: closes it, renames
+    // its file aside as recover() does and opens it empty. Gives the path the damaged
+    // file was moved to. Throws BoxOpenError.
+    QCoro::Task<QString> setAside(QString name);
+
     // The handle on a box, whether open or not; a box opened later through open() or
     // recover() becomes usable through handles taken before.
     Box box(const QString& name);
 
 private:
     std::shared_ptr<BoxSlot> slot(const QString& name);
+    // Makes the opened file the box's, noting whether its pages were checked.
+    void install(const QString& name, SqliteDatabase db, bool pagesChecked);
 
     QString folder_;
+    QStringList pagesUnchecked_;
     std::map<QString, std::shared_ptr<BoxSlot>> slots_;
 };
+
+// The check of every page of the box file at `path`, for a box opened without it.
+// Blocks on the file (through a connection of its own): run it off the UI thread.
+// Throws BoxOpenError: Damaged with the message an open gives, Other when the file
+// cannot be checked (held elsewhere, unreadable).
+void checkBoxPages(const QString& path, const QString& name);
 
 } // namespace ravelin::platform

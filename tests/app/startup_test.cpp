@@ -109,6 +109,47 @@ TEST_F(StartupFixture, DamagedBoxIsLoggedOnceSetAsideAndOpenedEmpty)
     EXPECT_FALSE(aside.isEmpty());
 }
 
+TEST_F(StartupFixture, LargeBoxesHavePagesCheckedAfterTheFirstFrameAndAreSetAsideAsAtOpen)
+{
+    // Two boxes over the size checked whole at open: one damaged past its header, one
+    // in its header, which must still be found before the box is used.
+    {
+        platform::BoxStore boxes;
+        boxes.init(home.filePath("Documents"));
+        for (const char* name : {"sales_history", "supplier_catalogue"}) {
+            await(boxes.open(name));
+            platform::Box box = boxes.box(name);
+            for (int i = 0; box.keys().size() * 4096 <= platform::kPagesCheckedAtOpenBytes; ++i)
+                box.put(QStringLiteral("day-%1").arg(i), QByteArray(4096, 'd'));
+        }
+    }
+    test::damagePage(boxFile("sales_history"), test::pageCount(boxFile("sales_history")) / 2);
+    test::damagePage(boxFile("supplier_catalogue"), 1);
+    const auto aside = [&](const QString& name) {
+        return QDir(home.filePath("Documents/Ravelin")).entryList({name + ".sqlite.corrupt-*"});
+    };
+
+    app::Startup startup(options());
+    QSignalSpy frames(&startup, &app::Startup::firstFrameShown);
+    await(startup.run());
+    ASSERT_EQ(frames.count(), 0);
+    EXPECT_EQ(countOf(crashLog(), "=== box-open:supplier_catalogue ==="), 1);
+    EXPECT_EQ(aside("supplier_catalogue").size(), 1);
+    // Not read through before the first frame: still open on its own file.
+    EXPECT_EQ(countOf(crashLog(), "=== box-open:sales_history ==="), 0);
+    EXPECT_TRUE(aside("sales_history").isEmpty());
+    EXPECT_TRUE(startup.boxes().box("sales_history").isOpen());
+
+    ASSERT_TRUE(test::processUntil([&] { return frames.count() > 0; }));
+    ASSERT_TRUE(test::processUntil([&] { return !aside("sales_history").isEmpty(); }));
+    ASSERT_TRUE(test::processUntil([&] { return startup.boxes().box("sales_history").isOpen(); }));
+    const QString log = crashLog();
+    EXPECT_EQ(countOf(log, "=== box-open:sales_history ==="), 1);
+    EXPECT_TRUE(log.contains("The local box \"sales_history\" is damaged: ")) << log.toStdString();
+    EXPECT_EQ(countOf(log, "=== box-recovery:"), 0);
+    EXPECT_TRUE(startup.boxes().box("sales_history").keys().isEmpty());
+}
+
 TEST_F(StartupFixture, BoxThatCannotBeRecreatedIsLoggedAndStartUpReachesTheWindow)
 {
     // A folder where the box file should be can be neither opened nor replaced.
