@@ -13,7 +13,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QString::fromLatin1(ravelin::build::kVersion));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 
-    ravelin::app::Startup startup(ravelin::app::StartupOptions::forThisUser());
+    ravelin::app::Startup startup(
+        ravelin::app::StartupOptions::forThisUser(), ravelin::app::StartupHooks::forThisProgram());
     // Queued, so that a refusal reported before the event loop runs still ends it.
     QObject::connect(&startup, &ravelin::app::Startup::refused, &application, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

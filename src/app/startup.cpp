@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
+#include "app/update_checker_start.h"
 #include <build_info.h>
 #include "platform/background.h"
 #include "platform/box_store.h"
@@ -20,6 +21,7 @@
 #include "providers/platform_providers.h"
 #include "services/local_records_migration.h"
 #include "state/provider_container.h"
+#include "update_checker/update_providers.h"
 #include "utils/sic_codes.h"
 #include "widgets/modal_chrome.h"
 #include "widgets/notice_dialog.h"
@@ -57,6 +59,13 @@ StartupOptions StartupOptions::forThisUser()
     options.secretsFile = platform::FileSecureStore::defaultFilePath();
     options.embedded = EmbeddedPaths::forThisUser();
     return options;
+}
+
+StartupHooks StartupHooks::forThisProgram()
+{
+    StartupHooks hooks;
+    hooks.startUpdateChecker = &app::startUpdateChecker;
+    return hooks;
 }
 
 Startup::Startup(StartupOptions options, StartupHooks hooks, QObject* parent)
@@ -165,8 +174,9 @@ QCoro::Task<> Startup::run()
         CrashLog::record(lockProblem, QString(), label(kSingleInstanceSource));
 
     initCloud();
+    preferences_ = std::make_shared<platform::Preferences>(options_.preferencesPath);
     if (hooks_.startUpdateChecker)
-        hooks_.startUpdateChecker(deployment_);
+        updateService_ = hooks_.startUpdateChecker(deployment_, preferences_);
 
     // The embedded store is checked on a worker thread while the boxes open, and
     // settled before anything opens it.
@@ -178,7 +188,6 @@ QCoro::Task<> Startup::run()
     if (storeKeeper_)
         co_await storeKeeper_->settle();
 
-    preferences_ = std::make_shared<platform::Preferences>(options_.preferencesPath);
     createContainer();
     try {
         LocalRecordsMigration migration(*boxes_, *preferences_, container_->read(documentStoreProvider));
@@ -280,8 +289,11 @@ void Startup::createContainer()
     if (!secureStore)
         secureStore = std::make_shared<platform::FallbackSecureStore>(std::make_shared<platform::KeychainSecureStore>(),
             std::make_shared<platform::FileSecureStore>(options_.secretsFile));
-    container_ = std::make_unique<state::ProviderContainer>(
-        platformOverrides({deployment_, boxes_.get(), preferences_, secureStore, options_.embedded}));
+    std::vector<state::ProviderOverride> overrides
+        = platformOverrides({deployment_, boxes_.get(), preferences_, secureStore, options_.embedded});
+    if (updateService_)
+        overrides.push_back(state::overrideWithValue(updateServiceProvider, updateService_));
+    container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
 }
 
 void Startup::startRoot()

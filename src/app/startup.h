@@ -25,6 +25,10 @@ namespace ravelin::state {
 class ProviderContainer;
 }
 
+namespace ravelin {
+class UpdateService;
+}
+
 namespace ravelin::app {
 
 class LocalStoreKeeper;
@@ -67,7 +71,14 @@ struct StartupOptions {
 
 // Hooks of later steps that start-up runs in their place in the sequence.
 struct StartupHooks {
-    std::function<void(const platform::DeploymentSettings&)> startUpdateChecker;
+    // Creates and starts the program's update service, before the container exists;
+    // start-up hands the same service to the container.
+    std::function<std::shared_ptr<UpdateService>(
+        const platform::DeploymentSettings&, std::shared_ptr<platform::Preferences>)>
+        startUpdateChecker;
+
+    // The program's own hooks.
+    static StartupHooks forThisProgram();
 };
 
 // The program's start-up sequence, run once before the first frame. A start on a
@@ -117,6 +128,7 @@ private:
     QString deploymentProblem_;
     std::unique_ptr<platform::BoxStore> boxes_;
     std::shared_ptr<platform::Preferences> preferences_;
+    std::shared_ptr<UpdateService> updateService_;
     std::unique_ptr<state::ProviderContainer> container_;
     QPointer<MainWindow> window_;
     QPointer<RavelinApp> root_;

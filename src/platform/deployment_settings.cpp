@@ -56,6 +56,9 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QS
     settings.sourcePath = sourcePath;
     settings.functionsHost = text(root, "functionsHost", sourcePath);
     settings.releaseBucket = text(root, "releaseBucket", sourcePath);
+    const QString downloadHost = text(root, "releaseDownloadHost", sourcePath);
+    if (!downloadHost.isEmpty())
+        settings.releaseDownloadHost = downloadHost;
     settings.androidPackageId = text(root, "androidPackageId", sourcePath);
     settings.supportEmail = text(root, "supportEmail", sourcePath);
     settings.codeSigningIdentity = text(root, "codeSigningIdentity", sourcePath);

@@ -29,9 +29,13 @@ struct DeploymentSettings {
 
     std::optional<CloudOptions> cloud;
     QString functionsHost;
+    // The release bucket and the storage service's public download address its
+    // manifests and installers are read from ("releaseBucket", "releaseDownloadHost").
     QString releaseBucket;
+    QString releaseDownloadHost = QStringLiteral("https://firebasestorage.googleapis.com");
     QString androidPackageId;
     QString supportEmail;
+    // The signer a downloaded installer's code signature must name.
     QString codeSigningIdentity;
     // Replaces the online store's https address, to walk the application against a
     // local stand-in on a machine without an online store.

@@ -11,7 +11,9 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace ravelin::platform {
 
@@ -43,45 +45,31 @@ HttpRequest HttpClient::jsonRequest(QByteArray method, QUrl url, const QJsonDocu
     return request;
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+QNetworkRequest HttpClient::prepare(const HttpRequest& request) const
 {
     QNetworkRequest net(request.url);
     for (const auto& [name, value] : request.headers)
         net.setRawHeader(name, value);
     net.setTransferTimeout(request.idleTimeoutMs);
+    if (tls_)
+        net.setSslConfiguration(*tls_);
+    return net;
+}
 
-    // Both outlive the reply, which reads from them while it sends.
-    auto buffer = std::make_unique<QBuffer>();
-    std::unique_ptr<QHttpMultiPart> multipart;
-    QNetworkReply* sent = nullptr;
-    if (request.relatedParts.isEmpty()) {
-        buffer->setData(request.body);
-        buffer->open(QIODevice::ReadOnly);
-        sent = network_.sendCustomRequest(net, request.method, buffer.get());
-    } else {
-        multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::RelatedType);
-        for (const HttpBodyPart& part : request.relatedParts) {
-            QHttpPart piece;
-            piece.setHeader(QNetworkRequest::ContentTypeHeader, part.contentType);
-            piece.setBody(part.bytes);
-            multipart->append(piece);
-        }
-        sent = network_.sendCustomRequest(net, request.method, multipart.get());
-    }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(sent, [](QNetworkReply* r) { r->deleteLater(); });
-
+QCoro::Task<int> HttpClient::settle(QNetworkReply* reply, const HttpRequest& request)
+{
     bool totalExpired = false;
     QTimer total;
     total.setSingleShot(true);
-    QPointer<QNetworkReply> guard(reply.get());
-    QObject::connect(&total, &QTimer::timeout, reply.get(), [&totalExpired, guard] {
+    QPointer<QNetworkReply> guard(reply);
+    QObject::connect(&total, &QTimer::timeout, reply, [&totalExpired, guard] {
         totalExpired = true;
         if (guard)
             guard->abort();
     });
     total.start(request.totalTimeoutMs);
 
-    co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(request.totalTimeoutMs + 1000));
+    co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(request.totalTimeoutMs + 1000));
     total.stop();
 
     const QString host = request.url.host();
@@ -107,13 +95,75 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         throw TransportError(
             TransportError::Kind::Network, QStringLiteral("Could not reach %1: %2").arg(host, reply->errorString()));
     }
+    co_return status.toInt();
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    const QNetworkRequest net = prepare(request);
+
+    // Both outlive the reply, which reads from them while it sends.
+    auto buffer = std::make_unique<QBuffer>();
+    std::unique_ptr<QHttpMultiPart> multipart;
+    QNetworkReply* sent = nullptr;
+    if (request.relatedParts.isEmpty()) {
+        buffer->setData(request.body);
+        buffer->open(QIODevice::ReadOnly);
+        sent = network_.sendCustomRequest(net, request.method, buffer.get());
+    } else {
+        multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::RelatedType);
+        for (const HttpBodyPart& part : request.relatedParts) {
+            QHttpPart piece;
+            piece.setHeader(QNetworkRequest::ContentTypeHeader, part.contentType);
+            piece.setBody(part.bytes);
+            multipart->append(piece);
+        }
+        sent = network_.sendCustomRequest(net, request.method, multipart.get());
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(sent, [](QNetworkReply* r) { r->deleteLater(); });
 
     HttpResponse response;
-    response.status = status.toInt();
+    response.status = co_await settle(reply.get(), request);
     response.body = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     co_return response;
+}
+
+QCoro::Task<int> HttpClient::download(HttpRequest request, QIODevice& target, Progress onProgress)
+{
+    request.method = "GET";
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        network_.get(prepare(request)), [](QNetworkReply* r) { r->deleteLater(); });
+    QNetworkReply* raw = reply.get();
+    QString writeFailure;
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &target, &writeFailure] {
+        if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+            raw->readAll();
+            return;
+        }
+        const QByteArray chunk = raw->readAll();
+        if (writeFailure.isEmpty() && target.write(chunk) != chunk.size()) {
+            writeFailure = target.errorString();
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, onProgress](qint64 received, qint64 total) {
+        if (onProgress && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+            onProgress(received, total);
+    });
+    std::optional<int> status;
+    std::exception_ptr failure;
+    try {
+        status = co_await settle(raw, request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!writeFailure.isEmpty())
+        throw Error(QStringLiteral("Could not write the download: %1").arg(writeFailure));
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *status;
 }
 
 } // namespace ravelin::platform

@@ -5,12 +5,19 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QList>
+#include <QNetworkRequest>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <optional>
+
+class QIODevice;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace ravelin::platform {
 
@@ -58,18 +65,36 @@ private:
     Kind kind_;
 };
 
-// Sends HTTP requests on the UI thread without blocking it.
+// Sends HTTP requests on the UI thread without blocking it. A client given a TLS
+// configuration uses it for every request (the certificate authorities it trusts,
+// for one); peers are always verified.
 class HttpClient {
 public:
-    explicit HttpClient(QNetworkAccessManager& network) : network_(network) {}
+    explicit HttpClient(QNetworkAccessManager& network, std::optional<QSslConfiguration> tls = std::nullopt)
+        : network_(network), tls_(std::move(tls))
+    {
+    }
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // A GET whose body, when the status is 200, is written to target as it arrives
+    // (any other status writes nothing); onProgress gets the bytes received and the
+    // total, 0 or less while the total is unknown. Gives the status. A failed write
+    // ends the call with an Error.
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+    QCoro::Task<int> download(HttpRequest request, QIODevice& target, Progress onProgress);
 
     // A request with a JSON body and the JSON content type.
     static HttpRequest jsonRequest(QByteArray method, QUrl url, const QJsonDocument& body);
 
 private:
+    QNetworkRequest prepare(const HttpRequest& request) const;
+    // Waits for the reply within the request's time-outs and throws TransportError for
+    // a call that got no HTTP answer; gives the status otherwise.
+    static QCoro::Task<int> settle(QNetworkReply* reply, const HttpRequest& request);
+
     QNetworkAccessManager& network_;
+    std::optional<QSslConfiguration> tls_;
 };
 
 } // namespace ravelin::platform

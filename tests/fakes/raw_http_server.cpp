@@ -1,6 +1,7 @@
 #include "fakes/raw_http_server.h"
 
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -29,11 +30,24 @@ ScriptedReply ScriptedReply::json(int status, const QByteArray& body)
     return reply;
 }
 
-RawHttpServer::RawHttpServer(Handler handler, QObject* parent, quint16 port)
-    : QObject(parent), server_(new QTcpServer(this)), handler_(std::move(handler))
+namespace {
+
+QTcpServer* listener(const std::optional<QSslConfiguration>& tls, QObject* parent)
+{
+    if (!tls)
+        return new QTcpServer(parent);
+    auto* server = new QSslServer(parent);
+    server->setSslConfiguration(*tls);
+    return server;
+}
+
+} // namespace
+
+RawHttpServer::RawHttpServer(Handler handler, QObject* parent, quint16 port, std::optional<QSslConfiguration> tls)
+    : QObject(parent), server_(listener(tls, this)), secure_(tls.has_value()), handler_(std::move(handler))
 {
     server_->listen(QHostAddress::LocalHost, port);
-    connect(server_, &QTcpServer::newConnection, this, [this] {
+    const auto takeConnections = [this] {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -41,14 +55,21 @@ RawHttpServer::RawHttpServer(Handler handler, QObject* parent, quint16 port)
                 socket->deleteLater();
             });
         }
-    });
+    };
+    // A TLS connection is pending only once its handshake is done, after the server
+    // announced it as new.
+    connect(server_, &QTcpServer::newConnection, this, takeConnections);
+    connect(server_, &QTcpServer::pendingConnectionAvailable, this, takeConnections);
 }
 
 RawHttpServer::~RawHttpServer() = default;
 
 quint16 RawHttpServer::port() const { return server_->serverPort(); }
 
-QUrl RawHttpServer::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
+QUrl RawHttpServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(secure_ ? QStringLiteral("https") : QStringLiteral("http")).arg(port()));
+}
 
 std::optional<ReceivedRequest> takeRequest(QByteArray& buffer)
 {

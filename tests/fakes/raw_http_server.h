@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <functional>
@@ -44,14 +45,16 @@ struct ScriptedReply {
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 whose answers come from a handler. It keeps
-// every request it received, so tests can check exactly what a client sent.
+// every request it received, so tests can check exactly what a client sent. Given a
+// TLS configuration (its certificate and key) it speaks HTTPS instead.
 class RawHttpServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<ScriptedReply(const ReceivedRequest&)>;
 
     // Listens on the given port of 127.0.0.1; 0 takes any free one.
-    explicit RawHttpServer(Handler handler, QObject* parent = nullptr, quint16 port = 0);
+    explicit RawHttpServer(Handler handler, QObject* parent = nullptr, quint16 port = 0,
+        std::optional<QSslConfiguration> tls = std::nullopt);
     ~RawHttpServer() override;
 
     quint16 port() const;
@@ -64,6 +67,7 @@ private:
     void answer(QTcpSocket* socket, const ScriptedReply& reply);
 
     QTcpServer* server_;
+    bool secure_;
     Handler handler_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QList<ReceivedRequest> received_;

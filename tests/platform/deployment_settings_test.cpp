@@ -24,7 +24,7 @@ TEST(DeploymentSettings, ReadsTheFirstFileThatExists)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({"cloud":{"apiKey":"k","projectId":"p","storageBucket":"b.appspot.com"},
                    "functionsHost":"https://fn.example","supportEmail":"help@example.com",
-                   "listenerPollIntervalMs":500})");
+                   "listenerPollIntervalMs":500,"releaseBucket":"rel.example","codeSigningIdentity":"Maker Ltd"})");
     file.close();
     const auto settings = DeploymentSettings::load({dir.filePath("first.json"), file.fileName()});
     ASSERT_FALSE(settings.isEmbedded());
@@ -34,6 +34,9 @@ TEST(DeploymentSettings, ReadsTheFirstFileThatExists)
     EXPECT_EQ(settings.sourcePath, file.fileName());
     EXPECT_EQ(settings.listenerPollIntervalMs, 500);
     EXPECT_EQ(settings.listenerLongestPollIntervalMs, 16000) << "the longest interval keeps its default";
+    EXPECT_EQ(settings.releaseBucket, "rel.example");
+    EXPECT_EQ(settings.releaseDownloadHost, "https://firebasestorage.googleapis.com") << "the download host's default";
+    EXPECT_EQ(settings.codeSigningIdentity, "Maker Ltd");
 }
 
 TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
