@@ -27,6 +27,7 @@
 #include "state/provider_container.h"
 #include "widgets/container_of.h"
 #include "widgets/plain_pages.h"
+#include "widgets/update_banner.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -49,6 +50,8 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     settings::registerSettingsPages(pages_);
     shell::initTabManagerLookup(container_);
     new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
+    // Above every page, the full width of the window; it takes no room while hidden.
+    window.setMenuWidget(new ui::UpdateBanner(container, &window));
     installZoomShortcuts();
     qApp->installEventFilter(this);
 

@@ -14,6 +14,12 @@
 
 namespace ravelin::design {
 
+QString AboutFooter::versionLine(const QString& version, const QString& build)
+{
+    return build.isEmpty() ? QStringLiteral("Version %1").arg(version)
+                           : QStringLiteral("Version %1  •  Build %2").arg(version, build);
+}
+
 AboutFooter::AboutFooter(QString supportAddress, std::function<void()> onVersionTap, QWidget* parent)
     : QWidget(parent), supportAddress_(std::move(supportAddress)), onVersionTap_(std::move(onVersionTap))
 {
@@ -36,9 +42,13 @@ AboutFooter::AboutFooter(QString supportAddress, std::function<void()> onVersion
     const QString version = QString::fromLatin1(build::kVersion);
     const QString buildNumber = QString::fromLatin1(build::kBuildNumber);
     if (!version.isEmpty()) {
-        version_ = new QLabel(buildNumber.isEmpty() ? QStringLiteral("Version %1").arg(version)
-                                                    : QStringLiteral("Version %1 (%2)").arg(version, buildNumber),
-            this);
+        version_ = new QLabel(versionLine(version, buildNumber), this);
+        QFont versionFont = version_->font();
+        versionFont.setPointSize(12);
+        version_->setFont(versionFont);
+        version_->setForegroundRole(QPalette::PlaceholderText);
+        if (onVersionTap_)
+            version_->setCursor(Qt::PointingHandCursor);
         version_->setObjectName(QStringLiteral("version"));
         version_->installEventFilter(this);
         layout->addWidget(version_, 2, 0);

@@ -18,6 +18,11 @@ public:
 
     AboutFooter(QString supportAddress, std::function<void()> onVersionTap = {}, QWidget* parent = nullptr);
 
+    // The version line: "Version <version>  •  Build <build>", without the build part
+    // when there is none.
+    static QString versionLine(const QString& version, const QString& build);
+    QLabel* versionLabel() const { return version_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

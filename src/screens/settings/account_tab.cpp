@@ -4,9 +4,12 @@
 #include "platform/detached_task.h"
 #include "providers/auth_provider.h"
 #include "providers/platform_providers.h"
+#include "screens/settings/app_version_section.h"
 #include "screens/settings/organisation_account_section.h"
 #include "screens/settings/settings_controls.h"
 #include "design/widgets/material_icon.h"
+#include "update_checker/update_providers.h"
+#include "widgets/transient_message.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -29,7 +32,7 @@ void paintInErrorColour(QPushButton* button)
 AccountTab::AccountTab(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
 {
     auto* column = new QVBoxLayout(this);
-    column->addWidget(new SectionStandIn(QStringLiteral("App version"), this));
+    column->addWidget(new AppVersionSection(container_, this));
     column->addWidget(divider(this));
 
     column->addWidget(heading(QStringLiteral("Cloud configuration"), this));
@@ -59,7 +62,17 @@ AccountTab::AccountTab(state::ProviderContainer& container, QWidget* parent) : Q
     column->addWidget(signOut_, 0, Qt::AlignHCenter);
 
     column->addWidget(divider(this));
-    column->addWidget(new design::QuenbyAboutFooter(supportAddress(container_), {}, this));
+    column->addWidget(new design::QuenbyAboutFooter(supportAddress(container_), [this] { onFooterVersionTap(); }, this));
+}
+
+void AccountTab::onFooterVersionTap()
+{
+    const std::shared_ptr<UpdateService> updates = container_.read(updateServiceProvider);
+    const FooterVersionTaps::Outcome outcome = footerTaps_.tap(updates->state().testBuildsEnabled);
+    if (outcome.setTestBuilds)
+        platform::startDetached(updates->setTestBuildsEnabled(*outcome.setTestBuilds), QStringLiteral("test-builds"));
+    if (outcome.message)
+        ui::showTransientMessage(this, *outcome.message, ui::MessageTone::Normal, outcome.messageMs);
 }
 
 QDialog* AccountTab::askSignOut()

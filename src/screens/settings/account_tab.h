@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/provider_container.h"
+#include "update_checker/version_taps.h"
 
 #include <QWidget>
 
@@ -26,8 +27,13 @@ signals:
     void emailLogRequested();
 
 private:
+    // A tap on the about footer's version line: five in a row turn test builds on,
+    // one turns them off again.
+    void onFooterVersionTap();
+
     state::ProviderContainer& container_;
     QPushButton* signOut_ = nullptr;
+    FooterVersionTaps footerTaps_;
 };
 
 } // namespace ravelin::settings
