@@ -6,6 +6,7 @@
 #include "platform/cloud/firestore_rest_store.h"
 #include "platform/cloud/https_cloud_functions.h"
 #include "platform/cloud_functions/embedded_cloud_functions.h"
+#include "platform/desktop_launcher.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/file_storage/local_file_storage.h"
 #include "platform/paths.h"
@@ -101,6 +102,8 @@ std::vector<state::ProviderOverride> platformOverrides(const PlatformServices& s
         overrideWithValue(preferencesProvider, services.preferences),
         overrideWithValue(secureStoreProvider, services.secureStore),
         overrideWithValue(deploymentSettingsProvider, services.deployment),
+        overrideWithValue<std::shared_ptr<platform::DesktopLauncher>>(
+            desktopLauncherProvider, std::make_shared<platform::SystemDesktopLauncher>()),
         overrideProvider(networkAccessProvider, std::function<QNetworkAccessManager*(Ref & ref)>([](Ref& ref) {
             auto* network = new QNetworkAccessManager();
             ref.onDispose([network] { network->deleteLater(); });

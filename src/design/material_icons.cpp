@@ -33,6 +33,9 @@ const QHash<QString, char32_t>& codePoints()
         {"work_outline", 0xe943}, {"zoom_in", 0xe8ff}, {"zoom_out", 0xe900},
         {"check_circle", 0xe86c}, {"error", 0xe000}, {"print", 0xe8ad}, {"warning", 0xe002},
         {"wifi_tethering", 0xe1e2},
+        {"bug_report", 0xe868}, {"check_circle_outline", 0xe92d}, {"cloud_download", 0xe2c0},
+        {"cloud_upload", 0xe2c3}, {"info_outline", 0xe88f}, {"link_off", 0xe16f}, {"send", 0xe163},
+        {"signal_cellular_alt", 0xe202},
     };
     return table;
 }

@@ -28,6 +28,8 @@ void CrashLog::record(const QString& error, const QString& stack, const QString&
 
 void CrashLog::breadcrumb(const QString& message) { processLog().breadcrumb(message); }
 
+std::optional<QString> CrashLog::read() { return processLog().read(); }
+
 std::optional<QString> CrashLog::readOrNull() { return processLog().readOrNull(); }
 
 std::optional<QString> CrashLog::logPath() { return processLog().logPath(); }
@@ -42,11 +44,11 @@ QString CrashLog::buildReport(const ReportExtras& extras, const QString& note)
 }
 
 // The desktop's mail program opens on its own window, so the anchor has no use here.
-QCoro::Task<QString> CrashLog::shareReport(ReportExtras extras, QRect /*anchor*/, QString note, QString supportAddress)
+QCoro::Task<QString> CrashLog::shareReport(ReportExtras extras, QRect /*anchor*/, QString note, QString supportAddress,
+    std::shared_ptr<DesktopLauncher> launcher)
 {
     const QString path = co_await writeReportFile(buildReport(extras, note), temporaryDir());
-    SystemDesktopLauncher launcher;
-    shareReportFile(path, supportAddress, launcher);
+    shareReportFile(path, supportAddress, *launcher);
     co_return path;
 }
 

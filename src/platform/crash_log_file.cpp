@@ -158,20 +158,28 @@ void CrashLogFile::trimIfNeeded()
     rewrite.commit();
 }
 
-std::optional<QString> CrashLogFile::readOrNull() const
+std::optional<QString> CrashLogFile::read() const
 {
     QMutexLocker lock(&mutex_);
     if (!path_ || !QFileInfo::exists(*path_))
         return std::nullopt;
     QFile file(*path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        debugOutput(QStringLiteral("CrashLog read failed: could not open %1: %2").arg(*path_, file.errorString()));
-        return std::nullopt;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("could not open %1: %2").arg(*path_, file.errorString()));
     std::optional<QString> text = decodeUtf8(file.readAll());
     if (!text)
-        debugOutput(QStringLiteral("CrashLog read failed: %1 is not valid UTF-8 text").arg(*path_));
+        throw Error(QStringLiteral("%1 is not valid UTF-8 text").arg(*path_));
     return text;
+}
+
+std::optional<QString> CrashLogFile::readOrNull() const
+{
+    try {
+        return read();
+    } catch (const Error& e) {
+        debugOutput(QStringLiteral("CrashLog read failed: ") + e.message());
+        return std::nullopt;
+    }
 }
 
 std::optional<QString> CrashLogFile::logPath() const

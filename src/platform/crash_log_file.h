@@ -42,6 +42,10 @@ public:
     void breadcrumb(const QString& message);
     void addSecret(const QString& secret);
 
+    // The log's text; nothing before init and while the file does not exist. A file
+    // that cannot be opened or is not UTF-8 text throws Error saying so.
+    std::optional<QString> read() const;
+    // As read, with a failure written to the debug output and given as nothing.
     std::optional<QString> readOrNull() const;
     std::optional<QString> logPath() const;
     bool hasContent() const;

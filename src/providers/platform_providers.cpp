@@ -33,6 +33,8 @@ const state::Provider<std::shared_ptr<platform::CloudFunctions>> cloudFunctionsP
     supplied<std::shared_ptr<platform::CloudFunctions>>("cloudFunctionsProvider");
 const state::Provider<QNetworkAccessManager*> networkAccessProvider =
     supplied<QNetworkAccessManager*>("networkAccessProvider");
+const state::Provider<std::shared_ptr<platform::DesktopLauncher>> desktopLauncherProvider =
+    supplied<std::shared_ptr<platform::DesktopLauncher>>("desktopLauncherProvider");
 
 QString supportAddress(state::ProviderContainer& container)
 {

@@ -11,6 +11,7 @@ namespace ravelin::platform {
 class AuthService;
 class BoxStore;
 class CloudFunctions;
+class DesktopLauncher;
 class DocumentStore;
 class FileStorage;
 class Preferences;
@@ -36,6 +37,9 @@ extern const state::Provider<std::shared_ptr<platform::AuthService>> authService
 extern const state::Provider<std::shared_ptr<platform::FileStorage>> fileStorageProvider;
 extern const state::Provider<std::shared_ptr<platform::CloudFunctions>> cloudFunctionsProvider;
 extern const state::Provider<QNetworkAccessManager*> networkAccessProvider;
+// Starts other programs of the desktop and opens addresses (the mail program for a
+// problem report); tests give a recording one.
+extern const state::Provider<std::shared_ptr<platform::DesktopLauncher>> desktopLauncherProvider;
 
 // The support e-mail address of the deployment, or empty where the container was given
 // no deployment settings (a test's); the screens that offer it leave it out then.

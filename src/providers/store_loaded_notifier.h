@@ -41,8 +41,9 @@ protected:
     virtual S initial() const { return S(); }
     virtual QCoro::Task<S> load(const Repository& repository) const = 0;
 
-    // The repository of the current build.
+    // The repository and store id of the current build.
     const std::shared_ptr<Repository>& repository() const { return repository_; }
+    const QString& storeId() const { return storeId_; }
     // Drops a load still under way, so that it cannot overwrite a state set since.
     void supersedeLoad() { ++generation_; }
 

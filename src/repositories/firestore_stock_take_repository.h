@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/spot_check_config.h"
 #include "repositories/firestore_repository.h"
 
 namespace ravelin {
@@ -16,6 +17,12 @@ public:
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
     }
+
+    // The defaults when the store has no spot-check document.
+    QCoro::Task<SpotCheckConfig> getSpotCheckConfig() const;
+    // Merges these fields (plain values or array transforms) into the spot-check
+    // document, so that what other devices changed in its other fields stays.
+    QCoro::Task<> mergeSpotCheck(QVariantMap fields) const;
 };
 
 } // namespace ravelin

@@ -21,13 +21,23 @@ void BusyButton::setBusy(bool busy)
     setEnabled(!busy);
     if (busy) {
         setMinimumWidth(width());
+        icon_ = icon();
+        setIcon(QIcon());
         setText(QString());
         spin_.start();
     } else {
         spin_.stop();
         setText(label_);
+        setIcon(icon_);
     }
     update();
+}
+
+void BusyButton::setLabel(const QString& text)
+{
+    label_ = text;
+    if (!busy_)
+        setText(text);
 }
 
 void BusyButton::paintEvent(QPaintEvent* event)

@@ -2,6 +2,7 @@
 
 #include "debug_capture.h"
 #include "platform/crash_log.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -185,6 +186,12 @@ TEST_F(CrashLogFileTest, ReadingAFileThatIsNotUtf8GivesNothing)
     log.init();
     writeBytes(logFile(), "caf\xe9\n");
     DebugCapture debug;
+    try {
+        log.read();
+        ADD_FAILURE() << "read gave a text";
+    } catch (const ravelin::Error& e) {
+        EXPECT_EQ(e.message(), *log.logPath() + QStringLiteral(" is not valid UTF-8 text"));
+    }
     EXPECT_EQ(log.readOrNull(), std::nullopt);
     EXPECT_FALSE(log.hasContent());
     ASSERT_FALSE(debug.messages().isEmpty());
@@ -196,6 +203,7 @@ TEST_F(CrashLogFileTest, ReadingAMissingFileGivesNothingQuietly)
     log.init();
     QFile::remove(logFile());
     DebugCapture debug;
+    EXPECT_EQ(log.read(), std::nullopt);
     EXPECT_EQ(log.readOrNull(), std::nullopt);
     EXPECT_TRUE(debug.messages().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "providers/platform_providers.h"
 #include "screens/settings/app_version_section.h"
+#include "screens/settings/cloud_config_tools.h"
 #include "screens/settings/organisation_account_section.h"
 #include "screens/settings/settings_controls.h"
 #include "design/widgets/material_icon.h"
@@ -42,7 +43,10 @@ AccountTab::AccountTab(state::ProviderContainer& container, QWidget* parent) : Q
                        "device's settings now; Pull overwrites local settings from the cloud (handy for a first-time "
                        "seed or to recover a device)."),
         this));
-    column->addWidget(new SectionStandIn(QStringLiteral("Upload, pull, sync test and problem reports"), this));
+    tools_ = new CloudConfigTools(
+        container_, [this] { return organisation_ ? organisation_->role() : std::nullopt; }, this);
+    connect(tools_, &CloudConfigTools::pulled, this, &AccountTab::pulled);
+    column->addWidget(tools_);
     QPushButton* emailLog = outlinedButton(QStringLiteral("Email log"), QStringLiteral("mail_outline"), this);
     emailLog->setObjectName(QStringLiteral("emailLogButton"));
     connect(emailLog, &QPushButton::clicked, this, &AccountTab::emailLogRequested);
@@ -51,7 +55,8 @@ AccountTab::AccountTab(state::ProviderContainer& container, QWidget* parent) : Q
 
     // The organisation's invite code (admins only), the signed-in e-mail address and
     // the password and e-mail changes.
-    column->addWidget(new OrganisationAccountSection(container_, this));
+    organisation_ = new OrganisationAccountSection(container_, this);
+    column->addWidget(organisation_);
 
     column->addWidget(divider(this));
     signOut_ = outlinedButton(QStringLiteral("Sign out"), QString(), this);

@@ -1,12 +1,13 @@
 #include "screens/settings/accounting_tab.h"
 
+#include "screens/settings/hmrc_settings_tile.h"
 #include "screens/settings/settings_controls.h"
 
 #include <QVBoxLayout>
 
 namespace ravelin::settings {
 
-AccountingTab::AccountingTab(QWidget* parent) : QWidget(parent)
+AccountingTab::AccountingTab(state::ProviderContainer& container, QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->addWidget(heading(QStringLiteral("Accounting"), this));
@@ -20,7 +21,7 @@ AccountingTab::AccountingTab(QWidget* parent) : QWidget(parent)
     column->addWidget(smallText(QStringLiteral("Configure your VAT Registration Number and connect to HMRC to submit "
                                                "VAT returns electronically."),
         this));
-    column->addWidget(new SectionStandIn(QStringLiteral("HMRC connection"), this));
+    column->addWidget(new HmrcSettingsTile(container, this));
 }
 
 } // namespace ravelin::settings

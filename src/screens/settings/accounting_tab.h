@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/provider_container.h"
+
 #include <QWidget>
 
 namespace ravelin::settings {
@@ -9,7 +11,7 @@ namespace ravelin::settings {
 class AccountingTab : public QWidget {
     Q_OBJECT
 public:
-    explicit AccountingTab(QWidget* parent = nullptr);
+    explicit AccountingTab(state::ProviderContainer& container, QWidget* parent = nullptr);
 };
 
 } // namespace ravelin::settings

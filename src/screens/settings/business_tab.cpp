@@ -81,7 +81,8 @@ BusinessTab::BusinessTab(state::ProviderContainer& container, QWidget* parent)
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("Branding"), this));
     // The logo, the shop name and the two colours with their save button.
-    column->addWidget(new BrandingSection(container_, this));
+    branding_ = new BrandingSection(container_, this);
+    column->addWidget(branding_);
 
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("Shop Hours"), this));

@@ -14,6 +14,7 @@ class FormField;
 
 namespace ravelin::settings {
 
+class BrandingSection;
 class SegmentedChoice;
 
 // The second tab: the business details printed on receipts, the branding, the shop
@@ -23,6 +24,7 @@ class BusinessTab : public QWidget {
 public:
     explicit BusinessTab(state::ProviderContainer& container, QWidget* parent = nullptr);
 
+    BrandingSection* branding() const { return branding_; }
     ui::FormField* vatNumber() const { return vatNumber_; }
     QPlainTextEdit* businessAddress() const { return address_; }
     SegmentedChoice* appearance() const { return appearance_; }
@@ -34,6 +36,7 @@ private:
     void saveBusinessDetails();
 
     state::ProviderContainer& container_;
+    BrandingSection* branding_ = nullptr;
     ui::FormField* vatNumber_ = nullptr;
     QPlainTextEdit* address_ = nullptr;
     SegmentedChoice* appearance_ = nullptr;

@@ -30,7 +30,8 @@ ConnectionTab::ConnectionTab(state::ProviderContainer& container, QWidget* paren
     auto* column = new QVBoxLayout(this);
     // The online store's address, its app credentials, the sign-in through the store
     // and the token entered by hand.
-    column->addWidget(new ShopifyConnectionSection(container_, this));
+    shopify_ = new ShopifyConnectionSection(container_, this);
+    column->addWidget(shopify_);
 
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("Data"), this));

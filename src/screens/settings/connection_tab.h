@@ -11,6 +11,7 @@ class FormField;
 namespace ravelin::settings {
 
 class ChoiceField;
+class ShopifyConnectionSection;
 
 // The first tab: the online-store connection, the product auto-refresh and the two
 // service keys (the price lookup's and the AI vendor's).
@@ -19,6 +20,7 @@ class ConnectionTab : public QWidget {
 public:
     explicit ConnectionTab(state::ProviderContainer& container, QWidget* parent = nullptr);
 
+    ShopifyConnectionSection* shopifyConnection() const { return shopify_; }
     ChoiceField* autoRefresh() const { return autoRefresh_; }
     ui::FormField* pricesKey() const { return pricesKey_; }
     ui::FormField* anthropicKey() const { return anthropicKey_; }
@@ -28,6 +30,7 @@ private:
     void saveAnthropicKey();
 
     state::ProviderContainer& container_;
+    ShopifyConnectionSection* shopify_ = nullptr;
     ChoiceField* autoRefresh_ = nullptr;
     ui::FormField* pricesKey_ = nullptr;
     ui::FormField* anthropicKey_ = nullptr;

@@ -38,6 +38,8 @@ public:
     QLineEdit* signedInEmail() const { return email_; }
     QPushButton* changePasswordButton() const { return changePassword_; }
     QPushButton* changeEmailButton() const { return changeEmail_; }
+    // The account's role as read from its membership; none until read.
+    const std::optional<QString>& role() const { return role_; }
 
     // Open the dialogs and return at once.
     ChangeEmailDialog* showChangeEmailDialog();

@@ -189,9 +189,8 @@ void ChoiceField::choose(const QString& label)
     emit box_->activated(index);
 }
 
-QPushButton* filledButton(const QString& text, const QString& icon, QWidget* parent)
+QPushButton* styleFilled(QPushButton* button, const QString& icon)
 {
-    auto* button = new QPushButton(text, parent);
     button->setDefault(false);
     button->setAutoDefault(false);
     QPalette palette = button->palette();
@@ -202,10 +201,43 @@ QPushButton* filledButton(const QString& text, const QString& icon, QWidget* par
     return button;
 }
 
+QPushButton* styleOutlined(QPushButton* button, const QString& icon)
+{
+    button->setAutoDefault(false);
+    setIcon(button, icon);
+    return button;
+}
+
+QPushButton* filledButton(const QString& text, const QString& icon, QWidget* parent)
+{
+    return styleFilled(new QPushButton(text, parent), icon);
+}
+
 QPushButton* outlinedButton(const QString& text, const QString& icon, QWidget* parent)
+{
+    return styleOutlined(new QPushButton(text, parent), icon);
+}
+
+QPushButton* tonalButton(const QString& text, const QString& icon, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setAutoDefault(false);
+    QPalette palette = button->palette();
+    QColor tone = palette.color(QPalette::Highlight);
+    tone.setAlphaF(0.18);
+    palette.setColor(QPalette::Button, tone);
+    button->setPalette(palette);
+    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:4px;padding:6px 16px;}")
+                              .arg(tone.name(QColor::HexArgb)));
+    setIcon(button, icon);
+    return button;
+}
+
+QPushButton* textButton(const QString& text, const QString& icon, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    button->setFlat(true);
     setIcon(button, icon);
     return button;
 }

@@ -108,9 +108,15 @@ private:
     QComboBox* box_ = nullptr;
 };
 
-// A filled button with a Material icon before its text.
+// A filled button with a Material icon before its text (none when the icon is empty).
 QPushButton* filledButton(const QString& text, const QString& icon, QWidget* parent);
 QPushButton* outlinedButton(const QString& text, const QString& icon, QWidget* parent);
+// A button on a light tint of the accent colour, and a flat one.
+QPushButton* tonalButton(const QString& text, const QString& icon, QWidget* parent);
+QPushButton* textButton(const QString& text, const QString& icon, QWidget* parent);
+// Give a button made elsewhere (a busy button) the look of the filled or outlined ones.
+QPushButton* styleFilled(QPushButton* button, const QString& icon);
+QPushButton* styleOutlined(QPushButton* button, const QString& icon);
 
 // The place of a section that this version does not provide yet: its name and a plain
 // note.

@@ -3,15 +3,19 @@
 #include "providers/platform_providers.h"
 #include "screens/settings/account_tab.h"
 #include "screens/settings/accounting_tab.h"
+#include "screens/settings/branding_section.h"
 #include "screens/settings/business_tab.h"
 #include "screens/settings/connection_tab.h"
 #include "screens/settings/email_log_screen.h"
 #include "screens/settings/help/settings_help.h"
 #include "screens/settings/pos_bar_tab.h"
+#include "screens/settings/shopify_connection_section.h"
 #include "screens/settings/stock_tab.h"
+#include "widgets/form_field.h"
 #include "widgets/page_header.h"
 
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -65,8 +69,9 @@ SettingsScreen::SettingsScreen(state::ProviderContainer& container, QWidget* par
     tabs_->setDocumentMode(true);
     auto* account = new AccountTab(container, tabs_);
     connect(account, &AccountTab::emailLogRequested, this, &SettingsScreen::openEmailLog);
+    connect(account, &AccountTab::pulled, this, &SettingsScreen::showPulled);
     const QList<QWidget*> pages{new ConnectionTab(container, tabs_), new BusinessTab(container, tabs_),
-        new PosBarTab(container, tabs_), new StockTab(container, tabs_), new AccountingTab(tabs_), account};
+        new PosBarTab(container, tabs_), new StockTab(container, tabs_), new AccountingTab(container, tabs_), account};
     for (qsizetype i = 0; i < pages.size(); ++i)
         tabs_->addTab(tabScroll(pages[i], tabs_), QString(tabTitles()[i]).replace(u'&', QStringLiteral("&&")));
     layout->addWidget(tabs_, 1);
@@ -98,6 +103,26 @@ QWidget* SettingsScreen::tab(const QString& title) const
     const auto index = tabTitles().indexOf(title);
     auto* scroll = qobject_cast<QScrollArea*>(tabs_->widget(int(index)));
     return scroll ? scroll->widget() : nullptr;
+}
+
+void SettingsScreen::showPulled(const PulledSettings& settings)
+{
+    const auto put = [](ui::FormField* field, const QString& value) {
+        if (!value.isEmpty())
+            field->setText(value);
+    };
+    auto* connection = qobject_cast<ConnectionTab*>(tab(QStringLiteral("Connection")));
+    put(connection->shopifyConnection()->storeUrl(), settings.storeUrl);
+    put(connection->shopifyConnection()->accessToken(), settings.accessToken);
+    put(connection->anthropicKey(), settings.aiKey);
+    auto* business = qobject_cast<BusinessTab*>(tab(QStringLiteral("Business")));
+    put(business->branding()->shopName(), settings.shopName);
+    put(business->branding()->primaryColour(), settings.primaryColour);
+    put(business->branding()->accentColour(), settings.accentColour);
+    put(business->vatNumber(), settings.vatNumber);
+    if (!settings.businessAddress.isEmpty())
+        business->businessAddress()->setPlainText(settings.businessAddress);
+    put(qobject_cast<StockTab*>(tab(QStringLiteral("Stock")))->notificationEmails(), settings.notificationEmails);
 }
 
 } // namespace ravelin::settings

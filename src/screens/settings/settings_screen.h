@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/settings/pulled_settings.h"
 #include "state/provider_container.h"
 
 #include <QStringList>
@@ -24,6 +25,9 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     // The page of the tab with that title.
     QWidget* tab(const QString& title) const;
+    // Puts each value that is not empty into its field after a pull from the cloud,
+    // over what was typed there.
+    void showPulled(const PulledSettings& settings);
 
     // Opens the e-mail log as a page over the tabs; its back arrow returns to them.
     EmailLogScreen* openEmailLog();

@@ -4,6 +4,7 @@
 #include "providers/inventory_providers.h"
 #include "screens/settings/location_roles_section.h"
 #include "screens/settings/settings_controls.h"
+#include "screens/settings/spot_check_section.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
 
@@ -88,7 +89,7 @@ StockTab::StockTab(state::ProviderContainer& container, QWidget* parent) : QWidg
     column->addWidget(heading(QStringLiteral("Daily Spot Check"), this));
     column->addWidget(
         bodyText(QStringLiteral("Automatically generates a random stock check each day the shop is open."), this));
-    column->addWidget(new SectionStandIn(QStringLiteral("Daily spot check settings"), this));
+    column->addWidget(new SpotCheckSection(container_, this));
 
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("Supplier Orders"), this));

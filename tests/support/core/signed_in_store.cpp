@@ -28,6 +28,8 @@ void SignedInStore::start(std::vector<state::ProviderOverride> extra)
     extra.push_back(state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, store));
     extra.push_back(state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth));
     extra.push_back(state::overrideWithValue(boxStoreProvider, &boxes));
+    extra.push_back(
+        state::overrideWithValue<std::shared_ptr<platform::DesktopLauncher>>(desktopLauncherProvider, launcher));
     extra.push_back(state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }));
     container = std::make_unique<state::ProviderContainer>(std::move(extra));
 }

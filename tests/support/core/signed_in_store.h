@@ -6,6 +6,7 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
 #include "state/provider_container.h"
+#include "support/desktop_stand_ins.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@ protected:
     std::shared_ptr<platform::Preferences> prefs;
     std::shared_ptr<platform::MemorySecureStore> secrets = std::make_shared<platform::MemorySecureStore>();
     std::shared_ptr<platform::EmbeddedAuthService> auth;
+    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
     platform::BoxStore boxes;
     std::unique_ptr<state::ProviderContainer> container;
     QString uid;
