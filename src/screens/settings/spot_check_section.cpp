@@ -101,8 +101,11 @@ SpotCheckSection::SpotCheckSection(state::ProviderContainer& container, QWidget*
 
 void SpotCheckSection::showLocations()
 {
-    for (SwitchRow* row : locationRows_)
+    for (SwitchRow* row : locationRows_) {
+        locations_->removeWidget(row);
+        row->hide();
         row->deleteLater();
+    }
     locationRows_.clear();
     locationIds_.clear();
     const auto& value = container_.read(locationsProvider);

@@ -11,6 +11,7 @@
 #include "screens/settings/diagnostics_dialogs.h"
 #include "screens/settings/organisation_account_section.h"
 #include "settings_fixture.h"
+#include "support/desktop_stand_ins.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
@@ -134,15 +135,15 @@ TEST_F(CloudConfigToolsTest, AReportWithAnEmptyNoteIsSharedWithTheAccountsRole)
     ASSERT_TRUE(processUntil([&] { return account()->organisation()->role().has_value(); }));
     settings::SendReportDialog* dialog = tools()->sendDiagnosticReport();
     EXPECT_TRUE(dialog->note()->toPlainText().isEmpty());
+    const SearchPath path(true);
     dialog->sendButton()->click();
-    ASSERT_TRUE(processUntil([&] { return launcher->programs.size() + launcher->urls.size() == 1; }));
-    if (!launcher->argumentLists.isEmpty()) {
-        QFile report(launcher->argumentLists.front().last());
-        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(report.readAll());
-        EXPECT_TRUE(text.contains("Shop: " + kStoreId + "\n")) << text.toStdString();
-        EXPECT_TRUE(text.contains("Role: admin\n")) << text.toStdString();
-    }
+    ASSERT_TRUE(processUntil([&] { return !launcher->programs.isEmpty(); }));
+    EXPECT_EQ(launcher->programs, QStringList{path.mailerPath()});
+    QFile report(launcher->argumentLists.front().last());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(text.contains("Shop: " + kStoreId + "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Role: admin\n")) << text.toStdString();
     EXPECT_TRUE(messages().isEmpty());
 }
 
