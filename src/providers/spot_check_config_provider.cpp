@@ -112,36 +112,37 @@ QCoro::Task<std::optional<SpotCheckConfig>> SpotCheckConfigNotifier::load(
 
 SpotCheckConfig SpotCheckConfigNotifier::current() const { return state().value_or(SpotCheckConfig()); }
 
+QCoro::Task<> SpotCheckConfigNotifier::store(QString field, QVariant value, std::function<void(SpotCheckConfig&)> apply)
+{
+    QPointer self(this);
+    const std::shared_ptr<FirestoreStockTakeRepository> stock = repository();
+    QVariantMap fields;
+    fields.insert(field, value);
+    co_await stock->mergeSpotCheck(fields);
+    // A store replaced or settings not read meanwhile: its own read shows them.
+    if (!self || repository() != stock || !state())
+        co_return;
+    SpotCheckConfig next = *state();
+    apply(next);
+    setState(next);
+}
+
 QCoro::Task<> SpotCheckConfigNotifier::setEnabledLocations(QStringList locationIds)
 {
     const ListChange<QString> change = listChange(current().enabledLocationIds, withoutRepeats(locationIds), true);
     if (change.isEmpty())
-        co_return;
-    QPointer self(this);
-    const std::shared_ptr<FirestoreStockTakeRepository> stock = repository();
-    QVariantMap fields;
-    fields.insert(SpotCheckConfig::kEnabledLocationIds, change.storedValue());
-    co_await stock->mergeSpotCheck(fields);
-    if (!self || repository() != stock || !state())
-        co_return;
-    SpotCheckConfig next = *state();
-    next.enabledLocationIds = change.appliedTo(next.enabledLocationIds);
-    setState(next);
+        return []() -> QCoro::Task<> { co_return; }();
+    const auto apply = [change](SpotCheckConfig& next) {
+        next.enabledLocationIds = change.appliedTo(next.enabledLocationIds);
+    };
+    return store(SpotCheckConfig::kEnabledLocationIds, change.storedValue(), apply);
 }
 
 QCoro::Task<> SpotCheckConfigNotifier::setItemCount(qint64 count)
 {
     const int clamped = SpotCheckConfig::clampedItemCount(count);
-    QPointer self(this);
-    const std::shared_ptr<FirestoreStockTakeRepository> stock = repository();
-    QVariantMap fields;
-    fields.insert(SpotCheckConfig::kItemCount, qint64(clamped));
-    co_await stock->mergeSpotCheck(fields);
-    if (!self || repository() != stock || !state())
-        co_return;
-    SpotCheckConfig next = *state();
-    next.itemCount = clamped;
-    setState(next);
+    const auto apply = [clamped](SpotCheckConfig& next) { next.itemCount = clamped; };
+    return store(SpotCheckConfig::kItemCount, qint64(clamped), apply);
 }
 
 QCoro::Task<> SpotCheckConfigNotifier::setEnabledDays(QList<int> days)
@@ -155,19 +156,13 @@ QCoro::Task<> SpotCheckConfigNotifier::setEnabledDays(QList<int> days)
     const SpotCheckConfig now = current();
     const ListChange<int> change = listChange(now.enabledDays, wanted, now.daysStored);
     if (change.isEmpty())
-        co_return;
-    QPointer self(this);
-    const std::shared_ptr<FirestoreStockTakeRepository> stock = repository();
-    QVariantMap fields;
-    fields.insert(SpotCheckConfig::kEnabledDays, change.storedValue());
-    co_await stock->mergeSpotCheck(fields);
-    if (!self || repository() != stock || !state())
-        co_return;
-    SpotCheckConfig next = *state();
-    next.enabledDays = change.appliedTo(next.enabledDays);
-    std::sort(next.enabledDays.begin(), next.enabledDays.end());
-    next.daysStored = true;
-    setState(next);
+        return []() -> QCoro::Task<> { co_return; }();
+    const auto apply = [change](SpotCheckConfig& next) {
+        next.enabledDays = change.appliedTo(next.enabledDays);
+        std::sort(next.enabledDays.begin(), next.enabledDays.end());
+        next.daysStored = true;
+    };
+    return store(SpotCheckConfig::kEnabledDays, change.storedValue(), apply);
 }
 
 } // namespace ravelin

@@ -3,6 +3,9 @@
 #include "models/spot_check_config.h"
 #include "providers/store_loaded_notifier.h"
 
+#include <QVariant>
+
+#include <functional>
 #include <optional>
 
 namespace ravelin {
@@ -34,6 +37,8 @@ protected:
 
 private:
     SpotCheckConfig current() const;
+    // Merges the one field, then applies the change to the settings shown.
+    QCoro::Task<> store(QString field, QVariant value, std::function<void(SpotCheckConfig&)> apply);
 };
 
 extern const state::NotifierProvider<SpotCheckConfigNotifier> spotCheckConfigProvider;
