@@ -26,13 +26,6 @@ namespace {
 
 const QColor kConnectedGreen(0x2E, 0x7D, 0x32);
 
-QColor mutedText(const QWidget* widget)
-{
-    QColor colour = widget->palette().color(QPalette::WindowText);
-    colour.setAlphaF(0.6);
-    return colour;
-}
-
 void paintText(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
@@ -115,7 +108,7 @@ void HmrcSettingsTile::showStatus()
 {
     const auto& status = container_.read(hmrcConnectionStatusProvider);
     connected_ = !status.hasError() && status.valueOr(false);
-    const QColor colour = connected_ ? kConnectedGreen : mutedText(this);
+    const QColor colour = connected_ ? kConnectedGreen : mutedColour(this);
     statusIcon_->setPixmap(
         ui::materialIcon(connected_ ? QStringLiteral("check_circle_outline") : QStringLiteral("link_off"), colour, 16)
             .pixmap(16));
