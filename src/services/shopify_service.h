@@ -4,6 +4,7 @@
 #include "models/catalogue_updates.h"
 #include "models/inventory_change.h"
 #include "models/shopify_location.h"
+#include "models/shopify_payout.h"
 #include "models/shopify_product.h"
 #include "models/supplier_mapping_entry.h"
 
@@ -144,6 +145,13 @@ public:
     QCoro::Task<std::optional<QString>> getInventoryLevelId(QString inventoryItemId, QString locationId);
     QCoro::Task<QMap<QString, QString>> getVariantInventoryItemIds(QStringList variantIds);
     QCoro::Task<QList<ShopifyLocation>> getLocations();
+
+    // --- Card-payment payouts (REST; only the first page of each list is read) ---
+    static constexpr int kPayoutPageSize = 250;
+    // The latest payouts, in the store's order; none when the store answers 404.
+    QCoro::Task<QList<ShopifyPayout>> fetchPayouts();
+    // The charges and refunds of one payout, in the store's order.
+    QCoro::Task<QList<ShopifyPayoutTransaction>> fetchPayoutTransactions(QString payoutId);
 
     // Helpers of the writes, exposed for their callers and tests.
     static std::optional<double> weightKgFromUnitSize(const std::optional<QString>& unitSize);

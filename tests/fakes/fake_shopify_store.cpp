@@ -388,28 +388,33 @@ ScriptedReply FakeShopifyStore::handleRest(const ReceivedRequest& request)
     const QUrlQuery query(request.url());
     for (qsizetype i = 0; i < faults_.size(); ++i) {
         const Fault f = faults_[i];
-        if (f.kind != Fault::Kind::HttpStatus || f.match != path)
+        if ((f.kind != Fault::Kind::HttpStatus && f.kind != Fault::Kind::Body) || f.match != path)
             continue;
         if (--faults_[i].times <= 0)
             faults_.removeAt(i);
+        if (f.kind == Fault::Kind::Body)
+            return ScriptedReply::json(200, f.body);
         return ScriptedReply::json(f.status, R"({"errors":"refused"})");
     }
-    if (path == QLatin1String("/shopify_payments/payouts.json")) {
-        const int limit = query.queryItemValue(QStringLiteral("limit")).toInt();
-        QJsonArray payouts;
-        for (const QJsonObject& p : payouts_) {
-            if (limit > 0 && payouts.size() >= limit)
-                break;
-            payouts.append(p);
+    const auto page = [&](const QList<QJsonObject>& entries, const QString& key) {
+        const int asked = query.queryItemValue(QStringLiteral("limit")).toInt();
+        const qsizetype limit = asked > 0 ? asked : 50;
+        QJsonArray list;
+        for (qsizetype i = 0; i < std::min(limit, entries.size()); ++i)
+            list.append(entries[i]);
+        ScriptedReply reply = jsonReply(200, QJsonObject{{key, list}});
+        if (entries.size() > limit) {
+            QUrl next = baseUrl().resolved(QUrl(QString::fromLatin1(request.target)));
+            next.setQuery(QStringLiteral("limit=%1&page_info=after-%2").arg(limit).arg(limit));
+            reply.headers.append(qMakePair(QByteArray("Link"), "<" + next.toEncoded() + ">; rel=\"next\""));
         }
-        return jsonReply(200, QJsonObject{{QStringLiteral("payouts"), payouts}});
-    }
-    if (path == QLatin1String("/shopify_payments/balance/transactions.json")) {
-        QJsonArray transactions;
-        for (const QJsonObject& t : balanceTransactions_.value(query.queryItemValue(QStringLiteral("payout_id"))))
-            transactions.append(t);
-        return jsonReply(200, QJsonObject{{QStringLiteral("transactions"), transactions}});
-    }
+        return reply;
+    };
+    if (path == QLatin1String("/shopify_payments/payouts.json"))
+        return page(payouts_, QStringLiteral("payouts"));
+    if (path == QLatin1String("/shopify_payments/balance/transactions.json"))
+        return page(balanceTransactions_.value(query.queryItemValue(QStringLiteral("payout_id"))),
+            QStringLiteral("transactions"));
     return ScriptedReply::json(404, R"({"errors":"Not Found"})");
 }
 

@@ -80,6 +80,15 @@ public:
     void createOrder(const QString& itemId, const QString& locationId, qint64 quantity);
     void fulfilOrder(const QString& itemId, const QString& locationId, qint64 quantity);
 
+    // Payouts and their balance transactions as the REST reads give them, in order. A
+    // read answers one page of `limit` entries (50 by default) and, when more remain,
+    // a Link header to the next page.
+    void addPayout(const QJsonObject& payout) { payouts_.append(payout); }
+    void addBalanceTransaction(const QString& payoutId, const QJsonObject& transaction)
+    {
+        balanceTransactions_[payoutId].append(transaction);
+    }
+
     // --- Budget ---
     void setBudget(double maximumAvailable, double restoreRate);
     // The clock that refills the bucket, as a factor of real time (the bench scales it).
