@@ -1,7 +1,9 @@
 // Catalogue figures over 5,000 and 20,000 products, with the growth between them:
 // (a) one stock change through the catalogue notifier: the time on the UI thread and
-// the cache write it leaves to the worker; (b) reading the cache (rows from the box)
-// against decoding the same product nodes from memory; (c) a full download through
+// the cache write it leaves to the worker; (b) reading the cache against decoding the
+// same product nodes from memory: the rows read and decoded alone, the cache's read
+// with what it derives in the same pass (the index, the bar positions and the filtered
+// lists), and each derived part made apart from a decoded catalogue; (c) a full download through
 // the app's own path, ProductsNotifier::downloadAll, from the fake online store with
 // the standard plan's budget on a clock 100 times real time; (d) the peak resident
 // size of the run; (e) start-up of the application on a profile with the catalogue
@@ -9,7 +11,7 @@
 // when the catalogue is shown, and the peak resident size once it is (child processes
 // of this program, each started several times).
 //
-// Arguments: none for everything, "startup" for (e) alone.
+// Arguments: none for everything, "startup" for (e) alone, "read" for (b) alone.
 #include "app/platform_services.h"
 #include "app/startup.h"
 #include "fakes/fake_shopify_store.h"
@@ -40,8 +42,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <any>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -109,18 +113,10 @@ Catalogue syntheticCatalogue(int count)
     return products;
 }
 
-template <typename F>
-double medianMs(int runs, F f)
+double median(std::vector<double> v)
 {
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // A device of its own: a box folder, preferences and, when given, the online store.
@@ -147,11 +143,22 @@ struct Device {
     }
 };
 
+// The median times of one piece of work: until what it makes is at hand, and that
+// with dropping it again.
+struct Timing {
+    double madeMs = 0;
+    double withDropMs = 0;
+};
+
 struct Figures {
     double stockUiMs = 0;
     double stockWriteMs = 0;
-    double readMs = 0;
-    double decodeMs = 0;
+    Timing decode;
+    Timing rows;
+    Timing read;
+    Timing index;
+    Timing bar;
+    Timing derived;
     double downloadSeconds = 0;
     double budgetMinimumSeconds = 0;
     double downloadUiSeconds = 0;
@@ -182,22 +189,71 @@ void benchStockChange(int count, Figures& out)
     out.stockWriteMs = writes[writes.size() / 2];
 }
 
+// Runs each piece of work once per round, in turn, so that a busy machine slows all of
+// them alike.
+std::vector<Timing> timeRounds(int rounds, const std::vector<std::function<std::any()>>& work)
+{
+    std::vector<std::vector<double>> made(work.size());
+    std::vector<std::vector<double>> withDrop(work.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t w = 0; w < work.size(); ++w) {
+            QElapsedTimer timer;
+            timer.start();
+            std::any result = work[w]();
+            made[w].push_back(timer.nsecsElapsed() / 1e6);
+            result.reset();
+            withDrop[w].push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    std::vector<Timing> out;
+    for (size_t w = 0; w < work.size(); ++w)
+        out.push_back({median(made[w]), median(withDrop[w])});
+    return out;
+}
+
 void benchCacheRead(int count, Figures& out)
 {
     Device device;
-    const Catalogue catalogue = syntheticCatalogue(count);
     const platform::Box box = device.boxes.box("products_cache");
-    test::await(CatalogueCache(box).write(catalogue));
+    test::await(CatalogueCache(box).write(syntheticCatalogue(count)));
     std::vector<QByteArray> nodes;
-    for (const ProductRecord& p : catalogue)
+    Catalogue decoded;
+    readProductRows(box, [&](ProductRecord p) {
         nodes.push_back(encodeProduct(*p));
-    out.decodeMs = medianMs(7, [&] {
-        ProductDecoder decoder;
-        Catalogue decoded;
-        for (const QByteArray& node : nodes)
-            decoded.append(decoder.decode(node));
+        decoded.append(std::move(p));
     });
-    out.readMs = medianMs(7, [&] { test::await(CatalogueCache(box).read(), 600'000); });
+    const std::vector<Timing> t = timeRounds(9, {
+        [&] {
+            ProductDecoder decoder;
+            Catalogue products;
+            for (const QByteArray& node : nodes)
+                products.append(decoder.decode(node));
+            return std::any(products);
+        },
+        [&] {
+            Catalogue products;
+            readProductRows(box, [&](ProductRecord p) { products.append(std::move(p)); });
+            return std::any(products);
+        },
+        [&] {
+            auto cache = std::make_shared<CatalogueCache>(box);
+            return std::any(std::make_pair(cache, test::await(cache->read(), 600'000)));
+        },
+        // What the read derives, each made apart from a catalogue as read.
+        [&] { return std::any(std::make_shared<CatalogueIndex>(decoded)); },
+        [&] {
+            const BarFilterPositions positions(decoded);
+            return std::any(std::make_pair(positions.shown(decoded, BrindleBarMode::nonBrindleBar),
+                positions.shown(decoded, BrindleBarMode::brindleBarOnly)));
+        },
+        [&] { return std::any(CachedCatalogue::of(decoded)); },
+    });
+    out.decode = t[0];
+    out.rows = t[1];
+    out.read = t[2];
+    out.index = t[3];
+    out.bar = t[4];
+    out.derived = t[5];
 }
 
 void benchDownload(int count, Figures& out)
@@ -314,12 +370,6 @@ struct StartFigures {
     double products = 0;
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Starts each profile in turn, several rounds after one start that is not counted (it
 // creates the boxes and warms the file cache); gives the median of each figure.
 std::map<QString, StartFigures> measureStarts(const std::map<QString, const QTemporaryDir*>& profiles)
@@ -393,6 +443,35 @@ void benchStartup()
     std::printf("    goals: first frame at most 3 x bare and the same as without a cache; peak at most 200 MiB\n");
 }
 
+// One figure at both sizes, with its growth.
+void row(const char* what, double small, double large, const char* unit)
+{
+    std::printf("    %-46s %9.2f %s %9.2f %s   growth %.2f (linear: %.0f)\n", what, small, unit, large, unit,
+        large / small, double(kSizes[1]) / kSizes[0]);
+}
+
+void printCacheRead(const Figures& small, const Figures& large)
+{
+    const auto rows = [](const char* what, const Timing& a, const Timing& b) {
+        row(what, a.madeMs, b.madeMs, "ms");
+        std::printf("    %-46s %9.2f ms %9.2f ms   (with dropping it again)\n", "", a.withDropMs, b.withDropMs);
+    };
+    rows("(b) decode of the product nodes alone", small.decode, large.decode);
+    rows("(b) the rows read and decoded", small.rows, large.rows);
+    rows("(b) the cache read, with what it derives", small.read, large.read);
+    rows("(b)   made apart: the index", small.index, large.index);
+    rows("(b)   made apart: bar positions, filtered lists", small.bar, large.bar);
+    rows("(b)   made apart: all the read derives", small.derived, large.derived);
+    const auto ratios = [&](const char* what, double Timing::*part) {
+        std::printf("    (b) / decode alone, %s: rows read %.2f and %.2f, cache read with what it derives %.2f and "
+                    "%.2f (goal: at most 1.5)\n",
+            what, small.rows.*part / small.decode.*part, large.rows.*part / large.decode.*part,
+            small.read.*part / small.decode.*part, large.read.*part / large.decode.*part);
+    };
+    ratios("until at hand", &Timing::madeMs);
+    ratios("with dropping", &Timing::withDropMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -410,8 +489,15 @@ int main(int argc, char** argv)
         return 0;
     }
     QCoreApplication app(argc, argv);
-    const bool withDownload = !qEnvironmentVariableIsSet("RAVELIN_BENCH_NO_DOWNLOAD");
     std::array<Figures, kSizes.size()> figures;
+    if (mode == QLatin1String("read")) {
+        for (size_t i = 0; i < kSizes.size(); ++i)
+            benchCacheRead(kSizes[i], figures[i]);
+        std::printf("figures for %d and %d products:\n", kSizes[0], kSizes[1]);
+        printCacheRead(figures[0], figures[1]);
+        return 0;
+    }
+    const bool withDownload = !qEnvironmentVariableIsSet("RAVELIN_BENCH_NO_DOWNLOAD");
     for (size_t i = 0; i < kSizes.size(); ++i) {
         benchStockChange(kSizes[i], figures[i]);
         benchCacheRead(kSizes[i], figures[i]);
@@ -424,17 +510,10 @@ int main(int argc, char** argv)
     }
     const Figures& small = figures[0];
     const Figures& large = figures[1];
-    const double growth = double(kSizes[1]) / kSizes[0];
-    const auto row = [&](const char* what, double a, double b, const char* unit) {
-        std::printf("    %-44s %9.2f %s %9.2f %s   growth %.2f (linear: %.0f)\n", what, a, unit, b, unit, b / a, growth);
-    };
     std::printf("figures for %d and %d products:\n", kSizes[0], kSizes[1]);
     row("(a) one stock change, UI thread", small.stockUiMs, large.stockUiMs, "ms");
     row("(a) one stock change, until cache written", small.stockWriteMs, large.stockWriteMs, "ms");
-    row("(b) decode of the product nodes alone", small.decodeMs, large.decodeMs, "ms");
-    row("(b) cache read", small.readMs, large.readMs, "ms");
-    std::printf("    (b) cache read / decode alone: %.2f and %.2f (goal: at most 1.5)\n", small.readMs / small.decodeMs,
-        large.readMs / large.decodeMs);
+    printCacheRead(small, large);
     if (withDownload) {
         row("(c) download, on the store's clock", small.downloadSeconds, large.downloadSeconds, "s ");
         std::printf("    (c) download / the budget's minimum: %.2f and %.2f (goal: at most 1.1)\n",

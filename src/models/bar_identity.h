@@ -25,10 +25,26 @@ struct BarIdentity {
 
     bool isBarTitle(const QString& title) const;
     bool hasBarTag(const QStringList& tags) const;
+    bool isBarProduct(const QStringList& tags, const QString& title) const;
+};
+
+// An identity with its name and tag normalised once, for telling many products apart.
+class BarMatcher {
+public:
+    explicit BarMatcher(const BarIdentity& identity);
+    // The matcher of the built-in identity.
+    static const BarMatcher& builtIn();
+
+    bool isBarTitle(const QString& title) const;
+    bool hasBarTag(const QStringList& tags) const;
     bool isBarProduct(const QStringList& tags, const QString& title) const
     {
         return isBarTitle(title) || hasBarTag(tags);
     }
+
+private:
+    QString name_;
+    QString tag_;
 };
 
 } // namespace ravelin

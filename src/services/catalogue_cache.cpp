@@ -218,6 +218,24 @@ ProductRecord ProductDecoder::decode(QByteArrayView json)
     return readProductElement(root, &state_->pool);
 }
 
+void readProductRows(const platform::Box& box, const std::function<void(ProductRecord)>& take)
+{
+    ProductDecoder decoder;
+    LeftOut leftOut;
+    qsizetype rows = 0;
+    box.forEachBytes(CatalogueCache::kProductPrefix, [&](const QString& key, std::optional<QByteArrayView> bytes) {
+        ++rows;
+        try {
+            if (!bytes)
+                throw Error(QStringLiteral("not bytes"));
+            take(decoder.decode(*bytes));
+        } catch (const Error& e) {
+            leftOut.add(key.mid(CatalogueCache::kProductPrefix.size()) + QStringLiteral(": ") + e.message());
+        }
+    });
+    leftOut.log(rows);
+}
+
 namespace {
 
 std::optional<QDateTime> readCachedAt(const platform::Box& box)
@@ -235,13 +253,22 @@ std::optional<QDateTime> readCachedAt(const platform::Box& box)
 
 CachedCatalogue CachedCatalogue::of(Catalogue all)
 {
+    qsizetype variants = 0;
+    for (const ProductRecord& product : all)
+        variants += product->variants.size();
+    auto index = std::make_shared<CatalogueIndex>();
+    index->reserve(all.size(), variants);
+    auto positions = std::make_shared<BarFilterPositions>();
+    positions->reserve(all.size());
     CachedCatalogue out;
-    out.index = std::make_shared<const CatalogueIndex>(all);
-    auto positions = std::make_shared<const BarFilterPositions>(all);
-    out.withoutBar = positions->shown(all, BrindleBarMode::nonBrindleBar);
-    out.barOnly = positions->shown(all, BrindleBarMode::brindleBarOnly);
-    out.barPositions = std::move(positions);
+    // One pass: each record indexed, placed by the bar filter and put in its list.
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        index->add(*all[i], i);
+        (positions->append(*all[i]) ? out.barOnly : out.withoutBar).append(all[i]);
+    }
     out.all = std::move(all);
+    out.index = std::move(index);
+    out.barPositions = std::move(positions);
     return out;
 }
 
@@ -327,20 +354,7 @@ QDateTime stamp(platform::BoxBatch& batch)
 Catalogue readRows(const platform::Box& box)
 {
     Catalogue products;
-    ProductDecoder decoder;
-    LeftOut leftOut;
-    qsizetype rows = 0;
-    box.forEachBytes(CatalogueCache::kProductPrefix, [&](const QString& key, std::optional<QByteArrayView> bytes) {
-        ++rows;
-        try {
-            if (!bytes)
-                throw Error(QStringLiteral("not bytes"));
-            products.append(decoder.decode(*bytes));
-        } catch (const Error& e) {
-            leftOut.add(key.mid(CatalogueCache::kProductPrefix.size()) + QStringLiteral(": ") + e.message());
-        }
-    });
-    leftOut.log(rows);
+    readProductRows(box, [&](ProductRecord product) { products.append(std::move(product)); });
     return products;
 }
 

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,10 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// Reads the product rows of a catalogue cache's box in order, handing each record to
+// `take`; a row that cannot be read is left out, and how many were is logged.
+void readProductRows(const platform::Box& box, const std::function<void(ProductRecord)>& take);
 
 struct CatalogueChange;
 

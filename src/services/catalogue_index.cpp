@@ -8,14 +8,16 @@ namespace ravelin {
 
 void CatalogueIndex::Positions::add(const QString& key, qsizetype at)
 {
-    const auto it = first_.constFind(key);
-    if (it == first_.constEnd()) {
-        first_.insert(key, at);
+    // One lookup: the table grows exactly when the key is new.
+    const qsizetype before = first_.size();
+    qsizetype& first = first_[key];
+    if (first_.size() != before) {
+        first = at;
         return;
     }
     // Positions come in ascending order, so a product holding one id twice is the
     // last one listed.
-    if (*it == at || more_.value(key, -1) == at)
+    if (first == at || more_.value(key, -1) == at)
         return;
     more_.insert(key, at);
 }
@@ -33,29 +35,56 @@ QList<qsizetype> CatalogueIndex::Positions::at(const QString& key) const
     return out;
 }
 
+CatalogueIndex::CatalogueIndex(const Catalogue& products)
+{
+    qsizetype variants = 0;
+    for (const ProductRecord& product : products)
+        variants += product->variants.size();
+    reserve(products.size(), variants);
+    extend(products, 0);
+}
+
 void CatalogueIndex::extend(const Catalogue& products, qsizetype from)
 {
-    for (qsizetype i = from; i < products.size(); ++i) {
-        const ShopifyProduct& product = *products[i];
-        products_.add(product.id, i);
-        for (const ProductVariant& variant : product.variants) {
-            variants_.add(variant.id, i);
-            items_.add(variant.inventoryItemId, i);
-        }
+    for (qsizetype i = from; i < products.size(); ++i)
+        add(*products[i], i);
+}
+
+void CatalogueIndex::add(const ShopifyProduct& product, qsizetype at)
+{
+    products_.add(product.id, at);
+    for (const ProductVariant& variant : product.variants) {
+        variants_.add(variant.id, at);
+        items_.add(variant.inventoryItemId, at);
     }
+}
+
+void CatalogueIndex::reserve(qsizetype products, qsizetype variants)
+{
+    products_.reserve(products);
+    variants_.reserve(variants);
+    items_.reserve(variants);
 }
 
 BarFilterPositions::BarFilterPositions(const Catalogue& products)
 {
-    bar_.reserve(products.size());
-    within_.reserve(products.size());
-    qsizetype bars = 0;
-    qsizetype others = 0;
-    for (const ProductRecord& product : products) {
-        const bool bar = isBarProduct(*product);
-        bar_.append(bar);
-        within_.append(bar ? bars++ : others++);
-    }
+    reserve(products.size());
+    for (const ProductRecord& product : products)
+        append(*product);
+}
+
+bool BarFilterPositions::append(const ShopifyProduct& product)
+{
+    const bool bar = isBarProduct(product);
+    within_.append(bar ? bars_++ : bar_.size() - bars_);
+    bar_.append(bar);
+    return bar;
+}
+
+void BarFilterPositions::reserve(qsizetype products)
+{
+    bar_.reserve(bar_.size() + products);
+    within_.reserve(within_.size() + products);
 }
 
 qsizetype BarFilterPositions::shownAt(qsizetype at, BrindleBarMode mode) const

@@ -17,10 +17,14 @@ namespace ravelin {
 class CatalogueIndex {
 public:
     CatalogueIndex() = default;
-    explicit CatalogueIndex(const Catalogue& products) { extend(products, 0); }
+    explicit CatalogueIndex(const Catalogue& products);
 
     // Indexes the records of `products` from `from` on, appended since the last call.
     void extend(const Catalogue& products, qsizetype from);
+    // Indexes one record, appended at `at`.
+    void add(const ShopifyProduct& product, qsizetype at);
+    // Makes room for this many more products and variants.
+    void reserve(qsizetype products, qsizetype variants);
 
     // The positions of the products with this id, with a variant of this id, with a
     // variant of this inventory item; ascending, each once.
@@ -35,6 +39,7 @@ private:
     public:
         void add(const QString& key, qsizetype at);
         QList<qsizetype> at(const QString& key) const;
+        void reserve(qsizetype count) { first_.reserve(first_.size() + count); }
 
     private:
         QHash<QString, qsizetype> first_;
@@ -55,6 +60,11 @@ public:
     BarFilterPositions() = default;
     explicit BarFilterPositions(const Catalogue& products);
 
+    // Places the product that follows the last one placed; gives whether it is a bar
+    // product.
+    bool append(const ShopifyProduct& product);
+    void reserve(qsizetype products);
+
     qsizetype size() const { return bar_.size(); }
     // The position in the list shown for `mode` of the record at `at`; -1 when hidden.
     qsizetype shownAt(qsizetype at, BrindleBarMode mode) const;
@@ -65,6 +75,7 @@ private:
     QList<bool> bar_;
     // The record's position among the records of its own kind (bar or not).
     QList<qsizetype> within_;
+    qsizetype bars_ = 0;
 };
 
 } // namespace ravelin

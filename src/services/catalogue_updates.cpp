@@ -45,7 +45,7 @@ Catalogue CatalogueChange::appliedTo(const Catalogue& list, const BarFilterPosit
     return out;
 }
 
-bool isBarProduct(const ShopifyProduct& product) { return BarIdentity::builtIn().isBarProduct(product.tags, product.title); }
+bool isBarProduct(const ShopifyProduct& product) { return BarMatcher::builtIn().isBarProduct(product.tags, product.title); }
 
 Catalogue applyBarFilter(const Catalogue& products, BrindleBarMode mode)
 {

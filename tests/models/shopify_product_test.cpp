@@ -196,7 +196,9 @@ TEST(ShopifyLocation, ReadsWithActiveByDefault)
 
 TEST(BarIdentity, BuiltInIdentityRecognisesTitlesAndTags)
 {
+    // The same bar written with other case, spacing and quotes tells products alike.
     const BarIdentity& bar = BarIdentity::builtIn();
+    const BarIdentity sameBar{"  brindle\u2019S   BAR! ", " bar "};
     struct Row {
         const char* title;
         QStringList tags;
@@ -206,14 +208,22 @@ TEST(BarIdentity, BuiltInIdentityRecognisesTitlesAndTags)
         {"Brindle's Bar Negroni", {}, true},
         {"BRINDLE\u2019S BAR — house gin", {}, true},
         {"Brindles   bar shot", {}, true},
+        {"Brindle Bar", {}, false},
         {"Kestrel Gin", {"bar"}, true},
         {"Kestrel Gin", {" Bar! "}, true},
+        {"Kestrel Gin", {"Gin", "B'A'R"}, true},
+        {"Kestrel Gin", {"Bar\u00A0"}, true},
         {"Kestrel Gin", {"Barrel aged"}, false},
+        {"Kestrel Gin", {"Ba"}, false},
+        {"Kestrel Gin", {"B ar"}, false},
+        {"Kestrel Gin", {"Bar stool"}, false},
         {"", {}, false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.title);
+        SCOPED_TRACE(row.title + (QStringLiteral(" / ") + row.tags.join(u'|')).toStdString());
         EXPECT_EQ(bar.isBarProduct(row.tags, row.title), row.isBar);
+        EXPECT_EQ(sameBar.isBarProduct(row.tags, row.title), row.isBar);
+        EXPECT_EQ(BarMatcher(sameBar).isBarProduct(row.tags, row.title), row.isBar);
     }
     EXPECT_EQ(normaliseBarText(" O`Dara\u00B4s  -- Rum! "), "odaras rum");
     EXPECT_FALSE((BarIdentity{"", ""}).isBarProduct({"x"}, "anything"));
