@@ -122,7 +122,7 @@ TEST_F(RootFixture, TheCatalogueIsDownloadedAfterSignInOnlyWhenNotCachedToday)
         prefs = std::make_shared<platform::Preferences>(dir.filePath("prefs.ini"));
         prefs->setString("shopify_store_url", "");
         start();
-        const QDateTime now = QDateTime::currentDateTime();
+        // Today as the root's clock has it, not the machine's.
         container->notifier(productsCachedAtProvider).set(cachedToday ? now : now.addDays(-1));
         processUntil([&] { return !container->read(productsProvider).isLoading(); });
         int loadingsSeen = 0;
