@@ -2,6 +2,7 @@
 
 #include "models/catalogue.h"
 #include "models/catalogue_updates.h"
+#include "models/draft_order.h"
 #include "models/inventory_change.h"
 #include "models/shopify_location.h"
 #include "models/shopify_payout.h"
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -48,6 +50,25 @@ struct NewProductExtras {
     std::optional<QString> sku;
     std::optional<QStringList> tags;
     std::optional<QString> templateSuffix;
+};
+
+// The optional named arguments of createBarTab.
+struct NewBarTabOptions {
+    qint64 appliedDiscountPence = 0;
+    std::optional<QString> appliedDiscountTitle;
+    std::optional<QString> customerId;
+    std::optional<QString> email;
+    std::optional<QString> staffId;
+    std::optional<QString> staffName;
+    QStringList tags{QStringLiteral("bar-tab")};
+};
+
+// The order a draft order became when it was completed.
+struct CompletedOrder {
+    QString id;
+    QString name;
+
+    bool operator==(const CompletedOrder&) const = default;
 };
 
 // The one client of the online store's Admin API: GraphQL and REST over HTTPS with
@@ -152,6 +173,29 @@ public:
     QCoro::Task<QList<ShopifyPayout>> fetchPayouts();
     // The charges and refunds of one payout, in the store's order.
     QCoro::Task<QList<ShopifyPayoutTransaction>> fetchPayoutTransactions(QString payoutId);
+
+    // --- Draft orders, sale completion and fulfilment ---
+    // No mutation here takes an idempotency key: the store documents none for draft
+    // orders or fulfilment in this API version (and refuses the directive).
+    QCoro::Task<DraftOrder> createBarTab(QString tabName, QList<DraftOrderLineItem> lines, NewBarTabOptions options = {});
+    // Replaces every line of the draft order.
+    QCoro::Task<DraftOrder> updateBarTabItems(QString draftOrderId, QList<DraftOrderLineItem> lines);
+    // Replaces the custom attributes with the one "tab_name".
+    QCoro::Task<DraftOrder> renameBarTab(QString draftOrderId, QString newName);
+    // The first 50 open draft orders tagged "bar-tab".
+    QCoro::Task<QList<DraftOrder>> getOpenBarTabs();
+    QCoro::Task<> deleteBarTab(QString draftOrderId);
+    // Closes the draft order at a 100 % discount and fulfils it at the location (no
+    // location, or an empty one: where the store put it); gives the order's name.
+    QCoro::Task<QString> finaliseBarTab(
+        QString draftOrderId, std::optional<QString> locationId = {}, QList<DraftOrderLineItem> lineItems = {});
+    // Completes the draft order as paid and fulfils it from each line's source
+    // location (the default location for a line without one). A failure after the
+    // completion fails the call; the order stays paid.
+    QCoro::Task<CompletedOrder> completeDraftOrderWithPayment(
+        QString draftOrderId, QString defaultLocationId, QList<DraftOrderLineItem> lines);
+    // Fulfils each fulfilment order whole, in order; the first refusal stops the run.
+    QCoro::Task<> fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer);
 
     // Helpers of the writes, exposed for their callers and tests.
     static std::optional<double> weightKgFromUnitSize(const std::optional<QString>& unitSize);

@@ -71,6 +71,73 @@ public:
         QString id;
         QString name;
     };
+    // A draft order and its lines as the store keeps them.
+    struct DraftOrderLine {
+        QString id;
+        QString title;
+        qint64 quantity = 1;
+        QString variantId; // empty for a custom line
+        QString price = QStringLiteral("0.00");
+        bool requiresShipping = true;
+    };
+    struct AppliedDiscount {
+        double value = 0;
+        QString valueType; // FIXED_AMOUNT or PERCENTAGE
+        QString title;
+    };
+    struct DraftOrder {
+        QString id;
+        QString name;
+        QString status = QStringLiteral("OPEN"); // OPEN, COMPLETED
+        QStringList tags;
+        QList<QPair<QString, QString>> customAttributes;
+        QList<DraftOrderLine> lines;
+        QString customerId;
+        QString email;
+        std::optional<AppliedDiscount> appliedDiscount;
+        QString orderId; // once completed
+    };
+    // An order, its lines, and the fulfilment orders that say from where each line
+    // ships: one per location, moved or split by fulfillmentOrderMove.
+    struct OrderLine {
+        QString id;
+        QString title;
+        QString variantId;
+        qint64 quantity = 1;
+        QString price = QStringLiteral("0.00");
+    };
+    struct FulfillmentOrderLine {
+        QString id;
+        QString lineItemId;
+        qint64 remainingQuantity = 0;
+        qint64 totalQuantity = 0;
+    };
+    struct FulfillmentOrder {
+        QString id;
+        QString orderId;
+        QString locationId;
+        QString status = QStringLiteral("OPEN"); // OPEN, CLOSED
+        QList<FulfillmentOrderLine> lines;
+    };
+    struct Fulfillment {
+        QString id;
+        QString locationId;
+        QStringList fulfillmentOrderIds;
+        bool notifyCustomer = false;
+    };
+    struct Order {
+        QString id;
+        QString name;
+        QString financialStatus = QStringLiteral("PAID");
+        QStringList tags;
+        QList<QPair<QString, QString>> customAttributes;
+        QString customerId;
+        QString email;
+        QString totalPrice = QStringLiteral("0.00");
+        QList<OrderLine> lines;
+        QStringList fulfillmentOrderIds;
+        QList<Fulfillment> fulfillments;
+    };
     struct Shop {
         QString name = QStringLiteral("Kestrel Spirits");
         QString domain = QStringLiteral("kestrel-test.myshopify.com");
@@ -87,6 +154,18 @@ public:
     // Stocks the item at the location with the available quantity (on hand the same).
     void stock(const QString& itemId, const QString& locationId, qint64 available);
     QString addPublication(const QString& name);
+    // Stock an order takes: committing moves it from available to committed, shipping
+    // from committed and on hand. Untracked items keep no stock.
+    void commitStock(const QString& variantId, const QString& locationId, qint64 quantity);
+    void shipStock(const QString& variantId, const QString& locationId, qint64 quantity);
+    // The draft order's total: its lines less its discount, two decimals.
+    QString draftTotal(const DraftOrder& draft) const;
+    // Turns the open draft order into an order: each line ships from the first active
+    // location that stocks its variant (the first active location for a line without
+    // stock), one fulfilment order per location, and its stock is committed there.
+    QString completeDraftOrder(const QString& draftOrderId, bool paymentPending);
+    // UNFULFILLED, PARTIALLY_FULFILLED or FULFILLED, from the fulfilment orders' lines.
+    QString fulfillmentStatus(const Order& order) const;
 
     const Location* findLocation(const QString& id) const;
     // The item an inventory level belongs to; empty when no item has the level.
@@ -99,6 +178,11 @@ public:
     QHash<QString, Variant> variants;
     QHash<QString, Item> items;
     QList<Publication> publications;
+    QHash<QString, DraftOrder> draftOrders;
+    QList<QString> draftOrderOrder;
+    QHash<QString, Order> orders;
+    QList<QString> orderOrder;
+    QHash<QString, FulfillmentOrder> fulfillmentOrders;
 
 private:
     qint64 lastId_ = 1000;

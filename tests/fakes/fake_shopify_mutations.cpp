@@ -23,11 +23,6 @@ const QSet<QString> kAdjustmentReasons{QStringLiteral("correction"), QStringLite
     QStringLiteral("reservation_updated"), QStringLiteral("restock"), QStringLiteral("safety_stock"),
     QStringLiteral("shrinkage")};
 
-QJsonObject userError(const QJsonArray& field, const QString& message)
-{
-    return QJsonObject{{QStringLiteral("field"), field}, {QStringLiteral("message"), message}};
-}
-
 bool isDecimal(const QJsonValue& v)
 {
     static const QRegularExpression pattern(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
@@ -401,7 +396,8 @@ QJsonValue inventoryDeactivate(Resolver& r, const Selection& f)
 
 const ObjectType<Root>& mutationRoot()
 {
-    static const ObjectType<Root> type{QStringLiteral("Mutation"),
+    static const ObjectType<Root> type = [] {
+        ObjectType<Root> root{QStringLiteral("Mutation"),
         {
             {QStringLiteral("productVariantsBulkUpdate"), rootField(productVariantsBulkUpdate)},
             {QStringLiteral("inventoryItemUpdate"), rootField(inventoryItemUpdate)},
@@ -414,6 +410,10 @@ const ObjectType<Root>& mutationRoot()
             {QStringLiteral("inventoryActivate"), rootField(inventoryActivate)},
             {QStringLiteral("inventoryDeactivate"), rootField(inventoryDeactivate)},
         }};
+        root.fields.insert(draftOrderMutations());
+        root.fields.insert(fulfilmentMutations());
+        return root;
+    }();
     return type;
 }
 

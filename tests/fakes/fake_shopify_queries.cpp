@@ -183,7 +183,8 @@ QJsonValue shop(Resolver& r, const Selection& f) { return r.object(shopType(), r
 
 const ObjectType<Root>& queryRoot()
 {
-    static const ObjectType<Root> type{QStringLiteral("QueryRoot"),
+    static const ObjectType<Root> type = [] {
+        ObjectType<Root> root{QStringLiteral("QueryRoot"),
         {
             {QStringLiteral("shop"), rootField(shop)},
             {QStringLiteral("products"), rootField(products)},
@@ -196,6 +197,19 @@ const ObjectType<Root>& queryRoot()
             {QStringLiteral("location"), rootField(byId)},
             {QStringLiteral("inventoryItem"), rootField(inventoryItem)},
         }};
+        root.fields.insert(draftOrderQueries());
+        root.fields.insert(fulfilmentQueries());
+        return root;
+    }();
+    return type;
+}
+
+const ObjectType<QString>& moneyBagType()
+{
+    static const ObjectType<QString> type{QStringLiteral("MoneyBag"),
+        {{QStringLiteral("shopMoney"), [](Resolver& r, const QString& amount, const Selection& s) {
+              return r.object(moneyType(), amount, s.selections);
+          }}}};
     return type;
 }
 

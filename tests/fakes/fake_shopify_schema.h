@@ -31,6 +31,22 @@ const ObjectType<Data::Item>& inventoryItemType();
 const ObjectType<LevelAt>& inventoryLevelType();
 const ObjectType<Data::Location>& locationType();
 const ObjectType<MetafieldAt>& metafieldType();
+// A MoneyBag over an amount text: shopMoney { amount currencyCode }, in pounds.
+const ObjectType<QString>& moneyBagType();
+const ObjectType<Data::Order>& orderType();
+
+// Root rows that their own table files keep, merged into the roots.
+using RootFields = QHash<QString, ObjectType<Root>::Field>;
+RootFields draftOrderQueries(); // fake_shopify_draft_orders.cpp
+RootFields draftOrderMutations();
+RootFields fulfilmentQueries(); // fake_shopify_fulfilment.cpp
+RootFields fulfilmentMutations();
+
+// A user error as a mutation's payload lists it.
+inline QJsonObject userError(const QJsonArray& field, const QString& message)
+{
+    return QJsonObject{{QStringLiteral("field"), field}, {QStringLiteral("message"), message}};
+}
 
 // Rows for fields that answer a member as it is, or as null where it is empty or unset.
 template <typename T, typename V>

@@ -72,6 +72,9 @@ public:
     void stock(const QString& itemId, const QString& locationId, qint64 available);
     void setMetafield(const QString& productId, const QString& key, const QString& type, const QString& value);
     QString addPublication(const QString& name);
+    // Everything the store holds, for what the accessors above do not reach (draft
+    // orders, orders and their fulfilment orders).
+    FakeShopifyData& data() { return data_; }
     // Loads a seed catalogue: {"shop", "locations", "products", "publications", "accessToken"}.
     void loadSeed(const QJsonObject& seed);
 
