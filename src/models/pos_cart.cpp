@@ -2,11 +2,10 @@
 
 #include "platform/error.h"
 #include "utils/json_text_writer.h"
+#include "utils/ordered_json.h"
 #include "utils/pence.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace ravelin {
 
@@ -335,13 +334,10 @@ PosCartState PosCartState::fromJson(const QJsonObject& json)
 
 PosCartState PosCartState::fromJsonText(const QByteArray& text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw Error(QStringLiteral("The stored cart is not valid JSON: %1.").arg(error.errorString()));
-    if (!document.isObject())
+    const std::optional<QJsonValue> value = jsonValue(text);
+    if (!value || !value->isObject())
         throw Error(QStringLiteral("The stored cart is not a JSON object."));
-    return fromJson(document.object());
+    return fromJson(value->toObject());
 }
 
 } // namespace ravelin

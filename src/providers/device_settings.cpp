@@ -83,6 +83,16 @@ std::optional<QString> LocationIdNotifier::ensureLoaded()
 
 UiZoomNotifier::UiZoomNotifier(SettingRules<double> rules) : Setting<double>(std::move(rules)) {}
 
+PosCartFractionNotifier::PosCartFractionNotifier(SettingRules<double> rules) : Setting<double>(std::move(rules)) {}
+
+bool PosCartFractionNotifier::isAllowed(double share) { return share == 0.4 || share == 0.5 || share == 0.6; }
+
+void PosCartFractionNotifier::set(double share)
+{
+    if (isAllowed(share))
+        Setting<double>::set(share);
+}
+
 const state::NotifierProvider<LocationIdNotifier> shopLocationIdProvider =
     holder<shopLocationIdProvider>("shopLocationIdProvider");
 const state::NotifierProvider<LocationIdNotifier> barLocationIdProvider =
@@ -108,6 +118,13 @@ const state::NotifierProvider<FlagSetting> stripeTestModeProvider =
     holder<stripeTestModeProvider>("stripeTestModeProvider");
 const state::NotifierProvider<ScanBeepEnabledNotifier> scanBeepEnabledProvider =
     holder<scanBeepEnabledProvider>("scanBeepEnabledProvider");
+const state::NotifierProvider<PosCartFractionNotifier> posCartFractionProvider =
+    holder<posCartFractionProvider>("posCartFractionProvider", [](SettingRules<double>& rules) {
+        rules.load = [](const Preferences& p, const QString& k) -> std::optional<double> {
+            const auto v = p.getDouble(k);
+            return v && PosCartFractionNotifier::isAllowed(*v) ? v : std::nullopt;
+        };
+    });
 
 const state::NotifierProvider<FlagSetting> posThermalReceiptProvider =
     holder<posThermalReceiptProvider>("posThermalReceiptProvider");

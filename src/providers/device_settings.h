@@ -46,6 +46,16 @@ public:
     void reset() { set(1.0); }
 };
 
+// The share of the till screen's width the cart panel takes: 0.4 (the default), 0.5
+// or 0.6, kept on this device. Any other share, stored or set, is ignored.
+class PosCartFractionNotifier : public Setting<double> {
+    Q_OBJECT
+public:
+    explicit PosCartFractionNotifier(SettingRules<double> rules);
+    static bool isAllowed(double share);
+    void set(double share);
+};
+
 // Locations
 extern const state::NotifierProvider<LocationIdNotifier> shopLocationIdProvider;
 extern const state::NotifierProvider<LocationIdNotifier> barLocationIdProvider;
@@ -60,6 +70,7 @@ extern const state::NotifierProvider<IntegerSetting> stripePerTransactionPenceFe
 extern const state::NotifierProvider<FlagSetting> stripeTestModeProvider;
 // Whether this device beeps on every accepted scan.
 extern const state::NotifierProvider<ScanBeepEnabledNotifier> scanBeepEnabledProvider;
+extern const state::NotifierProvider<PosCartFractionNotifier> posCartFractionProvider;
 // Receipts and receipt printer
 extern const state::NotifierProvider<FlagSetting> posThermalReceiptProvider;
 extern const state::NotifierProvider<TextSetting> receiptPrinterHostProvider;

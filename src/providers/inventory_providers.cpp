@@ -1,5 +1,6 @@
 #include "providers/inventory_providers.h"
 
+#include "providers/accounting_config_provider.h"
 #include "providers/config_provider.h"
 #include "services/inventory_source.h"
 #include "services/shopify_service.h"
@@ -17,8 +18,8 @@ QCoro::Task<QList<ShopifyLocation>> LocationsNotifier::load(state::Ref& ref)
     co_return co_await service->getLocations();
 }
 
-const state::Provider<StockSource> stockSourceProvider(
-    QStringLiteral("stockSourceProvider"), [](state::Ref&) { return StockSource::shopify; });
+const state::Provider<StockSource> stockSourceProvider(QStringLiteral("stockSourceProvider"),
+    [](state::Ref& ref) { return ref.watch(accountingConfigProvider).stockSource; });
 
 const state::Provider<std::shared_ptr<InventorySource>> inventorySourceProvider(
     QStringLiteral("inventorySourceProvider"), [](state::Ref& ref) {

@@ -20,8 +20,8 @@ protected:
 };
 extern const state::NotifierProvider<LocationsNotifier> locationsProvider;
 
-// The accounting setting's stock source. The accounting settings supply it; until
-// then it is the default, the online store.
+// The accounting settings' stock source: the default, the online store, until the
+// settings are read. Only a change of this field reaches the stock interface.
 extern const state::Provider<StockSource> stockSourceProvider;
 
 // The stock source of stock-moving features; none while the store is not connected.

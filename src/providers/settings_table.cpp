@@ -89,6 +89,7 @@ constexpr std::array kSettings{
     whole("pos_scan_pause_ms"_L1, 1000, Device, "", reloadHolder<scanPauseMillisecondsProvider>),
     flag("stripe_test_mode"_L1, false, Device, "", reloadHolder<stripeTestModeProvider>),
     flag("scan_beep_enabled"_L1, true, Device, "", reloadHolder<scanBeepEnabledProvider>),
+    fraction("pos_cart_fraction"_L1, 0.4, Device, "", reloadHolder<posCartFractionProvider>),
     text("receipt_printer_host"_L1, "", Device, "", reloadHolder<receiptPrinterHostProvider>),
     flag("receipt_printer_58mm"_L1, false, Device, "", reloadHolder<receiptPrinter58mmProvider>),
     flag("auto_print_receipt"_L1, false, Device, "", reloadHolder<autoPrintReceiptProvider>),

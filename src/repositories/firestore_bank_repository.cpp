@@ -37,6 +37,13 @@ QCoro::Task<BankAccountConfig> FirestoreBankRepository::getBankAccountConfig() c
     return readBankAccountConfig(storeHandle(), document(kConfig, kBankAccount));
 }
 
+QCoro::Task<AccountingConfig> FirestoreBankRepository::getAccountingConfig() const
+{
+    const std::optional<AccountingConfig> stored =
+        co_await repository::readOne<AccountingConfig>(storeHandle(), document(kConfig, kAccounting));
+    co_return stored.value_or(AccountingConfig());
+}
+
 QCoro::Task<std::optional<HmrcConfig>> FirestoreBankRepository::getHmrcConfig() const
 {
     return repository::readOne<HmrcConfig>(storeHandle(), document(kConfig, kHmrc));

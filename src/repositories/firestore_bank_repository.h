@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/accounting_config.h"
 #include "models/bank_account_config.h"
 #include "models/bank_category_rule.h"
 #include "models/bank_custom_category.h"
@@ -45,6 +46,8 @@ public:
     QCoro::Task<QList<BankCustomCategory>> getCustomCategories() const;
     // The defaults when the document does not exist.
     QCoro::Task<BankAccountConfig> getBankAccountConfig() const;
+    // The defaults when the document does not exist.
+    QCoro::Task<AccountingConfig> getAccountingConfig() const;
     // None when the document does not exist or holds no data.
     QCoro::Task<std::optional<HmrcConfig>> getHmrcConfig() const;
     // Writes the whole document. Refused without a store id.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/box.h"
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+namespace ravelin {
+
+// Writes to local boxes one after another on a thread of its own, in the order they
+// were asked for, so an earlier write never lands over a later one and no caller
+// waits for the disk. A failed write is recorded in the crash log under the source.
+class OrderedBoxWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit OrderedBoxWriter(QString source);
+    ~OrderedBoxWriter() override;
+
+    void apply(platform::Box box, platform::BoxBatch batch);
+    // Keeps what a key holds under "<key>.corrupt-<yyyyMMddTHHmmss>" (then "-2", …),
+    // after the writes already asked for and before any asked for later.
+    void setAside(platform::Box box, QString key, QVariant value);
+    // Waits until every write asked for so far is done.
+    void waitForDone();
+
+private:
+    void run(std::function<void()> write);
+
+    QString source_;
+    QThreadPool writer_;
+};
+
+} // namespace ravelin
