@@ -55,7 +55,10 @@ TEST_F(InventorySourceTest, LocationsFollowTheClient)
 {
     store.addLocation("Shop");
     store.addLocation("Old store", false);
-    state::ProviderContainer connected({state::overrideWithValue(shopifyServiceProvider, service)});
+    // The stock source comes from the store's accounting settings, which this container
+    // has no store for.
+    state::ProviderContainer connected({state::overrideWithValue(shopifyServiceProvider, service),
+        state::overrideWithValue(stockSourceProvider, StockSource::shopify)});
     ASSERT_TRUE(processUntil([&] { return connected.read(locationsProvider).isData(); }));
     EXPECT_EQ(connected.read(locationsProvider).valueOrNull()->size(), 1);
     EXPECT_NE(connected.read(inventorySourceProvider), nullptr);
