@@ -6,9 +6,12 @@
 #include "models/inventory_change.h"
 #include "models/shopify_location.h"
 #include "models/shopify_payout.h"
+#include "models/shopify_order.h"
 #include "models/shopify_product.h"
 #include "models/supplier_mapping_entry.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -197,6 +200,35 @@ public:
     // Fulfils each fulfilment order whole, in order; the first refusal stops the run.
     QCoro::Task<> fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer);
 
+    // --- Orders ---
+    // Pages of orders are at most kOrdersPerPage; the lists inside an order are capped
+    // by the queries (see shopify_service_orders.cpp).
+    static constexpr int kOrdersPerPage = 250;
+    static constexpr int kOrdersSinceLimit = 50;
+    static constexpr int kTodaysSalesLimit = 250;
+    // The newest orders matching the store search text, page after page until at
+    // least `limit` are gathered (pages of the limit held to 1..250, never cut back).
+    QCoro::Task<QList<ShopifyOrder>> getOrders(int limit, std::optional<QString> query = {});
+    // At most the 50 newest orders created after the moment.
+    QCoro::Task<QList<ShopifyOrder>> getOrdersSince(QDateTime since);
+    // At most the 250 newest orders of today's local date.
+    QCoro::Task<QList<ShopifyOrder>> getTodaysSalesOrders();
+    // Quantity sold per asked variant since the moment from the location (orders that
+    // say nothing of their locations count wherever they ship from).
+    QCoro::Task<QMap<QString, qint64>> getVariantSalesSince(QStringList variantIds, QString locationId, QDateTime since);
+    QCoro::Task<> addOrderTag(QString orderId, QString tag);
+    QCoro::Task<> removeOrderTag(QString orderId, QString tag);
+    // Holds the fulfilment order with the note and date as its reason, until released.
+    QCoro::Task<> holdFulfillmentOrder(QString fulfillmentOrderId, std::optional<QString> note, QDate date);
+    QCoro::Task<> releaseFulfillmentOrderHold(QString fulfillmentOrderId);
+    // Marks whole fulfilment orders prepared for pickup; nothing is sent for none.
+    QCoro::Task<> markReadyForPickup(QStringList fulfillmentOrderIds);
+    QCoro::Task<> moveFulfillmentOrder(QString fulfillmentOrderId, QString newLocationId);
+    // The order's status page; none when the order or its link is absent.
+    QCoro::Task<std::optional<QString>> fetchOrderStatusUrl(QString orderId);
+    // "<note> — dd/MM/yyyy", or the date alone without a note.
+    static QString holdReasonNotes(const std::optional<QString>& note, QDate date);
+
     // Helpers of the writes, exposed for their callers and tests.
     static std::optional<double> weightKgFromUnitSize(const std::optional<QString>& unitSize);
     // The exact value rounded to the given decimals, ties up ("24.50", "12.5000").
@@ -215,6 +247,9 @@ private:
     // The reply's data; fails when it has none.
     static QJsonObject replyData(const QJsonObject& reply);
     QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas);
+    // The order pages of the document, each of the limit held to 1..250 and to the
+    // orders that fit in one query's cost (pageFits).
+    QCoro::Task<QList<ShopifyOrder>> paginateOrders(QString document, int pageFits, int limit, std::optional<QString> query);
     QNetworkAccessManager& network();
 
     QString storeUrl_;

@@ -1,3 +1,4 @@
+#include "services/page_cursors.h"
 #include "services/shopify_exception.h"
 #include "services/shopify_service.h"
 
@@ -53,44 +54,6 @@ QString variantsDocument()
 }
 
 bool isThrottledPage(const ShopifyException& e) { return e.message().toLower().contains(QLatin1String("throttled")); }
-
-// Follows the cursors of one listing. A store that hands out a cursor it gave before,
-// or no cursor to a next page, would keep the download going forever, as would one
-// whose listing never ends: each of them ends the download.
-class PageCursors {
-public:
-    PageCursors(QString listing, int maxPages) : listing_(std::move(listing)), maxPages_(maxPages) {}
-
-    // The cursor of the page after this connection's, or none after the last page.
-    std::optional<QJsonValue> next(const QJsonObject& connection)
-    {
-        ++pages_;
-        const QJsonObject pageInfo = connection.value(QLatin1String("pageInfo")).toObject();
-        if (!pageInfo.value(QLatin1String("hasNextPage")).toBool())
-            return std::nullopt;
-        const QString cursor = pageInfo.value(QLatin1String("endCursor")).toString();
-        if (cursor.isEmpty())
-            stop(QStringLiteral("gave no cursor to the next page"));
-        if (seen_.contains(cursor))
-            stop(QStringLiteral("gave the same cursor twice"));
-        if (pages_ >= maxPages_)
-            stop(QStringLiteral("went past %1 pages").arg(maxPages_));
-        seen_.insert(cursor);
-        return QJsonValue(cursor);
-    }
-
-private:
-    [[noreturn]] void stop(const QString& what) const
-    {
-        throw ShopifyException(
-            QStringLiteral("The online store %1 while listing %2; the download stopped.").arg(what, listing_));
-    }
-
-    QString listing_;
-    int maxPages_;
-    int pages_ = 0;
-    QSet<QString> seen_;
-};
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "fakes/fake_shopify_data.h"
 
+#include <algorithm>
+
 namespace ravelin::fakes {
 
 FakeShopifyData::FakeShopifyData()
@@ -93,6 +95,38 @@ QString FakeShopifyData::levelItemId(const QString& levelId) const
         }
     }
     return {};
+}
+
+QString FakeShopifyData::addOrder(Order order, const QString& locationId)
+{
+    if (order.id.isEmpty())
+        order.id = nextId(QStringLiteral("Order"));
+    if (order.name.isEmpty())
+        order.name = QStringLiteral("#%1").arg(orders.size() + 1001);
+    FulfillmentOrder fo{nextId(QStringLiteral("FulfillmentOrder")), order.id, locationId};
+    for (OrderLine& line : order.lines) {
+        if (line.id.isEmpty())
+            line.id = nextId(QStringLiteral("LineItem"));
+        fo.lines.append({nextId(QStringLiteral("FulfillmentOrderLineItem")), line.id, line.quantity, line.quantity});
+    }
+    if (!locationId.isEmpty()) {
+        order.fulfillmentOrderIds.append(fo.id);
+        fulfillmentOrders.insert(fo.id, fo);
+    }
+    orders.insert(order.id, order);
+    orderOrder.append(order.id);
+    return order.id;
+}
+
+QStringList FakeShopifyData::ordersNewestFirst() const
+{
+    QStringList ids = orders.keys();
+    std::sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) {
+        const Order& x = *orders.constFind(a);
+        const Order& y = *orders.constFind(b);
+        return x.createdAt != y.createdAt ? x.createdAt > y.createdAt : a > b;
+    });
+    return ids;
 }
 
 } // namespace ravelin::fakes

@@ -105,6 +105,9 @@ public:
         QString variantId;
         qint64 quantity = 1;
         QString price = QStringLiteral("0.00");
+        QString variantTitle;
+        bool isGiftCard = false;
+        QStringList discounts; // the allocated amounts
     };
     struct FulfillmentOrderLine {
         QString id;
@@ -112,12 +115,19 @@ public:
         qint64 remainingQuantity = 0;
         qint64 totalQuantity = 0;
     };
+    struct Hold {
+        QString id;
+        QString reason;
+        QString reasonNotes;
+    };
     struct FulfillmentOrder {
         QString id;
         QString orderId;
         QString locationId;
-        QString status = QStringLiteral("OPEN"); // OPEN, CLOSED
+        QString status = QStringLiteral("OPEN"); // OPEN, IN_PROGRESS, ON_HOLD, CLOSED
         QList<FulfillmentOrderLine> lines;
+        QString methodType = QStringLiteral("SHIPPING");
+        QList<Hold> holds;
     };
     struct Fulfillment {
         QString id;
@@ -137,6 +147,19 @@ public:
         QList<OrderLine> lines;
         QStringList fulfillmentOrderIds;
         QList<Fulfillment> fulfillments;
+        QString createdAt; // ISO-8601 UTC, "2026-03-01T09:30:00Z"
+        // The status shown instead of the one the fulfilment orders give.
+        std::optional<QString> displayFulfillmentStatus;
+        QString totalRefunded = QStringLiteral("0.00");
+        QString note;
+        bool closed = false;
+        QStringList gateways;
+        // What no mutation changes is kept in the node's own JSON shape; empty: none.
+        QJsonObject channelInformation;
+        QJsonObject shippingAddress;
+        QJsonObject billingAddress;
+        QList<QJsonObject> transactions;
+        QList<QJsonObject> shippingLines;
     };
     struct Shop {
         QString name = QStringLiteral("Kestrel Spirits");
@@ -164,7 +187,14 @@ public:
     // location that stocks its variant (the first active location for a line without
     // stock), one fulfilment order per location, and its stock is committed there.
     QString completeDraftOrder(const QString& draftOrderId, bool paymentPending);
-    // UNFULFILLED, PARTIALLY_FULFILLED or FULFILLED, from the fulfilment orders' lines.
+    // Adds the order with one open fulfilment order at the location (none without
+    // one) for all its lines; gives its id.
+    QString addOrder(Order order, const QString& locationId);
+    // The store's sort for orders(sortKey: CREATED_AT, reverse: true): newest first.
+    QStringList ordersNewestFirst() const;
+    // The order's shown status where it has one; else ON_HOLD while a fulfilment order
+    // is on hold, else UNFULFILLED, PARTIALLY_FULFILLED or FULFILLED, from the
+    // fulfilment orders' lines.
     QString fulfillmentStatus(const Order& order) const;
 
     const Location* findLocation(const QString& id) const;

@@ -39,6 +39,31 @@ const ObjectType<OrderLine>& lineItemType()
             {QStringLiteral("title"), member(&OrderLine::title)},
             {QStringLiteral("quantity"), member(&OrderLine::quantity)},
             {QStringLiteral("variant"), [](Resolver& r, const OrderLine& l, const Selection& s) { return variantOrNull(r, l.variantId, s); }},
+            {QStringLiteral("variantTitle"), textOrNull(&OrderLine::variantTitle)},
+            {QStringLiteral("isGiftCard"), member(&OrderLine::isGiftCard)},
+            {QStringLiteral("sku"),
+                [](Resolver& r, const OrderLine& l, const Selection&) -> QJsonValue {
+                    const auto v = r.data().variants.constFind(l.variantId);
+                    return v == r.data().variants.constEnd() || v->sku.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(v->sku);
+                }},
+            {QStringLiteral("product"),
+                [](Resolver& r, const OrderLine& l, const Selection& s) {
+                    const auto p = std::find_if(r.data().products.cbegin(), r.data().products.cend(),
+                        [&](const Data::Product& product) { return product.variantIds.contains(l.variantId); });
+                    return r.objectOrNull(productType(), p == r.data().products.cend() ? nullptr : &*p, s.selections);
+                }},
+            {QStringLiteral("discountAllocations"),
+                [](Resolver& r, const OrderLine& l, const Selection& s) -> QJsonValue {
+                    QJsonArray out;
+                    for (const QString& amount : l.discounts) {
+                        out.append(Resolver::project(s.selections, QStringLiteral("DiscountAllocation"), [&](const Selection& a) {
+                            if (a.name != QLatin1String("allocatedAmountSet"))
+                                Resolver::unknown(a, QStringLiteral("DiscountAllocation"));
+                            return r.object(moneyBagType(), amount, a.selections);
+                        }));
+                    }
+                    return out;
+                }},
         }};
     return type;
 }
@@ -88,6 +113,8 @@ const ObjectType<FulfillmentOrder>& assignedLocationType()
     return type;
 }
 
+} // namespace
+
 const ObjectType<FulfillmentOrder>& fulfillmentOrderType()
 {
     static const ObjectType<FulfillmentOrder> type{QStringLiteral("FulfillmentOrder"),
@@ -102,9 +129,24 @@ const ObjectType<FulfillmentOrder>& fulfillmentOrderType()
                         return r.object(fulfillmentOrderLineType(), FoLineAt{fo, fo.lines[i]}, set);
                     });
                 }},
+            {QStringLiteral("deliveryMethod"),
+                [](Resolver&, const FulfillmentOrder& fo, const Selection& s) {
+                    return projectJson(QJsonObject{{QStringLiteral("methodType"), fo.methodType}}, s.selections);
+                }},
+            {QStringLiteral("fulfillmentHolds"),
+                [](Resolver&, const FulfillmentOrder& fo, const Selection& s) -> QJsonValue {
+                    QJsonArray out;
+                    for (const Data::Hold& hold : fo.holds)
+                        out.append(projectJson(QJsonObject{{QStringLiteral("id"), hold.id}, {QStringLiteral("reason"), hold.reason},
+                                                   {QStringLiteral("reasonNotes"), hold.reasonNotes}},
+                            s.selections));
+                    return out;
+                }},
         }};
     return type;
 }
+
+namespace {
 
 QJsonValue fulfillmentOrderOrNull(Resolver& r, const QString& id, const Selection& s)
 {
@@ -309,6 +351,42 @@ const ObjectType<Order>& orderType()
             {QStringLiteral("tags"), [](Resolver&, const Order& o, const Selection&) -> QJsonValue { return QJsonArray::fromStringList(o.tags); }},
             {QStringLiteral("totalPriceSet"),
                 [](Resolver& r, const Order& o, const Selection& s) { return r.object(moneyBagType(), o.totalPrice, s.selections); }},
+            {QStringLiteral("subtotalPriceSet"),
+                [](Resolver& r, const Order& o, const Selection& s) { return r.object(moneyBagType(), o.totalPrice, s.selections); }},
+            {QStringLiteral("totalDiscountsSet"),
+                [](Resolver& r, const Order&, const Selection& s) { return r.object(moneyBagType(), QStringLiteral("0.00"), s.selections); }},
+            {QStringLiteral("totalTaxSet"),
+                [](Resolver& r, const Order&, const Selection& s) { return r.object(moneyBagType(), QStringLiteral("0.00"), s.selections); }},
+            {QStringLiteral("totalRefundedSet"),
+                [](Resolver& r, const Order& o, const Selection& s) { return r.object(moneyBagType(), o.totalRefunded, s.selections); }},
+            {QStringLiteral("createdAt"), member(&Order::createdAt)},
+            {QStringLiteral("note"), textOrNull(&Order::note)},
+            {QStringLiteral("closed"), member(&Order::closed)},
+            {QStringLiteral("paymentGatewayNames"),
+                [](Resolver&, const Order& o, const Selection&) -> QJsonValue { return QJsonArray::fromStringList(o.gateways); }},
+            {QStringLiteral("transactions"),
+                [](Resolver& r, const Order& o, const Selection& s) -> QJsonValue {
+                    const QJsonValue first = r.args(s).value(QLatin1String("first"));
+                    QJsonArray out;
+                    for (const QJsonObject& t : first.isDouble() ? o.transactions.mid(0, first.toInteger()) : o.transactions)
+                        out.append(projectJson(t, s.selections));
+                    return out;
+                }},
+            {QStringLiteral("channelInformation"),
+                [](Resolver&, const Order& o, const Selection& s) { return projectJson(o.channelInformation.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(o.channelInformation), s.selections); }},
+            {QStringLiteral("shippingAddress"),
+                [](Resolver&, const Order& o, const Selection& s) { return projectJson(o.shippingAddress.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(o.shippingAddress), s.selections); }},
+            {QStringLiteral("billingAddress"),
+                [](Resolver&, const Order& o, const Selection& s) { return projectJson(o.billingAddress.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(o.billingAddress), s.selections); }},
+            {QStringLiteral("shippingLines"),
+                [](Resolver& r, const Order& o, const Selection& s) {
+                    return r.connection(s, o.shippingLines.size(),
+                        [&](qsizetype i, const gql::SelectionSet& set) { return projectJson(o.shippingLines[i], set); });
+                }},
+            {QStringLiteral("statusPageUrl"),
+                [](Resolver& r, const Order& o, const Selection&) -> QJsonValue {
+                    return QStringLiteral("https://%1/orders/%2/authenticate").arg(r.data().shop.domain, o.id.section(u'/', -1));
+                }},
             {QStringLiteral("lineItems"),
                 [](Resolver& r, const Order& o, const Selection& s) {
                     return r.connection(s, o.lines.size(), [&](qsizetype i, const gql::SelectionSet& set) { return r.object(lineItemType(), o.lines[i], set); });

@@ -412,6 +412,7 @@ const ObjectType<Root>& mutationRoot()
         }};
         root.fields.insert(draftOrderMutations());
         root.fields.insert(fulfilmentMutations());
+        root.fields.insert(orderMutations());
         return root;
     }();
     return type;

@@ -1,6 +1,8 @@
 // Draft orders becoming orders, and the stock an order takes, as the store keeps them.
 #include "fakes/fake_shopify_data.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace ravelin::fakes {
@@ -89,6 +91,7 @@ QString FakeShopifyData::completeDraftOrder(const QString& draftOrderId, bool pa
         fulfillmentOrders.insert(fo.id, fo);
         order.fulfillmentOrderIds.append(fo.id);
     }
+    order.createdAt = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
     draft.status = QStringLiteral("COMPLETED");
     draft.orderId = order.id;
     orders.insert(order.id, order);
@@ -98,6 +101,12 @@ QString FakeShopifyData::completeDraftOrder(const QString& draftOrderId, bool pa
 
 QString FakeShopifyData::fulfillmentStatus(const Order& order) const
 {
+    if (order.displayFulfillmentStatus)
+        return *order.displayFulfillmentStatus;
+    for (const QString& id : order.fulfillmentOrderIds) {
+        if (fulfillmentOrders.value(id).status == QLatin1String("ON_HOLD"))
+            return QStringLiteral("ON_HOLD");
+    }
     qint64 remaining = 0;
     qint64 total = 0;
     for (const QString& id : order.fulfillmentOrderIds) {

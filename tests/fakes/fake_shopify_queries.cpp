@@ -199,6 +199,7 @@ const ObjectType<Root>& queryRoot()
         }};
         root.fields.insert(draftOrderQueries());
         root.fields.insert(fulfilmentQueries());
+        root.fields.insert(orderQueries());
         return root;
     }();
     return type;

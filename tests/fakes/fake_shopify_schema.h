@@ -34,6 +34,10 @@ const ObjectType<MetafieldAt>& metafieldType();
 // A MoneyBag over an amount text: shopMoney { amount currencyCode }, in pounds.
 const ObjectType<QString>& moneyBagType();
 const ObjectType<Data::Order>& orderType();
+const ObjectType<Data::FulfillmentOrder>& fulfillmentOrderType();
+// A value kept in the node's own JSON shape, projected onto the selection; what the
+// value lacks is null (fake_shopify_orders.cpp).
+QJsonValue projectJson(const QJsonValue& value, const gql::SelectionSet& set);
 
 // Root rows that their own table files keep, merged into the roots.
 using RootFields = QHash<QString, ObjectType<Root>::Field>;
@@ -41,6 +45,8 @@ RootFields draftOrderQueries(); // fake_shopify_draft_orders.cpp
 RootFields draftOrderMutations();
 RootFields fulfilmentQueries(); // fake_shopify_fulfilment.cpp
 RootFields fulfilmentMutations();
+RootFields orderQueries(); // fake_shopify_orders.cpp
+RootFields orderMutations();
 
 // A user error as a mutation's payload lists it.
 inline QJsonObject userError(const QJsonArray& field, const QString& message)

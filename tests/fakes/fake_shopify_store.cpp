@@ -82,6 +82,18 @@ void FakeShopifyStore::setMetafield(const QString& productId, const QString& key
 
 QString FakeShopifyStore::addPublication(const QString& name) { return data_.addPublication(name); }
 
+QString FakeShopifyStore::addOrder(Order order, const QString& locationId)
+{
+    return data_.addOrder(std::move(order), locationId);
+}
+
+FakeShopifyStore::Order& FakeShopifyStore::order(const QString& id) { return data_.orders[id]; }
+
+FakeShopifyStore::FulfillmentOrder& FakeShopifyStore::fulfillmentOrder(const QString& id)
+{
+    return data_.fulfillmentOrders[id];
+}
+
 void FakeShopifyStore::createOrder(const QString& itemId, const QString& locationId, qint64 quantity)
 {
     Level& level = data_.items[itemId].levels[locationId];

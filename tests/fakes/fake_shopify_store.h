@@ -33,6 +33,9 @@ public:
     using Metafield = FakeShopifyData::Metafield;
     using Product = FakeShopifyData::Product;
     using Location = FakeShopifyData::Location;
+    using Order = FakeShopifyData::Order;
+    using OrderLine = FakeShopifyData::OrderLine;
+    using FulfillmentOrder = FakeShopifyData::FulfillmentOrder;
 
     // A failure to inject into the next matching request: by operation name, root
     // field or REST path ("" matches any), after letting `skip` matching ones pass.
@@ -75,6 +78,11 @@ public:
     // Everything the store holds, for what the accessors above do not reach (draft
     // orders, orders and their fulfilment orders).
     FakeShopifyData& data() { return data_; }
+    // Adds the order with one open fulfilment order at the location (none without one)
+    // for all its lines (an id and a name are given when it has none); gives its id.
+    QString addOrder(Order order, const QString& locationId);
+    Order& order(const QString& id);
+    FulfillmentOrder& fulfillmentOrder(const QString& id);
     // Loads a seed catalogue: {"shop", "locations", "products", "publications", "accessToken"}.
     void loadSeed(const QJsonObject& seed);
 

@@ -1,0 +1,232 @@
+// The order list with the search text it takes, and the tag, hold and pickup
+// mutations; the order and fulfilment-order types are fake_shopify_fulfilment.cpp's.
+#include "fakes/fake_shopify_schema.h"
+
+#include <QRegularExpression>
+
+namespace ravelin::fakes::shopify_schema {
+
+QJsonValue projectJson(const QJsonValue& value, const gql::SelectionSet& set)
+{
+    if (set.isEmpty() || value.isNull() || value.isUndefined())
+        return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& e : value.toArray())
+            out.append(projectJson(e, set));
+        return out;
+    }
+    const QJsonObject object = value.toObject();
+    return FakeShopifyResolver::project(set, QString(), [&](const gql::Selection& s) { return projectJson(object.value(s.name), s.selections); });
+}
+
+namespace {
+
+using Resolver = FakeShopifyResolver;
+using Selection = gql::Selection;
+using Order = Data::Order;
+using OrderLine = Data::OrderLine;
+using FulfillmentOrder = Data::FulfillmentOrder;
+
+bool anyFulfillmentOrder(const Data& d, const Order& o, const QString& status)
+{
+    return std::any_of(o.fulfillmentOrderIds.begin(), o.fulfillmentOrderIds.end(),
+        [&](const QString& id) { return d.fulfillmentOrders[id].status == status; });
+}
+
+// One term of the order search: created_at with a comparison, fulfillment_status,
+// financial_status, tag and id; any other text is looked for in the name and e-mail.
+bool matchesTerm(const Data& d, const Order& o, const QString& term)
+{
+    static const QRegularExpression created(QStringLiteral("^created_at:(>=|<=|>|<)?(.+)$"));
+    if (const auto m = created.match(term); m.hasMatch()) {
+        const QString op = m.captured(1);
+        QString moment = m.captured(2);
+        if (moment.size() == 10)
+            moment += op == QLatin1String(">") || op == QLatin1String("<=") ? QStringLiteral("T23:59:59Z")
+                                                                             : QStringLiteral("T00:00:00Z");
+        if (op == QLatin1String(">"))
+            return o.createdAt > moment;
+        if (op == QLatin1String(">="))
+            return o.createdAt >= moment;
+        if (op == QLatin1String("<"))
+            return o.createdAt < moment;
+        if (op == QLatin1String("<="))
+            return o.createdAt <= moment;
+        return o.createdAt.startsWith(m.captured(2));
+    }
+    const QString key = term.section(u':', 0, 0).toLower();
+    const QString value = term.section(u':', 1);
+    if (key == QLatin1String("fulfillment_status")) {
+        if (value == QLatin1String("on_hold"))
+            return anyFulfillmentOrder(d, o, QStringLiteral("ON_HOLD"));
+        if (value == QLatin1String("shipped") || value == QLatin1String("fulfilled"))
+            return d.fulfillmentStatus(o) == QLatin1String("FULFILLED");
+        if (value == QLatin1String("unshipped") || value == QLatin1String("unfulfilled"))
+            return d.fulfillmentStatus(o) == QLatin1String("UNFULFILLED");
+        return d.fulfillmentStatus(o).compare(value, Qt::CaseInsensitive) == 0;
+    }
+    if (key == QLatin1String("financial_status"))
+        return o.financialStatus.compare(value, Qt::CaseInsensitive) == 0;
+    if (key == QLatin1String("tag"))
+        return o.tags.contains(value, Qt::CaseInsensitive);
+    if (key == QLatin1String("id"))
+        return o.id.section(u'/', -1) == value;
+    return o.name.contains(term, Qt::CaseInsensitive) || o.email.contains(term, Qt::CaseInsensitive);
+}
+
+QJsonValue orders(Resolver& r, const Selection& f)
+{
+    const Data& d = r.data();
+    const QJsonObject a = r.args(f);
+    if (a.value(QLatin1String("sortKey")).toString() != QLatin1String("CREATED_AT") || !a.value(QLatin1String("reverse")).toBool())
+        throw Resolver::QueryError{QStringLiteral("This store lists orders newest first by CREATED_AT only")};
+    const QStringList terms = a.value(QLatin1String("query")).toString().split(u' ', Qt::SkipEmptyParts);
+    QList<const Order*> matching;
+    for (const QString& id : d.ordersNewestFirst()) {
+        const Order& o = *d.orders.constFind(id);
+        if (std::all_of(terms.begin(), terms.end(), [&](const QString& t) { return matchesTerm(d, o, t); }))
+            matching.append(&o);
+    }
+    return r.connection(
+        f, matching.size(), [&](qsizetype i, const gql::SelectionSet& set) { return r.object(orderType(), *matching[i], set); });
+}
+
+QJsonObject errorAt(const QString& field, const QString& message) { return userError(QJsonArray{field}, message); }
+
+QJsonValue tagsChange(Resolver& r, const Selection& f, bool add)
+{
+    Data& d = r.data();
+    const QJsonObject a = r.args(f);
+    const QString id = a.value(QLatin1String("id")).toString();
+    QJsonArray errors;
+    if (!d.orders.contains(id)) {
+        errors.append(errorAt(QStringLiteral("id"), QStringLiteral("Order does not exist")));
+    } else {
+        QStringList& tags = d.orders[id].tags;
+        for (const QJsonValue& tag : a.value(QLatin1String("tags")).toArray()) {
+            if (add && !tags.contains(tag.toString()))
+                tags.append(tag.toString());
+            else if (!add)
+                tags.removeAll(tag.toString());
+        }
+    }
+    return r.payload(f, errors, {{QStringLiteral("node"), [&](const Selection& s) -> QJsonValue {
+                                      if (!errors.isEmpty())
+                                          return QJsonValue::Null;
+                                      return r.object(orderType(), d.orders[id], s.selections);
+                                  }}});
+}
+
+QJsonValue tagsAdd(Resolver& r, const Selection& f) { return tagsChange(r, f, true); }
+QJsonValue tagsRemove(Resolver& r, const Selection& f) { return tagsChange(r, f, false); }
+
+// The payload fields that answer with the fulfilment order (none after an error).
+Resolver::PayloadFields fulfillmentOrderPayload(Resolver& r, const QJsonArray& errors, const QString& id,
+    std::initializer_list<QString> withOrder, std::initializer_list<QString> alwaysNull = {})
+{
+    Resolver::PayloadFields fields;
+    for (const QString& name : withOrder) {
+        fields.insert(name, [&r, &errors, id](const Selection& s) -> QJsonValue {
+            if (!errors.isEmpty())
+                return QJsonValue::Null;
+            return r.object(fulfillmentOrderType(), r.data().fulfillmentOrders[id], s.selections);
+        });
+    }
+    for (const QString& name : alwaysNull)
+        fields.insert(name, [](const Selection&) -> QJsonValue { return QJsonValue::Null; });
+    return fields;
+}
+
+bool isClosed(const FulfillmentOrder& fo)
+{
+    return fo.status == QLatin1String("CLOSED") || fo.status == QLatin1String("CANCELLED");
+}
+
+QJsonValue fulfillmentOrderHold(Resolver& r, const Selection& f)
+{
+    Data& d = r.data();
+    const QJsonObject a = r.args(f);
+    const QString id = a.value(QLatin1String("id")).toString();
+    const QJsonObject hold = a.value(QLatin1String("fulfillmentHold")).toObject();
+    QJsonArray errors;
+    if (!d.fulfillmentOrders.contains(id))
+        errors.append(errorAt(QStringLiteral("id"), QStringLiteral("Fulfillment order does not exist.")));
+    else if (isClosed(d.fulfillmentOrders[id]))
+        errors.append(errorAt(QStringLiteral("id"), QStringLiteral("The fulfillment order cannot be put on hold.")));
+    QString holdId;
+    if (errors.isEmpty()) {
+        FulfillmentOrder& fo = d.fulfillmentOrders[id];
+        holdId = d.nextId(QStringLiteral("FulfillmentHold"));
+        fo.holds.append({holdId, hold.value(QLatin1String("reason")).toString(), hold.value(QLatin1String("reasonNotes")).toString()});
+        fo.status = QStringLiteral("ON_HOLD");
+    }
+    Resolver::PayloadFields fields =
+        fulfillmentOrderPayload(r, errors, id, {QStringLiteral("fulfillmentOrder")}, {QStringLiteral("remainingFulfillmentOrder")});
+    fields.insert(QStringLiteral("fulfillmentHold"), [&](const Selection& s) -> QJsonValue {
+        if (!errors.isEmpty())
+            return QJsonValue::Null;
+        return projectJson(QJsonObject{{QStringLiteral("id"), holdId}, {QStringLiteral("reason"), hold.value(QLatin1String("reason"))},
+                               {QStringLiteral("reasonNotes"), hold.value(QLatin1String("reasonNotes"))}},
+            s.selections);
+    });
+    return r.payload(f, errors, fields);
+}
+
+QJsonValue fulfillmentOrderReleaseHold(Resolver& r, const Selection& f)
+{
+    Data& d = r.data();
+    const QString id = r.args(f).value(QLatin1String("id")).toString();
+    QJsonArray errors;
+    if (!d.fulfillmentOrders.contains(id))
+        errors.append(errorAt(QStringLiteral("id"), QStringLiteral("Fulfillment order does not exist.")));
+    else if (d.fulfillmentOrders[id].status != QLatin1String("ON_HOLD"))
+        errors.append(errorAt(QStringLiteral("id"), QStringLiteral("The fulfillment order is not on hold.")));
+    if (errors.isEmpty()) {
+        FulfillmentOrder& fo = d.fulfillmentOrders[id];
+        fo.holds.clear();
+        fo.status = QStringLiteral("OPEN");
+    }
+    return r.payload(f, errors, fulfillmentOrderPayload(r, errors, id, {QStringLiteral("fulfillmentOrder")}));
+}
+
+QJsonValue fulfillmentOrderLineItemsPreparedForPickup(Resolver& r, const Selection& f)
+{
+    Data& d = r.data();
+    const QJsonArray byOrder =
+        r.args(f).value(QLatin1String("input")).toObject().value(QLatin1String("lineItemsByFulfillmentOrder")).toArray();
+    QJsonArray errors;
+    QStringList ids;
+    for (const QJsonValue& entry : byOrder) {
+        const QString id = entry.toObject().value(QLatin1String("fulfillmentOrderId")).toString();
+        if (!d.fulfillmentOrders.contains(id))
+            errors.append(errorAt(QStringLiteral("input"), QStringLiteral("Fulfillment order does not exist.")));
+        else if (d.fulfillmentOrders[id].methodType != QLatin1String("PICK_UP"))
+            errors.append(errorAt(QStringLiteral("input"), QStringLiteral("The fulfillment order is not for local pickup.")));
+        else if (isClosed(d.fulfillmentOrders[id]) || d.fulfillmentOrders[id].status == QLatin1String("ON_HOLD"))
+            errors.append(errorAt(QStringLiteral("input"), QStringLiteral("The fulfillment order cannot be prepared.")));
+        ids.append(id);
+    }
+    if (errors.isEmpty()) {
+        for (const QString& id : ids)
+            d.fulfillmentOrders[id].status = QStringLiteral("IN_PROGRESS");
+    }
+    return r.payload(f, errors, {});
+}
+
+} // namespace
+
+RootFields orderQueries() { return {{QStringLiteral("orders"), rootField(orders)}}; }
+
+RootFields orderMutations()
+{
+    return {
+        {QStringLiteral("tagsAdd"), rootField(tagsAdd)},
+        {QStringLiteral("tagsRemove"), rootField(tagsRemove)},
+        {QStringLiteral("fulfillmentOrderHold"), rootField(fulfillmentOrderHold)},
+        {QStringLiteral("fulfillmentOrderReleaseHold"), rootField(fulfillmentOrderReleaseHold)},
+        {QStringLiteral("fulfillmentOrderLineItemsPreparedForPickup"), rootField(fulfillmentOrderLineItemsPreparedForPickup)},
+    };
+}
+
+} // namespace ravelin::fakes::shopify_schema
