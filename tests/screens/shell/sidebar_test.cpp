@@ -1,4 +1,6 @@
 #include "design/widgets/material_icon.h"
+#include "fakes/fake_shopify_store.h"
+#include "providers/config_provider.h"
 #include "providers/branding_provider.h"
 #include "providers/due_diligence_providers.h"
 #include "providers/nav_order_provider.h"
@@ -10,6 +12,7 @@
 #include "screens/shell/nav_tile.h"
 #include "screens/shell/shell_fixture.h"
 #include "screens/shell/shell_screen.h"
+#include "services/shopify_service.h"
 #include "support/wait.h"
 #include "widgets/drag_reorder_list.h"
 
@@ -219,6 +222,28 @@ TEST_F(Sidebar, CountsShowAsBadgesInTheSidebarRailAndStrip)
     EXPECT_EQ(sidebar->tile("Due Diligence")->icon()->badgeText(), "2");
     EXPECT_EQ(sidebar->tile("Due Diligence")->icon()->badgeColor(), kOrangeBadge);
     EXPECT_EQ(sidebar->tile("Sales")->icon()->badgeText(), "") << "a count of 0 shows no badge";
+}
+
+TEST_F(Sidebar, TheOrdersBadgeCountsTheConnectedStoresOrdersToFulfil)
+{
+    fakes::FakeShopifyStore store;
+    const QString shop = store.addLocation("Shop");
+    for (const char* status : {"UNFULFILLED", "UNFULFILLED", "FULFILLED", "PARTIALLY_FULFILLED", "UNFULFILLED"}) {
+        fakes::FakeShopifyStore::Order order;
+        order.createdAt = "2026-03-01T09:00:00Z";
+        order.fulfillmentStatus = QString::fromLatin1(status);
+        store.addOrder(order, shop);
+    }
+    ShopifyTransport transport;
+    transport.baseUrl = store.baseUrl();
+    transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+    extra = {state::overrideWithValue(shopifyServiceProvider,
+        std::make_shared<ShopifyService>(store.domain(), store.accessToken(), ShopifyService::kApiVersion, transport))};
+    restart();
+    show();
+    sidebar->setGroupExpanded("Operations", true);
+    EXPECT_TRUE(processUntil([&] { return sidebar->tile("Orders")->icon()->badgeText() == "3"; }, 30'000))
+        << sidebar->tile("Orders")->icon()->badgeText().toStdString();
 }
 
 TEST_F(Sidebar, ARailGroupOpensASheetOfItsLinks)
