@@ -19,20 +19,19 @@ struct OrdersList : ravelin::test::ShopifyFixture {
     // one that does not run dry between them.
     OrdersList() { store.setBudget(20'000, 1'000); }
 
-    QString addOrder(int minutes, const QString& fulfilment = "UNFULFILLED", const QString& financial = "PAID")
+    QString addOrder(int minutes, std::optional<QString> fulfilment = {}, const QString& financial = "PAID")
     {
         FakeShopifyStore::Order order;
         order.createdAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC)
                               .addSecs(60 * minutes)
                               .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-        order.fulfillmentStatus = fulfilment;
+        order.displayFulfillmentStatus = fulfilment;
         order.financialStatus = financial;
         return store.addOrder(order, shop);
     }
     void hold(const QString& orderId)
     {
         store.fulfillmentOrder(store.order(orderId).fulfillmentOrderIds[0]).status = "ON_HOLD";
-        store.order(orderId).fulfillmentStatus = "ON_HOLD";
     }
     void start(std::shared_ptr<ShopifyService> client)
     {
@@ -108,8 +107,8 @@ TEST_F(OrdersList, SearchAndFilterKeepTheStoresOrderWithoutTheHeldOrders)
 
 TEST_F(OrdersList, OrdersToFulfilAreCountedFromTheListKeptWhileItReloads)
 {
-    addOrder(1, "UNFULFILLED");
-    addOrder(2, "");
+    addOrder(1);
+    addOrder(2, QString(""));
     addOrder(3, "open");
     addOrder(4, "PENDING_FULFILLMENT");
     addOrder(5, "PARTIALLY_FULFILLED");

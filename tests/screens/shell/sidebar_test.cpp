@@ -231,7 +231,7 @@ TEST_F(Sidebar, TheOrdersBadgeCountsTheConnectedStoresOrdersToFulfil)
     for (const char* status : {"UNFULFILLED", "UNFULFILLED", "FULFILLED", "PARTIALLY_FULFILLED", "UNFULFILLED"}) {
         fakes::FakeShopifyStore::Order order;
         order.createdAt = "2026-03-01T09:00:00Z";
-        order.fulfillmentStatus = QString::fromLatin1(status);
+        order.displayFulfillmentStatus = QString::fromLatin1(status);
         store.addOrder(order, shop);
     }
     ShopifyTransport transport;
