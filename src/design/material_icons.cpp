@@ -36,6 +36,7 @@ const QHash<QString, char32_t>& codePoints()
         {"bug_report", 0xe868}, {"check_circle_outline", 0xe92d}, {"cloud_download", 0xe2c0},
         {"cloud_upload", 0xe2c3}, {"info_outline", 0xe88f}, {"link_off", 0xe16f}, {"send", 0xe163},
         {"signal_cellular_alt", 0xe202},
+        {"person", 0xe7fd}, {"person_add", 0xe7fe}, {"search", 0xe8b6},
     };
     return table;
 }

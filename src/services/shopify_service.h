@@ -4,6 +4,7 @@
 #include "models/catalogue_updates.h"
 #include "models/draft_order.h"
 #include "models/inventory_change.h"
+#include "models/shopify_customer.h"
 #include "models/shopify_location.h"
 #include "models/shopify_payout.h"
 #include "models/shopify_order.h"
@@ -228,6 +229,16 @@ public:
     QCoro::Task<std::optional<QString>> fetchOrderStatusUrl(QString orderId);
     // "<note> — dd/MM/yyyy", or the date alone without a note.
     static QString holdReasonNotes(const std::optional<QString>& note, QDate date);
+    // --- Customers ---
+    // Every customer of the store in the store's order, 200 a page, waiting on the
+    // budget between pages. An unreadable customer node fails the whole list.
+    QCoro::Task<QList<ShopifyCustomer>> getCustomers();
+    // Sends only the fields given. Fails with "Could not create customer: …" when the
+    // store refuses, and "Customer was not created." when it answers with none.
+    QCoro::Task<ShopifyCustomer> createCustomer(NewCustomer customer);
+    // Fails with the store's messages joined by ", ", or "Unexpected response from
+    // Shopify" when the answer has no result (general failures, not ShopifyException).
+    QCoro::Task<> deleteCustomer(QString customerId);
 
     // Helpers of the writes, exposed for their callers and tests.
     static std::optional<double> weightKgFromUnitSize(const std::optional<QString>& unitSize);

@@ -161,6 +161,19 @@ public:
         QList<QJsonObject> transactions;
         QList<QJsonObject> shippingLines;
     };
+    struct Customer {
+        QString id;
+        QString firstName;
+        QString lastName;
+        std::optional<QString> email;
+        std::optional<QString> phone;
+        qint64 numberOfOrders = 0;
+        QString amountSpent = QStringLiteral("0.00");
+        QString createdAt; // ISO-8601 UTC text
+        QStringList tags;
+        QJsonObject defaultAddress; // address1, city, country; empty: none
+        std::optional<QString> lastOrderProcessedAt;
+    };
     struct Shop {
         QString name = QStringLiteral("Kestrel Spirits");
         QString domain = QStringLiteral("kestrel-test.myshopify.com");
@@ -213,6 +226,7 @@ public:
     QHash<QString, Order> orders;
     QList<QString> orderOrder;
     QHash<QString, FulfillmentOrder> fulfillmentOrders;
+    QList<Customer> customers; // in the store's order
 
 private:
     qint64 lastId_ = 1000;

@@ -409,6 +409,8 @@ const ObjectType<Root>& mutationRoot()
             {QStringLiteral("inventorySetQuantities"), rootField(inventorySetQuantities)},
             {QStringLiteral("inventoryActivate"), rootField(inventoryActivate)},
             {QStringLiteral("inventoryDeactivate"), rootField(inventoryDeactivate)},
+            {QStringLiteral("customerCreate"), rootField(customerCreate)},
+            {QStringLiteral("customerDelete"), rootField(customerDelete)},
         }};
         root.fields.insert(draftOrderMutations());
         root.fields.insert(fulfilmentMutations());

@@ -196,6 +196,7 @@ const ObjectType<Root>& queryRoot()
             {QStringLiteral("productVariant"), rootField(byId)},
             {QStringLiteral("location"), rootField(byId)},
             {QStringLiteral("inventoryItem"), rootField(inventoryItem)},
+            {QStringLiteral("customers"), rootField(customersQuery)},
         }};
         root.fields.insert(draftOrderQueries());
         root.fields.insert(fulfilmentQueries());

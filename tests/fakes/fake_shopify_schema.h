@@ -54,6 +54,13 @@ inline QJsonObject userError(const QJsonArray& field, const QString& message)
     return QJsonObject{{QStringLiteral("field"), field}, {QStringLiteral("message"), message}};
 }
 
+const ObjectType<Data::Customer>& customerType();
+
+// Root fields of the customer tables (fake_shopify_customers.cpp).
+QJsonValue customersQuery(FakeShopifyResolver& r, const gql::Selection& f);
+QJsonValue customerCreate(FakeShopifyResolver& r, const gql::Selection& f);
+QJsonValue customerDelete(FakeShopifyResolver& r, const gql::Selection& f);
+
 // Rows for fields that answer a member as it is, or as null where it is empty or unset.
 template <typename T, typename V>
 typename ObjectType<T>::Field member(V T::* m)

@@ -108,6 +108,16 @@ void FakeShopifyStore::fulfilOrder(const QString& itemId, const QString& locatio
     level.onHand -= quantity;
 }
 
+QString FakeShopifyStore::addCustomer(Customer customer)
+{
+    if (customer.id.isEmpty())
+        customer.id = data_.nextId(QStringLiteral("Customer"));
+    if (customer.createdAt.isEmpty())
+        customer.createdAt = QStringLiteral("2025-01-01T09:00:00Z");
+    data_.customers.append(customer);
+    return customer.id;
+}
+
 void FakeShopifyStore::loadSeed(const QJsonObject& seed)
 {
     if (seed.contains(QLatin1String("accessToken")))

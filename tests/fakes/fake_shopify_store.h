@@ -19,11 +19,11 @@
 namespace ravelin::fakes {
 
 // A stand-in for the online store's Admin API on loopback. It keeps products,
-// variants, inventory items with their levels per location, metafields, locations and
-// publications, answers GraphQL by the documented shapes (whatever selection the
-// client sends), applies the published query-cost rules with a leaky bucket, replays
-// an answer for a repeated idempotency key, serves the payout REST reads and the
-// OAuth token exchange, and injects failures on request.
+// variants, inventory items with their levels per location, metafields, locations,
+// publications and customers, answers GraphQL by the documented shapes (whatever
+// selection the client sends), applies the published query-cost rules with a leaky
+// bucket, replays an answer for a repeated idempotency key, serves the payout REST
+// reads and the OAuth token exchange, and injects failures on request.
 class FakeShopifyStore : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +36,7 @@ public:
     using Order = FakeShopifyData::Order;
     using OrderLine = FakeShopifyData::OrderLine;
     using FulfillmentOrder = FakeShopifyData::FulfillmentOrder;
+    using Customer = FakeShopifyData::Customer;
 
     // A failure to inject into the next matching request: by operation name, root
     // field or REST path ("" matches any), after letting `skip` matching ones pass.
@@ -83,6 +84,9 @@ public:
     QString addOrder(Order order, const QString& locationId);
     Order& order(const QString& id);
     FulfillmentOrder& fulfillmentOrder(const QString& id);
+    // Adds a customer at the end of the store's list; gives its id.
+    QString addCustomer(Customer customer);
+    QList<Customer>& customers() { return data_.customers; }
     // Loads a seed catalogue: {"shop", "locations", "products", "publications", "accessToken"}.
     void loadSeed(const QJsonObject& seed);
 
