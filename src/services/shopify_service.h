@@ -2,8 +2,10 @@
 
 #include "models/catalogue.h"
 #include "models/catalogue_updates.h"
+#include "models/daily_channel_sales.h"
 #include "models/draft_order.h"
 #include "models/inventory_change.h"
+#include "models/sales_aggregates.h"
 #include "models/shopify_customer.h"
 #include "models/shopify_location.h"
 #include "models/shopify_payout.h"
@@ -239,6 +241,22 @@ public:
     // Fails with the store's messages joined by ", ", or "Unexpected response from
     // Shopify" when the answer has no result (general failures, not ShopifyException).
     QCoro::Task<> deleteCustomer(QString customerId);
+
+    // --- Sales aggregation ---
+    // The date ranges are read in calendar-month windows from the first of the start
+    // date's month; each order counts on the local day of its creation (keys are local
+    // midnights), so the maps can hold days before the start date and the day after
+    // the end date. Cancelled and refunded orders count at their full total.
+    QCoro::Task<QMap<QDateTime, double>> fetchDailySalesByDate(QDate start, QDate end);
+    QCoro::Task<QMap<QDateTime, DailyChannelSales>> fetchDailySalesByChannel(QDate start, QDate end, CostLookup cost);
+    // Orders whose total is not 0, in window order and oldest first within a window.
+    QCoro::Task<QList<HourlySale>> fetchSalesForHourly(QDate start, QDate end);
+    // Units of each variant on paid orders created after the moment.
+    QCoro::Task<QMap<QString, qint64>> fetchVariantVelocity(QDateTime since);
+    // The local day of the store's oldest order; none when it has none.
+    QCoro::Task<std::optional<QDateTime>> fetchFirstOrderDate();
+    // The search texts of the monthly windows from the start date's month to the end date.
+    static QStringList salesWindows(QDate start, QDate end);
 
     // Helpers of the writes, exposed for their callers and tests.
     static std::optional<double> weightKgFromUnitSize(const std::optional<QString>& unitSize);

@@ -41,6 +41,8 @@ const ObjectType<OrderLine>& lineItemType()
             {QStringLiteral("variant"), [](Resolver& r, const OrderLine& l, const Selection& s) { return variantOrNull(r, l.variantId, s); }},
             {QStringLiteral("variantTitle"), textOrNull(&OrderLine::variantTitle)},
             {QStringLiteral("isGiftCard"), member(&OrderLine::isGiftCard)},
+            {QStringLiteral("originalUnitPriceSet"),
+                [](Resolver& r, const OrderLine& l, const Selection& s) { return r.object(moneyBagType(), l.price, s.selections); }},
             {QStringLiteral("sku"),
                 [](Resolver& r, const OrderLine& l, const Selection&) -> QJsonValue {
                     const auto v = r.data().variants.constFind(l.variantId);

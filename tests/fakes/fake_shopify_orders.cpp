@@ -79,11 +79,17 @@ QJsonValue orders(Resolver& r, const Selection& f)
 {
     const Data& d = r.data();
     const QJsonObject a = r.args(f);
-    if (a.value(QLatin1String("sortKey")).toString() != QLatin1String("CREATED_AT") || !a.value(QLatin1String("reverse")).toBool())
-        throw Resolver::QueryError{QStringLiteral("This store lists orders newest first by CREATED_AT only")};
+    const QString sortKey = a.value(QLatin1String("sortKey")).toString();
+    if (!sortKey.isEmpty() && sortKey != QLatin1String("CREATED_AT"))
+        throw Resolver::QueryError{QStringLiteral("This store sorts orders by CREATED_AT only")};
+    // Without a sort key the store lists orders as they were placed; CREATED_AT lists
+    // them oldest first unless reversed.
+    QStringList ids = sortKey.isEmpty() ? d.orderOrder : d.ordersNewestFirst();
+    if (!sortKey.isEmpty() && !a.value(QLatin1String("reverse")).toBool())
+        std::reverse(ids.begin(), ids.end());
     const QStringList terms = a.value(QLatin1String("query")).toString().split(u' ', Qt::SkipEmptyParts);
     QList<const Order*> matching;
-    for (const QString& id : d.ordersNewestFirst()) {
+    for (const QString& id : ids) {
         const Order& o = *d.orders.constFind(id);
         if (std::all_of(terms.begin(), terms.end(), [&](const QString& t) { return matchesTerm(d, o, t); }))
             matching.append(&o);
