@@ -1,5 +1,6 @@
 #include "app/error_handlers.h"
 #include "app/guarded_application.h"
+#include "app/media_backend.h"
 #include "app/startup.h"
 #include <build_info.h>
 #include "platform/detached_task.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    ravelin::app::chooseMediaBackend();
     ravelin::app::GuardedApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ravelin::build::kAppName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(ravelin::build::kVersion));

@@ -1,5 +1,6 @@
 #include "app/platform_services.h"
 
+#include "app/multimedia_alert_sounds.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/cloud/cloud_auth_service.h"
 #include "platform/cloud/cloud_file_storage.h"
@@ -10,6 +11,7 @@
 #include "platform/document_store/local_document_store.h"
 #include "platform/file_storage/local_file_storage.h"
 #include "platform/paths.h"
+#include "providers/alert_sound_provider.h"
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
 #include "state/provider_container.h"
@@ -104,6 +106,9 @@ std::vector<state::ProviderOverride> platformOverrides(const PlatformServices& s
         overrideWithValue(deploymentSettingsProvider, services.deployment),
         overrideWithValue<std::shared_ptr<platform::DesktopLauncher>>(
             desktopLauncherProvider, std::make_shared<platform::SystemDesktopLauncher>()),
+        overrideProvider(alertSoundServiceProvider, std::function<std::shared_ptr<AlertSoundService>(Ref&)>([](Ref&) {
+            return std::make_shared<MultimediaAlertSounds>();
+        })),
         overrideProvider(networkAccessProvider, std::function<QNetworkAccessManager*(Ref & ref)>([](Ref& ref) {
             auto* network = new QNetworkAccessManager();
             ref.onDispose([network] { network->deleteLater(); });

@@ -7,6 +7,7 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
+#include "providers/alert_sound_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
@@ -80,6 +81,11 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     subscriptions_.push_back(container_.listen(brandingProvider, theme));
     subscriptions_.push_back(container_.listen(
         uiZoomProvider, [this](const auto&, const double& factor) { applyZoom(factor); }, true));
+    // The sound service's scan switch follows the device's "Beep on scan" setting.
+    subscriptions_.push_back(container_.listen(
+        scanBeepEnabledProvider,
+        [this](const auto&, const bool& on) { container_.read(alertSoundServiceProvider)->setScanBeepEnabled(on); },
+        true));
     applyTheme();
     updateRouterState();
     showLocation(router_.location(), router_.arguments());

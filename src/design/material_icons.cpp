@@ -28,7 +28,7 @@ const QHash<QString, char32_t>& codePoints()
         {"switch_account", 0xe9ed}, {"sync", 0xe627}, {"travel_explore", 0xe2db}, {"trending_down", 0xe8e3},
         {"tune", 0xe429}, {"upload_file", 0xe9fc}, {"verified_user", 0xe8e8}, {"web", 0xe051},
         {"check_circle", 0xe86c}, {"content_copy", 0xe14d}, {"email", 0xe0be}, {"error", 0xe000},
-        {"image", 0xe3f4}, {"network_check", 0xe640}, {"open_in_browser", 0xe89d},
+        {"image", 0xe3f4}, {"image_not_supported", 0xf116}, {"network_check", 0xe640}, {"open_in_browser", 0xe89d},
         {"radio_button_unchecked", 0xe836}, {"refresh", 0xe5d5},
         {"work_outline", 0xe943}, {"zoom_in", 0xe8ff}, {"zoom_out", 0xe900},
         {"check_circle", 0xe86c}, {"error", 0xe000}, {"print", 0xe8ad}, {"warning", 0xe002},

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/catalogue.h"
+
+namespace bench {
+
+// A catalogue shaped like the shop's: one to three bottle sizes (two on average), three
+// locations ("Shop", "Brindle's Bar", "Warehouse"), the shop's metafields and a
+// description of a few paragraphs. The same count gives the same catalogue.
+ravelin::Catalogue syntheticCatalogue(int count);
+
+// The location id the catalogue gives a location by its name.
+QString syntheticLocationId(const char* name);
+
+} // namespace bench

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace ravelin {
+
+// An image from the web scaled to fill the size (cropped to it, centred): fetched
+// with 10-second idle and total time-outs, decoded and scaled on the thread pool.
+// A null image when it cannot be fetched (no answer, a status other than 200) or
+// read; it never fails.
+QCoro::Task<QImage> loadRemoteImage(QNetworkAccessManager& network, QUrl url, QSize size);
+
+} // namespace ravelin

@@ -1,0 +1,170 @@
+#include "support/core/recording_alert_sounds.h"
+#include "support/core/signed_in_store.h"
+
+#include "providers/alert_sound_provider.h"
+#include "providers/device_settings.h"
+#include "providers/pos_cart_provider.h"
+#include "providers/products_provider.h"
+#include "screens/pos/inline_scanner.h"
+#include "screens/pos/variant_picker_dialog.h"
+#include "support/wait.h"
+#include "widgets/barcode_scanner_view.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using namespace ravelin::pos;
+using ravelin::test::processUntil;
+
+namespace {
+
+ProductRecord bottle(const QString& title, QList<std::pair<QString, QString>> variants)
+{
+    ShopifyProduct p;
+    p.id = "gid://shopify/Product/" + title;
+    p.title = title;
+    for (const auto& [name, barcode] : variants) {
+        ProductVariant v;
+        v.id = p.id + "/" + name;
+        v.title = name;
+        v.barcode = barcode;
+        v.price = "30.00";
+        p.variants.append(v);
+    }
+    return makeProductRecord(p);
+}
+
+class Scanning : public test::SignedInStore {
+protected:
+    void SetUp() override
+    {
+        SignedInStore::SetUp();
+        test::await(boxes.open(PosCartNotifier::kBox));
+        test::await(boxes.open(ParkedCartsNotifier::kBox));
+        const Catalogue catalogue{bottle("Kestrel Gin", {{"70cl", "5012345678900"}, {"5cl", "111"}}),
+            bottle("Harbour Rum", {{"70cl", "111"}})};
+        start({
+            state::overrideWithValue<std::shared_ptr<AlertSoundService>>(alertSoundServiceProvider, sounds),
+            state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(catalogue)),
+        });
+        scanner = std::make_unique<InlineScanner>(*container, [this] { closed = true; });
+        scanner->resize(400, 320);
+        scanner->show();
+    }
+    void TearDown() override
+    {
+        scanner.reset();
+        SignedInStore::TearDown();
+    }
+    void present(const QString& code) { scanner->camera()->takeDetection({code}); }
+    void later(int ms) { now = now.addMSecs(ms); }
+    std::vector<std::pair<QString, qint64>> lines()
+    {
+        std::vector<std::pair<QString, qint64>> out;
+        for (const PosCartItem& item : container->read(posCartProvider).items)
+            out.emplace_back(item.displayTitle(), item.quantity);
+        return out;
+    }
+
+    std::shared_ptr<test::RecordingAlertSounds> sounds = std::make_shared<test::RecordingAlertSounds>();
+    std::unique_ptr<InlineScanner> scanner;
+    bool closed = false;
+};
+
+TEST(ScanRepeatPause, IsTheSettingButNeverUnder600Ms)
+{
+    EXPECT_EQ(InlineScanner::repeatPauseMs(200), 600);
+    EXPECT_EQ(InlineScanner::repeatPauseMs(1000), 1000);
+    EXPECT_EQ(InlineScanner::repeatPauseMs(0), 600);
+}
+
+TEST_F(Scanning, TheSameBottleWithinThePauseFlashesAgainButIsAddedOnce)
+{
+    container->notifier(scanPauseMillisecondsProvider).set(2000);
+    present("5012345678900");
+    ASSERT_EQ(lines(), (std::vector<std::pair<QString, qint64>>{{"Kestrel Gin — 70cl", 1}}));
+    ASSERT_NE(scanner->flashCard(), nullptr);
+    EXPECT_TRUE(scanner->flashCard()->flash().success);
+    EXPECT_EQ(scanner->flashCard()->flash().headline, "Kestrel Gin");
+
+    later(900);
+    present("5012345678900");
+    EXPECT_EQ(sounds->played, (std::vector<AlertSound>{AlertSound::scanBeep, AlertSound::scanBeep}))
+        << "past the camera's 800 ms window the code is read again";
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, qint64>>{{"Kestrel Gin — 70cl", 1}}));
+    EXPECT_TRUE(scanner->flashCard()->flash().success);
+
+    later(1200);
+    present("5012345678900");
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, qint64>>{{"Kestrel Gin — 70cl", 2}}));
+}
+
+TEST_F(Scanning, AnUnknownCodeSoundsRejectedAndKeepsItsCardUntilDismissedOrReplaced)
+{
+    present(" 999 ");
+    EXPECT_EQ(sounds->played, (std::vector<AlertSound>{AlertSound::scanBeep, AlertSound::scanRejected}));
+    EXPECT_TRUE(lines().empty());
+    ASSERT_NE(scanner->flashCard(), nullptr);
+    EXPECT_FALSE(scanner->flashCard()->flash().success);
+    EXPECT_EQ(scanner->flashCard()->flash().headline, "Barcode not recognised");
+    EXPECT_EQ(scanner->flashCard()->flash().detail, "999");
+    EXPECT_FALSE(scanner->camera()->lastAcceptedCode().has_value()) << "the same label is read again at once";
+    present("999");
+    EXPECT_EQ(sounds->played.size(), 4u);
+
+    QTest::qWait(InlineScanner::kSuccessFlashMs + 200);
+    ASSERT_NE(scanner->flashCard(), nullptr) << "a failure card stays";
+    scanner->flashCard()->dismissButton()->click();
+    EXPECT_TRUE(processUntil([&] { return scanner->flashCard() == nullptr; }));
+
+    present("999");
+    present("5012345678900");
+    ASSERT_NE(scanner->flashCard(), nullptr);
+    EXPECT_TRUE(scanner->flashCard()->flash().success) << "a recognised scan replaces the orange card";
+    EXPECT_TRUE(processUntil([&] { return scanner->flashCard() == nullptr; }, 3000)) << "and goes by itself";
+}
+
+TEST_F(Scanning, ACodeOfTwoVariantsAsksAndDropsCodesWhileAsking)
+{
+    present("111");
+    ASSERT_TRUE(scanner->pickerOpen());
+    VariantPickerDialog* picker = scanner->picker();
+    EXPECT_EQ(picker->windowTitle(), "Select variant");
+    ASSERT_EQ(picker->list()->count(), 2);
+    EXPECT_EQ(picker->list()->item(0)->text(), "5cl");
+    EXPECT_EQ(picker->list()->item(1)->text(), "70cl");
+
+    later(1000);
+    picker->cancelButton()->click();
+    EXPECT_FALSE(scanner->pickerOpen());
+    EXPECT_TRUE(lines().empty());
+    later(500);
+    present("111");
+    EXPECT_FALSE(scanner->pickerOpen()) << "the camera's window starts again when the chooser closes";
+    later(400);
+    present("111");
+    ASSERT_TRUE(scanner->pickerOpen());
+
+    later(1000);
+    present("5012345678900");
+    EXPECT_TRUE(lines().empty()) << "a code while the chooser is open is dropped";
+    QListWidget* list = scanner->picker()->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_FALSE(scanner->pickerOpen());
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, qint64>>{{"Harbour Rum — 70cl", 1}}));
+    EXPECT_EQ(scanner->flashCard()->flash().headline, "Harbour Rum");
+}
+
+TEST_F(Scanning, TheCloseControlRunsTheCloseAction)
+{
+    ASSERT_NE(scanner->camera()->closeButton(), nullptr);
+    scanner->camera()->closeButton()->click();
+    EXPECT_TRUE(closed);
+}
+
+} // namespace
