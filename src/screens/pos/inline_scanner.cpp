@@ -1,12 +1,11 @@
 #include "screens/pos/inline_scanner.h"
 
-#include "models/shopify_order.h"
 #include "providers/alert_sound_provider.h"
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
-#include "providers/pos_cart_provider.h"
 #include "providers/products_provider.h"
+#include "screens/pos/till_barcode.h"
 #include "screens/pos/variant_picker_dialog.h"
 #include "services/barcode_match.h"
 #include "state/provider_container.h"
@@ -82,12 +81,7 @@ void InlineScanner::add(const VariantChoice& choice, const QDateTime& now)
         return;
     lastAddedVariant_ = choice.variant.id;
     lastAdd_ = now;
-    const std::optional<QString> shop = container_.read(shopLocationIdProvider);
-    const std::optional<QString> bar = container_.read(barLocationIdProvider);
-    const ShopifyProduct& product = *choice.product;
-    container_.notifier(posCartProvider)
-        .addItem(product.title, sourceLocationForLine(product.title, choice.variant, bar, shop), choice.variant.id,
-            choice.variant.title, poundsOf(choice.variant.price), product.imageUrl);
+    addTillVariant(container_, choice);
 }
 
 void InlineScanner::showFlash(const ScanFlash& flash)

@@ -6,10 +6,12 @@
 #include "providers/pos_cart_provider.h"
 #include "providers/products_provider.h"
 #include "screens/pos/inline_scanner.h"
+#include "screens/pos/till_barcode.h"
 #include "screens/pos/variant_picker_dialog.h"
 #include "support/wait.h"
 #include "widgets/barcode_scanner_view.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -39,30 +41,20 @@ ProductRecord bottle(const QString& title, QList<std::pair<QString, QString>> va
     return makeProductRecord(p);
 }
 
-class Scanning : public test::SignedInStore {
+// A till with a catalogue where "111" is two variants' barcode, and a sound service
+// that records.
+class TillFixture : public test::SignedInStore {
 protected:
     void SetUp() override
     {
         SignedInStore::SetUp();
         test::await(boxes.open(PosCartNotifier::kBox));
         test::await(boxes.open(ParkedCartsNotifier::kBox));
-        const Catalogue catalogue{bottle("Kestrel Gin", {{"70cl", "5012345678900"}, {"5cl", "111"}}),
-            bottle("Harbour Rum", {{"70cl", "111"}})};
         start({
             state::overrideWithValue<std::shared_ptr<AlertSoundService>>(alertSoundServiceProvider, sounds),
             state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(catalogue)),
         });
-        scanner = std::make_unique<InlineScanner>(*container, [this] { closed = true; });
-        scanner->resize(400, 320);
-        scanner->show();
     }
-    void TearDown() override
-    {
-        scanner.reset();
-        SignedInStore::TearDown();
-    }
-    void present(const QString& code) { scanner->camera()->takeDetection({code}); }
-    void later(int ms) { now = now.addMSecs(ms); }
     std::vector<std::pair<QString, qint64>> lines()
     {
         std::vector<std::pair<QString, qint64>> out;
@@ -71,10 +63,73 @@ protected:
         return out;
     }
 
+    const Catalogue catalogue{bottle("Kestrel Gin", {{"70cl", "5012345678900"}, {"5cl", "111"}}),
+        bottle("Harbour Rum", {{"70cl", "111"}}), bottle("Brindle's Bar Negroni", {{"Default Title", "222"}})};
     std::shared_ptr<test::RecordingAlertSounds> sounds = std::make_shared<test::RecordingAlertSounds>();
+};
+
+class Scanning : public TillFixture {
+protected:
+    void SetUp() override
+    {
+        TillFixture::SetUp();
+        scanner = std::make_unique<InlineScanner>(*container, [this] { closed = true; });
+        scanner->resize(400, 320);
+        scanner->show();
+    }
+    void TearDown() override
+    {
+        scanner.reset();
+        TillFixture::TearDown();
+    }
+    void present(const QString& code) { scanner->camera()->takeDetection({code}); }
+    void later(int ms) { now = now.addMSecs(ms); }
+
     std::unique_ptr<InlineScanner> scanner;
     bool closed = false;
 };
+
+using TypedCodes = TillFixture;
+
+TEST_F(TypedCodes, OneMatchIsAddedSeveralAreOfferedAndNoneSaysSo)
+{
+    container->notifier(shopLocationIdProvider).set(QStringLiteral("gid://shopify/Location/1"));
+    container->notifier(barLocationIdProvider).set(QStringLiteral("gid://shopify/Location/2"));
+    QWidget page;
+    page.resize(600, 400);
+    page.show();
+
+    handleTillBarcode(*container, "999", catalogue, &page);
+    EXPECT_TRUE(lines().empty());
+    const QList<QLabel*> messages = page.findChildren<QLabel*>("transientMessage");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0]->text(), "No product found for barcode: 999");
+    EXPECT_TRUE(sounds->played.empty()) << "a typed code makes no sound";
+
+    handleTillBarcode(*container, "222", catalogue, &page);
+    ASSERT_EQ(container->read(posCartProvider).items.size(), 1);
+    const PosCartItem negroni = container->read(posCartProvider).items[0];
+    EXPECT_EQ(negroni.productTitle, "Brindle's Bar Negroni");
+    EXPECT_EQ(negroni.unitPrice, 30.0);
+    EXPECT_EQ(negroni.sourceLocationId, "gid://shopify/Location/2") << "a bar product is sold from the bar";
+
+    handleTillBarcode(*container, "111", catalogue, &page);
+    auto* picker = page.findChild<VariantPickerDialog*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), "Select variant");
+    EXPECT_EQ(picker->list()->count(), 2);
+    picker->cancelButton()->click();
+    EXPECT_EQ(container->read(posCartProvider).items.size(), 1) << "Cancel adds nothing";
+    EXPECT_TRUE(processUntil([&] { return page.findChild<VariantPickerDialog*>() == nullptr; }));
+
+    handleTillBarcode(*container, "111", catalogue, &page);
+    picker = page.findChild<VariantPickerDialog*>();
+    ASSERT_NE(picker, nullptr);
+    QListWidget* list = picker->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, qint64>>{{"Brindle's Bar Negroni", 1}, {"Kestrel Gin — 5cl", 1}}));
+    EXPECT_EQ(container->read(posCartProvider).items[1].sourceLocationId, "gid://shopify/Location/1");
+}
 
 TEST(ScanRepeatPause, IsTheSettingButNeverUnder600Ms)
 {
