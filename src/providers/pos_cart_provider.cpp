@@ -5,6 +5,7 @@
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/ids.h"
+#include "providers/box_reads.h"
 #include "providers/device_providers.h"
 #include "providers/loyalty_providers.h"
 #include "providers/platform_providers.h"
@@ -18,54 +19,6 @@ namespace {
 // Where failures of the draft and of the parked carts are logged.
 const QString kDraftSource = QStringLiteral("pos-cart-draft");
 const QString kParkedSource = QStringLiteral("parked-carts");
-
-// The box, when it is open.
-std::optional<platform::Box> openBox(state::ProviderContainer& container, const QString& name)
-{
-    platform::BoxStore* boxes = container.read(boxStoreProvider);
-    if (!boxes)
-        return std::nullopt;
-    platform::Box box = boxes->box(name);
-    return box.isOpen() ? std::optional<platform::Box>(std::move(box)) : std::nullopt;
-}
-
-// What the open box holds under the key (invalid when absent); none when the box is
-// not open or cannot be read, which is logged under the source.
-std::optional<std::pair<platform::Box, QVariant>> readBox(
-    state::ProviderContainer& container, const QString& name, const QString& key, const QString& source)
-{
-    std::optional<platform::Box> box = openBox(container, name);
-    if (!box)
-        return std::nullopt;
-    try {
-        QVariant value = box->get(key);
-        return std::make_pair(std::move(*box), std::move(value));
-    } catch (...) {
-        platform::CrashLog::record(errorMessage(std::current_exception()), QString(), source);
-        return std::nullopt;
-    }
-}
-
-// The stored text, decoded by read; on any failure the value is kept aside under
-// another key, the failure logged, and nothing is given.
-template <typename T, typename Read>
-std::optional<T> decodeOrSetAside(OrderedBoxWriter& writer, const std::pair<platform::Box, QVariant>& stored,
-    const QString& key, const QString& source, Read read)
-{
-    const QVariant& value = stored.second;
-    if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
-        return std::nullopt;
-    try {
-        if (value.typeId() != QMetaType::QString)
-            throw Error(QStringLiteral("The stored value is not text."));
-        return read(value.toString().toUtf8());
-    } catch (...) {
-        platform::CrashLog::record(
-            errorMessage(std::current_exception()) + QStringLiteral(" It is kept aside in the box."), QString(), source);
-        writer.setAside(stored.first, key, value);
-        return std::nullopt;
-    }
-}
 
 } // namespace
 

@@ -188,6 +188,9 @@ public:
     QCoro::Task<DraftOrder> updateBarTabItems(QString draftOrderId, QList<DraftOrderLineItem> lines);
     // Replaces the custom attributes with the one "tab_name".
     QCoro::Task<DraftOrder> renameBarTab(QString draftOrderId, QString newName);
+    // The draft order as the store holds it now, with its first 100 lines; none when
+    // the store has no draft order of that id.
+    QCoro::Task<std::optional<DraftOrder>> getBarTab(QString draftOrderId);
     // The first 50 open draft orders tagged "bar-tab".
     QCoro::Task<QList<DraftOrder>> getOpenBarTabs();
     QCoro::Task<> deleteBarTab(QString draftOrderId);

@@ -87,10 +87,17 @@ constexpr int kMostLineMoves = 50;
 
 QString textOf(const QJsonValue& object, const char* key) { return object.toObject().value(QLatin1String(key)).toString(); }
 
+// A variant line priced here (above 0) carries its unit price as an override, so the
+// order charges what the till showed even when the store's price has moved since; one
+// at 0, not yet priced, takes the store's price.
 QJsonObject lineItemInput(const DraftOrderLineItem& line, bool noShipping)
 {
     if (line.variantId) {
         QJsonObject input = jsonObject("variantId", *line.variantId, "quantity", line.quantity);
+        if (line.price > 0) {
+            input.insert(QStringLiteral("priceOverride"),
+                jsonObject("amount", ShopifyService::decimalText(line.price, 2), "currencyCode", line.currencyCode));
+        }
         if (noShipping)
             input.insert(QStringLiteral("requiresShipping"), false);
         return input;

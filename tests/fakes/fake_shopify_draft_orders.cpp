@@ -111,6 +111,14 @@ QList<DraftOrderLine> linesOf(Resolver& r, const QJsonArray& inputs, QJsonArray&
                     line.title = p.title;
             }
             line.price = variant->price;
+            const QJsonValue override = in.value(QLatin1String("priceOverride")).toObject().value(QLatin1String("amount"));
+            if (!override.isUndefined()) {
+                if (!isMoney(override)) {
+                    errors.append(userError(at, QStringLiteral("Price override is not a valid amount")));
+                    return {};
+                }
+                line.price = QString::number(override.toString().toDouble(), 'f', 2);
+            }
         } else {
             line.title = in.value(QLatin1String("title")).toString();
             const QJsonValue price = in.value(QLatin1String("originalUnitPrice"));

@@ -99,7 +99,8 @@ TEST_F(DraftsFixture, ATabIsCreatedWithItsNameStaffCustomerDiscountAndLines)
     EXPECT_EQ(input.value("appliedDiscount").toObject(),
         (QJsonObject{{"value", 2.5}, {"valueType", "FIXED_AMOUNT"}, {"title", "Discount"}}));
     EXPECT_EQ(input.value("lineItems").toArray(),
-        (QJsonArray{QJsonObject{{"variantId", gin}, {"quantity", 2}},
+        (QJsonArray{QJsonObject{{"variantId", gin}, {"quantity", 2},
+                        {"priceOverride", QJsonObject{{"amount", "32.00"}, {"currencyCode", "GBP"}}}},
             QJsonObject{{"title", "Corkage"}, {"quantity", 1}, {"originalUnitPrice", "12.50"}}}));
 
     // The answer is read back as the tab.
@@ -207,7 +208,8 @@ TEST_F(DraftsFixture, ATabClosedAtNoValueLeavesTheBarsStockWithoutRevenue)
     EXPECT_EQ(input.value("appliedDiscount").toObject(),
         (QJsonObject{{"value", 100.0}, {"valueType", "PERCENTAGE"}, {"title", "POS Payment"}}));
     EXPECT_EQ(input.value("lineItems").toArray()[0].toObject(),
-        (QJsonObject{{"variantId", whisky}, {"quantity", 2}, {"requiresShipping", false}}));
+        (QJsonObject{{"variantId", whisky}, {"quantity", 2}, {"requiresShipping", false},
+            {"priceOverride", QJsonObject{{"amount", "4.50"}, {"currencyCode", "GBP"}}}}));
     const FakeShopifyData::Order& closed = order(store.data().draftOrders[tab.id].orderId);
     EXPECT_EQ(name, closed.name);
     EXPECT_EQ(closed.totalPrice, "0.00");
@@ -373,3 +375,15 @@ TEST_F(DraftsFixture, AFulfilmentFailureAfterPaymentIsReportedAndTheOrderStaysPa
 }
 
 } // namespace
+
+TEST_F(DraftsFixture, AVariantLinePricedHereKeepsItsPriceAndOneAtNothingTakesTheStores)
+{
+    const DraftOrder draft = await(service->createBarTab("POS Sale", {line(gin, "Kestrel Gin", 1, 30), line(rum, "", 2, 0)}));
+    ASSERT_EQ(draft.lineItems.size(), 2);
+    EXPECT_EQ(draft.lineItems[0].price, 30.0) << "the till's price, not the catalogue's 32.00";
+    EXPECT_EQ(draft.lineItems[1].price, 28.5);
+    EXPECT_EQ(draft.totalPrice, 87.0);
+    const QJsonArray sent = lastVariables("CreateBarTab").value("input").toObject().value("lineItems").toArray();
+    EXPECT_EQ(sent[0].toObject().value("priceOverride").toObject(), (QJsonObject{{"amount", "30.00"}, {"currencyCode", "GBP"}}));
+    EXPECT_FALSE(sent[1].toObject().contains("priceOverride"));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QTimer>
+
+#include <coroutine>
+
+namespace ravelin {
+
+// Lets coroutines on the UI thread take turns: each waits until every turn asked for
+// before it has ended. The next one resumes from the event loop, never inside the
+// call that ended the turn before it.
+class TurnQueue {
+public:
+    struct Awaiter {
+        TurnQueue* queue;
+        bool await_ready() const noexcept
+        {
+            if (queue->busy_)
+                return false;
+            queue->busy_ = true;
+            return true;
+        }
+        void await_suspend(std::coroutine_handle<> waiter) const { queue->waiting_.append(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    // Await it (named, not as a temporary) to begin a turn.
+    Awaiter take() { return Awaiter{this}; }
+    // Ends the turn that began last; the longest waiter's turn begins.
+    void release()
+    {
+        if (waiting_.isEmpty()) {
+            busy_ = false;
+            return;
+        }
+        const std::coroutine_handle<> next = waiting_.takeFirst();
+        QTimer::singleShot(0, [next] { next.resume(); });
+    }
+    bool idle() const { return !busy_; }
+
+private:
+    bool busy_ = false;
+    QList<std::coroutine_handle<>> waiting_;
+};
+
+} // namespace ravelin
