@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ravelin {
+
+// Where an entry of the restock list came from, and why it was added.
+enum class RestockSource { pos };
+enum class RestockReason { manual };
+
+} // namespace ravelin

@@ -1,0 +1,134 @@
+#include "screens/pos/discount_dialog.h"
+
+#include "screens/pos/till_dialog_parts.h"
+#include "utils/pence.h"
+#include "utils/till_money.h"
+#include "widgets/dialog_title.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ravelin::pos {
+
+namespace {
+
+QToolButton* modeButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setCheckable(true);
+    button->setMinimumWidth(36);
+    return button;
+}
+
+} // namespace
+
+DiscountDialog::DiscountDialog(bool hasDiscount, qint64 fixedPence, double percent, const QString& label, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("discountDialog"));
+    setWindowTitle(QStringLiteral("Add discount"));
+    setMinimumWidth(360);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(ui::dialogTitle(QStringLiteral("Add discount"), this));
+
+    auto* amountRow = new QHBoxLayout;
+    amount_ = new AffixedField(QStringLiteral("Discount"), QStringLiteral("£"), this);
+    amount_->suffix()->setText(QStringLiteral("%"));
+    applyAmountRule(amount_->edit());
+    amountRow->addWidget(amount_, 1);
+    pounds_ = modeButton(QStringLiteral("£"), this);
+    percent_ = modeButton(QStringLiteral("%"), this);
+    auto* modes = new QButtonGroup(this);
+    modes->setExclusive(true);
+    modes->addButton(pounds_);
+    modes->addButton(percent_);
+    amountRow->addWidget(pounds_, 0, Qt::AlignBottom);
+    amountRow->addWidget(percent_, 0, Qt::AlignBottom);
+    column->addLayout(amountRow);
+
+    auto* reasonCaption = new QLabel(QStringLiteral("Reason (optional)"), this);
+    reasonCaption->setTextFormat(Qt::PlainText);
+    column->addWidget(reasonCaption);
+    reason_ = new QLineEdit(this);
+    reason_->setPlaceholderText(QStringLiteral("e.g. Staff discount"));
+    reasonCaption->setBuddy(reason_);
+    column->addWidget(reason_);
+
+    error_ = errorLine(this);
+    column->addWidget(error_);
+
+    auto* buttons = new QHBoxLayout;
+    remove_ = dialogButton(QStringLiteral("Remove"), this, true);
+    remove_->setVisible(hasDiscount);
+    buttons->addWidget(remove_);
+    buttons->addStretch(1);
+    cancel_ = dialogButton(QStringLiteral("Cancel"), this, true);
+    apply_ = dialogButton(QStringLiteral("Apply"), this);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(apply_);
+    column->addLayout(buttons);
+
+    if (percent > 0) {
+        setPercentMode(true);
+        amount_->edit()->setText(till_money::plainNumber(percent));
+    } else {
+        setPercentMode(false);
+        if (fixedPence > 0)
+            amount_->edit()->setText(till_money::decimals(fixedPence));
+    }
+    reason_->setText(label);
+
+    connect(pounds_, &QToolButton::clicked, this, [this] { setPercentMode(false); });
+    connect(percent_, &QToolButton::clicked, this, [this] { setPercentMode(true); });
+    connect(amount_->edit(), &QLineEdit::textEdited, this, [this] { setErrorLine(error_, QString()); });
+    connect(amount_->edit(), &QLineEdit::returnPressed, this, &DiscountDialog::submit);
+    connect(reason_, &QLineEdit::returnPressed, this, &DiscountDialog::submit);
+    connect(apply_, &QPushButton::clicked, this, &DiscountDialog::submit);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        choice_ = DiscountChoice{.clear = true};
+        accept();
+    });
+    amount_->edit()->setFocus();
+}
+
+QLineEdit* DiscountDialog::amountField() const { return amount_->edit(); }
+
+QLineEdit* DiscountDialog::reasonField() const { return reason_; }
+
+QString DiscountDialog::errorText() const { return errorLineText(error_); }
+
+void DiscountDialog::setPercentMode(bool on)
+{
+    percentMode_ = on;
+    pounds_->setChecked(!on);
+    percent_->setChecked(on);
+    amount_->prefix()->setVisible(!on);
+    amount_->suffix()->setVisible(on);
+}
+
+void DiscountDialog::submit()
+{
+    const std::optional<double> amount = readAmount(amount_->edit()->text());
+    if (!amount || *amount <= 0) {
+        setErrorLine(error_, QStringLiteral("Enter an amount greater than zero."));
+        return;
+    }
+    if (percentMode_ && *amount > 100) {
+        setErrorLine(error_, QStringLiteral("A percentage cannot exceed 100%."));
+        return;
+    }
+    choice_ = DiscountChoice{.clear = false,
+        .fixedPence = percentMode_ ? 0 : pence::fromPounds(*amount),
+        .label = reason_->text().trimmed(),
+        .percent = percentMode_ ? *amount : 0};
+    accept();
+}
+
+} // namespace ravelin::pos

@@ -1,0 +1,174 @@
+#include "screens/pos/parked_cart_dialogs.h"
+
+#include "design/widgets/material_icon.h"
+#include "providers/pos_cart_provider.h"
+#include "screens/pos/till_dialog_parts.h"
+#include "state/provider_container.h"
+#include "utils/till_money.h"
+#include "widgets/dialog_title.h"
+#include "widgets/provider_follow.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ravelin::pos {
+
+namespace {
+
+QString parkTime(const ParkedCart& parked) { return parked.parkedAt.toString(QStringLiteral("HH:mm")); }
+
+} // namespace
+
+ParkCartDialog::ParkCartDialog(const QString& defaultLabel, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("parkCartDialog"));
+    setWindowTitle(QStringLiteral("Park cart"));
+    setMinimumWidth(340);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(ui::dialogTitle(QStringLiteral("Park cart"), this));
+    auto* caption = new QLabel(QStringLiteral("Label (optional)"), this);
+    caption->setTextFormat(Qt::PlainText);
+    column->addWidget(caption);
+    label_ = new QLineEdit(defaultLabel, this);
+    caption->setBuddy(label_);
+    column->addWidget(label_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = dialogButton(QStringLiteral("Cancel"), this, true);
+    park_ = dialogButton(QStringLiteral("Park"), this);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(park_);
+    column->addLayout(buttons);
+    connect(label_, &QLineEdit::returnPressed, this, &ParkCartDialog::submit);
+    connect(park_, &QPushButton::clicked, this, &ParkCartDialog::submit);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    label_->setFocus();
+    label_->selectAll();
+}
+
+void ParkCartDialog::submit()
+{
+    chosen_ = label_->text().trimmed();
+    accept();
+}
+
+QString parkedCartTitle(const ParkedCart& parked)
+{
+    return parked.label.isEmpty() ? QStringLiteral("Cart ") + parkTime(parked) : parked.label;
+}
+
+QString parkedCartSubtitle(const ParkedCart& parked)
+{
+    const qint64 count = parked.itemCount();
+    return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"))
+        + QStringLiteral("  ·  ") + till_money::pounds(parked.cart.saleTotalPence()) + QStringLiteral("  ·  ")
+        + parkTime(parked);
+}
+
+RecallCartDialog::RecallCartDialog(state::ProviderContainer& container, QWidget* parent)
+    : QDialog(parent), container_(container)
+{
+    setObjectName(QStringLiteral("recallCartDialog"));
+    setWindowTitle(QStringLiteral("Parked carts"));
+    setMaximumSize(440, 520);
+    resize(440, 420);
+    const QColor ink = palette().color(QPalette::WindowText);
+    auto* column = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(ui::dialogTitle(QStringLiteral("Parked carts"), this), 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(ui::materialIcon(QStringLiteral("close"), ink, 20));
+    close->setToolTip(QStringLiteral("Close"));
+    header->addWidget(close);
+    column->addLayout(header);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+
+    middle_ = new QStackedWidget(this);
+    none_ = new QLabel(QStringLiteral("No parked carts"), middle_);
+    none_->setAlignment(Qt::AlignCenter);
+    middle_->addWidget(none_);
+    list_ = new QListWidget(middle_);
+    list_->setObjectName(QStringLiteral("parkedCartList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    middle_->addWidget(list_);
+    column->addWidget(middle_, 1);
+
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    ui::follow(this, container_, parkedCartsProvider, [this](const QList<ParkedCart>&) { refresh(); });
+}
+
+void RecallCartDialog::refresh()
+{
+    shown_ = container_.read(parkedCartsProvider);
+    list_->clear();
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (qsizetype i = 0; i < shown_.size(); ++i) {
+        const ParkedCart& parked = shown_[i];
+        auto* item = new QListWidgetItem(list_);
+        auto* row = new QWidget(list_);
+        row->setObjectName(QStringLiteral("parkedCartRow"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 4, 4, 4);
+        auto* icon = new QLabel(row);
+        icon->setPixmap(ui::materialPixmap(QStringLiteral("shopping_cart"), 22, ink, devicePixelRatioF()));
+        layout->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        auto* title = new QLabel(parkedCartTitle(parked), row);
+        title->setObjectName(QStringLiteral("parkedTitle"));
+        title->setTextFormat(Qt::PlainText);
+        auto* subtitle = new QLabel(parkedCartSubtitle(parked), row);
+        subtitle->setObjectName(QStringLiteral("parkedSubtitle"));
+        subtitle->setTextFormat(Qt::PlainText);
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        layout->addLayout(texts, 1);
+        auto* bin = new QToolButton(row);
+        bin->setObjectName(QStringLiteral("deleteParked"));
+        bin->setIcon(ui::materialIcon(QStringLiteral("delete"), ink, 20));
+        bin->setToolTip(QStringLiteral("Delete"));
+        bin->setAutoRaise(true);
+        connect(bin, &QToolButton::clicked, this, [this, id = parked.id] {
+            container_.notifier(parkedCartsProvider).remove(id);
+        });
+        layout->addWidget(bin);
+        item->setSizeHint(row->sizeHint());
+        list_->setItemWidget(item, row);
+    }
+    middle_->setCurrentWidget(shown_.isEmpty() ? static_cast<QWidget*>(none_) : list_);
+}
+
+void RecallCartDialog::choose(int row)
+{
+    if (row < 0 || row >= shown_.size())
+        return;
+    chosen_ = shown_[row];
+    accept();
+}
+
+void RecallCartDialog::remove(int row)
+{
+    if (row >= 0 && row < shown_.size())
+        container_.notifier(parkedCartsProvider).remove(shown_[row].id);
+}
+
+RecallCartButton::RecallCartButton(qsizetype parkedCount, QWidget* parent) : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("recallButton"));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setAutoRaise(true);
+    setText(QStringLiteral("Recall ") + QString::number(parkedCount));
+    setIcon(ui::materialIcon(QStringLiteral("checklist"), palette().color(QPalette::ButtonText), 18));
+    setVisible(parkedCount > 0);
+}
+
+} // namespace ravelin::pos

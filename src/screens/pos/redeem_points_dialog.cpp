@@ -1,0 +1,140 @@
+#include "screens/pos/redeem_points_dialog.h"
+
+#include "screens/pos/till_dialog_parts.h"
+#include "utils/pence.h"
+#include "utils/till_money.h"
+#include "widgets/dialog_title.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ravelin::pos {
+
+namespace {
+
+// Products of decimal fractions land a hair off the whole number they stand for
+// (0.29 × 100 is 28.999…); within a millionth of a penny counts as that number.
+constexpr double kSlack = 1e-6;
+
+} // namespace
+
+qint64 RedeemPointsDialog::maximumPence(qint64 pointsBalance, double pointValue, qint64 payablePence)
+{
+    const double worth = std::floor(static_cast<double>(pointsBalance) * pointValue * 100 + kSlack);
+    return std::max<qint64>(0, std::min(payablePence, pence::rounded(worth)));
+}
+
+qint64 RedeemPointsDialog::pointsFor(qint64 pence, qint64 pointsBalance, double pointValue)
+{
+    if (pence <= 0 || pointValue <= 0)
+        return 0;
+    const double needed = std::ceil(static_cast<double>(pence) / (pointValue * 100) - kSlack);
+    return std::min(pointsBalance, pence::rounded(needed));
+}
+
+RedeemPointsDialog::RedeemPointsDialog(
+    qint64 pointsBalance, double pointValue, qint64 payablePence, qint64 currentPence, QWidget* parent)
+    : QDialog(parent), balancePoints_(pointsBalance), pointValue_(pointValue)
+{
+    setObjectName(QStringLiteral("redeemPointsDialog"));
+    setWindowTitle(QStringLiteral("Redeem points"));
+    setMinimumWidth(360);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(ui::dialogTitle(QStringLiteral("Redeem points"), this));
+    auto* buttons = new QHBoxLayout;
+
+    if (pointValue <= 0) {
+        explanation_ = new QLabel(QStringLiteral("This customer has ") + QString::number(pointsBalance)
+                + QStringLiteral(" points, but no point value is set. Set a loyalty point value in Settings → "
+                                 "Accounting & Tax to redeem points."),
+            this);
+        explanation_->setTextFormat(Qt::PlainText);
+        explanation_->setWordWrap(true);
+        column->addWidget(explanation_);
+        buttons->addStretch(1);
+        cancel_ = dialogButton(QStringLiteral("Close"), this);
+        buttons->addWidget(cancel_);
+        column->addLayout(buttons);
+        connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+        return;
+    }
+
+    maximum_ = maximumPence(pointsBalance, pointValue, payablePence);
+    balance_ = new QLabel(QStringLiteral("Balance: ") + QString::number(pointsBalance) + QStringLiteral(" points (worth ")
+            + till_money::pounds(pence::fromPounds(static_cast<double>(pointsBalance) * pointValue))
+            + QStringLiteral(")"),
+        this);
+    balance_->setTextFormat(Qt::PlainText);
+    column->addWidget(balance_);
+    auto* field = new AffixedField(QStringLiteral("Amount to redeem"), QStringLiteral("£"), this);
+    amount_ = field->edit();
+    applyAmountRule(amount_);
+    column->addWidget(field);
+    uses_ = new QLabel(this);
+    uses_->setObjectName(QStringLiteral("pointsUses"));
+    uses_->setTextFormat(Qt::PlainText);
+    column->addWidget(uses_);
+    error_ = errorLine(this);
+    column->addWidget(error_);
+
+    remove_ = dialogButton(QStringLiteral("Remove"), this, true);
+    remove_->setVisible(currentPence > 0);
+    buttons->addWidget(remove_);
+    buttons->addStretch(1);
+    cancel_ = dialogButton(QStringLiteral("Cancel"), this, true);
+    redeem_ = dialogButton(QStringLiteral("Redeem"), this);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(redeem_);
+    column->addLayout(buttons);
+
+    amount_->setText(till_money::decimals(currentPence >= 1 ? currentPence : maximum_));
+    showUses();
+    connect(amount_, &QLineEdit::textChanged, this, [this] {
+        setErrorLine(error_, QString());
+        showUses();
+    });
+    connect(amount_, &QLineEdit::returnPressed, this, &RedeemPointsDialog::submit);
+    connect(redeem_, &QPushButton::clicked, this, &RedeemPointsDialog::submit);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        redemption_ = PointsRedemption{.clear = true};
+        accept();
+    });
+    amount_->setFocus();
+}
+
+QString RedeemPointsDialog::errorText() const { return error_ ? errorLineText(error_) : QString(); }
+
+void RedeemPointsDialog::showUses()
+{
+    const std::optional<double> amount = readAmount(amount_->text());
+    const qint64 typed = pence::clamp(amount ? pence::fromPounds(*amount) : 0, 0, maximum_);
+    uses_->setText(QStringLiteral("Uses ") + QString::number(pointsFor(typed, balancePoints_, pointValue_))
+        + QStringLiteral(" of ") + QString::number(balancePoints_) + QStringLiteral(" points  ·  max ")
+        + till_money::pounds(maximum_));
+}
+
+void RedeemPointsDialog::submit()
+{
+    if (!amount_)
+        return;
+    const std::optional<double> amount = readAmount(amount_->text());
+    if (!amount || *amount < 0) {
+        setErrorLine(error_, QStringLiteral("Enter a valid amount."));
+        return;
+    }
+    const qint64 pence = pence::fromPounds(*amount);
+    if (pence > maximum_) {
+        setErrorLine(error_, QStringLiteral("Maximum is ") + till_money::pounds(maximum_) + QStringLiteral("."));
+        return;
+    }
+    redemption_ = PointsRedemption{.clear = false, .pence = pence, .points = pointsFor(pence, balancePoints_, pointValue_)};
+    accept();
+}
+
+} // namespace ravelin::pos

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ravelin::pos {
+
+// What the points dialog closes with: clear the redemption, or the pence the points
+// pay and the points that costs.
+struct PointsRedemption {
+    bool clear = false;
+    qint64 pence = 0;
+    qint64 points = 0;
+
+    bool operator==(const PointsRedemption&) const = default;
+};
+
+// "Redeem points": part of the sale paid with the customer's loyalty points at the
+// point value (pounds per point). The most they pay is the payable (subtotal less the
+// discount) or what the balance is worth, whichever is lower.
+class RedeemPointsDialog : public QDialog {
+    Q_OBJECT
+public:
+    RedeemPointsDialog(qint64 pointsBalance, double pointValue, qint64 payablePence, qint64 currentPence,
+        QWidget* parent = nullptr);
+
+    // The payable, or the balance's worth rounded down when that is less; never below 0.
+    static qint64 maximumPence(qint64 pointsBalance, double pointValue, qint64 payablePence);
+    // The fewest whole points worth at least the pence, at most the balance.
+    static qint64 pointsFor(qint64 pence, qint64 pointsBalance, double pointValue);
+
+    // Null when no point value is set (only the explanation and "Close" show).
+    QLineEdit* amountField() const { return amount_; }
+    QLabel* balanceLine() const { return balance_; }
+    QLabel* usesLine() const { return uses_; }
+    QLabel* explanation() const { return explanation_; }
+    QPushButton* removeButton() const { return remove_; }
+    QPushButton* redeemButton() const { return redeem_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    qint64 maximum() const { return maximum_; }
+    QString errorText() const;
+    const std::optional<PointsRedemption>& redemption() const { return redemption_; }
+
+    void submit();
+
+private:
+    void showUses();
+
+    qint64 balancePoints_;
+    double pointValue_;
+    qint64 maximum_ = 0;
+    QLineEdit* amount_ = nullptr;
+    QLabel* balance_ = nullptr;
+    QLabel* uses_ = nullptr;
+    QLabel* explanation_ = nullptr;
+    QLabel* error_ = nullptr;
+    QPushButton* remove_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* redeem_ = nullptr;
+    std::optional<PointsRedemption> redemption_;
+};
+
+} // namespace ravelin::pos

@@ -1,0 +1,115 @@
+#include "till_fixture.h"
+
+#include "providers/accounting_config_provider.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_cart_provider.h"
+#include "providers/products_provider.h"
+#include "support/wait.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace ravelin::test {
+
+void TillFixture::SetUp()
+{
+    SignedInStore::SetUp();
+    await(boxes.open(PosCartNotifier::kBox));
+    await(boxes.open(ParkedCartsNotifier::kBox));
+    window.resize(900, 700);
+    signIn();
+}
+
+void TillFixture::TearDown()
+{
+    delete panel;
+    panel = nullptr;
+    SignedInStore::TearDown();
+}
+
+PosCartNotifier& TillFixture::cart() { return container->notifier(posCartProvider); }
+
+ParkedCartsNotifier& TillFixture::parked() { return container->notifier(parkedCartsProvider); }
+
+void TillFixture::addGin(double price) { cart().addItem("Gin", kShop, kGin, "70cl", price, std::nullopt); }
+
+void TillFixture::setPointValue(double poundsPerPoint)
+{
+    await(store->set(collection("config/accounting"), {{"loyaltyRedemptionRate", poundsPerPoint}}));
+    container->invalidate(accountingConfigProvider);
+    ASSERT_TRUE(processUntil(
+        [&] { return container->read(accountingConfigProvider).loyaltyRedemptionRate == poundsPerPoint; }));
+}
+
+void TillFixture::setAccount(const QString& customerId, qint64 points)
+{
+    await(store->set(collection("loyalty/" + LoyaltyAccount::safeId(customerId)),
+        {{"customerId", customerId}, {"customerName", "Someone"}, {"pointsBalance", points}}));
+}
+
+void TillFixture::attachWithAccount(const QString& customerId, const QString& name, qint64 points)
+{
+    setAccount(customerId, points);
+    cart().setCustomer(customerId, name, std::nullopt);
+    ASSERT_TRUE(processUntil([&] { return cart().state().loyaltyAccount.has_value(); }));
+}
+
+void TillFixture::setCatalogue(const QList<ShopifyProduct>& products)
+{
+    Catalogue catalogue;
+    for (const ShopifyProduct& product : products)
+        catalogue.append(makeProductRecord(product));
+    Catalogue bar;
+    for (const ProductRecord& product : catalogue) {
+        if (product->title.contains("Brindle's Bar"))
+            bar.append(product);
+    }
+    container.reset();
+    start({state::overrideWithValue(allProductsUnfilteredProvider, state::AsyncValue<Catalogue>::data(catalogue)),
+        state::overrideWithValue(barProductsProvider, state::AsyncValue<Catalogue>::data(bar))});
+    container->notifier(authNotifierProvider).refresh();
+    ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
+}
+
+CartPanel* TillFixture::showPanel(CartSection section, bool compact)
+{
+    delete panel;
+    panel = new CartPanel(*container, section, compact, &window);
+    panel->resize(window.size());
+    window.show();
+    panel->show();
+    processUntil([] { return false; }, 10);
+    return panel;
+}
+
+void TillFixture::press(const QString& name)
+{
+    processUntil([] { return false; }, 1);
+    QAbstractButton* found = nullptr;
+    for (QAbstractButton* button : panel->findChildren<QAbstractButton*>(name)) {
+        if (button->isVisible())
+            found = button;
+    }
+    ASSERT_NE(found, nullptr) << name.toStdString();
+    found->click();
+}
+
+QString TillFixture::shownText(const QString& name) const
+{
+    for (const QLabel* label : panel->findChildren<QLabel*>(name)) {
+        if (label->isVisible())
+            return label->text();
+    }
+    return {};
+}
+
+bool TillFixture::shows(const QString& name) const
+{
+    for (const QWidget* widget : panel->findChildren<QWidget*>(name)) {
+        if (widget->isVisible())
+            return true;
+    }
+    return false;
+}
+
+} // namespace ravelin::test

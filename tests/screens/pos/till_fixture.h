@@ -1,0 +1,70 @@
+#pragma once
+
+#include "models/pos_cart.h"
+#include "models/shopify_product.h"
+#include "screens/pos/cart_panel.h"
+#include "support/core/signed_in_store.h"
+
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+
+namespace ravelin {
+class ParkedCartsNotifier;
+class PosCartNotifier;
+} // namespace ravelin
+
+namespace ravelin::test {
+
+using pos::CartPanel;
+using pos::CartSection;
+
+// A signed-in till with its cart boxes open, a window to put panels in, and the store's
+// loyalty accounts and point value within reach.
+class TillFixture : public SignedInStore {
+protected:
+    static inline const QString kGin = QStringLiteral("gid://shopify/ProductVariant/1");
+    static inline const QString kRum = QStringLiteral("gid://shopify/ProductVariant/2");
+    static inline const QString kShop = QStringLiteral("gid://shopify/Location/1");
+    static inline const QString kBar = QStringLiteral("gid://shopify/Location/2");
+    static inline const QString kAnn = QStringLiteral("gid://shopify/Customer/1");
+
+    void SetUp() override;
+    void TearDown() override;
+
+    PosCartNotifier& cart();
+    ParkedCartsNotifier& parked();
+    void addGin(double price = 10.0);
+    void setPointValue(double poundsPerPoint);
+    void setAccount(const QString& customerId, qint64 points);
+    // Attaches the customer and waits until the cart holds the account.
+    void attachWithAccount(const QString& customerId, const QString& name, qint64 points);
+    // The catalogue the till reads, given at once.
+    void setCatalogue(const QList<ShopifyProduct>& products);
+
+    CartPanel* showPanel(CartSection section, bool compact = false);
+    // Presses the panel's button of that name.
+    void press(const QString& name);
+    // The dialog of that type the panel has open, waiting for it to show.
+    template <typename D>
+    D* openDialog()
+    {
+        D* found = nullptr;
+        processUntil([&] {
+            for (D* d : panel->findChildren<D*>()) {
+                if (d->isVisible())
+                    found = d;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    // The text of the visible label of that name in the panel, or "" when none shows.
+    QString shownText(const QString& name) const;
+    bool shows(const QString& name) const;
+
+    QWidget window;
+    CartPanel* panel = nullptr;
+};
+
+} // namespace ravelin::test
