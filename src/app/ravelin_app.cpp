@@ -20,6 +20,7 @@
 #include "providers/store_cloud_config_notifier.h"
 #include "providers/suppliers_provider.h"
 #include "screens/auth/auth_pages.h"
+#include "screens/pos/voucher_pages.h"
 #include "screens/settings/settings_pages.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
@@ -49,6 +50,7 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     pages_.add(QStringLiteral("/loading"), [](const navigation::PageContext&) { return ui::loadingPage(); });
     auth::registerAuthPages(pages_);
     settings::registerSettingsPages(pages_);
+    pos::registerVoucherPages(pages_);
     shell::initTabManagerLookup(container_);
     new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
     // Above every page, the full width of the window; it takes no room while hidden.

@@ -4,6 +4,7 @@
 #include "models/catalogue_updates.h"
 #include "models/daily_channel_sales.h"
 #include "models/draft_order.h"
+#include "models/gift_card_info.h"
 #include "models/inventory_change.h"
 #include "models/sales_aggregates.h"
 #include "models/shopify_customer.h"
@@ -260,6 +261,22 @@ public:
     QCoro::Task<std::optional<QDateTime>> fetchFirstOrderDate();
     // The search texts of the monthly windows from the start date's month to the end date.
     static QStringList salesWindows(QDate start, QDate end);
+
+    // --- Gift cards (shopify_service_gift_cards.cpp) ---
+    // Issues a card of the value; it is registered to the customer when the id is a
+    // store customer's global id. Fails with GiftCardMaybeIssuedException when the
+    // store answered with gift-card errors and no card (it may exist all the same).
+    QCoro::Task<IssuedGiftCard> issueGiftCard(std::optional<QString> customerId, QString note, qint64 valuePence);
+    // Takes the amount off the card; gives its new balance in pounds (0 when the store
+    // gives none).
+    QCoro::Task<double> debitGiftCard(QString giftCardId, QString note, double amountPounds);
+    // The enabled cards with a balance whose code is the one typed: its letters and
+    // digits are searched whole, and only cards ending in its last four characters
+    // are kept, so the characters printed in the clear on a card never find it alone.
+    // Text that cannot be a whole code sends nothing and finds nothing.
+    QCoro::Task<QList<GiftCardInfo>> searchGiftCardsByCode(QString typedCode);
+    // What the enabled cards still hold, in pounds.
+    QCoro::Task<double> outstandingGiftCardBalance();
 
     // Helpers of the writes, exposed for their callers and tests.
     static std::optional<double> weightKgFromUnitSize(const std::optional<QString>& unitSize);

@@ -32,13 +32,13 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-QString supportAddressFor(QWidget* context)
+} // namespace
+
+design::AboutFooter* helpAboutFooter(QWidget* context, QWidget* parent)
 {
     state::ProviderContainer* container = ui::containerOf(context);
-    return container ? supportAddress(*container) : QString();
+    return new design::AboutFooter(container ? supportAddress(*container) : QString(), {}, parent);
 }
-
-} // namespace
 
 QDialog* showHelpDialog(QWidget* context, const QString& title, const QList<HelpSection>& sections)
 {
@@ -90,7 +90,7 @@ QDialog* showHelpDialog(QWidget* context, const QString& title, const QList<Help
     auto* divider = new QFrame(dialog);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
-    layout->addWidget(new design::AboutFooter(supportAddressFor(context), {}, dialog));
+    layout->addWidget(helpAboutFooter(context, dialog));
 
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);

@@ -40,4 +40,10 @@ PageHeader::PageHeader(const QString& title, Back back, QWidget* parent) : QWidg
 
 QString PageHeader::title() const { return title_->text(); }
 
+void PageHeader::addBarWidget(QWidget* widget)
+{
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(row->indexOf(help_), widget);
+}
+
 } // namespace ravelin::ui

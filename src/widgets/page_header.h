@@ -18,6 +18,8 @@ public:
     QString title() const;
     QToolButton* backButton() const { return back_; }
     QToolButton* helpButton() const { return help_; }
+    // Places a widget of the page (an action) in the bar, before the help button.
+    void addBarWidget(QWidget* widget);
 
 signals:
     void backClicked();

@@ -174,6 +174,16 @@ public:
         QJsonObject defaultAddress; // address1, city, country; empty: none
         std::optional<QString> lastOrderProcessedAt;
     };
+    // A gift card; amounts in pence, the code as the store keeps it (lower case).
+    struct GiftCard {
+        QString id;
+        QString code;
+        qint64 initialPence = 0;
+        qint64 balancePence = 0;
+        bool enabled = true;
+        QString customerId;
+        QString note;
+    };
     struct Shop {
         QString name = QStringLiteral("Kestrel Spirits");
         QString domain = QStringLiteral("kestrel-test.myshopify.com");
@@ -210,6 +220,11 @@ public:
     // fulfilment orders' lines.
     QString fulfillmentStatus(const Order& order) const;
 
+    // Adds the card at the end of the store's list, giving it an id and, without one,
+    // a code of 16 letters and digits (fake_shopify_gift_cards.cpp); gives its id.
+    QString addGiftCard(GiftCard card);
+    GiftCard* findGiftCard(const QString& id);
+
     const Location* findLocation(const QString& id) const;
     // The item an inventory level belongs to; empty when no item has the level.
     QString levelItemId(const QString& levelId) const;
@@ -227,6 +242,7 @@ public:
     QList<QString> orderOrder;
     QHash<QString, FulfillmentOrder> fulfillmentOrders;
     QList<Customer> customers; // in the store's order
+    QList<GiftCard> giftCards; // in the store's order
 
 private:
     qint64 lastId_ = 1000;

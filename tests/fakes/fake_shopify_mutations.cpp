@@ -415,6 +415,7 @@ const ObjectType<Root>& mutationRoot()
         root.fields.insert(draftOrderMutations());
         root.fields.insert(fulfilmentMutations());
         root.fields.insert(orderMutations());
+        root.fields.insert(giftCardMutations());
         return root;
     }();
     return type;

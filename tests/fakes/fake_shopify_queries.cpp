@@ -201,6 +201,7 @@ const ObjectType<Root>& queryRoot()
         root.fields.insert(draftOrderQueries());
         root.fields.insert(fulfilmentQueries());
         root.fields.insert(orderQueries());
+        root.fields.insert(giftCardQueries());
         return root;
     }();
     return type;

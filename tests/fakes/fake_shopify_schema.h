@@ -47,6 +47,8 @@ RootFields fulfilmentQueries(); // fake_shopify_fulfilment.cpp
 RootFields fulfilmentMutations();
 RootFields orderQueries(); // fake_shopify_orders.cpp
 RootFields orderMutations();
+RootFields giftCardQueries(); // fake_shopify_gift_cards.cpp
+RootFields giftCardMutations();
 
 // A user error as a mutation's payload lists it.
 inline QJsonObject userError(const QJsonArray& field, const QString& message)

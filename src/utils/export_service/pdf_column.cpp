@@ -1,6 +1,7 @@
 #include "utils/export_service/pdf_column.h"
 
 #include "platform/error.h"
+#include "utils/qr_modules.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -10,10 +11,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
-#include <qrencode.h>
-
 #include <cmath>
-#include <memory>
 
 namespace ravelin {
 
@@ -92,16 +90,7 @@ void PdfColumn::row(QString label, QString value, QFont font)
 
 void PdfColumn::qrCode(const QString& data, double symbolSize, double padding)
 {
-    const QByteArray utf8 = data.toUtf8();
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1), &QRcode_free);
-    if (!code)
-        throw Error(QStringLiteral("Could not make a QR code of %1.").arg(data));
-    QList<QList<bool>> modules(code->width, QList<bool>(code->width));
-    for (int y = 0; y < code->width; ++y)
-        for (int x = 0; x < code->width; ++x)
-            modules[y][x] = code->data[y * code->width + x] & 1;
-    blocks_.append(QrCode{std::move(modules), symbolSize, padding});
+    blocks_.append(QrCode{qrModules(data, QrErrorCorrection::low), symbolSize, padding});
 }
 
 double PdfColumn::blockHeight(const Block& block, double width, QPaintDevice* device)
