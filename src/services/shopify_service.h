@@ -196,14 +196,26 @@ public:
     QCoro::Task<QList<DraftOrder>> getOpenBarTabs();
     QCoro::Task<> deleteBarTab(QString draftOrderId);
     // Closes the draft order at a 100 % discount and fulfils it at the location (no
-    // location, or an empty one: where the store put it); gives the order's name.
+    // location, or an empty one: where the store put it); gives the order's name. A
+    // failure after the completion raises UnfulfilledOrderException.
     QCoro::Task<QString> finaliseBarTab(
         QString draftOrderId, std::optional<QString> locationId = {}, QList<DraftOrderLineItem> lineItems = {});
     // Completes the draft order as paid and fulfils it from each line's source
     // location (the default location for a line without one). A failure after the
-    // completion fails the call; the order stays paid.
+    // completion raises UnfulfilledOrderException, naming the order, which stays paid.
     QCoro::Task<CompletedOrder> completeDraftOrderWithPayment(
         QString draftOrderId, QString defaultLocationId, QList<DraftOrderLineItem> lines);
+    // The steps of completeDraftOrderWithPayment, for a caller that resumes a sale: the
+    // completion alone, and the fulfilment of a completed order. A fulfilment failure
+    // raises UnfulfilledOrderException, which carries the order.
+    QCoro::Task<CompletedOrder> completeDraftOrderAsPaid(QString draftOrderId);
+    QCoro::Task<> fulfillOrderFromSourceLocations(CompletedOrder order, QString defaultLocationId, QList<DraftOrderLineItem> lines);
+    // Fulfils every open fulfilment order of the order at the location, moved there
+    // first unless the location is empty.
+    QCoro::Task<> fulfillOrderAtLocation(CompletedOrder order, QString locationId);
+    // The order a draft order was completed as; none while it is not completed (or
+    // the store does not know it).
+    QCoro::Task<std::optional<CompletedOrder>> draftOrderCompletion(QString draftOrderId);
     // Fulfils each fulfilment order whole, in order; the first refusal stops the run.
     QCoro::Task<> fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer);
 

@@ -8,6 +8,7 @@
 // originalUnitPrice are deprecated but still accepted.
 #include "services/shopify_exception.h"
 #include "services/shopify_service.h"
+#include "services/unfulfilled_order_exception.h"
 #include "utils/json_builders.h"
 
 #include <QHash>
@@ -422,19 +423,49 @@ QCoro::Task<QString> ShopifyService::finaliseBarTab(QString draftOrderId, std::o
     const QJsonObject payload = co_await mutate(
         QString::fromLatin1(kFinaliseBarTab), jsonObject("id", draftOrderId), QStringLiteral("draftOrderComplete"), prefix);
     const CompletedOrder order = completedOrderOf(payload, prefix);
-    co_await fulfillAtLocation(*this, order.id, locationId.value_or(QString()));
+    co_await fulfillOrderAtLocation(order, locationId.value_or(QString()));
     co_return order.name;
 }
 
 QCoro::Task<CompletedOrder> ShopifyService::completeDraftOrderWithPayment(
     QString draftOrderId, QString defaultLocationId, QList<DraftOrderLineItem> lines)
 {
+    const CompletedOrder order = co_await completeDraftOrderAsPaid(draftOrderId);
+    co_await fulfillOrderFromSourceLocations(order, defaultLocationId, lines);
+    co_return order;
+}
+
+QCoro::Task<CompletedOrder> ShopifyService::completeDraftOrderAsPaid(QString draftOrderId)
+{
     const QString prefix = QStringLiteral("Failed to complete draft order as paid");
     const QJsonObject payload = co_await mutate(
         QString::fromLatin1(kCompleteDraftOrder), jsonObject("id", draftOrderId), QStringLiteral("draftOrderComplete"), prefix);
-    const CompletedOrder order = completedOrderOf(payload, prefix);
-    co_await fulfillBySourceLocation(*this, order.id, defaultLocationId, giftCardVariantIds(lines), lines);
-    co_return order;
+    co_return completedOrderOf(payload, prefix);
+}
+
+QCoro::Task<> ShopifyService::fulfillOrderFromSourceLocations(
+    CompletedOrder order, QString defaultLocationId, QList<DraftOrderLineItem> lines)
+{
+    std::optional<QString> failure;
+    try {
+        co_await fulfillBySourceLocation(*this, order.id, defaultLocationId, giftCardVariantIds(lines), lines);
+    } catch (const std::exception& e) {
+        failure = errorMessage(e);
+    }
+    if (failure)
+        throw UnfulfilledOrderException(order.id, order.name, *failure);
+}
+
+QCoro::Task<> ShopifyService::fulfillOrderAtLocation(CompletedOrder order, QString locationId)
+{
+    std::optional<QString> failure;
+    try {
+        co_await fulfillAtLocation(*this, order.id, locationId);
+    } catch (const std::exception& e) {
+        failure = errorMessage(e);
+    }
+    if (failure)
+        throw UnfulfilledOrderException(order.id, order.name, *failure);
 }
 
 QCoro::Task<> ShopifyService::fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer)

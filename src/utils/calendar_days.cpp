@@ -59,4 +59,6 @@ QDateTime addBusinessDays(const QDateTime& start, int count)
     return current;
 }
 
+QString dayText(const QDateTime& value) { return value.date().toString(QStringLiteral("yyyy-MM-dd")); }
+
 } // namespace ravelin::CalendarDays

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 
 // Date arithmetic by calendar fields rather than elapsed hours, so that day counts and
 // day steps are not disturbed by daylight-saving changes. Results are local time;
@@ -20,5 +21,8 @@ QDateTime addMonths(const QDateTime& value, int n);
 QDateTime mondayOf(const QDateTime& value);
 // count business days later (Saturdays and Sundays skipped, the start never counted).
 QDateTime addBusinessDays(const QDateTime& start, int count);
+// The value's calendar date as "yyyy-MM-dd" (in the zone the value is held in): the
+// text of a day that compares as the days do.
+QString dayText(const QDateTime& value);
 
 } // namespace ravelin::CalendarDays
