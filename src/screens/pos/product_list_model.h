@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/catalogue.h"
+
+#include <QAbstractListModel>
+#include <QString>
+
+#include <optional>
+
+namespace ravelin::pos {
+
+// Where the till counts a product's stock: the bar's location for a bar product (its
+// title holds the built-in bar name), the shop's for the rest.
+struct TillLocations {
+    std::optional<QString> shop;
+    std::optional<QString> bar;
+
+    bool operator==(const TillLocations&) const = default;
+};
+
+// The product's stock at its till location: the sum of its variants' available
+// quantities there; none when that location is not set or no variant is tracked.
+std::optional<qint64> tillStockCount(const ShopifyProduct& product, const TillLocations& locations);
+
+// "£12.00", or "£10.00 – £14.50" when the variants' prices differ; an unreadable price
+// counts 0 and a product without variants shows "£0.00".
+QString tillPriceLine(const ShopifyProduct& product);
+
+// A variant's price in pounds, 0 when it does not read.
+double tillVariantPrice(const ProductVariant& variant);
+
+// The rows of the till's product list: the products it is given, in their order,
+// each with the texts its row shows. Only the rows on screen are ever asked for.
+class ProductListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        PriceLineRole = Qt::UserRole + 1,
+        // The stock text ("3 available", "Not stocked"), empty when the count is unknown.
+        StockTextRole,
+        // Whether the stock count is 0 or less (drawn in the error colour).
+        NotStockedRole,
+        // A product with at least two variants, one of them titled: a chevron.
+        ChevronRole,
+        ImageUrlRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setProducts(Catalogue products, const TillLocations& locations);
+    const Catalogue& products() const { return products_; }
+    const TillLocations& locations() const { return locations_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    Catalogue products_;
+    TillLocations locations_;
+};
+
+} // namespace ravelin::pos
