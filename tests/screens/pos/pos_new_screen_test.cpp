@@ -5,7 +5,7 @@
 #include "providers/device_settings.h"
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/product_browser.h"
-#include "screens/pos/till_fixture.h"
+#include "screens/pos/till_screen_fixture.h"
 #include "screens/pos/till_stand_ins.h"
 #include "services/till_idle_controller.h"
 #include "support/wait.h"
@@ -22,11 +22,11 @@ using ravelin::test::processFor;
 
 namespace {
 
-class Till : public test::TillFixture {
+class Till : public test::TillScreenFixture {
 protected:
     void SetUp() override
     {
-        TillFixture::SetUp();
+        TillScreenFixture::SetUp();
         startTill();
         navigation::RouterState state;
         state.authStatus = AuthStatus::loggedIn;

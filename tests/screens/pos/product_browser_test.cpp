@@ -4,7 +4,7 @@
 #include "screens/pos/product_browser.h"
 #include "screens/pos/product_row_delegate.h"
 #include "screens/pos/product_thumbnails.h"
-#include "screens/pos/till_fixture.h"
+#include "screens/pos/till_screen_fixture.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -45,11 +45,11 @@ void type(QWidget* field, const QString& text)
     }
 }
 
-class Browser : public test::TillFixture {
+class Browser : public test::TillScreenFixture {
 protected:
     void SetUp() override
     {
-        TillFixture::SetUp();
+        TillScreenFixture::SetUp();
         startTill();
         container->notifier(shopLocationIdProvider).set(kShop);
         container->notifier(barLocationIdProvider).set(kBar);

@@ -1,4 +1,4 @@
-#include "screens/pos/till_fixture.h"
+#include "screens/pos/till_screen_fixture.h"
 
 #include "models/app_permission.h"
 #include "providers/platform_providers.h"
@@ -12,14 +12,14 @@ const state::NotifierProvider<TestCatalogue> testCatalogueProvider(QStringLitera
 const state::NotifierProvider<TestTillPermissions> testTillPermissionsProvider(
     QStringLiteral("testTillPermissionsProvider"));
 
-void TillFixture::SetUp()
+void TillScreenFixture::SetUp()
 {
     SignedInStore::SetUp();
     await(boxes.open(PosCartNotifier::kBox));
     await(boxes.open(ParkedCartsNotifier::kBox));
 }
 
-void TillFixture::startTill(std::vector<state::ProviderOverride> extra)
+void TillScreenFixture::startTill(std::vector<state::ProviderOverride> extra)
 {
     extra.push_back(state::overrideProvider(allProductsCachedProvider,
         std::function<state::AsyncValue<Catalogue>(state::Ref&)>(

@@ -32,7 +32,7 @@ public:
 extern const state::NotifierProvider<TestTillPermissions> testTillPermissionsProvider;
 
 // A signed-in till with its cart boxes open, selling from the test's catalogue.
-class TillFixture : public SignedInStore {
+class TillScreenFixture : public SignedInStore {
 protected:
     void SetUp() override;
     void startTill(std::vector<state::ProviderOverride> extra = {});
