@@ -115,8 +115,6 @@ QString PosCartItem::displayTitle() const
 
 bool PosCartItem::isGiftCardSale() const { return productTitle.toLower().contains(QLatin1String("gift card")); }
 
-bool isTillBarTitle(const QString& title) { return title.toLower().contains(QLatin1String("brindle's bar")); }
-
 PosCartItem PosCartItem::copyWith(std::optional<qint64> newQuantity, std::optional<bool> excluded) const
 {
     PosCartItem copy = *this;

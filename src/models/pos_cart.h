@@ -53,11 +53,6 @@ struct PosCartItem {
     static PosCartItem fromJson(const QJsonObject& json);
 };
 
-// The till's fixed text for a bar product: the title, lower-cased, contains
-// "brindle's bar". The tip prompt and the till's stock count go by it, never by the
-// bar identity configured.
-bool isTillBarTitle(const QString& title);
-
 // What copyWith changes: each value given replaces its field; the flags win over any
 // value given with them. An optional field becomes absent only through its flag.
 struct PosCartChange {

@@ -12,6 +12,7 @@
 #include "providers/tab_manager_provider.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/till_stand_ins.h"
+#include "services/till_search_index.h"
 #include "state/provider_container.h"
 #include "widgets/provider_follow.h"
 #include "widgets/tab_focus.h"

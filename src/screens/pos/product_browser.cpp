@@ -4,14 +4,15 @@
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/pos_cart_provider.h"
+#include "providers/pos_search_providers.h"
 #include "providers/products_provider.h"
 #include "screens/pos/barcode_entry_dialog.h"
+#include "screens/pos/inline_scanner.h"
 #include "screens/pos/product_row_delegate.h"
 #include "screens/pos/product_thumbnails.h"
+#include "screens/pos/variant_picker_dialog.h"
+#include "services/barcode_match.h"
 #include "state/provider_container.h"
-#include "widgets/dialog_title.h"
-
-#include <QLabel>
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -20,86 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ravelin::pos {
-
-namespace {
-
-using Choice = std::pair<ProductRecord, ProductVariant>;
-
-// The products whose title holds the search (both lower-cased, untrimmed), and with
-// in-stock-only those whose stock is unknown or at least 1, in the catalogue's order.
-Catalogue filterProducts(const Catalogue& all, const QString& search, bool inStockOnly, const TillLocations& at)
-{
-    const QString needle = search.toLower();
-    Catalogue shown;
-    for (const ProductRecord& product : all) {
-        if (!needle.isEmpty() && !product->title.toLower().contains(needle))
-            continue;
-        if (inStockOnly) {
-            const std::optional<qint64> count = tillStockCount(*product, at);
-            if (count && *count < 1)
-                continue;
-        }
-        shown.append(product);
-    }
-    return shown;
-}
-
-// The variants a code stands for: barcode or SKU equal to the code trimmed, compared
-// lower-cased and whole; each variant once, in catalogue order.
-QList<Choice> matchCode(const QString& code, const Catalogue& products)
-{
-    const QString needle = code.trimmed().toLower();
-    QList<Choice> matches;
-    if (needle.isEmpty())
-        return matches;
-    QSet<QString> taken;
-    for (const ProductRecord& product : products) {
-        for (const ProductVariant& variant : product->variants) {
-            const bool hit = variant.barcode.value_or(QString()).toLower() == needle
-                || variant.sku.value_or(QString()).toLower() == needle;
-            if (hit && !taken.contains(variant.id)) {
-                taken.insert(variant.id);
-                matches.append({product, variant});
-            }
-        }
-    }
-    return matches;
-}
-
-// A modal list of the choices' variant titles with "Cancel"; a tap closes it and
-// then picks.
-void openVariantPicker(QWidget* parent, const QString& title, const QList<Choice>& choices,
-    std::function<void(const Choice&)> onPick)
-{
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("variantPicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMaximumSize(380, 480);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(ui::dialogTitle(title, dialog));
-    auto* list = new QListWidget(dialog);
-    for (const Choice& choice : choices)
-        list->addItem(choice.second.title);
-    column->addWidget(list);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    column->addWidget(cancel, 0, Qt::AlignRight);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemClicked, dialog, [dialog, list, choices, onPick](QListWidgetItem* item) {
-        const Choice choice = choices.at(list->row(item));
-        dialog->accept();
-        onPick(choice);
-    });
-    dialog->open();
-}
-
-} // namespace
 
 ProductBrowser::ProductBrowser(state::ProviderContainer& container, Placement placement, QWidget* parent)
     : QWidget(parent), container_(container), compact_(placement.compact), panelHeight_(placement.panelHeight)
@@ -112,9 +38,9 @@ ProductBrowser::ProductBrowser(state::ProviderContainer& container, Placement pl
     connect(thumbnails_, &ProductThumbnails::settled, list_->viewport(), qOverload<>(&QWidget::update));
 
     const auto changed = [this](const auto&) { refresh(); };
-    ui::follow(this, container_, allProductsCachedProvider, changed, ui::Now::No);
-    ui::follow(this, container_, shopLocationIdProvider, changed, ui::Now::No);
-    ui::follow(this, container_, barLocationIdProvider, changed, ui::Now::No);
+    ui::follow(this, container_, tillSearchIndexProvider, changed, ui::Now::No);
+    ui::follow(this, container_, posProductSearchProvider, changed, ui::Now::No);
+    ui::follow(this, container_, posScanningProvider, changed, ui::Now::No);
     refresh();
 }
 
@@ -173,6 +99,8 @@ void ProductBrowser::buildLayout(const Placement& placement)
     empty_->setAlignment(Qt::AlignCenter);
     stack_->addWidget(list_);
     stack_->addWidget(empty_);
+    // Taps in the field turn the camera off.
+    search_->installEventFilter(this);
     inside->addWidget(stack_);
     if (compact_) {
         results_->setStyleSheet(QStringLiteral("#productResults { border: 1px solid palette(mid); border-radius: 8px; }"));
@@ -227,8 +155,15 @@ void ProductBrowser::setPanelHeight(double height)
 
 void ProductBrowser::onTyped(const QString& text)
 {
-    searchText_ = text;
-    refresh();
+    container_.notifier(posScanningProvider).set(false);
+    container_.notifier(posProductSearchProvider).set(text);
+}
+
+bool ProductBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == search_ && event->type() == QEvent::MouseButtonPress)
+        container_.notifier(posScanningProvider).set(false);
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProductBrowser::refresh()
@@ -237,31 +172,56 @@ void ProductBrowser::refresh()
     if (!shown_)
         return;
     stale_ = false;
-    if (search_->text() != searchText_) {
-        search_->setText(searchText_);
-        search_->setCursorPosition(int(searchText_.size()));
+    const QString text = container_.read(posProductSearchProvider);
+    if (search_->text() != text) {
+        search_->setText(text);
+        search_->setCursorPosition(int(text.size()));
     }
-    clear_->setVisible(!searchText_.isEmpty());
+    clear_->setVisible(!text.isEmpty());
     rebuildList();
     updateResultsArea();
 }
 
 void ProductBrowser::rebuildList()
 {
-    source_ = container_.read(allProductsCachedProvider).valueOr({});
-    locations_ = {container_.read(shopLocationIdProvider), container_.read(barLocationIdProvider)};
-    model_->setProducts(filterProducts(source_, searchText_, inStockOnly_, locations_), locations_);
-    stack_->setCurrentWidget(model_->rowCount() > 0 ? static_cast<QWidget*>(list_) : empty_);
+    const auto index = container_.read(tillSearchIndexProvider).valueOr(nullptr);
+    Catalogue rows;
+    std::vector<std::optional<qint64>> stock;
+    if (index) {
+        for (const int row : index->search(container_.read(posProductSearchProvider), inStockOnly_)) {
+            rows.append(index->products().at(row));
+            stock.push_back(index->stockCount(row));
+        }
+    }
+    model_->setProducts(std::move(rows), std::move(stock));
     ++rebuilds_;
+    if (container_.read(posScanningProvider)) {
+        if (!scanner_) {
+            scanner_ = new InlineScanner(
+                container_, [this] { container_.notifier(posScanningProvider).set(false); }, stack_);
+            stack_->addWidget(scanner_);
+        }
+        stack_->setCurrentWidget(scanner_);
+        return;
+    }
+    // The scanner starts afresh each time scanning is turned on. It goes later: its own
+    // close control may be what turned scanning off.
+    if (scanner_) {
+        stack_->removeWidget(scanner_);
+        scanner_->deleteLater();
+        scanner_ = nullptr;
+    }
+    stack_->setCurrentWidget(model_->rowCount() > 0 ? static_cast<QWidget*>(list_) : empty_);
 }
 
 void ProductBrowser::updateResultsArea()
 {
     if (!compact_)
         return;
-    const bool open = !searchText_.isEmpty();
-    results_->setVisible(open);
-    results_->setFixedHeight(int(std::clamp(panelHeight_, 0.0, double(kMostPanelHeight))));
+    const bool scanning = container_.read(posScanningProvider);
+    results_->setVisible(scanning || !container_.read(posProductSearchProvider).isEmpty());
+    const int most = scanning ? kMostScanningPanelHeight : kMostPanelHeight;
+    results_->setFixedHeight(int(std::clamp(panelHeight_, 0.0, double(most))));
 }
 
 void ProductBrowser::tapRow(int row)
@@ -269,25 +229,27 @@ void ProductBrowser::tapRow(int row)
     if (row < 0 || row >= model_->products().size())
         return;
     const ProductRecord product = model_->products().at(row);
-    QList<Choice> choosing;
-    for (const ProductVariant& variant : product->variants) {
-        if (variant.title != ProductVariant::kDefaultTitle)
-            choosing.append({product, variant});
-    }
-    const std::optional<QString> shop = locations_.shop;
-    if (choosing.size() > 1) {
-        QList<Choice> every;
+    const std::optional<QString> shop = container_.read(shopLocationIdProvider);
+    const auto titled = std::count_if(product->variants.begin(), product->variants.end(),
+        [](const ProductVariant& v) { return v.title != ProductVariant::kDefaultTitle; });
+    if (titled > 1) {
+        VariantChoices every;
         for (const ProductVariant& variant : product->variants)
             every.append({product, variant});
-        QPointer<ProductBrowser> self(this);
-        openVariantPicker(this, product->title, every, [self, shop](const Choice& choice) {
-            if (self)
-                self->addVariant(*choice.first, choice.second, shop);
-        });
+        openVariantPicker(product->title, every, pickAction(shop), this);
         return;
     }
     if (!product->variants.isEmpty())
         addVariant(*product, product->variants.first(), shop);
+}
+
+VariantPickerDialog::PickAction ProductBrowser::pickAction(const std::optional<QString>& shopLocationId)
+{
+    QPointer<ProductBrowser> self(this);
+    return [self, shopLocationId](const VariantChoice& choice) {
+        if (self)
+            self->addVariant(*choice.product, choice.variant, shopLocationId);
+    };
 }
 
 void ProductBrowser::openBarcodeEntry()
@@ -307,20 +269,16 @@ void ProductBrowser::openBarcodeEntry()
 void ProductBrowser::handleBarcode(const QString& code, const Catalogue& products)
 {
     const std::optional<QString> shop = container_.read(shopLocationIdProvider);
-    const QList<Choice> matches = matchCode(code, products);
+    const VariantChoices matches = matchBarcode(code, products);
     if (matches.isEmpty()) {
         ui::showTransientMessage(this, QStringLiteral("No product found for barcode: ") + code);
         return;
     }
     if (matches.size() == 1) {
-        addVariant(*matches.first().first, matches.first().second, shop);
+        addVariant(*matches.first().product, matches.first().variant, shop);
         return;
     }
-    QPointer<ProductBrowser> self(this);
-    openVariantPicker(this, QStringLiteral("Select variant"), matches, [self, shop](const Choice& choice) {
-        if (self)
-            self->addVariant(*choice.first, choice.second, shop);
-    });
+    openVariantPicker(QStringLiteral("Select variant"), matches, pickAction(shop), this);
 }
 
 void ProductBrowser::addVariant(

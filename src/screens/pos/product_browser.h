@@ -2,7 +2,9 @@
 
 #include "models/catalogue.h"
 #include "screens/pos/barcode_entry_dialog.h"
+#include "screens/pos/inline_scanner.h"
 #include "screens/pos/product_list_model.h"
+#include "screens/pos/variant_picker_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -65,6 +67,8 @@ public:
     QFrame* results() const { return results_; }
     ProductThumbnails* thumbnails() const { return thumbnails_; }
     bool inStockOnly() const { return inStockOnly_; }
+    // The camera scanner while scanning is on.
+    InlineScanner* scanner() const { return scanner_; }
     // The barcode entry dialog while it is open.
     BarcodeEntryDialog* barcodeDialog() const { return barcodeDialog_; }
     // How many times the shown list was rebuilt.
@@ -77,6 +81,9 @@ public:
     void handleBarcode(const QString& code, const Catalogue& products);
     void openBarcodeEntry();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildLayout(const Placement& placement);
     void refresh();
@@ -85,6 +92,7 @@ private:
     void onTyped(const QString& text);
     void addVariant(const ShopifyProduct& product, const ProductVariant& variant,
         const std::optional<QString>& shopLocationId);
+    VariantPickerDialog::PickAction pickAction(const std::optional<QString>& shopLocationId);
 
     state::ProviderContainer& container_;
     bool compact_ = false;
@@ -93,9 +101,6 @@ private:
     bool stale_ = true;
     bool inStockOnly_ = false;
     int rebuilds_ = 0;
-    QString searchText_;
-    Catalogue source_;
-    TillLocations locations_;
     ProductListModel* model_ = nullptr;
     ProductThumbnails* thumbnails_ = nullptr;
     QLineEdit* search_ = nullptr;
@@ -106,6 +111,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QListView* list_ = nullptr;
     QLabel* empty_ = nullptr;
+    QPointer<InlineScanner> scanner_;
     QPointer<BarcodeEntryDialog> barcodeDialog_;
 };
 

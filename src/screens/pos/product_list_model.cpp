@@ -1,7 +1,5 @@
 #include "screens/pos/product_list_model.h"
 
-#include "models/pos_cart.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -20,21 +18,6 @@ double tillVariantPrice(const ProductVariant& variant)
     return ok && std::isfinite(price) ? price : 0.0;
 }
 
-std::optional<qint64> tillStockCount(const ShopifyProduct& product, const TillLocations& locations)
-{
-    const std::optional<QString>& location = isTillBarTitle(product.title) ? locations.bar : locations.shop;
-    if (!location || location->isEmpty())
-        return std::nullopt;
-    const bool anyTracked
-        = std::any_of(product.variants.begin(), product.variants.end(), [](const auto& v) { return v.tracked; });
-    if (!anyTracked)
-        return std::nullopt;
-    qint64 count = 0;
-    for (const ProductVariant& variant : product.variants)
-        count += variant.availableAt(*location);
-    return count;
-}
-
 QString tillPriceLine(const ShopifyProduct& product)
 {
     if (product.variants.isEmpty())
@@ -50,11 +33,12 @@ QString tillPriceLine(const ShopifyProduct& product)
     return pounds(lowest) + QStringLiteral(" – ") + pounds(highest);
 }
 
-void ProductListModel::setProducts(Catalogue products, const TillLocations& locations)
+void ProductListModel::setProducts(Catalogue products, std::vector<std::optional<qint64>> stock)
 {
     beginResetModel();
     products_ = std::move(products);
-    locations_ = locations;
+    stock_ = std::move(stock);
+    stock_.resize(size_t(products_.size()));
     endResetModel();
 }
 
@@ -74,13 +58,13 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const
     case PriceLineRole:
         return tillPriceLine(product);
     case StockTextRole: {
-        const std::optional<qint64> count = tillStockCount(product, locations_);
+        const std::optional<qint64>& count = stock_[size_t(index.row())];
         if (!count)
             return QString();
         return *count > 0 ? QString::number(*count) + QStringLiteral(" available") : QStringLiteral("Not stocked");
     }
     case NotStockedRole: {
-        const std::optional<qint64> count = tillStockCount(product, locations_);
+        const std::optional<qint64>& count = stock_[size_t(index.row())];
         return count && *count <= 0;
     }
     case ChevronRole:

@@ -6,21 +6,9 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace ravelin::pos {
-
-// Where the till counts a product's stock: the bar's location for a bar product (its
-// title holds the built-in bar name), the shop's for the rest.
-struct TillLocations {
-    std::optional<QString> shop;
-    std::optional<QString> bar;
-
-    bool operator==(const TillLocations&) const = default;
-};
-
-// The product's stock at its till location: the sum of its variants' available
-// quantities there; none when that location is not set or no variant is tracked.
-std::optional<qint64> tillStockCount(const ShopifyProduct& product, const TillLocations& locations);
 
 // "£12.00", or "£10.00 – £14.50" when the variants' prices differ; an unreadable price
 // counts 0 and a product without variants shows "£0.00".
@@ -47,16 +35,16 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setProducts(Catalogue products, const TillLocations& locations);
+    // The rows with their stock counts (none where unknown), in order.
+    void setProducts(Catalogue products, std::vector<std::optional<qint64>> stock);
     const Catalogue& products() const { return products_; }
-    const TillLocations& locations() const { return locations_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
     Catalogue products_;
-    TillLocations locations_;
+    std::vector<std::optional<qint64>> stock_;
 };
 
 } // namespace ravelin::pos

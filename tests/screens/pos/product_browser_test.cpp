@@ -4,7 +4,9 @@
 #include "screens/pos/product_browser.h"
 #include "screens/pos/product_row_delegate.h"
 #include "screens/pos/product_thumbnails.h"
+#include "providers/pos_search_providers.h"
 #include "screens/pos/till_screen_fixture.h"
+#include "screens/pos/variant_picker_dialog.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -73,7 +75,12 @@ protected:
     {
         return browser->model()->index(row).data(role).toString();
     }
-    QDialog* picker() { return window.findChild<QDialog*>("variantPicker"); }
+    VariantPickerDialog* picker() { return window.findChild<VariantPickerDialog*>(); }
+    void setShop(std::optional<QString> id)
+    {
+        container->notifier(shopLocationIdProvider).set(std::move(id));
+        ASSERT_TRUE(processUntil([&] { return indexed(); }));
+    }
 
     QWidget window;
 };
@@ -118,7 +125,7 @@ TEST_F(Browser, TheListIsTheCatalogueInItsOrderFilteredByTitleAndStock)
     EXPECT_EQ(browser->stockToggle()->toolTip(), "Showing in-stock only — tap to show out of stock");
 
     // Without a shop location every count is unknown, so nothing is hidden as out of stock.
-    container->notifier(shopLocationIdProvider).set(std::nullopt);
+    setShop(std::nullopt);
     EXPECT_EQ(titles(browser).size(), 5);
 }
 
@@ -146,7 +153,6 @@ TEST_F(Browser, RowsShowTheirPriceStockAndChevron)
         {"Empty", "£0.00", "", false},
         {"Pair", "£5.00", "", true},
     };
-    container->notifier(shopLocationIdProvider).set(kShop);
     ASSERT_EQ(browser->rows().size(), 5);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(rows[i].title);
@@ -194,7 +200,7 @@ TEST_F(Browser, ATapAddsTheProductOrAsksForItsVariant)
     // Two titled variants: the picker, titled with the product, offers both.
     browser->tapRow(1);
     ASSERT_NE(picker(), nullptr);
-    auto* list = picker()->findChild<QListWidget*>();
+    QListWidget* list = picker()->list();
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "70cl");
     EXPECT_EQ(list->item(1)->text(), "35cl");
@@ -241,10 +247,34 @@ TEST_F(Browser, AWedgeScanCompletesTheBarcodeEntryAndAddsWhatTheCodeStandsFor)
     QTest::keyClicks(browser->barcodeDialog()->field(), "5020");
     QTest::keyClick(browser->barcodeDialog()->field(), Qt::Key_Return);
     ASSERT_NE(picker(), nullptr);
-    EXPECT_EQ(picker()->findChild<QListWidget*>()->count(), 2);
-    picker()->findChild<QPushButton*>()->click();
+    EXPECT_EQ(picker()->list()->count(), 2);
+    picker()->cancelButton()->click();
     processFor(0);
     EXPECT_EQ(cartState().items.size(), 1);
+}
+
+TEST_F(Browser, ThePhonePanelOpensForASearchOrTheScannerWithinItsHeight)
+{
+    sell({product("Gin", {{.id = "gin"}})});
+    ProductBrowser* browser = open({.compact = true, .panelHeight = 500});
+    EXPECT_TRUE(browser->results()->isHidden()) << "nothing under the search row";
+    type(browser->searchField(), "g");
+    EXPECT_FALSE(browser->results()->isHidden());
+    EXPECT_EQ(browser->results()->height(), 360);
+
+    container->notifier(posScanningProvider).set(true);
+    ASSERT_NE(browser->scanner(), nullptr);
+    EXPECT_TRUE(browser->scanner()->isVisibleTo(browser));
+    EXPECT_EQ(browser->results()->height(), 320);
+    type(browser->searchField(), "i");
+    EXPECT_FALSE(container->read(posScanningProvider)) << "typing turns the camera off";
+    EXPECT_EQ(container->read(posProductSearchProvider), "gi");
+    EXPECT_EQ(browser->scanner(), nullptr);
+
+    browser->setPanelHeight(-20);
+    EXPECT_EQ(browser->results()->height(), 0);
+    browser->clearButton()->click();
+    EXPECT_TRUE(browser->results()->isHidden());
 }
 
 TEST_F(Browser, AHiddenTillRebuildsNothingAndCatchesUpWhenShown)
@@ -255,12 +285,15 @@ TEST_F(Browser, AHiddenTillRebuildsNothingAndCatchesUpWhenShown)
     browser->setShown(false);
     EXPECT_TRUE(browser->thumbnails()->isPaused());
     sell({product("Gin", {{.id = "gin"}}), product("Rum", {{.id = "rum"}})});
-    container->notifier(shopLocationIdProvider).set(kBar);
+    setShop(kBar);
+    container->notifier(posProductSearchProvider).set("r");
     EXPECT_EQ(browser->rebuilds(), before);
     EXPECT_EQ(browser->rows().size(), 1);
     browser->setShown(true);
     EXPECT_EQ(browser->rebuilds(), before + 1);
-    EXPECT_EQ(browser->rows().size(), 2);
+    EXPECT_EQ(titles(browser), QStringList{"Rum"});
+    EXPECT_EQ(browser->searchField()->text(), "r") << "the shared search shows in the field";
+    EXPECT_EQ(browser->searchField()->cursorPosition(), 1);
 }
 
 TEST_F(Browser, ThumbnailsAreFetchedOnceForTheRowsOnScreenAndNotWhilePaused)

@@ -1,7 +1,9 @@
 #include "screens/pos/till_screen_fixture.h"
 
 #include "models/app_permission.h"
+#include "providers/device_settings.h"
 #include "providers/platform_providers.h"
+#include "providers/pos_search_providers.h"
 #include "providers/products_provider.h"
 #include "providers/staff_providers.h"
 #include "support/wait.h"
@@ -34,6 +36,20 @@ void TillScreenFixture::startTill(std::vector<state::ProviderOverride> extra)
     extra.push_back(state::overrideWithValue(networkAccessProvider, &network));
     start(std::move(extra));
     signIn();
+}
+
+void TillScreenFixture::sell(Catalogue products)
+{
+    container->notifier(testCatalogueProvider).set(std::move(products));
+    ASSERT_TRUE(processUntil([&] { return indexed(); }));
+}
+
+bool TillScreenFixture::indexed()
+{
+    const auto index = container->read(tillSearchIndexProvider).valueOr(nullptr);
+    return index && index->products() == container->read(testCatalogueProvider).valueOr({})
+        && index->shopLocationId() == container->read(shopLocationIdProvider)
+        && index->barLocationId() == container->read(barLocationIdProvider);
 }
 
 ProductRecord product(const QString& title, QList<VariantSpec> variants, std::optional<QString> imageUrl)

@@ -37,7 +37,10 @@ protected:
     void SetUp() override;
     void startTill(std::vector<state::ProviderOverride> extra = {});
 
-    void sell(Catalogue products) { container->notifier(testCatalogueProvider).set(std::move(products)); }
+    // Sells from the products once the till's search index holds them.
+    void sell(Catalogue products);
+    // The search index is built for the catalogue and locations of now.
+    bool indexed();
     PosCartNotifier& cart() { return container->notifier(posCartProvider); }
     const PosCartState& cartState() { return cart().state(); }
 
