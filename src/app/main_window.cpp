@@ -1,17 +1,61 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace ravelin::app {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) { resize(1280, 800); }
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    resize(1280, 800);
+    pages_ = new QStackedWidget(this);
+    setCentralWidget(pages_);
+}
 
 void MainWindow::showPage(QWidget* page)
 {
+    discard(cover_);
+    if (base_ != page)
+        discard(base_);
+    base_ = page;
+    place(page);
+}
+
+void MainWindow::coverWith(QWidget* page)
+{
+    if (cover_ != page)
+        discard(cover_);
+    cover_ = page;
+    place(page);
+}
+
+void MainWindow::uncover()
+{
+    discard(cover_);
+    if (base_)
+        pages_->setCurrentWidget(base_);
+}
+
+void MainWindow::place(QWidget* page)
+{
     if (!painted_)
         page->installEventFilter(this);
-    setCentralWidget(page);
+    if (pages_->indexOf(page) < 0)
+        pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+}
+
+void MainWindow::discard(QPointer<QWidget>& page)
+{
+    // Later, as the window's central widget was: the page may be the one whose button
+    // led here.
+    if (page) {
+        pages_->removeWidget(page);
+        page->hide();
+        page->deleteLater();
+    }
+    page = nullptr;
 }
 
 void MainWindow::bringForward()

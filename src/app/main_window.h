@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
+
+class QStackedWidget;
 
 namespace ravelin::app {
 
@@ -20,8 +23,17 @@ public:
     void setCloseGuard(CloseGuard guard) { closeGuard_ = std::move(guard); }
     void closeConfirmed();
 
-    // Shows a page in the window, replacing the previous one.
+    // Shows the page as the window's only one: the page shown before, and one it
+    // covered, are deleted.
     void showPage(QWidget* page);
+    // Shows the page above the one shown, which stays built, with its state, hidden
+    // beneath it; a page that covered it before is deleted.
+    void coverWith(QWidget* page);
+    // Deletes the covering page and shows the one beneath again, as it was.
+    void uncover();
+    // The page beneath a cover, or the page shown when nothing covers it.
+    QWidget* basePage() const { return base_; }
+    QWidget* coveringPage() const { return cover_; }
 
     // Whether firstFrameShown has been signalled.
     bool hasShownFirstFrame() const { return frameSignalled_; }
@@ -40,6 +52,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void place(QWidget* page);
+    void discard(QPointer<QWidget>& page);
+
+    QStackedWidget* pages_ = nullptr;
+    QPointer<QWidget> base_;
+    QPointer<QWidget> cover_;
     CloseGuard closeGuard_;
     bool closing_ = false;
     bool insideCloseEvent_ = false;

@@ -21,6 +21,8 @@
 #include "providers/suppliers_provider.h"
 #include "screens/auth/auth_pages.h"
 #include "screens/pos/voucher_pages.h"
+
+#include "screens/pos/till_pages.h"
 #include "screens/settings/settings_pages.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
@@ -51,6 +53,8 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     auth::registerAuthPages(pages_);
     settings::registerSettingsPages(pages_);
     pos::registerVoucherPages(pages_);
+
+    pos::registerTillPages(pages_);
     shell::initTabManagerLookup(container_);
     new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
     // Above every page, the full width of the window; it takes no room while hidden.
@@ -98,6 +102,8 @@ RavelinApp::~RavelinApp()
     if (qApp)
         qApp->removeEventFilter(this);
 }
+
+shell::ShellScreen* RavelinApp::shell() const { return shell_.data(); }
 
 void RavelinApp::listenToCatalogue()
 {
@@ -256,16 +262,32 @@ void RavelinApp::showLocation(const QString& location, const QVariant& arguments
     if (!page)
         page = ui::placeholderPage(match ? match->route->pattern : navigation::pathOf(location));
     page_ = page;
+    // While signed in, a full-window page (staff selection, the sale's tip, payment and
+    // receipt) covers the shell, which keeps every tab's screen with what it holds; the
+    // sign-in pages end it, as its screens belong to the account.
+    if (shell_ && container_.read(authNotifierProvider) == AuthStatus::loggedIn) {
+        window_->coverWith(page);
+        return;
+    }
+    shell_ = nullptr;
     window_->showPage(page);
 }
 
 void RavelinApp::showInShell(const QString& location)
 {
-    if (auto* current = qobject_cast<shell::ShellScreen*>(page_.data())) {
-        current->showRoute(location);
+    if (shell_) {
+        const bool covered = page_ != shell_;
+        page_ = shell_;
+        window_->uncover();
+        // Coming back to "/" from a page over the shell shows the tabs as they were.
+        if (covered && navigation::pathOf(location) == QLatin1String("/"))
+            shell_->followActiveTab();
+        else
+            shell_->showRoute(location);
         return;
     }
     auto* shellScreen = new shell::ShellScreen(container_, router_, pages_);
+    shell_ = shellScreen;
     page_ = shellScreen;
     window_->showPage(shellScreen);
     // Arriving at "/" (where sign-in and staff selection land) shows the tabs as they

@@ -20,6 +20,10 @@ namespace ravelin::state {
 class ProviderContainer;
 }
 
+namespace ravelin::shell {
+class ShellScreen;
+}
+
 namespace ravelin::app {
 
 class ExitGuard;
@@ -48,6 +52,8 @@ public:
     navigation::Router& router() { return router_; }
     navigation::PageBuilders& pages() { return pages_; }
     QWidget* currentPage() const { return page_; }
+    // The shell, also while a full-window page covers it; null before sign-in.
+    shell::ShellScreen* shell() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +75,7 @@ private:
     navigation::Router router_;
     navigation::PageBuilders pages_;
     QPointer<QWidget> page_;
+    QPointer<shell::ShellScreen> shell_;
     QPalette platformPalette_;
     QFont baseFont_;
     std::vector<state::Subscription> subscriptions_;

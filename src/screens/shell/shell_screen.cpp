@@ -142,6 +142,9 @@ void ShellScreen::onTabsChanged(const std::optional<QString>& previousActiveId)
 
 void ShellScreen::followActiveTab()
 {
+    // Beneath a full-window page the router stays where that page is.
+    if (isHidden())
+        return;
     const QString path = container_.read(tabManagerProvider).activePath();
     if (router_ && !path.isEmpty())
         router_->go(path);

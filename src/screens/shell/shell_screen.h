@@ -51,6 +51,8 @@ public:
     // The router went to a shell route: open or focus its tab, unless it is the
     // active one.
     void showRoute(const QString& location);
+    // Moves the router to the active tab's route.
+    void followActiveTab();
 
     bool isWideLayout() const { return wide_; }
     QWidget* leftPanel() const { return leftPanel_; }
@@ -69,7 +71,6 @@ private:
     void updateLayout(bool animate);
     void refreshNavigation();
     void onTabsChanged(const std::optional<QString>& previousActiveId);
-    void followActiveTab();
     QWidget* buildScreen(const QString& path, const QString& tabId);
 
     state::ProviderContainer& container_;

@@ -71,12 +71,39 @@ TEST_F(ShellInRoot, ShellRoutesAreTabsOfOneShellAndTheRouterNamesTheActiveTab)
     ASSERT_TRUE(processUntil([&] { return activePath() == "/advent"; }));
     EXPECT_EQ(shellScreen(), shell);
 
-    // A full-window page covers the shell; coming back shows the tab that was active.
+    // A full-window page covers the shell, which keeps every tab's screen as it was;
+    // coming back shows the tab that was active.
+    QWidget* usersScreen = shell->contentArea()->screen(tabState().tabs[1].id);
+    ASSERT_NE(usersScreen, nullptr);
     root->router().go("/customer-display");
     ASSERT_TRUE(reaches("/customer-display"));
     EXPECT_EQ(shellScreen(), nullptr);
+    EXPECT_EQ(root->shell(), shell);
+    EXPECT_TRUE(shell->isHidden());
+    processFor(50);
+    EXPECT_EQ(root->router().location(), "/customer-display") << "the shell beneath leaves the router alone";
     root->router().go("/");
     EXPECT_TRUE(reaches("/advent"));
-    ASSERT_NE(shellScreen(), nullptr);
+    EXPECT_EQ(shellScreen(), shell);
+    EXPECT_FALSE(shell->isHidden());
+    EXPECT_EQ(shell->contentArea()->screen(tabState().tabs[1].id), usersScreen) << "the same widget";
     EXPECT_EQ(paths(), QStringList({"/", "/admin/users", "/advent"}));
+
+    // Going to a shell route from a covering page opens that route's tab.
+    root->router().go("/pos/payment");
+    ASSERT_TRUE(reaches("/pos/payment"));
+    root->router().go("/admin/users");
+    EXPECT_TRUE(processUntil([&] { return activePath() == "/admin/users"; }));
+    EXPECT_EQ(shellScreen(), shell);
+}
+
+TEST_F(ShellInRoot, SigningOutEndsTheShellBeneath)
+{
+    ASSERT_TRUE(reaches("/"));
+    QPointer<shell::ShellScreen> shell = shellScreen();
+    ASSERT_NE(shell, nullptr);
+    await(auth->signOut());
+    ASSERT_TRUE(reaches("/login"));
+    EXPECT_TRUE(processUntil([&] { return shell.isNull(); }));
+    EXPECT_EQ(root->shell(), nullptr);
 }

@@ -1,0 +1,313 @@
+#include "screens/pos/pos_new_screen.h"
+
+#include "design/widgets/material_icon.h"
+#include "design/widgets/theme.h"
+#include "models/pos_payment.h"
+#include "navigation/router.h"
+#include "providers/customer_display_settings.h"
+#include "providers/device_providers.h"
+#include "providers/device_settings.h"
+#include "providers/pos_cart_provider.h"
+#include "providers/staff_providers.h"
+#include "providers/tab_manager_provider.h"
+#include "screens/pos/product_browser.h"
+#include "screens/pos/till_stand_ins.h"
+#include "services/till_search_index.h"
+#include "state/provider_container.h"
+#include "widgets/provider_follow.h"
+#include "widgets/tab_focus.h"
+#include "widgets/transient_message.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ravelin::pos {
+
+namespace {
+
+QFrame* divider(QFrame::Shape shape, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+QToolButton* toolButton(const QString& icon, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(ui::materialIcon(icon, parent->palette().color(QPalette::ButtonText)));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+PosNewScreen::PosNewScreen(state::ProviderContainer& container, navigation::Router& router, QWidget* parent)
+    : QWidget(parent), KeepScreenAwake(container.read(tillIdleProvider)), container_(container), router_(&router)
+{
+    setObjectName(QStringLiteral("posNewScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    testMode_ = new QLabel(QStringLiteral("TEST MODE — No real payments will be taken"), this);
+    testMode_->setObjectName(QStringLiteral("testModeStrip"));
+    testMode_->setAlignment(Qt::AlignCenter);
+    testMode_->setFixedHeight(32);
+    testMode_->setStyleSheet(QStringLiteral("background:#FFB300;color:white;font-weight:bold;"));
+    column->addWidget(testMode_);
+    body_ = new QWidget(this);
+    column->addWidget(body_, 1);
+
+    ui::follow(this, container_, stripeTestModeProvider, [this](bool on) { testMode_->setVisible(on); });
+    ui::follow(this, container_, posCartFractionProvider, [this](double) { applyShare(); }, ui::Now::No);
+    ui::follow(this, container_, currentPermissionsProvider, [this](const auto&) { build(); }, ui::Now::No);
+    // The cart decides whether there is a checkout to offer.
+    ui::follow(this, container_, posCartProvider, [this](const auto&) { updatePanels(); }, ui::Now::No);
+    wide_ = width() >= kWideFrom;
+    build();
+}
+
+PosNewScreen::~PosNewScreen() = default;
+
+void PosNewScreen::build()
+{
+    delete body_->layout();
+    for (QWidget* child : body_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    row_ = nullptr;
+    chips_.clear();
+    panels_.clear();
+    header_ = buildHeader(wide_);
+    if (wide_) {
+        auto* row = new QHBoxLayout(body_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* actions = new TillCartPanel(container_, TillCartSection::actions, false, body_);
+        browser_ = new ProductBrowser(container_, {false, 360, header_, actions}, body_);
+        auto* cart = new TillCartPanel(container_, TillCartSection::cartOnly, false, body_);
+        cartPanel_ = cart;
+        panels_ = {actions, cart};
+        row->addWidget(browser_);
+        row->addWidget(divider(QFrame::VLine, body_));
+        row->addWidget(cartPanel_);
+        row_ = row;
+        applyShare();
+    } else {
+        auto* column = new QVBoxLayout(body_);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(header_);
+        browser_ = new ProductBrowser(container_, {true, 0, nullptr, nullptr}, body_);
+        column->addWidget(browser_);
+        column->addWidget(divider(QFrame::HLine, body_));
+        auto* cart = new TillCartPanel(container_, TillCartSection::full, true, body_);
+        cartPanel_ = cart;
+        panels_ = {cart};
+        column->addWidget(cartPanel_, 1);
+        fitPhonePanel();
+    }
+    browser_->setShown(tabShown_);
+    updatePanels();
+}
+
+void PosNewScreen::fitPhonePanel()
+{
+    if (wide_ || !browser_)
+        return;
+    const double available = body_->height();
+    browser_->setPanelHeight(std::clamp(0.42 * (available - 64), 0.0, double(ProductBrowser::kMostPanelHeight)));
+}
+
+void PosNewScreen::updatePanels()
+{
+    const bool offered = !container_.read(posCartProvider).items.isEmpty();
+    for (TillCartPanel* panel : std::as_const(panels_)) {
+        panel->setBusy(busy_);
+        panel->setCheckoutAction(offered ? std::function<void()>([this] { checkout(); }) : nullptr);
+    }
+}
+
+void PosNewScreen::applyShare()
+{
+    const double share = container_.read(posCartFractionProvider);
+    for (QToolButton* chip : std::as_const(chips_))
+        chip->setChecked(std::abs(chip->property("share").toDouble() - share) < 0.001);
+    if (!row_)
+        return;
+    const int p = int(std::lround(share * 100));
+    row_->setStretchFactor(browser_, 100 - p);
+    row_->setStretchFactor(cartPanel_, p);
+}
+
+QWidget* PosNewScreen::buildHeader(bool wide)
+{
+    auto* header = new QWidget(body_);
+    header->setObjectName(QStringLiteral("posHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(8, 4, 8, 0);
+    if (wide)
+        row->addWidget(buildSplitToggle(header));
+    row->addStretch(1);
+    row->addWidget(clockInButtonStandIn(header));
+    if (container_.read(currentPermissionsProvider).contains(QStringLiteral("customerDisplay")))
+        row->addWidget(buildCustomerDisplayButton(header));
+    QToolButton* transfer = toolButton(QStringLiteral("move_down"), QStringLiteral("Transfer bottle to Bar"), header);
+    connect(transfer, &QToolButton::clicked, this, [this] { openTransferToBar(this); });
+    row->addWidget(transfer);
+    QToolButton* endOfDay = toolButton(QStringLiteral("summarize"), QStringLiteral("End of Day"), header);
+    connect(endOfDay, &QToolButton::clicked, this,
+        [this] { container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/pos/settlement")); });
+    row->addWidget(endOfDay);
+    QToolButton* help = toolButton(QStringLiteral("help_outline"), QStringLiteral("Help"), header);
+    connect(help, &QToolButton::clicked, this, [this] { openTillHelp(this); });
+    row->addWidget(help);
+    return header;
+}
+
+QWidget* PosNewScreen::buildSplitToggle(QWidget* parent)
+{
+    auto* toggle = new QWidget(parent);
+    toggle->setObjectName(QStringLiteral("splitToggle"));
+    auto* row = new QHBoxLayout(toggle);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* icon = new QLabel(toggle);
+    icon->setPixmap(ui::materialPixmap(QStringLiteral("view_column"), 18, palette().color(QPalette::WindowText)));
+    row->addWidget(icon);
+    const double current = container_.read(posCartFractionProvider);
+    const struct {
+        const char* label;
+        double share;
+    } chips[] = {{"60/40", 0.4}, {"50/50", 0.5}, {"40/60", 0.6}};
+    for (const auto& chip : chips) {
+        auto* button = new QToolButton(toggle);
+        button->setText(QString::fromLatin1(chip.label));
+        button->setToolTip(QStringLiteral("Cart takes %1% of the width").arg(std::lround(chip.share * 100)));
+        button->setCheckable(true);
+        button->setChecked(std::abs(chip.share - current) < 0.001);
+        button->setProperty("share", chip.share);
+        const double share = chip.share;
+        connect(button, &QToolButton::clicked, this, [this, share] {
+            container_.notifier(posCartFractionProvider).set(share);
+            applyShare();
+        });
+        row->addWidget(button);
+        chips_.append(button);
+    }
+    return toggle;
+}
+
+QToolButton* PosNewScreen::buildCustomerDisplayButton(QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("customerDisplayButton"));
+    button->setAutoRaise(true);
+    const auto update = [this, button] {
+        const bool driving = container_.read(customerDisplayEnabledProvider);
+        const bool connected = driving && container_.read(customerDisplayConnectedProvider);
+        const QPalette& palette = button->palette();
+        if (!driving) {
+            button->setIcon(ui::materialIcon(QStringLiteral("connected_tv"), palette.color(QPalette::ButtonText)));
+            button->setToolTip(QStringLiteral("Pair customer display"));
+        } else if (connected) {
+            button->setIcon(ui::materialIcon(QStringLiteral("connected_tv"), QColor(0x2E, 0x7D, 0x32)));
+            button->setToolTip(QStringLiteral("Customer display connected"));
+        } else {
+            button->setIcon(ui::materialIcon(QStringLiteral("tv_off"), design::errorColour(palette)));
+            button->setToolTip(QStringLiteral(
+                "Customer display NOT connected — check the display tablet is on, online, and paired"));
+        }
+    };
+    ui::follow(button, container_, customerDisplayEnabledProvider, [update](bool) { update(); });
+    ui::follow(button, container_, customerDisplayConnectedProvider, [update](bool) { update(); }, ui::Now::No);
+    connect(button, &QToolButton::clicked, this, [this] { showPairCustomerDisplayDialog(container_, this); });
+    return button;
+}
+
+void PosNewScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    updatePanels();
+}
+
+void PosNewScreen::checkout()
+{
+    const PosCartState cart = container_.read(posCartProvider);
+    if (cart.items.isEmpty())
+        return;
+    const PosPaymentArgs args
+        = PosPaymentArgs::forTillSale(cart, container_.read(shopLocationIdProvider).value_or(QString()));
+    if (args.giftCardSalePence >= 1 && cart.customerId.value_or(QString()).isEmpty()) {
+        ui::showTransientMessage(this, kGiftCardNeedsCustomer);
+        return;
+    }
+    const bool tip = container_.read(tipPromptEnabledProvider)
+        && std::any_of(cart.items.begin(), cart.items.end(),
+            [](const PosCartItem& item) { return isTillBarTitle(item.productTitle); });
+    if (!router_)
+        return;
+    QPointer<PosNewScreen> self(this);
+    QPointer<navigation::Router> router = router_;
+    setBusy(true);
+    try {
+        router->go(tip ? QStringLiteral("/pos/tip") : QStringLiteral("/pos/payment"), QVariant::fromValue(args));
+    } catch (...) {
+        if (self)
+            self->setBusy(false);
+        throw;
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+void PosNewScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= kWideFrom;
+    if (wide != wide_) {
+        wide_ = wide;
+        build();
+    } else {
+        fitPhonePanel();
+    }
+}
+
+bool PosNewScreen::event(QEvent* event)
+{
+    // The shell puts the screen into its tab's frame after building it.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        followTabFocus();
+    return QWidget::event(event);
+}
+
+void PosNewScreen::followTabFocus()
+{
+    ui::TabFocus* frame = ui::TabFocus::enclosing(this);
+    if (frame == focusFrame_)
+        return;
+    if (focusFrame_)
+        disconnect(focusFrame_, nullptr, this, nullptr);
+    focusFrame_ = frame;
+    if (frame)
+        connect(frame, &ui::TabFocus::focusChanged, this, &PosNewScreen::onTabFocus);
+    onTabFocus(ui::TabFocus::of(this));
+}
+
+void PosNewScreen::onTabFocus(bool focused)
+{
+    tabShown_ = focused;
+    if (browser_)
+        browser_->setShown(focused);
+}
+
+} // namespace ravelin::pos

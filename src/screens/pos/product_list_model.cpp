@@ -1,0 +1,81 @@
+#include "screens/pos/product_list_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ravelin::pos {
+
+namespace {
+
+QString pounds(double amount) { return QStringLiteral("£") + QString::number(amount, 'f', 2); }
+
+} // namespace
+
+double tillVariantPrice(const ProductVariant& variant)
+{
+    bool ok = false;
+    const double price = variant.price.toDouble(&ok);
+    return ok && std::isfinite(price) ? price : 0.0;
+}
+
+QString tillPriceLine(const ShopifyProduct& product)
+{
+    if (product.variants.isEmpty())
+        return pounds(0);
+    double lowest = tillVariantPrice(product.variants.first());
+    double highest = lowest;
+    for (const ProductVariant& variant : product.variants) {
+        lowest = std::min(lowest, tillVariantPrice(variant));
+        highest = std::max(highest, tillVariantPrice(variant));
+    }
+    if (product.variants.size() < 2 || lowest == highest)
+        return pounds(lowest);
+    return pounds(lowest) + QStringLiteral(" – ") + pounds(highest);
+}
+
+void ProductListModel::setProducts(Catalogue products, std::vector<std::optional<qint64>> stock)
+{
+    beginResetModel();
+    products_ = std::move(products);
+    stock_ = std::move(stock);
+    stock_.resize(size_t(products_.size()));
+    endResetModel();
+}
+
+int ProductListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(products_.size());
+}
+
+QVariant ProductListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= products_.size())
+        return {};
+    const ShopifyProduct& product = *products_.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return product.title;
+    case PriceLineRole:
+        return tillPriceLine(product);
+    case StockTextRole: {
+        const std::optional<qint64>& count = stock_[size_t(index.row())];
+        if (!count)
+            return QString();
+        return *count > 0 ? QString::number(*count) + QStringLiteral(" available") : QStringLiteral("Not stocked");
+    }
+    case NotStockedRole: {
+        const std::optional<qint64>& count = stock_[size_t(index.row())];
+        return count && *count <= 0;
+    }
+    case ChevronRole:
+        return product.variants.size() >= 2
+            && std::any_of(product.variants.begin(), product.variants.end(),
+                [](const ProductVariant& v) { return v.title != ProductVariant::kDefaultTitle; });
+    case ImageUrlRole:
+        return product.imageUrl.value_or(QString());
+    default:
+        return {};
+    }
+}
+
+} // namespace ravelin::pos
