@@ -20,9 +20,8 @@
 #include "providers/store_cloud_config_notifier.h"
 #include "providers/suppliers_provider.h"
 #include "screens/auth/auth_pages.h"
-#include "screens/pos/voucher_pages.h"
-
 #include "screens/pos/till_pages.h"
+#include "screens/pos/voucher_pages.h"
 #include "screens/settings/settings_pages.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
@@ -53,7 +52,6 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     auth::registerAuthPages(pages_);
     settings::registerSettingsPages(pages_);
     pos::registerVoucherPages(pages_);
-
     pos::registerTillPages(pages_);
     shell::initTabManagerLookup(container_);
     new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
