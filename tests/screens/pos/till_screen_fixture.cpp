@@ -52,21 +52,21 @@ bool TillScreenFixture::indexed()
         && index->barLocationId() == container->read(barLocationIdProvider);
 }
 
-ProductRecord product(const QString& title, QList<VariantSpec> variants, std::optional<QString> imageUrl)
+ProductRecord product(const QString& title, QList<VariantRow> variants, std::optional<QString> imageUrl)
 {
     ShopifyProduct p;
     p.id = "gid://shopify/Product/" + title;
     p.title = title;
     p.imageUrl = std::move(imageUrl);
-    for (const VariantSpec& spec : variants) {
+    for (const VariantRow& row : variants) {
         ProductVariant v;
-        v.id = spec.id;
-        v.title = spec.title;
-        v.price = spec.price;
-        v.barcode = spec.barcode;
-        v.sku = spec.sku;
-        v.inventoryLevels = spec.levels;
-        v.tracked = spec.tracked;
+        v.id = row.id;
+        v.title = row.title;
+        v.price = row.price;
+        v.barcode = row.barcode;
+        v.sku = row.sku;
+        v.inventoryLevels = row.levels;
+        v.tracked = row.tracked;
         p.variants.append(v);
     }
     return makeProductRecord(std::move(p));

@@ -47,7 +47,7 @@ protected:
     QNetworkAccessManager network;
 };
 
-struct VariantSpec {
+struct VariantRow {
     QString id;
     QString title = ProductVariant::kDefaultTitle;
     QString price = QStringLiteral("10.00");
@@ -57,6 +57,6 @@ struct VariantSpec {
     bool tracked = true;
 };
 
-ProductRecord product(const QString& title, QList<VariantSpec> variants, std::optional<QString> imageUrl = std::nullopt);
+ProductRecord product(const QString& title, QList<VariantRow> variants, std::optional<QString> imageUrl = std::nullopt);
 
 } // namespace ravelin::test
