@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/draft_order.h"
+#include "services/sale_completion.h"
 #include "providers/ordered_box_writer.h"
 #include "state/async_value.h"
 #include "state/notifier.h"
@@ -80,6 +81,17 @@ public:
     // Deletes the tab, in the store first when it is there.
     QCoro::Task<> deleteTab(QString localId);
 
+    // --- Ending a sale as a paid online-store order (bar_tab_completion.cpp) ---
+    // A till sale made an order; the list is not touched. Called again with the sale's
+    // key after a failure, it resumes the sale (see SaleCompletion).
+    QCoro::Task<ShopSaleOrder> completeShopSale(ShopSale sale);
+    // The tab paid here, completed and fulfilled from the bar's location held now; it
+    // leaves the list once the store has completed its order. Gives the order's name.
+    QCoro::Task<QString> completeWithPayment(QString localId);
+    // The tab paid on the store's own terminal, closed at no value from the bar's
+    // location. Gives the order's name.
+    QCoro::Task<QString> finaliseTab(QString localId);
+
     // Waits until every box write asked for so far is done.
     void waitForSaves() { writer_.waitForDone(); }
 
@@ -116,6 +128,10 @@ private:
     void removeTab(const QString& localId);
     // Writes a new change signal without waiting; its id is recorded at once.
     void signalChange();
+
+    // Waits for the tab's line changes still on their way, then completes it (or
+    // closes it at no value) and takes it off the list.
+    QCoro::Task<QString> endTab(QString localId, bool closeAtNoValue);
 
     // The online-store client; fails when the store is not configured.
     std::shared_ptr<ShopifyService> client() const;

@@ -7,6 +7,7 @@
 #include "providers/bar_tabs_notifier.h"
 #include "providers/config_provider.h"
 #include "providers/device_providers.h"
+#include "providers/device_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/shopify_transport_provider.h"
 #include "providers/staff_providers.h"
@@ -424,6 +425,80 @@ TEST_F(BarTabs, ATabOpenedRenamedOrClosedOnOneDeviceAppearsOnTheOthers)
     await(third.tabs().deleteTab(third.list().at(0).localId));
     EXPECT_TRUE(processUntil([&] { return first.list().isEmpty() && second.list().isEmpty(); }, 10'000));
     EXPECT_EQ(first.container->read(openBarTabsCountProvider), 0);
+}
+
+TEST_F(BarTabs, APaidTabBecomesAnOrderFromTheBarAndLeavesEveryDevicesList)
+{
+    Device& till = device();
+    Device& other = device();
+    till.container->notifier(barLocationIdProvider).set(bar);
+    const DraftOrder tab = openInStore(till, "Ann", gin);
+    await(till.tabs().addItem(tab.localId, rum));
+    ASSERT_TRUE(processUntil([&] { return other.list().size() == 1; }, 10'000));
+
+    const QString name = await(till.tabs().completeWithPayment(tab.localId));
+    const auto& order = store.data().orders[store.data().draftOrders[tab.id].orderId];
+    EXPECT_EQ(name, order.name);
+    EXPECT_EQ(order.financialStatus, "PAID");
+    EXPECT_EQ(store.data().fulfillmentStatus(order), "FULFILLED");
+    EXPECT_TRUE(till.list().isEmpty());
+    till.tabs().waitForSaves();
+    EXPECT_TRUE(QJsonDocument::fromJson(till.box().get(BarTabsNotifier::kDataKey).toString().toUtf8()).array().isEmpty());
+    EXPECT_TRUE(processUntil([&] { return other.list().isEmpty(); }, 10'000)) << "the signal makes the other device refresh";
+
+    // A tab the store has not created is refused either way, and stays.
+    const DraftOrder local = await(till.tabs().openTab(QString("Bob")));
+    EXPECT_EQ(failureOf(till.tabs().completeWithPayment(local.localId)), BarTabsNotifier::kLocalOnlyMessage);
+    EXPECT_EQ(failureOf(till.tabs().finaliseTab(local.localId)), BarTabsNotifier::kLocalOnlyMessage);
+    EXPECT_EQ(names(till.list()), QStringList{"Bob"});
+}
+
+TEST_F(BarTabs, ATabWhoseFulfilmentFailedStaysAndIsOnlyFulfilledWhenTriedAgain)
+{
+    Device& till = device();
+    till.container->notifier(barLocationIdProvider).set(bar);
+    const DraftOrder tab = openInStore(till, "Staff", gin);
+    store.inject(Fault{Fault::Kind::UserErrors, "FulfillOrder", 500, {"Location is inactive"}});
+    const QString failure = failureOf(till.tabs().finaliseTab(tab.localId));
+    const auto& order = store.data().orders[store.data().draftOrders[tab.id].orderId];
+    EXPECT_EQ(failure, "Order " + order.name + " is paid but not fulfilled: Fulfilment failed: Location is inactive");
+    EXPECT_EQ(names(till.list()), QStringList{"Staff"}) << "the tab stays until its order is done";
+
+    store.clearLog();
+    EXPECT_EQ(await(till.tabs().finaliseTab(tab.localId)), order.name);
+    EXPECT_EQ(store.operations().count("FinaliseBarTab"), 0) << "the order is not closed twice";
+    EXPECT_EQ(order.totalPrice, "0.00");
+    EXPECT_EQ(store.data().fulfillmentStatus(order), "FULFILLED");
+    EXPECT_TRUE(till.list().isEmpty());
+}
+
+TEST_F(BarTabs, ATillSaleIsAnOrderWithTheStaffUserAndNeverATab)
+{
+    Device& till = device();
+    Device& other = device();
+    const QString shop = store.addLocation("Shop");
+    store.stock(store.variant(gin).itemId, shop, 5);
+    till.container->notifier(shopLocationIdProvider).set(shop);
+    till.container->notifier(currentAppUserProvider).select(AppUser{.id = "u-1", .name = "Ann"});
+    ShopSale sale;
+    sale.saleKey = "sale-1";
+    sale.lines = {DraftOrderLineItem{"pending", "Brindle's Bar Gin 25ml", 2, gin, 4.5, "GBP", shop}};
+    store.clearLog();
+    const ShopSaleOrder sold = await(till.tabs().completeShopSale(sale));
+    const auto& order = store.data().orders[sold.orderId];
+    EXPECT_EQ(sold.orderName, order.name);
+    EXPECT_EQ(order.tags, (QStringList{"pos-sale", "staff:Ann"}));
+    EXPECT_EQ(store.data().fulfillmentStatus(order), "FULFILLED");
+    EXPECT_EQ(store.item(store.variant(gin).itemId).levels.value(shop).onHand, 3);
+    EXPECT_TRUE(till.list().isEmpty());
+    EXPECT_TRUE(processUntil([&] { return store.operations().count("GetBarTabs") >= 1; }, 10'000))
+        << "the other device refreshes on the signal";
+    EXPECT_TRUE(other.list().isEmpty());
+
+    Device& unconfigured = device(false);
+    store.clearLog();
+    EXPECT_FALSE(failureOf(unconfigured.tabs().completeShopSale(sale)).isEmpty());
+    EXPECT_TRUE(store.operations().isEmpty()) << "nothing is sent without a client";
 }
 
 } // namespace
