@@ -1,9 +1,8 @@
 #include "providers/receipt_printer.h"
 
 #include "providers/branding_provider.h"
+#include "providers/device_providers.h"
 #include "providers/device_settings.h"
-#include "services/escpos_builder.h"
-#include "services/receipt_layouts.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -18,14 +17,38 @@ const state::Provider<std::shared_ptr<ReceiptPrinter>> receiptPrinterProvider(
 
 QString ReceiptPrinter::host() const { return container_.read(receiptPrinterHostProvider); }
 
+ReceiptWidth ReceiptPrinter::width() const
+{
+    return container_.read(receiptPrinter58mmProvider) ? ReceiptWidth::mm58 : ReceiptWidth::mm80;
+}
+
+QString ReceiptPrinter::shopName() const { return container_.read(brandingProvider).shopName; }
+
+QDateTime ReceiptPrinter::now() const { return container_.read(clockProvider)(); }
+
 bool ReceiptPrinter::isConfigured() const { return !host().trimmed().isEmpty(); }
+
+QCoro::Task<PrintResult> ReceiptPrinter::printSale(const SaleSlip& sale) const
+{
+    const QByteArray slip = buildSaleReceipt(sale, shopName(), container_.read(vatNumberProvider), now(), width());
+    return network_.send(slip, host());
+}
+
+QCoro::Task<PrintResult> ReceiptPrinter::printGiftCard(const GiftCardSlip& card) const
+{
+    return network_.send(buildGiftCardReceipt(card, shopName(), now(), width()), host());
+}
+
+QCoro::Task<PrintResult> ReceiptPrinter::printSettlement(
+    const PosSettlement& settlement, const std::optional<QString>& staffName) const
+{
+    return network_.send(buildSettlementReceipt(settlement, shopName(), staffName, now(), width()), host());
+}
 
 QCoro::Task<PrintResult> ReceiptPrinter::printTest() const
 {
     const QString address = host();
-    const ReceiptWidth width = container_.read(receiptPrinter58mmProvider) ? ReceiptWidth::mm58 : ReceiptWidth::mm80;
-    const QByteArray page = buildPrinterTestPage(container_.read(brandingProvider).shopName, address, width);
-    return network_.send(page, address);
+    return network_.send(buildPrinterTestPage(shopName(), address, width()), address);
 }
 
 QCoro::Task<PrintResult> ReceiptPrinter::openDrawer() const

@@ -1,5 +1,9 @@
 #include "services/escpos_builder.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace ravelin {
 
 namespace {
@@ -7,6 +11,19 @@ namespace {
 constexpr char kEsc = 0x1B;
 constexpr char kGs = 0x1D;
 constexpr char kLineFeed = 0x0A;
+
+// Where the Latin-1 characters that code page 437 holds sit in it; the printer's
+// power-on code page is 437 and no code page is ever selected.
+constexpr std::pair<char16_t, unsigned char> kCodePage437[] = {
+    {u'\u00A0', 0xFF}, {u'¡', 0xAD}, {u'¢', 0x9B}, {u'£', 0x9C}, {u'¥', 0x9D}, {u'ª', 0xA6}, {u'«', 0xAE},
+    {u'¬', 0xAA}, {u'°', 0xF8}, {u'±', 0xF1}, {u'²', 0xFD}, {u'µ', 0xE6}, {u'·', 0xFA}, {u'º', 0xA7},
+    {u'»', 0xAF}, {u'¼', 0xAC}, {u'½', 0xAB}, {u'¿', 0xA8}, {u'Ä', 0x8E}, {u'Å', 0x8F}, {u'Æ', 0x92},
+    {u'Ç', 0x80}, {u'É', 0x90}, {u'Ñ', 0xA5}, {u'Ö', 0x99}, {u'Ü', 0x9A}, {u'ß', 0xE1}, {u'à', 0x85},
+    {u'á', 0xA0}, {u'â', 0x83}, {u'ä', 0x84}, {u'å', 0x86}, {u'æ', 0x91}, {u'ç', 0x87}, {u'è', 0x8A},
+    {u'é', 0x82}, {u'ê', 0x88}, {u'ë', 0x89}, {u'ì', 0x8D}, {u'í', 0xA1}, {u'î', 0x8C}, {u'ï', 0x8B},
+    {u'ñ', 0xA4}, {u'ò', 0x95}, {u'ó', 0xA2}, {u'ô', 0x93}, {u'ö', 0x94}, {u'ù', 0x97}, {u'ú', 0xA3},
+    {u'û', 0x96}, {u'ü', 0x81}, {u'ÿ', 0x98}, {u'÷', 0xF6},
+};
 
 } // namespace
 
@@ -18,7 +35,6 @@ QString fold(const QString& text)
     folded.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case 0x00A3: folded += QChar(0x9C); break;
         case 0x2013:
         case 0x2014: folded += QLatin1Char('-'); break;
         case 0x2018:
@@ -63,12 +79,21 @@ QStringList wrapText(const QString& text, int width)
     return lines;
 }
 
+char toCodePage437(QChar character)
+{
+    const char16_t code = character.unicode();
+    if (code >= 0x20 && code < 0x7F)
+        return char(code);
+    const auto* const end = std::end(kCodePage437);
+    const auto* const found = std::find_if(
+        std::begin(kCodePage437), end, [code](const auto& entry) { return entry.first == code; });
+    return found == end ? '?' : char(found->second);
+}
+
 void EscPosBuilder::text(const QString& folded)
 {
-    for (const QChar c : folded) {
-        const char16_t code = c.unicode();
-        bytes_.append(code >= 0x20 && code <= 0xFF ? char(code) : '?');
-    }
+    for (const QChar c : folded)
+        bytes_.append(toCodePage437(c));
     bytes_.append(kLineFeed);
 }
 
@@ -81,6 +106,8 @@ void EscPosBuilder::align(PosAlign alignment)
     control({kEsc, 'a', alignment == PosAlign::centre ? '\x01' : '\x00'});
 }
 
+void EscPosBuilder::bold(bool on) { control({kEsc, 'E', on ? '\x01' : '\x00'}); }
+
 void EscPosBuilder::size(bool doubleHeight, bool doubleWidth)
 {
     control({kGs, '!', char((doubleWidth ? 0x10 : 0) | (doubleHeight ? 0x01 : 0))});
@@ -88,13 +115,18 @@ void EscPosBuilder::size(bool doubleHeight, bool doubleWidth)
 
 void EscPosBuilder::line(const QString& value) { text(fold(value)); }
 
-void EscPosBuilder::labelValue(const QString& label, const QString& value)
+void EscPosBuilder::labelValue(const QString& label, const QString& value, bool emphasis)
 {
+    if (emphasis)
+        bold(true);
     const QString foldedValue = fold(value);
     const qsizetype space = charsPerLine() - foldedValue.size();
     if (space <= 0)
-        return text(foldedValue);
-    text(fold(label).left(space - 1).leftJustified(space, QLatin1Char(' ')) + foldedValue);
+        text(foldedValue);
+    else
+        text(fold(label).left(space - 1).leftJustified(space, QLatin1Char(' ')) + foldedValue);
+    if (emphasis)
+        bold(false);
 }
 
 void EscPosBuilder::wrapped(const QString& value)

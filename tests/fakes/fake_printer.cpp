@@ -26,16 +26,34 @@ void FakePrinter::accept()
             socket->setReadBufferSize(1);
         }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, job] {
-            if (reading_)
-                jobs_[job] += socket->readAll();
+            if (!reading_)
+                return;
+            jobs_[job] += socket->readAll();
+            if (dropAfter_ && jobs_[job].size() >= *dropAfter_) {
+                jobs_[job].truncate(*dropAfter_);
+                drop(socket);
+            }
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
             jobs_[job] += socket->readAll();
             ++closed_;
             socket->deleteLater();
         });
+        if (dropAfter_ == 0)
+            drop(socket);
     }
 }
+
+void FakePrinter::drop(QTcpSocket* socket)
+{
+    socket->disconnect(this);
+    // Unread data makes the close a reset, as a printer that crashes mid-job gives.
+    socket->abort();
+    socket->deleteLater();
+    ++dropped_;
+}
+
+void FakePrinter::refuse() { server_->close(); }
 
 void FakePrinter::resumeReading()
 {

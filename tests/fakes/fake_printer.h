@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTcpServer;
@@ -13,7 +14,9 @@ class QTcpSocket;
 namespace ravelin::fakes {
 
 // A network receipt printer on 127.0.0.1: it accepts raw TCP connections and keeps
-// every byte each one sent, so tests see exactly what would have been printed.
+// every byte each one sent, so tests see exactly what would have been printed
+// (decodeEscPos turns them back into lines). It can also misbehave as printers do:
+// stop reading, stop answering, refuse, or drop a connection part-way.
 class FakePrinter : public QObject {
     Q_OBJECT
 public:
@@ -37,16 +40,26 @@ public:
     // answered: a printer that has gone silent.
     void stopAnswering();
 
+    // Stops listening, so a connection is refused.
+    void refuse();
+    // Each connection is reset once it has sent this many bytes (0: as soon as it is
+    // accepted); jobs() keeps what arrived before.
+    void dropAfter(qsizetype bytes) { dropAfter_ = bytes; }
+    int droppedCount() const { return dropped_; }
+
     // A port of 127.0.0.1 where nothing listens, so a connect there is refused.
     static quint16 closedPort();
 
 private:
     void accept();
+    void drop(QTcpSocket* socket);
 
     QTcpServer* server_ = nullptr;
     QList<QByteArray> jobs_;
     int closed_ = 0;
     bool reading_ = true;
+    std::optional<qsizetype> dropAfter_;
+    int dropped_ = 0;
     std::vector<std::unique_ptr<QTcpSocket>> queued_;
 };
 

@@ -1,5 +1,6 @@
 #include "support/core/signed_in_store.h"
 
+#include "fakes/escpos_decoder.h"
 #include "fakes/fake_printer.h"
 #include "providers/branding_provider.h"
 #include "providers/device_settings.h"
@@ -52,10 +53,48 @@ TEST_F(ReceiptPrinting, EachCallReadsTheSettingsOfThatMoment)
     EXPECT_EQ(lastJob(4), QByteArray());
 }
 
+TEST_F(ReceiptPrinting, EachPrintoutCarriesTheShopItsDetailsAndTheTimeOfTheCall)
+{
+    container->notifier(receiptPrinterHostProvider).set("127.0.0.1");
+    container->notifier(vatNumberProvider).set("GB 123 4567 89");
+    const QString shop = container->read(brandingProvider).shopName;
+    now = QDateTime(QDate(2026, 12, 16), QTime(18, 30));
+    PosSettlement day;
+    day.date = "2026-12-16";
+    day.cashSalesPence = 4000;
+
+    EXPECT_EQ(await(printer().printSale({2450, 3000, 550, "#1042", "Cash"})), PrintResult::success());
+    const fakes::Printout sale = fakes::decodeEscPos(lastJob(1));
+    EXPECT_EQ(sale.texts().mid(0, 4), (QStringList{shop, "VAT No. GB 123 4567 89", "", "16/12/2026 18:30"}));
+    EXPECT_TRUE(sale.texts().contains("Change" + QString(38, ' ') + "5.50"));
+
+    container->notifier(receiptPrinter58mmProvider).set(true);
+    EXPECT_EQ(await(printer().printGiftCard({"ABCDEFGHIJKLMNOP", std::nullopt, 2500})), PrintResult::success());
+    const QStringList card = fakes::decodeEscPos(lastJob(2)).texts();
+    EXPECT_TRUE(card.contains(QString(32, '='))) << "58 mm from the next print on";
+    EXPECT_TRUE(card.contains("ABCD EFGH IJKL"));
+    EXPECT_TRUE(card.contains("Issued 16/12/2026 18:30"));
+
+    EXPECT_EQ(await(printer().printSettlement(day, QString("Sam"))), PrintResult::success());
+    const QStringList settlement = fakes::decodeEscPos(lastJob(3)).texts();
+    EXPECT_EQ(settlement.mid(0, 6),
+        (QStringList{shop, "END OF DAY", "2026-12-16", QString(32, '='), "Printed 16/12/2026 18:30", "By Sam"}));
+
+    for (const QStringList& printout : {card, settlement})
+        EXPECT_FALSE(printout.join('\n').contains("VAT No.")) << "only the sale slip names the VAT number";
+
+    container->notifier(vatNumberProvider).set("");
+    EXPECT_EQ(await(printer().printSale({2450, 0, 0, "#1043", "Card"})), PrintResult::success());
+    EXPECT_FALSE(fakes::decodeEscPos(lastJob(4)).texts().join('\n').contains("VAT No."));
+}
+
 TEST_F(ReceiptPrinting, WithoutAnAddressNothingIsSent)
 {
     EXPECT_FALSE(printer().isConfigured());
     const QString unset = QStringLiteral("No printer address set. Add it in Settings \u2192 Printer.");
+    EXPECT_EQ(await(printer().printSale({100, 0, 0, "#1", "Card"})), PrintResult::failure(unset));
+    EXPECT_EQ(await(printer().printGiftCard({"ABCD", std::nullopt, 100})), PrintResult::failure(unset));
+    EXPECT_EQ(await(printer().printSettlement(PosSettlement{}, std::nullopt)), PrintResult::failure(unset));
     EXPECT_EQ(await(printer().printTest()), PrintResult::failure(unset));
     EXPECT_EQ(await(printer().openDrawer()), PrintResult::failure(unset));
     EXPECT_EQ(await(printer().testConnection()), PrintResult::failure("No printer address set."));

@@ -81,6 +81,22 @@ TEST(NetworkPrinter, APrinterThatStopsReadingTimesOutSendingAndIsClosed)
     EXPECT_TRUE(test::processUntil([&] { return fake.closedCount() == 1; }, 20000));
 }
 
+TEST(NetworkPrinter, APrinterThatGoesAwayIsNamedWithTheReason)
+{
+    FakePrinter refusing;
+    refusing.refuse();
+    EXPECT_EQ(failureOf(await(printerOn(refusing.port()).send("x", "127.0.0.1"))),
+        "The printer at 127.0.0.1 refused the connection. Check the address is right and nothing else is holding it.");
+
+    FakePrinter dropping;
+    dropping.dropAfter(1000);
+    const QByteArray job(8 * 1024 * 1024, 'x'); // still being written when the printer resets
+    const QString dropped = failureOf(await(printerOn(dropping.port()).send(job, "127.0.0.1")));
+    EXPECT_TRUE(dropped.startsWith("Could not reach the printer at 127.0.0.1: ")) << dropped.toStdString();
+    EXPECT_EQ(dropping.droppedCount(), 1);
+    EXPECT_EQ(dropping.jobs(), QList<QByteArray>{QByteArray(1000, 'x')});
+}
+
 TEST(NetworkPrinter, AnAddressWithAPortOrASchemeFailsAsAWholeHostName)
 {
     FakePrinter fake;
