@@ -1,5 +1,6 @@
 #include "fakes/fake_printer.h"
 #include "services/network_printer.h"
+#include "support/event_loop_gaps.h"
 #include "support/wait.h"
 
 #include <QElapsedTimer>
@@ -95,6 +96,25 @@ TEST(NetworkPrinter, APrinterThatGoesAwayIsNamedWithTheReason)
     EXPECT_TRUE(dropped.startsWith("Could not reach the printer at 127.0.0.1: ")) << dropped.toStdString();
     EXPECT_EQ(dropping.droppedCount(), 1);
     EXPECT_EQ(dropping.jobs(), QList<QByteArray>{QByteArray(1000, 'x')});
+}
+
+TEST(NetworkPrinter, WaitingForAPrinterNeverHoldsTheEventLoop)
+{
+    FakePrinter silent;
+    silent.stopAnswering();
+    FakePrinter jammed;
+    jammed.stopReading();
+    const NetworkPrinter slowSilent({silent.port(), 1000ms, 1000ms});
+    const NetworkPrinter slowJammed({jammed.port(), 1000ms, 1000ms});
+    const QByteArray job(16 * 1024 * 1024, 'x'); // made before watching: filling it takes a while
+    test::EventLoopGaps gaps;
+    gaps.start();
+    EXPECT_FALSE(await(slowSilent.send("x", "127.0.0.1")).ok);
+    EXPECT_FALSE(await(slowJammed.send(job, "127.0.0.1")).ok);
+    gaps.stop();
+    // A blocking wait would hold the loop for a whole time-out.
+    EXPECT_LT(gaps.longestMs(), 250);
+    jammed.resumeReading();
 }
 
 TEST(NetworkPrinter, AnAddressWithAPortOrASchemeFailsAsAWholeHostName)
