@@ -2,7 +2,6 @@
 
 #include "models/pos_settlement.h"
 #include "models/print_result.h"
-#include "services/escpos_builder.h"
 #include "services/network_printer.h"
 #include "services/receipt_layouts.h"
 #include "state/provider.h"
@@ -37,7 +36,8 @@ public:
     QCoro::Task<PrintResult> printSale(const SaleSlip& sale) const;
     QCoro::Task<PrintResult> printGiftCard(const GiftCardSlip& card) const;
     // The end-of-day printout, naming the staff member who printed it when given.
-    QCoro::Task<PrintResult> printSettlement(const PosSettlement& settlement, const std::optional<QString>& staffName) const;
+    QCoro::Task<PrintResult> printSettlement(
+        const PosSettlement& settlement, const std::optional<QString>& staffName) const;
     // A short test page: the heading, the shop name, the paper width, the address, a
     // sample price and item, then a cut.
     QCoro::Task<PrintResult> printTest() const;

@@ -163,7 +163,8 @@ QByteArray buildSettlementReceipt(const PosSettlement& settlement, const QString
             page.labelValue(QStringLiteral("Expected payout"), paperMoney(settlement.netCardPayoutPence), true);
         }
         if (settlement.expectedPayoutDate)
-            page.labelValue(QStringLiteral("Payout due"), paperDate(settlement.expectedPayoutDate->toLocalTime().date()));
+            page.labelValue(
+                QStringLiteral("Payout due"), paperDate(settlement.expectedPayoutDate->toLocalTime().date()));
         page.feed();
     }
 
@@ -192,7 +193,8 @@ QByteArray buildPrinterTestPage(const QString& shopName, const QString& host, Re
     page.align(PosAlign::left);
     // 37 characters: wrapped between words on 58 mm paper rather than by the printer.
     page.wrapped(QStringLiteral("If you can read this, printing works."));
-    page.labelValue(QStringLiteral("Paper width"), QString::number(page.charsPerLine()) + QStringLiteral(" characters"));
+    page.labelValue(
+        QStringLiteral("Paper width"), QString::number(page.charsPerLine()) + QStringLiteral(" characters"));
     page.labelValue(QStringLiteral("Printer"), host);
     page.labelValue(QStringLiteral("Sample price"), QStringLiteral("\u00A31,234.56"));
     // 58 characters: the line wraps on both paper widths.

@@ -275,6 +275,17 @@ TEST(PrinterTestPage, ReportsThePaperWidthAndWrapsTheSampleItemOnBothRolls)
     }
 }
 
+// The layouts' checks lean on the decoder seeing what a printer would trip over.
+TEST(EscPosDecoder, ReportsBytesAPrinterWouldNotUnderstand)
+{
+    const Printout odd = decodeEscPos(QByteArray::fromHex("1b40") + "a\x1b\x21\x08" + "b\n" + "\x09tail");
+    ASSERT_EQ(odd.faults.size(), 4) << shown(odd.faults); // ESC !, its 08, the tab, the tail
+    EXPECT_TRUE(odd.faults.first().contains("1b 21 08")) << shown(odd.faults);
+    EXPECT_TRUE(odd.faults.last().startsWith("text without a line feed")) << shown(odd.faults);
+    EXPECT_FALSE(odd.endsWithCut);
+    EXPECT_EQ(decodeEscPos("\x82\x9c\xe9\n").texts(), QStringList{QString::fromUtf8("é£Θ")});
+}
+
 TEST(PaperText, MoneyStampsAndCodes)
 {
     const std::pair<qint64, QString> money[] = {
