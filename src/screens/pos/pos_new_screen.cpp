@@ -245,8 +245,8 @@ void PosNewScreen::checkout()
     const PosCartState cart = container_.read(posCartProvider);
     if (cart.items.isEmpty())
         return;
-    const PosPaymentArgs args
-        = PosPaymentArgs::forTillSale(cart, container_.read(shopLocationIdProvider).value_or(QString()));
+    const PosPaymentArgs args = PosPaymentArgs::forTillSale(
+        cart, container_.notifier(shopLocationIdProvider).ensureLoaded().value_or(QString()));
     if (args.giftCardSalePence >= 1 && cart.customerId.value_or(QString()).isEmpty()) {
         ui::showTransientMessage(this, kGiftCardNeedsCustomer);
         return;
