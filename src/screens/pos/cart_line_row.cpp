@@ -3,10 +3,10 @@
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "providers/pos_cart_provider.h"
+#include "screens/pos/product_thumbnails.h"
 #include "utils/till_money.h"
 #include "widgets/add_to_restock_button.h"
 #include "widgets/clamped_label.h"
-#include "widgets/remote_thumbnails.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,21 +78,22 @@ std::optional<qint64> lineStock(const PosCartItem& item, const QHash<QString, co
     return variant->availableAt(*item.sourceLocationId);
 }
 
-CartThumb::CartThumb(const std::optional<QString>& imageUrl, ui::RemoteThumbnails* thumbnails, QWidget* parent)
+CartThumb::CartThumb(const std::optional<QString>& imageUrl, ProductThumbnails* thumbnails, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("cartThumb"));
     setFixedSize(36, 36);
     if (!imageUrl || imageUrl->isEmpty() || !thumbnails)
         return;
-    if (const std::optional<QPixmap> image = thumbnails->get(*imageUrl)) {
-        image_ = *image;
+    if (const QImage* image = thumbnails->image(*imageUrl)) {
+        image_ = QPixmap::fromImage(*image);
         return;
     }
-    connect(thumbnails, &ui::RemoteThumbnails::loaded, this, [this, thumbnails, url = *imageUrl](const QString& done) {
+    connect(thumbnails, &ProductThumbnails::settled, this, [this, thumbnails, url = *imageUrl](const QString& done) {
         if (done != url)
             return;
-        image_ = thumbnails->get(url).value_or(QPixmap());
+        if (const QImage* image = thumbnails->image(url))
+            image_ = QPixmap::fromImage(*image);
         update();
     });
 }
@@ -113,7 +114,7 @@ void CartThumb::paintEvent(QPaintEvent*)
 }
 
 CartLineRow::CartLineRow(const PosCartItem& item, bool discountSet, std::optional<qint64> stock, PosCartNotifier& cart,
-    ui::RemoteThumbnails* thumbnails, QWidget* parent)
+    ProductThumbnails* thumbnails, QWidget* parent)
     : QWidget(parent), variantId_(item.variantId)
 {
     setObjectName(QStringLiteral("cartLine"));

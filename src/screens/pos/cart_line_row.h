@@ -14,11 +14,9 @@ namespace ravelin {
 class PosCartNotifier;
 }
 
-namespace ravelin::ui {
-class RemoteThumbnails;
-}
-
 namespace ravelin::pos {
+
+class ProductThumbnails;
 
 // The first variant of each of the ids in catalogue order.
 QHash<QString, const ProductVariant*> firstVariantsById(const Catalogue& catalogue, const QSet<QString>& ids);
@@ -31,7 +29,7 @@ std::optional<qint64> lineStock(const PosCartItem& item, const QHash<QString, co
 class CartThumb : public QWidget {
     Q_OBJECT
 public:
-    CartThumb(const std::optional<QString>& imageUrl, ui::RemoteThumbnails* thumbnails, QWidget* parent = nullptr);
+    CartThumb(const std::optional<QString>& imageUrl, ProductThumbnails* thumbnails, QWidget* parent = nullptr);
 
     bool hasImage() const { return !image_.isNull(); }
     QSize sizeHint() const override { return {36, 36}; }
@@ -50,7 +48,7 @@ class CartLineRow : public QWidget {
     Q_OBJECT
 public:
     CartLineRow(const PosCartItem& item, bool discountSet, std::optional<qint64> stock, PosCartNotifier& cart,
-        ui::RemoteThumbnails* thumbnails, QWidget* parent = nullptr);
+        ProductThumbnails* thumbnails, QWidget* parent = nullptr);
 
     const QString& variantId() const { return variantId_; }
 

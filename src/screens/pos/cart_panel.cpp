@@ -9,13 +9,13 @@
 #include "screens/pos/cart_actions.h"
 #include "screens/pos/cart_line_row.h"
 #include "screens/pos/parked_cart_dialogs.h"
+#include "screens/pos/product_thumbnails.h"
 #include "state/provider_container.h"
 #include "utils/till_money.h"
 #include "widgets/busy_button.h"
 #include "widgets/discard_later.h"
 #include "widgets/flow_layout.h"
 #include "widgets/provider_follow.h"
-#include "widgets/remote_thumbnails.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -168,10 +168,10 @@ void CartPanel::changed()
         dirty_ = true;
 }
 
-ui::RemoteThumbnails* CartPanel::thumbnails()
+ProductThumbnails* CartPanel::thumbnails()
 {
     if (!thumbnails_)
-        thumbnails_ = new ui::RemoteThumbnails(container_.read(networkAccessProvider), 72, this);
+        thumbnails_ = new ProductThumbnails(container_.read(networkAccessProvider), QSize(72, 72), this);
     return thumbnails_;
 }
 

@@ -16,10 +16,11 @@ class ProviderContainer;
 
 namespace ravelin::ui {
 class BusyButton;
-class RemoteThumbnails;
 } // namespace ravelin::ui
 
 namespace ravelin::pos {
+
+class ProductThumbnails;
 
 // What a cart panel shows: everything (the phone layout), the lines and footer (the
 // wide layout's right-hand column), or the actions and status (under the product list).
@@ -57,7 +58,7 @@ private:
     QWidget* emptyState(QWidget* parent);
     QWidget* footer(const PosCartState& cart, QWidget* parent);
     void updateCheckout();
-    ui::RemoteThumbnails* thumbnails();
+    ProductThumbnails* thumbnails();
 
     state::ProviderContainer& container_;
     CartSection section_;
@@ -69,7 +70,7 @@ private:
     QVBoxLayout* root_ = nullptr;
     QWidget* content_ = nullptr;
     ui::BusyButton* checkout_ = nullptr;
-    ui::RemoteThumbnails* thumbnails_ = nullptr;
+    ProductThumbnails* thumbnails_ = nullptr;
 };
 
 } // namespace ravelin::pos

@@ -10,6 +10,8 @@
 #include "providers/pos_cart_provider.h"
 #include "providers/staff_providers.h"
 #include "providers/tab_manager_provider.h"
+#include "screens/pos/cart_panel.h"
+#include "screens/pos/help/pos_screen_help.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/till_stand_ins.h"
 #include "services/till_search_index.h"
@@ -86,17 +88,15 @@ void PosNewScreen::build()
         delete child;
     row_ = nullptr;
     chips_.clear();
-    panels_.clear();
+    actions_ = nullptr;
     header_ = buildHeader(wide_);
     if (wide_) {
         auto* row = new QHBoxLayout(body_);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        auto* actions = new TillCartPanel(container_, TillCartSection::actions, false, body_);
-        browser_ = new ProductBrowser(container_, {false, 360, header_, actions}, body_);
-        auto* cart = new TillCartPanel(container_, TillCartSection::cartOnly, false, body_);
-        cartPanel_ = cart;
-        panels_ = {actions, cart};
+        actions_ = new CartPanel(container_, CartSection::actions, false, body_);
+        browser_ = new ProductBrowser(container_, {false, 360, header_, actions_}, body_);
+        cartPanel_ = new CartPanel(container_, CartSection::cartOnly, false, body_);
         row->addWidget(browser_);
         row->addWidget(divider(QFrame::VLine, body_));
         row->addWidget(cartPanel_);
@@ -110,9 +110,7 @@ void PosNewScreen::build()
         browser_ = new ProductBrowser(container_, {true, 0, nullptr, nullptr}, body_);
         column->addWidget(browser_);
         column->addWidget(divider(QFrame::HLine, body_));
-        auto* cart = new TillCartPanel(container_, TillCartSection::full, true, body_);
-        cartPanel_ = cart;
-        panels_ = {cart};
+        cartPanel_ = new CartPanel(container_, CartSection::full, true, body_);
         column->addWidget(cartPanel_, 1);
         fitPhonePanel();
     }
@@ -131,7 +129,9 @@ void PosNewScreen::fitPhonePanel()
 void PosNewScreen::updatePanels()
 {
     const bool offered = !container_.read(posCartProvider).items.isEmpty();
-    for (TillCartPanel* panel : std::as_const(panels_)) {
+    for (CartPanel* panel : {actions_, cartPanel_}) {
+        if (!panel)
+            continue;
         panel->setBusy(busy_);
         panel->setCheckoutAction(offered ? std::function<void()>([this] { checkout(); }) : nullptr);
     }
@@ -169,7 +169,7 @@ QWidget* PosNewScreen::buildHeader(bool wide)
         [this] { container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/pos/settlement")); });
     row->addWidget(endOfDay);
     QToolButton* help = toolButton(QStringLiteral("help_outline"), QStringLiteral("Help"), header);
-    connect(help, &QToolButton::clicked, this, [this] { openTillHelp(this); });
+    connect(help, &QToolButton::clicked, this, [this] { showPosScreenHelp(this); });
     row->addWidget(help);
     return header;
 }
@@ -245,8 +245,8 @@ void PosNewScreen::checkout()
     const PosCartState cart = container_.read(posCartProvider);
     if (cart.items.isEmpty())
         return;
-    const PosPaymentArgs args
-        = PosPaymentArgs::forTillSale(cart, container_.read(shopLocationIdProvider).value_or(QString()));
+    const PosPaymentArgs args = PosPaymentArgs::forTillSale(
+        cart, container_.notifier(shopLocationIdProvider).ensureLoaded().value_or(QString()));
     if (args.giftCardSalePence >= 1 && cart.customerId.value_or(QString()).isEmpty()) {
         ui::showTransientMessage(this, kGiftCardNeedsCustomer);
         return;

@@ -24,8 +24,8 @@ class TabFocus;
 
 namespace ravelin::pos {
 
+class CartPanel;
 class ProductBrowser;
-class TillCartPanel;
 
 // The shop's till: the product browser beside the cart (600 pixels wide or more,
 // the cart taking the device's share of the width) or above it (narrower), a header
@@ -46,7 +46,11 @@ public:
     bool isWideLayout() const { return wide_; }
     bool isBusy() const { return busy_; }
     ProductBrowser* browser() const { return browser_; }
-    QWidget* cartPanel() const { return cartPanel_; }
+    // The cart beside or under the browser (the wide layout's lines and footer, or the
+    // phone layout's whole cart).
+    CartPanel* cartPanel() const { return cartPanel_; }
+    // The wide layout's actions under the product list; none in the phone layout.
+    CartPanel* actionsPanel() const { return actions_; }
     QWidget* header() const { return header_; }
     // The amber strip shown while card payments are in test mode.
     QLabel* testModeStrip() const { return testMode_; }
@@ -80,8 +84,8 @@ private:
     QBoxLayout* row_ = nullptr;
     QWidget* header_ = nullptr;
     ProductBrowser* browser_ = nullptr;
-    QWidget* cartPanel_ = nullptr;
-    QList<TillCartPanel*> panels_;
+    CartPanel* cartPanel_ = nullptr;
+    CartPanel* actions_ = nullptr;
     QList<QToolButton*> chips_;
     QPointer<ui::TabFocus> focusFrame_;
 };

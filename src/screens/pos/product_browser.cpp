@@ -1,20 +1,17 @@
 #include "screens/pos/product_browser.h"
 
 #include "design/widgets/material_icon.h"
-#include "providers/device_settings.h"
 #include "providers/platform_providers.h"
-#include "providers/pos_cart_provider.h"
 #include "providers/pos_search_providers.h"
 #include "providers/products_provider.h"
 #include "screens/pos/barcode_entry_dialog.h"
 #include "screens/pos/inline_scanner.h"
 #include "screens/pos/product_row_delegate.h"
 #include "screens/pos/product_thumbnails.h"
+#include "screens/pos/till_barcode.h"
 #include "screens/pos/variant_picker_dialog.h"
-#include "services/barcode_match.h"
 #include "state/provider_container.h"
 #include "widgets/provider_follow.h"
-#include "widgets/transient_message.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -229,27 +226,18 @@ void ProductBrowser::tapRow(int row)
     if (row < 0 || row >= model_->products().size())
         return;
     const ProductRecord product = model_->products().at(row);
-    const std::optional<QString> shop = container_.read(shopLocationIdProvider);
     const auto titled = std::count_if(product->variants.begin(), product->variants.end(),
         [](const ProductVariant& v) { return v.title != ProductVariant::kDefaultTitle; });
     if (titled > 1) {
         VariantChoices every;
         for (const ProductVariant& variant : product->variants)
             every.append({product, variant});
-        openVariantPicker(product->title, every, pickAction(shop), this);
+        openVariantPicker(product->title, every,
+            [&container = container_](const VariantChoice& choice) { addTillVariant(container, choice); }, this);
         return;
     }
     if (!product->variants.isEmpty())
-        addVariant(*product, product->variants.first(), shop);
-}
-
-VariantPickerDialog::PickAction ProductBrowser::pickAction(const std::optional<QString>& shopLocationId)
-{
-    QPointer<ProductBrowser> self(this);
-    return [self, shopLocationId](const VariantChoice& choice) {
-        if (self)
-            self->addVariant(*choice.product, choice.variant, shopLocationId);
-    };
+        addTillVariant(container_, {product, product->variants.first()});
 }
 
 void ProductBrowser::openBarcodeEntry()
@@ -261,33 +249,9 @@ void ProductBrowser::openBarcodeEntry()
     connect(barcodeDialog_, &QDialog::finished, this, [this, dialog = barcodeDialog_](int result) {
         barcodeDialog_ = nullptr;
         if (result == QDialog::Accepted && dialog && shown_)
-            handleBarcode(dialog->code(), container_.read(allProductsCachedProvider).valueOr({}));
+            handleTillBarcode(container_, dialog->code(), container_.read(allProductsCachedProvider).valueOr({}), this);
     });
     barcodeDialog_->open();
-}
-
-void ProductBrowser::handleBarcode(const QString& code, const Catalogue& products)
-{
-    const std::optional<QString> shop = container_.read(shopLocationIdProvider);
-    const VariantChoices matches = matchBarcode(code, products);
-    if (matches.isEmpty()) {
-        ui::showTransientMessage(this, QStringLiteral("No product found for barcode: ") + code);
-        return;
-    }
-    if (matches.size() == 1) {
-        addVariant(*matches.first().product, matches.first().variant, shop);
-        return;
-    }
-    openVariantPicker(QStringLiteral("Select variant"), matches, pickAction(shop), this);
-}
-
-void ProductBrowser::addVariant(
-    const ShopifyProduct& product, const ProductVariant& variant, const std::optional<QString>& shopLocationId)
-{
-    const std::optional<QString> bar = container_.read(barLocationIdProvider);
-    container_.notifier(posCartProvider)
-        .addItem(product.title, sourceLocationForLine(product.title, variant, bar, shopLocationId), variant.id,
-            variant.title, tillVariantPrice(variant), product.imageUrl);
 }
 
 } // namespace ravelin::pos

@@ -76,9 +76,8 @@ public:
 
     // A row tapped: adds its product, or lets staff choose among its variants.
     void tapRow(int row);
-    // Adds the variant a code stands for, asks which one when it stands for several,
-    // or says that nothing was found.
-    void handleBarcode(const QString& code, const Catalogue& products);
+    // Barcode entry: the code typed, or sent by a keyboard-wedge scanner with its
+    // Enter, goes the till's one way for codes (`handleTillBarcode`).
     void openBarcodeEntry();
 
 protected:
@@ -90,9 +89,6 @@ private:
     void rebuildList();
     void updateResultsArea();
     void onTyped(const QString& text);
-    void addVariant(const ShopifyProduct& product, const ProductVariant& variant,
-        const std::optional<QString>& shopLocationId);
-    VariantPickerDialog::PickAction pickAction(const std::optional<QString>& shopLocationId);
 
     state::ProviderContainer& container_;
     bool compact_ = false;

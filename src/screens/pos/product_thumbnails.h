@@ -15,8 +15,9 @@ class QNetworkAccessManager;
 
 namespace ravelin::pos {
 
-// The till list's product images, fetched and scaled off the UI thread
-// (`loadRemoteImage`) when a row first asks for one, and kept small in memory.
+// The till's product pictures (the browser's rows, the cart's lines), fetched and
+// scaled off the UI thread (`loadRemoteImage`) when a row first asks for one, four at
+// a time, and kept small in memory.
 // Nothing is fetched while paused (the till's tab is hidden); a row asked for then is
 // fetched once resumed. A URL that failed is not asked again; its row keeps the
 // placeholder.

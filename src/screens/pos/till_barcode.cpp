@@ -15,8 +15,11 @@ namespace ravelin::pos {
 void addTillVariant(state::ProviderContainer& container, const VariantChoice& choice)
 {
     const ShopifyProduct& product = *choice.product;
+    // Read from the preferences when a settings reload has just put the holders back
+    // to their default, so a line is never sold from no location for that moment.
     const std::optional<QString> source = sourceLocationForLine(product.title, choice.variant,
-        container.read(barLocationIdProvider), container.read(shopLocationIdProvider));
+        container.notifier(barLocationIdProvider).ensureLoaded(),
+        container.notifier(shopLocationIdProvider).ensureLoaded());
     container.notifier(posCartProvider)
         .addItem(product.title, source, choice.variant.id, choice.variant.title, poundsOf(choice.variant.price),
             product.imageUrl);

@@ -14,7 +14,8 @@ namespace ravelin::pos {
 
 // Adds one variant to the till's cart: its product's title and image, its own id and
 // title, its price in pounds (0 when it does not parse), sold from the location
-// `sourceLocationForLine` gives with the shop and bar locations as they are now.
+// `sourceLocationForLine` gives with the shop and bar locations as stored now (also
+// while a reload of the settings has put their holders back to the default).
 void addTillVariant(state::ProviderContainer& container, const VariantChoice& choice);
 
 // A code typed at the till or sent by a keyboard-wedge scanner, looked up in the

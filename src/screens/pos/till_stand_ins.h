@@ -2,11 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
-class QLabel;
-class QPushButton;
-
 namespace ravelin::state {
 class ProviderContainer;
 }
@@ -23,32 +18,5 @@ void openTransferToBar(QWidget* parent);
 // Marks this till as driving a customer display, then opens the pairing, which says
 // that pairing is not available yet.
 void showPairCustomerDisplayDialog(state::ProviderContainer& container, QWidget* parent);
-
-// The till's help.
-void openTillHelp(QWidget* parent);
-
-// What a cart panel shows.
-enum class TillCartSection { full, cartOnly, actions };
-
-// The till cart's panel: its lines' count, the amount due and Checkout, which runs
-// the checkout action; without one, or while busy, Checkout is disabled.
-class TillCartPanel : public QWidget {
-    Q_OBJECT
-public:
-    TillCartPanel(state::ProviderContainer& container, TillCartSection section, bool compact, QWidget* parent = nullptr);
-
-    void setBusy(bool busy);
-    void setCheckoutAction(std::function<void()> action);
-    QPushButton* checkoutButton() const { return checkout_; }
-
-private:
-    void refresh();
-
-    state::ProviderContainer& container_;
-    bool busy_ = false;
-    std::function<void()> action_;
-    QLabel* summary_ = nullptr;
-    QPushButton* checkout_ = nullptr;
-};
 
 } // namespace ravelin::pos

@@ -3,14 +3,17 @@
 #include "providers/customer_display_settings.h"
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"
+#include "screens/pos/cart_panel.h"
+#include "screens/pos/help/pos_screen_help.h"
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/till_screen_fixture.h"
-#include "screens/pos/till_stand_ins.h"
 #include "services/till_idle_controller.h"
+#include "widgets/busy_button.h"
 #include "support/wait.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -35,6 +38,7 @@ protected:
         QObject::connect(&router, &navigation::Router::locationChanged, &router,
             [this](const QString& location, const QVariant& arguments) {
                 opened.append(location);
+                busyWhileOpening = screen_ && screen_->isBusy() && screen_->cartPanel()->isBusy();
                 if (arguments.canConvert<PosPaymentArgs>())
                     handOff = arguments.value<PosPaymentArgs>();
             });
@@ -42,6 +46,7 @@ protected:
     PosNewScreen* open(int width = 1000, int height = 700)
     {
         auto* screen = new PosNewScreen(*container, router, &window);
+        screen_ = screen;
         window.resize(width, height);
         screen->resize(width, height);
         window.show();
@@ -66,6 +71,8 @@ protected:
     QWidget window;
     QStringList opened;
     std::optional<PosPaymentArgs> handOff;
+    QPointer<PosNewScreen> screen_;
+    bool busyWhileOpening = false;
 };
 
 TEST_F(Till, TheLayoutFollowsTheWidthAndTheCartShare)
@@ -73,6 +80,10 @@ TEST_F(Till, TheLayoutFollowsTheWidthAndTheCartShare)
     prefs->setDouble("pos_cart_fraction", 0.45);
     PosNewScreen* screen = open(600);
     EXPECT_TRUE(screen->isWideLayout());
+    EXPECT_EQ(screen->cartPanel()->section(), CartSection::cartOnly);
+    ASSERT_NE(screen->actionsPanel(), nullptr);
+    EXPECT_EQ(screen->actionsPanel()->section(), CartSection::actions);
+    EXPECT_TRUE(screen->browser()->isAncestorOf(screen->actionsPanel())) << "the actions sit under the product list";
     ASSERT_NE(tool(screen->header(), "Cart takes 40% of the width"), nullptr);
     EXPECT_TRUE(tool(screen->header(), "Cart takes 40% of the width")->isChecked()) << "0.45 is ignored";
     EXPECT_FALSE(tool(screen->header(), "Cart takes 50% of the width")->isChecked());
@@ -89,6 +100,8 @@ TEST_F(Till, TheLayoutFollowsTheWidthAndTheCartShare)
 
     screen->resize(599, 700);
     EXPECT_FALSE(screen->isWideLayout());
+    EXPECT_EQ(screen->cartPanel()->section(), CartSection::full);
+    EXPECT_EQ(screen->actionsPanel(), nullptr);
     EXPECT_EQ(tool(screen->header(), "Cart takes 60% of the width"), nullptr) << "no split toggle on a phone";
     EXPECT_NE(tool(screen->header(), "Help"), nullptr);
     screen->resize(800, 700);
@@ -102,6 +115,11 @@ TEST_F(Till, TheHeaderOffersTheCustomerDisplayOnlyWithItsPermission)
     EXPECT_EQ(screen->header()->findChild<QToolButton*>("customerDisplayButton"), nullptr);
     for (const char* always : {"Transfer bottle to Bar", "End of Day", "Help"})
         EXPECT_NE(tool(screen->header(), always), nullptr) << always;
+    tool(screen->header(), "Help")->click();
+    auto* help = screen->findChild<PosScreenHelp*>();
+    ASSERT_NE(help, nullptr) << "Help opens the till's own help";
+    EXPECT_TRUE(help->isVisible());
+    help->reject();
     EXPECT_TRUE(screen->testModeStrip()->isHidden());
     container->notifier(stripeTestModeProvider).set(true);
     EXPECT_FALSE(screen->testModeStrip()->isHidden());
@@ -181,6 +199,7 @@ TEST_F(Till, CheckoutHandsTheCartToTipOrPaymentOrStopsForAGiftCardWithoutCustome
             ASSERT_TRUE(handOff.has_value());
             EXPECT_EQ(*handOff, PosPaymentArgs::forTillSale(before, "gid://shopify/Location/shop"));
             EXPECT_TRUE(messages().isEmpty());
+            EXPECT_TRUE(busyWhileOpening) << "busy, its Checkout spinning, while the route opens";
         } else {
             EXPECT_TRUE(opened.isEmpty());
             EXPECT_EQ(messages(), QStringList{PosNewScreen::kGiftCardNeedsCustomer});
@@ -195,8 +214,9 @@ TEST_F(Till, CheckoutHandsTheCartToTipOrPaymentOrStopsForAGiftCardWithoutCustome
     // An empty cart: Checkout is disabled, and calling it anyway does nothing.
     cart().clear();
     opened.clear();
-    auto* panel = qobject_cast<TillCartPanel*>(screen->cartPanel());
-    ASSERT_NE(panel, nullptr);
+    CartPanel* panel = screen->cartPanel();
+    ASSERT_EQ(panel->section(), CartSection::cartOnly);
+    ASSERT_NE(panel->checkoutButton(), nullptr);
     EXPECT_FALSE(panel->checkoutButton()->isEnabled());
     screen->checkout();
     EXPECT_TRUE(opened.isEmpty());

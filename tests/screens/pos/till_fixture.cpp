@@ -1,9 +1,14 @@
 #include "till_fixture.h"
 
+#include "fakes/fake_shopify_store.h"
+#include "platform/box_store.h"
 #include "providers/accounting_config_provider.h"
 #include "providers/auth_provider.h"
+#include "providers/config_provider.h"
+#include "providers/platform_providers.h"
 #include "providers/pos_cart_provider.h"
 #include "providers/products_provider.h"
+#include "services/shopify_service.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -82,11 +87,29 @@ CartPanel* TillFixture::showPanel(CartSection section, bool compact)
     return panel;
 }
 
-void TillFixture::press(const QString& name)
+void TillFixture::startOnStore(fakes::FakeShopifyStore& onlineStore)
+{
+    for (const QStringView name : platform::kStartupBoxes)
+        await(boxes.open(name.toString()));
+    ShopifyTransport transport;
+    transport.baseUrl = onlineStore.baseUrl();
+    container.reset();
+    start({state::overrideWithValue(shopifyServiceProvider,
+               std::make_shared<ShopifyService>(
+                   onlineStore.domain(), onlineStore.accessToken(), ShopifyService::kApiVersion, transport)),
+        state::overrideWithValue(networkAccessProvider, &network)});
+    container->notifier(authNotifierProvider).refresh();
+    ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
+    await(container->notifier(productsProvider).downloadAll());
+    ASSERT_TRUE(processUntil(
+        [&] { return container->read(allProductsUnfilteredProvider).valueOr({}).size() == onlineStore.productIds().size(); }));
+}
+
+void TillFixture::press(QWidget* in, const QString& name)
 {
     processUntil([] { return false; }, 1);
     QAbstractButton* found = nullptr;
-    for (QAbstractButton* button : panel->findChildren<QAbstractButton*>(name)) {
+    for (QAbstractButton* button : in->findChildren<QAbstractButton*>(name)) {
         if (button->isVisible())
             found = button;
     }

@@ -6,8 +6,13 @@
 #include "support/core/signed_in_store.h"
 
 #include <QDialog>
+#include <QNetworkAccessManager>
 #include <QString>
 #include <QWidget>
+
+namespace ravelin::fakes {
+class FakeShopifyStore;
+}
 
 namespace ravelin {
 class ParkedCartsNotifier;
@@ -41,17 +46,22 @@ protected:
     void attachWithAccount(const QString& customerId, const QString& name, qint64 points);
     // The catalogue the till reads, given at once.
     void setCatalogue(const QList<ShopifyProduct>& products);
+    // Starts the device afresh as the program runs it on the online store: every box
+    // of start-up open, the store's client talking to the store, and its catalogue
+    // downloaded and cached.
+    void startOnStore(fakes::FakeShopifyStore& onlineStore);
 
     CartPanel* showPanel(CartSection section, bool compact = false);
-    // Presses the panel's button of that name.
-    void press(const QString& name);
-    // The dialog of that type the panel has open, waiting for it to show.
+    // Presses the panel's (or that widget's) visible button of that name.
+    void press(const QString& name) { press(panel, name); }
+    void press(QWidget* in, const QString& name);
+    // The dialog of that type the panel (or that widget) has open, waiting for it to show.
     template <typename D>
-    D* openDialog()
+    D* openDialog(QWidget* in = nullptr)
     {
         D* found = nullptr;
         processUntil([&] {
-            for (D* d : panel->findChildren<D*>()) {
+            for (D* d : (in ? in : panel)->findChildren<D*>()) {
                 if (d->isVisible())
                     found = d;
             }
@@ -65,6 +75,7 @@ protected:
 
     QWidget window;
     CartPanel* panel = nullptr;
+    QNetworkAccessManager network;
 };
 
 } // namespace ravelin::test

@@ -131,6 +131,22 @@ TEST_F(TypedCodes, OneMatchIsAddedSeveralAreOfferedAndNoneSaysSo)
     EXPECT_EQ(container->read(posCartProvider).items[1].sourceLocationId, "gid://shopify/Location/1");
 }
 
+TEST_F(TypedCodes, ALineIsSoldFromTheStoredLocationsWhileTheSettingsReload)
+{
+    container->notifier(shopLocationIdProvider).set(QStringLiteral("gid://shopify/Location/1"));
+    container->notifier(barLocationIdProvider).set(QStringLiteral("gid://shopify/Location/2"));
+    // A shared-settings apply reloads the holders: each shows its default until its
+    // stored value is read a moment later.
+    container->invalidate(shopLocationIdProvider);
+    container->invalidate(barLocationIdProvider);
+    QWidget page;
+    handleTillBarcode(*container, "5012345678900", catalogue, &page);
+    handleTillBarcode(*container, "222", catalogue, &page);
+    ASSERT_EQ(container->read(posCartProvider).items.size(), 2);
+    EXPECT_EQ(container->read(posCartProvider).items[0].sourceLocationId, "gid://shopify/Location/1");
+    EXPECT_EQ(container->read(posCartProvider).items[1].sourceLocationId, "gid://shopify/Location/2");
+}
+
 TEST(ScanRepeatPause, IsTheSettingButNeverUnder600Ms)
 {
     EXPECT_EQ(InlineScanner::repeatPauseMs(200), 600);
