@@ -17,16 +17,16 @@ namespace ravelin::pos {
 
 namespace {
 
-// Products of decimal fractions land a hair off the whole number they stand for
-// (0.29 × 100 is 28.999…); within a millionth of a penny counts as that number.
+// Quotients of decimal fractions land a hair off the whole number they stand for;
+// within a millionth of a point counts as that number.
 constexpr double kSlack = 1e-6;
 
 } // namespace
 
 qint64 RedeemPointsDialog::maximumPence(qint64 pointsBalance, double pointValue, qint64 payablePence)
 {
-    const double worth = std::floor(static_cast<double>(pointsBalance) * pointValue * 100 + kSlack);
-    return std::max<qint64>(0, std::min(payablePence, pence::rounded(worth)));
+    const qint64 worth = flooredPence(static_cast<double>(pointsBalance) * pointValue);
+    return std::max<qint64>(0, std::min(payablePence, worth));
 }
 
 qint64 RedeemPointsDialog::pointsFor(qint64 pence, qint64 pointsBalance, double pointValue)

@@ -1,6 +1,7 @@
 #include "screens/pos/till_dialog_parts.h"
 
 #include "design/widgets/theme.h"
+#include "utils/pence.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,8 @@ std::optional<double> readAmount(const QString& text)
         return std::nullopt;
     return value;
 }
+
+qint64 flooredPence(double pounds) { return pence::rounded(std::floor(pounds * 100 + 1e-6)); }
 
 QLabel* errorLine(QWidget* parent)
 {

@@ -16,6 +16,10 @@ namespace ravelin::pos {
 void applyAmountRule(QLineEdit* edit);
 // The field's text trimmed and read as a number; none when it does not read.
 std::optional<double> readAmount(const QString& text);
+// Whole pence in an amount of pounds, rounded down. Pounds from decimal text land a hair
+// off the pence they stand for (12.34 × 100 is 1233.99…): within a millionth of a penny
+// counts as that penny.
+qint64 flooredPence(double pounds);
 
 // A dialog's one error line: plain text in the error colour, hidden while empty.
 QLabel* errorLine(QWidget* parent);

@@ -2,8 +2,10 @@
 
 #include "providers/accounting_config_provider.h"
 #include "providers/auth_provider.h"
+#include "providers/config_provider.h"
 #include "providers/pos_cart_provider.h"
 #include "providers/products_provider.h"
+#include "services/shopify_service.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -17,6 +19,10 @@ void TillFixture::SetUp()
     await(boxes.open(PosCartNotifier::kBox));
     await(boxes.open(ParkedCartsNotifier::kBox));
     window.resize(900, 700);
+    ShopifyTransport transport;
+    transport.baseUrl = shop.baseUrl();
+    service = std::make_shared<ShopifyService>(shop.domain(), shop.accessToken(), ShopifyService::kApiVersion, transport);
+    start({state::overrideWithValue(shopifyServiceProvider, service)});
     signIn();
 }
 
@@ -64,11 +70,32 @@ void TillFixture::setCatalogue(const QList<ShopifyProduct>& products)
         if (product->title.contains("Brindle's Bar"))
             bar.append(product);
     }
-    container.reset();
-    start({state::overrideWithValue(allProductsUnfilteredProvider, state::AsyncValue<Catalogue>::data(catalogue)),
+    restart({state::overrideWithValue(allProductsUnfilteredProvider, state::AsyncValue<Catalogue>::data(catalogue)),
         state::overrideWithValue(barProductsProvider, state::AsyncValue<Catalogue>::data(bar))});
+}
+
+void TillFixture::restart(std::vector<state::ProviderOverride> overrides)
+{
+    delete panel;
+    panel = nullptr;
+    container.reset();
+    // A later override of one provider replaces an earlier one.
+    std::vector<state::ProviderOverride> all{state::overrideWithValue(shopifyServiceProvider, service)};
+    std::move(overrides.begin(), overrides.end(), std::back_inserter(all));
+    start(std::move(all));
     container->notifier(authNotifierProvider).refresh();
     ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
+}
+
+QString TillFixture::addGiftCard(const QString& code, qint64 balancePence, bool enabled, const QString& note)
+{
+    fakes::FakeShopifyData::GiftCard card;
+    card.code = code;
+    card.initialPence = balancePence;
+    card.balancePence = balancePence;
+    card.enabled = enabled;
+    card.note = note;
+    return shop.data().addGiftCard(card);
 }
 
 CartPanel* TillFixture::showPanel(CartSection section, bool compact)
