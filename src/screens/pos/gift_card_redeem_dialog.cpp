@@ -5,12 +5,11 @@
 #include "platform/error.h"
 #include "providers/config_provider.h"
 #include "providers/pos_cart_provider.h"
-#include "screens/pos/till_dialog_parts.h"
 #include "services/shopify_service.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
 #include "utils/till_money.h"
-#include "widgets/dialog_title.h"
+#include "widgets/code_capture_field.h"
 #include "widgets/progress_ring.h"
 
 #include <QHBoxLayout>
@@ -44,30 +43,24 @@ qint64 GiftCardRedeemDialog::maximumPence(double balancePounds, qint64 saleTotal
 }
 
 GiftCardRedeemDialog::GiftCardRedeemDialog(state::ProviderContainer& container, QWidget* parent)
-    : QDialog(parent), container_(container)
+    : TillFormDialog(QStringLiteral("giftCardRedeemDialog"), QStringLiteral("Redeem gift card"), parent)
+    , container_(container)
 {
-    setObjectName(QStringLiteral("giftCardRedeemDialog"));
-    setWindowTitle(QStringLiteral("Redeem gift card"));
     setFixedWidth(420);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(ui::dialogTitle(QStringLiteral("Redeem gift card"), this));
     pages_ = new QStackedWidget(this);
 
-    // Finding the card. The code field stands where the code capture field (camera or
-    // photograph reading) will be; typing is its only means here.
+    // Finding the card.
     auto* finding = new QWidget(pages_);
     auto* findColumn = new QVBoxLayout(finding);
     findColumn->setContentsMargins(0, 0, 0, 0);
-    findColumn->addWidget(plain(QStringLiteral("Gift card code"), finding));
-    auto* codeRow = new QHBoxLayout;
-    code_ = new QLineEdit(finding);
-    code_->setObjectName(QStringLiteral("giftCardCode"));
-    code_->setPlaceholderText(QStringLiteral("Scan the QR, photograph the text, or type it"));
-    codeRow->addWidget(code_, 1);
-    lookUp_ = dialogButton(QStringLiteral("Look up"), finding);
-    lookUp_->setIcon(ui::materialIcon(QStringLiteral("search"), palette().color(QPalette::ButtonText), 18));
-    codeRow->addWidget(lookUp_);
-    findColumn->addLayout(codeRow);
+    code_ = new ui::CodeCaptureField(QStringLiteral("Gift card code"),
+        QStringLiteral("Scan the QR, photograph the text, or type it"), QStringLiteral("search"), QStringLiteral("Look up"),
+        finding);
+    // The field's Enter looks up already; as the dialog's default the button would be
+    // pressed by the same Enter again.
+    code_->button()->setDefault(false);
+    code_->button()->setAutoDefault(false);
+    findColumn->addWidget(code_);
     progress_ = new ui::ProgressRing(24, palette().color(QPalette::Highlight), finding);
     progress_->hide();
     findColumn->addWidget(progress_, 0, Qt::AlignHCenter);
@@ -96,34 +89,31 @@ GiftCardRedeemDialog::GiftCardRedeemDialog(state::ProviderContainer& container, 
     maxLine_ = plain(QString(), chosen, QStringLiteral("giftCardMaximum"));
     chosenColumn->addWidget(maxLine_);
     pages_->addWidget(chosen);
-    column->addWidget(pages_);
-
-    error_ = errorLine(this);
-    column->addWidget(error_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = dialogButton(QStringLiteral("Cancel"), this, true);
+    column()->addWidget(pages_);
+    addErrorLine();
     redeem_ = dialogButton(QStringLiteral("Redeem"), this);
     redeem_->hide();
-    buttons->addWidget(cancel_);
-    buttons->addWidget(redeem_);
-    column->addLayout(buttons);
+    addButtons(nullptr, QStringLiteral("Cancel"), true, {redeem_});
 
-    connect(lookUp_, &QPushButton::clicked, this, &GiftCardRedeemDialog::lookUp);
-    connect(code_, &QLineEdit::returnPressed, this, &GiftCardRedeemDialog::lookUp);
+    connect(code_, &ui::CodeCaptureField::submitted, this, &GiftCardRedeemDialog::lookUp);
+    connect(code_, &ui::CodeCaptureField::codeCaptured, this, [this](const QString& code) {
+        code_->setText(code);
+        lookUp();
+    });
     connect(matchList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = matchList_->row(item);
         if (row >= 0 && row < matches_.size())
             select(matches_[row]);
     });
-    connect(amount_, &QLineEdit::textEdited, this, [this] { setErrorLine(error_, QString()); });
+    connect(amount_, &QLineEdit::textEdited, this, [this] { setError(QString()); });
     connect(amount_, &QLineEdit::returnPressed, this, &GiftCardRedeemDialog::redeem);
     connect(redeem_, &QPushButton::clicked, this, &GiftCardRedeemDialog::redeem);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    code_->setFocus();
+    code_->edit()->setFocus();
 }
 
-QString GiftCardRedeemDialog::errorText() const { return errorLineText(error_); }
+QLineEdit* GiftCardRedeemDialog::codeField() const { return code_->edit(); }
+
+QPushButton* GiftCardRedeemDialog::lookUpButton() const { return code_->button(); }
 
 void GiftCardRedeemDialog::setLookingUp(bool on)
 {
@@ -138,10 +128,10 @@ void GiftCardRedeemDialog::lookUp()
         return;
     std::shared_ptr<ShopifyService> service = container_.read(shopifyServiceProvider);
     if (!service) {
-        setErrorLine(error_, QStringLiteral("Not connected to Shopify."));
+        setError(QStringLiteral("Not connected to Shopify."));
         return;
     }
-    setErrorLine(error_, QString());
+    setError(QString());
     matches_.clear();
     matchList_->clear();
     matchList_->hide();
@@ -167,7 +157,7 @@ QCoro::Task<> GiftCardRedeemDialog::search(std::shared_ptr<ShopifyService> servi
     if (!isVisible())
         co_return;
     if (!failure.isEmpty()) {
-        setErrorLine(error_, failure);
+        setError(failure);
         co_return;
     }
     showFound(code, found);
@@ -176,7 +166,7 @@ QCoro::Task<> GiftCardRedeemDialog::search(std::shared_ptr<ShopifyService> servi
 void GiftCardRedeemDialog::showFound(const QString& code, const QList<GiftCardInfo>& found)
 {
     if (found.isEmpty()) {
-        setErrorLine(error_, QStringLiteral("No active gift card found for “") + code
+        setError(QStringLiteral("No active gift card found for “") + code
                 + QStringLiteral("”. Check the code and try again."));
         return;
     }
@@ -187,7 +177,6 @@ void GiftCardRedeemDialog::showFound(const QString& code, const QList<GiftCardIn
     matches_ = found;
     const QColor ink = palette().color(QPalette::WindowText);
     for (const GiftCardInfo& card : matches_) {
-        auto* item = new QListWidgetItem(matchList_);
         auto* row = new QWidget(matchList_);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(6, 2, 6, 2);
@@ -201,8 +190,7 @@ void GiftCardRedeemDialog::showFound(const QString& code, const QList<GiftCardIn
         balance->setFont(bold);
         layout->addWidget(balance);
         row->setAttribute(Qt::WA_TransparentForMouseEvents);
-        item->setSizeHint(row->sizeHint());
-        matchList_->setItemWidget(item, row);
+        addRowWidget(matchList_, row);
     }
     matchesTitle_->show();
     matchList_->show();
@@ -221,7 +209,7 @@ void GiftCardRedeemDialog::select(const GiftCardInfo& card)
     amount_->setText(till_money::decimals(maximum_));
     pages_->setCurrentIndex(1);
     redeem_->show();
-    setErrorLine(error_, QString());
+    setError(QString());
     amount_->setFocus();
 }
 
@@ -234,12 +222,12 @@ void GiftCardRedeemDialog::redeem()
         + QStringLiteral(" (balance or amount due, whichever is lower)"));
     const std::optional<double> amount = readAmount(amount_->text());
     if (!amount || *amount <= 0) {
-        setErrorLine(error_, QStringLiteral("Enter an amount to redeem."));
+        setError(QStringLiteral("Enter an amount to redeem."));
         return;
     }
     const qint64 pence = pence::fromPounds(*amount);
     if (pence > maximum_) {
-        setErrorLine(error_, QStringLiteral("Maximum is ") + till_money::pounds(maximum_) + QStringLiteral("."));
+        setError(QStringLiteral("Maximum is ") + till_money::pounds(maximum_) + QStringLiteral("."));
         return;
     }
     container_.notifier(posCartProvider).applyGiftCardTender(selected_->id, selected_->lastCharacters, pence);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/gift_card_info.h"
+#include "screens/pos/till_dialog_parts.h"
 
-#include <QDialog>
 #include <QList>
 
 #include <qcoro/qcorotask.h>
@@ -14,10 +14,13 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QStackedWidget;
 
 namespace ravelin {
 class ShopifyService;
+}
+
+namespace ravelin::ui {
+class CodeCaptureField;
 }
 
 namespace ravelin::state {
@@ -30,7 +33,7 @@ namespace ravelin::pos {
 // of its balance against the cart, as much as the card holds or the sale is worth,
 // whichever is lower. The tender is given to the cart notifier when "Redeem" is
 // pressed, checked against the cart as it is then.
-class GiftCardRedeemDialog : public QDialog {
+class GiftCardRedeemDialog : public TillFormDialog {
     Q_OBJECT
 public:
     GiftCardRedeemDialog(state::ProviderContainer& container, QWidget* parent = nullptr);
@@ -38,8 +41,9 @@ public:
     // The card's balance in whole pence or the sale's total, whichever is lower.
     static qint64 maximumPence(double balancePounds, qint64 saleTotalPence);
 
-    QLineEdit* codeField() const { return code_; }
-    QPushButton* lookUpButton() const { return lookUp_; }
+    ui::CodeCaptureField* codeCapture() const { return code_; }
+    QLineEdit* codeField() const;
+    QPushButton* lookUpButton() const;
     bool isLookingUp() const { return lookingUp_; }
     QListWidget* matchList() const { return matchList_; }
     const QList<GiftCardInfo>& matches() const { return matches_; }
@@ -48,8 +52,6 @@ public:
     QLineEdit* amountField() const { return amount_; }
     QLabel* maximumLine() const { return maxLine_; }
     QPushButton* redeemButton() const { return redeem_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QString errorText() const;
 
     void lookUp();
     void select(const GiftCardInfo& card);
@@ -62,8 +64,7 @@ private:
 
     state::ProviderContainer& container_;
     QStackedWidget* pages_ = nullptr;
-    QLineEdit* code_ = nullptr;
-    QPushButton* lookUp_ = nullptr;
+    ui::CodeCaptureField* code_ = nullptr;
     QWidget* progress_ = nullptr;
     QLabel* matchesTitle_ = nullptr;
     QListWidget* matchList_ = nullptr;
@@ -71,8 +72,6 @@ private:
     QLabel* balanceLine_ = nullptr;
     QLineEdit* amount_ = nullptr;
     QLabel* maxLine_ = nullptr;
-    QLabel* error_ = nullptr;
-    QPushButton* cancel_ = nullptr;
     QPushButton* redeem_ = nullptr;
     bool lookingUp_ = false;
     int generation_ = 0;

@@ -9,6 +9,7 @@
 #include "screens/pos/redeem_points_dialog.h"
 #include "screens/pos/till_dialog_parts.h"
 #include "support/wait.h"
+#include "widgets/code_capture_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -279,7 +280,10 @@ TEST_F(TillDialogs, AGiftCardIsFoundByItsWholeCodeNeverByItsLastCharactersAlone)
     EXPECT_FALSE(d->selected().has_value());
     EXPECT_EQ(shop.operations().size(), before) << "four characters are never sent as a search";
 
-    lookUp("abcd efgh-jklm 7788");
+    // A code read by the field's other means is put in the field and looked up at once.
+    emit d->codeCapture()->codeCaptured("abcd efgh-jklm 7788");
+    EXPECT_EQ(d->codeField()->text(), "abcd efgh-jklm 7788");
+    ASSERT_TRUE(processUntil([d] { return !d->isLookingUp(); }));
     EXPECT_EQ(d->errorText(), "");
     ASSERT_EQ(d->matches().size(), 2);
     EXPECT_TRUE(d->findChild<QLabel*>("matchesTitle")->isVisible());
