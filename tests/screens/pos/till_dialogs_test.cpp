@@ -274,6 +274,20 @@ TEST_F(TillDialogs, AGiftCardIsFoundByItsWholeCodeNeverByItsLastCharactersAlone)
         d->lookUpButton()->click();
         EXPECT_TRUE(processUntil([d] { return !d->isLookingUp(); }));
     };
+    // A failed search says why and leaves the dialog open to look up again.
+    fakes::FakeShopifyStore::Fault fault;
+    fault.kind = fakes::FakeShopifyStore::Fault::Kind::GraphqlErrors;
+    fault.match = "FindGiftCards";
+    fault.messages = {"Internal error"};
+    shop.inject(fault);
+    QTest::keyClicks(d->codeField(), "ABCDEFGHJKLM7788");
+    QTest::keyClick(d->codeField(), Qt::Key_Return);
+    ASSERT_TRUE(processUntil([d] { return !d->isLookingUp(); }));
+    EXPECT_EQ(d->errorText(), "Internal error");
+    EXPECT_EQ(shop.operations().count("FindGiftCards"), 1) << "one Enter, one search";
+    EXPECT_FALSE(d->selected().has_value());
+    EXPECT_TRUE(d->isVisible());
+
     const qsizetype before = shop.operations().size();
     lookUp(" 7788 ");
     EXPECT_EQ(d->errorText(), "No active gift card found for “7788”. Check the code and try again.");
