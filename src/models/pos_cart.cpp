@@ -1,5 +1,6 @@
 #include "models/pos_cart.h"
 
+#include "models/stored_fields.h"
 #include "platform/error.h"
 #include "utils/json_text_writer.h"
 #include "utils/ordered_json.h"
@@ -37,35 +38,19 @@ const char* const giftCardLast4 = "giftCardLast4";
 const QString kDefaultTitle = QStringLiteral("Default Title");
 
 // Strict readers of the stored cart: absent or null gives none, another kind fails.
-[[noreturn]] void wrongKind(const char* name, const char* kind)
+QString wrongKind(const QString& key, const QString& kind)
 {
-    throw Error(QStringLiteral("The stored cart's \"%1\" is not %2.").arg(QLatin1String(name), QLatin1String(kind)));
-}
-
-QJsonValue present(const QJsonObject& json, const char* name)
-{
-    const QJsonValue value = json.value(QLatin1String(name));
-    return value.isNull() || value.isUndefined() ? QJsonValue(QJsonValue::Undefined) : value;
+    return QStringLiteral("The stored cart's \"%1\" is not %2.").arg(key, kind);
 }
 
 std::optional<QString> text(const QJsonObject& json, const char* name)
 {
-    const QJsonValue value = present(json, name);
-    if (value.isUndefined())
-        return std::nullopt;
-    if (!value.isString())
-        wrongKind(name, "text");
-    return value.toString();
+    return stored::checkedText(json, QLatin1String(name), wrongKind);
 }
 
 std::optional<double> number(const QJsonObject& json, const char* name)
 {
-    const QJsonValue value = present(json, name);
-    if (value.isUndefined())
-        return std::nullopt;
-    if (!value.isDouble())
-        wrongKind(name, "a number");
-    return value.toDouble();
+    return stored::checkedPounds(json, QLatin1String(name), wrongKind);
 }
 
 // Any number, cut toward zero.
@@ -79,12 +64,7 @@ std::optional<qint64> whole(const QJsonObject& json, const char* name)
 
 bool flag(const QJsonObject& json, const char* name)
 {
-    const QJsonValue value = present(json, name);
-    if (value.isUndefined())
-        return false;
-    if (!value.isBool())
-        wrongKind(name, "true or false");
-    return value.toBool();
+    return stored::checkedFlag(json, QLatin1String(name), wrongKind).value_or(false);
 }
 
 template <typename T>
@@ -150,7 +130,7 @@ PosCartItem PosCartItem::fromJson(const QJsonObject& json)
     PosCartItem item;
     const auto id = text(json, key::variantId);
     if (!id)
-        wrongKind(key::variantId, "text");
+        throw Error(wrongKind(QLatin1String(key::variantId), QStringLiteral("text")));
     item.variantId = *id;
     item.productTitle = text(json, key::productTitle).value_or(QString());
     item.variantTitle = text(json, key::variantTitle).value_or(kDefaultTitle);
@@ -311,10 +291,8 @@ QByteArray PosCartState::toJsonText() const
 PosCartState PosCartState::fromJson(const QJsonObject& json)
 {
     PosCartState cart;
-    const QJsonValue items = present(json, key::items);
-    if (!items.isUndefined() && !items.isArray())
-        wrongKind(key::items, "a list");
-    for (const QJsonValue& entry : items.toArray()) {
+    const QJsonArray items = stored::checkedList(json, QLatin1String(key::items), wrongKind).value_or(QJsonArray());
+    for (const QJsonValue& entry : items) {
         if (entry.isObject())
             cart.items.append(PosCartItem::fromJson(entry.toObject()));
     }

@@ -23,15 +23,88 @@ QVariantList listAt(const QVariantMap& map, const QString& key)
     const QVariant v = map.value(key);
     return v.typeId() == QMetaType::QVariantList ? v.toList() : QVariantList();
 }
-bool isAbsent(const QVariantMap& map, const QString& key)
+
+// The kinds a strict reader asks for, and the words its message names them by.
+enum class Kind { text, integer, number, flag, list };
+
+QString kindWord(Kind kind)
 {
-    const QVariant v = map.value(key);
-    return !v.isValid() || v.isNull();
+    switch (kind) {
+    case Kind::text:
+        return QStringLiteral("text");
+    case Kind::integer:
+        return QStringLiteral("a whole number");
+    case Kind::number:
+        return QStringLiteral("a number");
+    case Kind::flag:
+        return QStringLiteral("true or false");
+    case Kind::list:
+        return QStringLiteral("a list");
+    }
+    return {};
 }
 
-[[noreturn]] void wrongKind(const QString& key, const char* kind)
+bool isAbsent(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isAbsent(const QJsonValue& v) { return v.isNull() || v.isUndefined(); }
+
+bool holds(const QVariant& v, Kind kind)
 {
-    throw Error(QStringLiteral("The stored field \"%1\" is missing or not %2.").arg(key, QLatin1String(kind)));
+    switch (kind) {
+    case Kind::text:
+        return isText(v);
+    case Kind::integer:
+        return isInteger(v);
+    case Kind::number:
+        return isNumber(v);
+    case Kind::flag:
+        return v.typeId() == QMetaType::Bool;
+    case Kind::list:
+        return v.typeId() == QMetaType::QVariantList;
+    }
+    return false;
+}
+
+bool holds(const QJsonValue& v, Kind kind)
+{
+    switch (kind) {
+    case Kind::text:
+        return v.isString();
+    case Kind::integer:
+        return false;
+    case Kind::number:
+        return v.isDouble();
+    case Kind::flag:
+        return v.isBool();
+    case Kind::list:
+        return v.isArray();
+    }
+    return false;
+}
+
+QString storedFieldWrongKind(const QString& key, const QString& kind)
+{
+    return QStringLiteral("The stored field \"%1\" is missing or not %2.").arg(key, kind);
+}
+
+// The value converted when present and of the kind; none when absent or null; else it
+// fails with the record's message.
+template <typename Value, typename Convert>
+auto checked(const Value& value, const QString& key, Kind kind, WrongKind wrongKind, Convert convert)
+    -> std::optional<decltype(convert(value))>
+{
+    if (isAbsent(value))
+        return std::nullopt;
+    if (!holds(value, kind))
+        throw Error(wrongKind(key, kindWord(kind)));
+    return convert(value);
+}
+
+template <typename Value>
+Value required(const std::optional<Value>& value, const QString& key, Kind kind)
+{
+    if (!value)
+        throw Error(storedFieldWrongKind(key, kindWord(kind)));
+    return *value;
 }
 } // namespace
 
@@ -128,45 +201,47 @@ std::optional<QVariantMap> optionalMap(const QVariantMap& map, const QString& ke
 
 QString requiredText(const QVariantMap& map, const QString& key)
 {
-    const auto value = checkedText(map, key);
-    if (!value)
-        wrongKind(key, "text");
-    return *value;
+    return required(checkedText(map, key), key, Kind::text);
 }
 
 qint64 requiredInteger(const QVariantMap& map, const QString& key)
 {
-    const auto value = checkedInteger(map, key);
-    if (!value)
-        wrongKind(key, "a whole number");
-    return *value;
+    return required(checkedInteger(map, key), key, Kind::integer);
 }
 
 std::optional<QString> checkedText(const QVariantMap& map, const QString& key)
 {
-    if (isAbsent(map, key))
-        return std::nullopt;
-    if (!isText(map.value(key)))
-        wrongKind(key, "text");
-    return map.value(key).toString();
+    return checked(map.value(key), key, Kind::text, storedFieldWrongKind, [](const QVariant& v) { return v.toString(); });
 }
 
 std::optional<qint64> checkedInteger(const QVariantMap& map, const QString& key)
 {
-    if (isAbsent(map, key))
-        return std::nullopt;
-    if (!isInteger(map.value(key)))
-        wrongKind(key, "a whole number");
-    return map.value(key).toLongLong();
+    return checked(map.value(key), key, Kind::integer, storedFieldWrongKind, [](const QVariant& v) { return v.toLongLong(); });
 }
 
 std::optional<double> checkedPounds(const QVariantMap& map, const QString& key)
 {
-    if (isAbsent(map, key))
-        return std::nullopt;
-    if (!isNumber(map.value(key)))
-        wrongKind(key, "a number");
-    return map.value(key).toDouble();
+    return checked(map.value(key), key, Kind::number, storedFieldWrongKind, [](const QVariant& v) { return v.toDouble(); });
+}
+
+std::optional<QString> checkedText(const QJsonObject& json, const QString& key, WrongKind wrongKind)
+{
+    return checked(json.value(key), key, Kind::text, wrongKind, [](const QJsonValue& v) { return v.toString(); });
+}
+
+std::optional<double> checkedPounds(const QJsonObject& json, const QString& key, WrongKind wrongKind)
+{
+    return checked(json.value(key), key, Kind::number, wrongKind, [](const QJsonValue& v) { return v.toDouble(); });
+}
+
+std::optional<bool> checkedFlag(const QJsonObject& json, const QString& key, WrongKind wrongKind)
+{
+    return checked(json.value(key), key, Kind::flag, wrongKind, [](const QJsonValue& v) { return v.toBool(); });
+}
+
+std::optional<QJsonArray> checkedList(const QJsonObject& json, const QString& key, WrongKind wrongKind)
+{
+    return checked(json.value(key), key, Kind::list, wrongKind, [](const QJsonValue& v) { return v.toArray(); });
 }
 
 QString isoText(const QDateTime& value)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,15 @@ std::optional<QString> checkedText(const QVariantMap& map, const QString& key);
 // Integers only: a fractional value, even 5.0, fails.
 std::optional<qint64> checkedInteger(const QVariantMap& map, const QString& key);
 std::optional<double> checkedPounds(const QVariantMap& map, const QString& key);
+
+// The same strict reading for records kept as JSON objects, each failing with the
+// message its record makes of the field's key and the kind wanted ("text", "a number",
+// "true or false", "a list").
+using WrongKind = QString (*)(const QString& key, const QString& kind);
+std::optional<QString> checkedText(const QJsonObject& json, const QString& key, WrongKind wrongKind);
+std::optional<double> checkedPounds(const QJsonObject& json, const QString& key, WrongKind wrongKind);
+std::optional<bool> checkedFlag(const QJsonObject& json, const QString& key, WrongKind wrongKind);
+std::optional<QJsonArray> checkedList(const QJsonObject& json, const QString& key, WrongKind wrongKind);
 
 // The stored form of a date and time: local time with milliseconds, no zone letter.
 QString isoText(const QDateTime& value);

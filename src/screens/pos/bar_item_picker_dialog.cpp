@@ -2,14 +2,11 @@
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
-#include "widgets/dialog_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,33 +52,19 @@ BarItemPickerDialog::BarItemPickerDialog(Catalogue barProducts, std::optional<QS
     resize(480, 560);
     const QColor ink = palette().color(QPalette::WindowText);
     auto* column = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    header->addWidget(ui::dialogTitle(QStringLiteral("Add bar item"), this), 1);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(ui::materialIcon(QStringLiteral("close"), ink, 20));
-    close->setToolTip(QStringLiteral("Close"));
-    header->addWidget(close);
-    column->addLayout(header);
+    column->addLayout(closableTitle(this, QStringLiteral("Add bar item")));
 
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search Brindle's Bar products…"));
     search_->addAction(ui::materialIcon(QStringLiteral("search"), ink, 20), QLineEdit::LeadingPosition);
     column->addWidget(search_);
 
-    middle_ = new QStackedWidget(this);
-    list_ = new QListWidget(middle_);
-    list_->setObjectName(QStringLiteral("barProductList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    middle_->addWidget(list_);
-    none_ = new QLabel(QStringLiteral("No products found"), middle_);
-    none_->setAlignment(Qt::AlignCenter);
-    middle_->addWidget(none_);
-    column->addWidget(middle_, 1);
+    entries_ = new PickList(QStringLiteral("barProductList"), QStringLiteral("No products found"), this);
+    column->addWidget(entries_, 1);
 
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
     connect(search_, &QLineEdit::textChanged, this, &BarItemPickerDialog::refresh);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    connect(entries_->list(), &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { choose(entries_->list()->row(item)); });
     refresh();
     search_->setFocus();
 }
@@ -114,16 +97,14 @@ std::optional<QString> BarItemPickerDialog::stockText(
 void BarItemPickerDialog::refresh()
 {
     shown_ = matching(products_, search_->text());
-    list_->clear();
+    QListWidget* list = entries_->list();
+    list->clear();
     for (const ProductRecord& product : shown_) {
-        auto* item = new QListWidgetItem(list_);
         const std::optional<QString> stock = stockText(*product, barLocationId_);
         const bool low = stock && product->totalAvailableAt(*barLocationId_) < 1;
-        QWidget* row = productRow(*product, stock, low, list_);
-        item->setSizeHint(row->sizeHint());
-        list_->setItemWidget(item, row);
+        addRowWidget(list, productRow(*product, stock, low, list));
     }
-    middle_->setCurrentWidget(shown_.isEmpty() ? static_cast<QWidget*>(none_) : list_);
+    entries_->showEntries();
 }
 
 void BarItemPickerDialog::choose(int row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/catalogue.h"
+#include "screens/pos/till_dialog_parts.h"
 
 #include <QDialog>
 #include <QString>
@@ -10,7 +11,6 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QStackedWidget;
 
 namespace ravelin::pos {
 
@@ -29,8 +29,8 @@ public:
     static std::optional<QString> stockText(const ShopifyProduct& product, const std::optional<QString>& barLocationId);
 
     QLineEdit* searchField() const { return search_; }
-    QListWidget* list() const { return list_; }
-    QLabel* noResults() const { return none_; }
+    QListWidget* list() const { return entries_->list(); }
+    QLabel* noResults() const { return entries_->none(); }
     const Catalogue& shown() const { return shown_; }
     const ProductRecord& chosen() const { return chosen_; }
 
@@ -42,9 +42,7 @@ private:
     Catalogue products_;
     std::optional<QString> barLocationId_;
     QLineEdit* search_ = nullptr;
-    QStackedWidget* middle_ = nullptr;
-    QListWidget* list_ = nullptr;
-    QLabel* none_ = nullptr;
+    PickList* entries_ = nullptr;
     Catalogue shown_;
     ProductRecord chosen_;
 };

@@ -12,6 +12,7 @@
 #include "screens/pos/custom_sale_dialog.h"
 #include "screens/pos/customer_picker_dialog.h"
 #include "screens/pos/discount_dialog.h"
+#include "screens/pos/gift_card_redeem_dialog.h"
 #include "screens/pos/parked_cart_dialogs.h"
 #include "screens/pos/redeem_points_dialog.h"
 #include "screens/pos/variant_picker_dialog.h"
@@ -162,8 +163,13 @@ void addGiftCard(QWidget* context, state::ProviderContainer& container)
 
 void redeemGiftCard(QWidget* context, state::ProviderContainer& container)
 {
-    if (container.read(posCartProvider).items.isEmpty())
+    if (container.read(posCartProvider).items.isEmpty()) {
         say(context, QStringLiteral("Add items to the cart first."));
+        return;
+    }
+    auto* dialog = new GiftCardRedeemDialog(container, context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void parkCart(QWidget* context, state::ProviderContainer& container)

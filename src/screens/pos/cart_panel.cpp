@@ -10,6 +10,7 @@
 #include "screens/pos/cart_line_row.h"
 #include "screens/pos/parked_cart_dialogs.h"
 #include "screens/pos/product_thumbnails.h"
+#include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "utils/till_money.h"
 #include "widgets/busy_button.h"
@@ -29,15 +30,6 @@
 namespace ravelin::pos {
 
 namespace {
-
-QFrame* divider(QWidget* parent, int indent = 0)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setContentsMargins(indent, 0, 0, 0);
-    return line;
-}
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = QString(), bool bold = false)
 {
@@ -109,6 +101,48 @@ QString rowKind(const PosCartState& cart)
         return kind;
     }
     return labelOf(cart).isEmpty() ? QStringLiteral("Fixed amount") : labelOf(cart);
+}
+
+// A named row laid out left to right within those margins.
+QHBoxLayout* rowLayout(QWidget* row, const QString& name, int left, int top, int right, int bottom)
+{
+    row->setObjectName(name);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(left, top, right, bottom);
+    return layout;
+}
+
+// The customer's name in bold, the first to give up width.
+QLabel* customerName(const PosCartState& cart, QWidget* row, const QString& name)
+{
+    QLabel* label = plainLabel(cart.customerName.value_or(QString()), row, name, true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+// "Discount" over the kind of discount.
+QVBoxLayout* discountTexts(const QString& kind, const QString& kindName, bool bold, QWidget* row)
+{
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(plainLabel(QStringLiteral("Discount"), row, QString(), bold));
+    texts->addWidget(plainLabel(kind, row, kindName));
+    return texts;
+}
+
+// An amount taken off, in bold in that colour.
+QLabel* takenOffLabel(const QString& amount, const QColor& colour, const QString& name, QWidget* row)
+{
+    QLabel* label = plainLabel(till_money::takenOff(amount), row, name, true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    return label;
+}
+
+QToolButton* removeDiscountButton(state::ProviderContainer& container, QWidget* row)
+{
+    QToolButton* remove = iconButton(QStringLiteral("close"), row->palette().color(QPalette::WindowText),
+        QStringLiteral("Remove discount"), QStringLiteral("removeDiscount"), row);
+    QObject::connect(remove, &QToolButton::clicked, row, [&container] { container.notifier(posCartProvider).clearDiscount(); });
+    return remove;
 }
 
 QString pointsText(const PosCartState& cart)
@@ -341,17 +375,13 @@ QWidget* CartPanel::actionBar(
 QWidget* CartPanel::statusRow(const PosCartState& cart, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("cartStatusRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 4, 4, 0);
+    QHBoxLayout* layout = rowLayout(row, QStringLiteral("cartStatusRow"), 4, 4, 4, 0);
     const QColor ink = palette().color(QPalette::WindowText);
     const QColor primary = palette().color(QPalette::Highlight);
     if (cart.customerId) {
         layout->addWidget(iconLabel(QStringLiteral("person"), ink, row));
         auto* texts = new QVBoxLayout;
-        QLabel* name = plainLabel(cart.customerName.value_or(QString()), row, QStringLiteral("statusCustomerName"), true);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(name);
+        texts->addWidget(customerName(cart, row, QStringLiteral("statusCustomerName")));
         texts->addWidget(plainLabel(pointsText(cart), row, QStringLiteral("statusPoints")));
         layout->addLayout(texts, 1);
     } else {
@@ -359,20 +389,13 @@ QWidget* CartPanel::statusRow(const PosCartState& cart, QWidget* parent)
     }
     if (cart.discountPence() > 0) {
         layout->addWidget(iconLabel(QStringLiteral("local_offer"), ink, row));
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(plainLabel(QStringLiteral("Discount"), row, QString(), true));
-        texts->addWidget(plainLabel(statusKind(cart), row, QStringLiteral("statusDiscountKind")));
-        layout->addLayout(texts);
-        QLabel* amount = plainLabel(till_money::takenOff(till_money::total(cart.discountPence())), row,
-            QStringLiteral("statusDiscountAmount"), true);
-        amount->setStyleSheet(QStringLiteral("color: %1;").arg(primary.name()));
-        layout->addWidget(amount);
+        layout->addLayout(discountTexts(statusKind(cart), QStringLiteral("statusDiscountKind"), true, row));
+        layout->addWidget(takenOffLabel(
+            till_money::total(cart.discountPence()), primary, QStringLiteral("statusDiscountAmount"), row));
         QToolButton* edit = iconButton(QStringLiteral("edit"), ink, QStringLiteral("Edit discount"), QStringLiteral("editDiscount"), row);
         connect(edit, &QToolButton::clicked, this, [this] { openDiscountDialog(this, container_); });
         layout->addWidget(edit);
-        QToolButton* remove = iconButton(QStringLiteral("close"), ink, QStringLiteral("Remove discount"), QStringLiteral("removeDiscount"), row);
-        connect(remove, &QToolButton::clicked, this, [this] { container_.notifier(posCartProvider).clearDiscount(); });
-        layout->addWidget(remove);
+        layout->addWidget(removeDiscountButton(container_, row));
     }
     return row;
 }
@@ -380,14 +403,10 @@ QWidget* CartPanel::statusRow(const PosCartState& cart, QWidget* parent)
 QWidget* CartPanel::customerRow(const PosCartState& cart, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("customerRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 2, 8, 2);
+    QHBoxLayout* layout = rowLayout(row, QStringLiteral("customerRow"), 12, 2, 8, 2);
     const QColor ink = palette().color(QPalette::WindowText);
     layout->addWidget(iconLabel(QStringLiteral("person"), ink, row));
-    QLabel* name = plainLabel(cart.customerName.value_or(QString()), row, QStringLiteral("customerRowName"), true);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(name, 1);
+    layout->addWidget(customerName(cart, row, QStringLiteral("customerRowName")), 1);
     if (cart.loyaltyAccount) {
         layout->addWidget(plainLabel(QString::number(cart.loyaltyAccount->pointsBalance) + QStringLiteral(" loyalty pts"),
             row, QStringLiteral("customerRowPoints")));
@@ -406,28 +425,17 @@ QWidget* CartPanel::customerRow(const PosCartState& cart, QWidget* parent)
 QWidget* CartPanel::discountRow(const PosCartState& cart, QWidget* parent)
 {
     auto* row = new QToolButton(parent);
-    row->setObjectName(QStringLiteral("discountRow"));
     row->setAutoRaise(true);
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(row, &QToolButton::clicked, this, [this] { openDiscountDialog(this, container_); });
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 6, 8, 6);
+    QHBoxLayout* layout = rowLayout(row, QStringLiteral("discountRow"), 12, 6, 8, 6);
     const QColor green = statusForeground(design::statusThemeOf(palette()), StatusTone::good);
     layout->addWidget(iconLabel(QStringLiteral("local_offer"), green, row));
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(plainLabel(QStringLiteral("Discount"), row));
-    texts->addWidget(plainLabel(rowKind(cart), row, QStringLiteral("discountRowKind")));
-    layout->addLayout(texts, 1);
+    layout->addLayout(discountTexts(rowKind(cart), QStringLiteral("discountRowKind"), false, row), 1);
     const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
-    QLabel* amount = plainLabel(
-        till_money::takenOff(gb.toCurrencyString(cart.discountPence() / 100.0, QStringLiteral("£"), 2)), row,
-        QStringLiteral("discountRowAmount"), true);
-    amount->setStyleSheet(QStringLiteral("color: %1;").arg(green.name()));
-    layout->addWidget(amount);
-    QToolButton* remove = iconButton(QStringLiteral("close"), palette().color(QPalette::WindowText),
-        QStringLiteral("Remove discount"), QStringLiteral("removeDiscount"), row);
-    connect(remove, &QToolButton::clicked, this, [this] { container_.notifier(posCartProvider).clearDiscount(); });
-    layout->addWidget(remove);
+    layout->addWidget(takenOffLabel(gb.toCurrencyString(cart.discountPence() / 100.0, QStringLiteral("£"), 2), green,
+        QStringLiteral("discountRowAmount"), row));
+    layout->addWidget(removeDiscountButton(container_, row));
     row->setMinimumHeight(layout->sizeHint().height());
     return row;
 }

@@ -1,7 +1,5 @@
 #include "screens/pos/custom_sale_dialog.h"
 
-#include "screens/pos/till_dialog_parts.h"
-#include "widgets/dialog_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,13 +10,11 @@
 
 namespace ravelin::pos {
 
-CustomSaleDialog::CustomSaleDialog(QWidget* parent) : QDialog(parent)
+CustomSaleDialog::CustomSaleDialog(QWidget* parent)
+    : TillFormDialog(QStringLiteral("customSaleDialog"), QStringLiteral("Custom sale"), parent)
 {
-    setObjectName(QStringLiteral("customSaleDialog"));
-    setWindowTitle(QStringLiteral("Custom sale"));
     setMinimumWidth(360);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(ui::dialogTitle(QStringLiteral("Custom sale"), this));
+    QVBoxLayout* column = this->column();
 
     auto* caption = new QLabel(QStringLiteral("Description"), this);
     caption->setTextFormat(Qt::PlainText);
@@ -41,37 +37,26 @@ CustomSaleDialog::CustomSaleDialog(QWidget* parent) : QDialog(parent)
     qty_->setMaximumWidth(72);
     row->addWidget(qty);
     column->addLayout(row);
-
-    error_ = errorLine(this);
-    column->addWidget(error_);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = dialogButton(QStringLiteral("Cancel"), this, true);
+    addErrorLine();
     add_ = dialogButton(QStringLiteral("Add to cart"), this);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(add_);
-    column->addLayout(buttons);
+    addButtons(nullptr, QStringLiteral("Cancel"), true, {add_});
 
     for (QLineEdit* field : {description_, price_, qty_})
         connect(field, &QLineEdit::returnPressed, this, &CustomSaleDialog::submit);
     connect(add_, &QPushButton::clicked, this, &CustomSaleDialog::submit);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     description_->setFocus();
 }
-
-QString CustomSaleDialog::errorText() const { return errorLineText(error_); }
 
 void CustomSaleDialog::submit()
 {
     const QString description = description_->text().trimmed();
     if (description.isEmpty()) {
-        setErrorLine(error_, QStringLiteral("Enter a description."));
+        setError(QStringLiteral("Enter a description."));
         return;
     }
     const std::optional<double> price = readAmount(price_->text());
     if (!price || *price <= 0) {
-        setErrorLine(error_, QStringLiteral("Enter a price greater than £0."));
+        setError(QStringLiteral("Enter a price greater than £0."));
         return;
     }
     bool ok = false;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include "screens/pos/till_dialog_parts.h"
+
 #include <QString>
 
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -21,7 +21,7 @@ struct CustomSale {
 };
 
 // "Custom sale": a line of the staff's own description and price.
-class CustomSaleDialog : public QDialog {
+class CustomSaleDialog : public TillFormDialog {
     Q_OBJECT
 public:
     explicit CustomSaleDialog(QWidget* parent = nullptr);
@@ -30,8 +30,6 @@ public:
     QLineEdit* priceField() const { return price_; }
     QLineEdit* qtyField() const { return qty_; }
     QPushButton* addButton() const { return add_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QString errorText() const;
     const std::optional<CustomSale>& sale() const { return sale_; }
 
     void submit();
@@ -40,8 +38,6 @@ private:
     QLineEdit* description_ = nullptr;
     QLineEdit* price_ = nullptr;
     QLineEdit* qty_ = nullptr;
-    QLabel* error_ = nullptr;
-    QPushButton* cancel_ = nullptr;
     QPushButton* add_ = nullptr;
     std::optional<CustomSale> sale_;
 };

@@ -4,6 +4,7 @@
 #include "providers/customers_provider.h"
 #include "screens/pos/customer_search.h"
 #include "screens/pos/new_customer_dialog.h"
+#include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "widgets/progress_ring.h"
 
@@ -134,22 +135,10 @@ CustomerPickerDialog::CustomerPickerDialog(state::ProviderContainer& container, 
     list_->setUniformItemSizes(false);
     middle_->addWidget(list_);
     column->addWidget(middle_, 1);
-
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setFlat(true);
-    cancel_->setAutoDefault(false);
-    bottom->addWidget(cancel_);
-    column->addLayout(bottom);
+    cancel_ = addCancelRow(column, this);
 
     connect(search_, &QLineEdit::textChanged, this, &CustomerPickerDialog::refresh);
     connect(new_, &QPushButton::clicked, this, &CustomerPickerDialog::openNewCustomer);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = list_->row(item);
         if (row >= 0 && row < shown_.size())

@@ -1,9 +1,7 @@
 #include "screens/pos/discount_dialog.h"
 
-#include "screens/pos/till_dialog_parts.h"
 #include "utils/pence.h"
 #include "utils/till_money.h"
-#include "widgets/dialog_title.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -29,13 +27,10 @@ QToolButton* modeButton(const QString& text, QWidget* parent)
 } // namespace
 
 DiscountDialog::DiscountDialog(bool hasDiscount, qint64 fixedPence, double percent, const QString& label, QWidget* parent)
-    : QDialog(parent)
+    : TillFormDialog(QStringLiteral("discountDialog"), QStringLiteral("Add discount"), parent)
 {
-    setObjectName(QStringLiteral("discountDialog"));
-    setWindowTitle(QStringLiteral("Add discount"));
     setMinimumWidth(360);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(ui::dialogTitle(QStringLiteral("Add discount"), this));
+    QVBoxLayout* column = this->column();
 
     auto* amountRow = new QHBoxLayout;
     amount_ = new AffixedField(QStringLiteral("Discount"), QStringLiteral("£"), this);
@@ -59,20 +54,11 @@ DiscountDialog::DiscountDialog(bool hasDiscount, qint64 fixedPence, double perce
     reason_->setPlaceholderText(QStringLiteral("e.g. Staff discount"));
     reasonCaption->setBuddy(reason_);
     column->addWidget(reason_);
-
-    error_ = errorLine(this);
-    column->addWidget(error_);
-
-    auto* buttons = new QHBoxLayout;
+    addErrorLine();
     remove_ = dialogButton(QStringLiteral("Remove"), this, true);
     remove_->setVisible(hasDiscount);
-    buttons->addWidget(remove_);
-    buttons->addStretch(1);
-    cancel_ = dialogButton(QStringLiteral("Cancel"), this, true);
     apply_ = dialogButton(QStringLiteral("Apply"), this);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(apply_);
-    column->addLayout(buttons);
+    addButtons(remove_, QStringLiteral("Cancel"), true, {apply_});
 
     if (percent > 0) {
         setPercentMode(true);
@@ -86,11 +72,10 @@ DiscountDialog::DiscountDialog(bool hasDiscount, qint64 fixedPence, double perce
 
     connect(pounds_, &QToolButton::clicked, this, [this] { setPercentMode(false); });
     connect(percent_, &QToolButton::clicked, this, [this] { setPercentMode(true); });
-    connect(amount_->edit(), &QLineEdit::textEdited, this, [this] { setErrorLine(error_, QString()); });
+    connect(amount_->edit(), &QLineEdit::textEdited, this, [this] { setError(QString()); });
     connect(amount_->edit(), &QLineEdit::returnPressed, this, &DiscountDialog::submit);
     connect(reason_, &QLineEdit::returnPressed, this, &DiscountDialog::submit);
     connect(apply_, &QPushButton::clicked, this, &DiscountDialog::submit);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(remove_, &QPushButton::clicked, this, [this] {
         choice_ = DiscountChoice{.clear = true};
         accept();
@@ -101,8 +86,6 @@ DiscountDialog::DiscountDialog(bool hasDiscount, qint64 fixedPence, double perce
 QLineEdit* DiscountDialog::amountField() const { return amount_->edit(); }
 
 QLineEdit* DiscountDialog::reasonField() const { return reason_; }
-
-QString DiscountDialog::errorText() const { return errorLineText(error_); }
 
 void DiscountDialog::setPercentMode(bool on)
 {
@@ -117,11 +100,11 @@ void DiscountDialog::submit()
 {
     const std::optional<double> amount = readAmount(amount_->edit()->text());
     if (!amount || *amount <= 0) {
-        setErrorLine(error_, QStringLiteral("Enter an amount greater than zero."));
+        setError(QStringLiteral("Enter an amount greater than zero."));
         return;
     }
     if (percentMode_ && *amount > 100) {
-        setErrorLine(error_, QStringLiteral("A percentage cannot exceed 100%."));
+        setError(QStringLiteral("A percentage cannot exceed 100%."));
         return;
     }
     choice_ = DiscountChoice{.clear = false,

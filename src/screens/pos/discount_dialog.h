@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QDialog>
+#include "screens/pos/till_dialog_parts.h"
+
 #include <QString>
 
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 
 namespace ravelin::pos {
-
-class AffixedField;
 
 // What the discount dialog closes with: clear the discount, or a fixed amount in pence
 // (percent 0) or a percentage (fixed pence 0) with the reason trimmed.
@@ -27,7 +25,7 @@ struct DiscountChoice {
 
 // "Add discount": an amount in pounds or a percentage with an optional reason. It
 // opens on the cart's discount; "Remove" is offered only while one is applied.
-class DiscountDialog : public QDialog {
+class DiscountDialog : public TillFormDialog {
     Q_OBJECT
 public:
     DiscountDialog(bool hasDiscount, qint64 fixedPence, double percent, const QString& label, QWidget* parent = nullptr);
@@ -39,8 +37,6 @@ public:
     bool percentMode() const { return percentMode_; }
     QPushButton* removeButton() const { return remove_; }
     QPushButton* applyButton() const { return apply_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QString errorText() const;
     // Set once the dialog is accepted.
     const std::optional<DiscountChoice>& choice() const { return choice_; }
 
@@ -53,9 +49,7 @@ private:
     QLineEdit* reason_ = nullptr;
     QToolButton* pounds_ = nullptr;
     QToolButton* percent_ = nullptr;
-    QLabel* error_ = nullptr;
     QPushButton* remove_ = nullptr;
-    QPushButton* cancel_ = nullptr;
     QPushButton* apply_ = nullptr;
     bool percentMode_ = false;
     std::optional<DiscountChoice> choice_;

@@ -2,10 +2,8 @@
 
 #include "design/widgets/material_icon.h"
 #include "providers/pos_cart_provider.h"
-#include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "utils/till_money.h"
-#include "widgets/dialog_title.h"
 #include "widgets/provider_follow.h"
 
 #include <QFrame>
@@ -14,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace ravelin::pos {
@@ -25,29 +22,21 @@ QString parkTime(const ParkedCart& parked) { return parked.parkedAt.toString(QSt
 
 } // namespace
 
-ParkCartDialog::ParkCartDialog(const QString& defaultLabel, QWidget* parent) : QDialog(parent)
+ParkCartDialog::ParkCartDialog(const QString& defaultLabel, QWidget* parent)
+    : TillFormDialog(QStringLiteral("parkCartDialog"), QStringLiteral("Park cart"), parent)
 {
-    setObjectName(QStringLiteral("parkCartDialog"));
-    setWindowTitle(QStringLiteral("Park cart"));
     setMinimumWidth(340);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(ui::dialogTitle(QStringLiteral("Park cart"), this));
+    QVBoxLayout* column = this->column();
     auto* caption = new QLabel(QStringLiteral("Label (optional)"), this);
     caption->setTextFormat(Qt::PlainText);
     column->addWidget(caption);
     label_ = new QLineEdit(defaultLabel, this);
     caption->setBuddy(label_);
     column->addWidget(label_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = dialogButton(QStringLiteral("Cancel"), this, true);
     park_ = dialogButton(QStringLiteral("Park"), this);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(park_);
-    column->addLayout(buttons);
+    addButtons(nullptr, QStringLiteral("Cancel"), true, {park_});
     connect(label_, &QLineEdit::returnPressed, this, &ParkCartDialog::submit);
     connect(park_, &QPushButton::clicked, this, &ParkCartDialog::submit);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     label_->setFocus();
     label_->selectAll();
 }
@@ -78,44 +67,27 @@ RecallCartDialog::RecallCartDialog(state::ProviderContainer& container, QWidget*
     setWindowTitle(QStringLiteral("Parked carts"));
     setMaximumSize(440, 520);
     resize(440, 420);
-    const QColor ink = palette().color(QPalette::WindowText);
     auto* column = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    header->addWidget(ui::dialogTitle(QStringLiteral("Parked carts"), this), 1);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(ui::materialIcon(QStringLiteral("close"), ink, 20));
-    close->setToolTip(QStringLiteral("Close"));
-    header->addWidget(close);
-    column->addLayout(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
-
-    middle_ = new QStackedWidget(this);
-    none_ = new QLabel(QStringLiteral("No parked carts"), middle_);
-    none_->setAlignment(Qt::AlignCenter);
-    middle_->addWidget(none_);
-    list_ = new QListWidget(middle_);
-    list_->setObjectName(QStringLiteral("parkedCartList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    middle_->addWidget(list_);
-    column->addWidget(middle_, 1);
-
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    column->addLayout(closableTitle(this, QStringLiteral("Parked carts")));
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    column->addWidget(rule);
+    entries_ = new PickList(QStringLiteral("parkedCartList"), QStringLiteral("No parked carts"), this);
+    column->addWidget(entries_, 1);
+    connect(entries_->list(), &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { choose(entries_->list()->row(item)); });
     ui::follow(this, container_, parkedCartsProvider, [this](const QList<ParkedCart>&) { refresh(); });
 }
 
 void RecallCartDialog::refresh()
 {
     shown_ = container_.read(parkedCartsProvider);
-    list_->clear();
+    QListWidget* list = entries_->list();
+    list->clear();
     const QColor ink = palette().color(QPalette::WindowText);
     for (qsizetype i = 0; i < shown_.size(); ++i) {
         const ParkedCart& parked = shown_[i];
-        auto* item = new QListWidgetItem(list_);
-        auto* row = new QWidget(list_);
+        auto* row = new QWidget(list);
         row->setObjectName(QStringLiteral("parkedCartRow"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 4, 4, 4);
@@ -141,10 +113,9 @@ void RecallCartDialog::refresh()
             container_.notifier(parkedCartsProvider).remove(id);
         });
         layout->addWidget(bin);
-        item->setSizeHint(row->sizeHint());
-        list_->setItemWidget(item, row);
+        addRowWidget(list, row);
     }
-    middle_->setCurrentWidget(shown_.isEmpty() ? static_cast<QWidget*>(none_) : list_);
+    entries_->showEntries();
 }
 
 void RecallCartDialog::choose(int row)

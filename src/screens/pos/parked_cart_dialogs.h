@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/parked_cart.h"
+#include "screens/pos/till_dialog_parts.h"
 
 #include <QDialog>
 #include <QList>
@@ -13,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QStackedWidget;
 
 namespace ravelin::state {
 class ProviderContainer;
@@ -22,21 +22,19 @@ class ProviderContainer;
 namespace ravelin::pos {
 
 // "Park cart": the label of the cart put aside, prefilled and trimmed on return.
-class ParkCartDialog : public QDialog {
+class ParkCartDialog : public TillFormDialog {
     Q_OBJECT
 public:
     ParkCartDialog(const QString& defaultLabel, QWidget* parent = nullptr);
 
     QLineEdit* labelField() const { return label_; }
     QPushButton* parkButton() const { return park_; }
-    QPushButton* cancelButton() const { return cancel_; }
     const std::optional<QString>& label() const { return chosen_; }
 
 private:
     void submit();
 
     QLineEdit* label_ = nullptr;
-    QPushButton* cancel_ = nullptr;
     QPushButton* park_ = nullptr;
     std::optional<QString> chosen_;
 };
@@ -53,8 +51,8 @@ class RecallCartDialog : public QDialog {
 public:
     RecallCartDialog(state::ProviderContainer& container, QWidget* parent = nullptr);
 
-    QListWidget* list() const { return list_; }
-    QLabel* noneLabel() const { return none_; }
+    QListWidget* list() const { return entries_->list(); }
+    QLabel* noneLabel() const { return entries_->none(); }
     const QList<ParkedCart>& shown() const { return shown_; }
     const std::optional<ParkedCart>& chosen() const { return chosen_; }
 
@@ -65,9 +63,7 @@ private:
     void refresh();
 
     state::ProviderContainer& container_;
-    QStackedWidget* middle_ = nullptr;
-    QListWidget* list_ = nullptr;
-    QLabel* none_ = nullptr;
+    PickList* entries_ = nullptr;
     QList<ParkedCart> shown_;
     std::optional<ParkedCart> chosen_;
 };

@@ -1,9 +1,7 @@
 #include "screens/pos/redeem_points_dialog.h"
 
-#include "screens/pos/till_dialog_parts.h"
 #include "utils/pence.h"
 #include "utils/till_money.h"
-#include "widgets/dialog_title.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,16 +15,16 @@ namespace ravelin::pos {
 
 namespace {
 
-// Products of decimal fractions land a hair off the whole number they stand for
-// (0.29 × 100 is 28.999…); within a millionth of a penny counts as that number.
+// Quotients of decimal fractions land a hair off the whole number they stand for;
+// within a millionth of a point counts as that number.
 constexpr double kSlack = 1e-6;
 
 } // namespace
 
 qint64 RedeemPointsDialog::maximumPence(qint64 pointsBalance, double pointValue, qint64 payablePence)
 {
-    const double worth = std::floor(static_cast<double>(pointsBalance) * pointValue * 100 + kSlack);
-    return std::max<qint64>(0, std::min(payablePence, pence::rounded(worth)));
+    const qint64 worth = flooredPence(static_cast<double>(pointsBalance) * pointValue);
+    return std::max<qint64>(0, std::min(payablePence, worth));
 }
 
 qint64 RedeemPointsDialog::pointsFor(qint64 pence, qint64 pointsBalance, double pointValue)
@@ -39,14 +37,12 @@ qint64 RedeemPointsDialog::pointsFor(qint64 pence, qint64 pointsBalance, double 
 
 RedeemPointsDialog::RedeemPointsDialog(
     qint64 pointsBalance, double pointValue, qint64 payablePence, qint64 currentPence, QWidget* parent)
-    : QDialog(parent), balancePoints_(pointsBalance), pointValue_(pointValue)
+    : TillFormDialog(QStringLiteral("redeemPointsDialog"), QStringLiteral("Redeem points"), parent)
+    , balancePoints_(pointsBalance)
+    , pointValue_(pointValue)
 {
-    setObjectName(QStringLiteral("redeemPointsDialog"));
-    setWindowTitle(QStringLiteral("Redeem points"));
     setMinimumWidth(360);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(ui::dialogTitle(QStringLiteral("Redeem points"), this));
-    auto* buttons = new QHBoxLayout;
+    QVBoxLayout* column = this->column();
 
     if (pointValue <= 0) {
         explanation_ = new QLabel(QStringLiteral("This customer has ") + QString::number(pointsBalance)
@@ -56,11 +52,7 @@ RedeemPointsDialog::RedeemPointsDialog(
         explanation_->setTextFormat(Qt::PlainText);
         explanation_->setWordWrap(true);
         column->addWidget(explanation_);
-        buttons->addStretch(1);
-        cancel_ = dialogButton(QStringLiteral("Close"), this);
-        buttons->addWidget(cancel_);
-        column->addLayout(buttons);
-        connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+        addButtons(nullptr, QStringLiteral("Close"), false, {});
         return;
     }
 
@@ -79,36 +71,26 @@ RedeemPointsDialog::RedeemPointsDialog(
     uses_->setObjectName(QStringLiteral("pointsUses"));
     uses_->setTextFormat(Qt::PlainText);
     column->addWidget(uses_);
-    error_ = errorLine(this);
-    column->addWidget(error_);
-
+    addErrorLine();
     remove_ = dialogButton(QStringLiteral("Remove"), this, true);
     remove_->setVisible(currentPence > 0);
-    buttons->addWidget(remove_);
-    buttons->addStretch(1);
-    cancel_ = dialogButton(QStringLiteral("Cancel"), this, true);
     redeem_ = dialogButton(QStringLiteral("Redeem"), this);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(redeem_);
-    column->addLayout(buttons);
+    addButtons(remove_, QStringLiteral("Cancel"), true, {redeem_});
 
     amount_->setText(till_money::decimals(currentPence >= 1 ? currentPence : maximum_));
     showUses();
     connect(amount_, &QLineEdit::textChanged, this, [this] {
-        setErrorLine(error_, QString());
+        setError(QString());
         showUses();
     });
     connect(amount_, &QLineEdit::returnPressed, this, &RedeemPointsDialog::submit);
     connect(redeem_, &QPushButton::clicked, this, &RedeemPointsDialog::submit);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(remove_, &QPushButton::clicked, this, [this] {
         redemption_ = PointsRedemption{.clear = true};
         accept();
     });
     amount_->setFocus();
 }
-
-QString RedeemPointsDialog::errorText() const { return error_ ? errorLineText(error_) : QString(); }
 
 void RedeemPointsDialog::showUses()
 {
@@ -125,12 +107,12 @@ void RedeemPointsDialog::submit()
         return;
     const std::optional<double> amount = readAmount(amount_->text());
     if (!amount || *amount < 0) {
-        setErrorLine(error_, QStringLiteral("Enter a valid amount."));
+        setError(QStringLiteral("Enter a valid amount."));
         return;
     }
     const qint64 pence = pence::fromPounds(*amount);
     if (pence > maximum_) {
-        setErrorLine(error_, QStringLiteral("Maximum is ") + till_money::pounds(maximum_) + QStringLiteral("."));
+        setError(QStringLiteral("Maximum is ") + till_money::pounds(maximum_) + QStringLiteral("."));
         return;
     }
     redemption_ = PointsRedemption{.clear = false, .pence = pence, .points = pointsFor(pence, balancePoints_, pointValue_)};

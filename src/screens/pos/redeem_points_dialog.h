@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "screens/pos/till_dialog_parts.h"
 
 #include <optional>
 
@@ -23,7 +23,7 @@ struct PointsRedemption {
 // "Redeem points": part of the sale paid with the customer's loyalty points at the
 // point value (pounds per point). The most they pay is the payable (subtotal less the
 // discount) or what the balance is worth, whichever is lower.
-class RedeemPointsDialog : public QDialog {
+class RedeemPointsDialog : public TillFormDialog {
     Q_OBJECT
 public:
     RedeemPointsDialog(qint64 pointsBalance, double pointValue, qint64 payablePence, qint64 currentPence,
@@ -41,9 +41,7 @@ public:
     QLabel* explanation() const { return explanation_; }
     QPushButton* removeButton() const { return remove_; }
     QPushButton* redeemButton() const { return redeem_; }
-    QPushButton* cancelButton() const { return cancel_; }
     qint64 maximum() const { return maximum_; }
-    QString errorText() const;
     const std::optional<PointsRedemption>& redemption() const { return redemption_; }
 
     void submit();
@@ -58,9 +56,7 @@ private:
     QLabel* balance_ = nullptr;
     QLabel* uses_ = nullptr;
     QLabel* explanation_ = nullptr;
-    QLabel* error_ = nullptr;
     QPushButton* remove_ = nullptr;
-    QPushButton* cancel_ = nullptr;
     QPushButton* redeem_ = nullptr;
     std::optional<PointsRedemption> redemption_;
 };

@@ -1,12 +1,18 @@
 #include "screens/pos/till_dialog_parts.h"
 
+#include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
+#include "utils/pence.h"
+#include "widgets/dialog_title.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -28,6 +34,8 @@ std::optional<double> readAmount(const QString& text)
         return std::nullopt;
     return value;
 }
+
+qint64 flooredPence(double pounds) { return pence::rounded(std::floor(pounds * 100 + 1e-6)); }
 
 QLabel* errorLine(QWidget* parent)
 {
@@ -55,6 +63,93 @@ QPushButton* dialogButton(const QString& text, QWidget* parent, bool flat)
     button->setDefault(false);
     button->setFlat(flat);
     return button;
+}
+
+QFrame* divider(QWidget* parent, int indent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setContentsMargins(indent, 0, 0, 0);
+    return line;
+}
+
+QHBoxLayout* closableTitle(QDialog* dialog, const QString& title)
+{
+    auto* header = new QHBoxLayout;
+    header->addWidget(ui::dialogTitle(title, dialog), 1);
+    auto* close = new QToolButton(dialog);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(ui::materialIcon(QStringLiteral("close"), dialog->palette().color(QPalette::WindowText), 20));
+    close->setToolTip(QStringLiteral("Close"));
+    header->addWidget(close);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    return header;
+}
+
+QPushButton* addCancelRow(QVBoxLayout* column, QDialog* dialog)
+{
+    column->addWidget(divider(dialog));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    QPushButton* cancel = dialogButton(QStringLiteral("Cancel"), dialog, true);
+    row->addWidget(cancel);
+    column->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return cancel;
+}
+
+void addRowWidget(QListWidget* list, QWidget* row)
+{
+    auto* item = new QListWidgetItem(list);
+    item->setSizeHint(row->sizeHint());
+    list->setItemWidget(item, row);
+}
+
+PickList::PickList(const QString& listName, const QString& noneText, QWidget* parent) : QStackedWidget(parent)
+{
+    list_ = new QListWidget(this);
+    list_->setObjectName(listName);
+    list_->setFrameShape(QFrame::NoFrame);
+    addWidget(list_);
+    none_ = new QLabel(noneText, this);
+    none_->setAlignment(Qt::AlignCenter);
+    addWidget(none_);
+}
+
+void PickList::showEntries() { setCurrentWidget(list_->count() > 0 ? static_cast<QWidget*>(list_) : none_); }
+
+TillFormDialog::TillFormDialog(const QString& objectName, const QString& title, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(objectName);
+    setWindowTitle(title);
+    column_ = new QVBoxLayout(this);
+    column_->addWidget(ui::dialogTitle(title, this));
+}
+
+QString TillFormDialog::errorText() const { return error_ ? errorLineText(error_) : QString(); }
+
+void TillFormDialog::addErrorLine()
+{
+    error_ = errorLine(this);
+    column_->addWidget(error_);
+}
+
+void TillFormDialog::setError(const QString& message) { setErrorLine(error_, message); }
+
+void TillFormDialog::addButtons(
+    QPushButton* start, const QString& cancelText, bool flatCancel, std::initializer_list<QPushButton*> actions)
+{
+    auto* row = new QHBoxLayout;
+    if (start)
+        row->addWidget(start);
+    row->addStretch(1);
+    cancel_ = dialogButton(cancelText, this, flatCancel);
+    row->addWidget(cancel_);
+    for (QPushButton* action : actions)
+        row->addWidget(action);
+    column_->addLayout(row);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 AffixedField::AffixedField(const QString& label, const QString& prefix, QWidget* parent) : QWidget(parent)

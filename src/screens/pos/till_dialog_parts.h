@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QDialog>
+#include <QStackedWidget>
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
 #include <optional>
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 
 namespace ravelin::pos {
 
@@ -16,6 +23,10 @@ namespace ravelin::pos {
 void applyAmountRule(QLineEdit* edit);
 // The field's text trimmed and read as a number; none when it does not read.
 std::optional<double> readAmount(const QString& text);
+// Whole pence in an amount of pounds, rounded down. Pounds from decimal text land a hair
+// off the pence they stand for (12.34 × 100 is 1233.99…): within a millionth of a penny
+// counts as that penny.
+qint64 flooredPence(double pounds);
 
 // A dialog's one error line: plain text in the error colour, hidden while empty.
 QLabel* errorLine(QWidget* parent);
@@ -25,6 +36,63 @@ QString errorLineText(const QLabel* line);
 
 // A dialog button that Enter in a field never presses.
 QPushButton* dialogButton(const QString& text, QWidget* parent, bool flat = false);
+
+// A thin horizontal rule, its start indented by that much.
+QFrame* divider(QWidget* parent, int indent = 0);
+
+// A dialog's title row: the title and, at the end, a close control that rejects it.
+QHBoxLayout* closableTitle(QDialog* dialog, const QString& title);
+
+// A rule and a row with a flat "Cancel" at the end that rejects the dialog, added under
+// what the column holds; gives the button.
+QPushButton* addCancelRow(QVBoxLayout* column, QDialog* dialog);
+
+// Adds a row of widgets to a list as one entry of the row's size.
+void addRowWidget(QListWidget* list, QWidget* row);
+
+// A dialog's list of entries, or in its place a centred text while it has none.
+class PickList : public QStackedWidget {
+    Q_OBJECT
+public:
+    PickList(const QString& listName, const QString& noneText, QWidget* parent);
+
+    QListWidget* list() const { return list_; }
+    QLabel* none() const { return none_; }
+    // Shows the list while it has entries, else the text.
+    void showEntries();
+
+private:
+    QListWidget* list_ = nullptr;
+    QLabel* none_ = nullptr;
+};
+
+// The frame of the till's form dialogs: the title over the dialog's own fields, one
+// error line and a row of buttons whose Cancel rejects the dialog.
+class TillFormDialog : public QDialog {
+    Q_OBJECT
+public:
+    QPushButton* cancelButton() const { return cancel_; }
+    // The error shown, empty while none is.
+    QString errorText() const;
+
+protected:
+    TillFormDialog(const QString& objectName, const QString& title, QWidget* parent);
+
+    QVBoxLayout* column() const { return column_; }
+    // Adds the error line under the fields added so far.
+    void addErrorLine();
+    // Shows the message on the error line; an empty one hides it.
+    void setError(const QString& message);
+    // Adds the button row: the button at the start when given, then the cancel button
+    // (flat when told) and the actions at the end.
+    void addButtons(QPushButton* start, const QString& cancelText, bool flatCancel,
+        std::initializer_list<QPushButton*> actions);
+
+private:
+    QVBoxLayout* column_ = nullptr;
+    QLabel* error_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
 
 // A labelled text field with optional texts before and after it ("£", "%").
 class AffixedField : public QWidget {

@@ -1,6 +1,7 @@
 #include "screens/pos/variant_picker_dialog.h"
 
 #include "models/shopify_order.h"
+#include "screens/pos/till_dialog_parts.h"
 #include "utils/export_service/document_formats.h"
 #include "utils/pence.h"
 #include "widgets/dialog_title.h"
@@ -57,14 +58,6 @@ public:
     }
 };
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 } // namespace
 
 VariantPickerDialog::VariantPickerDialog(
@@ -88,17 +81,8 @@ VariantPickerDialog::VariantPickerDialog(
         item->setData(kPriceRole, priceText(choice.variant));
     }
     column->addWidget(list_, 1);
-    column->addWidget(divider(this));
+    cancel_ = addCancelRow(column, this);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setFlat(true);
-    cancel_->setAutoDefault(false);
-    bottom->addWidget(cancel_);
-    column->addLayout(bottom);
-
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
     resize(380, std::min(480, sizeHint().height()));
 }

@@ -22,6 +22,10 @@ void TillFixture::SetUp()
     await(boxes.open(PosCartNotifier::kBox));
     await(boxes.open(ParkedCartsNotifier::kBox));
     window.resize(900, 700);
+    ShopifyTransport transport;
+    transport.baseUrl = shop.baseUrl();
+    service = std::make_shared<ShopifyService>(shop.domain(), shop.accessToken(), ShopifyService::kApiVersion, transport);
+    start({state::overrideWithValue(shopifyServiceProvider, service)});
     signIn();
 }
 
@@ -69,11 +73,32 @@ void TillFixture::setCatalogue(const QList<ShopifyProduct>& products)
         if (product->title.contains("Brindle's Bar"))
             bar.append(product);
     }
-    container.reset();
-    start({state::overrideWithValue(allProductsUnfilteredProvider, state::AsyncValue<Catalogue>::data(catalogue)),
+    restart({state::overrideWithValue(allProductsUnfilteredProvider, state::AsyncValue<Catalogue>::data(catalogue)),
         state::overrideWithValue(barProductsProvider, state::AsyncValue<Catalogue>::data(bar))});
+}
+
+void TillFixture::restart(std::vector<state::ProviderOverride> overrides)
+{
+    delete panel;
+    panel = nullptr;
+    container.reset();
+    // A later override of one provider replaces an earlier one.
+    std::vector<state::ProviderOverride> all{state::overrideWithValue(shopifyServiceProvider, service)};
+    std::move(overrides.begin(), overrides.end(), std::back_inserter(all));
+    start(std::move(all));
     container->notifier(authNotifierProvider).refresh();
     ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
+}
+
+QString TillFixture::addGiftCard(const QString& code, qint64 balancePence, bool enabled, const QString& note)
+{
+    fakes::FakeShopifyData::GiftCard card;
+    card.code = code;
+    card.initialPence = balancePence;
+    card.balancePence = balancePence;
+    card.enabled = enabled;
+    card.note = note;
+    return shop.data().addGiftCard(card);
 }
 
 CartPanel* TillFixture::showPanel(CartSection section, bool compact)
@@ -87,22 +112,14 @@ CartPanel* TillFixture::showPanel(CartSection section, bool compact)
     return panel;
 }
 
-void TillFixture::startOnStore(fakes::FakeShopifyStore& onlineStore)
+void TillFixture::startOnStore()
 {
     for (const QStringView name : platform::kStartupBoxes)
         await(boxes.open(name.toString()));
-    ShopifyTransport transport;
-    transport.baseUrl = onlineStore.baseUrl();
-    container.reset();
-    start({state::overrideWithValue(shopifyServiceProvider,
-               std::make_shared<ShopifyService>(
-                   onlineStore.domain(), onlineStore.accessToken(), ShopifyService::kApiVersion, transport)),
-        state::overrideWithValue(networkAccessProvider, &network)});
-    container->notifier(authNotifierProvider).refresh();
-    ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
+    restart({state::overrideWithValue(networkAccessProvider, &network)});
     await(container->notifier(productsProvider).downloadAll());
     ASSERT_TRUE(processUntil(
-        [&] { return container->read(allProductsUnfilteredProvider).valueOr({}).size() == onlineStore.productIds().size(); }));
+        [&] { return container->read(allProductsUnfilteredProvider).valueOr({}).size() == shop.productIds().size(); }));
 }
 
 void TillFixture::press(QWidget* in, const QString& name)

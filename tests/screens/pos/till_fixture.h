@@ -3,6 +3,7 @@
 #include "models/pos_cart.h"
 #include "models/shopify_product.h"
 #include "screens/pos/cart_panel.h"
+#include "fakes/fake_shopify_store.h"
 #include "support/core/signed_in_store.h"
 
 #include <QDialog>
@@ -17,6 +18,7 @@ class FakeShopifyStore;
 namespace ravelin {
 class ParkedCartsNotifier;
 class PosCartNotifier;
+class ShopifyService;
 } // namespace ravelin
 
 namespace ravelin::test {
@@ -46,10 +48,15 @@ protected:
     void attachWithAccount(const QString& customerId, const QString& name, qint64 points);
     // The catalogue the till reads, given at once.
     void setCatalogue(const QList<ShopifyProduct>& products);
-    // Starts the device afresh as the program runs it on the online store: every box
-    // of start-up open, the store's client talking to the store, and its catalogue
-    // downloaded and cached.
-    void startOnStore(fakes::FakeShopifyStore& onlineStore);
+    // Starts the device afresh as the program runs it on the fixture's online store:
+    // every box of start-up open and the store's catalogue downloaded and cached.
+    void startOnStore();
+
+    // A new container on the same device and stores, these overrides replacing the fixture's.
+    void restart(std::vector<state::ProviderOverride> overrides);
+    // A gift card of the fake online store, its code of letters and digits as the store
+    // holds it; gives the card's id.
+    QString addGiftCard(const QString& code, qint64 balancePence, bool enabled = true, const QString& note = {});
 
     CartPanel* showPanel(CartSection section, bool compact = false);
     // Presses the panel's (or that widget's) visible button of that name.
@@ -73,6 +80,8 @@ protected:
     QString shownText(const QString& name) const;
     bool shows(const QString& name) const;
 
+    fakes::FakeShopifyStore shop;
+    std::shared_ptr<ShopifyService> service;
     QWidget window;
     CartPanel* panel = nullptr;
     QNetworkAccessManager network;

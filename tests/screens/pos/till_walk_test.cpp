@@ -44,22 +44,22 @@ protected:
     void SetUp() override
     {
         TillFixture::SetUp();
-        shop = onlineStore.addLocation("Shop");
-        const QString gin = onlineStore.addProduct("Kestrel Gin", {"30.00", "18.00"});
-        onlineStore.variant(onlineStore.product(gin).variantIds[0]).title = "70cl";
-        onlineStore.variant(onlineStore.product(gin).variantIds[1]).title = "35cl";
-        const QString rum = onlineStore.addProduct("Harbour Rum", {"25.00"});
-        rumVariant = onlineStore.product(rum).variantIds[0];
-        onlineStore.variant(rumVariant).barcode = "5012345678900";
-        onlineStore.addProduct("Brindle's Bar Negroni", {"9.00"});
+        shopLocation = shop.addLocation("Shop");
+        const QString gin = shop.addProduct("Kestrel Gin", {"30.00", "18.00"});
+        shop.variant(shop.product(gin).variantIds[0]).title = "70cl";
+        shop.variant(shop.product(gin).variantIds[1]).title = "35cl";
+        const QString rum = shop.addProduct("Harbour Rum", {"25.00"});
+        rumVariant = shop.product(rum).variantIds[0];
+        shop.variant(rumVariant).barcode = "5012345678900";
+        shop.addProduct("Brindle's Bar Negroni", {"9.00"});
         FakeShopifyStore::Customer ann;
         ann.firstName = "Ann";
         ann.lastName = "Lee";
         ann.email = "ann@example.com";
-        annId = onlineStore.addCustomer(ann);
+        annId = shop.addCustomer(ann);
 
-        startOnStore(onlineStore);
-        container->notifier(shopLocationIdProvider).set(shop);
+        startOnStore();
+        container->notifier(shopLocationIdProvider).set(shopLocation);
         mainWindow = std::make_unique<app::MainWindow>();
         root = std::make_unique<app::RavelinApp>(*container, *mainWindow, app::RavelinApp::Options{60'000});
         mainWindow->resize(1280, 800);
@@ -105,8 +105,7 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
 
-    FakeShopifyStore onlineStore;
-    QString shop;
+    QString shopLocation;
     QString rumVariant;
     QString annId;
     std::unique_ptr<app::MainWindow> mainWindow;
@@ -146,7 +145,7 @@ TEST_F(TillWalk, ACashierSellsAndHandsTheCartToPaymentWithItsAmountsInPence)
     wedgeScan(browser, "5012345678900");
     ASSERT_EQ(cart().state().items.size(), 2);
     EXPECT_EQ(cart().state().items[1].variantId, rumVariant);
-    EXPECT_EQ(cart().state().items[1].sourceLocationId, shop);
+    EXPECT_EQ(cart().state().items[1].sourceLocationId, shopLocation);
     const PosCartState afterKnown = cart().state();
     wedgeScan(browser, "4006381333931");
     EXPECT_EQ(cart().state(), afterKnown) << "an unknown code adds nothing";
@@ -192,7 +191,7 @@ TEST_F(TillWalk, ACashierSellsAndHandsTheCartToPaymentWithItsAmountsInPence)
     ASSERT_NE(payment, nullptr);
     ASSERT_TRUE(payment->args().has_value());
     const PosPaymentArgs& handOff = *payment->args();
-    EXPECT_EQ(handOff, PosPaymentArgs::forTillSale(sold, shop));
+    EXPECT_EQ(handOff, PosPaymentArgs::forTillSale(sold, shopLocation));
     EXPECT_EQ(handOff.subtotalPence, 4300);
     EXPECT_EQ(handOff.reductionPence, 680);
     EXPECT_EQ(handOff.reductionLabel, "Discount + Loyalty (250 pts)");
@@ -204,7 +203,7 @@ TEST_F(TillWalk, ACashierSellsAndHandsTheCartToPaymentWithItsAmountsInPence)
     EXPECT_TRUE(handOff.clearCart);
     ASSERT_TRUE(handOff.lineItems.has_value());
     ASSERT_EQ(handOff.lineItems->size(), 2);
-    EXPECT_EQ(handOff.lineItems->at(0).locationId, shop);
+    EXPECT_EQ(handOff.lineItems->at(0).locationId, shopLocation);
 
     // Back at the till, every tab's screen is the one it was.
     payment->backButton()->click();
