@@ -1,6 +1,7 @@
 #include "services/till_search_index.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace ravelin {
 
@@ -75,8 +76,14 @@ std::vector<int> TillSearchIndex::search(const QString& text, bool inStockOnly) 
     const QString needle = text.toLower();
     std::vector<int> found;
     if (needle.isEmpty()) {
+        if (!inStockOnly) {
+            found.resize(size_t(products_.size()));
+            std::iota(found.begin(), found.end(), 0);
+            return found;
+        }
+        found.reserve(size_t(products_.size()));
         for (int row = 0; row < int(products_.size()); ++row) {
-            if (shown(row, inStockOnly))
+            if (shown(row, true))
                 found.push_back(row);
         }
         return found;
@@ -88,6 +95,7 @@ std::vector<int> TillSearchIndex::search(const QString& text, bool inStockOnly) 
             return found;
         if (!inStockOnly)
             return *rows;
+        found.reserve(rows->size());
         std::ranges::copy_if(*rows, std::back_inserter(found), [&](int row) { return shown(row, true); });
         return found;
     }
@@ -101,6 +109,7 @@ std::vector<int> TillSearchIndex::search(const QString& text, bool inStockOnly) 
         if (!rarest || rows->size() < rarest->size())
             rarest = rows;
     }
+    found.reserve(rarest->size());
     for (const int row : *rarest) {
         if (shown(row, inStockOnly) && titles_[row].contains(needle))
             found.push_back(row);

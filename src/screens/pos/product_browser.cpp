@@ -181,16 +181,12 @@ void ProductBrowser::refresh()
 
 void ProductBrowser::rebuildList()
 {
-    const auto index = container_.read(tillSearchIndexProvider).valueOr(nullptr);
-    Catalogue rows;
-    std::vector<std::optional<qint64>> stock;
-    if (index) {
-        for (const int row : index->search(container_.read(posProductSearchProvider), inStockOnly_)) {
-            rows.append(index->products().at(row));
-            stock.push_back(index->stockCount(row));
-        }
-    }
-    model_->setProducts(std::move(rows), std::move(stock));
+    // The search takes a fraction of a millisecond even over the whole catalogue; the
+    // rows refer to the index's records rather than copying them.
+    auto index = container_.read(tillSearchIndexProvider).valueOr(nullptr);
+    std::vector<int> found = index ? index->search(container_.read(posProductSearchProvider), inStockOnly_)
+                                   : std::vector<int>();
+    model_->setProducts(ProductRows(std::move(index), std::move(found)));
     ++rebuilds_;
     if (container_.read(posScanningProvider)) {
         if (!scanner_) {

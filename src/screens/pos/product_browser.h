@@ -55,7 +55,7 @@ public:
     void setPanelHeight(double height);
 
     // What the rows show, in order.
-    const Catalogue& rows() const { return model_->products(); }
+    const ProductRows& rows() const { return model_->products(); }
     ProductListModel* model() const { return model_; }
     QLineEdit* searchField() const { return search_; }
     QToolButton* clearButton() const { return clear_; }

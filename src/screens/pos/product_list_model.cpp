@@ -33,12 +33,12 @@ QString tillPriceLine(const ShopifyProduct& product)
     return pounds(lowest) + QStringLiteral(" – ") + pounds(highest);
 }
 
-void ProductListModel::setProducts(Catalogue products, std::vector<std::optional<qint64>> stock)
+void ProductListModel::setProducts(ProductRows products)
 {
+    // A reset is cheap here: the list's rows are all one height, so the view lays out
+    // and draws only what is on screen.
     beginResetModel();
     products_ = std::move(products);
-    stock_ = std::move(stock);
-    stock_.resize(size_t(products_.size()));
     endResetModel();
 }
 
@@ -58,13 +58,13 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const
     case PriceLineRole:
         return tillPriceLine(product);
     case StockTextRole: {
-        const std::optional<qint64>& count = stock_[size_t(index.row())];
+        const std::optional<qint64> count = products_.stockCount(index.row());
         if (!count)
             return QString();
         return *count > 0 ? QString::number(*count) + QStringLiteral(" available") : QStringLiteral("Not stocked");
     }
     case NotStockedRole: {
-        const std::optional<qint64>& count = stock_[size_t(index.row())];
+        const std::optional<qint64> count = products_.stockCount(index.row());
         return count && *count <= 0;
     }
     case ChevronRole:

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "models/catalogue.h"
+#include "services/till_search_index.h"
 
 #include <QAbstractListModel>
 #include <QString>
 
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,7 +20,61 @@ QString tillPriceLine(const ShopifyProduct& product);
 // A variant's price in pounds, 0 when it does not read.
 double tillVariantPrice(const ProductVariant& variant);
 
-// The rows of the till's product list: the products it is given, in their order,
+// The products a search found: rows of its index's catalogue, in order. The index's
+// records and stock counts are read in place, so a result of the whole catalogue
+// costs a list of row numbers, not a copy of every record.
+class ProductRows {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ProductRecord;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const ProductRecord*;
+        using reference = const ProductRecord&;
+
+        const_iterator() = default;
+        const_iterator(const ProductRows* rows, qsizetype at) : rows_(rows), at_(at) {}
+        reference operator*() const { return rows_->at(at_); }
+        pointer operator->() const { return &rows_->at(at_); }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+
+    private:
+        const ProductRows* rows_ = nullptr;
+        qsizetype at_ = 0;
+    };
+
+    ProductRows() = default;
+    ProductRows(std::shared_ptr<const TillSearchIndex> index, std::vector<int> rows)
+        : index_(std::move(index)), rows_(std::move(rows))
+    {
+    }
+
+    qsizetype size() const { return qsizetype(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    const ProductRecord& at(qsizetype i) const { return index_->products()[rows_[size_t(i)]]; }
+    const ProductRecord& first() const { return at(0); }
+    std::optional<qint64> stockCount(qsizetype i) const { return index_->stockCount(rows_[size_t(i)]); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    std::shared_ptr<const TillSearchIndex> index_;
+    std::vector<int> rows_;
+};
+
+// The rows of the till's product list: the products a search found, in their order,
 // each with the texts its row shows. Only the rows on screen are ever asked for.
 class ProductListModel : public QAbstractListModel {
     Q_OBJECT
@@ -35,16 +92,14 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // The rows with their stock counts (none where unknown), in order.
-    void setProducts(Catalogue products, std::vector<std::optional<qint64>> stock);
-    const Catalogue& products() const { return products_; }
+    void setProducts(ProductRows products);
+    const ProductRows& products() const { return products_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    Catalogue products_;
-    std::vector<std::optional<qint64>> stock_;
+    ProductRows products_;
 };
 
 } // namespace ravelin::pos

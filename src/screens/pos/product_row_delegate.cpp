@@ -46,31 +46,76 @@ QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return {option.rect.width(), kRowHeight};
 }
 
+const QPixmap& ProductRowDelegate::Drawn::get(QRgb colour, qreal ratio, const std::function<QPixmap()>& draw)
+{
+    if (pixmap.isNull() || colour != this->colour || ratio != this->ratio) {
+        pixmap = draw();
+        this->colour = colour;
+        this->ratio = ratio;
+    }
+    return pixmap;
+}
+
+const QPixmap& ProductRowDelegate::placeholder(const QColor& highlight, qreal ratio) const
+{
+    return placeholder_.get(highlight.rgba(), ratio, [&] {
+        QPixmap square(QSize(kThumb, kThumb) * ratio);
+        square.setDevicePixelRatio(ratio);
+        square.fill(Qt::transparent);
+        QPainter painter(&square);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(0, 0, kThumb, kThumb), 6, 6);
+        QColor tint = highlight;
+        tint.setAlpha(40);
+        painter.fillPath(rounded, tint);
+        painter.drawPixmap(QRect(0, 0, kThumb, kThumb).center() - QPoint(12, 12),
+            ui::materialPixmap(QStringLiteral("wine_bar"), 24, highlight, ratio));
+        return square;
+    });
+}
+
+const QPixmap& ProductRowDelegate::chevronPixmap(const QColor& colour, qreal ratio) const
+{
+    return chevron_.get(
+        colour.rgba(), ratio, [&] { return ui::materialPixmap(QStringLiteral("expand_more"), 22, colour, ratio); });
+}
+
+const QStringList& ProductRowDelegate::titleLines(const QString& title, const QFont& font, int width) const
+{
+    if (font != linesFont_ || width != linesWidth_) {
+        lines_.clear();
+        linesFont_ = font;
+        linesWidth_ = width;
+    }
+    if (const QStringList* held = lines_.object(title))
+        return *held;
+    auto* lines = new QStringList(twoLines(title, font, width));
+    lines_.insert(title, lines);
+    return *lines;
+}
+
 void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QPalette& palette = option.palette;
     const QRect row = option.rect;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(row, palette.color(QPalette::AlternateBase));
 
     const QRect thumb(row.left() + kPad, row.top() + (row.height() - kThumb) / 2, kThumb, kThumb);
-    QPainterPath rounded;
-    rounded.addRoundedRect(thumb, 6, 6);
     const QString url = index.data(ProductListModel::ImageUrlRole).toString();
     const QImage* image = thumbnails_ ? thumbnails_->image(url) : nullptr;
     if (image) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(thumb, 6, 6);
         painter->setClipPath(rounded);
         painter->drawImage(thumb, *image);
         painter->setClipping(false);
     } else {
-        QColor tint = palette.color(QPalette::Highlight);
-        tint.setAlpha(40);
-        painter->fillPath(rounded, tint);
-        const QPixmap glass = ui::materialPixmap(QStringLiteral("wine_bar"), 24, palette.color(QPalette::Highlight),
-            painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
-        painter->drawPixmap(thumb.center() - QPoint(12, 12), glass);
+        painter->drawPixmap(thumb.topLeft(), placeholder(palette.color(QPalette::Highlight), ratio));
     }
 
     const bool chevron = index.data(ProductListModel::ChevronRole).toBool();
@@ -80,7 +125,7 @@ void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     QFont bold = option.font;
     bold.setBold(true);
-    const QStringList title = twoLines(index.data(Qt::DisplayRole).toString(), bold, width);
+    const QStringList& title = titleLines(index.data(Qt::DisplayRole).toString(), bold, width);
     const QFontMetrics boldMetrics(bold);
     const QFontMetrics metrics(option.font);
     const int block = boldMetrics.height() * int(title.size()) + 2 + metrics.height();
@@ -111,9 +156,8 @@ void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
 
     if (chevron) {
-        const QPixmap down = ui::materialPixmap(QStringLiteral("expand_more"), 22, palette.color(QPalette::Text),
-            painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
-        painter->drawPixmap(row.right() - kPad - 22, row.center().y() - 11, down);
+        painter->drawPixmap(
+            row.right() - kPad - 22, row.center().y() - 11, chevronPixmap(palette.color(QPalette::Text), ratio));
     }
 
     QColor divider = palette.color(QPalette::Mid);

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QCache>
+#include <QFont>
+#include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <QStyledItemDelegate>
+
+#include <functional>
 
 namespace ravelin::pos {
 
@@ -17,6 +23,7 @@ class ProductRowDelegate : public QStyledItemDelegate {
 public:
     static constexpr int kThumb = 44;
     static constexpr int kRowHeight = 64;
+    static constexpr int kKeptTitles = 500;
 
     ProductRowDelegate(ProductThumbnails* thumbnails, QObject* parent = nullptr);
 
@@ -24,7 +31,26 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // A picture drawn once and kept while its colour and pixel ratio stay the same.
+    struct Drawn {
+        const QPixmap& get(QRgb colour, qreal ratio, const std::function<QPixmap()>& draw);
+        QPixmap pixmap;
+        QRgb colour = 0;
+        qreal ratio = 0;
+    };
+
+    // What every row draws alike, and the titles' lines, are kept, so a repaint of the
+    // list (each keystroke of a search) lays out and draws only what differs.
+    const QPixmap& placeholder(const QColor& highlight, qreal ratio) const;
+    const QPixmap& chevronPixmap(const QColor& colour, qreal ratio) const;
+    const QStringList& titleLines(const QString& title, const QFont& font, int width) const;
+
     QPointer<ProductThumbnails> thumbnails_;
+    mutable Drawn placeholder_;
+    mutable Drawn chevron_;
+    mutable QCache<QString, QStringList> lines_{kKeptTitles};
+    mutable QFont linesFont_;
+    mutable int linesWidth_ = -1;
 };
 
 } // namespace ravelin::pos

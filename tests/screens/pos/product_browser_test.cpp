@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -74,6 +75,19 @@ protected:
     static QString text(const ProductBrowser* browser, int row, int role)
     {
         return browser->model()->index(row).data(role).toString();
+    }
+    // One row as the delegate draws it at the width, with the highlight colour.
+    static QImage drawn(const QAbstractItemDelegate& delegate, const QModelIndex& index, int width, QColor highlight)
+    {
+        QImage image(width, ProductRowDelegate::kRowHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.font = QApplication::font();
+        option.palette.setColor(QPalette::Highlight, highlight);
+        delegate.paint(&painter, option, index);
+        return image;
     }
     VariantPickerDialog* picker() { return window.findChild<VariantPickerDialog*>(); }
     void setShop(std::optional<QString> id)
@@ -333,6 +347,27 @@ TEST_F(Browser, ThumbnailsAreFetchedOnceForTheRowsOnScreenAndNotWhilePaused)
     EXPECT_EQ(thumbnails->waiting(), 1);
     thumbnails->setPaused(false);
     EXPECT_TRUE(processUntil([&] { return server.received().size() == 3; }));
+}
+
+// The delegate keeps what rows draw alike and the titles' lines: after drawing at other
+// widths and in other colours it must draw each row as a fresh delegate does.
+TEST_F(Browser, ARowDrawsTheSameWhateverWasDrawnBefore)
+{
+    sell({product("Kestrel Navy Strength Gin of the Western Isles, Cask No. 7",
+        {{.id = "a", .title = "70cl", .price = "30.00"}, {.id = "b", .title = "35cl", .price = "18.50"}})});
+    ProductBrowser* browser = open();
+    ASSERT_EQ(browser->rows().size(), 1);
+    const QModelIndex row = browser->model()->index(0);
+    const QAbstractItemDelegate& kept = *browser->list()->itemDelegate();
+    struct Look {
+        int width;
+        QColor highlight;
+    };
+    for (const Look& look : {Look{420, Qt::red}, Look{220, Qt::red}, Look{220, Qt::blue}, Look{420, Qt::blue}}) {
+        SCOPED_TRACE(look.width);
+        const ProductRowDelegate fresh(nullptr);
+        EXPECT_EQ(drawn(kept, row, look.width, look.highlight), drawn(fresh, row, look.width, look.highlight));
+    }
 }
 
 } // namespace
