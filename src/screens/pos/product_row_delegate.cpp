@@ -83,15 +83,16 @@ const QPixmap& ProductRowDelegate::chevronPixmap(const QColor& colour, qreal rat
 
 const QStringList& ProductRowDelegate::titleLines(const QString& title, const QFont& font, int width) const
 {
-    if (font != linesFont_ || width != linesWidth_) {
+    if (font != linesFont_) {
         lines_.clear();
         linesFont_ = font;
-        linesWidth_ = width;
     }
-    if (const QStringList* held = lines_.object(title))
+    // Rows with a chevron have less room, so a title may be kept for two widths.
+    const std::pair<QString, int> key(title, width);
+    if (const QStringList* held = lines_.object(key))
         return *held;
     auto* lines = new QStringList(twoLines(title, font, width));
-    lines_.insert(title, lines);
+    lines_.insert(key, lines);
     return *lines;
 }
 

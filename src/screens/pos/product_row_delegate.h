@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <utility>
 
 namespace ravelin::pos {
 
@@ -48,9 +49,8 @@ private:
     QPointer<ProductThumbnails> thumbnails_;
     mutable Drawn placeholder_;
     mutable Drawn chevron_;
-    mutable QCache<QString, QStringList> lines_{kKeptTitles};
+    mutable QCache<std::pair<QString, int>, QStringList> lines_{kKeptTitles};
     mutable QFont linesFont_;
-    mutable int linesWidth_ = -1;
 };
 
 } // namespace ravelin::pos
