@@ -4,8 +4,9 @@
 // again), over the catalogue bench's generated catalogue (20,000 products, about
 // 40,000 variants), with the till screen shown at 1280 × 800 offscreen. The floor is
 // the same keys sent to a bare text field of the same window in the same run; the
-// figures are the longest gap of each query and the till's as a ratio to the floor
-// (goal: the till's longest gap at most 50 ms).
+// figures are the longest gap of each query, and the median of each key's longest gap
+// (steadier on a busy machine), each beside the floor's as a ratio (goal: the till's
+// longest gap at most 50 ms).
 #include "models/app_permission.h"
 #include "navigation/router.h"
 #include "platform/box_store.h"
@@ -41,39 +42,49 @@ constexpr int kProducts = 20'000;
 constexpr int kKeyEveryMs = 80;
 const QStringList kQueries{"kestrel gin n", "harbour rum  ", "old ben whisk", "glen ross no.", "chateau de la"};
 
-void press(QLineEdit* field, Qt::Key key, const QString& text)
+// Sends one key and lets the loop turn until the next; gives the longest gap seen.
+double press(QLineEdit* field, Qt::Key key, const QString& text)
 {
+    test::EventLoopGaps gaps;
+    gaps.start();
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(field, &down);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(field, &up);
     test::processFor(kKeyEveryMs);
+    gaps.stop();
+    return gaps.longestMs();
 }
 
-struct Gaps {
-    double typing = 0;
-    double erasing = 0;
+// The longest gap of each key, typing and erasing.
+struct Keys {
+    void add(const Keys& more)
+    {
+        typing.insert(typing.end(), more.typing.begin(), more.typing.end());
+        erasing.insert(erasing.end(), more.erasing.begin(), more.erasing.end());
+    }
+
+    std::vector<double> typing;
+    std::vector<double> erasing;
 };
 
-// Types the text a key at a time, the loop turning between keys, then erases it with
-// Backspace back to the empty search (the whole catalogue listed again), and gives the
-// longest gap seen in each.
-Gaps typeInto(QLineEdit* field, const QString& text)
+double longestOf(const std::vector<double>& gaps) { return *std::max_element(gaps.begin(), gaps.end()); }
+
+double medianOf(std::vector<double> gaps)
+{
+    std::sort(gaps.begin(), gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
+// Types the text a key at a time, then erases it with Backspace back to the empty
+// search (the whole catalogue listed again).
+void typeInto(QLineEdit* field, const QString& text, Keys& keys)
 {
     field->setFocus();
-    Gaps longest;
-    test::EventLoopGaps gaps;
-    gaps.start();
-    for (const QChar ch : text.left(12))
-        press(field, Qt::Key_unknown, QString(ch));
-    gaps.stop();
-    longest.typing = gaps.longestMs();
-    gaps.start();
+    for (const QChar ch : text)
+        keys.typing.push_back(press(field, Qt::Key_unknown, QString(ch)));
     for (qsizetype left = field->text().size(); left > 0; --left)
-        press(field, Qt::Key_Backspace, QString());
-    gaps.stop();
-    longest.erasing = gaps.longestMs();
-    return longest;
+        keys.erasing.push_back(press(field, Qt::Key_Backspace, QString()));
 }
 
 } // namespace
@@ -120,25 +131,36 @@ int main(int argc, char** argv)
                 "while it is erased\n",
         kProducts);
     const auto ratio = [](double gap, double floor) { return gap / std::max(floor, 0.001); };
-    Gaps longest;
+    Keys everyTill;
+    Keys everyFloor;
     for (const QString& query : kQueries) {
         const QString typed = query.left(12);
+        Keys floor;
+        Keys till;
         plain->clear();
-        const Gaps floor = typeInto(plain, typed);
+        typeInto(plain, typed, floor);
         test::processFor(50);
-        const Gaps till = typeInto(screen->browser()->searchField(), typed);
-        longest.typing = std::max(longest.typing, till.typing);
-        longest.erasing = std::max(longest.erasing, till.erasing);
+        typeInto(screen->browser()->searchField(), typed, till);
         std::printf("  \"%s\": typing %.1f ms (%.1fx the plain field's %.1f ms), erasing %.1f ms (%.1fx the "
                     "plain field's %.1f ms)\n",
-            qPrintable(typed), till.typing, ratio(till.typing, floor.typing), floor.typing, till.erasing,
-            ratio(till.erasing, floor.erasing), floor.erasing);
+            qPrintable(typed), longestOf(till.typing), ratio(longestOf(till.typing), longestOf(floor.typing)),
+            longestOf(floor.typing), longestOf(till.erasing), ratio(longestOf(till.erasing), longestOf(floor.erasing)),
+            longestOf(floor.erasing));
         if (screen->browser()->rows().size() != kProducts) {
             std::printf("the erased search does not list the whole catalogue\n");
             return 1;
         }
+        everyTill.add(till);
+        everyFloor.add(floor);
     }
-    std::printf("longest: typing %.1f ms, erasing %.1f ms (goal at most 50 ms: %s)\n", longest.typing,
-        longest.erasing, std::max(longest.typing, longest.erasing) <= 50 ? "met" : "missed");
+    const double typingMedian = medianOf(everyTill.typing);
+    const double erasingMedian = medianOf(everyTill.erasing);
+    std::printf("a key's gap, median: typing %.1f ms (%.1fx the plain field's), erasing %.1f ms (%.1fx the plain "
+                "field's)\n",
+        typingMedian, ratio(typingMedian, medianOf(everyFloor.typing)), erasingMedian,
+        ratio(erasingMedian, medianOf(everyFloor.erasing)));
+    const double longest = std::max(longestOf(everyTill.typing), longestOf(everyTill.erasing));
+    std::printf("longest: typing %.1f ms, erasing %.1f ms (goal at most 50 ms: %s)\n", longestOf(everyTill.typing),
+        longestOf(everyTill.erasing), longest <= 50 ? "met" : "missed");
     return 0;
 }
