@@ -56,7 +56,7 @@ TEST_F(GuardFixture, CloseBeforeTheFirstPageGoesWithoutAQuestion)
 TEST_F(GuardFixture, CloseDuringAPaymentWarnsAndStayKeepsTheWindow)
 {
     showPage();
-    container.notifier(stripeTerminalProvider).update({StripeTerminalStatus::collectingPayment, std::nullopt});
+    container.notifier(stripeTerminalProvider).update({.status = StripeTerminalStatus::collectingPayment});
     window.close();
     ASSERT_NE(question(), nullptr);
     EXPECT_EQ(question()->windowTitle(), "Close the app?");
@@ -83,14 +83,14 @@ TEST_F(GuardFixture, ConfirmingClosesTheWindow)
 
 TEST(ExitConfirmDialog, Messages)
 {
-    const StripeTerminalState connected{StripeTerminalStatus::connected, QString("WisePOS")};
+    const StripeTerminalState connected{.status = StripeTerminalStatus::connected, .connectedReader = "WisePOS"};
     EXPECT_EQ(ExitConfirmDialog::messageFor(ExitAction::Minimise, connected),
         "A card reader is connected. Minimising the app will disconnect it, and you will need to reconnect the "
         "reader afterwards.\n\nAre you sure?");
-    EXPECT_EQ(ExitConfirmDialog::messageFor(ExitAction::Minimise, {StripeTerminalStatus::confirming, std::nullopt}),
+    EXPECT_EQ(ExitConfirmDialog::messageFor(ExitAction::Minimise, {.status = StripeTerminalStatus::confirming}),
         "A card payment is in progress. Minimising the app now will interrupt it and disconnect the card reader.\n\n"
         "Only continue if you are sure.");
-    EXPECT_EQ(ExitConfirmDialog::messageFor(ExitAction::Minimise, {StripeTerminalStatus::connected, std::nullopt}),
+    EXPECT_EQ(ExitConfirmDialog::messageFor(ExitAction::Minimise, {.status = StripeTerminalStatus::connected}),
         "Are you sure you want to minimise Ravelin?");
 }
 
