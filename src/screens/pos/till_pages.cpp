@@ -2,6 +2,7 @@
 
 #include "navigation/page_builders.h"
 #include "screens/pos/pos_new_screen.h"
+#include "screens/pos/receipt_screen.h"
 #include "screens/pos/sale_hand_off_page.h"
 
 namespace ravelin::pos {
@@ -28,6 +29,7 @@ void registerTillPages(navigation::PageBuilders& pages)
     pages.add(QStringLiteral("/pos/payment"), [](const navigation::PageContext& c) {
         return new SaleHandOffPage(QStringLiteral("Payment"), handOffOf(c.arguments), c.router);
     });
+    pages.add(QStringLiteral("/pos/receipt"), buildReceiptPage);
 }
 
 } // namespace ravelin::pos
