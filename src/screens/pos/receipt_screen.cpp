@@ -1,5 +1,7 @@
 #include "screens/pos/receipt_screen.h"
 
+#include "screens/pos/help/pos_receipt_help.h"
+
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "models/email_outbox_entry.h"
@@ -21,7 +23,6 @@
 #include "utils/vat_breakdown.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"
-#include "widgets/help_dialog.h"
 #include "widgets/page_header.h"
 #include "widgets/pdf_printing.h"
 #include "widgets/provider_follow.h"
@@ -96,29 +97,6 @@ QLabel* addRow(QGridLayout* grid, const QString& label, const QString& value, co
 
 void addDivider(QGridLayout* grid, QWidget* parent) { grid->addWidget(divider(parent), grid->rowCount(), 0, 1, 2); }
 
-QList<HelpSection> receiptHelp()
-{
-    return {
-        {QString(), QStringLiteral("This screen confirms a completed payment and shows the receipt details.")},
-        {QStringLiteral("Print & Email"),
-            QStringLiteral("Print goes straight to the receipt printer when a printer address is set in Settings → POS; "
-                           "otherwise it opens the system print dialog with an A4 page, or an 80 mm page when thermal "
-                           "receipts are on. With automatic printing on, the receipt prints by itself after each sale. "
-                           "Card payments show the card's brand and last four digits.")},
-        {QStringLiteral("Digital receipt to the customer"),
-            QStringLiteral("Email sends the receipt to the attached loyalty customer's address, or asks for one. The ⋮ menu "
-                           "sends it to a different address, or saves the PDF so you can attach it by hand. The online "
-                           "store has already e-mailed its own order confirmation to such a customer. A second Email for "
-                           "the same order is refused. Every e-mail is listed in the e-mail log in Settings.")},
-        {QStringLiteral("VAT breakdown"),
-            QStringLiteral("Shown when a VAT number is set in the settings. Tips are excluded from VAT.")},
-        {QStringLiteral("Loyalty points"),
-            QStringLiteral("The customer's updated points balance. Tips earn no points.")},
-        {QStringLiteral("Change due"), QStringLiteral("Cash change to hand back is shown highlighted.")},
-        {QStringLiteral("Done"), QStringLiteral("Returns to the screens that were open before the payment.")},
-    };
-}
-
 } // namespace
 
 EmailAddressDialog::EmailAddressDialog(const QString& prefill, QWidget* parent) : QDialog(parent)
@@ -188,7 +166,7 @@ void PosReceiptScreen::build()
     outer->setContentsMargins(0, 0, 0, 0);
     auto* header = new ui::PageHeader(QStringLiteral("Receipt"), ui::PageHeader::Back::None, this);
     connect(header, &ui::PageHeader::helpClicked, this,
-        [this] { showHelpDialog(this, QStringLiteral("Receipt"), receiptHelp()); });
+        [this] { showPosReceiptHelp(this); });
     outer->addWidget(header);
 
     auto* scroll = new QScrollArea(this);

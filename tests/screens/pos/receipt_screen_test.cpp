@@ -1,5 +1,7 @@
 #include "screens/pos/receipt_screen.h"
 
+#include "screens/pos/help/pos_receipt_help.h"
+
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "fakes/escpos_decoder.h"
@@ -159,6 +161,12 @@ TEST_F(ReceiptScreenTest, TheReceiptCardShowsTheSaleWithoutTheTipAndTheChangeOnl
     }
     EXPECT_EQ(shown("paymentLabel"), "External Card");
     EXPECT_EQ(shown("methodSubtitle"), "External card terminal");
+
+    screen->findChild<QToolButton*>("helpButton")->click();
+    auto* help = screen->findChild<pos::PosReceiptHelp*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), "Receipt");
+    EXPECT_NE(help->findChild<QPushButton*>("gotItButton"), nullptr);
 }
 
 TEST_F(ReceiptScreenTest, TheVatBreakdownFollowsTheVatNumberAndLeavesOutTheTip)

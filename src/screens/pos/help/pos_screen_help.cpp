@@ -1,33 +1,6 @@
 #include "screens/pos/help/pos_screen_help.h"
 
-#include "design/widgets/about_footer.h"
-#include "widgets/dialog_title.h"
-
-#include <QDialogButtonBox>
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QVBoxLayout>
-
 namespace ravelin::pos {
-
-namespace {
-
-constexpr int kBodyWidth = 460;
-
-QLabel* paragraph(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-} // namespace
 
 const QString PosScreenHelp::kOpening = QStringLiteral(
     "The POS screen is the main till for Kestrel Spirits. Build a cart of products, optionally attach a loyalty customer, "
@@ -150,50 +123,9 @@ QList<HelpSection> PosScreenHelp::sections()
     };
 }
 
-PosScreenHelp::PosScreenHelp(QWidget* parent) : QDialog(parent)
+PosScreenHelp::PosScreenHelp(QWidget* parent) : TillHelpDialog(QStringLiteral("Shop POS"), kOpening, sections(), parent)
 {
     setObjectName(QStringLiteral("posScreenHelp"));
-    setWindowTitle(QStringLiteral("Shop POS"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    QLabel* title = ui::dialogTitle(QStringLiteral("Shop POS"), this);
-    title->setObjectName(QStringLiteral("helpTitle"));
-    layout->addWidget(title);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("helpContent"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(kBodyWidth + scroll->verticalScrollBar()->sizeHint().width());
-    auto* content = new QWidget(scroll);
-    content->setFixedWidth(kBodyWidth);
-    auto* column = new QVBoxLayout(content);
-    column->setSpacing(0);
-    column->setAlignment(Qt::AlignTop);
-    column->addWidget(paragraph(kOpening, "helpBody", content));
-    for (const HelpSection& section : sections()) {
-        column->addSpacing(12);
-        QLabel* heading = paragraph(section.heading, "helpHeading", content);
-        QFont bold = heading->font();
-        bold.setBold(true);
-        heading->setFont(bold);
-        column->addWidget(heading);
-        column->addSpacing(4);
-        column->addWidget(paragraph(section.body, "helpBody", content));
-    }
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
-
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
-    layout->addWidget(helpAboutFooter(parent, this));
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* gotIt = buttons->addButton(QStringLiteral("Got it"), QDialogButtonBox::AcceptRole);
-    gotIt->setObjectName(QStringLiteral("gotItButton"));
-    connect(gotIt, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(buttons);
 }
 
 PosScreenHelp* showPosScreenHelp(QWidget* parent)

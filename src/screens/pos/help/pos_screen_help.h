@@ -1,15 +1,12 @@
 #pragma once
 
-#include "widgets/help_dialog.h"
-
-#include <QDialog>
+#include "screens/pos/help/till_help_dialog.h"
 
 namespace ravelin::pos {
 
-// The till's help: an opening paragraph and its sections in a scrolling column 460
-// pixels wide, with the about footer and "Got it" kept in view below. Modal; open it
-// with open(), or with showPosScreenHelp, which also deletes it once closed.
-class PosScreenHelp : public QDialog {
+// The till's help. Open it with open(), or with showPosScreenHelp, which also deletes
+// it once closed.
+class PosScreenHelp : public TillHelpDialog {
     Q_OBJECT
 public:
     static const QString kOpening;
