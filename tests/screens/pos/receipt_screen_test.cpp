@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -203,6 +204,19 @@ TEST_F(ReceiptScreenTest, WithoutAPrinterAddressNothingPrintsByItself)
     open(cashSale(1000, 1000));
     QTest::qWait(100);
     EXPECT_FALSE(screen->isBusy()) << "no print, and no print dialog";
+    EXPECT_TRUE(printer.jobs().isEmpty());
+}
+
+TEST_F(ReceiptScreenTest, WithoutAPrinterPrintOpensThePrintDialogForTheReceiptDocument)
+{
+    open(cashSale(1000, 2000));
+    screen->printButton()->click();
+    QPrintDialog* dialog = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (dialog = screen->findChild<QPrintDialog*>()) && dialog->isVisible(); }));
+    EXPECT_TRUE(screen->isBusy()) << "the print runs until the dialog closes";
+    dialog->reject();
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(messages().isEmpty());
     EXPECT_TRUE(printer.jobs().isEmpty());
 }
 
