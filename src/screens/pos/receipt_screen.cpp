@@ -20,6 +20,7 @@
 #include "state/provider_container.h"
 #include "utils/export_service/document_output.h"
 #include "utils/export_service/till_documents.h"
+#include "utils/till_money.h"
 #include "utils/vat_breakdown.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"
@@ -45,8 +46,6 @@
 namespace ravelin::pos {
 
 namespace {
-
-QString money(qint64 pence) { return QStringLiteral("£") + QString::number(double(pence) / 100, 'f', 2); }
 
 QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr)
 {
@@ -211,13 +210,13 @@ void PosReceiptScreen::build()
     if (const std::optional<QString> cardText = result.cardDisplay())
         addRow(grid, QStringLiteral("Card"), *cardText, "cardDisplay", receipt);
     const qint64 salePence = result.amountPence - result.tipPence;
-    addRow(grid, QStringLiteral("Sale total"), money(salePence), "saleTotal", receipt);
+    addRow(grid, QStringLiteral("Sale total"), till_money::pounds(salePence), "saleTotal", receipt);
     if (result.tipPence > 0)
-        addRow(grid, QStringLiteral("Gratuity"), money(result.tipPence), "gratuity", receipt);
+        addRow(grid, QStringLiteral("Gratuity"), till_money::pounds(result.tipPence), "gratuity", receipt);
     addDivider(grid, receipt);
-    addRow(grid, QStringLiteral("Total charged"), money(result.amountPence), "totalCharged", receipt, true, 1.25);
+    addRow(grid, QStringLiteral("Total charged"), till_money::pounds(result.amountPence), "totalCharged", receipt, true, 1.25);
     if (result.method == PosPaymentMethod::cash && result.changePence() > 0) {
-        QLabel* change = addRow(grid, QStringLiteral("Change due"), money(result.changePence()), "changeDue", receipt);
+        QLabel* change = addRow(grid, QStringLiteral("Change due"), till_money::pounds(result.changePence()), "changeDue", receipt);
         QFont bold = change->font();
         bold.setBold(true);
         change->setFont(bold);
@@ -248,7 +247,7 @@ void PosReceiptScreen::build()
         auto* icon = new QLabel(gift);
         icon->setPixmap(ui::materialPixmap(QStringLiteral("card_giftcard"), 24, good));
         titleRow->addWidget(icon);
-        titleRow->addWidget(plain(QStringLiteral("Gift card — ") + money(args_.giftCardValuePence), gift, "giftCardTitle"), 1);
+        titleRow->addWidget(plain(QStringLiteral("Gift card — ") + till_money::pounds(args_.giftCardValuePence), gift, "giftCardTitle"), 1);
         giftColumn->addLayout(titleRow);
         if (args_.canPrintGiftCard()) {
             giftColumn->addWidget(plain(QStringLiteral("Give the customer their gift card — print it as a QR the till can "
@@ -368,9 +367,9 @@ void PosReceiptScreen::showVat(const QString& vatNumber)
     vat_->setVisible(vat.has_value());
     if (!vat)
         return;
-    vatNet_->setText(money(vat->netPence));
-    vatAmount_->setText(money(vat->vatPence));
-    vatTotal_->setText(money(vat->grossPence));
+    vatNet_->setText(till_money::pounds(vat->netPence));
+    vatAmount_->setText(till_money::pounds(vat->vatPence));
+    vatTotal_->setText(till_money::pounds(vat->grossPence));
     vatNumber_->setText(QStringLiteral("VAT No: ") + vatNumber.trimmed());
 }
 
@@ -622,7 +621,7 @@ void PosReceiptScreen::emailGiftCard()
 void PosReceiptScreen::sendGiftCard(const QString& to)
 {
     const QString shop = shopName();
-    const QString value = QString::number(double(args_.giftCardValuePence) / 100, 'f', 2);
+    const QString value = till_money::decimals(args_.giftCardValuePence);
     EmailRequest request;
     request.emailId = EmailIds::giftCard(args_.result.orderId);
     request.to = QStringList {to};

@@ -404,39 +404,14 @@ TEST_F(ReceiptScreenTest, TheRouteWithoutItsSaleSaysSoAndLeadsBackToTheTill)
 }
 
 // The whole program's shell in its window, with two tabs open when a sale completes.
-class ReceiptOverShell : public test::TillFixture {
+class ReceiptOverShell : public test::TillShellFixture {
 protected:
     void SetUp() override
     {
         TillFixture::SetUp();
         startOnStore();
-        mainWindow = std::make_unique<app::MainWindow>();
-        root = std::make_unique<app::RavelinApp>(*container, *mainWindow, app::RavelinApp::Options {60'000});
-        mainWindow->resize(1280, 800);
-        mainWindow->show();
-        ASSERT_TRUE(reaches("/"));
+        showShell();
     }
-    void TearDown() override
-    {
-        root.reset();
-        mainWindow.reset();
-        TillFixture::TearDown();
-    }
-    bool reaches(const QString& location)
-    {
-        return processUntil([&] { return root->router().location() == location; });
-    }
-    const TabManagerState& tabs() { return container->notifier(tabManagerProvider).state(); }
-    QList<QWidget*> tabScreens()
-    {
-        QList<QWidget*> out;
-        for (const AppTab& tab : tabs().tabs)
-            out.append(root->shell()->contentArea()->screen(tab.id));
-        return out;
-    }
-
-    std::unique_ptr<app::MainWindow> mainWindow;
-    std::unique_ptr<app::RavelinApp> root;
 };
 
 TEST_F(ReceiptOverShell, DoneGoesBackToTheShellAsItWas)
