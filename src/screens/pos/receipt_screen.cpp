@@ -124,8 +124,6 @@ EmailAddressDialog::EmailAddressDialog(const QString& prefill, QWidget* parent) 
 
 QString EmailAddressDialog::address() const { return field_->text().trimmed(); }
 
-QString PosReceiptScreen::methodLabel(PosPaymentMethod method) { return posPaymentMethodLabel(method); }
-
 QString PosReceiptScreen::methodSubtitle(PosPaymentMethod method)
 {
     switch (method) {
@@ -164,8 +162,7 @@ void PosReceiptScreen::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* header = new ui::PageHeader(QStringLiteral("Receipt"), ui::PageHeader::Back::None, this);
-    connect(header, &ui::PageHeader::helpClicked, this,
-        [this] { showPosReceiptHelp(this); });
+    connect(header, &ui::PageHeader::helpClicked, this, [this] { showPosReceiptHelp(this); });
     outer->addWidget(header);
 
     auto* scroll = new QScrollArea(this);
@@ -206,7 +203,7 @@ void PosReceiptScreen::build()
     grid->setColumnStretch(0, 1);
     addRow(grid, QStringLiteral("Order"), result.orderName, "orderName", receipt, true);
     addDivider(grid, receipt);
-    addRow(grid, QStringLiteral("Payment"), methodLabel(result.method), "paymentLabel", receipt);
+    addRow(grid, QStringLiteral("Payment"), posPaymentMethodLabel(result.method), "paymentLabel", receipt);
     if (const std::optional<QString> cardText = result.cardDisplay())
         addRow(grid, QStringLiteral("Card"), *cardText, "cardDisplay", receipt);
     const qint64 salePence = result.amountPence - result.tipPence;
@@ -462,7 +459,7 @@ PosReceipt PosReceiptScreen::receiptDocument() const
     receipt.vatNumber = container_.read(vatNumberProvider).trimmed();
     receipt.orderName = result.orderName;
     receipt.date = container_.read(clockProvider)();
-    receipt.paymentMethodLabel = methodLabel(result.method);
+    receipt.paymentMethodLabel = posPaymentMethodLabel(result.method);
     receipt.cardDisplay = result.cardDisplay();
     receipt.salePence = result.amountPence - result.tipPence;
     receipt.tipPence = result.tipPence;
@@ -508,7 +505,7 @@ void PosReceiptScreen::printReceipt()
         slip.tenderedPence = result.tenderedPence;
         slip.changePence = result.changePence();
         slip.orderName = result.orderName;
-        slip.paymentLabel = methodLabel(result.method);
+        slip.paymentLabel = posPaymentMethodLabel(result.method);
         onPrinter = [printer, slip]() { return printer->printSale(slip); };
     }
     startPrint(printing, std::move(onPrinter), receiptPdf(), QStringLiteral("Print failed: "));

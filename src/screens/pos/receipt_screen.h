@@ -98,9 +98,8 @@ public:
 
     // "receipt_" + the order name without "#" + ".pdf".
     static QString receiptFileName(const QString& orderName);
-    // The labels by payment method: the receipt's line, and the subtitle under
-    // "Payment successful".
-    static QString methodLabel(PosPaymentMethod method);
+    // The line under "Payment successful" for the payment method (its receipt line
+    // is posPaymentMethodLabel).
     static QString methodSubtitle(PosPaymentMethod method);
 
 protected:
