@@ -2,6 +2,7 @@
 
 #include "navigation/page_builders.h"
 #include "screens/pos/pos_new_screen.h"
+#include "screens/pos/receipt_screen.h"
 #include "screens/pos/sale_hand_off_page.h"
 #include "screens/pos/tip_selection_screen.h"
 
@@ -31,6 +32,7 @@ void registerTillPages(navigation::PageBuilders& pages)
     pages.add(QStringLiteral("/pos/payment"), [](const navigation::PageContext& c) {
         return new SaleHandOffPage(QStringLiteral("Payment"), handOffOf(c.arguments), c.router);
     });
+    pages.add(QStringLiteral("/pos/receipt"), buildReceiptPage);
 }
 
 } // namespace ravelin::pos

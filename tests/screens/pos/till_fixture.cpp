@@ -1,5 +1,8 @@
 #include "till_fixture.h"
 
+#include "app/main_window.h"
+#include "app/ravelin_app.h"
+
 #include "fakes/fake_shopify_store.h"
 #include "platform/box_store.h"
 #include "providers/accounting_config_provider.h"
@@ -8,6 +11,9 @@
 #include "providers/platform_providers.h"
 #include "providers/pos_cart_provider.h"
 #include "providers/products_provider.h"
+#include "providers/tab_manager_provider.h"
+#include "screens/shell/content_area.h"
+#include "screens/shell/shell_screen.h"
 #include "services/shopify_service.h"
 #include "support/wait.h"
 
@@ -150,6 +156,39 @@ bool TillFixture::shows(const QString& name) const
             return true;
     }
     return false;
+}
+
+TillShellFixture::~TillShellFixture() = default;
+
+void TillShellFixture::showShell()
+{
+    mainWindow = std::make_unique<app::MainWindow>();
+    root = std::make_unique<app::RavelinApp>(*container, *mainWindow, app::RavelinApp::Options{60'000});
+    mainWindow->resize(1280, 800);
+    mainWindow->show();
+    ASSERT_TRUE(reaches("/"));
+}
+
+void TillShellFixture::TearDown()
+{
+    root.reset();
+    mainWindow.reset();
+    TillFixture::TearDown();
+}
+
+bool TillShellFixture::reaches(const QString& location)
+{
+    return processUntil([&] { return root->router().location() == location; });
+}
+
+const TabManagerState& TillShellFixture::tabs() { return container->notifier(tabManagerProvider).state(); }
+
+QList<QWidget*> TillShellFixture::tabScreens()
+{
+    QList<QWidget*> out;
+    for (const AppTab& tab : tabs().tabs)
+        out.append(root->shell()->contentArea()->screen(tab.id));
+    return out;
 }
 
 } // namespace ravelin::test

@@ -11,11 +11,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 namespace ravelin::fakes {
 class FakeShopifyStore;
 }
 
+namespace ravelin::app {
+class MainWindow;
+class RavelinApp;
+} // namespace ravelin::app
+
 namespace ravelin {
+struct TabManagerState;
 class ParkedCartsNotifier;
 class PosCartNotifier;
 class ShopifyService;
@@ -85,6 +93,22 @@ protected:
     QWidget window;
     CartPanel* panel = nullptr;
     QNetworkAccessManager network;
+};
+
+// The whole program in its main window on the fixture's online store, its shell shown.
+class TillShellFixture : public TillFixture {
+protected:
+    ~TillShellFixture() override;
+    void TearDown() override;
+    // Opens the program's main window on the started device and waits for the shell at "/".
+    void showShell();
+    bool reaches(const QString& location);
+    const TabManagerState& tabs();
+    // Each tab's screen, in the order of the tabs.
+    QList<QWidget*> tabScreens();
+
+    std::unique_ptr<app::MainWindow> mainWindow;
+    std::unique_ptr<app::RavelinApp> root;
 };
 
 } // namespace ravelin::test

@@ -39,7 +39,7 @@ using ravelin::test::processUntil;
 namespace {
 
 // The whole program's till on the fake online store, in its shell in a main window.
-class TillWalk : public test::TillFixture {
+class TillWalk : public test::TillShellFixture {
 protected:
     void SetUp() override
     {
@@ -57,32 +57,9 @@ protected:
         ann.lastName = "Lee";
         ann.email = "ann@example.com";
         annId = shop.addCustomer(ann);
-
         startOnStore();
         container->notifier(shopLocationIdProvider).set(shopLocation);
-        mainWindow = std::make_unique<app::MainWindow>();
-        root = std::make_unique<app::RavelinApp>(*container, *mainWindow, app::RavelinApp::Options{60'000});
-        mainWindow->resize(1280, 800);
-        mainWindow->show();
-        ASSERT_TRUE(reaches("/"));
-    }
-    void TearDown() override
-    {
-        root.reset();
-        mainWindow.reset();
-        TillFixture::TearDown();
-    }
-    bool reaches(const QString& location)
-    {
-        return processUntil([&] { return root->router().location() == location; });
-    }
-    const TabManagerState& tabs() { return container->notifier(tabManagerProvider).state(); }
-    QList<QWidget*> tabScreens()
-    {
-        QList<QWidget*> out;
-        for (const AppTab& tab : tabs().tabs)
-            out.append(root->shell()->contentArea()->screen(tab.id));
-        return out;
+        showShell();
     }
     QStringList messages() const
     {
@@ -108,8 +85,6 @@ protected:
     QString shopLocation;
     QString rumVariant;
     QString annId;
-    std::unique_ptr<app::MainWindow> mainWindow;
-    std::unique_ptr<app::RavelinApp> root;
 };
 
 TEST_F(TillWalk, ACashierSellsAndHandsTheCartToPaymentWithItsAmountsInPence)
