@@ -1,7 +1,8 @@
 #include "screens/pos/product_list_model.h"
 
+#include "models/shopify_order.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace ravelin::pos {
 
@@ -11,12 +12,7 @@ QString pounds(double amount) { return QStringLiteral("£") + QString::number(am
 
 } // namespace
 
-double tillVariantPrice(const ProductVariant& variant)
-{
-    bool ok = false;
-    const double price = variant.price.toDouble(&ok);
-    return ok && std::isfinite(price) ? price : 0.0;
-}
+double tillVariantPrice(const ProductVariant& variant) { return poundsOf(variant.price); }
 
 QString tillPriceLine(const ShopifyProduct& product)
 {

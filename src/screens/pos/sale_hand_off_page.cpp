@@ -1,9 +1,8 @@
 #include "screens/pos/sale_hand_off_page.h"
 
 #include "navigation/router.h"
+#include "utils/till_money.h"
 #include "widgets/dialog_title.h"
-
-#include <QLabel>
 
 #include <QFormLayout>
 #include <QLabel>
@@ -13,11 +12,6 @@
 namespace ravelin::pos {
 
 namespace {
-
-QString money(qint64 pence)
-{
-    return QStringLiteral("£") + QString::number(double(pence) / 100, 'f', 2);
-}
 
 QLabel* plain(const QString& text, QWidget* parent)
 {
@@ -41,18 +35,18 @@ SaleHandOffPage::SaleHandOffPage(
     column->addWidget(ui::dialogTitle(title, card));
     if (args_) {
         auto* form = new QFormLayout;
-        form->addRow(QStringLiteral("Subtotal"), plain(money(args_->subtotalPence), card));
+        form->addRow(QStringLiteral("Subtotal"), plain(till_money::pounds(args_->subtotalPence), card));
         if (args_->reductionPence > 0)
             form->addRow(plain(args_->reductionLabel.value_or(QStringLiteral("Reduction")), card),
-                plain(QStringLiteral("−") + money(args_->reductionPence), card));
+                plain(till_money::takenOff(till_money::pounds(args_->reductionPence)), card));
         if (args_->tipPence > 0)
-            form->addRow(QStringLiteral("Tip"), plain(money(args_->tipPence), card));
+            form->addRow(QStringLiteral("Tip"), plain(till_money::pounds(args_->tipPence), card));
         if (args_->giftCardPence > 0)
             form->addRow(plain(QStringLiteral("Gift card") + (args_->giftCardLast4 ? " ••" + *args_->giftCardLast4 : QString()), card),
-                plain(QStringLiteral("−") + money(args_->giftCardPence), card));
-        form->addRow(QStringLiteral("To pay"), plain(money(args_->amountToChargePence()), card));
+                plain(till_money::takenOff(till_money::pounds(args_->giftCardPence)), card));
+        form->addRow(QStringLiteral("To pay"), plain(till_money::pounds(args_->amountToChargePence()), card));
         if (args_->giftCardSalePence > 0)
-            form->addRow(QStringLiteral("Gift cards sold"), plain(money(args_->giftCardSalePence), card));
+            form->addRow(QStringLiteral("Gift cards sold"), plain(till_money::pounds(args_->giftCardSalePence), card));
         if (args_->customerName)
             form->addRow(QStringLiteral("Customer"), plain(*args_->customerName, card));
         column->addLayout(form);

@@ -31,10 +31,7 @@ protected:
     {
         TillScreenFixture::SetUp();
         startTill();
-        navigation::RouterState state;
-        state.authStatus = AuthStatus::loggedIn;
-        state.hasActiveUser = true;
-        router.setState(state);
+        routeSignedIn();
         QObject::connect(&router, &navigation::Router::locationChanged, &router,
             [this](const QString& location, const QVariant& arguments) {
                 opened.append(location);
@@ -67,7 +64,6 @@ protected:
         return out;
     }
 
-    navigation::Router router;
     QWidget window;
     QStringList opened;
     std::optional<PosPaymentArgs> handOff;

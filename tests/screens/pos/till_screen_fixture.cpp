@@ -21,6 +21,14 @@ void TillScreenFixture::SetUp()
     await(boxes.open(ParkedCartsNotifier::kBox));
 }
 
+void TillScreenFixture::routeSignedIn()
+{
+    navigation::RouterState state;
+    state.authStatus = AuthStatus::loggedIn;
+    state.hasActiveUser = true;
+    router.setState(state);
+}
+
 void TillScreenFixture::startTill(std::vector<state::ProviderOverride> extra)
 {
     extra.push_back(state::overrideProvider(allProductsCachedProvider,

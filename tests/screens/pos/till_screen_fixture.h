@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/catalogue.h"
+#include "navigation/router.h"
 #include "providers/pos_cart_provider.h"
 #include "state/provider_container.h"
 #include "state/notifier.h"
@@ -44,7 +45,11 @@ protected:
     PosCartNotifier& cart() { return container->notifier(posCartProvider); }
     const PosCartState& cartState() { return cart().state(); }
 
+    // The router as a signed-in staff user's.
+    void routeSignedIn();
+
     QNetworkAccessManager network;
+    navigation::Router router;
 };
 
 struct VariantRow {

@@ -116,10 +116,7 @@ protected:
     {
         TillScreenFixture::SetUp();
         startTill();
-        navigation::RouterState state;
-        state.authStatus = AuthStatus::loggedIn;
-        state.hasActiveUser = true;
-        router.setState(state);
+        routeSignedIn();
         router.go("/pos/tip");
         QObject::connect(&router, &navigation::Router::locationChanged, &router,
             [this](const QString& location, const QVariant& arguments) {
@@ -143,7 +140,6 @@ protected:
     }
     static bool shown(const QWidget* widget) { return widget->isVisibleTo(widget->window()); }
 
-    navigation::Router router;
     navigation::PageBuilders pages;
     std::unique_ptr<QWidget> page;
     QStringList opened;
