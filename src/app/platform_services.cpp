@@ -14,7 +14,11 @@
 #include "providers/alert_sound_provider.h"
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
+#include "providers/print_dialog_provider.h"
 #include "state/provider_container.h"
+#include "widgets/pdf_printing.h"
+
+#include <QApplication>
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -109,6 +113,8 @@ std::vector<state::ProviderOverride> platformOverrides(const PlatformServices& s
         overrideProvider(alertSoundServiceProvider, std::function<std::shared_ptr<AlertSoundService>(Ref&)>([](Ref&) {
             return std::make_shared<MultimediaAlertSounds>();
         })),
+        overrideWithValue(pdfPrintDialogProvider,
+            PdfPrintDialog([](QByteArray pdf) { return ui::printPdf(std::move(pdf), QApplication::activeWindow()); })),
         overrideProvider(networkAccessProvider, std::function<QNetworkAccessManager*(Ref & ref)>([](Ref& ref) {
             auto* network = new QNetworkAccessManager();
             ref.onDispose([network] { network->deleteLater(); });

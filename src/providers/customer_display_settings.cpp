@@ -36,8 +36,6 @@ state::NotifierProvider<Setting<std::optional<QString>>> pairing(const char* nam
 
 const state::NotifierProvider<Setting<bool>> customerDisplayEnabledProvider =
     flag("customerDisplayEnabledProvider", "customer_display_enabled");
-const state::Provider<bool> customerDisplayConnectedProvider(
-    QStringLiteral("customerDisplayConnectedProvider"), [](state::Ref&) { return false; });
 const state::NotifierProvider<Setting<bool>> customerDisplayModeProvider =
     flag("customerDisplayModeProvider", "customer_display_mode");
 const state::NotifierProvider<Setting<std::optional<QString>>> customerDisplayPairedTillProvider =

@@ -8,9 +8,6 @@ namespace ravelin {
 
 // This till publishes its live sale to a paired display (per device).
 extern const state::NotifierProvider<Setting<bool>> customerDisplayEnabledProvider;
-// The paired display answered its presence check lately; nothing checks presence
-// yet, so no display counts as connected.
-extern const state::Provider<bool> customerDisplayConnectedProvider;
 // This device runs as a customer display (per device).
 extern const state::NotifierProvider<Setting<bool>> customerDisplayModeProvider;
 // The pairing of a display: the till and store it follows; clearing removes the key.

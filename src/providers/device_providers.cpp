@@ -16,6 +16,9 @@ const state::Provider<std::function<QDateTime()>> clockProvider(
         return [] { return QDateTime::currentDateTime(); };
     });
 
+const state::Provider<platform::OneShotTimerFactory> timerFactoryProvider(
+    QStringLiteral("timerFactoryProvider"), [](state::Ref&) { return platform::OneShotTimerFactory(platform::makeEventLoopTimer); });
+
 const state::Provider<QString> deviceIdProvider(QStringLiteral("deviceIdProvider"), [](state::Ref& ref) {
     platform::Box info = ref.read(boxStoreProvider)->box(QStringLiteral("device_info"));
     const QString stored = info.get(QStringLiteral("deviceId")).toString();

@@ -4,6 +4,7 @@
 #include "design/widgets/theme.h"
 #include "models/pos_payment.h"
 #include "navigation/router.h"
+#include "providers/customer_display_publisher_provider.h"
 #include "providers/customer_display_settings.h"
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"

@@ -23,15 +23,18 @@ void SignedInStore::TearDown() { container.reset(); }
 
 void SignedInStore::start(std::vector<state::ProviderOverride> extra)
 {
-    extra.push_back(state::overrideWithValue(preferencesProvider, prefs));
-    extra.push_back(state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, secrets));
-    extra.push_back(state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, store));
-    extra.push_back(state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth));
-    extra.push_back(state::overrideWithValue(boxStoreProvider, &boxes));
-    extra.push_back(
-        state::overrideWithValue<std::shared_ptr<platform::DesktopLauncher>>(desktopLauncherProvider, launcher));
-    extra.push_back(state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }));
-    container = std::make_unique<state::ProviderContainer>(std::move(extra));
+    // The container keeps the last override of a provider, so the extra ones go last.
+    std::vector<state::ProviderOverride> overrides{
+        state::overrideWithValue(preferencesProvider, prefs),
+        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, secrets),
+        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, store),
+        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
+        state::overrideWithValue(boxStoreProvider, &boxes),
+        state::overrideWithValue<std::shared_ptr<platform::DesktopLauncher>>(desktopLauncherProvider, launcher),
+        state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }),
+    };
+    std::move(extra.begin(), extra.end(), std::back_inserter(overrides));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
 }
 
 void SignedInStore::signIn()

@@ -27,7 +27,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the container; extra overrides come first, so they win.
+    // Builds the container; the extra overrides win over these defaults.
     void start(std::vector<state::ProviderOverride> extra = {});
     void signIn();
     QString collection(const QString& name) const { return "stores/" + kStoreId + "/" + name; }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "state/provider.h"
+
+#include <QByteArray>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace ravelin {
+
+// Hands a PDF to the system print dialog and completes when the dialog has closed.
+// The dialog belongs to the user-interface layer, which supplies it at start-up;
+// without it every print fails with a readable error.
+using PdfPrintDialog = std::function<QCoro::Task<>(QByteArray pdf)>;
+extern const state::Provider<PdfPrintDialog> pdfPrintDialogProvider;
+
+} // namespace ravelin
