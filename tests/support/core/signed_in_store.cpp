@@ -2,6 +2,7 @@
 
 #include "platform/crash_log.h"
 #include "providers/auth_provider.h"
+#include "providers/config_provider.h"
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
 #include "repositories/firestore_membership_repository.h"
@@ -45,6 +46,8 @@ void SignedInStore::signIn()
     await(FirestoreMembershipRepository(store).save(uid, {kStoreId, StoreMembership::kAdmin, "owner@kestrel.example"}));
     if (!container)
         start();
+    else
+        container->invalidate(configProvider); // the connection was stored behind its back
     container->notifier(authNotifierProvider).refresh();
     ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
 }
