@@ -293,7 +293,7 @@ void BarTabsNotifier::signalChange()
 std::shared_ptr<ShopifyService> BarTabsNotifier::client() const
 {
     if (!client_)
-        throw Error(QStringLiteral("The online store is not connected: set it up in Settings first."));
+        throw Error(kNotConnectedMessage);
     return client_;
 }
 

@@ -53,6 +53,8 @@ public:
     static constexpr qint64 kRecentlyCreatedSeconds = 120;
     static inline const QString kLocalOnlyMessage =
         QStringLiteral("Cannot complete a local-only tab — no Shopify order exists.");
+    static inline const QString kNotConnectedMessage =
+        QStringLiteral("The online store is not connected: set it up in Settings first.");
 
     BarTabsNotifier();
     ~BarTabsNotifier() override;
