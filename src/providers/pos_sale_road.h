@@ -65,7 +65,8 @@ private:
 
     QCoro::Task<> run(std::shared_ptr<Sale> sale, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks);
     // Steps 1 to 10; gives the receipt. Stops with the failure of the first step that fails.
-    QCoro::Task<PosReceiptArgs> complete(std::shared_ptr<Sale> sale, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks);
+    QCoro::Task<PosReceiptArgs> complete(
+        std::shared_ptr<Sale> sale, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks);
     QCoro::Task<> makeOrder(std::shared_ptr<Sale> sale);
     QCoro::Task<> debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
     QCoro::Task<> applyLoyalty(std::shared_ptr<Sale> sale);

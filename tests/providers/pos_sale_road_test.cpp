@@ -189,7 +189,10 @@ protected:
     qsizetype operations(const QString& name) { return shop.operations().count(name); }
     QVariantMap settlement() { return await(store->get(collection("posSettlements/2025-06-02"))).data; }
     qint64 transactions() { return settlement().value(PosSettlement::kTransactionCount).toLongLong(); }
-    qint64 points() { return await(store->get(collection("loyalty/" + LoyaltyAccount::safeId(ann)))).data.value("pointsBalance").toLongLong(); }
+    qint64 points()
+    {
+        return await(store->get(collection("loyalty/" + LoyaltyAccount::safeId(ann)))).data.value("pointsBalance").toLongLong();
+    }
     qint64 tenderBalance() { return shop.data().findGiftCard(tenderCard)->balancePence; }
     qsizetype cardsIssued() { return shop.data().giftCards.size() - 1; }
     QVariantMap display() { return await(store->get(collection("pos_live/" + kTill))).data; }
