@@ -1,6 +1,7 @@
 #include "screens/pos/receipt_screen.h"
 
 #include "screens/pos/help/pos_receipt_help.h"
+#include "screens/pos/missing_sale_page.h"
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
@@ -708,37 +709,11 @@ QCoro::Task<> PosReceiptScreen::shareTask(QPointer<PosReceiptScreen> screen, sta
         screen->finish(flag, notice);
 }
 
-namespace {
-
-// A receipt route opened without its sale: nothing to show, and the way back.
-QWidget* missingReceiptPage(navigation::Router& router)
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("missingReceiptPage"));
-    auto* outer = new QVBoxLayout(page);
-    outer->addStretch();
-    auto* column = new QVBoxLayout;
-    column->addWidget(ui::dialogTitle(QStringLiteral("Receipt"), page));
-    column->addWidget(plain(QStringLiteral("There is no sale to show a receipt for."), page, "missingReceiptText"));
-    auto* back = new QPushButton(QStringLiteral("Back to till"), page);
-    back->setObjectName(QStringLiteral("backToTillButton"));
-    column->addWidget(back, 0, Qt::AlignRight);
-    outer->addLayout(column);
-    outer->addStretch();
-    QPointer<navigation::Router> to(&router);
-    QObject::connect(back, &QPushButton::clicked, page, [to] {
-        if (to)
-            to->go(QStringLiteral("/pos"));
-    });
-    return page;
-}
-
-} // namespace
-
 QWidget* buildReceiptPage(const navigation::PageContext& context)
 {
     if (context.arguments.metaType() != QMetaType::fromType<PosReceiptArgs>())
-        return missingReceiptPage(context.router);
+        return missingSalePage(QStringLiteral("Receipt"), QStringLiteral("There is no sale to show a receipt for."),
+            context.router);
     return new PosReceiptScreen(context.container, context.router, context.arguments.value<PosReceiptArgs>());
 }
 

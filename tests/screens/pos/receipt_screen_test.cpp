@@ -390,7 +390,7 @@ TEST_F(ReceiptScreenTest, TheRouteWithoutItsSaleSaysSoAndLeadsBackToTheTill)
     std::unique_ptr<QWidget> page(pages.build({*match, QVariant(), *container, router}));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(qobject_cast<PosReceiptScreen*>(page.get()), nullptr);
-    auto* text = page->findChild<QLabel*>("missingReceiptText");
+    auto* text = page->findChild<QLabel*>("missingSaleText");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "There is no sale to show a receipt for.");
     page->findChild<QPushButton*>("backToTillButton")->click();

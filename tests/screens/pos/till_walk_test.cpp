@@ -11,9 +11,9 @@
 #include "screens/pos/customer_picker_dialog.h"
 #include "screens/pos/discount_dialog.h"
 #include "screens/pos/pos_new_screen.h"
+#include "screens/pos/pos_payment_screen.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/redeem_points_dialog.h"
-#include "screens/pos/sale_hand_off_page.h"
 #include "screens/pos/till_fixture.h"
 #include "screens/pos/variant_picker_dialog.h"
 #include "screens/shell/content_area.h"
@@ -162,10 +162,9 @@ TEST_F(TillWalk, ACashierSellsAndHandsTheCartToPaymentWithItsAmountsInPence)
     ASSERT_TRUE(processUntil([&] { return cartPanel->checkoutButton() && cartPanel->checkoutButton()->isEnabled(); }));
     cartPanel->checkoutButton()->click();
     ASSERT_TRUE(reaches("/pos/payment"));
-    auto* payment = qobject_cast<SaleHandOffPage*>(root->currentPage());
+    auto* payment = qobject_cast<PosPaymentScreen*>(root->currentPage());
     ASSERT_NE(payment, nullptr);
-    ASSERT_TRUE(payment->args().has_value());
-    const PosPaymentArgs& handOff = *payment->args();
+    const PosPaymentArgs& handOff = payment->args();
     EXPECT_EQ(handOff, PosPaymentArgs::forTillSale(sold, shopLocation));
     EXPECT_EQ(handOff.subtotalPence, 4300);
     EXPECT_EQ(handOff.reductionPence, 680);

@@ -2,7 +2,6 @@
 #include "navigation/page_builders.h"
 #include "navigation/router.h"
 #include "screens/pos/help/tip_selection_help.h"
-#include "screens/pos/sale_hand_off_page.h"
 #include "screens/pos/till_pages.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "screens/pos/tip_selection.h"
@@ -223,15 +222,12 @@ TEST_F(TipScreen, BackLeavesTheSaleWithoutATipAndHelpExplains)
 TEST_F(TipScreen, WithoutItsRecordThePageSaysSoAndLeadsBackToTheTill)
 {
     QWidget* missing = build(QVariant());
-    auto* handOff = qobject_cast<SaleHandOffPage*>(missing);
-    ASSERT_NE(handOff, nullptr);
-    EXPECT_FALSE(handOff->args().has_value());
-    QStringList texts;
-    for (const QLabel* label : missing->findChildren<QLabel*>())
-        texts.append(label->text());
-    EXPECT_TRUE(texts.contains("There is no sale to pay for.")) << texts.join(" | ").toStdString();
-    handOff->backButton()->click();
-    EXPECT_EQ(opened, QStringList{"/"});
+    EXPECT_EQ(qobject_cast<TipSelectionScreen*>(missing), nullptr);
+    auto* text = missing->findChild<QLabel*>("missingSaleText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "There is no sale to pay for.");
+    missing->findChild<QPushButton*>("backToTillButton")->click();
+    EXPECT_EQ(opened, QStringList{"/pos"});
 }
 
 } // namespace
