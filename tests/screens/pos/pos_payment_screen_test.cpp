@@ -5,14 +5,17 @@
 #include "navigation/router.h"
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"
+#include "providers/pos_sale_road.h"
 #include "screens/pos/help/pos_payment_help.h"
 #include "screens/pos/till_pages.h"
+#include "screens/pos/till_fixture.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "support/wait.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -23,7 +26,9 @@
 
 using namespace ravelin;
 using namespace ravelin::pos;
+using ravelin::fakes::FakeShopifyStore;
 using ravelin::test::processFor;
+using ravelin::test::processUntil;
 
 namespace {
 
@@ -251,6 +256,163 @@ TEST_F(PaymentScreen, TheBannerFollowsTestModeAndHelpExplains)
 
     screen->backButton()->click();
     EXPECT_EQ(opened, QStringList{"/"});
+}
+
+// The page on the fake online store, completing its sales through the program's sale road.
+class PaymentOnStore : public test::TillFixture {
+protected:
+    void SetUp() override
+    {
+        TillFixture::SetUp();
+        shopLocation = shop.addLocation("Shop");
+        const QString gin = shop.addProduct("Kestrel Gin", {"30.00"});
+        ginVariant = shop.product(gin).variantIds[0];
+        shop.stock(shop.variant(ginVariant).itemId, shopLocation, 5);
+        container->notifier(shopLocationIdProvider).set(shopLocation);
+        navigation::RouterState state;
+        state.authStatus = AuthStatus::loggedIn;
+        state.hasActiveUser = true;
+        router.setState(state);
+        router.go("/pos/payment");
+        QObject::connect(&router, &navigation::Router::locationChanged, &router,
+            [this](const QString& location, const QVariant& arguments) {
+                opened.append(location);
+                if (arguments.metaType() == QMetaType::fromType<PosReceiptArgs>())
+                    receipt = arguments.value<PosReceiptArgs>();
+            });
+        pos::registerTillPages(pages);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        TillFixture::TearDown();
+    }
+    PosPaymentScreen* open(const PosPaymentArgs& args)
+    {
+        const std::optional<navigation::RouteMatch> match = navigation::matchRoute("/pos/payment");
+        page.reset(pages.build({*match, QVariant::fromValue(args), *container, router}));
+        page->resize(800, 900);
+        page->show();
+        return qobject_cast<PosPaymentScreen*>(page.get());
+    }
+    PosPaymentArgs gin(qint64 quantity)
+    {
+        PosPaymentArgs args;
+        args.lineItems = QList<DraftOrderLineItem>{
+            {DraftOrderLineItem::kPendingId, "Kestrel Gin", quantity, ginVariant, 30.0, "GBP", shopLocation}};
+        args.clearCart = true;
+        args.subtotalPence = quantity * 3000;
+        return args;
+    }
+    bool roadIdle() { return !container->read(posSaleRoadProvider)->isBusy(); }
+
+    QString shopLocation;
+    QString ginVariant;
+    navigation::Router router;
+    navigation::PageBuilders pages;
+    std::unique_ptr<QWidget> page;
+    QStringList opened;
+    std::optional<PosReceiptArgs> receipt;
+};
+
+TEST_F(PaymentOnStore, CashWithChangeCompletesTheSaleAndOpensItsReceipt)
+{
+    PosPaymentScreen* screen = open(gin(1));
+    ASSERT_NE(screen, nullptr);
+    QTest::keyClicks(screen->tenderedField(), "40");
+    EXPECT_EQ(screen->changeLine()->text(), "Change due: £10.00");
+    QTest::mouseClick(screen->cashButton(), Qt::LeftButton);
+
+    // Busy until the road is done: nothing can be paid again and the page cannot be left.
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_TRUE(container->read(posPaymentBusyProvider));
+    EXPECT_FALSE(screen->cashButton()->isEnabled());
+    EXPECT_FALSE(screen->cardButton()->isEnabled());
+    EXPECT_FALSE(screen->backButton()->isEnabled());
+    EXPECT_TRUE(screen->findChild<QWidget*>("processingOverlay")->isVisible());
+    screen->backButton()->click();
+    screen->payExternalCard();
+    EXPECT_TRUE(opened.isEmpty());
+
+    ASSERT_TRUE(processUntil([&] { return receipt.has_value(); }, 15'000)) << screen->errorText().value_or("").toStdString();
+    EXPECT_EQ(opened, QStringList{"/pos/receipt"});
+    ASSERT_EQ(shop.data().orders.size(), 1);
+    const FakeShopifyStore::Order& order = *shop.data().orders.cbegin();
+    EXPECT_EQ(receipt->result.orderName, order.name);
+    EXPECT_EQ(receipt->result.method, PosPaymentMethod::cash);
+    EXPECT_EQ(receipt->result.amountPence, 3000);
+    EXPECT_EQ(receipt->result.tenderedPence, 4000);
+    EXPECT_EQ(receipt->result.changePence(), 1000);
+    EXPECT_FALSE(container->read(posPaymentBusyProvider));
+}
+
+TEST_F(PaymentOnStore, AFailedSaleShowsItsErrorAndPayingAgainFinishesIt)
+{
+    PosPaymentScreen* screen = open(gin(2));
+    ASSERT_NE(screen, nullptr);
+    QTest::keyClicks(screen->tenderedField(), "60");
+    shop.inject(FakeShopifyStore::Fault{FakeShopifyStore::Fault::Kind::HttpStatus, "CompleteDraftOrder", 503});
+    QTest::mouseClick(screen->cashButton(), Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return !screen->isBusy(); }, 15'000));
+
+    ASSERT_TRUE(screen->errorText().has_value());
+    EXPECT_FALSE(screen->errorText()->isEmpty());
+    EXPECT_TRUE(screen->findChild<QWidget*>("paymentErrorCard")->isVisible());
+    EXPECT_EQ(screen->findChild<QLabel*>("paymentErrorText")->text(), *screen->errorText());
+    EXPECT_FALSE(screen->findChild<QWidget*>("processingOverlay")->isVisible());
+    EXPECT_TRUE(screen->cashButton()->isEnabled());
+    EXPECT_TRUE(screen->cardButton()->isEnabled());
+    EXPECT_TRUE(screen->backButton()->isEnabled());
+    EXPECT_EQ(screen->tenderedField()->text(), "60");
+    EXPECT_FALSE(container->read(posPaymentBusyProvider));
+    EXPECT_TRUE(roadIdle());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Paying again clears the error and ends on the receipt, with the sale still one order.
+    QTest::mouseClick(screen->cashButton(), Qt::LeftButton);
+    EXPECT_FALSE(screen->errorText().has_value());
+    ASSERT_TRUE(processUntil([&] { return receipt.has_value(); }, 15'000)) << screen->errorText().value_or("").toStdString();
+    EXPECT_EQ(shop.data().orders.size(), 1);
+    EXPECT_EQ(receipt->result.tenderedPence, 6000);
+}
+
+TEST_F(PaymentOnStore, AGiftCardNotDebitedOrNotIssuedIsToldAndTheSaleGoesOn)
+{
+    PosPaymentArgs args = gin(1);
+    args.customerId = kAnn;
+    args.customerName = "Ann Lee";
+    args.giftCardId = "gid://shopify/GiftCard/404";
+    args.giftCardPence = 500;
+    args.giftCardLast4 = "9999";
+    args.giftCardSalePence = 2000;
+    shop.inject(FakeShopifyStore::Fault{FakeShopifyStore::Fault::Kind::HttpStatus, "DebitGiftCard", 503});
+    shop.inject(FakeShopifyStore::Fault{FakeShopifyStore::Fault::Kind::HttpStatus, "IssueGiftCard", 503});
+    PosPaymentScreen* screen = open(args);
+    ASSERT_NE(screen, nullptr);
+    screen->payExternalCard();
+
+    // The sale waits on the notice of the card not issued, the debit's message beside it.
+    QMessageBox* notice = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (notice = screen->findChild<QMessageBox*>("notice")) != nullptr; }, 15'000))
+        << screen->errorText().value_or("").toStdString();
+    EXPECT_EQ(notice->windowTitle(), "Gift card not issued");
+    EXPECT_TRUE(notice->text().startsWith("The sale completed, but the gift card could not be created: "));
+    QLabel* message = screen->findChild<QLabel*>("transientMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().startsWith("Sale completed, but the gift card could not be debited: "));
+    EXPECT_TRUE(message->text().endsWith(" Debit £5.00 manually in Shopify."));
+    EXPECT_EQ(message->property("tone"), "warning");
+    processFor(50);
+    EXPECT_FALSE(receipt.has_value());
+    EXPECT_TRUE(screen->isBusy());
+
+    ASSERT_EQ(notice->buttons().size(), 1);
+    EXPECT_EQ(notice->buttons().first()->text(), "OK");
+    notice->buttons().first()->click();
+    ASSERT_TRUE(processUntil([&] { return receipt.has_value(); }, 15'000));
+    EXPECT_EQ(receipt->result.method, PosPaymentMethod::externalCard);
+    EXPECT_EQ(receipt->result.tenderedPence, 0);
+    EXPECT_TRUE(receipt->giftCardCode.isEmpty());
 }
 
 } // namespace
