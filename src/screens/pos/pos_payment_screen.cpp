@@ -10,6 +10,7 @@
 #include "providers/pos_sale_road.h"
 #include "screens/pos/help/pos_payment_help.h"
 #include "screens/pos/missing_sale_page.h"
+#include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
 #include "utils/till_money.h"
@@ -66,12 +67,15 @@ QFrame* card(QWidget* parent, const char* name)
     return frame;
 }
 
-QFrame* line(QWidget* parent)
+// A payment method's card under its bold title; `column` is set to its layout.
+QFrame* paymentSection(QWidget* parent, const char* name, const QString& title, QVBoxLayout*& column)
 {
-    auto* divider = new QFrame(parent);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    return divider;
+    QFrame* section = card(parent, name);
+    column = new QVBoxLayout(section);
+    QLabel* heading = plainLabel(title, section);
+    setBold(heading, 1.15);
+    column->addWidget(heading);
+    return section;
 }
 
 // One label-and-amount row of the summary card.
@@ -139,18 +143,9 @@ PosPaymentScreen::PosPaymentScreen(
     auto* body = new QWidget(this);
     auto* stack = new QGridLayout(body);
     stack->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget(scroll);
-    auto* centring = new QHBoxLayout(page);
-    auto* content = new QWidget(page);
-    content->setMaximumWidth(kContentWidth);
-    centring->addStretch(1);
-    centring->addWidget(content, 1000);
-    centring->addStretch(1);
-    auto* column = new QVBoxLayout(content);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = centredScrollColumn(body, kContentWidth, column);
+    QWidget* content = column->parentWidget();
     column->setSpacing(kGap);
 
     testMode_ = card(content, "testModeBanner");
@@ -168,18 +163,17 @@ PosPaymentScreen::PosPaymentScreen(
     column->addWidget(buildErrorCard(content));
     column->addWidget(buildCardSection(content));
     auto* others = new QHBoxLayout;
-    others->addWidget(line(content), 1);
+    others->addWidget(divider(content), 1);
     QLabel* othersLabel = plainLabel(QStringLiteral("Other methods"), content, "otherMethods");
     othersLabel->setWordWrap(false);
     QFont small = othersLabel->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     othersLabel->setFont(small);
     others->addWidget(othersLabel);
-    others->addWidget(line(content), 1);
+    others->addWidget(divider(content), 1);
     column->addLayout(others);
     column->addWidget(buildCashSection(content));
     column->addStretch(1);
-    scroll->setWidget(page);
     stack->addWidget(scroll, 0, 0);
     overlay_ = buildOverlay(body);
     stack->addWidget(overlay_, 0, 0);
@@ -215,7 +209,7 @@ QWidget* PosPaymentScreen::buildSummary(QWidget* parent)
         addRow(grid, QStringLiteral("Gift card") + (last4.isEmpty() ? QString() : QStringLiteral(" ••") + last4),
             till_money::takenOff(till_money::pounds(args_.giftCardPence)), "summaryGiftCard", summary);
     }
-    grid->addWidget(line(summary), grid->rowCount(), 0, 1, 2);
+    grid->addWidget(divider(summary), grid->rowCount(), 0, 1, 2);
     addRow(grid, QStringLiteral("Total to charge"), till_money::pounds(args_.amountToChargePence()),
         "summaryTotalToCharge", summary, true);
     return summary;
@@ -242,11 +236,8 @@ QWidget* PosPaymentScreen::buildErrorCard(QWidget* parent)
 
 QWidget* PosPaymentScreen::buildCardSection(QWidget* parent)
 {
-    QFrame* section = card(parent, "cardSection");
-    auto* column = new QVBoxLayout(section);
-    QLabel* title = plainLabel(QStringLiteral("Card payment"), section);
-    setBold(title, 1.15);
-    column->addWidget(title);
+    QVBoxLayout* column = nullptr;
+    QFrame* section = paymentSection(parent, "cardSection", QStringLiteral("Card payment"), column);
     column->addWidget(plainLabel(QStringLiteral("The in-app card reader (Tap to Pay / WisePad 3) is only available on the "
                                                 "Android till device. On this desktop, take the card on your separate "
                                                 "terminal, then record it here."),
@@ -267,11 +258,8 @@ QWidget* PosPaymentScreen::buildCardSection(QWidget* parent)
 
 QWidget* PosPaymentScreen::buildCashSection(QWidget* parent)
 {
-    QFrame* section = card(parent, "cashSection");
-    auto* column = new QVBoxLayout(section);
-    QLabel* title = plainLabel(QStringLiteral("Cash payment"), section);
-    setBold(title, 1.15);
-    column->addWidget(title);
+    QVBoxLayout* column = nullptr;
+    QFrame* section = paymentSection(parent, "cashSection", QStringLiteral("Cash payment"), column);
     column->addWidget(plainLabel(QStringLiteral("Amount tendered"), section, "tenderedLabel"));
     auto* entry = new QHBoxLayout;
     entry->addWidget(plainLabel(QStringLiteral("£"), section, "tenderedPrefix"));
@@ -304,7 +292,9 @@ QWidget* PosPaymentScreen::buildOverlay(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(32, 24, 32, 24);
     column->addWidget(new ui::ProgressRing(40, palette().color(QPalette::Highlight), box), 0, Qt::AlignHCenter);
-    column->addWidget(plainLabel(QStringLiteral("Processing payment…"), box, "processingText"));
+    QLabel* text = plainLabel(QStringLiteral("Processing payment…"), box, "processingText");
+    text->setWordWrap(false);
+    column->addWidget(text, 0, Qt::AlignHCenter);
     centre->addWidget(box, 0, Qt::AlignCenter);
     overlay->setVisible(false);
     return overlay;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,6 +73,24 @@ QFrame* divider(QWidget* parent, int indent)
     line->setFrameShadow(QFrame::Sunken);
     line->setContentsMargins(indent, 0, 0, 0);
     return line;
+}
+
+QScrollArea* centredScrollColumn(QWidget* parent, int maxWidth, QVBoxLayout*& column)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
+    auto* centring = new QHBoxLayout(page);
+    auto* content = new QWidget(page);
+    content->setMaximumWidth(maxWidth);
+    centring->addStretch(1);
+    centring->addWidget(content, 1000);
+    centring->addStretch(1);
+    column = new QVBoxLayout(content);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 QHBoxLayout* closableTitle(QDialog* dialog, const QString& title)

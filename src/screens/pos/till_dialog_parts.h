@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace ravelin::pos {
@@ -39,6 +40,11 @@ QPushButton* dialogButton(const QString& text, QWidget* parent, bool flat = fals
 
 // A thin horizontal rule, its start indented by that much.
 QFrame* divider(QWidget* parent, int indent = 0);
+
+// A full-window page's scrolling body: a column at most `maxWidth` wide in the middle
+// of a wider page, filling a narrower one. Gives the scroll area; `column` is set to the
+// column's layout.
+QScrollArea* centredScrollColumn(QWidget* parent, int maxWidth, QVBoxLayout*& column);
 
 // A dialog's title row: the title and, at the end, a close control that rejects it.
 QHBoxLayout* closableTitle(QDialog* dialog, const QString& title);

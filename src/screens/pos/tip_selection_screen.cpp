@@ -3,6 +3,7 @@
 #include "navigation/router.h"
 #include "providers/device_providers.h"
 #include "screens/pos/help/tip_selection_help.h"
+#include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "utils/till_money.h"
 #include "widgets/page_header.h"
@@ -114,19 +115,9 @@ TipSelectionScreen::TipSelectionScreen(
     connect(header, &ui::PageHeader::helpClicked, this, [this] { showTillHelp<TipSelectionHelp>(this); });
     outer->addWidget(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget(scroll);
-    auto* centring = new QHBoxLayout(page);
-    auto* content = new QWidget(page);
-    content->setMaximumWidth(kContentWidth);
-    // The content fills a narrow window and keeps to its width in the middle of a wider one.
-    centring->addStretch(1);
-    centring->addWidget(content, 1000);
-    centring->addStretch(1);
-    auto* column = new QVBoxLayout(content);
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = centredScrollColumn(this, kContentWidth, column);
+    QWidget* content = column->parentWidget();
     column->setSpacing(kGap);
     column->addWidget(buildSummary(content));
 
@@ -152,7 +143,6 @@ TipSelectionScreen::TipSelectionScreen(
     column->addLayout(grid);
     column->addWidget(buildCustomRow(content));
     column->addStretch(1);
-    scroll->setWidget(page);
     outer->addWidget(scroll, 1);
 
     proceed_ = new QPushButton(this);
