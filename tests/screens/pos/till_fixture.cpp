@@ -118,11 +118,12 @@ CartPanel* TillFixture::showPanel(CartSection section, bool compact)
     return panel;
 }
 
-void TillFixture::startOnStore()
+void TillFixture::startOnStore(std::vector<state::ProviderOverride> overrides)
 {
     for (const QStringView name : platform::kStartupBoxes)
         await(boxes.open(name.toString()));
-    restart({state::overrideWithValue(networkAccessProvider, &network)});
+    overrides.insert(overrides.begin(), state::overrideWithValue(networkAccessProvider, &network));
+    restart(std::move(overrides));
     await(container->notifier(productsProvider).downloadAll());
     ASSERT_TRUE(processUntil(
         [&] { return container->read(allProductsUnfilteredProvider).valueOr({}).size() == shop.productIds().size(); }));

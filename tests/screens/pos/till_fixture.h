@@ -57,8 +57,9 @@ protected:
     // The catalogue the till reads, given at once.
     void setCatalogue(const QList<ShopifyProduct>& products);
     // Starts the device afresh as the program runs it on the fixture's online store:
-    // every box of start-up open and the store's catalogue downloaded and cached.
-    void startOnStore();
+    // every box of start-up open and the store's catalogue downloaded and cached; the
+    // overrides are added to the program's own.
+    void startOnStore(std::vector<state::ProviderOverride> overrides = {});
 
     // A new container on the same device and stores, these overrides replacing the fixture's.
     void restart(std::vector<state::ProviderOverride> overrides);

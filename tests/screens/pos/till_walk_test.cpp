@@ -1,10 +1,17 @@
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
+#include "fakes/escpos_decoder.h"
+#include "fakes/fake_printer.h"
 #include "fakes/fake_shopify_store.h"
+#include "models/pos_live_models.h"
+#include "models/pos_settlement.h"
 #include "models/pos_payment.h"
 #include "navigation/router.h"
+#include "providers/customer_display_settings.h"
+#include "providers/device_providers.h"
 #include "providers/device_settings.h"
 #include "providers/pos_cart_provider.h"
+#include "providers/receipt_printer.h"
 #include "providers/tab_manager_provider.h"
 #include "screens/pos/barcode_entry_dialog.h"
 #include "screens/pos/cart_panel.h"
@@ -13,6 +20,7 @@
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/pos_payment_screen.h"
 #include "screens/pos/product_browser.h"
+#include "screens/pos/receipt_screen.h"
 #include "screens/pos/redeem_points_dialog.h"
 #include "screens/pos/till_fixture.h"
 #include "screens/pos/variant_picker_dialog.h"
@@ -34,6 +42,8 @@
 using namespace ravelin;
 using namespace ravelin::pos;
 using ravelin::fakes::FakeShopifyStore;
+using ravelin::test::await;
+using namespace std::chrono_literals;
 using ravelin::test::processUntil;
 
 namespace {
@@ -48,6 +58,7 @@ protected:
         const QString gin = shop.addProduct("Kestrel Gin", {"30.00", "18.00"});
         shop.variant(shop.product(gin).variantIds[0]).title = "70cl";
         shop.variant(shop.product(gin).variantIds[1]).title = "35cl";
+        shop.variant(shop.product(gin).variantIds[0]).barcode = "5098765432109";
         const QString rum = shop.addProduct("Harbour Rum", {"25.00"});
         rumVariant = shop.product(rum).variantIds[0];
         shop.variant(rumVariant).barcode = "5012345678900";
@@ -57,7 +68,7 @@ protected:
         ann.lastName = "Lee";
         ann.email = "ann@example.com";
         annId = shop.addCustomer(ann);
-        startOnStore();
+        startOnStore({state::overrideWithValue(networkPrinterProvider, NetworkPrinter({printer.port(), 300ms, 300ms}))});
         container->notifier(shopLocationIdProvider).set(shopLocation);
         showShell();
     }
@@ -82,6 +93,26 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
 
+    // The visible button with that text on the current full-window page.
+    QPushButton* pageButton(const QString& text) const
+    {
+        for (QPushButton* button : root->currentPage()->findChildren<QPushButton*>()) {
+            if (button->text() == text && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    }
+    QStringList pageTexts() const
+    {
+        QStringList out;
+        for (const QLabel* label : root->currentPage()->findChildren<QLabel*>()) {
+            if (label->isVisible())
+                out.append(label->text());
+        }
+        return out;
+    }
+
+    fakes::FakePrinter printer;
     QString shopLocation;
     QString rumVariant;
     QString annId;
@@ -185,6 +216,125 @@ TEST_F(TillWalk, ACashierSellsAndHandsTheCartToPaymentWithItsAmountsInPence)
     EXPECT_EQ(tabScreens(), screensBefore);
     EXPECT_TRUE(till->isVisible());
     EXPECT_EQ(cart().state(), sold) << "the till does not change the cart at checkout";
+}
+
+TEST_F(TillWalk, ACashSaleWithChangeBecomesAPaidOrderASettlementLinePointsADisplayedSaleAndAPrintedReceipt)
+{
+    setAccount(annId, 100);
+    container->notifier(autoPrintReceiptProvider).set(true);
+    container->notifier(receiptPrinterHostProvider).set(QStringLiteral("127.0.0.1"));
+    container->notifier(customerDisplayEnabledProvider).set(true);
+    root->router().go("/pos");
+    ASSERT_TRUE(processUntil([&] { return tabs().activePath() == "/pos"; }));
+    auto* till = qobject_cast<PosNewScreen*>(root->shell()->contentArea()->screen(tabs().activeTabId));
+    ASSERT_NE(till, nullptr);
+    ASSERT_TRUE(processUntil([&] { return till->isVisible() && till->isWideLayout(); }));
+    const QList<QWidget*> screensBefore = tabScreens();
+    const TabManagerState tabsBefore = tabs();
+
+    // Two products scanned, Ann attached, 10 % off.
+    wedgeScan(till->browser(), "5012345678900");
+    wedgeScan(till->browser(), "5098765432109");
+    ASSERT_EQ(cart().state().items.size(), 2);
+    CartPanel* actions = till->actionsPanel();
+    press(actions, "customerButton");
+    auto* customers = openDialog<CustomerPickerDialog>(actions);
+    ASSERT_NE(customers, nullptr);
+    ASSERT_TRUE(processUntil([&] { return customers->state() == "list"; }));
+    tapItem(customers->list(), 0);
+    ASSERT_TRUE(processUntil([&] { return cart().state().loyaltyAccount.has_value(); }));
+    press(actions, "discountButton");
+    auto* discount = openDialog<DiscountDialog>(actions);
+    ASSERT_NE(discount, nullptr);
+    discount->percentToggle()->click();
+    QTest::keyClicks(discount->amountField(), "10");
+    discount->applyButton()->click();
+    ASSERT_EQ(cart().state().amountDuePence(), 5500 - 550);
+
+    // Checkout, then £60 in cash for £49.50.
+    CartPanel* cartPanel = till->cartPanel();
+    ASSERT_TRUE(processUntil([&] { return cartPanel->checkoutButton() && cartPanel->checkoutButton()->isEnabled(); }));
+    cartPanel->checkoutButton()->click();
+    ASSERT_TRUE(reaches("/pos/payment"));
+    QWidget* payment = root->currentPage();
+    ASSERT_NE(payment, nullptr);
+    auto* tendered = payment->findChild<QLineEdit*>();
+    ASSERT_NE(tendered, nullptr);
+    QTest::keyClicks(tendered, "60");
+    EXPECT_TRUE(processUntil([&] { return pageTexts().contains("Change due: £10.50"); })) << pageTexts().join(" | ").toStdString();
+    QPushButton* cash = pageButton("Accept cash payment");
+    ASSERT_NE(cash, nullptr);
+    ASSERT_TRUE(cash->isEnabled());
+    cash->click();
+    ASSERT_TRUE(processUntil([&] { return root->router().location() == "/pos/receipt"; }, 20000))
+        << pageTexts().join(" | ").toStdString();
+    ASSERT_NE(qobject_cast<PosReceiptScreen*>(root->currentPage()), nullptr);
+    EXPECT_FALSE(container->read(posPaymentBusyProvider));
+
+    // The order: paid, tagged, with the staff-free attributes, the discount and fulfilled from the shop.
+    ASSERT_EQ(shop.data().orders.size(), 1);
+    const fakes::FakeShopifyData::Order& order = *shop.data().orders.cbegin();
+    EXPECT_EQ(order.financialStatus, "PAID");
+    EXPECT_TRUE(order.tags.contains("pos-sale")) << order.tags.join(",").toStdString();
+    EXPECT_EQ(order.customerId, annId);
+    EXPECT_EQ(shop.data().fulfillmentStatus(order), "FULFILLED");
+    for (const fakes::FakeShopifyData::Fulfillment& fulfilment : order.fulfillments)
+        EXPECT_EQ(fulfilment.locationId, shopLocation);
+    ASSERT_EQ(shop.data().draftOrders.size(), 1);
+    const fakes::FakeShopifyData::DraftOrder& draft = *shop.data().draftOrders.cbegin();
+    EXPECT_EQ(draft.tags, order.tags);
+    EXPECT_EQ(draft.customAttributes, order.customAttributes);
+    ASSERT_TRUE(draft.appliedDiscount.has_value());
+    EXPECT_EQ(draft.appliedDiscount->value, 5.50);
+    EXPECT_EQ(draft.appliedDiscount->valueType, "FIXED_AMOUNT");
+    EXPECT_EQ(draft.appliedDiscount->title, "Discount");
+
+    // The day's settlement: one cash sale of £49.50, no tip.
+    const PosSettlement day = PosSettlement::fromMap(await(store->get(collection("posSettlements/2025-06-02"))).data);
+    EXPECT_EQ(day.cashSalesPence, 4950);
+    EXPECT_EQ(day.cardSalesPence, 0);
+    EXPECT_EQ(day.tipsPence, 0);
+    EXPECT_EQ(day.transactionCount, 1);
+    ASSERT_EQ(day.transactions.size(), 1);
+    EXPECT_EQ(day.transactions[0].shopifyOrderName, order.name);
+
+    // Ann earned a point per whole pound of the sale value.
+    const QVariantMap loyalty = await(store->get(collection("loyalty/" + LoyaltyAccount::safeId(annId)))).data;
+    EXPECT_EQ(loyalty.value("pointsBalance").toLongLong(), 100 + 49);
+
+    // The customer display shows the paid sale with the change.
+    const QString tillId = container->read(deviceIdProvider);
+    ASSERT_TRUE(processUntil([&] {
+        return PosLiveSession::fromMap(await(store->get(collection("pos_live/" + tillId))).data).status == PosLiveStatus::paid;
+    }));
+    const PosLiveSession shown = PosLiveSession::fromMap(await(store->get(collection("pos_live/" + tillId))).data);
+    ASSERT_TRUE(shown.receipt.has_value());
+    EXPECT_EQ(shown.receipt->orderName, order.name);
+    EXPECT_EQ(shown.receipt->paymentMethodLabel, "Cash");
+    EXPECT_EQ(shown.receipt->totalPence, 4950);
+    EXPECT_EQ(shown.receipt->tenderedPence, 6000);
+    EXPECT_EQ(shown.receipt->changePence, 1050);
+
+    EXPECT_TRUE(cart().state().items.isEmpty()) << "the sold cart is cleared";
+
+    // The receipt printed by itself.
+    ASSERT_TRUE(processUntil([&] { return printer.jobs().size() == 1 && printer.closedCount() == 1; }));
+    const fakes::Printout slip = fakes::decodeEscPos(printer.jobs().first());
+    EXPECT_TRUE(slip.faults.isEmpty()) << slip.faults.join(", ").toStdString();
+    EXPECT_NE(slip.find("Order " + order.name), nullptr) << slip.texts().join("\n").toStdString();
+    const QString printed = slip.texts().join("\n");
+    EXPECT_TRUE(printed.contains("49.50"));
+    EXPECT_TRUE(printed.contains("60.00")) << "tendered";
+    EXPECT_TRUE(printed.contains("10.50")) << "change";
+    EXPECT_TRUE(slip.endsWithCut);
+
+    // Done: the shell as it was before the payment.
+    QPushButton* done = pageButton("Done");
+    ASSERT_NE(done, nullptr);
+    done->click();
+    ASSERT_TRUE(processUntil([&] { return root->currentPage() == nullptr; }));
+    EXPECT_EQ(tabs().tabs, tabsBefore.tabs);
+    EXPECT_EQ(tabScreens(), screensBefore);
 }
 
 } // namespace
