@@ -12,6 +12,7 @@
 #include "providers/device_settings.h"
 #include "providers/pos_cart_provider.h"
 #include "providers/receipt_printer.h"
+#include "providers/staff_providers.h"
 #include "providers/tab_manager_provider.h"
 #include "screens/pos/barcode_entry_dialog.h"
 #include "screens/pos/cart_panel.h"
@@ -224,6 +225,13 @@ TEST_F(TillWalk, ACashSaleWithChangeBecomesAPaidOrderASettlementLinePointsADispl
     container->notifier(autoPrintReceiptProvider).set(true);
     container->notifier(receiptPrinterHostProvider).set(QStringLiteral("127.0.0.1"));
     container->notifier(customerDisplayEnabledProvider).set(true);
+    ASSERT_TRUE(processUntil([&] { return !container->read(appRolesProvider).valueOr({}).isEmpty(); }));
+    QString admin;
+    for (const AppRole& role : container->read(appRolesProvider).valueOr({})) {
+        if (role.name == "Admin")
+            admin = role.id;
+    }
+    container->notifier(currentAppUserProvider).select(AppUser{"u7", "Sam Reid", AppUser::hashPin("1234"), admin, true, now});
     root->router().go("/pos");
     ASSERT_TRUE(processUntil([&] { return tabs().activePath() == "/pos"; }));
     auto* till = qobject_cast<PosNewScreen*>(root->shell()->contentArea()->screen(tabs().activeTabId));
@@ -271,11 +279,13 @@ TEST_F(TillWalk, ACashSaleWithChangeBecomesAPaidOrderASettlementLinePointsADispl
     ASSERT_NE(qobject_cast<PosReceiptScreen*>(root->currentPage()), nullptr);
     EXPECT_FALSE(container->read(posPaymentBusyProvider));
 
-    // The order: paid, tagged, with the staff-free attributes, the discount and fulfilled from the shop.
+    // The order: paid, tagged and marked with the cashier, discounted and fulfilled from the shop.
     ASSERT_EQ(shop.data().orders.size(), 1);
     const fakes::FakeShopifyData::Order& order = *shop.data().orders.cbegin();
     EXPECT_EQ(order.financialStatus, "PAID");
-    EXPECT_TRUE(order.tags.contains("pos-sale")) << order.tags.join(",").toStdString();
+    EXPECT_EQ(order.tags, (QStringList{"pos-sale", "staff:Sam Reid"}));
+    const QList<QPair<QString, QString>> cashier{{"tab_name", "POS Sale"}, {"staff_name", "Sam Reid"}, {"staff_id", "u7"}};
+    EXPECT_EQ(order.customAttributes, cashier);
     EXPECT_EQ(order.customerId, annId);
     EXPECT_EQ(shop.data().fulfillmentStatus(order), "FULFILLED");
     for (const fakes::FakeShopifyData::Fulfillment& fulfilment : order.fulfillments)
@@ -332,9 +342,11 @@ TEST_F(TillWalk, ACashSaleWithChangeBecomesAPaidOrderASettlementLinePointsADispl
     QPushButton* done = pageButton("Done");
     ASSERT_NE(done, nullptr);
     done->click();
-    ASSERT_TRUE(processUntil([&] { return root->currentPage() == nullptr; }));
-    EXPECT_EQ(tabs().tabs, tabsBefore.tabs);
+    ASSERT_TRUE(reaches("/pos"));
+    ASSERT_TRUE(processUntil([&] { return root->currentPage() == root->shell(); }));
+    EXPECT_EQ(tabs(), tabsBefore);
     EXPECT_EQ(tabScreens(), screensBefore);
+    EXPECT_TRUE(till->isVisible());
 }
 
 } // namespace
