@@ -94,6 +94,37 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
 
+    // The till tab opened and laid out wide.
+    PosNewScreen* openTill()
+    {
+        root->router().go("/pos");
+        if (!processUntil([&] { return tabs().activePath() == "/pos"; }))
+            return nullptr;
+        auto* till = qobject_cast<PosNewScreen*>(root->shell()->contentArea()->screen(tabs().activeTabId));
+        if (!till || !processUntil([&] { return till->isVisible() && till->isWideLayout(); }))
+            return nullptr;
+        return till;
+    }
+    // Ann, the store's one customer, picked in the customer dialog; waits for her account.
+    void pickAnn(CartPanel* actions)
+    {
+        press(actions, "customerButton");
+        auto* customers = openDialog<CustomerPickerDialog>(actions);
+        ASSERT_NE(customers, nullptr);
+        ASSERT_TRUE(processUntil([&] { return customers->state() == "list"; }));
+        ASSERT_EQ(customers->list()->count(), 1);
+        tapItem(customers->list(), 0);
+        ASSERT_TRUE(processUntil([&] { return cart().state().loyaltyAccount.has_value(); }));
+    }
+    void percentOff(CartPanel* actions, const QString& percent)
+    {
+        press(actions, "discountButton");
+        auto* discount = openDialog<DiscountDialog>(actions);
+        ASSERT_NE(discount, nullptr);
+        discount->percentToggle()->click();
+        QTest::keyClicks(discount->amountField(), percent);
+        discount->applyButton()->click();
+    }
     // The visible button with that text on the current full-window page.
     QPushButton* pageButton(const QString& text) const
     {
@@ -125,11 +156,8 @@ TEST_F(TillWalk, ACashierSellsAndHandsTheCartToPaymentWithItsAmountsInPence)
     setAccount(annId, 250);
     root->router().go("/voucher");
     ASSERT_TRUE(processUntil([&] { return tabs().activePath() == "/voucher"; }));
-    root->router().go("/pos");
-    ASSERT_TRUE(processUntil([&] { return tabs().activePath() == "/pos"; }));
-    auto* till = qobject_cast<PosNewScreen*>(root->shell()->contentArea()->screen(tabs().activeTabId));
+    PosNewScreen* till = openTill();
     ASSERT_NE(till, nullptr);
-    ASSERT_TRUE(processUntil([&] { return till->isVisible() && till->isWideLayout(); }));
     const QList<QWidget*> screensBefore = tabScreens();
     ASSERT_EQ(screensBefore.size(), 3);
     ProductBrowser* browser = till->browser();
@@ -161,23 +189,12 @@ TEST_F(TillWalk, ACashierSellsAndHandsTheCartToPaymentWithItsAmountsInPence)
     // A customer with a loyalty account, found in the store.
     CartPanel* actions = till->actionsPanel();
     ASSERT_NE(actions, nullptr);
-    press(actions, "customerButton");
-    auto* customers = openDialog<CustomerPickerDialog>(actions);
-    ASSERT_NE(customers, nullptr);
-    ASSERT_TRUE(processUntil([&] { return customers->state() == "list"; }));
-    ASSERT_EQ(customers->list()->count(), 1);
-    tapItem(customers->list(), 0);
-    ASSERT_TRUE(processUntil([&] { return cart().state().loyaltyAccount.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(pickAnn(actions));
     EXPECT_EQ(cart().state().customerId, annId);
     EXPECT_EQ(cart().state().customerName, "Ann Lee");
 
     // 10 % off, then the points.
-    press(actions, "discountButton");
-    auto* discount = openDialog<DiscountDialog>(actions);
-    ASSERT_NE(discount, nullptr);
-    discount->percentToggle()->click();
-    QTest::keyClicks(discount->amountField(), "10");
-    discount->applyButton()->click();
+    ASSERT_NO_FATAL_FAILURE(percentOff(actions, "10"));
     EXPECT_EQ(cart().state().manualDiscountPercent, 10.0);
     CartPanel* cartPanel = till->cartPanel();
     press(cartPanel, "loyaltyChip");
@@ -232,11 +249,8 @@ TEST_F(TillWalk, ACashSaleWithChangeBecomesAPaidOrderASettlementLinePointsADispl
             admin = role.id;
     }
     container->notifier(currentAppUserProvider).select(AppUser{"u7", "Sam Reid", AppUser::hashPin("1234"), admin, true, now});
-    root->router().go("/pos");
-    ASSERT_TRUE(processUntil([&] { return tabs().activePath() == "/pos"; }));
-    auto* till = qobject_cast<PosNewScreen*>(root->shell()->contentArea()->screen(tabs().activeTabId));
+    PosNewScreen* till = openTill();
     ASSERT_NE(till, nullptr);
-    ASSERT_TRUE(processUntil([&] { return till->isVisible() && till->isWideLayout(); }));
     const QList<QWidget*> screensBefore = tabScreens();
     const TabManagerState tabsBefore = tabs();
 
@@ -244,19 +258,8 @@ TEST_F(TillWalk, ACashSaleWithChangeBecomesAPaidOrderASettlementLinePointsADispl
     wedgeScan(till->browser(), "5012345678900");
     wedgeScan(till->browser(), "5098765432109");
     ASSERT_EQ(cart().state().items.size(), 2);
-    CartPanel* actions = till->actionsPanel();
-    press(actions, "customerButton");
-    auto* customers = openDialog<CustomerPickerDialog>(actions);
-    ASSERT_NE(customers, nullptr);
-    ASSERT_TRUE(processUntil([&] { return customers->state() == "list"; }));
-    tapItem(customers->list(), 0);
-    ASSERT_TRUE(processUntil([&] { return cart().state().loyaltyAccount.has_value(); }));
-    press(actions, "discountButton");
-    auto* discount = openDialog<DiscountDialog>(actions);
-    ASSERT_NE(discount, nullptr);
-    discount->percentToggle()->click();
-    QTest::keyClicks(discount->amountField(), "10");
-    discount->applyButton()->click();
+    ASSERT_NO_FATAL_FAILURE(pickAnn(till->actionsPanel()));
+    ASSERT_NO_FATAL_FAILURE(percentOff(till->actionsPanel(), "10"));
     ASSERT_EQ(cart().state().amountDuePence(), 5500 - 550);
 
     // Checkout, then £60 in cash for £49.50.
