@@ -41,24 +41,6 @@ constexpr int kContentWidth = 560;
 constexpr int kGap = 12;
 constexpr int kGiftCardNoticeMs = 8000;
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const char* name = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (name)
-        label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-void setBold(QLabel* label, qreal scale = 1)
-{
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-}
-
 QFrame* card(QWidget* parent, const char* name)
 {
     auto* frame = new QFrame(parent);
@@ -72,7 +54,7 @@ QFrame* paymentSection(QWidget* parent, const char* name, const QString& title, 
 {
     QFrame* section = card(parent, name);
     column = new QVBoxLayout(section);
-    QLabel* heading = plainLabel(title, section);
+    QLabel* heading = wrappedTextLabel(title, section);
     setBold(heading, 1.15);
     column->addWidget(heading);
     return section;
@@ -83,8 +65,8 @@ void addRow(QGridLayout* grid, const QString& label, const QString& amount, cons
     bool bold = false)
 {
     const int row = grid->rowCount();
-    QLabel* left = plainLabel(label, parent);
-    QLabel* right = plainLabel(amount, parent, name);
+    QLabel* left = wrappedTextLabel(label, parent);
+    QLabel* right = wrappedTextLabel(amount, parent, name);
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (bold) {
         setBold(left);
@@ -154,7 +136,7 @@ PosPaymentScreen::PosPaymentScreen(
     auto* warning = new QLabel(testMode_);
     warning->setPixmap(ui::materialPixmap(QStringLiteral("warning_amber"), 24, Qt::black));
     banner->addWidget(warning);
-    QLabel* bannerText = plainLabel(QStringLiteral("TEST MODE — No real payments will be taken"), testMode_);
+    QLabel* bannerText = wrappedTextLabel(QStringLiteral("TEST MODE — No real payments will be taken"), testMode_);
     setBold(bannerText);
     banner->addWidget(bannerText, 1);
     column->addWidget(testMode_);
@@ -164,8 +146,7 @@ PosPaymentScreen::PosPaymentScreen(
     column->addWidget(buildCardSection(content));
     auto* others = new QHBoxLayout;
     others->addWidget(divider(content), 1);
-    QLabel* othersLabel = plainLabel(QStringLiteral("Other methods"), content, "otherMethods");
-    othersLabel->setWordWrap(false);
+    QLabel* othersLabel = plainTextLabel(QStringLiteral("Other methods"), content, "otherMethods");
     QFont small = othersLabel->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     othersLabel->setFont(small);
@@ -227,7 +208,7 @@ QWidget* PosPaymentScreen::buildErrorCard(QWidget* parent)
     auto* icon = new QLabel(errorCard_);
     icon->setPixmap(ui::materialPixmap(QStringLiteral("error"), 24, text));
     row->addWidget(icon, 0, Qt::AlignTop);
-    errorLabel_ = plainLabel(QString(), errorCard_, "paymentErrorText");
+    errorLabel_ = wrappedTextLabel(QString(), errorCard_, "paymentErrorText");
     errorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(errorLabel_, 1);
     errorCard_->setVisible(false);
@@ -238,7 +219,7 @@ QWidget* PosPaymentScreen::buildCardSection(QWidget* parent)
 {
     QVBoxLayout* column = nullptr;
     QFrame* section = paymentSection(parent, "cardSection", QStringLiteral("Card payment"), column);
-    column->addWidget(plainLabel(QStringLiteral("The in-app card reader (Tap to Pay / WisePad 3) is only available on the "
+    column->addWidget(wrappedTextLabel(QStringLiteral("The in-app card reader (Tap to Pay / WisePad 3) is only available on the "
                                                 "Android till device. On this desktop, take the card on your separate "
                                                 "terminal, then record it here."),
         section, "cardNote"));
@@ -260,16 +241,16 @@ QWidget* PosPaymentScreen::buildCashSection(QWidget* parent)
 {
     QVBoxLayout* column = nullptr;
     QFrame* section = paymentSection(parent, "cashSection", QStringLiteral("Cash payment"), column);
-    column->addWidget(plainLabel(QStringLiteral("Amount tendered"), section, "tenderedLabel"));
+    column->addWidget(wrappedTextLabel(QStringLiteral("Amount tendered"), section, "tenderedLabel"));
     auto* entry = new QHBoxLayout;
-    entry->addWidget(plainLabel(QStringLiteral("£"), section, "tenderedPrefix"));
+    entry->addWidget(wrappedTextLabel(QStringLiteral("£"), section, "tenderedPrefix"));
     tendered_ = new QLineEdit(section);
     tendered_->setObjectName(QStringLiteral("tenderedField"));
     tendered_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(tendered_, &QLineEdit::textChanged, this, &PosPaymentScreen::refresh);
     entry->addWidget(tendered_, 1);
     column->addLayout(entry);
-    change_ = plainLabel(QString(), section, "changeDue");
+    change_ = wrappedTextLabel(QString(), section, "changeDue");
     setBold(change_);
     column->addWidget(change_);
     cash_ = new QPushButton(QStringLiteral("Accept cash payment"), section);
@@ -292,8 +273,7 @@ QWidget* PosPaymentScreen::buildOverlay(QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(32, 24, 32, 24);
     column->addWidget(new ui::ProgressRing(40, palette().color(QPalette::Highlight), box), 0, Qt::AlignHCenter);
-    QLabel* text = plainLabel(QStringLiteral("Processing payment…"), box, "processingText");
-    text->setWordWrap(false);
+    QLabel* text = plainTextLabel(QStringLiteral("Processing payment…"), box, "processingText");
     column->addWidget(text, 0, Qt::AlignHCenter);
     centre->addWidget(box, 0, Qt::AlignCenter);
     overlay->setVisible(false);

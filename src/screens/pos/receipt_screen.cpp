@@ -2,6 +2,7 @@
 
 #include "screens/pos/help/pos_receipt_help.h"
 #include "screens/pos/missing_sale_page.h"
+#include "screens/pos/till_dialog_parts.h"
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
@@ -48,16 +49,6 @@ namespace ravelin::pos {
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (name)
-        label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -78,8 +69,8 @@ QLabel* addRow(QGridLayout* grid, const QString& label, const QString& value, co
     bool bold = false, qreal scale = 1.0)
 {
     const int row = grid->rowCount();
-    QLabel* left = plain(label, parent);
-    QLabel* right = plain(value, parent, name);
+    QLabel* left = wrappedTextLabel(label, parent);
+    QLabel* right = wrappedTextLabel(value, parent, name);
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (bold || scale != 1.0) {
         for (QLabel* l : {left, right}) {
@@ -106,7 +97,7 @@ EmailAddressDialog::EmailAddressDialog(const QString& prefill, QWidget* parent) 
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ui::dialogTitle(QStringLiteral("Email the receipt to"), this));
-    layout->addWidget(plain(QStringLiteral("Email address"), this));
+    layout->addWidget(wrappedTextLabel(QStringLiteral("Email address"), this));
     field_ = new QLineEdit(prefill, this);
     field_->setObjectName(QStringLiteral("emailAddressField"));
     field_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -187,14 +178,14 @@ void PosReceiptScreen::build()
     check->setPixmap(ui::materialPixmap(QStringLiteral("check_circle"), 64, good));
     check->setAlignment(Qt::AlignCenter);
     column->addWidget(check);
-    QLabel* success = plain(QStringLiteral("Payment successful"), columnHost, "successTitle");
+    QLabel* success = wrappedTextLabel(QStringLiteral("Payment successful"), columnHost, "successTitle");
     QFont big = success->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.5);
     success->setFont(big);
     success->setAlignment(Qt::AlignCenter);
     column->addWidget(success);
-    QLabel* subtitle = plain(methodSubtitle(result.method), columnHost, "methodSubtitle");
+    QLabel* subtitle = wrappedTextLabel(methodSubtitle(result.method), columnHost, "methodSubtitle");
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
 
@@ -228,11 +219,11 @@ void PosReceiptScreen::build()
     vatGrid->setContentsMargins(0, 0, 0, 0);
     vatGrid->setColumnStretch(0, 1);
     addDivider(vatGrid, vat_);
-    vatGrid->addWidget(plain(QStringLiteral("VAT breakdown"), vat_), vatGrid->rowCount(), 0, 1, 2);
+    vatGrid->addWidget(wrappedTextLabel(QStringLiteral("VAT breakdown"), vat_), vatGrid->rowCount(), 0, 1, 2);
     vatNet_ = addRow(vatGrid, QStringLiteral("Net (excl. VAT)"), QString(), "vatNet", vat_);
     vatAmount_ = addRow(vatGrid, QStringLiteral("VAT @ 20%"), QString(), "vatAmount", vat_);
     vatTotal_ = addRow(vatGrid, QStringLiteral("Total (incl. VAT)"), QString(), "vatTotal", vat_, true);
-    vatNumber_ = plain(QString(), vat_, "vatNumber");
+    vatNumber_ = wrappedTextLabel(QString(), vat_, "vatNumber");
     vatGrid->addWidget(vatNumber_, vatGrid->rowCount(), 0, 1, 2);
     grid->addWidget(vat_, grid->rowCount(), 0, 1, 2);
     column->addWidget(receipt);
@@ -245,10 +236,10 @@ void PosReceiptScreen::build()
         auto* icon = new QLabel(gift);
         icon->setPixmap(ui::materialPixmap(QStringLiteral("card_giftcard"), 24, good));
         titleRow->addWidget(icon);
-        titleRow->addWidget(plain(QStringLiteral("Gift card — ") + till_money::pounds(args_.giftCardValuePence), gift, "giftCardTitle"), 1);
+        titleRow->addWidget(wrappedTextLabel(QStringLiteral("Gift card — ") + till_money::pounds(args_.giftCardValuePence), gift, "giftCardTitle"), 1);
         giftColumn->addLayout(titleRow);
         if (args_.canPrintGiftCard()) {
-            giftColumn->addWidget(plain(QStringLiteral("Give the customer their gift card — print it as a QR the till can "
+            giftColumn->addWidget(wrappedTextLabel(QStringLiteral("Give the customer their gift card — print it as a QR the till can "
                                                        "scan to redeem, or email it."),
                 gift, "giftCardHint"));
             auto* qr = new ui::ScannableQrCard(args_.giftCardCode, std::nullopt, 160, false, gift);
@@ -266,7 +257,7 @@ void PosReceiptScreen::build()
             buttons->addWidget(emailGiftCard_);
             giftColumn->addLayout(buttons);
         } else {
-            giftColumn->addWidget(plain(QStringLiteral("Issued and emailed to the customer."), gift, "giftCardHint"));
+            giftColumn->addWidget(wrappedTextLabel(QStringLiteral("Issued and emailed to the customer."), gift, "giftCardHint"));
         }
         column->addWidget(gift);
     }
@@ -279,8 +270,8 @@ void PosReceiptScreen::build()
         icon->setPixmap(ui::materialPixmap(QStringLiteral("star"), 24, good));
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
-        texts->addWidget(plain(QStringLiteral("Loyalty points earned"), loyalty));
-        texts->addWidget(plain(QString::number(args_.loyaltyAccount->pointsBalance) + QStringLiteral(" points total"),
+        texts->addWidget(wrappedTextLabel(QStringLiteral("Loyalty points earned"), loyalty));
+        texts->addWidget(wrappedTextLabel(QString::number(args_.loyaltyAccount->pointsBalance) + QStringLiteral(" points total"),
             loyalty, "pointsTotal"));
         row->addLayout(texts, 1);
         column->addWidget(loyalty);
@@ -318,7 +309,7 @@ void PosReceiptScreen::build()
         auto* icon = new QLabel(columnHost);
         icon->setPixmap(ui::materialPixmap(QStringLiteral("info"), 18, ink));
         info->addWidget(icon, 0, Qt::AlignTop);
-        info->addWidget(plain(QStringLiteral("Shopify has already emailed the order confirmation to ") + *to +
+        info->addWidget(wrappedTextLabel(QStringLiteral("Shopify has already emailed the order confirmation to ") + *to +
                                   QStringLiteral(". Only email again if they have asked for the itemised receipt."),
                             columnHost, "confirmationNotice"),
             1);
@@ -331,7 +322,7 @@ void PosReceiptScreen::build()
     failure_->setStyleSheet(QStringLiteral("#emailFailure{background:#EF6C00;border-radius:6px;}"
                                            "#emailFailure QLabel{color:white;}"));
     auto* failureRow = new QHBoxLayout(failure_);
-    failureText_ = plain(QString(), failure_, "emailFailureText");
+    failureText_ = wrappedTextLabel(QString(), failure_, "emailFailureText");
     failureRow->addWidget(failureText_, 1);
     failureShare_ = new QPushButton(QStringLiteral("Share"), failure_);
     failureShare_->setObjectName(QStringLiteral("emailFailureShare"));

@@ -66,6 +66,30 @@ QPushButton* dialogButton(const QString& text, QWidget* parent, bool flat)
     return button;
 }
 
+QLabel* plainTextLabel(const QString& text, QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (name)
+        label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLabel* wrappedTextLabel(const QString& text, QWidget* parent, const char* name)
+{
+    QLabel* label = plainTextLabel(text, parent, name);
+    label->setWordWrap(true);
+    return label;
+}
+
+void setBold(QLabel* label, qreal scale)
+{
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+}
+
 QFrame* divider(QWidget* parent, int indent)
 {
     auto* line = new QFrame(parent);

@@ -38,6 +38,13 @@ QString errorLineText(const QLabel* line);
 // A dialog button that Enter in a field never presses.
 QPushButton* dialogButton(const QString& text, QWidget* parent, bool flat = false);
 
+// A label that shows its text as plain text (a name or title never reads as markup),
+// named when a name is given; the wrapped one breaks its text across lines.
+QLabel* plainTextLabel(const QString& text, QWidget* parent, const char* name = nullptr);
+QLabel* wrappedTextLabel(const QString& text, QWidget* parent, const char* name = nullptr);
+// Makes the label's font bold, its size scaled by that much.
+void setBold(QLabel* label, qreal scale = 1);
+
 // A thin horizontal rule, its start indented by that much.
 QFrame* divider(QWidget* parent, int indent = 0);
 

@@ -27,23 +27,6 @@ constexpr int kContentWidth = 720;
 constexpr int kGap = 12;
 constexpr int kColumns = 3;
 
-QLabel* plainLabel(const QString& text, QWidget* parent, const char* name = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name)
-        label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-void setBold(QLabel* label, qreal scale = 1)
-{
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-}
-
 // The primary colour lightened into the fill of a selected card.
 QColor primaryContainer(const QPalette& palette)
 {
@@ -63,15 +46,15 @@ TipCard::TipCard(const QString& label, QWidget* parent) : QPushButton(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     auto* texts = new QVBoxLayout;
-    label_ = plainLabel(label, this, "tipCardLabel");
+    label_ = plainTextLabel(label, this, "tipCardLabel");
     label_->setWordWrap(true);
     setBold(label_, 1.15);
-    sub_ = plainLabel(QString(), this, "tipCardSubLine");
+    sub_ = plainTextLabel(QString(), this, "tipCardSubLine");
     sub_->setWordWrap(true);
     texts->addWidget(label_);
     texts->addWidget(sub_);
     row->addLayout(texts, 1);
-    check_ = plainLabel(QStringLiteral("✓"), this, "tipCardCheck");
+    check_ = plainTextLabel(QStringLiteral("✓"), this, "tipCardCheck");
     setBold(check_, 1.3);
     row->addWidget(check_, 0, Qt::AlignTop);
     for (QLabel* part : {label_, sub_, check_})
@@ -121,11 +104,11 @@ TipSelectionScreen::TipSelectionScreen(
     column->setSpacing(kGap);
     column->addWidget(buildSummary(content));
 
-    QLabel* heading = plainLabel(QStringLiteral("Add a gratuity?"), content, "tipHeading");
+    QLabel* heading = plainTextLabel(QStringLiteral("Add a gratuity?"), content, "tipHeading");
     setBold(heading, 1.3);
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
-    QLabel* hint = plainLabel(QStringLiteral("Optional — choose an amount or skip."), content, "tipHint");
+    QLabel* hint = plainTextLabel(QStringLiteral("Optional — choose an amount or skip."), content, "tipHint");
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
 
@@ -164,11 +147,11 @@ QWidget* TipSelectionScreen::buildSummary(QWidget* parent)
     card->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(16, 12, 16, 12);
-    grid->addWidget(plainLabel(QStringLiteral("Sale total"), card), 0, 0);
-    QLabel* sale = plainLabel(till_money::pounds(selection_.basePence), card, "tipSaleTotal");
+    grid->addWidget(plainTextLabel(QStringLiteral("Sale total"), card), 0, 0);
+    QLabel* sale = plainTextLabel(till_money::pounds(selection_.basePence), card, "tipSaleTotal");
     grid->addWidget(sale, 0, 1, Qt::AlignRight);
-    gratuityCaption_ = plainLabel(QStringLiteral("Gratuity"), card);
-    gratuity_ = plainLabel(QString(), card, "tipGratuity");
+    gratuityCaption_ = plainTextLabel(QStringLiteral("Gratuity"), card);
+    gratuity_ = plainTextLabel(QString(), card, "tipGratuity");
     const QString accent = QStringLiteral("color: %1;").arg(palette().color(QPalette::Highlight).name());
     gratuityCaption_->setStyleSheet(accent);
     gratuity_->setStyleSheet(accent);
@@ -177,8 +160,8 @@ QWidget* TipSelectionScreen::buildSummary(QWidget* parent)
     auto* divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
     grid->addWidget(divider, 2, 0, 1, 2);
-    QLabel* caption = plainLabel(QStringLiteral("Total to charge"), card);
-    total_ = plainLabel(QString(), card, "tipTotalToCharge");
+    QLabel* caption = plainTextLabel(QStringLiteral("Total to charge"), card);
+    total_ = plainTextLabel(QString(), card, "tipTotalToCharge");
     setBold(caption);
     setBold(total_, 1.2);
     grid->addWidget(caption, 3, 0);
@@ -193,10 +176,10 @@ QWidget* TipSelectionScreen::buildCustomRow(QWidget* parent)
     auto* row = new QHBoxLayout(customRow_);
     row->setContentsMargins(0, 0, 0, 0);
     auto* field = new QVBoxLayout;
-    field->addWidget(plainLabel(QStringLiteral("Custom tip"), customRow_, "tipCustomLabel"));
+    field->addWidget(plainTextLabel(QStringLiteral("Custom tip"), customRow_, "tipCustomLabel"));
     auto* entry = new QHBoxLayout;
-    prefix_ = plainLabel(QStringLiteral("£"), customRow_, "tipCustomPrefix");
-    suffix_ = plainLabel(QStringLiteral("%"), customRow_, "tipCustomSuffix");
+    prefix_ = plainTextLabel(QStringLiteral("£"), customRow_, "tipCustomPrefix");
+    suffix_ = plainTextLabel(QStringLiteral("%"), customRow_, "tipCustomSuffix");
     customField_ = new QLineEdit(customRow_);
     customField_->setObjectName(QStringLiteral("tipCustomField"));
     customField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
