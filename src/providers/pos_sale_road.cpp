@@ -341,7 +341,19 @@ void PosSaleRoad::showBasket()
     }
 }
 
-const state::Provider<std::shared_ptr<PosSaleRoad>> posSaleRoadProvider(QStringLiteral("posSaleRoadProvider"),
-    [](state::Ref& ref) { return std::make_shared<PosSaleRoad>(ref.container()); });
+void PosSaleRoad::cartEmptied()
+{
+    std::erase_if(unfinished_, [](const std::shared_ptr<Sale>& sale) { return !sale->args.draftOrder; });
+}
+
+const state::Provider<std::shared_ptr<PosSaleRoad>> posSaleRoadProvider(
+    QStringLiteral("posSaleRoadProvider"), [](state::Ref& ref) {
+        auto road = std::make_shared<PosSaleRoad>(ref.container());
+        ref.listen(posCartProvider, [weak = std::weak_ptr(road)](const auto&, const PosCartState& cart) {
+            if (const auto road = weak.lock(); road && cart.items.isEmpty())
+                road->cartEmptied();
+        });
+        return road;
+    });
 
 } // namespace ravelin

@@ -59,6 +59,11 @@ public:
 
     bool isBusy() const;
 
+    // Drops the unfinished till sales once the till's cart is empty (sold, cleared or
+    // parked): the next customer's identical cart is a sale of its own, never the
+    // resumption of one given up. A tab's unfinished sale stays, kept by its tab.
+    void cartEmptied();
+
 private:
     // One sale being completed: its arguments and the steps already done for it.
     struct Sale;

@@ -436,6 +436,27 @@ TEST_F(SaleRoad, EachFailureIsHandledAsTheRoadSaysAndPayingAgainRepeatsNothingDo
     }
 }
 
+TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCartIsAnOrderOfItsOwn)
+{
+    const auto ringUpGin = [this] {
+        cart().clear();
+        cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+        return PosPaymentArgs::forTillSale(cart().state(), shopLocation);
+    };
+    const PosPaymentArgs first = ringUpGin();
+    documents->refuse("/posSettlements/");
+    pay(first, PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.failures, QStringList{kRefused});
+    ASSERT_EQ(orders(), 1);
+
+    const PosPaymentArgs next = ringUpGin();
+    ASSERT_EQ(next, first);
+    pay(next, PosPaymentMethod::cash, 3000);
+    EXPECT_EQ(seen.receipts.size(), 1);
+    EXPECT_EQ(orders(), 2) << "the given-up sale is not resumed for another customer";
+    EXPECT_EQ(transactions(), 1);
+}
+
 TEST_F(SaleRoad, TheDialogTextsAndAStoppedSaleNeverReachAScreenThatHasGone)
 {
     const PosPaymentArgs args = fullTillSale();
