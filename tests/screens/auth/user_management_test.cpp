@@ -168,7 +168,9 @@ TEST_F(UserManagementWithFailingWrites, AFailedSaveIsShownAndLeavesTheSheetOpenT
     test::type(sheet->pinField(), "123456");
     test::type(sheet->confirmField(), "123456");
     sheet->saveButton()->click();
-    ASSERT_TRUE(processUntil([&] { return sheet && !sheet->saveButton()->isBusy(); }));
+    // The PIN is hashed on a worker before the write; on a loaded machine that alone can
+    // take several seconds.
+    ASSERT_TRUE(processUntil([&] { return sheet && !sheet->saveButton()->isBusy(); }, 30000));
     const QStringList messages = test::transientMessages(sheet);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Save failed: ")) << messages[0].toStdString();
