@@ -159,6 +159,21 @@ QVariantMap PosLiveReceipt::toJson() const
     };
 }
 
+PosLiveReceipt PosLiveReceipt::forPayment(const PosPaymentResult& result)
+{
+    PosLiveReceipt receipt;
+    receipt.orderName = result.orderName;
+    receipt.orderId = result.orderId;
+    receipt.paymentMethodLabel = posPaymentMethodLabel(result.method);
+    receipt.cardDisplay = result.cardDisplay();
+    receipt.salePence = result.amountPence - result.tipPence;
+    receipt.tipPence = result.tipPence;
+    receipt.totalPence = result.amountPence;
+    receipt.tenderedPence = result.tenderedPence;
+    receipt.changePence = result.changePence();
+    return receipt;
+}
+
 PosLiveReceipt PosLiveReceipt::fromMap(const QVariantMap& map)
 {
     PosLiveReceipt receipt;
@@ -178,7 +193,7 @@ PosLiveReceipt PosLiveReceipt::fromMap(const QVariantMap& map)
 
 PrintRequest PrintRequest::fromMap(const QVariantMap& map)
 {
-    return {textAt(map, QStringLiteral("id")).value_or(QString()), readTimestamp(map.value(QStringLiteral("fulfilledAt")))};
+    return {textAt(map, kId).value_or(QString()), readTimestamp(map.value(kFulfilledAt))};
 }
 
 bool PosLiveSession::isStale(qint64 maxAgeSeconds, const QDateTime& now) const
@@ -194,30 +209,30 @@ bool PosLiveSession::displayConnected(const QDateTime& now) const
 PosLiveSession PosLiveSession::fromMap(const QVariantMap& map)
 {
     PosLiveSession session;
-    const QVariantMap cart = mapAt(map, QStringLiteral("cart")).value_or(QVariantMap());
+    const QVariantMap cart = mapAt(map, kCart).value_or(QVariantMap());
     for (const QVariant& line : cart.value(QStringLiteral("items")).toList()) {
         if (line.typeId() == QMetaType::QVariantMap)
             session.items.append(PosLiveItem::fromMap(line.toMap()));
     }
-    session.subtotalPence = wholeAt(map, QStringLiteral("subtotalPence")).value_or(0);
-    session.saleTotalPence = wholeAt(map, QStringLiteral("saleTotalPence")).value_or(0);
-    session.amountDuePence = wholeAt(map, QStringLiteral("amountDuePence")).value_or(session.saleTotalPence);
-    session.status = enumAt<PosLiveStatus>(map, QStringLiteral("status"), kPosLiveStatusNames).value_or(PosLiveStatus::idle);
+    session.subtotalPence = wholeAt(map, kSubtotal).value_or(0);
+    session.saleTotalPence = wholeAt(map, kSaleTotal).value_or(0);
+    session.amountDuePence = wholeAt(map, kAmountDue).value_or(session.saleTotalPence);
+    session.status = enumAt<PosLiveStatus>(map, kStatus, kPosLiveStatusNames).value_or(PosLiveStatus::idle);
     session.hasReduction = session.saleTotalPence < session.subtotalPence;
-    if (const auto receipt = mapAt(map, QStringLiteral("receipt")))
+    if (const auto receipt = mapAt(map, kReceipt))
         session.receipt = PosLiveReceipt::fromMap(*receipt);
-    session.customerEmail = textAt(map, QStringLiteral("customerEmail"));
+    session.customerEmail = textAt(map, kCustomerEmail);
     session.customerName = textAt(cart, QStringLiteral("customerName"));
     session.cartCustomerEmail = textAt(cart, QStringLiteral("customerEmail"));
-    session.paymentStage = enumAt<PosPaymentStage>(map, QStringLiteral("paymentStage"), kPosPaymentStageNames);
-    session.paymentMethod = textAt(map, QStringLiteral("paymentMethod"));
-    if (const auto request = mapAt(map, QStringLiteral("printRequest")))
+    session.paymentStage = enumAt<PosPaymentStage>(map, kPaymentStage, kPosPaymentStageNames);
+    session.paymentMethod = textAt(map, kPaymentMethod);
+    if (const auto request = mapAt(map, kPrintRequest))
         session.printRequest = PrintRequest::fromMap(*request);
     // Neither is kept in the record, but a document holding another kind there is damaged.
-    textAt(map, QStringLiteral("sessionId"));
-    textAt(map, QStringLiteral("tillName"));
-    session.updatedAt = readTimestamp(map.value(QStringLiteral("updatedAt")));
-    session.displaySeenAt = readTimestamp(map.value(QStringLiteral("displaySeenAt")));
+    textAt(map, kSessionId);
+    textAt(map, kTillName);
+    session.updatedAt = readTimestamp(map.value(kUpdatedAt));
+    session.displaySeenAt = readTimestamp(map.value(kDisplaySeenAt));
     return session;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/pos_payment.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -64,6 +66,10 @@ struct PosLiveReceipt {
 
     bool operator==(const PosLiveReceipt&) const = default;
 
+    // The figures of a payment as the display shows them: the sale without the tip, the
+    // method's label, the change as the payment gives it. No status page, roll or A4.
+    static PosLiveReceipt forPayment(const PosPaymentResult& result);
+
     // All eleven keys, an absent text as null.
     QVariantMap toJson() const;
     static PosLiveReceipt fromMap(const QVariantMap& map);
@@ -71,6 +77,10 @@ struct PosLiveReceipt {
 
 // The display's request to print the receipt at the till.
 struct PrintRequest {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kRequestedAt = QStringLiteral("requestedAt");
+    static inline const QString kFulfilledAt = QStringLiteral("fulfilledAt");
+
     QString id;
     std::optional<QDateTime> fulfilledAt;
 
@@ -81,6 +91,22 @@ struct PrintRequest {
 
 struct PosLiveSession {
     static constexpr qint64 kConnectedSeconds = 100;
+
+    // The document's keys; the cart's own keys are its stored form's.
+    static inline const QString kStatus = QStringLiteral("status");
+    static inline const QString kCart = QStringLiteral("cart");
+    static inline const QString kSubtotal = QStringLiteral("subtotalPence");
+    static inline const QString kSaleTotal = QStringLiteral("saleTotalPence");
+    static inline const QString kAmountDue = QStringLiteral("amountDuePence");
+    static inline const QString kSessionId = QStringLiteral("sessionId");
+    static inline const QString kTillName = QStringLiteral("tillName");
+    static inline const QString kUpdatedAt = QStringLiteral("updatedAt");
+    static inline const QString kDisplaySeenAt = QStringLiteral("displaySeenAt");
+    static inline const QString kPaymentStage = QStringLiteral("paymentStage");
+    static inline const QString kPaymentMethod = QStringLiteral("paymentMethod");
+    static inline const QString kReceipt = QStringLiteral("receipt");
+    static inline const QString kPrintRequest = QStringLiteral("printRequest");
+    static inline const QString kCustomerEmail = QStringLiteral("customerEmail");
 
     PosLiveStatus status = PosLiveStatus::idle;
     QList<PosLiveItem> items;

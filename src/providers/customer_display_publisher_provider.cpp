@@ -7,10 +7,10 @@
 #include "providers/branding_provider.h"
 #include "providers/customer_display_settings.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
 #include "providers/pos_cart_provider.h"
 #include "providers/print_dialog_provider.h"
 #include "providers/repository_providers.h"
+#include "providers/till_receipt_document.h"
 #include "repositories/firestore_pos_live_repository.h"
 #include "state/provider_container.h"
 #include "utils/export_service/till_documents.h"
@@ -248,22 +248,8 @@ void CustomerDisplayPublisher::fulfilPrint(const PosLiveSession& session)
     const auto repository = writer();
     if (!repository)
         return;
-    const PosLiveReceipt& sale = *session.receipt;
-    PosReceipt receipt;
-    receipt.shopName = tillName();
-    receipt.businessAddress = container_->read(businessAddressProvider);
-    receipt.vatNumber = container_->read(vatNumberProvider);
-    receipt.orderName = sale.orderName;
-    receipt.date = container_->read(clockProvider)();
-    receipt.paymentMethodLabel = sale.paymentMethodLabel;
-    receipt.cardDisplay = sale.cardDisplay;
-    receipt.salePence = sale.salePence;
-    receipt.tipPence = sale.tipPence;
-    receipt.totalPence = sale.totalPence;
-    receipt.tenderedPence = sale.tenderedPence;
-    receipt.changePence = sale.changePence;
-    receipt.thermal = sale.thermal;
-    platform::startDetached(printForDisplay(std::move(receipt), container_->read(pdfPrintDialogProvider), repository, tillId()),
+    platform::startDetached(printForDisplay(tillReceiptDocument(*container_, *session.receipt),
+                                container_->read(pdfPrintDialogProvider), repository, tillId()),
         QStringLiteral("customer display: printing"));
 }
 

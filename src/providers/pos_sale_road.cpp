@@ -314,16 +314,7 @@ QCoro::Task<> PosSaleRoad::publishPaid(PosPaymentResult result)
         }
         if (!self)
             co_return;
-        PosLiveReceipt receipt;
-        receipt.orderName = result.orderName;
-        receipt.orderId = result.orderId;
-        receipt.paymentMethodLabel = posPaymentMethodLabel(result.method);
-        receipt.cardDisplay = result.cardDisplay();
-        receipt.salePence = result.amountPence - result.tipPence;
-        receipt.tipPence = result.tipPence;
-        receipt.totalPence = result.amountPence;
-        receipt.tenderedPence = result.tenderedPence;
-        receipt.changePence = result.changePence();
+        PosLiveReceipt receipt = PosLiveReceipt::forPayment(result);
         receipt.orderStatusUrl = statusUrl;
         receipt.thermal = container_.read(posThermalReceiptProvider);
         container_.notifier(customerDisplayPublisherProvider).publishPaid(receipt, cart);

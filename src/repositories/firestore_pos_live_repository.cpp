@@ -15,19 +15,19 @@ namespace {
 using platform::FieldValue::deleteField;
 using platform::FieldValue::serverTimestamp;
 
-const QString kStatus = QStringLiteral("status");
-const QString kCart = QStringLiteral("cart");
-const QString kSubtotal = QStringLiteral("subtotalPence");
-const QString kSaleTotal = QStringLiteral("saleTotalPence");
-const QString kAmountDue = QStringLiteral("amountDuePence");
-const QString kSessionId = QStringLiteral("sessionId");
-const QString kTillName = QStringLiteral("tillName");
-const QString kUpdatedAt = QStringLiteral("updatedAt");
-const QString kPaymentStage = QStringLiteral("paymentStage");
-const QString kPaymentMethod = QStringLiteral("paymentMethod");
-const QString kReceipt = QStringLiteral("receipt");
-const QString kPrintRequest = QStringLiteral("printRequest");
-const QString kCustomerEmail = QStringLiteral("customerEmail");
+const QString& kStatus = PosLiveSession::kStatus;
+const QString& kCart = PosLiveSession::kCart;
+const QString& kSubtotal = PosLiveSession::kSubtotal;
+const QString& kSaleTotal = PosLiveSession::kSaleTotal;
+const QString& kAmountDue = PosLiveSession::kAmountDue;
+const QString& kSessionId = PosLiveSession::kSessionId;
+const QString& kTillName = PosLiveSession::kTillName;
+const QString& kUpdatedAt = PosLiveSession::kUpdatedAt;
+const QString& kPaymentStage = PosLiveSession::kPaymentStage;
+const QString& kPaymentMethod = PosLiveSession::kPaymentMethod;
+const QString& kReceipt = PosLiveSession::kReceipt;
+const QString& kPrintRequest = PosLiveSession::kPrintRequest;
+const QString& kCustomerEmail = PosLiveSession::kCustomerEmail;
 
 QString statusText(PosLiveStatus status) { return stored::enumName(status, kPosLiveStatusNames); }
 
@@ -116,14 +116,14 @@ QCoro::Task<> FirestorePosLiveRepository::publishPaid(
 
 QCoro::Task<> FirestorePosLiveRepository::markPrintFulfilled(QString tillId) const
 {
-    QVariantMap request{{QStringLiteral("fulfilledAt"), serverTimestamp()}};
+    QVariantMap request{{PrintRequest::kFulfilledAt, serverTimestamp()}};
     QVariantMap fields{{kPrintRequest, request}};
     co_await mergeInto(std::move(tillId), std::move(fields));
 }
 
 QCoro::Task<> FirestorePosLiveRepository::requestPrint(QString tillId, QString requestId) const
 {
-    QVariantMap request{{QStringLiteral("id"), requestId}, {QStringLiteral("requestedAt"), serverTimestamp()}};
+    QVariantMap request{{PrintRequest::kId, requestId}, {PrintRequest::kRequestedAt, serverTimestamp()}};
     QVariantMap fields{{kPrintRequest, request}};
     co_await mergeInto(std::move(tillId), std::move(fields));
 }

@@ -18,6 +18,7 @@
 #include "providers/platform_providers.h"
 #include "providers/receipt_printer.h"
 #include "providers/staff_providers.h"
+#include "providers/till_receipt_document.h"
 #include "services/email_service.h"
 #include "state/provider_container.h"
 #include "utils/export_service/document_output.h"
@@ -444,22 +445,10 @@ QString PosReceiptScreen::shopName() const { return container_.read(brandingProv
 
 PosReceipt PosReceiptScreen::receiptDocument() const
 {
-    const PosPaymentResult& result = args_.result;
-    PosReceipt receipt;
-    receipt.shopName = shopName();
-    receipt.businessAddress = container_.read(businessAddressProvider);
-    receipt.vatNumber = container_.read(vatNumberProvider).trimmed();
-    receipt.orderName = result.orderName;
-    receipt.date = container_.read(clockProvider)();
-    receipt.paymentMethodLabel = posPaymentMethodLabel(result.method);
-    receipt.cardDisplay = result.cardDisplay();
-    receipt.salePence = result.amountPence - result.tipPence;
-    receipt.tipPence = result.tipPence;
-    receipt.totalPence = result.amountPence;
-    receipt.tenderedPence = result.tenderedPence;
-    receipt.changePence = result.changePence();
+    PosLiveReceipt paid = PosLiveReceipt::forPayment(args_.result);
+    paid.thermal = container_.read(posThermalReceiptProvider);
+    PosReceipt receipt = tillReceiptDocument(container_, paid);
     receipt.giftCardPence = args_.giftCardValuePence;
-    receipt.thermal = container_.read(posThermalReceiptProvider);
     return receipt;
 }
 
