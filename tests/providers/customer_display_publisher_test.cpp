@@ -205,10 +205,12 @@ TEST_F(Publisher, APaidSaleStaysOnTheDisplayUntilTheNextSaleStarts)
     EXPECT_EQ(document().value("sessionId"), first);
 
     displayWrites({{"customerEmail", "ann@example.com"}, {"printRequest", QVariantMap{{"id", "r-1"}}}});
+    ASSERT_TRUE(processUntil([&] { return document().value("printRequest").toMap().contains("fulfilledAt"); }, 15000));
+    ASSERT_EQ(noted->writes.size(), 4) << "the paid sale's receipt asked for is printed and marked done";
     scan("v2");
     advance(400ms);
-    ASSERT_EQ(noted->writes.size(), 4);
-    EXPECT_TRUE(startsASession(noted->writes[3]));
+    ASSERT_EQ(noted->writes.size(), 5);
+    EXPECT_TRUE(startsASession(noted->writes[4]));
     const QVariantMap next = document();
     EXPECT_NE(next.value("sessionId"), first);
     EXPECT_FALSE(next.contains("receipt") || next.contains("printRequest") || next.contains("customerEmail"));
