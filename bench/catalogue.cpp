@@ -24,9 +24,9 @@
 #include "platform/preferences.h"
 #include "providers/config_provider.h"
 #include "providers/platform_providers.h"
-#include "providers/products_provider.h"
-#include "services/catalogue_cache.h"
-#include "services/shopify_service.h"
+#include "providers/online_store/products_provider.h"
+#include "services/online_store/catalogue_cache.h"
+#include "services/online_store/shopify_service.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 

@@ -7,16 +7,16 @@
 // figures are the longest gap of each query, and the median of each key's longest gap
 // (steadier on a busy machine), each beside the floor's as a ratio (goal: the till's
 // longest gap at most 50 ms).
-#include "models/app_permission.h"
+#include "models/accounts/app_permission.h"
 #include "navigation/router.h"
 #include "platform/box_store.h"
 #include "platform/preferences.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
-#include "providers/pos_cart_provider.h"
-#include "providers/pos_search_providers.h"
-#include "providers/products_provider.h"
-#include "providers/staff_providers.h"
+#include "providers/till/pos_cart_provider.h"
+#include "providers/till/pos_search_providers.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/accounts/staff_providers.h"
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/product_browser.h"
 #include "state/provider_container.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/catalogue.h"
+#include "models/online_store/catalogue.h"
 #include "navigation/page_builders.h"
 #include "navigation/router.h"
 #include "state/subscription.h"

@@ -4,8 +4,8 @@
 #include "platform/secure_store.h"
 #include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
-#include "providers/shopify_transport_provider.h"
-#include "services/shopify_service.h"
+#include "providers/online_store/shopify_transport_provider.h"
+#include "services/online_store/shopify_service.h"
 #include "state/provider_container.h"
 #include "utils/store_url.h"
 

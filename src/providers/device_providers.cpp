@@ -4,7 +4,7 @@
 #include "platform/ids.h"
 #include "platform/screen_wake_lock.h"
 #include "providers/platform_providers.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "services/till_idle_controller.h"
 #include "services/wakelock_coordinator.h"
 #include "state/provider_container.h"

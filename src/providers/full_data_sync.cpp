@@ -1,16 +1,16 @@
 #include "providers/full_data_sync.h"
 
-#include "providers/bank_providers.h"
-#include "providers/capital_providers.h"
-#include "providers/hmrc_config_provider.h"
-#include "providers/invoices_provider.h"
-#include "providers/loans_provider.h"
-#include "providers/planned_payments_provider.h"
-#include "providers/recurring_costs_provider.h"
-#include "providers/supplier_catalogue_provider.h"
-#include "providers/supplier_orders_provider.h"
-#include "providers/suppliers_provider.h"
-#include "providers/vat_returns_provider.h"
+#include "providers/payables/bank_providers.h"
+#include "providers/payables/capital_providers.h"
+#include "providers/accounting/hmrc_config_provider.h"
+#include "providers/payables/invoices_provider.h"
+#include "providers/payables/loans_provider.h"
+#include "providers/payables/planned_payments_provider.h"
+#include "providers/payables/recurring_costs_provider.h"
+#include "providers/suppliers/supplier_catalogue_provider.h"
+#include "providers/purchasing/supplier_orders_provider.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "providers/accounting/vat_returns_provider.h"
 
 namespace ravelin {
 

@@ -3,7 +3,7 @@
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
 #include "providers/device_settings.h"
-#include "providers/prices_api_key_provider.h"
+#include "providers/lookup/prices_api_key_provider.h"
 #include "providers/store_cloud_config_notifier.h"
 
 #include <QString>

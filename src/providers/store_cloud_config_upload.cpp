@@ -9,10 +9,10 @@
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "providers/branding_provider.h"
-#include "providers/location_roles_provider.h"
+#include "providers/accounts/location_roles_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/settings_table.h"
-#include "providers/shop_hours_provider.h"
+#include "providers/people/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
 #include "providers/store_cloud_config_notifier_p.h"
 

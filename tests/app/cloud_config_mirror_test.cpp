@@ -16,7 +16,7 @@
 #include "providers/store_cloud_config_notifier.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
-#include "services/shopify_service.h"
+#include "services/online_store/shopify_service.h"
 #include "support/wait.h"
 
 #include <QDir>

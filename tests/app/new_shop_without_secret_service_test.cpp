@@ -3,14 +3,14 @@
 #include "app/startup.h"
 #include "platform/crash_log.h"
 #include "platform/file_secure_store.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "screens/auth/pin_dialog.h"
 #include "screens/auth/user_management_screen.h"
 #include "screens/auth/user_tile.h"
 #include "screens/auth/walk_steps.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
-#include "utils/sic_codes.h"
+#include "utils/suppliers/sic_codes.h"
 
 #include <QDir>
 #include <QDirIterator>

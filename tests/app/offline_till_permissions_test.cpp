@@ -1,7 +1,7 @@
 #include "app/platform_services.h"
 #include "fakes/fake_firestore.h"
 #include "fakes/fake_sign_in.h"
-#include "models/app_permission.h"
+#include "models/accounts/app_permission.h"
 #include "platform/auth/auth_service.h"
 #include "platform/box_store.h"
 #include "platform/document_store/document_store.h"
@@ -9,7 +9,7 @@
 #include "platform/preferences.h"
 #include "providers/auth_provider.h"
 #include "providers/platform_providers.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 

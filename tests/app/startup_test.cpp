@@ -14,7 +14,7 @@
 #include "state/provider_container.h"
 #include "support/damaged_files.h"
 #include "support/wait.h"
-#include "utils/sic_codes.h"
+#include "utils/suppliers/sic_codes.h"
 #include "widgets/modal_chrome.h"
 
 #include <QAbstractButton>

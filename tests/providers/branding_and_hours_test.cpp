@@ -2,7 +2,7 @@
 #include "providers/branding_provider.h"
 #include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
-#include "providers/shop_hours_provider.h"
+#include "providers/people/shop_hours_provider.h"
 #include "state/provider_container.h"
 #include "support/core/recording_push_hook.h"
 #include "support/wait.h"

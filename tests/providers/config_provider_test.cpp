@@ -5,7 +5,7 @@
 #include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
-#include "services/shopify_service.h"
+#include "services/online_store/shopify_service.h"
 #include "state/provider_container.h"
 #include "support/core/recording_push_hook.h"
 #include "support/wait.h"

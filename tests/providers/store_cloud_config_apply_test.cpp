@@ -3,8 +3,8 @@
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
 #include "providers/device_settings.h"
-#include "providers/location_roles_provider.h"
-#include "providers/shop_hours_provider.h"
+#include "providers/accounts/location_roles_provider.h"
+#include "providers/people/shop_hours_provider.h"
 #include "support/wait.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "providers/config_provider.h"
 #include "providers/device_settings.h"
-#include "providers/prices_api_key_provider.h"
+#include "providers/lookup/prices_api_key_provider.h"
 #include "support/wait.h"
 
 using namespace ravelin;

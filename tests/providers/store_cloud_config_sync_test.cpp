@@ -5,10 +5,10 @@
 #include "providers/config_provider.h"
 #include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
-#include "providers/location_roles_provider.h"
-#include "providers/prices_api_key_provider.h"
+#include "providers/accounts/location_roles_provider.h"
+#include "providers/lookup/prices_api_key_provider.h"
 #include "providers/settings_table.h"
-#include "providers/shop_hours_provider.h"
+#include "providers/people/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
 #include "support/wait.h"
 

@@ -1,11 +1,11 @@
 #include "platform/document_store/local_document_store.h"
-#include "repositories/firestore_app_role_repository.h"
-#include "repositories/firestore_app_user_repository.h"
-#include "repositories/firestore_bank_repository.h"
-#include "repositories/firestore_local_records_repository.h"
-#include "repositories/firestore_reorder_threshold_repository.h"
+#include "repositories/accounts/firestore_app_role_repository.h"
+#include "repositories/accounts/firestore_app_user_repository.h"
+#include "repositories/payables/firestore_bank_repository.h"
+#include "repositories/suppliers/firestore_local_records_repository.h"
+#include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 #include "repositories/firestore_store_config_repository.h"
-#include "repositories/firestore_supplier_repository.h"
+#include "repositories/suppliers/firestore_supplier_repository.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "providers/config_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
-#include "repositories/firestore_app_user_repository.h"
+#include "repositories/accounts/firestore_app_user_repository.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_repository.h"
 #include "repositories/firestore_store_config_repository.h"

@@ -2,7 +2,7 @@
 #include "platform/screen_wake_lock.h"
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "services/keep_screen_awake.h"
 #include "services/till_idle_controller.h"
 #include "services/wakelock_coordinator.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/app_user.h"
+#include "models/accounts/app_user.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "screens/auth/role_edit_sheet.h"
 
 #include "design/widgets/theme.h"
-#include "models/app_permission.h"
+#include "models/accounts/app_permission.h"
 #include "platform/ids.h"
-#include "providers/staff_providers.h"
-#include "services/user_management_rules.h"
+#include "providers/accounts/staff_providers.h"
+#include "services/accounts/user_management_rules.h"
 #include "state/provider_container.h"
 #include "widgets/busy_button.h"
 #include "widgets/confirm_delete.h"

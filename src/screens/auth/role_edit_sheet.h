@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/app_role.h"
+#include "models/accounts/app_role.h"
 #include "state/subscription.h"
 
 #include <QDialog>

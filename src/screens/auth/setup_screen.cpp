@@ -8,7 +8,7 @@
 #include "providers/platform_providers.h"
 #include "screens/auth/centred_page.h"
 #include "screens/auth/help/auth_help.h"
-#include "providers/organisation_setup.h"
+#include "providers/accounts/organisation_setup.h"
 #include "state/provider_container.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/app_role.h"
-#include "models/app_user.h"
+#include "models/accounts/app_role.h"
+#include "models/accounts/app_user.h"
 #include "state/subscription.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "screens/auth/user_management_screen.h"
 
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "screens/auth/help/auth_help.h"
 #include "screens/auth/role_edit_sheet.h"
 #include "screens/auth/user_edit_sheet.h"

@@ -1,6 +1,6 @@
 #include "screens/auth/user_selection_screen.h"
 
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "screens/auth/admin_override_dialog.h"
 #include "screens/auth/pin_dialog.h"
 #include "screens/auth/user_tile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/catalogue.h"
-#include "models/pos_cart.h"
+#include "models/online_store/catalogue.h"
+#include "models/till/pos_cart.h"
 
 #include <QHash>
 #include <QPixmap>

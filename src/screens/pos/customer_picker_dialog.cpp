@@ -1,7 +1,7 @@
 #include "screens/pos/customer_picker_dialog.h"
 
 #include "design/widgets/material_icon.h"
-#include "providers/customers_provider.h"
+#include "providers/orders/customers_provider.h"
 #include "screens/pos/customer_search.h"
 #include "screens/pos/new_customer_dialog.h"
 #include "screens/pos/till_dialog_parts.h"

@@ -1,6 +1,6 @@
 #include "screens/pos/customer_search.h"
 
-#include "utils/phone_search.h"
+#include "utils/orders/phone_search.h"
 
 #include <QRegularExpression>
 

@@ -4,10 +4,10 @@
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
-#include "providers/products_provider.h"
+#include "providers/online_store/products_provider.h"
 #include "screens/pos/till_barcode.h"
 #include "screens/pos/variant_picker_dialog.h"
-#include "services/barcode_match.h"
+#include "services/till/barcode_match.h"
 #include "state/provider_container.h"
 #include "widgets/barcode_scanner_view.h"
 

@@ -4,7 +4,7 @@
 #include "platform/detached_task.h"
 #include "providers/config_provider.h"
 #include "screens/pos/customer_search.h"
-#include "services/shopify_service.h"
+#include "services/online_store/shopify_service.h"
 #include "state/provider_container.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/shopify_customer.h"
+#include "models/orders/shopify_customer.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/catalogue.h"
+#include "models/online_store/catalogue.h"
 #include "screens/pos/barcode_entry_dialog.h"
 #include "screens/pos/inline_scanner.h"
 #include "screens/pos/product_list_model.h"

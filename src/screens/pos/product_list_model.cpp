@@ -1,6 +1,6 @@
 #include "screens/pos/product_list_model.h"
 
-#include "models/shopify_order.h"
+#include "models/online_store/shopify_order.h"
 
 #include <algorithm>
 

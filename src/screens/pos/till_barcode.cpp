@@ -1,10 +1,10 @@
 #include "screens/pos/till_barcode.h"
 
-#include "models/shopify_order.h"
+#include "models/online_store/shopify_order.h"
 #include "providers/device_settings.h"
-#include "providers/pos_cart_provider.h"
+#include "providers/till/pos_cart_provider.h"
 #include "screens/pos/variant_picker_dialog.h"
-#include "services/barcode_match.h"
+#include "services/till/barcode_match.h"
 #include "state/provider_container.h"
 #include "widgets/transient_message.h"
 

@@ -1,6 +1,6 @@
 #include "screens/pos/variant_picker_dialog.h"
 
-#include "models/shopify_order.h"
+#include "models/online_store/shopify_order.h"
 #include "screens/pos/till_dialog_parts.h"
 #include "utils/export_service/document_formats.h"
 #include "utils/pence.h"

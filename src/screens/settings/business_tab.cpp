@@ -5,11 +5,11 @@
 #include "platform/error.h"
 #include "providers/config_provider.h"
 #include "providers/device_settings.h"
-#include "providers/products_provider.h"
+#include "providers/online_store/products_provider.h"
 #include "screens/settings/branding_section.h"
 #include "screens/settings/settings_controls.h"
 #include "screens/staff/shop_hours_editor.h"
-#include "services/shopify_service.h"
+#include "services/online_store/shopify_service.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
 

@@ -6,7 +6,7 @@
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "screens/settings/diagnostics_dialogs.h"
 #include "screens/settings/settings_controls.h"

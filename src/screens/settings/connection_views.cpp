@@ -4,7 +4,7 @@
 
 #include "design/status_tone.h"
 #include "design/widgets/material_icon.h"
-#include "services/shopify_oauth_service.h"
+#include "services/online_store/shopify_oauth_service.h"
 #include "widgets/progress_ring.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "repositories/firestore_email_outbox_repository.h"
+#include "repositories/documents/firestore_email_outbox_repository.h"
 #include "state/async_value.h"
 #include "state/provider_container.h"
 

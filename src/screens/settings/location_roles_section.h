@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/location_role_config.h"
-#include "models/shopify_location.h"
+#include "models/accounts/location_role_config.h"
+#include "models/online_store/shopify_location.h"
 #include "state/subscription.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "services/shopify_oauth_service.h"
+#include "services/online_store/shopify_oauth_service.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "providers/organisation_setup.h"
+#include "providers/accounts/organisation_setup.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "repositories/firestore_membership_repository.h"

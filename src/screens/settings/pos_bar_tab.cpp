@@ -1,9 +1,9 @@
 #include "screens/settings/pos_bar_tab.h"
 
-#include "providers/customer_display_settings.h"
+#include "providers/payments/customer_display_settings.h"
 #include "providers/device_settings.h"
-#include "providers/inventory_providers.h"
-#include "providers/location_roles_provider.h"
+#include "providers/online_store/inventory_providers.h"
+#include "providers/accounts/location_roles_provider.h"
 #include "screens/settings/dangerous_toggle_confirm.h"
 #include "screens/settings/receipt_printer_section.h"
 #include "screens/settings/settings_controls.h"

@@ -1,8 +1,8 @@
 #include "screens/settings/spot_check_section.h"
 
 #include "platform/detached_task.h"
-#include "providers/inventory_providers.h"
-#include "providers/spot_check_config_provider.h"
+#include "providers/online_store/inventory_providers.h"
+#include "providers/stock/spot_check_config_provider.h"
 #include "screens/settings/settings_controls.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/spot_check_config.h"
+#include "models/stock/spot_check_config.h"
 #include "state/provider_container.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "screens/settings/stock_tab.h"
 
 #include "providers/device_settings.h"
-#include "providers/inventory_providers.h"
+#include "providers/online_store/inventory_providers.h"
 #include "screens/settings/location_roles_section.h"
 #include "screens/settings/settings_controls.h"
 #include "screens/settings/spot_check_section.h"

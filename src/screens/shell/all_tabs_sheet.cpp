@@ -2,8 +2,8 @@
 
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
-#include "providers/staff_providers.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/accounts/staff_providers.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/nav_tile.h"
 #include "screens/shell/route_permissions.h"
 #include "state/provider_container.h"

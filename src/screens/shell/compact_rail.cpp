@@ -1,7 +1,7 @@
 #include "screens/shell/compact_rail.h"
 
 #include "design/widgets/material_icon.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/nav_badges.h"
 #include "screens/shell/nav_tile.h"
 #include "state/provider_container.h"

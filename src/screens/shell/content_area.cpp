@@ -1,8 +1,8 @@
 #include "screens/shell/content_area.h"
 
 #include "design/widgets/material_icon.h"
-#include "providers/staff_providers.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/accounts/staff_providers.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/no_access_pane.h"
 #include "screens/shell/route_permissions.h"
 #include "state/provider_container.h"

@@ -1,12 +1,12 @@
 #include "screens/shell/nav_badges.h"
 
 #include "design/widgets/material_icon.h"
-#include "providers/bar_tab_providers.h"
-#include "providers/customer_requests_providers.h"
-#include "providers/due_diligence_providers.h"
-#include "providers/orders_providers.h"
-#include "providers/price_label_providers.h"
-#include "providers/sales_monitor_providers.h"
+#include "providers/bar/bar_tab_providers.h"
+#include "providers/purchasing/customer_requests_providers.h"
+#include "providers/suppliers/due_diligence_providers.h"
+#include "providers/orders/orders_providers.h"
+#include "providers/pricing/price_label_providers.h"
+#include "providers/sales/sales_monitor_providers.h"
 #include "state/provider_container.h"
 
 namespace ravelin::shell {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/nav_order_provider.h"
+#include "providers/shell/nav_order_provider.h"
 
 #include <QList>
 #include <QSet>

@@ -2,7 +2,7 @@
 
 #include "models/app_tab.h"
 #include "navigation/page_builders.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "state/provider_container.h"
 #include "widgets/plain_pages.h"
 

@@ -1,12 +1,12 @@
 #include "screens/shell/shell_screen.h"
 
 #include "navigation/router.h"
-#include "providers/customer_display_publisher_provider.h"
+#include "providers/payments/customer_display_publisher_provider.h"
 #include "providers/device_settings.h"
-#include "providers/nav_order_provider.h"
-#include "providers/sales_monitor_providers.h"
-#include "providers/staff_providers.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/shell/nav_order_provider.h"
+#include "providers/sales/sales_monitor_providers.h"
+#include "providers/accounts/staff_providers.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/compact_rail.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/full_sidebar.h"
@@ -16,7 +16,7 @@
 #include "screens/shell/sidebar_controls.h"
 #include "screens/shell/tab_strip.h"
 #include "widgets/discard_later.h"
-#include "widgets/sales_alert_banner.h"
+#include "screens/sales_monitor/sales_alert_banner.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/nav_badges.h"
 #include "screens/shell/tab_menu.h"
 #include "state/provider_container.h"

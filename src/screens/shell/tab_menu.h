@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/tab_manager_provider.h"
+#include "providers/shell/tab_manager_provider.h"
 
 #include <QList>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "screens/shell/tab_strip.h"
 
 #include "design/widgets/material_icon.h"
-#include "providers/staff_providers.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/accounts/staff_providers.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/all_tabs_sheet.h"
 #include "screens/shell/route_permissions.h"
 #include "screens/shell/tab_chip.h"
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
-#include "widgets/test_build_badge.h"
+#include "screens/shell/test_build_badge.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -1,6 +1,6 @@
 #include "screens/staff/shop_hours_editor.h"
 
-#include "providers/shop_hours_provider.h"
+#include "providers/people/shop_hours_provider.h"
 #include "widgets/provider_follow.h"
 
 #include <QCheckBox>

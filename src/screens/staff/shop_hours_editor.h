@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/shop_hours_config.h"
+#include "models/people/shop_hours_config.h"
 #include "state/provider_container.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "auth_test_helpers.h"
 
 #include "platform/auth/pin_hash.h"
-#include "providers/pin_attempts.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/pin_attempts.h"
+#include "providers/accounts/staff_providers.h"
 #include "screens/auth/pin_dialog.h"
 #include "support/core/signed_in_store.h"
 #include "support/wait.h"

@@ -13,7 +13,7 @@
 #include "providers/auth_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
 #include "screens/auth/pin_dialog.h"

@@ -1,7 +1,7 @@
 #include "auth_test_helpers.h"
 
 #include "platform/auth/pin_hash.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "screens/auth/admin_override_dialog.h"
 #include "screens/auth/pin_dialog.h"
 #include "screens/auth/user_selection_screen.h"

@@ -1,10 +1,10 @@
 #include "auth_test_helpers.h"
 
-#include "models/app_permission.h"
+#include "models/accounts/app_permission.h"
 #include "platform/auth/pin_hash.h"
 #include "providers/repository_providers.h"
-#include "providers/staff_providers.h"
-#include "repositories/firestore_app_user_repository.h"
+#include "providers/accounts/staff_providers.h"
+#include "repositories/accounts/firestore_app_user_repository.h"
 #include "screens/auth/role_edit_sheet.h"
 #include "screens/auth/user_edit_sheet.h"
 #include "screens/auth/user_management_screen.h"

@@ -1,6 +1,6 @@
-#include "models/pos_payment.h"
+#include "models/till/pos_payment.h"
 #include "navigation/router.h"
-#include "providers/customer_display_settings.h"
+#include "providers/payments/customer_display_settings.h"
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"
 #include "screens/pos/cart_panel.h"

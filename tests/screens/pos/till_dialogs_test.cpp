@@ -1,8 +1,8 @@
 #include "till_fixture.h"
 
 #include "providers/config_provider.h"
-#include "providers/pos_cart_provider.h"
-#include "services/shopify_service.h"
+#include "providers/till/pos_cart_provider.h"
+#include "services/online_store/shopify_service.h"
 #include "screens/pos/custom_sale_dialog.h"
 #include "screens/pos/discount_dialog.h"
 #include "screens/pos/gift_card_redeem_dialog.h"

@@ -5,16 +5,16 @@
 
 #include "fakes/fake_shopify_store.h"
 #include "platform/box_store.h"
-#include "providers/accounting_config_provider.h"
+#include "providers/accounting/accounting_config_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/config_provider.h"
 #include "providers/platform_providers.h"
-#include "providers/pos_cart_provider.h"
-#include "providers/products_provider.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/till/pos_cart_provider.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/shell_screen.h"
-#include "services/shopify_service.h"
+#include "services/online_store/shopify_service.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>

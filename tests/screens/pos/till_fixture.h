@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/pos_cart.h"
-#include "models/shopify_product.h"
+#include "models/till/pos_cart.h"
+#include "models/online_store/shopify_product.h"
 #include "screens/pos/cart_panel.h"
 #include "fakes/fake_shopify_store.h"
 #include "support/core/signed_in_store.h"

@@ -3,8 +3,8 @@
 
 #include "providers/alert_sound_provider.h"
 #include "providers/device_settings.h"
-#include "providers/pos_cart_provider.h"
-#include "providers/products_provider.h"
+#include "providers/till/pos_cart_provider.h"
+#include "providers/online_store/products_provider.h"
 #include "screens/pos/inline_scanner.h"
 #include "screens/pos/till_barcode.h"
 #include "screens/pos/variant_picker_dialog.h"

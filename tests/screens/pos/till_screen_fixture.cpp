@@ -1,11 +1,11 @@
 #include "screens/pos/till_screen_fixture.h"
 
-#include "models/app_permission.h"
+#include "models/accounts/app_permission.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
-#include "providers/pos_search_providers.h"
-#include "providers/products_provider.h"
-#include "providers/staff_providers.h"
+#include "providers/till/pos_search_providers.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/accounts/staff_providers.h"
 #include "support/wait.h"
 
 namespace ravelin::test {

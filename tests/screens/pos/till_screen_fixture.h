@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/catalogue.h"
+#include "models/online_store/catalogue.h"
 #include "navigation/router.h"
-#include "providers/pos_cart_provider.h"
+#include "providers/till/pos_cart_provider.h"
 #include "state/provider_container.h"
 #include "state/notifier.h"
 #include "state/async_value.h"

@@ -2,7 +2,7 @@
 #include "platform/crash_log_file.h"
 #include "platform/error.h"
 #include "providers/device_providers.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "screens/auth/auth_test_helpers.h"
 #include "screens/settings/account_tab.h"
 #include "screens/settings/branding_section.h"

@@ -1,5 +1,5 @@
-#include "providers/hmrc_config_provider.h"
-#include "providers/hmrc_connection_provider.h"
+#include "providers/accounting/hmrc_config_provider.h"
+#include "providers/accounting/hmrc_connection_provider.h"
 #include "screens/auth/auth_test_helpers.h"
 #include "screens/settings/hmrc_settings_tile.h"
 #include "settings_fixture.h"

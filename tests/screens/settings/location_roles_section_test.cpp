@@ -2,8 +2,8 @@
 
 #include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
-#include "providers/inventory_providers.h"
-#include "providers/location_roles_provider.h"
+#include "providers/online_store/inventory_providers.h"
+#include "providers/accounts/location_roles_provider.h"
 #include "screens/settings/location_roles_section.h"
 #include "support/core/recording_push_hook.h"
 #include "support/wait.h"

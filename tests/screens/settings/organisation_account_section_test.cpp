@@ -1,5 +1,5 @@
-#include "models/store_invite.h"
-#include "providers/organisation_setup.h"
+#include "models/accounts/store_invite.h"
+#include "providers/accounts/organisation_setup.h"
 #include "repositories/firestore_membership_repository.h"
 #include "screens/auth/auth_test_helpers.h"
 #include "screens/settings/account_dialogs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/shopify_location.h"
-#include "providers/inventory_providers.h"
+#include "models/online_store/shopify_location.h"
+#include "providers/online_store/inventory_providers.h"
 #include "screens/settings/settings_controls.h"
 #include "screens/settings/settings_screen.h"
 #include "support/core/signed_in_store.h"

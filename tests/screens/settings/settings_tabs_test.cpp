@@ -1,10 +1,10 @@
 #include "settings_fixture.h"
 
 #include "providers/auth_provider.h"
-#include "providers/customer_display_settings.h"
+#include "providers/payments/customer_display_settings.h"
 #include "providers/device_settings.h"
-#include "providers/location_roles_provider.h"
-#include "providers/shop_hours_provider.h"
+#include "providers/accounts/location_roles_provider.h"
+#include "providers/people/shop_hours_provider.h"
 #include "screens/settings/account_tab.h"
 #include "screens/settings/business_tab.h"
 #include "screens/settings/dangerous_toggle_confirm.h"

@@ -1,5 +1,5 @@
 #include "fakes/fake_shopify_store.h"
-#include "providers/shopify_transport_provider.h"
+#include "providers/online_store/shopify_transport_provider.h"
 #include "screens/settings/connection_views.h"
 #include "screens/settings/shopify_connection_section.h"
 #include "support/core/signed_in_store.h"

@@ -1,4 +1,4 @@
-#include "providers/spot_check_config_provider.h"
+#include "providers/stock/spot_check_config_provider.h"
 #include "screens/settings/spot_check_section.h"
 #include "screens/settings/stock_tab.h"
 #include "settings_fixture.h"

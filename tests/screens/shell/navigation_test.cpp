@@ -1,4 +1,4 @@
-#include "models/app_permission.h"
+#include "models/accounts/app_permission.h"
 #include "screens/shell/navigation_tree.h"
 #include "screens/shell/route_permissions.h"
 

@@ -1,9 +1,9 @@
 #include "screens/shell/shell_fixture.h"
 
-#include "models/app_permission.h"
+#include "models/accounts/app_permission.h"
 #include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
-#include "providers/staff_providers.h"
+#include "providers/accounts/staff_providers.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
 #include "support/wait.h"

@@ -2,7 +2,7 @@
 
 #include "navigation/page_builders.h"
 #include "navigation/router.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "support/core/recording_push_hook.h"
 #include "support/core/signed_in_store.h"
 

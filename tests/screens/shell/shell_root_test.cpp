@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "platform/box_store.h"
-#include "providers/tab_manager_provider.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/auth/user_management_screen.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/shell_screen.h"

@@ -1,4 +1,4 @@
-#include "providers/tab_manager_provider.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/shell_fixture.h"
 #include "support/wait.h"
 

@@ -1,5 +1,5 @@
 #include "design/widgets/material_icon.h"
-#include "providers/price_label_providers.h"
+#include "providers/pricing/price_label_providers.h"
 #include "screens/shell/all_tabs_sheet.h"
 #include "screens/shell/nav_badges.h"
 #include "screens/shell/nav_tile.h"

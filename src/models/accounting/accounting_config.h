@@ -1,0 +1,31 @@
+#pragma once
+
+#include "models/online_store/stock_source.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <array>
+
+namespace ravelin {
+
+inline constexpr std::array<const char*, 2> kStockSourceNames = {"shopify", "appManaged"};
+
+// The store's accounting settings (document "accounting" of its "config" collection),
+// as far as the till and the stock interface read them. Missing keys give the defaults.
+struct AccountingConfig {
+    static inline const QString kStockSource = QStringLiteral("stockSource");
+    static inline const QString kLoyaltyRedemptionRate = QStringLiteral("loyaltyRedemptionRate");
+
+    StockSource stockSource = StockSource::shopify;
+    // Pounds per loyalty point; 0 means points cannot be redeemed and carry no liability.
+    double loyaltyRedemptionRate = 0;
+
+    bool operator==(const AccountingConfig&) const = default;
+
+    // An unknown stock source name gives the default; a rate that is not a number
+    // fails the read (ravelin::Error).
+    static AccountingConfig fromMap(const QVariantMap& map);
+};
+
+} // namespace ravelin

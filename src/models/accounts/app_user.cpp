@@ -1,0 +1,62 @@
+#include "models/accounts/app_user.h"
+
+#include "platform/auth/pin_hash.h"
+#include "platform/error.h"
+
+namespace ravelin {
+
+namespace {
+namespace key {
+const QString id = QStringLiteral("id");
+const QString name = QStringLiteral("name");
+const QString pinHash = QStringLiteral("pinHash");
+const QString roleId = QStringLiteral("roleId");
+const QString isActive = QStringLiteral("isActive");
+const QString lastUpdated = QStringLiteral("lastUpdated");
+} // namespace key
+
+QString requiredText(const QVariantMap& map, const QString& name)
+{
+    const QVariant value = map.value(name);
+    if (value.metaType() != QMetaType::fromType<QString>())
+        throw Error(QStringLiteral("A staff user has no text \"%1\".").arg(name));
+    return value.toString();
+}
+} // namespace
+
+QString AppUser::initials() const
+{
+    const QString trimmed = name.trimmed();
+    const QStringList parts = trimmed.split(u' ');
+    if (parts.size() < 2)
+        return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
+    return (parts.first().left(1) + parts.last().left(1)).toUpper();
+}
+
+QString AppUser::hashPin(const QString& pin) { return platform::PinHash::make(pin); }
+
+bool AppUser::verifyPin(const QString& pin, const QString& storedHash) { return platform::PinHash::verify(pin, storedHash); }
+
+QVariantMap AppUser::toMap() const
+{
+    return {{key::id, id}, {key::name, name}, {key::pinHash, pinHash}, {key::roleId, roleId}, {key::isActive, isActive},
+        {key::lastUpdated, lastUpdated.toLocalTime().toString(Qt::ISODateWithMs)}};
+}
+
+AppUser AppUser::fromMap(const QVariantMap& map)
+{
+    AppUser user;
+    user.id = requiredText(map, key::id);
+    user.name = requiredText(map, key::name);
+    user.pinHash = requiredText(map, key::pinHash);
+    user.roleId = requiredText(map, key::roleId);
+    const QString stamp = requiredText(map, key::lastUpdated);
+    user.lastUpdated = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+    if (!user.lastUpdated.isValid())
+        throw Error(QStringLiteral("The staff user \"%1\" has an unreadable \"lastUpdated\".").arg(user.name));
+    const QVariant active = map.value(key::isActive);
+    user.isActive = active.metaType() == QMetaType::fromType<bool>() ? active.toBool() : true;
+    return user;
+}
+
+} // namespace ravelin

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "models/sales/sales_channel.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+
+#include <optional>
+
+namespace ravelin {
+
+// One calendar day's sales: each channel's revenue (order totals) in pounds, with the
+// cost of the goods sold. Its holders key it by the local date. The JSON keys are the
+// field names, in this order.
+struct DailyChannelSales {
+    double online = 0;
+    double shopifyPos = 0;
+    double barTab = 0;
+    double posSale = 0;
+    double appOther = 0;
+    double unknown = 0;
+    // Units on this application's orders (bar tab, till sale, other) whose total was 0.
+    qint64 appZeroedUnits = 0;
+    // Revenue and number of orders made only of custom lines, inside the channel sums.
+    double customSaleRevenue = 0;
+    qint64 customSaleOrders = 0;
+    double cogs = 0;
+    double cogsEstimated = 0; // the part of cogs from estimated costs
+    qint64 costedUnits = 0;
+    qint64 uncostedUnits = 0;
+
+    bool operator==(const DailyChannelSales&) const = default;
+
+    DailyChannelSales operator+(const DailyChannelSales& other) const;
+    // A copy with the amount added to the channel's revenue.
+    DailyChannelSales addingTo(SalesChannel channel, double amount) const;
+    // The channel's revenue.
+    double revenue(SalesChannel channel) const;
+    // The six channels' revenue together.
+    double totalRevenue() const;
+    // Revenue less cogs; none without a costed unit.
+    std::optional<double> grossProfit() const;
+    // (revenue − cogs) / revenue × 100; none without a costed unit or revenue.
+    std::optional<double> grossMarginPercent() const;
+
+    // Any number (whole or not) is read for every key; an absent key is 0.
+    static DailyChannelSales fromJson(const QJsonObject& json);
+    QByteArray toJson() const;
+};
+
+} // namespace ravelin

@@ -1,0 +1,195 @@
+#include "providers/accounts/staff_providers.h"
+
+#include "models/accounts/app_permission.h"
+#include "models/auth_status.h"
+#include "platform/auth/pin_hash.h"
+#include "platform/crash_log.h"
+#include "platform/detached_task.h"
+#include "providers/auth_provider.h"
+#include "providers/config_provider.h"
+#include "providers/repository_providers.h"
+#include "repositories/accounts/firestore_app_role_repository.h"
+#include "repositories/accounts/firestore_app_user_repository.h"
+#include "state/provider_container.h"
+
+namespace ravelin {
+
+const state::NotifierProvider<AppUsersNotifier> appUsersProvider(QStringLiteral("appUsersProvider"));
+const state::NotifierProvider<AppRolesNotifier> appRolesProvider(QStringLiteral("appRolesProvider"));
+const state::NotifierProvider<CurrentAppUserNotifier> currentAppUserProvider(QStringLiteral("currentAppUserProvider"));
+
+namespace {
+
+using Users = state::AsyncValue<QList<AppUser>>;
+
+// The store whose staff users apply: loading until the sign-in state and then the
+// connection settings are known, an error when those settings cannot be read, and
+// empty when signed out or when no store is set up. A reload of the settings that
+// keeps the store changes nothing here.
+const state::Provider<state::AsyncValue<QString>> staffStoreIdProvider(
+    QStringLiteral("staffStoreIdProvider"), [](state::Ref& ref) {
+        using StoreId = state::AsyncValue<QString>;
+        const AuthStatus status = ref.watch(authNotifierProvider);
+        if (status == AuthStatus::loading)
+            return StoreId::loading();
+        if (status != AuthStatus::loggedIn)
+            return StoreId::data(QString());
+        const auto config = ref.watch(configProvider);
+        if (config.hasError())
+            return StoreId::error(config.error());
+        if (!config.hasValue())
+            return StoreId::loading();
+        return StoreId::data(ref.watch(listenerStoreIdProvider));
+    });
+
+} // namespace
+
+const state::NotifierProvider<UnreadableStaffNotifier> unreadableStaffProvider(
+    QStringLiteral("unreadableStaffProvider"));
+
+int UnreadableStaffNotifier::build(state::Ref& ref)
+{
+    ref.watch(staffStoreIdProvider);
+    return 0;
+}
+
+Users AppUsersNotifier::build(state::Ref& ref)
+{
+    container_ = &ref.container();
+    const int generation = ++generation_;
+    const auto storeId = ref.watch(staffStoreIdProvider);
+    if (storeId.hasError())
+        return Users::error(QStringLiteral("The staff users cannot be listed: ") + storeId.error());
+    if (!storeId.isData())
+        return Users::loading();
+    if (storeId.valueOrNull()->isEmpty())
+        return Users::data({});
+    const auto repository = ref.watch(appUserRepositoryProvider);
+    QPointer self(this);
+    auto registration = std::make_shared<platform::ListenerRegistration>(repository->watchAll(
+        [self, generation](QList<AppUser> users, int unreadable) {
+            if (!self || self->generation_ != generation)
+                return;
+            self->container_->notifier(unreadableStaffProvider).set(unreadable);
+            self->setState(Users::data(std::move(users)));
+        },
+        [](const QString& id, const QString& message) {
+            platform::CrashLog::breadcrumb(
+                QStringLiteral("FIRESTORE app_users: the staff user %1 is left out: %2").arg(id, message));
+        },
+        [self, generation](const QString& message) {
+            platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE app_users stream error: ") + message);
+            if (self && self->generation_ == generation)
+                self->setState(self->state().withError(message));
+        }));
+    ref.onDispose([registration] { registration->remove(); });
+    return Users::loading();
+}
+
+QCoro::Task<> AppUsersNotifier::save(AppUser user)
+{
+    const auto repository = container_->read(appUserRepositoryProvider);
+    co_await repository->save(std::move(user));
+}
+
+QCoro::Task<> AppUsersNotifier::remove(QString id)
+{
+    const auto repository = container_->read(appUserRepositoryProvider);
+    co_await repository->remove(std::move(id));
+}
+
+QCoro::Task<> AppUsersNotifier::upgradePinHash(QString userId, QString pin)
+{
+    const auto repository = container_->read(appUserRepositoryProvider);
+    const QString hash = co_await platform::PinHash::makeInBackground(std::move(pin));
+    co_await repository->updatePinHash(std::move(userId), hash);
+}
+
+state::AsyncValue<QList<AppRole>> AppRolesNotifier::build(state::Ref& ref)
+{
+    container_ = &ref.container();
+    ++generation_;
+    attaching_ = false;
+    if (ref.watch(listenerStoreIdProvider).isEmpty())
+        return state::AsyncValue<QList<AppRole>>::data({});
+    ref.watch(appRoleRepositoryProvider);
+    auto registration = std::make_shared<platform::ListenerRegistration>();
+    registration_ = registration;
+    ref.onDispose([registration] { registration->remove(); });
+    attaching_ = true;
+    return state::AsyncValue<QList<AppRole>>::loading();
+}
+
+namespace {
+const QString kAttachRolesSource = QStringLiteral("app-roles-attach");
+} // namespace
+
+void AppRolesNotifier::didBuild(state::Ref&)
+{
+    if (attaching_)
+        platform::startDetached(attach(QPointer(this), generation_), kAttachRolesSource);
+}
+
+QCoro::Task<> AppRolesNotifier::attach(QPointer<AppRolesNotifier> self, int generation)
+{
+    const auto repository = self->container_->read(appRoleRepositoryProvider);
+    const auto registration = self->registration_;
+    try {
+        co_await repository->ensureDefaultRoles();
+    } catch (const std::exception& e) {
+        platform::CrashLog::record(errorMessage(e), QString(), kAttachRolesSource);
+        if (self && self->generation_ == generation)
+            self->setState(state::AsyncValue<QList<AppRole>>::error(errorMessage(e)));
+        co_return;
+    }
+    if (!self || self->generation_ != generation)
+        co_return;
+    *registration = repository->watchAll(
+        [self, generation](QList<AppRole> roles) {
+            if (self && self->generation_ == generation)
+                self->setState(state::AsyncValue<QList<AppRole>>::data(std::move(roles)));
+        },
+        [](const QString& message) {
+            platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE app_roles stream error: ") + message);
+        });
+}
+
+QCoro::Task<> AppRolesNotifier::save(AppRole role)
+{
+    const auto repository = container_->read(appRoleRepositoryProvider);
+    co_await repository->save(std::move(role));
+}
+
+QCoro::Task<> AppRolesNotifier::remove(QString id)
+{
+    const auto repository = container_->read(appRoleRepositoryProvider);
+    co_await repository->remove(std::move(id));
+}
+
+const state::Provider<QSet<QString>> currentPermissionsProvider(
+    QStringLiteral("currentPermissionsProvider"), [](state::Ref& ref) {
+        const QSet<QString> dashboardOnly{AppPermission::kDashboard};
+        const auto user = ref.watch(currentAppUserProvider);
+        if (!user) {
+            // Only a store known to have no staff users, for an account known to be
+            // its member, is open to whoever sits at the till.
+            const auto users = ref.watch(appUsersProvider);
+            if (!users.isData() || !users.valueOrNull()->isEmpty() || ref.watch(unreadableStaffProvider) > 0)
+                return dashboardOnly;
+            if (ref.watch(membershipUnreadProvider))
+                return dashboardOnly;
+            const QStringList& all = AppPermission::allKeys();
+            return QSet<QString>(all.begin(), all.end());
+        }
+        const auto roles = ref.watch(appRolesProvider);
+        if (!roles.isData())
+            return dashboardOnly;
+        for (const AppRole& role : *roles.valueOrNull()) {
+            if (role.id == user->roleId)
+                return role.hasPermissions ? QSet<QString>(role.permissions.begin(), role.permissions.end())
+                                           : dashboardOnly;
+        }
+        return dashboardOnly;
+    });
+
+} // namespace ravelin

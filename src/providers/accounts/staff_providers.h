@@ -1,0 +1,108 @@
+#pragma once
+
+#include "models/accounts/app_role.h"
+#include "models/accounts/app_user.h"
+#include "state/notifier.h"
+#include "state/provider.h"
+
+#include <QList>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin::platform {
+class ListenerRegistration;
+}
+
+namespace ravelin {
+
+// The store's staff users, active and inactive, ordered by name and kept live while
+// signed in. Signed out, or signed in without a store set up, the list is empty;
+// while the sign-in state or the connection settings load, and then until the first
+// snapshot, it is loading; when the settings cannot be read or the live list ends
+// with an error, it is in error (keeping the users it had). A staff user whose
+// document cannot be read is left out of the list and written to the crash log.
+class AppUsersNotifier : public state::Notifier<state::AsyncValue<QList<AppUser>>> {
+    Q_OBJECT
+public:
+    state::AsyncValue<QList<AppUser>> build(state::Ref& ref) override;
+
+    // Whole-record writes of the current store; the list changes with the next
+    // snapshot. Failures reach the caller.
+    QCoro::Task<> save(AppUser user);
+    QCoro::Task<> remove(QString id);
+    // Replaces an old unsalted PIN digest by the salted form of the same PIN.
+    QCoro::Task<> upgradePinHash(QString userId, QString pin);
+
+private:
+    state::ProviderContainer* container_ = nullptr;
+    int generation_ = 0;
+};
+
+// The store's roles, ordered by name, kept live while signed in. Each build for a
+// store first seeds or upgrades the system roles and only then attaches the live
+// list; a failure of that step is written to the crash log and leaves the list in
+// error, without data.
+class AppRolesNotifier : public state::Notifier<state::AsyncValue<QList<AppRole>>> {
+    Q_OBJECT
+public:
+    state::AsyncValue<QList<AppRole>> build(state::Ref& ref) override;
+
+    QCoro::Task<> save(AppRole role);
+    QCoro::Task<> remove(QString id);
+
+protected:
+    void didBuild(state::Ref& ref) override;
+
+private:
+    static QCoro::Task<> attach(QPointer<AppRolesNotifier> self, int generation);
+
+    state::ProviderContainer* container_ = nullptr;
+    std::shared_ptr<platform::ListenerRegistration> registration_;
+    bool attaching_ = false;
+    int generation_ = 0;
+};
+
+// How many staff documents of the current store cannot be read and are left out of
+// appUsersProvider: such a store still has staff users. Set with each list.
+class UnreadableStaffNotifier : public state::Notifier<int> {
+    Q_OBJECT
+public:
+    int build(state::Ref& ref) override;
+
+private:
+    friend class AppUsersNotifier;
+    void set(int count) { setState(count); }
+};
+
+extern const state::NotifierProvider<AppUsersNotifier> appUsersProvider;
+extern const state::NotifierProvider<UnreadableStaffNotifier> unreadableStaffProvider;
+extern const state::NotifierProvider<AppRolesNotifier> appRolesProvider;
+
+// The staff user selected on this device, or none: a copy taken at selection.
+class CurrentAppUserNotifier : public state::Notifier<std::optional<AppUser>> {
+    Q_OBJECT
+public:
+    std::optional<AppUser> build(state::Ref&) override { return std::nullopt; }
+    void select(std::optional<AppUser> user) { setState(std::move(user)); }
+};
+
+extern const state::NotifierProvider<CurrentAppUserNotifier> currentAppUserProvider;
+
+// The permission keys that apply on this device now:
+// - no staff user selected: every key when the staff list has loaded and the store
+//   has no staff document at all (a store without staff users never selects one),
+//   unless the signed-in account's membership could not be read; otherwise, while
+//   the list loads, after it failed, or while staff users wait to be selected, only
+//   "dashboard";
+// - a user selected: the keys of the first role whose id is the user's role id;
+//   only "dashboard" when that role has no permission list, when no such role is
+//   found, and while the roles have not loaded or failed to load.
+extern const state::Provider<QSet<QString>> currentPermissionsProvider;
+
+} // namespace ravelin

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "models/online_store/draft_order.h"
+#include "services/bar/sale_completion.h"
+#include "providers/ordered_box_writer.h"
+#include "state/async_value.h"
+#include "state/notifier.h"
+#include "state/provider.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin {
+
+class ShopifyService;
+class TurnQueue;
+
+// The open bar tabs of the whole program: online-store draft orders tagged "bar-tab",
+// each named on this device by its local id for as long as the list holds it. A tab
+// opened here lives on this device only (its id is its local id) until its first line
+// creates it in the store.
+//
+// The list is kept in the box "bar_tabs" (key "data", written whole after every
+// change, in order, off the UI thread) and merged with the store's open tabs. Changes
+// another device must see write a new change signal; a signal that this device did
+// not write makes it refresh. The list is loaded again, with new local ids for the
+// store's tabs, whenever the online-store client changes.
+//
+// Order of the list: the tabs on this device only, then tabs created here that the
+// store does not list yet, then the store's tabs in the store's order.
+class BarTabsNotifier : public state::Notifier<state::AsyncValue<QList<DraftOrder>>> {
+    Q_OBJECT
+public:
+    using Lines = QList<DraftOrderLineItem>;
+
+    static inline const QString kBox = QStringLiteral("bar_tabs");
+    static inline const QString kDataKey = QStringLiteral("data");
+    // A tab created here stays in the list through refreshes that do not show it yet
+    // for this long (exactly this long stays).
+    static constexpr qint64 kRecentlyCreatedSeconds = 120;
+    static inline const QString kLocalOnlyMessage =
+        QStringLiteral("Cannot complete a local-only tab — no Shopify order exists.");
+    static inline const QString kNotConnectedMessage =
+        QStringLiteral("The online store is not connected: set it up in Settings first.");
+
+    BarTabsNotifier();
+    ~BarTabsNotifier() override;
+
+    state::AsyncValue<QList<DraftOrder>> build(state::Ref& ref) override;
+
+    // Reloads from the store, keeping the local id of every tab already listed. A
+    // failure becomes the error state (the box keeps its last list). Asked while the
+    // first load is under way, it runs once that load is done.
+    QCoro::Task<> refresh();
+
+    // A new tab on this device only, appended to the list.
+    QCoro::Task<DraftOrder> openTab(std::optional<QString> tabName);
+    // One more unit (or the quantity) of the variant; on a tab that is on this device
+    // only, the first line creates the tab in the store.
+    QCoro::Task<> addItem(QString localId, QString variantId, qint64 quantity = 1);
+    // A free-priced line of its own, never merged with another.
+    QCoro::Task<> addCustomItem(QString localId, QString title, double unitPrice);
+    // 0 or less removes the variant's lines.
+    QCoro::Task<> updateItemQty(QString localId, QString variantId, qint64 quantity);
+    // Below 1 removes the line.
+    QCoro::Task<> updateCustomItemQty(QString localId, QString lineId, qint64 quantity);
+    QCoro::Task<> removeItem(QString localId, QString variantId);
+    QCoro::Task<> removeCustomItem(QString localId, QString lineId);
+    QCoro::Task<> renameTab(QString localId, QString tabName);
+    // Deletes the tab, in the store first when it is there.
+    QCoro::Task<> deleteTab(QString localId);
+
+    // --- Ending a sale as a paid online-store order (bar_tab_completion.cpp) ---
+    // A till sale made an order; the list is not touched. Called again with the sale's
+    // key after a failure, it resumes the sale (see SaleCompletion).
+    QCoro::Task<ShopSaleOrder> completeShopSale(ShopSale sale);
+    // The tab paid here, completed and fulfilled from the bar's location held now; it
+    // leaves the list once the store has completed its order. Gives the order's name.
+    QCoro::Task<QString> completeWithPayment(QString localId);
+    // The tab paid on the store's own terminal, closed at no value from the bar's
+    // location. Gives the order's name.
+    QCoro::Task<QString> finaliseTab(QString localId);
+
+    // Waits until every box write asked for so far is done.
+    void waitForSaves() { writer_.waitForDone(); }
+
+protected:
+    void didBuild(state::Ref& ref) override;
+
+private:
+    // A change of a tab's lines, applied to the lines it is given: first to the tab as
+    // shown here, then to the lines the store holds when the change is sent.
+    using LineChange = std::function<Lines(const Lines&)>;
+
+    QCoro::Task<> load(int generation, std::shared_ptr<ShopifyService> client);
+    void onSignal(const QString& signalId);
+    // The store's listing made the list: local ids kept, this device's tabs first.
+    void merge(QList<DraftOrder> listed);
+    // Forgets the tabs created here that the listing shows or that were created more
+    // than 120 s ago; gives the store ids of those left.
+    QStringList pruneRecentlyCreated(const QList<DraftOrder>& listed);
+
+    // The list held now; while none is held (loading, or after a failed refresh), the
+    // list the box holds, so that tabs kept only on this device are never lost.
+    QList<DraftOrder> currentTabs();
+    // The box's list: read once, then the list last written. An unreadable one is kept
+    // aside in the box, logged, and read as empty.
+    QList<DraftOrder> cachedTabs();
+    void saveToCache(const QList<DraftOrder>& tabs);
+    // Makes the list the state and saves it.
+    void setTabs(QList<DraftOrder> tabs);
+    // The list with the tab of that local id replaced (no box write); nothing when the
+    // list no longer holds it.
+    void replaceTab(const QString& localId, const DraftOrder& tab);
+    static DraftOrder withItems(const DraftOrder& tab, const QString& localId, Lines lines);
+    // Drops the tab of that local id from the list current now, and saves it.
+    void removeTab(const QString& localId);
+    // Writes a new change signal without waiting; its id is recorded at once.
+    void signalChange();
+
+    // Waits for the tab's line changes still on their way, then completes it (or
+    // closes it at no value) and takes it off the list.
+    QCoro::Task<QString> endTab(QString localId, bool closeAtNoValue);
+
+    // The online-store client; fails when the store is not configured.
+    std::shared_ptr<ShopifyService> client() const;
+    // The first tab with that local id; fails when the list holds none.
+    DraftOrder findTab(const QString& localId) const;
+    // The tab, which must exist in the store: completing or closing a tab the store
+    // has not created fails with kLocalOnlyMessage.
+    DraftOrder tabInStore(const QString& localId) const;
+
+    // Shows the change at once (on a tab in the store), then, in its turn, applies it
+    // to the lines the store holds and sends them; the store's answer replaces the
+    // tab. On a tab on this device only, the first line (when given) creates it in the
+    // store. On failure the tab is put back as this call found it.
+    QCoro::Task<> changeLines(QString localId, LineChange change, std::optional<DraftOrderLineItem> firstLine);
+    // A change that leaves the store's tab without lines deletes it.
+    QCoro::Task<> sendLines(std::shared_ptr<ShopifyService> service, QString localId, DraftOrder tab, LineChange change);
+    QCoro::Task<> createInStore(
+        std::shared_ptr<ShopifyService> service, QString localId, DraftOrder tab, DraftOrderLineItem firstLine);
+
+    state::ProviderContainer* container_ = nullptr;
+    std::shared_ptr<ShopifyService> client_;
+    OrderedBoxWriter writer_;
+    int generation_ = 0;
+    bool loading_ = false;
+    bool refreshAfterLoad_ = false;
+    std::optional<QList<DraftOrder>> boxed_;
+    // The change signals this device wrote last, newest last.
+    QStringList ownSignals_;
+    QHash<QString, QDateTime> recentlyCreated_; // store id -> when created here
+    // Line changes of one tab reach the store one at a time, in the order asked.
+    QHash<QString, std::shared_ptr<TurnQueue>> lineQueues_;
+};
+
+extern const state::NotifierProvider<BarTabsNotifier> barTabsProvider;
+
+} // namespace ravelin

@@ -1,8 +1,0 @@
-#include "providers/due_diligence_providers.h"
-
-namespace ravelin {
-
-const state::Provider<int> complianceActionCountProvider(
-    QStringLiteral("complianceActionCountProvider"), [](state::Ref&) { return 0; });
-
-} // namespace ravelin

@@ -1,0 +1,30 @@
+#include "providers/online_store/inventory_providers.h"
+
+#include "providers/accounting/accounting_config_provider.h"
+#include "providers/config_provider.h"
+#include "services/online_store/inventory_source.h"
+#include "services/online_store/shopify_service.h"
+#include "state/provider_container.h"
+
+namespace ravelin {
+
+const state::NotifierProvider<LocationsNotifier> locationsProvider(QStringLiteral("locationsProvider"));
+
+QCoro::Task<QList<ShopifyLocation>> LocationsNotifier::load(state::Ref& ref)
+{
+    const std::shared_ptr<ShopifyService> service = ref.watch(shopifyServiceProvider);
+    if (!service)
+        co_return QList<ShopifyLocation>();
+    co_return co_await service->getLocations();
+}
+
+const state::Provider<StockSource> stockSourceProvider(QStringLiteral("stockSourceProvider"),
+    [](state::Ref& ref) { return ref.watch(accountingConfigProvider).stockSource; });
+
+const state::Provider<std::shared_ptr<InventorySource>> inventorySourceProvider(
+    QStringLiteral("inventorySourceProvider"), [](state::Ref& ref) {
+        const StockSource source = ref.watch(stockSourceProvider);
+        return makeInventorySource(source, ref.watch(shopifyServiceProvider));
+    });
+
+} // namespace ravelin

@@ -1,0 +1,232 @@
+#include "providers/online_store/products_provider.h"
+
+#include "platform/box_store.h"
+#include "platform/crash_log.h"
+#include "platform/detached_task.h"
+#include "providers/config_provider.h"
+#include "providers/device_settings.h"
+#include "providers/platform_providers.h"
+#include "services/online_store/shopify_service.h"
+
+namespace ravelin {
+
+const state::Provider<std::shared_ptr<CatalogueCache>> catalogueCacheProvider(
+    QStringLiteral("catalogueCacheProvider"), [](state::Ref& ref) {
+        return std::make_shared<CatalogueCache>(ref.watch(boxStoreProvider)->box(QStringLiteral("products_cache")));
+    });
+
+const state::Provider<NewProductLabelsHook> newProductLabelsHookProvider(
+    QStringLiteral("newProductLabelsHookProvider"), [](state::Ref&) { return NewProductLabelsHook(); });
+
+const state::NotifierProvider<ProductsCachedAtNotifier> productsCachedAtProvider(
+    QStringLiteral("productsCachedAtProvider"));
+
+const state::NotifierProvider<ProductsNotifier> productsProvider(QStringLiteral("productsProvider"));
+
+std::optional<QDateTime> ProductsCachedAtNotifier::build(state::Ref& ref)
+{
+    return ref.watch(catalogueCacheProvider)->cachedAt();
+}
+
+QCoro::Task<Catalogue> ProductsNotifier::load(state::Ref& ref)
+{
+    container_ = &ref.container();
+    const BrindleBarMode mode = ref.watch(brindleBarModeProvider);
+    const std::shared_ptr<CatalogueCache> cache = ref.read(catalogueCacheProvider);
+    QPointer<ProductsNotifier> self(this);
+    const int generation = loadGeneration();
+    const CachedCatalogue cached = co_await cache->read();
+    // A load superseded by a download or another load shows nothing, so it takes
+    // nothing either.
+    if (self && self->loadGeneration() == generation)
+        self->adopt(cached, mode);
+    co_return cached.shown(mode);
+}
+
+void ProductsNotifier::adopt(const CachedCatalogue& cached, BrindleBarMode mode)
+{
+    all_ = cached.all;
+    allIndex_ = cached.index;
+    barPositions_ = cached.barPositions;
+    mode_ = mode;
+    pagesIndex_.reset();
+}
+
+void ProductsNotifier::search()
+{
+    supersedeLoad();
+    container_->invalidate(productsProvider);
+}
+
+QCoro::Task<> ProductsNotifier::downloadAll()
+{
+    QPointer<ProductsNotifier> self(this);
+    state::ProviderContainer& container = *container_;
+    supersedeLoad();
+    setLoading();
+    const BrindleBarMode mode = container.read(brindleBarModeProvider);
+    const std::shared_ptr<ShopifyService> service = container.read(shopifyServiceProvider);
+    if (!service) {
+        setData({});
+        co_return;
+    }
+    const std::shared_ptr<CatalogueCache> cache = container.read(catalogueCacheProvider);
+    const NewProductLabelsHook activateLabels = container.read(newProductLabelsHookProvider);
+    try {
+        // Each page is filtered and indexed alone and appended to what is shown; the
+        // list the service gathers is only read, never kept, so it grows without
+        // copies.
+        struct Pages {
+            Catalogue shown;
+            CatalogueIndex index;
+            qsizetype seen = 0;
+        };
+        auto pages = std::make_shared<Pages>();
+        // Named, not a temporary of the co_await expression: GCC 12 destroys such a
+        // closure twice.
+        std::function<void(const Catalogue&)> progress = [self, mode, pages](const Catalogue& soFar) {
+            const qsizetype before = pages->shown.size();
+            pages->shown.append(applyBarFilter(soFar.sliced(pages->seen), mode));
+            pages->seen = soFar.size();
+            pages->index.extend(pages->shown, before);
+            if (self) {
+                self->pagesIndex_ = std::shared_ptr<const CatalogueIndex>(pages, &pages->index);
+                self->setData(pages->shown);
+            }
+        };
+        const Catalogue all = co_await service->getProducts(std::move(progress));
+        const CatalogueWrite written = co_await cache->write(all);
+        if (!self)
+            co_return;
+        all_ = written.catalogue.all;
+        allIndex_ = written.catalogue.index;
+        barPositions_ = written.catalogue.barPositions;
+        container.notifier(productsCachedAtProvider).set(written.writtenAt);
+        if (activateLabels) {
+            try {
+                co_await activateLabels(all);
+            } catch (const std::exception& e) {
+                platform::CrashLog::breadcrumb(QStringLiteral("New-product label activation failed: ") + errorMessage(e));
+            }
+        }
+        if (self) {
+            // The whole catalogue keeps any local change made meanwhile; the list shown
+            // is the download's, as it is the last result.
+            mode_ = mode;
+            pagesIndex_.reset();
+            setData(written.catalogue.shown(mode));
+        }
+    } catch (const std::exception& e) {
+        if (self)
+            setError(errorMessage(e));
+    }
+}
+
+void ProductsNotifier::applyLocally(const Change& change)
+{
+    const Catalogue* shown = state().valueOrNull();
+    if (!shown)
+        return;
+    const std::optional<CatalogueChange> whole = change(all_, *allIndex_);
+    if (!pagesIndex_) {
+        if (whole)
+            setData(whole->appliedTo(*shown, *barPositions_, mode_));
+    } else if (const std::optional<CatalogueChange> next = change(*shown, *pagesIndex_)) {
+        Catalogue pages = *shown;
+        next->applyTo(pages);
+        setData(std::move(pages));
+    }
+    if (whole) {
+        whole->applyTo(all_);
+        writeCacheInBackground(*whole);
+    }
+}
+
+void ProductsNotifier::writeCacheInBackground(CatalogueChange change)
+{
+    state::ProviderContainer* container = container_;
+    const std::shared_ptr<CatalogueCache> cache = container->read(catalogueCacheProvider);
+    QPointer<state::ProviderContainer> guard(container);
+    platform::startDetached(
+        [](std::shared_ptr<CatalogueCache> cache, CatalogueChange change, std::shared_ptr<const BarFilterPositions> positions,
+            QPointer<state::ProviderContainer> guard) -> QCoro::Task<> {
+            const QDateTime written = co_await cache->patch(std::move(change), std::move(positions));
+            if (guard)
+                guard->notifier(productsCachedAtProvider).set(written);
+        }(cache, std::move(change), barPositions_, guard),
+        QStringLiteral("products-cache-write"));
+}
+
+void ProductsNotifier::patchVariantPrices(const QList<PricePatch>& patches)
+{
+    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+        return ravelin::patchVariantPrices(products, index, patches);
+    });
+}
+
+void ProductsNotifier::patchVariantCosts(const QMap<QString, double>& costs)
+{
+    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+        return ravelin::patchVariantCosts(products, index, costs);
+    });
+}
+
+void ProductsNotifier::updateStockLocally(const QString& inventoryItemId, const QString& locationId, qint64 available)
+{
+    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+        return updateStock(products, index, inventoryItemId, locationId, available);
+    });
+}
+
+void ProductsNotifier::updateMinStockLocally(const QString& productId, qint64 minStock)
+{
+    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+        return updateMinStock(products, index, productId, minStock);
+    });
+}
+
+const state::FutureProvider<CachedCatalogue> cachedCatalogueProvider(
+    QStringLiteral("cachedCatalogueProvider"), [](state::Ref& ref) -> QCoro::Task<CachedCatalogue> {
+        ref.watch(productsCachedAtProvider);
+        const std::shared_ptr<CatalogueCache> cache = ref.read(catalogueCacheProvider);
+        return [](std::shared_ptr<CatalogueCache> cache) -> QCoro::Task<CachedCatalogue> {
+            co_return co_await cache->read();
+        }(cache);
+    });
+
+namespace {
+
+state::AsyncValue<Catalogue> derived(state::Ref& ref, const std::function<Catalogue(const CachedCatalogue&)>& select)
+{
+    const state::AsyncValue<CachedCatalogue> cached = ref.watch(cachedCatalogueProvider);
+    state::AsyncValue<Catalogue> out = cached.hasValue()
+        ? state::AsyncValue<Catalogue>::data(select(*cached.valueOrNull()))
+        : state::AsyncValue<Catalogue>::loading();
+    if (cached.hasError())
+        return out.withError(cached.error());
+    if (cached.isLoading())
+        return out.reloading();
+    return out;
+}
+
+} // namespace
+
+const state::Provider<state::AsyncValue<Catalogue>> allProductsUnfilteredProvider(
+    QStringLiteral("allProductsUnfilteredProvider"),
+    [](state::Ref& ref) { return derived(ref, [](const CachedCatalogue& cached) { return cached.all; }); });
+
+const state::Provider<state::AsyncValue<Catalogue>> allProductsCachedProvider(
+    QStringLiteral("allProductsCachedProvider"),
+    [](state::Ref& ref) { return derived(ref, [](const CachedCatalogue& cached) { return cached.withoutBar; }); });
+
+const state::Provider<state::AsyncValue<Catalogue>> barProductsProvider(
+    QStringLiteral("barProductsProvider"),
+    [](state::Ref& ref) { return derived(ref, [](const CachedCatalogue& cached) { return cached.barOnly; }); });
+
+const state::Provider<state::AsyncValue<Catalogue>> productsCachedProvider(
+    QStringLiteral("productsCachedProvider"), [](state::Ref& ref) {
+        const BrindleBarMode mode = ref.watch(brindleBarModeProvider);
+        return derived(ref, [mode](const CachedCatalogue& cached) { return cached.shown(mode); });
+    });
+
+} // namespace ravelin

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "models/online_store/catalogue_updates.h"
+#include "services/online_store/catalogue_updates.h"
+#include "services/online_store/catalogue_cache.h"
+#include "state/notifier.h"
+#include "state/provider.h"
+
+#include <QDateTime>
+#include <QMap>
+
+#include <functional>
+#include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin {
+
+// The catalogue cache of this device (box `products_cache`).
+extern const state::Provider<std::shared_ptr<CatalogueCache>> catalogueCacheProvider;
+
+// Called with the whole catalogue after each completed download, to activate the
+// shelf labels raised for new products; gives how many it activated. The shelf-label
+// queue supplies it; until then nothing is activated.
+using NewProductLabelsHook = std::function<QCoro::Task<int>(Catalogue)>;
+extern const state::Provider<NewProductLabelsHook> newProductLabelsHookProvider;
+
+// When the catalogue cache was last written: `cached_at` at first, then the time of
+// each cache write.
+class ProductsCachedAtNotifier : public state::Notifier<std::optional<QDateTime>> {
+    Q_OBJECT
+public:
+    std::optional<QDateTime> build(state::Ref& ref) override;
+    void set(QDateTime time) { setState(std::move(time)); }
+};
+extern const state::NotifierProvider<ProductsCachedAtNotifier> productsCachedAtProvider;
+
+// The cached catalogue with the bar filter of the device setting applied. Downloads
+// fill it page by page, filtering each page alone, and rewrite the cache; local
+// updates replace the records they touch at once after a write made elsewhere and
+// write only those to the cache.
+class ProductsNotifier : public state::AsyncNotifier<Catalogue> {
+    Q_OBJECT
+public:
+    // Downloads, caches and shows the whole catalogue; never fails (a failure becomes
+    // the error state, and the cache keeps the previous catalogue).
+    QCoro::Task<> downloadAll();
+    // Shows the cached catalogue again with the current filter; the catalogue is held
+    // in memory, so the cache is not read again.
+    void search();
+    void patchVariantPrices(const QList<PricePatch>& patches);
+    void patchVariantCosts(const QMap<QString, double>& costs);
+    void updateStockLocally(const QString& inventoryItemId, const QString& locationId, qint64 available);
+    void updateMinStockLocally(const QString& productId, qint64 minStock);
+
+protected:
+    QCoro::Task<Catalogue> load(state::Ref& ref) override;
+
+private:
+    using Change = std::function<std::optional<CatalogueChange>(const Catalogue&, const CatalogueIndex&)>;
+    // Takes the whole catalogue as cached, and shows it with the bar filter of `mode`.
+    void adopt(const CachedCatalogue& cached, BrindleBarMode mode);
+    // Applies a change to the shown list and to the whole catalogue, each found
+    // through its index, then writes the changed products to the cache without
+    // waiting for it.
+    void applyLocally(const Change& change);
+    void writeCacheInBackground(CatalogueChange change);
+
+    state::ProviderContainer* container_ = nullptr;
+    // The whole catalogue as cached, bar products included, with its index and where
+    // its records sit in the lists the bar filter shows.
+    Catalogue all_;
+    std::shared_ptr<const CatalogueIndex> allIndex_ = std::make_shared<const CatalogueIndex>();
+    std::shared_ptr<const BarFilterPositions> barPositions_ = std::make_shared<const BarFilterPositions>();
+    // While a download fills the shown list, the index of its pages; none when the
+    // list shown is the whole catalogue with the filter of mode_.
+    std::shared_ptr<const CatalogueIndex> pagesIndex_;
+    BrindleBarMode mode_ = BrindleBarMode::nonBrindleBar;
+};
+extern const state::NotifierProvider<ProductsNotifier> productsProvider;
+
+// The whole cached catalogue with its filtered lists, taken again after each cache
+// write; the cache keeps the catalogue it last read or wrote and patches its filtered
+// lists, so this decodes the box once and never filters on the UI thread.
+extern const state::FutureProvider<CachedCatalogue> cachedCatalogueProvider;
+// The whole cache, no filter.
+extern const state::Provider<state::AsyncValue<Catalogue>> allProductsUnfilteredProvider;
+// The cache without bar products, whatever the setting.
+extern const state::Provider<state::AsyncValue<Catalogue>> allProductsCachedProvider;
+// Only the bar products of the cache.
+extern const state::Provider<state::AsyncValue<Catalogue>> barProductsProvider;
+// The cache with the bar filter of the setting.
+extern const state::Provider<state::AsyncValue<Catalogue>> productsCachedProvider;
+
+} // namespace ravelin

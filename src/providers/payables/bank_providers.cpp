@@ -1,0 +1,68 @@
+#include "providers/payables/bank_providers.h"
+
+#include "providers/repository_providers.h"
+#include "repositories/payables/firestore_bank_repository.h"
+
+namespace ravelin {
+
+const state::NotifierProvider<BankStatementsNotifier> bankStatementsProvider(QStringLiteral("bankStatementsProvider"));
+const state::NotifierProvider<BankLedgerNotifier> bankLedgerProvider(QStringLiteral("bankLedgerProvider"));
+const state::NotifierProvider<BankCategoryRulesNotifier> bankCategoryRulesProvider(
+    QStringLiteral("bankCategoryRulesProvider"));
+const state::NotifierProvider<BankCustomCategoriesNotifier> bankCustomCategoriesProvider(
+    QStringLiteral("bankCustomCategoriesProvider"));
+const state::NotifierProvider<BankAccountConfigNotifier> bankAccountConfigProvider(
+    QStringLiteral("bankAccountConfigProvider"));
+
+BankStatementsNotifier::BankStatementsNotifier()
+    : StoreLoadedNotifier(storeIdProvider, bankRepositoryProvider, QStringLiteral("bank-statements-load"))
+{
+}
+
+QCoro::Task<QList<BankStatement>> BankStatementsNotifier::load(const FirestoreBankRepository& repository) const
+{
+    return repository.getStatements();
+}
+
+BankLedgerNotifier::BankLedgerNotifier()
+    : StoreLoadedNotifier(storeIdProvider, bankRepositoryProvider, QStringLiteral("bank-ledger-load"))
+{
+}
+
+QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::load(const FirestoreBankRepository& repository) const
+{
+    return repository.getLedger();
+}
+
+BankCategoryRulesNotifier::BankCategoryRulesNotifier()
+    : StoreLoadedNotifier(storeIdProvider, bankRepositoryProvider, QStringLiteral("bank-category-rules-load"))
+{
+}
+
+QCoro::Task<QList<BankCategoryRule>> BankCategoryRulesNotifier::load(const FirestoreBankRepository& repository) const
+{
+    return repository.getCategoryRules();
+}
+
+BankCustomCategoriesNotifier::BankCustomCategoriesNotifier()
+    : StoreLoadedNotifier(storeIdProvider, bankRepositoryProvider, QStringLiteral("bank-custom-categories-load"))
+{
+}
+
+QCoro::Task<QList<BankCustomCategory>> BankCustomCategoriesNotifier::load(
+    const FirestoreBankRepository& repository) const
+{
+    return repository.getCustomCategories();
+}
+
+BankAccountConfigNotifier::BankAccountConfigNotifier()
+    : StoreLoadedNotifier(storeIdProvider, bankRepositoryProvider, QStringLiteral("bank-account-config-load"))
+{
+}
+
+QCoro::Task<BankAccountConfig> BankAccountConfigNotifier::load(const FirestoreBankRepository& repository) const
+{
+    return repository.getBankAccountConfig();
+}
+
+} // namespace ravelin

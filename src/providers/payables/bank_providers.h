@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/payables/bank_account_config.h"
+#include "models/payables/bank_category_rule.h"
+#include "models/payables/bank_custom_category.h"
+#include "models/payables/bank_ledger_entry.h"
+#include "models/payables/bank_statement.h"
+#include "providers/store_loaded_notifier.h"
+
+#include <QList>
+
+namespace ravelin {
+
+class FirestoreBankRepository;
+
+// The imported bank statements, latest start date first. Loaded once per build while the store id is set.
+class BankStatementsNotifier : public StoreLoadedNotifier<QList<BankStatement>, FirestoreBankRepository> {
+    Q_OBJECT
+public:
+    BankStatementsNotifier();
+
+protected:
+    QCoro::Task<QList<BankStatement>> load(const FirestoreBankRepository& repository) const override;
+};
+
+// Every bank ledger line, oldest first. Loaded once per build while the store id is set.
+class BankLedgerNotifier : public StoreLoadedNotifier<QList<BankLedgerEntry>, FirestoreBankRepository> {
+    Q_OBJECT
+public:
+    BankLedgerNotifier();
+
+protected:
+    QCoro::Task<QList<BankLedgerEntry>> load(const FirestoreBankRepository& repository) const override;
+};
+
+// The active categorisation rules, in the order they are tried. Loaded once per build while the store id is set.
+class BankCategoryRulesNotifier : public StoreLoadedNotifier<QList<BankCategoryRule>, FirestoreBankRepository> {
+    Q_OBJECT
+public:
+    BankCategoryRulesNotifier();
+
+protected:
+    QCoro::Task<QList<BankCategoryRule>> load(const FirestoreBankRepository& repository) const override;
+};
+
+// The user's own categories, by name. Loaded once per build while the store id is set.
+class BankCustomCategoriesNotifier : public StoreLoadedNotifier<QList<BankCustomCategory>, FirestoreBankRepository> {
+    Q_OBJECT
+public:
+    BankCustomCategoriesNotifier();
+
+protected:
+    QCoro::Task<QList<BankCustomCategory>> load(const FirestoreBankRepository& repository) const override;
+};
+
+// The bank account settings; the defaults until the stored ones arrive. Loaded once per build while the store id is
+// set.
+class BankAccountConfigNotifier : public StoreLoadedNotifier<BankAccountConfig, FirestoreBankRepository> {
+    Q_OBJECT
+public:
+    BankAccountConfigNotifier();
+
+protected:
+    QCoro::Task<BankAccountConfig> load(const FirestoreBankRepository& repository) const override;
+};
+
+extern const state::NotifierProvider<BankStatementsNotifier> bankStatementsProvider;
+extern const state::NotifierProvider<BankLedgerNotifier> bankLedgerProvider;
+extern const state::NotifierProvider<BankCategoryRulesNotifier> bankCategoryRulesProvider;
+extern const state::NotifierProvider<BankCustomCategoriesNotifier> bankCustomCategoriesProvider;
+extern const state::NotifierProvider<BankAccountConfigNotifier> bankAccountConfigProvider;
+
+} // namespace ravelin

@@ -1,0 +1,21 @@
+#include "providers/payables/recurring_costs_provider.h"
+
+#include "providers/repository_providers.h"
+#include "repositories/payables/firestore_recurring_costs_repository.h"
+
+namespace ravelin {
+
+const state::NotifierProvider<RecurringCostsNotifier> recurringCostsProvider(QStringLiteral("recurringCostsProvider"));
+
+RecurringCostsNotifier::RecurringCostsNotifier()
+    : StoreLoadedNotifier(storeIdProvider, recurringCostsRepositoryProvider, QStringLiteral("recurring-costs-load"))
+{
+}
+
+QCoro::Task<QList<RecurringCost>> RecurringCostsNotifier::load(
+    const FirestoreRecurringCostsRepository& repository) const
+{
+    return repository.getAll();
+}
+
+} // namespace ravelin

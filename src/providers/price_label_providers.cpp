@@ -1,8 +1,0 @@
-#include "providers/price_label_providers.h"
-
-namespace ravelin {
-
-const state::Provider<int> pendingPriceLabelCountProvider(
-    QStringLiteral("pendingPriceLabelCountProvider"), [](state::Ref&) { return 0; });
-
-} // namespace ravelin

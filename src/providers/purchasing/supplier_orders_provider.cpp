@@ -1,0 +1,20 @@
+#include "providers/purchasing/supplier_orders_provider.h"
+
+#include "providers/repository_providers.h"
+#include "repositories/purchasing/firestore_supplier_order_repository.h"
+
+namespace ravelin {
+
+const state::NotifierProvider<SupplierOrdersNotifier> supplierOrdersProvider(QStringLiteral("supplierOrdersProvider"));
+
+SupplierOrdersNotifier::SupplierOrdersNotifier()
+    : StoreLoadedNotifier(storeIdProvider, supplierOrderRepositoryProvider, QStringLiteral("supplier-orders-load"))
+{
+}
+
+QCoro::Task<QList<SupplierOrder>> SupplierOrdersNotifier::load(const FirestoreSupplierOrderRepository& repository) const
+{
+    return repository.getAll();
+}
+
+} // namespace ravelin

@@ -1,0 +1,90 @@
+#include "repositories/payables/firestore_bank_repository.h"
+
+#include "repositories/record_reads.h"
+
+namespace ravelin {
+
+namespace {
+QCoro::Task<BankAccountConfig> readBankAccountConfig(std::shared_ptr<platform::DocumentStore> store, QString path)
+{
+    const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
+    co_return snapshot.exists ? BankAccountConfig::fromMap(snapshot.data) : BankAccountConfig();
+}
+} // namespace
+
+QCoro::Task<QList<BankStatement>> FirestoreBankRepository::getStatements() const
+{
+    return repository::readAll<BankStatement>(storeHandle(), statementsQuery());
+}
+
+QCoro::Task<QList<BankLedgerEntry>> FirestoreBankRepository::getLedger() const
+{
+    return repository::readAll<BankLedgerEntry>(storeHandle(), ledgerQuery());
+}
+
+QCoro::Task<QList<BankCategoryRule>> FirestoreBankRepository::getCategoryRules() const
+{
+    return repository::readAll<BankCategoryRule>(storeHandle(), activeRulesQuery());
+}
+
+QCoro::Task<QList<BankCustomCategory>> FirestoreBankRepository::getCustomCategories() const
+{
+    return repository::readAll<BankCustomCategory>(storeHandle(), customCategoriesQuery());
+}
+
+QCoro::Task<BankAccountConfig> FirestoreBankRepository::getBankAccountConfig() const
+{
+    return readBankAccountConfig(storeHandle(), document(kConfig, kBankAccount));
+}
+
+QCoro::Task<AccountingConfig> FirestoreBankRepository::getAccountingConfig() const
+{
+    const std::optional<AccountingConfig> stored =
+        co_await repository::readOne<AccountingConfig>(storeHandle(), document(kConfig, kAccounting));
+    co_return stored.value_or(AccountingConfig());
+}
+
+QCoro::Task<std::optional<HmrcConfig>> FirestoreBankRepository::getHmrcConfig() const
+{
+    return repository::readOne<HmrcConfig>(storeHandle(), document(kConfig, kHmrc));
+}
+
+QCoro::Task<> FirestoreBankRepository::saveHmrcConfig(HmrcConfig config) const
+{
+    const auto documents = storeForWrite();
+    co_await documents->set(document(kConfig, kHmrc), config.toMap());
+}
+
+platform::Query FirestoreBankRepository::statementsQuery() const
+{
+    return platform::Query(collection(kStatements))
+        .orderBy(QStringLiteral("startDate"), platform::Query::Direction::Descending);
+}
+
+platform::Query FirestoreBankRepository::ledgerQuery() const
+{
+    return platform::Query(collection(kLedger)).orderBy(QStringLiteral("date"));
+}
+
+platform::Query FirestoreBankRepository::activeRulesQuery() const
+{
+    return platform::Query(collection(kCategoryRules))
+        .where(QStringLiteral("active"), platform::Query::Op::Equal, true);
+}
+
+platform::Query FirestoreBankRepository::customCategoriesQuery() const
+{
+    return platform::Query(collection(kCustomCategories)).orderBy(QStringLiteral("name"));
+}
+
+QList<RepositoryQuery> FirestoreBankRepository::queries() const
+{
+    return {
+        {QStringLiteral("bank statements, latest first"), statementsQuery()},
+        {QStringLiteral("ledger by date"), ledgerQuery()},
+        {QStringLiteral("active bank rules"), activeRulesQuery()},
+        {QStringLiteral("custom categories by name"), customCategoriesQuery()},
+    };
+}
+
+} // namespace ravelin

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "models/accounts/app_role.h"
+#include "models/accounts/app_user.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace ravelin {
+
+// The rules that keep a store from locking itself out, evaluated on the lists as the
+// user management sheets see them.
+
+// Whether the user is the last Admin user: an existing user holding the first role
+// named exactly "Admin" while fewer than two active users hold it. A new user (none)
+// never is, and with no role named "Admin" nobody is. Such a user can be neither
+// deactivated nor deleted; changing their role is not blocked.
+bool isLastAdminUser(const std::optional<AppUser>& user, const QList<AppRole>& roles, const QList<AppUser>& users);
+
+// Whether the role can be deleted: it exists, it is not a system role and no user of
+// the list, active or inactive, holds it.
+bool canDeleteRole(const std::optional<AppRole>& role, const QList<AppUser>& users);
+
+// The user the administrator override selects: the first user holding the first role
+// named "Admin", else the first user of the list; inactive users count. None only when
+// the list is empty.
+std::optional<AppUser> overrideUser(const QList<AppRole>& roles, const QList<AppUser>& users);
+
+} // namespace ravelin

@@ -1,0 +1,134 @@
+#include "services/bar/sale_completion.h"
+
+#include "platform/error.h"
+#include "services/online_store/shopify_service.h"
+#include "services/online_store/unfulfilled_order_exception.h"
+
+namespace ravelin {
+
+class SaleCompletion::Running {
+public:
+    Running(std::shared_ptr<SaleCompletion> owner, QString key) : owner_(std::move(owner)), key_(std::move(key))
+    {
+        if (owner_->running_.contains(key_))
+            throw Error(QStringLiteral("This sale is already being completed."));
+        owner_->running_.insert(key_);
+    }
+    ~Running() { owner_->running_.remove(key_); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    std::shared_ptr<SaleCompletion> owner_;
+    QString key_;
+};
+
+namespace {
+
+void requireClient(const std::shared_ptr<ShopifyService>& client)
+{
+    if (!client)
+        throw Error(QStringLiteral("The online store is not connected: set its address and access token in Settings."));
+}
+
+bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+} // namespace
+
+QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
+    std::shared_ptr<ShopifyService> client, ShopSale sale, std::optional<AppUser> staff, QString shopLocationId)
+{
+    requireClient(client);
+    if (sale.saleKey.isEmpty())
+        throw Error(QStringLiteral("A till sale needs its own key to be completed."));
+    const std::shared_ptr<SaleCompletion> self = shared_from_this();
+    const QString key = QStringLiteral("sale:") + sale.saleKey;
+    const Running running(self, key);
+    if (!self->progress_.value(key).draftOrderId) {
+        NewBarTabOptions options;
+        options.tags = {kTillSaleTag};
+        if (staff && !staff->name.isEmpty())
+            options.staffName = staff->name;
+        if (staff && !staff->id.isEmpty())
+            options.staffId = staff->id;
+        options.customerId = sale.customerId;
+        options.email = sale.customerEmail;
+        if (sale.reductionPence > 0) {
+            options.appliedDiscountPence = sale.reductionPence;
+            options.appliedDiscountTitle = present(sale.reductionLabel) ? sale.reductionLabel : std::nullopt;
+        }
+        const DraftOrder draft = co_await client->createBarTab(kTillSaleName, sale.lines, options);
+        self->progress_[key].draftOrderId = draft.id;
+    }
+    co_await self->complete(client, key, false, shopLocationId, sale.lines);
+    const Progress& done = self->progress_[key];
+    co_return ShopSaleOrder{*done.orderId, done.orderName};
+}
+
+QCoro::Task<QString> SaleCompletion::completeTab(std::shared_ptr<ShopifyService> client, DraftOrder tab, QString barLocationId)
+{
+    requireClient(client);
+    const std::shared_ptr<SaleCompletion> self = shared_from_this();
+    const QString key = QStringLiteral("tab:") + tab.id;
+    const Running running(self, key);
+    self->progress_[key].draftOrderId = tab.id;
+    co_await self->complete(client, key, false, barLocationId, tab.lineItems);
+    co_return QString(self->progress_[key].orderName);
+}
+
+QCoro::Task<QString> SaleCompletion::finaliseTab(
+    std::shared_ptr<ShopifyService> client, DraftOrder tab, std::optional<QString> barLocationId)
+{
+    requireClient(client);
+    const std::shared_ptr<SaleCompletion> self = shared_from_this();
+    const QString key = QStringLiteral("tab:") + tab.id;
+    const Running running(self, key);
+    self->progress_[key].draftOrderId = tab.id;
+    co_await self->complete(client, key, true, barLocationId.value_or(QString()), tab.lineItems);
+    co_return QString(self->progress_[key].orderName);
+}
+
+// Takes the sale from where the progress stands to a fulfilled order. The progress is
+// looked up again after every wait: other sales may have been added meanwhile.
+QCoro::Task<> SaleCompletion::complete(
+    std::shared_ptr<ShopifyService> client, QString key, bool finalise, QString locationId, QList<DraftOrderLineItem> lines)
+{
+    if (progress_.value(key).fulfilled)
+        co_return;
+    const QString draftOrderId = *progress_.value(key).draftOrderId;
+    if (!progress_.value(key).orderId && progress_.value(key).completionTried) {
+        const std::optional<CompletedOrder> earlier = co_await client->draftOrderCompletion(draftOrderId);
+        if (earlier) {
+            progress_[key].orderId = earlier->id;
+            progress_[key].orderName = earlier->name;
+        }
+    }
+    if (!progress_.value(key).orderId) {
+        progress_[key].completionTried = true;
+        if (finalise) {
+            QString name;
+            try {
+                name = co_await client->finaliseBarTab(draftOrderId, locationId, lines);
+            } catch (const UnfulfilledOrderException& e) {
+                progress_[key].orderId = e.orderId();
+                progress_[key].orderName = e.orderName();
+                throw;
+            }
+            Progress& done = progress_[key];
+            done.orderName = name;
+            done.fulfilled = true;
+            co_return;
+        }
+        const CompletedOrder order = co_await client->completeDraftOrderAsPaid(draftOrderId);
+        progress_[key].orderId = order.id;
+        progress_[key].orderName = order.name;
+    }
+    const CompletedOrder order{*progress_.value(key).orderId, progress_.value(key).orderName};
+    if (finalise)
+        co_await client->fulfillOrderAtLocation(order, locationId);
+    else
+        co_await client->fulfillOrderFromSourceLocations(order, locationId, lines);
+    progress_[key].fulfilled = true;
+}
+
+} // namespace ravelin

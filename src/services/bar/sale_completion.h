@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/accounts/app_user.h"
+#include "models/online_store/draft_order.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace ravelin {
+
+class ShopifyService;
+
+// A till sale to be made an online-store order. The sale key names this one sale
+// (one per sale the till takes payment for): a call again with it resumes the sale.
+struct ShopSale {
+    QString saleKey;
+    QList<DraftOrderLineItem> lines;
+    qint64 reductionPence = 0; // discount and loyalty redemption together
+    std::optional<QString> reductionLabel;
+    std::optional<QString> customerId;
+    std::optional<QString> customerEmail;
+};
+
+// The order a till sale became: the completed order's own global id and its name.
+struct ShopSaleOrder {
+    QString orderId;
+    QString orderName;
+
+    bool operator==(const ShopSaleOrder&) const = default;
+};
+
+// Makes till sales and bar tabs paid, fulfilled online-store orders, and never makes
+// one sale two orders. Each step the store has done is kept, by sale key for a till
+// sale and by draft-order id for a tab: after a failure a call again for the same sale
+// carries on from the failed step (a created draft is not created again, a completed
+// order not completed again, and a draft whose completion failed is first asked of the
+// store, which may have completed it after all); after success it gives the same order
+// without asking the store. A call for a sale already under way is refused. What is
+// kept lasts as long as this object, one per running program.
+class SaleCompletion : public std::enable_shared_from_this<SaleCompletion> {
+public:
+    static inline const QString kTillSaleName = QStringLiteral("POS Sale");
+    static inline const QString kTillSaleTag = QStringLiteral("pos-sale");
+
+    // Creates the sale's draft order ("POS Sale", tagged "pos-sale" and the staff tag,
+    // the staff attributes, the customer, the reduction as one fixed-amount discount),
+    // completes it as paid and fulfils each product line from its source location (the
+    // shop's when it has none or an empty one), custom lines from the shop's.
+    QCoro::Task<ShopSaleOrder> completeShopSale(
+        std::shared_ptr<ShopifyService> client, ShopSale sale, std::optional<AppUser> staff, QString shopLocationId);
+    // Completes a tab's draft order as paid and fulfils it from the bar's location
+    // (where the store put it when the location is empty); gives the order's name.
+    QCoro::Task<QString> completeTab(std::shared_ptr<ShopifyService> client, DraftOrder tab, QString barLocationId);
+    // Closes a tab at no value and fulfils it at the bar's location; gives the order's
+    // name.
+    QCoro::Task<QString> finaliseTab(std::shared_ptr<ShopifyService> client, DraftOrder tab, std::optional<QString> barLocationId);
+
+private:
+    // What the store has done for one sale.
+    struct Progress {
+        std::optional<QString> draftOrderId;
+        bool completionTried = false; // a completion was sent and its outcome is unknown
+        std::optional<QString> orderId;
+        QString orderName;
+        bool fulfilled = false;
+    };
+
+    // Marks the key as under way for the guard's life; refuses a key already under way.
+    class Running;
+
+    QCoro::Task<> complete(std::shared_ptr<ShopifyService> client, QString key, bool finalise, QString locationId, QList<DraftOrderLineItem> lines);
+
+    QHash<QString, Progress> progress_;
+    QSet<QString> running_;
+};
+
+} // namespace ravelin

@@ -1,0 +1,433 @@
+#include "services/online_store/catalogue_cache.h"
+
+#include "models/online_store/shopify_product_reader_p.h"
+#include "platform/crash_log.h"
+#include "services/online_store/catalogue_updates.h"
+#include "utils/json_text_writer.h"
+
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace ravelin {
+
+namespace {
+
+// Texts that repeat across the catalogue (location ids and names, statuses, vendors,
+// prices, tags) are made once and shared by every record that holds them. The pool
+// keeps its own copy of each key, so that it outlives the parse it came from.
+class TextPool {
+public:
+    const QString& get(std::string_view utf8)
+    {
+        auto it = texts_.find(utf8);
+        if (it == texts_.end())
+            it = texts_.emplace(std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first;
+        return it->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+};
+
+// A simdjson element seen through the catalogue reader's node interface.
+class SimdNode {
+public:
+    SimdNode(simdjson::dom::element element, TextPool* pool) : element_(element), pool_(pool) {}
+    static SimdNode absent(TextPool* pool)
+    {
+        SimdNode n({}, pool);
+        n.missing_ = true;
+        return n;
+    }
+
+    SimdNode member(const char* key) const
+    {
+        if (missing_ || !element_.is_object())
+            return absent(pool_);
+        simdjson::dom::element child;
+        const simdjson::dom::object object = element_.get_object().value();
+        if (object.at_key(key).get(child) != simdjson::SUCCESS)
+            return absent(pool_);
+        return {child, pool_};
+    }
+    bool missing() const { return missing_; }
+    bool isNull() const { return !missing_ && element_.is_null(); }
+    bool isObject() const { return !missing_ && element_.is_object(); }
+    bool isArray() const { return !missing_ && element_.is_array(); }
+    bool isString() const { return !missing_ && element_.is_string(); }
+    bool isBool() const { return !missing_ && element_.is_bool(); }
+    bool isNumber() const { return !missing_ && element_.is_number(); }
+    QString text() const
+    {
+        const std::string_view s = element_.get_string().value();
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    QString sharedText() const { return pool_->get(element_.get_string().value()); }
+    double number() const
+    {
+        if (element_.is_int64())
+            return double(element_.get_int64().value());
+        if (element_.is_uint64())
+            return double(element_.get_uint64().value());
+        return element_.get_double().value();
+    }
+    bool boolean() const { return element_.get_bool().value(); }
+    template <typename F>
+    void forEach(F f) const
+    {
+        const simdjson::dom::array array = element_.get_array().value();
+        for (simdjson::dom::element e : array)
+            f(SimdNode(e, pool_));
+    }
+
+private:
+    simdjson::dom::element element_;
+    TextPool* pool_;
+    bool missing_ = false;
+};
+
+// The result of work on the cache thread: a value or a failure's message, carried
+// back to the UI thread and raised there.
+template <typename T>
+using Outcome = std::variant<T, QString>;
+
+template <typename T>
+T valueOrThrow(Outcome<T> outcome)
+{
+    if (auto* message = std::get_if<QString>(&outcome))
+        throw Error(*message);
+    return std::move(std::get<T>(outcome));
+}
+
+} // namespace
+
+QByteArray encodeCatalogue(const Catalogue& products)
+{
+    JsonTextWriter out(products.size() * 2048);
+    out.beginArray();
+    for (const ProductRecord& product : products)
+        product->writeJson(out);
+    out.endArray();
+    return out.take();
+}
+
+QByteArray encodeProduct(const ShopifyProduct& product)
+{
+    JsonTextWriter out(2048);
+    product.writeJson(out);
+    return out.take();
+}
+
+namespace {
+
+// Counts the products a read leaves out and logs them once, with the first reason.
+class LeftOut {
+public:
+    void add(const QString& reason)
+    {
+        if (count_++ == 0)
+            first_ = reason;
+    }
+    void log(qsizetype total) const
+    {
+        if (count_ == 0)
+            return;
+        platform::CrashLog::record(
+            QStringLiteral("The catalogue cache left out %1 of %2 products it could not read; the first: %3")
+                .arg(count_)
+                .arg(total)
+                .arg(first_),
+            QString(), QStringLiteral("catalogue-cache-read"));
+    }
+
+private:
+    qsizetype count_ = 0;
+    QString first_;
+};
+
+ProductRecord readProductElement(simdjson::dom::element element, TextPool* pool)
+{
+    if (!element.is_object())
+        throw Error(QStringLiteral("An entry is not an object."));
+    return makeProductRecord(catalogue_reader::readProduct(SimdNode(element, pool)));
+}
+
+} // namespace
+
+Catalogue decodeCatalogue(QByteArrayView json)
+{
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(json.data(), size_t(json.size()));
+    simdjson::dom::element root;
+    if (const auto error = parser.parse(padded).get(root); error != simdjson::SUCCESS)
+        throw Error(QStringLiteral("The catalogue cache is not valid JSON: %1").arg(QLatin1String(simdjson::error_message(error))));
+    Catalogue products;
+    if (!root.is_array())
+        return products;
+    TextPool pool;
+    const simdjson::dom::array array = root.get_array().value();
+    products.reserve(qsizetype(array.size()));
+    // A product that cannot be read is left out and the rest of the cache stands.
+    LeftOut leftOut;
+    for (simdjson::dom::element element : array) {
+        try {
+            products.append(readProductElement(element, &pool));
+        } catch (const Error& e) {
+            leftOut.add(e.message());
+        }
+    }
+    leftOut.log(qsizetype(array.size()));
+    return products;
+}
+
+struct ProductDecoder::State {
+    simdjson::dom::parser parser;
+    TextPool pool;
+    // The node's bytes with the padding simdjson reads past the end.
+    std::vector<char> buffer;
+};
+
+ProductDecoder::ProductDecoder() : state_(std::make_unique<State>()) {}
+
+ProductDecoder::~ProductDecoder() = default;
+
+ProductRecord ProductDecoder::decode(QByteArrayView json)
+{
+    const size_t size = size_t(json.size());
+    if (state_->buffer.size() < size + simdjson::SIMDJSON_PADDING)
+        state_->buffer.resize(size + simdjson::SIMDJSON_PADDING);
+    std::memcpy(state_->buffer.data(), json.data(), size);
+    simdjson::dom::element root;
+    if (const auto error = state_->parser.parse(state_->buffer.data(), size, false).get(root); error != simdjson::SUCCESS)
+        throw Error(QStringLiteral("not valid JSON: %1").arg(QLatin1String(simdjson::error_message(error))));
+    return readProductElement(root, &state_->pool);
+}
+
+void readProductRows(const platform::Box& box, const std::function<void(ProductRecord)>& take)
+{
+    ProductDecoder decoder;
+    LeftOut leftOut;
+    qsizetype rows = 0;
+    box.forEachBytes(CatalogueCache::kProductPrefix, [&](const QString& key, std::optional<QByteArrayView> bytes) {
+        ++rows;
+        try {
+            if (!bytes)
+                throw Error(QStringLiteral("not bytes"));
+            take(decoder.decode(*bytes));
+        } catch (const Error& e) {
+            leftOut.add(key.mid(CatalogueCache::kProductPrefix.size()) + QStringLiteral(": ") + e.message());
+        }
+    });
+    leftOut.log(rows);
+}
+
+namespace {
+
+std::optional<QDateTime> readCachedAt(const platform::Box& box)
+{
+    const QVariant value = box.get(CatalogueCache::kCachedAtKey);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+} // namespace
+
+CachedCatalogue CachedCatalogue::of(Catalogue all)
+{
+    qsizetype variants = 0;
+    for (const ProductRecord& product : all)
+        variants += product->variants.size();
+    auto index = std::make_shared<CatalogueIndex>();
+    index->reserve(all.size(), variants);
+    auto positions = std::make_shared<BarFilterPositions>();
+    positions->reserve(all.size());
+    CachedCatalogue out;
+    // One pass: each record indexed, placed by the bar filter and put in its list.
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        index->add(*all[i], i);
+        (positions->append(*all[i]) ? out.barOnly : out.withoutBar).append(all[i]);
+    }
+    out.all = std::move(all);
+    out.index = std::move(index);
+    out.barPositions = std::move(positions);
+    return out;
+}
+
+void CachedCatalogue::take(const CatalogueChange& change, const std::shared_ptr<const BarFilterPositions>& madeAgainst)
+{
+    CatalogueChange here;
+    if (madeAgainst == barPositions) {
+        here = change;
+    } else {
+        for (const Replacement& r : change.replaced) {
+            for (const qsizetype at : index->productsWithId(r.after->id))
+                here.replaced.append({at, all[at], r.after});
+        }
+    }
+    here.applyTo(all);
+    withoutBar = here.appliedTo(withoutBar, *barPositions, BrindleBarMode::nonBrindleBar);
+    barOnly = here.appliedTo(barOnly, *barPositions, BrindleBarMode::brindleBarOnly);
+}
+
+Catalogue CachedCatalogue::shown(BrindleBarMode mode) const
+{
+    switch (mode) {
+    case BrindleBarMode::nonBrindleBar:
+        return withoutBar;
+    case BrindleBarMode::brindleBarOnly:
+        return barOnly;
+    case BrindleBarMode::all:
+        break;
+    }
+    return all;
+}
+
+CatalogueCache::CatalogueCache(platform::Box box)
+    : box_(std::move(box)), worker_(std::make_unique<QThreadPool>()), cachedAt_(readCachedAt(box_))
+{
+    worker_->setMaxThreadCount(1);
+}
+
+CatalogueCache::~CatalogueCache() { worker_->waitForDone(); }
+
+QString CatalogueCache::formatCachedAt(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+std::optional<QDateTime> CatalogueCache::cachedAt() const
+{
+    QMutexLocker locker(&cachedAtMutex_);
+    return cachedAt_;
+}
+
+void CatalogueCache::setCachedAt(const QDateTime& time)
+{
+    QMutexLocker locker(&cachedAtMutex_);
+    cachedAt_ = time;
+}
+
+namespace {
+
+void putProduct(platform::BoxBatch& batch, const ShopifyProduct& product)
+{
+    batch.put(CatalogueCache::kProductPrefix + product.id, encodeProduct(product));
+}
+
+// The whole catalogue as rows, in its order, in place of whatever was cached.
+platform::BoxBatch replaceAll(const Catalogue& products)
+{
+    platform::BoxBatch batch;
+    batch.removePrefixed(CatalogueCache::kProductPrefix);
+    batch.remove(CatalogueCache::kDataKey);
+    for (const ProductRecord& product : products)
+        putProduct(batch, *product);
+    return batch;
+}
+
+QDateTime stamp(platform::BoxBatch& batch)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    batch.put(CatalogueCache::kCachedAtKey, CatalogueCache::formatCachedAt(now));
+    return now;
+}
+
+Catalogue readRows(const platform::Box& box)
+{
+    Catalogue products;
+    readProductRows(box, [&](ProductRecord product) { products.append(std::move(product)); });
+    return products;
+}
+
+// The catalogue of an earlier version's text, rewritten as rows. A failure to rewrite
+// is logged and the text stays for the next read.
+Catalogue convertText(platform::Box& box, const QVariant& data)
+{
+    Catalogue products =
+        decodeCatalogue(data.typeId() == QMetaType::QByteArray ? data.toByteArray() : data.toString().toUtf8());
+    try {
+        box.apply(replaceAll(products));
+    } catch (const std::exception& e) {
+        platform::CrashLog::record(QStringLiteral("The catalogue cache could not be rewritten as rows: ") + errorMessage(e),
+            QString(), QStringLiteral("catalogue-cache-convert"));
+    }
+    return products;
+}
+
+} // namespace
+
+QCoro::Task<CatalogueWrite> CatalogueCache::write(Catalogue products)
+{
+    QFuture<Outcome<CatalogueWrite>> done = QtConcurrent::run(worker_.get(), [this, products]() -> Outcome<CatalogueWrite> {
+        try {
+            platform::BoxBatch batch = replaceAll(products);
+            const QDateTime now = stamp(batch);
+            box_.apply(batch);
+            held_ = CachedCatalogue::of(products);
+            setCachedAt(now);
+            return CatalogueWrite{now, *held_};
+        } catch (const std::exception& e) {
+            return errorMessage(e);
+        }
+    });
+    co_return valueOrThrow(co_await done);
+}
+
+QCoro::Task<QDateTime> CatalogueCache::patch(CatalogueChange change, std::shared_ptr<const BarFilterPositions> positions)
+{
+    QFuture<Outcome<QDateTime>> done
+        = QtConcurrent::run(worker_.get(), [this, change, positions]() -> Outcome<QDateTime> {
+              try {
+                  platform::BoxBatch batch;
+                  for (const Replacement& r : change.replaced)
+                      putProduct(batch, *r.after);
+                  const QDateTime now = stamp(batch);
+                  box_.apply(batch);
+                  if (held_)
+                      held_->take(change, positions);
+                  setCachedAt(now);
+                  return now;
+              } catch (const std::exception& e) {
+                  return errorMessage(e);
+              }
+          });
+    co_return valueOrThrow(co_await done);
+}
+
+QCoro::Task<CachedCatalogue> CatalogueCache::read()
+{
+    QFuture<Outcome<CachedCatalogue>> done = QtConcurrent::run(worker_.get(), [this]() -> Outcome<CachedCatalogue> {
+        try {
+            if (!held_) {
+                const QVariant data = box_.get(kDataKey);
+                held_ = CachedCatalogue::of(
+                    data.isValid() && !data.isNull() ? convertText(box_, data) : readRows(box_));
+            }
+            return *held_;
+        } catch (const std::exception& e) {
+            return errorMessage(e);
+        }
+    });
+    co_return valueOrThrow(co_await done);
+}
+
+} // namespace ravelin

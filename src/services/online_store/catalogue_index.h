@@ -1,0 +1,81 @@
+#pragma once
+
+#include "models/brindle_bar_mode.h"
+#include "models/online_store/catalogue.h"
+
+#include <QHash>
+#include <QList>
+#include <QMultiHash>
+#include <QString>
+
+namespace ravelin {
+
+// Where each product, variant and inventory item of one catalogue list sits, so that
+// a local change finds the products it touches without walking the list. The
+// positions stay true while records are only replaced in place (a local change keeps
+// every id); a list replaced or grown needs an index of its own, or an extended one.
+class CatalogueIndex {
+public:
+    CatalogueIndex() = default;
+    explicit CatalogueIndex(const Catalogue& products);
+
+    // Indexes the records of `products` from `from` on, appended since the last call.
+    void extend(const Catalogue& products, qsizetype from);
+    // Indexes one record, appended at `at`.
+    void add(const ShopifyProduct& product, qsizetype at);
+    // Makes room for this many more products and variants.
+    void reserve(qsizetype products, qsizetype variants);
+
+    // The positions of the products with this id, with a variant of this id, with a
+    // variant of this inventory item; ascending, each once.
+    QList<qsizetype> productsWithId(const QString& productId) const { return products_.at(productId); }
+    QList<qsizetype> productsWithVariant(const QString& variantId) const { return variants_.at(variantId); }
+    QList<qsizetype> productsWithItem(const QString& inventoryItemId) const { return items_.at(inventoryItemId); }
+
+private:
+    // One position per key is the rule (the store's ids are unique); any further ones
+    // go to a second table, so the usual entry costs one slot.
+    class Positions {
+    public:
+        void add(const QString& key, qsizetype at);
+        QList<qsizetype> at(const QString& key) const;
+        void reserve(qsizetype count) { first_.reserve(first_.size() + count); }
+
+    private:
+        QHash<QString, qsizetype> first_;
+        QMultiHash<QString, qsizetype> more_;
+    };
+
+    Positions products_;
+    Positions variants_;
+    Positions items_;
+};
+
+// Where each record of a catalogue sits in the list the bar filter shows, for each
+// mode, so that a record replaced in the catalogue is replaced in a filtered list
+// without filtering again. Bar products are told by their tags and title, which no
+// local change touches.
+class BarFilterPositions {
+public:
+    BarFilterPositions() = default;
+    explicit BarFilterPositions(const Catalogue& products);
+
+    // Places the product that follows the last one placed; gives whether it is a bar
+    // product.
+    bool append(const ShopifyProduct& product);
+    void reserve(qsizetype products);
+
+    qsizetype size() const { return bar_.size(); }
+    // The position in the list shown for `mode` of the record at `at`; -1 when hidden.
+    qsizetype shownAt(qsizetype at, BrindleBarMode mode) const;
+    // The list the filter shows for `mode`, in order.
+    Catalogue shown(const Catalogue& products, BrindleBarMode mode) const;
+
+private:
+    QList<bool> bar_;
+    // The record's position among the records of its own kind (bar or not).
+    QList<qsizetype> within_;
+    qsizetype bars_ = 0;
+};
+
+} // namespace ravelin

@@ -1,0 +1,166 @@
+#include "services/online_store/catalogue_updates.h"
+
+#include "models/online_store/bar_identity.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace ravelin {
+
+namespace {
+
+// Offers each product at the candidate positions to the change, which gives a
+// changed copy of the products it touches; only those get new records.
+template <typename F>
+std::optional<CatalogueChange> changed(const Catalogue& products, QList<qsizetype> candidates, F change)
+{
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    CatalogueChange result;
+    for (const qsizetype i : candidates) {
+        if (std::optional<ShopifyProduct> next = change(*products[i]))
+            result.replaced.append({i, products[i], makeProductRecord(std::move(*next))});
+    }
+    if (result.replaced.isEmpty())
+        return std::nullopt;
+    return result;
+}
+
+} // namespace
+
+void CatalogueChange::applyTo(Catalogue& products) const
+{
+    for (const Replacement& r : replaced)
+        products[r.at] = r.after;
+}
+
+Catalogue CatalogueChange::appliedTo(const Catalogue& list, const BarFilterPositions& positions, BrindleBarMode mode) const
+{
+    Catalogue out = list;
+    for (const Replacement& r : replaced) {
+        if (const qsizetype at = positions.shownAt(r.at, mode); at >= 0)
+            out[at] = r.after;
+    }
+    return out;
+}
+
+bool isBarProduct(const ShopifyProduct& product) { return BarMatcher::builtIn().isBarProduct(product.tags, product.title); }
+
+Catalogue applyBarFilter(const Catalogue& products, BrindleBarMode mode)
+{
+    if (mode == BrindleBarMode::all)
+        return products;
+    const bool wantBar = mode == BrindleBarMode::brindleBarOnly;
+    Catalogue shown;
+    for (const ProductRecord& product : products) {
+        if (isBarProduct(*product) == wantBar)
+            shown.append(product);
+    }
+    return shown;
+}
+
+std::optional<CatalogueChange> patchVariantPrices(
+    const Catalogue& products, const CatalogueIndex& index, const QList<PricePatch>& patches)
+{
+    if (patches.isEmpty())
+        return std::nullopt;
+    QHash<QString, PricePatch> byVariant;
+    QList<qsizetype> candidates;
+    for (const PricePatch& patch : patches) {
+        byVariant.insert(patch.variantId, patch);
+        candidates.append(index.productsWithVariant(patch.variantId));
+    }
+    return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+        std::optional<ShopifyProduct> next;
+        for (qsizetype v = 0; v < product.variants.size(); ++v) {
+            const auto it = byVariant.constFind(product.variants[v].id);
+            if (it == byVariant.constEnd())
+                continue;
+            if (!next)
+                next = product;
+            ProductVariant& variant = next->variants[v];
+            if (it->price)
+                variant.price = *it->price;
+            if (it->clearCompareAt)
+                variant.compareAtPrice.reset();
+            else if (it->compareAtPrice)
+                variant.compareAtPrice = it->compareAtPrice;
+        }
+        return next;
+    });
+}
+
+std::optional<CatalogueChange> patchVariantCosts(
+    const Catalogue& products, const CatalogueIndex& index, const QMap<QString, double>& costs)
+{
+    QHash<QString, double> positive;
+    QList<qsizetype> candidates;
+    for (auto it = costs.begin(); it != costs.end(); ++it) {
+        if (it.value() > 0) {
+            positive.insert(it.key(), it.value());
+            candidates.append(index.productsWithVariant(it.key()));
+        }
+    }
+    if (positive.isEmpty())
+        return std::nullopt;
+    return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+        std::optional<ShopifyProduct> next;
+        for (qsizetype v = 0; v < product.variants.size(); ++v) {
+            if (const auto it = positive.constFind(product.variants[v].id); it != positive.constEnd()) {
+                if (!next)
+                    next = product;
+                next->variants[v].unitCost = *it;
+            }
+        }
+        return next;
+    });
+}
+
+std::optional<CatalogueChange> updateStock(const Catalogue& products, const CatalogueIndex& index,
+    const QString& inventoryItemId, const QString& locationId, qint64 available)
+{
+    return changed(products, index.productsWithItem(inventoryItemId), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+        std::optional<ShopifyProduct> next;
+        for (qsizetype v = 0; v < product.variants.size(); ++v) {
+            const ProductVariant& variant = product.variants[v];
+            if (variant.inventoryItemId != inventoryItemId)
+                continue;
+            for (qsizetype l = 0; l < variant.inventoryLevels.size(); ++l) {
+                if (variant.inventoryLevels[l].locationId != locationId)
+                    continue;
+                if (!next)
+                    next = product;
+                next->variants[v].inventoryLevels[l].available = available;
+            }
+        }
+        return next;
+    });
+}
+
+std::optional<CatalogueChange> updateMinStock(
+    const Catalogue& products, const CatalogueIndex& index, const QString& productId, qint64 minStock)
+{
+    return changed(products, index.productsWithId(productId), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+        if (product.id != productId)
+            return std::nullopt;
+        ShopifyProduct next = product;
+        next.minStock = minStock;
+        return next;
+    });
+}
+
+Catalogue recordsNotIn(const Catalogue& previous, const Catalogue& next)
+{
+    Catalogue out;
+    const qsizetype common = std::min(previous.size(), next.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (next[i] != previous[i])
+            out.append(next[i]);
+    }
+    for (qsizetype i = common; i < next.size(); ++i)
+        out.append(next[i]);
+    return out;
+}
+
+} // namespace ravelin

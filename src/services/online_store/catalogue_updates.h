@@ -1,0 +1,59 @@
+#pragma once
+
+#include "models/brindle_bar_mode.h"
+#include "models/online_store/catalogue.h"
+#include "models/online_store/catalogue_updates.h"
+#include "services/online_store/catalogue_index.h"
+
+#include <QMap>
+
+#include <optional>
+#include <utility>
+
+namespace ravelin {
+
+// Whether the product is one of the bar's own, by the built-in bar identity.
+bool isBarProduct(const ShopifyProduct& product);
+// The products the bar filter shows, in order.
+Catalogue applyBarFilter(const Catalogue& products, BrindleBarMode mode);
+
+// One record a change replaced: its position in the changed list, and the old and
+// new records.
+struct Replacement {
+    qsizetype at = 0;
+    ProductRecord before;
+    ProductRecord after;
+};
+
+// A change to a catalogue: each record replaced, in catalogue order; only the touched
+// products have new records.
+struct CatalogueChange {
+    QList<Replacement> replaced;
+
+    // Puts the new records in place in the catalogue the change was made to; a list
+    // nothing else holds is edited where it lies, without a copy.
+    void applyTo(Catalogue& products) const;
+    // `list`, the list the bar filter shows for `mode` of the catalogue this change was
+    // made to, with each replaced record swapped for its new one.
+    Catalogue appliedTo(const Catalogue& list, const BarFilterPositions& positions, BrindleBarMode mode) const;
+};
+
+// Local changes to a catalogue after a write made elsewhere, finding the products
+// they touch through the list's index. Each gives the change, or none when it touches
+// nothing.
+std::optional<CatalogueChange> patchVariantPrices(
+    const Catalogue& products, const CatalogueIndex& index, const QList<PricePatch>& patches);
+// Only costs above 0 are applied.
+std::optional<CatalogueChange> patchVariantCosts(
+    const Catalogue& products, const CatalogueIndex& index, const QMap<QString, double>& costs);
+// The available quantity of the item's level at the location; no level is added.
+std::optional<CatalogueChange> updateStock(const Catalogue& products, const CatalogueIndex& index,
+    const QString& inventoryItemId, const QString& locationId, qint64 available);
+std::optional<CatalogueChange> updateMinStock(
+    const Catalogue& products, const CatalogueIndex& index, const QString& productId, qint64 minStock);
+
+// The records of `next` that `previous` does not hold at the same place: the pages
+// appended to a growing list, the products a change replaced.
+Catalogue recordsNotIn(const Catalogue& previous, const Catalogue& next);
+
+} // namespace ravelin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/online_store/catalogue_updates.h"
+#include "models/online_store/inventory_change.h"
+#include "models/online_store/stock_source.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace ravelin {
+
+class ShopifyService;
+
+// The stock and price interface through which bar transfers, tastings and gift sets
+// move stock.
+class InventorySource {
+public:
+    static inline const QString kDefaultReason = QStringLiteral("movement_created");
+
+    virtual ~InventorySource() = default;
+    virtual QCoro::Task<> adjustDeltas(QList<StockDelta> deltas, QString reference, QString reason = kDefaultReason) = 0;
+    virtual QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates) = 0;
+    virtual QCoro::Task<> updateItemCost(QString inventoryItemId, double unitCost) = 0;
+};
+
+// Stock kept in the online store: every call goes to the client unchanged.
+class ShopifyInventorySource : public InventorySource {
+public:
+    explicit ShopifyInventorySource(std::shared_ptr<ShopifyService> service) : service_(std::move(service)) {}
+
+    QCoro::Task<> adjustDeltas(QList<StockDelta> deltas, QString reference, QString reason = kDefaultReason) override;
+    QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates) override;
+    QCoro::Task<> updateItemCost(QString inventoryItemId, double unitCost) override;
+
+private:
+    std::shared_ptr<ShopifyService> service_;
+};
+
+// The source for the stock-source setting: fails for application-managed stock
+// (whether or not the store is connected), none without a store client.
+std::shared_ptr<InventorySource> makeInventorySource(StockSource source, std::shared_ptr<ShopifyService> service);
+
+} // namespace ravelin

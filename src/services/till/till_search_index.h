@@ -1,0 +1,60 @@
+#pragma once
+
+#include "models/online_store/catalogue.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace ravelin {
+
+// Whether a till line or product belongs to the bar by its title: lower-cased, it
+// holds the fixed text "brindle's bar" (the configured bar identity is not asked).
+bool isTillBarTitle(const QString& title);
+
+// A product's stock at the till: at the bar location when its title, lower-cased,
+// holds "brindle's bar", else at the shop location; unknown (none) when that location
+// is not set or no variant is tracked; otherwise the sum of every variant's available
+// quantity there.
+std::optional<qint64> tillStockCount(const ShopifyProduct& product, const std::optional<QString>& shopLocationId,
+    const std::optional<QString>& barLocationId);
+
+// The till's product search over one catalogue: a product is found when its title in
+// lower case contains the search text in lower case (as typed, not trimmed), and, for
+// in-stock only, when its stock count is unknown or at least 1. Results are rows of
+// `products()` in catalogue order, the same a walk over the list would give.
+//
+// Every one-, two- and three-code-unit fragment of each lower-cased title is listed
+// with the rows holding it, so a search of up to three units is one list, and a
+// longer one checks only the rows of its rarest three-unit fragment. Built once per
+// catalogue, off the UI thread; a search then costs the rows it looks at.
+class TillSearchIndex {
+public:
+    TillSearchIndex() = default;
+    TillSearchIndex(Catalogue products, std::optional<QString> shopLocationId, std::optional<QString> barLocationId);
+
+    const Catalogue& products() const { return products_; }
+    const std::optional<QString>& shopLocationId() const { return shopLocationId_; }
+    const std::optional<QString>& barLocationId() const { return barLocationId_; }
+    // The stock count of the product at a row (`tillStockCount`).
+    std::optional<qint64> stockCount(int row) const { return stock_[size_t(row)]; }
+
+    std::vector<int> search(const QString& text, bool inStockOnly) const;
+
+private:
+    static quint64 fragmentKey(const QChar* units, qsizetype length);
+    const std::vector<int>* rowsHolding(const QChar* units, qsizetype length) const;
+    bool shown(int row, bool inStockOnly) const;
+
+    Catalogue products_;
+    std::optional<QString> shopLocationId_;
+    std::optional<QString> barLocationId_;
+    QStringList titles_; // lower-cased
+    std::vector<std::optional<qint64>> stock_;
+    QHash<quint64, std::vector<int>> fragments_;
+};
+
+} // namespace ravelin

@@ -1,0 +1,211 @@
+#include "services/online_store/drafts_fixture.h"
+#include "services/bar/sale_completion.h"
+#include "services/online_store/unfulfilled_order_exception.h"
+
+using namespace ravelin;
+using ravelin::fakes::FakeShopifyData;
+using ravelin::fakes::FakeShopifyStore;
+using ravelin::test::await;
+using Fault = FakeShopifyStore::Fault;
+
+namespace {
+
+using Tuple = std::tuple<QString, QString, qint64>;
+
+struct TillSales : test::DraftsFixture {
+    std::shared_ptr<SaleCompletion> completion = std::make_shared<SaleCompletion>();
+    int sales = 0;
+
+    ShopSale sale(QList<DraftOrderLineItem> lines, qint64 reduction = 0)
+    {
+        ShopSale s;
+        s.saleKey = "sale-" + QString::number(++sales);
+        s.lines = std::move(lines);
+        s.reductionPence = reduction;
+        return s;
+    }
+    ShopSaleOrder complete(const ShopSale& s, std::optional<AppUser> staff = std::nullopt)
+    {
+        return await(completion->completeShopSale(service, s, std::move(staff), shop));
+    }
+    const FakeShopifyData::DraftOrder& draftOf(const ShopSaleOrder& sold)
+    {
+        for (const auto& draft : std::as_const(store.data().draftOrders)) {
+            if (draft.orderId == sold.orderId)
+                return draft;
+        }
+        throw std::runtime_error("no draft order for the sale");
+    }
+    template <typename T>
+    UnfulfilledOrderException unfulfilled(QCoro::Task<T>&& task)
+    {
+        try {
+            await(std::move(task));
+        } catch (const UnfulfilledOrderException& e) {
+            return e;
+        }
+        ADD_FAILURE() << "expected the order to stay unfulfilled";
+        return UnfulfilledOrderException({}, {}, {});
+    }
+};
+
+TEST_F(TillSales, TheSaleIsAPaidOrderTaggedWithTheStaffCustomerAndReduction)
+{
+    struct Row {
+        const char* name;
+        qint64 reduction;
+        std::optional<QString> label, customerId, email;
+        std::optional<AppUser> staff;
+        // what the draft order carries
+        std::optional<FakeShopifyData::AppliedDiscount> discount;
+        QString customerId_, email_;
+        QStringList tags;
+        QList<QPair<QString, QString>> attributes;
+    };
+    const AppUser ann{.id = "u-1", .name = "Ann"};
+    const QPair<QString, QString> posSale{"tab_name", "POS Sale"};
+    const QList<Row> rows{
+        {"no reduction, customer or staff", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "", "",
+            {"pos-sale"}, {posSale}},
+        {"250 pence without a label", 250, std::nullopt, "", "ann@example.com", std::nullopt,
+            FakeShopifyData::AppliedDiscount{2.5, "FIXED_AMOUNT", "Discount"}, "", "ann@example.com", {"pos-sale"}, {posSale}},
+        {"a labelled reduction and a customer id", 300, "Staff + Loyalty (30 pts)", "gid://shopify/Customer/9", "ann@example.com",
+            ann, FakeShopifyData::AppliedDiscount{3.0, "FIXED_AMOUNT", "Staff + Loyalty (30 pts)"}, "gid://shopify/Customer/9", "",
+            {"pos-sale", "staff:Ann"}, {posSale, {"staff_name", "Ann"}, {"staff_id", "u-1"}}},
+        {"a customer id that is no customer's, no e-mail", 0, std::nullopt, "42", "", AppUser{.id = "u-2"}, std::nullopt, "", "",
+            {"pos-sale"}, {posSale, {"staff_id", "u-2"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)}, row.reduction);
+        s.reductionLabel = row.label;
+        s.customerId = row.customerId;
+        s.customerEmail = row.email;
+        const ShopSaleOrder sold = complete(s, row.staff);
+        const FakeShopifyData::Order& paid = order(sold.orderId);
+        EXPECT_EQ(sold.orderName, paid.name);
+        EXPECT_EQ(paid.financialStatus, "PAID");
+        EXPECT_EQ(store.data().fulfillmentStatus(paid), "FULFILLED");
+        const FakeShopifyData::DraftOrder& draft = draftOf(sold);
+        EXPECT_EQ(draft.tags, row.tags);
+        EXPECT_FALSE(draft.tags.contains("bar-tab")) << "a till sale is never an open tab";
+        EXPECT_EQ(draft.customAttributes, row.attributes);
+        EXPECT_EQ(draft.customerId, row.customerId_);
+        EXPECT_EQ(draft.email, row.email_);
+        EXPECT_EQ(draft.appliedDiscount.has_value(), row.discount.has_value());
+        if (draft.appliedDiscount && row.discount) {
+            EXPECT_EQ(draft.appliedDiscount->value, row.discount->value);
+            EXPECT_EQ(draft.appliedDiscount->valueType, row.discount->valueType);
+            EXPECT_EQ(draft.appliedDiscount->title, row.discount->title);
+        }
+    }
+}
+
+TEST_F(TillSales, EachLineLeavesFromItsOwnLocationAtTheTillsPrice)
+{
+    // The till's catalogue still has the gin at 30.00; the store has moved it to 32.00.
+    const ShopSaleOrder mixed = complete(sale({line(gin, "Kestrel Gin", 1, 30, shop), line(whisky, "Brindle's Bar Whisky 25ml", 2, 4.5, bar),
+        DraftOrderLineItem{"pending", "Corkage", 1, std::nullopt, 5}}));
+    EXPECT_EQ(order(mixed.orderId).totalPrice, "44.00") << "30.00 + 2 × 4.50 + 5.00";
+    EXPECT_EQ(fulfillmentOrders(mixed.orderId), (QList<Tuple>{{"Shop", "CLOSED", 0}, {"Brindle's Bar", "CLOSED", 0}}));
+    EXPECT_EQ(onHand(gin, shop), 9);
+    EXPECT_EQ(onHand(whisky, bar), 8);
+
+    // No bar location held: the bar line has none, so it stays with the shop's lines.
+    const ShopSaleOrder noBar = complete(sale({line(gin, "Kestrel Gin", 1, 32, shop), line(whisky, "Brindle's Bar Whisky 25ml", 1, 4.5, "")}));
+    EXPECT_EQ(fulfillmentOrders(noBar.orderId), (QList<Tuple>{{"Shop", "CLOSED", 0}}));
+    EXPECT_EQ(onHand(whisky, shop), 9);
+
+    // A gift card sold alone is paid but not fulfilled.
+    const ShopSaleOrder card = complete(sale({line(giftCard, "Kestrel Gift Card", 1, 25, shop)}));
+    EXPECT_EQ(order(card.orderId).financialStatus, "PAID");
+    EXPECT_EQ(fulfillmentOrders(card.orderId), (QList<Tuple>{{"Warehouse", "OPEN", 1}}));
+}
+
+TEST_F(TillSales, ASaleIsResumedFromTheStepThatFailedAndNeverMadeTwice)
+{
+    const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
+
+    // The completion is refused: the draft stays, and the next call completes that draft.
+    store.inject(Fault{Fault::Kind::HttpStatus, "CompleteDraftOrder", 503});
+    EXPECT_THROW(complete(s), ShopifyException);
+    ASSERT_EQ(store.data().draftOrders.size(), 1);
+    store.inject(Fault{Fault::Kind::UserErrors, "FulfillOrder", 500, {"Location is inactive"}});
+    const UnfulfilledOrderException failure = unfulfilled(completion->completeShopSale(service, s, std::nullopt, shop));
+    ASSERT_EQ(store.data().orders.size(), 1);
+    const FakeShopifyData::Order& paid = *store.data().orders.cbegin();
+    EXPECT_EQ(failure.orderName(), paid.name);
+    EXPECT_EQ(failure.reason(), "Fulfilment failed: Location is inactive");
+
+    // The paid order is only fulfilled now; then the same order is given without asking.
+    store.clearLog();
+    const ShopSaleOrder sold = complete(s);
+    EXPECT_EQ(sold, (ShopSaleOrder{paid.id, paid.name}));
+    EXPECT_EQ(store.operations().count("CreateBarTab") + store.operations().count("CompleteDraftOrder"), 0);
+    EXPECT_EQ(store.data().fulfillmentStatus(paid), "FULFILLED");
+    store.clearLog();
+    EXPECT_EQ(complete(s), sold);
+    EXPECT_TRUE(store.operations().isEmpty());
+    EXPECT_EQ(store.data().draftOrders.size(), 1);
+    EXPECT_EQ(store.data().orders.size(), 1);
+}
+
+TEST_F(TillSales, ACompletionWhoseAnswerWasLostIsNotSentAgain)
+{
+    const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
+    store.inject(Fault{Fault::Kind::HttpStatus, "CompleteDraftOrder", 503});
+    EXPECT_THROW(complete(s), ShopifyException);
+    // The store had completed it after all.
+    const QString draftId = store.data().draftOrders.cbegin().key();
+    store.data().completeDraftOrder(draftId, false);
+
+    store.clearLog();
+    const ShopSaleOrder sold = complete(s);
+    EXPECT_EQ(store.operations().count("CompleteDraftOrder"), 0);
+    EXPECT_EQ(sold.orderId, store.data().draftOrders[draftId].orderId);
+    EXPECT_EQ(store.data().fulfillmentStatus(order(sold.orderId)), "FULFILLED");
+}
+
+TEST_F(TillSales, ASaleUnderWayOrWithoutAKeyOrClientIsRefused)
+{
+    const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
+    auto first = completion->completeShopSale(service, s, std::nullopt, shop);
+    EXPECT_EQ(failureOf(completion->completeShopSale(service, s, std::nullopt, shop)), "This sale is already being completed.");
+    await(std::move(first));
+    EXPECT_EQ(store.data().orders.size(), 1);
+
+    ShopSale unkeyed = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
+    unkeyed.saleKey.clear();
+    EXPECT_THROW(complete(unkeyed), Error);
+    store.clearLog();
+    EXPECT_THROW(await(completion->completeShopSale(nullptr, sale({}), std::nullopt, shop)), Error);
+    EXPECT_TRUE(store.operations().isEmpty()) << "nothing is sent without a client";
+}
+
+TEST_F(TillSales, ATabIsCompletedFromTheBarOrWhereTheStorePutItWithoutABarLocation)
+{
+    const DraftOrder tab = await(service->createBarTab("Table 4", {line(whisky, "Whisky", 2, 4.5)}));
+    const QString name = await(completion->completeTab(service, tab, bar));
+    EXPECT_EQ(name, order(store.data().draftOrders[tab.id].orderId).name);
+    EXPECT_EQ(fulfillmentOrders(store.data().draftOrders[tab.id].orderId), (QList<Tuple>{{"Brindle's Bar", "CLOSED", 0}}));
+
+    const DraftOrder unplaced = await(service->createBarTab("Table 5", {line(whisky, "Whisky", 1, 4.5)}));
+    store.clearLog();
+    await(completion->completeTab(service, unplaced, ""));
+    EXPECT_EQ(store.operations().count("MoveFulfillmentOrder"), 0) << "no move to an empty location";
+    EXPECT_EQ(fulfillmentOrders(store.data().draftOrders[unplaced.id].orderId), (QList<Tuple>{{"Warehouse", "CLOSED", 0}}));
+
+    // A tab closed at no value whose fulfilment failed is only fulfilled when tried again.
+    const DraftOrder staffDrinks = await(service->createBarTab("Staff", {line(whisky, "Whisky", 1, 4.5)}));
+    store.inject(Fault{Fault::Kind::UserErrors, "FulfillOrder", 500, {"Location is inactive"}});
+    const UnfulfilledOrderException failure = unfulfilled(completion->finaliseTab(service, staffDrinks, bar));
+    const FakeShopifyData::Order& closed = order(store.data().draftOrders[staffDrinks.id].orderId);
+    EXPECT_EQ(failure.orderName(), closed.name);
+    store.clearLog();
+    EXPECT_EQ(await(completion->finaliseTab(service, staffDrinks, bar)), closed.name);
+    EXPECT_EQ(store.operations().count("ApplyPosDiscount") + store.operations().count("FinaliseBarTab"), 0);
+    EXPECT_EQ(store.data().fulfillmentStatus(closed), "FULFILLED");
+    EXPECT_EQ(closed.totalPrice, "0.00");
+}
+
+} // namespace

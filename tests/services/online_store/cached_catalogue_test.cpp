@@ -1,0 +1,50 @@
+#include "services/online_store/catalogue_cache.h"
+#include "services/online_store/catalogue_updates.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+
+namespace {
+
+ProductRecord product(const QString& id, const QString& title, const QStringList& tags = {})
+{
+    ShopifyProduct p;
+    p.id = id;
+    p.title = title;
+    p.tags = tags;
+    ProductVariant v;
+    v.id = id + QStringLiteral("-v");
+    v.inventoryItemId = id + QStringLiteral("-i");
+    p.variants = {v};
+    return makeProductRecord(p);
+}
+
+// What the cache derives in one pass agrees with filtering the list and with where
+// each record sits in the list shown for each mode.
+TEST(CachedCatalogue, DerivesTheFilteredListsAndEachRecordsPlace)
+{
+    const Catalogue all{
+        product("p1", "BRINDLE\u2019S  BAR Negroni"),
+        product("p2", "Kestrel Gin", {"Gin"}),
+        product("p3", "Old Ben Rum", {"  bar "}),
+        product("p4", "Harbour Vodka"),
+        product("p5", "brindles bar spritz"),
+        product("p6", "Barrel Whisky", {"Barrel"}),
+    };
+    const CachedCatalogue cached = CachedCatalogue::of(all);
+    EXPECT_EQ(cached.all, all);
+    for (const BrindleBarMode mode : {BrindleBarMode::nonBrindleBar, BrindleBarMode::brindleBarOnly, BrindleBarMode::all}) {
+        SCOPED_TRACE(int(mode));
+        const Catalogue shown = cached.shown(mode);
+        EXPECT_EQ(shown, applyBarFilter(all, mode));
+        for (qsizetype at = 0; at < all.size(); ++at) {
+            const qsizetype place = cached.barPositions->shownAt(at, mode);
+            EXPECT_EQ(place, shown.indexOf(all[at]));
+        }
+    }
+    EXPECT_EQ(cached.barOnly.size(), 3);
+    EXPECT_EQ(cached.index->productsWithItem("p4-i"), QList<qsizetype>{3});
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "services/online_store/shopify_fixture.h"
+
+using namespace ravelin;
+using ravelin::fakes::FakeShopifyStore;
+using ravelin::test::await;
+using Fault = FakeShopifyStore::Fault;
+
+namespace {
+
+struct WritesFixture : ravelin::test::ShopifyFixture {
+    QString shop = store.addLocation("Shop");
+    QString bar = store.addLocation("Bar");
+    QString gin = store.addProduct("Kestrel Gin", {"20.00", "35.00"});
+    QString rum = store.addProduct("Harbour Rum", {"30.00"});
+    QString ginSmall = store.product(gin).variantIds[0];
+    QString ginLarge = store.product(gin).variantIds[1];
+    QString rumBottle = store.product(rum).variantIds[0];
+};
+
+TEST_F(WritesFixture, PricesGoOneRequestPerProductWithTheLaterUpdateOfAVariant)
+{
+    await(service->updateVariantPrices({
+        {gin, ginSmall, QString("21.00"), std::nullopt, false},
+        {rum, rumBottle, std::nullopt, std::nullopt, true},
+        {gin, ginLarge, std::nullopt, QString("40.00"), true},
+        {gin, ginSmall, QString("22.00"), std::nullopt, false},
+    }));
+    ASSERT_EQ(count("BulkUpdatePrices"), 2);
+    const QJsonObject first = store.graphqlBodies()[0].value("variables").toObject();
+    EXPECT_EQ(first.value("productId").toString(), gin);
+    const QJsonArray variants = first.value("variants").toArray();
+    ASSERT_EQ(variants.size(), 2);
+    EXPECT_EQ(variants[0].toObject(), (QJsonObject{{"id", ginSmall}, {"price", "22.00"}}));
+    EXPECT_EQ(variants[1].toObject(), (QJsonObject{{"id", ginLarge}, {"compareAtPrice", "40.00"}}));
+    const QJsonObject rumVariant = store.graphqlBodies()[1].value("variables").toObject().value("variants").toArray()[0].toObject();
+    EXPECT_TRUE(rumVariant.contains("compareAtPrice") && rumVariant.value("compareAtPrice").isNull());
+    EXPECT_EQ(store.variant(ginSmall).price, "22.00");
+    EXPECT_EQ(store.variant(ginLarge).compareAtPrice, "40.00");
+
+    store.clearLog();
+    await(service->updateVariantPrices({}));
+    EXPECT_TRUE(store.operations().isEmpty());
+
+    // The first refusal stops the rest; products before it stay updated.
+    EXPECT_EQ(failureOf(service->updateVariantPrices({{rum, rumBottle, QString("31.00"), {}, false},
+                  {gin, "gid://shopify/ProductVariant/missing", QString("1.00"), {}, false},
+                  {"gid://shopify/Product/later", "v", QString("1.00"), {}, false}})),
+        "Price update failed: Product variant does not exist");
+    EXPECT_EQ(store.variant(rumBottle).price, "31.00");
+    EXPECT_EQ(count("BulkUpdatePrices"), 2);
+}
+
+TEST(ShopifyDecimals, PricesTakeTwoDecimalsAndCostsFourWithTiesUp)
+{
+    struct Row {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Row rows[] = {{24.5, 2, "24.50"}, {12.5, 4, "12.5000"}, {0.125, 2, "0.13"}, {1.005, 2, "1.00"},
+        {9.999, 2, "10.00"}, {0, 2, "0.00"}, {-2.5, 2, "-2.50"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(ShopifyService::decimalText(row.value, row.decimals), row.text);
+    }
+    EXPECT_EQ(ShopifyService::weightKgFromUnitSize(QString(" 70 CL ")), 1.8);
+    EXPECT_EQ(ShopifyService::weightKgFromUnitSize(QString("50ml")), 0.15);
+    EXPECT_EQ(ShopifyService::weightKgFromUnitSize(QString("2.5cl")), std::nullopt);
+    EXPECT_EQ(ShopifyService::weightKgFromUnitSize(std::nullopt), std::nullopt);
+}
+
+TEST_F(WritesFixture, CostsAndStockLevelMetafieldsAreWrittenInChunksOfTwentyFive)
+{
+    const QString item = store.variant(ginSmall).itemId;
+    await(service->updateInventoryItemCost(item, 12.5));
+    EXPECT_EQ(lastVariables("UpdateItemCost").value("input").toObject().value("cost").toString(), "12.5000");
+    EXPECT_EQ(store.item(item).cost, "12.5");
+    EXPECT_EQ(failureOf(service->updateInventoryItemCost("gid://shopify/InventoryItem/none", 1)),
+        "Cost update failed: Inventory item does not exist");
+
+    struct Row {
+        int updates;
+        int withValidated;
+        std::vector<qsizetype> chunks;
+    };
+    for (const Row& row : {Row{7, 4, {25}}, Row{8, 0, {24}}, Row{9, 0, {25, 2}}}) {
+        SCOPED_TRACE(row.updates);
+        store.clearLog();
+        QList<StockLevelUpdate> updates;
+        for (int i = 0; i < row.updates; ++i)
+            updates.append({gin, 6, 12, 2, i < row.withValidated ? std::optional<bool>(true) : std::nullopt});
+        await(service->saveMaxStockLevels(updates));
+        std::vector<qsizetype> chunks;
+        for (const QJsonObject& body : store.graphqlBodies())
+            chunks.push_back(body.value("variables").toObject().value("metafields").toArray().size());
+        EXPECT_EQ(chunks, row.chunks);
+    }
+    const QJsonObject first = store.graphqlBodies()[0].value("variables").toObject().value("metafields").toArray()[0].toObject();
+    EXPECT_EQ(first, (QJsonObject{{"ownerId", gin}, {"namespace", "custom"}, {"key", "MaxStockShop"}, {"value", "6"},
+                         {"type", "number_integer"}}));
+    EXPECT_EQ(store.product(gin).metafields.value("custom.MaxStockShopDecember").value, "12");
+
+    await(service->saveMinStockForProduct(rum, 3));
+    EXPECT_EQ(store.product(rum).metafields.value("custom.MinStock").value, "3");
+    await(service->saveSupplierMappings({{gin, {{"sup-1", "WG70", ginSmall, "WARD GIN 70CL"}, {"sup-2", "", ginLarge, ""}}}}));
+    EXPECT_EQ(store.product(gin).metafields.value("custom.supplierMappings").value,
+        QString(R"([{"s":"sup-1","code":"WG70","v":"%1","n":"WARD GIN 70CL"},{"s":"sup-2","v":"%2"}])").arg(ginSmall, ginLarge));
+    // What the download reads back.
+    const Catalogue all = await(service->getProducts());
+    EXPECT_EQ(all[0]->supplierMappings().size(), 2);
+    EXPECT_EQ(all[0]->maxStockShop, 6);
+    EXPECT_EQ(all[0]->stockValidated, true);
+    EXPECT_EQ(all[1]->minStock, 3);
+
+    Fault refused;
+    refused.kind = Fault::Kind::UserErrors;
+    refused.match = "MetafieldsSet";
+    refused.messages = {"Value must be an integer.", "Owner does not exist"};
+    store.inject(refused);
+    EXPECT_EQ(failureOf(service->saveMinStockForProduct(rum, 4)),
+        "Failed to save MinStock: Value must be an integer.; Owner does not exist");
+}
+
+TEST_F(WritesFixture, CreatingAProductRunsEachStepAndPassesOverAnExistingActivation)
+{
+    const QString wholesale = store.addPublication("Online Store");
+    const ShopifyProduct created = await(service->createProduct(8.5, {shop, bar}, 24.5, "Gin", "DRAFT", "Ward Gin",
+        QString("70 cl"), "Ward", {QString("<p>New</p>"), QString("WG70"), QStringList{"import"}, QString("brindle-s-bar")}));
+    EXPECT_EQ(created.title, "Ward Gin");
+    EXPECT_EQ(created.status, "DRAFT");
+    ASSERT_EQ(created.variants.size(), 1);
+    EXPECT_EQ(created.variants[0].price, "0.00"); // as the store gave it at creation
+    EXPECT_EQ(store.operations(),
+        (QStringList{"ProductCreate", "VariantUpdate", "InventoryItemUpdate", "InventoryActivate", "InventoryActivate"}));
+    const FakeShopifyStore::Item& item = store.item(created.variants[0].inventoryItemId);
+    EXPECT_TRUE(item.tracked);
+    EXPECT_EQ(item.sku, "WG70");
+    EXPECT_EQ(item.cost, "8.5");
+    EXPECT_EQ(item.weightKg, 1.8);
+    EXPECT_EQ(item.levels.size(), 2);
+    EXPECT_EQ(store.variant(created.variants[0].id).price, "24.50");
+    EXPECT_EQ(store.product(created.id).templateSuffix, "brindle-s-bar");
+
+    // Without a price, a size or locations: no variant update, no weight, no activation.
+    store.clearLog();
+    const ShopifyProduct plain = await(service->createProduct(std::nullopt, {}, std::nullopt, "Rum", "ACTIVE",
+        "Plain Rum", QString("2.5cl"), "Harbour", {std::nullopt, QString(""), std::nullopt, std::nullopt}));
+    EXPECT_EQ(store.operations(), (QStringList{"ProductCreate", "InventoryItemUpdate"}));
+    EXPECT_EQ(lastVariables("InventoryItemUpdate").value("input").toObject(), (QJsonObject{{"tracked", true}}));
+    EXPECT_FALSE(lastVariables("ProductCreate").value("input").toObject().contains("tags"));
+
+    // A second activation at the same place answers "already", which passes.
+    store.clearLog();
+    await(service->createProduct(std::nullopt, {shop}, std::nullopt, "Rum", "DRAFT", "Twice", std::nullopt, "Harbour"));
+    const QString itemId = store.item(store.variant(store.product(store.productIds().last()).variantIds[0]).itemId).id;
+    EXPECT_EQ(await(service->activateInventoryAtLocation(itemId, shop)), std::nullopt);
+    EXPECT_EQ(failureOf(service->createProduct(std::nullopt, {"gid://shopify/Location/gone"}, std::nullopt, "Rum", "DRAFT",
+                  "Nowhere", std::nullopt, "Harbour")),
+        "inventoryActivate at gid://shopify/Location/gone: The location couldn't be found.");
+    EXPECT_EQ(failureOf(service->createProduct(std::nullopt, {}, std::nullopt, "Rum", "DRAFT", " ", std::nullopt, "H")),
+        "Failed to create product: Title can't be blank");
+
+    // Publications: empty names are dropped; publishing nothing sends nothing.
+    store.addPublication("");
+    const auto publications = await(service->getPublications());
+    EXPECT_EQ(publications, (QMap<QString, QString>{{"Online Store", wholesale}}));
+    EXPECT_TRUE(lastVariables("publications").isEmpty());
+    store.clearLog();
+    await(service->publishProduct(plain.id, {}));
+    EXPECT_TRUE(store.operations().isEmpty());
+    await(service->publishProduct(plain.id, {wholesale}));
+    EXPECT_EQ(store.product(plain.id).publicationIds, QStringList{wholesale});
+    await(service->deleteProduct(plain.id));
+    EXPECT_FALSE(store.productIds().contains(plain.id));
+    EXPECT_EQ(failureOf(service->deleteProduct(plain.id)), "Failed to delete product: Product does not exist");
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "utils/orders/phone_search.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+
+namespace {
+
+struct Row {
+    const char* name;
+    std::optional<QString> phone;
+    const char* search;
+    bool matches;
+};
+
+TEST(PhoneSearch, DigitsMatchWhateverPrefixEitherSideWasWrittenWith)
+{
+    EXPECT_EQ(normalisePhoneForSearch("+44 (0)7700 900-123"), "7700900123");
+    EXPECT_EQ(normalisePhoneForSearch("0044 7700 900123"), "7700900123");
+    EXPECT_EQ(normalisePhoneForSearch("00 0 12"), "12");
+    EXPECT_EQ(normalisePhoneForSearch("4444"), "44");
+    EXPECT_EQ(normalisePhoneForSearch("no digits"), "");
+
+    const Row rows[] = {
+        {"a national number finds the stored international one", "+447700900123", "07700 900123", true},
+        {"the international form finds a national one", "07700900123", "+44 7700 900123", true},
+        {"00 44 is a country prefix too", "+447700900123", "0044 7700900123", true},
+        {"part of the number", "+447700900123", "900 12", true},
+        {"other digits", "+447700900123", "900124", false},
+        {"a search without digits", "+447700900123", "Ann", false},
+        {"a search of zeros alone reduces to nothing", "+440000", "000", false},
+        {"a phone of no digits", "n/a", "1", false},
+        {"no phone", std::nullopt, "7700", false},
+        {"letters beside the digits are ignored", "+447700900123", "tel 7700", true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(phoneMatchesSearch(row.phone, row.search), row.matches) << row.name;
+}
+
+} // namespace
