@@ -6,7 +6,7 @@
 // the figures are p50 and p99 of each and the index's as ratios to the walk's (goal:
 // p99 at most 0.2 of the walk's). The index's build, made once per catalogue on the
 // thread pool, is given against one keystroke of the walk.
-#include "services/till/till_search_index.h"
+#include "services/pos/till_search_index.h"
 #include "support/core/till_search_reference.h"
 #include "synthetic_catalogue.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/payments/card_reader_provider.h"
+#include "providers/pos/card_reader_provider.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "app/exit_confirm_dialog.h"
 #include "app/exit_guard.h"
 #include "app/main_window.h"
-#include "providers/payments/card_reader_provider.h"
+#include "providers/pos/card_reader_provider.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 

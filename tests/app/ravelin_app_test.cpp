@@ -12,11 +12,12 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/repository_providers.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/shell/till_idle_providers.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
-#include "services/till_idle_controller.h"
+#include "services/shell/till_idle_controller.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/payables/bank_category.h"
+#include "models/bank_category.h"
 
 #include <QDateTime>
 #include <QString>

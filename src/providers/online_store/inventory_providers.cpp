@@ -1,6 +1,6 @@
 #include "providers/online_store/inventory_providers.h"
 
-#include "providers/accounting/accounting_config_provider.h"
+#include "providers/accounting_config_provider.h"
 #include "providers/config_provider.h"
 #include "services/online_store/inventory_source.h"
 #include "services/online_store/shopify_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/accounting/accounting_config.h"
+#include "models/accounting_config.h"
 #include "models/payables/bank_account_config.h"
 #include "models/payables/bank_category_rule.h"
 #include "models/payables/bank_custom_category.h"

@@ -2,9 +2,9 @@
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
-#include "providers/till/pos_cart_provider.h"
+#include "providers/pos/pos_cart_provider.h"
 #include "screens/pos/product_thumbnails.h"
-#include "utils/till/till_money.h"
+#include "utils/pos/till_money.h"
 #include "widgets/add_to_restock_button.h"
 #include "widgets/clamped_label.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/online_store/catalogue.h"
-#include "models/till/pos_cart.h"
+#include "models/pos/pos_cart.h"
 
 #include <QHash>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #include "screens/pos/discount_dialog.h"
 
 #include "utils/pence.h"
-#include "utils/till/till_money.h"
+#include "utils/pos/till_money.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

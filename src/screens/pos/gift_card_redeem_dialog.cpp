@@ -4,11 +4,11 @@
 #include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/config_provider.h"
-#include "providers/till/pos_cart_provider.h"
+#include "providers/pos/pos_cart_provider.h"
 #include "services/online_store/shopify_service.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
-#include "utils/till/till_money.h"
+#include "utils/pos/till_money.h"
 #include "widgets/code_capture_field.h"
 #include "widgets/progress_ring.h"
 

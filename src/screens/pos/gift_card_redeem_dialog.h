@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/till/gift_card_info.h"
+#include "models/pos/gift_card_info.h"
 #include "screens/pos/till_dialog_parts.h"
 
 #include <QList>

@@ -7,7 +7,7 @@
 #include "providers/online_store/products_provider.h"
 #include "screens/pos/till_barcode.h"
 #include "screens/pos/variant_picker_dialog.h"
-#include "services/till/barcode_match.h"
+#include "services/pos/barcode_match.h"
 #include "state/provider_container.h"
 #include "widgets/barcode_scanner_view.h"
 

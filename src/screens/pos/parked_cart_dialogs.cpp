@@ -1,9 +1,9 @@
 #include "screens/pos/parked_cart_dialogs.h"
 
 #include "design/widgets/material_icon.h"
-#include "providers/till/pos_cart_provider.h"
+#include "providers/pos/pos_cart_provider.h"
 #include "state/provider_container.h"
-#include "utils/till/till_money.h"
+#include "utils/pos/till_money.h"
 #include "widgets/provider_follow.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/till/parked_cart.h"
+#include "models/pos/parked_cart.h"
 #include "screens/pos/till_dialog_parts.h"
 
 #include <QDialog>

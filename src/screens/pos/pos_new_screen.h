@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/keep_screen_awake.h"
+#include "services/shell/keep_screen_awake.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "providers/platform_providers.h"
-#include "providers/till/pos_search_providers.h"
+#include "providers/pos/pos_search_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/pos/barcode_entry_dialog.h"
 #include "screens/pos/inline_scanner.h"

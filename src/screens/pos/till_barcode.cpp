@@ -2,9 +2,9 @@
 
 #include "models/online_store/shopify_order.h"
 #include "providers/device_settings.h"
-#include "providers/till/pos_cart_provider.h"
+#include "providers/pos/pos_cart_provider.h"
 #include "screens/pos/variant_picker_dialog.h"
-#include "services/till/barcode_match.h"
+#include "services/pos/barcode_match.h"
 #include "state/provider_container.h"
 #include "widgets/transient_message.h"
 

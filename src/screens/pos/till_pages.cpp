@@ -1,11 +1,11 @@
 #include "screens/pos/till_pages.h"
 
 #include "navigation/page_builders.h"
-#include "screens/payments/missing_sale_page.h"
+#include "screens/pos/missing_sale_page.h"
 #include "screens/pos/pos_new_screen.h"
-#include "screens/payments/pos_payment_screen.h"
-#include "screens/payments/receipt_screen.h"
-#include "screens/payments/tip_selection_screen.h"
+#include "screens/pos/pos_payment_screen.h"
+#include "screens/pos/receipt_screen.h"
+#include "screens/pos/tip_selection_screen.h"
 
 namespace ravelin::pos {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/till/variant_choice.h"
+#include "models/pos/variant_choice.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "screens/settings/pos_bar_tab.h"
 
-#include "providers/payments/customer_display_settings.h"
+#include "providers/pos/customer_display_settings.h"
 #include "providers/device_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/accounts/location_roles_provider.h"

@@ -4,7 +4,7 @@
 #include "design/widgets/theme.h"
 #include "platform/detached_task.h"
 #include "providers/device_settings.h"
-#include "providers/payments/receipt_printer.h"
+#include "providers/pos/receipt_printer.h"
 #include "screens/settings/settings_controls.h"
 #include "state/provider_container.h"
 #include "widgets/form_field.h"

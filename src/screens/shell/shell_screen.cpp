@@ -1,7 +1,7 @@
 #include "screens/shell/shell_screen.h"
 
 #include "navigation/router.h"
-#include "providers/payments/customer_display_publisher_provider.h"
+#include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/device_settings.h"
 #include "providers/shell/nav_order_provider.h"
 #include "providers/sales/sales_monitor_providers.h"

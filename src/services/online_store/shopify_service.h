@@ -4,7 +4,7 @@
 #include "models/online_store/catalogue_updates.h"
 #include "models/sales/daily_channel_sales.h"
 #include "models/online_store/draft_order.h"
-#include "models/till/gift_card_info.h"
+#include "models/pos/gift_card_info.h"
 #include "models/online_store/inventory_change.h"
 #include "models/sales/sales_aggregates.h"
 #include "models/orders/shopify_customer.h"

@@ -1,8 +1,8 @@
 #include "till_fixture.h"
 
 #include "providers/device_settings.h"
-#include "providers/till/pos_cart_provider.h"
-#include "providers/till/pos_search_providers.h"
+#include "providers/pos/pos_cart_provider.h"
+#include "providers/pos/pos_search_providers.h"
 #include "screens/pos/bar_item_picker_dialog.h"
 #include "screens/pos/cart_line_row.h"
 #include "screens/pos/parked_cart_dialogs.h"

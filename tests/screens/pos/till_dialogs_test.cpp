@@ -1,7 +1,7 @@
 #include "till_fixture.h"
 
 #include "providers/config_provider.h"
-#include "providers/till/pos_cart_provider.h"
+#include "providers/pos/pos_cart_provider.h"
 #include "services/online_store/shopify_service.h"
 #include "screens/pos/custom_sale_dialog.h"
 #include "screens/pos/discount_dialog.h"

@@ -5,11 +5,11 @@
 
 #include "fakes/fake_shopify_store.h"
 #include "platform/box_store.h"
-#include "providers/accounting/accounting_config_provider.h"
+#include "providers/accounting_config_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/config_provider.h"
 #include "providers/platform_providers.h"
-#include "providers/till/pos_cart_provider.h"
+#include "providers/pos/pos_cart_provider.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/content_area.h"

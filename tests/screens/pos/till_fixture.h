@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/till/pos_cart.h"
+#include "models/pos/pos_cart.h"
 #include "models/online_store/shopify_product.h"
 #include "screens/pos/cart_panel.h"
 #include "fakes/fake_shopify_store.h"

@@ -3,7 +3,7 @@
 
 #include "providers/alert_sound_provider.h"
 #include "providers/device_settings.h"
-#include "providers/till/pos_cart_provider.h"
+#include "providers/pos/pos_cart_provider.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/pos/inline_scanner.h"
 #include "screens/pos/till_barcode.h"

@@ -3,7 +3,7 @@
 #include "models/accounts/app_permission.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
-#include "providers/till/pos_search_providers.h"
+#include "providers/pos/pos_search_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/accounts/staff_providers.h"
 #include "support/wait.h"

@@ -2,7 +2,7 @@
 
 #include "models/online_store/catalogue.h"
 #include "navigation/router.h"
-#include "providers/till/pos_cart_provider.h"
+#include "providers/pos/pos_cart_provider.h"
 #include "state/provider_container.h"
 #include "state/notifier.h"
 #include "state/async_value.h"

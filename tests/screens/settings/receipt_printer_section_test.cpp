@@ -2,7 +2,7 @@
 
 #include "fakes/fake_printer.h"
 #include "providers/device_settings.h"
-#include "providers/payments/receipt_printer.h"
+#include "providers/pos/receipt_printer.h"
 #include "screens/settings/receipt_printer_section.h"
 #include "support/wait.h"
 

@@ -1,7 +1,7 @@
 #include "settings_fixture.h"
 
 #include "providers/auth_provider.h"
-#include "providers/payments/customer_display_settings.h"
+#include "providers/pos/customer_display_settings.h"
 #include "providers/device_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/people/shop_hours_provider.h"

@@ -1,4 +1,4 @@
-#include "providers/payments/customer_display_publisher_provider.h"
+#include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/device_settings.h"
 #include "providers/sales/sales_monitor_providers.h"
 #include "providers/accounts/staff_providers.h"

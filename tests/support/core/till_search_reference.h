@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/online_store/catalogue.h"
-#include "services/till/till_search_index.h"
+#include "services/pos/till_search_index.h"
 
 #include <vector>
 

@@ -1,0 +1,321 @@
+#include "models/pos/pos_cart.h"
+
+#include "models/stored_fields.h"
+#include "platform/error.h"
+#include "utils/json_text_writer.h"
+#include "utils/ordered_json.h"
+#include "utils/pence.h"
+
+#include <QJsonArray>
+
+namespace ravelin {
+
+namespace {
+namespace key {
+const char* const variantId = "variantId";
+const char* const productTitle = "productTitle";
+const char* const variantTitle = "variantTitle";
+const char* const unitPrice = "unitPrice";
+const char* const quantity = "quantity";
+const char* const imageUrl = "imageUrl";
+const char* const sourceLocationId = "sourceLocationId";
+const char* const isCustom = "isCustom";
+const char* const excludedFromDiscount = "excludedFromDiscount";
+const char* const items = "items";
+const char* const customerId = "customerId";
+const char* const customerName = "customerName";
+const char* const customerEmail = "customerEmail";
+const char* const manualDiscountPence = "manualDiscountPence";
+const char* const manualDiscountPercent = "manualDiscountPercent";
+const char* const discountLabel = "discountLabel";
+const char* const redeemPointsSpent = "redeemPointsSpent";
+const char* const redeemPence = "redeemPence";
+const char* const giftCardId = "giftCardId";
+const char* const giftCardPence = "giftCardPence";
+const char* const giftCardLast4 = "giftCardLast4";
+} // namespace key
+
+const QString kDefaultTitle = QStringLiteral("Default Title");
+
+// Strict readers of the stored cart: absent or null gives none, another kind fails.
+QString wrongKind(const QString& key, const QString& kind)
+{
+    return QStringLiteral("The stored cart's \"%1\" is not %2.").arg(key, kind);
+}
+
+std::optional<QString> text(const QJsonObject& json, const char* name)
+{
+    return stored::checkedText(json, QLatin1String(name), wrongKind);
+}
+
+std::optional<double> number(const QJsonObject& json, const char* name)
+{
+    return stored::checkedPounds(json, QLatin1String(name), wrongKind);
+}
+
+// Any number, cut toward zero.
+std::optional<qint64> whole(const QJsonObject& json, const char* name)
+{
+    const auto value = number(json, name);
+    if (!value)
+        return std::nullopt;
+    return platform::clampedWhole<qint64>(*value, -pence::kMost, pence::kMost, 0);
+}
+
+bool flag(const QJsonObject& json, const char* name)
+{
+    return stored::checkedFlag(json, QLatin1String(name), wrongKind).value_or(false);
+}
+
+template <typename T>
+void replaceIf(T& field, const std::optional<T>& value)
+{
+    if (value)
+        field = *value;
+}
+
+template <typename T>
+void replaceIf(std::optional<T>& field, const std::optional<T>& value)
+{
+    if (value)
+        field = value;
+}
+} // namespace
+
+qint64 PosCartItem::unitPence() const { return pence::fromPounds(unitPrice); }
+
+qint64 PosCartItem::linePence() const { return pence::times(quantity, unitPence()); }
+
+QString PosCartItem::displayTitle() const
+{
+    if (isCustom || variantTitle == kDefaultTitle)
+        return productTitle;
+    return productTitle + QStringLiteral(" \u2014 ") + variantTitle;
+}
+
+bool PosCartItem::isGiftCardSale() const { return productTitle.toLower().contains(QLatin1String("gift card")); }
+
+PosCartItem PosCartItem::copyWith(std::optional<qint64> newQuantity, std::optional<bool> excluded) const
+{
+    PosCartItem copy = *this;
+    replaceIf(copy.quantity, newQuantity);
+    replaceIf(copy.excludedFromDiscount, excluded);
+    return copy;
+}
+
+void PosCartItem::writeJson(JsonTextWriter& out) const
+{
+    out.beginObject();
+    out.key(key::variantId);
+    out.string(variantId);
+    out.key(key::productTitle);
+    out.string(productTitle);
+    out.key(key::variantTitle);
+    out.string(variantTitle);
+    out.key(key::unitPrice);
+    out.number(unitPrice);
+    out.key(key::quantity);
+    out.integer(quantity);
+    out.optionalString(key::imageUrl, imageUrl);
+    out.optionalString(key::sourceLocationId, sourceLocationId);
+    out.key(key::isCustom);
+    out.boolean(isCustom);
+    out.key(key::excludedFromDiscount);
+    out.boolean(excludedFromDiscount);
+    out.endObject();
+}
+
+PosCartItem PosCartItem::fromJson(const QJsonObject& json)
+{
+    PosCartItem item;
+    const auto id = text(json, key::variantId);
+    if (!id)
+        throw Error(wrongKind(QLatin1String(key::variantId), QStringLiteral("text")));
+    item.variantId = *id;
+    item.productTitle = text(json, key::productTitle).value_or(QString());
+    item.variantTitle = text(json, key::variantTitle).value_or(kDefaultTitle);
+    item.unitPrice = number(json, key::unitPrice).value_or(0);
+    item.quantity = whole(json, key::quantity).value_or(1);
+    item.imageUrl = text(json, key::imageUrl);
+    item.sourceLocationId = text(json, key::sourceLocationId);
+    item.isCustom = flag(json, key::isCustom);
+    item.excludedFromDiscount = flag(json, key::excludedFromDiscount);
+    return item;
+}
+
+PosCartState PosCartState::copyWith(const PosCartChange& change) const
+{
+    PosCartState next = *this;
+    replaceIf(next.items, change.items);
+    replaceIf(next.customerId, change.customerId);
+    replaceIf(next.customerName, change.customerName);
+    replaceIf(next.customerEmail, change.customerEmail);
+    replaceIf(next.loyaltyAccount, change.loyaltyAccount);
+    replaceIf(next.manualDiscountPence, change.manualDiscountPence);
+    replaceIf(next.manualDiscountPercent, change.manualDiscountPercent);
+    replaceIf(next.discountLabel, change.discountLabel);
+    replaceIf(next.redeemPointsSpent, change.redeemPointsSpent);
+    replaceIf(next.redeemPence, change.redeemPence);
+    replaceIf(next.giftCardId, change.giftCardId);
+    replaceIf(next.giftCardPence, change.giftCardPence);
+    replaceIf(next.giftCardLast4, change.giftCardLast4);
+    if (change.clearCustomer) {
+        next.customerId.reset();
+        next.customerName.reset();
+        next.customerEmail.reset();
+        next.loyaltyAccount.reset();
+    }
+    if (change.clearCustomer || change.clearRedemption) {
+        next.redeemPointsSpent = 0;
+        next.redeemPence = 0;
+    }
+    if (change.clearDiscount) {
+        next.manualDiscountPence = 0;
+        next.manualDiscountPercent = 0;
+        next.discountLabel.reset();
+    }
+    if (change.clearGiftCard) {
+        next.giftCardId.reset();
+        next.giftCardPence = 0;
+        next.giftCardLast4.reset();
+    }
+    return next;
+}
+
+qint64 PosCartState::subtotalPence() const
+{
+    qint64 sum = 0;
+    for (const PosCartItem& item : items)
+        sum = pence::add(sum, item.linePence());
+    return sum;
+}
+
+qint64 PosCartState::discountableSubtotalPence() const
+{
+    qint64 sum = 0;
+    for (const PosCartItem& item : items) {
+        if (!item.excludedFromDiscount)
+            sum = pence::add(sum, item.linePence());
+    }
+    return sum;
+}
+
+qint64 PosCartState::discountPence() const
+{
+    const qint64 discountable = discountableSubtotalPence();
+    const qint64 wanted = manualDiscountPercent > 0
+        ? pence::rounded(double(discountable) * manualDiscountPercent / 100)
+        : manualDiscountPence;
+    return pence::clamp(wanted, 0, discountable);
+}
+
+qint64 PosCartState::redemptionPence() const
+{
+    const qint64 left = std::max<qint64>(pence::add(subtotalPence(), -discountPence()), 0);
+    return pence::clamp(redeemPence, 0, left);
+}
+
+qint64 PosCartState::totalReductionPence() const { return pence::add(discountPence(), redemptionPence()); }
+
+qint64 PosCartState::saleTotalPence() const
+{
+    const qint64 subtotal = subtotalPence();
+    return pence::clamp(pence::add(subtotal, -totalReductionPence()), 0, subtotal);
+}
+
+qint64 PosCartState::giftCardAppliedPence() const { return pence::clamp(giftCardPence, 0, saleTotalPence()); }
+
+qint64 PosCartState::amountDuePence() const
+{
+    const qint64 total = saleTotalPence();
+    return pence::clamp(pence::add(total, -giftCardAppliedPence()), 0, total);
+}
+
+bool PosCartState::hasReductions() const { return totalReductionPence() > 0; }
+
+bool PosCartState::hasGiftCardTender() const { return giftCardId.has_value() && giftCardAppliedPence() >= 1; }
+
+QList<DraftOrderLineItem> PosCartState::toDraftOrderLineItems(const QString& defaultLocationId) const
+{
+    QList<DraftOrderLineItem> lines;
+    lines.reserve(items.size());
+    for (const PosCartItem& item : items) {
+        DraftOrderLineItem line;
+        line.id = DraftOrderLineItem::kPendingId;
+        line.title = item.displayTitle();
+        line.quantity = item.quantity;
+        line.price = item.unitPrice;
+        if (!item.isCustom) {
+            line.variantId = item.variantId;
+            line.locationId = item.sourceLocationId.value_or(defaultLocationId);
+        }
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
+void PosCartState::writeJson(JsonTextWriter& out) const
+{
+    out.beginObject();
+    out.key(key::items);
+    out.beginArray();
+    for (const PosCartItem& item : items)
+        item.writeJson(out);
+    out.endArray();
+    out.optionalString(key::customerId, customerId);
+    out.optionalString(key::customerName, customerName);
+    out.optionalString(key::customerEmail, customerEmail);
+    out.key(key::manualDiscountPence);
+    out.integer(manualDiscountPence);
+    out.key(key::manualDiscountPercent);
+    out.number(manualDiscountPercent);
+    out.optionalString(key::discountLabel, discountLabel);
+    out.key(key::redeemPointsSpent);
+    out.integer(redeemPointsSpent);
+    out.key(key::redeemPence);
+    out.integer(redeemPence);
+    out.optionalString(key::giftCardId, giftCardId);
+    out.key(key::giftCardPence);
+    out.integer(giftCardPence);
+    out.optionalString(key::giftCardLast4, giftCardLast4);
+    out.endObject();
+}
+
+QByteArray PosCartState::toJsonText() const
+{
+    JsonTextWriter out;
+    writeJson(out);
+    return out.take();
+}
+
+PosCartState PosCartState::fromJson(const QJsonObject& json)
+{
+    PosCartState cart;
+    const QJsonArray items = stored::checkedList(json, QLatin1String(key::items), wrongKind).value_or(QJsonArray());
+    for (const QJsonValue& entry : items) {
+        if (entry.isObject())
+            cart.items.append(PosCartItem::fromJson(entry.toObject()));
+    }
+    cart.customerId = text(json, key::customerId);
+    cart.customerName = text(json, key::customerName);
+    cart.customerEmail = text(json, key::customerEmail);
+    cart.manualDiscountPence = whole(json, key::manualDiscountPence).value_or(0);
+    cart.manualDiscountPercent = number(json, key::manualDiscountPercent).value_or(0);
+    cart.discountLabel = text(json, key::discountLabel);
+    cart.redeemPointsSpent = whole(json, key::redeemPointsSpent).value_or(0);
+    cart.redeemPence = whole(json, key::redeemPence).value_or(0);
+    cart.giftCardId = text(json, key::giftCardId);
+    cart.giftCardPence = whole(json, key::giftCardPence).value_or(0);
+    cart.giftCardLast4 = text(json, key::giftCardLast4);
+    return cart;
+}
+
+PosCartState PosCartState::fromJsonText(const QByteArray& text)
+{
+    const std::optional<QJsonValue> value = jsonValue(text);
+    if (!value || !value->isObject())
+        throw Error(QStringLiteral("The stored cart is not a JSON object."));
+    return fromJson(value->toObject());
+}
+
+} // namespace ravelin

@@ -1,0 +1,21 @@
+#include "providers/accounting_config_provider.h"
+
+#include "providers/repository_providers.h"
+#include "repositories/payables/firestore_bank_repository.h"
+
+namespace ravelin {
+
+const state::NotifierProvider<AccountingConfigNotifier> accountingConfigProvider(
+    QStringLiteral("accountingConfigProvider"));
+
+AccountingConfigNotifier::AccountingConfigNotifier()
+    : StoreLoadedNotifier(storeIdProvider, bankRepositoryProvider, QStringLiteral("accounting-config-load"))
+{
+}
+
+QCoro::Task<AccountingConfig> AccountingConfigNotifier::load(const FirestoreBankRepository& repository) const
+{
+    return repository.getAccountingConfig();
+}
+
+} // namespace ravelin

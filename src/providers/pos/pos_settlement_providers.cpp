@@ -1,0 +1,109 @@
+#include "providers/pos/pos_settlement_providers.h"
+
+#include "platform/error.h"
+#include "providers/device_providers.h"
+#include "providers/device_settings.h"
+#include "providers/repository_providers.h"
+#include "providers/accounts/staff_providers.h"
+#include "repositories/pos/firestore_pos_settlement_repository.h"
+#include "state/provider_container.h"
+#include "utils/calendar_days.h"
+
+#include <QPointer>
+
+namespace ravelin {
+
+namespace {
+// Card payouts reach the bank this many working days after the day is closed.
+constexpr int kPayoutWorkingDays = 2;
+} // namespace
+
+const state::StreamProvider<QList<PosSettlement>> posSettlementsProvider(
+    QStringLiteral("posSettlementsProvider"), [](state::Ref& ref, state::Emitter<QList<PosSettlement>> sink) {
+        const QString storeId = ref.watch(storeIdProvider);
+        const auto repository = ref.watch(posSettlementRepositoryProvider);
+        if (storeId.isEmpty())
+            return;
+        const QDateTime now = ref.read(clockProvider)();
+        auto registration = std::make_shared<platform::ListenerRegistration>(repository->watchRecent(
+            now, [sink](QList<PosSettlement> settlements) { sink.data(std::move(settlements)); },
+            [sink](const QString& message) { sink.error(message); }));
+        ref.onDispose([registration] { registration->remove(); });
+    });
+
+const state::NotifierProvider<PosSettlementsNotifier> posSettlementsNotifierProvider(
+    QStringLiteral("posSettlementsNotifierProvider"));
+
+const state::Provider<QList<PosSettlement>> pendingStripePayoutsProvider(
+    QStringLiteral("pendingStripePayoutsProvider"), [](state::Ref& ref) {
+        QList<PosSettlement> pending;
+        const state::AsyncValue<QList<PosSettlement>> recent = ref.watch(posSettlementsProvider);
+        if (!recent.hasValue())
+            return pending;
+        for (const PosSettlement& settlement : *recent.value()) {
+            if (settlement.status == PosSettlementStatus::closed && !settlement.bankTransactionId)
+                pending.append(settlement);
+        }
+        return pending;
+    });
+
+QList<PosSettlement> PosSettlementsNotifier::build(state::Ref& ref)
+{
+    container_ = &ref.container();
+    QPointer<PosSettlementsNotifier> self(this);
+    ref.listen(posSettlementsProvider,
+        [self](const auto&, const auto& next) {
+            if (self && next.isData())
+                self->setState(*next.value());
+        });
+    return ref.read(posSettlementsProvider).valueOr({});
+}
+
+QCoro::Task<> PosSettlementsNotifier::recordTransaction(
+    QString shopifyOrderName, PosPaymentMethod method, qint64 salePence, qint64 tipPence, qint64 giftCardPence)
+{
+    const auto repository = container_->read(posSettlementRepositoryProvider);
+    const QDateTime now = container_->read(clockProvider)();
+    const std::optional<AppUser> staff = container_->read(currentAppUserProvider);
+    const QString day = CalendarDays::dayText(now);
+    PosTransaction transaction;
+    transaction.id = day + u'_' + QString::number(now.toMSecsSinceEpoch());
+    transaction.shopifyOrderName = shopifyOrderName;
+    transaction.method = method;
+    transaction.salePence = salePence;
+    transaction.tipPence = tipPence;
+    transaction.timestamp = now;
+    if (staff) {
+        transaction.staffName = staff->name;
+        transaction.staffId = staff->id;
+    }
+    co_await repository->addTransaction(day, transaction, giftCardPence);
+}
+
+QCoro::Task<PosSettlement> PosSettlementsNotifier::closeDay()
+{
+    const auto repository = container_->read(posSettlementRepositoryProvider);
+    const QDateTime now = container_->read(clockProvider)();
+    const double feePercent = container_->notifier(stripeFeePercentProvider).state();
+    const qint64 perTransaction = container_->notifier(stripePerTransactionPenceFeeProvider).state();
+    const QString day = CalendarDays::dayText(now);
+    const std::optional<PosSettlement> settlement = co_await repository->get(day);
+    if (!settlement)
+        throw Error(QStringLiteral("No transactions recorded for ") + day);
+    const qint64 fees = settlement->estimatedCardFeesPence(feePercent, perTransaction);
+    const qint64 net = settlement->cardSalesPence - fees;
+    const QDateTime expected = CalendarDays::addBusinessDays(now, kPayoutWorkingDays);
+    co_await repository->closeDay(day, expected, net, fees);
+    const std::optional<PosSettlement> closed = co_await repository->get(day);
+    if (!closed)
+        throw Error(QStringLiteral("The settlement of %1 was gone after it was closed.").arg(day));
+    co_return *closed;
+}
+
+QCoro::Task<> PosSettlementsNotifier::reconcile(QString day, QString bankTransactionId)
+{
+    const auto repository = container_->read(posSettlementRepositoryProvider);
+    co_await repository->linkBankTransaction(day, bankTransactionId);
+}
+
+} // namespace ravelin

@@ -1,0 +1,29 @@
+#include "providers/pos/till_receipt_document.h"
+
+#include "providers/branding_provider.h"
+#include "providers/device_providers.h"
+#include "providers/device_settings.h"
+#include "state/provider_container.h"
+
+namespace ravelin {
+
+PosReceipt tillReceiptDocument(state::ProviderContainer& container, const PosLiveReceipt& paid)
+{
+    PosReceipt receipt;
+    receipt.shopName = container.read(brandingProvider).shopName;
+    receipt.businessAddress = container.read(businessAddressProvider);
+    receipt.vatNumber = container.read(vatNumberProvider).trimmed();
+    receipt.orderName = paid.orderName;
+    receipt.date = container.read(clockProvider)();
+    receipt.paymentMethodLabel = paid.paymentMethodLabel;
+    receipt.cardDisplay = paid.cardDisplay;
+    receipt.salePence = paid.salePence;
+    receipt.tipPence = paid.tipPence;
+    receipt.totalPence = paid.totalPence;
+    receipt.tenderedPence = paid.tenderedPence;
+    receipt.changePence = paid.changePence;
+    receipt.thermal = paid.thermal;
+    return receipt;
+}
+
+} // namespace ravelin

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "models/pos/pos_settlement.h"
+#include "platform/document_store/document_store.h"
+#include "repositories/firestore_repository.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+
+namespace ravelin {
+
+// One till settlement per calendar day, id "yyyy-MM-dd". Several tills record sales in
+// the same day at once: a sale is one merge write of server-side increments and an
+// array union, so no till's sale overwrites another's. Writes without a store id are
+// refused.
+class FirestorePosSettlementRepository : public FirestoreRepository {
+public:
+    static inline const QString kCollection = QStringLiteral("posSettlements");
+    // The live list reaches this far back.
+    static constexpr qint64 kRecentHours = 2160;
+
+    FirestorePosSettlementRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
+        : FirestoreRepository(std::move(store), std::move(storeId))
+    {
+    }
+
+    // The settlements of the 90 days (2,160 hours) before now, newest first. A document
+    // that cannot be read turns that answer into an error.
+    platform::ListenerRegistration watchRecent(QDateTime now, std::function<void(QList<PosSettlement>)> onSettlements,
+        platform::DocumentStore::ErrorCallback onError) const;
+    // None when the day has no document or it holds no data.
+    QCoro::Task<std::optional<PosSettlement>> get(QString day) const;
+    // Adds the sale to the day, creating its document with the first sale: the day and
+    // "open", the sale in the list, the count and tips raised, the gift-card part when
+    // above 0, and the sale into cash (for cash) or card (otherwise) when above 0.
+    QCoro::Task<> addTransaction(QString day, PosTransaction transaction, qint64 giftCardPence) const;
+    // Sets the day closed with its fees, net payout and expected payout; the document
+    // must exist.
+    QCoro::Task<> closeDay(QString day, QDateTime expectedPayout, qint64 netCardPayoutPence, qint64 feesPence) const;
+    // Sets the day reconciled with the bank ledger line; the document must exist.
+    QCoro::Task<> linkBankTransaction(QString day, QString bankTransactionId) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    // The document of a day; a text that is not a "yyyy-MM-dd" day is refused.
+    QString dayPath(const QString& day) const;
+    platform::Query recentQuery(const QDateTime& now) const;
+};
+
+} // namespace ravelin

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "models/pos/pos_payment.h"
+#include "services/shell/keep_screen_awake.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace ravelin {
+class PosPaymentBusyNotifier;
+}
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin::navigation {
+class Router;
+struct PageContext;
+} // namespace ravelin::navigation
+
+namespace ravelin::pos {
+
+// The pence of the "Amount tendered" field's text: "£" and blanks ignored, a comma a
+// decimal point unless it is followed by exactly three digits at the end (then every
+// comma is a thousands separator), halves rounded away from zero. None when the text
+// is empty, not a number, not finite or below 0.
+std::optional<qint64> parseTenderedPence(const QString& text);
+
+// The full-window page "/pos/payment": takes the amount to charge of one sale, in cash
+// with the change worked out or as a card taken on the separate terminal, and hands
+// the sale to the sale road, which completes it and brings the receipt in this page's
+// place. While the road runs the page is busy: nothing can be paid again and the page
+// cannot be left. A failure shows its error here, and paying again resumes the sale.
+class PosPaymentScreen : public QWidget, private KeepScreenAwake {
+    Q_OBJECT
+public:
+    PosPaymentScreen(
+        state::ProviderContainer& container, navigation::Router& router, PosPaymentArgs args, QWidget* parent = nullptr);
+    ~PosPaymentScreen() override;
+
+    const PosPaymentArgs& args() const { return args_; }
+    bool isBusy() const { return busy_; }
+    const std::optional<QString>& errorText() const { return error_; }
+
+    QToolButton* backButton() const { return back_; }
+    QLineEdit* tenderedField() const { return tendered_; }
+    QLabel* changeLine() const { return change_; }
+    QPushButton* cashButton() const { return cash_; }
+    QPushButton* cardButton() const { return card_; }
+
+    // "Accept cash payment": the field's amount, or the exact amount when it reads as none.
+    void payWithCash();
+    // "Record card payment (external terminal)": the terminal has taken the amount to charge.
+    void payExternalCard();
+
+private:
+    QWidget* buildSummary(QWidget* parent);
+    QWidget* buildErrorCard(QWidget* parent);
+    QWidget* buildCardSection(QWidget* parent);
+    QWidget* buildCashSection(QWidget* parent);
+    QWidget* buildOverlay(QWidget* parent);
+    void finalise(PosPaymentMethod method, qint64 tenderedPence);
+    void setBusy(bool busy);
+    void showError(std::optional<QString> error);
+    void refresh();
+
+    state::ProviderContainer& container_;
+    QPointer<navigation::Router> router_;
+    QPointer<PosPaymentBusyNotifier> busyFlag_;
+    PosPaymentArgs args_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+
+    QToolButton* back_ = nullptr;
+    QWidget* testMode_ = nullptr;
+    QWidget* errorCard_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QLineEdit* tendered_ = nullptr;
+    QLabel* change_ = nullptr;
+    QPushButton* cash_ = nullptr;
+    QPushButton* card_ = nullptr;
+    QWidget* overlay_ = nullptr;
+};
+
+// The page of "/pos/payment": the payment screen for the navigation's PosPaymentArgs,
+// or, reached without them, a page that says so and leads back to the till.
+QWidget* buildPaymentPage(const navigation::PageContext& context);
+
+} // namespace ravelin::pos

@@ -1,0 +1,95 @@
+#include "screens/pos/tip_selection.h"
+
+#include "utils/pence.h"
+#include "utils/pos/till_money.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace ravelin::pos {
+
+qint64 TipSelection::roundUpTo(qint64 stepPence) const
+{
+    const qint64 remainder = ((basePence % stepPence) + stepPence) % stepPence;
+    return remainder == 0 ? stepPence : stepPence - remainder;
+}
+
+qint64 TipSelection::percent(double pct) const { return pence::rounded(double(basePence) * pct / 100); }
+
+QList<TipOption> TipSelection::options() const
+{
+    const auto tip = [this](const char* label, qint64 amount) {
+        return TipOption{QString::fromUtf8(label), amount, tipSubLine(amount)};
+    };
+    return {
+        TipOption{QStringLiteral("No tip"), 0, QStringLiteral("Total ") + till_money::pounds(basePence)},
+        tip("Round up to £1", roundUpTo(100)),
+        tip("Round up to £5", roundUpTo(500)),
+        tip("5%", percent(5)),
+        tip("10%", percent(10)),
+        tip("12.5%", percent(12.5)),
+    };
+}
+
+QString TipSelection::tipSubLine(qint64 tipPence) const
+{
+    return QStringLiteral("Tip ") + till_money::pounds(tipPence) + QStringLiteral("  ·  ")
+        + till_money::pounds(pence::add(basePence, tipPence)) + QStringLiteral(" total");
+}
+
+QString TipSelection::customSubLine() const
+{
+    const qint64 tip = customTipPence();
+    return customMode && tip > 0 ? tipSubLine(tip) : QStringLiteral("Enter your own");
+}
+
+std::optional<double> TipSelection::customFigure() const
+{
+    bool ok = false;
+    const double figure = customText.toDouble(&ok);
+    if (!ok || !std::isfinite(figure) || figure < 0)
+        return std::nullopt;
+    return figure;
+}
+
+qint64 TipSelection::customTipPence() const
+{
+    const std::optional<double> figure = customFigure();
+    if (!figure)
+        return 0;
+    return customInPercent ? percent(*figure) : pence::rounded(*figure * 100);
+}
+
+qint64 TipSelection::currentTipPence() const { return customMode ? customTipPence() : presetTipPence; }
+
+qint64 TipSelection::totalPence() const { return pence::add(basePence, currentTipPence()); }
+
+bool TipSelection::canProceed() const { return !customMode || customFigure().has_value(); }
+
+QString TipSelection::proceedLabel() const
+{
+    if (currentTipPence() < 1)
+        return QStringLiteral("No tip  ·  Continue");
+    return QStringLiteral("Continue  ·  ") + till_money::pounds(totalPence());
+}
+
+void TipSelection::choosePreset(qint64 amountPence)
+{
+    customMode = false;
+    presetTipPence = amountPence;
+}
+
+void TipSelection::setCustomInPercent(bool inPercent)
+{
+    customInPercent = inPercent;
+    customText.clear();
+}
+
+QString TipSelection::keptCustomText(const QString& typed)
+{
+    static const QRegularExpression kept(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}"));
+    return kept.match(typed).captured(0);
+}
+
+} // namespace ravelin::pos

@@ -1,0 +1,498 @@
+#include "providers/pos/pos_sale_road.h"
+
+#include "fakes/fake_shopify_store.h"
+#include "models/pos/loyalty_account.h"
+#include "models/pos/pos_live_models.h"
+#include "models/pos/pos_settlement.h"
+#include "platform/error.h"
+#include "providers/bar/bar_tabs_notifier.h"
+#include "providers/config_provider.h"
+#include "providers/pos/customer_display_publisher_provider.h"
+#include "providers/pos/customer_display_settings.h"
+#include "providers/device_providers.h"
+#include "providers/device_settings.h"
+#include "providers/pos/loyalty_providers.h"
+#include "providers/platform_providers.h"
+#include "providers/pos/pos_cart_provider.h"
+#include "providers/online_store/shopify_transport_provider.h"
+#include "providers/shell/till_idle_providers.h"
+#include "services/online_store/shopify_service.h"
+#include "support/core/signed_in_store.h"
+#include "support/manual_timers.h"
+#include "support/wait.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::fakes::FakeShopifyStore;
+using ravelin::test::await;
+using ravelin::test::processUntil;
+using Fault = FakeShopifyStore::Fault;
+
+namespace {
+
+const QString kRefused = QStringLiteral("The disk refused the write.");
+// The store's top-level errors speak of gift cards and no card comes back: it may exist.
+const Fault maybeIssued{.kind = Fault::Kind::GraphqlErrors, .match = "IssueGiftCard",
+    .messages = {"Access denied for field giftCardCreate"}, .withData = true};
+
+// The embedded store, refusing the commits that touch a path containing a fragment, as
+// often as told, after letting so many such commits through.
+class RefusingStore : public platform::DocumentStore {
+public:
+    explicit RefusingStore(std::shared_ptr<platform::DocumentStore> own) : own_(std::move(own)) {}
+    void refuse(QString fragment, int skip = 0, int times = 1) { rules_.append({std::move(fragment), skip, times}); }
+
+    QString databaseId() const override { return own_->databaseId(); }
+    bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }
+    QCoro::Task<platform::DocumentSnapshot> get(QString path) override { return own_->get(std::move(path)); }
+    QCoro::Task<platform::QuerySnapshot> get(platform::Query query) override { return own_->get(std::move(query)); }
+    QCoro::Task<> commit(platform::WriteBatch batch) override
+    {
+        if (refuses(batch))
+            throw Error(kRefused);
+        co_await own_->commit(std::move(batch));
+    }
+    platform::ListenerRegistration listen(QString path, DocumentCallback onSnapshot, ErrorCallback onError) override
+    {
+        return own_->listen(std::move(path), std::move(onSnapshot), std::move(onError));
+    }
+    platform::ListenerRegistration listen(platform::Query query, QueryCallback onSnapshot, ErrorCallback onError) override
+    {
+        return own_->listen(std::move(query), std::move(onSnapshot), std::move(onError));
+    }
+
+private:
+    struct Rule {
+        QString fragment;
+        int skip;
+        int times;
+    };
+    bool refuses(const platform::WriteBatch& batch)
+    {
+        for (qsizetype i = 0; i < rules_.size(); ++i) {
+            Rule& rule = rules_[i];
+            const auto& writes = batch.writes();
+            if (std::none_of(writes.begin(), writes.end(), [&](const platform::Write& w) { return w.path.contains(rule.fragment); }))
+                continue;
+            if (rule.skip > 0) {
+                --rule.skip;
+                return false;
+            }
+            if (--rule.times <= 0)
+                rules_.removeAt(i);
+            return true;
+        }
+        return false;
+    }
+
+    std::shared_ptr<platform::DocumentStore> own_;
+    QList<Rule> rules_;
+};
+
+QCoro::Task<> closedAtOnce() { co_return; }
+
+// Texts compared as one, so a failure shows them.
+std::string lines(const QStringList& texts) { return texts.join("\n---\n").toStdString(); }
+
+// What the payment screen was told.
+struct Seen {
+    QStringList debitMessages;
+    QList<QPair<QString, QString>> dialogs; // title, text
+    QStringList failures;
+    QList<PosReceiptArgs> receipts;
+};
+
+class SaleRoad : public test::SignedInStore {
+protected:
+    static inline const QString kTill = QStringLiteral("till-1");
+
+    void SetUp() override
+    {
+        SignedInStore::SetUp();
+        for (const QString& box : {PosCartNotifier::kBox, ParkedCartsNotifier::kBox, BarTabsNotifier::kBox})
+            await(boxes.open(box));
+        ShopifyTransport transport;
+        transport.baseUrl = shop.baseUrl();
+        transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+        service = std::make_shared<ShopifyService>(shop.domain(), shop.accessToken(), ShopifyService::kApiVersion, transport);
+        documents = std::make_shared<RefusingStore>(store);
+        start({
+            state::overrideWithValue(shopifyServiceProvider, service),
+            state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, documents),
+            state::overrideWithValue(deviceIdProvider, kTill),
+            state::overrideWithValue(timerFactoryProvider, timers.factory()),
+        });
+        signIn();
+        container->notifier(shopLocationIdProvider).set(shopLocation);
+        container->notifier(barLocationIdProvider).set(barLocation);
+        container->notifier(customerDisplayEnabledProvider).set(true);
+        kept.push_back(container->listen(customerDisplayPublisherProvider, [](const auto&, const auto&) {}));
+        kept.push_back(container->listen(barTabsProvider, [](const auto&, const auto&) {}));
+        ASSERT_TRUE(processUntil([&] { return container->read(tillLiveDocProvider).hasValue(); }));
+        ASSERT_TRUE(processUntil([&] { return !container->read(barTabsProvider).isLoading(); }));
+        await(store->set(collection("loyalty/" + LoyaltyAccount::safeId(ann)),
+            {{"customerId", ann}, {"customerName", "Ann Lee"}, {"pointsBalance", qint64(500)}}));
+    }
+
+    void TearDown() override
+    {
+        container->notifier(posCartProvider).waitForSaves();
+        container->notifier(barTabsProvider).waitForSaves();
+        kept.clear();
+        SignedInStore::TearDown();
+    }
+
+    PosCartNotifier& cart() { return container->notifier(posCartProvider); }
+    PosSaleRoad& road() { return *container->read(posSaleRoadProvider); }
+
+    // Gin £30 and two gift cards (£25, £10) for Ann, 200 points (£2) redeemed and £5
+    // taken off her gift card: £58.00 to charge.
+    PosPaymentArgs fullTillSale()
+    {
+        cart().clear();
+        cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+        cart().addItem("Kestrel Gift Card", std::nullopt, cardOf25, "£25", 25, std::nullopt);
+        cart().addItem("Kestrel Gift Card", std::nullopt, cardOf10, "£10", 10, std::nullopt);
+        cart().setCustomer(ann, "Ann Lee", "ann@example.com");
+        EXPECT_TRUE(processUntil([&] { return cart().state().loyaltyAccount.has_value(); }));
+        cart().applyLoyaltyRedemption(200, 200);
+        cart().applyGiftCardTender(tenderCard, "ab12", 500);
+        return PosPaymentArgs::forTillSale(cart().state(), shopLocation);
+    }
+
+    PosSaleRoadHooks hooks()
+    {
+        PosSaleRoadHooks h;
+        h.screen = &screen;
+        h.giftCardNotDebited = [this](const QString& message) { seen.debitMessages.append(message); };
+        h.giftCardNotIssued = [this](const QString& title, const QString& text) {
+            seen.dialogs.append({title, text});
+            return closedAtOnce();
+        };
+        h.completed = [this](const PosReceiptArgs& receipt) { seen.receipts.append(receipt); };
+        h.failed = [this](const QString& error) { seen.failures.append(error); };
+        return h;
+    }
+
+    // Pays and waits until the road has ended.
+    void pay(const PosPaymentArgs& args, PosPaymentMethod method, qint64 tendered = 0)
+    {
+        ASSERT_TRUE(road().pay(args, method, tendered, hooks()));
+        EXPECT_TRUE(container->read(posPaymentBusyProvider));
+        ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+        EXPECT_FALSE(container->read(posPaymentBusyProvider));
+    }
+
+    qsizetype orders() { return shop.data().orders.size(); }
+    qsizetype operations(const QString& name) { return shop.operations().count(name); }
+    QVariantMap settlement() { return await(store->get(collection("posSettlements/2025-06-02"))).data; }
+    qint64 transactions() { return settlement().value(PosSettlement::kTransactionCount).toLongLong(); }
+    qint64 points()
+    {
+        return await(store->get(collection("loyalty/" + LoyaltyAccount::safeId(ann)))).data.value("pointsBalance").toLongLong();
+    }
+    qint64 tenderBalance() { return shop.data().findGiftCard(tenderCard)->balancePence; }
+    qsizetype cardsIssued() { return shop.data().giftCards.size() - 1; }
+    QVariantMap display() { return await(store->get(collection("pos_live/" + kTill))).data; }
+
+    FakeShopifyStore shop;
+    QString shopLocation = shop.addLocation("Shop");
+    QString barLocation = shop.addLocation("Brindle's Bar");
+    QString gin = variantOf(shop.addProduct("Kestrel Gin", {"30.00"}));
+    QString barGin = stocked(variantOf(shop.addProduct("Brindle's Bar Gin 25ml", {"4.50"})), barLocation);
+    QString cardOf25 = variantOf(shop.addProduct("Kestrel Gift Card", {"25.00", "10.00"}));
+    QString cardOf10 = shop.product(shop.productIds().last()).variantIds[1];
+    QString ann = shop.addCustomer({.firstName = "Ann", .lastName = "Lee", .email = "ann@example.com"});
+    QString tenderCard = addCard("kestrelcard00ab12", 10'000);
+    std::shared_ptr<ShopifyService> service;
+    std::shared_ptr<RefusingStore> documents;
+    test::ManualTimers timers{now};
+    std::vector<state::Subscription> kept;
+    QObject screen;
+    Seen seen;
+
+private:
+    QString variantOf(const QString& product) { return shop.product(product).variantIds[0]; }
+    QString stocked(const QString& variant, const QString& location)
+    {
+        shop.stock(shop.variant(variant).itemId, location, 10);
+        return variant;
+    }
+    QString addCard(const QString& code, qint64 pence)
+    {
+        fakes::FakeShopifyData::GiftCard card;
+        card.code = code;
+        card.initialPence = pence;
+        card.balancePence = pence;
+        return shop.data().addGiftCard(card);
+    }
+};
+
+TEST_F(SaleRoad, ATillSaleBecomesAnOrderDebitsSettlesAwardsIssuesOneCardAndShowsTheReceipt)
+{
+    const PosPaymentArgs args = fullTillSale();
+    ASSERT_EQ(args.amountToChargePence(), 5800);
+    const qint64 earned = LoyaltyAccountNotifier::pointsFor(container->notifier(loyaltyEarnRateProvider).state(), 6300);
+
+    ASSERT_TRUE(road().pay(args, PosPaymentMethod::cash, 6000, hooks()));
+    EXPECT_FALSE(road().pay(args, PosPaymentMethod::cash, 6000, hooks())) << "a second payment is refused while one runs";
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+
+    EXPECT_TRUE(seen.failures.isEmpty()) << seen.failures.join("\n").toStdString();
+    EXPECT_TRUE(seen.debitMessages.isEmpty());
+    EXPECT_TRUE(seen.dialogs.isEmpty());
+    ASSERT_EQ(orders(), 1);
+    const fakes::FakeShopifyData::Order& order = shop.data().orders.begin().value();
+    EXPECT_EQ(order.name, "#1001");
+
+    const QJsonObject debit = shop.graphqlBodies()[shop.operations().indexOf("DebitGiftCard")].value("variables").toObject();
+    EXPECT_EQ(debit.value("input").toObject().value("note").toString(), "POS redemption — #1001");
+    EXPECT_EQ(tenderBalance(), 9500);
+
+    const QVariantMap day = settlement();
+    EXPECT_EQ(day.value(PosSettlement::kTransactionCount).toLongLong(), 1);
+    EXPECT_EQ(day.value(PosSettlement::kCashSalesPence).toLongLong(), 5800);
+    EXPECT_EQ(day.value(PosSettlement::kGiftCardSalesPence).toLongLong(), 500);
+    EXPECT_EQ(day.value(PosSettlement::kTipsPence).toLongLong(), 0);
+
+    EXPECT_EQ(points(), 500 - 200 + earned);
+
+    ASSERT_EQ(cardsIssued(), 1);
+    const fakes::FakeShopifyData::GiftCard& sold = shop.data().giftCards.last();
+    EXPECT_EQ(sold.initialPence, 3500) << "the two gift-card lines become one card";
+    EXPECT_EQ(sold.note, "Sold via POS — #1001");
+    EXPECT_EQ(sold.customerId, ann);
+
+    EXPECT_TRUE(cart().state().items.isEmpty());
+
+    PosPaymentResult result;
+    result.method = PosPaymentMethod::cash;
+    result.orderName = "#1001";
+    result.orderId = order.id;
+    result.amountPence = 5800;
+    result.tenderedPence = 6000;
+    ASSERT_EQ(seen.receipts.size(), 1);
+    const PosReceiptArgs& receipt = seen.receipts[0];
+    EXPECT_EQ(receipt.result, result);
+    ASSERT_TRUE(receipt.loyaltyAccount.has_value());
+    EXPECT_EQ(receipt.loyaltyAccount->pointsBalance, 500 - 200 + earned);
+    EXPECT_EQ(receipt.giftCardCode, sold.code);
+    EXPECT_EQ(receipt.giftCardValuePence, 3500);
+    EXPECT_EQ(receipt.customerName, "Ann Lee");
+
+    ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
+    const QVariantMap shown = display();
+    const PosLiveReceipt block = PosLiveReceipt::fromMap(shown.value("receipt").toMap());
+    EXPECT_EQ(block.orderName, "#1001");
+    EXPECT_EQ(block.orderId, order.id);
+    EXPECT_EQ(block.paymentMethodLabel, "Cash");
+    EXPECT_EQ(block.cardDisplay, std::nullopt);
+    EXPECT_EQ(block.salePence, 5800);
+    EXPECT_EQ(block.totalPence, 5800);
+    EXPECT_EQ(block.tenderedPence, 6000);
+    EXPECT_EQ(block.changePence, 200);
+    EXPECT_EQ(block.orderStatusUrl, QString("https://%1/orders/%2/authenticate").arg(shop.domain(), order.id.section('/', -1)));
+    EXPECT_EQ(shown.value("cart").toMap().value("items").toList().size(), 3) << "the cart as it stood before it was cleared";
+}
+
+TEST_F(SaleRoad, ABarTabIsCompletedWithoutDebitLoyaltyOrCardAndKeepsTheTillCart)
+{
+    BarTabsNotifier& tabs = container->notifier(barTabsProvider);
+    const DraftOrder opened = await(tabs.openTab(QStringLiteral("Table 4")));
+    await(tabs.addItem(opened.localId, barGin, 2));
+    DraftOrder tab;
+    for (const DraftOrder& t : container->read(barTabsProvider).valueOr({})) {
+        if (t.localId == opened.localId)
+            tab = t;
+    }
+    ASSERT_FALSE(tab.isLocal());
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+
+    pay(PosPaymentArgs::forBarTab(tab).withTip(100), PosPaymentMethod::externalCard);
+
+    EXPECT_TRUE(seen.failures.isEmpty()) << seen.failures.join("\n").toStdString();
+    ASSERT_EQ(orders(), 1);
+    EXPECT_EQ(operations("DebitGiftCard"), 0);
+    EXPECT_EQ(operations("IssueGiftCard"), 0);
+    EXPECT_EQ(points(), 500);
+    EXPECT_EQ(settlement().value(PosSettlement::kCardSalesPence).toLongLong(), 900);
+    EXPECT_EQ(settlement().value(PosSettlement::kTipsPence).toLongLong(), 100);
+    EXPECT_EQ(cart().state().items.size(), 1) << "the till's own cart is left alone";
+    EXPECT_TRUE(container->read(barTabsProvider).valueOr({}).isEmpty()) << "the paid tab leaves the list";
+    ASSERT_EQ(seen.receipts.size(), 1);
+    const PosReceiptArgs& receipt = seen.receipts[0];
+    EXPECT_EQ(receipt.result.orderId, tab.id);
+    EXPECT_EQ(receipt.result.orderName, shop.data().orders.begin()->name);
+    EXPECT_EQ(receipt.result.amountPence, 1000);
+    EXPECT_EQ(receipt.result.tenderedPence, 0);
+    EXPECT_EQ(receipt.loyaltyAccount, std::nullopt);
+    EXPECT_TRUE(receipt.giftCardCode.isEmpty());
+    ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
+    EXPECT_EQ(PosLiveReceipt::fromMap(display().value("receipt").toMap()).paymentMethodLabel, "External Card");
+}
+
+TEST_F(SaleRoad, EachFailureIsHandledAsTheRoadSaysAndPayingAgainRepeatsNothingDone)
+{
+    const QString cardNote =
+        "\n\nThe card has already been charged on the terminal: do not charge it again. Press \"Record card payment "
+        "(external terminal)\" to finish this sale.";
+    const QString debitFailed = "Sale completed, but the gift card could not be debited: ShopifyException: Gift card debit "
+                                "failed: Gift card is disabled Debit £5.00 manually in Shopify.";
+    struct Row {
+        const char* name;
+        std::function<void()> inject;
+        PosPaymentMethod method;
+        // What the screen was told on the first payment.
+        QStringList debitMessages;
+        QStringList dialogTitles;
+        QString failure; // empty: the road went on to the receipt
+        // What the store holds after it.
+        qsizetype orders;
+        qint64 transactions;
+        qint64 pointsMoved; // by the redemption and the award
+    };
+    const qint64 earned = LoyaltyAccountNotifier::pointsFor(container->notifier(loyaltyEarnRateProvider).state(), 6300);
+    const auto disableCard = [this] { shop.data().findGiftCard(tenderCard)->enabled = false; };
+    const QList<Row> rows{
+        {"the gift-card debit fails: a message, and the road goes on", disableCard, PosPaymentMethod::cash, {debitFailed},
+            {}, "", 1, 1, earned - 200},
+        {"the order's completion fails after a card payment",
+            [this] { shop.inject({.kind = Fault::Kind::UserErrors, .match = "CompleteDraftOrder", .messages = {"Draft order is locked"}}); },
+            PosPaymentMethod::externalCard, {}, {}, "ShopifyException: Failed to complete draft order as paid: Draft order is locked" + cardNote,
+            0, 0, 0},
+        {"the settlement write fails", [this] { documents->refuse("/posSettlements/"); }, PosPaymentMethod::cash, {}, {},
+            kRefused, 1, 0, 0},
+        {"the debit and then the settlement fail",
+            [&] {
+                disableCard();
+                documents->refuse("/posSettlements/");
+            },
+            PosPaymentMethod::externalCard, {debitFailed}, {}, kRefused + cardNote, 1, 0, 0},
+        {"the loyalty award fails after the redemption", [this] { documents->refuse("/loyalty/", 1); },
+            PosPaymentMethod::cash, {}, {}, kRefused, 1, 1, -200},
+        {"the gift card sold is not issued: a dialog, and the road goes on",
+            [this] { shop.inject({.kind = Fault::Kind::UserErrors, .match = "IssueGiftCard", .messages = {"Access denied"}}); },
+            PosPaymentMethod::cash, {}, {"Gift card not issued"}, "", 1, 1, earned - 200},
+        {"the gift card sold may have been issued: the check dialog",
+            [this] {
+                shop.inject(maybeIssued);
+            },
+            PosPaymentMethod::cash, {}, {"Check gift card in Shopify"}, "", 1, 1, earned - 200},
+        {"the customer display is not updated: nothing shows",
+            [this] {
+                documents->refuse("/pos_live/", 0, 10);
+                shop.inject({.kind = Fault::Kind::UserErrors, .match = "OrderStatusUrl", .messages = {"Order not found"}});
+            },
+            PosPaymentMethod::cash, {}, {}, "", 1, 1, earned - 200},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PosPaymentArgs args = fullTillSale();
+        shop.data().findGiftCard(tenderCard)->enabled = true;
+        const qsizetype ordersBefore = orders();
+        const qint64 transactionsBefore = transactions();
+        const qint64 pointsBefore = points();
+        const qint64 balanceBefore = tenderBalance();
+        const qsizetype cardsBefore = cardsIssued();
+        const qsizetype debitsBefore = operations("DebitGiftCard");
+        seen = {};
+        row.inject();
+
+        pay(args, row.method, row.method == PosPaymentMethod::cash ? 6000 : 0);
+
+        EXPECT_EQ(lines(seen.debitMessages), lines(row.debitMessages));
+        QStringList titles;
+        for (const auto& dialog : seen.dialogs)
+            titles.append(dialog.first);
+        EXPECT_EQ(lines(titles), lines(row.dialogTitles));
+        EXPECT_EQ(lines(seen.failures), row.failure.toStdString());
+        EXPECT_EQ(seen.receipts.size(), row.failure.isEmpty() ? 1 : 0);
+        EXPECT_EQ(orders() - ordersBefore, row.orders);
+        EXPECT_EQ(transactions() - transactionsBefore, row.transactions);
+        EXPECT_EQ(points() - pointsBefore, row.pointsMoved);
+        EXPECT_EQ(cart().state().items.isEmpty(), row.failure.isEmpty()) << "a stopped sale keeps its cart";
+        if (row.failure.isEmpty()) {
+            EXPECT_EQ(seen.receipts[0].giftCardCode.isEmpty(), !row.dialogTitles.isEmpty());
+            EXPECT_EQ(cardsIssued() - cardsBefore, row.dialogTitles.isEmpty() ? 1 : 0);
+            continue;
+        }
+
+        // Paying again for the same cart resumes the sale where it stopped.
+        shop.clearFaults();
+        seen = {};
+        pay(args, row.method, row.method == PosPaymentMethod::cash ? 6000 : 0);
+        EXPECT_TRUE(seen.failures.isEmpty()) << seen.failures.join("\n").toStdString();
+        EXPECT_TRUE(seen.debitMessages.isEmpty()) << "a debit already reported is not tried again";
+        ASSERT_EQ(seen.receipts.size(), 1);
+        EXPECT_EQ(orders() - ordersBefore, 1);
+        EXPECT_EQ(operations("DebitGiftCard") - debitsBefore, 1);
+        EXPECT_EQ(tenderBalance(), balanceBefore - (row.debitMessages.isEmpty() ? 500 : 0));
+        EXPECT_EQ(transactions() - transactionsBefore, 1);
+        EXPECT_EQ(points() - pointsBefore, earned - 200);
+        EXPECT_EQ(cardsIssued() - cardsBefore, 1);
+        EXPECT_TRUE(cart().state().items.isEmpty());
+    }
+}
+
+TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCartIsAnOrderOfItsOwn)
+{
+    const auto ringUpGin = [this] {
+        cart().clear();
+        cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+        return PosPaymentArgs::forTillSale(cart().state(), shopLocation);
+    };
+    const PosPaymentArgs first = ringUpGin();
+    documents->refuse("/posSettlements/");
+    pay(first, PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.failures, QStringList{kRefused});
+    ASSERT_EQ(orders(), 1);
+
+    const PosPaymentArgs next = ringUpGin();
+    ASSERT_EQ(next, first);
+    pay(next, PosPaymentMethod::cash, 3000);
+    EXPECT_EQ(seen.receipts.size(), 1);
+    EXPECT_EQ(orders(), 2) << "the given-up sale is not resumed for another customer";
+    EXPECT_EQ(transactions(), 1);
+}
+
+TEST_F(SaleRoad, TheDialogTextsAndAStoppedSaleNeverReachAScreenThatHasGone)
+{
+    const PosPaymentArgs args = fullTillSale();
+    shop.inject(maybeIssued);
+    pay(args, PosPaymentMethod::cash, 5800);
+    ASSERT_EQ(seen.dialogs.size(), 1);
+    EXPECT_EQ(seen.dialogs[0].second.toStdString(),
+        "The sale completed. Shopify returned a permissions response when issuing the gift card, but the card may already "
+        "have been created and emailed to the customer.\n\nBefore issuing another, check Shopify Admin (Products → Gift "
+        "cards) to avoid a duplicate. If it is a permissions problem, reconnect Shopify in Settings → Connection (the "
+        "gift-card issuing permission was recently added), then re-issue only if no card exists.\n\nAccess denied for field giftCardCreate");
+
+    const PosPaymentArgs second = fullTillSale();
+    shop.inject({.kind = Fault::Kind::UserErrors, .match = "IssueGiftCard", .messages = {"Access denied"}});
+    pay(second, PosPaymentMethod::cash, 5800);
+    ASSERT_EQ(seen.dialogs.size(), 2);
+    EXPECT_EQ(seen.dialogs[1].second.toStdString(),
+        "The sale completed, but the gift card could not be created: ShopifyException: Gift card creation "
+        "failed: Access denied\n\nIf this mentions "
+        "permissions, reconnect Shopify in Settings → Connection (the gift-card issuing permission was recently added), "
+        "then issue the card manually.");
+
+    // The screen closes while the road runs: the sale still stops at its failure, and
+    // nothing is handed to the screen.
+    const PosPaymentArgs third = fullTillSale();
+    documents->refuse("/posSettlements/");
+    auto gone = std::make_unique<QObject>();
+    PosSaleRoadHooks h = hooks();
+    h.screen = gone.get();
+    ASSERT_TRUE(road().pay(third, PosPaymentMethod::cash, 5800, h));
+    gone.reset();
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+    EXPECT_TRUE(seen.failures.isEmpty());
+    EXPECT_EQ(seen.receipts.size(), 2);
+    EXPECT_FALSE(cart().state().items.isEmpty());
+}
+
+} // namespace

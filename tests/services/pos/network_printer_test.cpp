@@ -1,0 +1,135 @@
+#include "fakes/fake_printer.h"
+#include "services/pos/network_printer.h"
+#include "support/event_loop_gaps.h"
+#include "support/wait.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using namespace std::chrono_literals;
+using fakes::FakePrinter;
+using test::await;
+
+namespace {
+
+NetworkPrinter printerOn(quint16 port) { return NetworkPrinter({port, 300ms, 300ms}); }
+
+QString failureOf(const PrintResult& result)
+{
+    EXPECT_FALSE(result.ok);
+    return result.message.value_or(QString());
+}
+
+TEST(NetworkPrinter, SendsEveryByteOnOneConnectionAndClosesIt)
+{
+    FakePrinter fake;
+    const QByteArray bytes = QByteArray::fromHex("1b40") + "hello\n" + QByteArray(5000, 'x');
+    EXPECT_EQ(await(printerOn(fake.port()).send(bytes, "127.0.0.1")), PrintResult::success());
+    ASSERT_TRUE(test::processUntil([&] { return fake.closedCount() == 1; }));
+    EXPECT_EQ(fake.jobs(), QList<QByteArray>{bytes});
+
+    EXPECT_EQ(await(printerOn(fake.port()).ping("127.0.0.1")), PrintResult::success());
+    ASSERT_TRUE(test::processUntil([&] { return fake.closedCount() == 2; }));
+    EXPECT_EQ(fake.jobs().last(), QByteArray()) << "a check prints nothing";
+}
+
+TEST(NetworkPrinter, NoAddressIsNeverDialled)
+{
+    FakePrinter fake;
+    for (const QString host : {"", "   ", "\t"}) {
+        EXPECT_EQ(failureOf(await(printerOn(fake.port()).send("x", host))),
+            "No printer address set. Add it in Settings \u2192 Printer.");
+        EXPECT_EQ(failureOf(await(printerOn(fake.port()).ping(host))), "No printer address set.");
+    }
+    test::processFor(50);
+    EXPECT_TRUE(fake.jobs().isEmpty());
+}
+
+TEST(NetworkPrinter, ARefusedConnectionSaysSo)
+{
+    const NetworkPrinter printer = printerOn(FakePrinter::closedPort());
+    EXPECT_EQ(failureOf(await(printer.send("x", "127.0.0.1"))),
+        "The printer at 127.0.0.1 refused the connection. Check the address is right and nothing else is holding it.");
+    EXPECT_EQ(failureOf(await(printer.ping("127.0.0.1"))),
+        "No printer answered at 127.0.0.1:" + QString::number(printer.options().port) + ".");
+}
+
+TEST(NetworkPrinter, APrinterThatNeverAnswersTimesOut)
+{
+    FakePrinter fake;
+    fake.stopAnswering();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureOf(await(printerOn(fake.port()).send("x", "127.0.0.1"))),
+        "The printer did not answer at 127.0.0.1. Check it is switched on and on the same wi-fi.");
+    EXPECT_EQ(failureOf(await(printerOn(fake.port()).ping("127.0.0.1"))),
+        "No printer answered at 127.0.0.1:" + QString::number(fake.port()) + ".");
+    EXPECT_GE(clock.elapsed(), 2 * 300);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(NetworkPrinter, APrinterThatStopsReadingTimesOutSendingAndIsClosed)
+{
+    FakePrinter fake;
+    fake.stopReading();
+    const QByteArray job(16 * 1024 * 1024, 'x'); // more than both ends' buffers hold
+    EXPECT_EQ(failureOf(await(printerOn(fake.port()).send(job, "127.0.0.1"))),
+        "Timed out sending to the printer at 127.0.0.1. The receipt may have printed partly \u2014 check the paper "
+        "before reprinting.");
+    fake.resumeReading();
+    EXPECT_TRUE(test::processUntil([&] { return fake.closedCount() == 1; }, 20000));
+}
+
+TEST(NetworkPrinter, APrinterThatGoesAwayIsNamedWithTheReason)
+{
+    FakePrinter refusing;
+    refusing.refuse();
+    EXPECT_EQ(failureOf(await(printerOn(refusing.port()).send("x", "127.0.0.1"))),
+        "The printer at 127.0.0.1 refused the connection. Check the address is right and nothing else is holding it.");
+
+    FakePrinter dropping;
+    dropping.dropAfter(1000);
+    const QByteArray job(8 * 1024 * 1024, 'x'); // still being written when the printer resets
+    const QString dropped = failureOf(await(printerOn(dropping.port()).send(job, "127.0.0.1")));
+    EXPECT_TRUE(dropped.startsWith("Could not reach the printer at 127.0.0.1: ")) << dropped.toStdString();
+    EXPECT_EQ(dropping.droppedCount(), 1);
+    EXPECT_EQ(dropping.jobs(), QList<QByteArray>{QByteArray(1000, 'x')});
+}
+
+TEST(NetworkPrinter, WaitingForAPrinterNeverHoldsTheEventLoop)
+{
+    FakePrinter silent;
+    silent.stopAnswering();
+    FakePrinter jammed;
+    jammed.stopReading();
+    const NetworkPrinter slowSilent({silent.port(), 1000ms, 1000ms});
+    const NetworkPrinter slowJammed({jammed.port(), 1000ms, 1000ms});
+    const QByteArray job(16 * 1024 * 1024, 'x'); // made before watching: filling it takes a while
+    test::EventLoopGaps gaps;
+    gaps.start();
+    EXPECT_FALSE(await(slowSilent.send("x", "127.0.0.1")).ok);
+    EXPECT_FALSE(await(slowJammed.send(job, "127.0.0.1")).ok);
+    gaps.stop();
+    // A blocking wait would hold the loop for a whole time-out.
+    EXPECT_LT(gaps.longestMs(), 250);
+    jammed.resumeReading();
+}
+
+TEST(NetworkPrinter, AnAddressWithAPortOrASchemeFailsAsAWholeHostName)
+{
+    FakePrinter fake;
+    const QString port = QString::number(fake.port());
+    for (const QString& host : QStringList{"127.0.0.1:" + port, "http://127.0.0.1", "127.0.0.1 " + port}) {
+        SCOPED_TRACE(host.toStdString());
+        const QString sent = failureOf(await(printerOn(fake.port()).send("x", host)));
+        EXPECT_TRUE(sent.contains(" " + host + ":") || sent.contains(" " + host + ".")) << sent.toStdString();
+        EXPECT_EQ(failureOf(await(printerOn(fake.port()).ping(host))),
+            "No printer answered at " + host + ":" + port + ".");
+    }
+    test::processFor(50);
+    EXPECT_TRUE(fake.jobs().isEmpty());
+}
+
+} // namespace

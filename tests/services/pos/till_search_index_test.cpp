@@ -1,0 +1,148 @@
+#include "services/pos/till_search_index.h"
+#include "support/core/till_search_reference.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+
+namespace {
+
+const QString kShop = QStringLiteral("gid://shopify/Location/1");
+const QString kBar = QStringLiteral("gid://shopify/Location/2");
+
+struct Stock {
+    qint64 shop = 0;
+    qint64 bar = 0;
+    bool tracked = true;
+};
+
+ProductRecord product(const QString& title, Stock stock = {}, const QString& sku = QString())
+{
+    ShopifyProduct p;
+    p.id = "gid://shopify/Product/" + title;
+    p.title = title;
+    ProductVariant v;
+    v.id = "gid://shopify/ProductVariant/" + title;
+    v.sku = sku;
+    v.tracked = stock.tracked;
+    v.inventoryLevels = {{kShop, "Shop", stock.shop, stock.shop}, {kBar, "Bar", stock.bar, stock.bar}};
+    p.variants = {v};
+    return makeProductRecord(p);
+}
+
+// Titles with what the lower-casing of each side must agree on: accents, a capital
+// that lower-cases to two code units (İ), Greek capitals, a character outside the
+// basic plane (two code units) and blanks.
+Catalogue fixture()
+{
+    return {
+        product("Kestrel Gin 70cl", {.shop = 4}, "KG-70"),
+        product("Château Margaux 2015", {.shop = 0}),
+        product("ÉCLAT Rosé", {.shop = 2}),
+        product("İstanbul Rakı", {.shop = 1}),
+        product("Gift Card", {.tracked = false}),
+        product("Brindle's Bar Negroni", {.shop = 0, .bar = 3}),
+        product("Ward Rum", {.shop = -2}),
+        product("ΣΟΦΙΑ Ouzo", {.shop = 1}),
+        product("Gin 🍸 Fizz", {.shop = 5}),
+        product("Glen Ross  Whisky", {.shop = 0}),
+    };
+}
+
+std::vector<QString> titlesAt(const Catalogue& products, const std::vector<int>& rows)
+{
+    std::vector<QString> titles;
+    for (int row : rows)
+        titles.push_back(products[row]->title);
+    return titles;
+}
+
+TEST(TillSearchIndex, FindsWhatTheWalkOverTheListFinds)
+{
+    const Catalogue products = fixture();
+    const char* searches[] = {"", "g", "G", "gi", "gin", "GIN", "gin ", " gin", "gin 7", "kestrel gin 70cl",
+        "kestrel gin 70cl!", "châ", "CHÂTEAU", "chateau", "é", "É", "rosé", "ı", "i", "İ", "i̇", "σ", "ΣΟΦ", "σοφια",
+        "🍸", "n 🍸 f", "  ", "ss  w", "x", "zz", "kg-70", "'s bar", "a"};
+    const std::optional<QString> shops[] = {kShop, std::nullopt};
+    for (const std::optional<QString>& shop : shops) {
+        const TillSearchIndex index(products, shop, kBar);
+        for (const char* search : searches) {
+            for (bool inStock : {false, true}) {
+                const QString text = QString::fromUtf8(search);
+                EXPECT_EQ(index.search(text, inStock), test::linearTillSearch(products, text, inStock, shop, kBar))
+                    << "search \"" << search << "\", in stock " << inStock << ", shop " << shop.has_value();
+            }
+        }
+    }
+}
+
+TEST(TillSearchIndex, TitleOnlyAsTypedWithStockUnknownKept)
+{
+    const Catalogue products = fixture();
+    const TillSearchIndex index(products, kShop, kBar);
+    struct Row {
+        const char* name;
+        const char* search;
+        bool inStock;
+        std::vector<QString> titles;
+    };
+    const Row rows[] = {
+        {"any case, catalogue order", "GIN", false, {"Kestrel Gin 70cl", "Gin 🍸 Fizz"}},
+        {"a trailing blank is searched", "gin ", false, {"Kestrel Gin 70cl", "Gin 🍸 Fizz"}},
+        {"a trailing blank inside no title", "fizz ", false, {}},
+        {"a SKU is not searched", "kg-70", false, {}},
+        {"gift card by its title", "gift card", false, {"Gift Card"}},
+        {"accents lower-cased", "CHÂTEAU", false, {"Château Margaux 2015"}},
+        {"none at the shop is hidden, unknown stock stays, the bar product counts the bar", "", true,
+            {"Kestrel Gin 70cl", "ÉCLAT Rosé", "İstanbul Rakı", "Gift Card", "Brindle's Bar Negroni", "ΣΟΦΙΑ Ouzo",
+                "Gin 🍸 Fizz"}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(titlesAt(products, index.search(QString::fromUtf8(row.search), row.inStock)), row.titles) << row.name;
+    EXPECT_EQ(index.stockCount(0), 4);
+    EXPECT_EQ(index.stockCount(4), std::nullopt) << "no variant tracked";
+    EXPECT_EQ(index.stockCount(5), 3) << "a bar product at the bar location";
+    EXPECT_EQ(TillSearchIndex(products, std::nullopt, kBar).stockCount(0), std::nullopt) << "no shop location";
+}
+
+// Many titles from a small alphabet with capitals, accents and blanks, searched by
+// every fragment of some titles and by random texts: the index answers as the walk.
+TEST(TillSearchIndex, AgreesWithTheWalkOnGeneratedTitles)
+{
+    const QString alphabet = QString::fromUtf8("abcAB éÉøİı🍸");
+    QRandomGenerator random(19);
+    const auto text = [&](int length) {
+        QString out;
+        for (int i = 0; i < length; ++i) {
+            int at = random.bounded(int(alphabet.size()));
+            if (alphabet.at(at).isLowSurrogate())
+                --at;
+            out += alphabet.mid(at, alphabet.at(at).isHighSurrogate() ? 2 : 1);
+        }
+        return out;
+    };
+    Catalogue products;
+    for (int i = 0; i < 300; ++i)
+        products.append(product(text(random.bounded(1, 14)), {.shop = random.bounded(-1, 3)}));
+    const TillSearchIndex index(products, kShop, kBar);
+    std::vector<QString> searches;
+    for (int p = 0; p < 20; ++p) {
+        const QString& title = products[p]->title;
+        for (qsizetype at = 0; at < title.size(); ++at) {
+            for (qsizetype length = 1; at + length <= title.size() && length <= 6; ++length)
+                searches.push_back(title.mid(at, length));
+        }
+    }
+    for (int i = 0; i < 300; ++i)
+        searches.push_back(text(random.bounded(1, 7)));
+    for (const QString& search : searches) {
+        for (bool inStock : {false, true}) {
+            ASSERT_EQ(index.search(search, inStock), test::linearTillSearch(products, search, inStock, kShop, kBar))
+                << search.toStdString() << " in stock " << inStock;
+        }
+    }
+}
+
+} // namespace
