@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/area_list.h"
 #include "app/error_handlers.h"
 #include "app/local_store_keeper.h"
 #include "app/main_window.h"
@@ -18,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "platform/single_instance.h"
+#include "providers/area_registry.h"
 #include "providers/platform_providers.h"
 #include "services/suppliers/local_records_migration.h"
 #include "state/provider_container.h"
@@ -293,6 +295,7 @@ void Startup::createContainer()
         = platformOverrides({deployment_, boxes_.get(), preferences_, secureStore, options_.embedded});
     if (updateService_)
         overrides.push_back(state::overrideWithValue(updateServiceProvider, updateService_));
+    overrides.push_back(state::overrideWithValue(areaRegistryProvider, applicationAreas()));
     container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
 }
 

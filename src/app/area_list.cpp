@@ -1,0 +1,50 @@
+#include "app/area_list.h"
+
+#include "providers/accounting/accounting_area.h"
+#include "providers/area_registry.h"
+#include "providers/bar/bar_area.h"
+#include "providers/documents/documents_area.h"
+#include "providers/lookup/lookup_area.h"
+#include "providers/online_store/online_store_area.h"
+#include "providers/orders/orders_area.h"
+#include "providers/payables/payables_area.h"
+#include "providers/people/people_area.h"
+#include "providers/pricing/pricing_area.h"
+#include "providers/purchasing/purchasing_area.h"
+#include "providers/sales/sales_area.h"
+#include "providers/stock/stock_area.h"
+#include "providers/suppliers/suppliers_area.h"
+#include "screens/auth/accounts_area.h"
+#include "screens/pos/pos_area.h"
+#include "screens/shell/shell_area.h"
+
+namespace ravelin::app {
+
+void registerAllAreas(AreaRegistry& registry)
+{
+    registerAccountsArea(registry);
+    registerShellArea(registry);
+    registerOnlineStoreArea(registry);
+    registerDocumentsArea(registry);
+    registerOrdersArea(registry);
+    registerBarArea(registry);
+    registerPosArea(registry);
+    registerStockArea(registry);
+    registerSuppliersArea(registry);
+    registerPricingArea(registry);
+    registerPurchasingArea(registry);
+    registerLookupArea(registry);
+    registerSalesArea(registry);
+    registerPayablesArea(registry);
+    registerAccountingArea(registry);
+    registerPeopleArea(registry);
+}
+
+std::shared_ptr<const AreaRegistry> applicationAreas()
+{
+    auto registry = std::make_shared<AreaRegistry>();
+    registerAllAreas(*registry);
+    return registry;
+}
+
+} // namespace ravelin::app

@@ -1,0 +1,9 @@
+#include "providers/lookup/lookup_area.h"
+
+#include "providers/area_registry.h"
+
+namespace ravelin {
+
+void registerLookupArea(AreaRegistry&) {}
+
+} // namespace ravelin

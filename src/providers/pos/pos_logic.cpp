@@ -1,0 +1,9 @@
+#include "providers/pos/pos_logic.h"
+
+#include "providers/area_registry.h"
+
+namespace ravelin {
+
+void registerPosLogic(AreaRegistry&) {}
+
+} // namespace ravelin

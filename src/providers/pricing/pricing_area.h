@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ravelin {
+
+class AreaRegistry;
+
+// The pricing area's one entry.
+void registerPricingArea(AreaRegistry& registry);
+
+} // namespace ravelin

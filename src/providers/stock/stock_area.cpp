@@ -1,0 +1,9 @@
+#include "providers/stock/stock_area.h"
+
+#include "providers/area_registry.h"
+
+namespace ravelin {
+
+void registerStockArea(AreaRegistry&) {}
+
+} // namespace ravelin

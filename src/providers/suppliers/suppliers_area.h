@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ravelin {
+
+class AreaRegistry;
+
+// The suppliers area's one entry.
+void registerSuppliersArea(AreaRegistry& registry);
+
+} // namespace ravelin
