@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Feeds check-layers small trees with their layers.json and checks its verdict; the last
+# rows have the record written by a small project declared with cmake/RavelinAreas.cmake.
+# Usage: check_test.sh <scripts folder> <work folder> <cmake> <cmake/RavelinAreas.cmake>
+set -uo pipefail
+scripts=$1
+work=$2
+cmake=$3
+areas_module=$4
+rm -rf "$work" && mkdir -p "$work"
+
+# Every tree has a kernel (models/), an area "a" on it, and areas "b" and "c" on "a".
+links_base='
+    {"name": "kernel", "folders": ["models"], "links": []},
+    {"name": "a", "folders": ["models/a", "providers/a"], "links": ["kernel"]},
+    {"name": "b", "folders": ["models/b"], "links": ["a"]},
+    {"name": "c", "folders": ["models/c"], "links": ["a"]}'
+
+# tree <name> [<extra targets JSON>]: a tree whose files are then added with put.
+tree() {
+  local root="$work/$1"
+  mkdir -p "$root/build" "$root/src/models/a" "$root/src/providers/a" "$root/src/models/b" "$root/src/models/c" "$root/generated"
+  printf '{"source_dir": "%s", "include_dirs": ["%s", "%s"], "targets": [%s%s\n]}\n' \
+    "$root/src" "$root/src" "$root/generated" "$links_base" "${2:-}" >"$root/build/layers.json"
+  put "$1" models/kernel.h '#pragma once'
+  put "$1" models/a/a.h '#include "models/kernel.h"'
+  put "$1" providers/a/a_provider.h '#include "models/a/a.h"'
+  put "$1" models/b/b.h '#include "models/a/a.h"'
+  put "$1" models/c/c.h '#include "providers/a/a_provider.h"'
+}
+# put <tree> <path under src/> <lines…>
+put() {
+  local file="$work/$1/src/$2"
+  shift 2
+  mkdir -p "$(dirname "$file")"
+  printf '%s\n' "$@" >"$file"
+}
+
+failures=0
+# case_ <tree> <expected exit> <texts the output must hold…>
+case_() {
+  local name=$1 expected=$2 output rc text missing=()
+  shift 2
+  output=$(cd "$work/$name" && "$scripts/check-layers" build 2>&1)
+  rc=$?
+  for text in "$@"; do
+    [[ "$output" == *"$text"* ]] || missing+=("$text")
+  done
+  if [[ $rc -ne $expected || ${#missing[@]} -gt 0 ]]; then
+    echo "FAIL $name: exit $rc (expected $expected), without: ${missing[*]}; output:"
+    echo "$output"
+    failures=$((failures + 1))
+  fi
+}
+
+# Includes that follow the links, through two levels and a cycle inside one folder.
+tree clean
+put clean models/b/b.cpp '#include "models/b/b.h"' '#include "models/kernel.h"' '#include "models/b/loop.h"'
+put clean models/b/loop.h '#pragma once' '#include "models/b/b_more.h"'
+put clean models/b/b_more.h '#include "models/b/loop.h"'
+case_ clean 0 "8 files in 4 libraries follow the layers"
+
+tree upward
+put upward models/kernel.cpp '#include "models/kernel.h"' '#include "models/b/b.h"'
+case_ upward 1 "src/models/kernel.cpp:2: includes models/b/b.h of b, which kernel does not link"
+
+# The compiler looks in the including file's folder first.
+tree relative-upward
+put relative-upward models/kernel.cpp '#include "a/a.h"'
+case_ relative-upward 1 "src/models/kernel.cpp:1: includes a/a.h of a, which kernel does not link"
+
+tree sibling
+put sibling models/c/c.cpp '#include "models/c/c.h"' '' '#include "models/b/b.h"'
+case_ sibling 1 "src/models/c/c.cpp:3: includes models/b/b.h of b, which c does not link"
+
+# Two folders of one library that include each other.
+tree cycle
+put cycle models/a/a.h '#include "providers/a/a_provider.h"'
+case_ cycle 1 "include cycle: src/models/a/a.h:1 -> src/providers/a/a_provider.h:1 -> src/models/a/a.h"
+
+# System and Qt headers in quotes, and a generated header, are no one's.
+tree outside
+put outside models/b/b.cpp '#include "vector"' '#include "QString"' '#include "build_info.h"' '#include "models/gone.h"'
+printf '#pragma once\n' >"$work/outside/generated/build_info.h"
+case_ outside 0 "follow the layers"
+
+# A library's users do not reach what it links privately.
+tree private-link ',
+    {"name": "d", "folders": ["models/d"], "links": ["b", "c"], "public_links": ["b"]},
+    {"name": "e", "folders": ["models/e"], "links": ["d"]}'
+put private-link models/d/d.h '#include "models/c/c.h"'
+put private-link models/e/e.cpp '#include "models/d/d.h"' '#include "models/b/b.h"' '#include "models/c/c.h"'
+case_ private-link 1 "src/models/e/e.cpp:3: includes models/c/c.h of c, which e does not link"
+
+tree unowned-folder
+put unowned-folder models/a/extra/extra.h '#pragma once'
+case_ unowned-folder 1 "src/models/a/extra: holds sources but belongs to no library"
+
+# A record that does not match the tree stops the check.
+tree folder-of-two ',
+    {"name": "d", "folders": ["models/b"], "links": ["a"]}'
+case_ folder-of-two 2 "the folder models/b belongs to both b and d"
+
+mkdir -p "$work/unconfigured/build"
+case_ unconfigured 0 "no layers.json: nothing to check"
+
+# declared <name>: a project of two areas and one between them without screens, whose
+# lowest screens show the highest area's logic; configure <name> writes its record.
+declared() {
+  local root="$work/$1"
+  mkdir -p "$root/src/screens/mid"
+  echo "no sources" >"$root/src/screens/mid/README"
+  put "$1" models/kernel.h '#pragma once'
+  put "$1" models/kernel.cpp '#include "models/kernel.h"'
+  put "$1" widgets/widget.h '#include "models/kernel.h"'
+  put "$1" widgets/widget.cpp '#include "widgets/widget.h"'
+  put "$1" models/low/low.h '#include "models/kernel.h"'
+  put "$1" models/low/low.cpp '#include "models/low/low.h"'
+  put "$1" screens/low/low_screen.h '#include "widgets/widget.h"'
+  put "$1" screens/low/low_screen.cpp '#include "screens/low/low_screen.h"' '#include "models/top/top.h"'
+  # The area between has headers alone.
+  put "$1" models/mid/mid.h '#include "models/low/low.h"'
+  put "$1" models/top/top.h '#include "models/mid/mid.h"'
+  put "$1" models/top/top.cpp '#include "models/top/top.h"'
+  put "$1" screens/top/top_screen.cpp '#include "screens/low/low_screen.h"' '#include "models/top/top.h"'
+  cat >"$root/src/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(declared LANGUAGES CXX)
+include("$areas_module")
+ravelin_layer(ravelin_kernel FOLDERS models)
+target_include_directories(ravelin_kernel PUBLIC "\${CMAKE_CURRENT_SOURCE_DIR}")
+ravelin_layer(ravelin_kernel_ui FOLDERS widgets LINKS ravelin_kernel)
+ravelin_area(NAME low FOLDERS models/low SCREENS screens/low SCREENS_DEPENDS top)
+ravelin_area(NAME mid DEPENDS low FOLDERS models/mid SCREENS screens/mid)
+ravelin_area(NAME top DEPENDS mid FOLDERS models/top SCREENS screens/top)
+ravelin_write_layers()
+CMAKE
+}
+configure() {
+  local root="$work/$1"
+  "$cmake" -S "$root/src" -B "$root/build" >"$root/configure.log" 2>&1 \
+    || { echo "FAIL $1: the project does not configure:"; cat "$root/configure.log"; failures=$((failures + 1)); }
+}
+
+declared declared-clean
+configure declared-clean
+case_ declared-clean 0 "12 files in 7 libraries follow the layers"
+
+# The logic has no user interface, and the low screens' users do not reach the top logic.
+declared declared-upward
+put declared-upward models/low/low.cpp '#include "widgets/widget.h"'
+put declared-upward screens/mid/mid_screen.cpp '#include "models/top/top.h"'
+configure declared-upward
+case_ declared-upward 1 \
+  "src/models/low/low.cpp:1: includes widgets/widget.h of ravelin_kernel_ui, which ravelin_low does not link" \
+  "src/screens/mid/mid_screen.cpp:1: includes models/top/top.h of ravelin_top, which ravelin_mid_screens does not link"
+
+[[ $failures -eq 0 ]]
