@@ -1,5 +1,8 @@
+#include "app/area_list.h"
+#include "navigation/route_table.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
+#include "providers/area_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,8 @@ using namespace ravelin;
 using namespace ravelin::navigation;
 
 namespace {
+
+std::shared_ptr<const RouteTable> applicationRoutes() { return routeTableOf(app::applicationAreas()); }
 
 struct Row {
     const char* name;
@@ -59,7 +64,7 @@ TEST(Router, RedirectRules)
 // changes; a redirected navigation does not carry its arguments to the page it lands on.
 TEST(Router, FollowsItsStateAndDropsTheArgumentsOfARedirectedNavigation)
 {
-    Router router;
+    Router router(applicationRoutes());
     QStringList shown;
     QObject::connect(&router, &Router::locationChanged,
         [&](const QString& location, const QVariant&) { shown.append(location); });
@@ -83,8 +88,10 @@ TEST(Router, FollowsItsStateAndDropsTheArgumentsOfARedirectedNavigation)
 
 TEST(Routes, MatchInOrderWithDecodedParameters)
 {
+    const auto routes = applicationRoutes();
+    const auto matchRoute = [&routes](const QString& location) { return navigation::matchRoute(*routes, location); };
     int shellRoutes = 0;
-    for (const RouteDef& r : allRoutes())
+    for (const RouteSpec& r : routes->routes())
         shellRoutes += r.kind == RouteKind::Shell ? 1 : 0;
     EXPECT_EQ(shellRoutes, 66);
 
