@@ -41,7 +41,7 @@ void registerPosArea(AreaRegistry& registry)
         .sidebar = SidebarEntry{"Operations", "POS", "point_of_sale_outlined", "point_of_sale", 3},
         .permission = "pos",
         .builder = buildTill});
-    // The till's earlier route: stored tabs of it are restored as "/pos".
+    // The till's earlier route: the tab manager restores a stored tab of it as the till's.
     routes.add({.pattern = "/pos-new",
         .name = "pos-new",
         .title = "POS",
