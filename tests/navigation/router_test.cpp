@@ -4,6 +4,8 @@
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace ravelin;
@@ -115,3 +117,26 @@ TEST(Routes, MatchInOrderWithDecodedParameters)
 }
 
 } // namespace
+
+// The application's routes declared in the opposite order match every location alike.
+TEST(Routes, MatchingDoesNotDependOnTheOrderOfDeclaration)
+{
+    const auto routes = applicationRoutes();
+    RouteTable reversed;
+    for (auto it = routes->routes().rbegin(); it != routes->routes().rend(); ++it)
+        reversed.add(*it);
+    QStringList locations{"/", "/orders/", "/orders?x=1", "/nowhere", "/bar-tabs/t%252F1"};
+    const QRegularExpression parameter(":[A-Za-z]+");
+    for (const RouteSpec& route : routes->routes()) {
+        for (const char* value : {"new", "orders", "write-offs", "stock-check", "a%2Fb"})
+            locations.append(QString(route.pattern).replace(parameter, QString::fromUtf8(value)));
+    }
+    const auto patternOf = [](const std::optional<RouteMatch>& match) {
+        return match ? match->route->pattern : QStringLiteral("<none>");
+    };
+    for (const QString& location : locations) {
+        SCOPED_TRACE(location.toStdString());
+        EXPECT_EQ(patternOf(matchRoute(reversed, location)), patternOf(matchRoute(*routes, location)));
+        EXPECT_EQ(patternOf(matchTab(reversed, location)), patternOf(matchTab(*routes, location)));
+    }
+}
