@@ -4,12 +4,12 @@
 #include "app/main_window.h"
 #include "design/widgets/theme.h"
 #include "design/widgets/zoom_style.h"
-#include "platform/crash_log.h"
-#include "platform/detached_task.h"
-#include "platform/preferences.h"
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "navigation/routes.h"
+#include "platform/crash_log.h"
+#include "platform/detached_task.h"
+#include "platform/preferences.h"
 #include "providers/alert_sound_provider.h"
 #include "providers/area_registry.h"
 #include "providers/auth_provider.h"
@@ -251,7 +251,9 @@ void RavelinApp::showLocation(const QString& location, const QVariant& arguments
     const auto match = navigation::matchRoute(routes, location);
     // Shell routes, and the tab-only routes the router does not match, are tabs of the
     // one shell.
-    if (match ? match->route->kind == navigation::RouteKind::Shell : navigation::matchTab(routes, location).has_value()) {
+    const bool inShell
+        = match ? match->route->kind == navigation::RouteKind::Shell : navigation::matchTab(routes, location).has_value();
+    if (inShell) {
         showInShell(location);
         return;
     }
