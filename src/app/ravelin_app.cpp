@@ -4,10 +4,14 @@
 #include "app/main_window.h"
 #include "design/widgets/theme.h"
 #include "design/widgets/zoom_style.h"
+#include "navigation/page_context.h"
+#include "navigation/route_table.h"
+#include "navigation/routes.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "providers/alert_sound_provider.h"
+#include "providers/area_registry.h"
 #include "providers/auth_provider.h"
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
@@ -20,10 +24,6 @@
 #include "providers/shell/till_idle_providers.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "providers/suppliers/suppliers_provider.h"
-#include "screens/auth/auth_pages.h"
-#include "screens/pos/till_pages.h"
-#include "screens/pos/voucher_pages.h"
-#include "screens/settings/settings_pages.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
 #include "services/online_store/catalogue_updates.h"
@@ -45,15 +45,12 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     , container_(container)
     , window_(&window)
     , options_(options)
+    , areas_(container.read(areaRegistryProvider))
+    , router_(routeTableOf(areas_))
     , platformPalette_(QApplication::palette())
     , baseFont_(QApplication::font())
 {
     ui::attachContainer(&window, &container);
-    pages_.add(QStringLiteral("/loading"), [](const navigation::PageContext&) { return ui::loadingPage(); });
-    auth::registerAuthPages(pages_);
-    settings::registerSettingsPages(pages_);
-    pos::registerVoucherPages(pages_);
-    pos::registerTillPages(pages_);
     shell::initTabManagerLookup(container_);
     new ExitGuard(window, container, [this]() -> QWidget* { return page_; });
     // Above every page, the full width of the window; it takes no room while hidden.
@@ -250,14 +247,18 @@ void RavelinApp::showLocation(const QString& location, const QVariant& arguments
 {
     if (!window_)
         return;
-    const auto match = navigation::matchRoute(location);
-    // Shell routes, and the routes only the screen registry knows, are tabs of the
+    const navigation::RouteTable& routes = areas_->routes();
+    const auto match = navigation::matchRoute(routes, location);
+    // Shell routes, and the tab-only routes the router does not match, are tabs of the
     // one shell.
-    if (match ? match->route->kind == navigation::RouteKind::Shell : shell::registryFor(location) != nullptr) {
+    const bool inShell
+        = match ? match->route->kind == navigation::RouteKind::Shell : navigation::matchTab(routes, location).has_value();
+    if (inShell) {
         showInShell(location);
         return;
     }
-    QWidget* page = match ? pages_.build({*match, arguments, container_, router_}) : nullptr;
+    QWidget* page
+        = match && match->route->builder ? match->route->builder({*match, arguments, container_, router_}) : nullptr;
     if (!page)
         page = ui::placeholderPage(match ? match->route->pattern : navigation::pathOf(location));
     page_ = page;
@@ -279,19 +280,19 @@ void RavelinApp::showInShell(const QString& location)
         page_ = shell_;
         window_->uncover();
         // Coming back to "/" from a page over the shell shows the tabs as they were.
-        if (covered && navigation::pathOf(location) == QLatin1String("/"))
+        if (covered && navigation::pathOf(location) == navigation::kHomePath)
             shell_->followActiveTab();
         else
             shell_->showRoute(location);
         return;
     }
-    auto* shellScreen = new shell::ShellScreen(container_, router_, pages_);
+    auto* shellScreen = new shell::ShellScreen(container_, router_);
     shell_ = shellScreen;
     page_ = shellScreen;
     window_->showPage(shellScreen);
     // Arriving at "/" (where sign-in and staff selection land) shows the tabs as they
     // were; any other route is a navigation to that screen.
-    if (navigation::pathOf(location) != QLatin1String("/"))
+    if (navigation::pathOf(location) != navigation::kHomePath)
         shellScreen->showRoute(location);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/online_store/catalogue.h"
-#include "navigation/page_builders.h"
 #include "navigation/router.h"
 #include "state/subscription.h"
 
@@ -12,9 +11,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <vector>
 
 class QWidget;
+
+namespace ravelin {
+class AreaRegistry;
+}
 
 namespace ravelin::state {
 class ProviderContainer;
@@ -29,7 +33,8 @@ namespace ravelin::app {
 class ExitGuard;
 class MainWindow;
 
-// The root of the user interface: it keeps the router's state in step with the
+// The root of the user interface, for the routes of the application's registry
+// (`areaRegistryProvider`): it keeps the router's state in step with the
 // sign-in state, the staff users and the device's display mode, shows the page of the
 // current location in the main window, applies the theme and the zoom, and carries
 // the frame around every page (zoom shortcuts, the till's interaction ping, the exit
@@ -50,7 +55,6 @@ public:
     ~RavelinApp() override;
 
     navigation::Router& router() { return router_; }
-    navigation::PageBuilders& pages() { return pages_; }
     QWidget* currentPage() const { return page_; }
     // The shell, also while a full-window page covers it; null before sign-in.
     shell::ShellScreen* shell() const;
@@ -72,8 +76,8 @@ private:
     state::ProviderContainer& container_;
     QPointer<MainWindow> window_;
     Options options_;
+    std::shared_ptr<const AreaRegistry> areas_;
     navigation::Router router_;
-    navigation::PageBuilders pages_;
     QPointer<QWidget> page_;
     QPointer<shell::ShellScreen> shell_;
     QPalette platformPalette_;

@@ -1,8 +1,15 @@
 #include "navigation/router.h"
 
+#include "navigation/route_table.h"
+
 namespace ravelin::navigation {
 
-Router::Router(QObject* parent) : QObject(parent), location_(resolveLocation(state_, QStringLiteral("/"))) {}
+Router::Router(std::shared_ptr<const RouteTable> routes, QObject* parent)
+    : QObject(parent), routes_(std::move(routes)), location_(resolveLocation(state_, kHomePath))
+{
+}
+
+Router::~Router() = default;
 
 void Router::go(const QString& location, QVariant arguments)
 {

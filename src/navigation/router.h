@@ -6,15 +6,22 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace ravelin::navigation {
 
+class RouteTable;
+
 // The application's router: the current location, and the redirect rules applied to
-// every new location and again whenever the state they read changes.
+// every new location and again whenever the state they read changes. It matches
+// locations against the route table it is given.
 class Router : public QObject {
     Q_OBJECT
 public:
-    explicit Router(QObject* parent = nullptr);
+    explicit Router(std::shared_ptr<const RouteTable> routes, QObject* parent = nullptr);
+    ~Router() override;
 
+    const RouteTable& routes() const { return *routes_; }
     const QString& location() const { return location_; }
     const QVariant& arguments() const { return arguments_; }
     const RouterState& state() const { return state_; }
@@ -28,6 +35,7 @@ signals:
     void locationChanged(const QString& location, const QVariant& arguments);
 
 private:
+    std::shared_ptr<const RouteTable> routes_;
     RouterState state_;
     QString location_;
     QVariant arguments_;

@@ -1,5 +1,6 @@
 #include "navigation/router_redirect.h"
 
+#include "navigation/route_table.h"
 #include "navigation/routes.h"
 
 namespace ravelin::navigation {
@@ -16,25 +17,24 @@ std::optional<QString> redirectFor(const RouterState& state, const QString& loca
     const QString path = pathOf(location);
     switch (state.authStatus) {
     case AuthStatus::loading:
-        return unless(path, QStringLiteral("/loading"));
+        return unless(path, kLoadingPath);
     case AuthStatus::loggedOut:
-        if (path == QLatin1String("/register"))
+        if (path == kRegisterPath)
             return std::nullopt;
-        return unless(path, QStringLiteral("/login"));
+        return unless(path, kLoginPath);
     case AuthStatus::needsSetup:
-        return unless(path, QStringLiteral("/setup"));
+        return unless(path, kSetupPath);
     case AuthStatus::loggedIn:
         break;
     }
     if (state.customerDisplayMode)
-        return unless(path, QStringLiteral("/customer-display"));
-    if (path == QLatin1String("/login") || path == QLatin1String("/register") || path == QLatin1String("/setup")
-        || path == QLatin1String("/loading"))
-        return QStringLiteral("/");
+        return unless(path, kCustomerDisplayPath);
+    if (path == kLoginPath || path == kRegisterPath || path == kSetupPath || path == kLoadingPath)
+        return kHomePath;
     if (state.needsUserSelection && !state.hasActiveUser)
-        return unless(path, QStringLiteral("/user-select"));
-    if (state.hasActiveUser && path == QLatin1String("/user-select"))
-        return QStringLiteral("/");
+        return unless(path, kUserSelectPath);
+    if (state.hasActiveUser && path == kUserSelectPath)
+        return kHomePath;
     return std::nullopt;
 }
 
@@ -48,6 +48,31 @@ QString resolveLocation(const RouterState& state, const QString& location)
         current = *next;
     }
     return current;
+}
+
+std::optional<QString> permissionForPath(const RouteTable& routes, const QString& route)
+{
+    std::optional<QString> best;
+    qsizetype bestLength = 0;
+    for (const RouteSpec& declared : routes.routes()) {
+        if (!declared.permission)
+            continue;
+        if (declared.pattern == route)
+            return declared.permission;
+        if (declared.pattern == kHomePath)
+            continue;
+        if (route.startsWith(declared.pattern) && declared.pattern.size() > bestLength) {
+            best = declared.permission;
+            bestLength = declared.pattern.size();
+        }
+    }
+    return best;
+}
+
+bool maySee(const RouteTable& routes, const QString& route, const QSet<QString>& keys)
+{
+    const auto key = permissionForPath(routes, route);
+    return !key || keys.contains(*key);
 }
 
 } // namespace ravelin::navigation

@@ -1,45 +1,56 @@
 #include "navigation/routes.h"
 
+#include "navigation/route_table.h"
+
 #include <QUrl>
 
 namespace ravelin::navigation {
 
 namespace {
 
-RouteDef full(const char* pattern, const char* name = "") { return {pattern, name, RouteKind::FullWindow}; }
-RouteDef shell(const char* pattern, const char* name = "") { return {pattern, name, RouteKind::Shell}; }
+bool isParameter(const QString& segment) { return segment.startsWith(u':'); }
+
+QStringList patternSegments(const RouteSpec& route) { return route.pattern.split(u'/', Qt::SkipEmptyParts); }
+
+// Whether the pattern a is more specific than b: a literal where b has a parameter at
+// the first position where their kinds differ.
+bool moreSpecific(const QStringList& a, const QStringList& b)
+{
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (isParameter(a[i]) != isParameter(b[i]))
+            return !isParameter(a[i]);
+    }
+    return false;
+}
+
+// The most specific route the acceptor matches, earlier registration first on a tie.
+template <typename Accept>
+std::optional<RouteMatch> bestMatch(const RouteTable& routes, Accept accept)
+{
+    std::optional<RouteMatch> best;
+    QStringList bestSegments;
+    for (const RouteSpec& route : routes.routes()) {
+        const QStringList segments = patternSegments(route);
+        auto match = accept(route, segments);
+        if (match && (!best || moreSpecific(segments, bestSegments))) {
+            best = std::move(match);
+            bestSegments = segments;
+        }
+    }
+    return best;
+}
+
+// The percent-decoded segments of a route's path, empty ones dropped.
+QStringList decodedSegments(const QString& route)
+{
+    QStringList result;
+    const QString path = QUrl(route).path(QUrl::FullyEncoded);
+    for (const QString& segment : path.split(u'/', Qt::SkipEmptyParts))
+        result.append(QUrl::fromPercentEncoding(segment.toUtf8()));
+    return result;
+}
 
 } // namespace
-
-const QList<RouteDef>& allRoutes()
-{
-    static const QList<RouteDef> routes{
-        full("/loading"), full("/login"), full("/register"), full("/setup"), full("/user-select"),
-        full("/oauth-callback"),
-        shell("/"), shell("/products"), shell("/restock"), shell("/set-max-restock"), shell("/orders"),
-        shell("/customers"), shell("/suppliers"), shell("/suppliers/find-stock"), shell("/suppliers/reorder"),
-        shell("/suppliers/restock"), shell("/suppliers/requests"), shell("/suppliers/orders"),
-        shell("/suppliers/orders/new"), shell("/suppliers/orders/:orderId"), shell("/suppliers/mapping-config"),
-        shell("/suppliers/invoice-import"), shell("/suppliers/due-diligence"), shell("/suppliers/:id/compliance"),
-        shell("/suppliers/:id/stock-check"), shell("/suppliers/:id/invoice-import"), shell("/suppliers/:id/orders/new"),
-        shell("/suppliers/:id"), shell("/pricing"), shell("/price-labels"), shell("/barcode"), shell("/markup"),
-        shell("/find-product"), shell("/bar-menus"), shell("/bar-tabs", "bar-tabs"), shell("/bar-tabs/write-offs"),
-        shell("/bar-tabs/:id"), shell("/bar-tabs/:id/add-items"), shell("/sales-monitor"), shell("/voucher"),
-        shell("/settings"), shell("/stock-take"), shell("/stock-take/setup"), shell("/stock-take/count/:sessionId"),
-        shell("/stock-take/report/:sessionId"), shell("/stock-take/spot-check"), shell("/finance/invoices"),
-        shell("/finance/invoices/:id"), shell("/finance/cashflow"), shell("/finance/sales-history"),
-        shell("/finance/capital"), shell("/finance/recurring"), shell("/finance/bank"),
-        shell("/finance/payment-analytics"), shell("/finance/accounting"), shell("/finance/settings"),
-        shell("/finance/vat"), shell("/finance/inventory"), shell("/finance/overstock"), shell("/finance/missing-cost"),
-        shell("/finance/loans"), shell("/finance/reconciliation"), shell("/finance/credit-cards"),
-        shell("/finance/fixed-assets"), shell("/finance/payroll"), shell("/staff/hours"), shell("/staff/roster"),
-        shell("/staff/holiday"), shell("/pos", "pos"), shell("/pos-new", "pos-new"),
-        shell("/pos/settlement", "pos-settlement"), shell("/admin/users"),
-        full("/pos/tip", "pos-tip"), full("/pos/payment", "pos-payment"), full("/pos/receipt", "pos-receipt"),
-        full("/customer-display", "customer-display"),
-    };
-    return routes;
-}
 
 QString pathOf(const QString& location)
 {
@@ -48,28 +59,51 @@ QString pathOf(const QString& location)
     return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
-std::optional<RouteMatch> matchRoute(const QString& location)
+std::optional<RouteMatch> matchRoute(const RouteTable& routes, const QString& location)
 {
     const QUrl url(location);
     const QString path = pathOf(location);
     // Split the encoded path, so that an encoded "/" inside a parameter stays in it.
     const QStringList segments = url.path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts);
-    for (const RouteDef& route : allRoutes()) {
-        const QStringList pattern = route.pattern.split(u'/', Qt::SkipEmptyParts);
-        if (pattern.size() != segments.size())
-            continue;
+    return bestMatch(routes, [&](const RouteSpec& route, const QStringList& pattern) -> std::optional<RouteMatch> {
+        if (route.kind == RouteKind::ShellTabOnly || pattern.size() != segments.size())
+            return std::nullopt;
         RouteMatch match{&route, path, {}, QUrlQuery(url)};
-        bool ok = true;
-        for (qsizetype i = 0; i < pattern.size() && ok; ++i) {
-            if (pattern[i].startsWith(u':'))
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            if (isParameter(pattern[i]))
                 match.params.insert(pattern[i].mid(1), QUrl::fromPercentEncoding(segments[i].toUtf8()));
-            else
-                ok = pattern[i] == segments[i];
+            else if (pattern[i] != segments[i])
+                return std::nullopt;
         }
-        if (ok)
-            return match;
-    }
-    return std::nullopt;
+        return match;
+    });
+}
+
+std::optional<RouteMatch> matchTab(const RouteTable& routes, const QString& text)
+{
+    const QStringList given = decodedSegments(text);
+    return bestMatch(routes, [&](const RouteSpec& route, const QStringList& pattern) -> std::optional<RouteMatch> {
+        if (route.kind == RouteKind::FullWindow)
+            return std::nullopt;
+        if (!route.pattern.contains(u':')) {
+            if (text != route.pattern)
+                return std::nullopt;
+            return RouteMatch{&route, text, {}, {}};
+        }
+        if (pattern.size() != given.size())
+            return std::nullopt;
+        RouteMatch match{&route, pathOf(text), {}, QUrlQuery(QUrl(text))};
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            if (!isParameter(pattern[i])) {
+                if (pattern[i] != given[i])
+                    return std::nullopt;
+                continue;
+            }
+            match.params.insert(pattern[i].mid(1),
+                route.decodeParamsTwice ? QUrl::fromPercentEncoding(given[i].toUtf8()) : given[i]);
+        }
+        return match;
+    });
 }
 
 } // namespace ravelin::navigation

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QList>
 #include <QString>
 #include <QUrlQuery>
 
@@ -9,27 +8,30 @@
 
 namespace ravelin::navigation {
 
-// Full-window pages cover the shell; shell pages are shown inside it.
-enum class RouteKind { FullWindow, Shell };
-
-struct RouteDef {
-    QString pattern; // segments starting with ":" are parameters
-    QString name;
-    RouteKind kind;
-};
+class RouteTable;
+struct RouteSpec;
 
 struct RouteMatch {
-    const RouteDef* route = nullptr;
+    const RouteSpec* route = nullptr;
     QString path; // the location without its query
     QHash<QString, QString> params; // percent-decoded
     QUrlQuery query;
 };
 
-// The routes in matching order: the full-window pages before and after the shell's.
-const QList<RouteDef>& allRoutes();
+// Where two routes accept the same location, the more specific one wins: a literal
+// segment beats a parameter at the first position where their kinds differ; routes
+// alike to the end keep registration order.
 
-// The first route that matches the location's path, with its parameters.
-std::optional<RouteMatch> matchRoute(const QString& location);
+// The router's match: a full-window or shell route whose pattern has the path's
+// segments (split while encoded, so that an encoded "/" stays inside a parameter),
+// with the parameters percent-decoded and the location's query.
+std::optional<RouteMatch> matchRoute(const RouteTable& routes, const QString& location);
+
+// A shell tab's match (shell and tab-only routes). A pattern without parameters
+// accepts only its own text, character for character; one with parameters accepts a
+// route whose path has its segments (percent-decoded, empty ones dropped, the query
+// ignored), parameters at its ":" places.
+std::optional<RouteMatch> matchTab(const RouteTable& routes, const QString& route);
 
 // The path of a location, without its query or fragment.
 QString pathOf(const QString& location);

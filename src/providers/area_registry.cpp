@@ -1,11 +1,18 @@
 #include "providers/area_registry.h"
 
+#include "navigation/route_table.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
 
-AreaRegistry::AreaRegistry() = default;
+AreaRegistry::AreaRegistry() : routes_(std::make_unique<navigation::RouteTable>()) {}
 AreaRegistry::~AreaRegistry() = default;
+
+std::shared_ptr<const navigation::RouteTable> routeTableOf(std::shared_ptr<const AreaRegistry> registry)
+{
+    const navigation::RouteTable* routes = &registry->routes();
+    return {std::move(registry), routes};
+}
 
 const state::Provider<std::shared_ptr<const AreaRegistry>> areaRegistryProvider(
     QStringLiteral("areaRegistryProvider"), [](state::Ref&) { return std::make_shared<const AreaRegistry>(); });

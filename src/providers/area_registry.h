@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace ravelin::navigation {
+class RouteTable;
+}
+
 namespace ravelin {
 
 // What the business areas add to the application. Each area has one entry that adds
@@ -16,7 +20,17 @@ public:
     ~AreaRegistry();
     AreaRegistry(const AreaRegistry&) = delete;
     AreaRegistry& operator=(const AreaRegistry&) = delete;
+
+    // Every screen's route and the side navigation's groups.
+    navigation::RouteTable& routes() { return *routes_; }
+    const navigation::RouteTable& routes() const { return *routes_; }
+
+private:
+    std::unique_ptr<navigation::RouteTable> routes_;
 };
+
+// The registry's route table, keeping the registry alive for as long as it is held.
+std::shared_ptr<const navigation::RouteTable> routeTableOf(std::shared_ptr<const AreaRegistry> registry);
 
 // The application's registry; an empty one unless start-up, or a test, supplies its own.
 extern const state::Provider<std::shared_ptr<const AreaRegistry>> areaRegistryProvider;

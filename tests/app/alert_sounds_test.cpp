@@ -1,3 +1,4 @@
+#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/media_backend.h"
 #include "app/multimedia_alert_sounds.h"
@@ -8,6 +9,7 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
 #include "providers/alert_sound_provider.h"
+#include "providers/area_registry.h"
 #include "providers/device_settings.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
@@ -33,8 +35,10 @@ TEST(AlertSoundsAtTheRoot, TheScanSwitchFollowsTheStoredSettingAndEveryChange)
         await(boxes.open(name.toString()));
     auto prefs = std::make_shared<platform::Preferences>(dir.filePath("prefs.ini"));
     prefs->setBool("scan_beep_enabled", false);
-    state::ProviderContainer container(app::platformOverrides({{}, &boxes, prefs,
-        std::make_shared<platform::MemorySecureStore>(), {dir.filePath("store.sqlite"), dir.filePath("files")}}));
+    auto overrides = app::platformOverrides({{}, &boxes, prefs, std::make_shared<platform::MemorySecureStore>(),
+        {dir.filePath("store.sqlite"), dir.filePath("files")}});
+    overrides.push_back(state::overrideWithValue(areaRegistryProvider, app::applicationAreas()));
+    state::ProviderContainer container(std::move(overrides));
     app::MainWindow window;
     app::RavelinApp root(container, window);
     const std::shared_ptr<AlertSoundService> sounds = container.read(alertSoundServiceProvider);

@@ -1,3 +1,4 @@
+#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
@@ -6,6 +7,7 @@
 #include "platform/document_store/document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
+#include "providers/area_registry.h"
 #include "providers/auth_provider.h"
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
@@ -64,6 +66,7 @@ struct RootFixture : ::testing::Test {
         auto overrides = app::platformOverrides({{}, &boxes, prefs, std::make_shared<platform::MemorySecureStore>(),
             {dir.filePath("store.sqlite"), dir.filePath("files")}});
         overrides.push_back(state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }));
+        overrides.push_back(state::overrideWithValue(areaRegistryProvider, app::applicationAreas()));
         container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     }
     void startRoot()

@@ -1,5 +1,10 @@
+#include "app/area_list.h"
+#include "navigation/route_table.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
+#include "providers/area_registry.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +12,8 @@ using namespace ravelin;
 using namespace ravelin::navigation;
 
 namespace {
+
+std::shared_ptr<const RouteTable> applicationRoutes() { return routeTableOf(app::applicationAreas()); }
 
 struct Row {
     const char* name;
@@ -59,7 +66,7 @@ TEST(Router, RedirectRules)
 // changes; a redirected navigation does not carry its arguments to the page it lands on.
 TEST(Router, FollowsItsStateAndDropsTheArgumentsOfARedirectedNavigation)
 {
-    Router router;
+    Router router(applicationRoutes());
     QStringList shown;
     QObject::connect(&router, &Router::locationChanged,
         [&](const QString& location, const QVariant&) { shown.append(location); });
@@ -83,8 +90,10 @@ TEST(Router, FollowsItsStateAndDropsTheArgumentsOfARedirectedNavigation)
 
 TEST(Routes, MatchInOrderWithDecodedParameters)
 {
+    const auto routes = applicationRoutes();
+    const auto matchRoute = [&routes](const QString& location) { return navigation::matchRoute(*routes, location); };
     int shellRoutes = 0;
-    for (const RouteDef& r : allRoutes())
+    for (const RouteSpec& r : routes->routes())
         shellRoutes += r.kind == RouteKind::Shell ? 1 : 0;
     EXPECT_EQ(shellRoutes, 66);
 
@@ -108,3 +117,26 @@ TEST(Routes, MatchInOrderWithDecodedParameters)
 }
 
 } // namespace
+
+// The application's routes declared in the opposite order match every location alike.
+TEST(Routes, MatchingDoesNotDependOnTheOrderOfDeclaration)
+{
+    const auto routes = applicationRoutes();
+    RouteTable reversed;
+    for (auto it = routes->routes().rbegin(); it != routes->routes().rend(); ++it)
+        reversed.add(*it);
+    QStringList locations{"/", "/orders/", "/orders?x=1", "/nowhere", "/bar-tabs/t%252F1"};
+    const QRegularExpression parameter(":[A-Za-z]+");
+    for (const RouteSpec& route : routes->routes()) {
+        for (const char* value : {"new", "orders", "write-offs", "stock-check", "a%2Fb"})
+            locations.append(QString(route.pattern).replace(parameter, QString::fromUtf8(value)));
+    }
+    const auto patternOf = [](const std::optional<RouteMatch>& match) {
+        return match ? match->route->pattern : QStringLiteral("<none>");
+    };
+    for (const QString& location : locations) {
+        SCOPED_TRACE(location.toStdString());
+        EXPECT_EQ(patternOf(matchRoute(reversed, location)), patternOf(matchRoute(*routes, location)));
+        EXPECT_EQ(patternOf(matchTab(reversed, location)), patternOf(matchTab(*routes, location)));
+    }
+}

@@ -1,9 +1,29 @@
 #include "providers/accounting/accounting_area.h"
 
+#include "navigation/route_table.h"
 #include "providers/area_registry.h"
 
 namespace ravelin {
 
-void registerAccountingArea(AreaRegistry&) {}
+using namespace navigation;
+
+void registerAccountingArea(AreaRegistry& registry)
+{
+    RouteTable& routes = registry.routes();
+    routes.add({.pattern = "/finance/accounting",
+        .title = "Accounting",
+        .icon = "menu_book_outlined",
+        .sidebar = SidebarEntry{"Finance", "Accounting", "menu_book_outlined", "menu_book", 8},
+        .permission = "financeAccounting"});
+    routes.add({.pattern = "/finance/vat",
+        .title = "VAT",
+        .icon = "calculate_outlined",
+        .sidebar = SidebarEntry{"Finance", "VAT", "calculate_outlined", "calculate", 9},
+        .permission = "financeVat"});
+    routes.add({.pattern = "/finance/settings",
+        .title = "Accounting Settings",
+        .icon = "tune_outlined",
+        .permission = "financeSettings"});
+}
 
 } // namespace ravelin

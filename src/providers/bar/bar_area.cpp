@@ -1,9 +1,37 @@
 #include "providers/bar/bar_area.h"
 
+#include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/bar/bar_tab_providers.h"
 
 namespace ravelin {
 
-void registerBarArea(AreaRegistry&) {}
+using namespace navigation;
+
+void registerBarArea(AreaRegistry& registry)
+{
+    RouteTable& routes = registry.routes();
+    routes.add({.pattern = "/bar-menus",
+        .title = "Bar Menus",
+        .icon = "menu_book_outlined",
+        .sidebar = SidebarEntry{"Operations", "Bar Menus", "menu_book_outlined", "menu_book", 6},
+        .permission = "barMenus"});
+    routes.add({.pattern = "/bar-tabs",
+        .name = "bar-tabs",
+        .title = "Bar Tabs",
+        .icon = "local_bar_outlined",
+        .sidebar = SidebarEntry{"Operations", "Bar Tab", "local_bar_outlined", "local_bar", 5, 1},
+        .permission = "barTabs",
+        .badge = CountBadge{&openBarTabsCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip}});
+    routes.add({.pattern = "/bar-tabs/write-offs", .title = "Write-offs", .icon = "local_bar_outlined"});
+    routes.add({.pattern = "/bar-tabs/:id",
+        .title = "Bar Tab",
+        .icon = "local_bar_outlined",
+        .decodeParamsTwice = true});
+    routes.add({.pattern = "/bar-tabs/:id/add-items",
+        .title = "Add Items",
+        .icon = "add_shopping_cart_outlined",
+        .decodeParamsTwice = true});
+}
 
 } // namespace ravelin

@@ -1,9 +1,27 @@
 #include "providers/orders/orders_area.h"
 
+#include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/orders/orders_providers.h"
 
 namespace ravelin {
 
-void registerOrdersArea(AreaRegistry&) {}
+using namespace navigation;
+
+void registerOrdersArea(AreaRegistry& registry)
+{
+    RouteTable& routes = registry.routes();
+    routes.add({.pattern = kOrdersPath,
+        .title = "Orders",
+        .icon = "receipt_long_outlined",
+        .sidebar = SidebarEntry{"Operations", "Orders", "receipt_long_outlined", "receipt_long", 1},
+        .permission = "orders",
+        .badge = CountBadge{&unfulfilledOrdersCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip}});
+    routes.add({.pattern = "/customers",
+        .title = "Customers",
+        .icon = "people_outline",
+        .sidebar = SidebarEntry{"Operations", "Customers", "people_outline", "people", 10},
+        .permission = "customers"});
+}
 
 } // namespace ravelin

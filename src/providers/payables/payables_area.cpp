@@ -1,9 +1,61 @@
 #include "providers/payables/payables_area.h"
 
+#include "navigation/route_table.h"
 #include "providers/area_registry.h"
 
 namespace ravelin {
 
-void registerPayablesArea(AreaRegistry&) {}
+using namespace navigation;
+
+void registerPayablesArea(AreaRegistry& registry)
+{
+    RouteTable& routes = registry.routes();
+    routes.add({.pattern = "/finance/invoices",
+        .title = "Invoices",
+        .icon = "receipt_outlined",
+        .sidebar = SidebarEntry{"Finance", "Invoices", "receipt_outlined", "receipt", 3},
+        .permission = "financeInvoices"});
+    routes.add({.pattern = "/finance/invoices/:id", .title = "Invoice", .icon = "receipt_outlined"});
+    routes.add({.pattern = "/finance/cashflow",
+        .title = "Cash Flow",
+        .icon = "show_chart_outlined",
+        .sidebar = SidebarEntry{"Finance", "Cash Flow", "show_chart_outlined", "show_chart", 1},
+        .permission = "financeCashflow"});
+    routes.add({.pattern = "/finance/bank",
+        .title = "Bank",
+        .icon = "upload_file_outlined",
+        .sidebar = SidebarEntry{"Finance", "Bank", "upload_file_outlined", "upload_file", 4},
+        .permission = "financeBank"});
+    routes.add({.pattern = "/finance/reconciliation",
+        .title = "Reconciliation",
+        .icon = "receipt_long_outlined",
+        .sidebar = SidebarEntry{"Finance", "Reconciliation", "receipt_long_outlined", "receipt_long", 5},
+        .permission = "financeReconciliation"});
+    routes.add({.pattern = "/finance/credit-cards",
+        .title = "Credit Cards",
+        .icon = "credit_score_outlined",
+        .sidebar = SidebarEntry{"Finance", "Credit Cards", "credit_score_outlined", "credit_score", 6},
+        .permission = "financeCreditCards"});
+    routes.add({.pattern = "/finance/recurring",
+        .title = "Recurring Costs",
+        .icon = "repeat_outlined",
+        .sidebar = SidebarEntry{"Finance", "Recurring Costs", "repeat_outlined", "repeat", 7},
+        .permission = "financeRecurring"});
+    routes.add({.pattern = "/finance/capital",
+        .title = "Capital",
+        .icon = "account_balance_outlined",
+        .sidebar = SidebarEntry{"Finance", "Capital", "account_balance_outlined", "account_balance", 13},
+        .permission = "financeCapital"});
+    routes.add({.pattern = "/finance/loans",
+        .title = "Loans",
+        .icon = "credit_card_outlined",
+        .sidebar = SidebarEntry{"Finance", "Loans", "credit_card_outlined", "credit_card", 14},
+        .permission = "financeLoans"});
+    routes.add({.pattern = "/finance/fixed-assets",
+        .title = "Fixed Assets",
+        .icon = "domain_outlined",
+        .sidebar = SidebarEntry{"Finance", "Fixed Assets", "domain_outlined", "domain", 15},
+        .permission = "financeFixedAssets"});
+}
 
 } // namespace ravelin

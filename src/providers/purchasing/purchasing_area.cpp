@@ -1,9 +1,53 @@
 #include "providers/purchasing/purchasing_area.h"
 
+#include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/purchasing/customer_requests_providers.h"
 
 namespace ravelin {
 
-void registerPurchasingArea(AreaRegistry&) {}
+using namespace navigation;
+
+void registerPurchasingArea(AreaRegistry& registry)
+{
+    RouteTable& routes = registry.routes();
+    routes.add({.pattern = "/suppliers/reorder", .title = "Reorder", .icon = "shopping_cart_outlined"});
+    routes.add({.pattern = "/suppliers/:id/reorder",
+        .kind = RouteKind::ShellTabOnly,
+        .title = "Reorder",
+        .icon = "shopping_cart_outlined"});
+    routes.add({.pattern = "/suppliers/restock",
+        .title = "Restock List",
+        .icon = "playlist_add_check",
+        .sidebar = SidebarEntry{"Suppliers", "Restock List", "playlist_add_check_outlined", "playlist_add_check", 3},
+        .permission = "suppliers"});
+    routes.add({.pattern = "/suppliers/requests",
+        .title = "Customer Requests",
+        .icon = "record_voice_over_outlined",
+        .sidebar = SidebarEntry{"Operations", "Customer Requests", "record_voice_over_outlined", "record_voice_over", 11},
+        .permission = "customerRequests",
+        .badge = CountBadge{&requestsNeedingContactCountProvider, BadgePlace::Navigation, true}});
+    routes.add({.pattern = "/suppliers/orders",
+        .title = "Purchase Orders",
+        .icon = "list_alt_outlined",
+        .sidebar = SidebarEntry{"Suppliers", "Purchase Orders", "list_alt_outlined", "list_alt", 4},
+        .permission = "suppliers"});
+    routes.add({.pattern = "/suppliers/orders/new",
+        .title = "New Purchase Order",
+        .icon = "add_shopping_cart_outlined"});
+    routes.add({.pattern = "/suppliers/orders/:orderId", .title = "Supplier Order", .icon = "store_outlined"});
+    routes.add({.pattern = "/suppliers/invoice-import",
+        .title = "Invoice Import",
+        .icon = "receipt_long_outlined",
+        .sidebar = SidebarEntry{"Suppliers", "Invoice Import", "receipt_long_outlined", "receipt_long", 5},
+        .permission = "invoiceImport"});
+    routes.add({.pattern = "/suppliers/:id/stock-check", .title = "Stock Check", .icon = "store_outlined"});
+    routes.add({.pattern = "/suppliers/:id/invoice-import",
+        .title = "Invoice Import",
+        .icon = "receipt_long_outlined"});
+    routes.add({.pattern = "/suppliers/:id/orders/new",
+        .title = "New Purchase Order",
+        .icon = "add_shopping_cart_outlined"});
+}
 
 } // namespace ravelin

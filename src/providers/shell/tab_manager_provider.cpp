@@ -1,11 +1,13 @@
 #include "providers/shell/tab_manager_provider.h"
 
+#include "navigation/router_redirect.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/preferences.h"
 #include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
 #include "providers/platform_providers.h"
+#include "providers/shell/shell_routes.h"
 
 #include <QPointer>
 #include <QSet>
@@ -18,7 +20,6 @@ namespace ravelin {
 namespace {
 
 const QString kSaveSource = QStringLiteral("tab-prefs");
-const QString kDashboardPath = QStringLiteral("/");
 
 // Pinned tabs first, each group in its order.
 QList<AppTab> grouped(const QList<AppTab>& tabs)
@@ -81,12 +82,12 @@ TabManagerNotifier::~TabManagerNotifier() { writer_.waitForDone(); }
 
 bool TabManagerNotifier::isBarTabRoute(const QString& path)
 {
-    return path.startsWith(QLatin1String("/bar-tabs")) || path == QLatin1String("/settings");
+    return path.startsWith(QLatin1String("/bar-tabs")) || path == kSettingsPath;
 }
 
 QString TabManagerNotifier::titleFromPath(const QString& path)
 {
-    if (path == kDashboardPath)
+    if (path == navigation::kHomePath)
         return QStringLiteral("Dashboard");
     const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
     const QString last = pieces.isEmpty() ? path : pieces.last();
@@ -170,7 +171,7 @@ TabManagerState TabManagerNotifier::startState()
     }
     state.tabs = restored(AppTab::listFromJson(pinnedText));
     if (state.tabs.isEmpty())
-        state.tabs.append(AppTab::create(QStringLiteral("dashboard"), kDashboardPath, QStringLiteral("Dashboard")));
+        state.tabs.append(AppTab::create(QStringLiteral("dashboard"), navigation::kHomePath, QStringLiteral("Dashboard")));
     state.activeTabId = state.tabs.first().id;
     return state;
 }
@@ -239,7 +240,7 @@ void TabManagerNotifier::openOrFocus(
     if (barTabMode() && !isBarTabRoute(path))
         return;
     TabManagerState next = state();
-    if (!forceNew || path == kDashboardPath) {
+    if (!forceNew || path == navigation::kHomePath) {
         for (const AppTab& tab : next.tabs) {
             if (tab.path == path) {
                 next.activeTabId = tab.id;
@@ -409,7 +410,7 @@ void TabManagerNotifier::ensureActiveAllowed(const std::function<bool(const QStr
             return;
         }
     }
-    openOrFocus(kDashboardPath);
+    openOrFocus(navigation::kHomePath);
 }
 
 } // namespace ravelin

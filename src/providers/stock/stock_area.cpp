@@ -1,9 +1,60 @@
 #include "providers/stock/stock_area.h"
 
+#include "navigation/route_table.h"
 #include "providers/area_registry.h"
 
 namespace ravelin {
 
-void registerStockArea(AreaRegistry&) {}
+using namespace navigation;
+
+void registerStockArea(AreaRegistry& registry)
+{
+    RouteTable& routes = registry.routes();
+    routes.add({.pattern = "/products",
+        .title = "Inventory",
+        .icon = "inventory_2_outlined",
+        .sidebar = SidebarEntry{"Stock", "Inventory", "inventory_2_outlined", "inventory_2", 1},
+        .permission = "inventory"});
+    routes.add({.pattern = "/restock",
+        .title = "Restock",
+        .icon = "swap_horiz_outlined",
+        .sidebar = SidebarEntry{"Stock", "Restock", "swap_horiz_outlined", "swap_horiz", 2},
+        .permission = "restock"});
+    routes.add({.pattern = "/set-max-restock",
+        .title = "Max Restock",
+        .icon = "tune_outlined",
+        .sidebar = SidebarEntry{"Stock", "Max Restock", "tune_outlined", "tune", 5},
+        .permission = "maxRestock"});
+    routes.add({.pattern = "/stock-take",
+        .title = "Stock Take",
+        .icon = "fact_check_outlined",
+        .sidebar = SidebarEntry{"Stock", "Stocktake", "fact_check_outlined", "fact_check", 3},
+        .permission = "stockTake"});
+    routes.add({.pattern = "/stock-take/setup", .title = "Stock Take Setup", .icon = "fact_check_outlined"});
+    routes.add({.pattern = "/stock-take/count/:sessionId", .title = "Stock Count", .icon = "fact_check_outlined"});
+    routes.add({.pattern = "/stock-take/report/:sessionId",
+        .title = "Stock Take Report",
+        .icon = "fact_check_outlined"});
+    routes.add({.pattern = "/stock-take/spot-check",
+        .title = "Spot Check",
+        .icon = "manage_search_outlined",
+        .sidebar = SidebarEntry{"Operations", "Spot Check", "manage_search_outlined", "manage_search", 8},
+        .permission = "spotCheck"});
+    routes.add({.pattern = "/finance/inventory",
+        .title = "Finance Inventory",
+        .icon = "inventory_2_outlined",
+        .sidebar = SidebarEntry{"Finance", "Inventory", "inventory_2_outlined", "inventory_2", 10},
+        .permission = "financeInventory"});
+    routes.add({.pattern = "/finance/overstock",
+        .title = "Overstock",
+        .icon = "trending_down_outlined",
+        .sidebar = SidebarEntry{"Finance", "Overstock", "trending_down_outlined", "trending_down", 11},
+        .permission = "financeOverstock"});
+    routes.add({.pattern = "/finance/missing-cost",
+        .title = "Missing Cost Prices",
+        .icon = "money_off_outlined",
+        .sidebar = SidebarEntry{"Finance", "Missing Costs", "money_off_outlined", "money_off", 12},
+        .permission = "financeMissingCost"});
+}
 
 } // namespace ravelin

@@ -1,9 +1,35 @@
 #include "providers/suppliers/suppliers_area.h"
 
+#include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/suppliers/due_diligence_providers.h"
 
 namespace ravelin {
 
-void registerSuppliersArea(AreaRegistry&) {}
+using namespace navigation;
+
+void registerSuppliersArea(AreaRegistry& registry)
+{
+    RouteTable& routes = registry.routes();
+    routes.add({.pattern = "/suppliers",
+        .title = "Suppliers",
+        .icon = "store_outlined",
+        .sidebar = SidebarEntry{"Suppliers", "Suppliers", "store_outlined", "store", 1},
+        .permission = "suppliers"});
+    routes.add({.pattern = "/suppliers/find-stock",
+        .title = "Find Stock",
+        .icon = "travel_explore_outlined",
+        .sidebar = SidebarEntry{"Suppliers", "Find Stock", "travel_explore_outlined", "travel_explore", 2},
+        .permission = "findStock"});
+    routes.add({.pattern = "/suppliers/due-diligence",
+        .title = "Due Diligence",
+        .icon = "verified_user_outlined",
+        .sidebar = SidebarEntry{"Suppliers", "Due Diligence", "verified_user_outlined", "verified_user", 6},
+        .permission = "supplierDueDiligence",
+        .badge = CountBadge{&complianceActionCountProvider, BadgePlace::Navigation, true}});
+    routes.add({.pattern = "/suppliers/mapping-config", .title = "Mapping Config", .icon = "link_outlined"});
+    routes.add({.pattern = "/suppliers/:id", .title = "Supplier", .icon = "store_outlined"});
+    routes.add({.pattern = "/suppliers/:id/compliance", .title = "Supplier", .icon = "verified_user_outlined"});
+}
 
 } // namespace ravelin

@@ -1,6 +1,7 @@
 #include "screens/auth/login_screen.h"
 
 #include "design/widgets/about_footer.h"
+#include "navigation/router_redirect.h"
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "providers/auth_provider.h"
@@ -70,7 +71,7 @@ LoginScreen::LoginScreen(
     connect(email_->edit(), &QLineEdit::returnPressed, this, [this] { password_->edit()->setFocus(); });
     connect(password_->edit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(submit_, &QPushButton::clicked, this, &LoginScreen::submit);
-    connect(registerLink, &QPushButton::clicked, this, [this] { navigate_(QStringLiteral("/register")); });
+    connect(registerLink, &QPushButton::clicked, this, [this] { navigate_(navigation::kRegisterPath); });
     prefill();
 }
 

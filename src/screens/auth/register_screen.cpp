@@ -1,5 +1,6 @@
 #include "screens/auth/register_screen.h"
 
+#include "navigation/router_redirect.h"
 #include "platform/detached_task.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/centred_page.h"
@@ -29,7 +30,7 @@ RegisterScreen::RegisterScreen(
 {
     setObjectName(QStringLiteral("registerScreen"));
     auto* header = new ui::PageHeader(QStringLiteral("Create Account"), ui::PageHeader::Back::Shown, this);
-    connect(header, &ui::PageHeader::backClicked, this, [this] { navigate_(QStringLiteral("/login")); });
+    connect(header, &ui::PageHeader::backClicked, this, [this] { navigate_(navigation::kLoginPath); });
     connect(header, &ui::PageHeader::helpClicked, this, [this] { showRegisterHelp(this); });
     QVBoxLayout* column = buildCentredPage(this, header, 400);
 
@@ -62,7 +63,7 @@ RegisterScreen::RegisterScreen(
     connect(password_->edit(), &QLineEdit::returnPressed, this, [this] { confirm_->edit()->setFocus(); });
     connect(confirm_->edit(), &QLineEdit::returnPressed, this, &RegisterScreen::submit);
     connect(submit_, &QPushButton::clicked, this, &RegisterScreen::submit);
-    connect(signInLink, &QPushButton::clicked, this, [this] { navigate_(QStringLiteral("/login")); });
+    connect(signInLink, &QPushButton::clicked, this, [this] { navigate_(navigation::kLoginPath); });
 }
 
 bool RegisterScreen::validate()

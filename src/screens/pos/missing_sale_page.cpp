@@ -1,6 +1,7 @@
 #include "screens/pos/missing_sale_page.h"
 
 #include "navigation/router.h"
+#include "screens/pos/pos_routes.h"
 #include "widgets/dialog_title.h"
 
 #include <QLabel>
@@ -31,7 +32,7 @@ QWidget* missingSalePage(const QString& title, const QString& text, navigation::
     QPointer<navigation::Router> to(&router);
     QObject::connect(back, &QPushButton::clicked, page, [to] {
         if (to)
-            to->go(QStringLiteral("/pos"));
+            to->go(kTillPath);
     });
     return page;
 }

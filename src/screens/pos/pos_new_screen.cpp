@@ -14,6 +14,7 @@
 #include "providers/shell/till_idle_providers.h"
 #include "screens/pos/cart_panel.h"
 #include "screens/pos/help/pos_screen_help.h"
+#include "screens/pos/pos_routes.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/till_stand_ins.h"
 #include "services/pos/till_search_index.h"
@@ -168,7 +169,7 @@ QWidget* PosNewScreen::buildHeader(bool wide)
     row->addWidget(transfer);
     QToolButton* endOfDay = toolButton(QStringLiteral("summarize"), QStringLiteral("End of Day"), header);
     connect(endOfDay, &QToolButton::clicked, this,
-        [this] { container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/pos/settlement")); });
+        [this] { container_.notifier(tabManagerProvider).openOrFocus(kSettlementPath); });
     row->addWidget(endOfDay);
     QToolButton* help = toolButton(QStringLiteral("help_outline"), QStringLiteral("Help"), header);
     connect(help, &QToolButton::clicked, this, [this] { showPosScreenHelp(this); });
@@ -262,7 +263,7 @@ void PosNewScreen::checkout()
     QPointer<navigation::Router> router = router_;
     setBusy(true);
     try {
-        router->go(tip ? QStringLiteral("/pos/tip") : QStringLiteral("/pos/payment"), QVariant::fromValue(args));
+        router->go(tip ? kTipPath : kPaymentPath, QVariant::fromValue(args));
     } catch (...) {
         if (self)
             self->setBusy(false);

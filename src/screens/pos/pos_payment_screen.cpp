@@ -2,7 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
-#include "navigation/page_builders.h"
+#include "navigation/page_context.h"
 #include "navigation/router.h"
 #include "providers/pos/card_reader_provider.h"
 #include "providers/device_providers.h"
@@ -11,6 +11,7 @@
 #include "providers/shell/till_idle_providers.h"
 #include "screens/pos/help/pos_payment_help.h"
 #include "screens/pos/missing_sale_page.h"
+#include "screens/pos/pos_routes.h"
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
@@ -117,7 +118,7 @@ PosPaymentScreen::PosPaymentScreen(
     back_ = header->backButton();
     connect(header, &ui::PageHeader::backClicked, this, [this] {
         if (!busy_ && router_)
-            router_->go(QStringLiteral("/"));
+            router_->go(navigation::kHomePath);
     });
     connect(header, &ui::PageHeader::helpClicked, this, [this] { showTillHelp<PosPaymentHelp>(this); });
     outer->addWidget(header);
@@ -316,7 +317,7 @@ void PosPaymentScreen::finalise(PosPaymentMethod method, qint64 tenderedPence)
     };
     hooks.completed = [this](const PosReceiptArgs& receipt) {
         if (router_)
-            router_->go(QStringLiteral("/pos/receipt"), QVariant::fromValue(receipt));
+            router_->go(kReceiptPath, QVariant::fromValue(receipt));
     };
     hooks.failed = [this](const QString& error) {
         setBusy(false);

@@ -8,7 +8,7 @@
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "models/documents/email_outbox_entry.h"
-#include "navigation/page_builders.h"
+#include "navigation/page_context.h"
 #include "navigation/router.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
@@ -344,7 +344,7 @@ void PosReceiptScreen::build()
     connect(done_, &QPushButton::clicked, this, [this] {
         // Back to the shell as it was before the payment.
         if (router_)
-            router_->go(QStringLiteral("/"));
+            router_->go(navigation::kHomePath);
     });
     column->addWidget(done_);
     column->addStretch();

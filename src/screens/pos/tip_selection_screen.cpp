@@ -4,6 +4,7 @@
 #include "providers/device_providers.h"
 #include "providers/shell/till_idle_providers.h"
 #include "screens/pos/help/tip_selection_help.h"
+#include "screens/pos/pos_routes.h"
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "utils/pos/till_money.h"
@@ -94,7 +95,7 @@ TipSelectionScreen::TipSelectionScreen(
     auto* header = new ui::PageHeader(QStringLiteral("Add a tip"), ui::PageHeader::Back::Shown, this);
     connect(header, &ui::PageHeader::backClicked, this, [this] {
         if (router_)
-            router_->go(QStringLiteral("/"));
+            router_->go(navigation::kHomePath);
     });
     connect(header, &ui::PageHeader::helpClicked, this, [this] { showTillHelp<TipSelectionHelp>(this); });
     outer->addWidget(header);
@@ -263,7 +264,7 @@ void TipSelectionScreen::proceed()
 {
     if (!selection_.canProceed() || !router_)
         return;
-    router_->go(QStringLiteral("/pos/payment"), QVariant::fromValue(args_.withTip(selection_.currentTipPence())));
+    router_->go(kPaymentPath, QVariant::fromValue(args_.withTip(selection_.currentTipPence())));
 }
 
 } // namespace ravelin::pos

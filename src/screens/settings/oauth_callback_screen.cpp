@@ -2,6 +2,7 @@
 
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "providers/shell/shell_routes.h"
 #include "services/online_store/shopify_oauth_service.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ void OAuthCallbackScreen::buildLayout()
     errorLabel_->setWordWrap(true);
     auto* back = new QPushButton(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back to Settings"));
     back->setDefault(true);
-    connect(back, &QPushButton::clicked, this, [this] { emit navigate(QStringLiteral("/settings")); });
+    connect(back, &QPushButton::clicked, this, [this] { emit navigate(kSettingsPath); });
 
     pages_ = new QStackedLayout(this);
     pages_->addWidget(centred({spinner, completing}));

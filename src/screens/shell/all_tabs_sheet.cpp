@@ -2,10 +2,11 @@
 
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
+#include "navigation/router_redirect.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/area_registry.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/nav_tile.h"
-#include "screens/shell/route_permissions.h"
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
 
@@ -51,8 +52,9 @@ void AllTabsSheet::rebuild()
     }
     const TabManagerState& state = container_.read(tabManagerProvider);
     const QSet<QString> keys = container_.read(currentPermissionsProvider);
+    const auto areas = container_.read(areaRegistryProvider);
     for (const AppTab& tab : state.tabs) {
-        if (!canSeeTab(tab.path, keys))
+        if (!navigation::maySee(areas->routes(), tab.path, keys))
             continue;
         const bool active = tab.id == state.activeTabId;
         auto* row = new NavTile(tab.icon, tab.title, list_);

@@ -91,7 +91,7 @@ QWidget* CompactRail::makeCell(const QString& icon, const QString& label, bool a
     image->setIconSize(24);
     image->setColor(active ? palette().color(QPalette::Highlight) : palette().color(QPalette::WindowText));
     if (!badgePath.isEmpty())
-        followCount(image, badgePath, BadgePlace::Navigation, container_);
+        followCount(image, badgePath, navigation::BadgePlace::Navigation, container_);
     layout->addWidget(image, 0, Qt::AlignCenter);
     return cell;
 }

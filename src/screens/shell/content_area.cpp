@@ -1,10 +1,11 @@
 #include "screens/shell/content_area.h"
 
 #include "design/widgets/material_icon.h"
+#include "navigation/router_redirect.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/area_registry.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/no_access_pane.h"
-#include "screens/shell/route_permissions.h"
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
 #include "widgets/tab_focus.h"
@@ -103,6 +104,7 @@ void ContentArea::syncOnce()
 {
     const TabManagerState state = container_.read(tabManagerProvider);
     const QSet<QString> keys = container_.read(currentPermissionsProvider);
+    const auto areas = container_.read(areaRegistryProvider);
     QSet<QString> open;
     for (const AppTab& tab : state.tabs)
         open.insert(tab.id);
@@ -122,7 +124,7 @@ void ContentArea::syncOnce()
             f->hide();
             frames_.insert(tab.id, f);
         }
-        const bool permitted = canSeeTab(tab.path, keys);
+        const bool permitted = navigation::maySee(areas->routes(), tab.path, keys);
         const auto kind = kinds_.constFind(tab.id);
         if (!permitted && (kind == kinds_.constEnd() || *kind != ViewKind::NoAccess)) {
             f->setView(new NoAccessPane);

@@ -4,6 +4,7 @@
 #include "providers/branding_provider.h"
 #include "providers/full_data_sync.h"
 #include "providers/shell/nav_order_provider.h"
+#include "providers/shell/shell_routes.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/nav_badges.h"
@@ -25,8 +26,6 @@
 namespace ravelin::shell {
 
 namespace {
-
-const QString kSettingsPath = QStringLiteral("/settings");
 
 QLabel* plain(const QString& text, QWidget* parent)
 {
@@ -191,7 +190,7 @@ NavTile* FullSidebar::linkTile(const NavLink& link, QWidget* parent)
     auto* tile = new NavTile(active ? link.activeIcon : link.icon, link.label, parent);
     tile->setProperty("path", link.path);
     tile->setSelected(active);
-    followCount(tile->icon(), link.path, BadgePlace::Navigation, container_);
+    followCount(tile->icon(), link.path, navigation::BadgePlace::Navigation, container_);
     connect(tile, &NavTile::clicked, this, [this, path = link.path] { open(path); });
     return tile;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "navigation/route_spec.h"
+
 #include <QColor>
 #include <QString>
 
@@ -16,11 +18,9 @@ namespace ravelin::shell {
 // Material orange 700: the badge colour of counts that ask for action.
 inline const QColor kOrangeBadge(0xF5, 0x7C, 0x00);
 
-// Where a count badge appears: the side navigation counts six paths, the tab strip
-// four of them.
-enum class BadgePlace { Navigation, TabStrip };
-
-// Shows the live count of the path on the badge (nothing for a path without one).
-void followCount(ui::IconBadge* badge, const QString& path, BadgePlace place, state::ProviderContainer& container);
+// Shows the live count of the route declared with the path on the badge, when that
+// route has a badge for the place (nothing otherwise).
+void followCount(ui::IconBadge* badge, const QString& path, navigation::BadgePlace place,
+    state::ProviderContainer& container);
 
 } // namespace ravelin::shell

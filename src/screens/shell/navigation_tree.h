@@ -9,6 +9,10 @@
 #include <optional>
 #include <variant>
 
+namespace ravelin::navigation {
+class RouteTable;
+}
+
 namespace ravelin::shell {
 
 // A link of the side navigation: the route it opens, its label, its Material icons
@@ -35,10 +39,14 @@ struct NavGroup {
 using NavEntry = std::variant<NavLink, NavGroup>;
 using Navigation = QList<NavEntry>;
 
-// The fixed tree: seven top-level entries, 47 links.
-const Navigation& navTree();
-// The navigation of bar-tab mode: "Bar Tabs" and "Settings", needing no key.
-const Navigation& barTabNav();
+// The tree of the routes' sidebar entries: the registered groups and the top-level
+// links by position, each group's links by position within it (ties in registration
+// order). A group without links is left out, and so is a link naming no registered
+// group. The application's tree has seven top-level entries and 47 links.
+Navigation navTree(const navigation::RouteTable& routes);
+// The navigation of bar-tab mode: the routes placed in it, by that place, with their
+// tab title and icon and needing no key ("Bar Tabs" and "Settings").
+Navigation barTabNav(const navigation::RouteTable& routes);
 
 // A link's path or a group's label.
 QString navKey(const NavEntry& entry);
@@ -47,10 +55,11 @@ QString navKey(const NavEntry& entry);
 Navigation filterNavByPermissions(const Navigation& navigation, const QSet<QString>& keys);
 // The tree in the saved order: listed entries first, in their order (names that
 // match nothing skipped), then the others in tree order; the same inside each group.
-Navigation applyNavOrder(const NavOrderPrefs& prefs);
+Navigation applyNavOrder(const navigation::RouteTable& routes, const NavOrderPrefs& prefs);
 // What the side navigation shows: the bar-tab navigation in bar-tab mode, otherwise
 // the tree in the saved order, filtered by the keys.
-Navigation navigationInEffect(bool barTabMode, const NavOrderPrefs& prefs, const QSet<QString>& keys);
+Navigation navigationInEffect(
+    const navigation::RouteTable& routes, bool barTabMode, const NavOrderPrefs& prefs, const QSet<QString>& keys);
 
 // The top-level keys to save after moving the shown entry at oldIndex to the drop
 // position newIndex (a position in the list before the move). A top-level "/settings"

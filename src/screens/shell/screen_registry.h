@@ -1,11 +1,9 @@
 #pragma once
 
-#include "navigation/routes.h"
-
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -14,45 +12,29 @@ class ProviderContainer;
 }
 
 namespace ravelin::navigation {
-class PageBuilders;
+class RouteTable;
 class Router;
+struct RouteSpec;
 } // namespace ravelin::navigation
 
 namespace ravelin::shell {
 
-// One row of the screen registry: the tab title and Material icon of the routes it
-// accepts, and the route pattern ("/suppliers/:id/compliance") whose page builder
-// makes its screen. An exact row accepts only its route text, character for
-// character; a pattern row accepts a route whose path has the pattern's segments
-// (percent-decoded, empty ones dropped, the query ignored), parameters at the
-// pattern's ":" places.
-struct ScreenEntry {
-    const navigation::RouteDef* route = nullptr;
-    QString title;
-    QString icon;
-    bool exact = true;
-    // The bar-tab rows decode the id segment once more.
-    bool decodeParamsTwice = false;
+// The screen registry: the routes a shell tab can show (shell and tab-only routes), in
+// registration order. A tab's route belongs to the route navigation::matchTab finds.
+QList<const navigation::RouteSpec*> screenRegistry(const navigation::RouteTable& routes);
 
-    // The route's parameters when the row accepts it.
-    std::optional<navigation::RouteMatch> match(const QString& route) const;
-};
+// The title and icon a tab of the route gets: its route's, else "Page" with the
+// generic page icon.
+std::pair<QString, QString> registryLookup(const navigation::RouteTable& routes, const QString& route);
 
-// The 68 rows in matching order: a route belongs to the first row that accepts it.
-const QList<ScreenEntry>& screenRegistry();
-const ScreenEntry* registryFor(const QString& route);
-
-// The title and icon a tab of the route gets: its row's, else "Page" with the generic
-// page icon.
-std::pair<QString, QString> registryLookup(const QString& route);
-
-// Installs the registry's titles and icons into the tab manager's lookup hook.
+// Installs the titles and icons of the application's routes (`areaRegistryProvider`)
+// into the tab manager's lookup hook.
 void initTabManagerLookup(state::ProviderContainer& container);
 
-// Builds the screen of a tab: the page builder registered for the row's pattern,
-// given the route's parameters and the tab id; a plain page with the row's title while
-// no builder is registered for it.
-QWidget* buildScreen(const ScreenEntry& entry, const QString& route, const QString& tabId,
-    const navigation::PageBuilders& pages, state::ProviderContainer& container, navigation::Router& router);
+// Builds the screen of a tab: its route's builder, given the route's parameters and
+// the tab id; a plain page with the route's title when it has none; null when no
+// route accepts it.
+QWidget* buildScreen(const navigation::RouteTable& routes, const QString& route, const QString& tabId,
+    state::ProviderContainer& container, navigation::Router& router);
 
 } // namespace ravelin::shell

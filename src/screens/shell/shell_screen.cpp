@@ -1,17 +1,19 @@
 #include "screens/shell/shell_screen.h"
 
 #include "navigation/router.h"
-#include "providers/pos/customer_display_publisher_provider.h"
+#include "providers/area_registry.h"
 #include "providers/device_settings.h"
-#include "providers/shell/nav_order_provider.h"
+#include "providers/orders/orders_area.h"
+#include "providers/pos/customer_display_publisher_provider.h"
+#include "providers/sales/sales_area.h"
 #include "providers/sales/sales_monitor_providers.h"
+#include "providers/shell/nav_order_provider.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/compact_rail.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/full_sidebar.h"
 #include "screens/shell/navigation_tree.h"
-#include "screens/shell/route_permissions.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/sidebar_controls.h"
 #include "screens/shell/tab_strip.h"
@@ -39,9 +41,8 @@ QFrame* line(QFrame::Shape shape, QWidget* parent)
 
 } // namespace
 
-ShellScreen::ShellScreen(
-    state::ProviderContainer& container, navigation::Router& router, const navigation::PageBuilders& pages, QWidget* parent)
-    : QWidget(parent), container_(container), router_(&router), pages_(pages)
+ShellScreen::ShellScreen(state::ProviderContainer& container, navigation::Router& router, QWidget* parent)
+    : QWidget(parent), container_(container), router_(&router), areas_(container.read(areaRegistryProvider))
 {
     setObjectName(QStringLiteral("shellScreen"));
     auto* row = new QHBoxLayout(this);
@@ -90,7 +91,7 @@ ShellScreen::ShellScreen(
             // the set is known.
             if (container_.read(currentAppUserProvider))
                 container_.notifier(tabManagerProvider).ensureActiveAllowed(
-                    [keys](const QString& path) { return canSeeTab(path, keys); });
+                    [this, keys](const QString& path) { return navigation::maySee(areas_->routes(), path, keys); });
             refreshNavigation();
         },
         false, this));
@@ -131,7 +132,7 @@ void ShellScreen::onTabsChanged(const std::optional<QString>& previousActiveId)
     const QString path = state.activePath();
     if (!previousActiveId || *previousActiveId != state.activeTabId) {
         QTimer::singleShot(0, this, [this] { followActiveTab(); });
-        if (path == QLatin1String("/sales-monitor") || path == QLatin1String("/orders"))
+        if (path == kSalesMonitorPath || path == kOrdersPath)
             container_.notifier(salesMonitorProvider).silenceReminders();
     }
     if (path != activePath_) {
@@ -152,17 +153,16 @@ void ShellScreen::followActiveTab()
 
 QWidget* ShellScreen::buildScreen(const QString& path, const QString& tabId)
 {
-    const ScreenEntry* entry = registryFor(path);
-    if (!entry || !router_)
+    if (!router_)
         return nullptr;
-    return shell::buildScreen(*entry, path, tabId, pages_, container_, *router_);
+    return shell::buildScreen(areas_->routes(), path, tabId, container_, *router_);
 }
 
 void ShellScreen::refreshNavigation()
 {
     const bool barTabMode = container_.read(barTabModeProvider);
-    const Navigation entries = navigationInEffect(
-        barTabMode, container_.read(navOrderProvider), container_.read(currentPermissionsProvider));
+    const Navigation entries = navigationInEffect(areas_->routes(), barTabMode, container_.read(navOrderProvider),
+        container_.read(currentPermissionsProvider));
     if (sidebar_)
         sidebar_->setNavigation(entries, activePath_, !barTabMode);
     if (rail_)

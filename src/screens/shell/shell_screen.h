@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -12,10 +14,13 @@ namespace ravelin::state {
 class ProviderContainer;
 }
 
+namespace ravelin {
+class AreaRegistry;
+}
+
 namespace ravelin::navigation {
-class PageBuilders;
 class Router;
-} // namespace ravelin::navigation
+}
 
 namespace ravelin::ui {
 class SalesAlertBanner;
@@ -29,7 +34,8 @@ class FullSidebar;
 class SidebarControls;
 class TabStrip;
 
-// The frame of the signed-in application: the side navigation at the left (the
+// The frame of the signed-in application, for the routes of the application's
+// registry (`areaRegistryProvider`): the side navigation at the left (the
 // expanded sidebar or the icon rail, with their controls in a wide window; the rail
 // alone below 600 pixels), and a column of the tab strip, the new-sale alert banner
 // and the content area showing the tabs' screens. The router's location follows the
@@ -44,8 +50,7 @@ public:
     static constexpr int kCollapsedWidth = 64;
     static constexpr int kWidthAnimationMs = 150;
 
-    ShellScreen(state::ProviderContainer& container, navigation::Router& router, const navigation::PageBuilders& pages,
-        QWidget* parent = nullptr);
+    ShellScreen(state::ProviderContainer& container, navigation::Router& router, QWidget* parent = nullptr);
     ~ShellScreen() override;
 
     // The router went to a shell route: open or focus its tab, unless it is the
@@ -75,7 +80,7 @@ private:
 
     state::ProviderContainer& container_;
     QPointer<navigation::Router> router_;
-    const navigation::PageBuilders& pages_;
+    std::shared_ptr<const AreaRegistry> areas_;
     Side side_ = Side::None;
     bool wide_ = true;
     QWidget* leftPanel_ = nullptr;

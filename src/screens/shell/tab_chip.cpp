@@ -36,7 +36,7 @@ TabChip::TabChip(const AppTab& tab, bool active, bool split, bool compact, int h
     icon_->setIconName(tab.icon);
     icon_->setIconSize(13);
     icon_->setColor(active ? primary : variant);
-    followCount(icon_, tab.path, BadgePlace::TabStrip, container_);
+    followCount(icon_, tab.path, navigation::BadgePlace::TabStrip, container_);
     layout->addWidget(icon_);
     layout->addSpacing(5);
 

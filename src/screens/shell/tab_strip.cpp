@@ -1,10 +1,11 @@
 #include "screens/shell/tab_strip.h"
 
 #include "design/widgets/material_icon.h"
+#include "navigation/router_redirect.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/area_registry.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/all_tabs_sheet.h"
-#include "screens/shell/route_permissions.h"
 #include "screens/shell/tab_chip.h"
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
@@ -52,7 +53,7 @@ TabStrip::TabStrip(state::ProviderContainer& container, QWidget* parent) : QWidg
     layout->addWidget(allTabs_);
     newTab_ = stripButton(QStringLiteral("add"), 14, QStringLiteral("Open Dashboard"), this);
     connect(newTab_, &QToolButton::clicked, this,
-        [this] { container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/")); });
+        [this] { container_.notifier(tabManagerProvider).openOrFocus(navigation::kHomePath); });
     layout->addWidget(newTab_);
     layout->addSpacing(4);
     layout->addWidget(new ui::TestBuildBadge(container_, this));
@@ -100,9 +101,10 @@ void TabStrip::rebuild()
     rowLayout_->setSpacing(0);
     const TabManagerState& state = container_.read(tabManagerProvider);
     const QSet<QString> keys = container_.read(currentPermissionsProvider);
+    const auto areas = container_.read(areaRegistryProvider);
     const int chipHeight = height() - scroll_->horizontalScrollBar()->height();
     for (const AppTab& tab : state.tabs) {
-        if (!canSeeTab(tab.path, keys))
+        if (!navigation::maySee(areas->routes(), tab.path, keys))
             continue;
         auto* c = new TabChip(tab, tab.id == state.activeTabId, tab.id == state.splitTabId, compact_,
             std::max(chipHeight, 24), container_, row_);

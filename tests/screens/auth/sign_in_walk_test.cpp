@@ -1,6 +1,7 @@
 #include "auth_test_helpers.h"
 #include "walk_steps.h"
 
+#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
@@ -14,6 +15,7 @@
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/area_registry.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
 #include "screens/auth/pin_dialog.h"
@@ -48,8 +50,9 @@ struct Device {
         boxes.init(folder);
         for (const QStringView name : platform::kStartupBoxes)
             await(boxes.open(name.toString()));
-        container = std::make_unique<state::ProviderContainer>(app::platformOverrides(
-            {{}, &boxes, prefs, secrets, {storeFile, filesFolder}}));
+        auto overrides = app::platformOverrides({{}, &boxes, prefs, secrets, {storeFile, filesFolder}});
+        overrides.push_back(state::overrideWithValue(areaRegistryProvider, app::applicationAreas()));
+        container = std::make_unique<state::ProviderContainer>(std::move(overrides));
         window = std::make_unique<app::MainWindow>();
         window->show();
         root = std::make_unique<app::RavelinApp>(*container, *window, app::RavelinApp::Options{600'000});

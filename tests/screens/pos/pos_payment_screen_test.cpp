@@ -2,13 +2,16 @@
 #include "screens/pos/pos_payment_screen.h"
 
 #include "models/pos/pos_payment.h"
-#include "navigation/page_builders.h"
+#include "app/area_list.h"
+#include "navigation/page_context.h"
+#include "navigation/route_spec.h"
 #include "navigation/router.h"
+#include "navigation/routes.h"
 #include "providers/device_providers.h"
 #include "providers/device_settings.h"
 #include "providers/pos/pos_sale_road.h"
 #include "screens/pos/help/pos_payment_help.h"
-#include "screens/pos/till_pages.h"
+#include "providers/area_registry.h"
 #include "screens/pos/till_fixture.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "support/wait.h"
@@ -69,12 +72,11 @@ protected:
         router.go("/pos/payment");
         QObject::connect(&router, &navigation::Router::locationChanged, &router,
             [this](const QString& location, const QVariant&) { opened.append(location); });
-        pos::registerTillPages(pages);
     }
     QWidget* build(const QVariant& arguments)
     {
-        const std::optional<navigation::RouteMatch> match = navigation::matchRoute("/pos/payment");
-        page.reset(pages.build({*match, arguments, *container, router}));
+        const std::optional<navigation::RouteMatch> match = navigation::matchRoute(router.routes(), "/pos/payment");
+        page.reset(match->route->builder({*match, arguments, *container, router}));
         page->resize(800, 900);
         page->show();
         return page.get();
@@ -98,7 +100,6 @@ protected:
         return rows;
     }
 
-    navigation::PageBuilders pages;
     std::unique_ptr<QWidget> page;
     QStringList opened;
 };
@@ -281,7 +282,6 @@ protected:
                 if (arguments.metaType() == QMetaType::fromType<PosReceiptArgs>())
                     receipt = arguments.value<PosReceiptArgs>();
             });
-        pos::registerTillPages(pages);
     }
     void TearDown() override
     {
@@ -290,8 +290,8 @@ protected:
     }
     PosPaymentScreen* open(const PosPaymentArgs& args)
     {
-        const std::optional<navigation::RouteMatch> match = navigation::matchRoute("/pos/payment");
-        page.reset(pages.build({*match, QVariant::fromValue(args), *container, router}));
+        const std::optional<navigation::RouteMatch> match = navigation::matchRoute(router.routes(), "/pos/payment");
+        page.reset(match->route->builder({*match, QVariant::fromValue(args), *container, router}));
         page->resize(800, 900);
         page->show();
         return qobject_cast<PosPaymentScreen*>(page.get());
@@ -309,8 +309,7 @@ protected:
 
     QString shopLocation;
     QString ginVariant;
-    navigation::Router router;
-    navigation::PageBuilders pages;
+    navigation::Router router{routeTableOf(app::applicationAreas())};
     std::unique_ptr<QWidget> page;
     QStringList opened;
     std::optional<PosReceiptArgs> receipt;

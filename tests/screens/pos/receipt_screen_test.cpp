@@ -2,13 +2,15 @@
 
 #include "screens/pos/help/pos_receipt_help.h"
 
+#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "fakes/escpos_decoder.h"
 #include "fakes/fake_printer.h"
 #include "fakes/raw_http_server.h"
 #include "models/documents/email_outbox_entry.h"
-#include "navigation/page_builders.h"
+#include "navigation/page_context.h"
+#include "navigation/route_spec.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
 #include "platform/cloud/https_cloud_functions.h"
@@ -19,6 +21,7 @@
 #include "providers/platform_providers.h"
 #include "providers/pos/receipt_printer.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/area_registry.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/pos/till_fixture.h"
 #include "screens/shell/content_area.h"
@@ -133,7 +136,7 @@ protected:
     fakes::FakePrinter printer;
     QNetworkAccessManager network;
     RawHttpServer server {[](const ReceivedRequest&) { return ScriptedReply::json(200, "{}"); }};
-    navigation::Router router;
+    navigation::Router router{routeTableOf(app::applicationAreas())};
     std::unique_ptr<PosReceiptScreen> screen;
 };
 
@@ -383,11 +386,10 @@ TEST_F(ReceiptScreenTest, WithoutACustomerEmailTheAddressIsAskedForAndCancelling
 
 TEST_F(ReceiptScreenTest, TheRouteWithoutItsSaleSaysSoAndLeadsBackToTheTill)
 {
-    navigation::PageBuilders pages;
-    pages.add("/pos/receipt", pos::buildReceiptPage);
-    const auto match = navigation::matchRoute("/pos/receipt");
+    const auto match = navigation::matchRoute(router.routes(), "/pos/receipt");
     ASSERT_TRUE(match.has_value());
-    std::unique_ptr<QWidget> page(pages.build({*match, QVariant(), *container, router}));
+    const navigation::RouteSpec::Builder& build = match->route->builder;
+    std::unique_ptr<QWidget> page(build({*match, QVariant(), *container, router}));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(qobject_cast<PosReceiptScreen*>(page.get()), nullptr);
     auto* text = page->findChild<QLabel*>("missingSaleText");
@@ -397,7 +399,7 @@ TEST_F(ReceiptScreenTest, TheRouteWithoutItsSaleSaysSoAndLeadsBackToTheTill)
     EXPECT_EQ(router.location(), "/pos");
 
     const QVariant sale = QVariant::fromValue(cashSale(1000, 1000));
-    std::unique_ptr<QWidget> receipt(pages.build({*match, sale, *container, router}));
+    std::unique_ptr<QWidget> receipt(build({*match, sale, *container, router}));
     auto* shownReceipt = qobject_cast<PosReceiptScreen*>(receipt.get());
     ASSERT_NE(shownReceipt, nullptr);
     EXPECT_EQ(shownReceipt->args(), cashSale(1000, 1000));

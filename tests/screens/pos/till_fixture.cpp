@@ -1,11 +1,13 @@
 #include "till_fixture.h"
 
+#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 
 #include "fakes/fake_shopify_store.h"
 #include "platform/box_store.h"
 #include "providers/accounting_config_provider.h"
+#include "providers/area_registry.h"
 #include "providers/auth_provider.h"
 #include "providers/config_provider.h"
 #include "providers/platform_providers.h"
@@ -31,7 +33,8 @@ void TillFixture::SetUp()
     ShopifyTransport transport;
     transport.baseUrl = shop.baseUrl();
     service = std::make_shared<ShopifyService>(shop.domain(), shop.accessToken(), ShopifyService::kApiVersion, transport);
-    start({state::overrideWithValue(shopifyServiceProvider, service)});
+    start({state::overrideWithValue(shopifyServiceProvider, service),
+        state::overrideWithValue(areaRegistryProvider, app::applicationAreas())});
     signIn();
 }
 
@@ -89,7 +92,8 @@ void TillFixture::restart(std::vector<state::ProviderOverride> overrides)
     panel = nullptr;
     container.reset();
     // A later override of one provider replaces an earlier one.
-    std::vector<state::ProviderOverride> all{state::overrideWithValue(shopifyServiceProvider, service)};
+    std::vector<state::ProviderOverride> all{state::overrideWithValue(shopifyServiceProvider, service),
+        state::overrideWithValue(areaRegistryProvider, app::applicationAreas())};
     std::move(overrides.begin(), overrides.end(), std::back_inserter(all));
     start(std::move(all));
     container->notifier(authNotifierProvider).refresh();

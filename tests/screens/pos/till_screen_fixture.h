@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/area_list.h"
 #include "models/online_store/catalogue.h"
 #include "navigation/router.h"
+#include "providers/area_registry.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "state/provider_container.h"
 #include "state/notifier.h"
@@ -49,7 +51,7 @@ protected:
     void routeSignedIn();
 
     QNetworkAccessManager network;
-    navigation::Router router;
+    navigation::Router router{routeTableOf(app::applicationAreas())};
 };
 
 struct VariantRow {

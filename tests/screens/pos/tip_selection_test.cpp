@@ -1,8 +1,9 @@
 #include "models/pos/pos_payment.h"
-#include "navigation/page_builders.h"
+#include "navigation/page_context.h"
+#include "navigation/route_spec.h"
 #include "navigation/router.h"
+#include "navigation/routes.h"
 #include "screens/pos/help/tip_selection_help.h"
-#include "screens/pos/till_pages.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "screens/pos/tip_selection.h"
 #include "screens/pos/tip_selection_screen.h"
@@ -123,12 +124,11 @@ protected:
                 handedOn = arguments.canConvert<PosPaymentArgs>() ? std::optional(arguments.value<PosPaymentArgs>())
                                                                    : std::nullopt;
             });
-        pos::registerTillPages(pages);
     }
     QWidget* build(const QVariant& arguments)
     {
-        const std::optional<navigation::RouteMatch> match = navigation::matchRoute("/pos/tip");
-        page.reset(pages.build({*match, arguments, *container, router}));
+        const std::optional<navigation::RouteMatch> match = navigation::matchRoute(router.routes(), "/pos/tip");
+        page.reset(match->route->builder({*match, arguments, *container, router}));
         page->resize(800, 700);
         page->show();
         return page.get();
@@ -139,7 +139,6 @@ protected:
     }
     static bool shown(const QWidget* widget) { return widget->isVisibleTo(widget->window()); }
 
-    navigation::PageBuilders pages;
     std::unique_ptr<QWidget> page;
     QStringList opened;
     std::optional<PosPaymentArgs> handedOn;

@@ -1,6 +1,8 @@
+#include "app/area_list.h"
 #include "models/accounts/app_permission.h"
+#include "navigation/route_table.h"
+#include "providers/area_registry.h"
 #include "screens/shell/navigation_tree.h"
-#include "screens/shell/route_permissions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,21 @@ namespace {
 QSet<QString> keys(const QStringList& list) { return QSet<QString>(list.begin(), list.end()); }
 
 QSet<QString> allKeys() { return keys(AppPermission::allKeys()); }
+
+// The application's routes.
+const navigation::RouteTable& routes()
+{
+    static const std::shared_ptr<const AreaRegistry> areas = app::applicationAreas();
+    return areas->routes();
+}
+
+Navigation navTree() { return shell::navTree(routes()); }
+Navigation barTabNav() { return shell::barTabNav(routes()); }
+Navigation applyNavOrder(const NavOrderPrefs& prefs) { return shell::applyNavOrder(routes(), prefs); }
+Navigation navigationInEffect(bool barTabMode, const NavOrderPrefs& prefs, const QSet<QString>& keys)
+{
+    return shell::navigationInEffect(routes(), barTabMode, prefs, keys);
+}
 
 // "Dashboard", "Suppliers: Suppliers, Restock List" and so on.
 QStringList describe(const Navigation& navigation)
@@ -60,7 +77,7 @@ QStringList childLabels(const Navigation& navigation, const QString& group)
 
 TEST(NavigationTree, HoldsSevenEntriesAndFortySevenLinksEachNeedingAKnownKey)
 {
-    const Navigation& tree = navTree();
+    const Navigation tree = navTree();
     EXPECT_EQ(topLabels(tree), QStringList({"Dashboard", "Operations", "Suppliers", "Stock", "Finance", "Staff", "Admin"}));
     int links = 0;
     for (const NavEntry& entry : tree) {
@@ -151,69 +168,8 @@ TEST(NavigationTree, ActiveLinksAndGroups)
     EXPECT_FALSE(isActiveLink(dashboard, "/orders"));
     EXPECT_TRUE(isActiveLink(suppliers, "/suppliers/orders"));
     EXPECT_FALSE(isActiveLink(suppliers, "/orders"));
-    const NavGroup& finance = std::get<NavGroup>(navTree()[4]);
+    const Navigation tree = navTree();
+    const NavGroup& finance = std::get<NavGroup>(tree[4]);
     EXPECT_TRUE(isActiveGroup(finance, "/finance/bank"));
     EXPECT_FALSE(isActiveGroup(finance, "/finance/settings"));
-}
-
-TEST(RoutePermissions, LongestPlainTextPrefix)
-{
-    const struct {
-        const char* route;
-        std::optional<QString> key;
-    } rows[] = {
-        {"/", "dashboard"},
-        {"/stock-take/spot-check", "spotCheck"},
-        {"/stock-take/setup", "stockTake"},
-        {"/stock-take/count/s1", "stockTake"},
-        {"/suppliers/orders/new", "suppliers"},
-        {"/suppliers/reorder", "suppliers"},
-        {"/suppliers/s1/compliance", "suppliers"},
-        {"/suppliers/due-diligence", "supplierDueDiligence"},
-        {"/bar-tabs/write-offs", "barTabs"},
-        {"/pos/settlement", "pos"},
-        {"/pos-new", "pos"},
-        {"/finance/settings", "financeSettings"},
-        {"/finance/invoices/inv-1", "financeInvoices"},
-        {"/admin/users", "userManagement"},
-        {"/advent", std::nullopt},
-        {"/customers-archive", "customers"},
-        {"/customer-display", std::nullopt},
-        {"/x", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.route);
-        EXPECT_EQ(permissionForPath(row.route), row.key);
-    }
-}
-
-TEST(RoutePermissions, RolesAgainstRoutes)
-{
-    const QSet<QString> stockTaker = keys({"dashboard", "stockTake"});
-    const QSet<QString> buyer = keys({"dashboard", "suppliers"});
-    const QSet<QString> till = keys({"dashboard", "pos"});
-    const struct {
-        const char* route;
-        bool stockTaker;
-        bool buyer;
-        bool till;
-    } rows[] = {
-        {"/", true, true, true},
-        {"/stock-take/setup", true, false, false},
-        {"/stock-take/spot-check", false, false, false},
-        {"/suppliers/reorder", false, true, false},
-        {"/suppliers/orders/new", false, true, false},
-        {"/suppliers/find-stock", false, false, false},
-        {"/pos-new", false, false, true},
-        {"/pos/settlement", false, false, true},
-        {"/advent", true, true, true},
-        {"/nowhere", true, true, true},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.route);
-        EXPECT_EQ(canSeeTab(row.route, stockTaker), row.stockTaker);
-        EXPECT_EQ(canSeeTab(row.route, buyer), row.buyer);
-        EXPECT_EQ(canSeeTab(row.route, till), row.till);
-    }
 }

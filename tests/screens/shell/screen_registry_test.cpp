@@ -1,5 +1,9 @@
-#include "navigation/page_builders.h"
+#include "app/area_list.h"
+#include "navigation/page_context.h"
+#include "navigation/route_table.h"
 #include "navigation/router.h"
+#include "navigation/routes.h"
+#include "providers/area_registry.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_fixture.h"
 
@@ -11,18 +15,31 @@
 using namespace ravelin;
 using namespace ravelin::shell;
 
+namespace {
+
+// The application's routes.
+const navigation::RouteTable& routes()
+{
+    static const std::shared_ptr<const AreaRegistry> areas = app::applicationAreas();
+    return areas->routes();
+}
+
+std::optional<navigation::RouteMatch> registryFor(const QString& route) { return navigation::matchTab(routes(), route); }
+
+} // namespace
+
 TEST(ScreenRegistry, EveryRowHasAPageRouteAndTheRouterKnowsAllButTwo)
 {
-    ASSERT_FALSE(screenRegistry().isEmpty());
+    ASSERT_FALSE(screenRegistry(routes()).isEmpty());
     QStringList withoutRouterRoute;
     QSet<QString> patterns;
-    for (const ScreenEntry& entry : screenRegistry()) {
-        ASSERT_NE(entry.route, nullptr);
-        EXPECT_FALSE(patterns.contains(entry.route->pattern)) << "one row per route: " << entry.route->pattern.toStdString();
-        patterns.insert(entry.route->pattern);
-        if (!navigation::matchRoute(entry.route->pattern.contains(':') ? QString(entry.route->pattern).replace(":", "x")
-                                                                 : entry.route->pattern))
-            withoutRouterRoute.append(entry.route->pattern);
+    for (const navigation::RouteSpec* entry : screenRegistry(routes())) {
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(patterns.contains(entry->pattern)) << "one row per route: " << entry->pattern.toStdString();
+        patterns.insert(entry->pattern);
+        if (!navigation::matchRoute(routes(), entry->pattern.contains(':') ? QString(entry->pattern).replace(":", "x")
+                                                                             : entry->pattern))
+            withoutRouterRoute.append(entry->pattern);
     }
     EXPECT_EQ(withoutRouterRoute, QStringList({"/advent", "/suppliers/:id/reorder"}));
 }
@@ -64,36 +81,40 @@ TEST(ScreenRegistry, MatchingInOrder)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.route);
-        const ScreenEntry* entry = registryFor(row.route);
+        const auto entry = registryFor(row.route);
         if (QString(row.title).isEmpty()) {
-            EXPECT_EQ(entry, nullptr);
+            EXPECT_FALSE(entry.has_value());
             continue;
         }
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->title, row.title);
-        EXPECT_EQ(entry->match(row.route)->params, row.params);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->route->title, row.title);
+        EXPECT_EQ(entry->params, row.params);
     }
-    EXPECT_EQ(registryLookup("/suppliers/s1/compliance/more"), std::make_pair(QString("Page"), QString("web_outlined")));
-    EXPECT_EQ(registryLookup("/finance/vat"), std::make_pair(QString("VAT"), QString("calculate_outlined")));
+    EXPECT_EQ(registryLookup(routes(), "/suppliers/s1/compliance/more"),
+        std::make_pair(QString("Page"), QString("web_outlined")));
+    EXPECT_EQ(registryLookup(routes(), "/finance/vat"), std::make_pair(QString("VAT"), QString("calculate_outlined")));
 }
 
 TEST(ScreenRegistry, BuildsThePageOfItsPatternWithTheParametersAndTabId)
 {
     state::ProviderContainer container;
-    navigation::Router router;
-    navigation::PageBuilders pages;
+    const auto areas = app::applicationAreas();
+    navigation::Router router(routeTableOf(areas));
+    // The application's two routes, one of them given a builder.
+    navigation::RouteTable table;
+    navigation::RouteSpec count = *areas->routes().find("/stock-take/count/:sessionId");
     QString seen;
-    pages.add("/stock-take/count/:sessionId", [&seen](const navigation::PageContext& c) {
+    count.builder = [&seen](const navigation::PageContext& c) {
         seen = c.match.params.value("sessionId") + "|" + c.tabId + "|" + c.match.path;
         return new QWidget;
-    });
-    const ScreenEntry* count = registryFor("/stock-take/count/s9");
-    std::unique_ptr<QWidget> built(buildScreen(*count, "/stock-take/count/s9", "tab-1", pages, container, router));
+    };
+    table.add(count);
+    table.add(*areas->routes().find("/finance/vat"));
+    std::unique_ptr<QWidget> built(buildScreen(table, "/stock-take/count/s9", "tab-1", container, router));
     EXPECT_EQ(seen, "s9|tab-1|/stock-take/count/s9");
 
     // A route whose screen is not built yet shows a plain page with its title.
-    std::unique_ptr<QWidget> plain(
-        buildScreen(*registryFor("/finance/vat"), "/finance/vat", "tab-2", pages, container, router));
+    std::unique_ptr<QWidget> plain(buildScreen(table, "/finance/vat", "tab-2", container, router));
     EXPECT_EQ(plain->objectName(), "placeholderPage");
     EXPECT_EQ(plain->findChild<QLabel*>("pageTitle")->text(), "VAT");
 }

@@ -1,6 +1,7 @@
 #include "screens/shell/shell_fixture.h"
 
 #include "models/accounts/app_permission.h"
+#include "navigation/route_table.h"
 #include "providers/config_push_hook.h"
 #include "providers/device_settings.h"
 #include "providers/accounts/staff_providers.h"
@@ -15,6 +16,19 @@
 namespace ravelin::test {
 
 const state::NotifierProvider<TestPermissions> testPermissionsProvider(QStringLiteral("testPermissionsProvider"));
+
+std::shared_ptr<const AreaRegistry> applicationAreasWithoutScreens()
+{
+    const std::shared_ptr<const AreaRegistry> application = app::applicationAreas();
+    auto registry = std::make_shared<AreaRegistry>();
+    for (const navigation::SidebarGroup& group : application->routes().sidebarGroups())
+        registry->routes().addSidebarGroup(group);
+    for (navigation::RouteSpec route : application->routes().routes()) {
+        route.builder = nullptr;
+        registry->routes().add(std::move(route));
+    }
+    return registry;
+}
 
 void ShellFixture::SetUp()
 {
@@ -35,6 +49,7 @@ void ShellFixture::startDevice()
 {
     std::vector<state::ProviderOverride> overrides = extra;
     overrides.push_back(state::overrideWithValue<std::shared_ptr<ConfigPushHook>>(configPushHookProvider, hook));
+    overrides.push_back(state::overrideWithValue(areaRegistryProvider, areas));
     overrides.push_back(
         state::overrideProvider(currentPermissionsProvider,
             std::function<QSet<QString>(state::Ref&)>([](state::Ref& ref) {
@@ -46,7 +61,7 @@ void ShellFixture::startDevice()
             })));
     start(std::move(overrides));
     shell::initTabManagerLookup(*container);
-    router = std::make_unique<navigation::Router>();
+    router = std::make_unique<navigation::Router>(routeTableOf(areas));
 }
 
 void ShellFixture::restart()
@@ -80,7 +95,7 @@ shell::ShellScreen* ShellFixture::showShell(int width, int height)
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* screen = new shell::ShellScreen(*container, *router, pages, window.get());
+    auto* screen = new shell::ShellScreen(*container, *router, window.get());
     layout->addWidget(screen);
     window->resize(width, height);
     window->show();

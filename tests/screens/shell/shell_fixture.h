@@ -1,7 +1,8 @@
 #pragma once
 
-#include "navigation/page_builders.h"
+#include "app/area_list.h"
 #include "navigation/router.h"
+#include "providers/area_registry.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "support/core/recording_push_hook.h"
 #include "support/core/signed_in_store.h"
@@ -30,9 +31,14 @@ public:
 
 extern const state::NotifierProvider<TestPermissions> testPermissionsProvider;
 
+// The application's areas with every route's builder left out, so that each tab
+// shows its route's plain page.
+std::shared_ptr<const AreaRegistry> applicationAreasWithoutScreens();
+
 // One device with its tab and navigation boxes open, the permission keys in the
-// test's hands, the pinned tabs pushed to a recording hook, and the screen
-// registry's lookup installed.
+// test's hands, the pinned tabs pushed to a recording hook, the application's routes
+// without their screens (or the test's registry), and the screen registry's lookup
+// installed.
 class ShellFixture : public SignedInStore {
 protected:
     void SetUp() override;
@@ -53,15 +59,15 @@ protected:
     // The stored text of a tab_prefs key, once every save has been written.
     QString stored(const QString& key);
 
-    // A shell in a window of the size, shown; the router and page builders live in
-    // the fixture.
+    // A shell in a window of the size, shown; the router lives in the fixture.
     shell::ShellScreen* showShell(int width = 1280, int height = 800);
 
     // Further overrides for the next start (counts, for example).
     std::vector<state::ProviderOverride> extra;
+    // The registry of the next start.
+    std::shared_ptr<const AreaRegistry> areas = applicationAreasWithoutScreens();
     std::shared_ptr<RecordingPushHook> hook = std::make_shared<RecordingPushHook>();
     std::unique_ptr<navigation::Router> router;
-    navigation::PageBuilders pages;
     std::unique_ptr<QWidget> window;
 };
 

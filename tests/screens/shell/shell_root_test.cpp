@@ -23,6 +23,9 @@ struct ShellInRoot : test::ShellFixture {
     std::unique_ptr<app::MainWindow> mainWindow;
     std::unique_ptr<app::RavelinApp> root;
 
+    // The whole application's screens.
+    ShellInRoot() { areas = app::applicationAreas(); }
+
     void SetUp() override
     {
         ShellFixture::SetUp();

@@ -1,3 +1,6 @@
+#include "navigation/page_context.h"
+#include "navigation/route_table.h"
+#include "navigation/routes.h"
 #include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/device_settings.h"
 #include "providers/sales/sales_monitor_providers.h"
@@ -367,12 +370,18 @@ TEST_F(Shell, TheCustomerDisplayPublisherRunsWhileTheShellIsShown)
 TEST_F(Shell, AScreenMayRenameItsOwnTabWhileItIsBuilt)
 {
     int built = 0;
-    pages.add("/suppliers/orders/:orderId", [this, &built](const navigation::PageContext& c) {
+    // The purchase order's route alone, with a screen that renames its tab.
+    auto registry = std::make_shared<AreaRegistry>();
+    navigation::RouteSpec order = *areas->routes().find("/suppliers/orders/:orderId");
+    order.builder = [this, &built](const navigation::PageContext& c) {
         ++built;
         EXPECT_FALSE(c.tabId.isEmpty());
         tabs().renameTab(c.tabId, "PO " + c.match.params.value("orderId"));
         return new QWidget;
-    });
+    };
+    registry->routes().add(order);
+    areas = registry;
+    restart();
     ShellScreen* shell = showShell();
     tabs().openOrFocus("/suppliers/orders/o-17");
     processFor(20);

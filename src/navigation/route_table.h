@@ -1,0 +1,31 @@
+#pragma once
+
+#include "navigation/route_spec.h"
+
+#include <QList>
+
+#include <deque>
+
+namespace ravelin::navigation {
+
+// The routes every area declared and the side navigation's groups. Matching does not
+// depend on the order areas register in (see routes.h); the order is kept only to
+// break ties.
+class RouteTable {
+public:
+    // Adds a route; a pattern declared twice is a programming error and throws.
+    void add(RouteSpec spec);
+    void addSidebarGroup(SidebarGroup group);
+
+    // In registration order; the addresses stay valid while the table lives.
+    const std::deque<RouteSpec>& routes() const { return routes_; }
+    const QList<SidebarGroup>& sidebarGroups() const { return groups_; }
+    // The route declared with the pattern, or null.
+    const RouteSpec* find(const QString& pattern) const;
+
+private:
+    std::deque<RouteSpec> routes_;
+    QList<SidebarGroup> groups_;
+};
+
+} // namespace ravelin::navigation

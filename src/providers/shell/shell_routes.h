@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace ravelin {
+
+// The settings screen's route, which the shell area declares; bar-tab mode and the
+// side navigation's footer treat it apart.
+inline const QString kSettingsPath = QStringLiteral("/settings");
+
+} // namespace ravelin
