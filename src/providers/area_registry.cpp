@@ -1,10 +1,11 @@
 #include "providers/area_registry.h"
 
+#include "providers/area_settings.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
 
-AreaRegistry::AreaRegistry() = default;
+AreaRegistry::AreaRegistry() : settings_(std::make_unique<AreaSettings>()) {}
 AreaRegistry::~AreaRegistry() = default;
 
 const state::Provider<std::shared_ptr<const AreaRegistry>> areaRegistryProvider(

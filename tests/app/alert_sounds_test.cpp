@@ -8,7 +8,7 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
 #include "providers/alert_sound_provider.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 

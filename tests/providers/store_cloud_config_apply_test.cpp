@@ -2,7 +2,9 @@
 
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
+#include "providers/pos/pos_settings.h"
+#include "providers/sales/sales_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/people/shop_hours_provider.h"
 #include "support/wait.h"

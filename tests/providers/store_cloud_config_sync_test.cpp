@@ -4,10 +4,16 @@
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
 #include "providers/config_push_hook.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
+#include "providers/accounts/accounts_settings.h"
+#include "providers/shell/shell_settings.h"
+#include "providers/pos/pos_settings.h"
+#include "providers/stock/stock_settings.h"
+#include "providers/purchasing/purchasing_settings.h"
+#include "providers/sales/sales_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/lookup/prices_api_key_provider.h"
-#include "providers/settings_table.h"
+#include "providers/area_settings.h"
 #include "providers/people/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
 #include "support/wait.h"
@@ -54,8 +60,8 @@ void storeAndPush(MirrorDevice& d, const SettingRow& row, const QVariant& value)
     if (row.copy == DeviceCopy::SecureStore)
         await(d.secrets->write(row.key, value.toString()));
     else
-        storePreference(*d.prefs, row, value);
-    d.container->read(configPushHookProvider)->pushPref(row.key, value);
+        d.container->read(settingsTableProvider)->find(row.key)->store(*d.prefs, value);
+    d.container->read(configPushHookProvider)->pushSetting(row, value);
 }
 
 std::optional<AppCredentials> credentials(MirrorDevice& d)
@@ -67,17 +73,19 @@ std::optional<AppCredentials> credentials(MirrorDevice& d)
 
 TEST(SettingsTable, OnlyThePushedRowsNameAFieldForASingleSetting)
 {
-    EXPECT_EQ(pushedField(settingsTable(), "stripe_fee_percent"), QLatin1String("stripeFeePercent"));
-    EXPECT_EQ(pushedField(settingsTable(), "sales_monitor_interval"), std::nullopt);
-    EXPECT_EQ(pushedField(settingsTable(), "stripe_test_mode"), std::nullopt);
-    EXPECT_EQ(pushedField(settingsTable(), "no_such_setting"), std::nullopt);
+    const auto areas = app::applicationAreas();
+    const SettingsTable table = areas->settings().table();
+    EXPECT_EQ(pushedField(table, u"stripe_fee_percent"), QLatin1String("stripeFeePercent"));
+    EXPECT_EQ(pushedField(table, u"sales_monitor_interval"), std::nullopt);
+    EXPECT_EQ(pushedField(table, u"stripe_test_mode"), std::nullopt);
+    EXPECT_EQ(pushedField(table, u"no_such_setting"), std::nullopt);
 }
 
 TEST_F(TwoDevicesOnTheCloud, EveryPushedSettingOfTheTableReachesTheOtherDevice)
 {
     b->mirror().startLiveSync();
     QList<const SettingRow*> pushed;
-    for (const SettingRow& row : settingsTable()) {
+    for (const SettingRow& row : areas->settings().table()) {
         if (row.sharing == Sharing::Pushed)
             pushed << &row;
     }
@@ -161,19 +169,20 @@ TEST_F(TwoDevicesOnTheCloud, TheHoldersOfSharedSettingsPushAndShowWhatAnotherDev
     EXPECT_EQ(document().value("stripeFeePercent").typeId(), QMetaType::Double);
 }
 
-// A setting added to the table by this test alone: one row, and a holder built from it.
-constexpr SettingRow kCellarDoorOpen =
-    SettingRow::flag("cellar_door_open"_L1, false, Sharing::Pushed, "cellarDoorOpen", nullptr);
+// A small area that this test alone builds: one setting row, and a holder built from it.
+constexpr SettingRowOf<bool> kCellarDoorOpen{
+    SettingRow::flag("cellar_door_open"_L1, false, Sharing::Pushed, "cellarDoorOpen")};
 const state::NotifierProvider<FlagSetting> cellarDoorOpenProvider =
     settingProvider<FlagSetting>("cellarDoorOpenProvider", kCellarDoorOpen);
 
+void registerCellarArea(AreaRegistry& registry) { registry.settings().add<cellarDoorOpenProvider>(kCellarDoorOpen); }
+
 TEST_F(TwoDevices, ARowAddedToTheTableIsStoredPushedAndPulled)
 {
-    std::vector<SettingRow> rows(settingsTable().begin(), settingsTable().end());
-    SettingRow added = kCellarDoorOpen;
-    added.reload = reloadHolder<cellarDoorOpenProvider>;
-    rows.push_back(added);
-    table = rows;
+    auto withCellar = std::make_shared<AreaRegistry>();
+    app::registerAllAreas(*withCellar);
+    registerCellarArea(*withCellar);
+    areas = withCellar;
     auto c = signedInDevice("till-c");
     auto d = signedInDevice("till-d");
     EXPECT_FALSE(d->settled(cellarDoorOpenProvider));
@@ -188,7 +197,7 @@ TEST_F(TwoDevices, ARowAddedToTheTableIsStoredPushedAndPulled)
 
     // A device whose table lacks the row neither pushes nor takes it.
     a->prefs->setBool("cellar_door_open", false);
-    a->container->read(configPushHookProvider)->pushPref("cellar_door_open", false);
+    a->mirror().pushPref("cellar_door_open", false);
     await(a->mirror().pull());
     EXPECT_EQ(a->prefs->getBool("cellar_door_open"), false);
     EXPECT_EQ(document().value("cellarDoorOpen"), true);

@@ -2,7 +2,7 @@
 
 #include "platform/detached_task.h"
 #include "providers/config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/online_store/online_store_settings.h"
 #include "providers/lookup/prices_api_key_provider.h"
 #include "screens/settings/settings_controls.h"
 #include "screens/settings/shopify_connection_section.h"

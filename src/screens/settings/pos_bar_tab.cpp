@@ -1,7 +1,9 @@
 #include "screens/settings/pos_bar_tab.h"
 
-#include "providers/pos/customer_display_settings.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
+#include "providers/shell/shell_settings.h"
+#include "providers/bar/bar_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "screens/settings/dangerous_toggle_confirm.h"

@@ -3,7 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "platform/detached_task.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/pos/receipt_printer.h"
 #include "screens/settings/settings_controls.h"
 #include "state/provider_container.h"

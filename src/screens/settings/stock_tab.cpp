@@ -1,6 +1,8 @@
 #include "screens/settings/stock_tab.h"
 
-#include "providers/device_settings.h"
+#include "providers/stock/stock_settings.h"
+#include "providers/suppliers/suppliers_settings.h"
+#include "providers/purchasing/purchasing_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "screens/settings/location_roles_section.h"
 #include "screens/settings/settings_controls.h"

@@ -2,7 +2,7 @@
 
 #include "navigation/router.h"
 #include "providers/pos/customer_display_publisher_provider.h"
-#include "providers/device_settings.h"
+#include "providers/shell/shell_settings.h"
 #include "providers/shell/nav_order_provider.h"
 #include "providers/sales/sales_monitor_providers.h"
 #include "providers/accounts/staff_providers.h"
