@@ -109,19 +109,24 @@ QCoro::Task<> StoreCloudConfigNotifier::applySettings(StoreConfiguration documen
     const auto secureStore = container().read(secureStoreProvider);
     const auto settings = container().read(settingsTableProvider);
     // A value of another kind, an empty text or null never changes the device's copy;
-    // the others are stored through the holder's codec.
+    // the others are kept as the holder keeps a value set on this device, normalised
+    // first (a text that is then empty changes nothing either).
     for (const SettingRow& row : settings->table()) {
         if (!row.shared() || row.secret != secrets)
             continue;
         const QVariant value = document.setting(row.field);
         if (!appliesTo(row, value))
             continue;
+        const SettingEntry& entry = *settings->find(row.key);
+        const QVariant kept = entry.normalised(value);
+        if (!appliesTo(row, kept))
+            continue;
         if (row.copy == DeviceCopy::SecureStore) {
-            co_await secureStore->write(row.key, value.toString());
+            co_await secureStore->write(row.key, kept.toString());
             if (!self)
                 co_return;
         } else {
-            settings->find(row.key)->store(*prefs, value);
+            entry.store(*prefs, kept);
         }
     }
 }

@@ -30,20 +30,26 @@ using namespace Qt::Literals::StringLiterals;
 
 std::optional<QString> secret(MirrorDevice& device, const QString& key) { return await(device.secrets->read(key)); }
 
-// A value of the row's kind other than its default.
-QVariant changedValue(const SettingRow& row)
+// A value of the row's kind other than its default, as its holder keeps it (a text
+// through its normaliser: the paper size, for one, keeps only "A4" or "A5").
+QVariant changedValue(const AreaSettings& settings, const SettingRow& row)
 {
+    QVariant changed;
     switch (row.kind) {
     case SettingKind::Text:
-        return QString("changed " + QString(row.key));
+        changed = QString("changed " + QString(row.key));
+        break;
     case SettingKind::Flag:
-        return !row.defaultValue().toBool();
+        changed = !row.defaultValue().toBool();
+        break;
     case SettingKind::Whole:
-        return row.defaultValue().toLongLong() + 3;
+        changed = row.defaultValue().toLongLong() + 3;
+        break;
     case SettingKind::Fraction:
-        return row.defaultValue().toDouble() + 0.25;
+        changed = row.defaultValue().toDouble() + 0.25;
+        break;
     }
-    return {};
+    return settings.find(row.key)->normalised(changed);
 }
 
 // The device's copy of the setting, where the row keeps it.
@@ -90,13 +96,13 @@ TEST_F(TwoDevicesOnTheCloud, EveryPushedSettingOfTheTableReachesTheOtherDevice)
             pushed << &row;
     }
     for (const SettingRow* row : pushed)
-        storeAndPush(*a, *row, changedValue(*row));
+        storeAndPush(*a, *row, changedValue(areas->settings(), *row));
     QStringList fields;
     QStringList secretFields;
     for (const SettingRow* row : pushed) {
         SCOPED_TRACE(row->key.data());
-        EXPECT_TRUE(processUntil([&] { return copyOf(*b, *row) == changedValue(*row); }));
-        EXPECT_EQ(copyOf(*b, *row).typeId(), changedValue(*row).typeId());
+        EXPECT_TRUE(processUntil([&] { return copyOf(*b, *row) == changedValue(areas->settings(), *row); }));
+        EXPECT_EQ(copyOf(*b, *row).typeId(), changedValue(areas->settings(), *row).typeId());
         (row->secret ? secretFields : fields) << row->field;
     }
     std::sort(fields.begin(), fields.end());
@@ -114,7 +120,7 @@ TEST_F(TwoDevicesOnTheCloud, EveryPushedSettingOfTheTableReachesTheOtherDevice)
     const QByteArray stored = file.readAll();
     for (const SettingRow* row : pushed) {
         if (row->copy == DeviceCopy::SecureStore)
-            EXPECT_FALSE(stored.contains(changedValue(*row).toString().toUtf8())) << row->key.data();
+            EXPECT_FALSE(stored.contains(changedValue(areas->settings(), *row).toString().toUtf8())) << row->key.data();
     }
 }
 
