@@ -209,6 +209,17 @@ TEST_F(TwoDevices, ARowAddedToTheTableIsStoredPushedAndPulled)
     EXPECT_EQ(document().value("cellarDoorOpen"), true);
 }
 
+TEST_F(TwoDevicesOnTheCloud, AHolderPushesItsRowWhereTheRegistryLacksItsAreaAndASecretStaysOutOfTheDocument)
+{
+    areas = std::make_shared<AreaRegistry>();
+    auto c = signedInDevice("till-c");
+    c->container->notifier(tipPromptEnabledProvider).set(false);
+    await(c->container->notifier(pricesApiKeyProvider).save("pk-key"));
+    ASSERT_TRUE(documentHolds([](const QVariantMap& d) { return d.value("tipPromptEnabled") == false; }));
+    ASSERT_TRUE(documentHolds([](const QVariantMap& d) { return d.value("pricesApiKey") == "pk-key"; }, secretsPath()));
+    EXPECT_FALSE(document().contains("pricesApiKey"));
+}
+
 TEST_F(TwoDevices, SettingsThatAreNotPushedWriteNothing)
 {
     a->container->notifier(stripeTestModeProvider).set(true);
