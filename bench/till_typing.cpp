@@ -12,7 +12,7 @@
 #include "navigation/router.h"
 #include "platform/box_store.h"
 #include "platform/preferences.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_search_providers.h"

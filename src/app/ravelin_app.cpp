@@ -15,9 +15,10 @@
 #include "providers/auth_provider.h"
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
-#include "providers/pos/customer_display_settings.h"
+#include "providers/kernel_settings.h"
+#include "providers/shell/shell_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/accounts/staff_providers.h"
@@ -157,7 +158,7 @@ QCoro::Task<> RavelinApp::afterSignIn(QPointer<RavelinApp> self)
 {
     // A device that never stored a store address takes the shop's shared
     // configuration once; a failure of that pull is dropped.
-    if (!self->container_.read(preferencesProvider)->contains(ConfigNotifier::kStoreUrlKey)) {
+    if (!self->container_.read(preferencesProvider)->contains(kernel_settings::kStoreUrl.key)) {
         const auto mirror = self->container_.read(storeCloudConfigNotifierProvider);
         try {
             co_await mirror->pull();

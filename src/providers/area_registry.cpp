@@ -1,11 +1,15 @@
 #include "providers/area_registry.h"
 
 #include "navigation/route_table.h"
+#include "providers/area_settings.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
 
-AreaRegistry::AreaRegistry() : routes_(std::make_unique<navigation::RouteTable>()) {}
+AreaRegistry::AreaRegistry()
+    : routes_(std::make_unique<navigation::RouteTable>()), settings_(std::make_unique<AreaSettings>())
+{
+}
 AreaRegistry::~AreaRegistry() = default;
 
 std::shared_ptr<const navigation::RouteTable> routeTableOf(std::shared_ptr<const AreaRegistry> registry)

@@ -10,6 +10,8 @@ class RouteTable;
 
 namespace ravelin {
 
+class AreaSettings;
+
 // What the business areas add to the application. Each area has one entry that adds
 // its screens' routes, its settings, its repositories and the lists a full data sync
 // reloads; the application builds one registry at start from its list of areas, and
@@ -25,14 +27,20 @@ public:
     navigation::RouteTable& routes() { return *routes_; }
     const navigation::RouteTable& routes() const { return *routes_; }
 
+    // Every setting with its holder; the kernel's own are there from the start.
+    AreaSettings& settings() { return *settings_; }
+    const AreaSettings& settings() const { return *settings_; }
+
 private:
     std::unique_ptr<navigation::RouteTable> routes_;
+    std::unique_ptr<AreaSettings> settings_;
 };
 
 // The registry's route table, keeping the registry alive for as long as it is held.
 std::shared_ptr<const navigation::RouteTable> routeTableOf(std::shared_ptr<const AreaRegistry> registry);
 
-// The application's registry; an empty one unless start-up, or a test, supplies its own.
+// The application's registry; one of the kernel's settings alone unless start-up, or a test,
+// supplies its own.
 extern const state::Provider<std::shared_ptr<const AreaRegistry>> areaRegistryProvider;
 
 } // namespace ravelin

@@ -1,12 +1,15 @@
 #include "providers/branding_provider.h"
 
 #include "platform/preferences.h"
-#include "providers/deferred_load.h"
 #include "providers/config_push_hook.h"
+#include "providers/deferred_load.h"
+#include "providers/kernel_settings.h"
 #include "providers/platform_providers.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
+
+using namespace kernel_settings;
 
 const state::NotifierProvider<BrandingNotifier> brandingProvider(QStringLiteral("brandingProvider"));
 
@@ -22,10 +25,10 @@ void BrandingNotifier::didBuild(state::Ref&)
     loadAfterBuild(this, generation_, [this] {
         const auto prefs = container_->read(preferencesProvider);
         BrandingConfig loaded;
-        loaded.shopName = prefs->getString(kShopNameKey).value_or(loaded.shopName);
+        loaded.shopName = prefs->getString(kShopName.key).value_or(loaded.shopName);
         loaded.logoPath = prefs->getString(kLogoPathKey);
-        loaded.primaryColorHex = prefs->getString(kPrimaryColorKey).value_or(loaded.primaryColorHex);
-        loaded.secondaryColorHex = prefs->getString(kSecondaryColorKey).value_or(loaded.secondaryColorHex);
+        loaded.primaryColorHex = prefs->getString(kPrimaryColor.key).value_or(loaded.primaryColorHex);
+        loaded.secondaryColorHex = prefs->getString(kSecondaryColor.key).value_or(loaded.secondaryColorHex);
         setState(loaded);
     });
 }
@@ -47,9 +50,9 @@ void BrandingNotifier::set(const BrandingChange& change)
     setState(next);
 
     const auto prefs = container_->read(preferencesProvider);
-    prefs->setString(kShopNameKey, next.shopName);
-    prefs->setString(kPrimaryColorKey, next.primaryColorHex);
-    prefs->setString(kSecondaryColorKey, next.secondaryColorHex);
+    prefs->setString(kShopName.key, next.shopName);
+    prefs->setString(kPrimaryColor.key, next.primaryColorHex);
+    prefs->setString(kSecondaryColor.key, next.secondaryColorHex);
     if (next.logoPath)
         prefs->setString(kLogoPathKey, *next.logoPath);
     else
@@ -57,11 +60,11 @@ void BrandingNotifier::set(const BrandingChange& change)
 
     const auto hook = container_->read(configPushHookProvider);
     if (change.shopName)
-        hook->pushPref(kShopNameKey, next.shopName);
+        hook->pushSetting(kShopName, next.shopName);
     if (change.primaryColorHex)
-        hook->pushPref(kPrimaryColorKey, next.primaryColorHex);
+        hook->pushSetting(kPrimaryColor, next.primaryColorHex);
     if (change.secondaryColorHex)
-        hook->pushPref(kSecondaryColorKey, next.secondaryColorHex);
+        hook->pushSetting(kSecondaryColor, next.secondaryColorHex);
     if (change.logoPath || change.clearLogo)
         hook->syncLogo(next.logoPath);
 }

@@ -25,10 +25,9 @@ struct BrandingChange {
 class BrandingNotifier : public state::Notifier<BrandingConfig> {
     Q_OBJECT
 public:
-    static constexpr QLatin1String kShopNameKey{"branding_shop_name"};
+    // Kept on this device and shared as the logo's address (the name and colours are
+    // the rows of kernel_settings).
     static inline const QString kLogoPathKey = QStringLiteral("branding_logo_path");
-    static constexpr QLatin1String kPrimaryColorKey{"branding_primary_color"};
-    static constexpr QLatin1String kSecondaryColorKey{"branding_secondary_color"};
 
     BrandingConfig build(state::Ref& ref) override;
 

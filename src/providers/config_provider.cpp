@@ -3,13 +3,15 @@
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "providers/config_push_hook.h"
+#include "providers/kernel_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/online_store/shopify_transport_provider.h"
 #include "services/online_store/shopify_service.h"
 #include "state/provider_container.h"
-#include "utils/store_url.h"
 
 namespace ravelin {
+
+using namespace kernel_settings;
 
 const state::NotifierProvider<ConfigNotifier> configProvider(QStringLiteral("configProvider"));
 
@@ -31,9 +33,9 @@ QCoro::Task<std::optional<AppCredentials>> ConfigNotifier::load(state::Ref& ref)
     const auto preferences = ref.read(preferencesProvider);
     const auto secrets = ref.read(secureStoreProvider);
     AppCredentials credentials;
-    credentials.storeUrl = preferences->getString(kStoreUrlKey).value_or(QString());
-    credentials.accessToken = (co_await secrets->read(kAccessTokenKey)).value_or(QString());
-    credentials.anthropicKey = (co_await secrets->read(kAnthropicKeyKey)).value_or(QString());
+    credentials.storeUrl = preferences->getString(kStoreUrl.key).value_or(QString());
+    credentials.accessToken = (co_await secrets->read(kAccessToken.key)).value_or(QString());
+    credentials.anthropicKey = (co_await secrets->read(kAnthropicKey.key)).value_or(QString());
     if (!credentials.isConfigured())
         co_return std::nullopt;
     co_return credentials;
@@ -43,11 +45,11 @@ QCoro::Task<> ConfigNotifier::save(QString accessToken, QString storeUrl)
 {
     QPointer<ConfigNotifier> self(this);
     state::ProviderContainer& container = *container_;
-    const QString url = normaliseStoreUrl(storeUrl);
+    const QString url = kStoreUrl.normalised(storeUrl);
     // The token first: when the secure store refuses it, the address stays as it was too.
     const auto secrets = container.read(secureStoreProvider);
-    co_await secrets->write(kAccessTokenKey, accessToken);
-    container.read(preferencesProvider)->setString(kStoreUrlKey, url);
+    co_await secrets->write(kAccessToken.key, accessToken);
+    container.read(preferencesProvider)->setString(kStoreUrl.key, url);
     if (!self)
         co_return;
     const auto* current = state().valueOrNull();
@@ -55,8 +57,8 @@ QCoro::Task<> ConfigNotifier::save(QString accessToken, QString storeUrl)
     supersedeLoad();
     setData(AppCredentials{url, accessToken, anthropicKey});
     const auto hook = container.read(configPushHookProvider);
-    hook->pushPref(kStoreUrlKey, url);
-    hook->pushPref(kAccessTokenKey, accessToken);
+    hook->pushSetting(kStoreUrl, url);
+    hook->pushSetting(kAccessToken, accessToken);
 }
 
 QCoro::Task<> ConfigNotifier::saveAnthropicKey(QString key)
@@ -65,9 +67,9 @@ QCoro::Task<> ConfigNotifier::saveAnthropicKey(QString key)
     state::ProviderContainer& container = *container_;
     const auto secrets = container.read(secureStoreProvider);
     if (key.isEmpty())
-        co_await secrets->remove(kAnthropicKeyKey);
+        co_await secrets->remove(kAnthropicKey.key);
     else
-        co_await secrets->write(kAnthropicKeyKey, key);
+        co_await secrets->write(kAnthropicKey.key, key);
     if (!self)
         co_return;
     if (const auto* current = state().valueOrNull(); current && current->has_value()) {
@@ -76,7 +78,7 @@ QCoro::Task<> ConfigNotifier::saveAnthropicKey(QString key)
         supersedeLoad();
         setData(next);
     }
-    container.read(configPushHookProvider)->pushPref(kAnthropicKeyKey, key);
+    container.read(configPushHookProvider)->pushSetting(kAnthropicKey, key);
 }
 
 } // namespace ravelin

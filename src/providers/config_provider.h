@@ -15,15 +15,11 @@ namespace ravelin {
 
 class ShopifyService;
 
-// The connection settings: the store URL from the preferences, the access token and
-// the AI key from the secure store. None unless both the URL and the token are set.
+// The connection settings (the rows of kernel_settings): the store URL from the
+// preferences, the access token and the AI key from the secure store. None unless both the URL and the token are set.
 class ConfigNotifier : public state::AsyncNotifier<std::optional<AppCredentials>> {
     Q_OBJECT
 public:
-    static constexpr QLatin1String kStoreUrlKey{"shopify_store_url"};
-    static constexpr QLatin1String kAccessTokenKey{"shopify_access_token"};
-    static constexpr QLatin1String kAnthropicKeyKey{"anthropic_api_key"};
-
     // Stores both (the URL as a bare host name), makes them the value and pushes both
     // to the shared configuration. A failed write changes nothing and pushes nothing.
     QCoro::Task<> save(QString accessToken, QString storeUrl);

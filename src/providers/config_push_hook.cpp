@@ -13,10 +13,10 @@ class MirrorPushHook : public ConfigPushHook {
 public:
     explicit MirrorPushHook(const std::shared_ptr<StoreCloudConfigNotifier>& mirror) : mirror_(mirror) {}
 
-    void pushPref(const QString& key, const QVariant& value) override
+    void pushSetting(const SettingRow& row, const QVariant& value) override
     {
         if (const auto mirror = mirror_.lock())
-            mirror->pushPref(key, value);
+            mirror->pushSetting(row, value);
     }
     void pushLocationRoles(const QVariantMap& roles) override
     {

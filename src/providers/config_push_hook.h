@@ -10,13 +10,17 @@
 
 namespace ravelin {
 
+struct SettingRow;
+
 // Where settings shared by the whole store go once they are stored on this device:
 // the store configuration mirror merges them into the shared document.
 class ConfigPushHook {
 public:
     virtual ~ConfigPushHook() = default;
-    // Never waited for by the caller; failures are the hook's to record.
-    virtual void pushPref(const QString& key, const QVariant& value) = 0;
+    // A setting's new value, under its row's field when the row is pushed (a secret only
+    // where secrets travel). Never waited for by the caller; failures are the hook's to
+    // record.
+    virtual void pushSetting(const SettingRow& row, const QVariant& value) = 0;
     // The location roles in their map form, replacing the shared field whole.
     virtual void pushLocationRoles(const QVariantMap& roles) = 0;
     // The pinned tabs as the JSON text stored in the box tab_prefs.

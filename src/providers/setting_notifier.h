@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/deferred_load.h"
+#include "providers/setting_codec.h"
 #include "providers/settings_table.h"
 #include "state/provider_container.h"
 
@@ -18,20 +19,17 @@ namespace ravelin {
 
 namespace detail {
 platform::Preferences& settingPreferences(state::ProviderContainer& container);
-void pushSetting(state::ProviderContainer& container, const QString& key, const QVariant& value);
+void pushSetting(state::ProviderContainer& container, const SettingRow& row, const QVariant& value);
 void recordSettingFailure(const QString& key);
-// Ends the program: a holder was built from a row of another kind.
-[[noreturn]] void settingKindMismatch(const SettingRow& row);
 } // namespace detail
 
-// How one device setting is kept: its preferences key and default, how a stored value
-// loads and how a new one is normalised and stored, and whether a change is pushed to
-// the store configuration.
+// How one device setting is kept: its row (key, and whether and where a change is
+// pushed to the store configuration) and default, how a stored value loads and how a
+// new one is normalised, stored and given as the value pushed.
 template <typename T>
 struct SettingRules {
-    QString key;
+    SettingRow row;
     T defaultValue{};
-    bool pushes = false;
     // The value to show once loaded; nothing keeps the default.
     std::function<std::optional<T>(const platform::Preferences&, const QString& key)> load;
     std::function<void(platform::Preferences&, const QString& key, const T& value)> store;
@@ -46,9 +44,9 @@ struct SettingRules {
 template <typename T>
 class Setting : public state::Notifier<T> {
 public:
-    explicit Setting(SettingRules<T> rules) : rules_(std::move(rules)) {}
+    explicit Setting(SettingRules<T> rules) : rules_(std::move(rules)), key_(rules_.row.key) {}
 
-    const QString& key() const { return rules_.key; }
+    const QString& key() const { return key_; }
 
     T build(state::Ref& ref) override
     {
@@ -64,8 +62,8 @@ public:
         this->setState(value);
         if (!storeValue(value))
             return;
-        if (rules_.pushes)
-            pushValue(rules_.pushValue ? rules_.pushValue(value) : QVariant::fromValue(value));
+        if (rules_.row.sharing == Sharing::Pushed)
+            detail::pushSetting(*container_, rules_.row, rules_.pushValue(value));
     }
 
 protected:
@@ -80,96 +78,52 @@ protected:
     std::optional<T> loadValue() const
     {
         try {
-            return rules_.load(detail::settingPreferences(*container_), rules_.key);
+            return rules_.load(detail::settingPreferences(*container_), key_);
         } catch (...) {
-            detail::recordSettingFailure(rules_.key);
+            detail::recordSettingFailure(key_);
             return std::nullopt;
         }
     }
     bool storeValue(const T& value) const
     {
         try {
-            rules_.store(detail::settingPreferences(*container_), rules_.key, value);
+            rules_.store(detail::settingPreferences(*container_), key_, value);
             return true;
         } catch (...) {
-            detail::recordSettingFailure(rules_.key);
+            detail::recordSettingFailure(key_);
             return false;
         }
     }
-    void pushValue(const QVariant& value) const { detail::pushSetting(*container_, rules_.key, value); }
 
     SettingRules<T> rules_;
+    QString key_;
     state::ProviderContainer* container_ = nullptr;
     int generation_ = 0;
 };
 
-// How a holder's value of type T is kept in the preferences, and its default taken
-// from its row. The holders of other types give their own.
+// The rules of a holder of the row: its key and default, its codec and the row's
+// normaliser.
 template <typename T>
-struct SettingCodec;
-
-template <>
-struct SettingCodec<bool> {
-    static constexpr SettingKind kind = SettingKind::Flag;
-    static bool defaultOf(const SettingRow& row) { return row.defaultNumber != 0; }
-    static std::optional<bool> load(const platform::Preferences& prefs, const QString& key);
-    static void store(platform::Preferences& prefs, const QString& key, const bool& value);
-};
-
-template <>
-struct SettingCodec<qint64> {
-    static constexpr SettingKind kind = SettingKind::Whole;
-    static qint64 defaultOf(const SettingRow& row) { return qint64(row.defaultNumber); }
-    static std::optional<qint64> load(const platform::Preferences& prefs, const QString& key);
-    static void store(platform::Preferences& prefs, const QString& key, const qint64& value);
-};
-
-template <>
-struct SettingCodec<double> {
-    static constexpr SettingKind kind = SettingKind::Fraction;
-    static double defaultOf(const SettingRow& row) { return row.defaultNumber; }
-    static std::optional<double> load(const platform::Preferences& prefs, const QString& key);
-    static void store(platform::Preferences& prefs, const QString& key, const double& value);
-};
-
-// A text absent from the preferences loads as "".
-template <>
-struct SettingCodec<QString> {
-    static constexpr SettingKind kind = SettingKind::Text;
-    static QString defaultOf(const SettingRow& row) { return row.defaultText; }
-    static std::optional<QString> load(const platform::Preferences& prefs, const QString& key);
-    static void store(platform::Preferences& prefs, const QString& key, const QString& value);
-};
-
-// A text that may be absent: none removes the key and is pushed as null.
-template <>
-struct SettingCodec<std::optional<QString>> {
-    static constexpr SettingKind kind = SettingKind::Text;
-    static std::optional<QString> defaultOf(const SettingRow&) { return std::nullopt; }
-    static std::optional<std::optional<QString>> load(const platform::Preferences& prefs, const QString& key);
-    static void store(platform::Preferences& prefs, const QString& key, const std::optional<QString>& value);
-    static QVariant push(const std::optional<QString>& value);
-};
-
-// The rules of a holder of the row: its key and default, its codec, and pushed when the
-// row is.
-template <typename T>
-SettingRules<T> settingRules(const SettingRow& row)
+SettingRules<T> settingRules(const SettingRowOf<T>& row)
 {
     using Codec = SettingCodec<T>;
     if (row.kind != Codec::kind)
-        detail::settingKindMismatch(row);
-    SettingRules<T> rules{QString(row.key), Codec::defaultOf(row), row.sharing == Sharing::Pushed, &Codec::load,
-        &Codec::store, {}, {}};
-    if constexpr (requires { &Codec::push; })
-        rules.pushValue = &Codec::push;
+        detail::settingRowFault(row, "is held as another kind than its row gives");
+    SettingRules<T> rules{row, Codec::defaultOf(row), &Codec::load, &Codec::store, {}, &Codec::toValue};
+    if (row.normalise)
+        rules.normalise = row.normalise;
     return rules;
 }
 
+using FlagSetting = Setting<bool>;
+using IntegerSetting = Setting<qint64>;
+using DecimalSetting = Setting<double>;
+using TextSetting = Setting<QString>;
+
 // The provider of a holder of class N built from the row; adjust changes its rules
-// (a normalisation, a stricter load) before the holder gets them.
+// (a stricter load) before the holder gets them.
 template <typename N>
-state::NotifierProvider<N> settingProvider(const char* name, const SettingRow& row,
+state::NotifierProvider<N> settingProvider(const char* name, const SettingRowOf<typename N::State>& row,
     std::function<void(SettingRules<typename N::State>&)> adjust = {})
 {
     SettingRules<typename N::State> rules = settingRules<typename N::State>(row);

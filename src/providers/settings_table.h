@@ -5,9 +5,14 @@
 #include <QLatin1String>
 #include <QVariant>
 
+#include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace ravelin {
+
+class AreaSettings;
 
 // The kind of value a setting holds, on the device and in the store configuration
 // document. Applying a value of the document takes only that kind: a non-empty text,
@@ -32,10 +37,12 @@ void reloadHolder(state::ProviderContainer& container)
 }
 
 // One setting: its key on the device, kind and default; whether it is shared, under
-// which field of the store configuration document; and the holder to reload once the
-// document has been applied. The default is also what a full upload writes while the
-// device holds no value, unless the row is left out of an upload then. A secret is
-// never written to the configuration document itself (see StoreCloudConfigNotifier).
+// which field of the store configuration document; and the label the settings screen
+// gives it. The default is also what a full upload writes while the device holds no
+// value, unless the row is left out of an upload then. A secret is never written to
+// the configuration document itself (see StoreCloudConfigNotifier). Each area declares
+// its rows once, in its settings header, and adds them to the area registry with
+// their holders (AreaSettings).
 struct SettingRow {
     QLatin1String key;
     SettingKind kind = SettingKind::Text;
@@ -47,47 +54,39 @@ struct SettingRow {
     QLatin1String field;
     DeviceCopy copy = DeviceCopy::Preference;
     bool uploadWhenAbsent = true;
-    SettingReload reload = nullptr;
     bool secret = false;
+    // Empty where the settings screen gives the setting no label of its own.
+    QLatin1String label;
 
     bool shared() const { return sharing != Sharing::Device; }
     // The default as a value of the row's kind.
     QVariant defaultValue() const;
 
-    static constexpr SettingRow flag(
-        QLatin1String key, bool fallback, Sharing sharing, const char* field, SettingReload reload)
+    static constexpr SettingRow flag(QLatin1String key, bool fallback, Sharing sharing, const char* field = "")
     {
-        return {key, SettingKind::Flag, fallback ? 1.0 : 0.0, {}, sharing, QLatin1String(field),
-            DeviceCopy::Preference, true, reload};
+        return {key, SettingKind::Flag, fallback ? 1.0 : 0.0, {}, sharing, QLatin1String(field)};
     }
-    static constexpr SettingRow whole(
-        QLatin1String key, qint64 fallback, Sharing sharing, const char* field, SettingReload reload)
+    static constexpr SettingRow whole(QLatin1String key, qint64 fallback, Sharing sharing, const char* field = "")
     {
-        return {key, SettingKind::Whole, double(fallback), {}, sharing, QLatin1String(field),
-            DeviceCopy::Preference, true, reload};
+        return {key, SettingKind::Whole, double(fallback), {}, sharing, QLatin1String(field)};
     }
-    static constexpr SettingRow fraction(
-        QLatin1String key, double fallback, Sharing sharing, const char* field, SettingReload reload)
+    static constexpr SettingRow fraction(QLatin1String key, double fallback, Sharing sharing, const char* field = "")
     {
-        return {key, SettingKind::Fraction, fallback, {}, sharing, QLatin1String(field),
-            DeviceCopy::Preference, true, reload};
+        return {key, SettingKind::Fraction, fallback, {}, sharing, QLatin1String(field)};
     }
-    static constexpr SettingRow text(
-        QLatin1String key, const char* fallback, Sharing sharing, const char* field, SettingReload reload)
+    static constexpr SettingRow text(QLatin1String key, const char* fallback, Sharing sharing, const char* field = "")
     {
-        return {key, SettingKind::Text, 0, QLatin1String(fallback), sharing, QLatin1String(field),
-            DeviceCopy::Preference, true, reload};
+        return {key, SettingKind::Text, 0, QLatin1String(fallback), sharing, QLatin1String(field)};
     }
     // A pushed text kept in the secure store.
-    static constexpr SettingRow secured(QLatin1String key, const char* field, SettingReload reload)
+    static constexpr SettingRow secured(QLatin1String key, const char* field)
     {
-        return {key, SettingKind::Text, 0, {}, Sharing::Pushed, QLatin1String(field), DeviceCopy::SecureStore, true,
-            reload};
+        return {key, SettingKind::Text, 0, {}, Sharing::Pushed, QLatin1String(field), DeviceCopy::SecureStore};
     }
     // A pushed secret, kept in the secure store.
-    static constexpr SettingRow confidential(QLatin1String key, const char* field, SettingReload reload)
+    static constexpr SettingRow confidential(QLatin1String key, const char* field)
     {
-        SettingRow row = secured(key, field, reload);
+        SettingRow row = secured(key, field);
         row.secret = true;
         return row;
     }
@@ -98,26 +97,48 @@ struct SettingRow {
         row.uploadWhenAbsent = false;
         return row;
     }
+    constexpr SettingRow labelled(const char* text) const
+    {
+        SettingRow row = *this;
+        row.label = QLatin1String(text);
+        return row;
+    }
 };
+
+// A row with the type its holder keeps the value as, and the normaliser every value
+// passes before it is kept: one set on this device, and one applied from the store
+// configuration alike.
+template <typename T>
+struct SettingRowOf : SettingRow {
+    using Normaliser = T (*)(T);
+
+    constexpr SettingRowOf(SettingRow row, Normaliser normalise = nullptr) : SettingRow(row), normalise(normalise) {}
+
+    T normalised(T value) const { return normalise ? normalise(std::move(value)) : value; }
+
+    Normaliser normalise = nullptr;
+};
+
+namespace detail {
+// Ends the program: a row was added twice, or held as another kind than it gives, which
+// is a fault of the build.
+[[noreturn]] void settingRowFault(const SettingRow& row, const char* fault);
+} // namespace detail
+
+// The normaliser of a text kept without the blanks around it.
+QString trimmedText(QString text);
 
 using SettingsTable = std::span<const SettingRow>;
 
-// Every setting of the application, one row each: the shared ones first, in the
-// order of the store configuration document, then those kept on the device alone.
-SettingsTable settingsTable();
-
-// The table the store configuration mirror works from; the application's own unless a
-// test gives another.
-extern const state::Provider<SettingsTable> settingsTableProvider;
+// The settings the store configuration mirror works from: those of the application's
+// area registry (areaRegistryProvider), the kernel's own included.
+extern const state::Provider<std::shared_ptr<const AreaSettings>> settingsTableProvider;
 
 // The row of a key; none when the table has no such key.
-const SettingRow* findSetting(SettingsTable table, const QString& key);
+const SettingRow* findSetting(SettingsTable table, QStringView key);
 // The document field of a pushed setting, or nothing when the key is not pushed.
-std::optional<QLatin1String> pushedField(SettingsTable table, const QString& key);
+std::optional<QLatin1String> pushedField(SettingsTable table, QStringView key);
 // Whether a document field is that of a shared secret.
 bool isSecretField(SettingsTable table, QStringView field);
-// The application's row whose holder the reload refreshes; ends the program when
-// there is none, since a holder without its row is a fault of the build.
-const SettingRow& settingRowOf(SettingReload reload);
 
 } // namespace ravelin

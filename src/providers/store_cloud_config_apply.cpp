@@ -8,11 +8,10 @@
 #include "platform/file_storage/file_storage.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "providers/area_settings.h"
 #include "providers/branding_provider.h"
-#include "providers/accounts/location_roles_provider.h"
+#include "providers/mirrored_keys.h"
 #include "providers/platform_providers.h"
-#include "providers/settings_table.h"
-#include "providers/people/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
 #include "providers/store_cloud_config_notifier_p.h"
 #include "repositories/firestore_store_config_repository.h"
@@ -80,16 +79,16 @@ QCoro::Task<> StoreCloudConfigNotifier::apply(QString storeId, StoreConfiguratio
             const QVariant start = entries->value(StoreConfiguration::shopHoursEntry(day, u"start"));
             const QVariant end = entries->value(StoreConfiguration::shopHoursEntry(day, u"end"));
             if (open.typeId() == QMetaType::Bool)
-                prefs->setBool(ShopHoursConfigNotifier::openKey(day), open.toBool());
+                prefs->setBool(mirrored_keys::shopDayOpen(day), open.toBool());
             if (isInteger(start))
-                prefs->setInt(ShopHoursConfigNotifier::startKey(day), start.toLongLong());
+                prefs->setInt(mirrored_keys::shopDayStart(day), start.toLongLong());
             if (isInteger(end))
-                prefs->setInt(ShopHoursConfigNotifier::endKey(day), end.toLongLong());
+                prefs->setInt(mirrored_keys::shopDayEnd(day), end.toLongLong());
         }
     }
 
     if (const auto roles = document.locationRoles())
-        prefs->setString(LocationRolesNotifier::kPreferenceKey, QString::fromUtf8(locationRolesJson(*roles)));
+        prefs->setString(mirrored_keys::kLocationRoles, QString::fromUtf8(locationRolesJson(*roles)));
 
     if (const auto pinned = document.pinnedTabs(); pinned && !pinned->isEmpty())
         adoptPinnedTabs(*pinned);
@@ -108,20 +107,26 @@ QCoro::Task<> StoreCloudConfigNotifier::applySettings(StoreConfiguration documen
     QPointer<StoreCloudConfigNotifier> self(this);
     const auto prefs = container().read(preferencesProvider);
     const auto secureStore = container().read(secureStoreProvider);
-    const SettingsTable table = container().read(settingsTableProvider);
-    // A value of another kind, an empty text or null never changes the device's copy.
-    for (const SettingRow& row : table) {
+    const auto settings = container().read(settingsTableProvider);
+    // A value of another kind, an empty text or null never changes the device's copy;
+    // the others are kept as the holder keeps a value set on this device, normalised
+    // first (a text that is then empty changes nothing either).
+    for (const SettingRow& row : settings->table()) {
         if (!row.shared() || row.secret != secrets)
             continue;
         const QVariant value = document.setting(row.field);
         if (!appliesTo(row, value))
             continue;
+        const SettingEntry& entry = *settings->find(row.key);
+        const QVariant kept = entry.normalised(value);
+        if (!appliesTo(row, kept))
+            continue;
         if (row.copy == DeviceCopy::SecureStore) {
-            co_await secureStore->write(row.key, value.toString());
+            co_await secureStore->write(row.key, kept.toString());
             if (!self)
                 co_return;
         } else {
-            storePreference(*prefs, row, value);
+            entry.store(*prefs, kept);
         }
     }
 }
@@ -162,9 +167,10 @@ void StoreCloudConfigNotifier::adoptPinnedTabs(const QString& json)
     // Only a device without tabs of its own adopts the shared pinned tabs. A box that
     // could not be opened at start-up is left alone; the rest still applies.
     try {
-        platform::Box tabs = container().read(boxStoreProvider)->box(kTabPrefsBox);
-        if (isAbsentOrEmptyText(tabs.get(kPinnedTabsKey)) && isAbsentOrEmptyText(tabs.get(kOpenTabsKey)))
-            tabs.put(kPinnedTabsKey, json);
+        platform::Box tabs = container().read(boxStoreProvider)->box(mirrored_keys::kTabsBox);
+        if (isAbsentOrEmptyText(tabs.get(mirrored_keys::kPinnedTabs))
+            && isAbsentOrEmptyText(tabs.get(mirrored_keys::kOpenTabs)))
+            tabs.put(mirrored_keys::kPinnedTabs, json);
     } catch (const platform::BoxError& e) {
         CrashLog::record(errorMessage(e), QString(), kApplySource);
     }
@@ -173,17 +179,21 @@ void StoreCloudConfigNotifier::adoptPinnedTabs(const QString& json)
 void StoreCloudConfigNotifier::reloadReaders(bool secretsOnly)
 {
     state::ProviderContainer& c = container();
+    const auto settings = c.read(settingsTableProvider);
     QList<SettingReload> reloaded;
-    for (const SettingRow& row : c.read(settingsTableProvider)) {
-        if (!row.shared() || !row.reload || (secretsOnly && !row.secret) || reloaded.contains(row.reload))
+    for (const SettingRow& row : settings->table()) {
+        const SettingReload reload = settings->find(row.key)->reload();
+        if (!row.shared() || !reload || (secretsOnly && !row.secret) || reloaded.contains(reload))
             continue;
-        reloaded.append(row.reload);
-        row.reload(c);
+        reloaded.append(reload);
+        reload(c);
     }
     if (secretsOnly)
         return;
-    c.invalidate(locationRolesProvider);
-    c.invalidate(shopHoursConfigProvider);
+    for (const QString& part : {StoreConfiguration::kLocationRoles, StoreConfiguration::kShopHours}) {
+        if (const SettingReload reload = settings->partReload(part))
+            reload(c);
+    }
 }
 
 } // namespace ravelin

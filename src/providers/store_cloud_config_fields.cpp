@@ -38,24 +38,6 @@ bool appliesTo(const SettingRow& row, const QVariant& value)
     return false;
 }
 
-void storePreference(platform::Preferences& prefs, const SettingRow& row, const QVariant& value)
-{
-    switch (row.kind) {
-    case SettingKind::Text:
-        prefs.setString(row.key, value.toString());
-        break;
-    case SettingKind::Flag:
-        prefs.setBool(row.key, value.toBool());
-        break;
-    case SettingKind::Whole:
-        prefs.setInt(row.key, value.toLongLong());
-        break;
-    case SettingKind::Fraction:
-        prefs.setDouble(row.key, value.toDouble());
-        break;
-    }
-}
-
 std::optional<QVariant> preferenceValue(const platform::Preferences& prefs, const SettingRow& row)
 {
     const QString key = row.key;

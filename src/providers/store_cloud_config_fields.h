@@ -22,8 +22,6 @@ bool isInteger(const QVariant& value);
 // Whether a value of the document may replace the device's copy: a non-empty text, a
 // flag, an integer, or for a fraction any number.
 bool appliesTo(const SettingRow& row, const QVariant& value);
-// Stores an applicable value in the preferences as the row's kind.
-void storePreference(platform::Preferences& prefs, const SettingRow& row, const QVariant& value);
 // The device's copy of a preference-held setting read as its kind; nothing when absent
 // or stored as another kind.
 std::optional<QVariant> preferenceValue(const platform::Preferences& prefs, const SettingRow& row);

@@ -7,7 +7,8 @@
 #include "platform/paths.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
-#include "providers/settings_table.h"
+#include "providers/area_settings.h"
+#include "providers/kernel_settings.h"
 #include "providers/store_cloud_config_notifier_p.h"
 #include "repositories/firestore_store_config_repository.h"
 
@@ -83,13 +84,20 @@ QCoro::Task<std::optional<QString>> StoreCloudConfigNotifier::storeId()
 
 void StoreCloudConfigNotifier::pushPref(const QString& key, const QVariant& value)
 {
-    const auto field = pushedField(container().read(settingsTableProvider), key);
-    if (!field)
-        return;
-    platform::startDetached(syncConfig({{*field, value}}), kPushSource);
+    if (const SettingEntry* entry = container().read(settingsTableProvider)->find(key))
+        pushSetting(entry->row(), value);
 }
 
-QCoro::Task<> StoreCloudConfigNotifier::syncConfig(QVariantMap fields)
+void StoreCloudConfigNotifier::pushSetting(const SettingRow& row, const QVariant& value)
+{
+    if (row.sharing != Sharing::Pushed)
+        return;
+    platform::startDetached(sync({{row.field, value}}, row.secret ? QStringList{row.field} : QStringList{}), kPushSource);
+}
+
+QCoro::Task<> StoreCloudConfigNotifier::syncConfig(QVariantMap fields) { return sync(std::move(fields), {}); }
+
+QCoro::Task<> StoreCloudConfigNotifier::sync(QVariantMap fields, QStringList secretFields)
 {
     QPointer<StoreCloudConfigNotifier> self(this);
     const std::optional<QString> id = co_await storeId();
@@ -102,7 +110,7 @@ QCoro::Task<> StoreCloudConfigNotifier::syncConfig(QVariantMap fields)
     std::optional<QString> failure;
     bool written = true;
     try {
-        written = co_await writeFields(*id, StoreConfiguration::fromMap(fields));
+        written = co_await writeFields(*id, StoreConfiguration::fromMap(fields), secretFields);
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
@@ -125,13 +133,9 @@ void StoreCloudConfigNotifier::pushPinnedTabs(const QString& json)
 
 void StoreCloudConfigNotifier::pushOAuthCredentials(const QString& clientId, const QString& clientSecret)
 {
-    const SettingsTable table = container().read(settingsTableProvider);
-    QVariantMap fields;
-    if (const auto field = pushedField(table, kOAuthClientIdKey))
-        fields.insert(*field, clientId);
-    if (const auto field = pushedField(table, kOAuthClientSecretKey))
-        fields.insert(*field, clientSecret);
-    platform::startDetached(syncConfig(fields), kPushSource);
+    using namespace kernel_settings;
+    const QVariantMap fields{{kOAuthClientId.field, clientId}, {kOAuthClientSecret.field, clientSecret}};
+    platform::startDetached(sync(fields, {kOAuthClientSecret.field}), kPushSource);
 }
 
 // ---- live sync ----

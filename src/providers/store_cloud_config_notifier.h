@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -25,11 +26,12 @@ class ListenerRegistration;
 namespace ravelin {
 
 class FirestoreStoreConfigRepository;
+struct SettingRow;
 
 // Keeps the store-wide settings of every device of one shop in step through the
 // shared configuration document (FirestoreStoreConfigRepository) of the store id
-// recorded on the signed-in account's membership, working from the settings table
-// (settingsTableProvider). Every write merges named fields only; the live
+// recorded on the signed-in account's membership, working from the settings of the
+// area registry (settingsTableProvider). Every write merges named fields only; the live
 // listener applies what other devices write and skips the snapshots raised by this
 // device's own pending writes.
 //
@@ -49,9 +51,6 @@ public:
     static inline const QString kNoStoreIdError = QStringLiteral("No storeId (user not linked to a store)");
     // The largest logo another device's address is fetched for.
     static constexpr qint64 kMaxLogoBytes = 5 * 1024 * 1024;
-    // The online-store app's credentials in the secure store; no holder shows them.
-    static constexpr QLatin1String kOAuthClientIdKey{"shopify_oauth_client_id"};
-    static constexpr QLatin1String kOAuthClientSecretKey{"shopify_oauth_client_secret"};
 
     explicit StoreCloudConfigNotifier(state::ProviderContainer& container);
     ~StoreCloudConfigNotifier() override;
@@ -73,9 +72,13 @@ public:
     const std::optional<QString>& lastError() const { return lastError_; }
     const std::optional<QDateTime>& lastPushAt() const { return lastPushAt_; }
 
-    // Merges the setting into the document when its key is one of the shared ones;
-    // does nothing for any other key. Not waited for.
+    // Merges the setting into the document when its key is that of a pushed row of the
+    // registry; does nothing for any other key. Not waited for.
     void pushPref(const QString& key, const QVariant& value);
+    // Merges the setting into the document under the row's field when the row is
+    // pushed, as a secret when it is one, whether or not the registry holds the row.
+    // Not waited for.
+    void pushSetting(const SettingRow& row, const QVariant& value);
     // Merges the fields and records the outcome in lastError and lastPushAt. Fails only
     // when the store id cannot be read.
     QCoro::Task<> syncConfig(QVariantMap fields);
@@ -102,6 +105,8 @@ private:
     // when there is none or it is empty.
     QCoro::Task<std::optional<QString>> storeId();
     QCoro::Task<std::optional<QString>> resolveStoreId();
+    // syncConfig, with the fields that are secrets besides those of the registry.
+    QCoro::Task<> sync(QVariantMap fields, QStringList secretFields);
     FirestoreStoreConfigRepository configuration(const QString& storeId) const;
     QCoro::Task<> attachLiveSync();
     void onSnapshot(const QString& storeId, const StoreConfiguration& document, bool pendingWrites);
@@ -122,10 +127,11 @@ private:
     // The secrets (store_cloud_config_secrets.cpp).
     bool sharesSecrets() const;
     FirestoreStoreConfigRepository secretsDocument(const QString& storeId) const;
-    // Writes the fields in one batch: the secrets to the secrets document, or nowhere
-    // when they are not shared, and the others to the configuration document. False
-    // when nothing was left to write.
-    QCoro::Task<bool> writeFields(QString storeId, StoreConfiguration fields);
+    // Writes the fields in one batch: the secrets (those of the registry's secret rows
+    // and secretFields) to the secrets document, or nowhere when they are not shared,
+    // and the others to the configuration document. False when nothing was left to
+    // write.
+    QCoro::Task<bool> writeFields(QString storeId, StoreConfiguration fields, QStringList secretFields);
     // Takes the secrets an older configuration document still holds and deletes them
     // from it; gives those this device is to apply. A failed deletion is logged.
     QCoro::Task<StoreConfiguration> retireOldSecrets(QString storeId, StoreConfiguration document);

@@ -6,7 +6,7 @@
 #include <optional>
 
 // What the parts of the store configuration mirror share: the crash-log sources of the
-// work nobody waits for, and the box that holds the tabs.
+// work nobody waits for.
 namespace ravelin::cloud_config {
 
 inline const QString kPushSource = QStringLiteral("store-config-push");
@@ -14,10 +14,6 @@ inline const QString kLiveSyncSource = QStringLiteral("store-config-live-sync");
 inline const QString kApplySource = QStringLiteral("store-config-apply");
 inline const QString kLogoSource = QStringLiteral("store-config-logo");
 inline const QString kUploadSource = QStringLiteral("store-config-upload");
-
-inline const QString kTabPrefsBox = QStringLiteral("tab_prefs");
-inline const QString kPinnedTabsKey = QStringLiteral("pinned_tabs");
-inline const QString kOpenTabsKey = QStringLiteral("open_tabs");
 
 inline std::optional<QString> nonEmpty(const std::optional<QString>& id)
 {

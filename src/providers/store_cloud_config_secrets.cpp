@@ -7,7 +7,7 @@
 #include "platform/document_store/document_store.h"
 #include "platform/error.h"
 #include "providers/platform_providers.h"
-#include "providers/settings_table.h"
+#include "providers/area_settings.h"
 #include "providers/store_cloud_config_fields.h"
 #include "providers/store_cloud_config_notifier_p.h"
 #include "repositories/firestore_store_config_repository.h"
@@ -27,14 +27,15 @@ FirestoreStoreConfigRepository StoreCloudConfigNotifier::secretsDocument(const Q
         container().read(documentStoreProvider), storeId, FirestoreStoreConfigRepository::Document::Secrets);
 }
 
-QCoro::Task<bool> StoreCloudConfigNotifier::writeFields(QString storeId, StoreConfiguration fields)
+QCoro::Task<bool> StoreCloudConfigNotifier::writeFields(
+    QString storeId, StoreConfiguration fields, QStringList secretFields)
 {
-    const SettingsTable table = container().read(settingsTableProvider);
+    const SettingsTable table = container().read(settingsTableProvider)->table();
     const bool withSecrets = sharesSecrets();
     QVariantMap shared;
     QVariantMap secrets;
     for (auto it = fields.toMap().constBegin(); it != fields.toMap().constEnd(); ++it) {
-        if (!isSecretField(table, it.key()))
+        if (!secretFields.contains(it.key()) && !isSecretField(table, it.key()))
             shared.insert(it.key(), it.value());
         else if (withSecrets)
             secrets.insert(it.key(), it.value());
@@ -55,10 +56,10 @@ QCoro::Task<StoreConfiguration> StoreCloudConfigNotifier::retireOldSecrets(
     QString storeId, StoreConfiguration document)
 {
     QPointer<StoreCloudConfigNotifier> self(this);
-    const SettingsTable table = container().read(settingsTableProvider);
+    const auto settings = container().read(settingsTableProvider);
     QList<const SettingRow*> held;
     QStringList fields;
-    for (const SettingRow& row : table) {
+    for (const SettingRow& row : settings->table()) {
         if (row.shared() && row.secret && document.toMap().contains(row.field)) {
             held << &row;
             fields << row.field;

@@ -8,11 +8,10 @@
 #include "platform/file_storage/file_storage.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "providers/area_settings.h"
 #include "providers/branding_provider.h"
-#include "providers/accounts/location_roles_provider.h"
+#include "providers/mirrored_keys.h"
 #include "providers/platform_providers.h"
-#include "providers/settings_table.h"
-#include "providers/people/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
 #include "providers/store_cloud_config_notifier_p.h"
 
@@ -35,13 +34,13 @@ QCoro::Task<> StoreCloudConfigNotifier::upload()
     const QString id = *resolved;
     const auto prefs = container().read(preferencesProvider);
     const auto secrets = container().read(secureStoreProvider);
-    const SettingsTable table = container().read(settingsTableProvider);
+    const auto settings = container().read(settingsTableProvider);
     const bool withSecrets = sharesSecrets();
 
     // The secrets are included where they are shared; writeFields sends them to their
     // own document.
     StoreConfiguration document;
-    for (const SettingRow& row : table) {
+    for (const SettingRow& row : settings->table()) {
         if (!row.shared() || (row.secret && !withSecrets))
             continue;
         std::optional<QVariant> held;
@@ -64,17 +63,17 @@ QCoro::Task<> StoreCloudConfigNotifier::upload()
     // another device uploaded.
     QVariantMap hours;
     for (int day = 1; day <= 7; ++day) {
-        if (const auto open = prefs->getBool(ShopHoursConfigNotifier::openKey(day)))
+        if (const auto open = prefs->getBool(mirrored_keys::shopDayOpen(day)))
             hours.insert(StoreConfiguration::shopHoursEntry(day, u"open"), *open);
-        if (const auto start = prefs->getInt(ShopHoursConfigNotifier::startKey(day)))
+        if (const auto start = prefs->getInt(mirrored_keys::shopDayStart(day)))
             hours.insert(StoreConfiguration::shopHoursEntry(day, u"start"), *start);
-        if (const auto end = prefs->getInt(ShopHoursConfigNotifier::endKey(day)))
+        if (const auto end = prefs->getInt(mirrored_keys::shopDayEnd(day)))
             hours.insert(StoreConfiguration::shopHoursEntry(day, u"end"), *end);
     }
     if (!hours.isEmpty())
         document.setShopHours(hours);
 
-    if (const auto roles = locationRolesMap(prefs->getString(LocationRolesNotifier::kPreferenceKey)))
+    if (const auto roles = locationRolesMap(prefs->getString(mirrored_keys::kLocationRoles)))
         document.setLocationRoles(*roles);
 
     document.setPinnedTabs(sharedPinnedTabs());
@@ -93,13 +92,13 @@ QCoro::Task<> StoreCloudConfigNotifier::upload()
             document.setLogoUrl(*address);
     }
 
-    co_await writeFields(id, document);
+    co_await writeFields(id, document, {});
 }
 
 QString StoreCloudConfigNotifier::sharedPinnedTabs() const
 {
     try {
-        const QVariant pinned = container().read(boxStoreProvider)->box(kTabPrefsBox).get(kPinnedTabsKey);
+        const QVariant pinned = container().read(boxStoreProvider)->box(mirrored_keys::kTabsBox).get(mirrored_keys::kPinnedTabs);
         return isText(pinned) ? pinned.toString() : QString();
     } catch (const platform::BoxError& e) {
         CrashLog::record(errorMessage(e), QString(), kUploadSource);

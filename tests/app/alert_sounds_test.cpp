@@ -10,7 +10,7 @@
 #include "platform/preferences.h"
 #include "providers/alert_sound_provider.h"
 #include "providers/area_registry.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 

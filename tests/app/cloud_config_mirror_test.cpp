@@ -10,7 +10,7 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
 #include "providers/config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/store_cloud_config_notifier.h"

@@ -2,7 +2,9 @@
 
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
+#include "providers/pos/pos_settings.h"
+#include "providers/sales/sales_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/people/shop_hours_provider.h"
 #include "support/wait.h"
@@ -101,6 +103,39 @@ TEST_F(TwoDevices, EachSettingIsAppliedOnlyWhenItHasItsFieldsKind)
     writeDocument({{"stripeFeePercent", 2.5}});
     await(b->mirror().pull());
     EXPECT_EQ(b->prefs->getDouble("stripe_fee_percent"), 2.5);
+}
+
+TEST_F(TwoDevices, APulledValueIsKeptAsItsHolderKeepsATypedOne)
+{
+    b->prefs->setString("stock_take_notification_emails", "kept@kestrel.example");
+    writeDocument({
+        {"vatNumber", "  GB 123 "},
+        {"businessAddress", " 1 Cask Lane\n"},
+        {"shopifyStoreUrl", "https://Kestrel.myshopify.com/admin"},
+        {"barMenuPaperSize", "a4"},
+        {"stockTakeNotificationEmails", "   "},
+        {"pricesApiKey", " pk-key "},
+    });
+    await(b->mirror().pull());
+
+    const struct {
+        const char* key;
+        QVariant expected;
+    } rows[] = {
+        {"business_vat_number", "GB 123"},
+        {"business_address", "1 Cask Lane"},
+        {"shopify_store_url", "kestrel.myshopify.com"},
+        {"bar_menu_paper_size", "A5"},
+        // Blank once trimmed, so it changes nothing, as an empty text does.
+        {"stock_take_notification_emails", "kept@kestrel.example"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(stored(*b, row.key), row.expected);
+    }
+    // A secret left in an older document is taken trimmed too.
+    EXPECT_EQ(await(b->secrets->read("prices_api_key")), "pk-key");
+    EXPECT_EQ(b->settled(vatNumberProvider), "GB 123");
 }
 
 TEST_F(TwoDevices, ABadMapOrTextEndsTheApplyStepAndReloadsNothing)

@@ -14,7 +14,8 @@
 namespace ravelin::test {
 
 MirrorDevice::MirrorDevice(const QString& folder, const QString& storeFile, const QString& filesFolder,
-    std::shared_ptr<platform::DocumentStore> sharedDocuments, bool openTabPrefs, SettingsTable table)
+    std::shared_ptr<platform::DocumentStore> sharedDocuments, bool openTabPrefs,
+    std::shared_ptr<const AreaRegistry> areas)
     : prefs(std::make_shared<platform::Preferences>(folder + QStringLiteral("/prefs.ini")))
     , localDocuments(std::make_shared<platform::LocalDocumentStore>(
           storeFile, platform::LocalDocumentStoreOptions{std::chrono::milliseconds(40)}))
@@ -32,7 +33,7 @@ MirrorDevice::MirrorDevice(const QString& folder, const QString& storeFile, cons
         state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
         state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files),
         state::overrideWithValue(boxStoreProvider, &boxes),
-        state::overrideWithValue(settingsTableProvider, table),
+        state::overrideWithValue(areaRegistryProvider, std::move(areas)),
     });
     EXPECT_TRUE(processUntil([&] { return auth->hasInitialState(); }));
 }
@@ -65,7 +66,7 @@ std::unique_ptr<MirrorDevice> TwoDevices::makeDevice(
         options.deviceId = name;
         documents = std::make_shared<platform::FirestoreRestStore>(options, testNetwork(), signedOut());
     }
-    return std::make_unique<MirrorDevice>(folder, storeFile, filesFolder, std::move(documents), openTabPrefs, table);
+    return std::make_unique<MirrorDevice>(folder, storeFile, filesFolder, std::move(documents), openTabPrefs, areas);
 }
 
 std::unique_ptr<MirrorDevice> TwoDevices::signedInDevice(const QString& name, bool openTabPrefs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/area_list.h"
 #include "fakes/fake_firestore.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
@@ -7,7 +8,7 @@
 #include "platform/file_storage/local_file_storage.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
-#include "providers/settings_table.h"
+#include "providers/area_registry.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "state/provider_container.h"
 
@@ -28,7 +29,7 @@ struct MirrorDevice {
     // without openTabPrefs its box "tab_prefs" stays closed, as after a failed open.
     MirrorDevice(const QString& folder, const QString& storeFile, const QString& filesFolder,
         std::shared_ptr<platform::DocumentStore> documents = nullptr, bool openTabPrefs = true,
-        SettingsTable table = settingsTable());
+        std::shared_ptr<const AreaRegistry> areas = app::applicationAreas());
 
     StoreCloudConfigNotifier& mirror() const;
     platform::Box tabs() { return boxes.box(QStringLiteral("tab_prefs")); }
@@ -87,8 +88,8 @@ protected:
     bool documentHolds(const std::function<bool(const QVariantMap&)>& condition, const QString& path);
     void writeDocument(const QVariantMap& data);
 
-    // The settings table of the devices made from now on.
-    SettingsTable table = settingsTable();
+    // The areas of the devices made from now on: the application's.
+    std::shared_ptr<const AreaRegistry> areas = app::applicationAreas();
 
     QTemporaryDir dir;
     std::unique_ptr<fakes::FakeFirestore> cloud;

@@ -1,7 +1,7 @@
 #include "store_cloud_config_fixture.h"
 
 #include "providers/config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
 #include "providers/lookup/prices_api_key_provider.h"
 #include "support/wait.h"
 

@@ -4,10 +4,16 @@
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
 #include "providers/config_push_hook.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
+#include "providers/accounts/accounts_settings.h"
+#include "providers/shell/shell_settings.h"
+#include "providers/pos/pos_settings.h"
+#include "providers/stock/stock_settings.h"
+#include "providers/purchasing/purchasing_settings.h"
+#include "providers/sales/sales_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/lookup/prices_api_key_provider.h"
-#include "providers/settings_table.h"
+#include "providers/area_settings.h"
 #include "providers/people/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
 #include "support/wait.h"
@@ -24,20 +30,26 @@ using namespace Qt::Literals::StringLiterals;
 
 std::optional<QString> secret(MirrorDevice& device, const QString& key) { return await(device.secrets->read(key)); }
 
-// A value of the row's kind other than its default.
-QVariant changedValue(const SettingRow& row)
+// A value of the row's kind other than its default, as its holder keeps it (a text
+// through its normaliser: the paper size, for one, keeps only "A4" or "A5").
+QVariant changedValue(const AreaSettings& settings, const SettingRow& row)
 {
+    QVariant changed;
     switch (row.kind) {
     case SettingKind::Text:
-        return QString("changed " + QString(row.key));
+        changed = QString("changed " + QString(row.key));
+        break;
     case SettingKind::Flag:
-        return !row.defaultValue().toBool();
+        changed = !row.defaultValue().toBool();
+        break;
     case SettingKind::Whole:
-        return row.defaultValue().toLongLong() + 3;
+        changed = row.defaultValue().toLongLong() + 3;
+        break;
     case SettingKind::Fraction:
-        return row.defaultValue().toDouble() + 0.25;
+        changed = row.defaultValue().toDouble() + 0.25;
+        break;
     }
-    return {};
+    return settings.find(row.key)->normalised(changed);
 }
 
 // The device's copy of the setting, where the row keeps it.
@@ -54,8 +66,8 @@ void storeAndPush(MirrorDevice& d, const SettingRow& row, const QVariant& value)
     if (row.copy == DeviceCopy::SecureStore)
         await(d.secrets->write(row.key, value.toString()));
     else
-        storePreference(*d.prefs, row, value);
-    d.container->read(configPushHookProvider)->pushPref(row.key, value);
+        d.container->read(settingsTableProvider)->find(row.key)->store(*d.prefs, value);
+    d.container->read(configPushHookProvider)->pushSetting(row, value);
 }
 
 std::optional<AppCredentials> credentials(MirrorDevice& d)
@@ -67,28 +79,30 @@ std::optional<AppCredentials> credentials(MirrorDevice& d)
 
 TEST(SettingsTable, OnlyThePushedRowsNameAFieldForASingleSetting)
 {
-    EXPECT_EQ(pushedField(settingsTable(), "stripe_fee_percent"), QLatin1String("stripeFeePercent"));
-    EXPECT_EQ(pushedField(settingsTable(), "sales_monitor_interval"), std::nullopt);
-    EXPECT_EQ(pushedField(settingsTable(), "stripe_test_mode"), std::nullopt);
-    EXPECT_EQ(pushedField(settingsTable(), "no_such_setting"), std::nullopt);
+    const auto areas = app::applicationAreas();
+    const SettingsTable table = areas->settings().table();
+    EXPECT_EQ(pushedField(table, u"stripe_fee_percent"), QLatin1String("stripeFeePercent"));
+    EXPECT_EQ(pushedField(table, u"sales_monitor_interval"), std::nullopt);
+    EXPECT_EQ(pushedField(table, u"stripe_test_mode"), std::nullopt);
+    EXPECT_EQ(pushedField(table, u"no_such_setting"), std::nullopt);
 }
 
 TEST_F(TwoDevicesOnTheCloud, EveryPushedSettingOfTheTableReachesTheOtherDevice)
 {
     b->mirror().startLiveSync();
     QList<const SettingRow*> pushed;
-    for (const SettingRow& row : settingsTable()) {
+    for (const SettingRow& row : areas->settings().table()) {
         if (row.sharing == Sharing::Pushed)
             pushed << &row;
     }
     for (const SettingRow* row : pushed)
-        storeAndPush(*a, *row, changedValue(*row));
+        storeAndPush(*a, *row, changedValue(areas->settings(), *row));
     QStringList fields;
     QStringList secretFields;
     for (const SettingRow* row : pushed) {
         SCOPED_TRACE(row->key.data());
-        EXPECT_TRUE(processUntil([&] { return copyOf(*b, *row) == changedValue(*row); }));
-        EXPECT_EQ(copyOf(*b, *row).typeId(), changedValue(*row).typeId());
+        EXPECT_TRUE(processUntil([&] { return copyOf(*b, *row) == changedValue(areas->settings(), *row); }));
+        EXPECT_EQ(copyOf(*b, *row).typeId(), changedValue(areas->settings(), *row).typeId());
         (row->secret ? secretFields : fields) << row->field;
     }
     std::sort(fields.begin(), fields.end());
@@ -106,7 +120,7 @@ TEST_F(TwoDevicesOnTheCloud, EveryPushedSettingOfTheTableReachesTheOtherDevice)
     const QByteArray stored = file.readAll();
     for (const SettingRow* row : pushed) {
         if (row->copy == DeviceCopy::SecureStore)
-            EXPECT_FALSE(stored.contains(changedValue(*row).toString().toUtf8())) << row->key.data();
+            EXPECT_FALSE(stored.contains(changedValue(areas->settings(), *row).toString().toUtf8())) << row->key.data();
     }
 }
 
@@ -161,19 +175,20 @@ TEST_F(TwoDevicesOnTheCloud, TheHoldersOfSharedSettingsPushAndShowWhatAnotherDev
     EXPECT_EQ(document().value("stripeFeePercent").typeId(), QMetaType::Double);
 }
 
-// A setting added to the table by this test alone: one row, and a holder built from it.
-constexpr SettingRow kCellarDoorOpen =
-    SettingRow::flag("cellar_door_open"_L1, false, Sharing::Pushed, "cellarDoorOpen", nullptr);
+// A small area that this test alone builds: one setting row, and a holder built from it.
+constexpr SettingRowOf<bool> kCellarDoorOpen{
+    SettingRow::flag("cellar_door_open"_L1, false, Sharing::Pushed, "cellarDoorOpen")};
 const state::NotifierProvider<FlagSetting> cellarDoorOpenProvider =
     settingProvider<FlagSetting>("cellarDoorOpenProvider", kCellarDoorOpen);
 
+void registerCellarArea(AreaRegistry& registry) { registry.settings().add<cellarDoorOpenProvider>(kCellarDoorOpen); }
+
 TEST_F(TwoDevices, ARowAddedToTheTableIsStoredPushedAndPulled)
 {
-    std::vector<SettingRow> rows(settingsTable().begin(), settingsTable().end());
-    SettingRow added = kCellarDoorOpen;
-    added.reload = reloadHolder<cellarDoorOpenProvider>;
-    rows.push_back(added);
-    table = rows;
+    auto withCellar = std::make_shared<AreaRegistry>();
+    app::registerAllAreas(*withCellar);
+    registerCellarArea(*withCellar);
+    areas = withCellar;
     auto c = signedInDevice("till-c");
     auto d = signedInDevice("till-d");
     EXPECT_FALSE(d->settled(cellarDoorOpenProvider));
@@ -188,10 +203,21 @@ TEST_F(TwoDevices, ARowAddedToTheTableIsStoredPushedAndPulled)
 
     // A device whose table lacks the row neither pushes nor takes it.
     a->prefs->setBool("cellar_door_open", false);
-    a->container->read(configPushHookProvider)->pushPref("cellar_door_open", false);
+    a->mirror().pushPref("cellar_door_open", false);
     await(a->mirror().pull());
     EXPECT_EQ(a->prefs->getBool("cellar_door_open"), false);
     EXPECT_EQ(document().value("cellarDoorOpen"), true);
+}
+
+TEST_F(TwoDevicesOnTheCloud, AHolderPushesItsRowWhereTheRegistryLacksItsAreaAndASecretStaysOutOfTheDocument)
+{
+    areas = std::make_shared<AreaRegistry>();
+    auto c = signedInDevice("till-c");
+    c->container->notifier(tipPromptEnabledProvider).set(false);
+    await(c->container->notifier(pricesApiKeyProvider).save("pk-key"));
+    ASSERT_TRUE(documentHolds([](const QVariantMap& d) { return d.value("tipPromptEnabled") == false; }));
+    ASSERT_TRUE(documentHolds([](const QVariantMap& d) { return d.value("pricesApiKey") == "pk-key"; }, secretsPath()));
+    EXPECT_FALSE(document().contains("pricesApiKey"));
 }
 
 TEST_F(TwoDevices, SettingsThatAreNotPushedWriteNothing)

@@ -1,9 +1,10 @@
 #include "providers/accounts/accounts_logic.h"
 
+#include "providers/accounts/accounts_settings.h"
 #include "providers/area_registry.h"
 
 namespace ravelin {
 
-void registerAccountsLogic(AreaRegistry&) {}
+void registerAccountsLogic(AreaRegistry& registry) { addAccountsSettings(registry.settings()); }
 
 } // namespace ravelin

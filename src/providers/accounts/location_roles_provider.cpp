@@ -4,7 +4,7 @@
 #include "platform/error.h"
 #include "platform/preferences.h"
 #include "providers/config_push_hook.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/platform_providers.h"
 
 namespace ravelin {

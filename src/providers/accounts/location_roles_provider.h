@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/accounts/location_role_config.h"
+#include "providers/mirrored_keys.h"
 #include "state/notifier.h"
 #include "state/provider.h"
 
@@ -17,7 +18,7 @@ namespace ravelin {
 class LocationRolesNotifier : public state::Notifier<LocationRoleConfig> {
     Q_OBJECT
 public:
-    static inline const QString kPreferenceKey = QStringLiteral("location_roles_json");
+    static inline const QString& kPreferenceKey = mirrored_keys::kLocationRoles;
 
     LocationRoleConfig build(state::Ref& ref) override;
 

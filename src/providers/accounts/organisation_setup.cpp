@@ -6,7 +6,7 @@
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/store_cloud_config_notifier.h"

@@ -2,6 +2,7 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/bar/bar_settings.h"
 #include "providers/bar/bar_tab_providers.h"
 
 namespace ravelin {
@@ -10,6 +11,7 @@ using namespace navigation;
 
 void registerBarArea(AreaRegistry& registry)
 {
+    addBarSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/bar-menus",
         .title = "Bar Menus",

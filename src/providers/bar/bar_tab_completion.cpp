@@ -3,7 +3,7 @@
 // steps are SaleCompletion's, which resumes a sale that failed part-way; a tab leaves
 // the list only once the store has completed its order.
 #include "providers/bar/bar_tabs_notifier.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/bar/sale_completion_provider.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/turn_queue.h"

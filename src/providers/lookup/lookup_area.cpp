@@ -2,6 +2,7 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/lookup/lookup_settings.h"
 
 namespace ravelin {
 
@@ -9,6 +10,7 @@ using namespace navigation;
 
 void registerLookupArea(AreaRegistry& registry)
 {
+    addLookupSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/find-product",
         .title = "Find Product",

@@ -2,10 +2,13 @@
 
 #include "platform/secure_store.h"
 #include "providers/config_push_hook.h"
+#include "providers/lookup/lookup_settings.h"
 #include "providers/platform_providers.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
+
+using lookup_settings::kPricesApiKey;
 
 const state::NotifierProvider<PricesApiKeyNotifier> pricesApiKeyProvider(QStringLiteral("pricesApiKeyProvider"));
 
@@ -13,24 +16,24 @@ QCoro::Task<QString> PricesApiKeyNotifier::load(state::Ref& ref)
 {
     container_ = &ref.container();
     const auto secrets = ref.read(secureStoreProvider);
-    co_return (co_await secrets->read(kKey)).value_or(QString());
+    co_return (co_await secrets->read(kPricesApiKey.key)).value_or(QString());
 }
 
 QCoro::Task<> PricesApiKeyNotifier::save(QString key)
 {
     QPointer<PricesApiKeyNotifier> self(this);
     state::ProviderContainer& container = *container_;
-    const QString trimmed = key.trimmed();
+    const QString trimmed = kPricesApiKey.normalised(key);
     const auto secrets = container.read(secureStoreProvider);
     if (trimmed.isEmpty())
-        co_await secrets->remove(kKey);
+        co_await secrets->remove(kPricesApiKey.key);
     else
-        co_await secrets->write(kKey, trimmed);
+        co_await secrets->write(kPricesApiKey.key, trimmed);
     if (!self)
         co_return;
     supersedeLoad();
     setData(trimmed);
-    container.read(configPushHookProvider)->pushPref(kKey, trimmed);
+    container.read(configPushHookProvider)->pushSetting(kPricesApiKey, trimmed);
 }
 
 } // namespace ravelin

@@ -9,12 +9,11 @@ class ProviderContainer;
 
 namespace ravelin {
 
-// The price-comparison service's key, held in the secure store; empty when none.
+// The price-comparison service's key (lookup_settings::kPricesApiKey), held in the
+// secure store; empty when none.
 class PricesApiKeyNotifier : public state::AsyncNotifier<QString> {
     Q_OBJECT
 public:
-    static constexpr QLatin1String kKey{"prices_api_key"};
-
     // Trims and stores the key, makes it the value and pushes it to the shared
     // configuration.
     QCoro::Task<> save(QString key);

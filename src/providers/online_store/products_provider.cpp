@@ -4,7 +4,7 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "providers/config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/online_store/online_store_settings.h"
 #include "providers/platform_providers.h"
 #include "services/online_store/shopify_service.h"
 

@@ -1,7 +1,10 @@
 #include "providers/people/people_area.h"
 
+#include "models/store_configuration.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/area_settings.h"
+#include "providers/people/shop_hours_provider.h"
 
 namespace ravelin {
 
@@ -9,6 +12,9 @@ using namespace navigation;
 
 void registerPeopleArea(AreaRegistry& registry)
 {
+    // The shop hours travel with the store configuration, kept by the mirror under
+    // their own keys.
+    registry.settings().addPart(StoreConfiguration::kShopHours, reloadHolder<shopHoursConfigProvider>);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/finance/payroll",
         .title = "Payroll",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/people/shop_hours_config.h"
+#include "providers/mirrored_keys.h"
 #include "state/notifier.h"
 #include "state/provider.h"
 
@@ -15,9 +16,9 @@ namespace ravelin {
 class ShopHoursConfigNotifier : public state::Notifier<ShopHoursConfig> {
     Q_OBJECT
 public:
-    static QString openKey(int day) { return QStringLiteral("shop_day_%1_open").arg(day); }
-    static QString startKey(int day) { return QStringLiteral("shop_day_%1_start").arg(day); }
-    static QString endKey(int day) { return QStringLiteral("shop_day_%1_end").arg(day); }
+    static QString openKey(int day) { return mirrored_keys::shopDayOpen(day); }
+    static QString startKey(int day) { return mirrored_keys::shopDayStart(day); }
+    static QString endKey(int day) { return mirrored_keys::shopDayEnd(day); }
 
     ShopHoursConfig build(state::Ref& ref) override;
 

@@ -3,7 +3,7 @@
 #include "platform/crash_log.h"
 #include "platform/preferences.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/shell/till_idle_providers.h"
 #include "services/online_store/gift_card_maybe_issued.h"

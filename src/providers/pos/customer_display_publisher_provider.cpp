@@ -5,7 +5,7 @@
 #include "platform/error.h"
 #include "platform/ids.h"
 #include "providers/branding_provider.h"
-#include "providers/pos/customer_display_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/device_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/print_dialog_provider.h"

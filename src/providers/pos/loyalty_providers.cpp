@@ -2,7 +2,7 @@
 
 #include "providers/accounting_config_provider.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/repository_providers.h"
 #include "repositories/pos/firestore_loyalty_repository.h"
 #include "utils/pence.h"

@@ -1,9 +1,10 @@
 #include "providers/pos/pos_logic.h"
 
 #include "providers/area_registry.h"
+#include "providers/pos/pos_settings.h"
 
 namespace ravelin {
 
-void registerPosLogic(AreaRegistry&) {}
+void registerPosLogic(AreaRegistry& registry) { addPosSettings(registry.settings()); }
 
 } // namespace ravelin

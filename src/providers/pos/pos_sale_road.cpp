@@ -9,7 +9,7 @@
 #include "providers/config_provider.h"
 #include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/pos/loyalty_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_settlement_providers.h"

@@ -1,7 +1,7 @@
 #include "providers/pos/pos_search_providers.h"
 
 #include "platform/background.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/online_store/products_provider.h"
 #include "state/provider_container.h"
 #include "platform/error.h"

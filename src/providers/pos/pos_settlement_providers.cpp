@@ -2,7 +2,7 @@
 
 #include "platform/error.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/repository_providers.h"
 #include "providers/accounts/staff_providers.h"
 #include "repositories/pos/firestore_pos_settlement_repository.h"

@@ -2,7 +2,8 @@
 
 #include "providers/branding_provider.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "state/provider_container.h"
 
 namespace ravelin {

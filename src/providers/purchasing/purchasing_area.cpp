@@ -3,6 +3,7 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/purchasing/customer_requests_providers.h"
+#include "providers/purchasing/purchasing_settings.h"
 
 namespace ravelin {
 
@@ -10,6 +11,7 @@ using namespace navigation;
 
 void registerPurchasingArea(AreaRegistry& registry)
 {
+    addPurchasingSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/suppliers/reorder", .title = "Reorder", .icon = "shopping_cart_outlined"});
     routes.add({.pattern = "/suppliers/:id/reorder",

@@ -5,7 +5,7 @@
 #include "platform/crash_log.h"
 #include "platform/preferences.h"
 #include "providers/config_push_hook.h"
-#include "providers/device_settings.h"
+#include "providers/shell/shell_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/shell/shell_routes.h"
 

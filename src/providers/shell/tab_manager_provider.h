@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/app_tab.h"
+#include "providers/mirrored_keys.h"
 #include "state/notifier.h"
 #include "state/provider.h"
 
@@ -59,10 +60,10 @@ extern const state::Provider<std::shared_ptr<TabLookupHook>> tabLookupHookProvid
 class TabManagerNotifier : public state::Notifier<TabManagerState> {
     Q_OBJECT
 public:
-    static inline const QString kBox = QStringLiteral("tab_prefs");
-    static inline const QString kOpenTabsKey = QStringLiteral("open_tabs");
-    static inline const QString kActiveTabKey = QStringLiteral("active_tab");
-    static inline const QString kPinnedTabsKey = QStringLiteral("pinned_tabs");
+    static inline const QString& kBox = mirrored_keys::kTabsBox;
+    static inline const QString& kOpenTabsKey = mirrored_keys::kOpenTabs;
+    static inline const QString& kActiveTabKey = mirrored_keys::kActiveTab;
+    static inline const QString& kPinnedTabsKey = mirrored_keys::kPinnedTabs;
 
     // Answers whether the tab may close; anything but true keeps it open.
     using CloseGuard = std::function<QCoro::Task<bool>()>;

@@ -2,6 +2,7 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/stock/stock_settings.h"
 
 namespace ravelin {
 
@@ -9,6 +10,7 @@ using namespace navigation;
 
 void registerStockArea(AreaRegistry& registry)
 {
+    addStockSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/products",
         .title = "Inventory",

@@ -3,6 +3,7 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/suppliers/due_diligence_providers.h"
+#include "providers/suppliers/suppliers_settings.h"
 
 namespace ravelin {
 
@@ -10,6 +11,7 @@ using namespace navigation;
 
 void registerSuppliersArea(AreaRegistry& registry)
 {
+    addSuppliersSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/suppliers",
         .title = "Suppliers",

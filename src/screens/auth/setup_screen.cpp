@@ -3,8 +3,7 @@
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
-#include "providers/branding_provider.h"
-#include "providers/config_provider.h"
+#include "providers/kernel_settings.h"
 #include "providers/platform_providers.h"
 #include "screens/auth/centred_page.h"
 #include "screens/auth/help/auth_help.h"
@@ -27,7 +26,6 @@ namespace ravelin::auth {
 
 namespace {
 const QString kRequired = QStringLiteral("Required");
-const QString kVatNumberKey = QStringLiteral("business_vat_number");
 constexpr int kInviteCodeLength = 6;
 
 void putIfPresent(ui::FormField* field, const std::optional<QString>& value)
@@ -166,11 +164,11 @@ QCoro::Task<> SetupScreen::prefill()
     state::ProviderContainer& container = container_;
     const auto preferences = container.read(preferencesProvider);
     const auto secrets = container.read(secureStoreProvider);
-    const auto storeUrl = preferences->getString(ConfigNotifier::kStoreUrlKey);
-    const auto shopName = preferences->getString(BrandingNotifier::kShopNameKey);
-    const auto vatNumber = preferences->getString(kVatNumberKey);
-    const auto accessToken = co_await secrets->read(ConfigNotifier::kAccessTokenKey);
-    const auto anthropicKey = co_await secrets->read(ConfigNotifier::kAnthropicKeyKey);
+    const auto storeUrl = preferences->getString(kernel_settings::kStoreUrl.key);
+    const auto shopName = preferences->getString(kernel_settings::kShopName.key);
+    const auto vatNumber = preferences->getString(kernel_settings::kVatNumber.key);
+    const auto accessToken = co_await secrets->read(kernel_settings::kAccessToken.key);
+    const auto anthropicKey = co_await secrets->read(kernel_settings::kAnthropicKey.key);
     if (!self)
         co_return;
     putIfPresent(storeUrl_, storeUrl);

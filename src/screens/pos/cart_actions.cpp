@@ -4,7 +4,7 @@
 #include "platform/detached_task.h"
 #include "providers/accounting_config_provider.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_search_providers.h"
 #include "providers/online_store/products_provider.h"

@@ -2,7 +2,7 @@
 
 #include "providers/alert_sound_provider.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/pos/till_barcode.h"

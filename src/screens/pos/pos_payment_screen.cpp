@@ -6,7 +6,7 @@
 #include "navigation/router.h"
 #include "providers/pos/card_reader_provider.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/pos/pos_sale_road.h"
 #include "providers/shell/till_idle_providers.h"
 #include "screens/pos/help/pos_payment_help.h"

@@ -1,7 +1,7 @@
 #include "screens/pos/till_barcode.h"
 
 #include "models/online_store/shopify_order.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "screens/pos/variant_picker_dialog.h"
 #include "services/pos/barcode_match.h"

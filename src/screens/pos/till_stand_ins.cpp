@@ -1,6 +1,6 @@
 #include "screens/pos/till_stand_ins.h"
 
-#include "providers/pos/customer_display_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "state/provider_container.h"
 #include "widgets/notice_dialog.h"
 

@@ -4,7 +4,9 @@
 #include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
+#include "providers/shell/shell_settings.h"
+#include "providers/online_store/online_store_settings.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/settings/branding_section.h"
 #include "screens/settings/settings_controls.h"
@@ -61,14 +63,15 @@ BusinessTab::BusinessTab(state::ProviderContainer& container, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(heading(QStringLiteral("Business Details"), this));
     column->addWidget(smallText(QStringLiteral("Used on VAT receipts printed from the Orders screen."), this));
-    vatNumber_ = new ui::FormField(QStringLiteral("VAT Registration Number"), ui::FormField::Echo::Normal, this);
+    vatNumber_ = new ui::FormField(kernel_settings::kVatNumber.label, ui::FormField::Echo::Normal, this);
     vatNumber_->edit()->setPlaceholderText(QStringLiteral("GB123456789"));
     column->addWidget(vatNumber_);
-    auto* addressLabel = new QLabel(QStringLiteral("Business Address"), this);
+    const QString addressName = kernel_settings::kBusinessAddress.label;
+    auto* addressLabel = new QLabel(addressName, this);
     addressLabel->setTextFormat(Qt::PlainText);
     column->addWidget(addressLabel);
     address_ = new QPlainTextEdit(this);
-    address_->setAccessibleName(QStringLiteral("Business Address"));
+    address_->setAccessibleName(addressName);
     address_->setTabChangesFocus(true);
     const int line = QFontMetrics(address_->font()).lineSpacing();
     address_->setMinimumHeight(2 * line + 12);

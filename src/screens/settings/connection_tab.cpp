@@ -2,7 +2,8 @@
 
 #include "platform/detached_task.h"
 #include "providers/config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/online_store/online_store_settings.h"
+#include "providers/lookup/lookup_settings.h"
 #include "providers/lookup/prices_api_key_provider.h"
 #include "screens/settings/settings_controls.h"
 #include "screens/settings/shopify_connection_section.h"
@@ -35,7 +36,7 @@ ConnectionTab::ConnectionTab(state::ProviderContainer& container, QWidget* paren
 
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("Data"), this));
-    autoRefresh_ = new ChoiceField(QStringLiteral("Product auto-refresh"),
+    autoRefresh_ = new ChoiceField(online_store_settings::kProductAutoRefreshHours.label,
         QStringLiteral("Automatically re-download products from Shopify when the Dashboard opens and the cache is "
                        "older than this"),
         this);
@@ -54,7 +55,7 @@ ConnectionTab::ConnectionTab(state::ProviderContainer& container, QWidget* paren
     column->addWidget(smallText(QStringLiteral("API key for ") + QLatin1String(kPriceLookupDomain)
             + QStringLiteral(" — used by the Barcode screen to look up product prices."),
         this));
-    pricesKey_ = new ui::FormField(QStringLiteral("PricesAPI Key"), ui::FormField::Echo::Hidden, this);
+    pricesKey_ = new ui::FormField(lookup_settings::kPricesApiKey.label, ui::FormField::Echo::Hidden, this);
     pricesKey_->setText(container_.read(pricesApiKeyProvider).valueOr(QString()));
     column->addWidget(pricesKey_);
     QPushButton* savePrices = filledButton(QStringLiteral("Save API Key"), QStringLiteral("save"), this);

@@ -2,7 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "screens/settings/settings_controls.h"

@@ -1,7 +1,9 @@
 #include "screens/settings/pos_bar_tab.h"
 
-#include "providers/pos/customer_display_settings.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
+#include "providers/shell/shell_settings.h"
+#include "providers/bar/bar_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "screens/settings/dangerous_toggle_confirm.h"
@@ -24,6 +26,8 @@
 #include <cmath>
 
 namespace ravelin::settings {
+
+using namespace pos_settings;
 
 const QString PosBarTab::kTestModeTitle = QStringLiteral("Switch this till to TEST mode?");
 const QString PosBarTab::kTestModeWord = QStringLiteral("TEST");
@@ -89,7 +93,7 @@ void PosBarTab::buildPointOfSale(QVBoxLayout* column)
     column->addWidget(heading(QStringLiteral("Point of Sale"), this));
     column->addWidget(smallText(QStringLiteral("Stripe Terminal and payment settings for the bar tab and shop POS."), this));
 
-    scanPause_ = new ChoiceField(QStringLiteral("Scan pause (POS)"),
+    scanPause_ = new ChoiceField(kScanPauseMilliseconds.label,
         QStringLiteral("How long after a successful scan before the SAME item can be scanned again. Prevents "
                        "double-adds."),
         this);
@@ -104,7 +108,7 @@ void PosBarTab::buildPointOfSale(QVBoxLayout* column)
         [this](const QVariant& ms) { container_.notifier(scanPauseMillisecondsProvider).set(ms.toLongLong()); });
     column->addWidget(scanPause_);
 
-    stripeLocationId_ = new ui::FormField(QStringLiteral("Stripe Location ID"), ui::FormField::Echo::Normal, this);
+    stripeLocationId_ = new ui::FormField(kStripeLocationId.label, ui::FormField::Echo::Normal, this);
     stripeLocationId_->edit()->setPlaceholderText(QStringLiteral("tml_…"));
     column->addWidget(stripeLocationId_);
     column->addWidget(smallText(
@@ -123,9 +127,9 @@ void PosBarTab::buildPointOfSale(QVBoxLayout* column)
     connect(testMode_, &SwitchRow::turned, this, &PosBarTab::turnTestMode);
     column->addWidget(testMode_);
 
-    column->addWidget(settingSwitch(container_, tipPromptEnabledProvider, QStringLiteral("Tip prompt"),
+    column->addWidget(settingSwitch(container_, tipPromptEnabledProvider, kTipPromptEnabled.label,
         QStringLiteral("Show a tip selection screen before taking payment on bar tabs."), this));
-    column->addWidget(settingSwitch(container_, posThermalReceiptProvider, QStringLiteral("80mm thermal receipts"),
+    column->addWidget(settingSwitch(container_, posThermalReceiptProvider, kPosThermalReceipt.label,
         QStringLiteral("Format printed/emailed receipts for an 80mm thermal receipt printer (continuous roll). Leave "
                        "OFF for an A4-page receipt."),
         this));
@@ -143,13 +147,13 @@ void PosBarTab::showTestMode(bool on)
     QPalette toggleColours = palette();
     QPalette subtitleColours = subtitle->palette();
     if (on) {
-        toggle->setText(QStringLiteral("Stripe test mode — ON"));
+        toggle->setText(kStripeTestMode.label + QStringLiteral(" — ON"));
         subtitle->setText(QStringLiteral("NO REAL PAYMENTS ARE BEING TAKEN. A card reader registered to the live "
                                          "Stripe account cannot connect while this is on. Switch it off to trade."));
         toggleColours.setColor(QPalette::WindowText, errorColour());
         subtitleColours.setColor(QPalette::WindowText, errorColour());
     } else {
-        toggle->setText(QStringLiteral("Stripe test mode"));
+        toggle->setText(kStripeTestMode.label);
         subtitle->setText(QStringLiteral("Use Stripe test keys — no real payments are taken. A banner appears on the "
                                          "payment screen when active."));
         subtitleColours = smallText(QString(), this)->palette();
@@ -175,17 +179,15 @@ void PosBarTab::turnTestMode(bool on)
 
 void PosBarTab::buildScannerAndDisplay(QVBoxLayout* column)
 {
-    column->addWidget(settingSwitch(container_, scanBeepEnabledProvider, QStringLiteral("Beep on scan"),
+    column->addWidget(settingSwitch(container_, scanBeepEnabledProvider, kScanBeepEnabled.label,
         QStringLiteral("Play a short beep each time a barcode is scanned. Helps you notice a double-scan (a second "
                        "beep = a second item added). Per device."),
         this));
-    column->addWidget(settingSwitch(container_, customerDisplayModeProvider,
-        QStringLiteral("This device is a customer display"),
+    column->addWidget(settingSwitch(container_, customerDisplayModeProvider, kCustomerDisplayMode.label,
         QStringLiteral("Turns this device into a full-screen customer-facing display that mirrors a till's live "
                        "sale. Pair it to a till from the till's POS screen."),
         this));
-    column->addWidget(settingSwitch(container_, customerDisplayEnabledProvider,
-        QStringLiteral("This till drives a customer display"),
+    column->addWidget(settingSwitch(container_, customerDisplayEnabledProvider, kCustomerDisplayEnabled.label,
         QStringLiteral("Publishes this till's live sale so a paired customer display can show it. Enabled "
                        "automatically when you pair a display."),
         this));
@@ -234,10 +236,10 @@ void PosBarTab::buildLoyaltyAndFees(QVBoxLayout* column)
 
     column->addWidget(smallHeading(QStringLiteral("Card fee calculation (for End of Day settlement)"), this));
     auto* fees = new QHBoxLayout;
-    feePercent_ = new ui::FormField(QStringLiteral("Fee %"), ui::FormField::Echo::Normal, this);
+    feePercent_ = new ui::FormField(kStripeFeePercent.label, ui::FormField::Echo::Normal, this);
     feePercent_->edit()->setPlaceholderText(QStringLiteral("1.7"));
     feePercent_->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    perTransactionFee_ = new ui::FormField(QStringLiteral("Per-transaction fee"), ui::FormField::Echo::Normal, this);
+    perTransactionFee_ = new ui::FormField(kStripePerTransactionPenceFee.label, ui::FormField::Echo::Normal, this);
     perTransactionFee_->edit()->setPlaceholderText(QStringLiteral("20"));
     perTransactionFee_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     fees->addWidget(suffixed(feePercent_, QStringLiteral("%"), QStringLiteral("Stripe Terminal UK rate"), this), 1);
@@ -267,17 +269,17 @@ void PosBarTab::saveFees()
 void PosBarTab::buildBar(QVBoxLayout* column)
 {
     column->addWidget(heading(QStringLiteral("Bar"), this));
-    column->addWidget(settingSwitch(container_, barTabModeProvider, QStringLiteral("Bar Tablet Mode"),
+    column->addWidget(settingSwitch(container_, barTabModeProvider, shell_settings::kBarTabMode.label,
         QStringLiteral("Shows Bar Tabs only — hides management screens"), this));
 
-    barLocation_ = new ChoiceField(
-        QStringLiteral("Bar stock location"), QStringLiteral("Where bar tab stock is deducted from when settling"), this);
+    barLocation_ = new ChoiceField(accounts_settings::kBarLocationId.label,
+        QStringLiteral("Where bar tab stock is deducted from when settling"), this);
     follow(barLocation_, container_, locationsProvider, [this](const auto&) { showBarLocations(); });
     follow(barLocation_, container_, barLocationIdProvider, [this](const auto&) { showBarLocations(); });
     connect(barLocation_, &ChoiceField::chosen, this, &PosBarTab::chooseBarLocation);
     column->addWidget(barLocation_);
 
-    column->addWidget(smallHeading(QStringLiteral("Menu paper size"), this));
+    column->addWidget(smallHeading(bar_settings::kBarMenuPaperSize.label, this));
     column->addWidget(smallText(QStringLiteral("Paper size the Brindle's Bar menus print and export at. A5 is the "
                                                "default; choose A4 to print on A4 paper."),
         this));

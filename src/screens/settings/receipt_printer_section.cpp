@@ -3,7 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "platform/detached_task.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/pos/receipt_printer.h"
 #include "screens/settings/settings_controls.h"
 #include "state/provider_container.h"
@@ -19,6 +19,8 @@
 
 namespace ravelin::settings {
 
+using namespace pos_settings;
+
 ReceiptPrinterSection::ReceiptPrinterSection(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container)
 {
@@ -28,7 +30,7 @@ ReceiptPrinterSection::ReceiptPrinterSection(state::ProviderContainer& container
     layout->setSpacing(4);
     layout->setAlignment(Qt::AlignTop);
 
-    auto* address = new ui::FormField(QStringLiteral("Printer address"), ui::FormField::Echo::Normal, this);
+    auto* address = new ui::FormField(kReceiptPrinterHost.label, ui::FormField::Echo::Normal, this);
     address_ = address->edit();
     address_->setObjectName(QStringLiteral("printerAddress"));
     address_->setPlaceholderText(QStringLiteral("192.168.1.50"));
@@ -45,9 +47,9 @@ ReceiptPrinterSection::ReceiptPrinterSection(state::ProviderContainer& container
                                                "different one and printing will stop."),
         this));
 
-    layout->addWidget(settingSwitch(container_, receiptPrinter58mmProvider, QStringLiteral("58mm paper"),
+    layout->addWidget(settingSwitch(container_, receiptPrinter58mmProvider, kReceiptPrinter58mm.label,
         QStringLiteral("Leave OFF for 80mm, which is the usual receipt roll."), this));
-    layout->addWidget(settingSwitch(container_, autoPrintReceiptProvider, QStringLiteral("Print a receipt automatically"),
+    layout->addWidget(settingSwitch(container_, autoPrintReceiptProvider, kAutoPrintReceipt.label,
         QStringLiteral("Prints as soon as a sale completes. Leave OFF to print only when you tap Print."), this));
 
     layout->addSpacing(8);

@@ -7,6 +7,7 @@
 #include "platform/secure_store.h"
 #include "providers/config_provider.h"
 #include "providers/accounts/organisation_setup.h"
+#include "providers/kernel_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/online_store/shopify_transport_provider.h"
 #include "providers/store_cloud_config_notifier.h"
@@ -158,8 +159,8 @@ QCoro::Task<> ShopifyConnectionSection::loadSavedOAuthCredentials()
 {
     QPointer self(this);
     const auto secrets = container_.read(secureStoreProvider);
-    const std::optional<QString> id = co_await secrets->read(StoreCloudConfigNotifier::kOAuthClientIdKey);
-    const std::optional<QString> secret = co_await secrets->read(StoreCloudConfigNotifier::kOAuthClientSecretKey);
+    const std::optional<QString> id = co_await secrets->read(kernel_settings::kOAuthClientId.key);
+    const std::optional<QString> secret = co_await secrets->read(kernel_settings::kOAuthClientSecret.key);
     if (!self)
         co_return;
     putIfPresent(clientId_, id);
@@ -188,8 +189,8 @@ QCoro::Task<> ShopifyConnectionSection::runOAuth(QString storeUrl, QString clien
     // again next time; without them kept, the sign-in does not start.
     try {
         const auto secrets = container.read(secureStoreProvider);
-        co_await secrets->write(StoreCloudConfigNotifier::kOAuthClientIdKey, clientId);
-        co_await secrets->write(StoreCloudConfigNotifier::kOAuthClientSecretKey, clientSecret);
+        co_await secrets->write(kernel_settings::kOAuthClientId.key, clientId);
+        co_await secrets->write(kernel_settings::kOAuthClientSecret.key, clientSecret);
         container.read(storeCloudConfigNotifierProvider)->pushOAuthCredentials(clientId, clientSecret);
     } catch (...) {
         const QString failure = errorMessage(std::current_exception());

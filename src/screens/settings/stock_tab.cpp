@@ -1,6 +1,8 @@
 #include "screens/settings/stock_tab.h"
 
-#include "providers/device_settings.h"
+#include "providers/stock/stock_settings.h"
+#include "providers/suppliers/suppliers_settings.h"
+#include "providers/purchasing/purchasing_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "screens/settings/location_roles_section.h"
 #include "screens/settings/settings_controls.h"
@@ -18,7 +20,7 @@ namespace ravelin::settings {
 namespace {
 
 struct StockTakeSwitch {
-    const char* title;
+    const SettingRow& row;
     const char* subtitle;
     const state::NotifierProvider<StockTakeBoolNotifier>& setting;
 };
@@ -30,27 +32,24 @@ struct StockTakeGroup {
 
 const QList<StockTakeGroup>& stockTakeGroups()
 {
+    using namespace stock_settings;
     static const QList<StockTakeGroup> groups{
         {"Product visibility",
-            {{"Include draft products", "Fetch and display inventory for draft-status variants",
-                 showDraftProductsProvider},
-                {"Include archived products", "Fetch and display inventory for archived variants",
-                    showArchivedProductsProvider},
-                {"Include unlisted products", "Fetch and display inventory for unlisted variants",
-                    showUnlistedProductsProvider}}},
+            {{kShowDraft, "Fetch and display inventory for draft-status variants", showDraftProductsProvider},
+                {kShowArchived, "Fetch and display inventory for archived variants", showArchivedProductsProvider},
+                {kShowUnlisted, "Fetch and display inventory for unlisted variants", showUnlistedProductsProvider}}},
         {"Counting behaviour",
-            {{"Default to cycle count", "Only scanned items are adjusted; products added on first scan",
+            {{kCycleCountDefault, "Only scanned items are adjusted; products added on first scan",
                  cycleCountDefaultProvider},
-                {"Manual quantity entry on scan",
-                    "Show all variants for the scanned product instead of auto-incrementing the count",
+                {kNoAutoIncrement, "Show all variants for the scanned product instead of auto-incrementing the count",
                     noAutoIncrementOnScanProvider},
-                {"Disable HID scanner capture", "Turn off if USB/Bluetooth barcodes are not scanning correctly",
+                {kDisableHid, "Turn off if USB/Bluetooth barcodes are not scanning correctly",
                     disableHidScannerProvider},
-                {"Disable error beep", "", disableBeepProvider}}},
+                {kDisableBeep, "", disableBeepProvider}}},
         {"Report & export",
-            {{"Show cost and price columns", "Display unit cost and retail price in the report and PDF export",
+            {{kShowCostPrice, "Display unit cost and retail price in the report and PDF export",
                  showCostAndPriceProvider},
-                {"Sort PDF/CSV by scan time", "Oldest scanned product at the top", sortCsvByScanOrderProvider}}},
+                {kSortCsvScanOrder, "Oldest scanned product at the top", sortCsvByScanOrderProvider}}},
     };
     return groups;
 }
@@ -68,7 +67,7 @@ StockTab::StockTab(state::ProviderContainer& container, QWidget* parent) : QWidg
 
     column->addWidget(heading(QStringLiteral("Stock Take"), this));
     column->addWidget(smallText(QStringLiteral("Settings that apply to all stock take sessions on this device."), this));
-    emails_ = new ui::FormField(QStringLiteral("Notification email addresses"), ui::FormField::Echo::Normal, this);
+    emails_ = new ui::FormField(stock_settings::kNotificationEmails.label, ui::FormField::Echo::Normal, this);
     column->addWidget(emails_);
     column->addWidget(
         smallText(QStringLiteral("Comma-separated. An email draft opens after corrections are applied."), this));
@@ -81,7 +80,7 @@ StockTab::StockTab(state::ProviderContainer& container, QWidget* parent) : QWidg
     for (const StockTakeGroup& group : stockTakeGroups()) {
         column->addWidget(smallHeading(QString::fromUtf8(group.heading), this));
         for (const StockTakeSwitch& row : group.switches)
-            column->addWidget(settingSwitch(container_, row.setting, QString::fromUtf8(row.title),
+            column->addWidget(settingSwitch(container_, row.setting, row.row.label,
                 QString::fromUtf8(row.subtitle), this));
     }
 
@@ -94,7 +93,7 @@ StockTab::StockTab(state::ProviderContainer& container, QWidget* parent) : QWidg
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("Supplier Orders"), this));
     column->addWidget(smallText(QStringLiteral("Device-specific defaults for receiving stock."), this));
-    receivingLocation_ = new ChoiceField(QStringLiteral("Default receiving location"),
+    receivingLocation_ = new ChoiceField(suppliers_settings::kDefaultReceivingLocation.label,
         QStringLiteral("Skip the location prompt when marking orders as received."), this);
     follow(receivingLocation_, container_, locationsProvider, [this](const auto&) { showReceivingLocations(); });
     follow(receivingLocation_, container_, defaultReceivingLocationProvider,
@@ -104,7 +103,7 @@ StockTab::StockTab(state::ProviderContainer& container, QWidget* parent) : QWidg
     });
     column->addWidget(receivingLocation_);
 
-    column->addWidget(bodyText(QStringLiteral("Default invoice stock receipt mode"), this));
+    column->addWidget(bodyText(purchasing_settings::kStockReceiptMode.label, this));
     column->addWidget(smallText(
         QStringLiteral("Controls how stock is split across locations in Step 3 of an invoice import."), this));
     receiptMode_ = new SegmentedChoice({{QStringLiteral("Warehouse only"), QStringLiteral("warehouse")},

@@ -1,7 +1,7 @@
 #include "screens/shell/sidebar_controls.h"
 
 #include "design/widgets/material_icon.h"
-#include "providers/device_settings.h"
+#include "providers/shell/shell_settings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,6 @@
 #include "support/core/signed_in_store.h"
 
 #include "providers/config_push_hook.h"
-#include "providers/device_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "support/core/recording_push_hook.h"
 #include "utils/ordered_json.h"

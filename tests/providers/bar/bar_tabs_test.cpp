@@ -7,7 +7,7 @@
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/config_provider.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/online_store/shopify_transport_provider.h"
 #include "providers/accounts/staff_providers.h"

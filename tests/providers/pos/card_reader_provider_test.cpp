@@ -3,7 +3,7 @@
 #include "platform/screen_wake_lock.h"
 #include "providers/pos/card_reader_provider.h"
 #include "providers/device_providers.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/shell/till_idle_providers.h"
 #include "services/online_store/gift_card_maybe_issued.h"

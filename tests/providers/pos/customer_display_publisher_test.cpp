@@ -1,7 +1,7 @@
 #include "providers/pos/customer_display_publisher_provider.h"
 
 #include "platform/document_store/field_value.h"
-#include "providers/pos/customer_display_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/device_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"

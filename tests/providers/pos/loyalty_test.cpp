@@ -1,7 +1,7 @@
 #include "support/core/signed_in_store.h"
 
 #include "providers/accounting_config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/pos/loyalty_providers.h"
 #include "providers/repository_providers.h"

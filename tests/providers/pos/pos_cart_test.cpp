@@ -3,7 +3,7 @@
 #include "models/online_store/shopify_product.h"
 #include "platform/crash_log.h"
 #include "providers/auth_provider.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "support/wait.h"

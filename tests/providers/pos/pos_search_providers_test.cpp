@@ -1,6 +1,6 @@
 #include "platform/preferences.h"
 #include "providers/config_push_hook.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_search_providers.h"
 #include "providers/online_store/products_provider.h"

@@ -1,7 +1,7 @@
 #include "support/core/signed_in_store.h"
 
 #include "models/pos/pos_settlement.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/pos/pos_settlement_providers.h"
 #include "providers/accounts/staff_providers.h"
 #include "repositories/pos/firestore_pos_settlement_repository.h"

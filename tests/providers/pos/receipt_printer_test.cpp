@@ -3,7 +3,8 @@
 #include "fakes/escpos_decoder.h"
 #include "fakes/fake_printer.h"
 #include "providers/branding_provider.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/pos/receipt_printer.h"
 #include "support/wait.h"
 

@@ -1,6 +1,6 @@
 #include "till_fixture.h"
 
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_search_providers.h"
 #include "screens/pos/bar_item_picker_dialog.h"

@@ -1,5 +1,5 @@
 #include "fakes/raw_http_server.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "screens/pos/barcode_entry_dialog.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/product_row_delegate.h"

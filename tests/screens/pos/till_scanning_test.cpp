@@ -2,7 +2,8 @@
 #include "support/core/signed_in_store.h"
 
 #include "providers/alert_sound_provider.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/pos/inline_scanner.h"

@@ -1,7 +1,7 @@
 #include "screens/pos/till_screen_fixture.h"
 
 #include "models/accounts/app_permission.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_search_providers.h"
 #include "providers/online_store/products_provider.h"

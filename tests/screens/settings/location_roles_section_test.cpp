@@ -1,7 +1,7 @@
 #include "settings_fixture.h"
 
 #include "providers/config_push_hook.h"
-#include "providers/device_settings.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "screens/settings/location_roles_section.h"

@@ -1,7 +1,7 @@
 #include "support/core/signed_in_store.h"
 
 #include "fakes/fake_printer.h"
-#include "providers/device_settings.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/pos/receipt_printer.h"
 #include "screens/settings/receipt_printer_section.h"
 #include "support/wait.h"

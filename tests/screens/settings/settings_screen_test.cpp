@@ -1,6 +1,5 @@
 #include "settings_fixture.h"
 
-#include "providers/device_settings.h"
 #include "screens/settings/business_tab.h"
 #include "screens/settings/connection_tab.h"
 #include "screens/settings/help/settings_help.h"

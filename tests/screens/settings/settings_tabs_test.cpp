@@ -1,8 +1,9 @@
 #include "settings_fixture.h"
 
 #include "providers/auth_provider.h"
-#include "providers/pos/customer_display_settings.h"
-#include "providers/device_settings.h"
+#include "providers/kernel_settings.h"
+#include "providers/pos/pos_settings.h"
+#include "providers/stock/stock_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/people/shop_hours_provider.h"
 #include "screens/settings/account_tab.h"

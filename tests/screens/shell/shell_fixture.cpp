@@ -3,7 +3,7 @@
 #include "models/accounts/app_permission.h"
 #include "navigation/route_table.h"
 #include "providers/config_push_hook.h"
-#include "providers/device_settings.h"
+#include "providers/shell/shell_settings.h"
 #include "providers/accounts/staff_providers.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"

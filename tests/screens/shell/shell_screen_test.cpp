@@ -2,7 +2,7 @@
 #include "navigation/route_table.h"
 #include "navigation/routes.h"
 #include "providers/pos/customer_display_publisher_provider.h"
-#include "providers/device_settings.h"
+#include "providers/shell/shell_settings.h"
 #include "providers/sales/sales_monitor_providers.h"
 #include "providers/accounts/staff_providers.h"
 #include "screens/shell/compact_rail.h"

@@ -2,7 +2,7 @@
 #include "platform/crash_log.h"
 #include "platform/preferences.h"
 #include "providers/config_provider.h"
-#include "providers/device_settings.h"
+#include "providers/online_store/online_store_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "services/online_store/shopify_fixture.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/config_push_hook.h"
+#include "providers/settings_table.h"
 
 #include <QList>
 #include <QPair>
@@ -10,7 +11,7 @@ namespace ravelin::test {
 // Keeps what the setting holders hand to the configuration mirror.
 class RecordingPushHook : public ConfigPushHook {
 public:
-    void pushPref(const QString& key, const QVariant& value) override { pushed.append({key, value}); }
+    void pushSetting(const SettingRow& row, const QVariant& value) override { pushed.append({row.key, value}); }
     void pushLocationRoles(const QVariantMap& roles) override { locationRoles.append(roles); }
     void pushPinnedTabs(const QString& json) override { pinnedTabs.append(json); }
     void syncLogo(const std::optional<QString>& path) override { logos.append(path); }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "providers/setting_notifier.h"
+
+#include <QString>
+
+#include <optional>
+
+// The accounts area's settings: the online store's locations of the shop and the bar,
+// older than the location roles, which keep them in step with their defaults.
+namespace ravelin {
+
+class AreaSettings;
+
+namespace accounts_settings {
+using namespace Qt::Literals::StringLiterals;
+using enum Sharing;
+
+inline constexpr SettingRowOf<std::optional<QString>> kShopLocationId{
+    SettingRow::text("shop_location_id"_L1, "", Pushed, "shopLocationId").leftOutWhenAbsent()};
+inline constexpr SettingRowOf<std::optional<QString>> kBarLocationId{
+    SettingRow::text("bar_location_id"_L1, "", Pushed, "barLocationId").leftOutWhenAbsent().labelled(
+        "Bar stock location")};
+} // namespace accounts_settings
+
+// The shop's or the bar's online-store location id; absent removes the key.
+class LocationIdNotifier : public Setting<std::optional<QString>> {
+    Q_OBJECT
+public:
+    using Setting::Setting;
+    // The id, read from the preferences now when the load has not yet given one.
+    std::optional<QString> ensureLoaded();
+};
+using ShopLocationIdNotifier = LocationIdNotifier;
+using BarLocationIdNotifier = LocationIdNotifier;
+
+extern const state::NotifierProvider<LocationIdNotifier> shopLocationIdProvider;
+extern const state::NotifierProvider<LocationIdNotifier> barLocationIdProvider;
+
+// Adds the accounts area's rows with their holders, and the holder of the location
+// roles the store configuration shares.
+void addAccountsSettings(AreaSettings& settings);
+
+} // namespace ravelin
