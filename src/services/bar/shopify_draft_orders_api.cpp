@@ -149,9 +149,9 @@ bool alreadyThere(const QString& message)
     return lower.contains(QLatin1String("current origin")) || lower.contains(QLatin1String("cannot change location"));
 }
 
-QCoro::Task<QJsonObject> sendMove(ShopifyDraftOrdersApi& api, QString document, QJsonObject variables, QString prefix)
+QCoro::Task<QJsonObject> sendMove(ShopifyClient& client, QString document, QJsonObject variables, QString prefix)
 {
-    const QJsonObject data = co_await api.client().graphql(std::move(document), std::move(variables));
+    const QJsonObject data = co_await client.graphql(std::move(document), std::move(variables));
     const QJsonObject payload = data.value(QLatin1String("fulfillmentOrderMove")).toObject();
     QStringList messages;
     for (const QJsonValue& error : payload.value(QLatin1String("userErrors")).toArray()) {
@@ -164,16 +164,16 @@ QCoro::Task<QJsonObject> sendMove(ShopifyDraftOrdersApi& api, QString document, 
     co_return payload;
 }
 
-QCoro::Task<> moveWhole(ShopifyDraftOrdersApi& api, QString fulfillmentOrderId, QString locationId)
+QCoro::Task<> moveWhole(ShopifyClient& client, QString fulfillmentOrderId, QString locationId)
 {
-    co_await sendMove(api, QString::fromLatin1(kMoveFulfillmentOrder),
+    co_await sendMove(client, QString::fromLatin1(kMoveFulfillmentOrder),
         jsonObject("id", fulfillmentOrderId, "newLocationId", locationId),
         QStringLiteral("Failed to move fulfillment order: "));
 }
 
-QCoro::Task<> moveItems(ShopifyDraftOrdersApi& api, QString fulfillmentOrderId, QString locationId, QJsonArray items)
+QCoro::Task<> moveItems(ShopifyClient& client, QString fulfillmentOrderId, QString locationId, QJsonArray items)
 {
-    co_await sendMove(api, QString::fromLatin1(kMoveFOItems),
+    co_await sendMove(client, QString::fromLatin1(kMoveFOItems),
         jsonObject("id", fulfillmentOrderId, "newLocationId", locationId, "items", items),
         QStringLiteral("Failed to move FO items: "));
 }
@@ -205,9 +205,9 @@ bool hasFulfillableLine(const QJsonObject& fulfillmentOrder, const QStringList& 
     });
 }
 
-QCoro::Task<QStringList> openFulfillmentOrderIds(ShopifyDraftOrdersApi& api, QString orderId, QStringList excludedVariantIds)
+QCoro::Task<QStringList> openFulfillmentOrderIds(ShopifyClient& client, QString orderId, QStringList excludedVariantIds)
 {
-    const QJsonObject data = co_await api.client().graphql(QString::fromLatin1(kGetFulfillmentOrders), jsonObject("id", orderId));
+    const QJsonObject data = co_await client.graphql(QString::fromLatin1(kGetFulfillmentOrders), jsonObject("id", orderId));
     QStringList ids;
     for (const QJsonValue& value : fulfillmentOrderNodes(data)) {
         const QJsonObject node = value.toObject();
@@ -217,22 +217,32 @@ QCoro::Task<QStringList> openFulfillmentOrderIds(ShopifyDraftOrdersApi& api, QSt
     co_return ids;
 }
 
+// Fulfils each fulfilment order whole, in order; the first refusal stops the run.
+QCoro::Task<> fulfil(ShopifyClient& client, QStringList fulfillmentOrderIds, bool notifyCustomer)
+{
+    for (const QString& id : fulfillmentOrderIds) {
+        const QJsonObject fulfillment = jsonObject("lineItemsByFulfillmentOrder", jsonArray(jsonObject("fulfillmentOrderId", id)), "notifyCustomer", notifyCustomer);
+        co_await client.mutate(QString::fromLatin1(kFulfillOrder), jsonObject("fulfillment", fulfillment),
+            QStringLiteral("fulfillmentCreateV2"), QStringLiteral("Fulfilment failed: "));
+    }
+}
+
 // Fulfils every open fulfilment order that holds a line not excluded, after moving
 // each whole to the location; with no location (or an empty one) they are fulfilled
 // where they are.
-QCoro::Task<> fulfillAtLocation(ShopifyDraftOrdersApi& api, QString orderId, QString locationId, QStringList excludedVariantIds = {})
+QCoro::Task<> fulfillAtLocation(ShopifyClient& client, QString orderId, QString locationId, QStringList excludedVariantIds = {})
 {
-    QStringList ids = co_await openFulfillmentOrderIds(api, orderId, excludedVariantIds);
+    QStringList ids = co_await openFulfillmentOrderIds(client, orderId, excludedVariantIds);
     if (ids.isEmpty())
         co_return;
     if (!locationId.isEmpty()) {
         for (const QString& id : ids)
-            co_await moveWhole(api, id, locationId);
-        ids = co_await openFulfillmentOrderIds(api, orderId, excludedVariantIds);
+            co_await moveWhole(client, id, locationId);
+        ids = co_await openFulfillmentOrderIds(client, orderId, excludedVariantIds);
         if (ids.isEmpty())
             co_return;
     }
-    co_await api.fulfillOrder(ids, false);
+    co_await fulfil(client, ids, false);
 }
 
 // The lines of one fulfilment order bound for one location.
@@ -265,11 +275,11 @@ QList<LineGroup> groupsByTarget(const QJsonObject& fulfillmentOrder, const QHash
 // location at a time. The store moves the original fulfilment order with the lines
 // it is given and puts the rest into a new one at the old location (the remaining
 // order it answers is deprecated), so the orders are read again after each split.
-QCoro::Task<> moveLinesToTargets(ShopifyDraftOrdersApi& api, QString orderId, QHash<QString, QString> sourceMap,
+QCoro::Task<> moveLinesToTargets(ShopifyClient& client, QString orderId, QHash<QString, QString> sourceMap,
     QString defaultLocationId, QStringList giftCardVariantIds)
 {
     for (int lineMoves = 0;;) {
-        const QJsonObject data = co_await api.client().graphql(QString::fromLatin1(kGetFOsWithItems), jsonObject("id", orderId));
+        const QJsonObject data = co_await client.graphql(QString::fromLatin1(kGetFOsWithItems), jsonObject("id", orderId));
         bool split = false;
         for (const QJsonValue& value : fulfillmentOrderNodes(data)) {
             const QJsonObject node = value.toObject();
@@ -283,12 +293,12 @@ QCoro::Task<> moveLinesToTargets(ShopifyDraftOrdersApi& api, QString orderId, QH
             if (leaving == groups.end())
                 continue;
             if (groups.size() == 1) {
-                co_await moveWhole(api, id, leaving->locationId);
+                co_await moveWhole(client, id, leaving->locationId);
                 continue;
             }
             if (++lineMoves > kMostLineMoves)
                 throw ShopifyException(QStringLiteral("Failed to move FO items: the online store kept the lines of %1 where they were").arg(id));
-            co_await moveItems(api, id, leaving->locationId, leaving->items);
+            co_await moveItems(client, id, leaving->locationId, leaving->items);
             split = true;
             break;
         }
@@ -297,7 +307,7 @@ QCoro::Task<> moveLinesToTargets(ShopifyDraftOrdersApi& api, QString orderId, QH
     }
 }
 
-QCoro::Task<> fulfillBySourceLocation(ShopifyDraftOrdersApi& api, QString orderId, QString defaultLocationId,
+QCoro::Task<> fulfillBySourceLocation(ShopifyClient& client, QString orderId, QString defaultLocationId,
     QStringList giftCardVariantIds, QList<DraftOrderLineItem> lines)
 {
     QHash<QString, QString> sourceMap;
@@ -311,22 +321,22 @@ QCoro::Task<> fulfillBySourceLocation(ShopifyDraftOrdersApi& api, QString orderI
         locations.insert(location);
     if (locations.size() <= 1) {
         co_await fulfillAtLocation(
-            api, orderId, locations.isEmpty() ? defaultLocationId : *locations.cbegin(), giftCardVariantIds);
+            client, orderId, locations.isEmpty() ? defaultLocationId : *locations.cbegin(), giftCardVariantIds);
         co_return;
     }
-    co_await moveLinesToTargets(api, orderId, sourceMap, defaultLocationId, giftCardVariantIds);
-    const QStringList ids = co_await openFulfillmentOrderIds(api, orderId, giftCardVariantIds);
-    co_await api.fulfillOrder(ids, false);
+    co_await moveLinesToTargets(client, orderId, sourceMap, defaultLocationId, giftCardVariantIds);
+    const QStringList ids = co_await openFulfillmentOrderIds(client, orderId, giftCardVariantIds);
+    co_await fulfil(client, ids, false);
 }
 
 // The listed tab with its lines after the first page read, up to kLinesPerTab.
-QCoro::Task<QJsonObject> withAllTabLines(ShopifyDraftOrdersApi& api, QJsonObject tab)
+QCoro::Task<QJsonObject> withAllTabLines(ShopifyClient& client, QJsonObject tab)
 {
     const QJsonObject lines = tab.value(QLatin1String("lineItems")).toObject();
     const QJsonObject info = lines.value(QLatin1String("pageInfo")).toObject();
     if (!info.value(QLatin1String("hasNextPage")).toBool())
         co_return tab;
-    const QJsonObject data = co_await api.client().graphqlWithThrottleRetry(QString::fromLatin1(kGetBarTabLines),
+    const QJsonObject data = co_await client.graphqlWithThrottleRetry(QString::fromLatin1(kGetBarTabLines),
         jsonObject("id", tab.value(QLatin1String("id")).toString(), "first", kLinesPerTab - kLinesPerListedTab, "after",
             info.value(QLatin1String("endCursor")).toString()));
     QJsonArray nodes = lines.value(QLatin1String("nodes")).toArray();
@@ -393,7 +403,7 @@ QCoro::Task<QList<DraftOrder>> ShopifyDraftOrdersApi::getOpenBarTabs()
         const QJsonObject data = co_await client_->graphqlWithThrottleRetry(QString::fromLatin1(kGetBarTabs), variables);
         const QJsonObject page = data.value(QLatin1String("draftOrders")).toObject();
         for (const QJsonValue& node : page.value(QLatin1String("nodes")).toArray()) {
-            const QJsonObject tab = co_await withAllTabLines(*this, node.toObject());
+            const QJsonObject tab = co_await withAllTabLines(*client_, node.toObject());
             tabs.append(DraftOrder::fromJson(tab));
         }
         const QJsonObject info = page.value(QLatin1String("pageInfo")).toObject();
@@ -450,7 +460,7 @@ QCoro::Task<> ShopifyDraftOrdersApi::fulfillOrderFromSourceLocations(
 {
     std::optional<QString> failure;
     try {
-        co_await fulfillBySourceLocation(*this, order.id, defaultLocationId, giftCardVariantIds(lines), lines);
+        co_await fulfillBySourceLocation(*client_, order.id, defaultLocationId, giftCardVariantIds(lines), lines);
     } catch (const std::exception& e) {
         failure = errorMessage(e);
     }
@@ -462,7 +472,7 @@ QCoro::Task<> ShopifyDraftOrdersApi::fulfillOrderAtLocation(CompletedOrder order
 {
     std::optional<QString> failure;
     try {
-        co_await fulfillAtLocation(*this, order.id, locationId);
+        co_await fulfillAtLocation(*client_, order.id, locationId);
     } catch (const std::exception& e) {
         failure = errorMessage(e);
     }
@@ -472,11 +482,7 @@ QCoro::Task<> ShopifyDraftOrdersApi::fulfillOrderAtLocation(CompletedOrder order
 
 QCoro::Task<> ShopifyDraftOrdersApi::fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer)
 {
-    for (const QString& id : fulfillmentOrderIds) {
-        const QJsonObject fulfillment = jsonObject("lineItemsByFulfillmentOrder", jsonArray(jsonObject("fulfillmentOrderId", id)), "notifyCustomer", notifyCustomer);
-        co_await client_->mutate(QString::fromLatin1(kFulfillOrder), jsonObject("fulfillment", fulfillment),
-            QStringLiteral("fulfillmentCreateV2"), QStringLiteral("Fulfilment failed: "));
-    }
+    co_await fulfil(*client_, std::move(fulfillmentOrderIds), notifyCustomer);
 }
 
 } // namespace ravelin

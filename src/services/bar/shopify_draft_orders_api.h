@@ -42,8 +42,6 @@ class ShopifyDraftOrdersApi {
 public:
     explicit ShopifyDraftOrdersApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
 
-    ShopifyClient& client() const { return *client_; }
-
     QCoro::Task<DraftOrder> createBarTab(QString tabName, QList<DraftOrderLineItem> lines, NewBarTabOptions options = {});
     // Replaces every line of the draft order.
     QCoro::Task<DraftOrder> updateBarTabItems(QString draftOrderId, QList<DraftOrderLineItem> lines);
