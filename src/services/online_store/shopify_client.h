@@ -15,7 +15,6 @@
 #include <optional>
 
 class QJsonValue;
-class QNetworkAccessManager;
 
 namespace ravelin {
 
