@@ -22,11 +22,11 @@
 #include "platform/memory_secure_store.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
-#include "providers/config_provider.h"
-#include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/online_store/shopify_client_provider.h"
+#include "providers/platform_providers.h"
 #include "services/online_store/catalogue_cache.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 
@@ -77,14 +77,14 @@ struct Device {
     std::shared_ptr<platform::Preferences> prefs = std::make_shared<platform::Preferences>(home.filePath("prefs.ini"));
     std::unique_ptr<state::ProviderContainer> container;
 
-    explicit Device(std::shared_ptr<ShopifyService> service = nullptr)
+    explicit Device(std::shared_ptr<ShopifyClient> client = nullptr)
     {
         boxes.init(home.path());
         test::await(boxes.open("products_cache"));
         container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
             state::overrideWithValue(boxStoreProvider, &boxes),
             state::overrideWithValue(preferencesProvider, prefs),
-            state::overrideWithValue(shopifyServiceProvider, std::move(service)),
+            state::overrideWithValue(shopifyClientProvider, std::move(client)),
         });
     }
     ProductsNotifier& notifier() { return container->notifier(productsProvider); }
@@ -236,8 +236,8 @@ void benchDownload(int count, Figures& out)
         waitedMs += qint64(d.count() / kClockScale) + 1;
         co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(d.count() / kClockScale) + 1));
     };
-    auto service = std::make_shared<ShopifyService>(store.domain(), store.accessToken(), ShopifyService::kApiVersion, transport);
-    Device device(service);
+    auto client = std::make_shared<ShopifyClient>(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, transport);
+    Device device(client);
     device.settle();
     // The UI thread's own work: the wall time less the time it sat in the event loop
     // waiting for the store or the budget, counted as the CPU time of this thread.

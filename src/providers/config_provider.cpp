@@ -5,8 +5,6 @@
 #include "providers/config_push_hook.h"
 #include "providers/kernel_settings.h"
 #include "providers/platform_providers.h"
-#include "providers/online_store/shopify_transport_provider.h"
-#include "services/online_store/shopify_service.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -14,18 +12,6 @@ namespace ravelin {
 using namespace kernel_settings;
 
 const state::NotifierProvider<ConfigNotifier> configProvider(QStringLiteral("configProvider"));
-
-const state::Provider<std::shared_ptr<ShopifyService>> shopifyServiceProvider(
-    QStringLiteral("shopifyServiceProvider"), [](state::Ref& ref) -> std::shared_ptr<ShopifyService> {
-        const auto config = ref.watch(configProvider);
-        if (!config.isData() || !config.valueOrNull()->has_value())
-            return nullptr;
-        const AppCredentials& credentials = **config.valueOrNull();
-        if (!credentials.isConfigured())
-            return nullptr;
-        return std::make_shared<ShopifyService>(
-            credentials.storeUrl, credentials.accessToken, ShopifyService::kApiVersion, ref.watch(shopifyTransportProvider));
-    });
 
 QCoro::Task<std::optional<AppCredentials>> ConfigNotifier::load(state::Ref& ref)
 {

@@ -4,7 +4,6 @@
 #include "state/notifier.h"
 #include "state/provider.h"
 
-#include <memory>
 #include <optional>
 
 namespace ravelin::state {
@@ -13,10 +12,9 @@ class ProviderContainer;
 
 namespace ravelin {
 
-class ShopifyService;
-
 // The connection settings (the rows of kernel_settings): the store URL from the
-// preferences, the access token and the AI key from the secure store. None unless both the URL and the token are set.
+// preferences, the access token and the AI key from the secure store. None unless both
+// the URL and the token are set.
 class ConfigNotifier : public state::AsyncNotifier<std::optional<AppCredentials>> {
     Q_OBJECT
 public:
@@ -34,9 +32,5 @@ private:
 };
 
 extern const state::NotifierProvider<ConfigNotifier> configProvider;
-
-// The online-store client for the current connection settings; none while they are
-// loading, failed, absent or not configured. Every change gives a new client.
-extern const state::Provider<std::shared_ptr<ShopifyService>> shopifyServiceProvider;
 
 } // namespace ravelin

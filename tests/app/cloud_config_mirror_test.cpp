@@ -11,12 +11,13 @@
 #include "platform/preferences.h"
 #include "providers/config_provider.h"
 #include "providers/kernel_settings.h"
+#include "providers/online_store/shopify_shop_api_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_shop_api.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -161,8 +162,8 @@ TEST(CloudConfigMirror, EveryTillSellsWithTheTokenOfTheSecretsDocumentAndTheShar
 
     await(b.mirror().pull());
     for (Device* device : {&a, &b}) {
-        ASSERT_TRUE(processUntil([&] { return device->container->read(shopifyServiceProvider) != nullptr; }));
-        const auto service = device->container->read(shopifyServiceProvider);
-        EXPECT_FALSE(await(service->testConnection()).isEmpty());
+        ASSERT_TRUE(processUntil([&] { return device->container->read(shopifyShopApiProvider) != nullptr; }));
+        const auto shop = device->container->read(shopifyShopApiProvider);
+        EXPECT_FALSE(await(shop->testConnection()).isEmpty());
     }
 }

@@ -3,9 +3,10 @@
 #include "platform/preferences.h"
 #include "providers/config_provider.h"
 #include "providers/config_push_hook.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/repository_providers.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
 #include "support/core/recording_push_hook.h"
 #include "support/wait.h"
@@ -52,7 +53,7 @@ TEST_F(ConfigFixture, AStoreUrlWithoutATokenGivesNoConnectionSettings)
     const auto value = loaded();
     ASSERT_TRUE(value.isData());
     EXPECT_FALSE(value.valueOrNull()->has_value());
-    EXPECT_EQ(container->read(shopifyServiceProvider), nullptr);
+    EXPECT_EQ(container->read(shopifyClientProvider), nullptr);
     EXPECT_EQ(container->read(storeIdProvider), "");
 }
 
@@ -60,10 +61,10 @@ TEST_F(ConfigFixture, SavingMakesItConfiguredRebuildsTheClientAndPushesBoth)
 {
     start();
     loaded();
-    std::vector<std::shared_ptr<ShopifyService>> clients;
+    std::vector<std::shared_ptr<ShopifyClient>> clients;
     auto sub = container->listen(
-        shopifyServiceProvider,
-        [&](const auto&, const std::shared_ptr<ShopifyService>& next) { clients.push_back(next); }, true);
+        shopifyClientProvider,
+        [&](const auto&, const std::shared_ptr<ShopifyClient>& next) { clients.push_back(next); }, true);
     await(container->notifier(configProvider).save("shpat_secret_token", "https://Kestrel.myshopify.com/"));
 
     const auto value = container->read(configProvider);
@@ -104,7 +105,7 @@ TEST_F(ConfigFixture, AnEmptyTokenGivesAValueThatIsNotConfigured)
     const auto* credentials = value.valueOrNull();
     ASSERT_TRUE(credentials && credentials->has_value());
     EXPECT_FALSE((*credentials)->isConfigured());
-    EXPECT_EQ(container->read(shopifyServiceProvider), nullptr);
+    EXPECT_EQ(container->read(shopifyClientProvider), nullptr);
 }
 
 TEST_F(ConfigFixture, AnAiKeySavedFirstJoinsTheSettingsAtTheNextLoad)

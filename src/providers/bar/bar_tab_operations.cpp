@@ -10,7 +10,7 @@
 #include "providers/device_providers.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/turn_queue.h"
-#include "services/online_store/shopify_service.h"
+#include "services/bar/shopify_draft_orders_api.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
 
@@ -79,7 +79,7 @@ QCoro::Task<DraftOrder> BarTabsNotifier::openTab(std::optional<QString> tabName)
 
 QCoro::Task<> BarTabsNotifier::addItem(QString localId, QString variantId, qint64 quantity)
 {
-    client();
+    draftOrdersApi();
     const QString currency = findTab(localId).currencyCode;
     LineChange change = [variantId, quantity, currency](const Lines& lines) {
         Lines next = lines;
@@ -99,7 +99,7 @@ QCoro::Task<> BarTabsNotifier::addItem(QString localId, QString variantId, qint6
 
 QCoro::Task<> BarTabsNotifier::addCustomItem(QString localId, QString title, double unitPrice)
 {
-    client();
+    draftOrdersApi();
     const DraftOrderLineItem line{
         platform::uuidV4(), std::move(title), 1, std::nullopt, unitPrice, findTab(localId).currencyCode, std::nullopt};
     LineChange change = [line](const Lines& lines) {
@@ -116,7 +116,7 @@ QCoro::Task<> BarTabsNotifier::updateItemQty(QString localId, QString variantId,
         co_await removeItem(std::move(localId), std::move(variantId));
         co_return;
     }
-    client();
+    draftOrdersApi();
     findTab(localId);
     LineChange change = [variantId, quantity](const Lines& lines) {
         Lines next = lines;
@@ -135,7 +135,7 @@ QCoro::Task<> BarTabsNotifier::updateCustomItemQty(QString localId, QString line
         co_await removeCustomItem(std::move(localId), std::move(lineId));
         co_return;
     }
-    client();
+    draftOrdersApi();
     const std::optional<DraftOrderLineItem> reference = lineWithId(findTab(localId).lineItems, lineId);
     LineChange change = [lineId, reference, quantity](const Lines& lines) {
         Lines next = lines;
@@ -148,7 +148,7 @@ QCoro::Task<> BarTabsNotifier::updateCustomItemQty(QString localId, QString line
 
 QCoro::Task<> BarTabsNotifier::removeItem(QString localId, QString variantId)
 {
-    client();
+    draftOrdersApi();
     if (findTab(localId).isLocal()) {
         // It has no lines, so none remains.
         co_await deleteTab(std::move(localId));
@@ -164,7 +164,7 @@ QCoro::Task<> BarTabsNotifier::removeItem(QString localId, QString variantId)
 
 QCoro::Task<> BarTabsNotifier::removeCustomItem(QString localId, QString lineId)
 {
-    client();
+    draftOrdersApi();
     const DraftOrder tab = findTab(localId);
     if (tab.isLocal()) {
         co_await deleteTab(std::move(localId));
@@ -191,8 +191,8 @@ QCoro::Task<> BarTabsNotifier::renameTab(QString localId, QString tabName)
         co_return;
     const QPointer<BarTabsNotifier> self(this);
     try {
-        const std::shared_ptr<ShopifyService> service = client();
-        co_await service->renameBarTab(before.id, tabName);
+        const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = draftOrdersApi();
+        co_await draftOrders->renameBarTab(before.id, tabName);
     } catch (...) {
         if (self) {
             self->replaceTab(localId, before);
@@ -209,8 +209,8 @@ QCoro::Task<> BarTabsNotifier::deleteTab(QString localId)
     const DraftOrder tab = findTab(localId);
     const QPointer<BarTabsNotifier> self(this);
     if (!tab.isLocal()) {
-        const std::shared_ptr<ShopifyService> service = client();
-        co_await service->deleteBarTab(tab.id);
+        const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = draftOrdersApi();
+        co_await draftOrders->deleteBarTab(tab.id);
         if (!self)
             co_return;
     }
@@ -221,7 +221,7 @@ QCoro::Task<> BarTabsNotifier::deleteTab(QString localId)
 
 QCoro::Task<> BarTabsNotifier::changeLines(QString localId, LineChange change, std::optional<DraftOrderLineItem> firstLine)
 {
-    const std::shared_ptr<ShopifyService> service = client();
+    const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = draftOrdersApi();
     const DraftOrder before = findTab(localId);
     if (!before.isLocal())
         replaceTab(localId, withItems(before, localId, change(before.lineItems)));
@@ -237,9 +237,9 @@ QCoro::Task<> BarTabsNotifier::changeLines(QString localId, LineChange change, s
     try {
         const DraftOrder tab = self->findTab(localId);
         if (!tab.isLocal())
-            co_await self->sendLines(service, localId, tab, change);
+            co_await self->sendLines(draftOrders, localId, tab, change);
         else if (firstLine)
-            co_await self->createInStore(service, localId, tab, *firstLine);
+            co_await self->createInStore(draftOrders, localId, tab, *firstLine);
     } catch (...) {
         if (self)
             self->replaceTab(localId, before);
@@ -248,16 +248,16 @@ QCoro::Task<> BarTabsNotifier::changeLines(QString localId, LineChange change, s
 }
 
 QCoro::Task<> BarTabsNotifier::sendLines(
-    std::shared_ptr<ShopifyService> service, QString localId, DraftOrder tab, LineChange change)
+    std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString localId, DraftOrder tab, LineChange change)
 {
     const QPointer<BarTabsNotifier> self(this);
-    const std::optional<DraftOrder> current = co_await service->getBarTab(tab.id);
+    const std::optional<DraftOrder> current = co_await draftOrders->getBarTab(tab.id);
     if (!current || current->status != DraftOrder::kOpen)
         throw Error(QStringLiteral("This tab has already been closed on another device."));
     const DraftOrder& held = *current;
     const Lines next = change(held.lineItems);
     if (next.isEmpty()) {
-        co_await service->deleteBarTab(tab.id);
+        co_await draftOrders->deleteBarTab(tab.id);
         if (self) {
             self->removeTab(localId);
             self->signalChange();
@@ -267,7 +267,7 @@ QCoro::Task<> BarTabsNotifier::sendLines(
     const bool unchanged = next == held.lineItems;
     DraftOrder answer = held;
     if (!unchanged)
-        answer = co_await service->updateBarTabItems(tab.id, next);
+        answer = co_await draftOrders->updateBarTabItems(tab.id, next);
     if (!self)
         co_return;
     self->replaceTab(localId, answer.withLocalId(localId));
@@ -277,7 +277,7 @@ QCoro::Task<> BarTabsNotifier::sendLines(
 }
 
 QCoro::Task<> BarTabsNotifier::createInStore(
-    std::shared_ptr<ShopifyService> service, QString localId, DraftOrder tab, DraftOrderLineItem firstLine)
+    std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString localId, DraftOrder tab, DraftOrderLineItem firstLine)
 {
     const QPointer<BarTabsNotifier> self(this);
     const std::optional<AppUser> user = container_->read(currentAppUserProvider);
@@ -288,7 +288,7 @@ QCoro::Task<> BarTabsNotifier::createInStore(
     }
     const QList<DraftOrderLineItem> lines{firstLine};
     const DraftOrder created =
-        co_await service->createBarTab(tab.tabName.value_or(QStringLiteral("Tab")), lines, std::move(options));
+        co_await draftOrders->createBarTab(tab.tabName.value_or(QStringLiteral("Tab")), lines, std::move(options));
     if (!self)
         co_return;
     self->recentlyCreated_.insert(created.id, self->container_->read(clockProvider)());

@@ -4,13 +4,13 @@
 #include "platform/detached_task.h"
 #include "platform/error.h"
 #include "platform/ids.h"
+#include "providers/bar/shopify_draft_orders_api_provider.h"
 #include "providers/box_reads.h"
-#include "providers/config_provider.h"
 #include "providers/device_providers.h"
 #include "providers/repository_providers.h"
 #include "providers/turn_queue.h"
 #include "repositories/bar/firestore_bar_tab_sync_repository.h"
-#include "services/online_store/shopify_service.h"
+#include "services/bar/shopify_draft_orders_api.h"
 #include "state/provider_container.h"
 
 #include <QJsonArray>
@@ -72,7 +72,7 @@ BarTabsNotifier::~BarTabsNotifier() = default;
 state::AsyncValue<QList<DraftOrder>> BarTabsNotifier::build(state::Ref& ref)
 {
     container_ = &ref.container();
-    client_ = ref.watch(shopifyServiceProvider);
+    draftOrders_ = ref.watch(shopifyDraftOrdersApiProvider);
     ref.listen(barTabSyncSignalProvider,
         [this](const std::optional<state::AsyncValue<QString>>&, const state::AsyncValue<QString>& next) {
             if (next.isData())
@@ -85,17 +85,17 @@ void BarTabsNotifier::didBuild(state::Ref&)
 {
     const int generation = ++generation_;
     loading_ = true;
-    platform::startDetached(load(generation, client_), kSource);
+    platform::startDetached(load(generation, draftOrders_), kSource);
 }
 
-QCoro::Task<> BarTabsNotifier::load(int generation, std::shared_ptr<ShopifyService> client)
+QCoro::Task<> BarTabsNotifier::load(int generation, std::shared_ptr<ShopifyDraftOrdersApi> draftOrders)
 {
     const QPointer<BarTabsNotifier> self(this);
     std::optional<QList<DraftOrder>> fetched;
     QString failure;
-    if (client) {
+    if (draftOrders) {
         try {
-            fetched = co_await client->getOpenBarTabs();
+            fetched = co_await draftOrders->getOpenBarTabs();
         } catch (...) {
             failure = errorMessage(std::current_exception());
         }
@@ -106,7 +106,7 @@ QCoro::Task<> BarTabsNotifier::load(int generation, std::shared_ptr<ShopifyServi
     if (fetched) {
         self->setTabs(localOnly(cached) + *fetched);
     } else {
-        if (client)
+        if (draftOrders)
             platform::CrashLog::record(
                 QStringLiteral("The open bar tabs could not be read; the tabs kept on this device are shown: ") + failure,
                 QString(), kSource);
@@ -131,13 +131,13 @@ QCoro::Task<> BarTabsNotifier::refresh()
         refreshAfterLoad_ = true;
         co_return;
     }
-    const std::shared_ptr<ShopifyService> client = client_;
-    if (!client)
+    const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = draftOrders_;
+    if (!draftOrders)
         co_return;
     const QPointer<BarTabsNotifier> self(this);
     const int generation = generation_;
     try {
-        const QList<DraftOrder> listed = co_await client->getOpenBarTabs();
+        const QList<DraftOrder> listed = co_await draftOrders->getOpenBarTabs();
         if (!self || self->generation_ != generation)
             co_return;
         // A tab created here that the listing lacks may be lagging behind in the
@@ -145,7 +145,7 @@ QCoro::Task<> BarTabsNotifier::refresh()
         const QStringList unlisted = self->pruneRecentlyCreated(listed);
         QStringList closed;
         for (const QString& id : unlisted) {
-            const std::optional<DraftOrder> held = co_await client->getBarTab(id);
+            const std::optional<DraftOrder> held = co_await draftOrders->getBarTab(id);
             if (!held || held->status != DraftOrder::kOpen)
                 closed.append(id);
         }
@@ -290,11 +290,11 @@ void BarTabsNotifier::signalChange()
         kSource);
 }
 
-std::shared_ptr<ShopifyService> BarTabsNotifier::client() const
+std::shared_ptr<ShopifyDraftOrdersApi> BarTabsNotifier::draftOrdersApi() const
 {
-    if (!client_)
+    if (!draftOrders_)
         throw Error(kNotConnectedMessage);
-    return client_;
+    return draftOrders_;
 }
 
 DraftOrder BarTabsNotifier::findTab(const QString& localId) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/online_store/draft_order.h"
-#include "services/bar/sale_completion.h"
 #include "providers/ordered_box_writer.h"
 #include "state/async_value.h"
 #include "state/notifier.h"
@@ -25,7 +24,7 @@ class ProviderContainer;
 
 namespace ravelin {
 
-class ShopifyService;
+class ShopifyDraftOrdersApi;
 class TurnQueue;
 
 // The open bar tabs of the whole program: online-store draft orders tagged "bar-tab",
@@ -83,10 +82,7 @@ public:
     // Deletes the tab, in the store first when it is there.
     QCoro::Task<> deleteTab(QString localId);
 
-    // --- Ending a sale as a paid online-store order (bar_tab_completion.cpp) ---
-    // A till sale made an order; the list is not touched. Called again with the sale's
-    // key after a failure, it resumes the sale (see SaleCompletion).
-    QCoro::Task<ShopSaleOrder> completeShopSale(ShopSale sale);
+    // --- Ending a tab as a paid online-store order (bar_tab_completion.cpp) ---
     // The tab paid here, completed and fulfilled from the bar's location held now; it
     // leaves the list once the store has completed its order. Gives the order's name.
     QCoro::Task<QString> completeWithPayment(QString localId);
@@ -97,6 +93,10 @@ public:
     // Waits until every box write asked for so far is done.
     void waitForSaves() { writer_.waitForDone(); }
 
+    // Writes a new change signal without waiting, so that the other devices refresh;
+    // its id is recorded at once, so that this device does not.
+    void signalChange();
+
 protected:
     void didBuild(state::Ref& ref) override;
 
@@ -105,7 +105,7 @@ private:
     // shown here, then to the lines the store holds when the change is sent.
     using LineChange = std::function<Lines(const Lines&)>;
 
-    QCoro::Task<> load(int generation, std::shared_ptr<ShopifyService> client);
+    QCoro::Task<> load(int generation, std::shared_ptr<ShopifyDraftOrdersApi> draftOrders);
     void onSignal(const QString& signalId);
     // The store's listing made the list: local ids kept, this device's tabs first.
     void merge(QList<DraftOrder> listed);
@@ -128,15 +128,13 @@ private:
     static DraftOrder withItems(const DraftOrder& tab, const QString& localId, Lines lines);
     // Drops the tab of that local id from the list current now, and saves it.
     void removeTab(const QString& localId);
-    // Writes a new change signal without waiting; its id is recorded at once.
-    void signalChange();
 
     // Waits for the tab's line changes still on their way, then completes it (or
     // closes it at no value) and takes it off the list.
     QCoro::Task<QString> endTab(QString localId, bool closeAtNoValue);
 
-    // The online-store client; fails when the store is not configured.
-    std::shared_ptr<ShopifyService> client() const;
+    // The store's draft orders; fails when the store is not configured.
+    std::shared_ptr<ShopifyDraftOrdersApi> draftOrdersApi() const;
     // The first tab with that local id; fails when the list holds none.
     DraftOrder findTab(const QString& localId) const;
     // The tab, which must exist in the store: completing or closing a tab the store
@@ -149,12 +147,12 @@ private:
     // store. On failure the tab is put back as this call found it.
     QCoro::Task<> changeLines(QString localId, LineChange change, std::optional<DraftOrderLineItem> firstLine);
     // A change that leaves the store's tab without lines deletes it.
-    QCoro::Task<> sendLines(std::shared_ptr<ShopifyService> service, QString localId, DraftOrder tab, LineChange change);
+    QCoro::Task<> sendLines(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString localId, DraftOrder tab, LineChange change);
     QCoro::Task<> createInStore(
-        std::shared_ptr<ShopifyService> service, QString localId, DraftOrder tab, DraftOrderLineItem firstLine);
+        std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString localId, DraftOrder tab, DraftOrderLineItem firstLine);
 
     state::ProviderContainer* container_ = nullptr;
-    std::shared_ptr<ShopifyService> client_;
+    std::shared_ptr<ShopifyDraftOrdersApi> draftOrders_;
     OrderedBoxWriter writer_;
     int generation_ = 0;
     bool loading_ = false;

@@ -1,9 +1,10 @@
 #include "providers/online_store/inventory_providers.h"
 
 #include "providers/accounting_config_provider.h"
-#include "providers/config_provider.h"
+#include "providers/online_store/shopify_catalogue_api_provider.h"
+#include "providers/online_store/shopify_inventory_api_provider.h"
 #include "services/online_store/inventory_source.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_inventory_api.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -12,10 +13,10 @@ const state::NotifierProvider<LocationsNotifier> locationsProvider(QStringLitera
 
 QCoro::Task<QList<ShopifyLocation>> LocationsNotifier::load(state::Ref& ref)
 {
-    const std::shared_ptr<ShopifyService> service = ref.watch(shopifyServiceProvider);
-    if (!service)
+    const std::shared_ptr<ShopifyInventoryApi> inventory = ref.watch(shopifyInventoryApiProvider);
+    if (!inventory)
         co_return QList<ShopifyLocation>();
-    co_return co_await service->getLocations();
+    co_return co_await inventory->getLocations();
 }
 
 const state::Provider<StockSource> stockSourceProvider(QStringLiteral("stockSourceProvider"),
@@ -24,7 +25,7 @@ const state::Provider<StockSource> stockSourceProvider(QStringLiteral("stockSour
 const state::Provider<std::shared_ptr<InventorySource>> inventorySourceProvider(
     QStringLiteral("inventorySourceProvider"), [](state::Ref& ref) {
         const StockSource source = ref.watch(stockSourceProvider);
-        return makeInventorySource(source, ref.watch(shopifyServiceProvider));
+        return makeInventorySource(source, ref.watch(shopifyInventoryApiProvider), ref.watch(shopifyCatalogueApiProvider));
     });
 
 } // namespace ravelin

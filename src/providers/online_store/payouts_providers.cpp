@@ -1,8 +1,8 @@
 #include "providers/online_store/payouts_providers.h"
 
 #include "platform/crash_log.h"
-#include "providers/config_provider.h"
-#include "services/online_store/shopify_service.h"
+#include "providers/online_store/shopify_payouts_api_provider.h"
+#include "services/online_store/shopify_payouts_api.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -12,19 +12,19 @@ const state::NotifierProvider<ShopifyPayoutsNotifier> shopifyPayoutsProvider(QSt
 QCoro::Task<QList<ShopifyPayout>> ShopifyPayoutsNotifier::load(state::Ref& ref)
 {
     container_ = &ref.container();
-    return read(ref.watch(shopifyServiceProvider));
+    return read(ref.watch(shopifyPayoutsApiProvider));
 }
 
 QCoro::Task<QList<ShopifyPayout>> ShopifyPayoutsNotifier::fetch(state::ProviderContainer& container)
 {
-    return read(container.read(shopifyServiceProvider));
+    return read(container.read(shopifyPayoutsApiProvider));
 }
 
-QCoro::Task<QList<ShopifyPayout>> ShopifyPayoutsNotifier::read(std::shared_ptr<ShopifyService> service)
+QCoro::Task<QList<ShopifyPayout>> ShopifyPayoutsNotifier::read(std::shared_ptr<ShopifyPayoutsApi> api)
 {
-    if (!service)
+    if (!api)
         co_return QList<ShopifyPayout>();
-    QList<ShopifyPayout> payouts = co_await service->fetchPayouts();
+    QList<ShopifyPayout> payouts = co_await api->fetchPayouts();
     payouts.removeIf([](const ShopifyPayout& payout) { return payout.status == PayoutStatus::failed; });
     co_return payouts;
 }
@@ -57,10 +57,10 @@ QCoro::Task<QList<ShopifyPayoutTransaction>> ShopifyPayoutTransactionsNotifier::
 
 QCoro::Task<QList<ShopifyPayoutTransaction>> ShopifyPayoutTransactionsNotifier::fetch(state::ProviderContainer& container)
 {
-    const std::shared_ptr<ShopifyService> service = container.read(shopifyServiceProvider);
+    const std::shared_ptr<ShopifyPayoutsApi> api = container.read(shopifyPayoutsApiProvider);
     const state::AsyncValue<QList<ShopifyPayout>> payouts = container.read(shopifyPayoutsProvider);
     QList<ShopifyPayoutTransaction> transactions;
-    if (!service || !payouts.isData())
+    if (!api || !payouts.isData())
         co_return transactions;
     QStringList paid;
     for (const ShopifyPayout& payout : *payouts.valueOrNull()) {
@@ -69,7 +69,7 @@ QCoro::Task<QList<ShopifyPayoutTransaction>> ShopifyPayoutTransactionsNotifier::
     }
     for (const QString& id : paid) {
         try {
-            transactions.append(co_await service->fetchPayoutTransactions(id));
+            transactions.append(co_await api->fetchPayoutTransactions(id));
         } catch (...) {
             platform::CrashLog::breadcrumb(QStringLiteral("The transactions of payout %1 were skipped: %2")
                                                .arg(id, errorMessage(std::current_exception())));

@@ -15,7 +15,7 @@ class ProviderContainer;
 
 namespace ravelin {
 
-class ShopifyService;
+class ShopifyPayoutsApi;
 
 // An asynchronous list read from the online store, read again on request.
 template <typename T>
@@ -67,7 +67,7 @@ protected:
     QCoro::Task<QList<ShopifyPayout>> fetch(state::ProviderContainer& container) override;
 
 private:
-    static QCoro::Task<QList<ShopifyPayout>> read(std::shared_ptr<ShopifyService> service);
+    static QCoro::Task<QList<ShopifyPayout>> read(std::shared_ptr<ShopifyPayoutsApi> api);
 };
 extern const state::NotifierProvider<ShopifyPayoutsNotifier> shopifyPayoutsProvider;
 

@@ -5,8 +5,9 @@
 #include "platform/detached_task.h"
 #include "providers/config_provider.h"
 #include "providers/online_store/online_store_settings.h"
+#include "providers/online_store/shopify_catalogue_api_provider.h"
 #include "providers/platform_providers.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_catalogue_api.h"
 
 namespace ravelin {
 
@@ -65,8 +66,8 @@ QCoro::Task<> ProductsNotifier::downloadAll()
     supersedeLoad();
     setLoading();
     const BrindleBarMode mode = container.read(brindleBarModeProvider);
-    const std::shared_ptr<ShopifyService> service = container.read(shopifyServiceProvider);
-    if (!service) {
+    const std::shared_ptr<ShopifyCatalogueApi> catalogue = container.read(shopifyCatalogueApiProvider);
+    if (!catalogue) {
         setData({});
         co_return;
     }
@@ -74,7 +75,7 @@ QCoro::Task<> ProductsNotifier::downloadAll()
     const NewProductLabelsHook activateLabels = container.read(newProductLabelsHookProvider);
     try {
         // Each page is filtered and indexed alone and appended to what is shown; the
-        // list the service gathers is only read, never kept, so it grows without
+        // list the download gathers is only read, never kept, so it grows without
         // copies.
         struct Pages {
             Catalogue shown;
@@ -94,7 +95,7 @@ QCoro::Task<> ProductsNotifier::downloadAll()
                 self->setData(pages->shown);
             }
         };
-        const Catalogue all = co_await service->getProducts(std::move(progress));
+        const Catalogue all = co_await catalogue->getProducts(std::move(progress));
         const CatalogueWrite written = co_await cache->write(all);
         if (!self)
             co_return;

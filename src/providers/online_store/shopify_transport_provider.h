@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/online_store/shopify_oauth_service.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_transport.h"
 #include "state/provider.h"
 
 namespace ravelin {

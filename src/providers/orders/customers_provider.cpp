@@ -1,7 +1,7 @@
 #include "providers/orders/customers_provider.h"
 
-#include "providers/config_provider.h"
-#include "services/online_store/shopify_service.h"
+#include "providers/orders/shopify_customers_api_provider.h"
+#include "services/orders/shopify_customers_api.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -10,10 +10,10 @@ const state::NotifierProvider<CustomersNotifier> customersProvider(QStringLitera
 
 QCoro::Task<QList<ShopifyCustomer>> CustomersNotifier::load(state::Ref& ref)
 {
-    const std::shared_ptr<ShopifyService> service = ref.watch(shopifyServiceProvider);
-    if (!service)
+    const std::shared_ptr<ShopifyCustomersApi> customers = ref.watch(shopifyCustomersApiProvider);
+    if (!customers)
         co_return QList<ShopifyCustomer>();
-    co_return co_await service->getCustomers();
+    co_return co_await customers->getCustomers();
 }
 
 } // namespace ravelin

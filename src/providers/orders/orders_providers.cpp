@@ -1,7 +1,7 @@
 #include "providers/orders/orders_providers.h"
 
-#include "providers/config_provider.h"
-#include "services/online_store/shopify_service.h"
+#include "providers/orders/shopify_orders_api_provider.h"
+#include "services/orders/shopify_orders_api.h"
 #include "state/provider_container.h"
 
 #include <QPointer>
@@ -13,12 +13,12 @@ namespace ravelin {
 
 const state::NotifierProvider<OrdersNotifier> ordersProvider(QStringLiteral("ordersProvider"));
 
-QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<ShopifyService> service)
+QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<ShopifyOrdersApi> api)
 {
     // Both start before either is awaited; each is awaited whatever the other did.
-    QCoro::Task<QList<ShopifyOrder>> recentTask = service->getOrders(OrdersNotifier::kListLimit);
+    QCoro::Task<QList<ShopifyOrder>> recentTask = api->getOrders(OrdersNotifier::kListLimit);
     QCoro::Task<QList<ShopifyOrder>> heldTask =
-        service->getOrders(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
+        api->getOrders(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
     std::exception_ptr failure;
     QList<ShopifyOrder> recent;
     QList<ShopifyOrder> held;
@@ -52,11 +52,11 @@ QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<Shopif
 
 QCoro::Task<QList<ShopifyOrder>> OrdersNotifier::load(state::Ref& ref)
 {
-    service_ = ref.watch(shopifyServiceProvider);
-    const std::shared_ptr<ShopifyService> service = service_;
-    if (!service)
+    api_ = ref.watch(shopifyOrdersApiProvider);
+    const std::shared_ptr<ShopifyOrdersApi> api = api_;
+    if (!api)
         co_return QList<ShopifyOrder>();
-    co_return co_await fetchRecentAndHeldOrders(service);
+    co_return co_await fetchRecentAndHeldOrders(api);
 }
 
 QCoro::Task<> OrdersNotifier::reload(Fetch fetch)
@@ -65,12 +65,12 @@ QCoro::Task<> OrdersNotifier::reload(Fetch fetch)
     const int generation = loadGeneration();
     setLoading();
     const QPointer<OrdersNotifier> self(this);
-    const std::shared_ptr<ShopifyService> service = service_;
+    const std::shared_ptr<ShopifyOrdersApi> api = api_;
     std::optional<QList<ShopifyOrder>> orders;
     QString failure;
     try {
-        if (service)
-            orders = co_await fetch(service);
+        if (api)
+            orders = co_await fetch(api);
         else
             orders = QList<ShopifyOrder>();
     } catch (...) {
@@ -88,20 +88,20 @@ QCoro::Task<> OrdersNotifier::reload(Fetch fetch)
 // written inside a co_await expression twice.
 QCoro::Task<> OrdersNotifier::refresh()
 {
-    Fetch fetch = [](std::shared_ptr<ShopifyService> service) { return fetchRecentAndHeldOrders(std::move(service)); };
+    Fetch fetch = [](std::shared_ptr<ShopifyOrdersApi> api) { return fetchRecentAndHeldOrders(std::move(api)); };
     co_await reload(std::move(fetch));
 }
 
 QCoro::Task<> OrdersNotifier::filterStatus(QString query)
 {
-    Fetch fetch = [query](std::shared_ptr<ShopifyService> service) { return service->getOrders(kListLimit, query); };
+    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrders(kListLimit, query); };
     co_await reload(std::move(fetch));
 }
 
 QCoro::Task<> OrdersNotifier::search(QString text)
 {
     const std::optional<QString> query = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    Fetch fetch = [query](std::shared_ptr<ShopifyService> service) { return service->getOrders(kListLimit, query); };
+    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrders(kListLimit, query); };
     co_await reload(std::move(fetch));
 }
 

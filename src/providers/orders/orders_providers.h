@@ -9,7 +9,7 @@
 
 namespace ravelin {
 
-class ShopifyService;
+class ShopifyOrdersApi;
 
 // The shared list of the online store's orders: the 250 newest with every order on
 // hold, newest first; empty while the store is not connected. Loaded again whenever
@@ -32,16 +32,16 @@ protected:
     QCoro::Task<QList<ShopifyOrder>> load(state::Ref& ref) override;
 
 private:
-    using Fetch = std::function<QCoro::Task<QList<ShopifyOrder>>(std::shared_ptr<ShopifyService>)>;
+    using Fetch = std::function<QCoro::Task<QList<ShopifyOrder>>(std::shared_ptr<ShopifyOrdersApi>)>;
     QCoro::Task<> reload(Fetch fetch);
 
-    std::shared_ptr<ShopifyService> service_;
+    std::shared_ptr<ShopifyOrdersApi> api_;
 };
 extern const state::NotifierProvider<OrdersNotifier> ordersProvider;
 
 // The 250 newest orders and the orders on hold, asked at once, joined once per order
 // and sorted newest first.
-QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<ShopifyService> service);
+QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<ShopifyOrdersApi> api);
 
 // The number of orders in the list still to fulfil: unfulfilled, open or pending (or
 // with no fulfilment status) and not refunded or voided. The previous list counts

@@ -6,8 +6,8 @@
 #include "providers/pos/pos_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/shell/till_idle_providers.h"
-#include "services/online_store/gift_card_maybe_issued.h"
 #include "services/online_store/shopify_exception.h"
+#include "services/pos/gift_card_maybe_issued.h"
 #include "services/shell/wakelock_coordinator.h"
 #include "state/provider_container.h"
 

@@ -5,18 +5,21 @@
 #include "platform/error.h"
 #include "platform/ids.h"
 #include "providers/bar/bar_tabs_notifier.h"
-#include "providers/pos/card_reader_provider.h"
-#include "providers/config_provider.h"
-#include "providers/pos/customer_display_publisher_provider.h"
+#include "providers/bar/till_sale_completion.h"
 #include "providers/device_providers.h"
+#include "providers/orders/shopify_orders_api_provider.h"
+#include "providers/pos/card_reader_provider.h"
+#include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/pos/pos_settings.h"
 #include "providers/pos/loyalty_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_settlement_providers.h"
+#include "providers/pos/shopify_gift_cards_api_provider.h"
 #include "providers/shell/till_idle_providers.h"
-#include "services/online_store/gift_card_maybe_issued.h"
 #include "services/bar/sale_completion.h"
-#include "services/online_store/shopify_service.h"
+#include "services/orders/shopify_orders_api.h"
+#include "services/pos/gift_card_maybe_issued.h"
+#include "services/pos/shopify_gift_cards_api.h"
 #include "state/provider_container.h"
 #include "utils/pos/till_money.h"
 
@@ -32,12 +35,12 @@ const QString kCardAlreadyTaken = QStringLiteral(
 
 bool calls(const PosSaleRoadHooks& hooks, const auto& hook) { return !hooks.screen.isNull() && bool(hook); }
 
-std::shared_ptr<ShopifyService> storeClient(state::ProviderContainer& container)
+std::shared_ptr<ShopifyGiftCardsApi> storeGiftCards(state::ProviderContainer& container)
 {
-    std::shared_ptr<ShopifyService> client = container.read(shopifyServiceProvider);
-    if (!client)
+    std::shared_ptr<ShopifyGiftCardsApi> giftCards = container.read(shopifyGiftCardsApiProvider);
+    if (!giftCards)
         throw Error(BarTabsNotifier::kNotConnectedMessage);
-    return client;
+    return giftCards;
 }
 
 QString debitFailedMessage(std::exception_ptr failure, qint64 pence)
@@ -190,10 +193,9 @@ QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(
 QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
 {
     const PosPaymentArgs& args = sale->args;
-    BarTabsNotifier& tabs = container_.notifier(barTabsProvider);
     if (args.draftOrder) {
         const QString tabId = args.draftOrder->id;
-        auto completion = tabs.completeWithPayment(args.draftOrder->localId);
+        auto completion = container_.notifier(barTabsProvider).completeWithPayment(args.draftOrder->localId);
         const QString name = co_await completion;
         sale->order = ShopSaleOrder{tabId, name};
         co_return;
@@ -205,7 +207,7 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
     shopSale.reductionLabel = args.reductionLabel;
     shopSale.customerId = args.customerId;
     shopSale.customerEmail = args.customerEmail;
-    auto completion = tabs.completeShopSale(std::move(shopSale));
+    auto completion = container_.notifier(tillSaleCompletionProvider).completeShopSale(std::move(shopSale));
     sale->order = co_await completion;
 }
 
@@ -218,8 +220,8 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
     }
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<ShopifyService> client = storeClient(container_);
-        auto debit = client->debitGiftCard(*args.giftCardId, QStringLiteral("POS redemption — ") + sale->order->orderName,
+        const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
+        auto debit = giftCards->debitGiftCard(*args.giftCardId, QStringLiteral("POS redemption — ") + sale->order->orderName,
             double(args.giftCardPence) / 100.0);
         co_await debit;
     } catch (...) {
@@ -263,8 +265,8 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
     std::exception_ptr failure;
     bool maybeIssued = false;
     try {
-        const std::shared_ptr<ShopifyService> client = storeClient(container_);
-        auto issue = client->issueGiftCard(
+        const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
+        auto issue = giftCards->issueGiftCard(
             args.customerId, QStringLiteral("Sold via POS — ") + sale->order->orderName, args.giftCardSalePence);
         const IssuedGiftCard card = co_await issue;
         sale->giftCard = std::pair<QString, qint64>{card.code, args.giftCardSalePence};
@@ -305,9 +307,9 @@ QCoro::Task<> PosSaleRoad::publishPaid(PosPaymentResult result)
     try {
         const PosCartState cart = container_.read(posCartProvider);
         std::optional<QString> statusUrl;
-        if (const std::shared_ptr<ShopifyService> client = container_.read(shopifyServiceProvider)) {
+        if (const std::shared_ptr<ShopifyOrdersApi> orders = container_.read(shopifyOrdersApiProvider)) {
             try {
-                auto lookUp = client->fetchOrderStatusUrl(result.orderId);
+                auto lookUp = orders->fetchOrderStatusUrl(result.orderId);
                 statusUrl = co_await lookUp;
             } catch (const std::exception& e) {
                 platform::CrashLog::breadcrumb(QStringLiteral("Sale road: the order's status page: ") + errorMessage(e));

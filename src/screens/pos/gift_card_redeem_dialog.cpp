@@ -3,9 +3,9 @@
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "providers/config_provider.h"
 #include "providers/pos/pos_cart_provider.h"
-#include "services/online_store/shopify_service.h"
+#include "providers/pos/shopify_gift_cards_api_provider.h"
+#include "services/pos/shopify_gift_cards_api.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
 #include "utils/pos/till_money.h"
@@ -126,8 +126,8 @@ void GiftCardRedeemDialog::lookUp()
     const QString code = code_->text().trimmed();
     if (code.isEmpty())
         return;
-    std::shared_ptr<ShopifyService> service = container_.read(shopifyServiceProvider);
-    if (!service) {
+    std::shared_ptr<ShopifyGiftCardsApi> giftCards = container_.read(shopifyGiftCardsApiProvider);
+    if (!giftCards) {
         setError(QStringLiteral("Not connected to Shopify."));
         return;
     }
@@ -138,16 +138,16 @@ void GiftCardRedeemDialog::lookUp()
     matchesTitle_->hide();
     selected_.reset();
     setLookingUp(true);
-    platform::startDetached(search(std::move(service), code, ++generation_), QStringLiteral("gift-card-look-up"));
+    platform::startDetached(search(std::move(giftCards), code, ++generation_), QStringLiteral("gift-card-look-up"));
 }
 
-QCoro::Task<> GiftCardRedeemDialog::search(std::shared_ptr<ShopifyService> service, QString code, int generation)
+QCoro::Task<> GiftCardRedeemDialog::search(std::shared_ptr<ShopifyGiftCardsApi> giftCards, QString code, int generation)
 {
     QPointer self(this);
     QList<GiftCardInfo> found;
     QString failure;
     try {
-        found = co_await service->searchGiftCardsByCode(code);
+        found = co_await giftCards->searchGiftCardsByCode(code);
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }

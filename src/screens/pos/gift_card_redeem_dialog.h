@@ -16,7 +16,7 @@ class QListWidget;
 class QPushButton;
 
 namespace ravelin {
-class ShopifyService;
+class ShopifyGiftCardsApi;
 }
 
 namespace ravelin::ui {
@@ -58,7 +58,7 @@ public:
     void redeem();
 
 private:
-    QCoro::Task<> search(std::shared_ptr<ShopifyService> service, QString code, int generation);
+    QCoro::Task<> search(std::shared_ptr<ShopifyGiftCardsApi> giftCards, QString code, int generation);
     void showFound(const QString& code, const QList<GiftCardInfo>& found);
     void setLookingUp(bool on);
 

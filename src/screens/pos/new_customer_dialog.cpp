@@ -2,9 +2,9 @@
 
 #include "design/widgets/theme.h"
 #include "platform/detached_task.h"
-#include "providers/config_provider.h"
+#include "providers/orders/shopify_customers_api_provider.h"
 #include "screens/pos/customer_search.h"
-#include "services/online_store/shopify_service.h"
+#include "services/orders/shopify_customers_api.h"
 #include "state/provider_container.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"
@@ -111,23 +111,23 @@ void NewCustomerDialog::create()
         showError(QStringLiteral("Enter at least a name or email."));
         return;
     }
-    std::shared_ptr<ShopifyService> service = container_.read(shopifyServiceProvider);
-    if (!service) {
+    std::shared_ptr<ShopifyCustomersApi> customers = container_.read(shopifyCustomersApiProvider);
+    if (!customers) {
         showError(QStringLiteral("Not connected to Shopify."));
         return;
     }
     setBusy(true);
     showError(QString());
-    platform::startDetached(run(std::move(service), customer), QStringLiteral("create-customer"));
+    platform::startDetached(run(std::move(customers), customer), QStringLiteral("create-customer"));
 }
 
-QCoro::Task<> NewCustomerDialog::run(std::shared_ptr<ShopifyService> service, NewCustomer customer)
+QCoro::Task<> NewCustomerDialog::run(std::shared_ptr<ShopifyCustomersApi> customers, NewCustomer customer)
 {
     QPointer self(this);
     std::optional<ShopifyCustomer> created;
     QString failure;
     try {
-        created = co_await service->createCustomer(std::move(customer));
+        created = co_await customers->createCustomer(std::move(customer));
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }

@@ -13,7 +13,7 @@ class QLabel;
 class QPushButton;
 
 namespace ravelin {
-class ShopifyService;
+class ShopifyCustomersApi;
 }
 
 namespace ravelin::state {
@@ -48,7 +48,7 @@ public:
 
 private:
     void create();
-    QCoro::Task<> run(std::shared_ptr<ShopifyService> service, NewCustomer customer);
+    QCoro::Task<> run(std::shared_ptr<ShopifyCustomersApi> customers, NewCustomer customer);
     void setBusy(bool busy);
     void showError(const QString& message);
 

@@ -5,13 +5,14 @@
 #include "platform/error.h"
 #include "providers/config_provider.h"
 #include "providers/kernel_settings.h"
-#include "providers/shell/shell_settings.h"
 #include "providers/online_store/online_store_settings.h"
+#include "providers/shell/shell_settings.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/online_store/shopify_shop_api_provider.h"
 #include "screens/settings/branding_section.h"
 #include "screens/settings/settings_controls.h"
 #include "screens/staff/shop_hours_editor.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_shop_api.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
 
@@ -151,10 +152,10 @@ QCoro::Task<> BusinessTab::fillAddressFromStore()
     QPointer self(this);
     QString address;
     try {
-        const std::shared_ptr<ShopifyService> shopify = container_.read(shopifyServiceProvider);
-        if (!shopify)
+        const std::shared_ptr<ShopifyShopApi> shop = container_.read(shopifyShopApiProvider);
+        if (!shop)
             co_return;
-        address = co_await shopify->getShopAddress();
+        address = co_await shop->getShopAddress();
     } catch (...) {
         platform::CrashLog::breadcrumb(QStringLiteral("The shop's address could not be read from the online store: ")
             + errorMessage(std::current_exception()));

@@ -14,8 +14,9 @@
 #include "screens/settings/connection_views.h"
 #include "screens/settings/settings_controls.h"
 #include "services/online_store/shopify_exception.h"
+#include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_oauth_service.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_shop_api.h"
 #include "utils/shop_domain.h"
 #include "utils/store_url.h"
 #include "widgets/busy_button.h"
@@ -250,8 +251,9 @@ QCoro::Task<> ShopifyConnectionSection::runTest(QString storeUrl, QString token)
         // Checked here as well as by the client, which leaves it to a stand-in named
         // by the deployment: the typed address is what will be saved.
         requireShopDomain(domain);
-        ShopifyService client(domain, token, ShopifyService::kApiVersion, container.read(shopifyTransportProvider));
-        const QString name = co_await client.testConnection();
+        ShopifyShopApi shop(std::make_shared<ShopifyClient>(
+            domain, token, ShopifyClient::kApiVersion, container.read(shopifyTransportProvider)));
+        const QString name = co_await shop.testConnection();
         message = QStringLiteral("Connected to \"") + name + u'"';
         success = true;
     } catch (const ShopifyException& e) {

@@ -1,8 +1,8 @@
 #include "services/bar/sale_completion.h"
 
 #include "platform/error.h"
-#include "services/online_store/shopify_service.h"
-#include "services/online_store/unfulfilled_order_exception.h"
+#include "services/bar/shopify_draft_orders_api.h"
+#include "services/bar/unfulfilled_order_exception.h"
 
 namespace ravelin {
 
@@ -25,9 +25,9 @@ private:
 
 namespace {
 
-void requireClient(const std::shared_ptr<ShopifyService>& client)
+void requireConnected(const std::shared_ptr<ShopifyDraftOrdersApi>& draftOrders)
 {
-    if (!client)
+    if (!draftOrders)
         throw Error(QStringLiteral("The online store is not connected: set its address and access token in Settings."));
 }
 
@@ -36,9 +36,9 @@ bool present(const std::optional<QString>& text) { return text && !text->isEmpty
 } // namespace
 
 QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
-    std::shared_ptr<ShopifyService> client, ShopSale sale, std::optional<AppUser> staff, QString shopLocationId)
+    std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, ShopSale sale, std::optional<AppUser> staff, QString shopLocationId)
 {
-    requireClient(client);
+    requireConnected(draftOrders);
     if (sale.saleKey.isEmpty())
         throw Error(QStringLiteral("A till sale needs its own key to be completed."));
     const std::shared_ptr<SaleCompletion> self = shared_from_this();
@@ -57,47 +57,47 @@ QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
             options.appliedDiscountPence = sale.reductionPence;
             options.appliedDiscountTitle = present(sale.reductionLabel) ? sale.reductionLabel : std::nullopt;
         }
-        const DraftOrder draft = co_await client->createBarTab(kTillSaleName, sale.lines, options);
+        const DraftOrder draft = co_await draftOrders->createBarTab(kTillSaleName, sale.lines, options);
         self->progress_[key].draftOrderId = draft.id;
     }
-    co_await self->complete(client, key, false, shopLocationId, sale.lines);
+    co_await self->complete(draftOrders, key, false, shopLocationId, sale.lines);
     const Progress& done = self->progress_[key];
     co_return ShopSaleOrder{*done.orderId, done.orderName};
 }
 
-QCoro::Task<QString> SaleCompletion::completeTab(std::shared_ptr<ShopifyService> client, DraftOrder tab, QString barLocationId)
+QCoro::Task<QString> SaleCompletion::completeTab(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, DraftOrder tab, QString barLocationId)
 {
-    requireClient(client);
+    requireConnected(draftOrders);
     const std::shared_ptr<SaleCompletion> self = shared_from_this();
     const QString key = QStringLiteral("tab:") + tab.id;
     const Running running(self, key);
     self->progress_[key].draftOrderId = tab.id;
-    co_await self->complete(client, key, false, barLocationId, tab.lineItems);
+    co_await self->complete(draftOrders, key, false, barLocationId, tab.lineItems);
     co_return QString(self->progress_[key].orderName);
 }
 
 QCoro::Task<QString> SaleCompletion::finaliseTab(
-    std::shared_ptr<ShopifyService> client, DraftOrder tab, std::optional<QString> barLocationId)
+    std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, DraftOrder tab, std::optional<QString> barLocationId)
 {
-    requireClient(client);
+    requireConnected(draftOrders);
     const std::shared_ptr<SaleCompletion> self = shared_from_this();
     const QString key = QStringLiteral("tab:") + tab.id;
     const Running running(self, key);
     self->progress_[key].draftOrderId = tab.id;
-    co_await self->complete(client, key, true, barLocationId.value_or(QString()), tab.lineItems);
+    co_await self->complete(draftOrders, key, true, barLocationId.value_or(QString()), tab.lineItems);
     co_return QString(self->progress_[key].orderName);
 }
 
 // Takes the sale from where the progress stands to a fulfilled order. The progress is
 // looked up again after every wait: other sales may have been added meanwhile.
 QCoro::Task<> SaleCompletion::complete(
-    std::shared_ptr<ShopifyService> client, QString key, bool finalise, QString locationId, QList<DraftOrderLineItem> lines)
+    std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, bool finalise, QString locationId, QList<DraftOrderLineItem> lines)
 {
     if (progress_.value(key).fulfilled)
         co_return;
     const QString draftOrderId = *progress_.value(key).draftOrderId;
     if (!progress_.value(key).orderId && progress_.value(key).completionTried) {
-        const std::optional<CompletedOrder> earlier = co_await client->draftOrderCompletion(draftOrderId);
+        const std::optional<CompletedOrder> earlier = co_await draftOrders->draftOrderCompletion(draftOrderId);
         if (earlier) {
             progress_[key].orderId = earlier->id;
             progress_[key].orderName = earlier->name;
@@ -108,7 +108,7 @@ QCoro::Task<> SaleCompletion::complete(
         if (finalise) {
             QString name;
             try {
-                name = co_await client->finaliseBarTab(draftOrderId, locationId, lines);
+                name = co_await draftOrders->finaliseBarTab(draftOrderId, locationId, lines);
             } catch (const UnfulfilledOrderException& e) {
                 progress_[key].orderId = e.orderId();
                 progress_[key].orderName = e.orderName();
@@ -119,15 +119,15 @@ QCoro::Task<> SaleCompletion::complete(
             done.fulfilled = true;
             co_return;
         }
-        const CompletedOrder order = co_await client->completeDraftOrderAsPaid(draftOrderId);
+        const CompletedOrder order = co_await draftOrders->completeDraftOrderAsPaid(draftOrderId);
         progress_[key].orderId = order.id;
         progress_[key].orderName = order.name;
     }
     const CompletedOrder order{*progress_.value(key).orderId, progress_.value(key).orderName};
     if (finalise)
-        co_await client->fulfillOrderAtLocation(order, locationId);
+        co_await draftOrders->fulfillOrderAtLocation(order, locationId);
     else
-        co_await client->fulfillOrderFromSourceLocations(order, locationId, lines);
+        co_await draftOrders->fulfillOrderFromSourceLocations(order, locationId, lines);
     progress_[key].fulfilled = true;
 }
 

@@ -15,7 +15,7 @@
 
 namespace ravelin {
 
-class ShopifyService;
+class ShopifyDraftOrdersApi;
 
 // A till sale to be made an online-store order. The sale key names this one sale
 // (one per sale the till takes payment for): a call again with it resumes the sale.
@@ -54,13 +54,13 @@ public:
     // completes it as paid and fulfils each product line from its source location (the
     // shop's when it has none or an empty one), custom lines from the shop's.
     QCoro::Task<ShopSaleOrder> completeShopSale(
-        std::shared_ptr<ShopifyService> client, ShopSale sale, std::optional<AppUser> staff, QString shopLocationId);
+        std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, ShopSale sale, std::optional<AppUser> staff, QString shopLocationId);
     // Completes a tab's draft order as paid and fulfils it from the bar's location
     // (where the store put it when the location is empty); gives the order's name.
-    QCoro::Task<QString> completeTab(std::shared_ptr<ShopifyService> client, DraftOrder tab, QString barLocationId);
+    QCoro::Task<QString> completeTab(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, DraftOrder tab, QString barLocationId);
     // Closes a tab at no value and fulfils it at the bar's location; gives the order's
     // name.
-    QCoro::Task<QString> finaliseTab(std::shared_ptr<ShopifyService> client, DraftOrder tab, std::optional<QString> barLocationId);
+    QCoro::Task<QString> finaliseTab(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, DraftOrder tab, std::optional<QString> barLocationId);
 
 private:
     // What the store has done for one sale.
@@ -75,7 +75,7 @@ private:
     // Marks the key as under way for the guard's life; refuses a key already under way.
     class Running;
 
-    QCoro::Task<> complete(std::shared_ptr<ShopifyService> client, QString key, bool finalise, QString locationId, QList<DraftOrderLineItem> lines);
+    QCoro::Task<> complete(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, bool finalise, QString locationId, QList<DraftOrderLineItem> lines);
 
     QHash<QString, Progress> progress_;
     QSet<QString> running_;

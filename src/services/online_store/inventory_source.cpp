@@ -1,35 +1,37 @@
 #include "services/online_store/inventory_source.h"
 
 #include "platform/error.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_catalogue_api.h"
+#include "services/online_store/shopify_inventory_api.h"
 
 namespace ravelin {
 
 QCoro::Task<> ShopifyInventorySource::adjustDeltas(QList<StockDelta> deltas, QString reference, QString reason)
 {
-    std::shared_ptr<ShopifyService> service = service_;
-    co_await service->adjustInventoryDeltas(std::move(deltas), std::move(reason), std::move(reference));
+    std::shared_ptr<ShopifyInventoryApi> inventory = inventory_;
+    co_await inventory->adjustInventoryDeltas(std::move(deltas), std::move(reason), std::move(reference));
 }
 
 QCoro::Task<> ShopifyInventorySource::updateVariantPrices(QList<PriceUpdate> updates)
 {
-    std::shared_ptr<ShopifyService> service = service_;
-    co_await service->updateVariantPrices(std::move(updates));
+    std::shared_ptr<ShopifyCatalogueApi> catalogue = catalogue_;
+    co_await catalogue->updateVariantPrices(std::move(updates));
 }
 
 QCoro::Task<> ShopifyInventorySource::updateItemCost(QString inventoryItemId, double unitCost)
 {
-    std::shared_ptr<ShopifyService> service = service_;
-    co_await service->updateInventoryItemCost(std::move(inventoryItemId), unitCost);
+    std::shared_ptr<ShopifyCatalogueApi> catalogue = catalogue_;
+    co_await catalogue->updateInventoryItemCost(std::move(inventoryItemId), unitCost);
 }
 
-std::shared_ptr<InventorySource> makeInventorySource(StockSource source, std::shared_ptr<ShopifyService> service)
+std::shared_ptr<InventorySource> makeInventorySource(
+    StockSource source, std::shared_ptr<ShopifyInventoryApi> inventory, std::shared_ptr<ShopifyCatalogueApi> catalogue)
 {
     if (source != StockSource::shopify)
         throw Error(QStringLiteral("App-managed stock is not yet available. Set stock source to Shopify."));
-    if (!service)
+    if (!inventory || !catalogue)
         return nullptr;
-    return std::make_shared<ShopifyInventorySource>(std::move(service));
+    return std::make_shared<ShopifyInventorySource>(std::move(inventory), std::move(catalogue));
 }
 
 } // namespace ravelin

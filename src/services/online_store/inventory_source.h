@@ -13,7 +13,8 @@
 
 namespace ravelin {
 
-class ShopifyService;
+class ShopifyCatalogueApi;
+class ShopifyInventoryApi;
 
 // The stock and price interface through which bar transfers, tastings and gift sets
 // move stock.
@@ -27,21 +28,28 @@ public:
     virtual QCoro::Task<> updateItemCost(QString inventoryItemId, double unitCost) = 0;
 };
 
-// Stock kept in the online store: every call goes to the client unchanged.
+// Stock kept in the online store: every call goes to the store's inventory or
+// catalogue unchanged.
 class ShopifyInventorySource : public InventorySource {
 public:
-    explicit ShopifyInventorySource(std::shared_ptr<ShopifyService> service) : service_(std::move(service)) {}
+    ShopifyInventorySource(std::shared_ptr<ShopifyInventoryApi> inventory, std::shared_ptr<ShopifyCatalogueApi> catalogue)
+        : inventory_(std::move(inventory))
+        , catalogue_(std::move(catalogue))
+    {
+    }
 
     QCoro::Task<> adjustDeltas(QList<StockDelta> deltas, QString reference, QString reason = kDefaultReason) override;
     QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates) override;
     QCoro::Task<> updateItemCost(QString inventoryItemId, double unitCost) override;
 
 private:
-    std::shared_ptr<ShopifyService> service_;
+    std::shared_ptr<ShopifyInventoryApi> inventory_;
+    std::shared_ptr<ShopifyCatalogueApi> catalogue_;
 };
 
 // The source for the stock-source setting: fails for application-managed stock
 // (whether or not the store is connected), none without a store client.
-std::shared_ptr<InventorySource> makeInventorySource(StockSource source, std::shared_ptr<ShopifyService> service);
+std::shared_ptr<InventorySource> makeInventorySource(
+    StockSource source, std::shared_ptr<ShopifyInventoryApi> inventory, std::shared_ptr<ShopifyCatalogueApi> catalogue);
 
 } // namespace ravelin

@@ -3,15 +3,18 @@
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
+#include "providers/accounts/staff_providers.h"
 #include "providers/bar/bar_tab_providers.h"
 #include "providers/bar/bar_tabs_notifier.h"
-#include "providers/config_provider.h"
+#include "providers/bar/till_sale_completion.h"
 #include "providers/device_providers.h"
 #include "providers/accounts/accounts_settings.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/online_store/shopify_transport_provider.h"
-#include "providers/accounts/staff_providers.h"
+#include "providers/platform_providers.h"
 #include "repositories/bar/firestore_bar_tab_sync_repository.h"
+#include "services/bar/shopify_draft_orders_api.h"
 #include "services/online_store/shopify_fixture.h"
 #include "state/provider_container.h"
 
@@ -41,6 +44,7 @@ struct BarTabs : ravelin::test::ShopifyFixture {
         state::Subscription keep;
 
         BarTabsNotifier& tabs() { return container->notifier(barTabsProvider); }
+        TillSaleCompletionNotifier& tillSales() { return container->notifier(tillSaleCompletionProvider); }
         state::AsyncValue<Tabs> value() { return container->read(barTabsProvider); }
         Tabs list() { return value().valueOr({}); }
         platform::Box box() { return boxes->box(BarTabsNotifier::kBox); }
@@ -52,6 +56,8 @@ struct BarTabs : ravelin::test::ShopifyFixture {
     QString gin = variantOf(store.addProduct("Brindle's Bar Gin 25ml", {"4.50"}));
     QString rum = variantOf(store.addProduct("Brindle's Bar Rum 25ml", {"5.00"}));
     std::vector<std::unique_ptr<Device>> devices;
+    // The store's draft orders as another device's client sees them.
+    ShopifyDraftOrdersApi elsewhere{client};
 
     BarTabs() { platform::CrashLog::init(); }
     ~BarTabs() override
@@ -101,7 +107,7 @@ struct BarTabs : ravelin::test::ShopifyFixture {
         Device& made = *d;
         devices.push_back(std::move(d));
         if (configured) {
-            EXPECT_TRUE(processUntil([&] { return made.container->read(shopifyServiceProvider) != nullptr; }));
+            EXPECT_TRUE(processUntil([&] { return made.container->read(shopifyClientProvider) != nullptr; }));
         }
         EXPECT_TRUE(processUntil([&] { return !made.value().isLoading(); }));
         return made;
@@ -156,7 +162,7 @@ TEST_F(BarTabs, WithoutAStoreTheListIsTheBoxsAndStartsEmpty)
 
 TEST_F(BarTabs, LoadingPutsThisDevicesTabsBeforeTheStoresAndFallsBackToTheBox)
 {
-    const DraftOrder listed = await(service->createBarTab("Window seat", {DraftOrderLineItem{"pending", "", 1, gin}}));
+    const DraftOrder listed = await(elsewhere.createBarTab("Window seat", {DraftOrderLineItem{"pending", "", 1, gin}}));
     DraftOrder local;
     local.id = local.localId = "6c1f6d52-7a8e-4d0f-9f0e-6b1b8f5d2c11";
     local.tabName = "Ann";
@@ -199,7 +205,7 @@ TEST_F(BarTabs, ARefreshKeepsLocalIdsAndTabsTheStoreDoesNotListYetForUpTo120Seco
     Device& d = device();
     const DraftOrder early = openInStore(d, "Early", gin);
     const DraftOrder lagging = openInStore(d, "Lagging", rum);
-    await(service->createBarTab("Other device", {DraftOrderLineItem{"pending", "", 1, gin}}));
+    await(elsewhere.createBarTab("Other device", {DraftOrderLineItem{"pending", "", 1, gin}}));
     // The store's search does not show the new tab yet.
     store.data().draftOrders[lagging.id].tags.clear();
 
@@ -484,7 +490,7 @@ TEST_F(BarTabs, ATillSaleIsAnOrderWithTheStaffUserAndNeverATab)
     sale.saleKey = "sale-1";
     sale.lines = {DraftOrderLineItem{"pending", "Brindle's Bar Gin 25ml", 2, gin, 4.5, "GBP", shop}};
     store.clearLog();
-    const ShopSaleOrder sold = await(till.tabs().completeShopSale(sale));
+    const ShopSaleOrder sold = await(till.tillSales().completeShopSale(sale));
     const auto& order = store.data().orders[sold.orderId];
     EXPECT_EQ(sold.orderName, order.name);
     EXPECT_EQ(order.tags, (QStringList{"pos-sale", "staff:Ann"}));
@@ -497,7 +503,7 @@ TEST_F(BarTabs, ATillSaleIsAnOrderWithTheStaffUserAndNeverATab)
 
     Device& unconfigured = device(false);
     store.clearLog();
-    EXPECT_FALSE(failureOf(unconfigured.tabs().completeShopSale(sale)).isEmpty());
+    EXPECT_FALSE(failureOf(unconfigured.tillSales().completeShopSale(sale)).isEmpty());
     EXPECT_TRUE(store.operations().isEmpty()) << "nothing is sent without a client";
 }
 

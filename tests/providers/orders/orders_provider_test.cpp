@@ -1,4 +1,4 @@
-#include "providers/config_provider.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/orders/orders_providers.h"
 #include "services/online_store/shopify_fixture.h"
 #include "state/provider_container.h"
@@ -33,10 +33,10 @@ struct OrdersList : ravelin::test::ShopifyFixture {
     {
         store.fulfillmentOrder(store.order(orderId).fulfillmentOrderIds[0]).status = "ON_HOLD";
     }
-    void start(std::shared_ptr<ShopifyService> client)
+    void start(std::shared_ptr<ShopifyClient> connected)
     {
         container = std::make_unique<state::ProviderContainer>(
-            std::vector<state::ProviderOverride>{state::overrideWithValue(shopifyServiceProvider, std::move(client))});
+            std::vector<state::ProviderOverride>{state::overrideWithValue(shopifyClientProvider, std::move(connected))});
     }
     state::AsyncValue<QList<ShopifyOrder>> orders() { return container->read(ordersProvider); }
     OrdersNotifier& notifier() { return container->notifier(ordersProvider); }
@@ -61,7 +61,7 @@ TEST_F(OrdersList, TheNewestAndTheHeldOrdersAreListedOnceNewestFirst)
         addOrder(i);
     const QString newHeld = addOrder(300);
     hold(newHeld);
-    start(service);
+    start(client);
     ASSERT_TRUE(settled());
     ASSERT_TRUE(orders().isData()) << orders().error().toStdString();
     const QStringList listed = ids();
@@ -83,7 +83,7 @@ TEST_F(OrdersList, SearchAndFilterKeepTheStoresOrderWithoutTheHeldOrders)
     const QString held = addOrder(2);
     hold(held);
     const QString open = addOrder(3);
-    start(service);
+    start(client);
     ASSERT_TRUE(settled());
     EXPECT_EQ(ids(), (QStringList{open, held, shipped}));
 
@@ -117,7 +117,7 @@ TEST_F(OrdersList, OrdersToFulfilAreCountedFromTheListKeptWhileItReloads)
     addOrder(8, "UNFULFILLED", "partially_refunded");
     addOrder(9, "", "VOIDED");
     addOrder(10, "UNFULFILLED", "PARTIALLY_PAID");
-    start(service);
+    start(client);
     int count = -1;
     const auto subscription = container->listen(
         unfulfilledOrdersCountProvider, [&](const auto&, const int& next) { count = next; }, true);

@@ -6,7 +6,6 @@
 #include "models/pos/pos_settlement.h"
 #include "platform/error.h"
 #include "providers/bar/bar_tabs_notifier.h"
-#include "providers/config_provider.h"
 #include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/pos/pos_settings.h"
@@ -14,9 +13,10 @@
 #include "providers/pos/loyalty_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/online_store/shopify_transport_provider.h"
 #include "providers/shell/till_idle_providers.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_client.h"
 #include "support/core/signed_in_store.h"
 #include "support/manual_timers.h"
 #include "support/wait.h"
@@ -117,10 +117,10 @@ protected:
         ShopifyTransport transport;
         transport.baseUrl = shop.baseUrl();
         transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-        service = std::make_shared<ShopifyService>(shop.domain(), shop.accessToken(), ShopifyService::kApiVersion, transport);
+        client = std::make_shared<ShopifyClient>(shop.domain(), shop.accessToken(), ShopifyClient::kApiVersion, transport);
         documents = std::make_shared<RefusingStore>(store);
         start({
-            state::overrideWithValue(shopifyServiceProvider, service),
+            state::overrideWithValue(shopifyClientProvider, client),
             state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, documents),
             state::overrideWithValue(deviceIdProvider, kTill),
             state::overrideWithValue(timerFactoryProvider, timers.factory()),
@@ -207,7 +207,7 @@ protected:
     QString cardOf10 = shop.product(shop.productIds().last()).variantIds[1];
     QString ann = shop.addCustomer({.firstName = "Ann", .lastName = "Lee", .email = "ann@example.com"});
     QString tenderCard = addCard("kestrelcard00ab12", 10'000);
-    std::shared_ptr<ShopifyService> service;
+    std::shared_ptr<ShopifyClient> client;
     std::shared_ptr<RefusingStore> documents;
     test::ManualTimers timers{now};
     std::vector<state::Subscription> kept;

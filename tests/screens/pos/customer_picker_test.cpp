@@ -1,10 +1,10 @@
 #include "fakes/fake_shopify_store.h"
-#include "providers/config_provider.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/orders/customers_provider.h"
 #include "screens/pos/customer_picker_dialog.h"
 #include "screens/pos/customer_search.h"
 #include "screens/pos/new_customer_dialog.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
@@ -98,11 +98,11 @@ protected:
         c.phone = std::move(phone);
         return store.addCustomer(c);
     }
-    std::shared_ptr<ShopifyService> makeService()
+    std::shared_ptr<ShopifyClient> makeClient()
     {
         ShopifyTransport transport;
         transport.baseUrl = store.baseUrl();
-        return std::make_shared<ShopifyService>(store.domain(), store.accessToken(), ShopifyService::kApiVersion, transport);
+        return std::make_shared<ShopifyClient>(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, transport);
     }
     CustomerPickerDialog* open()
     {
@@ -130,7 +130,7 @@ protected:
     QTemporaryDir pictures;
     FakeShopifyStore store;
     std::unique_ptr<state::ProviderContainer> container = std::make_unique<state::ProviderContainer>(
-        std::vector<state::ProviderOverride>{state::overrideWithValue(shopifyServiceProvider, makeService())});
+        std::vector<state::ProviderOverride>{state::overrideWithValue(shopifyClientProvider, makeClient())});
     QWidget window;
 };
 
@@ -238,7 +238,7 @@ TEST_F(CustomerPickerTest, ACreationThatCannotGoAheadSaysWhyAndKeepsWhatWasTyped
 
 TEST(CustomerPickerOffline, WithoutAStoreNoCustomersAreListedAndNoneCanBeCreated)
 {
-    state::ProviderContainer container({state::overrideWithValue(shopifyServiceProvider, std::shared_ptr<ShopifyService>())});
+    state::ProviderContainer container({state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>())});
     CustomerPickerDialog picker(container);
     picker.show();
     ASSERT_TRUE(processUntil([&] { return picker.state() == "empty"; }));

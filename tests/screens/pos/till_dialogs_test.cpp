@@ -1,13 +1,13 @@
 #include "till_fixture.h"
 
-#include "providers/config_provider.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/pos/pos_cart_provider.h"
-#include "services/online_store/shopify_service.h"
 #include "screens/pos/custom_sale_dialog.h"
 #include "screens/pos/discount_dialog.h"
 #include "screens/pos/gift_card_redeem_dialog.h"
 #include "screens/pos/redeem_points_dialog.h"
 #include "screens/pos/till_dialog_parts.h"
+#include "services/online_store/shopify_client.h"
 #include "support/wait.h"
 #include "widgets/code_capture_field.h"
 
@@ -321,7 +321,7 @@ TEST_F(TillDialogs, AGiftCardIsFoundByItsWholeCodeNeverByItsLastCharactersAlone)
     EXPECT_FALSE(d->isVisible());
 
     // Without a connection to the online store nothing is asked.
-    restart({state::overrideWithValue(shopifyServiceProvider, std::shared_ptr<ShopifyService>())});
+    restart({state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>())});
     showPanel(CartSection::full, true);
     press("redeemGiftCardButton");
     d = openDialog<GiftCardRedeemDialog>();

@@ -9,14 +9,14 @@
 #include "providers/accounting_config_provider.h"
 #include "providers/area_registry.h"
 #include "providers/auth_provider.h"
-#include "providers/config_provider.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/shell_screen.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_client.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -32,8 +32,8 @@ void TillFixture::SetUp()
     window.resize(900, 700);
     ShopifyTransport transport;
     transport.baseUrl = shop.baseUrl();
-    service = std::make_shared<ShopifyService>(shop.domain(), shop.accessToken(), ShopifyService::kApiVersion, transport);
-    start({state::overrideWithValue(shopifyServiceProvider, service),
+    client = std::make_shared<ShopifyClient>(shop.domain(), shop.accessToken(), ShopifyClient::kApiVersion, transport);
+    start({state::overrideWithValue(shopifyClientProvider, client),
         state::overrideWithValue(areaRegistryProvider, app::applicationAreas())});
     signIn();
 }
@@ -92,7 +92,7 @@ void TillFixture::restart(std::vector<state::ProviderOverride> overrides)
     panel = nullptr;
     container.reset();
     // A later override of one provider replaces an earlier one.
-    std::vector<state::ProviderOverride> all{state::overrideWithValue(shopifyServiceProvider, service),
+    std::vector<state::ProviderOverride> all{state::overrideWithValue(shopifyClientProvider, client),
         state::overrideWithValue(areaRegistryProvider, app::applicationAreas())};
     std::move(overrides.begin(), overrides.end(), std::back_inserter(all));
     start(std::move(all));

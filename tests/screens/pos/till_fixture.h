@@ -26,7 +26,7 @@ namespace ravelin {
 struct TabManagerState;
 class ParkedCartsNotifier;
 class PosCartNotifier;
-class ShopifyService;
+class ShopifyClient;
 } // namespace ravelin
 
 namespace ravelin::test {
@@ -90,7 +90,7 @@ protected:
     bool shows(const QString& name) const;
 
     fakes::FakeShopifyStore shop;
-    std::shared_ptr<ShopifyService> service;
+    std::shared_ptr<ShopifyClient> client;
     QWidget window;
     CartPanel* panel = nullptr;
     QNetworkAccessManager network;

@@ -1,6 +1,6 @@
 #include "design/widgets/material_icon.h"
 #include "fakes/fake_shopify_store.h"
-#include "providers/config_provider.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/branding_provider.h"
 #include "providers/suppliers/due_diligence_providers.h"
 #include "providers/shell/nav_order_provider.h"
@@ -12,7 +12,7 @@
 #include "screens/shell/nav_tile.h"
 #include "screens/shell/shell_fixture.h"
 #include "screens/shell/shell_screen.h"
-#include "services/online_store/shopify_service.h"
+#include "services/online_store/shopify_client.h"
 #include "support/wait.h"
 #include "widgets/drag_reorder_list.h"
 
@@ -237,8 +237,8 @@ TEST_F(Sidebar, TheOrdersBadgeCountsTheConnectedStoresOrdersToFulfil)
     ShopifyTransport transport;
     transport.baseUrl = store.baseUrl();
     transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-    extra = {state::overrideWithValue(shopifyServiceProvider,
-        std::make_shared<ShopifyService>(store.domain(), store.accessToken(), ShopifyService::kApiVersion, transport))};
+    extra = {state::overrideWithValue(shopifyClientProvider,
+        std::make_shared<ShopifyClient>(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, transport))};
     restart();
     show();
     sidebar->setGroupExpanded("Operations", true);

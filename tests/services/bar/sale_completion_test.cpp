@@ -1,6 +1,6 @@
-#include "services/online_store/drafts_fixture.h"
+#include "services/bar/drafts_fixture.h"
 #include "services/bar/sale_completion.h"
-#include "services/online_store/unfulfilled_order_exception.h"
+#include "services/bar/unfulfilled_order_exception.h"
 
 using namespace ravelin;
 using ravelin::fakes::FakeShopifyData;
@@ -26,7 +26,7 @@ struct TillSales : test::DraftsFixture {
     }
     ShopSaleOrder complete(const ShopSale& s, std::optional<AppUser> staff = std::nullopt)
     {
-        return await(completion->completeShopSale(service, s, std::move(staff), shop));
+        return await(completion->completeShopSale(drafts, s, std::move(staff), shop));
     }
     const FakeShopifyData::DraftOrder& draftOf(const ShopSaleOrder& sold)
     {
@@ -131,7 +131,7 @@ TEST_F(TillSales, ASaleIsResumedFromTheStepThatFailedAndNeverMadeTwice)
     EXPECT_THROW(complete(s), ShopifyException);
     ASSERT_EQ(store.data().draftOrders.size(), 1);
     store.inject(Fault{Fault::Kind::UserErrors, "FulfillOrder", 500, {"Location is inactive"}});
-    const UnfulfilledOrderException failure = unfulfilled(completion->completeShopSale(service, s, std::nullopt, shop));
+    const UnfulfilledOrderException failure = unfulfilled(completion->completeShopSale(drafts, s, std::nullopt, shop));
     ASSERT_EQ(store.data().orders.size(), 1);
     const FakeShopifyData::Order& paid = *store.data().orders.cbegin();
     EXPECT_EQ(failure.orderName(), paid.name);
@@ -169,8 +169,8 @@ TEST_F(TillSales, ACompletionWhoseAnswerWasLostIsNotSentAgain)
 TEST_F(TillSales, ASaleUnderWayOrWithoutAKeyOrClientIsRefused)
 {
     const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
-    auto first = completion->completeShopSale(service, s, std::nullopt, shop);
-    EXPECT_EQ(failureOf(completion->completeShopSale(service, s, std::nullopt, shop)), "This sale is already being completed.");
+    auto first = completion->completeShopSale(drafts, s, std::nullopt, shop);
+    EXPECT_EQ(failureOf(completion->completeShopSale(drafts, s, std::nullopt, shop)), "This sale is already being completed.");
     await(std::move(first));
     EXPECT_EQ(store.data().orders.size(), 1);
 
@@ -184,25 +184,25 @@ TEST_F(TillSales, ASaleUnderWayOrWithoutAKeyOrClientIsRefused)
 
 TEST_F(TillSales, ATabIsCompletedFromTheBarOrWhereTheStorePutItWithoutABarLocation)
 {
-    const DraftOrder tab = await(service->createBarTab("Table 4", {line(whisky, "Whisky", 2, 4.5)}));
-    const QString name = await(completion->completeTab(service, tab, bar));
+    const DraftOrder tab = await(drafts->createBarTab("Table 4", {line(whisky, "Whisky", 2, 4.5)}));
+    const QString name = await(completion->completeTab(drafts, tab, bar));
     EXPECT_EQ(name, order(store.data().draftOrders[tab.id].orderId).name);
     EXPECT_EQ(fulfillmentOrders(store.data().draftOrders[tab.id].orderId), (QList<Tuple>{{"Brindle's Bar", "CLOSED", 0}}));
 
-    const DraftOrder unplaced = await(service->createBarTab("Table 5", {line(whisky, "Whisky", 1, 4.5)}));
+    const DraftOrder unplaced = await(drafts->createBarTab("Table 5", {line(whisky, "Whisky", 1, 4.5)}));
     store.clearLog();
-    await(completion->completeTab(service, unplaced, ""));
+    await(completion->completeTab(drafts, unplaced, ""));
     EXPECT_EQ(store.operations().count("MoveFulfillmentOrder"), 0) << "no move to an empty location";
     EXPECT_EQ(fulfillmentOrders(store.data().draftOrders[unplaced.id].orderId), (QList<Tuple>{{"Warehouse", "CLOSED", 0}}));
 
     // A tab closed at no value whose fulfilment failed is only fulfilled when tried again.
-    const DraftOrder staffDrinks = await(service->createBarTab("Staff", {line(whisky, "Whisky", 1, 4.5)}));
+    const DraftOrder staffDrinks = await(drafts->createBarTab("Staff", {line(whisky, "Whisky", 1, 4.5)}));
     store.inject(Fault{Fault::Kind::UserErrors, "FulfillOrder", 500, {"Location is inactive"}});
-    const UnfulfilledOrderException failure = unfulfilled(completion->finaliseTab(service, staffDrinks, bar));
+    const UnfulfilledOrderException failure = unfulfilled(completion->finaliseTab(drafts, staffDrinks, bar));
     const FakeShopifyData::Order& closed = order(store.data().draftOrders[staffDrinks.id].orderId);
     EXPECT_EQ(failure.orderName(), closed.name);
     store.clearLog();
-    EXPECT_EQ(await(completion->finaliseTab(service, staffDrinks, bar)), closed.name);
+    EXPECT_EQ(await(completion->finaliseTab(drafts, staffDrinks, bar)), closed.name);
     EXPECT_EQ(store.operations().count("ApplyPosDiscount") + store.operations().count("FinaliseBarTab"), 0);
     EXPECT_EQ(store.data().fulfillmentStatus(closed), "FULFILLED");
     EXPECT_EQ(closed.totalPrice, "0.00");

@@ -5,6 +5,9 @@
 #include "providers/online_store/online_store_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/online_store/shopify_client_provider.h"
+#include "providers/platform_providers.h"
+#include "services/online_store/shopify_catalogue_api.h"
 #include "services/online_store/shopify_fixture.h"
 
 #include <QTemporaryDir>
@@ -28,7 +31,7 @@ struct CatalogueFixture : ravelin::test::ShopifyFixture {
     std::unique_ptr<platform::BoxStore> boxes;
     std::shared_ptr<platform::Preferences> prefs = std::make_shared<platform::Preferences>(home.filePath("prefs.ini"));
     std::unique_ptr<state::ProviderContainer> container;
-    std::shared_ptr<ShopifyService> connected;
+    std::shared_ptr<ShopifyClient> connected;
     QString shop;
     QString bar;
 
@@ -41,7 +44,7 @@ struct CatalogueFixture : ravelin::test::ShopifyFixture {
             sleeps.push_back(d);
             co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(d.count() / clockScale) + 1));
         };
-        connected = std::make_shared<ShopifyService>(store.domain(), store.accessToken(), ShopifyService::kApiVersion, transport);
+        connected = std::make_shared<ShopifyClient>(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, transport);
         shop = store.addLocation("Shop");
         bar = store.addLocation("Bar");
         start();
@@ -56,7 +59,7 @@ struct CatalogueFixture : ravelin::test::ShopifyFixture {
         container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
             state::overrideWithValue(boxStoreProvider, boxes.get()),
             state::overrideWithValue(preferencesProvider, prefs),
-            state::overrideWithValue(shopifyServiceProvider, withStore ? connected : nullptr),
+            state::overrideWithValue(shopifyClientProvider, withStore ? connected : nullptr),
         });
     }
 
@@ -84,8 +87,15 @@ struct CatalogueFixture : ravelin::test::ShopifyFixture {
     }
     // What the box holds, read by a cache of its own.
     Catalogue cachedData() { return await(CatalogueCache(boxes->box("products_cache")).read()).all; }
+    // The catalogue straight from the store through the client.
+    static QCoro::Task<Catalogue> download(
+        std::shared_ptr<ShopifyClient> through, std::function<void(const Catalogue&)> progress = {})
+    {
+        ShopifyCatalogueApi catalogue(std::move(through));
+        co_return co_await catalogue.getProducts(std::move(progress));
+    }
     // The catalogue as the store has it now, product by product.
-    QList<ShopifyProduct> storeCatalogue() { return values(await(connected->getProducts())); }
+    QList<ShopifyProduct> storeCatalogue() { return values(await(download(connected))); }
     static QList<ShopifyProduct> values(const Catalogue& list)
     {
         QList<ShopifyProduct> out;
@@ -114,18 +124,18 @@ TEST_F(CatalogueFixture, TwoThousandProductsDownloadPageByPageThroughTheBudget)
         store.advanceClock(double(d.count()));
         co_return;
     };
-    connected = std::make_shared<ShopifyService>(store.domain(), store.accessToken(), ShopifyService::kApiVersion, transport);
+    connected = std::make_shared<ShopifyClient>(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, transport);
     for (int i = 0; i < 2000; ++i)
         addProduct(QStringLiteral("Product %1").arg(i, 4, 10, QChar('0')));
     std::vector<qsizetype> progress;
-    const Catalogue all = await(connected->getProducts([&](const Catalogue& soFar) { progress.push_back(soFar.size()); }), 120'000);
+    const Catalogue all = await(download(connected, [&](const Catalogue& soFar) { progress.push_back(soFar.size()); }), 120'000);
     ASSERT_EQ(all.size(), 2000);
     EXPECT_EQ(all.first()->title, "Product 0000");
     EXPECT_EQ(all.last()->title, "Product 1999");
     EXPECT_EQ(all[1234]->variants[0].availableAt(shop), 3);
-    const qsizetype pages = (2000 + ShopifyService::kProductsPerPage - 1) / ShopifyService::kProductsPerPage;
+    const qsizetype pages = (2000 + ShopifyCatalogueApi::kProductsPerPage - 1) / ShopifyCatalogueApi::kProductsPerPage;
     EXPECT_EQ(qsizetype(progress.size()), pages);
-    EXPECT_EQ(progress.front(), ShopifyService::kProductsPerPage);
+    EXPECT_EQ(progress.front(), ShopifyCatalogueApi::kProductsPerPage);
     // The client waits for the budget the store reports instead of being refused.
     EXPECT_EQ(store.throttledReplies(), 0);
     EXPECT_FALSE(sleeps.empty());
@@ -143,13 +153,13 @@ TEST_F(CatalogueFixture, ThrottledPagesAreRetriedAfterTwoFourSixAndEightSeconds)
     f.match = "GetProducts";
     f.times = 4;
     store.inject(f);
-    EXPECT_EQ(await(connected->getProducts()).size(), 1);
+    EXPECT_EQ(await(download(connected)).size(), 1);
     EXPECT_EQ(sleptMs(), (std::vector<qint64>{2000, 4000, 6000, 8000}));
 
     sleeps.clear();
     f.times = 5;
     store.inject(f);
-    EXPECT_EQ(failureOf(connected->getProducts()), "Throttled");
+    EXPECT_EQ(failureOf(download(connected)), "Throttled");
     EXPECT_EQ(sleeps.size(), 4u);
 }
 
@@ -165,7 +175,7 @@ TEST_F(CatalogueFixture, EveryVariantComesDownHoweverManyAProductHas)
     const QString rum = store.addProduct("Harbour Rum", QStringList(46, "30.00"));
     addProduct("Old Ben Whisky");
 
-    const Catalogue all = await(service->getProducts());
+    const Catalogue all = await(download(client));
     ASSERT_EQ(all.size(), 3);
     ASSERT_EQ(all[0]->variants.size(), 12);
     QStringList prices;
@@ -179,7 +189,7 @@ TEST_F(CatalogueFixture, EveryVariantComesDownHoweverManyAProductHas)
     EXPECT_EQ(count("GetProductVariants"), 3);
     const QJsonObject last = lastVariables("GetProductVariants");
     EXPECT_EQ(last.value("id").toString(), rum);
-    EXPECT_EQ(last.value("first").toInt(), ShopifyService::kVariantsPerFollowUpPage);
+    EXPECT_EQ(last.value("first").toInt(), ShopifyCatalogueApi::kVariantsPerFollowUpPage);
 }
 
 TEST_F(CatalogueFixture, AListingThatWouldNotEndStopsTheDownloadWithItsReason)
@@ -226,7 +236,7 @@ TEST_F(CatalogueFixture, AListingThatWouldNotEndStopsTheDownloadWithItsReason)
         page.body = row.body;
         page.times = 10;
         store.inject(page);
-        EXPECT_EQ(failureOf(service->getProducts()), row.message);
+        EXPECT_EQ(failureOf(download(client)), row.message);
         EXPECT_EQ(store.operations().size(), row.requests);
         store.clearFaults();
     }
@@ -261,7 +271,7 @@ TEST_F(CatalogueFixture, ADroppedConnectionEndsTheDownloadAndKeepsThePreviousCac
     const auto failed = products();
     ASSERT_TRUE(failed.hasError());
     EXPECT_TRUE(failed.error().startsWith("Could not reach 127.0.0.1")) << failed.error().toStdString();
-    EXPECT_EQ(failed.valueOrNull()->size(), 3 * ShopifyService::kProductsPerPage);
+    EXPECT_EQ(failed.valueOrNull()->size(), 3 * ShopifyCatalogueApi::kProductsPerPage);
     EXPECT_EQ(cachedData().size(), 30);
     EXPECT_EQ(container->read(productsCachedAtProvider), cachedAt);
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fakes/fake_shopify_store.h"
+#include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_exception.h"
-#include "services/online_store/shopify_service.h"
 #include "support/wait.h"
 
 #include <QJsonArray>
@@ -23,9 +23,9 @@ struct ShopifyFixture : ::testing::Test {
     bool logging = qputenv("RAVELIN_GRAPHQL_LOG_DIR", RAVELIN_GRAPHQL_LOG_DIR);
     fakes::FakeShopifyStore store;
     std::vector<std::chrono::milliseconds> sleeps;
-    std::shared_ptr<ShopifyService> service = makeService();
+    std::shared_ptr<ShopifyClient> client = makeClient();
 
-    std::shared_ptr<ShopifyService> makeService(int idleMs = 60'000, int totalMs = 60'000)
+    std::shared_ptr<ShopifyClient> makeClient(int idleMs = 60'000, int totalMs = 60'000)
     {
         ShopifyTransport transport;
         transport.baseUrl = store.baseUrl();
@@ -35,7 +35,7 @@ struct ShopifyFixture : ::testing::Test {
             sleeps.push_back(d);
             co_return;
         };
-        return std::make_shared<ShopifyService>(store.domain(), store.accessToken(), ShopifyService::kApiVersion, transport);
+        return std::make_shared<ShopifyClient>(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, transport);
     }
 
     std::vector<qint64> sleptMs() const

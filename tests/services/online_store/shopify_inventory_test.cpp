@@ -1,4 +1,5 @@
 #include "services/online_store/shopify_fixture.h"
+#include "services/online_store/shopify_inventory_api.h"
 
 using namespace ravelin;
 using ravelin::fakes::FakeShopifyStore;
@@ -8,6 +9,7 @@ using Fault = FakeShopifyStore::Fault;
 namespace {
 
 struct InventoryFixture : ravelin::test::ShopifyFixture {
+    ShopifyInventoryApi inventory{client};
     QString shop = store.addLocation("Shop");
     QString bar = store.addLocation("Bar");
     QString warehouse = store.addLocation("Warehouse");
@@ -25,7 +27,7 @@ struct InventoryFixture : ravelin::test::ShopifyFixture {
 
 TEST_F(InventoryFixture, AMoveReadsEachStartingQuantityAndMovesBothSidesInOneWrite)
 {
-    await(service->moveInventory({{item, warehouse, shop, 3}}, "Restock 01/02/2026"));
+    await(inventory.moveInventory({{item, warehouse, shop, 3}}, "Restock 01/02/2026"));
     EXPECT_EQ(store.operations(), (QStringList{"GetInventoryLevels", "GetInventoryLevels", "MoveInventory"}));
     EXPECT_EQ(store.graphqlBodies()[0].value("variables").toObject(),
         (QJsonObject{{"ids", QJsonArray{item}}, {"locationId", warehouse}}));
@@ -42,8 +44,8 @@ TEST_F(InventoryFixture, AMoveReadsEachStartingQuantityAndMovesBothSidesInOneWri
 
 TEST(ShopifyReferences, ReferencesArePercentEncodedByteByByte)
 {
-    EXPECT_EQ(ShopifyService::encodeUriComponent("Restock 01/02/2026"), "Restock%2001%2F02%2F2026");
-    EXPECT_EQ(ShopifyService::encodeUriComponent("Bottle\u2192bar \u2014 A-Z_a.z!~*'()"),
+    EXPECT_EQ(ShopifyInventoryApi::encodeUriComponent("Restock 01/02/2026"), "Restock%2001%2F02%2F2026");
+    EXPECT_EQ(ShopifyInventoryApi::encodeUriComponent("Bottle\u2192bar \u2014 A-Z_a.z!~*'()"),
         "Bottle%E2%86%92bar%20%E2%80%94%20A-Z_a.z!~*'()");
 }
 
@@ -54,7 +56,7 @@ TEST_F(InventoryFixture, AConcurrentSaleMakesTheAdjustmentFailAndChangesNothing)
         if (operation == "GetInventoryLevels" && available(shop) == 5)
             store.createOrder(item, shop, 1);
     });
-    EXPECT_EQ(failureOf(service->adjustInventoryDeltas({{-2, item, shop}, {2, item, bar}}, "correction", "Tasting: gin")),
+    EXPECT_EQ(failureOf(inventory.adjustInventoryDeltas({{-2, item, shop}, {2, item, bar}}, "correction", "Tasting: gin")),
         "Transfer failed: The compare quantity no longer matches the quantity in stock.");
     EXPECT_EQ(available(shop), 4); // the sale only
     EXPECT_EQ(store.item(item).levels.value(shop).onHand, 5);
@@ -65,7 +67,7 @@ TEST_F(InventoryFixture, AConcurrentSaleMakesTheAdjustmentFailAndChangesNothing)
 
     // An item not stocked at its location starts from 0, and the store refuses it.
     store.clearLog();
-    EXPECT_EQ(failureOf(service->adjustInventoryDeltas({{1, item, bar}}, "received", "Received from Ward")),
+    EXPECT_EQ(failureOf(inventory.adjustInventoryDeltas({{1, item, bar}}, "received", "Received from Ward")),
         "Transfer failed: The specified inventory item is not stocked at the location.");
     EXPECT_EQ(lastVariables("MoveInventory").value("input").toObject().value("changes").toArray()[0].toObject().value(
                   "changeFromQuantity"),
@@ -73,47 +75,47 @@ TEST_F(InventoryFixture, AConcurrentSaleMakesTheAdjustmentFailAndChangesNothing)
 
     // An item the store does not know fails before anything is written.
     store.clearLog();
-    EXPECT_EQ(failureOf(service->adjustInventoryDeltas({{1, "gid://shopify/InventoryItem/404", shop}}, "received", "x")),
+    EXPECT_EQ(failureOf(inventory.adjustInventoryDeltas({{1, "gid://shopify/InventoryItem/404", shop}}, "received", "x")),
         "Transfer failed: the online store does not know the inventory item gid://shopify/InventoryItem/404");
     EXPECT_EQ(store.operations(), QStringList{"GetInventoryLevels"});
 }
 
 TEST_F(InventoryFixture, SettingStockOverwritesWithoutComparing)
 {
-    await(service->setInventoryLevels({}));
+    await(inventory.setInventoryLevels({}));
     EXPECT_TRUE(store.operations().isEmpty());
     QList<StockLevelToSet> levels;
     for (int i = 0; i < 50; ++i)
         levels.append({item, shop, i});
-    await(service->setInventoryLevels(levels));
+    await(inventory.setInventoryLevels(levels));
     EXPECT_EQ(store.operations(), QStringList{"SetInventory"});
     const QJsonObject input = lastVariables("SetInventory").value("input").toObject();
     EXPECT_EQ(input.value("reason").toString(), "correction");
     EXPECT_EQ(input.value("quantities").toArray()[0].toObject(),
         (QJsonObject{{"inventoryItemId", item}, {"locationId", shop}, {"quantity", 0}, {"changeFromQuantity", QJsonValue::Null}}));
     EXPECT_EQ(available(shop), 49);
-    EXPECT_EQ(failureOf(service->setInventoryLevels({{item, bar, 1}})),
+    EXPECT_EQ(failureOf(inventory.setInventoryLevels({{item, bar, 1}})),
         "Stock correction failed: The specified inventory item is not stocked at the location.");
 }
 
 TEST_F(InventoryFixture, ActivationAndDeactivationFollowTheirRules)
 {
-    const std::optional<QString> levelId = await(service->activateInventoryAtLocation(item, bar));
+    const std::optional<QString> levelId = await(inventory.activateInventoryAtLocation(item, bar));
     ASSERT_TRUE(levelId.has_value());
-    EXPECT_EQ(await(service->getInventoryLevelId(item, bar)), levelId);
-    EXPECT_EQ(await(service->activateInventoryAtLocation(item, bar)), std::nullopt);
+    EXPECT_EQ(await(inventory.getInventoryLevelId(item, bar)), levelId);
+    EXPECT_EQ(await(inventory.activateInventoryAtLocation(item, bar)), std::nullopt);
 
     Fault refused;
     refused.kind = Fault::Kind::UserErrors;
     refused.match = "ActivateInventory";
     refused.messages = {"The location couldn't be found.", "The item is already stocked"};
     store.inject(refused);
-    EXPECT_EQ(failureOf(service->activateInventoryAtLocation(item, "gid://shopify/Location/x")),
+    EXPECT_EQ(failureOf(inventory.activateInventoryAtLocation(item, "gid://shopify/Location/x")),
         "Inventory activation failed: The location couldn't be found.");
 
-    await(service->deactivateInventoryLevel(*levelId));
-    EXPECT_EQ(await(service->getInventoryLevelId(item, bar)), std::nullopt);
-    EXPECT_EQ(failureOf(service->deactivateInventoryLevel("gid://shopify/InventoryLevel/none")),
+    await(inventory.deactivateInventoryLevel(*levelId));
+    EXPECT_EQ(await(inventory.getInventoryLevelId(item, bar)), std::nullopt);
+    EXPECT_EQ(failureOf(inventory.deactivateInventoryLevel("gid://shopify/InventoryLevel/none")),
         "Inventory deactivation failed: Inventory level does not exist");
 }
 
@@ -126,7 +128,7 @@ TEST_F(InventoryFixture, RestrictingKeepsOneLocationAndEveryLevelThatHoldsStock)
     store.stock(item, warehouse, -2);
     store.stock(item, cellar, 0);
     store.stock(item, van, 0);
-    await(service->restrictInventoryToLocation(item, van));
+    await(inventory.restrictInventoryToLocation(item, van));
     const auto& levels = store.item(item).levels;
     EXPECT_FALSE(levels.value(shop).active);
     EXPECT_FALSE(levels.value(cellar).active);
@@ -138,24 +140,24 @@ TEST_F(InventoryFixture, RestrictingKeepsOneLocationAndEveryLevelThatHoldsStock)
 
 TEST_F(InventoryFixture, LookUpsReadStockAndIdsInOneRequestEach)
 {
-    const VariantLocationStock stock = await(service->getVariantLocationStock(variant));
+    const VariantLocationStock stock = await(inventory.getVariantLocationStock(variant));
     EXPECT_EQ(stock.inventoryItemId, item);
     EXPECT_EQ(stock.locations, (QList<LocationQuantity>{{shop, "Shop", 5}, {warehouse, "Warehouse", 12}}));
 
     const QString rum = store.addProduct("Harbour Rum");
     const QString rumVariant = store.product(rum).variantIds[0];
     store.clearLog();
-    EXPECT_TRUE(await(service->getVariantStockAtLocation({}, shop)).isEmpty());
-    EXPECT_TRUE(await(service->getVariantInventoryItemIds({})).isEmpty());
+    EXPECT_TRUE(await(inventory.getVariantStockAtLocation({}, shop)).isEmpty());
+    EXPECT_TRUE(await(inventory.getVariantInventoryItemIds({})).isEmpty());
     EXPECT_TRUE(store.operations().isEmpty());
-    EXPECT_EQ(await(service->getVariantStockAtLocation({variant, rumVariant, "gid://shopify/ProductVariant/none"}, shop)),
+    EXPECT_EQ(await(inventory.getVariantStockAtLocation({variant, rumVariant, "gid://shopify/ProductVariant/none"}, shop)),
         (QMap<QString, qint64>{{variant, 5}}));
-    EXPECT_EQ(await(service->getVariantInventoryItemIds({variant, rumVariant, "gid://shopify/ProductVariant/none"})),
+    EXPECT_EQ(await(inventory.getVariantInventoryItemIds({variant, rumVariant, "gid://shopify/ProductVariant/none"})),
         (QMap<QString, QString>{{variant, item}, {rumVariant, store.variant(rumVariant).itemId}}));
     EXPECT_EQ(store.operations(), (QStringList{"GetVariantStock", "GetInventoryItemIds"}));
 
     store.locations()[1].isActive = false;
-    const QList<ShopifyLocation> locations = await(service->getLocations());
+    const QList<ShopifyLocation> locations = await(inventory.getLocations());
     EXPECT_EQ(locations, (QList<ShopifyLocation>{{shop, "Shop", true}, {warehouse, "Warehouse", true}}));
 }
 

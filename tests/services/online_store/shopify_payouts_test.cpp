@@ -1,6 +1,7 @@
-#include "providers/config_provider.h"
 #include "providers/online_store/payouts_providers.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "services/online_store/shopify_fixture.h"
+#include "services/online_store/shopify_payouts_api.h"
 #include "state/provider_container.h"
 
 #include <QJsonArray>
@@ -28,6 +29,8 @@ QJsonObject transactionEntry(const QString& type, double amount, const QString& 
 }
 
 struct ShopifyPayoutsTest : ShopifyFixture {
+    ShopifyPayoutsApi api{client};
+
     // The payout ids of the transaction reads, in order.
     QStringList transactionReads() const
     {
@@ -51,13 +54,13 @@ TEST_F(ShopifyPayoutsTest, OnlyTheFirstPageOfPayoutsAndOfTransactionsIsRead)
     for (int i = 1; i <= 258; ++i)
         store.addBalanceTransaction("1", transactionEntry(i % 2 ? "charge" : "refund", i));
 
-    const QList<ShopifyPayout> payouts = await(service->fetchPayouts());
+    const QList<ShopifyPayout> payouts = await(api.fetchPayouts());
     ASSERT_EQ(payouts.size(), 250);
     EXPECT_EQ(payouts.first().id, "1");
     EXPECT_EQ(payouts.last().id, "250");
     EXPECT_NEAR(payouts.first().netSales, 10, 1e-9);
 
-    const QList<ShopifyPayoutTransaction> transactions = await(service->fetchPayoutTransactions("1"));
+    const QList<ShopifyPayoutTransaction> transactions = await(api.fetchPayoutTransactions("1"));
     // 250 entries in the page, of which the adjustment and the payout are left out.
     ASSERT_EQ(transactions.size(), 248);
     EXPECT_EQ(transactions.first().type, PayoutTransactionType::charge);
@@ -71,7 +74,7 @@ TEST_F(ShopifyPayoutsTest, OnlyTheFirstPageOfPayoutsAndOfTransactionsIsRead)
     EXPECT_EQ(store.received()[0].target, "/admin/api/2026-04/shopify_payments/payouts.json?limit=250");
     EXPECT_EQ(store.received()[1].target,
         "/admin/api/2026-04/shopify_payments/balance/transactions.json?payout_id=1&limit=250");
-    EXPECT_TRUE(await(service->fetchPayoutTransactions("2")).isEmpty());
+    EXPECT_TRUE(await(api.fetchPayoutTransactions("2")).isEmpty());
 }
 
 TEST_F(ShopifyPayoutsTest, UnreadableAnswersFailTheirReadWithAMessage)
@@ -121,11 +124,11 @@ TEST_F(ShopifyPayoutsTest, UnreadableAnswersFailTheirReadWithAMessage)
         const bool payouts = row.path == kPayoutsPath;
         if (QString::fromUtf8(row.message).isEmpty()) {
             if (payouts)
-                EXPECT_TRUE(await(service->fetchPayouts()).isEmpty());
+                EXPECT_TRUE(await(api.fetchPayouts()).isEmpty());
             else
-                EXPECT_TRUE(await(service->fetchPayoutTransactions("42")).isEmpty());
+                EXPECT_TRUE(await(api.fetchPayoutTransactions("42")).isEmpty());
         } else {
-            EXPECT_EQ(payouts ? failureOf(service->fetchPayouts()) : failureOf(service->fetchPayoutTransactions("42")),
+            EXPECT_EQ(payouts ? failureOf(api.fetchPayouts()) : failureOf(api.fetchPayoutTransactions("42")),
                 QString::fromUtf8(row.message));
         }
     }
@@ -136,7 +139,7 @@ TEST_F(ShopifyPayoutsTest, ThePayoutsHolderLeavesOutFailedPayoutsAndReadsAgainOn
     store.addPayout(payoutEntry("p1", "paid", "50.00"));
     store.addPayout(payoutEntry("p2", "failed", "70.00"));
     store.addPayout(payoutEntry("p3", "reversed", "80.00"));
-    state::ProviderContainer container({state::overrideWithValue(shopifyServiceProvider, service)});
+    state::ProviderContainer container({state::overrideWithValue(shopifyClientProvider, client)});
     ASSERT_TRUE(processUntil([&] { return container.read(shopifyPayoutsProvider).isData(); }));
     const auto ids = [&] {
         QStringList list;
@@ -152,7 +155,7 @@ TEST_F(ShopifyPayoutsTest, ThePayoutsHolderLeavesOutFailedPayoutsAndReadsAgainOn
     await(payouts.refresh());
     EXPECT_EQ(ids(), QStringList({"p1", "p3", "p4"}));
 
-    state::ProviderContainer offline({state::overrideWithValue(shopifyServiceProvider, std::shared_ptr<ShopifyService>())});
+    state::ProviderContainer offline({state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>())});
     ASSERT_TRUE(processUntil([&] { return offline.read(shopifyPayoutsProvider).isData(); }));
     EXPECT_TRUE(offline.read(shopifyPayoutsProvider).valueOrNull()->isEmpty());
 }
@@ -166,7 +169,7 @@ TEST_F(ShopifyPayoutsTest, AMissingScopeIsThePayoutsErrorAndLeavesNoTransactions
     forbidden.status = 403;
     forbidden.times = 2;
     store.inject(forbidden);
-    state::ProviderContainer container({state::overrideWithValue(shopifyServiceProvider, service)});
+    state::ProviderContainer container({state::overrideWithValue(shopifyClientProvider, client)});
     ASSERT_TRUE(processUntil([&] { return container.read(shopifyPayoutsProvider).hasError(); }));
     EXPECT_TRUE(container.read(shopifyPayoutsProvider).error().startsWith(
         "Access denied (HTTP 403) for /shopify_payments/payouts.json.\nThe API access token is missing a required scope."));
@@ -196,7 +199,7 @@ TEST_F(ShopifyPayoutsTest, TransactionsComeFromTheFirstTenPaidPayoutsSkippingOne
     }
     store.addBalanceTransaction("2", transactionEntry("refund", -1.5, "master"));
     store.addBalanceTransaction("2", transactionEntry("adjustment", 4, "master"));
-    state::ProviderContainer container({state::overrideWithValue(shopifyServiceProvider, service)});
+    state::ProviderContainer container({state::overrideWithValue(shopifyClientProvider, client)});
 
     // Read before the payouts arrive, the list stays empty until refreshed.
     ASSERT_TRUE(processUntil([&] { return container.read(shopifyPayoutTransactionsProvider).isData(); }));

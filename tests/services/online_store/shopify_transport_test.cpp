@@ -1,5 +1,8 @@
 #include "platform/http_client.h"
+#include "services/online_store/shopify_catalogue_api.h"
 #include "services/online_store/shopify_fixture.h"
+#include "services/online_store/shopify_inventory_api.h"
+#include "services/online_store/shopify_shop_api.h"
 
 #include <QRegularExpression>
 
@@ -31,7 +34,11 @@ Fault throttled(int times)
     return f;
 }
 
-using ShopifyTransportTest = ravelin::test::ShopifyFixture;
+struct ShopifyTransportTest : ravelin::test::ShopifyFixture {
+    ShopifyShopApi shop{client};
+    ShopifyInventoryApi inventory{client};
+    ShopifyCatalogueApi catalogue{client};
+};
 
 TEST(ShopifyThrottle, WaitKeepsOneAndAHalfQueriesInTheBudget)
 {
@@ -64,19 +71,19 @@ TEST(ShopifyThrottle, WaitKeepsOneAndAHalfQueriesInTheBudget)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ShopifyService::throttleWaitMs(row.reply), row.waitMs);
+        EXPECT_EQ(ShopifyClient::throttleWaitMs(row.reply), row.waitMs);
     }
 }
 
 TEST_F(ShopifyTransportTest, RespectThrottleWaitsOnTheStoresReportedBudget)
 {
     store.setBudget(20, 10);
-    const QJsonObject reply = await(service->graphqlRaw(kProbe));
+    const QJsonObject reply = await(client->graphqlRaw(kProbe));
     // The probe asks for 1 point: 19 left, 1.5 needed, no wait.
-    await(service->respectThrottle(reply));
+    await(client->respectThrottle(reply));
     EXPECT_TRUE(sleeps.empty());
-    await(service->respectThrottle(replyWithCost(30, QJsonValue(), 0, 10)));
-    await(service->respectThrottle(replyWithCost(1e300, QJsonValue(), 0, 10)));
+    await(client->respectThrottle(replyWithCost(30, QJsonValue(), 0, 10)));
+    await(client->respectThrottle(replyWithCost(1e300, QJsonValue(), 0, 10)));
     EXPECT_EQ(sleptMs(), (std::vector<qint64>{4500, 60'000}));
 }
 
@@ -100,7 +107,7 @@ TEST_F(ShopifyTransportTest, ThrottledRequestsAreRetriedAfterGrowingPauses)
         store.clearLog();
         sleeps.clear();
         store.inject(throttled(row.throttledTimes));
-        auto task = row.raw ? service->graphqlRawWithRetry(kProbe, {}) : service->graphqlWithThrottleRetry(kProbe, {});
+        auto task = row.raw ? client->graphqlRawWithRetry(kProbe, {}) : client->graphqlWithThrottleRetry(kProbe, {});
         if (row.succeeds)
             EXPECT_NO_THROW(await(std::move(task)));
         else
@@ -110,7 +117,7 @@ TEST_F(ShopifyTransportTest, ThrottledRequestsAreRetriedAfterGrowingPauses)
         // A throttled reply left over from a row that ran out of retries.
         store.clearLog();
         if (!row.succeeds && row.throttledTimes > 4)
-            EXPECT_EQ(failureOf(service->graphqlRaw(kProbe)), "Throttled");
+            EXPECT_EQ(failureOf(client->graphqlRaw(kProbe)), "Throttled");
     }
 }
 
@@ -120,12 +127,12 @@ TEST_F(ShopifyTransportTest, OtherFailuresAreRaisedAtOnceWithoutRetry)
     internal.kind = Fault::Kind::GraphqlErrors;
     internal.messages = {"Internal error. Looks like something went wrong on our end."};
     store.inject(internal);
-    EXPECT_EQ(failureOf(service->graphqlWithThrottleRetry(kProbe, {})),
+    EXPECT_EQ(failureOf(client->graphqlWithThrottleRetry(kProbe, {})),
         "Internal error. Looks like something went wrong on our end.");
     Fault tooMany;
     tooMany.status = 429;
     store.inject(tooMany);
-    EXPECT_EQ(failureOf(service->graphqlRawWithRetry(kProbe, {})), "HTTP 429");
+    EXPECT_EQ(failureOf(client->graphqlRawWithRetry(kProbe, {})), "HTTP 429");
     EXPECT_TRUE(sleeps.empty());
     EXPECT_EQ(count("Probe"), 2);
 }
@@ -157,7 +164,7 @@ TEST_F(ShopifyTransportTest, ErrorsAndStatusesMapToTheirMessages)
         SCOPED_TRACE(row.name);
         store.inject(row.fault);
         try {
-            await(service->graphql(kProbe));
+            await(client->graphql(kProbe));
             ADD_FAILURE() << "expected a failure";
         } catch (const ShopifyException& e) {
             EXPECT_EQ(e.message(), row.message);
@@ -165,14 +172,14 @@ TEST_F(ShopifyTransportTest, ErrorsAndStatusesMapToTheirMessages)
         }
     }
     store.setAccessToken("another-token");
-    EXPECT_EQ(failureOf(service->testConnection()), "Unauthorised. Check your API access token.");
-    EXPECT_EQ(failureOf(service->restGet("/shopify_payments/payouts.json")), "Unauthorised. Check your API access token.");
+    EXPECT_EQ(failureOf(shop.testConnection()), "Unauthorised. Check your API access token.");
+    EXPECT_EQ(failureOf(client->restGet("/shopify_payments/payouts.json")), "Unauthorised. Check your API access token.");
 }
 
 TEST_F(ShopifyTransportTest, RequestCarriesTheTokenAndTheDocumentWithVariables)
 {
-    await(service->graphql(kProbe, QJsonObject{{"x", 1}}));
-    await(service->graphql(kProbe));
+    await(client->graphql(kProbe, QJsonObject{{"x", 1}}));
+    await(client->graphql(kProbe));
     const auto& received = store.received();
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0].target, "/admin/api/2026-04/graphql.json");
@@ -189,13 +196,13 @@ TEST_F(ShopifyTransportTest, FailuresWithoutAnAnswerAreTransportErrors)
     Fault drop;
     drop.kind = Fault::Kind::Drop;
     store.inject(drop);
-    EXPECT_THROW(await(service->graphql(kProbe)), platform::TransportError);
+    EXPECT_THROW(await(client->graphql(kProbe)), platform::TransportError);
 
     Fault slow;
     slow.kind = Fault::Kind::Slow;
     slow.delayMs = 3000;
     store.inject(slow);
-    auto impatient = makeService(60'000, 500);
+    auto impatient = makeClient(60'000, 500);
     try {
         await(impatient->graphql(kProbe));
         ADD_FAILURE() << "expected a time-out";
@@ -207,7 +214,7 @@ TEST_F(ShopifyTransportTest, FailuresWithoutAnAnswerAreTransportErrors)
     malformed.kind = Fault::Kind::Malformed;
     store.inject(malformed);
     try {
-        await(service->graphql(kProbe));
+        await(client->graphql(kProbe));
         ADD_FAILURE() << "expected a failure";
     } catch (const ShopifyException&) {
         ADD_FAILURE() << "an unreadable answer is not a store-side failure";
@@ -219,7 +226,7 @@ TEST_F(ShopifyTransportTest, FailuresWithoutAnAnswerAreTransportErrors)
 TEST_F(ShopifyTransportTest, RestReadsMapStatuses)
 {
     const QString path = "/shopify_payments/payouts.json";
-    const QJsonObject ok = await(service->restGet(path, {{"limit", "250"}}));
+    const QJsonObject ok = await(client->restGet(path, {{"limit", "250"}}));
     EXPECT_TRUE(ok.value("payouts").isArray());
     EXPECT_EQ(store.received().last().target, "/admin/api/2026-04/shopify_payments/payouts.json?limit=250");
     EXPECT_EQ(store.received().last().header("X-Shopify-Access-Token"), store.accessToken().toUtf8());
@@ -228,7 +235,7 @@ TEST_F(ShopifyTransportTest, RestReadsMapStatuses)
     forbidden.match = path;
     forbidden.status = 403;
     store.inject(forbidden);
-    EXPECT_EQ(failureOf(service->restGet(path)),
+    EXPECT_EQ(failureOf(client->restGet(path)),
         "Access denied (HTTP 403) for /shopify_payments/payouts.json.\n"
         "The API access token is missing a required scope.\n"
         "Go to your Shopify Partner Dashboard \u2192 App \u2192 Configuration \u2192 Admin API access scopes and add "
@@ -236,18 +243,18 @@ TEST_F(ShopifyTransportTest, RestReadsMapStatuses)
     Fault missing = forbidden;
     missing.status = 404;
     store.inject(missing);
-    EXPECT_TRUE(await(service->restGet(path)).isEmpty());
+    EXPECT_TRUE(await(client->restGet(path)).isEmpty());
     Fault broken = forbidden;
     broken.status = 500;
     store.inject(broken);
-    EXPECT_EQ(failureOf(service->restGet(path)), "HTTP 500");
+    EXPECT_EQ(failureOf(client->restGet(path)), "HTTP 500");
 }
 
 TEST(ShopifyUserErrors, NonEmptyListsRaiseWithThePrefixAndJoinedMessages)
 {
     const QJsonArray two{QJsonObject{{"field", QJsonArray{"a"}}, {"message", "First"}}, QJsonObject{{"message", "Second"}}};
-    EXPECT_NO_THROW(ShopifyService::checkUserErrors(QJsonValue(), "Failed"));
-    EXPECT_NO_THROW(ShopifyService::checkUserErrors(QJsonArray(), "Failed"));
+    EXPECT_NO_THROW(ShopifyClient::checkUserErrors(QJsonValue(), "Failed"));
+    EXPECT_NO_THROW(ShopifyClient::checkUserErrors(QJsonArray(), "Failed"));
     struct Row {
         const char* prefix;
         const char* message;
@@ -255,7 +262,7 @@ TEST(ShopifyUserErrors, NonEmptyListsRaiseWithThePrefixAndJoinedMessages)
     for (const Row& row : {Row{"Failed to save stock levels", "Failed to save stock levels: First; Second"},
              Row{"Transfer failed: ", "Transfer failed: First; Second"}}) {
         try {
-            ShopifyService::checkUserErrors(two, row.prefix);
+            ShopifyClient::checkUserErrors(two, row.prefix);
             ADD_FAILURE() << "expected a failure";
         } catch (const ShopifyException& e) {
             EXPECT_EQ(e.message(), row.message);
@@ -265,13 +272,13 @@ TEST(ShopifyUserErrors, NonEmptyListsRaiseWithThePrefixAndJoinedMessages)
 
 TEST(ShopifyAddresses, TheApplicationUsesHttpsToTheShopsOwnHost)
 {
-    ShopifyService service("kestrel.myshopify.com", "token");
-    EXPECT_EQ(service.endpoint().toEncoded(), "https://kestrel.myshopify.com/admin/api/2026-04/graphql.json");
-    EXPECT_EQ(service.restUrl("/shopify_payments/balance/transactions.json", {{"payout_id", "12 3"}}).toEncoded(),
+    ShopifyClient client("kestrel.myshopify.com", "token");
+    EXPECT_EQ(client.endpoint().toEncoded(), "https://kestrel.myshopify.com/admin/api/2026-04/graphql.json");
+    EXPECT_EQ(client.restUrl("/shopify_payments/balance/transactions.json", {{"payout_id", "12 3"}}).toEncoded(),
         "https://kestrel.myshopify.com/admin/api/2026-04/shopify_payments/balance/transactions.json?payout_id=12%203");
 
     // A host that is not a shop's own never receives the token: nothing is sent.
-    ShopifyService elsewhere("kestrel.example.com", "token");
+    ShopifyShopApi elsewhere(std::make_shared<ShopifyClient>("kestrel.example.com", "token"));
     try {
         ravelin::test::await(elsewhere.testConnection());
         ADD_FAILURE() << "expected a refusal";
@@ -289,9 +296,9 @@ TEST_F(ShopifyTransportTest, EverySendOfAWriteCarriesAFreshKey)
     const QString itemId = store.variant(store.product(store.addProduct("Kestrel Gin")).variantIds[0]).itemId;
     store.stock(itemId, a, 5);
     store.stock(itemId, b, 5);
-    await(service->setInventoryLevels({{itemId, a, 4}}));
-    await(service->setInventoryLevels({{itemId, a, 3}}));
-    await(service->createProduct(std::nullopt, {a, b}, std::nullopt, "Gin", "DRAFT", "New Gin", std::nullopt, "Kestrel"));
+    await(inventory.setInventoryLevels({{itemId, a, 4}}));
+    await(inventory.setInventoryLevels({{itemId, a, 3}}));
+    await(catalogue.createProduct(std::nullopt, {a, b}, std::nullopt, "Gin", "DRAFT", "New Gin", std::nullopt, "Kestrel"));
     static const QRegularExpression key("@idempotent\\(key: \"([0-9a-f-]{36})\"\\)");
     QStringList keys;
     for (const QJsonObject& body : store.graphqlBodies()) {

@@ -1,4 +1,6 @@
+#include "services/online_store/shopify_catalogue_api.h"
 #include "services/online_store/shopify_fixture.h"
+#include "services/online_store/shopify_inventory_api.h"
 
 using namespace ravelin;
 using ravelin::fakes::FakeShopifyStore;
@@ -8,6 +10,7 @@ using Fault = FakeShopifyStore::Fault;
 namespace {
 
 struct WritesFixture : ravelin::test::ShopifyFixture {
+    ShopifyCatalogueApi catalogue{client};
     QString shop = store.addLocation("Shop");
     QString bar = store.addLocation("Bar");
     QString gin = store.addProduct("Kestrel Gin", {"20.00", "35.00"});
@@ -19,7 +22,7 @@ struct WritesFixture : ravelin::test::ShopifyFixture {
 
 TEST_F(WritesFixture, PricesGoOneRequestPerProductWithTheLaterUpdateOfAVariant)
 {
-    await(service->updateVariantPrices({
+    await(catalogue.updateVariantPrices({
         {gin, ginSmall, QString("21.00"), std::nullopt, false},
         {rum, rumBottle, std::nullopt, std::nullopt, true},
         {gin, ginLarge, std::nullopt, QString("40.00"), true},
@@ -38,11 +41,11 @@ TEST_F(WritesFixture, PricesGoOneRequestPerProductWithTheLaterUpdateOfAVariant)
     EXPECT_EQ(store.variant(ginLarge).compareAtPrice, "40.00");
 
     store.clearLog();
-    await(service->updateVariantPrices({}));
+    await(catalogue.updateVariantPrices({}));
     EXPECT_TRUE(store.operations().isEmpty());
 
     // The first refusal stops the rest; products before it stay updated.
-    EXPECT_EQ(failureOf(service->updateVariantPrices({{rum, rumBottle, QString("31.00"), {}, false},
+    EXPECT_EQ(failureOf(catalogue.updateVariantPrices({{rum, rumBottle, QString("31.00"), {}, false},
                   {gin, "gid://shopify/ProductVariant/missing", QString("1.00"), {}, false},
                   {"gid://shopify/Product/later", "v", QString("1.00"), {}, false}})),
         "Price update failed: Product variant does not exist");
@@ -61,21 +64,21 @@ TEST(ShopifyDecimals, PricesTakeTwoDecimalsAndCostsFourWithTiesUp)
         {9.999, 2, "10.00"}, {0, 2, "0.00"}, {-2.5, 2, "-2.50"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(ShopifyService::decimalText(row.value, row.decimals), row.text);
+        EXPECT_EQ(ShopifyClient::decimalText(row.value, row.decimals), row.text);
     }
-    EXPECT_EQ(ShopifyService::weightKgFromUnitSize(QString(" 70 CL ")), 1.8);
-    EXPECT_EQ(ShopifyService::weightKgFromUnitSize(QString("50ml")), 0.15);
-    EXPECT_EQ(ShopifyService::weightKgFromUnitSize(QString("2.5cl")), std::nullopt);
-    EXPECT_EQ(ShopifyService::weightKgFromUnitSize(std::nullopt), std::nullopt);
+    EXPECT_EQ(ShopifyCatalogueApi::weightKgFromUnitSize(QString(" 70 CL ")), 1.8);
+    EXPECT_EQ(ShopifyCatalogueApi::weightKgFromUnitSize(QString("50ml")), 0.15);
+    EXPECT_EQ(ShopifyCatalogueApi::weightKgFromUnitSize(QString("2.5cl")), std::nullopt);
+    EXPECT_EQ(ShopifyCatalogueApi::weightKgFromUnitSize(std::nullopt), std::nullopt);
 }
 
 TEST_F(WritesFixture, CostsAndStockLevelMetafieldsAreWrittenInChunksOfTwentyFive)
 {
     const QString item = store.variant(ginSmall).itemId;
-    await(service->updateInventoryItemCost(item, 12.5));
+    await(catalogue.updateInventoryItemCost(item, 12.5));
     EXPECT_EQ(lastVariables("UpdateItemCost").value("input").toObject().value("cost").toString(), "12.5000");
     EXPECT_EQ(store.item(item).cost, "12.5");
-    EXPECT_EQ(failureOf(service->updateInventoryItemCost("gid://shopify/InventoryItem/none", 1)),
+    EXPECT_EQ(failureOf(catalogue.updateInventoryItemCost("gid://shopify/InventoryItem/none", 1)),
         "Cost update failed: Inventory item does not exist");
 
     struct Row {
@@ -89,7 +92,7 @@ TEST_F(WritesFixture, CostsAndStockLevelMetafieldsAreWrittenInChunksOfTwentyFive
         QList<StockLevelUpdate> updates;
         for (int i = 0; i < row.updates; ++i)
             updates.append({gin, 6, 12, 2, i < row.withValidated ? std::optional<bool>(true) : std::nullopt});
-        await(service->saveMaxStockLevels(updates));
+        await(catalogue.saveMaxStockLevels(updates));
         std::vector<qsizetype> chunks;
         for (const QJsonObject& body : store.graphqlBodies())
             chunks.push_back(body.value("variables").toObject().value("metafields").toArray().size());
@@ -100,13 +103,13 @@ TEST_F(WritesFixture, CostsAndStockLevelMetafieldsAreWrittenInChunksOfTwentyFive
                          {"type", "number_integer"}}));
     EXPECT_EQ(store.product(gin).metafields.value("custom.MaxStockShopDecember").value, "12");
 
-    await(service->saveMinStockForProduct(rum, 3));
+    await(catalogue.saveMinStockForProduct(rum, 3));
     EXPECT_EQ(store.product(rum).metafields.value("custom.MinStock").value, "3");
-    await(service->saveSupplierMappings({{gin, {{"sup-1", "WG70", ginSmall, "WARD GIN 70CL"}, {"sup-2", "", ginLarge, ""}}}}));
+    await(catalogue.saveSupplierMappings({{gin, {{"sup-1", "WG70", ginSmall, "WARD GIN 70CL"}, {"sup-2", "", ginLarge, ""}}}}));
     EXPECT_EQ(store.product(gin).metafields.value("custom.supplierMappings").value,
         QString(R"([{"s":"sup-1","code":"WG70","v":"%1","n":"WARD GIN 70CL"},{"s":"sup-2","v":"%2"}])").arg(ginSmall, ginLarge));
     // What the download reads back.
-    const Catalogue all = await(service->getProducts());
+    const Catalogue all = await(catalogue.getProducts());
     EXPECT_EQ(all[0]->supplierMappings().size(), 2);
     EXPECT_EQ(all[0]->maxStockShop, 6);
     EXPECT_EQ(all[0]->stockValidated, true);
@@ -117,14 +120,14 @@ TEST_F(WritesFixture, CostsAndStockLevelMetafieldsAreWrittenInChunksOfTwentyFive
     refused.match = "MetafieldsSet";
     refused.messages = {"Value must be an integer.", "Owner does not exist"};
     store.inject(refused);
-    EXPECT_EQ(failureOf(service->saveMinStockForProduct(rum, 4)),
+    EXPECT_EQ(failureOf(catalogue.saveMinStockForProduct(rum, 4)),
         "Failed to save MinStock: Value must be an integer.; Owner does not exist");
 }
 
 TEST_F(WritesFixture, CreatingAProductRunsEachStepAndPassesOverAnExistingActivation)
 {
     const QString wholesale = store.addPublication("Online Store");
-    const ShopifyProduct created = await(service->createProduct(8.5, {shop, bar}, 24.5, "Gin", "DRAFT", "Ward Gin",
+    const ShopifyProduct created = await(catalogue.createProduct(8.5, {shop, bar}, 24.5, "Gin", "DRAFT", "Ward Gin",
         QString("70 cl"), "Ward", {QString("<p>New</p>"), QString("WG70"), QStringList{"import"}, QString("brindle-s-bar")}));
     EXPECT_EQ(created.title, "Ward Gin");
     EXPECT_EQ(created.status, "DRAFT");
@@ -143,7 +146,7 @@ TEST_F(WritesFixture, CreatingAProductRunsEachStepAndPassesOverAnExistingActivat
 
     // Without a price, a size or locations: no variant update, no weight, no activation.
     store.clearLog();
-    const ShopifyProduct plain = await(service->createProduct(std::nullopt, {}, std::nullopt, "Rum", "ACTIVE",
+    const ShopifyProduct plain = await(catalogue.createProduct(std::nullopt, {}, std::nullopt, "Rum", "ACTIVE",
         "Plain Rum", QString("2.5cl"), "Harbour", {std::nullopt, QString(""), std::nullopt, std::nullopt}));
     EXPECT_EQ(store.operations(), (QStringList{"ProductCreate", "InventoryItemUpdate"}));
     EXPECT_EQ(lastVariables("InventoryItemUpdate").value("input").toObject(), (QJsonObject{{"tracked", true}}));
@@ -151,28 +154,28 @@ TEST_F(WritesFixture, CreatingAProductRunsEachStepAndPassesOverAnExistingActivat
 
     // A second activation at the same place answers "already", which passes.
     store.clearLog();
-    await(service->createProduct(std::nullopt, {shop}, std::nullopt, "Rum", "DRAFT", "Twice", std::nullopt, "Harbour"));
+    await(catalogue.createProduct(std::nullopt, {shop}, std::nullopt, "Rum", "DRAFT", "Twice", std::nullopt, "Harbour"));
     const QString itemId = store.item(store.variant(store.product(store.productIds().last()).variantIds[0]).itemId).id;
-    EXPECT_EQ(await(service->activateInventoryAtLocation(itemId, shop)), std::nullopt);
-    EXPECT_EQ(failureOf(service->createProduct(std::nullopt, {"gid://shopify/Location/gone"}, std::nullopt, "Rum", "DRAFT",
+    EXPECT_EQ(await(ShopifyInventoryApi(client).activateInventoryAtLocation(itemId, shop)), std::nullopt);
+    EXPECT_EQ(failureOf(catalogue.createProduct(std::nullopt, {"gid://shopify/Location/gone"}, std::nullopt, "Rum", "DRAFT",
                   "Nowhere", std::nullopt, "Harbour")),
         "inventoryActivate at gid://shopify/Location/gone: The location couldn't be found.");
-    EXPECT_EQ(failureOf(service->createProduct(std::nullopt, {}, std::nullopt, "Rum", "DRAFT", " ", std::nullopt, "H")),
+    EXPECT_EQ(failureOf(catalogue.createProduct(std::nullopt, {}, std::nullopt, "Rum", "DRAFT", " ", std::nullopt, "H")),
         "Failed to create product: Title can't be blank");
 
     // Publications: empty names are dropped; publishing nothing sends nothing.
     store.addPublication("");
-    const auto publications = await(service->getPublications());
+    const auto publications = await(catalogue.getPublications());
     EXPECT_EQ(publications, (QMap<QString, QString>{{"Online Store", wholesale}}));
     EXPECT_TRUE(lastVariables("publications").isEmpty());
     store.clearLog();
-    await(service->publishProduct(plain.id, {}));
+    await(catalogue.publishProduct(plain.id, {}));
     EXPECT_TRUE(store.operations().isEmpty());
-    await(service->publishProduct(plain.id, {wholesale}));
+    await(catalogue.publishProduct(plain.id, {wholesale}));
     EXPECT_EQ(store.product(plain.id).publicationIds, QStringList{wholesale});
-    await(service->deleteProduct(plain.id));
+    await(catalogue.deleteProduct(plain.id));
     EXPECT_FALSE(store.productIds().contains(plain.id));
-    EXPECT_EQ(failureOf(service->deleteProduct(plain.id)), "Failed to delete product: Product does not exist");
+    EXPECT_EQ(failureOf(catalogue.deleteProduct(plain.id)), "Failed to delete product: Product does not exist");
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/online_store/draft_order.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace ravelin {
+
+class ShopifyClient;
+
+// The optional named arguments of createBarTab.
+struct NewBarTabOptions {
+    qint64 appliedDiscountPence = 0;
+    std::optional<QString> appliedDiscountTitle;
+    std::optional<QString> customerId;
+    std::optional<QString> email;
+    std::optional<QString> staffId;
+    std::optional<QString> staffName;
+    QStringList tags{QStringLiteral("bar-tab")};
+};
+
+// The order a draft order became when it was completed.
+struct CompletedOrder {
+    QString id;
+    QString name;
+
+    bool operator==(const CompletedOrder&) const = default;
+};
+
+// Draft orders in the online store: the bar tabs and the till sales, their completion
+// as paid orders, and the fulfilment of those orders from the locations their stock
+// left. No mutation here takes an idempotency key: the store documents none for draft
+// orders or fulfilment in this API version (and refuses the directive).
+class ShopifyDraftOrdersApi {
+public:
+    explicit ShopifyDraftOrdersApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
+
+    QCoro::Task<DraftOrder> createBarTab(QString tabName, QList<DraftOrderLineItem> lines, NewBarTabOptions options = {});
+    // Replaces every line of the draft order.
+    QCoro::Task<DraftOrder> updateBarTabItems(QString draftOrderId, QList<DraftOrderLineItem> lines);
+    // Replaces the custom attributes with the one "tab_name".
+    QCoro::Task<DraftOrder> renameBarTab(QString draftOrderId, QString newName);
+    // The draft order as the store holds it now, with its first 100 lines; none when
+    // the store has no draft order of that id (shopify_bar_tab_read.cpp).
+    QCoro::Task<std::optional<DraftOrder>> getBarTab(QString draftOrderId);
+    // The first 50 open draft orders tagged "bar-tab".
+    QCoro::Task<QList<DraftOrder>> getOpenBarTabs();
+    QCoro::Task<> deleteBarTab(QString draftOrderId);
+    // Closes the draft order at a 100 % discount and fulfils it at the location (no
+    // location, or an empty one: where the store put it); gives the order's name. A
+    // failure after the completion raises UnfulfilledOrderException.
+    QCoro::Task<QString> finaliseBarTab(
+        QString draftOrderId, std::optional<QString> locationId = {}, QList<DraftOrderLineItem> lineItems = {});
+    // Completes the draft order as paid and fulfils it from each line's source
+    // location (the default location for a line without one). A failure after the
+    // completion raises UnfulfilledOrderException, naming the order, which stays paid.
+    QCoro::Task<CompletedOrder> completeDraftOrderWithPayment(
+        QString draftOrderId, QString defaultLocationId, QList<DraftOrderLineItem> lines);
+    // The steps of completeDraftOrderWithPayment, for a caller that resumes a sale: the
+    // completion alone, and the fulfilment of a completed order. A fulfilment failure
+    // raises UnfulfilledOrderException, which carries the order.
+    QCoro::Task<CompletedOrder> completeDraftOrderAsPaid(QString draftOrderId);
+    QCoro::Task<> fulfillOrderFromSourceLocations(CompletedOrder order, QString defaultLocationId, QList<DraftOrderLineItem> lines);
+    // Fulfils every open fulfilment order of the order at the location, moved there
+    // first unless the location is empty.
+    QCoro::Task<> fulfillOrderAtLocation(CompletedOrder order, QString locationId);
+    // The order a draft order was completed as; none while it is not completed (or
+    // the store does not know it) (shopify_draft_completion.cpp).
+    QCoro::Task<std::optional<CompletedOrder>> draftOrderCompletion(QString draftOrderId);
+    // Fulfils each fulfilment order whole, in order; the first refusal stops the run.
+    QCoro::Task<> fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer);
+
+private:
+    std::shared_ptr<ShopifyClient> client_;
+};
+
+} // namespace ravelin

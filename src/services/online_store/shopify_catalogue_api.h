@@ -1,0 +1,80 @@
+#pragma once
+
+#include "models/online_store/catalogue.h"
+#include "models/online_store/catalogue_updates.h"
+#include "models/online_store/shopify_product.h"
+#include "models/online_store/supplier_mapping_entry.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ravelin {
+
+class ShopifyClient;
+
+// The optional named arguments of createProduct.
+struct NewProductExtras {
+    std::optional<QString> descriptionHtml;
+    std::optional<QString> sku;
+    std::optional<QStringList> tags;
+    std::optional<QString> templateSuffix;
+};
+
+// The catalogue of the online store: the whole download, and the writes of products,
+// prices, costs, stock metafields and publications.
+class ShopifyCatalogueApi {
+public:
+    // The catalogue pages, each within the store's single-query maximum of 1,000
+    // points: products with their first variants, then the further variants of a
+    // product that has more (see getProducts).
+    static constexpr int kProductsPerPage = 7;
+    static constexpr int kVariantsPerProduct = 5;
+    static constexpr int kVariantsPerFollowUpPage = 40;
+    static constexpr int kLevelsPerVariant = 6;
+    // A listing that goes on longer is taken for a store that never ends it.
+    static constexpr int kMaxCataloguePages = 100'000;
+
+    explicit ShopifyCatalogueApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
+
+    // The whole catalogue (active and draft products) with every variant; after each
+    // page the progress callback sees every product gathered so far (not a copy). A
+    // listing that repeats a cursor or runs past kMaxCataloguePages fails.
+    QCoro::Task<Catalogue> getProducts(std::function<void(const Catalogue&)> progress = {});
+
+    // --- Product, price, cost and metafield writes (shopify_product_writes.cpp) ---
+    QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates);
+    QCoro::Task<> updateInventoryItemCost(QString inventoryItemId, double cost);
+    QCoro::Task<> saveMaxStockLevels(QList<StockLevelUpdate> updates);
+    QCoro::Task<> saveMinStockForProduct(QString productId, qint64 minStock);
+    QCoro::Task<> saveSupplierMappings(QList<QPair<QString, QList<SupplierMappingEntry>>> byProduct);
+    QCoro::Task<ShopifyProduct> createProduct(std::optional<double> cost, QStringList locationIds,
+        std::optional<double> price, QString productType, QString status, QString title,
+        std::optional<QString> unitSize, QString vendor, NewProductExtras extras = {});
+    QCoro::Task<QMap<QString, QString>> getPublications();
+    QCoro::Task<> publishProduct(QString productId, QStringList publicationIds);
+    QCoro::Task<> deleteProduct(QString productId);
+
+    static std::optional<double> weightKgFromUnitSize(const std::optional<QString>& unitSize);
+
+private:
+    // A catalogue request's data, throttled answers retried after 2, 4, 6 and 8 s. It
+    // first waits budgetWaitMs, then sets it from the reply's throttle status for the
+    // next request of the download.
+    QCoro::Task<QJsonObject> cataloguePage(QString document, QJsonObject variables, qint64& budgetWaitMs);
+    // The product node with every variant, fetched page by page past the first.
+    QCoro::Task<QJsonObject> withAllVariants(QJsonObject product, qint64& budgetWaitMs);
+
+    std::shared_ptr<ShopifyClient> client_;
+};
+
+} // namespace ravelin

@@ -1,0 +1,301 @@
+#include "services/online_store/shopify_inventory_api.h"
+
+#include "platform/crash_log.h"
+#include "services/online_store/shopify_client.h"
+#include "services/online_store/shopify_exception.h"
+#include "utils/json_builders.h"
+
+#include <QJsonArray>
+#include <QUrl>
+
+namespace ravelin {
+
+namespace {
+
+// The store requires an idempotency key on inventoryAdjustQuantities,
+// inventorySetQuantities and inventoryActivate in this API version; it documents none
+// for inventoryDeactivate.
+QString moveInventoryDocument()
+{
+    return QStringLiteral("mutation MoveInventory($input: InventoryAdjustQuantitiesInput!) {"
+                          " inventoryAdjustQuantities(input: $input)")
+        + ShopifyClient::idempotencyDirective()
+        + QStringLiteral(" { inventoryAdjustmentGroup { reason } userErrors { field message } } }");
+}
+
+QString setInventoryDocument()
+{
+    return QStringLiteral("mutation SetInventory($input: InventorySetQuantitiesInput!) {"
+                          " inventorySetQuantities(input: $input)")
+        + ShopifyClient::idempotencyDirective()
+        + QStringLiteral(" { inventoryAdjustmentGroup { reason } userErrors { field message } } }");
+}
+
+QString activateInventoryDocument()
+{
+    return QStringLiteral("mutation ActivateInventory($itemId: ID!, $locId: ID!) {"
+                          " inventoryActivate(inventoryItemId: $itemId, locationId: $locId)")
+        + ShopifyClient::idempotencyDirective() + QStringLiteral(" { inventoryLevel { id } userErrors { message } } }");
+}
+
+const char* const kDeactivateInventory =
+    "mutation DeactivateInventory($levelId: ID!) {"
+    " inventoryDeactivate(inventoryLevelId: $levelId) { userErrors { message } } }";
+const char* const kGetInventoryLevels =
+    "query GetInventoryLevels($ids: [ID!]!, $locationId: ID!) {"
+    " nodes(ids: $ids) { ... on InventoryItem { id"
+    " inventoryLevel(locationId: $locationId) { quantities(names: [\"available\"]) { name quantity } } } } }";
+const char* const kItemLevels =
+    "query($id: ID!) { inventoryItem(id: $id) {"
+    " inventoryLevels(first: 20) { nodes { id location { id } quantities(names: [\"available\"]) { quantity } } } } }";
+const char* const kGetVariantAllLocations =
+    "query GetVariantAllLocations($id: ID!) { node(id: $id) { ... on ProductVariant {"
+    " inventoryItem { id inventoryLevels(first: 20) { nodes {"
+    " location { id name } quantities(names: [\"available\"]) { name quantity } } } } } } }";
+const char* const kGetVariantStock =
+    "query GetVariantStock($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id"
+    " inventoryItem { inventoryLevels(first: 10) { nodes {"
+    " location { id } quantities(names: [\"available\"]) { name quantity } } } } } } }";
+const char* const kGetInventoryLevel =
+    "query GetInventoryLevel($itemId: ID!, $locId: ID!) {"
+    " inventoryItem(id: $itemId) { inventoryLevel(locationId: $locId) { id } } }";
+const char* const kGetInventoryItemIds =
+    "query GetInventoryItemIds($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id inventoryItem { id } } } }";
+const char* const kGetLocations =
+    "query GetLocations { locations(first: 30, includeInactive: false) {"
+    " nodes { id name isActive address { city countryCode } } } }";
+
+// The first "available" quantity of a quantities list, 0 when there is none.
+qint64 availableOf(const QJsonValue& quantities)
+{
+    for (const QJsonValue& q : quantities.toArray()) {
+        const QJsonObject entry = q.toObject();
+        const QJsonValue name = entry.value(QLatin1String("name"));
+        if (name.isUndefined() || name.toString() == QLatin1String("available"))
+            return entry.value(QLatin1String("quantity")).toInteger();
+    }
+    return 0;
+}
+
+QString quantityKey(const QString& locationId, const QString& itemId) { return locationId + QChar(0x1f) + itemId; }
+
+QJsonArray levelNodes(const QJsonObject& item)
+{
+    return item.value(QLatin1String("inventoryLevels")).toObject().value(QLatin1String("nodes")).toArray();
+}
+
+QString idOf(const QJsonValue& object) { return object.toObject().value(QLatin1String("id")).toString(); }
+
+} // namespace
+
+QString ShopifyInventoryApi::encodeUriComponent(const QString& text)
+{
+    // Beyond the unreserved characters, JavaScript's encodeURIComponent leaves these.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'()")));
+}
+
+namespace {
+
+// Locations in the order of their first change, each with its items once, in order.
+QList<QPair<QString, QStringList>> itemsByLocation(const QList<StockDelta>& deltas)
+{
+    QList<QPair<QString, QStringList>> byLocation;
+    for (const StockDelta& d : deltas) {
+        auto entry = std::find_if(
+            byLocation.begin(), byLocation.end(), [&](const auto& e) { return e.first == d.locationId; });
+        if (entry == byLocation.end())
+            byLocation.append({d.locationId, {d.inventoryItemId}});
+        else if (!entry->second.contains(d.inventoryItemId))
+            entry->second.append(d.inventoryItemId);
+    }
+    return byLocation;
+}
+
+} // namespace
+
+QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(const QList<StockDelta>& deltas)
+{
+    const QList<QPair<QString, QStringList>> byLocation = itemsByLocation(deltas);
+    QMap<QString, qint64> quantities;
+    for (const auto& location : byLocation) {
+        const QString& locationId = location.first;
+        const QStringList& itemIds = location.second;
+        const QJsonObject data = co_await client_->graphql(QString::fromLatin1(kGetInventoryLevels),
+            jsonObject("ids", QJsonArray::fromStringList(itemIds), "locationId", locationId));
+        const QJsonArray nodes = data.value(QLatin1String("nodes")).toArray();
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            if (!nodes.at(i).isObject())
+                throw ShopifyException(QStringLiteral("Transfer failed: the online store does not know the inventory "
+                                                      "item %1")
+                                           .arg(itemIds.value(i)));
+            const QJsonObject item = nodes.at(i).toObject();
+            const QString id = item.value(QLatin1String("id")).toString();
+            if (id.isEmpty())
+                continue;
+            const QJsonValue level = item.value(QLatin1String("inventoryLevel"));
+            quantities.insert(quantityKey(locationId, id),
+                level.isObject() ? availableOf(level.toObject().value(QLatin1String("quantities"))) : 0);
+        }
+    }
+    co_return quantities;
+}
+
+QCoro::Task<> ShopifyInventoryApi::adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference)
+{
+    const QMap<QString, qint64> from = co_await startingQuantities(deltas);
+    QJsonArray changes;
+    for (const StockDelta& d : deltas) {
+        changes.append(jsonObject("inventoryItemId", d.inventoryItemId, "locationId", d.locationId, "delta", d.delta, "changeFromQuantity", from.value(quantityKey(d.locationId, d.inventoryItemId), 0)));
+    }
+    const QJsonObject input{{QStringLiteral("reason"), reason}, {QStringLiteral("name"), QStringLiteral("available")},
+        {QStringLiteral("referenceDocumentUri"), QStringLiteral("logistics://transfer/") + encodeUriComponent(reference)},
+        {QStringLiteral("changes"), changes}};
+    co_await client_->mutate(moveInventoryDocument(), jsonObject("input", input),
+        QLatin1String("inventoryAdjustQuantities"), QLatin1String("Transfer failed: "));
+}
+
+QCoro::Task<> ShopifyInventoryApi::moveInventory(QList<InventoryMove> moves, QString reference)
+{
+    QList<StockDelta> deltas;
+    for (const InventoryMove& move : moves) {
+        deltas.append({-move.quantity, move.inventoryItemId, move.fromLocationId});
+        deltas.append({move.quantity, move.inventoryItemId, move.toLocationId});
+    }
+    co_await adjustInventoryDeltas(deltas, QLatin1String("movement_created"), reference);
+}
+
+QCoro::Task<> ShopifyInventoryApi::setInventoryLevels(QList<StockLevelToSet> levels)
+{
+    if (levels.isEmpty())
+        co_return;
+    QJsonArray quantities;
+    for (const StockLevelToSet& level : levels) {
+        quantities.append(jsonObject("inventoryItemId", level.inventoryItemId, "locationId", level.locationId, "quantity", level.quantity, "changeFromQuantity", QJsonValue::Null));
+    }
+    const QJsonObject input{{QStringLiteral("reason"), QStringLiteral("correction")},
+        {QStringLiteral("name"), QStringLiteral("available")}, {QStringLiteral("quantities"), quantities}};
+    co_await client_->mutate(setInventoryDocument(), jsonObject("input", input),
+        QLatin1String("inventorySetQuantities"), QLatin1String("Stock correction failed: "));
+}
+
+QCoro::Task<std::optional<QString>> ShopifyInventoryApi::activateInventoryAtLocation(QString inventoryItemId, QString locationId)
+{
+    const QJsonObject data = co_await client_->graphql(activateInventoryDocument(),
+        jsonObject("itemId", inventoryItemId, "locId", locationId));
+    const QJsonObject payload = data.value(QLatin1String("inventoryActivate")).toObject();
+    const QJsonArray userErrors = payload.value(QLatin1String("userErrors")).toArray();
+    if (!userErrors.isEmpty()) {
+        const QString first = userErrors.first().toObject().value(QLatin1String("message")).toString();
+        const QString lower = first.toLower();
+        if (lower.contains(QLatin1String("already")) || lower.contains(QLatin1String("active")))
+            co_return std::nullopt;
+        throw ShopifyException(QStringLiteral("Inventory activation failed: ") + first);
+    }
+    const QString levelId = idOf(payload.value(QLatin1String("inventoryLevel")));
+    co_return levelId.isEmpty() ? std::nullopt : std::optional<QString>(levelId);
+}
+
+QCoro::Task<> ShopifyInventoryApi::deactivateInventoryLevel(QString inventoryLevelId)
+{
+    co_await client_->mutate(QString::fromLatin1(kDeactivateInventory), jsonObject("levelId", inventoryLevelId),
+        QLatin1String("inventoryDeactivate"), QLatin1String("Inventory deactivation failed: "));
+}
+
+QCoro::Task<> ShopifyInventoryApi::restrictInventoryToLocation(QString inventoryItemId, QString keepLocationId)
+{
+    const QJsonObject data =
+        co_await client_->graphql(QString::fromLatin1(kItemLevels), jsonObject("id", inventoryItemId));
+    for (const QJsonValue& node : levelNodes(data.value(QLatin1String("inventoryItem")).toObject())) {
+        const QJsonObject level = node.toObject();
+        const QString levelId = level.value(QLatin1String("id")).toString();
+        const QString locationId = idOf(level.value(QLatin1String("location")));
+        if (levelId.isEmpty() || locationId.isEmpty() || locationId == keepLocationId)
+            continue;
+        if (availableOf(level.value(QLatin1String("quantities"))) != 0)
+            continue;
+        try {
+            co_await deactivateInventoryLevel(levelId);
+        } catch (const std::exception& e) {
+            // An empty level that stays active does no harm; the next level is tried.
+            platform::CrashLog::breadcrumb(QStringLiteral("Kept inventory level %1 active: %2").arg(levelId, errorMessage(e)));
+        }
+    }
+}
+
+QCoro::Task<VariantLocationStock> ShopifyInventoryApi::getVariantLocationStock(QString variantId)
+{
+    const QJsonObject data =
+        co_await client_->graphql(QString::fromLatin1(kGetVariantAllLocations), jsonObject("id", variantId));
+    const QJsonObject item =
+        data.value(QLatin1String("node")).toObject().value(QLatin1String("inventoryItem")).toObject();
+    VariantLocationStock stock;
+    stock.inventoryItemId = item.value(QLatin1String("id")).toString();
+    for (const QJsonValue& node : levelNodes(item)) {
+        const QJsonObject level = node.toObject();
+        const QJsonObject location = level.value(QLatin1String("location")).toObject();
+        const QString id = location.value(QLatin1String("id")).toString();
+        if (id.isEmpty())
+            continue;
+        const QJsonValue name = location.value(QLatin1String("name"));
+        stock.locations.append(
+            {id, name.isString() ? name.toString() : id, availableOf(level.value(QLatin1String("quantities")))});
+    }
+    co_return stock;
+}
+
+QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::getVariantStockAtLocation(QStringList variantIds, QString locationId)
+{
+    QMap<QString, qint64> stock;
+    if (variantIds.isEmpty())
+        co_return stock;
+    const QJsonObject data = co_await client_->graphql(
+        QString::fromLatin1(kGetVariantStock), jsonObject("ids", QJsonArray::fromStringList(variantIds)));
+    for (const QJsonValue& node : data.value(QLatin1String("nodes")).toArray()) {
+        if (!node.isObject())
+            continue;
+        const QJsonObject variant = node.toObject();
+        for (const QJsonValue& level : levelNodes(variant.value(QLatin1String("inventoryItem")).toObject())) {
+            if (idOf(level.toObject().value(QLatin1String("location"))) == locationId) {
+                stock.insert(variant.value(QLatin1String("id")).toString(),
+                    availableOf(level.toObject().value(QLatin1String("quantities"))));
+                break;
+            }
+        }
+    }
+    co_return stock;
+}
+
+QCoro::Task<std::optional<QString>> ShopifyInventoryApi::getInventoryLevelId(QString inventoryItemId, QString locationId)
+{
+    const QJsonObject data = co_await client_->graphql(QString::fromLatin1(kGetInventoryLevel),
+        jsonObject("itemId", inventoryItemId, "locId", locationId));
+    const QString id = idOf(data.value(QLatin1String("inventoryItem")).toObject().value(QLatin1String("inventoryLevel")));
+    co_return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+QCoro::Task<QMap<QString, QString>> ShopifyInventoryApi::getVariantInventoryItemIds(QStringList variantIds)
+{
+    QMap<QString, QString> ids;
+    if (variantIds.isEmpty())
+        co_return ids;
+    const QJsonObject data = co_await client_->graphql(QString::fromLatin1(kGetInventoryItemIds),
+        jsonObject("ids", QJsonArray::fromStringList(variantIds)));
+    for (const QJsonValue& node : data.value(QLatin1String("nodes")).toArray()) {
+        const QJsonObject variant = node.toObject();
+        const QString itemId = idOf(variant.value(QLatin1String("inventoryItem")));
+        if (!itemId.isEmpty())
+            ids.insert(variant.value(QLatin1String("id")).toString(), itemId);
+    }
+    co_return ids;
+}
+
+QCoro::Task<QList<ShopifyLocation>> ShopifyInventoryApi::getLocations()
+{
+    const QJsonObject data = co_await client_->graphql(QString::fromLatin1(kGetLocations));
+    QList<ShopifyLocation> locations;
+    for (const QJsonValue& node : data.value(QLatin1String("locations")).toObject().value(QLatin1String("nodes")).toArray())
+        locations.append(ShopifyLocation::fromJson(node.toObject()));
+    co_return locations;
+}
+
+} // namespace ravelin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/online_store/inventory_change.h"
+#include "models/online_store/shopify_location.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace ravelin {
+
+class ShopifyClient;
+
+// Stock as the online store keeps it: adjustments, moves and corrections of the
+// available quantities, the inventory levels of each location, and the locations.
+class ShopifyInventoryApi {
+public:
+    explicit ShopifyInventoryApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
+
+    QCoro::Task<> adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference);
+    QCoro::Task<> moveInventory(QList<InventoryMove> moves, QString reference);
+    QCoro::Task<> setInventoryLevels(QList<StockLevelToSet> levels);
+    QCoro::Task<std::optional<QString>> activateInventoryAtLocation(QString inventoryItemId, QString locationId);
+    QCoro::Task<> deactivateInventoryLevel(QString inventoryLevelId);
+    QCoro::Task<> restrictInventoryToLocation(QString inventoryItemId, QString keepLocationId);
+    QCoro::Task<VariantLocationStock> getVariantLocationStock(QString variantId);
+    QCoro::Task<QMap<QString, qint64>> getVariantStockAtLocation(QStringList variantIds, QString locationId);
+    QCoro::Task<std::optional<QString>> getInventoryLevelId(QString inventoryItemId, QString locationId);
+    QCoro::Task<QMap<QString, QString>> getVariantInventoryItemIds(QStringList variantIds);
+    QCoro::Task<QList<ShopifyLocation>> getLocations();
+
+    // The reference percent-encoded byte by byte, keeping A–Z a–z 0–9 - _ . ! ~ * ' ( ).
+    static QString encodeUriComponent(const QString& text);
+
+private:
+    QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas);
+
+    std::shared_ptr<ShopifyClient> client_;
+};
+
+} // namespace ravelin

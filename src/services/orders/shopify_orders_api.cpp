@@ -1,0 +1,254 @@
+// The orders of the online store: the paged order queries, the small order actions
+// of the orders screen and the order-status link.
+//
+// None of the tag, hold, pickup or move mutations documents an idempotency key in
+// this API version (the store refuses the directive on them), so they carry none.
+#include "services/orders/shopify_orders_api.h"
+
+#include "services/online_store/page_cursors.h"
+#include "services/online_store/shopify_client.h"
+#include "services/online_store/shopify_exception.h"
+#include "utils/json_builders.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace ravelin {
+
+namespace {
+
+// The connection arguments and page fields every order query shares.
+QString ordersDocument(const char* name, const char* nodeFields)
+{
+    return QStringLiteral("query %1($first: Int!, $after: String, $query: String) {"
+                          " orders(first: $first, after: $after, query: $query, sortKey: CREATED_AT, reverse: true) {"
+                          " pageInfo { hasNextPage endCursor } nodes { %2 } } }")
+        .arg(QLatin1String(name), QLatin1String(nodeFields));
+}
+
+// The store refuses a query whose requested cost is above 1,000 points, counting each
+// order at its lists' caps: a full order (50 lines, 20 transactions, 5 shipping lines,
+// 3 fulfilment orders) asks for 416 points, so a page holds 2; an order of
+// GetOrdersSince (30 lines, 3 fulfilment orders of 10 lines) 178, so 5; one of
+// GetTodaysSales 7, so 125 (two pages make its 250 exactly).
+constexpr int kFullOrdersPerPage = 2;
+constexpr int kOrdersSincePerPage = 5;
+constexpr int kTodaysSalesPerPage = 125;
+
+const char* const kFullOrderFields =
+    "id name email createdAt note closed tags displayFinancialStatus displayFulfillmentStatus"
+    " totalPriceSet { shopMoney { amount currencyCode } }"
+    " subtotalPriceSet { shopMoney { amount } } totalDiscountsSet { shopMoney { amount } }"
+    " totalTaxSet { shopMoney { amount } } totalRefundedSet { shopMoney { amount } }"
+    " paymentGatewayNames"
+    " transactions(first: 20) { gateway kind status amountSet { shopMoney { amount } } }"
+    " lineItems(first: 50) { nodes { title quantity variantTitle isGiftCard variant { id sku price }"
+    " product { productType } discountAllocations { allocatedAmountSet { shopMoney { amount } } } } }"
+    " channelInformation { channelDefinition { handle } app { title } }"
+    " shippingAddress { name address1 address2 city province country zip phone }"
+    " billingAddress { name address1 address2 city province country zip }"
+    " shippingLines(first: 5) { nodes { title originalPriceSet { shopMoney { amount currencyCode } } } }"
+    " fulfillments { location { name } }"
+    " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
+    " deliveryMethod { methodType } fulfillmentHolds { reasonNotes } } }";
+
+const char* const kOrdersSinceFields =
+    "id name createdAt displayFinancialStatus displayFulfillmentStatus"
+    " totalPriceSet { shopMoney { amount currencyCode } }"
+    " lineItems(first: 30) { nodes { title quantity variantTitle variant { id } } }"
+    " channelInformation { channelDefinition { handle } app { title } }"
+    " shippingAddress { name }"
+    " fulfillments { location { name } }"
+    " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
+    " lineItems(first: 10) { nodes { lineItem { variant { id } } } } } }";
+
+const char* const kTodaysSalesFields =
+    "id name createdAt displayFinancialStatus displayFulfillmentStatus"
+    " totalPriceSet { shopMoney { amount currencyCode } }"
+    " channelInformation { channelDefinition { handle } app { title } }"
+    " shippingAddress { address1 city }";
+
+const char* const kAddTag = "mutation AddTag($id: ID!, $tags: [String!]!) {"
+                            " tagsAdd(id: $id, tags: $tags) { node { id } userErrors { message } } }";
+const char* const kRemoveTag = "mutation RemoveTag($id: ID!, $tags: [String!]!) {"
+                               " tagsRemove(id: $id, tags: $tags) { node { id } userErrors { message } } }";
+// The store's argument is `fulfillmentHold`; it knows no `input` here.
+const char* const kHold =
+    "mutation HoldFulfillmentOrder($id: ID!, $fulfillmentHold: FulfillmentOrderHoldInput!) {"
+    " fulfillmentOrderHold(id: $id, fulfillmentHold: $fulfillmentHold) {"
+    " fulfillmentOrder { id status } userErrors { field message } } }";
+const char* const kReleaseHold = "mutation ReleaseFulfillmentOrderHold($id: ID!) {"
+                                 " fulfillmentOrderReleaseHold(id: $id) {"
+                                 " fulfillmentOrder { id status } userErrors { field message } } }";
+const char* const kReadyForPickup =
+    "mutation ReadyForPickup($input: FulfillmentOrderLineItemsPreparedForPickupInput!) {"
+    " fulfillmentOrderLineItemsPreparedForPickup(input: $input) { userErrors { field message } } }";
+const char* const kMoveFulfillmentOrder =
+    "mutation MoveFulfillmentOrder($id: ID!, $newLocationId: ID!) {"
+    " fulfillmentOrderMove(id: $id, newLocationId: $newLocationId) {"
+    " movedFulfillmentOrder { id status } userErrors { field message code } } }";
+const char* const kOrderStatusUrl = "query OrderStatusUrl($id: ID!) { order(id: $id) { statusPageUrl } }";
+
+// "2026-03-01T09:30:00Z": UTC without fractional seconds, as order searches take it.
+QString searchMoment(const QDateTime& moment) { return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")); }
+
+[[noreturn]] void noResult(const QString& prefix)
+{
+    throw ShopifyException(prefix + QStringLiteral("the online store's answer has no result"));
+}
+
+} // namespace
+
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateOrders(
+    QString document, int pageFits, int limit, std::optional<QString> query)
+{
+    const int first = std::min(std::clamp(limit, 1, kOrdersPerPage), pageFits);
+    QList<ShopifyOrder> orders;
+    PageCursors pages(QStringLiteral("the orders"), std::numeric_limits<int>::max());
+    QJsonValue cursor = QJsonValue::Null;
+    for (;;) {
+        QJsonObject variables{{QStringLiteral("first"), first}, {QStringLiteral("after"), cursor},
+            {QStringLiteral("query"), query ? QJsonValue(*query) : QJsonValue(QJsonValue::Null)}};
+        const QJsonObject data = co_await client_->graphqlWithThrottleRetry(document, std::move(variables));
+        const QJsonValue connection = data.value(QLatin1String("orders"));
+        const QJsonObject page = connection.toObject();
+        if (!connection.isObject() || !page.value(QLatin1String("nodes")).isArray()
+            || !page.value(QLatin1String("pageInfo")).isObject())
+            throw ShopifyException(QStringLiteral("The online store's answer has no orders list"));
+        for (const QJsonValue& node : page.value(QLatin1String("nodes")).toArray()) {
+            if (!node.isObject())
+                throw ShopifyException(QStringLiteral("The online store's answer holds an order that is not an object"));
+            orders.append(ShopifyOrder::fromJson(node.toObject()));
+        }
+        if (orders.size() >= limit)
+            break;
+        const std::optional<QJsonValue> next = pages.next(page);
+        if (!next)
+            break;
+        cursor = *next;
+    }
+    co_return orders;
+}
+
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrders(int limit, std::optional<QString> query)
+{
+    return paginateOrders(ordersDocument("GetOrders", kFullOrderFields), kFullOrdersPerPage, limit, std::move(query));
+}
+
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrdersSince(QDateTime since)
+{
+    return paginateOrders(ordersDocument("GetOrdersSince", kOrdersSinceFields), kOrdersSincePerPage, kOrdersSinceLimit,
+        QStringLiteral("created_at:>") + searchMoment(since));
+}
+
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getTodaysSalesOrders()
+{
+    return paginateOrders(ordersDocument("GetTodaysSales", kTodaysSalesFields), kTodaysSalesPerPage, kTodaysSalesLimit,
+        QStringLiteral("created_at:>=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QCoro::Task<QMap<QString, qint64>> ShopifyOrdersApi::getVariantSalesSince(
+    QStringList variantIds, QString locationId, QDateTime since)
+{
+    QMap<QString, qint64> sold;
+    if (variantIds.isEmpty())
+        co_return sold;
+    const QSet<QString> asked(variantIds.begin(), variantIds.end());
+    const QList<ShopifyOrder> orders = co_await getOrdersSince(since);
+    for (const ShopifyOrder& order : orders) {
+        const std::optional<QSet<QString>> leaving = order.variantsAtLocation(locationId);
+        for (const OrderLineItem& line : order.lineItems) {
+            if (line.variantId && asked.contains(*line.variantId) && (!leaving || leaving->contains(*line.variantId)))
+                sold[*line.variantId] += line.quantity;
+        }
+    }
+    co_return sold;
+}
+
+namespace {
+
+// Sends an order action and checks its user errors; `required` actions also fail when
+// the answer holds no result object.
+QCoro::Task<> orderAction(ShopifyClient& client, QString document, QJsonObject variables, QString field,
+    QString prefix, bool required)
+{
+    const QJsonObject data = co_await client.graphql(std::move(document), std::move(variables));
+    const QJsonValue payload = data.value(field);
+    if (!payload.isObject()) {
+        if (required)
+            noResult(prefix);
+        co_return;
+    }
+    ShopifyClient::checkUserErrors(payload.toObject().value(QLatin1String("userErrors")), prefix);
+}
+
+} // namespace
+
+QCoro::Task<> ShopifyOrdersApi::addOrderTag(QString orderId, QString tag)
+{
+    const QJsonObject variables = jsonObject("id", orderId, "tags", QJsonArray{tag});
+    co_await orderAction(*client_, QLatin1String(kAddTag), variables, QStringLiteral("tagsAdd"),
+        QStringLiteral("Tag add failed: "), false);
+}
+
+QCoro::Task<> ShopifyOrdersApi::removeOrderTag(QString orderId, QString tag)
+{
+    const QJsonObject variables = jsonObject("id", orderId, "tags", QJsonArray{tag});
+    co_await orderAction(*client_, QLatin1String(kRemoveTag), variables, QStringLiteral("tagsRemove"),
+        QStringLiteral("Tag remove failed: "), false);
+}
+
+QString ShopifyOrdersApi::holdReasonNotes(const std::optional<QString>& note, QDate date)
+{
+    const QString day = date.toString(QStringLiteral("dd/MM/yyyy"));
+    return note && !note->isEmpty() ? *note + QStringLiteral(" \u2014 ") + day : day;
+}
+
+QCoro::Task<> ShopifyOrdersApi::holdFulfillmentOrder(QString fulfillmentOrderId, std::optional<QString> note, QDate date)
+{
+    const QJsonObject hold =
+        jsonObject("reason", QStringLiteral("OTHER"), "reasonNotes", holdReasonNotes(note, date), "notifyMerchant", false);
+    const QJsonObject variables = jsonObject("id", fulfillmentOrderId, "fulfillmentHold", hold);
+    co_await orderAction(*client_, QLatin1String(kHold), variables, QStringLiteral("fulfillmentOrderHold"),
+        QStringLiteral("Schedule failed: "), true);
+}
+
+QCoro::Task<> ShopifyOrdersApi::releaseFulfillmentOrderHold(QString fulfillmentOrderId)
+{
+    co_await orderAction(*client_, QLatin1String(kReleaseHold), jsonObject("id", fulfillmentOrderId),
+        QStringLiteral("fulfillmentOrderReleaseHold"), QStringLiteral("Release failed: "), true);
+}
+
+QCoro::Task<> ShopifyOrdersApi::markReadyForPickup(QStringList fulfillmentOrderIds)
+{
+    if (fulfillmentOrderIds.isEmpty())
+        co_return;
+    QJsonArray byFulfillmentOrder;
+    for (const QString& id : fulfillmentOrderIds)
+        byFulfillmentOrder.append(QJsonObject{{QStringLiteral("fulfillmentOrderId"), id}});
+    const QJsonObject input{{QStringLiteral("lineItemsByFulfillmentOrder"), byFulfillmentOrder}};
+    co_await orderAction(*client_, QLatin1String(kReadyForPickup), jsonObject("input", input),
+        QStringLiteral("fulfillmentOrderLineItemsPreparedForPickup"), QStringLiteral("Ready-for-pickup failed: "), false);
+}
+
+QCoro::Task<> ShopifyOrdersApi::moveFulfillmentOrder(QString fulfillmentOrderId, QString newLocationId)
+{
+    // The store takes an empty id for no location and fails the move; nothing is sent.
+    if (newLocationId.isEmpty())
+        throw ShopifyException(QStringLiteral("Move failed: no location was chosen"));
+    co_await orderAction(*client_, QLatin1String(kMoveFulfillmentOrder),
+        jsonObject("id", fulfillmentOrderId, "newLocationId", newLocationId), QStringLiteral("fulfillmentOrderMove"),
+        QStringLiteral("Move failed: "), true);
+}
+
+QCoro::Task<std::optional<QString>> ShopifyOrdersApi::fetchOrderStatusUrl(QString orderId)
+{
+    const QJsonObject data = co_await client_->graphql(QLatin1String(kOrderStatusUrl), jsonObject("id", orderId));
+    const QJsonValue url = data.value(QLatin1String("order")).toObject().value(QLatin1String("statusPageUrl"));
+    if (!url.isString() || url.toString().isEmpty())
+        co_return std::nullopt;
+    co_return url.toString();
+}
+
+} // namespace ravelin

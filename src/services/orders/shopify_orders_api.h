@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/online_store/shopify_order.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace ravelin {
+
+class ShopifyClient;
+
+// The online store's orders: the paged order queries, the small order actions of the
+// orders screen (tags, holds, pickup, moves) and the order-status link.
+class ShopifyOrdersApi {
+public:
+    // Pages of orders are at most kOrdersPerPage; the lists inside an order are capped
+    // by the queries (see shopify_orders_api.cpp).
+    static constexpr int kOrdersPerPage = 250;
+    static constexpr int kOrdersSinceLimit = 50;
+    static constexpr int kTodaysSalesLimit = 250;
+
+    explicit ShopifyOrdersApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
+
+    // The newest orders matching the store search text, page after page until at
+    // least `limit` are gathered (pages of the limit held to 1..250, never cut back).
+    QCoro::Task<QList<ShopifyOrder>> getOrders(int limit, std::optional<QString> query = {});
+    // At most the 50 newest orders created after the moment.
+    QCoro::Task<QList<ShopifyOrder>> getOrdersSince(QDateTime since);
+    // At most the 250 newest orders of today's local date.
+    QCoro::Task<QList<ShopifyOrder>> getTodaysSalesOrders();
+    // Quantity sold per asked variant since the moment from the location (orders that
+    // say nothing of their locations count wherever they ship from).
+    QCoro::Task<QMap<QString, qint64>> getVariantSalesSince(QStringList variantIds, QString locationId, QDateTime since);
+    QCoro::Task<> addOrderTag(QString orderId, QString tag);
+    QCoro::Task<> removeOrderTag(QString orderId, QString tag);
+    // Holds the fulfilment order with the note and date as its reason, until released.
+    QCoro::Task<> holdFulfillmentOrder(QString fulfillmentOrderId, std::optional<QString> note, QDate date);
+    QCoro::Task<> releaseFulfillmentOrderHold(QString fulfillmentOrderId);
+    // Marks whole fulfilment orders prepared for pickup; nothing is sent for none.
+    QCoro::Task<> markReadyForPickup(QStringList fulfillmentOrderIds);
+    QCoro::Task<> moveFulfillmentOrder(QString fulfillmentOrderId, QString newLocationId);
+    // The order's status page; none when the order or its link is absent.
+    QCoro::Task<std::optional<QString>> fetchOrderStatusUrl(QString orderId);
+    // "<note> — dd/MM/yyyy", or the date alone without a note.
+    static QString holdReasonNotes(const std::optional<QString>& note, QDate date);
+
+private:
+    // The order pages of the document, each of the limit held to 1..250 and to the
+    // orders that fit in one query's cost (pageFits).
+    QCoro::Task<QList<ShopifyOrder>> paginateOrders(QString document, int pageFits, int limit, std::optional<QString> query);
+
+    std::shared_ptr<ShopifyClient> client_;
+};
+
+} // namespace ravelin

@@ -1,0 +1,313 @@
+#include "services/sales/shopify_sales_api.h"
+
+#include "models/online_store/shopify_order.h"
+#include "models/sales/sales_channel.h"
+#include "platform/error.h"
+#include "services/online_store/page_cursors.h"
+#include "services/online_store/shopify_client.h"
+#include "services/online_store/shopify_exception.h"
+#include "utils/calendar_days.h"
+#include "utils/json_builders.h"
+
+#include <QJsonArray>
+
+#include <limits>
+
+namespace ravelin {
+
+namespace {
+
+// Page sizes within the store's single-query maximum of 1,000 points, a connection
+// asking 2 + first × (1 + its node's objects): an order with its total and channel is
+// 6, its 50 lines add 2 + 50 × 4 (line, variant, price and its money) for the channel
+// query and 2 + 50 × 2 for the velocity query. The sizes of 250 and 100 orders that a
+// whole-page read would want ask for up to 25,752 points, which the store refuses.
+constexpr int kSalesPerPage = 250; // 752 points
+constexpr int kChannelOrdersPerPage = 4; // 834 points
+constexpr int kHourlyOrdersPerPage = 150; // 902 points
+constexpr int kVelocityOrdersPerPage = 9; // 929 points
+
+const QString kPageInfo = QStringLiteral("pageInfo { hasNextPage endCursor }");
+const QString kTotal = QStringLiteral("totalPriceSet { shopMoney { amount } }");
+const QString kChannel = QStringLiteral("channelInformation { channelDefinition { handle } app { title } }");
+
+// The orders connection of the date-range queries, oldest first.
+QString rangeDocument(const char* name, const QString& nodeFields)
+{
+    return QStringLiteral("query %1($first: Int!, $after: String, $query: String) {"
+                          " orders(first: $first, after: $after, query: $query, sortKey: CREATED_AT) { ")
+               .arg(QLatin1String(name))
+        + kPageInfo + QStringLiteral(" nodes { ") + nodeFields + QStringLiteral(" } } }");
+}
+
+QString salesDocument() { return rangeDocument("GetOrdersForSales", QStringLiteral("createdAt ") + kTotal); }
+
+QString channelDocument()
+{
+    return rangeDocument("GetOrdersByChannel",
+        QStringLiteral("createdAt ") + kTotal + u' ' + kChannel
+            + QStringLiteral(" tags lineItems(first: 50) { nodes { quantity variant { id }"
+                             " originalUnitPriceSet { shopMoney { amount } } } }"));
+}
+
+QString hourlyDocument()
+{
+    return rangeDocument("GetSalesForHourly", QStringLiteral("createdAt ") + kTotal + u' ' + kChannel + QStringLiteral(" tags"));
+}
+
+QString velocityDocument()
+{
+    return QStringLiteral("query GetVariantVelocity($first: Int!, $after: String, $query: String) {"
+                          " orders(first: $first, after: $after, query: $query) { ")
+        + kPageInfo + QStringLiteral(" nodes { lineItems(first: 50) { nodes { quantity variant { id } } } } } }");
+}
+
+const char* const kFirstOrderDate = "query FirstOrderDate { orders(first: 1, sortKey: CREATED_AT) { nodes { createdAt } } }";
+
+// How a query's pages travel.
+enum class PageCall {
+    rawThenBudgetWait, // one request, failing when throttled; the budget wait after it
+    retriedThenBudgetWait, // throttled requests retried; the budget wait after each page
+    retried, // throttled requests retried; no budget wait
+    plain, // one request, no wait
+};
+
+[[noreturn]] void failPage(const QString& problem)
+{
+    throw ShopifyException(QStringLiteral("Unexpected response from Shopify: %1").arg(problem));
+}
+
+QJsonObject dataOf(const QJsonObject& reply)
+{
+    const QJsonValue data = reply.value(QLatin1String("data"));
+    if (!data.isObject())
+        failPage(QStringLiteral("the page of orders has no data"));
+    return data.toObject();
+}
+
+QCoro::Task<QJsonObject> pageData(ShopifyClient& client, PageCall call, QString document, QJsonObject variables)
+{
+    switch (call) {
+    case PageCall::rawThenBudgetWait: {
+        const QJsonObject reply = co_await client.graphqlRaw(document, variables);
+        co_await client.respectThrottle(reply);
+        co_return dataOf(reply);
+    }
+    case PageCall::retriedThenBudgetWait: {
+        const QJsonObject reply = co_await client.graphqlRawWithRetry(document, variables);
+        co_await client.respectThrottle(reply);
+        co_return dataOf(reply);
+    }
+    case PageCall::retried: {
+        const QJsonObject reply = co_await client.graphqlRawWithRetry(document, variables);
+        co_return dataOf(reply);
+    }
+    case PageCall::plain:
+        break;
+    }
+    co_return co_await client.graphql(document, variables);
+}
+
+// Pages through the orders the search finds, strictly one page after another, handing
+// each order node to the visitor. A page without its orders, nodes or page
+// information fails the whole query.
+QCoro::Task<> forEachOrder(ShopifyClient& client, PageCall call, QString document, int first, QString query,
+    std::function<void(const QJsonObject&)> visit)
+{
+    PageCursors pages(QStringLiteral("the orders to sum"), std::numeric_limits<int>::max());
+    QJsonValue cursor = QJsonValue::Null;
+    for (;;) {
+        const QJsonObject variables = jsonObject("first", first, "after", cursor, "query", query);
+        const QJsonObject data = co_await pageData(client, call, document, variables);
+        const QJsonObject orders = data.value(QLatin1String("orders")).toObject();
+        const QJsonValue nodes = orders.value(QLatin1String("nodes"));
+        const QJsonValue pageInfo = orders.value(QLatin1String("pageInfo"));
+        if (!nodes.isArray() || !pageInfo.isObject())
+            failPage(QStringLiteral("the page of orders lacks its orders, nodes or page information"));
+        for (const QJsonValue& node : nodes.toArray())
+            visit(node.toObject());
+        const std::optional<QJsonValue> next = pages.next(orders);
+        if (!next)
+            co_return;
+        cursor = *next;
+    }
+}
+
+// Each window's orders in turn.
+QCoro::Task<> forEachOrderInRange(ShopifyClient& client, PageCall call, QString document, int first, QDate start,
+    QDate end, std::function<void(const QJsonObject&)> visit)
+{
+    for (const QString& window : ShopifySalesApi::salesWindows(start, end))
+        co_await forEachOrder(client, call, document, first, window, visit);
+}
+
+QDateTime createdAtOf(const QJsonObject& order)
+{
+    const QJsonValue value = order.value(QLatin1String("createdAt"));
+    const QDateTime at = value.isString() ? QDateTime::fromString(value.toString(), Qt::ISODateWithMs) : QDateTime();
+    if (!at.isValid())
+        throw Error(QStringLiteral("Cannot read an order of the online store: it has no readable \"createdAt\" time"));
+    return at.toUTC();
+}
+
+QDateTime localDayOf(const QJsonObject& order) { return CalendarDays::dayOf(createdAtOf(order).toLocalTime()); }
+
+std::optional<QString> textAt(const QJsonObject& parent, std::initializer_list<const char*> path)
+{
+    QJsonValue at = parent;
+    for (const char* key : path)
+        at = at.toObject().value(QLatin1String(key));
+    return at.isString() ? std::optional<QString>(at.toString()) : std::nullopt;
+}
+
+// The order's total in pounds; an order without one cannot be read.
+double revenueOf(const QJsonObject& order)
+{
+    const std::optional<QString> amount = textAt(order, {"totalPriceSet", "shopMoney", "amount"});
+    if (!amount)
+        throw Error(QStringLiteral("Cannot read an order of the online store: it has no total price"));
+    return poundsOf(amount);
+}
+
+SalesChannel channelOf(const QJsonObject& order)
+{
+    QStringList tags;
+    for (const QJsonValue& tag : order.value(QLatin1String("tags")).toArray())
+        tags.append(tag.toString());
+    return classifySalesChannel(textAt(order, {"channelInformation", "app", "title"}),
+        textAt(order, {"channelInformation", "channelDefinition", "handle"}), tags);
+}
+
+QJsonArray lineNodes(const QJsonObject& order)
+{
+    return order.value(QLatin1String("lineItems")).toObject().value(QLatin1String("nodes")).toArray();
+}
+
+qint64 quantityOf(const QJsonObject& line) { return line.value(QLatin1String("quantity")).toInteger(); }
+
+std::optional<QString> variantOf(const QJsonObject& line) { return textAt(line, {"variant", "id"}); }
+
+// One order added to its day's channel sales.
+DailyChannelSales addOrder(DailyChannelSales day, const QJsonObject& order, const CostLookup& cost)
+{
+    const double revenue = revenueOf(order);
+    const SalesChannel channel = channelOf(order);
+    day = day.addingTo(channel, revenue);
+    const QJsonArray lines = lineNodes(order);
+    const bool fromThisApp =
+        channel == SalesChannel::barTab || channel == SalesChannel::posSale || channel == SalesChannel::appOther;
+    if (fromThisApp && revenue == 0) {
+        qint64 units = 0;
+        for (const QJsonValue& line : lines)
+            units += quantityOf(line.toObject());
+        if (units > 0)
+            day.appZeroedUnits += units;
+    }
+    if (revenue <= 0)
+        return day;
+    const bool customOnly = !lines.isEmpty()
+        && std::none_of(lines.begin(), lines.end(), [](const QJsonValue& l) { return variantOf(l.toObject()).has_value(); });
+    if (customOnly) {
+        day.customSaleRevenue += revenue;
+        day.customSaleOrders += 1;
+    }
+    for (const QJsonValue& value : lines) {
+        const QJsonObject line = value.toObject();
+        const qint64 quantity = quantityOf(line);
+        if (quantity < 1)
+            continue;
+        const double unitPrice = poundsOf(textAt(line, {"originalUnitPriceSet", "shopMoney", "amount"}));
+        const std::optional<UnitCost> unit = cost ? cost(variantOf(line), unitPrice) : std::nullopt;
+        if (!unit) {
+            day.uncostedUnits += quantity;
+            continue;
+        }
+        const double lineCost = unit->cost * double(quantity);
+        day.cogs += lineCost;
+        if (unit->estimated)
+            day.cogsEstimated += lineCost;
+        day.costedUnits += quantity;
+    }
+    return day;
+}
+
+QString searchDay(QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+} // namespace
+
+QStringList ShopifySalesApi::salesWindows(QDate start, QDate end)
+{
+    QStringList windows;
+    for (QDate first(start.year(), start.month(), 1); first.isValid() && first <= end; first = first.addMonths(1)) {
+        const QDate last = std::min(QDate(first.year(), first.month(), first.daysInMonth()), end);
+        windows.append(QStringLiteral("created_at:>=%1T00:00:00Z created_at:<=%2T23:59:59Z").arg(searchDay(first), searchDay(last)));
+    }
+    return windows;
+}
+
+QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::fetchDailySalesByDate(QDate start, QDate end)
+{
+    QMap<QDateTime, double> days;
+    const std::function<void(const QJsonObject&)> visit = [&days](const QJsonObject& order) {
+        days[localDayOf(order)] += revenueOf(order);
+    };
+    co_await forEachOrderInRange(*client_, PageCall::rawThenBudgetWait, salesDocument(), kSalesPerPage, start, end, visit);
+    co_return days;
+}
+
+QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::fetchDailySalesByChannel(
+    QDate start, QDate end, CostLookup cost)
+{
+    QMap<QDateTime, DailyChannelSales> days;
+    const std::function<void(const QJsonObject&)> visit = [&days, &cost](const QJsonObject& order) {
+        const QDateTime day = localDayOf(order);
+        days.insert(day, addOrder(days.value(day), order, cost));
+    };
+    co_await forEachOrderInRange(
+        *client_, PageCall::retriedThenBudgetWait, channelDocument(), kChannelOrdersPerPage, start, end, visit);
+    co_return days;
+}
+
+QCoro::Task<QList<HourlySale>> ShopifySalesApi::fetchSalesForHourly(QDate start, QDate end)
+{
+    QList<HourlySale> sales;
+    const std::function<void(const QJsonObject&)> visit = [&sales](const QJsonObject& order) {
+        const QDateTime at = createdAtOf(order);
+        const double revenue = revenueOf(order);
+        if (revenue != 0)
+            sales.append({revenue, at, channelOf(order) == SalesChannel::online});
+    };
+    co_await forEachOrderInRange(*client_, PageCall::retried, hourlyDocument(), kHourlyOrdersPerPage, start, end, visit);
+    co_return sales;
+}
+
+QCoro::Task<QMap<QString, qint64>> ShopifySalesApi::fetchVariantVelocity(QDateTime since)
+{
+    QMap<QString, qint64> units;
+    const std::function<void(const QJsonObject&)> visit = [&units](const QJsonObject& order) {
+        const QJsonValue lines = order.value(QLatin1String("lineItems")).toObject().value(QLatin1String("nodes"));
+        if (!lines.isArray())
+            throw Error(QStringLiteral("Cannot read an order of the online store: it has no lines"));
+        for (const QJsonValue& value : lines.toArray()) {
+            const QJsonObject line = value.toObject();
+            if (const std::optional<QString> variant = variantOf(line))
+                units[*variant] += quantityOf(line);
+        }
+    };
+    const QString query = QStringLiteral("created_at:>") + since.toUTC().toString(Qt::ISODate)
+        + QStringLiteral(" financial_status:paid");
+    co_await forEachOrder(*client_, PageCall::plain, velocityDocument(), kVelocityOrdersPerPage, query, visit);
+    co_return units;
+}
+
+QCoro::Task<std::optional<QDateTime>> ShopifySalesApi::fetchFirstOrderDate()
+{
+    const QJsonObject reply = co_await client_->graphqlRaw(QString::fromLatin1(kFirstOrderDate), QJsonObject());
+    const QJsonValue nodes =
+        reply.value(QLatin1String("data")).toObject().value(QLatin1String("orders")).toObject().value(QLatin1String("nodes"));
+    if (!nodes.isArray() || nodes.toArray().isEmpty())
+        co_return std::nullopt;
+    co_return localDayOf(nodes.toArray().first().toObject());
+}
+
+} // namespace ravelin

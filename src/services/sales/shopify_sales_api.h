@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/sales/daily_channel_sales.h"
+#include "models/sales/sales_aggregates.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace ravelin {
+
+class ShopifyClient;
+
+// The sales reports read from the online store's orders: takings by day, by channel
+// and by hour, the units each variant sells and the day of the first order.
+class ShopifySalesApi {
+public:
+    explicit ShopifySalesApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
+
+    // The date ranges are read in calendar-month windows from the first of the start
+    // date's month; each order counts on the local day of its creation (keys are local
+    // midnights), so the maps can hold days before the start date and the day after
+    // the end date. Cancelled and refunded orders count at their full total.
+    QCoro::Task<QMap<QDateTime, double>> fetchDailySalesByDate(QDate start, QDate end);
+    QCoro::Task<QMap<QDateTime, DailyChannelSales>> fetchDailySalesByChannel(QDate start, QDate end, CostLookup cost);
+    // Orders whose total is not 0, in window order and oldest first within a window.
+    QCoro::Task<QList<HourlySale>> fetchSalesForHourly(QDate start, QDate end);
+    // Units of each variant on paid orders created after the moment.
+    QCoro::Task<QMap<QString, qint64>> fetchVariantVelocity(QDateTime since);
+    // The local day of the store's oldest order; none when it has none.
+    QCoro::Task<std::optional<QDateTime>> fetchFirstOrderDate();
+    // The search texts of the monthly windows from the start date's month to the end date.
+    static QStringList salesWindows(QDate start, QDate end);
+
+private:
+    std::shared_ptr<ShopifyClient> client_;
+};
+
+} // namespace ravelin

@@ -1,0 +1,292 @@
+#include "services/online_store/shopify_fixture.h"
+#include "services/orders/shopify_orders_api.h"
+
+using namespace ravelin;
+using ravelin::fakes::FakeShopifyStore;
+using ravelin::test::await;
+using Fault = FakeShopifyStore::Fault;
+
+namespace {
+
+struct OrdersFixture : ravelin::test::ShopifyFixture {
+    ShopifyOrdersApi api{client};
+    QString shop = store.addLocation("Shop");
+    QString bar = store.addLocation("Bar");
+    QString gin = store.addProduct("Kestrel Gin", {"30.00"});
+    QString ginVariant = store.product(gin).variantIds[0];
+    QString rum = store.addProduct("Spiced Rum", {"28.00"});
+    QString rumVariant = store.product(rum).variantIds[0];
+
+    // An order created the given minutes after 09:00 UTC on 1 March 2026.
+    QString addOrder(int minutes, QList<FakeShopifyStore::OrderLine> lines = {}, const QString& location = {},
+        QStringList tags = {})
+    {
+        FakeShopifyStore::Order order;
+        order.createdAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC)
+                              .addSecs(60 * minutes)
+                              .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+        order.lines = std::move(lines);
+        order.tags = std::move(tags);
+        return store.addOrder(order, location.isEmpty() ? shop : location);
+    }
+    QString onlyFulfillmentOrder(const QString& orderId) { return store.order(orderId).fulfillmentOrderIds.value(0); }
+    QJsonArray pagesAsked(const QString& operation) const
+    {
+        QJsonArray pages;
+        for (qsizetype i = 0; i < store.operations().size(); ++i) {
+            if (store.operations()[i] == operation)
+                pages.append(store.graphqlBodies()[i].value("variables"));
+        }
+        return pages;
+    }
+    static QStringList names(const QList<ShopifyOrder>& orders)
+    {
+        QStringList out;
+        for (const ShopifyOrder& o : orders)
+            out.append(o.name);
+        return out;
+    }
+};
+
+TEST_F(OrdersFixture, OrderPagesFollowTheCursorNewestFirstUntilTheLimitIsReached)
+{
+    for (int i = 0; i < 7; ++i)
+        addOrder(i);
+    // A full order page holds 2 orders within the store's cost limit; the list is not
+    // cut back to the limit.
+    const QList<ShopifyOrder> five = await(api.getOrders(5, QString("tag:none OR anything")));
+    EXPECT_TRUE(five.isEmpty()); // the fake's search takes every term
+    store.clearLog();
+    const QList<ShopifyOrder> orders = await(api.getOrders(5));
+    EXPECT_EQ(names(orders), (QStringList{"#1007", "#1006", "#1005", "#1004", "#1003", "#1002"}));
+    const QJsonArray pages = pagesAsked("GetOrders");
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages[0].toObject(), (QJsonObject{{"first", 2}, {"after", QJsonValue::Null}, {"query", QJsonValue::Null}}));
+    EXPECT_EQ(pages[1].toObject().value("first"), 2);
+    EXPECT_TRUE(pages[1].toObject().value("after").isString());
+    EXPECT_NE(pages[2].toObject().value("after"), pages[1].toObject().value("after"));
+    EXPECT_TRUE(lastDocument("GetOrders").contains("sortKey: CREATED_AT, reverse: true"));
+
+    // No limit below one page: pages of 1, and the first page ends it.
+    for (const int limit : {0, -3}) {
+        store.clearLog();
+        EXPECT_EQ(names(await(api.getOrders(limit))), QStringList{"#1007"}) << limit;
+        EXPECT_EQ(pagesAsked("GetOrders").size(), 1);
+        EXPECT_EQ(lastVariables("GetOrders").value("first"), 1);
+    }
+    // The store's last page ends it before the limit.
+    store.clearLog();
+    EXPECT_EQ(await(api.getOrders(1'000'000)).size(), 7);
+    EXPECT_EQ(pagesAsked("GetOrders").size(), 4);
+    EXPECT_EQ(store.throttledReplies(), 0);
+}
+
+TEST_F(OrdersFixture, AFullOrderComesBackAsTheStoreHoldsIt)
+{
+    FakeShopifyStore::Order order;
+    order.createdAt = "2026-03-01T10:00:00Z";
+    order.email = "ann@example.com";
+    order.totalPrice = "55.00";
+    order.totalRefunded = "5.00";
+    order.tags = {"pos-sale", "staff:Ann"};
+    order.gateways = {"gift_card", "cash"};
+    order.lines = {{{}, "Kestrel Gin", ginVariant, 1, "30.00", {}, false, {"3.00"}}, {{}, "Gift Card", {}, 1, "25.00", {}, true, {}}};
+    order.channelInformation = QJsonObject{{"app", QJsonObject{{"title", "Ravelin"}}}};
+    order.shippingAddress = QJsonObject{{"name", "Ann Lee"}, {"address1", "1 High St"}, {"city", "York"}};
+    order.transactions = {QJsonObject{{"gateway", "gift_card"}, {"kind", "SALE"}, {"status", "SUCCESS"},
+        {"amountSet", QJsonObject{{"shopMoney", QJsonObject{{"amount", "20.00"}}}}}}};
+    order.shippingLines = {QJsonObject{{"title", "Courier"}, {"originalPriceSet", QJsonObject{{"shopMoney", QJsonObject{{"amount", "4.00"}}}}}}};
+    const QString id = store.addOrder(order, bar);
+
+    const QList<ShopifyOrder> orders = await(api.getOrders(10));
+    ASSERT_EQ(orders.size(), 1);
+    const ShopifyOrder& read = orders[0];
+    EXPECT_EQ(read.id, id);
+    EXPECT_EQ(read.email, "ann@example.com");
+    EXPECT_EQ(read.displayFinancialStatus, "PAID");
+    EXPECT_EQ(read.displayFulfillmentStatus, "UNFULFILLED");
+    EXPECT_EQ(read.totalPrice, "55.00");
+    EXPECT_DOUBLE_EQ(read.totalRefunded, 5.0);
+    EXPECT_DOUBLE_EQ(read.giftCardPaid, 20.0);
+    EXPECT_EQ(read.salesperson(), "Ann");
+    ASSERT_EQ(read.lineItems.size(), 2);
+    EXPECT_EQ(read.lineItems[0].price, "30.00");
+    EXPECT_EQ(read.lineItems[0].variantId, ginVariant);
+    EXPECT_DOUBLE_EQ(read.lineItems[0].discountAllocated, 3.0);
+    EXPECT_TRUE(read.lineItems[1].isGiftCard);
+    EXPECT_FALSE(read.lineItems[1].variantId);
+    EXPECT_EQ(read.shippingAddressLine, "1 High St, York");
+    EXPECT_EQ(read.shippingMethod, "Courier");
+    EXPECT_EQ(read.shippingPrice, "4.00");
+    EXPECT_EQ(read.channelAppTitle, "Ravelin");
+    EXPECT_EQ(read.fulfillmentLocationNames, QStringList{"Bar"});
+    EXPECT_EQ(read.openFulfillmentOrderIds, QStringList{onlyFulfillmentOrder(id)});
+    // The full query does not ask for the fulfilment orders' lines.
+    EXPECT_EQ(read.locationVariants, (QList<LocationVariants>{{bar, {}}}));
+}
+
+TEST_F(OrdersFixture, OrdersSinceAMomentAskInUtcAndStopAtFifty)
+{
+    for (int i = 0; i < 60; ++i)
+        addOrder(90 + i);
+    addOrder(0);
+    // 10:30 in London's winter is 10:30 UTC; the search is written in UTC either way.
+    const QList<ShopifyOrder> since = await(api.getOrdersSince(QDateTime(QDate(2026, 3, 1), QTime(9, 30))));
+    EXPECT_EQ(lastVariables("GetOrdersSince").value("query"), "created_at:>2026-03-01T09:30:00Z");
+    EXPECT_EQ(since.size(), 50);
+    EXPECT_EQ(since.first().createdAt, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(60 * 149));
+    EXPECT_EQ(pagesAsked("GetOrdersSince").size(), 10);
+
+    store.clearLog();
+    await(api.getOrdersSince(QDateTime(QDate(2026, 7, 1), QTime(10, 30))));
+    EXPECT_EQ(lastVariables("GetOrdersSince").value("query"), "created_at:>2026-07-01T09:30:00Z"); // summer time
+
+    await(api.getTodaysSalesOrders());
+    EXPECT_EQ(lastVariables("GetTodaysSales").value("query"),
+        "created_at:>=" + QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_EQ(lastVariables("GetTodaysSales").value("first"), 125);
+}
+
+TEST_F(OrdersFixture, VariantSalesCountOnlyTheLinesThatLeaveTheLocation)
+{
+    EXPECT_TRUE(await(api.getVariantSalesSince({}, shop, QDateTime::currentDateTimeUtc())).isEmpty());
+    EXPECT_TRUE(store.operations().isEmpty());
+
+    addOrder(10, {{{}, "Kestrel Gin", ginVariant, 2}, {{}, "Spiced Rum", rumVariant, 1}}, shop);
+    addOrder(20, {{{}, "Kestrel Gin", ginVariant, 5}}, bar);
+    const QString anywhere = addOrder(30, {{{}, "Kestrel Gin", ginVariant, 1}}, shop);
+    store.order(anywhere).fulfillmentOrderIds.clear(); // says nothing of where it ships from
+    addOrder(-10, {{{}, "Kestrel Gin", ginVariant, 7}}, shop); // before the moment
+    addOrder(40, {{{}, "Custom engraving", {}, 1}}, shop);
+
+    const QMap<QString, qint64> sold = await(api.getVariantSalesSince(
+        {ginVariant, "gid://shopify/ProductVariant/404"}, shop, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC)));
+    EXPECT_EQ(sold, (QMap<QString, qint64>{{ginVariant, 3}}));
+}
+
+TEST_F(OrdersFixture, TagsHoldsPickupAndMovesChangeTheOrderWithoutAKey)
+{
+    const QString id = addOrder(0, {{{}, "Kestrel Gin", ginVariant, 1}});
+    const QString fo = onlyFulfillmentOrder(id);
+
+    await(api.addOrderTag(id, "shelf-picked"));
+    await(api.addOrderTag(id, "ready-to-collect"));
+    EXPECT_EQ(lastVariables("AddTag"), (QJsonObject{{"id", id}, {"tags", QJsonArray{"ready-to-collect"}}}));
+    await(api.removeOrderTag(id, "shelf-picked"));
+    EXPECT_EQ(store.order(id).tags, QStringList{"ready-to-collect"});
+
+    await(api.holdFulfillmentOrder(fo, QString("Tasting event"), QDate(2026, 3, 5)));
+    EXPECT_EQ(lastVariables("HoldFulfillmentOrder"),
+        (QJsonObject{{"id", fo}, {"fulfillmentHold", QJsonObject{{"reason", "OTHER"},
+                                                        {"reasonNotes", "Tasting event \u2014 05/03/2026"},
+                                                        {"notifyMerchant", false}}}}));
+    ShopifyOrder held = await(api.getOrders(1)).value(0);
+    EXPECT_EQ(held.onHoldFulfillmentOrderIds, QStringList{fo});
+    EXPECT_EQ(held.holdReason, "Tasting event \u2014 05/03/2026");
+    EXPECT_EQ(ShopifyOrdersApi::holdReasonNotes(QString(), QDate(2026, 3, 5)), "05/03/2026");
+    EXPECT_EQ(ShopifyOrdersApi::holdReasonNotes(std::nullopt, QDate(2026, 12, 25)), "25/12/2026");
+
+    await(api.releaseFulfillmentOrderHold(fo));
+    EXPECT_EQ(store.fulfillmentOrder(fo).status, "OPEN");
+
+    store.stock(store.variant(ginVariant).itemId, bar, 5);
+    await(api.moveFulfillmentOrder(fo, bar));
+    EXPECT_EQ(store.fulfillmentOrder(fo).locationId, bar);
+
+    store.fulfillmentOrder(fo).methodType = "PICK_UP";
+    await(api.markReadyForPickup({fo}));
+    EXPECT_EQ(lastVariables("ReadyForPickup"),
+        (QJsonObject{{"input", QJsonObject{{"lineItemsByFulfillmentOrder", QJsonArray{QJsonObject{{"fulfillmentOrderId", fo}}}}}}}));
+    EXPECT_TRUE(await(api.getOrders(1)).value(0).isReadyToCollect());
+
+    // No mutation of these documents an idempotency key in this API version.
+    for (const QString& operation : store.operations())
+        EXPECT_FALSE(lastDocument(operation).contains("@idempotent")) << operation.toStdString();
+}
+
+TEST_F(OrdersFixture, ActionsFailWithTheirPrefixAndTheStoresMessages)
+{
+    const QString id = addOrder(0, {{{}, "Kestrel Gin", ginVariant, 1}});
+    const QString fo = onlyFulfillmentOrder(id);
+    const QString unknownOrder = "gid://shopify/Order/404";
+    const QString unknownFo = "gid://shopify/FulfillmentOrder/404";
+    EXPECT_EQ(failureOf(api.addOrderTag(unknownOrder, "x")), "Tag add failed: Order does not exist");
+    EXPECT_EQ(failureOf(api.removeOrderTag(unknownOrder, "x")), "Tag remove failed: Order does not exist");
+    EXPECT_EQ(failureOf(api.holdFulfillmentOrder(unknownFo, {}, QDate(2026, 3, 5))),
+        "Schedule failed: Fulfillment order does not exist.");
+    EXPECT_EQ(failureOf(api.releaseFulfillmentOrderHold(fo)), "Release failed: The fulfillment order is not on hold.");
+    EXPECT_EQ(failureOf(api.markReadyForPickup({fo, unknownFo})),
+        "Ready-for-pickup failed: The fulfillment order is not for local pickup.; Fulfillment order does not exist.");
+    EXPECT_EQ(failureOf(api.moveFulfillmentOrder(fo, "gid://shopify/Location/404")), "Move failed: Location not found.");
+    EXPECT_EQ(store.fulfillmentOrder(fo).status, "OPEN");
+    EXPECT_EQ(store.fulfillmentOrder(fo).locationId, shop);
+
+    // An empty location is no location: nothing is sent.
+    store.clearLog();
+    EXPECT_EQ(failureOf(api.moveFulfillmentOrder(fo, "")), "Move failed: no location was chosen");
+    await(api.markReadyForPickup({}));
+    EXPECT_TRUE(store.operations().isEmpty());
+
+    // A missing result fails the hold, release and move; the tags and pickup take it as done.
+    for (const char* root : {"fulfillmentOrderHold", "fulfillmentOrderReleaseHold", "fulfillmentOrderMove", "tagsAdd",
+             "fulfillmentOrderLineItemsPreparedForPickup"}) {
+        Fault fault{Fault::Kind::Body, QString::fromLatin1(root)};
+        fault.body = QByteArray(R"({"data": {")") + root + R"(": null}})";
+        store.inject(fault);
+    }
+    EXPECT_EQ(failureOf(api.holdFulfillmentOrder(fo, {}, QDate(2026, 3, 5))),
+        "Schedule failed: the online store's answer has no result");
+    EXPECT_EQ(failureOf(api.releaseFulfillmentOrderHold(fo)), "Release failed: the online store's answer has no result");
+    EXPECT_EQ(failureOf(api.moveFulfillmentOrder(fo, bar)), "Move failed: the online store's answer has no result");
+    await(api.addOrderTag(id, "x"));
+    store.fulfillmentOrder(fo).methodType = "PICK_UP";
+    await(api.markReadyForPickup({fo}));
+
+    // The actions are not retried when throttled; the paged queries are.
+    store.inject({Fault::Kind::Throttled, "AddTag"});
+    EXPECT_EQ(failureOf(api.addOrderTag(id, "y")), "Throttled");
+    store.inject({Fault::Kind::Throttled, "GetOrders"});
+    EXPECT_EQ(await(api.getOrders(1)).size(), 1);
+}
+
+TEST_F(OrdersFixture, AnAnswerThatCannotBeReadFailsTheWholeQuery)
+{
+    addOrder(0);
+    struct Row {
+        const char* body;
+        const char* message;
+    };
+    const Row rows[] = {
+        {R"({"data": {"orders": {"pageInfo": {"hasNextPage": false}, "nodes": [
+            {"id": "gid://shopify/Order/1", "name": "#1", "createdAt": "2026-03-01T09:00:00Z"},
+            {"id": "gid://shopify/Order/2", "name": "#2"}]}}})",
+            "Cannot read order gid://shopify/Order/2: \"createdAt\" is missing"},
+        {R"({"data": {"orders": {"pageInfo": {"hasNextPage": false}, "nodes": [
+            {"id": "gid://shopify/Order/1", "name": "#1", "createdAt": "2026-03-01T09:00:00Z",
+             "lineItems": {"nodes": [{"title": "Gin", "quantity": null}]}}]}}})",
+            "Cannot read an order line: \"quantity\" is missing"},
+        {R"({"data": {"orders": {"nodes": []}}})", "The online store's answer has no orders list"},
+        {R"({"data": {"orders": null}})", "The online store's answer has no orders list"},
+        {R"({"data": {"orders": {"pageInfo": {"hasNextPage": false}, "nodes": ["#1"]}}})",
+            "The online store's answer holds an order that is not an object"},
+        {R"({"data": {"orders": {"pageInfo": {"hasNextPage": true, "endCursor": null}, "nodes": []}}})",
+            "The online store gave no cursor to the next page while listing the orders; the download stopped."},
+    };
+    for (const Row& row : rows) {
+        Fault fault{Fault::Kind::Body, "GetOrders"};
+        fault.body = row.body;
+        store.inject(fault);
+        EXPECT_EQ(failureOf(api.getOrders(10)), row.message);
+    }
+}
+
+TEST_F(OrdersFixture, TheStatusLinkIsTheOrdersOrNone)
+{
+    const QString id = addOrder(0);
+    EXPECT_EQ(await(api.fetchOrderStatusUrl(id)),
+        "https://" + store.domain() + "/orders/" + id.section('/', -1) + "/authenticate");
+    EXPECT_EQ(lastVariables("OrderStatusUrl"), (QJsonObject{{"id", id}}));
+    EXPECT_FALSE(await(api.fetchOrderStatusUrl("gid://shopify/Order/404")));
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "services/online_store/shopify_fixture.h"
+#include "services/sales/shopify_sales_api.h"
+
+using namespace ravelin;
+using ravelin::fakes::FakeShopifyStore;
+using ravelin::test::await;
+using Fault = FakeShopifyStore::Fault;
+
+namespace {
+
+// Local midnight of a calendar day (London, as every test process runs).
+QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate); }
+
+struct SalesFixture : ravelin::test::ShopifyFixture {
+    ShopifySalesApi api{client};
+    QString shop = store.addLocation("Shop");
+    QString gin = store.addProduct("Kestrel Gin", {"15.00", "12.00", "30.00"});
+    QString ginA = store.product(gin).variantIds[0];
+    QString ginB = store.product(gin).variantIds[1];
+    QString ginC = store.product(gin).variantIds[2];
+
+    struct Line {
+        qint64 quantity;
+        QString variantId; // empty: a custom line
+        QString unitPrice = "0.00";
+    };
+    QString add(const char* createdAt, const QString& total, QStringList tags = {}, QJsonObject channel = {},
+        QList<Line> lines = {}, const QString& financialStatus = "PAID")
+    {
+        FakeShopifyStore::Order order;
+        order.createdAt = QString::fromLatin1(createdAt);
+        order.totalPrice = total;
+        order.tags = std::move(tags);
+        order.channelInformation = std::move(channel);
+        order.financialStatus = financialStatus;
+        for (const Line& l : lines) {
+            FakeShopifyStore::OrderLine line;
+            line.title = l.variantId.isEmpty() ? QStringLiteral("Custom item") : QStringLiteral("Kestrel Gin");
+            line.quantity = l.quantity;
+            line.variantId = l.variantId;
+            line.price = l.unitPrice;
+            order.lines.append(line);
+        }
+        return store.addOrder(order, shop);
+    }
+    static QJsonObject handle(const char* h)
+    {
+        return QJsonObject{{"channelDefinition", QJsonObject{{"handle", h}}}};
+    }
+    static QJsonObject app(const char* title) { return QJsonObject{{"app", QJsonObject{{"title", title}}}}; }
+    QStringList searches(const QString& operation) const
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < store.operations().size(); ++i) {
+            if (store.operations()[i] == operation)
+                out.append(store.graphqlBodies()[i].value("variables").toObject().value("query").toString());
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(SalesWindows, RangesAreReadInCalendarMonthsFromTheFirstOfTheStartMonth)
+{
+    EXPECT_EQ(ShopifySalesApi::salesWindows(QDate(2026, 3, 15), QDate(2026, 5, 2)),
+        (QStringList{"created_at:>=2026-03-01T00:00:00Z created_at:<=2026-03-31T23:59:59Z",
+            "created_at:>=2026-04-01T00:00:00Z created_at:<=2026-04-30T23:59:59Z",
+            "created_at:>=2026-05-01T00:00:00Z created_at:<=2026-05-02T23:59:59Z"}));
+    EXPECT_EQ(ShopifySalesApi::salesWindows(QDate(2026, 3, 1), QDate(2026, 3, 15)),
+        QStringList{"created_at:>=2026-03-01T00:00:00Z created_at:<=2026-03-15T23:59:59Z"});
+    EXPECT_EQ(ShopifySalesApi::salesWindows(QDate(2025, 12, 30), QDate(2026, 1, 1)),
+        (QStringList{"created_at:>=2025-12-01T00:00:00Z created_at:<=2025-12-31T23:59:59Z",
+            "created_at:>=2026-01-01T00:00:00Z created_at:<=2026-01-01T23:59:59Z"}));
+    EXPECT_EQ(ShopifySalesApi::salesWindows(QDate(2026, 4, 2), QDate(2026, 3, 31)), QStringList{})
+        << "an end in an earlier month asks for nothing";
+}
+
+TEST_F(SalesFixture, EachOrderCountsOnItsLocalDayAcrossTheClockChanges)
+{
+    // Spring: clocks go forward at 01:00 UTC on 29 March 2026, a day of 23 hours.
+    add("2026-02-28T23:30:00Z", "5.00"); // 23:30 GMT 28 Feb: before the window
+    add("2026-03-01T00:30:00Z", "10.00"); // 00:30 GMT 1 Mar
+    add("2026-03-15T12:00:00Z", "7.50", {}, {}, {}, "VOIDED"); // cancelled orders count in full
+    add("2026-03-15T13:00:00Z", "not a number"); // counts 0
+    add("2026-03-29T00:30:00Z", "20.00"); // 00:30 GMT 29 Mar
+    add("2026-03-29T22:30:00Z", "30.00"); // 23:30 BST 29 Mar
+    add("2026-03-29T23:30:00Z", "40.00"); // 00:30 BST 30 Mar
+    add("2026-03-31T23:30:00Z", "50.00"); // 00:30 BST 1 Apr, yet inside the March window
+    add("2026-04-01T00:30:00Z", "60.00"); // after the window
+    const QMap<QDateTime, double> spring = await(api.fetchDailySalesByDate(QDate(2026, 3, 10), QDate(2026, 3, 31)));
+    EXPECT_EQ(spring,
+        (QMap<QDateTime, double>{{day(2026, 3, 1), 10.0}, {day(2026, 3, 15), 7.5}, {day(2026, 3, 29), 50.0},
+            {day(2026, 3, 30), 40.0}, {day(2026, 4, 1), 50.0}}));
+    EXPECT_EQ(day(2026, 3, 29).toUTC(), utc("2026-03-29T00:00:00Z"));
+    EXPECT_EQ(day(2026, 3, 30).toUTC(), utc("2026-03-29T23:00:00Z")) << "29 March lasts 23 hours";
+    EXPECT_EQ(searches("GetOrdersForSales"),
+        QStringList{"created_at:>=2026-03-01T00:00:00Z created_at:<=2026-03-31T23:59:59Z"});
+
+    // Autumn: clocks go back at 01:00 UTC on 25 October 2026, a day of 25 hours.
+    add("2026-09-30T23:30:00Z", "1000.00"); // 00:30 BST 1 Oct: before the first window
+    add("2026-10-24T23:30:00Z", "1.00"); // 00:30 BST 25 Oct
+    add("2026-10-25T00:30:00Z", "2.00"); // 01:30 BST 25 Oct
+    add("2026-10-25T01:30:00Z", "4.00"); // 01:30 GMT 25 Oct, the hour again
+    add("2026-10-25T23:30:00Z", "8.00"); // 23:30 GMT 25 Oct
+    add("2026-10-26T00:30:00Z", "16.00"); // 00:30 GMT 26 Oct
+    const QMap<QDateTime, double> autumn = await(api.fetchDailySalesByDate(QDate(2026, 10, 1), QDate(2026, 10, 31)));
+    EXPECT_EQ(autumn, (QMap<QDateTime, double>{{day(2026, 10, 25), 15.0}, {day(2026, 10, 26), 16.0}}));
+    EXPECT_EQ(day(2026, 10, 25).secsTo(day(2026, 10, 26)), 25 * 3600);
+}
+
+TEST_F(SalesFixture, ChannelSalesSplitRevenueZeroedUnitsCustomSalesAndCosts)
+{
+    // Six orders of 10 June 2026, read four to a page.
+    add("2026-06-10T09:00:00Z", "30.00", {}, handle("online_store"), {{2, ginA, "15.00"}});
+    add("2026-06-10T10:00:00Z", "12.00", {"pos-sale", "staff:Sam"}, app("Ravelin"), {{1, ginB, "12.00"}});
+    add("2026-06-10T11:00:00Z", "0.00", {"Bar-Tab"}, app("Ravelin"), {{2, ginA, "15.00"}, {1, ginB, "12.00"}});
+    add("2026-06-10T12:00:00Z", "9.50", {"pos-sale"}, app("Ravelin"), {{2, "", "4.75"}, {0, "", "1.00"}});
+    add("2026-06-10T13:00:00Z", "-5.00", {}, {}, {{1, ginA, "15.00"}});
+    add("2026-06-10T14:00:00Z", "20.00", {}, handle("point_of_sale"), {{1, ginC, "30.00"}});
+    add("2026-06-11T09:00:00Z", "3.00", {}, app("Online Store"));
+
+    QList<QPair<std::optional<QString>, double>> asked;
+    const CostLookup cost = [&](const std::optional<QString>& variant, double price) -> std::optional<UnitCost> {
+        asked.append({variant, price});
+        if (variant == ginA)
+            return UnitCost{6.0, false};
+        if (variant == ginB)
+            return UnitCost{4.8, true};
+        return std::nullopt;
+    };
+    const auto days = await(api.fetchDailySalesByChannel(QDate(2026, 6, 10), QDate(2026, 6, 11), cost));
+    ASSERT_EQ(days.keys(), (QList<QDateTime>{day(2026, 6, 10), day(2026, 6, 11)}));
+    DailyChannelSales june10;
+    june10.online = 30;
+    june10.shopifyPos = 20;
+    june10.posSale = 21.5;
+    june10.unknown = -5;
+    june10.appZeroedUnits = 3;
+    june10.customSaleRevenue = 9.5;
+    june10.customSaleOrders = 1;
+    june10.cogs = 2 * 6.0 + 4.8;
+    june10.cogsEstimated = 4.8;
+    june10.costedUnits = 3;
+    june10.uncostedUnits = 3; // two custom units and the unknown cost of the third gin
+    EXPECT_EQ(days.value(day(2026, 6, 10)).toJson(), june10.toJson());
+    DailyChannelSales june11;
+    june11.online = 3;
+    EXPECT_EQ(days.value(day(2026, 6, 11)), june11);
+    EXPECT_EQ(asked, (QList<QPair<std::optional<QString>, double>>{{ginA, 15.0}, {ginB, 12.0},
+                         {std::nullopt, 4.75}, {ginC, 30.0}}))
+        << "no cost is asked for a zero total, a negative one or a line of no units";
+
+    EXPECT_EQ(count("GetOrdersByChannel"), 2);
+    const QJsonObject firstPage = store.graphqlBodies()[0].value("variables").toObject();
+    EXPECT_EQ(firstPage.value("first").toInt(), 4);
+    EXPECT_TRUE(firstPage.value("after").isNull());
+    EXPECT_TRUE(lastVariables("GetOrdersByChannel").value("after").isString());
+}
+
+TEST_F(SalesFixture, HourlySalesKeepTheInstantAndLeaveOutZeroTotals)
+{
+    add("2026-06-10T09:15:00Z", "30.00", {}, handle("online_store"));
+    add("2026-06-10T10:00:00Z", "0.00", {"bar-tab"});
+    add("2026-06-10T11:45:00Z", "10.00", {"pos-sale"}, {}, {}, "REFUNDED");
+    store.inject({.kind = Fault::Kind::Throttled, .match = "GetSalesForHourly"});
+    const QList<HourlySale> sales = await(api.fetchSalesForHourly(QDate(2026, 6, 1), QDate(2026, 6, 30)));
+    EXPECT_EQ(sales, (QList<HourlySale>{{30.0, utc("2026-06-10T09:15:00Z"), true}, {10.0, utc("2026-06-10T11:45:00Z"), false}}));
+    EXPECT_EQ(sales[0].at.timeSpec(), Qt::UTC);
+    EXPECT_EQ(sleptMs(), std::vector<qint64>{2000}) << "a throttled page is retried after 2 s, with no budget wait";
+}
+
+TEST_F(SalesFixture, VelocityCountsPaidUnitsPerVariantOverEveryPage)
+{
+    for (int i = 0; i < 10; ++i)
+        add("2026-03-02T10:00:00Z", "15.00", {}, {}, {{1, ginA, "15.00"}, {2, "", "1.00"}});
+    add("2026-03-03T10:00:00Z", "24.00", {}, {}, {{2, ginB, "12.00"}});
+    add("2026-03-03T11:00:00Z", "24.00", {}, {}, {{5, ginB, "12.00"}}, "PARTIALLY_REFUNDED");
+    add("2026-03-01T09:00:00Z", "24.00", {}, {}, {{7, ginB, "12.00"}}); // before the moment
+    const QMap<QString, qint64> units = await(api.fetchVariantVelocity(utc("2026-03-01T09:30:00.250Z")));
+    EXPECT_EQ(units, (QMap<QString, qint64>{{ginA, 10}, {ginB, 2}}));
+    EXPECT_EQ(searches("GetVariantVelocity"),
+        (QStringList{"created_at:>2026-03-01T09:30:00Z financial_status:paid",
+            "created_at:>2026-03-01T09:30:00Z financial_status:paid"}));
+    EXPECT_FALSE(lastDocument("GetVariantVelocity").contains("sortKey"));
+}
+
+TEST_F(SalesFixture, TheFirstOrderDateIsTheLocalDayOfTheOldestOrder)
+{
+    EXPECT_EQ(await(api.fetchFirstOrderDate()), std::nullopt);
+    EXPECT_EQ(store.graphqlBodies()[0].value("variables").toObject(), QJsonObject()) << "an empty variables object";
+    add("2026-05-01T12:00:00Z", "1.00");
+    add("2025-07-31T23:30:00Z", "1.00"); // 00:30 BST 1 August
+    EXPECT_EQ(await(api.fetchFirstOrderDate()), day(2025, 8, 1));
+    store.inject({.kind = Fault::Kind::Body, .match = "FirstOrderDate", .body = R"({"data":{"orders":null}})"});
+    EXPECT_EQ(await(api.fetchFirstOrderDate()), std::nullopt);
+}
+
+TEST_F(SalesFixture, AnUnreadablePageOrOrderFailsTheWholeQuery)
+{
+    add("2026-06-10T09:00:00Z", "30.00");
+    store.inject({.kind = Fault::Kind::Body, .match = "GetOrdersForSales",
+        .body = R"({"data":{"orders":{"nodes":[{"createdAt":"2026-06-10T09:00:00Z","totalPriceSet":{"shopMoney":{"amount":"1.00"}}}]}}})"});
+    EXPECT_EQ(failureOf(api.fetchDailySalesByDate(QDate(2026, 6, 1), QDate(2026, 6, 30))),
+        "Unexpected response from Shopify: the page of orders lacks its orders, nodes or page information");
+    store.inject({.kind = Fault::Kind::Body, .match = "GetOrdersForSales",
+        .body = R"({"data":{"orders":{"pageInfo":{"hasNextPage":false},"nodes":[{"createdAt":"2026-06-10T09:00:00Z"}]}}})"});
+    EXPECT_EQ(failureOf(api.fetchDailySalesByDate(QDate(2026, 6, 1), QDate(2026, 6, 30))),
+        "Cannot read an order of the online store: it has no total price");
+    store.inject({.kind = Fault::Kind::Body, .match = "GetSalesForHourly",
+        .body = R"({"data":{"orders":{"pageInfo":{"hasNextPage":false},"nodes":[{"createdAt":"June","totalPriceSet":{"shopMoney":{"amount":"1.00"}}}]}}})"});
+    EXPECT_EQ(failureOf(api.fetchSalesForHourly(QDate(2026, 6, 1), QDate(2026, 6, 30))),
+        "Cannot read an order of the online store: it has no readable \"createdAt\" time");
+    store.inject({.kind = Fault::Kind::Throttled, .match = "GetOrdersForSales"});
+    EXPECT_EQ(failureOf(api.fetchDailySalesByDate(QDate(2026, 6, 1), QDate(2026, 6, 30))), "Throttled")
+        << "the daily query does not retry";
+}
