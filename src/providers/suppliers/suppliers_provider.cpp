@@ -23,7 +23,7 @@ SuppliersNotifier::SuppliersNotifier() : StoreLiveListNotifier(supplierRepositor
 platform::ListenerRegistration SuppliersNotifier::watch(const FirestoreSupplierRepository& repository,
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository.stream(std::move(onItems), std::move(onError));
+    return repository.watchAll(std::move(onItems), std::move(onError));
 }
 
 SuppliersNotifier::Items SuppliersNotifier::arrange(Items items) const
