@@ -1,9 +1,13 @@
 #include "providers/accounts/accounts_logic.h"
 
+#include "providers/accounts/accounts_repositories.h"
 #include "providers/area_registry.h"
 
 namespace ravelin {
 
-void registerAccountsLogic(AreaRegistry&) {}
+void registerAccountsLogic(AreaRegistry& registry)
+{
+    addAccountsRepositories(registry.repositories());
+}
 
 } // namespace ravelin

@@ -1,9 +1,13 @@
 #include "providers/pos/pos_logic.h"
 
 #include "providers/area_registry.h"
+#include "providers/pos/pos_repositories.h"
 
 namespace ravelin {
 
-void registerPosLogic(AreaRegistry&) {}
+void registerPosLogic(AreaRegistry& registry)
+{
+    addPosRepositories(registry.repositories());
+}
 
 } // namespace ravelin

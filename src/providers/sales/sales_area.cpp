@@ -1,9 +1,13 @@
 #include "providers/sales/sales_area.h"
 
 #include "providers/area_registry.h"
+#include "providers/sales/sales_repositories.h"
 
 namespace ravelin {
 
-void registerSalesArea(AreaRegistry&) {}
+void registerSalesArea(AreaRegistry& registry)
+{
+    addSalesRepositories(registry.repositories());
+}
 
 } // namespace ravelin

@@ -1,5 +1,7 @@
 #include "providers/suppliers/suppliers_provider.h"
 
+#include "providers/store_id_provider.h"
+#include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 #include "repositories/suppliers/firestore_supplier_repository.h"
 

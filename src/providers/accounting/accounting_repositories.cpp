@@ -1,0 +1,17 @@
+#include "providers/accounting/accounting_repositories.h"
+
+#include "providers/area_repositories.h"
+#include "providers/repository_provider.h"
+#include "repositories/accounting/firestore_vat_returns_repository.h"
+
+namespace ravelin {
+
+const state::Provider<std::shared_ptr<FirestoreVatReturnsRepository>> vatReturnsRepositoryProvider =
+    repositoryProvider<FirestoreVatReturnsRepository>("vatReturnsRepositoryProvider");
+
+void addAccountingRepositories(AreaRepositories& repositories)
+{
+    repositories.add(vatReturnsRepositoryProvider);
+}
+
+} // namespace ravelin
