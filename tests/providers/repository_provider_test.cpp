@@ -1,4 +1,5 @@
 #include "providers/accounting/accounting_repositories.h"
+#include "providers/accounting_config_provider.h"
 #include "providers/accounts/accounts_repositories.h"
 #include "providers/bar/bar_repositories.h"
 #include "providers/documents/documents_repositories.h"
@@ -11,6 +12,7 @@
 #include "providers/stock/stock_repositories.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_repositories.h"
+#include "repositories/accounting/firestore_hmrc_config_repository.h"
 #include "repositories/accounting/firestore_vat_returns_repository.h"
 #include "repositories/accounts/firestore_app_role_repository.h"
 #include "repositories/accounts/firestore_app_user_repository.h"
@@ -18,6 +20,7 @@
 #include "repositories/bar/firestore_bar_tab_sync_repository.h"
 #include "repositories/bar/firestore_bar_tab_write_off_repository.h"
 #include "repositories/documents/firestore_email_outbox_repository.h"
+#include "repositories/firestore_accounting_config_repository.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/payables/firestore_capital_repository.h"
 #include "repositories/payables/firestore_credit_card_repository.h"
@@ -112,6 +115,8 @@ const std::vector<TableRow>& providerTable()
         row(payrollRepositoryProvider),
         row(payrollConfigRepositoryProvider),
         row(emailOutboxRepositoryProvider),
+        row(hmrcConfigRepositoryProvider),
+        row(accountingConfigRepositoryProvider),
     };
     return table;
 }
