@@ -17,7 +17,8 @@ AccountingConfigNotifier::AccountingConfigNotifier()
 {
 }
 
-QCoro::Task<AccountingConfig> AccountingConfigNotifier::load(const FirestoreAccountingConfigRepository& repository) const
+QCoro::Task<AccountingConfig> AccountingConfigNotifier::load(
+    const FirestoreAccountingConfigRepository& repository) const
 {
     return repository.get();
 }
