@@ -1,13 +1,18 @@
 #include "providers/area_registry.h"
 
 #include "navigation/route_table.h"
+#include "providers/area_repositories.h"
 #include "providers/area_settings.h"
+#include "providers/full_sync_lists.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
 
 AreaRegistry::AreaRegistry()
-    : routes_(std::make_unique<navigation::RouteTable>()), settings_(std::make_unique<AreaSettings>())
+    : routes_(std::make_unique<navigation::RouteTable>())
+    , settings_(std::make_unique<AreaSettings>())
+    , repositories_(std::make_unique<AreaRepositories>())
+    , fullSync_(std::make_unique<FullSyncLists>())
 {
 }
 AreaRegistry::~AreaRegistry() = default;

@@ -10,7 +10,9 @@ class RouteTable;
 
 namespace ravelin {
 
+class AreaRepositories;
 class AreaSettings;
+class FullSyncLists;
 
 // What the business areas add to the application. Each area has one entry that adds
 // its screens' routes, its settings, its repositories and the lists a full data sync
@@ -31,9 +33,19 @@ public:
     AreaSettings& settings() { return *settings_; }
     const AreaSettings& settings() const { return *settings_; }
 
+    // One repository of each stored area, for the checks that walk them all.
+    AreaRepositories& repositories() { return *repositories_; }
+    const AreaRepositories& repositories() const { return *repositories_; }
+
+    // The shared lists a full data sync reloads, in the order they were added.
+    FullSyncLists& fullSync() { return *fullSync_; }
+    const FullSyncLists& fullSync() const { return *fullSync_; }
+
 private:
     std::unique_ptr<navigation::RouteTable> routes_;
     std::unique_ptr<AreaSettings> settings_;
+    std::unique_ptr<AreaRepositories> repositories_;
+    std::unique_ptr<FullSyncLists> fullSync_;
 };
 
 // The registry's route table, keeping the registry alive for as long as it is held.

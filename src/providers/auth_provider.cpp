@@ -2,8 +2,8 @@
 
 #include "platform/auth/auth_service.h"
 #include "platform/crash_log.h"
+#include "providers/membership_repository_provider.h"
 #include "providers/platform_providers.h"
-#include "providers/repository_providers.h"
 #include "repositories/firestore_membership_repository.h"
 #include "state/provider_container.h"
 

@@ -6,10 +6,11 @@ class ProviderContainer;
 
 namespace ravelin {
 
-// Makes the finance and supplier lists load again from the store: each of the 18
-// shared lists and settings is discarded in a fixed order and starts again from its
-// empty or default value; a list something listens to reloads at once, any other one
-// when it is next read. Returns at once; each reload reports its own failure.
+// Makes the shared lists and settings the areas registered for it load again from the
+// store (see FullSyncLists): each is discarded in the order of the areas' registration
+// and starts again from its empty or default value; a list something listens to reloads
+// at once, any other one when it is next read. Returns at once; each reload reports its
+// own failure.
 void syncAllFirestoreData(state::ProviderContainer& container);
 
 } // namespace ravelin

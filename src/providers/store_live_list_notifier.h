@@ -3,7 +3,7 @@
 #include "platform/crash_log.h"
 #include "platform/document_store/document_store.h"
 #include "providers/auth_provider.h"
-#include "providers/repository_providers.h"
+#include "providers/store_id_provider.h"
 #include "state/provider_container.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 #include "providers/config_push_hook.h"
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/store_id_provider.h"
 #include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
 #include "support/core/recording_push_hook.h"

@@ -4,10 +4,11 @@
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
+#include "providers/area_registry.h"
 #include "providers/auth_provider.h"
 #include "providers/config_provider.h"
 #include "providers/platform_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/store_id_provider.h"
 #include "repositories/firestore_membership_repository.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
@@ -30,6 +31,8 @@ struct StoreFixture : ::testing::Test {
         std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
     std::shared_ptr<platform::EmbeddedAuthService> auth =
         std::make_shared<platform::EmbeddedAuthService>(dir.filePath("store.sqlite"), "device-1");
+    // The areas the container is given; none unless a test supplies them.
+    std::shared_ptr<const AreaRegistry> areas = std::make_shared<const AreaRegistry>();
     std::unique_ptr<state::ProviderContainer> container;
 
     void configure()
@@ -46,6 +49,7 @@ struct StoreFixture : ::testing::Test {
             state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, secrets),
             state::overrideWithValue(documentStoreProvider, store),
             state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
+            state::overrideWithValue(areaRegistryProvider, areas),
         });
         ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
     }

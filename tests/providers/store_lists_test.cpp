@@ -1,3 +1,4 @@
+#include "app/area_list.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/capital_providers.h"
 #include "providers/full_data_sync.h"
@@ -20,6 +21,8 @@ using ravelin::test::processUntil;
 namespace {
 
 struct StoreListsTest : test::StoreFixture {
+    StoreListsTest() { areas = app::applicationAreas(); }
+
     // One stored document for each of the lists and settings of the full data sync.
     void seedEveryList()
     {
@@ -103,11 +106,12 @@ TEST_F(StoreListsTest, TheFullDataSyncReloadsTheEighteenListsInItsOrder)
     recorder.follow(*container, reorderThresholdsProvider);
     ASSERT_TRUE(processUntil([&] { return recorder.allLoaded(); }));
 
-    const std::vector<QString> order = {"invoicesProvider", "bankStatementsProvider", "bankLedgerProvider",
-        "bankCategoryRulesProvider", "bankCustomCategoriesProvider", "bankAccountConfigProvider", "loansProvider",
-        "capitalProvider", "capitalTransactionsProvider", "recurringCostsProvider", "plannedPaymentsProvider",
-        "vatReturnsProvider", "hmrcConfigProvider", "suppliersProvider", "supplierOrdersProvider",
-        "supplierCatalogueProvider", "parsingTemplatesProvider", "reorderThresholdsProvider"};
+    // The order of the areas' registration: suppliers, purchasing, payables, accounting.
+    const std::vector<QString> order = {"suppliersProvider", "supplierCatalogueProvider", "parsingTemplatesProvider",
+        "reorderThresholdsProvider", "supplierOrdersProvider", "invoicesProvider", "bankStatementsProvider",
+        "bankLedgerProvider", "bankCategoryRulesProvider", "bankCustomCategoriesProvider", "bankAccountConfigProvider",
+        "loansProvider", "capitalProvider", "capitalTransactionsProvider", "recurringCostsProvider",
+        "plannedPaymentsProvider", "vatReturnsProvider", "hmrcConfigProvider"};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         recorder.resets.clear();

@@ -1,7 +1,7 @@
 #include "platform/document_store/local_document_store.h"
+#include "repositories/accounting/firestore_hmrc_config_repository.h"
 #include "repositories/accounts/firestore_app_role_repository.h"
 #include "repositories/accounts/firestore_app_user_repository.h"
-#include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/suppliers/firestore_local_records_repository.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 #include "repositories/firestore_store_config_repository.h"
@@ -89,7 +89,7 @@ TEST_F(BatchUpsertTest, EveryWriteWithoutAStoreIdIsRefused)
 {
     const FirestoreSupplierRepository suppliers(store, "");
     const FirestoreReorderThresholdRepository thresholds(store, "");
-    const FirestoreBankRepository bank(store, "");
+    const FirestoreHmrcConfigRepository hmrc(store, "");
     const FirestoreAppUserRepository users(store, "");
     const FirestoreAppRoleRepository roles(store, "");
     const FirestoreLocalRecordsRepository records(store, "");
@@ -102,7 +102,7 @@ TEST_F(BatchUpsertTest, EveryWriteWithoutAStoreIdIsRefused)
     } rows[] = {
         {"suppliers", [&] { return suppliers.batchUpsert({supplier(1)}); }},
         {"thresholds", [&] { return thresholds.batchUpsert({}); }},
-        {"HMRC settings", [&] { return bank.saveHmrcConfig({}); }},
+        {"HMRC settings", [&] { return hmrc.save({}); }},
         {"staff user saved", [&] { return users.save({.id = "u1"}); }},
         {"staff user deleted", [&] { return users.remove("u1"); }},
         {"PIN digest", [&] { return users.updatePinHash("u1", "x"); }},

@@ -14,6 +14,16 @@ inline constexpr std::array<const char*, 2> kVatReturnStatusNames = {"draft", "s
 
 // A stored VAT return: the nine boxes (pounds) for one accounting period.
 struct VatReturn {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kPeriodStart = QStringLiteral("periodStart");
+    static inline const QString kPeriodEnd = QStringLiteral("periodEnd");
+    static inline const QString kVrn = QStringLiteral("vrn");
+    static inline const QString kStatus = QStringLiteral("status");
+    static inline const QString kCreatedAt = QStringLiteral("createdAt");
+    static inline const QString kSubmittedAt = QStringLiteral("submittedAt");
+    static inline const QString kHmrcPeriodKey = QStringLiteral("hmrcPeriodKey");
+    static inline const QString kHmrcReceiptId = QStringLiteral("hmrcReceiptId");
+
     QString id;
     QDateTime periodStart;
     QDateTime periodEnd;

@@ -7,14 +7,6 @@
 namespace ravelin {
 
 namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString name = QStringLiteral("name");
-const QString isSystem = QStringLiteral("isSystem");
-const QString permissions = QStringLiteral("permissions");
-const QString defaultsVersion = QStringLiteral("defaultsVersion");
-} // namespace key
-
 bool isText(const QVariant& value) { return value.metaType() == QMetaType::fromType<QString>(); }
 
 QString requiredText(const QVariantMap& map, const QString& name)
@@ -45,21 +37,21 @@ QList<AppRole> AppRole::buildDefaultRoles()
 
 QVariantMap AppRole::toMap() const
 {
-    QVariantMap map{{key::id, id}, {key::name, name}, {key::isSystem, isSystem}};
+    QVariantMap map{{kId, id}, {kName, name}, {kIsSystem, isSystem}};
     if (hasPermissions)
-        map.insert(key::permissions, QVariantList(permissions.begin(), permissions.end()));
+        map.insert(kPermissions, QVariantList(permissions.begin(), permissions.end()));
     if (defaultsVersion)
-        map.insert(key::defaultsVersion, qint64(*defaultsVersion));
+        map.insert(kDefaultsVersion, qint64(*defaultsVersion));
     return map;
 }
 
 AppRole AppRole::fromMap(const QVariantMap& map)
 {
     AppRole role;
-    role.id = requiredText(map, key::id);
-    role.name = requiredText(map, key::name);
-    role.isSystem = map.value(key::isSystem).metaType() == QMetaType::fromType<bool>() && map.value(key::isSystem).toBool();
-    const QVariant permissions = map.value(key::permissions);
+    role.id = requiredText(map, kId);
+    role.name = requiredText(map, kName);
+    role.isSystem = map.value(kIsSystem).metaType() == QMetaType::fromType<bool>() && map.value(kIsSystem).toBool();
+    const QVariant permissions = map.value(kPermissions);
     role.hasPermissions = permissions.isValid() && !permissions.isNull();
     if (role.hasPermissions && permissions.metaType() != QMetaType::fromType<QVariantList>()
         && permissions.metaType() != QMetaType::fromType<QStringList>())
@@ -70,7 +62,7 @@ AppRole AppRole::fromMap(const QVariantMap& map)
         if (!role.permissions.contains(entry.toString()))
             role.permissions.append(entry.toString());
     }
-    const QVariant version = map.value(key::defaultsVersion);
+    const QVariant version = map.value(kDefaultsVersion);
     if (version.metaType() == QMetaType::fromType<qint64>() || version.metaType() == QMetaType::fromType<int>())
         role.defaultsVersion = version.toInt();
     return role;

@@ -13,6 +13,12 @@ namespace ravelin {
 struct AppRole {
     static inline const QString kAdminName = QStringLiteral("Admin");
 
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kName = QStringLiteral("name");
+    static inline const QString kIsSystem = QStringLiteral("isSystem");
+    static inline const QString kPermissions = QStringLiteral("permissions");
+    static inline const QString kDefaultsVersion = QStringLiteral("defaultsVersion");
+
     QString id;
     QString name;
     bool isSystem = false;

@@ -6,15 +6,6 @@
 namespace ravelin {
 
 namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString name = QStringLiteral("name");
-const QString pinHash = QStringLiteral("pinHash");
-const QString roleId = QStringLiteral("roleId");
-const QString isActive = QStringLiteral("isActive");
-const QString lastUpdated = QStringLiteral("lastUpdated");
-} // namespace key
-
 QString requiredText(const QVariantMap& map, const QString& name)
 {
     const QVariant value = map.value(name);
@@ -39,22 +30,22 @@ bool AppUser::verifyPin(const QString& pin, const QString& storedHash) { return 
 
 QVariantMap AppUser::toMap() const
 {
-    return {{key::id, id}, {key::name, name}, {key::pinHash, pinHash}, {key::roleId, roleId}, {key::isActive, isActive},
-        {key::lastUpdated, lastUpdated.toLocalTime().toString(Qt::ISODateWithMs)}};
+    return {{kId, id}, {kName, name}, {kPinHash, pinHash}, {kRoleId, roleId}, {kIsActive, isActive},
+        {kLastUpdated, lastUpdated.toLocalTime().toString(Qt::ISODateWithMs)}};
 }
 
 AppUser AppUser::fromMap(const QVariantMap& map)
 {
     AppUser user;
-    user.id = requiredText(map, key::id);
-    user.name = requiredText(map, key::name);
-    user.pinHash = requiredText(map, key::pinHash);
-    user.roleId = requiredText(map, key::roleId);
-    const QString stamp = requiredText(map, key::lastUpdated);
+    user.id = requiredText(map, kId);
+    user.name = requiredText(map, kName);
+    user.pinHash = requiredText(map, kPinHash);
+    user.roleId = requiredText(map, kRoleId);
+    const QString stamp = requiredText(map, kLastUpdated);
     user.lastUpdated = QDateTime::fromString(stamp, Qt::ISODateWithMs);
     if (!user.lastUpdated.isValid())
         throw Error(QStringLiteral("The staff user \"%1\" has an unreadable \"lastUpdated\".").arg(user.name));
-    const QVariant active = map.value(key::isActive);
+    const QVariant active = map.value(kIsActive);
     user.isActive = active.metaType() == QMetaType::fromType<bool>() ? active.toBool() : true;
     return user;
 }

@@ -8,6 +8,13 @@ namespace ravelin {
 
 // A member of staff who is selected on a device by PIN.
 struct AppUser {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kName = QStringLiteral("name");
+    static inline const QString kPinHash = QStringLiteral("pinHash");
+    static inline const QString kRoleId = QStringLiteral("roleId");
+    static inline const QString kIsActive = QStringLiteral("isActive");
+    static inline const QString kLastUpdated = QStringLiteral("lastUpdated");
+
     QString id;
     QString name;
     // The PIN's stored form (see platform::PinHash); the PIN itself is never stored.

@@ -7,29 +7,9 @@
 namespace ravelin {
 
 namespace {
-namespace key {
-const QString filename = QStringLiteral("filename");
-const QString contentType = QStringLiteral("contentType");
-const QString base64 = QStringLiteral("base64");
-const QString storagePath = QStringLiteral("storagePath");
-const QString category = QStringLiteral("category");
-const QString to = QStringLiteral("to");
-const QString subject = QStringLiteral("subject");
-const QString status = QStringLiteral("status");
-const QString attempts = QStringLiteral("attempts");
-const QString error = QStringLiteral("error");
-const QString createdAt = QStringLiteral("createdAt");
-const QString sentAt = QStringLiteral("sentAt");
-const QString openedAt = QStringLiteral("openedAt");
-const QString requestedByName = QStringLiteral("requestedByName");
-const QString providerId = QStringLiteral("providerId");
-const QString relatedType = QStringLiteral("relatedType");
-const QString relatedId = QStringLiteral("relatedId");
-} // namespace key
-
 QStringList addressList(const QVariantMap& data)
 {
-    const QVariant value = data.value(key::to);
+    const QVariant value = data.value(EmailOutboxEntry::kTo);
     if (!value.isValid() || value.isNull())
         return {};
     if (value.typeId() != QMetaType::QVariantList)
@@ -100,9 +80,9 @@ bool isFailed(EmailStatus status)
 
 QVariantMap EmailAttachment::toJson() const
 {
-    QVariantMap map{{key::filename, filename}, {key::contentType, contentType}};
-    stored::putText(map, key::base64, base64);
-    stored::putText(map, key::storagePath, storagePath);
+    QVariantMap map{{kFilename, filename}, {kContentType, contentType}};
+    stored::putText(map, kBase64, base64);
+    stored::putText(map, kStoragePath, storagePath);
     return map;
 }
 
@@ -110,21 +90,21 @@ EmailOutboxEntry EmailOutboxEntry::fromJson(const QString& id, const QVariantMap
 {
     EmailOutboxEntry entry;
     entry.id = id;
-    entry.category = emailCategoryFromWire(stored::checkedText(data, key::category));
+    entry.category = emailCategoryFromWire(stored::checkedText(data, kCategory));
     entry.to = addressList(data);
-    entry.subject = stored::checkedText(data, key::subject).value_or(QString());
-    entry.status = emailStatusFromWire(stored::checkedText(data, key::status));
-    if (const std::optional<double> attempts = stored::checkedPounds(data, key::attempts))
+    entry.subject = stored::checkedText(data, kSubject).value_or(QString());
+    entry.status = emailStatusFromWire(stored::checkedText(data, kStatus));
+    if (const std::optional<double> attempts = stored::checkedPounds(data, kAttempts))
         entry.attempts = platform::clampedWhole<qint64>(
             *attempts, -platform::kLargestExactWhole, platform::kLargestExactWhole, 0);
-    entry.error = stored::checkedText(data, key::error);
-    entry.createdAt = timeAt(data, key::createdAt);
-    entry.sentAt = timeAt(data, key::sentAt);
-    entry.openedAt = timeAt(data, key::openedAt);
-    entry.requestedByName = stored::checkedText(data, key::requestedByName);
-    entry.providerId = stored::checkedText(data, key::providerId);
-    entry.relatedType = stored::checkedText(data, key::relatedType);
-    entry.relatedId = stored::checkedText(data, key::relatedId);
+    entry.error = stored::checkedText(data, kError);
+    entry.createdAt = timeAt(data, kCreatedAt);
+    entry.sentAt = timeAt(data, kSentAt);
+    entry.openedAt = timeAt(data, kOpenedAt);
+    entry.requestedByName = stored::checkedText(data, kRequestedByName);
+    entry.providerId = stored::checkedText(data, kProviderId);
+    entry.relatedType = stored::checkedText(data, kRelatedType);
+    entry.relatedId = stored::checkedText(data, kRelatedId);
     return entry;
 }
 

@@ -39,6 +39,11 @@ bool isFailed(EmailStatus status);
 struct EmailAttachment {
     static inline const QString kPdfType = QStringLiteral("application/pdf");
 
+    static inline const QString kFilename = QStringLiteral("filename");
+    static inline const QString kContentType = QStringLiteral("contentType");
+    static inline const QString kBase64 = QStringLiteral("base64");
+    static inline const QString kStoragePath = QStringLiteral("storagePath");
+
     QString filename;
     QString contentType = kPdfType;
     std::optional<QString> base64;
@@ -48,8 +53,28 @@ struct EmailAttachment {
     QVariantMap toJson() const;
 };
 
-// One outbox document as read back for the e-mail log.
+// One outbox document as read back for the e-mail log, and the keys of the stored record.
 struct EmailOutboxEntry {
+    static inline const QString kCategory = QStringLiteral("category");
+    static inline const QString kTo = QStringLiteral("to");
+    static inline const QString kSubject = QStringLiteral("subject");
+    static inline const QString kStatus = QStringLiteral("status");
+    static inline const QString kAttempts = QStringLiteral("attempts");
+    static inline const QString kError = QStringLiteral("error");
+    static inline const QString kCreatedAt = QStringLiteral("createdAt");
+    static inline const QString kSentAt = QStringLiteral("sentAt");
+    static inline const QString kOpenedAt = QStringLiteral("openedAt");
+    static inline const QString kRequestedByName = QStringLiteral("requestedByName");
+    static inline const QString kProviderId = QStringLiteral("providerId");
+    static inline const QString kRelatedType = QStringLiteral("relatedType");
+    static inline const QString kRelatedId = QStringLiteral("relatedId");
+    // Written with a new record for the sending side; the log does not read them back.
+    static inline const QString kLawfulBasis = QStringLiteral("lawfulBasis");
+    static inline const QString kBodyText = QStringLiteral("bodyText");
+    static inline const QString kRequestedBy = QStringLiteral("requestedBy");
+    static inline const QString kNextAttemptAt = QStringLiteral("nextAttemptAt");
+    static inline const QString kAttachments = QStringLiteral("attachments");
+
     QString id;
     std::optional<EmailCategory> category;
     QStringList to;

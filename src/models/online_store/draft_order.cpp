@@ -11,31 +11,11 @@
 namespace ravelin {
 
 namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString localId = QStringLiteral("_localId");
-const QString name = QStringLiteral("name");
-const QString customAttributes = QStringLiteral("customAttributes");
-const QString attributeKey = QStringLiteral("key");
-const QString attributeValue = QStringLiteral("value");
-const QString status = QStringLiteral("status");
-const QString lineItems = QStringLiteral("lineItems");
-const QString nodes = QStringLiteral("nodes");
-const QString totalPriceSet = QStringLiteral("totalPriceSet");
-const QString originalUnitPriceSet = QStringLiteral("originalUnitPriceSet");
-const QString shopMoney = QStringLiteral("shopMoney");
-const QString amount = QStringLiteral("amount");
-const QString currencyCode = QStringLiteral("currencyCode");
-const QString title = QStringLiteral("title");
-const QString quantity = QStringLiteral("quantity");
-const QString variant = QStringLiteral("variant");
-const QString sourceLocationId = QStringLiteral("_sourceLocationId");
-} // namespace key
-
 QJsonObject moneySet(double amount, const QString& currencyCode)
 {
-    const QJsonObject money{{key::amount, QString::number(amount, 'f', 2)}, {key::currencyCode, currencyCode}};
-    return QJsonObject{{key::shopMoney, money}};
+    const QJsonObject money{
+        {DraftOrderLineItem::kAmount, QString::number(amount, 'f', 2)}, {DraftOrderLineItem::kCurrencyCode, currencyCode}};
+    return QJsonObject{{DraftOrderLineItem::kShopMoney, money}};
 }
 
 struct Money {
@@ -45,17 +25,17 @@ struct Money {
 
 Money readMoneySet(const QJsonObject& json, const QString& setKey)
 {
-    const QJsonObject money = json.value(setKey).toObject().value(key::shopMoney).toObject();
+    const QJsonObject money = json.value(setKey).toObject().value(DraftOrderLineItem::kShopMoney).toObject();
     bool ok = false;
-    const double amount = money.value(key::amount).toString().toDouble(&ok);
-    const QJsonValue currency = money.value(key::currencyCode);
+    const double amount = money.value(DraftOrderLineItem::kAmount).toString().toDouble(&ok);
+    const QJsonValue currency = money.value(DraftOrderLineItem::kCurrencyCode);
     return {ok && std::isfinite(amount) ? amount : 0,
         currency.isString() ? currency.toString() : DraftOrderLineItem::kDefaultCurrency};
 }
 
 QString requiredId(const QJsonObject& json, const char* what)
 {
-    const QJsonValue id = json.value(key::id);
+    const QJsonValue id = json.value(DraftOrder::kId);
     if (!id.isString())
         throw Error(QStringLiteral("The %1 has no text id.").arg(QLatin1String(what)));
     return id.toString();
@@ -69,12 +49,12 @@ std::optional<QString> optionalText(const QJsonValue& value)
 
 QJsonObject DraftOrderLineItem::toJson() const
 {
-    QJsonObject json{{key::id, id}, {key::title, title}, {key::quantity, quantity},
-        {key::originalUnitPriceSet, moneySet(price, currencyCode)}};
+    QJsonObject json{{kId, id}, {kTitle, title}, {kQuantity, quantity},
+        {kOriginalUnitPriceSet, moneySet(price, currencyCode)}};
     if (variantId)
-        json.insert(key::variant, QJsonObject{{key::id, *variantId}});
+        json.insert(kVariant, QJsonObject{{kId, *variantId}});
     if (locationId)
-        json.insert(key::sourceLocationId, *locationId);
+        json.insert(kSourceLocationId, *locationId);
     return json;
 }
 
@@ -82,9 +62,9 @@ DraftOrderLineItem DraftOrderLineItem::fromJson(const QJsonObject& json)
 {
     DraftOrderLineItem line;
     line.id = requiredId(json, "draft order line");
-    line.title = json.value(key::title).toString();
-    if (json.contains(key::quantity)) {
-        const QJsonValue quantity = json.value(key::quantity);
+    line.title = json.value(kTitle).toString();
+    if (json.contains(kQuantity)) {
+        const QJsonValue quantity = json.value(kQuantity);
         const std::optional<qint64> whole = quantity.isDouble()
             ? platform::wholeWithin<qint64>(quantity.toDouble(), -platform::kLargestExactWhole,
                   platform::kLargestExactWhole)
@@ -93,11 +73,11 @@ DraftOrderLineItem DraftOrderLineItem::fromJson(const QJsonObject& json)
             throw Error(QStringLiteral("The draft order line %1 has a quantity that is not a whole number.").arg(line.id));
         line.quantity = *whole;
     }
-    line.variantId = optionalText(json.value(key::variant).toObject().value(key::id));
-    const Money money = readMoneySet(json, key::originalUnitPriceSet);
+    line.variantId = optionalText(json.value(kVariant).toObject().value(kId));
+    const Money money = readMoneySet(json, kOriginalUnitPriceSet);
     line.price = money.amount;
     line.currencyCode = money.currencyCode;
-    line.locationId = optionalText(json.value(key::sourceLocationId));
+    line.locationId = optionalText(json.value(kSourceLocationId));
     return line;
 }
 
@@ -105,32 +85,32 @@ QJsonObject DraftOrder::toJson() const
 {
     QJsonArray attributes;
     if (tabName)
-        attributes.append(QJsonObject{{key::attributeKey, kTabNameKey}, {key::attributeValue, *tabName}});
+        attributes.append(QJsonObject{{kAttributeKey, kTabNameKey}, {kAttributeValue, *tabName}});
     QJsonArray lines;
     for (const DraftOrderLineItem& line : lineItems)
         lines.append(line.toJson());
-    return QJsonObject{{key::id, id}, {key::localId, localId}, {key::name, name}, {key::customAttributes, attributes},
-        {key::status, status}, {key::lineItems, QJsonObject{{key::nodes, lines}}},
-        {key::totalPriceSet, moneySet(totalPrice, currencyCode)}};
+    return QJsonObject{{kId, id}, {kLocalId, localId}, {kName, name}, {kCustomAttributes, attributes},
+        {kStatus, status}, {kLineItems, QJsonObject{{kNodes, lines}}},
+        {kTotalPriceSet, moneySet(totalPrice, currencyCode)}};
 }
 
 DraftOrder DraftOrder::fromJson(const QJsonObject& json)
 {
     DraftOrder order;
     order.id = requiredId(json, "draft order");
-    order.localId = optionalText(json.value(key::localId)).value_or(platform::uuidV4());
-    order.name = json.value(key::name).toString();
-    for (const QJsonValue& attribute : json.value(key::customAttributes).toArray()) {
+    order.localId = optionalText(json.value(kLocalId)).value_or(platform::uuidV4());
+    order.name = json.value(kName).toString();
+    for (const QJsonValue& attribute : json.value(kCustomAttributes).toArray()) {
         const QJsonObject pair = attribute.toObject();
-        if (pair.value(key::attributeKey).toString() == kTabNameKey) {
-            order.tabName = pair.value(key::attributeValue).toString();
+        if (pair.value(kAttributeKey).toString() == kTabNameKey) {
+            order.tabName = pair.value(kAttributeValue).toString();
             break;
         }
     }
-    order.status = optionalText(json.value(key::status)).value_or(kOpen);
-    for (const QJsonValue& node : json.value(key::lineItems).toObject().value(key::nodes).toArray())
+    order.status = optionalText(json.value(kStatus)).value_or(kOpen);
+    for (const QJsonValue& node : json.value(kLineItems).toObject().value(kNodes).toArray())
         order.lineItems.append(DraftOrderLineItem::fromJson(node.toObject()));
-    const Money money = readMoneySet(json, key::totalPriceSet);
+    const Money money = readMoneySet(json, kTotalPriceSet);
     order.totalPrice = money.amount;
     order.currencyCode = money.currencyCode;
     return order;

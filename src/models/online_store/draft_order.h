@@ -14,6 +14,16 @@ struct DraftOrderLineItem {
     static inline const QString kPendingId = QStringLiteral("pending");
     static inline const QString kDefaultCurrency = QStringLiteral("GBP");
 
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kOriginalUnitPriceSet = QStringLiteral("originalUnitPriceSet");
+    static inline const QString kShopMoney = QStringLiteral("shopMoney");
+    static inline const QString kAmount = QStringLiteral("amount");
+    static inline const QString kCurrencyCode = QStringLiteral("currencyCode");
+    static inline const QString kTitle = QStringLiteral("title");
+    static inline const QString kQuantity = QStringLiteral("quantity");
+    static inline const QString kVariant = QStringLiteral("variant");
+    static inline const QString kSourceLocationId = QStringLiteral("_sourceLocationId");
+
     QString id;
     QString title;
     qint64 quantity = 1;
@@ -44,6 +54,17 @@ struct DraftOrderLineItem {
 struct DraftOrder {
     static inline const QString kOpen = QStringLiteral("OPEN");
     static inline const QString kTabNameKey = QStringLiteral("tab_name");
+
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kLocalId = QStringLiteral("_localId");
+    static inline const QString kName = QStringLiteral("name");
+    static inline const QString kCustomAttributes = QStringLiteral("customAttributes");
+    static inline const QString kAttributeKey = QStringLiteral("key");
+    static inline const QString kAttributeValue = QStringLiteral("value");
+    static inline const QString kStatus = QStringLiteral("status");
+    static inline const QString kLineItems = QStringLiteral("lineItems");
+    static inline const QString kNodes = QStringLiteral("nodes");
+    static inline const QString kTotalPriceSet = QStringLiteral("totalPriceSet");
 
     QString id;
     QString localId; // version-4 UUID on this device; JSON key "_localId", never sent

@@ -11,6 +11,18 @@ namespace ravelin {
 
 // Which CSV column holds what, each named by its header text.
 struct CsvColumnMapping {
+    static inline const QString kDateColumn = QStringLiteral("dateColumn");
+    static inline const QString kDescriptionColumn = QStringLiteral("descriptionColumn");
+    static inline const QString kUseSeparateDebCred = QStringLiteral("useSeparateDebCred");
+    static inline const QString kAmountColumn = QStringLiteral("amountColumn");
+    static inline const QString kDebitColumn = QStringLiteral("debitColumn");
+    static inline const QString kCreditColumn = QStringLiteral("creditColumn");
+    static inline const QString kBalanceColumn = QStringLiteral("balanceColumn");
+    static inline const QString kReferenceColumn = QStringLiteral("referenceColumn");
+    static inline const QString kSortCodeColumn = QStringLiteral("sortCodeColumn");
+    static inline const QString kAccountNumberColumn = QStringLiteral("accountNumberColumn");
+    static inline const QString kMerchantNameColumn = QStringLiteral("merchantNameColumn");
+
     QString dateColumn;
     QString descriptionColumn;
     bool useSeparateDebCred = false;
@@ -33,6 +45,16 @@ struct CsvColumnMapping {
 // document every field is absent but the empty invoice mapping and an April start.
 struct BankAccountConfig {
     static constexpr int kDefaultFiscalYearStartMonth = 4;
+    static inline const QString kSortCode = QStringLiteral("sortCode");
+    static inline const QString kAccountNumber = QStringLiteral("accountNumber");
+    static inline const QString kBankName = QStringLiteral("bankName");
+    static inline const QString kSavedMapping = QStringLiteral("savedMapping");
+    static inline const QString kInvoiceCsvMapping = QStringLiteral("invoiceCsvMapping");
+    static inline const QString kFiscalYearStartMonth = QStringLiteral("fiscalYearStartMonth");
+    static inline const QString kOpeningBalance = QStringLiteral("openingBalance");
+    static inline const QString kAccountFromDate = QStringLiteral("accountFromDate");
+    static inline const QString kRetainedEarningsOpeningBalance = QStringLiteral("retainedEarningsOpeningBalance");
+    static inline const QString kOverdraftLimit = QStringLiteral("overdraftLimit");
 
     std::optional<QString> sortCode;
     std::optional<QString> accountNumber;

@@ -4,44 +4,30 @@
 
 namespace ravelin {
 
-namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString pattern = QStringLiteral("pattern");
-const QString matchType = QStringLiteral("matchType");
-const QString categoryId = QStringLiteral("categoryId");
-const QString customCategoryId = QStringLiteral("customCategoryId");
-const QString supplierId = QStringLiteral("supplierId");
-const QString payeeId = QStringLiteral("payeeId");
-const QString createdAt = QStringLiteral("createdAt");
-const QString active = QStringLiteral("active");
-} // namespace key
-} // namespace
-
 QVariantMap BankCategoryRule::toMap() const
 {
-    QVariantMap map{{key::id, id}, {key::pattern, pattern},
-        {key::matchType, stored::enumName(matchType, kRuleMatchTypeNames)},
-        {key::categoryId, bankCategoryName(categoryId)}, {key::createdAt, stored::isoText(createdAt)},
-        {key::active, active}};
-    stored::putText(map, key::customCategoryId, customCategoryId);
-    stored::putText(map, key::supplierId, supplierId);
-    stored::putText(map, key::payeeId, payeeId);
+    QVariantMap map{{kId, id}, {kPattern, pattern},
+        {kMatchType, stored::enumName(matchType, kRuleMatchTypeNames)},
+        {kCategoryId, bankCategoryName(categoryId)}, {kCreatedAt, stored::isoText(createdAt)},
+        {kActive, active}};
+    stored::putText(map, kCustomCategoryId, customCategoryId);
+    stored::putText(map, kSupplierId, supplierId);
+    stored::putText(map, kPayeeId, payeeId);
     return map;
 }
 
 BankCategoryRule BankCategoryRule::fromMap(const QVariantMap& map)
 {
     BankCategoryRule rule;
-    rule.id = stored::text(map, key::id);
-    rule.pattern = stored::text(map, key::pattern);
-    rule.matchType = stored::enumValue(map, key::matchType, kRuleMatchTypeNames, RuleMatchType::contains);
-    rule.categoryId = stored::enumValue(map, key::categoryId, kBankCategoryNames, BankCategory::uncategorised);
-    rule.customCategoryId = stored::optionalText(map, key::customCategoryId);
-    rule.supplierId = stored::optionalText(map, key::supplierId);
-    rule.payeeId = stored::optionalText(map, key::payeeId);
-    rule.createdAt = stored::dateTime(map, key::createdAt);
-    rule.active = stored::flag(map, key::active, true);
+    rule.id = stored::text(map, kId);
+    rule.pattern = stored::text(map, kPattern);
+    rule.matchType = stored::enumValue(map, kMatchType, kRuleMatchTypeNames, RuleMatchType::contains);
+    rule.categoryId = stored::enumValue(map, kCategoryId, kBankCategoryNames, BankCategory::uncategorised);
+    rule.customCategoryId = stored::optionalText(map, kCustomCategoryId);
+    rule.supplierId = stored::optionalText(map, kSupplierId);
+    rule.payeeId = stored::optionalText(map, kPayeeId);
+    rule.createdAt = stored::dateTime(map, kCreatedAt);
+    rule.active = stored::flag(map, kActive, true);
     return rule;
 }
 

@@ -4,29 +4,20 @@
 
 namespace ravelin {
 
-namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString name = QStringLiteral("name");
-const QString group = QStringLiteral("group");
-const QString accountCode = QStringLiteral("accountCode");
-} // namespace key
-} // namespace
-
 QVariantMap BankCustomCategory::toMap() const
 {
-    QVariantMap map{{key::id, id}, {key::name, name}, {key::group, stored::enumName(group, kCustomCategoryGroupNames)}};
-    stored::putText(map, key::accountCode, accountCode);
+    QVariantMap map{{kId, id}, {kName, name}, {kGroup, stored::enumName(group, kCustomCategoryGroupNames)}};
+    stored::putText(map, kAccountCode, accountCode);
     return map;
 }
 
 BankCustomCategory BankCustomCategory::fromMap(const QVariantMap& map)
 {
     BankCustomCategory category;
-    category.id = stored::text(map, key::id);
-    category.name = stored::text(map, key::name);
-    category.group = stored::enumValue(map, key::group, kCustomCategoryGroupNames, CustomCategoryGroup::expense);
-    category.accountCode = stored::optionalText(map, key::accountCode);
+    category.id = stored::text(map, kId);
+    category.name = stored::text(map, kName);
+    category.group = stored::enumValue(map, kGroup, kCustomCategoryGroupNames, CustomCategoryGroup::expense);
+    category.accountCode = stored::optionalText(map, kAccountCode);
     return category;
 }
 

@@ -13,6 +13,11 @@ inline constexpr std::array<const char*, 3> kCustomCategoryGroupNames = {"income
 
 // A bank category defined by the user.
 struct BankCustomCategory {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kName = QStringLiteral("name");
+    static inline const QString kGroup = QStringLiteral("group");
+    static inline const QString kAccountCode = QStringLiteral("accountCode");
+
     QString id;
     QString name;
     CustomCategoryGroup group = CustomCategoryGroup::expense;

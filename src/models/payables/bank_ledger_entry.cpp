@@ -4,34 +4,23 @@
 
 namespace ravelin {
 
-namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString date = QStringLiteral("date");
-const QString description = QStringLiteral("description");
-const QString amount = QStringLiteral("amount");
-const QString reference = QStringLiteral("reference");
-const QString sourceStatementId = QStringLiteral("sourceStatementId");
-} // namespace key
-} // namespace
-
 QVariantMap BankLedgerEntry::toMap() const
 {
-    QVariantMap map{{key::id, id}, {key::date, stored::isoText(date)}, {key::description, description},
-        {key::amount, amount}, {key::sourceStatementId, sourceStatementId}};
-    stored::putText(map, key::reference, reference);
+    QVariantMap map{{kId, id}, {kDate, stored::isoText(date)}, {kDescription, description},
+        {kAmount, amount}, {kSourceStatementId, sourceStatementId}};
+    stored::putText(map, kReference, reference);
     return map;
 }
 
 BankLedgerEntry BankLedgerEntry::fromMap(const QVariantMap& map)
 {
     BankLedgerEntry entry;
-    entry.id = stored::text(map, key::id);
-    entry.date = stored::dateTime(map, key::date);
-    entry.description = stored::text(map, key::description);
-    entry.amount = stored::pounds(map, key::amount);
-    entry.reference = stored::optionalText(map, key::reference);
-    entry.sourceStatementId = stored::text(map, key::sourceStatementId);
+    entry.id = stored::text(map, kId);
+    entry.date = stored::dateTime(map, kDate);
+    entry.description = stored::text(map, kDescription);
+    entry.amount = stored::pounds(map, kAmount);
+    entry.reference = stored::optionalText(map, kReference);
+    entry.sourceStatementId = stored::text(map, kSourceStatementId);
     return entry;
 }
 

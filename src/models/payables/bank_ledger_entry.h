@@ -11,6 +11,13 @@ namespace ravelin {
 // One real bank transaction, kept once however many statements hold it. Money in is
 // positive, money out negative.
 struct BankLedgerEntry {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kDate = QStringLiteral("date");
+    static inline const QString kDescription = QStringLiteral("description");
+    static inline const QString kAmount = QStringLiteral("amount");
+    static inline const QString kReference = QStringLiteral("reference");
+    static inline const QString kSourceStatementId = QStringLiteral("sourceStatementId");
+
     QString id;
     QDateTime date;
     QString description;

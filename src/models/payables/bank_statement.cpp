@@ -4,44 +4,30 @@
 
 namespace ravelin {
 
-namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString importDate = QStringLiteral("importDate");
-const QString bankName = QStringLiteral("bankName");
-const QString fileFormat = QStringLiteral("fileFormat");
-const QString startDate = QStringLiteral("startDate");
-const QString endDate = QStringLiteral("endDate");
-const QString openingBalance = QStringLiteral("openingBalance");
-const QString closingBalance = QStringLiteral("closingBalance");
-const QString transactionCount = QStringLiteral("transactionCount");
-} // namespace key
-} // namespace
-
 QVariantMap BankStatement::toMap() const
 {
-    QVariantMap map{{key::id, id}, {key::importDate, stored::isoText(importDate)},
-        {key::fileFormat, stored::enumName(fileFormat, kBankFileFormatNames)},
-        {key::startDate, stored::isoText(startDate)}, {key::endDate, stored::isoText(endDate)},
-        {key::transactionCount, qint64(transactionCount)}};
-    stored::putText(map, key::bankName, bankName);
-    stored::putPounds(map, key::openingBalance, openingBalance);
-    stored::putPounds(map, key::closingBalance, closingBalance);
+    QVariantMap map{{kId, id}, {kImportDate, stored::isoText(importDate)},
+        {kFileFormat, stored::enumName(fileFormat, kBankFileFormatNames)},
+        {kStartDate, stored::isoText(startDate)}, {kEndDate, stored::isoText(endDate)},
+        {kTransactionCount, qint64(transactionCount)}};
+    stored::putText(map, kBankName, bankName);
+    stored::putPounds(map, kOpeningBalance, openingBalance);
+    stored::putPounds(map, kClosingBalance, closingBalance);
     return map;
 }
 
 BankStatement BankStatement::fromMap(const QVariantMap& map)
 {
     BankStatement statement;
-    statement.id = stored::text(map, key::id);
-    statement.importDate = stored::dateTime(map, key::importDate);
-    statement.bankName = stored::optionalText(map, key::bankName);
-    statement.fileFormat = stored::enumValue(map, key::fileFormat, kBankFileFormatNames, BankFileFormat::csv);
-    statement.startDate = stored::dateTime(map, key::startDate);
-    statement.endDate = stored::dateTime(map, key::endDate);
-    statement.openingBalance = stored::optionalPounds(map, key::openingBalance);
-    statement.closingBalance = stored::optionalPounds(map, key::closingBalance);
-    statement.transactionCount = int(stored::whole(map, key::transactionCount));
+    statement.id = stored::text(map, kId);
+    statement.importDate = stored::dateTime(map, kImportDate);
+    statement.bankName = stored::optionalText(map, kBankName);
+    statement.fileFormat = stored::enumValue(map, kFileFormat, kBankFileFormatNames, BankFileFormat::csv);
+    statement.startDate = stored::dateTime(map, kStartDate);
+    statement.endDate = stored::dateTime(map, kEndDate);
+    statement.openingBalance = stored::optionalPounds(map, kOpeningBalance);
+    statement.closingBalance = stored::optionalPounds(map, kClosingBalance);
+    statement.transactionCount = int(stored::whole(map, kTransactionCount));
     return statement;
 }
 

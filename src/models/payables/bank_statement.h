@@ -14,6 +14,16 @@ inline constexpr std::array<const char*, 2> kBankFileFormatNames = {"csv", "ofx"
 
 // One imported bank statement file.
 struct BankStatement {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kImportDate = QStringLiteral("importDate");
+    static inline const QString kBankName = QStringLiteral("bankName");
+    static inline const QString kFileFormat = QStringLiteral("fileFormat");
+    static inline const QString kStartDate = QStringLiteral("startDate");
+    static inline const QString kEndDate = QStringLiteral("endDate");
+    static inline const QString kOpeningBalance = QStringLiteral("openingBalance");
+    static inline const QString kClosingBalance = QStringLiteral("closingBalance");
+    static inline const QString kTransactionCount = QStringLiteral("transactionCount");
+
     QString id;
     QDateTime importDate;
     std::optional<QString> bankName;

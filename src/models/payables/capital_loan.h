@@ -10,6 +10,16 @@ namespace ravelin {
 
 // The online store's capital advance, repaid as a share of each payout.
 struct CapitalLoan {
+    static inline const QString kTotalBorrowed = QStringLiteral("totalBorrowed");
+    static inline const QString kFixedFee = QStringLiteral("fixedFee");
+    static inline const QString kCurrentBalance = QStringLiteral("currentBalance");
+    static inline const QString kRepaymentPercentage = QStringLiteral("repaymentPercentage");
+    static inline const QString kStartDate = QStringLiteral("startDate");
+    static inline const QString kEstimatedEndDate = QStringLiteral("estimatedEndDate");
+    static inline const QString kValidatedDate = QStringLiteral("validatedDate");
+    static inline const QString kNotes = QStringLiteral("notes");
+    static inline const QString kLastUpdated = QStringLiteral("lastUpdated");
+
     double totalBorrowed = 0;
     double fixedFee = 0;
     double currentBalance = 0;

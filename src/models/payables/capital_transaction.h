@@ -15,6 +15,15 @@ inline constexpr std::array<const char*, 4> kCapitalTransactionTypeNames = {
 
 // One row of the capital advance's transactions export.
 struct CapitalTransaction {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kDate = QStringLiteral("date");
+    static inline const QString kType = QStringLiteral("type");
+    static inline const QString kTotalSales = QStringLiteral("totalSales");
+    static inline const QString kAmount = QStringLiteral("amount");
+    static inline const QString kTransferDate = QStringLiteral("transferDate");
+    static inline const QString kStatus = QStringLiteral("status");
+    static inline const QString kBalance = QStringLiteral("balance");
+
     QString id;
     QDateTime date;
     CapitalTransactionType type = CapitalTransactionType::unknown;

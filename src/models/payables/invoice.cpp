@@ -4,54 +4,38 @@
 
 namespace ravelin {
 
-namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString invoiceType = QStringLiteral("invoiceType");
-const QString supplierId = QStringLiteral("supplierId");
-const QString supplierName = QStringLiteral("supplierName");
-const QString payeeId = QStringLiteral("payeeId");
-const QString expenseCategory = QStringLiteral("expenseCategory");
-const QString supplierOrderId = QStringLiteral("supplierOrderId");
-const QString invoiceNumber = QStringLiteral("invoiceNumber");
-const QString invoiceDate = QStringLiteral("invoiceDate");
-const QString dueDate = QStringLiteral("dueDate");
-const QString invoiceAmount = QStringLiteral("invoiceAmount");
-} // namespace key
-} // namespace
-
 QVariantMap Invoice::toMap() const
 {
-    QVariantMap map{{key::id, id}, {key::supplierName, supplierName}, {key::invoiceDate, stored::isoText(invoiceDate)},
-        {key::invoiceAmount, invoiceAmount}};
+    QVariantMap map{{kId, id}, {kSupplierName, supplierName}, {kInvoiceDate, stored::isoText(invoiceDate)},
+        {kInvoiceAmount, invoiceAmount}};
     if (invoiceType != InvoiceType::supplierInvoice)
-        map.insert(key::invoiceType, stored::enumName(invoiceType, kInvoiceTypeNames));
-    stored::putText(map, key::supplierId, supplierId);
-    stored::putText(map, key::payeeId, payeeId);
+        map.insert(kInvoiceType, stored::enumName(invoiceType, kInvoiceTypeNames));
+    stored::putText(map, kSupplierId, supplierId);
+    stored::putText(map, kPayeeId, payeeId);
     if (expenseCategory)
-        map.insert(key::expenseCategory, bankCategoryName(*expenseCategory));
-    stored::putText(map, key::supplierOrderId, supplierOrderId);
-    stored::putText(map, key::invoiceNumber, invoiceNumber);
-    stored::putDateTime(map, key::dueDate, dueDate);
+        map.insert(kExpenseCategory, bankCategoryName(*expenseCategory));
+    stored::putText(map, kSupplierOrderId, supplierOrderId);
+    stored::putText(map, kInvoiceNumber, invoiceNumber);
+    stored::putDateTime(map, kDueDate, dueDate);
     return map;
 }
 
 Invoice Invoice::fromMap(const QVariantMap& map)
 {
     Invoice invoice;
-    invoice.id = stored::text(map, key::id);
-    invoice.invoiceType = stored::enumValue(map, key::invoiceType, kInvoiceTypeNames, InvoiceType::supplierInvoice);
-    invoice.supplierId = stored::optionalText(map, key::supplierId);
-    invoice.supplierName = stored::text(map, key::supplierName);
-    invoice.payeeId = stored::optionalText(map, key::payeeId);
+    invoice.id = stored::text(map, kId);
+    invoice.invoiceType = stored::enumValue(map, kInvoiceType, kInvoiceTypeNames, InvoiceType::supplierInvoice);
+    invoice.supplierId = stored::optionalText(map, kSupplierId);
+    invoice.supplierName = stored::text(map, kSupplierName);
+    invoice.payeeId = stored::optionalText(map, kPayeeId);
     // A category that no longer exists is booked as "other".
-    if (const auto name = stored::optionalText(map, key::expenseCategory))
+    if (const auto name = stored::optionalText(map, kExpenseCategory))
         invoice.expenseCategory = bankCategoryFromName(*name).value_or(BankCategory::other);
-    invoice.supplierOrderId = stored::optionalText(map, key::supplierOrderId);
-    invoice.invoiceNumber = stored::optionalText(map, key::invoiceNumber);
-    invoice.invoiceDate = stored::dateTime(map, key::invoiceDate);
-    invoice.dueDate = stored::optionalDateTime(map, key::dueDate);
-    invoice.invoiceAmount = stored::pounds(map, key::invoiceAmount);
+    invoice.supplierOrderId = stored::optionalText(map, kSupplierOrderId);
+    invoice.invoiceNumber = stored::optionalText(map, kInvoiceNumber);
+    invoice.invoiceDate = stored::dateTime(map, kInvoiceDate);
+    invoice.dueDate = stored::optionalDateTime(map, kDueDate);
+    invoice.invoiceAmount = stored::pounds(map, kInvoiceAmount);
     return invoice;
 }
 

@@ -14,6 +14,16 @@ inline constexpr std::array<const char*, 3> kPlannedPaymentStatusNames = {"plann
 
 // When the shop means to pay (part of) a supplier invoice, and how much.
 struct PlannedPayment {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kInvoiceId = QStringLiteral("invoiceId");
+    static inline const QString kSupplierId = QStringLiteral("supplierId");
+    static inline const QString kSupplierName = QStringLiteral("supplierName");
+    static inline const QString kPlannedDate = QStringLiteral("plannedDate");
+    static inline const QString kPlannedAmount = QStringLiteral("plannedAmount");
+    static inline const QString kNotes = QStringLiteral("notes");
+    static inline const QString kStatus = QStringLiteral("status");
+    static inline const QString kCreatedAt = QStringLiteral("createdAt");
+
     QString id;
     QString invoiceId;
     QString supplierId;

@@ -16,6 +16,16 @@ inline constexpr std::array<const char*, 4> kCostFrequencyNames = {"weekly", "mo
 
 // A known regular outgoing; the amount is the size of one occurrence, without sign.
 struct RecurringCost {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kName = QStringLiteral("name");
+    static inline const QString kAmount = QStringLiteral("amount");
+    static inline const QString kFrequency = QStringLiteral("frequency");
+    static inline const QString kNextDate = QStringLiteral("nextDate");
+    static inline const QString kCategory = QStringLiteral("category");
+    static inline const QString kIsEstimate = QStringLiteral("isEstimate");
+    static inline const QString kActive = QStringLiteral("active");
+    static inline const QString kCreatedAt = QStringLiteral("createdAt");
+
     QString id;
     QString name;
     double amount = 0;

@@ -7,37 +7,26 @@
 
 namespace ravelin {
 
-namespace {
-namespace key {
-const QString& customerId = LoyaltyAccount::kCustomerId;
-const QString& customerName = LoyaltyAccount::kCustomerName;
-const QString& customerEmail = LoyaltyAccount::kCustomerEmail;
-const QString& pointsBalance = LoyaltyAccount::kPointsBalance;
-const QString& totalSpendPence = LoyaltyAccount::kTotalSpendPence;
-const QString& lastUpdated = LoyaltyAccount::kLastUpdated;
-} // namespace key
-} // namespace
-
 QVariantMap LoyaltyAccount::toMap() const
 {
-    QVariantMap map{{key::customerId, customerId}, {key::customerName, customerName},
-        {key::pointsBalance, pointsBalance}, {key::totalSpendPence, totalSpendPence},
-        {key::lastUpdated, stored::isoText(lastUpdated)}};
-    stored::putText(map, key::customerEmail, customerEmail);
+    QVariantMap map{{kCustomerId, customerId}, {kCustomerName, customerName},
+        {kPointsBalance, pointsBalance}, {kTotalSpendPence, totalSpendPence},
+        {kLastUpdated, stored::isoText(lastUpdated)}};
+    stored::putText(map, kCustomerEmail, customerEmail);
     return map;
 }
 
 LoyaltyAccount LoyaltyAccount::fromMap(const QVariantMap& map)
 {
     LoyaltyAccount account;
-    account.customerId = stored::requiredText(map, key::customerId);
-    account.customerName = stored::text(map, key::customerName);
-    account.customerEmail = stored::optionalText(map, key::customerEmail);
-    account.pointsBalance = stored::checkedInteger(map, key::pointsBalance).value_or(0);
-    account.totalSpendPence = stored::checkedInteger(map, key::totalSpendPence).value_or(0);
-    if (!map.contains(key::lastUpdated)) {
+    account.customerId = stored::requiredText(map, kCustomerId);
+    account.customerName = stored::text(map, kCustomerName);
+    account.customerEmail = stored::optionalText(map, kCustomerEmail);
+    account.pointsBalance = stored::checkedInteger(map, kPointsBalance).value_or(0);
+    account.totalSpendPence = stored::checkedInteger(map, kTotalSpendPence).value_or(0);
+    if (!map.contains(kLastUpdated)) {
         account.lastUpdated = QDateTime::currentDateTime();
-    } else if (const auto when = stored::optionalDateTime(map, key::lastUpdated)) {
+    } else if (const auto when = stored::optionalDateTime(map, kLastUpdated)) {
         account.lastUpdated = *when;
     } else {
         throw Error(QStringLiteral("The loyalty account of %1 has no valid lastUpdated date.").arg(account.customerId));

@@ -11,30 +11,6 @@
 namespace ravelin {
 
 namespace {
-namespace key {
-const char* const variantId = "variantId";
-const char* const productTitle = "productTitle";
-const char* const variantTitle = "variantTitle";
-const char* const unitPrice = "unitPrice";
-const char* const quantity = "quantity";
-const char* const imageUrl = "imageUrl";
-const char* const sourceLocationId = "sourceLocationId";
-const char* const isCustom = "isCustom";
-const char* const excludedFromDiscount = "excludedFromDiscount";
-const char* const items = "items";
-const char* const customerId = "customerId";
-const char* const customerName = "customerName";
-const char* const customerEmail = "customerEmail";
-const char* const manualDiscountPence = "manualDiscountPence";
-const char* const manualDiscountPercent = "manualDiscountPercent";
-const char* const discountLabel = "discountLabel";
-const char* const redeemPointsSpent = "redeemPointsSpent";
-const char* const redeemPence = "redeemPence";
-const char* const giftCardId = "giftCardId";
-const char* const giftCardPence = "giftCardPence";
-const char* const giftCardLast4 = "giftCardLast4";
-} // namespace key
-
 const QString kDefaultTitle = QStringLiteral("Default Title");
 
 // Strict readers of the stored cart: absent or null gives none, another kind fails.
@@ -106,21 +82,21 @@ PosCartItem PosCartItem::copyWith(std::optional<qint64> newQuantity, std::option
 void PosCartItem::writeJson(JsonTextWriter& out) const
 {
     out.beginObject();
-    out.key(key::variantId);
+    out.key(kVariantId);
     out.string(variantId);
-    out.key(key::productTitle);
+    out.key(kProductTitle);
     out.string(productTitle);
-    out.key(key::variantTitle);
+    out.key(kVariantTitle);
     out.string(variantTitle);
-    out.key(key::unitPrice);
+    out.key(kUnitPrice);
     out.number(unitPrice);
-    out.key(key::quantity);
+    out.key(kQuantity);
     out.integer(quantity);
-    out.optionalString(key::imageUrl, imageUrl);
-    out.optionalString(key::sourceLocationId, sourceLocationId);
-    out.key(key::isCustom);
+    out.optionalString(kImageUrl, imageUrl);
+    out.optionalString(kSourceLocationId, sourceLocationId);
+    out.key(kIsCustom);
     out.boolean(isCustom);
-    out.key(key::excludedFromDiscount);
+    out.key(kExcludedFromDiscount);
     out.boolean(excludedFromDiscount);
     out.endObject();
 }
@@ -128,18 +104,18 @@ void PosCartItem::writeJson(JsonTextWriter& out) const
 PosCartItem PosCartItem::fromJson(const QJsonObject& json)
 {
     PosCartItem item;
-    const auto id = text(json, key::variantId);
+    const auto id = text(json, kVariantId);
     if (!id)
-        throw Error(wrongKind(QLatin1String(key::variantId), QStringLiteral("text")));
+        throw Error(wrongKind(QLatin1String(kVariantId), QStringLiteral("text")));
     item.variantId = *id;
-    item.productTitle = text(json, key::productTitle).value_or(QString());
-    item.variantTitle = text(json, key::variantTitle).value_or(kDefaultTitle);
-    item.unitPrice = number(json, key::unitPrice).value_or(0);
-    item.quantity = whole(json, key::quantity).value_or(1);
-    item.imageUrl = text(json, key::imageUrl);
-    item.sourceLocationId = text(json, key::sourceLocationId);
-    item.isCustom = flag(json, key::isCustom);
-    item.excludedFromDiscount = flag(json, key::excludedFromDiscount);
+    item.productTitle = text(json, kProductTitle).value_or(QString());
+    item.variantTitle = text(json, kVariantTitle).value_or(kDefaultTitle);
+    item.unitPrice = number(json, kUnitPrice).value_or(0);
+    item.quantity = whole(json, kQuantity).value_or(1);
+    item.imageUrl = text(json, kImageUrl);
+    item.sourceLocationId = text(json, kSourceLocationId);
+    item.isCustom = flag(json, kIsCustom);
+    item.excludedFromDiscount = flag(json, kExcludedFromDiscount);
     return item;
 }
 
@@ -257,27 +233,27 @@ QList<DraftOrderLineItem> PosCartState::toDraftOrderLineItems(const QString& def
 void PosCartState::writeJson(JsonTextWriter& out) const
 {
     out.beginObject();
-    out.key(key::items);
+    out.key(kItems);
     out.beginArray();
     for (const PosCartItem& item : items)
         item.writeJson(out);
     out.endArray();
-    out.optionalString(key::customerId, customerId);
-    out.optionalString(key::customerName, customerName);
-    out.optionalString(key::customerEmail, customerEmail);
-    out.key(key::manualDiscountPence);
+    out.optionalString(kCustomerId, customerId);
+    out.optionalString(kCustomerName, customerName);
+    out.optionalString(kCustomerEmail, customerEmail);
+    out.key(kManualDiscountPence);
     out.integer(manualDiscountPence);
-    out.key(key::manualDiscountPercent);
+    out.key(kManualDiscountPercent);
     out.number(manualDiscountPercent);
-    out.optionalString(key::discountLabel, discountLabel);
-    out.key(key::redeemPointsSpent);
+    out.optionalString(kDiscountLabel, discountLabel);
+    out.key(kRedeemPointsSpent);
     out.integer(redeemPointsSpent);
-    out.key(key::redeemPence);
+    out.key(kRedeemPence);
     out.integer(redeemPence);
-    out.optionalString(key::giftCardId, giftCardId);
-    out.key(key::giftCardPence);
+    out.optionalString(kGiftCardId, giftCardId);
+    out.key(kGiftCardPence);
     out.integer(giftCardPence);
-    out.optionalString(key::giftCardLast4, giftCardLast4);
+    out.optionalString(kGiftCardLast4, giftCardLast4);
     out.endObject();
 }
 
@@ -291,22 +267,22 @@ QByteArray PosCartState::toJsonText() const
 PosCartState PosCartState::fromJson(const QJsonObject& json)
 {
     PosCartState cart;
-    const QJsonArray items = stored::checkedList(json, QLatin1String(key::items), wrongKind).value_or(QJsonArray());
+    const QJsonArray items = stored::checkedList(json, QLatin1String(kItems), wrongKind).value_or(QJsonArray());
     for (const QJsonValue& entry : items) {
         if (entry.isObject())
             cart.items.append(PosCartItem::fromJson(entry.toObject()));
     }
-    cart.customerId = text(json, key::customerId);
-    cart.customerName = text(json, key::customerName);
-    cart.customerEmail = text(json, key::customerEmail);
-    cart.manualDiscountPence = whole(json, key::manualDiscountPence).value_or(0);
-    cart.manualDiscountPercent = number(json, key::manualDiscountPercent).value_or(0);
-    cart.discountLabel = text(json, key::discountLabel);
-    cart.redeemPointsSpent = whole(json, key::redeemPointsSpent).value_or(0);
-    cart.redeemPence = whole(json, key::redeemPence).value_or(0);
-    cart.giftCardId = text(json, key::giftCardId);
-    cart.giftCardPence = whole(json, key::giftCardPence).value_or(0);
-    cart.giftCardLast4 = text(json, key::giftCardLast4);
+    cart.customerId = text(json, kCustomerId);
+    cart.customerName = text(json, kCustomerName);
+    cart.customerEmail = text(json, kCustomerEmail);
+    cart.manualDiscountPence = whole(json, kManualDiscountPence).value_or(0);
+    cart.manualDiscountPercent = number(json, kManualDiscountPercent).value_or(0);
+    cart.discountLabel = text(json, kDiscountLabel);
+    cart.redeemPointsSpent = whole(json, kRedeemPointsSpent).value_or(0);
+    cart.redeemPence = whole(json, kRedeemPence).value_or(0);
+    cart.giftCardId = text(json, kGiftCardId);
+    cart.giftCardPence = whole(json, kGiftCardPence).value_or(0);
+    cart.giftCardLast4 = text(json, kGiftCardLast4);
     return cart;
 }
 

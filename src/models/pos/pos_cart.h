@@ -20,6 +20,16 @@ struct PosCartItem {
     static inline const QString kCustomPrefix = QStringLiteral("custom:");
     static inline const QString kCustomVariantTitle = QStringLiteral("Custom");
 
+    static constexpr const char* kVariantId = "variantId";
+    static constexpr const char* kProductTitle = "productTitle";
+    static constexpr const char* kVariantTitle = "variantTitle";
+    static constexpr const char* kUnitPrice = "unitPrice";
+    static constexpr const char* kQuantity = "quantity";
+    static constexpr const char* kImageUrl = "imageUrl";
+    static constexpr const char* kSourceLocationId = "sourceLocationId";
+    static constexpr const char* kIsCustom = "isCustom";
+    static constexpr const char* kExcludedFromDiscount = "excludedFromDiscount";
+
     QString variantId;
     QString productTitle;
     QString variantTitle = QStringLiteral("Default Title");
@@ -80,6 +90,19 @@ struct PosCartChange {
 // on each read, never stored, so a changed line cannot leave a stale total; each is
 // held between 0 and what it reduces.
 struct PosCartState {
+    static constexpr const char* kItems = "items";
+    static constexpr const char* kCustomerId = "customerId";
+    static constexpr const char* kCustomerName = "customerName";
+    static constexpr const char* kCustomerEmail = "customerEmail";
+    static constexpr const char* kManualDiscountPence = "manualDiscountPence";
+    static constexpr const char* kManualDiscountPercent = "manualDiscountPercent";
+    static constexpr const char* kDiscountLabel = "discountLabel";
+    static constexpr const char* kRedeemPointsSpent = "redeemPointsSpent";
+    static constexpr const char* kRedeemPence = "redeemPence";
+    static constexpr const char* kGiftCardId = "giftCardId";
+    static constexpr const char* kGiftCardPence = "giftCardPence";
+    static constexpr const char* kGiftCardLast4 = "giftCardLast4";
+
     QList<PosCartItem> items; // in the order first added
     std::optional<QString> customerId;
     std::optional<QString> customerName;

@@ -11,18 +11,6 @@
 namespace ravelin {
 
 namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString shopifyOrderName = QStringLiteral("shopifyOrderName");
-const QString method = QStringLiteral("method");
-const QString salePence = QStringLiteral("salePence");
-const QString tipPence = QStringLiteral("tipPence");
-const QString timestamp = QStringLiteral("timestamp");
-const QString stripePaymentIntentId = QStringLiteral("stripePaymentIntentId");
-const QString staffName = QStringLiteral("staffName");
-const QString staffId = QStringLiteral("staffId");
-} // namespace key
-
 // A stored date-time text, none when absent; a text that does not parse fails.
 std::optional<QDateTime> checkedDateTime(const QVariantMap& map, const QString& name)
 {
@@ -50,30 +38,30 @@ qint64 wholeOrZero(const QVariantMap& map, const QString& name) { return stored:
 
 QVariantMap PosTransaction::toMap() const
 {
-    QVariantMap map{{key::id, id}, {key::shopifyOrderName, shopifyOrderName},
-        {key::method, stored::enumName(method, kPosPaymentMethodNames)}, {key::salePence, salePence},
-        {key::tipPence, tipPence}, {key::timestamp, stored::isoText(timestamp)}};
-    stored::putText(map, key::stripePaymentIntentId, stripePaymentIntentId);
-    stored::putText(map, key::staffName, staffName);
-    stored::putText(map, key::staffId, staffId);
+    QVariantMap map{{kId, id}, {kShopifyOrderName, shopifyOrderName},
+        {kMethod, stored::enumName(method, kPosPaymentMethodNames)}, {kSalePence, salePence},
+        {kTipPence, tipPence}, {kTimestamp, stored::isoText(timestamp)}};
+    stored::putText(map, kStripePaymentIntentId, stripePaymentIntentId);
+    stored::putText(map, kStaffName, staffName);
+    stored::putText(map, kStaffId, staffId);
     return map;
 }
 
 PosTransaction PosTransaction::fromMap(const QVariantMap& map)
 {
     PosTransaction transaction;
-    transaction.id = stored::requiredText(map, key::id);
-    transaction.shopifyOrderName = stored::requiredText(map, key::shopifyOrderName);
-    transaction.method = requiredEnum<PosPaymentMethod>(map, key::method, kPosPaymentMethodNames);
-    transaction.salePence = stored::requiredInteger(map, key::salePence);
-    transaction.tipPence = wholeOrZero(map, key::tipPence);
-    const std::optional<QDateTime> timestamp = checkedDateTime(map, key::timestamp);
+    transaction.id = stored::requiredText(map, kId);
+    transaction.shopifyOrderName = stored::requiredText(map, kShopifyOrderName);
+    transaction.method = requiredEnum<PosPaymentMethod>(map, kMethod, kPosPaymentMethodNames);
+    transaction.salePence = stored::requiredInteger(map, kSalePence);
+    transaction.tipPence = wholeOrZero(map, kTipPence);
+    const std::optional<QDateTime> timestamp = checkedDateTime(map, kTimestamp);
     if (!timestamp)
-        throw Error(QStringLiteral("The stored field \"%1\" is missing or not text.").arg(key::timestamp));
+        throw Error(QStringLiteral("The stored field \"%1\" is missing or not text.").arg(kTimestamp));
     transaction.timestamp = *timestamp;
-    transaction.stripePaymentIntentId = stored::checkedText(map, key::stripePaymentIntentId);
-    transaction.staffName = stored::checkedText(map, key::staffName);
-    transaction.staffId = stored::checkedText(map, key::staffId);
+    transaction.stripePaymentIntentId = stored::checkedText(map, kStripePaymentIntentId);
+    transaction.staffName = stored::checkedText(map, kStaffName);
+    transaction.staffId = stored::checkedText(map, kStaffId);
     return transaction;
 }
 

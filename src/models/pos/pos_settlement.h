@@ -18,6 +18,16 @@ inline constexpr std::array<const char*, 3> kPosSettlementStatusNames = {"open",
 // One till sale inside a day's settlement. Read strictly: a missing or unreadable
 // required field fails the read (ravelin::Error).
 struct PosTransaction {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kShopifyOrderName = QStringLiteral("shopifyOrderName");
+    static inline const QString kMethod = QStringLiteral("method");
+    static inline const QString kSalePence = QStringLiteral("salePence");
+    static inline const QString kTipPence = QStringLiteral("tipPence");
+    static inline const QString kTimestamp = QStringLiteral("timestamp");
+    static inline const QString kStripePaymentIntentId = QStringLiteral("stripePaymentIntentId");
+    static inline const QString kStaffName = QStringLiteral("staffName");
+    static inline const QString kStaffId = QStringLiteral("staffId");
+
     QString id; // the day + "_" + the epoch milliseconds when recorded
     QString shopifyOrderName;
     PosPaymentMethod method = PosPaymentMethod::cash;

@@ -16,6 +16,15 @@ inline constexpr std::array<const char*, 4> kSupplierOrderStatusNames = {"draft"
 // One line of a purchase order: cases (or bottles when the pack size is 1) at a price
 // per case (or per bottle), in pounds.
 struct SupplierOrderLine {
+    static inline const QString kSupplierProductId = QStringLiteral("supplierProductId");
+    static inline const QString kShopifyVariantId = QStringLiteral("shopifyVariantId");
+    static inline const QString kProductName = QStringLiteral("productName");
+    static inline const QString kVariantTitle = QStringLiteral("variantTitle");
+    static inline const QString kSupplierCode = QStringLiteral("supplierCode");
+    static inline const QString kCasesOrdered = QStringLiteral("casesOrdered");
+    static inline const QString kUnitPrice = QStringLiteral("unitPrice");
+    static inline const QString kPackSize = QStringLiteral("packSize");
+
     std::optional<QString> supplierProductId;
     QString shopifyVariantId;
     QString productName;
@@ -33,6 +42,17 @@ struct SupplierOrderLine {
 
 // A purchase order to one supplier.
 struct SupplierOrder {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kSupplierId = QStringLiteral("supplierId");
+    static inline const QString kStatus = QStringLiteral("status");
+    static inline const QString kCreatedAt = QStringLiteral("createdAt");
+    static inline const QString kSentAt = QStringLiteral("sentAt");
+    static inline const QString kNotes = QStringLiteral("notes");
+    static inline const QString kLines = QStringLiteral("lines");
+    static inline const QString kShopifyPurchaseOrderId = QStringLiteral("shopifyPurchaseOrderId");
+    static inline const QString kShopifyPurchaseOrderName = QStringLiteral("shopifyPurchaseOrderName");
+    static inline const QString kReceivedAt = QStringLiteral("receivedAt");
+
     QString id;
     QString supplierId;
     SupplierOrderStatus status = SupplierOrderStatus::draft;

@@ -4,37 +4,24 @@
 
 namespace ravelin {
 
-namespace {
-namespace key {
-const QString variantId = QStringLiteral("variantId");
-const QString productTitle = QStringLiteral("productTitle");
-const QString variantTitle = QStringLiteral("variantTitle");
-const QString sku = QStringLiteral("sku");
-const QString inventoryItemId = QStringLiteral("inventoryItemId");
-const QString threshold = QStringLiteral("threshold");
-const QString reorderQty = QStringLiteral("reorderQty");
-const QString supplierId = QStringLiteral("supplierId");
-} // namespace key
-} // namespace
-
 QVariantMap ReorderThreshold::toMap() const
 {
-    return {{key::variantId, variantId}, {key::productTitle, productTitle}, {key::variantTitle, variantTitle},
-        {key::sku, stored::nullable(sku)}, {key::inventoryItemId, inventoryItemId}, {key::threshold, qint64(threshold)},
-        {key::reorderQty, qint64(reorderQty)}, {key::supplierId, stored::nullable(supplierId)}};
+    return {{kVariantId, variantId}, {kProductTitle, productTitle}, {kVariantTitle, variantTitle},
+        {kSku, stored::nullable(sku)}, {kInventoryItemId, inventoryItemId}, {kThreshold, qint64(threshold)},
+        {kReorderQty, qint64(reorderQty)}, {kSupplierId, stored::nullable(supplierId)}};
 }
 
 ReorderThreshold ReorderThreshold::fromMap(const QVariantMap& map)
 {
     ReorderThreshold rule;
-    rule.variantId = stored::requiredText(map, key::variantId);
-    rule.productTitle = stored::requiredText(map, key::productTitle);
-    rule.variantTitle = stored::requiredText(map, key::variantTitle);
-    rule.sku = stored::checkedText(map, key::sku);
-    rule.inventoryItemId = stored::checkedText(map, key::inventoryItemId).value_or(QString());
-    rule.threshold = int(stored::requiredInteger(map, key::threshold));
-    rule.reorderQty = int(stored::requiredInteger(map, key::reorderQty));
-    rule.supplierId = stored::checkedText(map, key::supplierId);
+    rule.variantId = stored::requiredText(map, kVariantId);
+    rule.productTitle = stored::requiredText(map, kProductTitle);
+    rule.variantTitle = stored::requiredText(map, kVariantTitle);
+    rule.sku = stored::checkedText(map, kSku);
+    rule.inventoryItemId = stored::checkedText(map, kInventoryItemId).value_or(QString());
+    rule.threshold = int(stored::requiredInteger(map, kThreshold));
+    rule.reorderQty = int(stored::requiredInteger(map, kReorderQty));
+    rule.supplierId = stored::checkedText(map, kSupplierId);
     return rule;
 }
 

@@ -11,6 +11,15 @@ namespace ravelin {
 // has all eight keys, the optional ones null when absent. A document without the
 // titles or with non-integer levels cannot be read: fromMap throws ravelin::Error.
 struct ReorderThreshold {
+    static inline const QString kVariantId = QStringLiteral("variantId");
+    static inline const QString kProductTitle = QStringLiteral("productTitle");
+    static inline const QString kVariantTitle = QStringLiteral("variantTitle");
+    static inline const QString kSku = QStringLiteral("sku");
+    static inline const QString kInventoryItemId = QStringLiteral("inventoryItemId");
+    static inline const QString kThreshold = QStringLiteral("threshold");
+    static inline const QString kReorderQty = QStringLiteral("reorderQty");
+    static inline const QString kSupplierId = QStringLiteral("supplierId");
+
     QString variantId;
     QString productTitle;
     QString variantTitle;

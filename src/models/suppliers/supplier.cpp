@@ -6,51 +6,15 @@
 namespace ravelin {
 
 namespace {
-namespace key {
-const QString id = QStringLiteral("id");
-const QString name = QStringLiteral("name");
-const QString phone = QStringLiteral("phone");
-const QString email = QStringLiteral("email");
-const QString label = QStringLiteral("label");
-const QString filePath = QStringLiteral("filePath");
-const QString baContact = QStringLiteral("baContact");
-const QString ordersContact = QStringLiteral("ordersContact");
-const QString casePolicy = QStringLiteral("casePolicy");
-const QString moq = QStringLiteral("moq");
-const QString moqValue = QStringLiteral("moqValue");
-const QString leadTimeDays = QStringLiteral("leadTimeDays");
-const QString onlineOrderUrl = QStringLiteral("onlineOrderUrl");
-const QString orderProcessNotes = QStringLiteral("orderProcessNotes");
-const QString brands = QStringLiteral("brands");
-const QString priceLists = QStringLiteral("priceLists");
-const QString shopifyVendors = QStringLiteral("shopifyVendors");
-const QString csvNameAliases = QStringLiteral("csvNameAliases");
-const QString invoiceRefPatterns = QStringLiteral("invoiceRefPatterns");
-const QString paymentTerms = QStringLiteral("paymentTerms");
-const QString paymentTermsNote = QStringLiteral("paymentTermsNote");
-const QString isService = QStringLiteral("isService");
-const QString expenseType = QStringLiteral("expenseType");
-const QString awrsUrn = QStringLiteral("awrsUrn");
-const QString vatNumber = QStringLiteral("vatNumber");
-const QString companyRegNumber = QStringLiteral("companyRegNumber");
-const QString legalName = QStringLiteral("legalName");
-const QString tradingName = QStringLiteral("tradingName");
-const QString registeredAddress = QStringLiteral("registeredAddress");
-// Keys of older documents, read but never written.
-const QString notes = QStringLiteral("notes");
-const QString contactName = QStringLiteral("contactName");
-const QString shopifyVendor = QStringLiteral("shopifyVendor");
-} // namespace key
-
 // The optional texts that are written only when not empty.
 const std::pair<const QString*, std::optional<QString> Supplier::*> kNonEmptyTexts[] = {
-    {&key::paymentTermsNote, &Supplier::paymentTermsNote},
-    {&key::awrsUrn, &Supplier::awrsUrn},
-    {&key::vatNumber, &Supplier::vatNumber},
-    {&key::companyRegNumber, &Supplier::companyRegNumber},
-    {&key::legalName, &Supplier::legalName},
-    {&key::tradingName, &Supplier::tradingName},
-    {&key::registeredAddress, &Supplier::registeredAddress},
+    {&Supplier::kPaymentTermsNote, &Supplier::paymentTermsNote},
+    {&Supplier::kAwrsUrn, &Supplier::awrsUrn},
+    {&Supplier::kVatNumber, &Supplier::vatNumber},
+    {&Supplier::kCompanyRegNumber, &Supplier::companyRegNumber},
+    {&Supplier::kLegalName, &Supplier::legalName},
+    {&Supplier::kTradingName, &Supplier::tradingName},
+    {&Supplier::kRegisteredAddress, &Supplier::registeredAddress},
 };
 
 void putList(QVariantMap& map, const QString& name, const QStringList& list, bool always)
@@ -90,57 +54,57 @@ bool SupplierContact::isEmpty() const
 
 QVariantMap SupplierContact::toMap() const
 {
-    return {{key::name, stored::nullable(name)}, {key::phone, stored::nullable(phone)},
-        {key::email, stored::nullable(email)}};
+    return {{kName, stored::nullable(name)}, {kPhone, stored::nullable(phone)},
+        {kEmail, stored::nullable(email)}};
 }
 
 SupplierContact SupplierContact::fromMap(const QVariantMap& map)
 {
-    return SupplierContact{stored::checkedText(map, key::name), stored::checkedText(map, key::phone),
-        stored::checkedText(map, key::email)};
+    return SupplierContact{stored::checkedText(map, kName), stored::checkedText(map, kPhone),
+        stored::checkedText(map, kEmail)};
 }
 
 QVariantMap PriceListRef::toMap() const
 {
-    return {{key::id, id}, {key::label, label}, {key::filePath, filePath}};
+    return {{kId, id}, {kLabel, label}, {kFilePath, filePath}};
 }
 
 PriceListRef PriceListRef::fromMap(const QVariantMap& map)
 {
-    return PriceListRef{stored::requiredText(map, key::id), stored::requiredText(map, key::label),
-        stored::requiredText(map, key::filePath)};
+    return PriceListRef{stored::requiredText(map, kId), stored::requiredText(map, kLabel),
+        stored::requiredText(map, kFilePath)};
 }
 
 QVariantMap Supplier::toMap() const
 {
-    QVariantMap map{{key::id, id}, {key::name, name}};
+    QVariantMap map{{kId, id}, {kName, name}};
     if (baContact && !baContact->isEmpty())
-        map.insert(key::baContact, baContact->toMap());
+        map.insert(kBaContact, baContact->toMap());
     if (ordersContact && !ordersContact->isEmpty())
-        map.insert(key::ordersContact, ordersContact->toMap());
+        map.insert(kOrdersContact, ordersContact->toMap());
     if (casePolicy)
-        map.insert(key::casePolicy, stored::enumName(*casePolicy, kCasePolicyNames));
+        map.insert(kCasePolicy, stored::enumName(*casePolicy, kCasePolicyNames));
     if (moq)
-        map.insert(key::moq, qint64(*moq));
-    stored::putPounds(map, key::moqValue, moqValue);
+        map.insert(kMoq, qint64(*moq));
+    stored::putPounds(map, kMoqValue, moqValue);
     if (leadTimeDays)
-        map.insert(key::leadTimeDays, qint64(*leadTimeDays));
-    stored::putText(map, key::onlineOrderUrl, onlineOrderUrl);
-    stored::putText(map, key::orderProcessNotes, orderProcessNotes);
-    putList(map, key::brands, brands, true);
+        map.insert(kLeadTimeDays, qint64(*leadTimeDays));
+    stored::putText(map, kOnlineOrderUrl, onlineOrderUrl);
+    stored::putText(map, kOrderProcessNotes, orderProcessNotes);
+    putList(map, kBrands, brands, true);
     QVariantList lists;
     for (const PriceListRef& ref : priceLists)
         lists.append(ref.toMap());
-    map.insert(key::priceLists, lists);
-    putList(map, key::shopifyVendors, shopifyVendors, false);
-    putList(map, key::csvNameAliases, csvNameAliases, false);
-    putList(map, key::invoiceRefPatterns, invoiceRefPatterns, false);
+    map.insert(kPriceLists, lists);
+    putList(map, kShopifyVendors, shopifyVendors, false);
+    putList(map, kCsvNameAliases, csvNameAliases, false);
+    putList(map, kInvoiceRefPatterns, invoiceRefPatterns, false);
     if (paymentTerms)
-        map.insert(key::paymentTerms, stored::enumName(*paymentTerms, kPaymentTermsPolicyNames));
+        map.insert(kPaymentTerms, stored::enumName(*paymentTerms, kPaymentTermsPolicyNames));
     if (isService)
-        map.insert(key::isService, true);
+        map.insert(kIsService, true);
     if (expenseType)
-        map.insert(key::expenseType, bankCategoryName(*expenseType));
+        map.insert(kExpenseType, bankCategoryName(*expenseType));
     for (const auto& [name, field] : kNonEmptyTexts)
         putNonEmpty(map, *name, this->*field);
     return map;
@@ -149,41 +113,41 @@ QVariantMap Supplier::toMap() const
 Supplier Supplier::fromMap(const QVariantMap& map)
 {
     Supplier supplier;
-    supplier.id = stored::requiredText(map, key::id);
-    supplier.name = stored::requiredText(map, key::name);
-    supplier.baContact = contactAt(map, key::baContact);
-    supplier.ordersContact = contactAt(map, key::ordersContact);
+    supplier.id = stored::requiredText(map, kId);
+    supplier.name = stored::requiredText(map, kName);
+    supplier.baContact = contactAt(map, kBaContact);
+    supplier.ordersContact = contactAt(map, kOrdersContact);
     if (!supplier.ordersContact) {
         // Older documents keep the orders contact in three top-level keys.
-        SupplierContact legacy{stored::checkedText(map, key::contactName), stored::checkedText(map, key::phone),
-            stored::checkedText(map, key::email)};
+        SupplierContact legacy{stored::checkedText(map, kContactName),
+            stored::checkedText(map, SupplierContact::kPhone), stored::checkedText(map, SupplierContact::kEmail)};
         if (legacy.name || legacy.phone || legacy.email)
             supplier.ordersContact = legacy;
     }
-    if (const auto policy = stored::checkedText(map, key::casePolicy))
+    if (const auto policy = stored::checkedText(map, kCasePolicy))
         supplier.casePolicy =
             stored::enumFromName<CasePolicy>(*policy, kCasePolicyNames).value_or(CasePolicy::fullCasesOnly);
-    supplier.moq = checkedInt(map, key::moq);
-    supplier.moqValue = stored::checkedPounds(map, key::moqValue);
-    supplier.leadTimeDays = checkedInt(map, key::leadTimeDays);
-    supplier.onlineOrderUrl = stored::checkedText(map, key::onlineOrderUrl);
-    supplier.orderProcessNotes = map.contains(key::orderProcessNotes) ? stored::checkedText(map, key::orderProcessNotes)
-                                                                      : stored::checkedText(map, key::notes);
-    supplier.brands = stored::textList(map, key::brands);
-    for (const QVariantMap& ref : stored::mapList(map, key::priceLists))
+    supplier.moq = checkedInt(map, kMoq);
+    supplier.moqValue = stored::checkedPounds(map, kMoqValue);
+    supplier.leadTimeDays = checkedInt(map, kLeadTimeDays);
+    supplier.onlineOrderUrl = stored::checkedText(map, kOnlineOrderUrl);
+    supplier.orderProcessNotes = map.contains(kOrderProcessNotes) ? stored::checkedText(map, kOrderProcessNotes)
+                                                                      : stored::checkedText(map, kNotes);
+    supplier.brands = stored::textList(map, kBrands);
+    for (const QVariantMap& ref : stored::mapList(map, kPriceLists))
         supplier.priceLists.append(PriceListRef::fromMap(ref));
-    if (map.value(key::shopifyVendors).typeId() == QMetaType::QVariantList) {
-        for (const QVariant& vendor : map.value(key::shopifyVendors).toList())
+    if (map.value(kShopifyVendors).typeId() == QMetaType::QVariantList) {
+        for (const QVariant& vendor : map.value(kShopifyVendors).toList())
             supplier.shopifyVendors.append(vendor.toString());
-    } else if (const auto vendor = stored::optionalText(map, key::shopifyVendor); vendor && !vendor->isEmpty()) {
+    } else if (const auto vendor = stored::optionalText(map, kShopifyVendor); vendor && !vendor->isEmpty()) {
         supplier.shopifyVendors = {*vendor};
     }
-    supplier.csvNameAliases = stored::textList(map, key::csvNameAliases);
-    supplier.invoiceRefPatterns = stored::textList(map, key::invoiceRefPatterns);
+    supplier.csvNameAliases = stored::textList(map, kCsvNameAliases);
+    supplier.invoiceRefPatterns = stored::textList(map, kInvoiceRefPatterns);
     supplier.paymentTerms =
-        stored::enumFromName<PaymentTermsPolicy>(stored::text(map, key::paymentTerms), kPaymentTermsPolicyNames);
-    supplier.isService = stored::flag(map, key::isService, false);
-    supplier.expenseType = bankCategoryFromName(stored::text(map, key::expenseType));
+        stored::enumFromName<PaymentTermsPolicy>(stored::text(map, kPaymentTerms), kPaymentTermsPolicyNames);
+    supplier.isService = stored::flag(map, kIsService, false);
+    supplier.expenseType = bankCategoryFromName(stored::text(map, kExpenseType));
     for (const auto& [name, field] : kNonEmptyTexts)
         supplier.*field = stored::checkedText(map, *name);
     return supplier;

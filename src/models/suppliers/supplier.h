@@ -30,6 +30,10 @@ inline constexpr std::array<const char*, 8> kPaymentTermsPolicyNames = {
 
 // A person or address at a supplier; stored with all three keys, null when absent.
 struct SupplierContact {
+    static inline const QString kName = QStringLiteral("name");
+    static inline const QString kPhone = QStringLiteral("phone");
+    static inline const QString kEmail = QStringLiteral("email");
+
     std::optional<QString> name;
     std::optional<QString> phone;
     std::optional<QString> email;
@@ -45,6 +49,10 @@ struct SupplierContact {
 
 // One price-list file the supplier sent.
 struct PriceListRef {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kLabel = QStringLiteral("label");
+    static inline const QString kFilePath = QStringLiteral("filePath");
+
     QString id;
     QString label;
     QString filePath;
@@ -58,6 +66,36 @@ struct PriceListRef {
 // A firm the shop buys stock or services from. A document that holds a value of the
 // wrong kind cannot be read: fromMap throws ravelin::Error naming the field.
 struct Supplier {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kName = QStringLiteral("name");
+    static inline const QString kBaContact = QStringLiteral("baContact");
+    static inline const QString kOrdersContact = QStringLiteral("ordersContact");
+    static inline const QString kCasePolicy = QStringLiteral("casePolicy");
+    static inline const QString kMoq = QStringLiteral("moq");
+    static inline const QString kMoqValue = QStringLiteral("moqValue");
+    static inline const QString kLeadTimeDays = QStringLiteral("leadTimeDays");
+    static inline const QString kOnlineOrderUrl = QStringLiteral("onlineOrderUrl");
+    static inline const QString kOrderProcessNotes = QStringLiteral("orderProcessNotes");
+    static inline const QString kBrands = QStringLiteral("brands");
+    static inline const QString kPriceLists = QStringLiteral("priceLists");
+    static inline const QString kShopifyVendors = QStringLiteral("shopifyVendors");
+    static inline const QString kCsvNameAliases = QStringLiteral("csvNameAliases");
+    static inline const QString kInvoiceRefPatterns = QStringLiteral("invoiceRefPatterns");
+    static inline const QString kPaymentTerms = QStringLiteral("paymentTerms");
+    static inline const QString kPaymentTermsNote = QStringLiteral("paymentTermsNote");
+    static inline const QString kIsService = QStringLiteral("isService");
+    static inline const QString kExpenseType = QStringLiteral("expenseType");
+    static inline const QString kAwrsUrn = QStringLiteral("awrsUrn");
+    static inline const QString kVatNumber = QStringLiteral("vatNumber");
+    static inline const QString kCompanyRegNumber = QStringLiteral("companyRegNumber");
+    static inline const QString kLegalName = QStringLiteral("legalName");
+    static inline const QString kTradingName = QStringLiteral("tradingName");
+    static inline const QString kRegisteredAddress = QStringLiteral("registeredAddress");
+    // Keys of older documents, read but never written.
+    static inline const QString kNotes = QStringLiteral("notes");
+    static inline const QString kContactName = QStringLiteral("contactName");
+    static inline const QString kShopifyVendor = QStringLiteral("shopifyVendor");
+
     QString id;
     QString name;
     std::optional<SupplierContact> baContact;

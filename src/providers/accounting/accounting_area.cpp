@@ -1,7 +1,11 @@
 #include "providers/accounting/accounting_area.h"
 
 #include "navigation/route_table.h"
+#include "providers/accounting/accounting_repositories.h"
+#include "providers/accounting/hmrc_config_provider.h"
+#include "providers/accounting/vat_returns_provider.h"
 #include "providers/area_registry.h"
+#include "providers/full_sync_lists.h"
 
 namespace ravelin {
 
@@ -9,6 +13,10 @@ using namespace navigation;
 
 void registerAccountingArea(AreaRegistry& registry)
 {
+    addAccountingRepositories(registry.repositories());
+    FullSyncLists& fullSync = registry.fullSync();
+    fullSync.add(vatReturnsProvider);
+    fullSync.add(hmrcConfigProvider);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/finance/accounting",
         .title = "Accounting",

@@ -1,28 +1,29 @@
 #include "providers/accounting/hmrc_config_provider.h"
 
-#include "providers/repository_providers.h"
-#include "repositories/payables/firestore_bank_repository.h"
+#include "providers/accounting/accounting_repositories.h"
+#include "providers/store_id_provider.h"
+#include "repositories/accounting/firestore_hmrc_config_repository.h"
 
 namespace ravelin {
 
 const state::NotifierProvider<HmrcConfigNotifier> hmrcConfigProvider(QStringLiteral("hmrcConfigProvider"));
 
 HmrcConfigNotifier::HmrcConfigNotifier()
-    : StoreLoadedNotifier(storeIdProvider, bankRepositoryProvider, QStringLiteral("hmrc-config-load"))
+    : StoreLoadedNotifier(storeIdProvider, hmrcConfigRepositoryProvider, QStringLiteral("hmrc-config-load"))
 {
 }
 
-QCoro::Task<std::optional<HmrcConfig>> HmrcConfigNotifier::load(const FirestoreBankRepository& repository) const
+QCoro::Task<std::optional<HmrcConfig>> HmrcConfigNotifier::load(const FirestoreHmrcConfigRepository& repository) const
 {
-    return repository.getHmrcConfig();
+    return repository.get();
 }
 
 QCoro::Task<> HmrcConfigNotifier::save(HmrcConfig config)
 {
-    const std::shared_ptr<FirestoreBankRepository> bank = repository();
+    const std::shared_ptr<FirestoreHmrcConfigRepository> settings = repository();
     supersedeLoad();
     setState(config);
-    co_await bank->saveHmrcConfig(config);
+    co_await settings->save(config);
 }
 
 } // namespace ravelin

@@ -7,11 +7,11 @@
 
 namespace ravelin {
 
-class FirestoreBankRepository;
+class FirestoreHmrcConfigRepository;
 
 // The store's tax-authority settings: none until read, and none when the store has
 // none. Read once per build while the store id is set.
-class HmrcConfigNotifier : public StoreLoadedNotifier<std::optional<HmrcConfig>, FirestoreBankRepository> {
+class HmrcConfigNotifier : public StoreLoadedNotifier<std::optional<HmrcConfig>, FirestoreHmrcConfigRepository> {
     Q_OBJECT
 public:
     HmrcConfigNotifier();
@@ -21,7 +21,7 @@ public:
     QCoro::Task<> save(HmrcConfig config);
 
 protected:
-    QCoro::Task<std::optional<HmrcConfig>> load(const FirestoreBankRepository& repository) const override;
+    QCoro::Task<std::optional<HmrcConfig>> load(const FirestoreHmrcConfigRepository& repository) const override;
 };
 
 extern const state::NotifierProvider<HmrcConfigNotifier> hmrcConfigProvider;

@@ -1,6 +1,7 @@
 #include "providers/accounting/vat_returns_provider.h"
 
-#include "providers/repository_providers.h"
+#include "providers/accounting/accounting_repositories.h"
+#include "providers/store_id_provider.h"
 #include "repositories/accounting/firestore_vat_returns_repository.h"
 
 namespace ravelin {

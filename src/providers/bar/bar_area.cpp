@@ -2,6 +2,7 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/bar/bar_repositories.h"
 #include "providers/bar/bar_settings.h"
 #include "providers/bar/bar_tab_providers.h"
 
@@ -11,6 +12,7 @@ using namespace navigation;
 
 void registerBarArea(AreaRegistry& registry)
 {
+    addBarRepositories(registry.repositories());
     addBarSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/bar-menus",

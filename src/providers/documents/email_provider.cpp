@@ -1,8 +1,9 @@
 #include "providers/documents/email_provider.h"
 
 #include "platform/document_store/document_store.h"
+#include "providers/account_store_id.h"
 #include "providers/platform_providers.h"
-#include "providers/repository_providers.h"
+#include "providers/store_id_provider.h"
 #include "services/documents/email_service.h"
 #include "state/provider_container.h"
 

@@ -1,5 +1,6 @@
 #include "providers/payables/invoices_provider.h"
 
+#include "providers/payables/payables_repositories.h"
 #include "repositories/payables/firestore_invoice_repository.h"
 
 namespace ravelin {

@@ -1,6 +1,7 @@
 #include "providers/payables/recurring_costs_provider.h"
 
-#include "providers/repository_providers.h"
+#include "providers/payables/payables_repositories.h"
+#include "providers/store_id_provider.h"
 #include "repositories/payables/firestore_recurring_costs_repository.h"
 
 namespace ravelin {

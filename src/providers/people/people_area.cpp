@@ -4,6 +4,7 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/area_settings.h"
+#include "providers/people/people_repositories.h"
 #include "providers/people/shop_hours_provider.h"
 
 namespace ravelin {
@@ -12,6 +13,7 @@ using namespace navigation;
 
 void registerPeopleArea(AreaRegistry& registry)
 {
+    addPeopleRepositories(registry.repositories());
     // The shop hours travel with the store configuration, kept by the mirror under
     // their own keys.
     registry.settings().addPart(StoreConfiguration::kShopHours, reloadHolder<shopHoursConfigProvider>);

@@ -2,8 +2,8 @@
 
 #include "providers/accounting_config_provider.h"
 #include "providers/device_providers.h"
+#include "providers/pos/pos_repositories.h"
 #include "providers/pos/pos_settings.h"
-#include "providers/repository_providers.h"
 #include "repositories/pos/firestore_loyalty_repository.h"
 #include "utils/pence.h"
 

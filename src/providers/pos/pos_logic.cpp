@@ -1,10 +1,15 @@
 #include "providers/pos/pos_logic.h"
 
 #include "providers/area_registry.h"
+#include "providers/pos/pos_repositories.h"
 #include "providers/pos/pos_settings.h"
 
 namespace ravelin {
 
-void registerPosLogic(AreaRegistry& registry) { addPosSettings(registry.settings()); }
+void registerPosLogic(AreaRegistry& registry)
+{
+    addPosSettings(registry.settings());
+    addPosRepositories(registry.repositories());
+}
 
 } // namespace ravelin

@@ -3,6 +3,7 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/pricing/price_label_providers.h"
+#include "providers/pricing/pricing_repositories.h"
 
 namespace ravelin {
 
@@ -10,6 +11,7 @@ using namespace navigation;
 
 void registerPricingArea(AreaRegistry& registry)
 {
+    addPricingRepositories(registry.repositories());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/pricing",
         .title = "Pricing",

@@ -2,8 +2,11 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/full_sync_lists.h"
 #include "providers/purchasing/customer_requests_providers.h"
+#include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/purchasing_settings.h"
+#include "providers/purchasing/supplier_orders_provider.h"
 
 namespace ravelin {
 
@@ -11,6 +14,9 @@ using namespace navigation;
 
 void registerPurchasingArea(AreaRegistry& registry)
 {
+    addPurchasingRepositories(registry.repositories());
+    FullSyncLists& fullSync = registry.fullSync();
+    fullSync.add(supplierOrdersProvider);
     addPurchasingSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/suppliers/reorder", .title = "Reorder", .icon = "shopping_cart_outlined"});

@@ -1,6 +1,7 @@
 #include "providers/purchasing/supplier_orders_provider.h"
 
-#include "providers/repository_providers.h"
+#include "providers/purchasing/purchasing_repositories.h"
+#include "providers/store_id_provider.h"
 #include "repositories/purchasing/firestore_supplier_order_repository.h"
 
 namespace ravelin {

@@ -5,6 +5,7 @@
 #include "navigation/router_redirect.h"
 #include "providers/area_registry.h"
 #include "providers/sales/sales_monitor_providers.h"
+#include "providers/sales/sales_repositories.h"
 #include "providers/sales/sales_settings.h"
 
 namespace ravelin {
@@ -13,6 +14,7 @@ using namespace navigation;
 
 void registerSalesArea(AreaRegistry& registry)
 {
+    addSalesRepositories(registry.repositories());
     addSalesSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = kHomePath,

@@ -1,7 +1,8 @@
 #include "providers/stock/spot_check_config_provider.h"
 
 #include "platform/document_store/field_value.h"
-#include "providers/repository_providers.h"
+#include "providers/stock/stock_repositories.h"
+#include "providers/store_id_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
 
 #include <QPointer>

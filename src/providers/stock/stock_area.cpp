@@ -2,6 +2,7 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/stock/stock_repositories.h"
 #include "providers/stock/stock_settings.h"
 
 namespace ravelin {
@@ -10,6 +11,7 @@ using namespace navigation;
 
 void registerStockArea(AreaRegistry& registry)
 {
+    addStockRepositories(registry.repositories());
     addStockSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/products",

@@ -1,6 +1,7 @@
 #include "providers/suppliers/supplier_catalogue_provider.h"
 
-#include "providers/repository_providers.h"
+#include "providers/store_id_provider.h"
+#include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_parsing_template_repository.h"
 #include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
 

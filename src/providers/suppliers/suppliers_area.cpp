@@ -2,7 +2,11 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/full_sync_lists.h"
 #include "providers/suppliers/due_diligence_providers.h"
+#include "providers/suppliers/supplier_catalogue_provider.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "providers/suppliers/suppliers_repositories.h"
 #include "providers/suppliers/suppliers_settings.h"
 
 namespace ravelin {
@@ -11,6 +15,12 @@ using namespace navigation;
 
 void registerSuppliersArea(AreaRegistry& registry)
 {
+    addSuppliersRepositories(registry.repositories());
+    FullSyncLists& fullSync = registry.fullSync();
+    fullSync.add(suppliersProvider);
+    fullSync.add(supplierCatalogueProvider);
+    fullSync.add(parsingTemplatesProvider);
+    fullSync.add(reorderThresholdsProvider);
     addSuppliersSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/suppliers",

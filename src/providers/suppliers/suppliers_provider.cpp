@@ -1,5 +1,7 @@
 #include "providers/suppliers/suppliers_provider.h"
 
+#include "providers/store_id_provider.h"
+#include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 #include "repositories/suppliers/firestore_supplier_repository.h"
 
@@ -23,7 +25,7 @@ SuppliersNotifier::SuppliersNotifier() : StoreLiveListNotifier(supplierRepositor
 platform::ListenerRegistration SuppliersNotifier::watch(const FirestoreSupplierRepository& repository,
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository.stream(std::move(onItems), std::move(onError));
+    return repository.watchAll(std::move(onItems), std::move(onError));
 }
 
 SuppliersNotifier::Items SuppliersNotifier::arrange(Items items) const

@@ -1,29 +1,21 @@
 #pragma once
 
 #include "models/accounting/vat_return.h"
-#include "repositories/firestore_repository.h"
-
-#include <QList>
+#include "repositories/collection_repository.h"
 
 namespace ravelin {
 
-// Stored VAT returns, id = the return's id.
-class FirestoreVatReturnsRepository : public FirestoreRepository {
+// Stored VAT returns, id = the return's id, listed latest period first.
+class FirestoreVatReturnsRepository : public CollectionRepository<VatReturn> {
 public:
     static inline const QString kCollection = QStringLiteral("vat_returns");
 
     FirestoreVatReturnsRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : FirestoreRepository(std::move(store), std::move(storeId))
+        : CollectionRepository(std::move(store), std::move(storeId),
+            {kCollection, QStringLiteral("VAT returns, latest period first"), VatReturn::kPeriodStart,
+                platform::Query::Direction::Descending})
     {
     }
-
-    // Every return, latest period first.
-    QCoro::Task<QList<VatReturn>> getAll() const;
-
-    QList<RepositoryQuery> queries() const override;
-
-private:
-    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

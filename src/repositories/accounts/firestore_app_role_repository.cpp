@@ -13,37 +13,6 @@ platform::WriteBuilder setRole(const QString& path, const AppRole& role)
 
 } // namespace
 
-platform::ListenerRegistration FirestoreAppRoleRepository::watchAll(
-    std::function<void(QList<AppRole>)> onRoles, platform::DocumentStore::ErrorCallback onError) const
-{
-    return store().listen(
-        byNameQuery(),
-        [onRoles = std::move(onRoles), onError](const platform::QuerySnapshot& snapshot) {
-            QList<AppRole> roles;
-            try {
-                for (const auto& doc : snapshot.documents)
-                    roles.append(AppRole::fromMap(doc.data));
-            } catch (const std::exception& e) {
-                onError(errorMessage(e));
-                return;
-            }
-            onRoles(roles);
-        },
-        onError);
-}
-
-QCoro::Task<> FirestoreAppRoleRepository::save(AppRole role) const
-{
-    const auto documents = storeForWrite();
-    co_await documents->set(document(kCollection, role.id), role.toMap());
-}
-
-QCoro::Task<> FirestoreAppRoleRepository::remove(QString id) const
-{
-    const auto documents = storeForWrite();
-    co_await documents->remove(document(kCollection, id));
-}
-
 QCoro::Task<> FirestoreAppRoleRepository::ensureDefaultRoles() const
 {
     const auto documents = storeForWrite();
@@ -71,11 +40,6 @@ QCoro::Task<> FirestoreAppRoleRepository::ensureDefaultRoles() const
         co_await commitBatches(std::move(writes));
 }
 
-platform::Query FirestoreAppRoleRepository::byNameQuery() const
-{
-    return platform::Query(collection(kCollection)).orderBy(QStringLiteral("name"));
-}
-
 platform::Query FirestoreAppRoleRepository::allQuery() const
 {
     return platform::Query(collection(kCollection));
@@ -83,10 +47,9 @@ platform::Query FirestoreAppRoleRepository::allQuery() const
 
 QList<RepositoryQuery> FirestoreAppRoleRepository::queries() const
 {
-    return {
-        {QStringLiteral("roles by name"), byNameQuery()},
-        {QStringLiteral("every role"), allQuery()},
-    };
+    QList<RepositoryQuery> issued = CollectionRepository::queries();
+    issued.append({QStringLiteral("every role"), allQuery()});
+    return issued;
 }
 
 } // namespace ravelin

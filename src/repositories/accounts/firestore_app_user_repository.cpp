@@ -51,13 +51,13 @@ QCoro::Task<> FirestoreAppUserRepository::updatePinHash(QString id, QString pinH
 {
     const auto documents = storeForWrite();
     QVariantMap fields;
-    fields.insert(kPinHashField, pinHash);
+    fields.insert(AppUser::kPinHash, pinHash);
     co_await documents->update(document(kCollection, id), fields);
 }
 
 platform::Query FirestoreAppUserRepository::byNameQuery() const
 {
-    return platform::Query(collection(kCollection)).orderBy(QStringLiteral("name"));
+    return platform::Query(collection(kCollection)).orderBy(AppUser::kName);
 }
 
 QList<RepositoryQuery> FirestoreAppUserRepository::queries() const

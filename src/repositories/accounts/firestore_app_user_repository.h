@@ -14,7 +14,6 @@ namespace ravelin {
 class FirestoreAppUserRepository : public FirestoreRepository {
 public:
     static inline const QString kCollection = QStringLiteral("app_users");
-    static inline const QString kPinHashField = QStringLiteral("pinHash");
 
     FirestoreAppUserRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
         : FirestoreRepository(std::move(store), std::move(storeId))

@@ -16,7 +16,7 @@ QCoro::Task<FirestoreEmailOutboxRepository::RecordState> readState(
     FirestoreEmailOutboxRepository::RecordState state;
     state.exists = snapshot.exists;
     state.status = emailStatusFromWire(
-        stored::optionalText(snapshot.data, FirestoreEmailOutboxRepository::kStatus));
+        stored::optionalText(snapshot.data, EmailOutboxEntry::kStatus));
     state.updateTime = snapshot.updateTime;
     co_return state;
 }
@@ -85,7 +85,7 @@ platform::ListenerRegistration FirestoreEmailOutboxRepository::watchRecent(
 
 Query FirestoreEmailOutboxRepository::recentQuery() const
 {
-    return Query(collection(kCollection)).orderBy(kCreatedAt, Query::Direction::Descending).limit(kRecentLimit);
+    return Query(collection(kCollection)).orderBy(EmailOutboxEntry::kCreatedAt, Query::Direction::Descending).limit(kRecentLimit);
 }
 
 QList<RepositoryQuery> FirestoreEmailOutboxRepository::queries() const

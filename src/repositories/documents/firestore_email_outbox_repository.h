@@ -24,8 +24,6 @@ struct EmailOutboxRow {
 class FirestoreEmailOutboxRepository : public FirestoreRepository {
 public:
     static inline const QString kCollection = QStringLiteral("email_outbox");
-    static inline const QString kCreatedAt = QStringLiteral("createdAt");
-    static inline const QString kStatus = QStringLiteral("status");
     static constexpr int kRecentLimit = 100;
 
     FirestoreEmailOutboxRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)

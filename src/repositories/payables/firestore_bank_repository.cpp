@@ -37,44 +37,26 @@ QCoro::Task<BankAccountConfig> FirestoreBankRepository::getBankAccountConfig() c
     return readBankAccountConfig(storeHandle(), document(kConfig, kBankAccount));
 }
 
-QCoro::Task<AccountingConfig> FirestoreBankRepository::getAccountingConfig() const
-{
-    const std::optional<AccountingConfig> stored =
-        co_await repository::readOne<AccountingConfig>(storeHandle(), document(kConfig, kAccounting));
-    co_return stored.value_or(AccountingConfig());
-}
-
-QCoro::Task<std::optional<HmrcConfig>> FirestoreBankRepository::getHmrcConfig() const
-{
-    return repository::readOne<HmrcConfig>(storeHandle(), document(kConfig, kHmrc));
-}
-
-QCoro::Task<> FirestoreBankRepository::saveHmrcConfig(HmrcConfig config) const
-{
-    const auto documents = storeForWrite();
-    co_await documents->set(document(kConfig, kHmrc), config.toMap());
-}
-
 platform::Query FirestoreBankRepository::statementsQuery() const
 {
     return platform::Query(collection(kStatements))
-        .orderBy(QStringLiteral("startDate"), platform::Query::Direction::Descending);
+        .orderBy(BankStatement::kStartDate, platform::Query::Direction::Descending);
 }
 
 platform::Query FirestoreBankRepository::ledgerQuery() const
 {
-    return platform::Query(collection(kLedger)).orderBy(QStringLiteral("date"));
+    return platform::Query(collection(kLedger)).orderBy(BankLedgerEntry::kDate);
 }
 
 platform::Query FirestoreBankRepository::activeRulesQuery() const
 {
     return platform::Query(collection(kCategoryRules))
-        .where(QStringLiteral("active"), platform::Query::Op::Equal, true);
+        .where(BankCategoryRule::kActive, platform::Query::Op::Equal, true);
 }
 
 platform::Query FirestoreBankRepository::customCategoriesQuery() const
 {
-    return platform::Query(collection(kCustomCategories)).orderBy(QStringLiteral("name"));
+    return platform::Query(collection(kCustomCategories)).orderBy(BankCustomCategory::kName);
 }
 
 QList<RepositoryQuery> FirestoreBankRepository::queries() const

@@ -1,23 +1,19 @@
 #pragma once
 
-#include "models/accounting_config.h"
 #include "models/payables/bank_account_config.h"
 #include "models/payables/bank_category_rule.h"
 #include "models/payables/bank_custom_category.h"
 #include "models/payables/bank_ledger_entry.h"
 #include "models/payables/bank_statement.h"
-#include "models/accounting/hmrc_config.h"
 #include "repositories/firestore_repository.h"
 
 #include <QList>
 
-#include <optional>
-
 namespace ravelin {
 
 // Bank statements with their lines, the de-duplicated ledger, the categorisation rules,
-// the custom categories, and four documents of the shared "config" collection (the
-// accounting and tax-authority settings among them).
+// the custom categories, and two documents of the shared "config" collection (the bank
+// account settings and the VAT rates of the categories).
 class FirestoreBankRepository : public FirestoreRepository {
 public:
     static inline const QString kStatements = QStringLiteral("bank_statements");
@@ -27,8 +23,6 @@ public:
     static inline const QString kCustomCategories = QStringLiteral("bank_custom_categories");
     static inline const QString kConfig = QStringLiteral("config");
     static inline const QString kBankAccount = QStringLiteral("bank_account");
-    static inline const QString kAccounting = QStringLiteral("accounting");
-    static inline const QString kHmrc = QStringLiteral("hmrc");
     static inline const QString kVatCategoryRates = QStringLiteral("vat_category_rates");
 
     FirestoreBankRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
@@ -46,12 +40,6 @@ public:
     QCoro::Task<QList<BankCustomCategory>> getCustomCategories() const;
     // The defaults when the document does not exist.
     QCoro::Task<BankAccountConfig> getBankAccountConfig() const;
-    // The defaults when the document does not exist.
-    QCoro::Task<AccountingConfig> getAccountingConfig() const;
-    // None when the document does not exist or holds no data.
-    QCoro::Task<std::optional<HmrcConfig>> getHmrcConfig() const;
-    // Writes the whole document. Refused without a store id.
-    QCoro::Task<> saveHmrcConfig(HmrcConfig config) const;
 
     QList<RepositoryQuery> queries() const override;
 

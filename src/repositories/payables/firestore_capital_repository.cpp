@@ -17,7 +17,7 @@ QCoro::Task<QList<CapitalTransaction>> FirestoreCapitalRepository::getTransactio
 platform::Query FirestoreCapitalRepository::transactionsQuery() const
 {
     return platform::Query(capitalDocument() + u'/' + kTransactions)
-        .orderBy(QStringLiteral("date"), platform::Query::Direction::Descending);
+        .orderBy(CapitalTransaction::kDate, platform::Query::Direction::Descending);
 }
 
 QList<RepositoryQuery> FirestoreCapitalRepository::queries() const

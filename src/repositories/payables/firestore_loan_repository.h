@@ -1,29 +1,21 @@
 #pragma once
 
 #include "models/payables/loan.h"
-#include "repositories/firestore_repository.h"
-
-#include <QList>
+#include "repositories/collection_repository.h"
 
 namespace ravelin {
 
-// The shop's term loans, id = the loan's id.
-class FirestoreLoanRepository : public FirestoreRepository {
+// The shop's term loans, id = the loan's id, listed newest start date first.
+class FirestoreLoanRepository : public CollectionRepository<Loan> {
 public:
     static inline const QString kCollection = QStringLiteral("loans");
 
     FirestoreLoanRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : FirestoreRepository(std::move(store), std::move(storeId))
+        : CollectionRepository(std::move(store), std::move(storeId),
+            {kCollection, QStringLiteral("loans, newest first"), Loan::kStartDate,
+                platform::Query::Direction::Descending})
     {
     }
-
-    // Every loan, newest start date first.
-    QCoro::Task<QList<Loan>> getAll() const;
-
-    QList<RepositoryQuery> queries() const override;
-
-private:
-    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

@@ -1,29 +1,20 @@
 #pragma once
 
 #include "models/payables/recurring_cost.h"
-#include "repositories/firestore_repository.h"
-
-#include <QList>
+#include "repositories/collection_repository.h"
 
 namespace ravelin {
 
-// Known regular outgoings, id = the cost's id.
-class FirestoreRecurringCostsRepository : public FirestoreRepository {
+// Known regular outgoings, id = the cost's id, listed by name (only those that have one).
+class FirestoreRecurringCostsRepository : public CollectionRepository<RecurringCost> {
 public:
     static inline const QString kCollection = QStringLiteral("recurring_costs");
 
     FirestoreRecurringCostsRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : FirestoreRepository(std::move(store), std::move(storeId))
+        : CollectionRepository(std::move(store), std::move(storeId),
+            {kCollection, QStringLiteral("recurring costs by name"), RecurringCost::kName})
     {
     }
-
-    // Every cost that has a name, by name.
-    QCoro::Task<QList<RecurringCost>> getAll() const;
-
-    QList<RepositoryQuery> queries() const override;
-
-private:
-    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

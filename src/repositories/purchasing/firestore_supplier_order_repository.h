@@ -1,29 +1,19 @@
 #pragma once
 
 #include "models/purchasing/supplier_order.h"
-#include "repositories/firestore_repository.h"
-
-#include <QList>
+#include "repositories/collection_repository.h"
 
 namespace ravelin {
 
-// The purchase orders, id = the order's id.
-class FirestoreSupplierOrderRepository : public FirestoreRepository {
+// The purchase orders, id = the order's id, listed in the store's order.
+class FirestoreSupplierOrderRepository : public CollectionRepository<SupplierOrder> {
 public:
     static inline const QString kCollection = QStringLiteral("supplier_orders");
 
     FirestoreSupplierOrderRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : FirestoreRepository(std::move(store), std::move(storeId))
+        : CollectionRepository(std::move(store), std::move(storeId), {kCollection, QStringLiteral("supplier orders")})
     {
     }
-
-    // Every order, in the store's order.
-    QCoro::Task<QList<SupplierOrder>> getAll() const;
-
-    QList<RepositoryQuery> queries() const override;
-
-private:
-    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

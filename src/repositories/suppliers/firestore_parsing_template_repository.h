@@ -1,29 +1,20 @@
 #pragma once
 
 #include "models/suppliers/supplier_parsing_template.h"
-#include "repositories/firestore_repository.h"
-
-#include <QList>
+#include "repositories/collection_repository.h"
 
 namespace ravelin {
 
-// The suppliers' parsing templates, id = the template's own document id.
-class FirestoreParsingTemplateRepository : public FirestoreRepository {
+// The suppliers' parsing templates, id = the template's own document id, listed in the
+// store's order.
+class FirestoreParsingTemplateRepository : public CollectionRepository<SupplierParsingTemplate> {
 public:
     static inline const QString kCollection = QStringLiteral("parsing_templates");
 
     FirestoreParsingTemplateRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : FirestoreRepository(std::move(store), std::move(storeId))
+        : CollectionRepository(std::move(store), std::move(storeId), {kCollection, QStringLiteral("parsing templates")})
     {
     }
-
-    // Every template, in the store's order.
-    QCoro::Task<QList<SupplierParsingTemplate>> getAll() const;
-
-    QList<RepositoryQuery> queries() const override;
-
-private:
-    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

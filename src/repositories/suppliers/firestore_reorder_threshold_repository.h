@@ -1,21 +1,20 @@
 #pragma once
 
 #include "models/suppliers/reorder_threshold.h"
-#include "repositories/firestore_repository.h"
-
-#include <QList>
+#include "repositories/collection_repository.h"
 
 namespace ravelin {
 
-// The per-variant reorder rules and the supplier reorder screen's drafts (one per
-// supplier, id = the supplier id).
-class FirestoreReorderThresholdRepository : public FirestoreRepository {
+// The per-variant reorder rules, listed in the store's order, and the supplier reorder
+// screen's drafts (one per supplier, id = the supplier id).
+class FirestoreReorderThresholdRepository : public CollectionRepository<ReorderThreshold> {
 public:
     static inline const QString kThresholds = QStringLiteral("reorder_thresholds");
     static inline const QString kDrafts = QStringLiteral("reorder_drafts");
 
     FirestoreReorderThresholdRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : FirestoreRepository(std::move(store), std::move(storeId))
+        : CollectionRepository(std::move(store), std::move(storeId), {kThresholds, QStringLiteral("reorder thresholds")},
+            &ruleDocumentId)
     {
     }
 
@@ -23,16 +22,8 @@ public:
     // online-store global id ("gid://…/123" gives "123"), which holds slashes.
     static QString documentId(const QString& variantId);
 
-    // Every rule, in the store's order.
-    QCoro::Task<QList<ReorderThreshold>> getAll() const;
-    // Sets each rule whole, in chunks of 500 committed one after another. Refused
-    // without a store id.
-    QCoro::Task<> batchUpsert(QList<ReorderThreshold> thresholds) const;
-
-    QList<RepositoryQuery> queries() const override;
-
 private:
-    platform::Query allQuery() const;
+    static QString ruleDocumentId(const ReorderThreshold& threshold) { return documentId(threshold.variantId); }
 };
 
 } // namespace ravelin

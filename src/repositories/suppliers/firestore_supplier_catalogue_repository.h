@@ -1,29 +1,20 @@
 #pragma once
 
 #include "models/suppliers/supplier_product.h"
-#include "repositories/firestore_repository.h"
-
-#include <QList>
+#include "repositories/collection_repository.h"
 
 namespace ravelin {
 
-// The rows of every supplier's catalogue (price list).
-class FirestoreSupplierCatalogueRepository : public FirestoreRepository {
+// The rows of every supplier's catalogue (price list), listed in the store's order.
+class FirestoreSupplierCatalogueRepository : public CollectionRepository<SupplierProduct> {
 public:
     static inline const QString kCollection = QStringLiteral("supplier_catalogue");
 
     FirestoreSupplierCatalogueRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : FirestoreRepository(std::move(store), std::move(storeId))
+        : CollectionRepository(
+            std::move(store), std::move(storeId), {kCollection, QStringLiteral("supplier catalogue")})
     {
     }
-
-    // Every row, in the store's order.
-    QCoro::Task<QList<SupplierProduct>> getAll() const;
-
-    QList<RepositoryQuery> queries() const override;
-
-private:
-    platform::Query allQuery() const;
 };
 
 } // namespace ravelin

@@ -38,26 +38,25 @@ constexpr int kWriteRounds = 3;
 
 QVariantMap recordOf(const EmailRequest& request, const std::optional<platform::AuthUser>& account)
 {
+    using Entry = EmailOutboxEntry;
     QVariantList to;
     for (const QString& address : request.to)
         to.append(address);
-    QVariantMap record{{QStringLiteral("category"), wireName(request.category)},
-        {QStringLiteral("lawfulBasis"), lawfulBasis(request.category)}, {QStringLiteral("to"), to},
-        {QStringLiteral("subject"), request.subject}, {QStringLiteral("bodyText"), request.bodyText},
-        {QStringLiteral("relatedType"), stored::nullable(request.relatedType)},
-        {QStringLiteral("relatedId"), stored::nullable(request.relatedId)},
-        {QStringLiteral("requestedBy"), account ? QVariant(account->uid) : platform::FieldValue::null()},
-        {FirestoreEmailOutboxRepository::kCreatedAt, platform::FieldValue::serverTimestamp()},
-        {FirestoreEmailOutboxRepository::kStatus, wireName(EmailStatus::queued)},
-        {QStringLiteral("attempts"), qint64(0)}, {QStringLiteral("nextAttemptAt"), platform::FieldValue::null()}};
+    QVariantMap record{{Entry::kCategory, wireName(request.category)},
+        {Entry::kLawfulBasis, lawfulBasis(request.category)}, {Entry::kTo, to}, {Entry::kSubject, request.subject},
+        {Entry::kBodyText, request.bodyText}, {Entry::kRelatedType, stored::nullable(request.relatedType)},
+        {Entry::kRelatedId, stored::nullable(request.relatedId)},
+        {Entry::kRequestedBy, account ? QVariant(account->uid) : platform::FieldValue::null()},
+        {Entry::kCreatedAt, platform::FieldValue::serverTimestamp()}, {Entry::kStatus, wireName(EmailStatus::queued)},
+        {Entry::kAttempts, qint64(0)}, {Entry::kNextAttemptAt, platform::FieldValue::null()}};
     if (!request.attachments.isEmpty()) {
         QVariantList attachments;
         for (const EmailAttachment& attachment : request.attachments)
             attachments.append(attachment.toJson());
-        record.insert(QStringLiteral("attachments"), attachments);
+        record.insert(Entry::kAttachments, attachments);
     }
     if (request.requestedByName)
-        record.insert(QStringLiteral("requestedByName"), *request.requestedByName);
+        record.insert(Entry::kRequestedByName, *request.requestedByName);
     return record;
 }
 

@@ -4,7 +4,6 @@
 #include "providers/pos/pos_settings.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/pos/loyalty_providers.h"
-#include "providers/repository_providers.h"
 #include "repositories/pos/firestore_loyalty_repository.h"
 #include "support/wait.h"
 

@@ -1,4 +1,5 @@
 #include "auth_test_helpers.h"
+#include "providers/membership_repository_provider.h"
 #include "walk_steps.h"
 
 #include "app/area_list.h"
@@ -13,7 +14,6 @@
 #include "platform/preferences.h"
 #include "providers/auth_provider.h"
 #include "providers/platform_providers.h"
-#include "providers/repository_providers.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/area_registry.h"
 #include "repositories/firestore_membership_repository.h"

@@ -2,7 +2,7 @@
 
 #include "models/accounts/app_permission.h"
 #include "platform/auth/pin_hash.h"
-#include "providers/repository_providers.h"
+#include "providers/accounts/accounts_repositories.h"
 #include "providers/accounts/staff_providers.h"
 #include "repositories/accounts/firestore_app_user_repository.h"
 #include "screens/auth/role_edit_sheet.h"

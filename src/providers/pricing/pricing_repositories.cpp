@@ -1,0 +1,21 @@
+#include "providers/pricing/pricing_repositories.h"
+
+#include "providers/area_repositories.h"
+#include "providers/repository_provider.h"
+#include "repositories/pricing/firestore_price_audit_repository.h"
+#include "repositories/pricing/firestore_price_label_repository.h"
+
+namespace ravelin {
+
+const state::Provider<std::shared_ptr<FirestorePriceLabelRepository>> priceLabelRepositoryProvider =
+    repositoryProvider<FirestorePriceLabelRepository>("priceLabelRepositoryProvider");
+const state::Provider<std::shared_ptr<FirestorePriceAuditRepository>> priceAuditRepositoryProvider =
+    repositoryProvider<FirestorePriceAuditRepository>("priceAuditRepositoryProvider");
+
+void addPricingRepositories(AreaRepositories& repositories)
+{
+    repositories.add(priceLabelRepositoryProvider);
+    repositories.add(priceAuditRepositoryProvider);
+}
+
+} // namespace ravelin
