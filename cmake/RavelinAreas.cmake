@@ -57,10 +57,11 @@ endfunction()
 # makes the area's logic, ravelin_<area> (no Widgets), from FOLDERS and its screens,
 # ravelin_<area>_screens, from SCREENS. The logic links ravelin_kernel and the logic of
 # DEPENDS (and LIBS, privately); the screens link the area's logic, ravelin_kernel_ui and the
-# screens of DEPENDS, and privately the logic of SCREENS_DEPENDS, which their users do not
-# reach through them. A dependency without the half needed stands for the areas it depends
-# on. Areas are declared lowest first, after the kernel; SCREENS_DEPENDS may name areas
-# declared later.
+# screens of DEPENDS. A dependency without the half needed stands for the areas it depends
+# on. Areas are declared lowest first, after the kernel. Screens with SCREENS_DEPENDS (the
+# shell's, which host other areas' sections) stand above every area: they link, privately,
+# the logic and the screens of the areas named, which may be declared later, and the screens
+# of the areas that depend on this one link only its logic.
 function(ravelin_area)
   cmake_parse_arguments(PARSE_ARGV 0 A "" "NAME" "FOLDERS;SCREENS;DEPENDS;SCREENS_DEPENDS;LIBS")
   if(A_UNPARSED_ARGUMENTS OR NOT A_NAME OR NOT A_FOLDERS)
@@ -87,9 +88,10 @@ function(ravelin_area)
     ravelin_layer(ravelin_${A_NAME}_screens FOLDERS ${A_SCREENS}
       LINKS ${own_logic} ravelin_kernel_ui ${screens_depends})
     if(TARGET ravelin_${A_NAME}_screens AND A_SCREENS_DEPENDS)
+      set_property(GLOBAL PROPERTY RAVELIN_AREA_SCREENS_ON_TOP_${A_NAME} TRUE)
       # A deferred call's arguments are read when it runs, so they are spelled out now.
       cmake_language(EVAL CODE
-        "cmake_language(DEFER CALL _ravelin_link_logic_of ravelin_${A_NAME}_screens ${A_SCREENS_DEPENDS})")
+        "cmake_language(DEFER CALL _ravelin_link_areas_below_top ravelin_${A_NAME}_screens ${A_SCREENS_DEPENDS})")
     endif()
   endif()
 endfunction()
@@ -125,7 +127,10 @@ function(_ravelin_area_halves out suffix)
     if(NOT area IN_LIST declared)
       message(FATAL_ERROR "ravelin_area: ${area} is not declared yet (areas are declared lowest first)")
     endif()
-    if(TARGET ravelin_${area}${suffix})
+    get_property(on_top GLOBAL PROPERTY RAVELIN_AREA_SCREENS_ON_TOP_${area})
+    if(suffix STREQUAL "_screens" AND on_top)
+      list(APPEND halves ravelin_${area})
+    elseif(TARGET ravelin_${area}${suffix})
       list(APPEND halves ravelin_${area}${suffix})
     else()
       get_property(below GLOBAL PROPERTY RAVELIN_AREA_DEPENDS_${area})
@@ -137,9 +142,16 @@ function(_ravelin_area_halves out suffix)
   set(${out} ${halves} PARENT_SCOPE)
 endfunction()
 
-function(_ravelin_link_logic_of target)
-  _ravelin_area_halves(logic "" ${ARGN})
-  target_link_libraries(${target} PRIVATE ${logic})
+function(_ravelin_link_areas_below_top target)
+  set(libraries)
+  foreach(area IN LISTS ARGN)
+    foreach(half IN ITEMS ravelin_${area} ravelin_${area}_screens)
+      if(TARGET ${half})
+        list(APPEND libraries ${half})
+      endif()
+    endforeach()
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${libraries})
 endfunction()
 
 function(_ravelin_json_string out text)

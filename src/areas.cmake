@@ -1,6 +1,7 @@
 # The kernel, the business areas and the application, each layer a library that links only
-# the layers below it. Areas come lowest first: each depends on the one below it, and so may
-# use every area below. Included by this folder's CMakeLists.txt once ravelin_platform is made.
+# the layers below it. Areas come lowest first, each naming the areas it uses; an area uses
+# nothing else but the kernel. Included by this folder's CMakeLists.txt once ravelin_platform
+# is made.
 
 ravelin_record_layer(ravelin_platform)
 
@@ -19,44 +20,45 @@ ravelin_layer(ravelin_kernel_ui
 ravelin_area(NAME accounts
   FOLDERS models/accounts providers/accounts repositories/accounts services/accounts utils/accounts
   SCREENS screens/auth screens/auth/help)
-# The settings screen shows sections of many areas, so the shell's screens use their logic.
+# The settings screen shows sections of many areas and the shell hosts their banners and
+# badges, so the shell's screens stand above every area.
 ravelin_area(NAME shell DEPENDS accounts
   FOLDERS providers/shell services/shell update_checker
   SCREENS screens/shell screens/settings screens/settings/help
   SCREENS_DEPENDS online_store documents orders bar pos stock suppliers pricing purchasing lookup
     sales payables accounting people)
-ravelin_area(NAME online_store DEPENDS shell
+ravelin_area(NAME online_store
   FOLDERS models/online_store providers/online_store services/online_store
   LIBS simdjson::simdjson)
-ravelin_area(NAME documents DEPENDS online_store
+ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
     utils/export_service)
-ravelin_area(NAME orders DEPENDS documents
-  FOLDERS models/orders providers/orders utils/orders)
-ravelin_area(NAME bar DEPENDS orders
+ravelin_area(NAME orders DEPENDS online_store
+  FOLDERS models/orders providers/orders services/orders utils/orders)
+ravelin_area(NAME bar DEPENDS accounts online_store
   FOLDERS providers/bar repositories/bar services/bar)
-ravelin_area(NAME pos DEPENDS bar
+ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
   SCREENS screens/pos screens/pos/help)
-ravelin_area(NAME stock DEPENDS pos
+ravelin_area(NAME stock
   FOLDERS models/stock providers/stock repositories/stock)
-ravelin_area(NAME suppliers DEPENDS stock
+ravelin_area(NAME suppliers DEPENDS online_store
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers)
-ravelin_area(NAME pricing DEPENDS suppliers
+ravelin_area(NAME pricing
   FOLDERS providers/pricing repositories/pricing)
-ravelin_area(NAME purchasing DEPENDS pricing
+ravelin_area(NAME purchasing
   FOLDERS models/purchasing providers/purchasing repositories/purchasing)
-ravelin_area(NAME lookup DEPENDS purchasing
+ravelin_area(NAME lookup
   FOLDERS providers/lookup)
-ravelin_area(NAME sales DEPENDS lookup
-  FOLDERS models/sales providers/sales repositories/sales
+ravelin_area(NAME sales DEPENDS accounts online_store
+  FOLDERS models/sales providers/sales repositories/sales services/sales
   SCREENS screens/sales_monitor)
-ravelin_area(NAME payables DEPENDS sales
+ravelin_area(NAME payables
   FOLDERS models/payables providers/payables repositories/payables)
-ravelin_area(NAME accounting DEPENDS payables
+ravelin_area(NAME accounting
   FOLDERS models/accounting providers/accounting repositories/accounting)
-ravelin_area(NAME people DEPENDS accounting
+ravelin_area(NAME people
   FOLDERS models/people providers/people repositories/people
   SCREENS screens/staff)
 
@@ -70,12 +72,11 @@ ravelin_record_layer(ravelin_app FOLDERS app)
 add_executable(ravelin app/main.cpp)
 target_link_libraries(ravelin PRIVATE ravelin_app)
 
-# The test executables link the whole logic or the whole user interface under these names.
+# Every area's logic, for the tests and benchmarks that work on the whole logic without
+# the user interface.
 set(logic_targets ${area_targets})
 list(FILTER logic_targets EXCLUDE REGEX "_screens$")
-add_library(ravelin_core INTERFACE)
-target_link_libraries(ravelin_core INTERFACE ravelin_kernel ${logic_targets})
-add_library(ravelin_ui INTERFACE)
-target_link_libraries(ravelin_ui INTERFACE ravelin_app Qt6::Widgets Qt6::PrintSupport Qt6::Charts Qt6::Multimedia)
+add_library(ravelin_logic INTERFACE)
+target_link_libraries(ravelin_logic INTERFACE ravelin_kernel ${logic_targets})
 
 ravelin_write_layers()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/online_store/stock_source.h"
+#include "models/stock_source.h"
 
 #include <QString>
 #include <QVariantMap>

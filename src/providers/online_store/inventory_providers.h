@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/online_store/shopify_location.h"
-#include "models/online_store/stock_source.h"
+#include "models/stock_source.h"
 #include "state/notifier.h"
 #include "state/provider.h"
 

@@ -2,7 +2,7 @@
 
 #include "models/online_store/catalogue_updates.h"
 #include "models/online_store/inventory_change.h"
-#include "models/online_store/stock_source.h"
+#include "models/stock_source.h"
 
 #include <QList>
 #include <QString>

@@ -105,7 +105,8 @@ mkdir -p "$work/unconfigured/build"
 case_ unconfigured 0 "no layers.json: nothing to check"
 
 # declared <name>: a project of two areas and one between them without screens, whose
-# lowest screens show the highest area's logic; configure <name> writes its record.
+# lowest screens stand above every area and show the highest area's screens; configure
+# <name> writes its record.
 declared() {
   local root="$work/$1"
   mkdir -p "$root/src/screens/mid"
@@ -117,12 +118,13 @@ declared() {
   put "$1" models/low/low.h '#include "models/kernel.h"'
   put "$1" models/low/low.cpp '#include "models/low/low.h"'
   put "$1" screens/low/low_screen.h '#include "widgets/widget.h"'
-  put "$1" screens/low/low_screen.cpp '#include "screens/low/low_screen.h"' '#include "models/top/top.h"'
+  put "$1" screens/low/low_screen.cpp '#include "screens/low/low_screen.h"' '#include "screens/top/top_screen.h"'
   # The area between has headers alone.
   put "$1" models/mid/mid.h '#include "models/low/low.h"'
   put "$1" models/top/top.h '#include "models/mid/mid.h"'
   put "$1" models/top/top.cpp '#include "models/top/top.h"'
-  put "$1" screens/top/top_screen.cpp '#include "screens/low/low_screen.h"' '#include "models/top/top.h"'
+  put "$1" screens/top/top_screen.h '#include "widgets/widget.h"' '#include "models/low/low.h"'
+  put "$1" screens/top/top_screen.cpp '#include "screens/top/top_screen.h"' '#include "models/top/top.h"'
   cat >"$root/src/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(declared LANGUAGES CXX)
@@ -144,15 +146,18 @@ configure() {
 
 declared declared-clean
 configure declared-clean
-case_ declared-clean 0 "12 files in 7 libraries follow the layers"
+case_ declared-clean 0 "13 files in 7 libraries follow the layers"
 
-# The logic has no user interface, and the low screens' users do not reach the top logic.
+# The logic has no user interface, the low screens' users do not reach the top logic through
+# them, and the screens above the low area do not reach its screens, which stand above them.
 declared declared-upward
 put declared-upward models/low/low.cpp '#include "widgets/widget.h"'
 put declared-upward screens/mid/mid_screen.cpp '#include "models/top/top.h"'
+put declared-upward screens/top/top_screen.cpp '#include "screens/top/top_screen.h"' '#include "screens/low/low_screen.h"'
 configure declared-upward
 case_ declared-upward 1 \
   "src/models/low/low.cpp:1: includes widgets/widget.h of ravelin_kernel_ui, which ravelin_low does not link" \
-  "src/screens/mid/mid_screen.cpp:1: includes models/top/top.h of ravelin_top, which ravelin_mid_screens does not link"
+  "src/screens/mid/mid_screen.cpp:1: includes models/top/top.h of ravelin_top, which ravelin_mid_screens does not link" \
+  "src/screens/top/top_screen.cpp:2: includes screens/low/low_screen.h of ravelin_low_screens, which ravelin_top_screens does not link"
 
 [[ $failures -eq 0 ]]
