@@ -81,6 +81,9 @@ struct RouteSpec {
     std::optional<CountBadge> badge;
     // A tab's parameters are percent-decoded once more (the bar tabs' ids).
     bool decodeParamsTwice = false;
+    // A saved tab of this route reopens as a tab of that route (an earlier route of a
+    // screen); empty: it reopens as itself.
+    QString reopensAs;
 };
 
 } // namespace ravelin::navigation

@@ -29,4 +29,26 @@ const RouteSpec* RouteTable::find(const QString& pattern) const
     return nullptr;
 }
 
+bool RouteTable::inBarTabMode(const QString& path) const
+{
+    for (const RouteSpec& route : routes_) {
+        if (!route.sidebar || !route.sidebar->barTabModePosition)
+            continue;
+        if (path == route.pattern || path.startsWith(route.pattern + u'/'))
+            return true;
+    }
+    return false;
+}
+
+QString RouteTable::barTabModeHome() const
+{
+    const RouteSpec* home = nullptr;
+    for (const RouteSpec& route : routes_) {
+        if (route.sidebar && route.sidebar->barTabModePosition
+            && (!home || *route.sidebar->barTabModePosition < *home->sidebar->barTabModePosition))
+            home = &route;
+    }
+    return home ? home->pattern : QString();
+}
+
 } // namespace ravelin::navigation

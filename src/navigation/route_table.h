@@ -23,6 +23,12 @@ public:
     // The route declared with the pattern, or null.
     const RouteSpec* find(const QString& pattern) const;
 
+    // The routes bar-tab mode keeps: those of its navigation's links and the routes
+    // below them.
+    bool inBarTabMode(const QString& path) const;
+    // The first link of bar-tab mode's navigation, where the mode opens; empty without one.
+    QString barTabModeHome() const;
+
 private:
     std::deque<RouteSpec> routes_;
     QList<SidebarGroup> groups_;

@@ -1,13 +1,14 @@
 #include "providers/shell/tab_manager_provider.h"
 
+#include "navigation/route_table.h"
 #include "navigation/router_redirect.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/preferences.h"
+#include "providers/area_registry.h"
 #include "providers/config_push_hook.h"
 #include "providers/shell/shell_settings.h"
 #include "providers/platform_providers.h"
-#include "providers/shell/shell_routes.h"
 
 #include <QPointer>
 #include <QSet>
@@ -80,9 +81,9 @@ TabManagerNotifier::TabManagerNotifier() { writer_.setMaxThreadCount(1); }
 
 TabManagerNotifier::~TabManagerNotifier() { writer_.waitForDone(); }
 
-bool TabManagerNotifier::isBarTabRoute(const QString& path)
+bool TabManagerNotifier::keptInBarTabMode(const QString& path) const
 {
-    return path.startsWith(QLatin1String("/bar-tabs")) || path == kSettingsPath;
+    return container_->read(areaRegistryProvider)->routes().inBarTabMode(path);
 }
 
 QString TabManagerNotifier::titleFromPath(const QString& path)
@@ -123,15 +124,18 @@ std::optional<std::pair<QString, QString>> TabManagerNotifier::lookup(const QStr
 
 QList<AppTab> TabManagerNotifier::restored(QList<AppTab> tabs) const
 {
+    const std::shared_ptr<const AreaRegistry> registry = container_->read(areaRegistryProvider);
+    const navigation::RouteTable& routes = registry->routes();
     QList<AppTab> result;
     QSet<QString> paths;
     QSet<QString> ids;
     for (AppTab& tab : tabs) {
         if (const auto found = lookup(tab.path))
             tab.icon = found->second;
-        if (tab.path == QLatin1String("/pos-new")) {
-            tab.path = QStringLiteral("/pos");
-            tab.title = QStringLiteral("POS");
+        if (const navigation::RouteSpec* route = routes.find(tab.path); route && !route->reopensAs.isEmpty()) {
+            tab.path = route->reopensAs;
+            if (const navigation::RouteSpec* reopened = routes.find(tab.path))
+                tab.title = reopened->title;
         }
         // One tab per path, and a tab's id names one tab only.
         if (paths.contains(tab.path) || ids.contains(tab.id))
@@ -162,7 +166,7 @@ TabManagerState TabManagerNotifier::startState()
     if (!openText.isEmpty()) {
         QList<AppTab> tabs = restored(AppTab::listFromJson(openText));
         if (barTabMode())
-            tabs.removeIf([](const AppTab& t) { return !isBarTabRoute(t.path); });
+            tabs.removeIf([this](const AppTab& t) { return !keptInBarTabMode(t.path); });
         if (!tabs.isEmpty()) {
             state.tabs = tabs;
             state.activeTabId = state.indexOf(activeId) >= 0 ? activeId : tabs.first().id;
@@ -237,7 +241,7 @@ void TabManagerNotifier::waitForSaves() { writer_.waitForDone(); }
 void TabManagerNotifier::openOrFocus(
     const QString& path, std::optional<QString> title, std::optional<QString> icon, bool forceNew)
 {
-    if (barTabMode() && !isBarTabRoute(path))
+    if (barTabMode() && !keptInBarTabMode(path))
         return;
     TabManagerState next = state();
     if (!forceNew || path == navigation::kHomePath) {
@@ -390,14 +394,16 @@ void TabManagerNotifier::setSplitRatio(double ratio)
 void TabManagerNotifier::enforceBarTabMode()
 {
     TabManagerState next = state();
-    next.tabs.removeIf([](const AppTab& t) { return !isBarTabRoute(t.path); });
+    next.tabs.removeIf([this](const AppTab& t) { return !keptInBarTabMode(t.path); });
     if (!next.tabs.isEmpty()) {
         if (next.indexOf(next.activeTabId) < 0)
             next.activeTabId = next.tabs.first().id;
         next.splitTabId.reset();
         replace(std::move(next));
     }
-    openOrFocus(QStringLiteral("/bar-tabs"));
+    const QString home = container_->read(areaRegistryProvider)->routes().barTabModeHome();
+    if (!home.isEmpty())
+        openOrFocus(home);
 }
 
 void TabManagerNotifier::ensureActiveAllowed(const std::function<bool(const QString&)>& allowed)

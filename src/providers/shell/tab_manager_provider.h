@@ -73,8 +73,6 @@ public:
 
     TabManagerState build(state::Ref& ref) override;
 
-    // The routes bar-tab mode allows: those beginning with "/bar-tabs", and "/settings".
-    static bool isBarTabRoute(const QString& path);
     // The title of a route when no lookup is installed: "Sales History" for
     // "/finance/sales-history".
     static QString titleFromPath(const QString& path);
@@ -104,6 +102,8 @@ public:
 
 private:
     bool barTabMode() const;
+    // Whether bar-tab mode keeps a tab of the route (the areas' declarations say which).
+    bool keptInBarTabMode(const QString& path) const;
     std::optional<std::pair<QString, QString>> lookup(const QString& path) const;
     QList<AppTab> restored(QList<AppTab> tabs) const;
     TabManagerState startState();

@@ -41,12 +41,13 @@ void registerPosArea(AreaRegistry& registry)
         .sidebar = SidebarEntry{"Operations", "POS", "point_of_sale_outlined", "point_of_sale", 3},
         .permission = "pos",
         .builder = buildTill});
-    // The till's earlier route: the tab manager restores a stored tab of it as the till's.
+    // The till's earlier route: a saved tab of it reopens as the till's.
     routes.add({.pattern = "/pos-new",
         .name = "pos-new",
         .title = "POS",
         .icon = "point_of_sale_outlined",
-        .builder = buildTill});
+        .builder = buildTill,
+        .reopensAs = pos::kTillPath});
     routes.add({.pattern = pos::kSettlementPath,
         .name = "pos-settlement",
         .title = "POS Settlement",
