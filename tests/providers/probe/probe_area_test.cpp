@@ -8,7 +8,7 @@
 #include "providers/full_data_sync.h"
 #include "providers/probe/probe_area.h"
 #include "providers/store_cloud_config_fixture.h"
-#include "screens/shell/navigation_tree.h"
+#include "screens/shell/navigation_labels.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +17,6 @@ using namespace ravelin;
 using namespace ravelin::test;
 
 namespace {
-
-QStringList operationsLabels(const shell::Navigation& navigation)
-{
-    for (const shell::NavEntry& entry : navigation) {
-        if (const auto* group = std::get_if<shell::NavGroup>(&entry); group && group->label == "Operations") {
-            QStringList labels;
-            for (const shell::NavLink& link : group->children)
-                labels.append(link.label);
-            return labels;
-        }
-    }
-    return {};
-}
 
 // The application with the cellar-door area added through its one entry: its screen is
 // routed, listed and gated, its setting stored, pushed and pulled, its collection in the
@@ -48,9 +35,9 @@ TEST_F(TwoDevices, AnAreaOfItsOwnFilesIsRoutedListedGatedMirroredCheckedAndSynce
         ASSERT_TRUE(match);
         EXPECT_EQ(match->route->title, "Cellar Door");
         const QStringList withKey
-            = operationsLabels(shell::navigationInEffect(routes, false, {}, {"pos", kCellarDoorKey}));
+            = childLabels(shell::navigationInEffect(routes, false, {}, {"pos", kCellarDoorKey}), "Operations");
         EXPECT_EQ(withKey, (QStringList{"POS", "Cellar Door"}));
-        EXPECT_EQ(operationsLabels(shell::navigationInEffect(routes, false, {}, {"pos"})), QStringList{"POS"});
+        EXPECT_EQ(childLabels(shell::navigationInEffect(routes, false, {}, {"pos"}), "Operations"), QStringList{"POS"});
         EXPECT_EQ(navigation::permissionForPath(routes, kCellarDoorPath + "/visit"), kCellarDoorKey);
         EXPECT_TRUE(navigation::maySee(routes, kCellarDoorPath, {kCellarDoorKey}));
         EXPECT_FALSE(navigation::maySee(routes, kCellarDoorPath, {"pos"}));

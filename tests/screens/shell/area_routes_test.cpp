@@ -13,6 +13,7 @@
 #include "screens/shell/shell_screen.h"
 #include "support/wait.h"
 #include "widgets/tab_focus.h"
+#include "screens/shell/navigation_labels.h"
 
 #include <QLabel>
 
@@ -22,6 +23,7 @@
 
 using namespace ravelin;
 using namespace ravelin::shell;
+using ravelin::test::childLabels;
 using ravelin::test::processFor;
 using ravelin::test::tap;
 
@@ -52,19 +54,6 @@ std::shared_ptr<const AreaRegistry> withWineClub()
     app::registerAllAreas(*registry);
     registerWineClubArea(*registry);
     return registry;
-}
-
-QStringList childLabels(const Navigation& navigation, const QString& group)
-{
-    for (const NavEntry& entry : navigation) {
-        if (const auto* g = std::get_if<NavGroup>(&entry); g && g->label == group) {
-            QStringList labels;
-            for (const NavLink& child : g->children)
-                labels.append(child.label);
-            return labels;
-        }
-    }
-    return {};
 }
 
 struct AreaRoutes : test::ShellFixture {

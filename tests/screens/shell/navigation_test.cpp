@@ -3,11 +3,13 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "screens/shell/navigation_tree.h"
+#include "screens/shell/navigation_labels.h"
 
 #include <gtest/gtest.h>
 
 using namespace ravelin;
 using namespace ravelin::shell;
+using ravelin::test::childLabels;
 
 namespace {
 
@@ -58,19 +60,6 @@ QStringList topLabels(const Navigation& navigation)
             labels.append(std::get<NavGroup>(entry).label);
     }
     return labels;
-}
-
-QStringList childLabels(const Navigation& navigation, const QString& group)
-{
-    for (const NavEntry& entry : navigation) {
-        if (const auto* g = std::get_if<NavGroup>(&entry); g && g->label == group) {
-            QStringList labels;
-            for (const NavLink& child : g->children)
-                labels.append(child.label);
-            return labels;
-        }
-    }
-    return {};
 }
 
 } // namespace
