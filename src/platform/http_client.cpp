@@ -1,5 +1,7 @@
 #include "platform/http_client.h"
 
+#include "platform/reply_wait.h"
+
 #include <QBuffer>
 #include <QHttpMultiPart>
 #include <QJsonParseError>
@@ -8,8 +10,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <exception>
 #include <memory>
@@ -69,7 +69,7 @@ QCoro::Task<int> HttpClient::settle(QNetworkReply* reply, const HttpRequest& req
     });
     total.start(request.totalTimeoutMs);
 
-    co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(request.totalTimeoutMs + 1000));
+    co_await finishedWithin(reply, std::chrono::milliseconds(request.totalTimeoutMs + 1000));
     total.stop();
 
     const QString host = request.url.host();
