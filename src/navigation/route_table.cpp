@@ -4,11 +4,11 @@
 
 namespace ravelin::navigation {
 
-void RouteTable::add(RouteSpec spec)
+void RouteTable::add(RouteSpec route)
 {
-    if (find(spec.pattern))
-        throw std::logic_error("The route " + spec.pattern.toStdString() + " is declared twice");
-    routes_.push_back(std::move(spec));
+    if (find(route.pattern))
+        throw std::logic_error("The route " + route.pattern.toStdString() + " is declared twice");
+    routes_.push_back(std::move(route));
 }
 
 void RouteTable::addSidebarGroup(SidebarGroup group)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/route_spec.h"
+#include "navigation/route_declaration.h"
 
 #include <QList>
 
@@ -14,7 +14,7 @@ namespace ravelin::navigation {
 class RouteTable {
 public:
     // Adds a route; a pattern declared twice is a programming error and throws.
-    void add(RouteSpec spec);
+    void add(RouteSpec route);
     void addSidebarGroup(SidebarGroup group);
 
     // In registration order; the addresses stay valid while the table lives.

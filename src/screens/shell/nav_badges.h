@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/route_spec.h"
+#include "navigation/route_declaration.h"
 
 #include <QColor>
 #include <QString>

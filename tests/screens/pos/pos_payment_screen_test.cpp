@@ -4,7 +4,7 @@
 #include "models/pos/pos_payment.h"
 #include "app/area_list.h"
 #include "navigation/page_context.h"
-#include "navigation/route_spec.h"
+#include "navigation/route_declaration.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
 #include "providers/device_providers.h"

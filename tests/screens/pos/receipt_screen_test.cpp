@@ -10,7 +10,7 @@
 #include "fakes/raw_http_server.h"
 #include "models/documents/email_outbox_entry.h"
 #include "navigation/page_context.h"
-#include "navigation/route_spec.h"
+#include "navigation/route_declaration.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
 #include "platform/cloud/https_cloud_functions.h"

@@ -1,6 +1,6 @@
 #include "models/pos/pos_payment.h"
 #include "navigation/page_context.h"
-#include "navigation/route_spec.h"
+#include "navigation/route_declaration.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
 #include "screens/pos/help/tip_selection_help.h"
