@@ -4,6 +4,8 @@
 #include "services/bar/shopify_draft_orders_api.h"
 #include "services/bar/unfulfilled_order_exception.h"
 
+#include <exception>
+
 namespace ravelin {
 
 class SaleCompletion::Running {
@@ -35,6 +37,22 @@ bool present(const std::optional<QString>& text) { return text && !text->isEmpty
 
 } // namespace
 
+std::optional<SaleCompletionProgress> SaleCompletion::progress(const QString& key) const
+{
+    const auto found = progress_.constFind(key);
+    if (found == progress_.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QCoro::Task<> SaleCompletion::record(QString key)
+{
+    if (!listener_)
+        co_return;
+    const ProgressListener listener = listener_;
+    co_await listener(key, progress_.value(key));
+}
+
 QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
     std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, ShopSale sale, std::optional<AppUser> staff, QString shopLocationId)
 {
@@ -42,7 +60,7 @@ QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
     if (sale.saleKey.isEmpty())
         throw Error(QStringLiteral("A till sale needs its own key to be completed."));
     const std::shared_ptr<SaleCompletion> self = shared_from_this();
-    const QString key = QStringLiteral("sale:") + sale.saleKey;
+    const QString key = tillSaleKey(sale.saleKey);
     const Running running(self, key);
     if (!self->progress_.value(key).draftOrderId) {
         NewBarTabOptions options;
@@ -57,11 +75,14 @@ QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
             options.appliedDiscountPence = sale.reductionPence;
             options.appliedDiscountTitle = present(sale.reductionLabel) ? sale.reductionLabel : std::nullopt;
         }
+        self->progress_[key].draftCreationTried = true;
+        co_await self->record(key);
         const DraftOrder draft = co_await draftOrders->createBarTab(kTillSaleName, sale.lines, options);
         self->progress_[key].draftOrderId = draft.id;
+        co_await self->record(key);
     }
     co_await self->complete(draftOrders, key, false, shopLocationId, sale.lines);
-    const Progress& done = self->progress_[key];
+    const SaleCompletionProgress& done = self->progress_[key];
     co_return ShopSaleOrder{*done.orderId, done.orderName};
 }
 
@@ -69,7 +90,7 @@ QCoro::Task<QString> SaleCompletion::completeTab(std::shared_ptr<ShopifyDraftOrd
 {
     requireConnected(draftOrders);
     const std::shared_ptr<SaleCompletion> self = shared_from_this();
-    const QString key = QStringLiteral("tab:") + tab.id;
+    const QString key = tabKey(tab.id);
     const Running running(self, key);
     self->progress_[key].draftOrderId = tab.id;
     co_await self->complete(draftOrders, key, false, barLocationId, tab.lineItems);
@@ -81,7 +102,7 @@ QCoro::Task<QString> SaleCompletion::finaliseTab(
 {
     requireConnected(draftOrders);
     const std::shared_ptr<SaleCompletion> self = shared_from_this();
-    const QString key = QStringLiteral("tab:") + tab.id;
+    const QString key = tabKey(tab.id);
     const Running running(self, key);
     self->progress_[key].draftOrderId = tab.id;
     co_await self->complete(draftOrders, key, true, barLocationId.value_or(QString()), tab.lineItems);
@@ -101,27 +122,36 @@ QCoro::Task<> SaleCompletion::complete(
         if (earlier) {
             progress_[key].orderId = earlier->id;
             progress_[key].orderName = earlier->name;
+            co_await record(key);
         }
     }
     if (!progress_.value(key).orderId) {
         progress_[key].completionTried = true;
+        co_await record(key);
         if (finalise) {
             QString name;
+            std::exception_ptr unfulfilled;
             try {
                 name = co_await draftOrders->finaliseBarTab(draftOrderId, locationId, lines);
             } catch (const UnfulfilledOrderException& e) {
                 progress_[key].orderId = e.orderId();
                 progress_[key].orderName = e.orderName();
-                throw;
+                unfulfilled = std::current_exception();
             }
-            Progress& done = progress_[key];
+            if (unfulfilled) {
+                co_await record(key);
+                std::rethrow_exception(unfulfilled);
+            }
+            SaleCompletionProgress& done = progress_[key];
             done.orderName = name;
             done.fulfilled = true;
+            co_await record(key);
             co_return;
         }
         const CompletedOrder order = co_await draftOrders->completeDraftOrderAsPaid(draftOrderId);
         progress_[key].orderId = order.id;
         progress_[key].orderName = order.name;
+        co_await record(key);
     }
     const CompletedOrder order{*progress_.value(key).orderId, progress_.value(key).orderName};
     if (finalise)
@@ -129,6 +159,7 @@ QCoro::Task<> SaleCompletion::complete(
     else
         co_await draftOrders->fulfillOrderFromSourceLocations(order, locationId, lines);
     progress_[key].fulfilled = true;
+    co_await record(key);
 }
 
 } // namespace ravelin

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,19 @@ struct ShopSaleOrder {
     bool operator==(const ShopSaleOrder&) const = default;
 };
 
+// What the store has done for one sale. A step marked tried was sent and its outcome
+// is not known: it is asked of the store before it is sent again.
+struct SaleCompletionProgress {
+    bool draftCreationTried = false;
+    std::optional<QString> draftOrderId;
+    bool completionTried = false;
+    std::optional<QString> orderId;
+    QString orderName;
+    bool fulfilled = false;
+
+    bool operator==(const SaleCompletionProgress&) const = default;
+};
+
 // Makes till sales and bar tabs paid, fulfilled online-store orders, and never makes
 // one sale two orders. Each step the store has done is kept, by sale key for a till
 // sale and by draft-order id for a tab: after a failure a call again for the same sale
@@ -43,11 +57,23 @@ struct ShopSaleOrder {
 // order not completed again, and a draft whose completion failed is first asked of the
 // store, which may have completed it after all); after success it gives the same order
 // without asking the store. A call for a sale already under way is refused. What is
-// kept lasts as long as this object, one per running program.
+// kept lasts as long as this object, one per running program, unless a journal keeps
+// it: the listener is awaited with the progress before and after each call to the
+// store, and restore() puts a journaled sale's progress back after a restart.
 class SaleCompletion : public std::enable_shared_from_this<SaleCompletion> {
 public:
     static inline const QString kTillSaleName = QStringLiteral("POS Sale");
     static inline const QString kTillSaleTag = QStringLiteral("pos-sale");
+
+    // Keys: "sale:<sale key>" for a till sale, "tab:<draft order id>" for a tab.
+    static QString tillSaleKey(const QString& saleKey) { return QStringLiteral("sale:") + saleKey; }
+    static QString tabKey(const QString& draftOrderId) { return QStringLiteral("tab:") + draftOrderId; }
+
+    using ProgressListener = std::function<QCoro::Task<>(const QString& key, const SaleCompletionProgress& progress)>;
+    // One listener; a failure it throws stops the sale before the store is called.
+    void setProgressListener(ProgressListener listener) { listener_ = std::move(listener); }
+    void restore(const QString& key, const SaleCompletionProgress& progress) { progress_[key] = progress; }
+    std::optional<SaleCompletionProgress> progress(const QString& key) const;
 
     // Creates the sale's draft order ("POS Sale", tagged "pos-sale" and the staff tag,
     // the staff attributes, the customer, the reduction as one fixed-amount discount),
@@ -63,21 +89,16 @@ public:
     QCoro::Task<QString> finaliseTab(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, DraftOrder tab, std::optional<QString> barLocationId);
 
 private:
-    // What the store has done for one sale.
-    struct Progress {
-        std::optional<QString> draftOrderId;
-        bool completionTried = false; // a completion was sent and its outcome is unknown
-        std::optional<QString> orderId;
-        QString orderName;
-        bool fulfilled = false;
-    };
-
     // Marks the key as under way for the guard's life; refuses a key already under way.
     class Running;
 
     QCoro::Task<> complete(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, bool finalise, QString locationId, QList<DraftOrderLineItem> lines);
 
-    QHash<QString, Progress> progress_;
+    // Tells the listener where the key's progress stands.
+    QCoro::Task<> record(QString key);
+
+    QHash<QString, SaleCompletionProgress> progress_;
+    ProgressListener listener_;
     QSet<QString> running_;
 };
 
