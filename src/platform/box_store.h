@@ -16,7 +16,7 @@ namespace ravelin::platform {
 class SqliteDatabase;
 
 // The boxes that start-up opens, in the order it opens them.
-inline constexpr std::array<QStringView, 20> kStartupBoxes{
+inline constexpr std::array<QStringView, 21> kStartupBoxes{
     u"reorder_thresholds",
     u"suppliers",
     u"transfer_log",
@@ -36,6 +36,7 @@ inline constexpr std::array<QStringView, 20> kStartupBoxes{
     u"parked_carts",
     u"invoice_import_draft",
     u"pos_cart_draft",
+    u"pos_sale_journal",
     u"sales_by_hour",
 };
 

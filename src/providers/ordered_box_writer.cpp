@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QtConcurrent>
 
+#include <qcoro/qcorofuture.h>
+
 namespace ravelin {
 
 OrderedBoxWriter::OrderedBoxWriter(QString source) : source_(std::move(source)) { writer_.setMaxThreadCount(1); }
@@ -14,6 +16,16 @@ OrderedBoxWriter::~OrderedBoxWriter() { writer_.waitForDone(); }
 void OrderedBoxWriter::apply(platform::Box box, platform::BoxBatch batch)
 {
     run([box = std::move(box), batch = std::move(batch)]() mutable { box.apply(batch); });
+}
+
+QCoro::Task<> OrderedBoxWriter::applied(platform::Box box, platform::BoxBatch batch)
+{
+    // Named before the wait: g++ 12 destroys temporaries of a co_await expression twice.
+    std::function<void()> write = [box = std::move(box), batch = std::move(batch)]() mutable { box.apply(batch); };
+    QFuture<QString> written = attempt(std::move(write));
+    const QString failure = co_await written;
+    if (!failure.isEmpty())
+        throw platform::BoxError(failure);
 }
 
 void OrderedBoxWriter::setAside(platform::Box box, QString key, QVariant value)
@@ -29,17 +41,21 @@ void OrderedBoxWriter::setAside(platform::Box box, QString key, QVariant value)
 
 void OrderedBoxWriter::waitForDone() { writer_.waitForDone(); }
 
-void OrderedBoxWriter::run(std::function<void()> write)
+QFuture<QString> OrderedBoxWriter::attempt(std::function<void()> write)
 {
-    auto attempt = [write = std::move(write)] {
+    return QtConcurrent::run(&writer_, [write = std::move(write)] {
         try {
             write();
             return QString();
         } catch (...) {
             return errorMessage(std::current_exception());
         }
-    };
-    QtConcurrent::run(&writer_, std::move(attempt)).then(this, [source = source_](const QString& failure) {
+    });
+}
+
+void OrderedBoxWriter::run(std::function<void()> write)
+{
+    attempt(std::move(write)).then(this, [source = source_](const QString& failure) {
         if (!failure.isEmpty())
             platform::CrashLog::record(failure, QString(), source);
     });

@@ -3,8 +3,11 @@
 #include "platform/box.h"
 
 #include <QObject>
+#include <QFuture>
 #include <QString>
 #include <QThreadPool>
+
+#include <qcoro/qcorotask.h>
 
 namespace ravelin {
 
@@ -18,6 +21,9 @@ public:
     ~OrderedBoxWriter() override;
 
     void apply(platform::Box box, platform::BoxBatch batch);
+    // The same, in the same order, for a caller that must know the batch is on disk
+    // before it goes on: resumes once it is written, and throws BoxError when it fails.
+    QCoro::Task<> applied(platform::Box box, platform::BoxBatch batch);
     // Keeps what a key holds under "<key>.corrupt-<yyyyMMddTHHmmss>" (then "-2", …),
     // after the writes already asked for and before any asked for later.
     void setAside(platform::Box box, QString key, QVariant value);
@@ -26,6 +32,8 @@ public:
 
 private:
     void run(std::function<void()> write);
+    // Runs the write in turn; gives its failure's message, empty when it succeeded.
+    QFuture<QString> attempt(std::function<void()> write);
 
     QString source_;
     QThreadPool writer_;

@@ -30,7 +30,7 @@ qint64 LoyaltyAccountNotifier::pointsFor(qint64 earnRate, qint64 saleValuePence)
 }
 
 QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::awardPoints(
-    std::optional<QString> customerEmail, QString customerName, qint64 saleValuePence)
+    std::optional<QString> customerEmail, QString customerName, qint64 saleValuePence, QString saleStep)
 {
     if (customerId_.isEmpty())
         co_return std::nullopt;
@@ -41,7 +41,7 @@ QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::awardPoints(
     const std::shared_ptr<FirestoreLoyaltyRepository> repository = container_->read(loyaltyRepositoryProvider);
     const qint64 points = pointsFor(container_->notifier(loyaltyEarnRateProvider).state(), saleValuePence);
     const QDateTime now = container_->read(clockProvider)();
-    co_await repository->awardPoints(customerId, customerName, customerEmail, points, saleValuePence, now);
+    co_await repository->awardPoints(customerId, customerName, customerEmail, points, saleValuePence, now, saleStep);
     std::optional<LoyaltyAccount> account = co_await repository->get(customerId);
     if (self) {
         self->supersedeLoad();
@@ -50,7 +50,7 @@ QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::awardPoints(
     co_return account;
 }
 
-QCoro::Task<> LoyaltyAccountNotifier::redeemPoints(qint64 points)
+QCoro::Task<> LoyaltyAccountNotifier::redeemPoints(qint64 points, QString saleStep)
 {
     if (customerId_.isEmpty() || points <= 0)
         co_return;
@@ -59,9 +59,15 @@ QCoro::Task<> LoyaltyAccountNotifier::redeemPoints(qint64 points)
     const QString customerId = customerId_;
     const std::shared_ptr<FirestoreLoyaltyRepository> repository = container->read(loyaltyRepositoryProvider);
     const QDateTime now = container->read(clockProvider)();
-    co_await repository->redeemPoints(customerId, points, now);
+    co_await repository->redeemPoints(customerId, points, now, saleStep);
     if (self)
         container->invalidate(loyaltyAccountProvider(customerId));
+}
+
+QCoro::Task<bool> LoyaltyAccountNotifier::hasSaleStep(QString saleStep)
+{
+    const std::shared_ptr<FirestoreLoyaltyRepository> repository = container_->read(loyaltyRepositoryProvider);
+    co_return co_await repository->hasSaleStep(customerId_, std::move(saleStep));
 }
 
 const state::NotifierProvider<AllLoyaltyAccountsNotifier> allLoyaltyAccountsProvider(

@@ -24,12 +24,15 @@ public:
 
     // Points at the earn rate per whole pound of the sale value, with the spend, in one
     // merge write; gives the account as read after it (none for an empty customer id).
-    // A failed write reaches the caller.
+    // A failed write reaches the caller. With a sale step the write counts once for it
+    // (see FirestoreLoyaltyRepository).
     QCoro::Task<std::optional<LoyaltyAccount>> awardPoints(
-        std::optional<QString> customerEmail, QString customerName, qint64 saleValuePence);
+        std::optional<QString> customerEmail, QString customerName, qint64 saleValuePence, QString saleStep = {});
     // Deducts the points, whatever the balance (the redemption dialog bounds them), and
     // reads the account again; nothing for an empty id or points of 0 or less.
-    QCoro::Task<> redeemPoints(qint64 points);
+    QCoro::Task<> redeemPoints(qint64 points, QString saleStep = {});
+    // Whether the sale step was written to this account.
+    QCoro::Task<bool> hasSaleStep(QString saleStep);
 
     // The earn rate × the sale value's whole pounds (rounded down).
     static qint64 pointsFor(qint64 earnRate, qint64 saleValuePence);

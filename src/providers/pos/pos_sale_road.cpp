@@ -3,7 +3,9 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "platform/http_client.h"
 #include "platform/ids.h"
+#include "providers/bar/sale_completion_provider.h"
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/bar/till_sale_completion.h"
 #include "providers/device_providers.h"
@@ -14,6 +16,10 @@
 #include "providers/pos/loyalty_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_settlement_providers.h"
+#include "providers/pos/sale_journal_store.h"
+#include "providers/platform_providers.h"
+#include "providers/pos/pos_repositories.h"
+#include "repositories/pos/firestore_loyalty_repository.h"
 #include "providers/pos/shopify_gift_cards_api_provider.h"
 #include "providers/shell/till_idle_providers.h"
 #include "services/bar/sale_completion.h"
@@ -35,6 +41,18 @@ const QString kCardAlreadyTaken = QStringLiteral(
 
 bool calls(const PosSaleRoadHooks& hooks, const auto& hook) { return !hooks.screen.isNull() && bool(hook); }
 
+// A failure after the request may have left: the store may have done the step.
+bool outcomeUnknown(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::TransportError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::shared_ptr<ShopifyGiftCardsApi> storeGiftCards(state::ProviderContainer& container)
 {
     std::shared_ptr<ShopifyGiftCardsApi> giftCards = container.read(shopifyGiftCardsApiProvider);
@@ -51,19 +69,54 @@ QString debitFailedMessage(std::exception_ptr failure, qint64 pence)
 
 } // namespace
 
-// What has been done for one sale; a step recorded here is never done again.
+// One sale under way: its journal, which every step updates and writes through.
 struct PosSaleRoad::Sale {
-    PosPaymentArgs args;
-    QString saleKey; // the till sale's key for SaleCompletion
-    std::optional<ShopSaleOrder> order;
-    bool debitSettled = false; // debited, or its failure reported
-    bool settlementRecorded = false;
-    bool pointsRedeemed = false;
-    std::optional<std::optional<LoyaltyAccount>> award; // done, with the account after it
-    std::optional<std::pair<QString, qint64>> giftCard; // issued (code, value), or reported ("", 0)
+    SaleJournal journal;
 
-    bool hasCustomer() const { return args.customerId && !args.customerId->isEmpty(); }
+    const PosPaymentArgs& args() const { return journal.args; }
+    bool hasCustomer() const { return args().customerId && !args().customerId->isEmpty(); }
+    // Its key in the sale completion's progress.
+    QString completionKey() const
+    {
+        return journal.isTab() ? SaleCompletion::tabKey(args().draftOrder->id) : SaleCompletion::tillSaleKey(journal.saleKey);
+    }
+    bool reachedStore() const { return journal.draftCreationTried || journal.isTab(); }
 };
+
+namespace {
+
+using Step = SaleJournal::Step;
+
+SaleCompletionProgress progressOf(const SaleJournal& journal)
+{
+    SaleCompletionProgress progress;
+    progress.draftCreationTried = journal.draftCreationTried;
+    progress.draftOrderId = journal.draftOrderId;
+    progress.completionTried = journal.completionTried;
+    progress.orderId = journal.orderId;
+    progress.orderName = journal.orderName;
+    progress.fulfilled = journal.fulfilled;
+    return progress;
+}
+
+void takeProgress(SaleJournal& journal, const SaleCompletionProgress& progress)
+{
+    journal.draftCreationTried = progress.draftCreationTried;
+    journal.draftOrderId = progress.draftOrderId;
+    journal.completionTried = progress.completionTried;
+    journal.orderId = progress.orderId;
+    journal.orderName = progress.orderName;
+    journal.fulfilled = progress.fulfilled;
+}
+
+QString maybeDebitedMessage(std::exception_ptr failure, qint64 pence)
+{
+    return QStringLiteral("Sale completed, but the gift card may have been debited — check before debiting by hand: look "
+                          "in Shopify for a debit of ")
+        + till_money::pounds(pence) + QStringLiteral(" on the card. ") + friendlyTerminalError(failure);
+}
+
+} // namespace
 
 PosSaleRoad::PosSaleRoad(state::ProviderContainer& container) : container_(container) {}
 
@@ -71,24 +124,75 @@ PosSaleRoad::~PosSaleRoad() = default;
 
 bool PosSaleRoad::isBusy() const { return busy_; }
 
+SaleJournalStore& PosSaleRoad::journals()
+{
+    if (!journals_) {
+        platform::BoxStore* boxes = container_.read(boxStoreProvider);
+        journals_ = std::make_unique<SaleJournalStore>(boxes->box(SaleJournalStore::kBox));
+    }
+    if (!loaded_) {
+        loaded_ = true;
+        for (SaleJournal& journal : journals_->load()) {
+            auto sale = std::make_shared<Sale>();
+            sale->journal = std::move(journal);
+            unfinished_.push_back(std::move(sale));
+        }
+    }
+    return *journals_;
+}
+
 bool PosSaleRoad::pay(const PosPaymentArgs& args, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks)
 {
     if (busy_)
         return false;
+    journals();
+    const auto journaled = std::find_if(unfinished_.begin(), unfinished_.end(), [&](const auto& s) {
+        if (args.draftOrder)
+            return s->journal.isTab() && s->args().draftOrder->id == args.draftOrder->id;
+        return !s->journal.isTab();
+    });
     std::shared_ptr<Sale> sale;
-    const auto same = std::find_if(unfinished_.begin(), unfinished_.end(), [&](const auto& s) { return s->args == args; });
-    if (same != unfinished_.end()) {
-        sale = *same;
+    if (journaled != unfinished_.end()) {
+        sale = *journaled;
     } else {
         sale = std::make_shared<Sale>();
-        sale->args = args;
-        sale->saleKey = platform::uuidV4();
+        sale->journal.saleKey = platform::uuidV4();
+        sale->journal.startedAt = container_.read(clockProvider)();
+        sale->journal.args = args;
+        sale->journal.method = method;
+        sale->journal.tenderedPence = tenderedPence;
         unfinished_.push_back(sale);
     }
+    start(std::move(sale), std::move(hooks));
+    return true;
+}
+
+bool PosSaleRoad::resume(PosSaleRoadHooks hooks)
+{
+    if (busy_)
+        return false;
+    journals();
+    if (unfinished_.empty())
+        return false;
+    start(unfinished_.front(), std::move(hooks));
+    return true;
+}
+
+std::optional<QString> PosSaleRoad::finishingLabel() const
+{
+    if (unfinished_.empty())
+        return std::nullopt;
+    const QString& name = unfinished_.front()->journal.orderName;
+    if (name.isEmpty())
+        return QStringLiteral("Finishing sale…");
+    return QStringLiteral("Finishing sale ") + name + QStringLiteral("…");
+}
+
+void PosSaleRoad::start(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
+{
     busy_ = true;
     container_.notifier(posPaymentBusyProvider).set(true);
-    platform::startDetached(run(std::move(sale), method, tenderedPence, std::move(hooks)), QStringLiteral("sale road"));
-    return true;
+    platform::startDetached(run(std::move(sale), std::move(hooks)), QStringLiteral("sale road"));
 }
 
 void PosSaleRoad::end()
@@ -97,13 +201,19 @@ void PosSaleRoad::end()
     container_.notifier(posPaymentBusyProvider).set(false);
 }
 
-QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks)
+QCoro::Task<> PosSaleRoad::journal(std::shared_ptr<Sale> sale)
+{
+    auto written = journals().write(sale->journal);
+    co_await written;
+}
+
+QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
 {
     const QPointer<PosSaleRoad> self(this);
     std::optional<PosReceiptArgs> receipt;
     std::exception_ptr failure;
     try {
-        receipt = co_await complete(sale, method, tenderedPence, hooks);
+        receipt = co_await complete(sale, hooks);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -117,7 +227,7 @@ QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosPaymentMethod meth
         co_return;
     }
     QString text = friendlyTerminalError(failure);
-    if (method == PosPaymentMethod::externalCard)
+    if (sale->journal.method == PosPaymentMethod::externalCard)
         text += QStringLiteral("\n\n") + kCardAlreadyTaken;
     platform::CrashLog::breadcrumb(QStringLiteral("Sale road stopped: ") + errorMessage(failure));
     end();
@@ -126,15 +236,14 @@ QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosPaymentMethod meth
         hooks.failed(text);
 }
 
-QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(
-    std::shared_ptr<Sale> sale, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks)
+QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
 {
     const QPointer<PosSaleRoad> self(this);
     const auto stillHere = [&self] {
         if (!self)
             throw Error(QStringLiteral("The program closed before the sale was completed."));
     };
-    const PosPaymentArgs& args = sale->args;
+    const PosPaymentArgs& args = sale->args();
 
     try {
         container_.notifier(customerDisplayPublisherProvider).publishPaymentStage(PosPaymentStage::processing);
@@ -142,35 +251,35 @@ QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(
         platform::CrashLog::breadcrumb(QStringLiteral("Sale road: the display's payment stage: ") + errorMessage(e));
     }
 
-    if (!sale->order) {
+    // On disk before the store hears of the sale.
+    co_await journal(sale);
+    stillHere();
+    if (!sale->journal.fulfilled) {
         co_await makeOrder(sale);
         stillHere();
     }
-    if (!sale->debitSettled) {
+    if (sale->journal.debit != Step::done) {
         co_await debitGiftCard(sale, hooks);
         stillHere();
     }
-    if (!sale->settlementRecorded) {
-        auto record = container_.notifier(posSettlementsNotifierProvider)
-                          .recordTransaction(sale->order->orderName, method, args.amountToChargePence() - args.tipPence,
-                              args.tipPence, args.giftCardPence);
-        co_await record;
+    if (sale->journal.settlement != Step::done) {
+        co_await recordSettlement(sale);
         stillHere();
-        sale->settlementRecorded = true;
     }
     co_await applyLoyalty(sale);
     stillHere();
-    if (!sale->giftCard) {
+    if (sale->journal.issue != Step::done) {
         co_await issueGiftCard(sale, hooks);
         stillHere();
     }
 
     PosPaymentResult result;
-    result.method = method;
-    result.orderName = sale->order->orderName;
-    result.orderId = sale->order->orderId;
+    result.method = sale->journal.method;
+    result.orderName = sale->journal.orderName;
+    // A tab's receipt names the tab's draft, as the bar's own screens do.
+    result.orderId = sale->journal.isTab() ? args.draftOrder->id : sale->journal.orderId.value_or(QString());
     result.amountPence = args.amountToChargePence();
-    result.tenderedPence = tenderedPence;
+    result.tenderedPence = sale->journal.tenderedPence;
     result.tipPence = args.tipPence;
 
     co_await publishPaid(result);
@@ -179,105 +288,195 @@ QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(
     if (args.clearCart)
         container_.notifier(posCartProvider).clear();
     container_.notifier(stripeTerminalProvider).resetAfterPayment();
+    auto removed = journals().remove(sale->journal.saleKey);
+    co_await removed;
+    stillHere();
 
     PosReceiptArgs receipt;
     receipt.result = result;
-    if (sale->award)
-        receipt.loyaltyAccount = *sale->award;
-    receipt.giftCardCode = sale->giftCard->first;
-    receipt.giftCardValuePence = sale->giftCard->second;
+    if (sale->journal.award == Step::done)
+        receipt.loyaltyAccount = sale->journal.accountAfterAward;
+    receipt.giftCardCode = sale->journal.giftCardCode;
+    receipt.giftCardValuePence = sale->journal.giftCardCode.isEmpty() ? 0 : args.giftCardSalePence;
     receipt.customerName = args.customerName;
     co_return receipt;
 }
 
 QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
 {
-    const PosPaymentArgs& args = sale->args;
-    if (args.draftOrder) {
-        const QString tabId = args.draftOrder->id;
-        auto completion = container_.notifier(barTabsProvider).completeWithPayment(args.draftOrder->localId);
-        const QString name = co_await completion;
-        sale->order = ShopSaleOrder{tabId, name};
-        co_return;
+    const PosPaymentArgs& args = sale->args();
+    const std::shared_ptr<SaleCompletion> completion = container_.read(saleCompletionProvider);
+    completion->restore(sale->completionKey(), progressOf(sale->journal));
+    // Every step of the order reaches the journal before the store is called again.
+    // Taken by value: the coroutine outlives the caller's arguments.
+    completion->setProgressListener([weak = std::weak_ptr(sale), this, key = sale->completionKey()](
+                                        QString changed, SaleCompletionProgress progress) -> QCoro::Task<> {
+        const std::shared_ptr<Sale> current = weak.lock();
+        if (!current || changed != key)
+            co_return;
+        takeProgress(current->journal, progress);
+        co_await journal(current);
+    });
+    std::exception_ptr failure;
+    try {
+        if (args.draftOrder) {
+            auto done = container_.notifier(barTabsProvider).completeWithPayment(args.draftOrder->localId);
+            co_await done;
+        } else {
+            ShopSale shopSale;
+            shopSale.saleKey = sale->journal.saleKey;
+            shopSale.lines = args.lineItems.value_or(QList<DraftOrderLineItem>());
+            shopSale.reductionPence = args.reductionPence;
+            shopSale.reductionLabel = args.reductionLabel;
+            shopSale.customerId = args.customerId;
+            shopSale.customerEmail = args.customerEmail;
+            auto done = container_.notifier(tillSaleCompletionProvider).completeShopSale(std::move(shopSale));
+            co_await done;
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
-    ShopSale shopSale;
-    shopSale.saleKey = sale->saleKey;
-    shopSale.lines = args.lineItems.value_or(QList<DraftOrderLineItem>());
-    shopSale.reductionPence = args.reductionPence;
-    shopSale.reductionLabel = args.reductionLabel;
-    shopSale.customerId = args.customerId;
-    shopSale.customerEmail = args.customerEmail;
-    auto completion = container_.notifier(tillSaleCompletionProvider).completeShopSale(std::move(shopSale));
-    sale->order = co_await completion;
+    completion->setProgressListener({});
+    if (failure)
+        std::rethrow_exception(failure);
+    if (const std::optional<SaleCompletionProgress> progress = completion->progress(sale->completionKey()))
+        takeProgress(sale->journal, *progress);
+    co_await journal(sale);
 }
 
 QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
 {
-    const PosPaymentArgs& args = sale->args;
+    const PosPaymentArgs& args = sale->args();
     if (!args.giftCardId || args.giftCardPence <= 0) {
-        sale->debitSettled = true;
+        sale->journal.debit = Step::done;
         co_return;
     }
     std::exception_ptr failure;
-    try {
-        const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
-        auto debit = giftCards->debitGiftCard(*args.giftCardId, QStringLiteral("POS redemption — ") + sale->order->orderName,
-            double(args.giftCardPence) / 100.0);
-        co_await debit;
-    } catch (...) {
-        failure = std::current_exception();
+    bool mayHaveHappened = sale->journal.debit == Step::unknown;
+    if (!mayHaveHappened) {
+        sale->journal.debit = Step::unknown;
+        co_await journal(sale);
+        try {
+            const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
+            auto debit = giftCards->debitGiftCard(*args.giftCardId,
+                QStringLiteral("POS redemption — ") + sale->journal.orderName, double(args.giftCardPence) / 100.0);
+            co_await debit;
+        } catch (...) {
+            failure = std::current_exception();
+            mayHaveHappened = outcomeUnknown(failure);
+        }
     }
-    sale->debitSettled = true;
-    if (!failure)
+    sale->journal.debit = Step::done;
+    co_await journal(sale);
+    if (!failure && !mayHaveHappened)
         co_return;
+    if (!failure)
+        failure = std::make_exception_ptr(Error(QStringLiteral("The program ended while the debit was being sent.")));
     platform::CrashLog::breadcrumb(QStringLiteral("Sale road: gift card not debited: ") + errorMessage(failure));
     if (calls(hooks, hooks.giftCardNotDebited))
-        hooks.giftCardNotDebited(debitFailedMessage(failure, args.giftCardPence));
+        hooks.giftCardNotDebited(mayHaveHappened ? maybeDebitedMessage(failure, args.giftCardPence)
+                                                 : debitFailedMessage(failure, args.giftCardPence));
+}
+
+QCoro::Task<> PosSaleRoad::recordSettlement(std::shared_ptr<Sale> sale)
+{
+    const PosPaymentArgs& args = sale->args();
+    PosSettlementsNotifier& settlements = container_.notifier(posSettlementsNotifierProvider);
+    if (sale->journal.settlement == Step::unknown) {
+        auto lookUp = settlements.hasTransactionFor(sale->journal.orderName, sale->journal.startedAt);
+        if (co_await lookUp) {
+            sale->journal.settlement = Step::done;
+            co_await journal(sale);
+            co_return;
+        }
+    }
+    sale->journal.settlement = Step::unknown;
+    co_await journal(sale);
+    auto record = settlements.recordTransaction(sale->journal.orderName, sale->journal.method,
+        args.amountToChargePence() - args.tipPence, args.tipPence, args.giftCardPence);
+    co_await record;
+    sale->journal.settlement = Step::done;
+    co_await journal(sale);
 }
 
 QCoro::Task<> PosSaleRoad::applyLoyalty(std::shared_ptr<Sale> sale)
 {
-    const PosPaymentArgs& args = sale->args;
-    if (!sale->hasCustomer() || sale->award)
+    const PosPaymentArgs& args = sale->args();
+    if (!sale->hasCustomer() || sale->journal.award == Step::done)
         co_return;
     const QPointer<PosSaleRoad> self(this);
     const QString customerId = *args.customerId;
-    if (args.redeemPointsSpent > 0 && !sale->pointsRedeemed) {
-        auto redeem = container_.notifier(loyaltyAccountProvider(customerId)).redeemPoints(args.redeemPointsSpent);
-        co_await redeem;
-        sale->pointsRedeemed = true;
+    const QString redeemStep = sale->journal.saleKey + QStringLiteral("-redeem");
+    const QString awardStep = sale->journal.saleKey + QStringLiteral("-award");
+    if (args.redeemPointsSpent > 0 && sale->journal.redemption != Step::done) {
+        bool done = false;
+        if (sale->journal.redemption == Step::unknown) {
+            auto lookUp = container_.notifier(loyaltyAccountProvider(customerId)).hasSaleStep(redeemStep);
+            done = co_await lookUp;
+        }
+        if (!done) {
+            sale->journal.redemption = Step::unknown;
+            co_await journal(sale);
+            auto redeem = container_.notifier(loyaltyAccountProvider(customerId)).redeemPoints(args.redeemPointsSpent, redeemStep);
+            co_await redeem;
+        }
+        sale->journal.redemption = Step::done;
+        co_await journal(sale);
         if (!self)
             co_return;
     }
-    auto award = container_.notifier(loyaltyAccountProvider(customerId))
-                     .awardPoints(args.customerEmail, args.customerName.value_or(QString()), args.saleValuePence());
-    std::optional<LoyaltyAccount> account = co_await award;
-    sale->award = account;
+    bool awarded = false;
+    if (sale->journal.award == Step::unknown) {
+        auto lookUp = container_.notifier(loyaltyAccountProvider(customerId)).hasSaleStep(awardStep);
+        awarded = co_await lookUp;
+    }
+    if (!awarded) {
+        sale->journal.award = Step::unknown;
+        co_await journal(sale);
+        auto award = container_.notifier(loyaltyAccountProvider(customerId))
+                         .awardPoints(args.customerEmail, args.customerName.value_or(QString()), args.saleValuePence(), awardStep);
+        sale->journal.accountAfterAward = co_await award;
+    } else {
+        auto read = container_.read(loyaltyRepositoryProvider)->get(customerId);
+        sale->journal.accountAfterAward = co_await read;
+    }
+    sale->journal.award = Step::done;
+    co_await journal(sale);
 }
 
 QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
 {
-    const PosPaymentArgs& args = sale->args;
+    const PosPaymentArgs& args = sale->args();
     if (args.giftCardSalePence <= 0) {
-        sale->giftCard = std::pair<QString, qint64>{QString(), 0};
+        sale->journal.issue = Step::done;
         co_return;
     }
     std::exception_ptr failure;
-    bool maybeIssued = false;
-    try {
-        const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
-        auto issue = giftCards->issueGiftCard(
-            args.customerId, QStringLiteral("Sold via POS — ") + sale->order->orderName, args.giftCardSalePence);
-        const IssuedGiftCard card = co_await issue;
-        sale->giftCard = std::pair<QString, qint64>{card.code, args.giftCardSalePence};
-        co_return;
-    } catch (const GiftCardMaybeIssuedException&) {
-        failure = std::current_exception();
-        maybeIssued = true;
-    } catch (...) {
-        failure = std::current_exception();
+    bool maybeIssued = sale->journal.issue == Step::unknown;
+    if (!maybeIssued) {
+        sale->journal.issue = Step::unknown;
+        co_await journal(sale);
+        try {
+            const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
+            auto issue = giftCards->issueGiftCard(
+                args.customerId, QStringLiteral("Sold via POS — ") + sale->journal.orderName, args.giftCardSalePence);
+            const IssuedGiftCard card = co_await issue;
+            sale->journal.giftCardCode = card.code;
+        } catch (const GiftCardMaybeIssuedException&) {
+            failure = std::current_exception();
+            maybeIssued = true;
+        } catch (...) {
+            failure = std::current_exception();
+            maybeIssued = outcomeUnknown(failure);
+        }
     }
-    sale->giftCard = std::pair<QString, qint64>{QString(), 0};
+    sale->journal.issue = Step::done;
+    sale->journal.giftCardReported = failure || maybeIssued;
+    co_await journal(sale);
+    if (!sale->journal.giftCardReported)
+        co_return;
+    if (!failure)
+        failure = std::make_exception_ptr(Error(QStringLiteral("The program ended while the gift card was being issued.")));
     platform::CrashLog::breadcrumb(QStringLiteral("Sale road: gift card not issued: ") + errorMessage(failure));
     if (!calls(hooks, hooks.giftCardNotIssued))
         co_return;
@@ -337,7 +536,18 @@ void PosSaleRoad::showBasket()
 
 void PosSaleRoad::cartEmptied()
 {
-    std::erase_if(unfinished_, [](const std::shared_ptr<Sale>& sale) { return !sale->args.draftOrder; });
+    if (busy_)
+        return;
+    journals();
+    std::vector<std::shared_ptr<Sale>> forgotten;
+    std::erase_if(unfinished_, [&](const std::shared_ptr<Sale>& sale) {
+        if (sale->journal.isTab() || sale->reachedStore())
+            return false;
+        forgotten.push_back(sale);
+        return true;
+    });
+    for (const std::shared_ptr<Sale>& sale : forgotten)
+        platform::startDetached(journals().remove(sale->journal.saleKey), QStringLiteral("sale journal"));
 }
 
 const state::Provider<std::shared_ptr<PosSaleRoad>> posSaleRoadProvider(

@@ -20,6 +20,8 @@ class ProviderContainer;
 
 namespace ravelin {
 
+class SaleJournalStore;
+
 // What the payment screen does for the road while it is shown. The road calls a hook
 // only while `screen` is alive; a hook left empty is skipped.
 struct PosSaleRoadHooks {
@@ -41,10 +43,12 @@ struct PosSaleRoadHooks {
 // debit, the day's settlement, loyalty, the gift card sold, the customer display, the
 // cleared cart and the receipt, in that order. It outlives the payment screen (one per
 // running program), so a sale under way runs to its end, or to its first failure, even
-// when the screen is gone. Each sale's completed steps are kept: paying again for the
-// same sale after a failure resumes at the first step not done, so a sale is never made
-// two orders, its gift card never debited twice, its settlement line, redemption and
-// award never written twice.
+// when the screen is gone. Each sale is journaled on disk before its first call to the
+// store and before and after every step (SaleJournalStore): paying again after a
+// failure, or resuming after the program ended part-way, carries on at the first step
+// not done with the amounts the sale started with, and a step whose outcome is unknown
+// is first looked for in the store, so a sale is never made two orders, its gift card
+// never debited twice, its settlement line, redemption and award never written twice.
 class PosSaleRoad : public QObject {
     Q_OBJECT
 public:
@@ -52,38 +56,49 @@ public:
     ~PosSaleRoad() override;
 
     // Starts the completion of the sale in `args` paid by `method` (cash: `tenderedPence`
-    // handed over; cards: 0). A sale whose earlier completion failed is resumed when the
-    // arguments are the same. Refused (false, nothing done) while a completion runs.
-    // Sets `posPaymentBusyProvider` until the road ends.
+    // handed over; cards: 0). While a till sale is journaled, a till payment resumes that
+    // sale as it started (its cart, method and amounts) instead; a tab's journaled sale is
+    // resumed by paying for the same tab. Refused (false, nothing done) while a
+    // completion runs. Sets `posPaymentBusyProvider` until the road ends.
     bool pay(const PosPaymentArgs& args, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks);
+    // Resumes the oldest journaled sale, if any and none runs; false when nothing started.
+    bool resume(PosSaleRoadHooks hooks);
+    // "Finishing sale #1001…" ("Finishing sale…" before it has an order) while a sale is
+    // journaled; none otherwise.
+    std::optional<QString> finishingLabel() const;
 
     bool isBusy() const;
 
-    // Drops the unfinished till sales once the till's cart is empty (sold, cleared or
-    // parked): the next customer's identical cart is a sale of its own, never the
-    // resumption of one given up. A tab's unfinished sale stays, kept by its tab.
+    // Forgets the journaled till sales that never reached the store once the till's cart
+    // is empty (sold, cleared or parked): the next customer's identical cart is a sale of
+    // its own. A sale the store has seen stays until it is finished.
     void cartEmptied();
 
 private:
-    // One sale being completed: its arguments and the steps already done for it.
+    // One sale being completed: its journal, written through as its steps advance.
     struct Sale;
 
-    QCoro::Task<> run(std::shared_ptr<Sale> sale, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks);
+    void start(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
+    QCoro::Task<> run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
     // Steps 1 to 10; gives the receipt. Stops with the failure of the first step that fails.
-    QCoro::Task<PosReceiptArgs> complete(
-        std::shared_ptr<Sale> sale, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks);
+    QCoro::Task<PosReceiptArgs> complete(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
     QCoro::Task<> makeOrder(std::shared_ptr<Sale> sale);
     QCoro::Task<> debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
+    QCoro::Task<> recordSettlement(std::shared_ptr<Sale> sale);
     QCoro::Task<> applyLoyalty(std::shared_ptr<Sale> sale);
     QCoro::Task<> issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
     QCoro::Task<> publishPaid(PosPaymentResult result);
+    // Writes the sale's journal and waits until it is on disk.
+    QCoro::Task<> journal(std::shared_ptr<Sale> sale);
+    SaleJournalStore& journals();
     void showBasket();
     void end();
 
     state::ProviderContainer& container_;
-    // The sales whose completion failed part-way, kept for the program's run so that
-    // paying again for one resumes it.
+    std::unique_ptr<SaleJournalStore> journals_;
+    // The journaled sales not finished, oldest first, as read at start and kept since.
     std::vector<std::shared_ptr<Sale>> unfinished_;
+    bool loaded_ = false;
     bool busy_ = false;
 };
 

@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace ravelin {
 
 namespace {
@@ -79,6 +81,23 @@ QCoro::Task<> PosSettlementsNotifier::recordTransaction(
         transaction.staffId = staff->id;
     }
     co_await repository->addTransaction(day, transaction, giftCardPence);
+}
+
+QCoro::Task<bool> PosSettlementsNotifier::hasTransactionFor(QString shopifyOrderName, QDateTime since)
+{
+    const auto repository = container_->read(posSettlementRepositoryProvider);
+    const QDate today = container_->read(clockProvider)().date();
+    // A month back at most: a sale is resumed at the next start, not weeks later.
+    for (QDate date = std::clamp(since.date(), today.addDays(-31), today); date <= today; date = date.addDays(1)) {
+        const std::optional<PosSettlement> settlement = co_await repository->get(CalendarDays::dayText(date.startOfDay()));
+        if (!settlement)
+            continue;
+        for (const PosTransaction& transaction : settlement->transactions) {
+            if (transaction.shopifyOrderName == shopifyOrderName)
+                co_return true;
+        }
+    }
+    co_return false;
 }
 
 QCoro::Task<PosSettlement> PosSettlementsNotifier::closeDay()

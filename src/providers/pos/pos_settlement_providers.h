@@ -32,6 +32,9 @@ public:
     // nobody is selected). A failed write reaches the caller; nothing is retried.
     QCoro::Task<> recordTransaction(
         QString shopifyOrderName, PosPaymentMethod method, qint64 salePence, qint64 tipPence, qint64 giftCardPence);
+    // Whether a settlement of a day from `since` to today holds a transaction of the
+    // order: how a sale whose recording's outcome is unknown learns whether it was kept.
+    QCoro::Task<bool> hasTransactionFor(QString shopifyOrderName, QDateTime since);
     // Closes today's settlement with the card fees estimated at the fee settings, the
     // net card payout and the payout expected two working days on; gives the day as
     // stored after the close. Fails with "No transactions recorded for <day>" when today

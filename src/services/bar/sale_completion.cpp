@@ -1,6 +1,7 @@
 #include "services/bar/sale_completion.h"
 
 #include "platform/error.h"
+#include "platform/http_client.h"
 #include "services/bar/shopify_draft_orders_api.h"
 #include "services/bar/unfulfilled_order_exception.h"
 
@@ -50,7 +51,9 @@ QCoro::Task<> SaleCompletion::record(QString key)
     if (!listener_)
         co_return;
     const ProgressListener listener = listener_;
-    co_await listener(key, progress_.value(key));
+    const SaleCompletionProgress progress = progress_.value(key);
+    auto told = listener(key, progress);
+    co_await told;
 }
 
 QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
@@ -77,8 +80,22 @@ QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
         }
         self->progress_[key].draftCreationTried = true;
         co_await self->record(key);
-        const DraftOrder draft = co_await draftOrders->createBarTab(kTillSaleName, sale.lines, options);
-        self->progress_[key].draftOrderId = draft.id;
+        std::optional<DraftOrder> draft;
+        std::exception_ptr refused;
+        try {
+            draft = co_await draftOrders->createBarTab(kTillSaleName, sale.lines, options);
+        } catch (const platform::TransportError&) {
+            throw; // it may have been created: tried, its outcome unknown
+        } catch (...) {
+            refused = std::current_exception();
+        }
+        if (refused) {
+            // The store's own refusal: nothing was created.
+            self->progress_[key].draftCreationTried = false;
+            co_await self->record(key);
+            std::rethrow_exception(refused);
+        }
+        self->progress_[key].draftOrderId = draft->id;
         co_await self->record(key);
     }
     co_await self->complete(draftOrders, key, false, shopLocationId, sale.lines);

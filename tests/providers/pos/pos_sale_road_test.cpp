@@ -13,6 +13,7 @@
 #include "providers/pos/loyalty_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "providers/pos/sale_journal_store.h"
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/online_store/shopify_transport_provider.h"
 #include "providers/shell/till_idle_providers.h"
@@ -112,7 +113,7 @@ protected:
     void SetUp() override
     {
         SignedInStore::SetUp();
-        for (const QString& box : {PosCartNotifier::kBox, ParkedCartsNotifier::kBox, BarTabsNotifier::kBox})
+        for (const QString& box : {PosCartNotifier::kBox, ParkedCartsNotifier::kBox, BarTabsNotifier::kBox, SaleJournalStore::kBox})
             await(boxes.open(box));
         ShopifyTransport transport;
         transport.baseUrl = shop.baseUrl();
@@ -444,18 +445,34 @@ TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCa
         cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
         return PosPaymentArgs::forTillSale(cart().state(), shopLocation);
     };
+    // The store refuses the draft: nothing of the sale reached it.
     const PosPaymentArgs first = ringUpGin();
-    documents->refuse("/posSettlements/");
+    shop.inject({.kind = Fault::Kind::UserErrors, .match = "CreateBarTab", .messages = {"Line items are invalid"}});
     pay(first, PosPaymentMethod::cash, 3000);
-    ASSERT_EQ(seen.failures, QStringList{kRefused});
-    ASSERT_EQ(orders(), 1);
+    ASSERT_EQ(seen.failures.size(), 1);
+    ASSERT_EQ(orders(), 0);
 
     const PosPaymentArgs next = ringUpGin();
     ASSERT_EQ(next, first);
     pay(next, PosPaymentMethod::cash, 3000);
     EXPECT_EQ(seen.receipts.size(), 1);
-    EXPECT_EQ(orders(), 2) << "the given-up sale is not resumed for another customer";
+    EXPECT_EQ(orders(), 1);
     EXPECT_EQ(transactions(), 1);
+
+    // A sale the store has made an order is not given up with its cart: the next
+    // payment finishes it, as it started, before any other sale.
+    const PosPaymentArgs third = ringUpGin();
+    documents->refuse("/posSettlements/");
+    pay(third, PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.failures.size(), 2);
+    ASSERT_EQ(orders(), 2);
+    cart().clear();
+    cart().addItem("Kestrel Gift Card", std::nullopt, cardOf10, "£10", 10, std::nullopt);
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 1000);
+    ASSERT_EQ(seen.receipts.size(), 2);
+    EXPECT_EQ(seen.receipts[1].result.amountPence, 3000) << "the journaled sale, not the new cart";
+    EXPECT_EQ(orders(), 2);
+    EXPECT_EQ(transactions(), 2);
 }
 
 TEST_F(SaleRoad, TheDialogTextsAndAStoppedSaleNeverReachAScreenThatHasGone)

@@ -1,0 +1,53 @@
+#include "providers/pos/sale_journal_store.h"
+
+#include "platform/crash_log.h"
+#include "platform/error.h"
+
+namespace ravelin {
+
+namespace {
+const QString kSource = QStringLiteral("sale journal");
+}
+
+SaleJournalStore::SaleJournalStore(platform::Box box) : box_(std::move(box)), writer_(kSource) {}
+
+QList<SaleJournal> SaleJournalStore::load()
+{
+    QList<SaleJournal> journals;
+    if (!box_.isOpen())
+        return journals;
+    writer_.waitForDone();
+    for (const QString& key : box_.keys()) {
+        if (!key.startsWith(QStringLiteral("sale:")) || key.contains(QStringLiteral(".corrupt-")))
+            continue;
+        const QVariant value = box_.get(key);
+        try {
+            journals.append(SaleJournal::fromBytes(value.toByteArray()));
+        } catch (const Error& e) {
+            platform::CrashLog::record(e.message(), QString(), kSource);
+            writer_.setAside(box_, key, value);
+            platform::BoxBatch drop;
+            drop.remove(key);
+            writer_.apply(box_, std::move(drop));
+        }
+    }
+    return journals;
+}
+
+QCoro::Task<> SaleJournalStore::write(SaleJournal journal)
+{
+    platform::BoxBatch batch;
+    batch.put(keyOf(journal.saleKey), journal.toBytes());
+    auto written = writer_.applied(box_, std::move(batch));
+    co_await written;
+}
+
+QCoro::Task<> SaleJournalStore::remove(QString saleKey)
+{
+    platform::BoxBatch batch;
+    batch.remove(keyOf(saleKey));
+    auto written = writer_.applied(box_, std::move(batch));
+    co_await written;
+}
+
+} // namespace ravelin
