@@ -16,10 +16,10 @@ namespace ravelin::fakes {
 // A network receipt printer on 127.0.0.1: it accepts raw TCP connections and keeps
 // every byte each one sent, so tests see exactly what would have been printed
 // (decodeEscPos turns them back into lines). Like a printer it answers the real-time
-// status request DLE EOT 1 with one status byte (the request is not kept as part of
-// the job) and closes once the client has closed its side. It can also misbehave as
-// printers do: stop reading, read slowly, stop answering, refuse, drop a connection
-// part-way, reset it after the job, or ignore the status request.
+// status request DLE EOT 1 with one status byte (the request is not kept in the job)
+// and closes once the client has closed its side. It can also misbehave as printers
+// do: stop reading, read slowly, stop answering, refuse, drop a connection mid-job,
+// reset it after the job, or ignore the status request.
 class FakePrinter : public QObject {
     Q_OBJECT
 public:
