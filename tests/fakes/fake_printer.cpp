@@ -2,8 +2,33 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+using NativeSocket = SOCKET;
+#else
+#include <sys/socket.h>
+using NativeSocket = int;
+#endif
+
+#include <algorithm>
+#include <chrono>
 
 namespace ravelin::fakes {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// DLE EOT 1, the real-time request for the printer's status.
+QByteArray statusRequest() { return QByteArray::fromHex("100401"); }
+
+// A slow printer reads a slice of its rate this often.
+constexpr auto kSlowTick = 100ms;
+constexpr int kSlowTicksPerSecond = 10;
+
+} // namespace
 
 FakePrinter::FakePrinter(QObject* parent) : QObject(parent), server_(new QTcpServer(this))
 {
@@ -21,27 +46,74 @@ void FakePrinter::accept()
         socket->setParent(this);
         const qsizetype job = jobs_.size();
         jobs_.append(QByteArray());
-        if (!reading_) {
-            // Qt would otherwise go on reading into memory without bound.
-            socket->setReadBufferSize(1);
-        }
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, job] {
-            if (!reading_)
-                return;
-            jobs_[job] += socket->readAll();
-            if (dropAfter_ && jobs_[job].size() >= *dropAfter_) {
-                jobs_[job].truncate(*dropAfter_);
-                drop(socket);
-            }
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
-            jobs_[job] += socket->readAll();
-            ++closed_;
-            socket->deleteLater();
-        });
-        if (dropAfter_ == 0)
+        if (dropAfter_ == 0) {
             drop(socket);
+            continue;
+        }
+        watch(socket, job);
     }
+}
+
+void FakePrinter::watch(QTcpSocket* socket, qsizetype job)
+{
+    // Qt reads ahead of the printer into its own buffer unless it is bounded: without
+    // bound when not reading, past the point a dropping printer stops, faster than a
+    // slow one.
+    if (!reading_)
+        socket->setReadBufferSize(1);
+    else if (readable(job) > 0)
+        socket->setReadBufferSize(readable(job));
+    if (bytesPerSecond_ > 0) {
+        auto* tick = new QTimer(socket);
+        connect(tick, &QTimer::timeout, this, [this, socket, job] {
+            if (reading_)
+                take(socket, job, socket->read(readable(job)));
+        });
+        tick->start(kSlowTick);
+    } else {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, job] {
+            if (reading_)
+                take(socket, job, readable(job) > 0 ? socket->read(readable(job)) : socket->readAll());
+        });
+    }
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
+        if (!take(socket, job, socket->readAll()))
+            return;
+        ++closed_;
+        socket->deleteLater();
+    });
+}
+
+qint64 FakePrinter::readable(qsizetype job) const
+{
+    if (dropAfter_)
+        return *dropAfter_ - jobs_[job].size();
+    if (bytesPerSecond_ > 0)
+        return std::max(1, bytesPerSecond_ / kSlowTicksPerSecond);
+    return 0;
+}
+
+bool FakePrinter::take(QTcpSocket* socket, qsizetype job, const QByteArray& bytes)
+{
+    QByteArray& kept = jobs_[job];
+    qsizetype from = std::max<qsizetype>(0, kept.size() - (statusRequest().size() - 1));
+    kept += bytes;
+    for (qsizetype at = kept.indexOf(statusRequest(), from); at >= 0; at = kept.indexOf(statusRequest(), at)) {
+        kept.remove(at, statusRequest().size());
+        if (resetAfterJob_) {
+            reset(socket);
+            return false;
+        }
+        if (answersStatus_ && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write(QByteArray(1, kStatusOnline));
+            socket->flush();
+        }
+    }
+    if (dropAfter_ && kept.size() >= *dropAfter_) {
+        drop(socket);
+        return false;
+    }
+    return true;
 }
 
 void FakePrinter::drop(QTcpSocket* socket)
@@ -51,6 +123,14 @@ void FakePrinter::drop(QTcpSocket* socket)
     socket->abort();
     socket->deleteLater();
     ++dropped_;
+}
+
+void FakePrinter::reset(QTcpSocket* socket)
+{
+    // Lingering for no time makes the close a reset even with nothing left unread.
+    const linger now{1, 0};
+    ::setsockopt(NativeSocket(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
+    drop(socket);
 }
 
 void FakePrinter::refuse() { server_->close(); }
@@ -79,10 +159,10 @@ void FakePrinter::stopAnswering()
 
 quint16 FakePrinter::closedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    QTcpServer listener;
+    listener.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = listener.serverPort();
+    listener.close();
     return port;
 }
 

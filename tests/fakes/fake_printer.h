@@ -15,8 +15,11 @@ namespace ravelin::fakes {
 
 // A network receipt printer on 127.0.0.1: it accepts raw TCP connections and keeps
 // every byte each one sent, so tests see exactly what would have been printed
-// (decodeEscPos turns them back into lines). It can also misbehave as printers do:
-// stop reading, stop answering, refuse, or drop a connection part-way.
+// (decodeEscPos turns them back into lines). Like a printer it answers the real-time
+// status request DLE EOT 1 with one status byte (the request is not kept in the job)
+// and closes once the client has closed its side. It can also misbehave as printers
+// do: stop reading, read slowly, stop answering, refuse, drop a connection mid-job,
+// reset it after the job, or ignore the status request.
 class FakePrinter : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +33,9 @@ public:
     // How many accepted connections the client has closed.
     int closedCount() const { return closed_; }
 
+    // The status byte answered to DLE EOT 1: online, no error.
+    static constexpr char kStatusOnline = 0x16;
+
     // Accepted connections are no longer read, so a client's writes back up until its
     // send buffer is full: a printer that has jammed mid-job.
     void stopReading() { reading_ = false; }
@@ -42,9 +48,19 @@ public:
 
     // Stops listening, so a connection is refused.
     void refuse();
-    // Each connection is reset once it has sent this many bytes (0: as soon as it is
-    // accepted); jobs() keeps what arrived before.
+    // Each connection is read this far and closed (0: as soon as it is accepted); what
+    // it sends after is left unread, so the close is a reset; jobs() keeps what was read.
     void dropAfter(qsizetype bytes) { dropAfter_ = bytes; }
+    // Connections accepted from now on are read at about this rate, as a printer that
+    // reads only as fast as it prints.
+    void readSlowly(int bytesPerSecond) { bytesPerSecond_ = bytesPerSecond; }
+    // Each connection is read up to its status request and then reset instead of
+    // answered.
+    void resetAfterJob() { resetAfterJob_ = true; }
+    // Status requests are read but not answered, as by a printer without them; the
+    // connection is still closed once the client has closed its side.
+    void ignoreStatusRequests() { answersStatus_ = false; }
+    // Connections dropped by dropAfter or reset by resetAfterJob.
     int droppedCount() const { return dropped_; }
 
     // A port of 127.0.0.1 where nothing listens, so a connect there is refused.
@@ -52,13 +68,23 @@ public:
 
 private:
     void accept();
+    void watch(QTcpSocket* socket, qsizetype job);
+    // How much of the socket's bytes the printer reads next.
+    qint64 readable(qsizetype job) const;
+    // Keeps what was read for the job and acts on its status requests; false once the
+    // connection is dropped.
+    bool take(QTcpSocket* socket, qsizetype job, const QByteArray& bytes);
     void drop(QTcpSocket* socket);
+    void reset(QTcpSocket* socket);
 
     QTcpServer* server_ = nullptr;
     QList<QByteArray> jobs_;
     int closed_ = 0;
     bool reading_ = true;
     std::optional<qsizetype> dropAfter_;
+    int bytesPerSecond_ = 0;
+    bool resetAfterJob_ = false;
+    bool answersStatus_ = true;
     int dropped_ = 0;
     std::vector<std::unique_ptr<QTcpSocket>> queued_;
 };

@@ -31,7 +31,11 @@ public:
 
     const Options& options() const { return options_; }
 
-    // Connects, writes every byte, waits until they have left this program, closes.
+    // Connects, writes every byte and a status request, closes the write side, then
+    // waits until the printer answers the request or closes in turn having acknowledged
+    // every byte. "Printed" means the printer read the whole job; a reset, an earlier
+    // close or silence until the flush time-out is a failure. The flush time-out runs
+    // from the first byte written to the printer's answer.
     QCoro::Task<PrintResult> send(QByteArray bytes, QString host) const;
     // Connects and closes at once; nothing is written, so no paper is used.
     QCoro::Task<PrintResult> ping(QString host) const;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace ravelin;
 using namespace std::chrono_literals;
 using fakes::FakePrinter;
@@ -111,10 +114,53 @@ TEST(NetworkPrinter, WaitingForAPrinterNeverHoldsTheEventLoop)
     gaps.start();
     EXPECT_FALSE(await(slowSilent.send("x", "127.0.0.1")).ok);
     EXPECT_FALSE(await(slowJammed.send(job, "127.0.0.1")).ok);
+    EXPECT_FALSE(await(slowJammed.send("x", "127.0.0.1")).ok) << "all sent, waiting for the printer to confirm";
     gaps.stop();
     // A blocking wait would hold the loop for a whole time-out.
     EXPECT_LT(gaps.longestMs(), 250);
     jammed.resumeReading();
+}
+
+TEST(NetworkPrinter, PrintedOnlyWhenThePrinterReadEveryByte)
+{
+    const QByteArray job = QByteArray::fromHex("1b40") + QByteArray(148, 'x');
+    const QString reset = "The printer at 127.0.0.1 reset the connection before confirming the receipt. Check the paper "
+                          "before reprinting.";
+    struct Row {
+        const char* name;
+        std::function<void(FakePrinter&)> behave;
+        std::optional<QString> failure; // none: printed
+        QList<QByteArray> read;
+        qint64 atLeastMs = 0;
+    };
+    const QList<Row> rows{
+        {"reads everything and answers the status request", [](FakePrinter&) {}, std::nullopt, {job}},
+        {"reads everything and closes without answering", [](FakePrinter& p) { p.ignoreStatusRequests(); },
+            std::nullopt, {job}},
+        // About 150 bytes at 100 bytes a second, well inside the flush time-out.
+        {"reads slowly", [](FakePrinter& p) { p.readSlowly(100); }, std::nullopt, {job}, 1000},
+        {"refuses", [](FakePrinter& p) { p.refuse(); },
+            "The printer at 127.0.0.1 refused the connection. Check the address is right and nothing else is holding it.",
+            {}},
+        {"accepts and hangs", [](FakePrinter& p) { p.stopReading(); },
+            "Timed out sending to the printer at 127.0.0.1. The receipt may have printed partly \u2014 check the paper "
+            "before reprinting.",
+            {QByteArray()}, 2500},
+        {"closes after 64 bytes", [](FakePrinter& p) { p.dropAfter(64); }, reset, {job.left(64)}},
+        {"resets after the job", [](FakePrinter& p) { p.resetAfterJob(); }, reset, {job}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakePrinter fake;
+        row.behave(fake);
+        QElapsedTimer clock;
+        clock.start();
+        const PrintResult result = await(NetworkPrinter({fake.port(), 300ms, 2500ms}).send(job, "127.0.0.1"));
+        EXPECT_GE(clock.elapsed(), row.atLeastMs);
+        EXPECT_EQ(result.ok, !row.failure);
+        EXPECT_EQ(result.message.value_or("printed"), row.failure.value_or("printed"));
+        EXPECT_EQ(fake.jobs(), row.read);
+    }
 }
 
 TEST(NetworkPrinter, AnAddressWithAPortOrASchemeFailsAsAWholeHostName)
