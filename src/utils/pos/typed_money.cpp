@@ -37,10 +37,9 @@ Reading read(const QString& text)
     if (cleaned.startsWith(QLatin1Char('-')) || cleaned.startsWith(QStringLiteral("\u2212")))
         return Reading::refused(QStringLiteral("An amount cannot be below £0.00."));
 
-    static const QRegularExpression decimalComma(QStringLiteral("^([0-9]+),([0-9]{1,2})$"));
-    static const QRegularExpression grouped(QStringLiteral("^[0-9]{1,3}([, ][0-9]{3})+$"));
-    static const QRegularExpression plain(QStringLiteral("^[0-9]*$"));
-    static const QRegularExpression fraction(QStringLiteral("^[0-9]*$"));
+    static const QRegularExpression decimalComma(QStringLiteral("^([0-9]+),([0-9]{1,2})\\z"));
+    static const QRegularExpression grouped(QStringLiteral("^[0-9]{1,3}([, ][0-9]{3})+\\z"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*\\z"));
 
     QString whole = cleaned;
     QString decimals;
@@ -53,15 +52,13 @@ Reading read(const QString& text)
         if (point >= 0) {
             whole = cleaned.left(point);
             decimals = cleaned.mid(point + 1);
-            if (decimals.contains(QLatin1Char('.')))
-                return Reading::refused(notAnAmount());
-            if (!fraction.match(decimals).hasMatch())
+            if (!digits.match(decimals).hasMatch())
                 return Reading::refused(notAnAmount());
         }
     }
     if (grouped.match(whole).hasMatch())
         whole.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
-    else if (!plain.match(whole).hasMatch())
+    else if (!digits.match(whole).hasMatch())
         return Reading::refused(notAnAmount());
     if (whole.isEmpty() && decimals.isEmpty())
         return Reading::refused(notAnAmount());

@@ -67,6 +67,8 @@ TEST(TypedMoney, EveryTextReadsAsAnAmountNothingOrARefusalWithItsReason)
         {"1,23,4", Reading::refused(kNotAnAmount)},
         {"1 2", Reading::refused(kNotAnAmount)},
         {"0x10", Reading::refused(kNotAnAmount)},
+        {"1\n.5", Reading::refused(kNotAnAmount)}, // a line break is no digit, even before the end
+        {"12,5\n0", Reading::refused(kNotAnAmount)},
         {"٣", Reading::refused(kNotAnAmount)},
     };
     for (const Row& row : rows) {
