@@ -2,13 +2,16 @@
 
 #include "models/stored_fields.h"
 
+#include <cmath>
+
 namespace ravelin {
 
 AccountingConfig AccountingConfig::fromMap(const QVariantMap& map)
 {
     AccountingConfig config;
     config.stockSource = stored::enumValue(map, kStockSource, kStockSourceNames, config.stockSource);
-    config.loyaltyRedemptionRate = stored::checkedPounds(map, kLoyaltyRedemptionRate).value_or(0);
+    const double rate = stored::checkedPounds(map, kLoyaltyRedemptionRate).value_or(0);
+    config.loyaltyRedemptionRate = std::isfinite(rate) && rate > 0 && rate <= kMostPointValuePounds ? rate : 0;
     return config;
 }
 

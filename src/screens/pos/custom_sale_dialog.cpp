@@ -1,5 +1,6 @@
 #include "screens/pos/custom_sale_dialog.h"
 
+#include "utils/pos/typed_money.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,9 @@ CustomSaleDialog::CustomSaleDialog(QWidget* parent)
     auto* price = new AffixedField(QStringLiteral("Price (each)"), QStringLiteral("£"), this);
     price_ = price->edit();
     applyAmountRule(price_);
-    row->addWidget(price, 1);
+    auto* priceColumn = new QVBoxLayout;
+    priceColumn->addWidget(price);
+    row->addLayout(priceColumn, 1);
     auto* qty = new AffixedField(QStringLiteral("Qty"), QString(), this);
     qty_ = qty->edit();
     qty_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), qty_));
@@ -37,8 +40,9 @@ CustomSaleDialog::CustomSaleDialog(QWidget* parent)
     qty_->setMaximumWidth(72);
     row->addWidget(qty);
     column->addLayout(row);
-    addErrorLine();
     add_ = dialogButton(QStringLiteral("Add to cart"), this);
+    priceColumn->addWidget(amountFieldMessage(price_, add_, this));
+    addErrorLine();
     addButtons(nullptr, QStringLiteral("Cancel"), true, {add_});
 
     for (QLineEdit* field : {description_, price_, qty_})
@@ -54,14 +58,16 @@ void CustomSaleDialog::submit()
         setError(QStringLiteral("Enter a description."));
         return;
     }
-    const std::optional<double> price = readAmount(price_->text());
-    if (!price || *price <= 0) {
+    const typed_money::Reading price = typed_money::read(price_->text());
+    if (price.isRefused())
+        return;
+    if (!price.pence || *price.pence <= 0) {
         setError(QStringLiteral("Enter a price greater than £0."));
         return;
     }
     bool ok = false;
     const qint64 typed = qty_->text().trimmed().toLongLong(&ok);
-    sale_ = CustomSale{description, *price, ok && typed > 0 ? typed : 1};
+    sale_ = CustomSale{description, double(*price.pence) / 100, ok && typed > 0 ? typed : 1};
     accept();
 }
 

@@ -1,7 +1,7 @@
 #include "screens/pos/discount_dialog.h"
 
-#include "utils/pence.h"
 #include "utils/pos/till_money.h"
+#include "utils/pos/typed_money.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -36,7 +36,9 @@ DiscountDialog::DiscountDialog(bool hasDiscount, qint64 fixedPence, double perce
     amount_ = new AffixedField(QStringLiteral("Discount"), QStringLiteral("£"), this);
     amount_->suffix()->setText(QStringLiteral("%"));
     applyAmountRule(amount_->edit());
-    amountRow->addWidget(amount_, 1);
+    auto* amountColumn = new QVBoxLayout;
+    amountColumn->addWidget(amount_);
+    amountRow->addLayout(amountColumn, 1);
     pounds_ = modeButton(QStringLiteral("£"), this);
     percent_ = modeButton(QStringLiteral("%"), this);
     auto* modes = new QButtonGroup(this);
@@ -54,10 +56,11 @@ DiscountDialog::DiscountDialog(bool hasDiscount, qint64 fixedPence, double perce
     reason_->setPlaceholderText(QStringLiteral("e.g. Staff discount"));
     reasonCaption->setBuddy(reason_);
     column->addWidget(reason_);
+    apply_ = dialogButton(QStringLiteral("Apply"), this);
+    amountColumn->addWidget(amountFieldMessage(amount_->edit(), apply_, this));
     addErrorLine();
     remove_ = dialogButton(QStringLiteral("Remove"), this, true);
     remove_->setVisible(hasDiscount);
-    apply_ = dialogButton(QStringLiteral("Apply"), this);
     addButtons(remove_, QStringLiteral("Cancel"), true, {apply_});
 
     if (percent > 0) {
@@ -98,19 +101,22 @@ void DiscountDialog::setPercentMode(bool on)
 
 void DiscountDialog::submit()
 {
-    const std::optional<double> amount = readAmount(amount_->edit()->text());
-    if (!amount || *amount <= 0) {
+    // In percent the reading's hundredths are hundredths of a percent.
+    const typed_money::Reading amount = typed_money::read(amount_->edit()->text());
+    if (amount.isRefused())
+        return;
+    if (!amount.pence || *amount.pence <= 0) {
         setError(QStringLiteral("Enter an amount greater than zero."));
         return;
     }
-    if (percentMode_ && *amount > 100) {
+    if (percentMode_ && *amount.pence > 100 * 100) {
         setError(QStringLiteral("A percentage cannot exceed 100%."));
         return;
     }
     choice_ = DiscountChoice{.clear = false,
-        .fixedPence = percentMode_ ? 0 : pence::fromPounds(*amount),
+        .fixedPence = percentMode_ ? 0 : *amount.pence,
         .label = reason_->text().trimmed(),
-        .percent = percentMode_ ? *amount : 0};
+        .percent = percentMode_ ? double(*amount.pence) / 100 : 0};
     accept();
 }
 

@@ -7,7 +7,7 @@
 #include "providers/pos/shopify_gift_cards_api_provider.h"
 #include "services/pos/shopify_gift_cards_api.h"
 #include "state/provider_container.h"
-#include "utils/pence.h"
+#include "utils/pos/typed_money.h"
 #include "utils/pos/till_money.h"
 #include "widgets/code_capture_field.h"
 #include "widgets/progress_ring.h"
@@ -86,12 +86,13 @@ GiftCardRedeemDialog::GiftCardRedeemDialog(state::ProviderContainer& container, 
     amount_ = field->edit();
     applyAmountRule(amount_);
     chosenColumn->addWidget(field);
+    redeem_ = dialogButton(QStringLiteral("Redeem"), this);
+    chosenColumn->addWidget(amountFieldMessage(amount_, redeem_, chosen));
     maxLine_ = plain(QString(), chosen, QStringLiteral("giftCardMaximum"));
     chosenColumn->addWidget(maxLine_);
     pages_->addWidget(chosen);
     column()->addWidget(pages_);
     addErrorLine();
-    redeem_ = dialogButton(QStringLiteral("Redeem"), this);
     redeem_->hide();
     addButtons(nullptr, QStringLiteral("Cancel"), true, {redeem_});
 
@@ -220,12 +221,14 @@ void GiftCardRedeemDialog::redeem()
     maximum_ = maximumPence(selected_->balance, container_.read(posCartProvider).saleTotalPence());
     maxLine_->setText(QStringLiteral("Max ") + till_money::pounds(maximum_)
         + QStringLiteral(" (balance or amount due, whichever is lower)"));
-    const std::optional<double> amount = readAmount(amount_->text());
-    if (!amount || *amount <= 0) {
+    const typed_money::Reading amount = typed_money::read(amount_->text());
+    if (amount.isRefused())
+        return;
+    if (!amount.pence || *amount.pence <= 0) {
         setError(QStringLiteral("Enter an amount to redeem."));
         return;
     }
-    const qint64 pence = pence::fromPounds(*amount);
+    const qint64 pence = *amount.pence;
     if (pence > maximum_) {
         setError(QStringLiteral("Maximum is ") + till_money::pounds(maximum_) + QStringLiteral("."));
         return;

@@ -28,12 +28,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace ravelin::pos {
 
@@ -80,25 +77,14 @@ void addRow(QGridLayout* grid, const QString& label, const QString& amount, cons
 
 } // namespace
 
-std::optional<qint64> parseTenderedPence(const QString& text)
+typed_money::Reading parseTenderedPence(const QString& text, qint64 amountToChargePence)
 {
-    QString cleaned = text.trimmed();
-    cleaned.remove(QStringLiteral("£"));
-    cleaned.remove(QLatin1Char(' '));
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    if (cleaned.contains(QLatin1Char(','))) {
-        static const QRegularExpression thousands(QStringLiteral(",\\d{3}$"));
-        if (thousands.match(cleaned).hasMatch())
-            cleaned.remove(QLatin1Char(','));
-        else
-            cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    bool read = false;
-    const double pounds = cleaned.toDouble(&read);
-    if (!read || !std::isfinite(pounds) || pounds < 0)
-        return std::nullopt;
-    return pence::fromPounds(pounds);
+    const typed_money::Reading reading = typed_money::read(text);
+    const qint64 most = pence::times(100, amountToChargePence);
+    if (reading.pence && *reading.pence > most)
+        return typed_money::Reading::refused(QStringLiteral("Too large — the amount tendered can be at most 100 × the total (")
+            + till_money::pounds(most) + QStringLiteral(")."));
+    return reading;
 }
 
 PosPaymentScreen::PosPaymentScreen(
@@ -252,6 +238,9 @@ QWidget* PosPaymentScreen::buildCashSection(QWidget* parent)
     connect(tendered_, &QLineEdit::textChanged, this, &PosPaymentScreen::refresh);
     entry->addWidget(tendered_, 1);
     column->addLayout(entry);
+    tenderedMessage_ = errorLine(section);
+    tenderedMessage_->setObjectName(QStringLiteral("tenderedMessage"));
+    column->addWidget(tenderedMessage_);
     change_ = wrappedTextLabel(QString(), section, "changeDue");
     setBold(change_);
     column->addWidget(change_);
@@ -287,7 +276,10 @@ void PosPaymentScreen::payWithCash()
     if (busy_)
         return;
     const qint64 amount = args_.amountToChargePence();
-    const qint64 tendered = parseTenderedPence(tendered_->text()).value_or(amount);
+    const typed_money::Reading reading = parseTenderedPence(tendered_->text(), amount);
+    if (reading.isRefused())
+        return;
+    const qint64 tendered = reading.pence.value_or(amount);
     if (tendered < amount) {
         showError(QStringLiteral("Tendered amount (£") + till_money::decimals(tendered)
             + QStringLiteral(") is less than the total of £") + till_money::decimals(amount) + QStringLiteral("."));
@@ -346,8 +338,10 @@ void PosPaymentScreen::showError(std::optional<QString> error)
 void PosPaymentScreen::refresh()
 {
     const qint64 amount = args_.amountToChargePence();
-    const std::optional<qint64> tendered = parseTenderedPence(tendered_->text());
-    const bool enough = !tendered || *tendered >= amount;
+    const typed_money::Reading reading = parseTenderedPence(tendered_->text(), amount);
+    setErrorLine(tenderedMessage_, reading.refusal);
+    const std::optional<qint64> tendered = reading.pence;
+    const bool enough = !reading.isRefused() && (!tendered || *tendered >= amount);
     const bool showsChange = tendered && *tendered > amount;
     change_->setVisible(showsChange);
     change_->setText(showsChange ? QStringLiteral("Change due: ") + till_money::pounds(*tendered - amount) : QString());

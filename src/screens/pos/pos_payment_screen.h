@@ -2,6 +2,7 @@
 
 #include "models/pos/pos_payment.h"
 #include "services/shell/keep_screen_awake.h"
+#include "utils/pos/typed_money.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,11 +29,9 @@ struct PageContext;
 
 namespace ravelin::pos {
 
-// The pence of the "Amount tendered" field's text: "£" and blanks ignored, a comma a
-// decimal point unless it is followed by exactly three digits at the end (then every
-// comma is a thousands separator), halves rounded away from zero. None when the text
-// is empty, not a number, not finite or below 0.
-std::optional<qint64> parseTenderedPence(const QString& text);
+// The "Amount tendered" field's text read as a till amount (typed_money::read), also
+// refused above 100 × the amount to charge: a slip of the keys, not cash in hand.
+typed_money::Reading parseTenderedPence(const QString& text, qint64 amountToChargePence);
 
 // The full-window page "/pos/payment": takes the amount to charge of one sale, in cash
 // with the change worked out or as a card taken on the separate terminal, and hands
@@ -53,10 +52,13 @@ public:
     QToolButton* backButton() const { return back_; }
     QLineEdit* tenderedField() const { return tendered_; }
     QLabel* changeLine() const { return change_; }
+    // Why the tendered field's text is refused; hidden while it is not.
+    QLabel* tenderedMessage() const { return tenderedMessage_; }
     QPushButton* cashButton() const { return cash_; }
     QPushButton* cardButton() const { return card_; }
 
-    // "Accept cash payment": the field's amount, or the exact amount when it reads as none.
+    // "Accept cash payment": the field's amount, or the exact amount while it is empty;
+    // nothing while the field's text is refused.
     void payWithCash();
     // "Record card payment (external terminal)": the terminal has taken the amount to charge.
     void payExternalCard();
@@ -84,6 +86,7 @@ private:
     QWidget* errorCard_ = nullptr;
     QLabel* errorLabel_ = nullptr;
     QLineEdit* tendered_ = nullptr;
+    QLabel* tenderedMessage_ = nullptr;
     QLabel* change_ = nullptr;
     QPushButton* cash_ = nullptr;
     QPushButton* card_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "utils/pence.h"
 #include "utils/pos/till_money.h"
+#include "utils/pos/typed_money.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,8 +32,9 @@ qint64 RedeemPointsDialog::pointsFor(qint64 pence, qint64 pointsBalance, double 
 {
     if (pence <= 0 || pointValue <= 0)
         return 0;
+    // Rounded up, and never nothing: a point worth more than the pence still costs one.
     const double needed = std::ceil(static_cast<double>(pence) / (pointValue * 100) - kSlack);
-    return std::min(pointsBalance, pence::rounded(needed));
+    return std::min(pointsBalance, std::max<qint64>(1, pence::rounded(needed)));
 }
 
 RedeemPointsDialog::RedeemPointsDialog(
@@ -67,6 +69,8 @@ RedeemPointsDialog::RedeemPointsDialog(
     amount_ = field->edit();
     applyAmountRule(amount_);
     column->addWidget(field);
+    redeem_ = dialogButton(QStringLiteral("Redeem"), this);
+    column->addWidget(amountFieldMessage(amount_, redeem_, this));
     uses_ = new QLabel(this);
     uses_->setObjectName(QStringLiteral("pointsUses"));
     uses_->setTextFormat(Qt::PlainText);
@@ -74,7 +78,6 @@ RedeemPointsDialog::RedeemPointsDialog(
     addErrorLine();
     remove_ = dialogButton(QStringLiteral("Remove"), this, true);
     remove_->setVisible(currentPence > 0);
-    redeem_ = dialogButton(QStringLiteral("Redeem"), this);
     addButtons(remove_, QStringLiteral("Cancel"), true, {redeem_});
 
     amount_->setText(till_money::decimals(currentPence >= 1 ? currentPence : maximum_));
@@ -94,8 +97,7 @@ RedeemPointsDialog::RedeemPointsDialog(
 
 void RedeemPointsDialog::showUses()
 {
-    const std::optional<double> amount = readAmount(amount_->text());
-    const qint64 typed = pence::clamp(amount ? pence::fromPounds(*amount) : 0, 0, maximum_);
+    const qint64 typed = pence::clamp(typed_money::read(amount_->text()).pence.value_or(0), 0, maximum_);
     uses_->setText(QStringLiteral("Uses ") + QString::number(pointsFor(typed, balancePoints_, pointValue_))
         + QStringLiteral(" of ") + QString::number(balancePoints_) + QStringLiteral(" points  ·  max ")
         + till_money::pounds(maximum_));
@@ -105,12 +107,14 @@ void RedeemPointsDialog::submit()
 {
     if (!amount_)
         return;
-    const std::optional<double> amount = readAmount(amount_->text());
-    if (!amount || *amount < 0) {
+    const typed_money::Reading amount = typed_money::read(amount_->text());
+    if (amount.isRefused())
+        return;
+    if (!amount.pence) {
         setError(QStringLiteral("Enter a valid amount."));
         return;
     }
-    const qint64 pence = pence::fromPounds(*amount);
+    const qint64 pence = *amount.pence;
     if (pence > maximum_) {
         setError(QStringLiteral("Maximum is ") + till_money::pounds(maximum_) + QStringLiteral("."));
         return;

@@ -3,6 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "utils/pence.h"
+#include "utils/pos/typed_money.h"
 #include "widgets/dialog_title.h"
 
 #include <QFrame>
@@ -22,18 +23,24 @@ namespace ravelin::pos {
 
 void applyAmountRule(QLineEdit* edit)
 {
-    static const QRegularExpression rule(QStringLiteral("[0-9]*\\.?[0-9]{0,2}"));
+    static const QRegularExpression rule(
+        QStringLiteral("[0-9]{0,%1}(\\.[0-9]{0,2})?").arg(typed_money::kMostWholeDigits));
     edit->setValidator(new QRegularExpressionValidator(rule, edit));
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 }
 
-std::optional<double> readAmount(const QString& text)
+QLabel* amountFieldMessage(QLineEdit* edit, QPushButton* confirm, QWidget* parent)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    QLabel* message = errorLine(parent);
+    message->setObjectName(QStringLiteral("amountMessage"));
+    const auto check = [edit, confirm, message] {
+        const QString refusal = typed_money::read(edit->text()).refusal;
+        setErrorLine(message, refusal);
+        confirm->setEnabled(refusal.isEmpty());
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, message, check);
+    check();
+    return message;
 }
 
 qint64 flooredPence(double pounds) { return pence::rounded(std::floor(pounds * 100 + 1e-6)); }

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <initializer_list>
-#include <optional>
 
 class QFrame;
 class QHBoxLayout;
@@ -19,11 +18,14 @@ class QVBoxLayout;
 
 namespace ravelin::pos {
 
-// The till's amount fields keep only digits, at most one decimal point and at most two
-// digits after it; anything else typed is dropped. They offer the numeric keyboard.
+// The till's amount fields keep only digits (at most seven before the point), at most
+// one decimal point and at most two digits after it; anything else typed is dropped.
+// They offer the numeric keyboard.
 void applyAmountRule(QLineEdit* edit);
-// The field's text trimmed and read as a number; none when it does not read.
-std::optional<double> readAmount(const QString& text);
+// A line for beside an amount field: while the field's text is refused as an amount
+// (typed_money::read) it says why and the confirming button is disabled; an empty field
+// is left to the dialog.
+QLabel* amountFieldMessage(QLineEdit* edit, QPushButton* confirm, QWidget* parent);
 // Whole pence in an amount of pounds, rounded down. Pounds from decimal text land a hair
 // off the pence they stand for (12.34 × 100 is 1233.99…): within a millionth of a penny
 // counts as that penny.

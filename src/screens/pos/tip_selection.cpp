@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
 
 namespace ravelin::pos {
 
@@ -44,28 +43,23 @@ QString TipSelection::customSubLine() const
     return customMode && tip > 0 ? tipSubLine(tip) : QStringLiteral("Enter your own");
 }
 
-std::optional<double> TipSelection::customFigure() const
+typed_money::Reading TipSelection::customReading() const
 {
-    bool ok = false;
-    const double figure = customText.toDouble(&ok);
-    if (!ok || !std::isfinite(figure) || figure < 0)
-        return std::nullopt;
-    return figure;
+    const typed_money::Reading typed = typed_money::read(customText);
+    if (!customInPercent || !typed.pence)
+        return typed;
+    const qint64 tip = percent(double(*typed.pence) / 100);
+    return tip > typed_money::kMostPence ? typed_money::Reading::refused(typed_money::aboveMostMessage())
+                                         : typed_money::Reading::amount(tip);
 }
 
-qint64 TipSelection::customTipPence() const
-{
-    const std::optional<double> figure = customFigure();
-    if (!figure)
-        return 0;
-    return customInPercent ? percent(*figure) : pence::rounded(*figure * 100);
-}
+qint64 TipSelection::customTipPence() const { return customReading().pence.value_or(0); }
 
 qint64 TipSelection::currentTipPence() const { return customMode ? customTipPence() : presetTipPence; }
 
 qint64 TipSelection::totalPence() const { return pence::add(basePence, currentTipPence()); }
 
-bool TipSelection::canProceed() const { return !customMode || customFigure().has_value(); }
+bool TipSelection::canProceed() const { return !customMode || customReading().pence.has_value(); }
 
 QString TipSelection::proceedLabel() const
 {
@@ -88,7 +82,7 @@ void TipSelection::setCustomInPercent(bool inPercent)
 
 QString TipSelection::keptCustomText(const QString& typed)
 {
-    static const QRegularExpression kept(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}"));
+    static const QRegularExpression kept(QStringLiteral("^[0-9]{0,%1}(\\.[0-9]{0,2})?").arg(typed_money::kMostWholeDigits));
     return kept.match(typed).captured(0);
 }
 

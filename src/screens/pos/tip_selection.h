@@ -1,10 +1,11 @@
 #pragma once
 
+#include "utils/pos/typed_money.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
-#include <optional>
 
 namespace ravelin::pos {
 
@@ -42,8 +43,10 @@ struct TipSelection {
     // The custom card's sub-line: the custom tip's while custom mode gives one.
     QString customSubLine() const;
 
-    // The custom text as a number of 0 or more; none when it reads as no such number.
-    std::optional<double> customFigure() const;
+    // The custom text read as a till amount (typed_money::read): in pounds the tip
+    // itself, in percent hundredths of a percent of the base, turned into the tip. A tip
+    // above the most a till amount may be is refused.
+    typed_money::Reading customReading() const;
     qint64 customTipPence() const;
     qint64 currentTipPence() const;
     qint64 totalPence() const;
@@ -57,8 +60,8 @@ struct TipSelection {
     // Switching between pounds and percent empties the custom text.
     void setCustomInPercent(bool inPercent);
 
-    // What the custom field keeps of a typed text: its leading digits, one decimal
-    // point and at most two digits after it.
+    // What the custom field keeps of a typed text: its leading digits (at most seven),
+    // one decimal point and at most two digits after it.
     static QString keptCustomText(const QString& typed);
 };
 

@@ -190,6 +190,9 @@ QWidget* TipSelectionScreen::buildCustomRow(QWidget* parent)
     entry->addWidget(customField_, 1);
     entry->addWidget(suffix_);
     field->addLayout(entry);
+    customMessage_ = errorLine(customRow_);
+    customMessage_->setObjectName(QStringLiteral("tipCustomMessage"));
+    field->addWidget(customMessage_);
     row->addLayout(field, 1);
 
     auto* toggle = new QButtonGroup(customRow_);
@@ -250,6 +253,7 @@ void TipSelectionScreen::refresh()
     customRow_->setVisible(selection_.customMode);
     prefix_->setVisible(!selection_.customInPercent);
     suffix_->setVisible(selection_.customInPercent);
+    setErrorLine(customMessage_, selection_.customMode ? selection_.customReading().refusal : QString());
 
     const qint64 tip = selection_.currentTipPence();
     gratuityCaption_->setVisible(tip > 0);

@@ -54,6 +54,8 @@ public:
     // The six preset cards and then "Custom".
     const QList<TipCard*>& cards() const { return cards_; }
     QLineEdit* customField() const { return customField_; }
+    // Why the custom text is refused; hidden while it is not.
+    QLabel* customMessage() const { return customMessage_; }
     QToolButton* poundsToggle() const { return pounds_; }
     QToolButton* percentToggle() const { return percent_; }
     QPushButton* proceedButton() const { return proceed_; }
@@ -78,6 +80,7 @@ private:
     QList<TipCard*> cards_;
     QWidget* customRow_ = nullptr;
     QLineEdit* customField_ = nullptr;
+    QLabel* customMessage_ = nullptr;
     QLabel* prefix_ = nullptr;
     QLabel* suffix_ = nullptr;
     QToolButton* pounds_ = nullptr;

@@ -41,26 +41,26 @@ TEST(ParseTenderedPence, TheFieldTextsAndThePenceTheyGive)
 {
     struct Row {
         QString text;
+        qint64 amountToCharge;
         std::optional<qint64> pence;
+        QString refusal;
     };
     const std::vector<Row> rows = {
-        {"£20", 2000},
-        {"20,5", 2050},
-        {"20,50", 2050},
-        {"1,000", 100000},
-        {"£ 1 000", 100000},
-        {"12.345", 1235},
-        {"1.005", 100}, // the floating-point product is just under 100.5
-        {"1,234.56", std::nullopt}, // the commas become points
-        {"-5", std::nullopt},
-        {"abc", std::nullopt},
-        {"  £ ", std::nullopt},
-        {"", std::nullopt},
-        {"inf", std::nullopt},
-        {"0", 0},
+        {"£20", 1000, 2000, ""},
+        {"£1,000.50", 100000, 100050, ""},
+        {"1000", 1000, 100000, ""}, // exactly 100 × the total
+        {"1000.01", 1000, std::nullopt, "Too large — the amount tendered can be at most 100 × the total (£1000.00)."},
+        {"5", 0, std::nullopt, "Too large — the amount tendered can be at most 100 × the total (£0.00)."},
+        {"0", 0, 0, ""},
+        {"", 1000, std::nullopt, ""},
+        {"2000000", 10'000'000, std::nullopt, "Too large — the till takes at most £1,000,000.00."},
+        {"-5", 1000, std::nullopt, "An amount cannot be below £0.00."},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(parseTenderedPence(row.text), row.pence) << row.text.toStdString();
+    for (const Row& row : rows) {
+        const typed_money::Reading reading = parseTenderedPence(row.text, row.amountToCharge);
+        EXPECT_EQ(reading.pence, row.pence) << row.text.toStdString();
+        EXPECT_EQ(reading.refusal, row.refusal) << row.text.toStdString();
+    }
 }
 
 class PaymentScreen : public test::TillScreenFixture {
@@ -161,6 +161,7 @@ TEST_F(PaymentScreen, TheChangeLineAndTheCashButtonFollowEachKeystroke)
         QString typed;
         std::optional<QString> change;
         bool cashEnabled;
+        QString message = {}; // beside the field when its text is refused
     };
     const PosPaymentArgs coveredByGiftCard{.subtotalPence = 2000,
         .giftCardId = "gid://shopify/GiftCard/1",
@@ -172,8 +173,20 @@ TEST_F(PaymentScreen, TheChangeLineAndTheCashButtonFollowEachKeystroke)
         {"exactly the total", sale(1000), "10.00", std::nullopt, true},
         {"exactly the total in whole pounds", sale(1000), "10", std::nullopt, true},
         {"an empty field is the exact amount", sale(1000), "", std::nullopt, true},
-        {"an unreadable field is the exact amount", sale(1000), "abc", std::nullopt, true},
-        {"the whole difference, uncapped", sale(100), "20000", "Change due: £19999.00", true},
+        {"thousands and the pound sign", sale(10000), "£1,000.50", "Change due: £900.50", true},
+        {"NaN", sale(1000), "NaN", std::nullopt, false, "Not an amount — type pounds and pence, such as 12.50."},
+        {"inf", sale(1000), "inf", std::nullopt, false, "Not an amount — type pounds and pence, such as 12.50."},
+        {"1e309", sale(1000), "1e309", std::nullopt, false, "Not an amount — type pounds and pence, such as 12.50."},
+        {"pence written as 20p", sale(1000), "20p", std::nullopt, false, "Not an amount — type pounds and pence, such as 12.50."},
+        {"letters", sale(1000), "abc", std::nullopt, false, "Not an amount — type pounds and pence, such as 12.50."},
+        {"two points", sale(1000), "10.0.0", std::nullopt, false, "Not an amount — type pounds and pence, such as 12.50."},
+        {"below 0", sale(1000), "-5", std::nullopt, false, "An amount cannot be below £0.00."},
+        {"a third decimal", sale(1000), "12.345", std::nullopt, false, "Use at most two digits after the point."},
+        {"twenty digits", sale(1000), "99999999999999999999", std::nullopt, false,
+            "Too large — the till takes at most £1,000,000.00."},
+        {"above 100 × the total", sale(1000), "1000.01", std::nullopt, false,
+            "Too large — the amount tendered can be at most 100 × the total (£1000.00)."},
+        {"the whole difference, uncapped", sale(20000), "20000", "Change due: £19800.00", true},
         {"a gift card covering the sale", coveredByGiftCard, "", std::nullopt, true},
     };
     for (const Row& row : rows) {
@@ -184,6 +197,13 @@ TEST_F(PaymentScreen, TheChangeLineAndTheCashButtonFollowEachKeystroke)
         if (row.change)
             EXPECT_EQ(screen->changeLine()->text(), *row.change) << row.name;
         EXPECT_EQ(screen->cashButton()->isEnabled(), row.cashEnabled) << row.name;
+        EXPECT_EQ(shown(screen->tenderedMessage()), !row.message.isEmpty()) << row.name;
+        EXPECT_EQ(screen->tenderedMessage()->text(), row.message) << row.name;
+        if (!row.message.isEmpty()) {
+            screen->payWithCash();
+            EXPECT_FALSE(screen->isBusy()) << row.name << ": a refused amount takes nothing";
+            EXPECT_FALSE(screen->errorText().has_value()) << row.name;
+        }
         EXPECT_TRUE(screen->cardButton()->isEnabled()) << row.name;
     }
 

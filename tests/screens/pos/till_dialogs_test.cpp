@@ -26,6 +26,9 @@ using ravelin::test::processUntil;
 
 namespace {
 
+constexpr const char* kNotAnAmount = "Not an amount — type pounds and pence, such as 12.50.";
+constexpr const char* kTooLarge = "Too large — the till takes at most £1,000,000.00.";
+
 // What the dialogs can change of a cart, in one line.
 QString summary(const PosCartState& cart)
 {
@@ -52,7 +55,7 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
         const char* name;
         Kind kind;
         const char* amount; // typed key by key, so the amount rule applies
-        const char* error; // "" when accepted
+        const char* error; // the dialog's error or the message beside the amount; "" when accepted
         const char* after; // the cart's summary once accepted
         bool percent = false;
         const char* text = ""; // the description, or the gift card's code ("" for the usable card)
@@ -67,12 +70,16 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
         {"100.01 percent is refused", Kind::discount, "100.01", "A percentage cannot exceed 100%.", before, true},
         {"zero", Kind::discount, "0", "Enter an amount greater than zero.", before},
         {"empty", Kind::discount, "", "Enter an amount greater than zero.", before},
-        {"a lone point does not parse", Kind::discount, ".", "Enter an amount greater than zero.", before},
+        {"a lone point is refused beside the field", Kind::discount, ".", kNotAnAmount, before},
         {"letters and a third decimal are dropped as typed", Kind::discount, "1a2.345", "",
             "Gin x1 @1000 | off 1234p 0% '' | points 0p 0 | card 0p -"},
         {"a blank description is refused before the price", Kind::custom, "", "Enter a description.", before, false, "  "},
         {"a price of 0", Kind::custom, "0", "Enter a price greater than £0.", before, false, "Wrap"},
-        {"a price that does not parse", Kind::custom, ".", "Enter a price greater than £0.", before, false, "Wrap"},
+        {"a price that does not parse", Kind::custom, ".", kNotAnAmount, before, false, "Wrap"},
+        {"the eighth digit is dropped as typed and above £1,000,000 is refused", Kind::custom, "12345678", kTooLarge,
+            before, false, "Wrap"},
+        {"£1,000,000 is the most", Kind::custom, "1000000", "",
+            "Gin x1 @1000, Wrap x1 @100000000 | off 0p 0% '-' | points 0p 0 | card 0p -", false, "Wrap"},
         {"an empty quantity adds one", Kind::custom, "2.50", "",
             "Gin x1 @1000, Wrap x1 @250 | off 0p 0% '-' | points 0p 0 | card 0p -", false, " Wrap ", ""},
         {"a quantity of 0 adds one", Kind::custom, "2.50", "",
@@ -82,14 +89,14 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
         {"250 points at 0.01 allow 250p", Kind::points, "2.50", "", "Gin x1 @1000 | off 0p 0% '-' | points 250p 250 | card 0p -"},
         {"1.01 costs 101 points", Kind::points, "1.01", "", "Gin x1 @1000 | off 0p 0% '-' | points 101p 101 | card 0p -"},
         {"above the points' worth", Kind::points, "3.00", "Maximum is £2.50.", before},
-        {"points figure that does not parse", Kind::points, ".", "Enter a valid amount.", before},
+        {"points figure that does not parse", Kind::points, ".", kNotAnAmount, before},
         {"0 is accepted and redeems nothing", Kind::points, "0", "", before},
         {"a card worth more than the sale covers the sale", Kind::giftCard, "10.00", "",
             "Gin x1 @1000 | off 0p 0% '-' | points 0p 0 | card 1000p 7788"},
         {"part of the sale", Kind::giftCard, "4.5", "", "Gin x1 @1000 | off 0p 0% '-' | points 0p 0 | card 450p 7788"},
         {"above the sale total", Kind::giftCard, "10.01", "Maximum is £10.00.", before},
         {"nothing to redeem", Kind::giftCard, "0", "Enter an amount to redeem.", before},
-        {"a gift-card amount that does not parse", Kind::giftCard, ".", "Enter an amount to redeem.", before},
+        {"a gift-card amount that does not parse", Kind::giftCard, ".", kNotAnAmount, before},
         {"the maximum is checked again at Redeem", Kind::giftCard, "10.00", "Maximum is £8.00.",
             "Gin x1 @1000 | off 200p 0% '' | points 0p 0 | card 0p -", false, "", nullptr, true},
         {"an unknown card", Kind::giftCard, "", "No active gift card found for “GIFT 1234 5566 0000”. Check the code and try again.",
@@ -114,6 +121,7 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
         QLineEdit* amount = nullptr;
         std::function<QString()> error;
         std::function<void()> submit;
+        QPushButton* confirm = nullptr;
         switch (row.kind) {
         case Kind::discount: {
             press("discountButton");
@@ -123,6 +131,7 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
                 d->percentToggle()->click();
             amount = d->amountField();
             error = [d] { return d->errorText(); };
+            confirm = d->applyButton();
             submit = [d] { d->applyButton()->click(); };
             dialog = d;
             break;
@@ -136,6 +145,7 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
                 d->qtyField()->setText(row.qty);
             amount = d->priceField();
             error = [d] { return d->errorText(); };
+            confirm = d->addButton();
             submit = [d] { d->addButton()->click(); };
             dialog = d;
             break;
@@ -147,6 +157,7 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
             EXPECT_EQ(d->amountField()->text(), "2.50") << "it opens on the most the points may pay";
             amount = d->amountField();
             error = [d] { return d->errorText(); };
+            confirm = d->redeemButton();
             submit = [d] { d->redeemButton()->click(); };
             dialog = d;
             break;
@@ -168,6 +179,7 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
             if (row.discountAfterChoosing)
                 cart().applyManualDiscount(200, QString(), 0);
             amount = d->amountField();
+            confirm = d->redeemButton();
             submit = [d] { d->redeemButton()->click(); };
             break;
         }
@@ -176,8 +188,11 @@ TEST_F(TillDialogs, EachDialogTakesWhatItsRulesAllowAndLeavesTheCartAsItWasOther
             amount->clear();
             QTest::keyClicks(amount, row.amount);
         }
+        const QString beside = amount ? errorLineText(dialog->findChild<QLabel*>("amountMessage")) : QString();
+        if (confirm && amount)
+            EXPECT_EQ(confirm->isEnabled(), beside.isEmpty()) << "a refused amount keeps the button disabled";
         submit();
-        EXPECT_EQ(error(), row.error);
+        EXPECT_EQ(beside.isEmpty() ? error() : beside, row.error);
         EXPECT_EQ(dialog->isVisible(), QString(row.error).isEmpty() == false);
         EXPECT_EQ(summary(cart().state()), row.after);
         if (dialog->isVisible())
@@ -340,6 +355,30 @@ TEST(RedeemPointsRules, DecimalPointValuesGiveTheWholeNumbersTheyStandFor)
     EXPECT_EQ(RedeemPointsDialog::pointsFor(30, 100, 0.29), 2);
     EXPECT_EQ(RedeemPointsDialog::maximumPence(-40, 0.01, 1000), 0) << "an overdrawn balance pays nothing";
     EXPECT_EQ(RedeemPointsDialog::maximumPence(250, 0.01, 100), 100);
+}
+
+TEST(RedeemPointsRules, AnyPenceRedeemedCostAtLeastOnePointRoundedUp)
+{
+    struct Row {
+        qint64 pence;
+        qint64 balance;
+        double pointValue;
+        qint64 points;
+    };
+    const Row rows[] = {
+        {1, 10, 100.0, 1}, // a point worth £100 still costs one for a penny
+        {1, 10, 0.5, 1},
+        {51, 10, 0.5, 2}, // 1.02 points round up to 2
+        {100, 10, 0.5, 2},
+        {1, 10, 1e12, 1}, // the quotient is far below the slack
+        {5000, 3, 0.5, 3}, // never more than the balance
+        {0, 10, 0.5, 0},
+        {-5, 10, 0.5, 0},
+        {100, 10, 0, 0}, // no point value, nothing to spend
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(RedeemPointsDialog::pointsFor(row.pence, row.balance, row.pointValue), row.points)
+            << row.pence << " at " << row.pointValue;
 }
 
 } // namespace

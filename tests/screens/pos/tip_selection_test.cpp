@@ -90,6 +90,9 @@ TEST(TipSelection, CustomFigures)
         {"a lone point", false, ".", 0, false, "No tip  ·  Continue"},
         {"a trailing point", false, "3.", 300, true, "Continue  ·  £24.45"},
         {"a leading point", true, ".5", 11, true, "Continue  ·  £21.56"},
+        {"the most in pounds", false, "1000000", 100000000, true, "Continue  ·  £1000021.45"},
+        {"above the most in pounds", false, "1000000.01", 0, false, "No tip  ·  Continue"},
+        {"a percentage whose tip is above the most", true, "9999999", 0, false, "No tip  ·  Continue"},
     };
     for (const Row& row : rows) {
         TipSelection selection{.basePence = 2145, .presetTipPence = 215};
@@ -100,12 +103,20 @@ TEST(TipSelection, CustomFigures)
         EXPECT_EQ(selection.canProceed(), row.canProceed) << row.name;
         EXPECT_EQ(selection.proceedLabel(), row.button) << row.name;
     }
+
+    TipSelection refused{.basePence = 2145, .customMode = true, .customText = "."};
+    EXPECT_EQ(refused.customReading().refusal, "Not an amount — type pounds and pence, such as 12.50.");
+    refused.customText = "";
+    EXPECT_TRUE(refused.customReading().isEmpty()) << "an empty field is no refusal, only no way on";
+    refused.customText = "1000000.01";
+    EXPECT_EQ(refused.customReading().refusal, "Too large — the till takes at most £1,000,000.00.");
 }
 
 TEST(TipSelection, TheCustomFieldKeepsAnAmountsLeadingRun)
 {
     const std::vector<std::pair<QString, QString>> rows = {
-        {"2.505", "2.50"}, {"12abc", "12"}, {"1.2.3", "1.2"}, {"-5", ""}, {".5", ".5"}, {"1e5", "1"}, {"٣", ""}};
+        {"2.505", "2.50"}, {"12abc", "12"}, {"1.2.3", "1.2"}, {"-5", ""}, {".5", ".5"}, {"1e5", "1"}, {"٣", ""},
+        {"12345678", "1234567"}, {"99999999999999999999.99", "9999999"}, {"1234567.891", "1234567.89"}};
     for (const auto& [typed, kept] : rows)
         EXPECT_EQ(TipSelection::keptCustomText(typed), kept) << typed.toStdString();
 }
@@ -189,6 +200,19 @@ TEST_F(TipScreen, ACustomerChoosesAndThePageHandsTheTipOn)
     EXPECT_FALSE(screen->proceedButton()->isEnabled());
     QTest::keyClicks(screen->customField(), "15");
     EXPECT_EQ(screen->gratuityAmount()->text(), "£3.22");
+    EXPECT_FALSE(shown(screen->customMessage()));
+
+    // A lone point is refused beside the field and there is no way on until a figure follows.
+    screen->percentToggle()->click();
+    screen->poundsToggle()->click();
+    QTest::keyClicks(screen->customField(), ".");
+    EXPECT_TRUE(shown(screen->customMessage()));
+    EXPECT_EQ(screen->customMessage()->text(), "Not an amount — type pounds and pence, such as 12.50.");
+    EXPECT_FALSE(screen->proceedButton()->isEnabled());
+    QTest::keyClicks(screen->customField(), "5");
+    EXPECT_FALSE(shown(screen->customMessage()));
+    EXPECT_EQ(screen->gratuityAmount()->text(), "£0.50");
+    EXPECT_TRUE(screen->proceedButton()->isEnabled());
 
     // Back to 10 % restores it; going on hands the same sale on with that tip.
     QTest::mouseClick(cards[4], Qt::LeftButton);
