@@ -122,8 +122,37 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(sent, [](QNetworkReply* r) { r->deleteLater(); });
 
+    // The reply keeps what arrives until it is read, so an answer that grows too large
+    // is abandoned as soon as it does (or as soon as its declared length says it will),
+    // not after it was held whole. Progress signals come at most every 100 ms, so the
+    // count is taken on every arrival.
+    bool tooLarge = false;
+    if (const std::optional<qint64> limit = request.maxBodyBytes) {
+        QNetworkReply* raw = reply.get();
+        const auto check = [raw, limit, &tooLarge] {
+            const QVariant declared = raw->header(QNetworkRequest::ContentLengthHeader);
+            const bool over = raw->bytesAvailable() > *limit || (declared.isValid() && declared.toLongLong() > *limit);
+            if (over && !tooLarge) {
+                tooLarge = true;
+                raw->abort();
+            }
+        };
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, check);
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, check);
+    }
     HttpResponse response;
-    response.status = co_await settle(reply.get(), request);
+    std::exception_ptr failure;
+    try {
+        response.status = co_await settle(reply.get(), request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (tooLarge) {
+        throw BodyTooLargeError(
+            QStringLiteral("%1 sent an answer larger than %2 bytes").arg(request.url.host()).arg(*request.maxBodyBytes));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     response.body = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);

@@ -41,6 +41,9 @@ struct HttpRequest {
     // than the total. Every outside call has both.
     int idleTimeoutMs = 60'000;
     int totalTimeoutMs = 60'000;
+    // When set, send() abandons an answer as soon as its body (or the length it
+    // declares) is larger than this many bytes, and fails with BodyTooLargeError.
+    std::optional<qint64> maxBodyBytes;
 };
 
 struct HttpResponse {
@@ -63,6 +66,12 @@ public:
 
 private:
     Kind kind_;
+};
+
+// An answer whose body grew past the request's maxBodyBytes; what arrived is dropped.
+class BodyTooLargeError : public Error {
+public:
+    using Error::Error;
 };
 
 // Sends HTTP requests on the UI thread without blocking it. A client given a TLS

@@ -9,11 +9,10 @@
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "update_checker/installer_download.h"
+#include "update_checker/release_manifest_read.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
 
@@ -76,19 +75,13 @@ QCoro::Task<> UpdateService::init(UpdateConfig config)
 
 QCoro::Task<std::optional<RemoteVersionInfo>> UpdateService::fetchOrNull(QUrl url)
 {
+    const QString address = url.toString();
     try {
-        platform::HttpRequest request;
-        request.url = std::move(url);
-        request.idleTimeoutMs = int(options_.manifestTimeout.count());
-        request.totalTimeoutMs = int(options_.manifestTimeout.count());
-        const platform::HttpResponse response = co_await http_->send(std::move(request));
-        if (response.status != 200)
-            throw Error(QStringLiteral("version.json returned %1").arg(response.status));
-        const QJsonDocument doc = response.json();
-        if (!doc.isObject())
-            throw Error(QStringLiteral("version.json is not an object"));
-        co_return RemoteVersionInfo::fromJson(doc.object());
+        co_return co_await readReleaseManifest(*http_, std::move(url), options_.manifestTimeout);
     } catch (...) {
+        // An unread manifest changes nothing; the reason goes to the crash log.
+        platform::CrashLog::breadcrumb(
+            QStringLiteral("The release manifest %1 could not be read: %2").arg(address, errorMessage(std::current_exception())));
         co_return std::nullopt;
     }
 }

@@ -27,6 +27,10 @@ public:
     // The object paths asked for, decoded, in order.
     QStringList requestedObjects() const;
     const QList<ReceivedRequest>& received() const { return server_.received(); }
+    // Of streamed replies (ScriptedReply::streamedBytes): the bytes sent so far, and
+    // whether any is still sending.
+    qint64 bytesStreamed() const { return server_.bytesStreamed(); }
+    bool streaming() const { return server_.openStreams() > 0; }
 
 private:
     ScriptedReply handle(const ReceivedRequest& request) const;

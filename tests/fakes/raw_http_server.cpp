@@ -2,9 +2,12 @@
 
 #include <QPointer>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <memory>
 
 namespace ravelin::fakes {
 
@@ -39,6 +42,13 @@ QTcpServer* listener(const std::optional<QSslConfiguration>& tls, QObject* paren
     auto* server = new QSslServer(parent);
     server->setSslConfiguration(*tls);
     return server;
+}
+
+// What a connection still has to send; over TLS, the encrypted bytes waiting as well.
+qint64 waitingToSend(QTcpSocket* socket)
+{
+    const auto* secure = qobject_cast<QSslSocket*>(socket);
+    return socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
 }
 
 } // namespace
@@ -132,6 +142,13 @@ void RawHttpServer::answer(QTcpSocket* socket, const ScriptedReply& reply)
     }
     if (!hasType)
         out += "Content-Type: text/plain\r\n";
+    if (reply.streamedBytes > 0) {
+        out += reply.lengthUnknown ? QByteArray("Connection: close\r\n\r\n")
+                                   : "Content-Length: " + QByteArray::number(reply.streamedBytes) + "\r\n\r\n";
+        socket->write(out);
+        stream(socket, reply.streamedBytes, reply.lengthUnknown);
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     if (reply.dropAfterHeaders) {
         out += reply.body.left(reply.body.size() / 2);
@@ -142,6 +159,47 @@ void RawHttpServer::answer(QTcpSocket* socket, const ScriptedReply& reply)
     }
     out += reply.body;
     socket->write(out);
+}
+
+void RawHttpServer::stream(QTcpSocket* socket, qint64 bytes, bool closeAtEnd)
+{
+    constexpr qint64 kPiece = 64 * 1024;
+    // Only this much waits in the socket at a time, so memory stays a few pieces.
+    constexpr qint64 kQueued = 4 * kPiece;
+    const QByteArray piece(kPiece, ' ');
+    auto remaining = std::make_shared<qint64>(bytes);
+    auto open = std::make_shared<bool>(true);
+    ++openStreams_;
+    const auto end = [this, open] {
+        if (*open) {
+            *open = false;
+            --openStreams_;
+        }
+    };
+    QPointer<QTcpSocket> guard(socket);
+    const auto feed = [this, guard, piece, remaining, closeAtEnd, end] {
+        while (guard && *remaining > 0 && guard->state() == QAbstractSocket::ConnectedState
+               && waitingToSend(guard) < kQueued) {
+            const qint64 size = qMin(*remaining, qint64(piece.size()));
+            if (guard->write(piece.constData(), size) != size) {
+                end();
+                return;
+            }
+            *remaining -= size;
+            bytesStreamed_ += size;
+        }
+        if (guard && *remaining == 0) {
+            end();
+            if (closeAtEnd)
+                guard->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, feed);
+    if (auto* secure = qobject_cast<QSslSocket*>(socket))
+        connect(secure, &QSslSocket::encryptedBytesWritten, this, feed);
+    connect(socket, &QTcpSocket::disconnected, this, end);
+    connect(socket, &QObject::destroyed, this, end);
+    feed();
 }
 
 } // namespace ravelin::fakes

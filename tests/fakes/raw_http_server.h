@@ -33,6 +33,9 @@ std::optional<ReceivedRequest> takeRequest(QByteArray& buffer);
 
 // What the server sends back. With dropAfterHeaders the connection closes after the
 // status line and headers (and part of the body); with silent nothing is ever sent.
+// A streamed reply's body is that many blanks in place of `body`, made and sent a
+// piece at a time as the connection takes them, so an answer too large to hold can be
+// served; with lengthUnknown it declares no length and ends by closing the connection.
 struct ScriptedReply {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -40,6 +43,8 @@ struct ScriptedReply {
     int delayMs = 0;
     bool dropAfterHeaders = false;
     bool silent = false;
+    qint64 streamedBytes = 0;
+    bool lengthUnknown = false;
 
     static ScriptedReply json(int status, const QByteArray& body);
 };
@@ -61,16 +66,23 @@ public:
     QUrl baseUrl() const;
     const QList<ReceivedRequest>& received() const { return received_; }
     void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // The streamed body bytes handed to connections so far, and how many streams are
+    // still sending (a stream ends when it is all sent or its connection goes).
+    qint64 bytesStreamed() const { return bytesStreamed_; }
+    int openStreams() const { return openStreams_; }
 
 private:
     void onReadable(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const ScriptedReply& reply);
+    void stream(QTcpSocket* socket, qint64 bytes, bool closeAtEnd);
 
     QTcpServer* server_;
     bool secure_;
     Handler handler_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QList<ReceivedRequest> received_;
+    qint64 bytesStreamed_ = 0;
+    int openStreams_ = 0;
 };
 
 } // namespace ravelin::fakes

@@ -91,12 +91,15 @@ TEST_F(UpdateServiceTest, AManifestThatCannotBeReadChangesNothing)
     };
     fakes::ScriptedReply silent;
     silent.silent = true;
+    fakes::ScriptedReply oversized = fakes::ScriptedReply::json(200, {});
+    oversized.streamedBytes = 8 * 1024 * 1024;
     const Row rows[] = {
         {"time-out", silent},
         {"status 500", fakes::ScriptedReply::json(500, manifest("9.0.0", 1))},
         {"not an object", fakes::ScriptedReply::json(200, "[1,2]")},
         {"not JSON", fakes::ScriptedReply::json(200, "<html>")},
         {"a key of the wrong type", fakes::ScriptedReply::json(200, R"({"version":"9.0.0","windowsBuildNumber":"1"})")},
+        {"larger than 1 MiB", oversized},
     };
     for (const Row& row : rows) {
         auto fresh = service();

@@ -115,6 +115,24 @@ QString EmailOutboxEntry::recipientLabel() const
     return QStringLiteral("%1 recipients").arg(to.size());
 }
 
+QString EmailOutboxEntry::storedSubject(const QString& subject)
+{
+    QString out;
+    out.reserve(subject.size());
+    bool inBreak = false;
+    for (const QChar c : subject) {
+        const QChar::Category category = c.category();
+        const bool breaks = category == QChar::Other_Control || category == QChar::Separator_Line
+                            || category == QChar::Separator_Paragraph;
+        if (!breaks)
+            out.append(c);
+        else if (!inBreak)
+            out.append(u' ');
+        inBreak = breaks;
+    }
+    return out;
+}
+
 namespace EmailIds {
 
 QString slug(const QString& text)

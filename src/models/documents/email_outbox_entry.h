@@ -98,6 +98,11 @@ struct EmailOutboxEntry {
     static EmailOutboxEntry fromJson(const QString& id, const QVariantMap& data);
     // The one address, or "<n> recipients".
     QString recipientLabel() const;
+
+    // The subject as a new record stores it: each run of line breaks and other control
+    // characters (U+2028 and U+2029 among them) becomes one space, so a subject built
+    // from outside text stays one header line.
+    static QString storedSubject(const QString& subject);
 };
 
 // The outbox document ids: made from the kind of e-mail and its business reference, so

@@ -43,7 +43,7 @@ QVariantMap recordOf(const EmailRequest& request, const std::optional<platform::
     for (const QString& address : request.to)
         to.append(address);
     QVariantMap record{{Entry::kCategory, wireName(request.category)},
-        {Entry::kLawfulBasis, lawfulBasis(request.category)}, {Entry::kTo, to}, {Entry::kSubject, request.subject},
+        {Entry::kLawfulBasis, lawfulBasis(request.category)}, {Entry::kTo, to}, {Entry::kSubject, Entry::storedSubject(request.subject)},
         {Entry::kBodyText, request.bodyText}, {Entry::kRelatedType, stored::nullable(request.relatedType)},
         {Entry::kRelatedId, stored::nullable(request.relatedId)},
         {Entry::kRequestedBy, account ? QVariant(account->uid) : platform::FieldValue::null()},

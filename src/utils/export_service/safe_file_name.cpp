@@ -52,6 +52,18 @@ QString trimmedEnd(QString text)
     return text;
 }
 
+// The name held to `bytes` UTF-8 bytes: the stem is cut on a character boundary and
+// a short extension is kept.
+QString fitted(const QString& safe, qsizetype bytes)
+{
+    if (safe.toUtf8().size() <= bytes)
+        return safe;
+    const qsizetype dot = safe.lastIndexOf(u'.');
+    const QString extension = dot > 0 && safe.size() - dot <= kMaxExtensionLength ? safe.mid(dot) : QString();
+    const QString stem = safe.left(safe.size() - extension.size());
+    return trimmedEnd(cutToBytes(stem, bytes - extension.toUtf8().size())) + extension;
+}
+
 } // namespace
 
 QString safeFileName(const QString& name)
@@ -61,18 +73,13 @@ QString safeFileName(const QString& name)
     for (const QChar c : name)
         safe.append(forbidden(c) ? u'_' : c);
     safe = trimmedEnd(safe);
-    if (safe.toUtf8().size() > kMaxNameBytes) {
-        const qsizetype dot = safe.lastIndexOf(u'.');
-        const QString extension =
-            dot > 0 && safe.size() - dot <= kMaxExtensionLength ? safe.mid(dot) : QString();
-        const QString stem = safe.left(safe.size() - extension.size());
-        safe = trimmedEnd(cutToBytes(stem, kMaxNameBytes - extension.toUtf8().size())) + extension;
-    }
-    if (safe.isEmpty())
+    const QString whole = fitted(safe, kMaxNameBytes);
+    if (whole.isEmpty())
         return QStringLiteral("unnamed");
-    if (deviceName(safe))
-        safe.prepend(u'_');
-    return safe;
+    // The prefix counts towards the limit, so a device name is cut one byte shorter.
+    if (deviceName(whole))
+        return u'_' + fitted(safe, kMaxNameBytes - 1);
+    return whole;
 }
 
 QString pathInFolder(const QString& folder, const QString& name)

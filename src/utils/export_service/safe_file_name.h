@@ -8,9 +8,10 @@ namespace ravelin {
 // number) made safe to join to a folder: the characters no system allows in a name
 // (\ / : * ? " < > | and control characters) become "_", trailing dots and blanks go
 // (Windows drops them), a device name (CON, NUL, COM1, …) gets a leading "_", and the
-// name is held to 200 UTF-8 bytes with its extension kept. The result is never empty,
-// ".", ".." or a path, so it is also a safe segment of a storage object's path. A clean
-// name comes out unchanged.
+// whole name, that "_" included, is held to 200 UTF-8 bytes, cut on a character
+// boundary with its extension kept. The result is never empty, ".", ".." or a path, so
+// it is also a safe segment of a storage object's path. A clean name, and so any name
+// this gave, comes out unchanged.
 QString safeFileName(const QString& name);
 
 // The path of the file `name` (made safe as above) in `folder`, joined with "/". Throws

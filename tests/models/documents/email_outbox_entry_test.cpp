@@ -81,3 +81,24 @@ TEST(EmailOutboxEntry, AFieldOfTheWrongKindFailsTheRead)
     for (const QVariantMap& data : rows)
         EXPECT_THROW(EmailOutboxEntry::fromJson(u"e"_s, data), ravelin::Error) << data.firstKey().toStdString();
 }
+
+TEST(EmailOutboxEntry, ASubjectIsStoredAsOneLine)
+{
+    struct Row {
+        QString given;
+        QString stored;
+    };
+    const std::vector<Row> rows{
+        {u"Your receipt"_s, u"Your receipt"_s},
+        {u"Your receipt\nBcc: x@example.com"_s, u"Your receipt Bcc: x@example.com"_s},
+        {u"Your\r\nreceipt"_s, u"Your receipt"_s},
+        {u"a\rb\tc\u000bd\u000ce"_s, u"a b c d e"_s},
+        {u"Line\u2028Paragraph\u2029end\u0085"_s, u"Line Paragraph end "_s},
+        {u"\n\nReceipt"_s, u" Receipt"_s},
+        {u"Zero\u0000byte\u007f"_s, u"Zero byte "_s},
+        {u"Caf\u00e9 \u2014 two  spaces kept"_s, u"Caf\u00e9 \u2014 two  spaces kept"_s},
+        {QString(), QString()},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(EmailOutboxEntry::storedSubject(row.given), row.stored) << row.given.toStdString();
+}

@@ -133,6 +133,14 @@ TEST_P(EmailOutboxTest, TheSameRequestTwiceGivesOneRecordAndOneSend)
         (QJsonObject{{u"storeId"_s, kStore}, {u"emailId"_s, id}}));
 }
 
+TEST_P(EmailOutboxTest, TheRecordHoldsTheSubjectAsOneLine)
+{
+    EmailRequest request = receipt();
+    request.subject = u"Your receipt\r\nBcc: x@example.com"_s;
+    const QString id = await(service().enqueue(request));
+    EXPECT_EQ(record(id).data.value(u"subject"_s), u"Your receipt Bcc: x@example.com"_s);
+}
+
 TEST_P(EmailOutboxTest, AnExistingRecordDecidesByItsStatus)
 {
     struct Row {

@@ -38,6 +38,35 @@ TEST(SafeFileName, Rules)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(safeFileName(QString::fromUtf8(r.given)), QString::fromUtf8(r.safe));
+        EXPECT_EQ(safeFileName(QString::fromUtf8(r.safe)), QString::fromUtf8(r.safe)) << "made safe twice";
+    }
+}
+
+TEST(SafeFileName, TheDevicePrefixStaysWithinTwoHundredBytesAndASecondPassChangesNothing)
+{
+    const QString euro(1, QChar(0x20ac)); // three UTF-8 bytes
+    struct LongRow {
+        const char* name;
+        QString given;
+        QString safe;
+    };
+    const LongRow rows[] = {
+        {"a device name of exactly 200 bytes", QStringLiteral("CON.") + QString(196, u'a'),
+            QStringLiteral("_CON.") + QString(195, u'a')},
+        {"a longer device name", QStringLiteral("con.") + QString(300, u'a'), QStringLiteral("_con.") + QString(195, u'a')},
+        {"a cut that leaves a device name", QStringLiteral("NUL") + QString(250, u' ') + QStringLiteral("x.pdf"),
+            QStringLiteral("_NUL.pdf")},
+        {"a device name cut on a character boundary", QStringLiteral("COM1.") + euro.repeated(80),
+            QStringLiteral("_COM1.") + euro.repeated(64)},
+        {"a long name that is no device keeps all 200 bytes", QStringLiteral("CONSOLE.") + euro.repeated(80),
+            QStringLiteral("CONSOLE.") + euro.repeated(64)},
+    };
+    for (const LongRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString safe = safeFileName(r.given);
+        EXPECT_EQ(safe, r.safe);
+        EXPECT_LE(safe.toUtf8().size(), 200);
+        EXPECT_EQ(safeFileName(safe), safe) << "made safe twice";
     }
 }
 
