@@ -178,8 +178,9 @@ bool PosSaleRoad::resume(PosSaleRoadHooks hooks)
     return true;
 }
 
-std::optional<QString> PosSaleRoad::finishingLabel() const
+std::optional<QString> PosSaleRoad::finishingLabel()
 {
+    journals();
     if (unfinished_.empty())
         return std::nullopt;
     const QString& name = unfinished_.front()->journal.orderName;

@@ -65,7 +65,7 @@ public:
     bool resume(PosSaleRoadHooks hooks);
     // "Finishing sale #1001…" ("Finishing sale…" before it has an order) while a sale is
     // journaled; none otherwise.
-    std::optional<QString> finishingLabel() const;
+    std::optional<QString> finishingLabel();
 
     bool isBusy() const;
 

@@ -9,6 +9,7 @@
 #include "providers/pos/pos_settings.h"
 #include "providers/device_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "providers/pos/pos_sale_road.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/shell/till_idle_providers.h"
@@ -19,6 +20,7 @@
 #include "screens/pos/till_stand_ins.h"
 #include "services/pos/till_search_index.h"
 #include "state/provider_container.h"
+#include "widgets/notice_dialog.h"
 #include "widgets/provider_follow.h"
 #include "widgets/tab_focus.h"
 #include "widgets/transient_message.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +40,9 @@
 namespace ravelin::pos {
 
 namespace {
+
+// As long as the payment screen's gift-card notices: they can carry the same news.
+constexpr int kJournaledSaleNoticeMs = 8000;
 
 QFrame* divider(QFrame::Shape shape, QWidget* parent)
 {
@@ -80,6 +86,34 @@ PosNewScreen::PosNewScreen(state::ProviderContainer& container, navigation::Rout
     ui::follow(this, container_, posCartProvider, [this](const auto&) { updatePanels(); }, ui::Now::No);
     wide_ = width() >= kWideFrom;
     build();
+    QTimer::singleShot(0, this, &PosNewScreen::finishJournaledSale);
+}
+
+void PosNewScreen::finishJournaledSale()
+{
+    const std::shared_ptr<PosSaleRoad> road = container_.read(posSaleRoadProvider);
+    const std::optional<QString> label = road->finishingLabel();
+    if (!label || road->isBusy())
+        return;
+    PosSaleRoadHooks hooks;
+    hooks.screen = this;
+    hooks.giftCardNotDebited = [this](const QString& message) {
+        ui::showTransientMessage(this, message, ui::MessageTone::Warning, kJournaledSaleNoticeMs);
+    };
+    hooks.giftCardNotIssued = [this](const QString& title, const QString& text) { return ui::awaitNotice(this, title, text); };
+    hooks.completed = [this](const PosReceiptArgs& receipt) {
+        setBusy(false);
+        if (router_)
+            router_->go(kReceiptPath, QVariant::fromValue(receipt));
+    };
+    hooks.failed = [this](const QString& error) {
+        setBusy(false);
+        ui::showTransientMessage(this, error, ui::MessageTone::Error, kJournaledSaleNoticeMs);
+    };
+    if (!road->resume(std::move(hooks)))
+        return;
+    setBusy(true);
+    ui::showTransientMessage(this, *label);
 }
 
 PosNewScreen::~PosNewScreen() = default;

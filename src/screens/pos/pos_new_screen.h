@@ -57,6 +57,9 @@ public:
 
     // Hands the cart to the tip or payment page, or says why it cannot.
     void checkout();
+    // A sale journaled by an earlier run (the program ended part-way) is finished before
+    // anything else: "Finishing sale #N…", then its receipt.
+    void finishJournaledSale();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -6,11 +6,13 @@
 #include "models/pos/pos_live_models.h"
 #include "models/pos/pos_settlement.h"
 #include "models/pos/pos_payment.h"
+#include "models/pos/sale_journal.h"
 #include "navigation/router.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/pos/pos_settings.h"
 #include "providers/device_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "providers/pos/sale_journal_store.h"
 #include "providers/pos/receipt_printer.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/shell/tab_manager_provider.h"
@@ -351,6 +353,40 @@ TEST_F(TillWalk, ACashSaleWithChangeBecomesAPaidOrderASettlementLinePointsADispl
     EXPECT_EQ(tabs(), tabsBefore);
     EXPECT_EQ(tabScreens(), screensBefore);
     EXPECT_TRUE(till->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A sale the till had journaled when the program ended, before it called the store.
+TEST_F(TillWalk, ASaleJournaledByTheLastRunIsFinishedWhenTheTillOpensAndShowsItsReceipt)
+{
+    DraftOrderLineItem rum;
+    rum.id = DraftOrderLineItem::kPendingId;
+    rum.title = QStringLiteral("Harbour Rum");
+    rum.variantId = rumVariant;
+    rum.price = 25;
+    rum.locationId = shopLocation;
+    SaleJournal journal;
+    journal.saleKey = QStringLiteral("sale-of-the-last-run");
+    journal.startedAt = now;
+    journal.args.lineItems = QList<DraftOrderLineItem>{rum};
+    journal.args.clearCart = true;
+    journal.args.subtotalPence = 2500;
+    journal.method = PosPaymentMethod::cash;
+    journal.tenderedPence = 3000;
+    SaleJournalStore journals(boxes.box(SaleJournalStore::kBox));
+    await(journals.write(journal));
+
+    PosNewScreen* till = openTill();
+    ASSERT_NE(till, nullptr);
+    EXPECT_TRUE(processUntil([&] { return messages().contains(QStringLiteral("Finishing sale…")); }))
+        << messages().join(" | ").toStdString();
+    ASSERT_TRUE(processUntil([&] { return root->router().location() == "/pos/receipt"; }, 20000));
+    ASSERT_EQ(shop.data().orders.size(), 1);
+    EXPECT_EQ(shop.data().orders.cbegin()->totalPrice, "25.00");
+    EXPECT_TRUE(boxes.box(SaleJournalStore::kBox).keys().isEmpty());
 }
 
 } // namespace
