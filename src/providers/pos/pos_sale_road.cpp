@@ -6,6 +6,8 @@
 #include "platform/http_client.h"
 #include "platform/ids.h"
 #include "providers/bar/sale_completion_provider.h"
+#include "providers/bar/shopify_draft_orders_api_provider.h"
+#include "providers/accounts/accounts_settings.h"
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/bar/till_sale_completion.h"
 #include "providers/device_providers.h"
@@ -23,6 +25,7 @@
 #include "providers/pos/shopify_gift_cards_api_provider.h"
 #include "providers/shell/till_idle_providers.h"
 #include "services/bar/sale_completion.h"
+#include "services/bar/shopify_draft_orders_api.h"
 #include "services/orders/shopify_orders_api.h"
 #include "services/pos/gift_card_maybe_issued.h"
 #include "services/pos/shopify_gift_cards_api.h"
@@ -320,7 +323,17 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
     });
     std::exception_ptr failure;
     try {
-        if (args.draftOrder) {
+        if (args.draftOrder && sale->journal.completionTried) {
+            // The store may have completed the draft already, so the bar's list of open
+            // tabs may no longer hold it: the journaled tab is finished directly.
+            const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = container_.read(shopifyDraftOrdersApiProvider);
+            if (!draftOrders)
+                throw Error(BarTabsNotifier::kNotConnectedMessage);
+            const QString barLocation = container_.notifier(barLocationIdProvider).state().value_or(QString());
+            auto done = completion->completeTab(draftOrders, *args.draftOrder, barLocation);
+            co_await done;
+            container_.notifier(barTabsProvider).signalChange();
+        } else if (args.draftOrder) {
             auto done = container_.notifier(barTabsProvider).completeWithPayment(args.draftOrder->localId);
             co_await done;
         } else {
