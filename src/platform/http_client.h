@@ -41,6 +41,10 @@ struct HttpRequest {
     // than the total. Every outside call has both.
     int idleTimeoutMs = 60'000;
     int totalTimeoutMs = 60'000;
+    // A request that must reach the server at most once (a write). When its connection
+    // breaks after the body was handed over, the network layer would send it again on
+    // a new connection; such a request fails instead, as an answer that did not arrive.
+    bool sendOnce = false;
 };
 
 struct HttpResponse {
@@ -58,11 +62,20 @@ struct HttpResponse {
 class TransportError : public Error {
 public:
     enum class Kind { Network, Timeout };
-    TransportError(Kind kind, QString message) : Error(std::move(message)), kind_(kind) {}
+    TransportError(Kind kind, QString message, bool mayHaveArrived = true)
+        : Error(std::move(message)), kind_(kind), mayHaveArrived_(mayHaveArrived)
+    {
+    }
     Kind kind() const { return kind_; }
+    // False only when the connection failed before the request could leave (refused,
+    // no such host, no TLS session, no proxy): the server cannot have acted on it.
+    // A time-out or a connection broken later may have followed a request the server
+    // received and carried out.
+    bool mayHaveArrived() const { return mayHaveArrived_; }
 
 private:
     Kind kind_;
+    bool mayHaveArrived_;
 };
 
 // Sends HTTP requests on the UI thread without blocking it. A client given a TLS

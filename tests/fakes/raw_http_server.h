@@ -32,7 +32,8 @@ struct ReceivedRequest {
 std::optional<ReceivedRequest> takeRequest(QByteArray& buffer);
 
 // What the server sends back. With dropAfterHeaders the connection closes after the
-// status line and headers (and part of the body); with silent nothing is ever sent.
+// status line and headers (and half the body); with silent nothing is ever sent;
+// with hangUp the connection closes without a byte of an answer.
 struct ScriptedReply {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -40,6 +41,7 @@ struct ScriptedReply {
     int delayMs = 0;
     bool dropAfterHeaders = false;
     bool silent = false;
+    bool hangUp = false;
 
     static ScriptedReply json(int status, const QByteArray& body);
 };
