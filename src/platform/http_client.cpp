@@ -1,5 +1,6 @@
 #include "platform/http_client.h"
 
+#include "platform/once_read_body.h"
 #include "platform/reply_wait.h"
 
 #include <QBuffer>
@@ -16,6 +17,26 @@
 #include <optional>
 
 namespace ravelin::platform {
+
+namespace {
+
+// Failures of the connection that come before any byte of the request is sent.
+bool failedBeforeSending(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 QByteArray HttpResponse::header(const QByteArray& name) const
 {
@@ -92,8 +113,8 @@ QCoro::Task<int> HttpClient::settle(QNetworkReply* reply, const HttpRequest& req
         && (error < QNetworkReply::ContentAccessDenied
             || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure));
     if (!status.isValid() || transportFailed) {
-        throw TransportError(
-            TransportError::Kind::Network, QStringLiteral("Could not reach %1: %2").arg(host, reply->errorString()));
+        throw TransportError(TransportError::Kind::Network,
+            QStringLiteral("Could not reach %1: %2").arg(host, reply->errorString()), !failedBeforeSending(error));
     }
     co_return status.toInt();
 }
@@ -103,12 +124,19 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     const QNetworkRequest net = prepare(request);
 
     // Both outlive the reply, which reads from them while it sends.
-    auto buffer = std::make_unique<QBuffer>();
+    std::unique_ptr<QIODevice> buffer;
     std::unique_ptr<QHttpMultiPart> multipart;
     QNetworkReply* sent = nullptr;
     if (request.relatedParts.isEmpty()) {
-        buffer->setData(request.body);
-        buffer->open(QIODevice::ReadOnly);
+        if (request.sendOnce) {
+            buffer = std::make_unique<OnceReadBody>(request.body);
+            buffer->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        } else {
+            auto plain = std::make_unique<QBuffer>();
+            plain->setData(request.body);
+            plain->open(QIODevice::ReadOnly);
+            buffer = std::move(plain);
+        }
         sent = network_.sendCustomRequest(net, request.method, buffer.get());
     } else {
         multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::RelatedType);

@@ -44,6 +44,10 @@ struct HttpRequest {
     // When set, send() abandons an answer as soon as its body (or the length it
     // declares) is larger than this many bytes, and fails with BodyTooLargeError.
     std::optional<qint64> maxBodyBytes;
+    // A request that must reach the server at most once (a write). When its connection
+    // breaks after the body was handed over, the network layer would send it again on
+    // a new connection; such a request fails instead, as an answer that did not arrive.
+    bool sendOnce = false;
 };
 
 struct HttpResponse {
@@ -61,11 +65,20 @@ struct HttpResponse {
 class TransportError : public Error {
 public:
     enum class Kind { Network, Timeout };
-    TransportError(Kind kind, QString message) : Error(std::move(message)), kind_(kind) {}
+    TransportError(Kind kind, QString message, bool mayHaveArrived = true)
+        : Error(std::move(message)), kind_(kind), mayHaveArrived_(mayHaveArrived)
+    {
+    }
     Kind kind() const { return kind_; }
+    // False only when the connection failed before the request could leave (refused,
+    // no such host, no TLS session, no proxy): the server cannot have acted on it.
+    // A time-out or a connection broken later may have followed a request the server
+    // received and carried out.
+    bool mayHaveArrived() const { return mayHaveArrived_; }
 
 private:
     Kind kind_;
+    bool mayHaveArrived_;
 };
 
 // An answer whose body grew past the request's maxBodyBytes; what arrived is dropped.

@@ -183,6 +183,13 @@ public:
         bool enabled = true;
         QString customerId;
         QString note;
+        // Debits and credits, oldest first; a debit's amount is negative.
+        struct Transaction {
+            QString id;
+            qint64 pence = 0;
+            QString note;
+        };
+        QList<Transaction> transactions;
     };
     struct Shop {
         QString name = QStringLiteral("Kestrel Spirits");

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ravelin::fakes::shopify_schema {
 
 namespace {
@@ -274,6 +276,9 @@ QJsonValue draftOrders(Resolver& r, const Selection& f)
         if (matches(draft, query))
             found.append(&draft);
     }
+    // Listed as created (which is also by id); newest first when reversed.
+    if (r.args(f).value(QLatin1String("reverse")).toBool())
+        std::reverse(found.begin(), found.end());
     return r.connection(f, found.size(), [&](qsizetype i, const gql::SelectionSet& set) { return r.object(draftOrderType(), *found[i], set); });
 }
 

@@ -69,6 +69,21 @@ QJsonValue money(qint64 pence, const Selection& s)
 
 QString lastCharacters(const GiftCard& c) { return c.code.right(4); }
 
+using Transaction = GiftCard::Transaction;
+
+// A debit (a negative amount) or a credit, each its own type of the transaction interface.
+const ObjectType<Transaction>& cardTransactionType(const Transaction& t)
+{
+    static const QHash<QString, ObjectType<Transaction>::Field> fields{
+        {QStringLiteral("id"), member(&Transaction::id)},
+        {QStringLiteral("note"), textOrNull(&Transaction::note)},
+        {QStringLiteral("amount"), [](Resolver&, const Transaction& t, const Selection& s) { return money(t.pence, s); }},
+    };
+    static const ObjectType<Transaction> debit{QStringLiteral("GiftCardDebitTransaction"), fields};
+    static const ObjectType<Transaction> credit{QStringLiteral("GiftCardCreditTransaction"), fields};
+    return t.pence < 0 ? debit : credit;
+}
+
 const ObjectType<GiftCard>& giftCardType()
 {
     static const ObjectType<GiftCard> type{QStringLiteral("GiftCard"),
@@ -86,6 +101,16 @@ const ObjectType<GiftCard>& giftCardType()
                 [](Resolver&, const GiftCard& c, const Selection& s) { return money(c.balancePence, s); }},
             {QStringLiteral("initialValue"),
                 [](Resolver&, const GiftCard& c, const Selection& s) { return money(c.initialPence, s); }},
+            {QStringLiteral("transactions"),
+                [](Resolver& r, const GiftCard& c, const Selection& s) {
+                    // Oldest first; newest first when reversed.
+                    const bool reverse = r.args(s).value(QLatin1String("reverse")).toBool();
+                    const qsizetype count = c.transactions.size();
+                    return r.connection(s, count, [&](qsizetype i, const gql::SelectionSet& set) {
+                        const Transaction& t = c.transactions[reverse ? count - 1 - i : i];
+                        return r.object(cardTransactionType(t), t, set);
+                    });
+                }},
         }};
     return type;
 }
@@ -117,6 +142,9 @@ QJsonValue giftCards(Resolver& r, const Selection& f)
         if (std::all_of(terms.begin(), terms.end(), [&](const QString& t) { return matchesTerm(c, t); }))
             matching.append(&c);
     }
+    // Listed as created; newest first when reversed.
+    if (r.args(f).value(QLatin1String("reverse")).toBool())
+        std::reverse(matching.begin(), matching.end());
     return r.connection(f, matching.size(),
         [&](qsizetype i, const gql::SelectionSet& set) { return r.object(giftCardType(), *matching[i], set); });
 }
@@ -196,6 +224,7 @@ QJsonValue giftCardDebit(Resolver& r, const Selection& f)
     if (errors.isEmpty()) {
         card->balancePence -= *pence;
         transactionId = d.nextId(QStringLiteral("GiftCardDebitTransaction"));
+        card->transactions.append({transactionId, -*pence, input.value(QLatin1String("note")).toString()});
     }
     const ObjectType<GiftCard> transactionType{QStringLiteral("GiftCardDebitTransaction"),
         {
@@ -211,9 +240,17 @@ QJsonValue giftCardDebit(Resolver& r, const Selection& f)
                                  }}});
 }
 
+QJsonValue giftCard(Resolver& r, const Selection& f)
+{
+    return r.objectOrNull(giftCardType(), r.data().findGiftCard(r.args(f).value(QLatin1String("id")).toString()), f.selections);
+}
+
 } // namespace
 
-RootFields giftCardQueries() { return {{QStringLiteral("giftCards"), rootField(giftCards)}}; }
+RootFields giftCardQueries()
+{
+    return {{QStringLiteral("giftCards"), rootField(giftCards)}, {QStringLiteral("giftCard"), rootField(giftCard)}};
+}
 
 RootFields giftCardMutations()
 {

@@ -210,6 +210,30 @@ QJsonObject FakeShopifyStore::costExtension(double requested, double actual)
 
 void FakeShopifyStore::inject(Fault fault) { faults_.append(std::move(fault)); }
 
+void FakeShopifyStore::runHooks(const QStringList& names, Phase phase)
+{
+    // A hook may add hooks; those run from the next request on.
+    const QList<OperationHook> hooks = operationHooks_;
+    for (const OperationHook& h : hooks) {
+        if (h.phase == phase && names.contains(h.operation))
+            h.hook();
+    }
+}
+
+void FakeShopifyStore::delayIfLate(const QStringList& names, ScriptedReply& reply)
+{
+    for (qsizetype i = 0; i < lateAnswers_.size(); ++i) {
+        LateAnswer& late = lateAnswers_[i];
+        if (!names.contains(late.operation))
+            continue;
+        reply.delayMs = late.delayMs;
+        reply.hangUp = late.hangUp;
+        if (--late.times <= 0)
+            lateAnswers_.removeAt(i);
+        return;
+    }
+}
+
 void FakeShopifyStore::clearLog()
 {
     operations_.clear();
@@ -383,7 +407,11 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
     }
     available_ -= requested;
 
+    QStringList names{op.name};
+    for (const gql::Selection& field : op.selections)
+        names.append(field.name);
     QJsonObject reply;
+    runHooks(names, Phase::Before);
     try {
         const QJsonObject data = resolver.execute(op);
         const double actual = resolver.actualCost(op, data);
@@ -401,7 +429,10 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
                 idempotentReplies_.insert(directive->arguments.first().second.literal.toString(), text);
         }
     }
-    return ScriptedReply::json(200, text);
+    runHooks(names, Phase::After);
+    ScriptedReply answer = ScriptedReply::json(200, text);
+    delayIfLate(names, answer);
+    return answer;
 }
 
 ScriptedReply FakeShopifyStore::handleRest(const ReceivedRequest& request)

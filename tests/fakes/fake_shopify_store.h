@@ -117,7 +117,25 @@ public:
 
     // --- Faults and observation ---
     void inject(Fault fault);
-    void clearFaults() { faults_.clear(); }
+    void clearFaults()
+    {
+        faults_.clear();
+        lateAnswers_.clear();
+    }
+    // The next `times` requests naming the operation (its operation name or a root
+    // field, "giftCardDebit", "draftOrderCreate" …) are carried out, and then their
+    // answer is held back for delayMs, or, with hangUp, never sent: the connection
+    // closes. A client that gives up first leaves the store having done it.
+    void answerLate(const QString& operation, int delayMs, int times = 1) { lateAnswers_.append({operation, delayMs, false, times}); }
+    void hangUpAfter(const QString& operation, int times = 1) { lateAnswers_.append({operation, 0, true, times}); }
+    // Runs the hook whenever a request naming the operation is about to be carried
+    // out (Before) or has just been, before its answer leaves (After). Faults and
+    // throttling come first: a refused request runs neither.
+    enum class Phase { Before, After };
+    void onOperation(const QString& operation, Phase phase, std::function<void()> hook)
+    {
+        operationHooks_.append({operation, phase, std::move(hook)});
+    }
     // Runs after each request has been answered (a test changes stock between two
     // requests of the client).
     void onAnswered(std::function<void(const QString& operation)> hook) { onAnswered_ = std::move(hook); }
@@ -140,6 +158,9 @@ private:
     ScriptedReply handleRest(const ReceivedRequest& request);
     ScriptedReply handleOAuth(const ReceivedRequest& request);
     std::optional<ScriptedReply> takeFault(const QString& key, const QJsonObject& cost);
+    void runHooks(const QStringList& names, Phase phase);
+    // Holds the answer back when a late answer names the request.
+    void delayIfLate(const QStringList& names, ScriptedReply& reply);
     void refill();
     QJsonObject costExtension(double requested, double actual);
     void logBody(const QByteArray& body) const;
@@ -151,6 +172,19 @@ private:
     QList<QJsonObject> payouts_;
     QHash<QString, QList<QJsonObject>> balanceTransactions_;
     QList<Fault> faults_;
+    struct LateAnswer {
+        QString operation;
+        int delayMs = 0;
+        bool hangUp = false;
+        int times = 1;
+    };
+    QList<LateAnswer> lateAnswers_;
+    struct OperationHook {
+        QString operation;
+        Phase phase;
+        std::function<void()> hook;
+    };
+    QList<OperationHook> operationHooks_;
     QStringList operations_;
     QList<QJsonObject> bodies_;
     std::function<void(const QString&)> onAnswered_;

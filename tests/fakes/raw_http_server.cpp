@@ -134,6 +134,10 @@ void RawHttpServer::onReadable(QTcpSocket* socket)
 
 void RawHttpServer::answer(QTcpSocket* socket, const ScriptedReply& reply)
 {
+    if (reply.hangUp) {
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
     bool hasType = false;
     for (const auto& [name, value] : reply.headers) {

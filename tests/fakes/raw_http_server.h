@@ -32,7 +32,8 @@ struct ReceivedRequest {
 std::optional<ReceivedRequest> takeRequest(QByteArray& buffer);
 
 // What the server sends back. With dropAfterHeaders the connection closes after the
-// status line and headers (and part of the body); with silent nothing is ever sent.
+// status line and headers (and part of the body); with silent nothing is ever sent;
+// with hangUp the connection closes without a byte of an answer.
 // A streamed reply's body is that many blanks in place of `body`, made and sent a
 // piece at a time as the connection takes them, so an answer too large to hold can be
 // served; with lengthUnknown it declares no length and ends by closing the connection.
@@ -45,6 +46,7 @@ struct ScriptedReply {
     bool silent = false;
     qint64 streamedBytes = 0;
     bool lengthUnknown = false;
+    bool hangUp = false;
 
     static ScriptedReply json(int status, const QByteArray& body);
 };

@@ -26,6 +26,7 @@
 #include "providers/shell/till_idle_providers.h"
 #include "services/bar/sale_completion.h"
 #include "services/bar/shopify_draft_orders_api.h"
+#include "services/online_store/store_outcome_unknown.h"
 #include "services/orders/shopify_orders_api.h"
 #include "services/pos/gift_card_maybe_issued.h"
 #include "services/pos/shopify_gift_cards_api.h"
@@ -49,8 +50,10 @@ bool outcomeUnknown(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const platform::TransportError&) {
+    } catch (const StoreOutcomeUnknown&) {
         return true;
+    } catch (const platform::TransportError& e) {
+        return e.mayHaveArrived();
     } catch (...) {
         return false;
     }
@@ -365,27 +368,48 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
         sale->journal.debit = Step::done;
         co_return;
     }
+    const QString note = QStringLiteral("POS redemption — ") + sale->journal.orderName;
+    // The answer lost, or the program ended, after the debit was sent: the card's
+    // transactions tell whether it was made.
+    const bool resumed = sale->journal.debit == Step::unknown;
     std::exception_ptr failure;
-    bool mayHaveHappened = sale->journal.debit == Step::unknown;
-    if (!mayHaveHappened) {
+    bool lost = false;
+    if (!resumed) {
         sale->journal.debit = Step::unknown;
         co_await journal(sale);
         try {
             const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
-            auto debit = giftCards->debitGiftCard(*args.giftCardId,
-                QStringLiteral("POS redemption — ") + sale->journal.orderName, double(args.giftCardPence) / 100.0);
+            auto debit = giftCards->debitGiftCard(*args.giftCardId, note, double(args.giftCardPence) / 100.0);
             co_await debit;
         } catch (...) {
             failure = std::current_exception();
-            mayHaveHappened = outcomeUnknown(failure);
+            lost = outcomeUnknown(failure);
         }
+    }
+    std::exception_ptr readFailure;
+    bool found = false;
+    if (resumed || lost) {
+        try {
+            const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
+            auto look = giftCards->hasDebit(*args.giftCardId, note);
+            found = co_await look;
+        } catch (...) {
+            readFailure = std::current_exception();
+        }
+    }
+    if (resumed && !readFailure && !found) {
+        // Never made: made now, as a debit of its own.
+        sale->journal.debit = Step::notStarted;
+        co_await debitGiftCard(sale, hooks);
+        co_return;
     }
     sale->journal.debit = Step::done;
     co_await journal(sale);
-    if (!failure && !mayHaveHappened)
+    if ((!failure && !resumed) || found)
         co_return;
-    if (!failure)
-        failure = std::make_exception_ptr(Error(QStringLiteral("The program ended while the debit was being sent.")));
+    const bool mayHaveHappened = readFailure != nullptr;
+    if (mayHaveHappened)
+        failure = readFailure;
     platform::CrashLog::breadcrumb(QStringLiteral("Sale road: gift card not debited: ") + errorMessage(failure));
     if (calls(hooks, hooks.giftCardNotDebited))
         hooks.giftCardNotDebited(mayHaveHappened ? maybeDebitedMessage(failure, args.giftCardPence)
@@ -465,15 +489,18 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
         sale->journal.issue = Step::done;
         co_return;
     }
+    const QString note = QStringLiteral("Sold via POS — ") + sale->journal.orderName;
+    // As for the debit: a card sent for and not answered is looked for by its note.
+    const bool resumed = sale->journal.issue == Step::unknown;
     std::exception_ptr failure;
-    bool maybeIssued = sale->journal.issue == Step::unknown;
-    if (!maybeIssued) {
+    bool maybeIssued = false;
+    bool lost = false;
+    if (!resumed) {
         sale->journal.issue = Step::unknown;
         co_await journal(sale);
         try {
             const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
-            auto issue = giftCards->issueGiftCard(
-                args.customerId, QStringLiteral("Sold via POS — ") + sale->journal.orderName, args.giftCardSalePence);
+            auto issue = giftCards->issueGiftCard(args.customerId, note, args.giftCardSalePence);
             const IssuedGiftCard card = co_await issue;
             sale->journal.giftCardCode = card.code;
         } catch (const GiftCardMaybeIssuedException&) {
@@ -481,16 +508,32 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
             maybeIssued = true;
         } catch (...) {
             failure = std::current_exception();
-            maybeIssued = outcomeUnknown(failure);
+            lost = outcomeUnknown(failure);
         }
     }
+    bool found = false;
+    if (resumed || lost) {
+        try {
+            const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
+            auto look = giftCards->findIssuedByNote(note);
+            const std::optional<IssuedGiftCard> card = co_await look;
+            found = card.has_value();
+        } catch (...) {
+            failure = std::current_exception();
+            maybeIssued = true;
+        }
+    }
+    if (resumed && !found && !maybeIssued) {
+        // Never created: issued now.
+        sale->journal.issue = Step::notStarted;
+        co_await issueGiftCard(sale, hooks);
+        co_return;
+    }
     sale->journal.issue = Step::done;
-    sale->journal.giftCardReported = failure || maybeIssued;
+    sale->journal.giftCardReported = !found && (failure || maybeIssued);
     co_await journal(sale);
     if (!sale->journal.giftCardReported)
         co_return;
-    if (!failure)
-        failure = std::make_exception_ptr(Error(QStringLiteral("The program ended while the gift card was being issued.")));
     platform::CrashLog::breadcrumb(QStringLiteral("Sale road: gift card not issued: ") + errorMessage(failure));
     if (!calls(hooks, hooks.giftCardNotIssued))
         co_return;

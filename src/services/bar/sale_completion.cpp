@@ -4,6 +4,7 @@
 #include "platform/http_client.h"
 #include "services/bar/shopify_draft_orders_api.h"
 #include "services/bar/unfulfilled_order_exception.h"
+#include "services/online_store/store_outcome_unknown.h"
 
 #include <exception>
 
@@ -65,6 +66,8 @@ QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
     const std::shared_ptr<SaleCompletion> self = shared_from_this();
     const QString key = tillSaleKey(sale.saleKey);
     const Running running(self, key);
+    if (!self->progress_.value(key).draftOrderId && self->progress_.value(key).draftCreationTried)
+        co_await self->adoptSaleDraft(draftOrders, key, sale.saleKey);
     if (!self->progress_.value(key).draftOrderId) {
         NewBarTabOptions options;
         options.tags = {kTillSaleTag};
@@ -72,6 +75,7 @@ QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
             options.staffName = staff->name;
         if (staff && !staff->id.isEmpty())
             options.staffId = staff->id;
+        options.saleKey = sale.saleKey;
         options.customerId = sale.customerId;
         options.email = sale.customerEmail;
         if (sale.reductionPence > 0) {
@@ -81,22 +85,31 @@ QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
         self->progress_[key].draftCreationTried = true;
         co_await self->record(key);
         std::optional<DraftOrder> draft;
+        std::exception_ptr lost;
         std::exception_ptr refused;
         try {
             draft = co_await draftOrders->createBarTab(kTillSaleName, sale.lines, options);
-        } catch (const platform::TransportError&) {
-            throw; // it may have been created: tried, its outcome unknown
+        } catch (const StoreOutcomeUnknown&) {
+            lost = std::current_exception();
+        } catch (const platform::TransportError& e) {
+            (e.mayHaveArrived() ? lost : refused) = std::current_exception();
         } catch (...) {
             refused = std::current_exception();
         }
         if (refused) {
-            // The store's own refusal: nothing was created.
+            // The store's own refusal, or a request that never reached it: nothing was created.
             self->progress_[key].draftCreationTried = false;
             co_await self->record(key);
             std::rethrow_exception(refused);
         }
-        self->progress_[key].draftOrderId = draft->id;
-        co_await self->record(key);
+        if (lost) {
+            co_await self->adoptSaleDraft(draftOrders, key, sale.saleKey);
+            if (!self->progress_.value(key).draftOrderId)
+                std::rethrow_exception(lost);
+        } else {
+            self->progress_[key].draftOrderId = draft->id;
+            co_await self->record(key);
+        }
     }
     co_await self->complete(draftOrders, key, false, shopLocationId, sale.lines);
     const SaleCompletionProgress& done = self->progress_[key];
@@ -126,6 +139,31 @@ QCoro::Task<QString> SaleCompletion::finaliseTab(
     co_return QString(self->progress_[key].orderName);
 }
 
+QCoro::Task<> SaleCompletion::adoptSaleDraft(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, QString saleKey)
+{
+    const std::optional<FoundSaleDraft> found = co_await draftOrders->findSaleDraft(saleKey);
+    if (!found)
+        co_return;
+    SaleCompletionProgress& progress = progress_[key];
+    progress.draftOrderId = found->draftOrderId;
+    if (found->order) {
+        progress.completionTried = true;
+        progress.orderId = found->order->id;
+        progress.orderName = found->order->name;
+    }
+    co_await record(key);
+}
+
+QCoro::Task<> SaleCompletion::adoptCompletion(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, QString draftOrderId)
+{
+    const std::optional<CompletedOrder> earlier = co_await draftOrders->draftOrderCompletion(draftOrderId);
+    if (!earlier)
+        co_return;
+    progress_[key].orderId = earlier->id;
+    progress_[key].orderName = earlier->name;
+    co_await record(key);
+}
+
 // Takes the sale from where the progress stands to a fulfilled order. The progress is
 // looked up again after every wait: other sales may have been added meanwhile.
 QCoro::Task<> SaleCompletion::complete(
@@ -134,14 +172,8 @@ QCoro::Task<> SaleCompletion::complete(
     if (progress_.value(key).fulfilled)
         co_return;
     const QString draftOrderId = *progress_.value(key).draftOrderId;
-    if (!progress_.value(key).orderId && progress_.value(key).completionTried) {
-        const std::optional<CompletedOrder> earlier = co_await draftOrders->draftOrderCompletion(draftOrderId);
-        if (earlier) {
-            progress_[key].orderId = earlier->id;
-            progress_[key].orderName = earlier->name;
-            co_await record(key);
-        }
-    }
+    if (!progress_.value(key).orderId && progress_.value(key).completionTried)
+        co_await adoptCompletion(draftOrders, key, draftOrderId);
     if (!progress_.value(key).orderId) {
         progress_[key].completionTried = true;
         co_await record(key);
@@ -165,10 +197,22 @@ QCoro::Task<> SaleCompletion::complete(
             co_await record(key);
             co_return;
         }
-        const CompletedOrder order = co_await draftOrders->completeDraftOrderAsPaid(draftOrderId);
-        progress_[key].orderId = order.id;
-        progress_[key].orderName = order.name;
-        co_await record(key);
+        std::optional<CompletedOrder> order;
+        std::exception_ptr lost;
+        try {
+            order = co_await draftOrders->completeDraftOrderAsPaid(draftOrderId);
+        } catch (const StoreOutcomeUnknown&) {
+            lost = std::current_exception();
+        }
+        if (lost) {
+            co_await adoptCompletion(draftOrders, key, draftOrderId);
+            if (!progress_.value(key).orderId)
+                std::rethrow_exception(lost);
+        } else {
+            progress_[key].orderId = order->id;
+            progress_[key].orderName = order->name;
+            co_await record(key);
+        }
     }
     const CompletedOrder order{*progress_.value(key).orderId, progress_.value(key).orderName};
     if (finalise)

@@ -38,7 +38,8 @@ struct ShopSaleOrder {
 };
 
 // What the store has done for one sale. A step marked tried was sent and its outcome
-// is not known: it is asked of the store before it is sent again.
+// is not known: it is asked of the store before it is sent again (the draft by the
+// sale key it carries, the completion by the draft's order).
 struct SaleCompletionProgress {
     bool draftCreationTried = false;
     std::optional<QString> draftOrderId;
@@ -56,7 +57,11 @@ struct SaleCompletionProgress {
 // carries on from the failed step (a created draft is not created again, a completed
 // order not completed again, and a draft whose completion failed is first asked of the
 // store, which may have completed it after all); after success it gives the same order
-// without asking the store. A call for a sale already under way is refused. What is
+// without asking the store. A step whose answer was lost (StoreOutcomeUnknown) is
+// asked of the store at once, in the same call: a draft by the sale key it carries
+// (attribute "sale_key"), a completion by the draft's order, a fulfilment by the
+// fulfilment order's status. When the store shows it done the sale goes on from there;
+// when not, the unknown outcome is raised and the next call asks again before sending. A call for a sale already under way is refused. What is
 // kept lasts as long as this object, one per running program, unless a journal keeps
 // it: the listener is awaited with the progress before and after each call to the
 // store, and restore() puts a journaled sale's progress back after a restart.
@@ -94,6 +99,12 @@ private:
 
     QCoro::Task<> complete(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, bool finalise, QString locationId, QList<DraftOrderLineItem> lines);
 
+    // Takes the draft the store holds for the sale key, and its order when it has been
+    // completed, into the key's progress; nothing when the store holds none.
+    QCoro::Task<> adoptSaleDraft(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, QString saleKey);
+    // Takes the order the draft was completed as into the key's progress; nothing
+    // while the store shows it not completed.
+    QCoro::Task<> adoptCompletion(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, QString draftOrderId);
     // Tells the listener where the key's progress stands.
     QCoro::Task<> record(QString key);
 

@@ -11,6 +11,7 @@
 #include "services/bar/unfulfilled_order_exception.h"
 #include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_exception.h"
+#include "services/online_store/store_outcome_unknown.h"
 #include "utils/json_builders.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace ravelin {
@@ -80,6 +82,7 @@ const char* const kMoveFulfillmentOrder = "mutation MoveFulfillmentOrder($id: ID
 const char* const kMoveFOItems = "mutation MoveFOItems($id: ID!, $newLocationId: ID!, $items: [FulfillmentOrderLineItemInput!]) {"
                                  " fulfillmentOrderMove(id: $id, newLocationId: $newLocationId, fulfillmentOrderLineItems: $items) {"
                                  " movedFulfillmentOrder { id } userErrors { field message } } }";
+const char* const kFulfillmentOrderStatus = "query FulfillmentOrderStatus($id: ID!) { fulfillmentOrder(id: $id) { id status } }";
 const char* const kFulfillOrder = "mutation FulfillOrder($fulfillment: FulfillmentV2Input!) {"
                                   " fulfillmentCreateV2(fulfillment: $fulfillment) { fulfillment { id status } userErrors { field message } } }";
 
@@ -217,13 +220,28 @@ QCoro::Task<QStringList> openFulfillmentOrderIds(ShopifyClient& client, QString 
     co_return ids;
 }
 
-// Fulfils each fulfilment order whole, in order; the first refusal stops the run.
+QCoro::Task<bool> stillOpen(ShopifyClient& client, QString fulfillmentOrderId)
+{
+    const QJsonObject data =
+        co_await client.graphqlWithThrottleRetry(QString::fromLatin1(kFulfillmentOrderStatus), jsonObject("id", fulfillmentOrderId));
+    co_return isOpen(data.value(QLatin1String("fulfillmentOrder")).toObject());
+}
+
+// Fulfils each fulfilment order whole, in order; the first refusal stops the run. One
+// whose answer was lost counts as fulfilled once the store shows it closed.
 QCoro::Task<> fulfil(ShopifyClient& client, QStringList fulfillmentOrderIds, bool notifyCustomer)
 {
     for (const QString& id : fulfillmentOrderIds) {
         const QJsonObject fulfillment = jsonObject("lineItemsByFulfillmentOrder", jsonArray(jsonObject("fulfillmentOrderId", id)), "notifyCustomer", notifyCustomer);
-        co_await client.mutate(QString::fromLatin1(kFulfillOrder), jsonObject("fulfillment", fulfillment),
-            QStringLiteral("fulfillmentCreateV2"), QStringLiteral("Fulfilment failed: "));
+        std::exception_ptr lost;
+        try {
+            co_await client.mutate(QString::fromLatin1(kFulfillOrder), jsonObject("fulfillment", fulfillment),
+                QStringLiteral("fulfillmentCreateV2"), QStringLiteral("Fulfilment failed: "), QStringLiteral("The fulfilment"));
+        } catch (const StoreOutcomeUnknown&) {
+            lost = std::current_exception();
+        }
+        if (lost && co_await stillOpen(client, id))
+            std::rethrow_exception(lost);
     }
 }
 
@@ -356,6 +374,8 @@ QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::createBarTab(QString tabName, QLi
         attributes.append(attribute(QStringLiteral("staff_name"), *options.staffName));
     if (present(options.staffId))
         attributes.append(attribute(QStringLiteral("staff_id"), *options.staffId));
+    if (present(options.saleKey))
+        attributes.append(attribute(kSaleKeyAttribute, *options.saleKey));
     QStringList tags = options.tags;
     if (present(options.staffName))
         tags.append(QStringLiteral("staff:") + *options.staffName);
@@ -372,7 +392,7 @@ QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::createBarTab(QString tabName, QLi
     if (!lines.isEmpty())
         input.insert(QStringLiteral("lineItems"), lineItemInputs(lines));
     const QJsonObject payload = co_await client_->mutate(QString::fromLatin1(kCreateBarTab), jsonObject("input", input),
-        QStringLiteral("draftOrderCreate"), QStringLiteral("Failed to create tab"));
+        QStringLiteral("draftOrderCreate"), QStringLiteral("Failed to create tab"), QStringLiteral("Creating the draft order"));
     co_return draftOrderOf(payload);
 }
 
@@ -433,7 +453,8 @@ QCoro::Task<QString> ShopifyDraftOrdersApi::finaliseBarTab(QString draftOrderId,
         QStringLiteral("draftOrderUpdate"), QStringLiteral("Failed to apply POS discount"));
     const QString prefix = QStringLiteral("Failed to close tab");
     const QJsonObject payload = co_await client_->mutate(
-        QString::fromLatin1(kFinaliseBarTab), jsonObject("id", draftOrderId), QStringLiteral("draftOrderComplete"), prefix);
+        QString::fromLatin1(kFinaliseBarTab), jsonObject("id", draftOrderId), QStringLiteral("draftOrderComplete"), prefix,
+        QStringLiteral("Closing the tab"));
     const CompletedOrder order = completedOrderOf(payload, prefix);
     co_await fulfillOrderAtLocation(order, locationId.value_or(QString()));
     co_return order.name;
@@ -451,7 +472,8 @@ QCoro::Task<CompletedOrder> ShopifyDraftOrdersApi::completeDraftOrderAsPaid(QStr
 {
     const QString prefix = QStringLiteral("Failed to complete draft order as paid");
     const QJsonObject payload = co_await client_->mutate(
-        QString::fromLatin1(kCompleteDraftOrder), jsonObject("id", draftOrderId), QStringLiteral("draftOrderComplete"), prefix);
+        QString::fromLatin1(kCompleteDraftOrder), jsonObject("id", draftOrderId), QStringLiteral("draftOrderComplete"), prefix,
+        QStringLiteral("Completing the draft order as paid"));
     co_return completedOrderOf(payload, prefix);
 }
 

@@ -23,6 +23,9 @@ struct NewBarTabOptions {
     std::optional<QString> email;
     std::optional<QString> staffId;
     std::optional<QString> staffName;
+    // A till sale's own key, carried as the custom attribute "sale_key" so that the
+    // draft can be found again when the answer to its creation was lost.
+    std::optional<QString> saleKey;
     QStringList tags{QStringLiteral("bar-tab")};
 };
 
@@ -34,12 +37,27 @@ struct CompletedOrder {
     bool operator==(const CompletedOrder&) const = default;
 };
 
+// A till sale's draft order as found by its sale key: its id, and the order it became
+// when it has been completed.
+struct FoundSaleDraft {
+    QString draftOrderId;
+    std::optional<CompletedOrder> order;
+
+    bool operator==(const FoundSaleDraft&) const = default;
+};
+
 // Draft orders in the online store: the bar tabs and the till sales, their completion
 // as paid orders, and the fulfilment of those orders from the locations their stock
 // left. No mutation here takes an idempotency key: the store documents none for draft
-// orders or fulfilment in this API version (and refuses the directive).
+// orders or fulfilment in this API version (and refuses the directive). Creating and
+// completing a draft raise StoreOutcomeUnknown when the answer was lost; the reads
+// below tell what the store did.
 class ShopifyDraftOrdersApi {
 public:
+    static inline const QString kSaleKeyAttribute = QStringLiteral("sale_key");
+    // How many of the newest till-sale drafts findSaleDraft looks through.
+    static constexpr qsizetype kSaleDraftsSearched = 200;
+
     explicit ShopifyDraftOrdersApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
 
     QCoro::Task<DraftOrder> createBarTab(QString tabName, QList<DraftOrderLineItem> lines, NewBarTabOptions options = {});
@@ -74,7 +92,13 @@ public:
     // The order a draft order was completed as; none while it is not completed (or
     // the store does not know it) (shopify_draft_completion.cpp).
     QCoro::Task<std::optional<CompletedOrder>> draftOrderCompletion(QString draftOrderId);
+    // The till sale's draft order carrying the sale key (attribute "sale_key"), among
+    // the newest kSaleDraftsSearched drafts tagged "pos-sale"; none when there is none
+    // (shopify_sale_draft_lookup.cpp).
+    QCoro::Task<std::optional<FoundSaleDraft>> findSaleDraft(QString saleKey);
     // Fulfils each fulfilment order whole, in order; the first refusal stops the run.
+    // A fulfilment whose answer was lost is asked of the store: when the fulfilment
+    // order is no longer open the run goes on, else StoreOutcomeUnknown is raised.
     QCoro::Task<> fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer);
 
 private:

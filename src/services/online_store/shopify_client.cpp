@@ -4,6 +4,7 @@
 #include "platform/ids.h"
 #include "platform/whole_number.h"
 #include "services/online_store/shopify_exception.h"
+#include "services/online_store/store_outcome_unknown.h"
 #include "utils/shop_domain.h"
 
 #include <QJsonArray>
@@ -30,6 +31,33 @@ QJsonObject objectBody(const platform::HttpResponse& response)
     if (!doc.isObject())
         throw Error(QStringLiteral("The online store's answer is not a JSON object"));
     return doc.object();
+}
+
+// The mutation's first field when the document is a mutation: "mutation Name(…) { field(…".
+std::optional<QString> mutationField(const QString& document)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\s*mutation\\b[^{]*\\{\\s*([A-Za-z_][A-Za-z0-9_]*)"));
+    const QRegularExpressionMatch match = shape.match(document);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+// How a write is named in an unknown outcome: as its caller names it, else by its field.
+std::optional<QString> writeActionOf(const QString& document, const QString& action)
+{
+    const std::optional<QString> field = mutationField(document);
+    if (!field)
+        return std::nullopt;
+    return action.isEmpty() ? QStringLiteral("The online store write %1").arg(*field) : action;
+}
+
+QString errorMessages(const QJsonObject& reply)
+{
+    QStringList messages;
+    for (const QJsonValue& error : reply.value(QLatin1String("errors")).toArray())
+        messages.append(error.toObject().value(QLatin1String("message")).toString());
+    return messages.join(QStringLiteral(", "));
 }
 
 bool isThrottled(const ShopifyException& e) { return e.message().toUpper().contains(QLatin1String("THROTTL")); }
@@ -93,12 +121,13 @@ QCoro::Task<> ShopifyClient::sleep(std::chrono::milliseconds duration)
         co_await QCoro::sleepFor(duration);
 }
 
-QCoro::Task<QJsonObject> ShopifyClient::postGraphql(QString document, std::optional<QJsonObject> variables)
+QCoro::Task<QJsonObject> ShopifyClient::postGraphql(QString document, std::optional<QJsonObject> variables, QString writeAction)
 {
     // The token only ever goes to the shop's own host (or to the stand-in the
     // deployment or a test names).
     if (transport_.baseUrl.isEmpty())
         requireShopDomain(storeUrl_);
+    const std::optional<QString> write = writeActionOf(document, writeAction);
     QJsonObject body{{QStringLiteral("query"), document}};
     if (variables)
         body.insert(QStringLiteral("variables"), *variables);
@@ -106,26 +135,63 @@ QCoro::Task<QJsonObject> ShopifyClient::postGraphql(QString document, std::optio
     request.headers.append(qMakePair(QByteArray("X-Shopify-Access-Token"), accessToken_.toUtf8()));
     request.idleTimeoutMs = transport_.idleTimeoutMs;
     request.totalTimeoutMs = transport_.totalTimeoutMs;
+    request.sendOnce = write.has_value();
     platform::HttpClient client(network());
-    const platform::HttpResponse response = co_await client.send(std::move(request));
-    if (response.status == 401)
+    std::optional<platform::HttpResponse> response;
+    try {
+        response = co_await client.send(std::move(request));
+    } catch (const platform::TransportError& e) {
+        if (!write || !e.mayHaveArrived())
+            throw;
+        throw StoreOutcomeUnknown(*write, e.message());
+    }
+    if (response->status == 401)
         throw ShopifyException(kUnauthorised);
-    if (response.status != 200)
-        throw ShopifyException(httpStatusMessage(response.status));
-    co_return objectBody(response);
+    if (write && response->status >= 500)
+        throw StoreOutcomeUnknown(*write, httpStatusMessage(response->status));
+    if (response->status != 200)
+        throw ShopifyException(httpStatusMessage(response->status));
+    if (!write)
+        co_return objectBody(*response);
+    QJsonObject reply;
+    try {
+        reply = objectBody(*response);
+    } catch (const Error& e) {
+        throw StoreOutcomeUnknown(*write, e.message());
+    }
+    co_return reply;
 }
 
 QCoro::Task<QJsonObject> ShopifyClient::graphqlRaw(QString document, std::optional<QJsonObject> variables)
 {
+    const std::optional<QString> write = writeActionOf(document, {});
     QJsonObject reply = co_await postGraphql(std::move(document), std::move(variables));
-    const QJsonValue errors = reply.value(QLatin1String("errors"));
-    if (!errors.isUndefined() && !errors.isNull()) {
-        QStringList messages;
-        for (const QJsonValue& error : errors.toArray())
-            messages.append(error.toObject().value(QLatin1String("message")).toString());
-        throw ShopifyException(messages.join(QStringLiteral(", ")));
-    }
+    raiseErrors(reply, write);
     co_return reply;
+}
+
+bool ShopifyClient::failedInside(const QJsonObject& reply)
+{
+    if (reply.value(QLatin1String("data")).isObject())
+        return false;
+    for (const QJsonValue& value : reply.value(QLatin1String("errors")).toArray()) {
+        const QJsonObject error = value.toObject();
+        const QString code = error.value(QLatin1String("extensions")).toObject().value(QLatin1String("code")).toString();
+        if (code == QLatin1String("INTERNAL_SERVER_ERROR")
+            || error.value(QLatin1String("message")).toString().startsWith(QLatin1String("Internal error")))
+            return true;
+    }
+    return false;
+}
+
+void ShopifyClient::raiseErrors(const QJsonObject& reply, const std::optional<QString>& write)
+{
+    const QJsonValue errors = reply.value(QLatin1String("errors"));
+    if (errors.isUndefined() || errors.isNull())
+        return;
+    if (write && failedInside(reply))
+        throw StoreOutcomeUnknown(*write, errorMessages(reply));
+    throw ShopifyException(errorMessages(reply));
 }
 
 QJsonObject ShopifyClient::replyData(const QJsonObject& reply)
@@ -260,9 +326,12 @@ QString ShopifyClient::idempotencyDirective()
     return QStringLiteral(" @idempotent(key: \"%1\")").arg(platform::uuidV4());
 }
 
-QCoro::Task<QJsonObject> ShopifyClient::mutate(QString document, QJsonObject variables, QString field, QString prefix)
+QCoro::Task<QJsonObject> ShopifyClient::mutate(QString document, QJsonObject variables, QString field, QString prefix, QString action)
 {
-    const QJsonObject data = co_await graphql(std::move(document), std::move(variables));
+    const std::optional<QString> write = writeActionOf(document, action);
+    const QJsonObject reply = co_await postGraphql(std::move(document), std::move(variables), std::move(action));
+    raiseErrors(reply, write);
+    const QJsonObject data = replyData(reply);
     const QJsonObject payload = data.value(field).toObject();
     checkUserErrors(payload.value(QLatin1String("userErrors")), prefix);
     co_return payload;

@@ -22,7 +22,12 @@ namespace ravelin {
 // GraphQL and REST over HTTPS with the access token, the query-budget wait, the
 // retries and the error mapping. The operations themselves are the API classes of the
 // areas that use the store. Store-side failures raise ShopifyException; failures
-// without an answer raise the platform's errors.
+// without an answer raise the platform's errors, except for a write (a mutation):
+// once its request may have reached the store, a failure without a clear answer
+// (time-out, broken connection, 5xx, unreadable answer, an internal error beside no
+// data) raises StoreOutcomeUnknown, and the write is never sent again here: only the
+// caller, having asked the store, may send it again. Only the store's refusals (user
+// errors, other GraphQL errors, 4xx) mean that a write was not done.
 class ShopifyClient {
 public:
     static inline const QString kApiVersion = QStringLiteral("2026-04");
@@ -37,8 +42,10 @@ public:
     QUrl endpoint() const;
     QUrl restUrl(const QString& path, const QList<QPair<QString, QString>>& query = {}) const;
 
-    // The whole reply; raises only on the HTTP status.
-    QCoro::Task<QJsonObject> postGraphql(QString document, std::optional<QJsonObject> variables = {});
+    // The whole reply; raises only on the HTTP status, or, for a write, when its
+    // outcome is not known (StoreOutcomeUnknown naming it by the action, by its
+    // mutation field when none is given).
+    QCoro::Task<QJsonObject> postGraphql(QString document, std::optional<QJsonObject> variables = {}, QString writeAction = {});
     // The whole reply; raises when it carries `errors`, whatever else it carries.
     QCoro::Task<QJsonObject> graphqlRaw(QString document, std::optional<QJsonObject> variables = {});
     // The reply's `data` object.
@@ -57,6 +64,9 @@ public:
     // again, in milliseconds (0: it does, or the reply says nothing of it), so that a
     // query of the same shape is not throttled; at most kLongestThrottleWaitMs.
     static qint64 budgetRefillMs(const QJsonObject& reply);
+    // Whether the reply is a failure inside the store (an internal error and no data):
+    // for a write, it may have come after the write was carried out.
+    static bool failedInside(const QJsonObject& reply);
     // The reply's data; fails when it has none.
     static QJsonObject replyData(const QJsonObject& reply);
     // Waits on the transport's clock.
@@ -69,8 +79,9 @@ public:
     // field's arguments.
     static QString idempotencyDirective();
     // The step most writes share: send, take the payload under the field, check its
-    // user errors with the prefix, hand it back.
-    QCoro::Task<QJsonObject> mutate(QString document, QJsonObject variables, QString field, QString prefix);
+    // user errors with the prefix, hand it back. An unknown outcome names the write
+    // by the action ("The gift card debit"), by its field when none is given.
+    QCoro::Task<QJsonObject> mutate(QString document, QJsonObject variables, QString field, QString prefix, QString action = {});
 
     // The exact value rounded to the given decimals, ties up ("24.50", "12.5000"): the
     // form the store's money and cost inputs are sent in.
@@ -78,6 +89,9 @@ public:
 
 private:
     QNetworkAccessManager& network();
+    // Raises when the reply carries `errors`: StoreOutcomeUnknown for a write that
+    // failed inside the store, ShopifyException with the messages otherwise.
+    static void raiseErrors(const QJsonObject& reply, const std::optional<QString>& write);
 
     QString storeUrl_;
     QString accessToken_;

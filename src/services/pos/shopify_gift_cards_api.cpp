@@ -4,11 +4,13 @@
 #include "services/online_store/page_cursors.h"
 #include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_exception.h"
+#include "services/online_store/store_outcome_unknown.h"
 #include "services/pos/gift_card_maybe_issued.h"
 #include "utils/json_builders.h"
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <limits>
 
 namespace ravelin {
@@ -28,6 +30,12 @@ const char* const kDebitGiftCard =
     " giftCardDebit(id: $id, debitInput: $input) {"
     " giftCardDebitTransaction { id amount { amount currencyCode } giftCard { id balance { amount currencyCode } } }"
     " userErrors { field message } } }";
+
+const char* const kGiftCardDebits = "query GiftCardDebits($id: ID!, $last: Int!) { giftCard(id: $id) { id"
+                                    " transactions(first: $last, reverse: true) { nodes { __typename note } } } }";
+
+const char* const kRecentGiftCards = "query RecentGiftCards($first: Int!) {"
+                                     " giftCards(first: $first, sortKey: CREATED_AT, reverse: true) { nodes { id lastCharacters note } } }";
 
 const char* const kFindGiftCards = "query FindGiftCards($q: String!) { giftCards(first: 250, query: $q) {"
                                    " nodes { id lastCharacters enabled balance { amount currencyCode } } } }";
@@ -85,7 +93,8 @@ QCoro::Task<IssuedGiftCard> ShopifyGiftCardsApi::issueGiftCard(std::optional<QSt
         input.insert(QLatin1String("customerId"), *customerId);
     // Straight to the transport: top-level errors beside no card are read here, as
     // they may mean that the card was created anyway.
-    const QJsonObject reply = co_await client_->postGraphql(QString::fromLatin1(kIssueGiftCard), jsonObject("input", input));
+    const QJsonObject reply = co_await client_->postGraphql(
+        QString::fromLatin1(kIssueGiftCard), jsonObject("input", input), QStringLiteral("Creating the gift card"));
     const QJsonObject payload =
         reply.value(QLatin1String("data")).toObject().value(QLatin1String("giftCardCreate")).toObject();
     ShopifyClient::checkUserErrors(payload.value(QLatin1String("userErrors")), QStringLiteral("Gift card creation failed: "));
@@ -103,6 +112,8 @@ QCoro::Task<IssuedGiftCard> ShopifyGiftCardsApi::issueGiftCard(std::optional<QSt
     if (lower.contains(QLatin1String("gift_card")) || lower.contains(QLatin1String("gift card"))
         || lower.contains(QLatin1String("giftcard")))
         throw GiftCardMaybeIssuedException(messages);
+    if (ShopifyClient::failedInside(reply))
+        throw StoreOutcomeUnknown(QStringLiteral("Creating the gift card"), messages);
     if (messages.isEmpty())
         throw ShopifyException(QStringLiteral("Gift card creation returned no result."));
     throw ShopifyException(messages);
@@ -114,12 +125,44 @@ QCoro::Task<double> ShopifyGiftCardsApi::debitGiftCard(QString giftCardId, QStri
         jsonObject("amount", ShopifyClient::decimalText(amountPounds, 2), "currencyCode", QStringLiteral("GBP")), "note", note);
     const QJsonObject payload = co_await client_->mutate(QString::fromLatin1(kDebitGiftCard),
         jsonObject("id", giftCardId, "input", input), QStringLiteral("giftCardDebit"),
-        QStringLiteral("Gift card debit failed: "));
+        QStringLiteral("Gift card debit failed: "), QStringLiteral("The gift card debit"));
     const QJsonObject card = payload.value(QLatin1String("giftCardDebitTransaction"))
                                  .toObject()
                                  .value(QLatin1String("giftCard"))
                                  .toObject();
     co_return amountOf(card.value(QLatin1String("balance")));
+}
+
+QCoro::Task<bool> ShopifyGiftCardsApi::hasDebit(QString giftCardId, QString note)
+{
+    const QJsonObject data = co_await client_->graphqlWithThrottleRetry(
+        QString::fromLatin1(kGiftCardDebits), jsonObject("id", giftCardId, "last", kTransactionsSearched));
+    const QJsonValue card = data.value(QLatin1String("giftCard"));
+    if (!card.isObject())
+        throw ShopifyException(QStringLiteral("The online store has no gift card %1").arg(giftCardId));
+    const QJsonArray transactions =
+        card.toObject().value(QLatin1String("transactions")).toObject().value(QLatin1String("nodes")).toArray();
+    co_return std::any_of(transactions.begin(), transactions.end(), [&](const QJsonValue& value) {
+        const QJsonObject transaction = value.toObject();
+        return transaction.value(QLatin1String("__typename")).toString() == QLatin1String("GiftCardDebitTransaction")
+            && transaction.value(QLatin1String("note")).toString() == note;
+    });
+}
+
+QCoro::Task<std::optional<IssuedGiftCard>> ShopifyGiftCardsApi::findIssuedByNote(QString note)
+{
+    const QJsonObject data =
+        co_await client_->graphqlWithThrottleRetry(QString::fromLatin1(kRecentGiftCards), jsonObject("first", kCardsSearched));
+    for (const QJsonValue& node : cardList(data).value(QLatin1String("nodes")).toArray()) {
+        const QJsonObject card = node.toObject();
+        if (card.value(QLatin1String("note")).toString() != note)
+            continue;
+        IssuedGiftCard issued;
+        issued.id = card.value(QLatin1String("id")).toString();
+        issued.lastCharacters = card.value(QLatin1String("lastCharacters")).toString();
+        co_return issued;
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<QList<GiftCardInfo>> ShopifyGiftCardsApi::searchGiftCardsByCode(QString typedCode)

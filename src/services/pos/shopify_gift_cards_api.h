@@ -15,9 +15,15 @@ namespace ravelin {
 class ShopifyClient;
 
 // The online store's gift cards as the till uses them: issuing one it sold, debiting
-// one taken as tender, finding one by its code, and what all of them still hold.
+// one taken as tender, finding one by its code, and what all of them still hold. A
+// card creation or a debit whose answer was lost raises StoreOutcomeUnknown; findIssuedByNote
+// and hasDebit then tell whether the store did it, by the note the sale gave it.
 class ShopifyGiftCardsApi {
 public:
+    // How many of the newest cards, and of a card's newest transactions, are read.
+    static constexpr int kCardsSearched = 100;
+    static constexpr int kTransactionsSearched = 100;
+
     explicit ShopifyGiftCardsApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
 
     // Issues a card of the value; it is registered to the customer when the id is a
@@ -27,6 +33,13 @@ public:
     // Takes the amount off the card; gives its new balance in pounds (0 when the store
     // gives none).
     QCoro::Task<double> debitGiftCard(QString giftCardId, QString note, double amountPounds);
+    // Whether the card holds a debit whose note is exactly this one, among its newest
+    // kTransactionsSearched transactions. A card the store does not know fails.
+    QCoro::Task<bool> hasDebit(QString giftCardId, QString note);
+    // The card whose note is exactly this one, among the newest kCardsSearched cards;
+    // none when there is none. Its code is empty: the store gives the whole code only
+    // in answer to the card's creation.
+    QCoro::Task<std::optional<IssuedGiftCard>> findIssuedByNote(QString note);
     // The enabled cards with a balance whose code is the one typed: its letters and
     // digits are searched whole, and only cards ending in its last four characters
     // are kept, so the characters printed in the clear on a card never find it alone.

@@ -406,7 +406,8 @@ TEST_F(PaymentOnStore, AGiftCardNotDebitedOrNotIssuedIsToldAndTheSaleGoesOn)
     args.giftCardPence = 500;
     args.giftCardLast4 = "9999";
     args.giftCardSalePence = 2000;
-    shop.inject(FakeShopifyStore::Fault{FakeShopifyStore::Fault::Kind::HttpStatus, "DebitGiftCard", 503});
+    // The store refuses the debit: not made, so the message says to make it by hand.
+    shop.inject({.kind = FakeShopifyStore::Fault::Kind::UserErrors, .match = "DebitGiftCard", .messages = {"Gift card is disabled"}});
     shop.inject(FakeShopifyStore::Fault{FakeShopifyStore::Fault::Kind::HttpStatus, "IssueGiftCard", 503});
     PosPaymentScreen* screen = open(args);
     ASSERT_NE(screen, nullptr);

@@ -291,7 +291,10 @@ TEST_F(TillWalk, ACashSaleWithChangeBecomesAPaidOrderASettlementLinePointsADispl
     EXPECT_EQ(order.financialStatus, "PAID");
     EXPECT_EQ(order.tags, (QStringList{"pos-sale", "staff:Sam Reid"}));
     const QList<QPair<QString, QString>> cashier{{"tab_name", "POS Sale"}, {"staff_name", "Sam Reid"}, {"staff_id", "u7"}};
-    EXPECT_EQ(order.customAttributes, cashier);
+    ASSERT_EQ(order.customAttributes.size(), 4);
+    EXPECT_EQ(order.customAttributes.mid(0, 3), cashier);
+    EXPECT_EQ(order.customAttributes[3].first, "sale_key") << "the sale's own key finds its draft when an answer is lost";
+    EXPECT_FALSE(order.customAttributes[3].second.isEmpty());
     EXPECT_EQ(order.customerId, annId);
     EXPECT_EQ(shop.data().fulfillmentStatus(order), "FULFILLED");
     for (const fakes::FakeShopifyData::Fulfillment& fulfilment : order.fulfillments)

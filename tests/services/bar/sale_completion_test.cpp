@@ -1,6 +1,7 @@
 #include "services/bar/drafts_fixture.h"
 #include "services/bar/sale_completion.h"
 #include "services/bar/unfulfilled_order_exception.h"
+#include "services/online_store/store_outcome_unknown.h"
 
 using namespace ravelin;
 using ravelin::fakes::FakeShopifyData;
@@ -89,7 +90,9 @@ TEST_F(TillSales, TheSaleIsAPaidOrderTaggedWithTheStaffCustomerAndReduction)
         const FakeShopifyData::DraftOrder& draft = draftOf(sold);
         EXPECT_EQ(draft.tags, row.tags);
         EXPECT_FALSE(draft.tags.contains("bar-tab")) << "a till sale is never an open tab";
-        EXPECT_EQ(draft.customAttributes, row.attributes);
+        QList<QPair<QString, QString>> attributes = row.attributes;
+        attributes.append({"sale_key", s.saleKey});
+        EXPECT_EQ(draft.customAttributes, attributes) << "the sale key finds the draft again when an answer is lost";
         EXPECT_EQ(draft.customerId, row.customerId_);
         EXPECT_EQ(draft.email, row.email_);
         EXPECT_EQ(draft.appliedDiscount.has_value(), row.discount.has_value());
@@ -127,7 +130,7 @@ TEST_F(TillSales, ASaleIsResumedFromTheStepThatFailedAndNeverMadeTwice)
     const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
 
     // The completion is refused: the draft stays, and the next call completes that draft.
-    store.inject(Fault{Fault::Kind::HttpStatus, "CompleteDraftOrder", 503});
+    store.inject(Fault{Fault::Kind::UserErrors, "CompleteDraftOrder", 500, {"Draft order is being edited"}});
     EXPECT_THROW(complete(s), ShopifyException);
     ASSERT_EQ(store.data().draftOrders.size(), 1);
     store.inject(Fault{Fault::Kind::UserErrors, "FulfillOrder", 500, {"Location is inactive"}});
@@ -154,7 +157,7 @@ TEST_F(TillSales, ACompletionWhoseAnswerWasLostIsNotSentAgain)
 {
     const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
     store.inject(Fault{Fault::Kind::HttpStatus, "CompleteDraftOrder", 503});
-    EXPECT_THROW(complete(s), ShopifyException);
+    EXPECT_THROW(complete(s), StoreOutcomeUnknown) << "asked at once, the store shows it not completed";
     // The store had completed it after all.
     const QString draftId = store.data().draftOrders.cbegin().key();
     store.data().completeDraftOrder(draftId, false);
@@ -206,6 +209,126 @@ TEST_F(TillSales, ATabIsCompletedFromTheBarOrWhereTheStorePutItWithoutABarLocati
     EXPECT_EQ(store.operations().count("ApplyPosDiscount") + store.operations().count("FinaliseBarTab"), 0);
     EXPECT_EQ(store.data().fulfillmentStatus(closed), "FULFILLED");
     EXPECT_EQ(closed.totalPrice, "0.00");
+}
+
+// Each step answered after the client gave up, with the store having done it, or not
+// carried out at all: the call finds out from the store in the same call, and the sale
+// is one draft, one order, fulfilled, with no step sent twice.
+TEST_F(TillSales, AnAnswerLostAfterTheClientGaveUpIsAskedOfTheStoreAndNothingIsDoneTwice)
+{
+    struct Row {
+        const char* name;
+        const char* operation; // the root field answered late
+        const char* sent; // the operation name that must be sent once only
+        bool carriedOut = true; // false: the store never does it
+    };
+    const Row rows[] = {
+        {"draft created, answer late", "draftOrderCreate", "CreateBarTab"},
+        {"draft completed, answer late", "draftOrderComplete", "CompleteDraftOrder"},
+        {"fulfilled, answer late", "fulfillmentCreateV2", "FulfillOrder"},
+    };
+    const auto impatient = std::make_shared<ShopifyDraftOrdersApi>(makeClient(60'000, 300));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype drafts0 = store.data().draftOrders.size();
+        const qsizetype orders0 = store.data().orders.size();
+        store.clearLog();
+        store.answerLate(row.operation, 1500);
+        const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
+        const ShopSaleOrder sold = await(completion->completeShopSale(impatient, s, std::nullopt, shop));
+        EXPECT_EQ(store.data().draftOrders.size(), drafts0 + 1);
+        EXPECT_EQ(store.data().orders.size(), orders0 + 1);
+        EXPECT_EQ(count(row.sent), 1);
+        EXPECT_EQ(sold.orderName, order(sold.orderId).name);
+        EXPECT_EQ(store.data().fulfillmentStatus(order(sold.orderId)), "FULFILLED");
+        EXPECT_EQ(completion->progress(SaleCompletion::tillSaleKey(s.saleKey))->fulfilled, true);
+    }
+
+    // Never carried out: the look-up finds nothing, the unknown outcome is raised, and
+    // the next call, finding nothing again, creates the draft once.
+    const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
+    const qsizetype drafts0 = store.data().draftOrders.size();
+    store.inject(Fault{.kind = Fault::Kind::Silent, .match = "CreateBarTab"});
+    EXPECT_THROW(await(completion->completeShopSale(impatient, s, std::nullopt, shop)), StoreOutcomeUnknown);
+    EXPECT_EQ(store.data().draftOrders.size(), drafts0);
+    store.clearLog();
+    complete(s);
+    EXPECT_EQ(count("FindSaleDraft"), 1);
+    EXPECT_EQ(count("CreateBarTab"), 1);
+    EXPECT_EQ(store.data().draftOrders.size(), drafts0 + 1);
+}
+
+TEST_F(TillSales, ADraftSentBeforeTheTillStoppedIsFoundByItsKeyAfterARestart)
+{
+    // The till stops after sending the draft and before its answer: all it kept is
+    // that the creation was tried.
+    const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
+    std::optional<SaleCompletionProgress> kept;
+    completion->setProgressListener([&](const QString&, const SaleCompletionProgress& progress) -> QCoro::Task<> {
+        kept = progress;
+        co_return;
+    });
+    std::optional<bool> triedWhenSent;
+    std::optional<qsizetype> draftsWhenDone;
+    store.onOperation("draftOrderCreate", FakeShopifyStore::Phase::Before, [&] {
+        if (!triedWhenSent)
+            triedWhenSent = kept && kept->draftCreationTried;
+    });
+    store.onOperation("draftOrderCreate", FakeShopifyStore::Phase::After, [&] {
+        if (!draftsWhenDone)
+            draftsWhenDone = store.data().draftOrders.size();
+    });
+    store.hangUpAfter("draftOrderCreate");
+    store.inject(Fault{Fault::Kind::HttpStatus, "FindSaleDraft", 503});
+    EXPECT_THROW(complete(s), Error);
+    completion->setProgressListener({});
+    EXPECT_EQ(triedWhenSent, true) << "the creation is kept as tried before it is sent";
+    EXPECT_EQ(draftsWhenDone, 1);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->draftCreationTried);
+    EXPECT_FALSE(kept->draftOrderId);
+    ASSERT_EQ(store.data().draftOrders.size(), 1);
+    EXPECT_EQ(count("CreateBarTab"), 1) << "a write whose connection broke is not sent again underneath";
+
+    // Other sales' drafts came after it.
+    for (int i = 0; i < 3; ++i)
+        complete(sale({line(rum, "Harbour Rum", 1, 28.5, shop)}));
+    const auto restarted = std::make_shared<SaleCompletion>();
+    restarted->restore(SaleCompletion::tillSaleKey(s.saleKey), *kept);
+    store.clearLog();
+    const ShopSaleOrder sold = await(restarted->completeShopSale(drafts, s, std::nullopt, shop));
+    EXPECT_EQ(count("CreateBarTab"), 0);
+    EXPECT_EQ(store.data().draftOrders.size(), 4);
+    EXPECT_EQ(store.data().orders.size(), 4);
+    EXPECT_TRUE(draftOf(sold).customAttributes.contains(QPair<QString, QString>("sale_key", s.saleKey)));
+}
+
+TEST_F(TillSales, AStoreRefusalIsNotDoneAndIsNotAskedAfter)
+{
+    struct Row {
+        const char* name;
+        Fault fault;
+    };
+    const Row rows[] = {
+        {"draft refused", Fault{Fault::Kind::UserErrors, "CreateBarTab", 500, {"Line items can't be blank"}}},
+        {"completion refused", Fault{Fault::Kind::UserErrors, "CompleteDraftOrder", 500, {"Draft order is being edited"}}},
+        {"draft refused with 400", Fault{Fault::Kind::HttpStatus, "CreateBarTab", 400}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype orders0 = store.data().orders.size();
+        store.clearLog();
+        store.inject(row.fault);
+        try {
+            complete(sale({line(gin, "Kestrel Gin", 1, 32, shop)}));
+            ADD_FAILURE() << "expected a refusal";
+        } catch (const StoreOutcomeUnknown&) {
+            ADD_FAILURE() << "a refusal is not an unknown outcome";
+        } catch (const ShopifyException&) {
+        }
+        EXPECT_EQ(count("FindSaleDraft") + count("DraftOrderCompletion"), 0);
+        EXPECT_EQ(store.data().orders.size(), orders0);
+    }
 }
 
 } // namespace

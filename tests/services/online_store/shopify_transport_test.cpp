@@ -3,6 +3,7 @@
 #include "services/online_store/shopify_fixture.h"
 #include "services/online_store/shopify_inventory_api.h"
 #include "services/online_store/shopify_shop_api.h"
+#include "services/online_store/store_outcome_unknown.h"
 
 #include <QRegularExpression>
 
@@ -312,3 +313,93 @@ TEST_F(ShopifyTransportTest, EverySendOfAWriteCarriesAFreshKey)
 }
 
 } // namespace
+
+namespace {
+
+const QString kWrite = QStringLiteral("mutation OpenDraft($input: DraftOrderInput!) { draftOrderCreate(input: $input) {"
+                                      " draftOrder { id } userErrors { field message } } }");
+
+} // namespace
+
+// A write whose answer is not clear is an unknown outcome, sent once and never again
+// underneath; the store's refusals, and failures before anything left, are not.
+TEST_F(ShopifyTransportTest, AWriteWithoutAClearAnswerHasAnUnknownOutcome)
+{
+    const QJsonObject variables{{"input", QJsonObject{{"lineItems", QJsonArray{QJsonObject{
+        {"title", "Corkage"}, {"quantity", 1}, {"originalUnitPrice", "5.00"}}}}}}};
+    enum class Outcome { Done, Unknown, Refused, NotSent };
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+        Outcome outcome;
+    };
+    Fault unavailable;
+    unavailable.status = 503;
+    Fault internal;
+    internal.kind = Fault::Kind::GraphqlErrors;
+    internal.messages = {"Internal error. Looks like something went wrong on our end."};
+    Fault malformed;
+    malformed.kind = Fault::Kind::Malformed;
+    Fault drop;
+    drop.kind = Fault::Kind::Drop;
+    Fault badRequest;
+    badRequest.status = 400;
+    Fault userErrors;
+    userErrors.kind = Fault::Kind::UserErrors;
+    userErrors.messages = {"Title can't be blank"};
+    const Row rows[] = {
+        {"answered", [] {}, Outcome::Done},
+        {"answered after the time-out", [&] { store.answerLate("draftOrderCreate", 1500); }, Outcome::Unknown},
+        {"connection closed after it was done", [&] { store.hangUpAfter("draftOrderCreate"); }, Outcome::Unknown},
+        {"connection closed half-way through the answer", [&] { store.inject(drop); }, Outcome::Unknown},
+        {"503", [&] { store.inject(unavailable); }, Outcome::Unknown},
+        {"an internal error and no data", [&] { store.inject(internal); }, Outcome::Unknown},
+        {"an unreadable answer", [&] { store.inject(malformed); }, Outcome::Unknown},
+        {"400", [&] { store.inject(badRequest); }, Outcome::Refused},
+        {"throttled", [&] { store.inject(throttled(1)); }, Outcome::Refused},
+        {"user errors", [&] { store.inject(userErrors); }, Outcome::Refused},
+    };
+    auto impatient = makeClient(60'000, 300);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.clearLog();
+        row.arrange();
+        Outcome outcome = Outcome::Done;
+        try {
+            await(impatient->mutate(kWrite, variables, "draftOrderCreate", "Failed to open"));
+        } catch (const StoreOutcomeUnknown& e) {
+            outcome = Outcome::Unknown;
+            EXPECT_TRUE(e.message().startsWith("The online store write draftOrderCreate may have been done: "
+                                               "no clear answer came back from the online store ("))
+                << e.message().toStdString();
+        } catch (const ShopifyException&) {
+            outcome = Outcome::Refused;
+        }
+        EXPECT_EQ(outcome, row.outcome);
+        EXPECT_EQ(count("OpenDraft"), 1) << "never sent twice";
+        EXPECT_TRUE(sleeps.empty());
+    }
+
+    // Nothing listens: the write cannot have left, and fails as the transport's error.
+    ShopifyTransport closed;
+    closed.baseUrl = QUrl("http://127.0.0.1:1");
+    ShopifyClient nowhere(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, closed);
+    try {
+        await(nowhere.mutate(kWrite, variables, "draftOrderCreate", "Failed to open"));
+        ADD_FAILURE() << "expected a failure";
+    } catch (const StoreOutcomeUnknown&) {
+        ADD_FAILURE() << "a refused connection sent nothing";
+    } catch (const platform::TransportError& e) {
+        EXPECT_FALSE(e.mayHaveArrived());
+    }
+
+    // A read that times out stays the transport's error.
+    store.answerLate("Probe", 1500);
+    try {
+        await(impatient->graphql(kProbe));
+        ADD_FAILURE() << "expected a time-out";
+    } catch (const platform::TransportError& e) {
+        EXPECT_EQ(e.kind(), platform::TransportError::Kind::Timeout);
+        EXPECT_TRUE(e.mayHaveArrived());
+    }
+}

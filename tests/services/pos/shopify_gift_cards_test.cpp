@@ -1,4 +1,5 @@
 #include "services/online_store/shopify_fixture.h"
+#include "services/online_store/store_outcome_unknown.h"
 #include "services/pos/gift_card_maybe_issued.h"
 #include "services/pos/shopify_gift_cards_api.h"
 
@@ -173,4 +174,70 @@ TEST_F(GiftCardsFixture, ASearchAndTheOutstandingBalanceLeaveOutDisabledAndEmpty
     store.inject({.kind = Fault::Kind::Body, .match = "OutstandingGiftCards",
         .body = R"({"data":{"giftCards":{"nodes":[],"pageInfo":{"hasNextPage":true,"endCursor":null}}}})"});
     EXPECT_TRUE(failureOf(giftCards.outstandingGiftCardBalance()).contains("gave no cursor to the next page"));
+}
+
+// A debit or a new card answered after the client gave up: the store did it once, the
+// call raises the unknown outcome, and the reads by the sale's note tell it was done.
+TEST_F(GiftCardsFixture, ALostAnswerIsAnUnknownOutcomeThatTheNoteResolves)
+{
+    ShopifyGiftCardsApi impatient{makeClient(60'000, 300)};
+    const QString id = addCard("7kqmp3xwr8njtb5v", 2000);
+    const QString debitNote = "POS redemption — #1005";
+    EXPECT_FALSE(await(giftCards.hasDebit(id, debitNote)));
+    store.answerLate("giftCardDebit", 1500);
+    try {
+        await(impatient.debitGiftCard(id, debitNote, 5));
+        ADD_FAILURE() << "expected an unknown outcome";
+    } catch (const StoreOutcomeUnknown& e) {
+        EXPECT_EQ(e.message(),
+            "The gift card debit may have been done: no clear answer came back from the online store "
+            "(127.0.0.1 did not respond within 0 seconds).");
+    }
+    EXPECT_TRUE(await(giftCards.hasDebit(id, debitNote)));
+    EXPECT_FALSE(await(giftCards.hasDebit(id, "POS redemption — #1006")));
+    EXPECT_EQ(card(id).balancePence, 1500);
+    EXPECT_EQ(card(id).transactions.size(), 1);
+    EXPECT_EQ(count("DebitGiftCard"), 1);
+    EXPECT_EQ(failureOf(giftCards.hasDebit("gid://shopify/GiftCard/404", debitNote)),
+        "The online store has no gift card gid://shopify/GiftCard/404");
+
+    const QString saleNote = "Sold via POS — #1005";
+    addCard("", 500, true, "Sold via POS — #1004");
+    EXPECT_FALSE(await(giftCards.findIssuedByNote(saleNote)));
+    store.answerLate("giftCardCreate", 1500);
+    EXPECT_THROW(await(impatient.issueGiftCard({}, saleNote, 2500)), StoreOutcomeUnknown);
+    ASSERT_EQ(store.data().giftCards.size(), 3);
+    const FakeShopifyData::GiftCard& made = store.data().giftCards.last();
+    EXPECT_EQ(await(giftCards.findIssuedByNote(saleNote)), (IssuedGiftCard{"", made.id, made.code.right(4)}));
+    EXPECT_EQ(count("IssueGiftCard"), 1);
+}
+
+TEST_F(GiftCardsFixture, ARefusalOrAFailureBeforeSendingIsNotAnUnknownOutcome)
+{
+    const QString id = addCard("7kqmp3xwr8njtb5v", 500);
+    const QString note = "POS redemption — #1007";
+    struct Row {
+        const char* name;
+        std::optional<Fault> fault;
+        double pounds;
+    };
+    const Row rows[] = {
+        {"user error", std::nullopt, 6},
+        {"throttled", Fault{.kind = Fault::Kind::Throttled, .match = "DebitGiftCard"}, 1},
+        {"400", Fault{.kind = Fault::Kind::HttpStatus, .match = "DebitGiftCard", .status = 400}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.fault)
+            store.inject(*row.fault);
+        try {
+            await(giftCards.debitGiftCard(id, note, row.pounds));
+            ADD_FAILURE() << "expected a refusal";
+        } catch (const StoreOutcomeUnknown&) {
+            ADD_FAILURE() << "a refusal is not an unknown outcome";
+        } catch (const ShopifyException&) {
+        }
+    }
+    EXPECT_FALSE(await(giftCards.hasDebit(id, note)));
+    EXPECT_EQ(card(id).balancePence, 500);
 }
