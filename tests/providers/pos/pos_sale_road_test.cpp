@@ -118,6 +118,8 @@ protected:
         ShopifyTransport transport;
         transport.baseUrl = shop.baseUrl();
         transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+        transport.idleTimeoutMs = storeTimeoutMs;
+        transport.totalTimeoutMs = storeTimeoutMs;
         client = std::make_shared<ShopifyClient>(shop.domain(), shop.accessToken(), ShopifyClient::kApiVersion, transport);
         documents = std::make_shared<RefusingStore>(store);
         start({
@@ -199,6 +201,7 @@ protected:
     qsizetype cardsIssued() { return shop.data().giftCards.size() - 1; }
     QVariantMap display() { return await(store->get(collection("pos_live/" + kTill))).data; }
 
+    int storeTimeoutMs = 60'000;
     FakeShopifyStore shop;
     QString shopLocation = shop.addLocation("Shop");
     QString barLocation = shop.addLocation("Brindle's Bar");
@@ -510,6 +513,70 @@ TEST_F(SaleRoad, TheDialogTextsAndAStoppedSaleNeverReachAScreenThatHasGone)
     EXPECT_TRUE(seen.failures.isEmpty());
     EXPECT_EQ(seen.receipts.size(), 2);
     EXPECT_FALSE(cart().state().items.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The store's answer to each write of a sale arriving only after the till stopped waiting.
+class SaleRoadLostAnswers : public SaleRoad {
+protected:
+    SaleRoadLostAnswers() { storeTimeoutMs = 400; }
+};
+
+TEST_F(SaleRoadLostAnswers, EachLostAnswerIsLookedUpSoTheMessageTellsWhatTheStoreHoldsAndNothingIsDoneTwice)
+{
+    struct Row {
+        const char* name;
+        const char* operation;
+        bool refused; // the store refused it instead: not done
+        bool unreadable = false; // and the card's debits cannot be read either
+    };
+    const Row rows[] = {
+        {"the draft's creation", "draftOrderCreate", false},
+        {"the draft's completion", "draftOrderComplete", false},
+        {"the debit", "giftCardDebit", false},
+        {"the card's creation", "giftCardCreate", false},
+        {"a debit the store refused", "DebitGiftCard", true},
+        {"a debit whose answer and look-up both fail", "giftCardDebit", false, true},
+    };
+    qsizetype ordersBefore = 0;
+    qint64 balance = tenderBalance();
+    qsizetype cards = cardsIssued();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        seen = {};
+        const PosPaymentArgs args = fullTillSale();
+        if (row.refused)
+            shop.inject({.kind = Fault::Kind::UserErrors, .match = row.operation, .messages = {"Gift card is disabled"}});
+        else
+            shop.answerLate(row.operation, 1500);
+        if (row.unreadable)
+            shop.inject({.kind = Fault::Kind::HttpStatus, .match = "GiftCardDebits", .status = 403});
+        pay(args, PosPaymentMethod::cash, 6000);
+        ASSERT_TRUE(seen.failures.isEmpty()) << lines(seen.failures);
+        ASSERT_EQ(seen.receipts.size(), 1);
+        EXPECT_EQ(orders(), ordersBefore + 1) << "one order";
+        ordersBefore = orders();
+        EXPECT_EQ(cardsIssued(), cards + 1) << "one card";
+        cards = cardsIssued();
+        if (row.refused) {
+            EXPECT_EQ(tenderBalance(), balance) << "not debited";
+            ASSERT_EQ(seen.debitMessages.size(), 1);
+            EXPECT_TRUE(seen.debitMessages[0].startsWith("Sale completed, but the gift card could not be debited: "));
+        } else if (row.unreadable) {
+            EXPECT_EQ(tenderBalance(), balance - 500) << "debited by the store, once";
+            ASSERT_EQ(seen.debitMessages.size(), 1);
+            EXPECT_TRUE(seen.debitMessages[0].startsWith(
+                "Sale completed, but the gift card may have been debited — check before debiting by hand"));
+        } else {
+            EXPECT_EQ(tenderBalance(), balance - 500) << "one debit";
+            EXPECT_TRUE(seen.debitMessages.isEmpty()) << lines(seen.debitMessages);
+        }
+        balance = tenderBalance();
+        EXPECT_TRUE(seen.dialogs.isEmpty()) << "the card the store holds is not reported missing";
+    }
 }
 
 } // namespace
