@@ -36,7 +36,7 @@ ravelin_area(NAME documents
 ravelin_area(NAME orders DEPENDS online_store
   FOLDERS models/orders providers/orders services/orders utils/orders)
 ravelin_area(NAME bar DEPENDS accounts online_store
-  FOLDERS providers/bar repositories/bar services/bar)
+  FOLDERS models/bar providers/bar repositories/bar services/bar)
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
   SCREENS screens/pos screens/pos/help)

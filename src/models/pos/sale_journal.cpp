@@ -156,9 +156,9 @@ QByteArray SaleJournal::toBytes() const
 {
     QJsonObject json{{"saleKey", saleKey}, {"startedAt", startedAt.toUTC().toString(Qt::ISODateWithMs)},
         {"args", argsToJson(args)}, {"method", QLatin1String(kPosPaymentMethodNames[std::size_t(method)])},
-        {"tenderedPence", double(tenderedPence)}, {"draftCreationTried", draftCreationTried},
-        {"draftOrderId", optionalText(draftOrderId)}, {"completionTried", completionTried},
-        {"orderId", optionalText(orderId)}, {"orderName", orderName}, {"fulfilled", fulfilled},
+        {"tenderedPence", double(tenderedPence)}, {"draftCreationTried", order.draftCreationTried},
+        {"draftOrderId", optionalText(order.draftOrderId)}, {"completionTried", order.completionTried},
+        {"orderId", optionalText(order.orderId)}, {"orderName", order.orderName}, {"fulfilled", order.fulfilled},
         {"debit", stepName(debit)}, {"settlement", stepName(settlement)}, {"redemption", stepName(redemption)},
         {"award", stepName(award)}, {"issue", stepName(issue)}, {"giftCardCode", giftCardCode},
         {"giftCardReported", giftCardReported}};
@@ -194,12 +194,12 @@ SaleJournal SaleJournal::fromBytes(QByteArrayView bytes)
     }
     journal.method = PosPaymentMethod(read.named("method", kPosPaymentMethodNames));
     journal.tenderedPence = read.pence("tenderedPence");
-    journal.draftCreationTried = read.flag("draftCreationTried");
-    journal.draftOrderId = read.optionalText("draftOrderId");
-    journal.completionTried = read.flag("completionTried");
-    journal.orderId = read.optionalText("orderId");
-    journal.orderName = read.text("orderName");
-    journal.fulfilled = read.flag("fulfilled");
+    journal.order.draftCreationTried = read.flag("draftCreationTried");
+    journal.order.draftOrderId = read.optionalText("draftOrderId");
+    journal.order.completionTried = read.flag("completionTried");
+    journal.order.orderId = read.optionalText("orderId");
+    journal.order.orderName = read.text("orderName");
+    journal.order.fulfilled = read.flag("fulfilled");
     journal.debit = Step(read.named("debit", kStepNames));
     journal.settlement = Step(read.named("settlement", kStepNames));
     journal.redemption = Step(read.named("redemption", kStepNames));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/bar/sale_completion_progress.h"
 #include "models/pos/loyalty_account.h"
 #include "models/pos/pos_payment.h"
 
@@ -28,12 +29,7 @@ struct SaleJournal {
     qint64 tenderedPence = 0;
 
     // The order, as the sale's completion keeps it.
-    bool draftCreationTried = false;
-    std::optional<QString> draftOrderId;
-    bool completionTried = false;
-    std::optional<QString> orderId;
-    QString orderName;
-    bool fulfilled = false;
+    SaleCompletionProgress order;
 
     Step debit = Step::notStarted;
     Step settlement = Step::notStarted;

@@ -86,34 +86,12 @@ struct PosSaleRoad::Sale {
     {
         return journal.isTab() ? SaleCompletion::tabKey(args().draftOrder->id) : SaleCompletion::tillSaleKey(journal.saleKey);
     }
-    bool reachedStore() const { return journal.draftCreationTried || journal.isTab(); }
+    bool reachedStore() const { return journal.order.draftCreationTried || journal.isTab(); }
 };
 
 namespace {
 
 using Step = SaleJournal::Step;
-
-SaleCompletionProgress progressOf(const SaleJournal& journal)
-{
-    SaleCompletionProgress progress;
-    progress.draftCreationTried = journal.draftCreationTried;
-    progress.draftOrderId = journal.draftOrderId;
-    progress.completionTried = journal.completionTried;
-    progress.orderId = journal.orderId;
-    progress.orderName = journal.orderName;
-    progress.fulfilled = journal.fulfilled;
-    return progress;
-}
-
-void takeProgress(SaleJournal& journal, const SaleCompletionProgress& progress)
-{
-    journal.draftCreationTried = progress.draftCreationTried;
-    journal.draftOrderId = progress.draftOrderId;
-    journal.completionTried = progress.completionTried;
-    journal.orderId = progress.orderId;
-    journal.orderName = progress.orderName;
-    journal.fulfilled = progress.fulfilled;
-}
 
 QString maybeDebitedMessage(std::exception_ptr failure, qint64 pence)
 {
@@ -189,7 +167,7 @@ std::optional<QString> PosSaleRoad::finishingLabel()
     journals();
     if (unfinished_.empty())
         return std::nullopt;
-    const QString& name = unfinished_.front()->journal.orderName;
+    const QString& name = unfinished_.front()->journal.order.orderName;
     if (name.isEmpty())
         return QStringLiteral("Finishing sale…");
     return QStringLiteral("Finishing sale ") + name + QStringLiteral("…");
@@ -261,7 +239,7 @@ QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(std::shared_ptr<Sale> sale, Po
     // On disk before the store hears of the sale.
     co_await journal(sale);
     stillHere();
-    if (!sale->journal.fulfilled) {
+    if (!sale->journal.order.fulfilled) {
         co_await makeOrder(sale);
         stillHere();
     }
@@ -282,9 +260,9 @@ QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(std::shared_ptr<Sale> sale, Po
 
     PosPaymentResult result;
     result.method = sale->journal.method;
-    result.orderName = sale->journal.orderName;
+    result.orderName = sale->journal.order.orderName;
     // A tab's receipt names the tab's draft, as the bar's own screens do.
-    result.orderId = sale->journal.isTab() ? args.draftOrder->id : sale->journal.orderId.value_or(QString());
+    result.orderId = sale->journal.isTab() ? args.draftOrder->id : sale->journal.order.orderId.value_or(QString());
     result.amountPence = args.amountToChargePence();
     result.tenderedPence = sale->journal.tenderedPence;
     result.tipPence = args.tipPence;
@@ -313,7 +291,7 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
 {
     const PosPaymentArgs& args = sale->args();
     const std::shared_ptr<SaleCompletion> completion = container_.read(saleCompletionProvider);
-    completion->restore(sale->completionKey(), progressOf(sale->journal));
+    completion->restore(sale->completionKey(), sale->journal.order);
     // Every step of the order reaches the journal before the store is called again.
     // Taken by value: the coroutine outlives the caller's arguments.
     completion->setProgressListener([weak = std::weak_ptr(sale), this, key = sale->completionKey()](
@@ -321,12 +299,12 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
         const std::shared_ptr<Sale> current = weak.lock();
         if (!current || changed != key)
             co_return;
-        takeProgress(current->journal, progress);
+        current->journal.order = progress;
         co_await journal(current);
     });
     std::exception_ptr failure;
     try {
-        if (args.draftOrder && sale->journal.completionTried) {
+        if (args.draftOrder && sale->journal.order.completionTried) {
             // The store may have completed the draft already, so the bar's list of open
             // tabs may no longer hold it: the journaled tab is finished directly.
             const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = container_.read(shopifyDraftOrdersApiProvider);
@@ -357,7 +335,7 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
     if (failure)
         std::rethrow_exception(failure);
     if (const std::optional<SaleCompletionProgress> progress = completion->progress(sale->completionKey()))
-        takeProgress(sale->journal, *progress);
+        sale->journal.order = *progress;
     co_await journal(sale);
 }
 
@@ -368,7 +346,7 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
         sale->journal.debit = Step::done;
         co_return;
     }
-    const QString note = QStringLiteral("POS redemption — ") + sale->journal.orderName;
+    const QString note = QStringLiteral("POS redemption — ") + sale->journal.order.orderName;
     // The answer lost, or the program ended, after the debit was sent: the card's
     // transactions tell whether it was made.
     const bool resumed = sale->journal.debit == Step::unknown;
@@ -421,7 +399,7 @@ QCoro::Task<> PosSaleRoad::recordSettlement(std::shared_ptr<Sale> sale)
     const PosPaymentArgs& args = sale->args();
     PosSettlementsNotifier& settlements = container_.notifier(posSettlementsNotifierProvider);
     if (sale->journal.settlement == Step::unknown) {
-        auto lookUp = settlements.hasTransactionFor(sale->journal.orderName, sale->journal.startedAt);
+        auto lookUp = settlements.hasTransactionFor(sale->journal.order.orderName, sale->journal.startedAt);
         if (co_await lookUp) {
             sale->journal.settlement = Step::done;
             co_await journal(sale);
@@ -430,7 +408,7 @@ QCoro::Task<> PosSaleRoad::recordSettlement(std::shared_ptr<Sale> sale)
     }
     sale->journal.settlement = Step::unknown;
     co_await journal(sale);
-    auto record = settlements.recordTransaction(sale->journal.orderName, sale->journal.method,
+    auto record = settlements.recordTransaction(sale->journal.order.orderName, sale->journal.method,
         args.amountToChargePence() - args.tipPence, args.tipPence, args.giftCardPence);
     co_await record;
     sale->journal.settlement = Step::done;
@@ -489,7 +467,7 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
         sale->journal.issue = Step::done;
         co_return;
     }
-    const QString note = QStringLiteral("Sold via POS — ") + sale->journal.orderName;
+    const QString note = QStringLiteral("Sold via POS — ") + sale->journal.order.orderName;
     // As for the debit: a card sent for and not answered is looked for by its note.
     const bool resumed = sale->journal.issue == Step::unknown;
     std::exception_ptr failure;

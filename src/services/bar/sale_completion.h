@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/accounts/app_user.h"
+#include "models/bar/sale_completion_progress.h"
 #include "models/online_store/draft_order.h"
 
 #include <QHash>
@@ -35,20 +36,6 @@ struct ShopSaleOrder {
     QString orderName;
 
     bool operator==(const ShopSaleOrder&) const = default;
-};
-
-// What the store has done for one sale. A step marked tried was sent and its outcome
-// is not known: it is asked of the store before it is sent again (the draft by the
-// sale key it carries, the completion by the draft's order).
-struct SaleCompletionProgress {
-    bool draftCreationTried = false;
-    std::optional<QString> draftOrderId;
-    bool completionTried = false;
-    std::optional<QString> orderId;
-    QString orderName;
-    bool fulfilled = false;
-
-    bool operator==(const SaleCompletionProgress&) const = default;
 };
 
 // Makes till sales and bar tabs paid, fulfilled online-store orders, and never makes

@@ -43,12 +43,12 @@ SaleJournal tillSale()
     journal.args.giftCardSalePence = 2500;
     journal.method = PosPaymentMethod::cash;
     journal.tenderedPence = 6000;
-    journal.draftCreationTried = true;
-    journal.draftOrderId = QStringLiteral("gid://shopify/DraftOrder/1018");
-    journal.completionTried = true;
-    journal.orderId = QStringLiteral("gid://shopify/Order/1019");
-    journal.orderName = QStringLiteral("#1001");
-    journal.fulfilled = true;
+    journal.order.draftCreationTried = true;
+    journal.order.draftOrderId = QStringLiteral("gid://shopify/DraftOrder/1018");
+    journal.order.completionTried = true;
+    journal.order.orderId = QStringLiteral("gid://shopify/Order/1019");
+    journal.order.orderName = QStringLiteral("#1001");
+    journal.order.fulfilled = true;
     journal.debit = SaleJournal::Step::done;
     journal.settlement = SaleJournal::Step::unknown;
     LoyaltyAccount account;
