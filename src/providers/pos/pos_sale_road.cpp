@@ -78,6 +78,8 @@ QString debitFailedMessage(std::exception_ptr failure, qint64 pence)
 // One sale under way: its journal, which every step updates and writes through.
 struct PosSaleRoad::Sale {
     SaleJournal journal;
+    // Finished from a payment for another cart: that cart is a sale of its own and stays.
+    bool keepCart = false;
 
     const PosPaymentArgs& args() const { return journal.args; }
     bool hasCustomer() const { return args().customerId && !args().customerId->isEmpty(); }
@@ -138,6 +140,7 @@ bool PosSaleRoad::pay(const PosPaymentArgs& args, PosPaymentMethod method, qint6
     std::shared_ptr<Sale> sale;
     if (journaled != unfinished_.end()) {
         sale = *journaled;
+        sale->keepCart = !(sale->args() == args);
     } else {
         sale = std::make_shared<Sale>();
         sale->journal.saleKey = platform::uuidV4();
@@ -158,6 +161,7 @@ bool PosSaleRoad::resume(PosSaleRoadHooks hooks)
     journals();
     if (unfinished_.empty())
         return false;
+    unfinished_.front()->keepCart = false;
     start(unfinished_.front(), std::move(hooks));
     return true;
 }
@@ -270,7 +274,7 @@ QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(std::shared_ptr<Sale> sale, Po
     co_await publishPaid(result);
     stillHere();
 
-    if (args.clearCart)
+    if (args.clearCart && !sale->keepCart)
         container_.notifier(posCartProvider).clear();
     container_.notifier(stripeTerminalProvider).resetAfterPayment();
     auto removed = journals().remove(sale->journal.saleKey);

@@ -476,6 +476,7 @@ TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCa
     EXPECT_EQ(seen.receipts[1].result.amountPence, 3000) << "the journaled sale, not the new cart";
     EXPECT_EQ(orders(), 2);
     EXPECT_EQ(transactions(), 2);
+    EXPECT_EQ(cart().state().items.size(), 1) << "the new cart is left to be paid";
 }
 
 TEST_F(SaleRoad, TheDialogTextsAndAStoppedSaleNeverReachAScreenThatHasGone)
