@@ -138,7 +138,14 @@ bool PosSaleRoad::pay(const PosPaymentArgs& args, PosPaymentMethod method, qint6
         return !s->journal.isTab();
     });
     std::shared_ptr<Sale> sale;
-    if (journaled != unfinished_.end()) {
+    if (journaled != unfinished_.end() && !(*journaled)->reachedStore()) {
+        // Nothing of it reached the store: the sale is paid as it is now.
+        sale = *journaled;
+        sale->journal.args = args;
+        sale->journal.method = method;
+        sale->journal.tenderedPence = tenderedPence;
+        sale->keepCart = false;
+    } else if (journaled != unfinished_.end()) {
         sale = *journaled;
         sale->keepCart = !(sale->args() == args);
     } else {

@@ -455,27 +455,41 @@ TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCa
     ASSERT_EQ(seen.failures.size(), 1);
     ASSERT_EQ(orders(), 0);
 
-    const PosPaymentArgs next = ringUpGin();
-    ASSERT_EQ(next, first);
-    pay(next, PosPaymentMethod::cash, 3000);
-    EXPECT_EQ(seen.receipts.size(), 1);
+    // Paid again as it stands, by another method: no sale reached the store, so the
+    // sale is paid as it is now.
+    pay(first, PosPaymentMethod::externalCard);
+    ASSERT_EQ(seen.receipts.size(), 1);
+    EXPECT_EQ(seen.receipts[0].result.method, PosPaymentMethod::externalCard);
     EXPECT_EQ(orders(), 1);
     EXPECT_EQ(transactions(), 1);
+
+    // Refused again, then the cart emptied: the next identical cart is a sale of its own.
+    const PosPaymentArgs given = ringUpGin();
+    shop.inject({.kind = Fault::Kind::UserErrors, .match = "CreateBarTab", .messages = {"Line items are invalid"}});
+    pay(given, PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.failures.size(), 2);
+    const PosPaymentArgs next = ringUpGin();
+    ASSERT_EQ(next, given);
+    pay(next, PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.receipts.size(), 2);
+    EXPECT_EQ(orders(), 2);
+    EXPECT_EQ(transactions(), 2);
 
     // A sale the store has made an order is not given up with its cart: the next
     // payment finishes it, as it started, before any other sale.
     const PosPaymentArgs third = ringUpGin();
     documents->refuse("/posSettlements/");
     pay(third, PosPaymentMethod::cash, 3000);
-    ASSERT_EQ(seen.failures.size(), 2);
-    ASSERT_EQ(orders(), 2);
+    ASSERT_EQ(seen.failures.size(), 3);
+    ASSERT_EQ(orders(), 3);
     cart().clear();
     cart().addItem("Kestrel Gift Card", std::nullopt, cardOf10, "£10", 10, std::nullopt);
-    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 1000);
-    ASSERT_EQ(seen.receipts.size(), 2);
-    EXPECT_EQ(seen.receipts[1].result.amountPence, 3000) << "the journaled sale, not the new cart";
-    EXPECT_EQ(orders(), 2);
-    EXPECT_EQ(transactions(), 2);
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::externalCard);
+    ASSERT_EQ(seen.receipts.size(), 3);
+    EXPECT_EQ(seen.receipts[2].result.amountPence, 3000) << "the journaled sale, not the new cart";
+    EXPECT_EQ(seen.receipts[2].result.method, PosPaymentMethod::cash) << "as it started";
+    EXPECT_EQ(orders(), 3);
+    EXPECT_EQ(transactions(), 3);
     EXPECT_EQ(cart().state().items.size(), 1) << "the new cart is left to be paid";
 }
 
