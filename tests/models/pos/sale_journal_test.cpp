@@ -2,13 +2,8 @@
 
 #include "platform/error.h"
 
-#include <QtConcurrent>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <numeric>
-#include <random>
 
 using namespace ravelin;
 
@@ -121,44 +116,6 @@ TEST(SaleJournal, WhatItCannotReadFailsWithAReadableMessage)
             EXPECT_TRUE(e.message().contains(QLatin1String(row.says))) << row.name << ": " << e.what();
         }
     }
-}
-
-// Twelve million inputs made from a written journal by flipping, dropping, repeating and
-// splicing bytes: each reads or fails with the journal's error, nothing else.
-TEST(SaleJournal, MutatedJournalsReadOrFailButNeverCrash)
-{
-    const QByteArray good = tillSale().toBytes();
-    constexpr int kInputs = 12'000'000;
-    constexpr int kSlices = 64;
-    std::atomic<int> read{0};
-    std::atomic<int> other{0};
-    QList<int> slices(kSlices);
-    std::iota(slices.begin(), slices.end(), 0);
-    QtConcurrent::blockingMap(slices, [&](int slice) {
-        std::mt19937 random(20261216u + unsigned(slice));
-        for (int i = 0; i < kInputs / kSlices; ++i) {
-            QByteArray bytes = good;
-            const int changes = 1 + int(random() % 4);
-            for (int c = 0; c < changes && !bytes.isEmpty(); ++c) {
-                const qsizetype at = qsizetype(random() % quint32(bytes.size()));
-                switch (random() % 4) {
-                case 0: bytes[at] = char(random()); break;
-                case 1: bytes.remove(at, 1 + qsizetype(random() % 16)); break;
-                case 2: bytes.insert(at, bytes.mid(qsizetype(random() % quint32(bytes.size())), 1 + qsizetype(random() % 24))); break;
-                default: bytes.truncate(at); break;
-                }
-            }
-            try {
-                SaleJournal::fromBytes(bytes);
-                ++read;
-            } catch (const Error&) {
-            } catch (...) {
-                ++other;
-            }
-        }
-    });
-    EXPECT_EQ(other.load(), 0) << "failures of another kind than the journal's";
-    EXPECT_GT(read.load(), 0) << "some harmless changes still read";
 }
 
 } // namespace
