@@ -12,7 +12,8 @@ namespace ravelin {
 // removed. Text without digits gives the empty text.
 QString normalisePhoneForSearch(const QString& text);
 
-// Whether the phone contains the searched digits; never when either reduces to nothing.
+// Whether the phone contains the searched digits; never when either reduces to nothing,
+// nor for a search that is not mostly digits (a name or product with a digit in it).
 bool phoneMatchesSearch(const std::optional<QString>& phone, const QString& search);
 
 } // namespace ravelin

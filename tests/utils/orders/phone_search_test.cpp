@@ -32,6 +32,9 @@ TEST(PhoneSearch, DigitsMatchWhateverPrefixEitherSideWasWrittenWith)
         {"a phone of no digits", "n/a", "1", false},
         {"no phone", std::nullopt, "7700", false},
         {"letters beside the digits are ignored", "+447700900123", "tel 7700", true},
+        {"a word with a digit is not a phone search", "+447700900122", "gin2", false},
+        {"nor a name and a digit", "+447700900122", "ann 2", false},
+        {"as many letters as digits is not either", "+447700900123", "ab12", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(phoneMatchesSearch(row.phone, row.search), row.matches) << row.name;
