@@ -323,6 +323,11 @@ ScriptedReply FakeShopifyStore::handle(const ReceivedRequest& request)
     for (qsizetype i = 0; i < faults_.size(); ++i) {
         if (faults_[i].kind == Fault::Kind::Slow && (faults_[i].match.isEmpty() || faults_[i].match == path
                                                         || operations_.value(operations_.size() - 1) == faults_[i].match)) {
+            // A slow fault's skip lets so many of its answers through on time first.
+            if (faults_[i].skip > 0) {
+                --faults_[i].skip;
+                break;
+            }
             reply.delayMs = faults_[i].delayMs;
             if (--faults_[i].times <= 0)
                 faults_.removeAt(i);
