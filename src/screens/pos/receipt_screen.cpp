@@ -530,6 +530,8 @@ QCoro::Task<> PosReceiptScreen::printTask(QPointer<PosReceiptScreen> screen, Fla
             const PrintResult result = co_await std::move(job);
             if (!result.ok)
                 notice = Notice {result.message.value_or(QStringLiteral("Could not print.")), ui::MessageTone::Error};
+            else
+                notice = Notice {flag == printingGiftCard ? QStringLiteral("Gift card printed.") : QStringLiteral("Receipt printed.")};
         } else {
             QCoro::Task<QByteArray> building = pdf();
             const QByteArray bytes = co_await std::move(building);
