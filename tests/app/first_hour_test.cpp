@@ -180,6 +180,11 @@ TEST_F(FirstHour, TheCatalogueArrivesOrTheTillSaysWhyNot)
         << notice->text()->text().toStdString();
     EXPECT_EQ(notice->action()->text(), "Retry");
     EXPECT_TRUE(browser->rows().isEmpty());
+    // Retry asks the store again (refused again: nothing has changed).
+    const qsizetype asked = shop.received().size();
+    notice->action()->click();
+    ASSERT_TRUE(processUntil([&] { return shop.received().size() > asked && notice->action()->isVisibleTo(browser); }, 30'000));
+    EXPECT_TRUE(notice->text()->text().startsWith(CatalogueDownloadStatus::kFailedPrefix));
 
     // The right token, saved: the catalogue comes with nothing else done.
     auto* connection = inShell<settings::ShopifyConnectionSection>("/settings");

@@ -1,6 +1,5 @@
 #include "screens/settings/spot_check_section.h"
 
-#include "platform/detached_task.h"
 #include "providers/background_failures.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/stock/spot_check_config_provider.h"
