@@ -10,6 +10,7 @@
 #include "platform/preferences.h"
 #include "providers/area_registry.h"
 #include "providers/auth_provider.h"
+#include "providers/background_failures.h"
 #include "providers/device_providers.h"
 #include "providers/membership_repository_provider.h"
 #include "providers/platform_providers.h"
@@ -25,6 +26,7 @@
 #include "state/provider_container.h"
 #include "support/wait.h"
 
+#include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -272,6 +274,20 @@ TEST_F(RootFixture, TheFirstFrameDoesNotWaitForTheCachedCatalogueWhichArrivesAft
     const std::optional<QString> log = platform::CrashLog::readOrNull();
     ASSERT_TRUE(log.has_value());
     EXPECT_FALSE(log->contains(FirestoreRepository::kNoStoreError)) << log->toStdString();
+}
+
+TEST_F(RootFixture, AWriteThatFailsAfterItsActionIsShownOverTheWindow)
+{
+    start();
+    window->show();
+    const QString failure = QStringLiteral("The spot-check settings could not be saved: the store refused");
+    for (int time = 1; time <= 2; ++time) {
+        container->notifier(backgroundFailuresProvider).report(failure);
+        QStringList shown;
+        for (const QLabel* label : window->findChildren<QLabel*>(QStringLiteral("transientMessage")))
+            shown.append(label->text());
+        EXPECT_EQ(shown.count(failure), time) << "the same failure again is shown again";
+    }
 }
 
 TEST_F(RootFixture, PointerInteractionKeepsTheTillAwakeAndKeyPressesDoNot)
