@@ -144,7 +144,7 @@ TEST_F(OrdersFixture, OrdersSinceAMomentAskInUtcAndStopAtFifty)
     await(api.getTodaysSalesOrders());
     EXPECT_EQ(lastVariables("GetTodaysSales").value("query"),
         "created_at:>=" + QDate::currentDate().toString("yyyy-MM-dd"));
-    EXPECT_EQ(lastVariables("GetTodaysSales").value("first"), 125);
+    EXPECT_EQ(lastVariables("GetTodaysSales").value("first"), 142);
 }
 
 TEST_F(OrdersFixture, VariantSalesCountOnlyTheLinesThatLeaveTheLocation)

@@ -37,10 +37,29 @@ Printout printed(const QByteArray& bytes, int columns)
 
 const QStringList kCut(4, QString());
 
+PaidSale slipOf(qint64 charged, qint64 tendered, qint64 change, const QString& orderName, PosPaymentMethod method)
+{
+    PaidSale sale;
+    sale.chargedPence = charged;
+    sale.tenderedPence = tendered;
+    sale.changePence = change;
+    sale.orderName = orderName;
+    sale.method = method;
+    return sale;
+}
+
+PaidSale giftCardOf(const QString& code, std::optional<QString> customerName, qint64 value)
+{
+    PaidSale sale;
+    sale.giftCardCode = code;
+    sale.customerName = std::move(customerName);
+    sale.giftCardIssuedPence = value;
+    return sale;
+}
+
 TEST(SaleReceipt, IsASummaryOfTheSaleOnBothRolls)
 {
-    const SaleSlip sale{.totalPence = 1250, .tenderedPence = 2000, .changePence = 750, .orderName = "#1042",
-        .paymentLabel = "Cash"};
+    const PaidSale sale = slipOf(1250, 2000, 750, "#1042", PosPaymentMethod::cash);
     for (const auto& [width, columns] : kWidths) {
         SCOPED_TRACE(columns);
         const Printout slip =
@@ -67,17 +86,17 @@ TEST(SaleReceipt, LeavesOutWhatTheSaleDoesNotHave)
 {
     const struct {
         const char* name;
-        SaleSlip sale;
+        PaidSale sale;
         std::optional<QString> vatNumber;
         QStringList absent;
         QStringList present;
     } rows[] = {
-        {"card sale with a change value", {1250, 0, 50, "#1", "Card"}, "GB1", {"Tendered", "Change"}, {"Paid by"}},
-        {"exact cash", {1250, 1250, 0, "#1", "Cash"}, "GB1", {"Change"}, {"Tendered"}},
-        {"no order name", {1250, 0, 0, "", "Card"}, "GB1", {"Order"}, {"VAT No."}},
-        {"empty VAT number", {1250, 0, 0, "#1", "Card"}, QString(), {"VAT No."}, {"Order #1"}},
-        {"no VAT number", {1250, 0, 0, "#1", "Card"}, std::nullopt, {"VAT No."}, {"Order #1"}},
-        {"no payment label", {1250, 2000, 750, "#1", ""}, "GB1", {"Paid by"}, {"Change"}},
+        {"card sale with a change value", slipOf(1250, 0, 50, "#1", PosPaymentMethod::externalCard), "GB1",
+            {"Tendered", "Change"}, {"Paid by"}},
+        {"exact cash", slipOf(1250, 1250, 0, "#1", PosPaymentMethod::cash), "GB1", {"Change"}, {"Tendered"}},
+        {"no order name", slipOf(1250, 0, 0, "", PosPaymentMethod::externalCard), "GB1", {"Order"}, {"VAT No."}},
+        {"empty VAT number", slipOf(1250, 0, 0, "#1", PosPaymentMethod::externalCard), QString(), {"VAT No."}, {"Order #1"}},
+        {"no VAT number", slipOf(1250, 0, 0, "#1", PosPaymentMethod::externalCard), std::nullopt, {"VAT No."}, {"Order #1"}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -114,7 +133,7 @@ TEST(ShopTitle, IsAsLargeAsFitsOnOneLine)
         if (name.endsWith(' '))
             name[name.size() - 1] = 'x';
         for (const QByteArray& bytes : {buildSaleReceipt({}, name, std::nullopt, kTime, r.width),
-                 buildGiftCardReceipt({"ABCD", std::nullopt, 100}, name, kTime, r.width)}) {
+                 buildGiftCardReceipt(giftCardOf("ABCD", std::nullopt, 100), name, kTime, r.width)}) {
             const Printout printout = printed(bytes, columns);
             const QStringList title = printout.texts().mid(0, r.lines);
             EXPECT_EQ(title.join(' '), name);
@@ -132,7 +151,7 @@ TEST(ShopTitle, IsAsLargeAsFitsOnOneLine)
 
 TEST(GiftCardReceipt, CarriesTheValueAndTheWholeCodeInGroupsOfFour)
 {
-    const GiftCardSlip card{"abcd efghij  klmnop", QString("For Ada Lovelace"), 2500};
+    const PaidSale card = giftCardOf("abcd efghij  klmnop", QString("Ada Lovelace"), 2500);
     const struct {
         ReceiptWidth width;
         int columns;
@@ -158,7 +177,7 @@ TEST(GiftCardReceipt, CarriesTheValueAndTheWholeCodeInGroupsOfFour)
     }
 
     const QStringList withoutRecipient =
-        printed(buildGiftCardReceipt({"ABCD", std::nullopt, 100}, "K", kTime, ReceiptWidth::mm80), 48).texts();
+        printed(buildGiftCardReceipt(giftCardOf("ABCD", std::nullopt, 100), "K", kTime, ReceiptWidth::mm80), 48).texts();
     EXPECT_EQ(withoutRecipient.mid(withoutRecipient.indexOf("Issued 16/12/2026 14:05") + 1, 2),
         (QStringList{"", "Present this card in shop or enter the code"}));
 }
