@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <qcoro/qcorotimer.h>
 
@@ -88,13 +89,17 @@ QCoro::Task<qsizetype> leanList(std::shared_ptr<ShopifyOrdersApi> api)
     co_return orders.size();
 }
 
-// The list as it was read before: the whole order, two a page.
+// The list as it was read before: the whole order, two a page; each order counted once.
 QCoro::Task<qsizetype> wholeList(std::shared_ptr<ShopifyOrdersApi> api)
 {
     QCoro::Task<QList<ShopifyOrder>> recent = api->getOrders(OrdersNotifier::kListLimit);
     QCoro::Task<QList<ShopifyOrder>> held = api->getOrders(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
-    const qsizetype count = (co_await std::move(recent)).size();
-    co_return count + (co_await std::move(held)).size();
+    QSet<QString> ids;
+    for (const ShopifyOrder& order : co_await std::move(recent))
+        ids.insert(order.id);
+    for (const ShopifyOrder& order : co_await std::move(held))
+        ids.insert(order.id);
+    co_return ids.size();
 }
 
 QCoro::Task<qsizetype> badgeCount(std::shared_ptr<ShopifyOrdersApi> api)
@@ -104,7 +109,7 @@ QCoro::Task<qsizetype> badgeCount(std::shared_ptr<ShopifyOrdersApi> api)
 
 void print(const char* what, const Run& run)
 {
-    std::printf("      %-34s %5lld requests %8.0f points %8.1f s  (%lld)\n", what, static_cast<long long>(run.requests),
+    std::printf("      %-34s %5lld requests %8.0f points %8.1f s  (%lld orders)\n", what, static_cast<long long>(run.requests),
         run.points, run.seconds, static_cast<long long>(run.orders));
 }
 
