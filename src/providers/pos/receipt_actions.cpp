@@ -122,19 +122,25 @@ GiftCardDocument ReceiptActions::giftCardDocument(const PaidSale& sale) const
     return card;
 }
 
-EmailRequest ReceiptActions::receiptEmail(const PaidSale& sale, const QString& to) const
+EmailRequest ReceiptActions::saleEmail(const PaidSale& sale, const QString& to, EmailCategory category) const
 {
-    const QString shop = shopName();
     EmailRequest request;
-    request.emailId = EmailIds::posReceipt(sale.orderId);
     request.to = QStringList{to};
-    request.subject = QStringLiteral("Your receipt from ") + shop + QStringLiteral(" (") + sale.orderName + QStringLiteral(")");
-    request.bodyText = QStringLiteral("Thank you for your purchase.\n\nYour receipt for order ") + sale.orderName
-        + QStringLiteral(" is attached.\n\n") + shop;
-    request.category = EmailCategory::posReceipt;
+    request.category = category;
     request.relatedType = QStringLiteral("shopify_order");
     request.relatedId = sale.orderId;
     request.requestedByName = staffName();
+    return request;
+}
+
+EmailRequest ReceiptActions::receiptEmail(const PaidSale& sale, const QString& to) const
+{
+    const QString shop = shopName();
+    EmailRequest request = saleEmail(sale, to, EmailCategory::posReceipt);
+    request.emailId = EmailIds::posReceipt(sale.orderId);
+    request.subject = QStringLiteral("Your receipt from ") + shop + QStringLiteral(" (") + sale.orderName + QStringLiteral(")");
+    request.bodyText = QStringLiteral("Thank you for your purchase.\n\nYour receipt for order ") + sale.orderName
+        + QStringLiteral(" is attached.\n\n") + shop;
     return request;
 }
 
@@ -142,16 +148,11 @@ EmailRequest ReceiptActions::giftCardEmail(const PaidSale& sale, const QString& 
 {
     const QString shop = shopName();
     const QString value = money::decimals(sale.giftCardIssuedPence);
-    EmailRequest request;
+    EmailRequest request = saleEmail(sale, to, EmailCategory::giftCard);
     request.emailId = EmailIds::giftCard(sale.orderId);
-    request.to = QStringList{to};
     request.subject = QStringLiteral("Your £") + value + QStringLiteral(" gift card for ") + shop;
     request.bodyText = QStringLiteral("Your gift card is attached.\n\nValue: £") + value
         + QStringLiteral("\n\nShow the attached card (or its QR code) in the shop to redeem it.\n\n") + shop;
-    request.category = EmailCategory::giftCard;
-    request.relatedType = QStringLiteral("shopify_order");
-    request.relatedId = sale.orderId;
-    request.requestedByName = staffName();
     return request;
 }
 

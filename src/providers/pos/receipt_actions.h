@@ -19,6 +19,7 @@ class ProviderContainer;
 namespace ravelin {
 
 struct EmailRequest;
+enum class EmailCategory;
 
 // What a receipt action ends with, for the screen to show: the text, its tone and how
 // long it stays; a failed e-mail offers to share the document it could not send.
@@ -63,6 +64,8 @@ public:
     static inline const QString kGiftCardFileName = QStringLiteral("gift_card.pdf");
 
 private:
+    // To the one address, about the sale's order, asked for by the staff user selected.
+    EmailRequest saleEmail(const PaidSale& sale, const QString& to, EmailCategory category) const;
     QString shopName() const;
     std::optional<QString> staffName() const;
 

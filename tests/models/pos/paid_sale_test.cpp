@@ -1,6 +1,7 @@
 #include "models/pos/paid_sale.h"
 
 #include "models/pos/sale_journal.h"
+#include "support/core/paid_sales.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,12 @@ namespace {
 
 DraftOrderLineItem line(const QString& title, double price, qint64 quantity = 1)
 {
-    DraftOrderLineItem item;
-    item.id = DraftOrderLineItem::kPendingId;
-    item.title = title;
-    item.price = price;
-    item.quantity = quantity;
-    return item;
+    return test::soldLine(title, pence::fromPounds(price), quantity);
 }
 
-// A till sale of the lines, as its journal holds it once every step is done.
 SaleJournal tillSale(QList<DraftOrderLineItem> lines, PosPaymentMethod method, qint64 tendered)
 {
-    SaleJournal journal;
-    journal.saleKey = QStringLiteral("sale-1");
-    journal.method = method;
-    journal.tenderedPence = tendered;
-    journal.order.orderId = QStringLiteral("gid://shopify/DraftOrder/9");
-    journal.order.orderName = QStringLiteral("#1001");
-    for (const DraftOrderLineItem& item : lines) {
-        journal.args.subtotalPence += qint64(item.price * 100) * item.quantity;
-        if (item.title.toLower().contains("gift card"))
-            journal.args.giftCardSalePence += qint64(item.price * 100) * item.quantity;
-    }
-    journal.args.lineItems = std::move(lines);
-    journal.args.clearCart = true;
-    return journal;
+    return test::tillSaleJournal(std::move(lines), method, tendered);
 }
 
 TEST(PaidSale, EveryFigureOfTheSaleComesFromItsJournal)

@@ -34,6 +34,7 @@
 #include "screens/shell/shell_screen.h"
 #include "services/documents/email_service.h"
 #include "services/pos/receipt_layouts.h"
+#include "support/core/paid_sales.h"
 #include "support/core/signed_in_store.h"
 #include "support/pdf_pages.h"
 #include "support/wait.h"
@@ -436,29 +437,11 @@ struct SaleCase {
     qint64 saleTotal, tip, giftCardTender, charged, tendered, change, vatNet, vat, vatGross;
 };
 
-DraftOrderLineItem soldLine(const QString& title, qint64 pence)
-{
-    DraftOrderLineItem item;
-    item.title = title;
-    item.price = double(pence) / 100;
-    return item;
-}
+using test::soldLine;
 
 SaleJournal journalOf(QList<DraftOrderLineItem> lines, PosPaymentMethod method, qint64 tendered)
 {
-    SaleJournal journal;
-    journal.saleKey = QStringLiteral("sale-1");
-    journal.method = method;
-    journal.tenderedPence = tendered;
-    journal.order.orderName = QStringLiteral("#1001");
-    journal.order.orderId = kOrderId;
-    for (const DraftOrderLineItem& item : lines) {
-        journal.args.subtotalPence += pence::fromPounds(item.price);
-        if (PosCartItem::sellsGiftCard(item.title))
-            journal.args.giftCardSalePence += pence::fromPounds(item.price);
-    }
-    journal.args.lineItems = std::move(lines);
-    return journal;
+    return test::tillSaleJournal(std::move(lines), method, tendered, kOrderId);
 }
 
 QList<SaleCase> saleCases()

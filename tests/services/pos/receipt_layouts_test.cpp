@@ -1,5 +1,6 @@
 #include "fakes/escpos_decoder.h"
 #include "services/pos/receipt_layouts.h"
+#include "support/core/paid_sales.h"
 
 #include <gtest/gtest.h>
 
@@ -37,29 +38,9 @@ Printout printed(const QByteArray& bytes, int columns)
 
 const QStringList kCut(4, QString());
 
-PaidSale slipOf(qint64 charged, qint64 tendered, qint64 change, const QString& orderName, PosPaymentMethod method)
-{
-    PaidSale sale;
-    sale.chargedPence = charged;
-    sale.tenderedPence = tendered;
-    sale.changePence = change;
-    sale.orderName = orderName;
-    sale.method = method;
-    return sale;
-}
-
-PaidSale giftCardOf(const QString& code, std::optional<QString> customerName, qint64 value)
-{
-    PaidSale sale;
-    sale.giftCardCode = code;
-    sale.customerName = std::move(customerName);
-    sale.giftCardIssuedPence = value;
-    return sale;
-}
-
 TEST(SaleReceipt, IsASummaryOfTheSaleOnBothRolls)
 {
-    const PaidSale sale = slipOf(1250, 2000, 750, "#1042", PosPaymentMethod::cash);
+    const PaidSale sale = test::slipSale(1250, 2000, 750, "#1042", PosPaymentMethod::cash);
     for (const auto& [width, columns] : kWidths) {
         SCOPED_TRACE(columns);
         const Printout slip =
@@ -91,12 +72,12 @@ TEST(SaleReceipt, LeavesOutWhatTheSaleDoesNotHave)
         QStringList absent;
         QStringList present;
     } rows[] = {
-        {"card sale with a change value", slipOf(1250, 0, 50, "#1", PosPaymentMethod::externalCard), "GB1",
+        {"card sale with a change value", test::slipSale(1250, 0, 50, "#1", PosPaymentMethod::externalCard), "GB1",
             {"Tendered", "Change"}, {"Paid by"}},
-        {"exact cash", slipOf(1250, 1250, 0, "#1", PosPaymentMethod::cash), "GB1", {"Change"}, {"Tendered"}},
-        {"no order name", slipOf(1250, 0, 0, "", PosPaymentMethod::externalCard), "GB1", {"Order"}, {"VAT No."}},
-        {"empty VAT number", slipOf(1250, 0, 0, "#1", PosPaymentMethod::externalCard), QString(), {"VAT No."}, {"Order #1"}},
-        {"no VAT number", slipOf(1250, 0, 0, "#1", PosPaymentMethod::externalCard), std::nullopt, {"VAT No."}, {"Order #1"}},
+        {"exact cash", test::slipSale(1250, 1250, 0, "#1", PosPaymentMethod::cash), "GB1", {"Change"}, {"Tendered"}},
+        {"no order name", test::slipSale(1250, 0, 0, "", PosPaymentMethod::externalCard), "GB1", {"Order"}, {"VAT No."}},
+        {"empty VAT number", test::slipSale(1250, 0, 0, "#1", PosPaymentMethod::externalCard), QString(), {"VAT No."}, {"Order #1"}},
+        {"no VAT number", test::slipSale(1250, 0, 0, "#1", PosPaymentMethod::externalCard), std::nullopt, {"VAT No."}, {"Order #1"}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -133,7 +114,7 @@ TEST(ShopTitle, IsAsLargeAsFitsOnOneLine)
         if (name.endsWith(' '))
             name[name.size() - 1] = 'x';
         for (const QByteArray& bytes : {buildSaleReceipt({}, name, std::nullopt, kTime, r.width),
-                 buildGiftCardReceipt(giftCardOf("ABCD", std::nullopt, 100), name, kTime, r.width)}) {
+                 buildGiftCardReceipt(test::giftCardSale("ABCD", 100), name, kTime, r.width)}) {
             const Printout printout = printed(bytes, columns);
             const QStringList title = printout.texts().mid(0, r.lines);
             EXPECT_EQ(title.join(' '), name);
@@ -151,7 +132,7 @@ TEST(ShopTitle, IsAsLargeAsFitsOnOneLine)
 
 TEST(GiftCardReceipt, CarriesTheValueAndTheWholeCodeInGroupsOfFour)
 {
-    const PaidSale card = giftCardOf("abcd efghij  klmnop", QString("Ada Lovelace"), 2500);
+    const PaidSale card = test::giftCardSale("abcd efghij  klmnop", 2500, QString("Ada Lovelace"));
     const struct {
         ReceiptWidth width;
         int columns;
@@ -177,7 +158,7 @@ TEST(GiftCardReceipt, CarriesTheValueAndTheWholeCodeInGroupsOfFour)
     }
 
     const QStringList withoutRecipient =
-        printed(buildGiftCardReceipt(giftCardOf("ABCD", std::nullopt, 100), "K", kTime, ReceiptWidth::mm80), 48).texts();
+        printed(buildGiftCardReceipt(test::giftCardSale("ABCD", 100), "K", kTime, ReceiptWidth::mm80), 48).texts();
     EXPECT_EQ(withoutRecipient.mid(withoutRecipient.indexOf("Issued 16/12/2026 14:05") + 1, 2),
         (QStringList{"", "Present this card in shop or enter the code"}));
 }
