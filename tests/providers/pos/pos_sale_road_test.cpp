@@ -23,6 +23,7 @@
 #include "support/manual_timers.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -310,6 +311,19 @@ TEST_F(SaleRoad, ATillSaleBecomesAnOrderDebitsSettlesAwardsIssuesOneCardAndShows
     EXPECT_EQ(block.vat, receipt.vat);
     EXPECT_EQ(block.orderStatusUrl, QString("https://%1/orders/%2/authenticate").arg(shop.domain(), order.id.section('/', -1)));
     EXPECT_EQ(shown.value("cart").toMap().value("items").toList().size(), 3) << "the cart as it stood before it was cleared";
+}
+
+TEST_F(SaleRoad, TheReceiptDoesNotWaitForTheOrdersStatusPage)
+{
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    shop.inject({.kind = Fault::Kind::Slow, .match = "OrderStatusUrl", .delayMs = 600'000});
+    QElapsedTimer timer;
+    timer.start();
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
+    EXPECT_LT(timer.elapsed(), 10'000) << "a status page that does not answer holds nothing";
+    ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
+    EXPECT_TRUE(display().value("receipt").toMap().value("orderStatusUrl").isNull());
 }
 
 TEST_F(SaleRoad, ABarTabIsCompletedWithoutDebitLoyaltyOrCardAndKeepsTheTillCart)
