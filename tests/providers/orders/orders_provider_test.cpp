@@ -121,7 +121,7 @@ TEST_F(OrdersList, SearchAndFilterKeepTheStoresOrderWithoutTheHeldOrders)
     EXPECT_EQ(ids(), (QStringList{open, held, shipped}));
 }
 
-TEST_F(OrdersList, OrdersToFulfilAreCountedFromTheListKeptWhileItReloads)
+TEST_F(OrdersList, OrdersToFulfilAreTheStoresCountKeptWhileItCountsAgain)
 {
     addOrder(1);
     addOrder(2, QString(""));
