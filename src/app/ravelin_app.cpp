@@ -81,8 +81,10 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
         if (window_ && !failure.message.isEmpty())
             ui::showTransientMessage(window_, failure.message, ui::MessageTone::Error);
     }));
-    // A connection saved (in setup or in Settings) brings the catalogue it names when
-    // this run has none from it yet: after a failed download, for a new store or token.
+    // The connection settings name the store the suppliers sync writes to, so it waits
+    // for them. A connection saved (in setup or in Settings) brings the catalogue it
+    // names when this run has none from it yet: after a failed download, for a new store
+    // or token.
     subscriptions_.push_back(container_.listen(configProvider, [this](const auto& previous, const auto& next) {
         if (window_ && window_->hasShownFirstFrame())
             syncSuppliersWith(container_.read(productsProvider));

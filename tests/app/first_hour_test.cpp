@@ -1,3 +1,4 @@
+#include "app/first_start_options.h"
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "app/startup.h"
@@ -17,11 +18,9 @@
 #include "screens/shell/shell_screen.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
-#include "utils/suppliers/sic_codes.h"
 #include "widgets/busy_button.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -45,18 +44,8 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(QDir().mkpath(home.filePath("support")));
-        QFile deployment(home.filePath("ravelin-deployment.json"));
-        ASSERT_TRUE(deployment.open(QIODevice::WriteOnly));
-        deployment.write(QStringLiteral(R"({"shopifyBaseUrl": "%1"})").arg(shop.baseUrl().toString()).toUtf8());
-        deployment.close();
-        app::StartupOptions options;
-        options.profileDir = home.filePath("support");
-        options.documentsDir = home.filePath("Documents");
-        options.deploymentCandidates = {deployment.fileName()};
-        options.sicCodesPath = SicCodes::resourcePath;
-        options.preferencesPath = home.filePath("prefs.ini");
+        app::StartupOptions options = test::firstStartOptions(home, shop.baseUrl().toString());
         options.secureStore = std::make_shared<platform::MemorySecureStore>();
-        options.embedded = {home.filePath("store.sqlite"), home.filePath("files")};
         startup = std::make_unique<app::Startup>(options);
         test::await(startup->run());
     }
