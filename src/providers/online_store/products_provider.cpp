@@ -179,6 +179,13 @@ void ProductsNotifier::updateStockLocally(const QString& inventoryItemId, const 
     });
 }
 
+void ProductsNotifier::updateStockLocally(const QList<StockLevelToSet>& levels)
+{
+    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+        return updateStockLevels(products, index, levels);
+    });
+}
+
 void ProductsNotifier::updateMinStockLocally(const QString& productId, qint64 minStock)
 {
     applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {

@@ -53,6 +53,8 @@ public:
     void patchVariantPrices(const QList<PricePatch>& patches);
     void patchVariantCosts(const QMap<QString, double>& costs);
     void updateStockLocally(const QString& inventoryItemId, const QString& locationId, qint64 available);
+    // Many levels at once: the held catalogue and its cache change once.
+    void updateStockLocally(const QList<StockLevelToSet>& levels);
     void updateMinStockLocally(const QString& productId, qint64 minStock);
 
 protected:

@@ -138,6 +138,38 @@ std::optional<CatalogueChange> updateStock(const Catalogue& products, const Cata
     });
 }
 
+std::optional<CatalogueChange> updateStockLevels(
+    const Catalogue& products, const CatalogueIndex& index, const QList<StockLevelToSet>& levels)
+{
+    // item id -> location id -> quantity; a later level of the same place wins.
+    QHash<QString, QHash<QString, qint64>> byItem;
+    QList<qsizetype> candidates;
+    for (const StockLevelToSet& level : levels) {
+        byItem[level.inventoryItemId].insert(level.locationId, level.quantity);
+        candidates.append(index.productsWithItem(level.inventoryItemId));
+    }
+    if (byItem.isEmpty())
+        return std::nullopt;
+    return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+        std::optional<ShopifyProduct> next;
+        for (qsizetype v = 0; v < product.variants.size(); ++v) {
+            const auto item = byItem.constFind(product.variants[v].inventoryItemId);
+            if (item == byItem.constEnd())
+                continue;
+            const QList<InventoryLevel>& current = product.variants[v].inventoryLevels;
+            for (qsizetype l = 0; l < current.size(); ++l) {
+                const auto quantity = item->constFind(current[l].locationId);
+                if (quantity == item->constEnd())
+                    continue;
+                if (!next)
+                    next = product;
+                next->variants[v].inventoryLevels[l].available = *quantity;
+            }
+        }
+        return next;
+    });
+}
+
 std::optional<CatalogueChange> updateMinStock(
     const Catalogue& products, const CatalogueIndex& index, const QString& productId, qint64 minStock)
 {

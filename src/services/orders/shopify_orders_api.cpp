@@ -29,11 +29,9 @@ QString ordersDocument(const char* name, const char* nodeFields)
 
 // The store refuses a query whose requested cost is above 1,000 points, counting each
 // order at its lists' caps: a full order (50 lines, 20 transactions, 5 shipping lines,
-// 3 fulfilment orders) asks for 416 points, so a page holds 2; an order of
-// GetOrdersSince (30 lines, 3 fulfilment orders of 10 lines) 178, so 5; one of
-// GetTodaysSales 7, so 125 (two pages make its 250 exactly).
+// 3 fulfilment orders) asks for 416 points, so a page holds 2; one of GetTodaysSales
+// 7, so 125 (two pages make its 250 exactly).
 constexpr int kFullOrdersPerPage = 2;
-constexpr int kOrdersSincePerPage = 5;
 constexpr int kTodaysSalesPerPage = 125;
 
 const char* const kFullOrderFields =
@@ -52,16 +50,6 @@ const char* const kFullOrderFields =
     " fulfillments { location { name } }"
     " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
     " deliveryMethod { methodType } fulfillmentHolds { reasonNotes } } }";
-
-const char* const kOrdersSinceFields =
-    "id name createdAt displayFinancialStatus displayFulfillmentStatus"
-    " totalPriceSet { shopMoney { amount currencyCode } }"
-    " lineItems(first: 30) { nodes { title quantity variantTitle variant { id } } }"
-    " channelInformation { channelDefinition { handle } app { title } }"
-    " shippingAddress { name }"
-    " fulfillments { location { name } }"
-    " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
-    " lineItems(first: 10) { nodes { lineItem { variant { id } } } } } }";
 
 const char* const kTodaysSalesFields =
     "id name createdAt displayFinancialStatus displayFulfillmentStatus"
@@ -89,9 +77,6 @@ const char* const kMoveFulfillmentOrder =
     " fulfillmentOrderMove(id: $id, newLocationId: $newLocationId) {"
     " movedFulfillmentOrder { id status } userErrors { field message code } } }";
 const char* const kOrderStatusUrl = "query OrderStatusUrl($id: ID!) { order(id: $id) { statusPageUrl } }";
-
-// "2026-03-01T09:30:00Z": UTC without fractional seconds, as order searches take it.
-QString searchMoment(const QDateTime& moment) { return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")); }
 
 [[noreturn]] void noResult(const QString& prefix)
 {
@@ -136,34 +121,10 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrders(int limit, std::opt
     return paginateOrders(ordersDocument("GetOrders", kFullOrderFields), kFullOrdersPerPage, limit, std::move(query));
 }
 
-QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrdersSince(QDateTime since)
-{
-    return paginateOrders(ordersDocument("GetOrdersSince", kOrdersSinceFields), kOrdersSincePerPage, kOrdersSinceLimit,
-        QStringLiteral("created_at:>") + searchMoment(since));
-}
-
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getTodaysSalesOrders()
 {
     return paginateOrders(ordersDocument("GetTodaysSales", kTodaysSalesFields), kTodaysSalesPerPage, kTodaysSalesLimit,
         QStringLiteral("created_at:>=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-}
-
-QCoro::Task<QMap<QString, qint64>> ShopifyOrdersApi::getVariantSalesSince(
-    QStringList variantIds, QString locationId, QDateTime since)
-{
-    QMap<QString, qint64> sold;
-    if (variantIds.isEmpty())
-        co_return sold;
-    const QSet<QString> asked(variantIds.begin(), variantIds.end());
-    const QList<ShopifyOrder> orders = co_await getOrdersSince(since);
-    for (const ShopifyOrder& order : orders) {
-        const std::optional<QSet<QString>> leaving = order.variantsAtLocation(locationId);
-        for (const OrderLineItem& line : order.lineItems) {
-            if (line.variantId && asked.contains(*line.variantId) && (!leaving || leaving->contains(*line.variantId)))
-                sold[*line.variantId] += line.quantity;
-        }
-    }
-    co_return sold;
 }
 
 namespace {

@@ -1,0 +1,392 @@
+#include "providers/stock/stock_take_active_provider.h"
+
+#include "platform/background.h"
+#include "platform/crash_log.h"
+#include "platform/error.h"
+#include "providers/box_reads.h"
+#include "providers/device_providers.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/stock/stock_repositories.h"
+#include "providers/stock/stock_settings.h"
+#include "repositories/stock/firestore_stock_take_repository.h"
+#include "services/stock/stock_take_item_rules.h"
+#include "state/provider_container.h"
+
+#include <QPointer>
+
+namespace ravelin {
+
+const state::NotifierProvider<StockTakeActiveNotifier> stockTakeActiveProvider(QStringLiteral("stockTakeActiveProvider"));
+
+namespace {
+
+const QString kSource = QStringLiteral("stock-take");
+
+// Ends a turn however the coroutine that took it leaves.
+struct TurnEnd {
+    std::shared_ptr<TurnQueue> queue;
+    ~TurnEnd() { queue->release(); }
+};
+
+} // namespace
+
+StockTakeActiveNotifier::StockTakeActiveNotifier() : draftWriter_(kSource) {}
+
+StockTakeActiveNotifier::~StockTakeActiveNotifier() = default;
+
+state::AsyncValue<std::optional<StockTakeActiveState>> StockTakeActiveNotifier::build(state::Ref& ref)
+{
+    container_ = &ref.container();
+    // A new store (a new repository) leaves no session of the old one open.
+    repository_ = ref.watch(stockTakeRepositoryProvider);
+    ref.onDispose([this] {
+        subscription_.remove();
+        ++generation_;
+        ++request_;
+    });
+    return state::AsyncValue<Data>::data(std::nullopt);
+}
+
+const StockTakeActiveState* StockTakeActiveNotifier::held() const
+{
+    const Data* data = state().valueOrNull();
+    return state().isData() && data && *data ? &**data : nullptr;
+}
+
+QString StockTakeActiveNotifier::deviceId() const { return container_->read(deviceIdProvider); }
+
+QDateTime StockTakeActiveNotifier::now() const { return container_->read(clockProvider)(); }
+
+StockTakeActiveNotifier::Repository StockTakeActiveNotifier::repository() const { return repository_; }
+
+void StockTakeActiveNotifier::publish(StockTakeActiveState next)
+{
+    setState(state::AsyncValue<Data>::data(std::move(next)));
+}
+
+std::optional<StockTakeDraft> StockTakeActiveNotifier::readDraft(state::ProviderContainer& container)
+{
+    const auto stored = readBox(container, StockTakeDraft::kBox, StockTakeDraft::kKey, kSource);
+    if (!stored || stored->second.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return StockTakeDraft::fromMap(stored->second.toMap());
+}
+
+void StockTakeActiveNotifier::saveDraft(const StockTakeSession& session)
+{
+    const std::optional<platform::Box> box = openBox(*container_, StockTakeDraft::kBox);
+    if (!box) {
+        platform::CrashLog::breadcrumb(QStringLiteral("The stock-take draft box is not open; no draft was kept."));
+        return;
+    }
+    platform::BoxBatch batch;
+    batch.put(StockTakeDraft::kKey, StockTakeDraft{session.id, session.locationId, session.locationName, now()}.toMap());
+    draftWriter_.apply(*box, std::move(batch));
+}
+
+void StockTakeActiveNotifier::clearDraft()
+{
+    if (const std::optional<platform::Box> box = openBox(*container_, StockTakeDraft::kBox)) {
+        platform::BoxBatch batch;
+        batch.remove(StockTakeDraft::kKey);
+        draftWriter_.apply(*box, std::move(batch));
+    }
+}
+
+void StockTakeActiveNotifier::open(Repository repository, StockTakeSession session, StockTakeItems items)
+{
+    subscription_.remove();
+    const int generation = ++generation_;
+    if (sessionRepository_ != repository || !held() || held()->session.id != session.id)
+        setInStore_.clear();
+    sessionRepository_ = repository;
+    labelClaimed_ = session.deviceLabels.contains(deviceId());
+    const QString sessionId = session.id;
+    publish(StockTakeActiveState{std::move(session), std::move(items), {}, false, std::nullopt});
+    QPointer<StockTakeActiveNotifier> self(this);
+    subscription_ = repository->watchItems(
+        sessionId,
+        [self, generation](const StockTakeItems& delivered) {
+            if (self)
+                self->onDelivered(generation, delivered);
+        },
+        [self, generation](const QString& message) {
+            if (self && self->generation_ == generation)
+                self->setState(self->state().withError(message));
+        });
+}
+
+void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& items)
+{
+    const StockTakeActiveState* current = held();
+    if (generation != generation_ || !current)
+        return;
+    StockTakeActiveState next = *current;
+    next.items = items;
+    next.session.countedItemCount = items.countedCount();
+    next.session.appliedItemCount = items.appliedCount();
+    publish(std::move(next));
+}
+
+QCoro::Task<QString> StockTakeActiveNotifier::createSession(StockTakeFilter filter, QString locationId,
+    QString locationName, StockTakeType type, qint64 warnThresholdPct, bool zeroUncounted)
+{
+    QPointer<StockTakeActiveNotifier> self(this);
+    const Repository stock = repository();
+    const QDateTime madeAt = now();
+    const StockTakeProductStatuses statuses{container_->read(showDraftProductsProvider),
+        container_->read(showArchivedProductsProvider), container_->read(showUnlistedProductsProvider)};
+    const std::shared_ptr<CatalogueCache> cache = container_->read(catalogueCacheProvider);
+    const CachedCatalogue cached = co_await cache->read();
+    auto make = [catalogue = cached.all, type, filter, locationId, statuses, madeAt] {
+        return sessionItems(catalogue, type, filter, locationId, statuses, madeAt);
+    };
+    QList<StockTakeItem> items = co_await platform::runInBackground(std::move(make));
+    const StockTakeSession session = StockTakeSession::create(std::move(filter), std::move(locationId),
+        std::move(locationName), items.size(), type, madeAt, warnThresholdPct, zeroUncounted);
+    co_await stock->createSession(session, items);
+    if (self) {
+        ++self->request_;
+        self->saveDraft(session);
+        self->open(stock, session, StockTakeItems(items));
+    }
+    co_return QString(session.id);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::loadSession(QString sessionId)
+{
+    const int request = ++request_;
+    setState(state::AsyncValue<Data>::loading());
+    co_await openStored(std::move(sessionId), request);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::openStored(QString sessionId, int request)
+{
+    QPointer<StockTakeActiveNotifier> self(this);
+    const Repository stock = repository();
+    try {
+        const std::optional<StockTakeSession> session = co_await stock->getSession(sessionId);
+        if (!session)
+            throw Error(QStringLiteral("Stock take session not found: ") + sessionId);
+        const QList<StockTakeItem> items = co_await stock->getItems(sessionId);
+        if (!self || self->request_ != request)
+            co_return;
+        self->saveDraft(*session);
+        self->open(stock, *session, StockTakeItems(items));
+    } catch (...) {
+        const QString message = errorMessage(std::current_exception());
+        if (self && self->request_ == request)
+            self->setState(state::AsyncValue<Data>::error(message));
+    }
+}
+
+bool StockTakeActiveNotifier::changeItem(const QString& variantId, const std::function<void(StockTakeItem&)>& change,
+    Counting counting, StockTakeItem* changed)
+{
+    const StockTakeActiveState* current = held();
+    if (!current)
+        return false;
+    const std::optional<qsizetype> at = current->items.indexOf(variantId);
+    if (!at)
+        return false;
+    StockTakeItem item = current->items.at(*at);
+    change(item);
+    StockTakeActiveState next = *current;
+    next.items = current->items.replaced(*at, item);
+    next.session.countedItemCount = next.items.countedCount();
+    if (counting.joinsHistory)
+        next.scanHistory.append(variantId);
+    // The letter this device takes when it has none, as far as this device knows;
+    // the store's, read afresh when the count is written, replaces it.
+    const QString device = deviceId();
+    if (counting.labels && !next.session.deviceLabels.contains(device))
+        next.session.deviceLabels.insert(device, QString(QChar(char16_t(u'A' + next.session.deviceLabels.size()))));
+    *changed = std::move(item);
+    publish(std::move(next));
+    return true;
+}
+
+QCoro::Task<> StockTakeActiveNotifier::inTurn(StoreWrite write)
+{
+    const StockTakeActiveState* current = held();
+    if (!current)
+        co_return;
+    const QString sessionId = current->session.id;
+    const Repository stock = sessionRepository_;
+    const TurnEnd end{writes_};
+    auto turn = end.queue->take();
+    co_await turn;
+    co_await write(stock, sessionId);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::writeCounting(StoreWrite itemWrite)
+{
+    QPointer<StockTakeActiveNotifier> self(this);
+    const QString device = deviceId();
+    const int generation = generation_;
+    // Named, not a temporary of the co_await expression: GCC 12 destroys such a
+    // closure twice.
+    StoreWrite write = [self, device, generation, itemWrite](Repository stock, QString sessionId) -> QCoro::Task<> {
+        co_await itemWrite(stock, sessionId);
+        // The counter as the items stand once the item is written.
+        const StockTakeActiveState* current = self ? self->held() : nullptr;
+        if (!current || self->generation_ != generation)
+            co_return;
+        const qint64 counted = current->items.countedCount();
+        if (self->labelClaimed_ || !current->session.deviceLabels.contains(device)) {
+            co_await stock->recordCounting(sessionId, counted);
+            co_return;
+        }
+        const QString label = co_await stock->claimDeviceLabel(sessionId, device, counted);
+        if (!self || self->generation_ != generation)
+            co_return;
+        self->labelClaimed_ = true;
+        const StockTakeActiveState* after = self->held();
+        if (after && after->session.id == sessionId && after->session.deviceLabels.value(device) != label) {
+            StockTakeActiveState next = *after;
+            next.session.deviceLabels.insert(device, label);
+            self->publish(std::move(next));
+        }
+    };
+    co_await inTurn(std::move(write));
+}
+
+QCoro::Task<> StockTakeActiveNotifier::updateCount(QString variantId, qint64 quantity)
+{
+    const QString device = deviceId();
+    const QDateTime at = now();
+    StockTakeItem item;
+    const bool changed = changeItem(
+        variantId,
+        [&](StockTakeItem& next) {
+            next.countedQty = quantity;
+            next.status = StockTakeItemStatus::counted;
+            if (!next.countedAt)
+                next.countedAt = at;
+            next.countedByDevice = device;
+            next.updatedAt = at;
+        },
+        Counting{.joinsHistory = true, .labels = true}, &item);
+    if (!changed)
+        co_return;
+    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeCount(sessionId, item); };
+    co_await writeCounting(std::move(write));
+}
+
+QCoro::Task<> StockTakeActiveNotifier::addToCount(QString variantId, qint64 units)
+{
+    const QString device = deviceId();
+    const QDateTime at = now();
+    StockTakeItem item;
+    qint64 added = units;
+    const bool changed = changeItem(
+        variantId,
+        [&](StockTakeItem& next) {
+            const qint64 before = next.countedQty.value_or(0);
+            added = std::max(units, -before);
+            next.countedQty = before + added;
+            next.status = StockTakeItemStatus::counted;
+            if (!next.countedAt)
+                next.countedAt = at;
+            next.countedByDevice = device;
+            next.updatedAt = at;
+        },
+        Counting{.joinsHistory = units > 0, .labels = true}, &item);
+    if (!changed)
+        co_return;
+    StoreWrite write = [item, added](Repository stock, QString sessionId) {
+        return stock->addToCount(sessionId, item, added);
+    };
+    co_await writeCounting(std::move(write));
+}
+
+QCoro::Task<> StockTakeActiveNotifier::markPending(QString variantId)
+{
+    const QString device = deviceId();
+    const QDateTime at = now();
+    StockTakeItem item;
+    const bool changed = changeItem(
+        variantId,
+        [&](StockTakeItem& next) {
+            next.status = StockTakeItemStatus::pending;
+            next.countedQty.reset();
+            next.countedByDevice = device;
+            next.updatedAt = at;
+        },
+        Counting{}, &item);
+    if (!changed)
+        co_return;
+    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeStatus(sessionId, item); };
+    co_await writeCounting(std::move(write));
+}
+
+QCoro::Task<> StockTakeActiveNotifier::markSkipped(QString variantId)
+{
+    const QString device = deviceId();
+    const QDateTime at = now();
+    StockTakeItem item;
+    const bool changed = changeItem(
+        variantId,
+        [&](StockTakeItem& next) {
+            next.status = StockTakeItemStatus::skipped;
+            next.countedByDevice = device;
+            next.updatedAt = at;
+        },
+        Counting{}, &item);
+    if (!changed)
+        co_return;
+    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeStatus(sessionId, item); };
+    co_await writeCounting(std::move(write));
+}
+
+QCoro::Task<> StockTakeActiveNotifier::undoLastScan()
+{
+    const StockTakeActiveState* current = held();
+    if (!current || current->scanHistory.isEmpty())
+        co_return;
+    const QString variantId = current->scanHistory.last();
+    const std::optional<qsizetype> at = current->items.indexOf(variantId);
+    if (!at)
+        co_return;
+    const QDateTime moment = now();
+    StockTakeItem item = current->items.at(*at);
+    const qint64 counted = item.countedQty.value_or(0);
+    if (counted < 2) {
+        item.status = StockTakeItemStatus::pending;
+        item.countedQty.reset();
+        item.countedAt.reset();
+        item.countedByDevice.reset();
+        item.correctionApplied = false;
+        item.correctionAppliedAt.reset();
+    } else {
+        item.countedQty = counted - 1;
+    }
+    item.updatedAt = moment;
+    StockTakeActiveState next = *current;
+    next.items = current->items.replaced(*at, item);
+    next.session.countedItemCount = next.items.countedCount();
+    next.scanHistory.removeLast();
+    publish(std::move(next));
+    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->undoCount(sessionId, item); };
+    co_await writeCounting(std::move(write));
+}
+
+QCoro::Task<> StockTakeActiveNotifier::addCycleCountItem(StockTakeItem item)
+{
+    const StockTakeActiveState* current = held();
+    if (!current || current->items.indexOf(item.variantId))
+        co_return;
+    StockTakeActiveState next = *current;
+    next.items = current->items.appended(item);
+    next.session.totalItemCount = current->items.size() + 1;
+    next.session.countedItemCount = next.items.countedCount();
+    publish(std::move(next));
+    // Another device may have added the variant first: its item stands, and the count
+    // this device makes next adds to it.
+    StoreWrite write = [item](Repository stock, QString sessionId) -> QCoro::Task<> {
+        co_await stock->addCycleCountItem(sessionId, item);
+    };
+    co_await inTurn(std::move(write));
+}
+
+} // namespace ravelin

@@ -1,0 +1,160 @@
+#include "repositories/stock/stock_take_item_watch.h"
+
+#include "platform/error.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace ravelin {
+
+platform::ListenerRegistration StockTakeItemWatch::start(std::shared_ptr<platform::DocumentStore> store,
+    QString itemsCollection, OnItems onItems, platform::DocumentStore::ErrorCallback onError)
+{
+    auto watch = std::make_shared<StockTakeItemWatch>(
+        std::move(store), std::move(itemsCollection), std::move(onItems), std::move(onError));
+    watch->listenToAll();
+    return platform::ListenerRegistration([watch] { watch->stop(); });
+}
+
+StockTakeItemWatch::StockTakeItemWatch(std::shared_ptr<platform::DocumentStore> store, QString itemsCollection,
+    OnItems onItems, platform::DocumentStore::ErrorCallback onError)
+    : store_(std::move(store)),
+      collection_(std::move(itemsCollection)),
+      onItems_(std::move(onItems)),
+      onError_(std::move(onError))
+{
+}
+
+void StockTakeItemWatch::listenToAll()
+{
+    const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
+    listener_ = store_->listen(
+        platform::Query(collection_),
+        [weak](const platform::QuerySnapshot& snapshot) {
+            if (const auto self = weak.lock())
+                self->onAll(snapshot);
+        },
+        [weak](const QString& message) {
+            if (const auto self = weak.lock())
+                self->fail(message);
+        });
+}
+
+void StockTakeItemWatch::followFrom(QDateTime newest)
+{
+    if (stopped_)
+        return;
+    const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
+    platform::Query changed(collection_);
+    changed.where(kChangedAt, platform::Query::Op::GreaterOrEqual, newest);
+    listener_ = store_->listen(
+        std::move(changed),
+        [weak](const platform::QuerySnapshot& snapshot) {
+            if (const auto self = weak.lock())
+                self->onChanged(snapshot);
+        },
+        [weak](const QString& message) {
+            if (const auto self = weak.lock())
+                self->fail(message);
+        });
+}
+
+void StockTakeItemWatch::noteStamp(const QVariantMap& data)
+{
+    const QVariant stamp = data.value(kChangedAt);
+    if (stamp.typeId() == QMetaType::QDateTime && (!newest_.isValid() || stamp.toDateTime() > newest_))
+        newest_ = stamp.toDateTime();
+}
+
+void StockTakeItemWatch::onAll(const platform::QuerySnapshot& snapshot)
+{
+    if (stopped_)
+        return;
+    QList<StockTakeItemRecord> records;
+    records.reserve(snapshot.documents.size());
+    try {
+        for (const platform::DocumentSnapshot& document : snapshot.documents) {
+            records.append(std::make_shared<const StockTakeItem>(StockTakeItem::fromMap(document.data)));
+            noteStamp(document.data);
+        }
+    } catch (const std::exception& e) {
+        fail(errorMessage(e));
+        return;
+    }
+    held_ = StockTakeItems(std::move(records));
+    // The whole list is read once; from here on only what changes. A write committed
+    // after this read carries a later stamp than any it saw.
+    const QDateTime from = newest_.isValid() ? newest_ : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
+    QTimer::singleShot(0, [weak, from] {
+        if (const auto self = weak.lock())
+            self->followFrom(from);
+    });
+    onItems_(held_);
+}
+
+void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
+{
+    if (stopped_)
+        return;
+    QList<std::pair<qsizetype, StockTakeItem>> replaced;
+    QList<StockTakeItem> added;
+    try {
+        for (const platform::DocumentChange& change : snapshot.changes) {
+            // An item leaves the followed query only while this device's own write of it
+            // waits for its stamp; it comes back with the stamp.
+            if (change.type == platform::DocumentChange::Type::Removed)
+                continue;
+            StockTakeItem item = StockTakeItem::fromMap(change.document.data);
+            noteStamp(change.document.data);
+            const std::optional<qsizetype> at = held_.indexOf(item.variantId);
+            if (!at)
+                added.append(std::move(item));
+            else if (held_.at(*at) != item)
+                replaced.append({*at, std::move(item)});
+        }
+    } catch (const std::exception& e) {
+        fail(errorMessage(e));
+        return;
+    }
+    if (snapshot.documents.size() > kFollowedAtMost) {
+        const QDateTime from = newest_;
+        const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
+        QTimer::singleShot(0, [weak, from] {
+            if (const auto self = weak.lock())
+                self->followFrom(from);
+        });
+    }
+    if (replaced.isEmpty() && added.isEmpty())
+        return;
+    StockTakeItems next = held_.replaced(replaced);
+    if (!added.isEmpty()) {
+        QList<StockTakeItemRecord> records = next.records();
+        for (StockTakeItem& item : added) {
+            const QString id = item.docId();
+            const auto at = std::upper_bound(records.begin(), records.end(), id,
+                [](const QString& docId, const StockTakeItemRecord& r) { return docId < r->docId(); });
+            records.insert(at, std::make_shared<const StockTakeItem>(std::move(item)));
+        }
+        next = StockTakeItems(std::move(records));
+    }
+    held_ = std::move(next);
+    onItems_(held_);
+}
+
+void StockTakeItemWatch::fail(const QString& message)
+{
+    if (stopped_)
+        return;
+    stop();
+    onError_(message);
+}
+
+void StockTakeItemWatch::stop()
+{
+    stopped_ = true;
+    listener_.remove();
+}
+
+} // namespace ravelin
