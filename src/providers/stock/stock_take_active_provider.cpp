@@ -305,9 +305,11 @@ QCoro::Task<> StockTakeActiveNotifier::markPending(QString variantId)
     const QString device = deviceId();
     const QDateTime at = now();
     StockTakeItem item;
+    qint64 counted = 0;
     const bool changed = changeItem(
         variantId,
         [&](StockTakeItem& next) {
+            counted = next.countedQty.value_or(0);
             next.status = StockTakeItemStatus::pending;
             next.countedQty.reset();
             next.countedByDevice = device;
@@ -316,7 +318,11 @@ QCoro::Task<> StockTakeActiveNotifier::markPending(QString variantId)
         Counting{}, &item);
     if (!changed)
         co_return;
-    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeStatus(sessionId, item); };
+    // What this device counted is taken back; a count another device adds meanwhile
+    // stands.
+    StoreWrite write = [item, counted](Repository stock, QString sessionId) {
+        return stock->takeBack(sessionId, item, counted);
+    };
     co_await writeCounting(std::move(write));
 }
 
@@ -335,7 +341,7 @@ QCoro::Task<> StockTakeActiveNotifier::markSkipped(QString variantId)
         Counting{}, &item);
     if (!changed)
         co_return;
-    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeStatus(sessionId, item); };
+    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeSkipped(sessionId, item); };
     co_await writeCounting(std::move(write));
 }
 
@@ -350,24 +356,28 @@ QCoro::Task<> StockTakeActiveNotifier::undoLastScan()
         co_return;
     const QDateTime moment = now();
     StockTakeItem item = current->items.at(*at);
+    // The item as it stands with no count: what an undo of a count below 2 leaves.
+    StockTakeItem emptied = item;
+    emptied.status = StockTakeItemStatus::pending;
+    emptied.countedQty.reset();
+    emptied.countedAt.reset();
+    emptied.countedByDevice.reset();
+    emptied.correctionApplied = false;
+    emptied.correctionAppliedAt.reset();
+    emptied.updatedAt = moment;
     const qint64 counted = item.countedQty.value_or(0);
     if (counted < 2) {
-        item.status = StockTakeItemStatus::pending;
-        item.countedQty.reset();
-        item.countedAt.reset();
-        item.countedByDevice.reset();
-        item.correctionApplied = false;
-        item.correctionAppliedAt.reset();
+        item = emptied;
     } else {
         item.countedQty = counted - 1;
+        item.updatedAt = moment;
     }
-    item.updatedAt = moment;
     StockTakeActiveState next = *current;
     next.items = current->items.replaced(*at, item);
     next.session.countedItemCount = next.items.countedCount();
     next.scanHistory.removeLast();
     publish(std::move(next));
-    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->undoCount(sessionId, item); };
+    StoreWrite write = [emptied](Repository stock, QString sessionId) { return stock->takeBack(sessionId, emptied, 1); };
     co_await writeCounting(std::move(write));
 }
 

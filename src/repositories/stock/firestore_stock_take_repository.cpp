@@ -255,36 +255,37 @@ QCoro::Task<> FirestoreStockTakeRepository::addToCount(QString sessionId, StockT
     return updateItem(std::move(sessionId), std::move(item), std::move(fields));
 }
 
-QCoro::Task<> FirestoreStockTakeRepository::writeStatus(QString sessionId, StockTakeItem item) const
+QCoro::Task<> FirestoreStockTakeRepository::writeSkipped(QString sessionId, StockTakeItem item) const
 {
     QVariantMap fields{{Item::kStatus, storedName(item.status)},
         {Item::kCountedByDevice, item.countedByDevice ? QVariant(*item.countedByDevice) : deleteField()}};
-    if (!item.countedQty)
-        fields.insert(Item::kCountedQty, deleteField());
     return updateItem(std::move(sessionId), std::move(item), std::move(fields));
 }
 
-QCoro::Task<> FirestoreStockTakeRepository::undoCount(QString sessionId, StockTakeItem item) const
+QCoro::Task<> FirestoreStockTakeRepository::takeBack(QString sessionId, StockTakeItem emptied, qint64 units) const
 {
     const auto documents = storeForWrite();
-    const QString path = itemPath(sessionId, item.variantId);
+    const QString path = itemPath(sessionId, emptied.variantId);
     for (;;) {
         const platform::DocumentSnapshot snapshot = co_await documents->get(path);
         if (!snapshot.exists)
-            throw Error(QStringLiteral("The item %1 is no longer stored.").arg(item.variantId));
+            throw Error(QStringLiteral("The item %1 is no longer stored.").arg(emptied.variantId));
         const qint64 storedCount = StockTakeItem::fromMap(snapshot.data).countedQty.value_or(0);
+        const bool empties = storedCount <= units;
         QVariantMap fields;
-        if (storedCount >= 2) {
-            fields.insert(Item::kCountedQty, increment(qint64(-1)));
+        if (empties) {
+            fields = {{Item::kStatus, storedName(emptied.status)}, {Item::kCountedQty, deleteField()},
+                {Item::kCountedAt, storedTime(emptied.countedAt)},
+                {Item::kCountedByDevice, emptied.countedByDevice ? QVariant(*emptied.countedByDevice) : deleteField()},
+                {Item::kCorrectionApplied, emptied.correctionApplied},
+                {Item::kCorrectionAppliedAt, storedTime(emptied.correctionAppliedAt)}};
         } else {
-            fields = {{Item::kStatus, storedName(StockTakeItemStatus::pending)}, {Item::kCountedQty, deleteField()},
-                {Item::kCountedAt, deleteField()}, {Item::kCountedByDevice, deleteField()},
-                {Item::kCorrectionApplied, false}, {Item::kCorrectionAppliedAt, deleteField()}};
+            fields.insert(Item::kCountedQty, increment(-units));
         }
-        stampChange(fields, item);
+        stampChange(fields, emptied);
         platform::WriteBatch batch;
         batch.update(path, std::move(fields));
-        if (storedCount < 2 && !snapshot.updateTime.isEmpty())
+        if (empties && !snapshot.updateTime.isEmpty())
             batch.requireUpdateTime(snapshot.updateTime);
         try {
             co_await documents->commit(std::move(batch));

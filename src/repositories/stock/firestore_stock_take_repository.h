@@ -69,13 +69,13 @@ public:
     // Units added to the stored count (negative to take off), with the item's status,
     // countedAt, countedByDevice and updatedAt.
     QCoro::Task<> addToCount(QString sessionId, StockTakeItem item, qint64 units) const;
-    // Pending or skipped: status, countedByDevice and updatedAt, and for an item with
-    // no count, the stored count removed.
-    QCoro::Task<> writeStatus(QString sessionId, StockTakeItem item) const;
-    // Undoes one unit of a count: a stored count of 2 or more falls by one; a lower one
-    // returns the item to pending with no count, time or device, written only while
-    // the item is as read (a count another device adds meanwhile makes it fall by one).
-    QCoro::Task<> undoCount(QString sessionId, StockTakeItem item) const;
+    // Skipped: status, countedByDevice and updatedAt; the stored count stays.
+    QCoro::Task<> writeSkipped(QString sessionId, StockTakeItem item) const;
+    // Takes units off the stored count (an undo takes 1, a put-back what this device
+    // counted). When no more than that is stored, the item is written as `emptied` (its
+    // status, count, count time, device and correction fields), only while it is as
+    // read: a count another device adds meanwhile stands, less the units.
+    QCoro::Task<> takeBack(QString sessionId, StockTakeItem emptied, qint64 units) const;
     // Creates the item, create-only, and raises the session's totalItemCount by one in
     // the same batch; false (and nothing written) when the item is already stored.
     QCoro::Task<bool> addCycleCountItem(QString sessionId, StockTakeItem item) const;
