@@ -93,7 +93,7 @@ void StockTakeActiveNotifier::clearDraft()
     }
 }
 
-void StockTakeActiveNotifier::open(Repository repository, StockTakeSession session, StockTakeItems items)
+void StockTakeActiveNotifier::open(Repository repository, StockTakeSession session, std::optional<StockTakeItems> items)
 {
     subscription_.remove();
     const int generation = ++generation_;
@@ -102,7 +102,11 @@ void StockTakeActiveNotifier::open(Repository repository, StockTakeSession sessi
     sessionRepository_ = repository;
     labelClaimed_ = session.deviceLabels.contains(deviceId());
     const QString sessionId = session.id;
-    publish(StockTakeActiveState{std::move(session), std::move(items), {}, false, std::nullopt});
+    awaiting_.reset();
+    if (items)
+        publish(StockTakeActiveState{std::move(session), std::move(*items), {}, false, std::nullopt});
+    else
+        awaiting_ = std::move(session);
     QPointer<StockTakeActiveNotifier> self(this);
     subscription_ = repository->watchItems(
         sessionId,
@@ -111,15 +115,28 @@ void StockTakeActiveNotifier::open(Repository repository, StockTakeSession sessi
                 self->onDelivered(generation, delivered);
         },
         [self, generation](const QString& message) {
-            if (self && self->generation_ == generation)
+            if (self && self->generation_ == generation) {
+                self->awaiting_.reset();
                 self->setState(self->state().withError(message));
+            }
         });
 }
 
 void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& items)
 {
+    if (generation != generation_)
+        return;
+    if (awaiting_) {
+        // The first delivery of a session being opened is its items as stored.
+        StockTakeSession session = std::move(*awaiting_);
+        awaiting_.reset();
+        session.countedItemCount = items.countedCount();
+        session.appliedItemCount = items.appliedCount();
+        publish(StockTakeActiveState{std::move(session), items, {}, false, std::nullopt});
+        return;
+    }
     const StockTakeActiveState* current = held();
-    if (generation != generation_ || !current)
+    if (!current)
         return;
     StockTakeActiveState next = *current;
     next.items = items;
@@ -168,11 +185,12 @@ QCoro::Task<> StockTakeActiveNotifier::openStored(QString sessionId, int request
         const std::optional<StockTakeSession> session = co_await stock->getSession(sessionId);
         if (!session)
             throw Error(QStringLiteral("Stock take session not found: ") + sessionId);
-        const QList<StockTakeItem> items = co_await stock->getItems(sessionId);
         if (!self || self->request_ != request)
             co_return;
         self->saveDraft(*session);
-        self->open(stock, *session, StockTakeItems(items));
+        // Held once the live list has delivered the items as stored; the state is loading
+        // until then.
+        self->open(stock, *session, std::nullopt);
     } catch (...) {
         const QString message = errorMessage(std::current_exception());
         if (self && self->request_ == request)

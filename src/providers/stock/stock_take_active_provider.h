@@ -56,8 +56,9 @@ public:
     // failed write reaches the caller and nothing is held or stored.
     QCoro::Task<QString> createSession(StockTakeFilter filter, QString locationId, QString locationName,
         StockTakeType type, qint64 warnThresholdPct, bool zeroUncounted);
-    // Reads the session and its items, makes it the draft and opens it; any failure,
-    // an unknown id included, becomes the error state.
+    // Reads the session, makes it the draft and opens it with its items as the live list
+    // first delivers them; any failure, an unknown id included, becomes the error state.
+    // Completes once the session is read; the state is loading until the items are in.
     QCoro::Task<> loadSession(QString sessionId);
 
     // --- Counting ---
@@ -103,8 +104,9 @@ private:
     using StoreWrite = std::function<QCoro::Task<>(Repository, QString sessionId)>;
 
     void publish(StockTakeActiveState next);
-    // Holds the session and its items and follows the items live.
-    void open(Repository repository, StockTakeSession session, StockTakeItems items);
+    // Follows the session's items live, holding it with the items given, or, without
+    // them, once the live list has first delivered them.
+    void open(Repository repository, StockTakeSession session, std::optional<StockTakeItems> items);
     void onDelivered(int generation, const StockTakeItems& items);
     QCoro::Task<> openStored(QString sessionId, int request);
     struct Counting {
@@ -135,6 +137,8 @@ private:
     int request_ = 0; // of the last open asked for
     // This device's letter is stored in the held session.
     bool labelClaimed_ = false;
+    // The session being opened, until the live list first delivers its items.
+    std::optional<StockTakeSession> awaiting_;
     std::shared_ptr<TurnQueue> writes_ = std::make_shared<TurnQueue>();
     OrderedBoxWriter draftWriter_;
     // The quantities this device set in the online store for the held session, by

@@ -2,6 +2,8 @@
 #include "providers/stock/stock_take_active_provider.h"
 
 #include "models/online_store/inventory_change.h"
+#include "platform/background.h"
+#include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
@@ -100,27 +102,36 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
             co_return;
         for (const qsizetype at : toSend)
             self->setInStore_.insert(unique[at].variantId, unique[at].quantity);
-        self->container_->notifier(productsProvider).updateStockLocally(levels);
+        platform::startDetached(
+            self->container_->notifier(productsProvider).updateStockLocally(levels), QStringLiteral("stock-take"));
 
-        // The held items, each corrected one marked applied.
+        // The held items, each corrected one marked applied: on the thread pool, since a
+        // long session's items take a noticeable while to copy.
         const StockTakeActiveState* latest = self->held();
         const StockTakeActiveState base = latest && latest->session.id == sessionId ? *latest : before;
         QSet<QString> corrected;
         for (const StockCorrection& correction : unique)
             corrected.insert(correction.variantId);
-        QList<std::pair<qsizetype, StockTakeItem>> marked;
-        QList<StockTakeItem> written;
-        for (qsizetype i = 0; i < base.items.size(); ++i) {
-            if (!corrected.contains(base.items.at(i).variantId))
-                continue;
-            StockTakeItem item = base.items.at(i);
-            item.correctionApplied = true;
-            item.correctionAppliedAt = appliedAt;
-            item.updatedAt = appliedAt;
-            written.append(item);
-            marked.append({i, std::move(item)});
-        }
-        const StockTakeItems items = base.items.replaced(marked);
+        auto mark = [held = base.items, corrected, appliedAt] {
+            QList<std::pair<qsizetype, StockTakeItem>> marked;
+            QList<StockTakeItem> written;
+            for (qsizetype i = 0; i < held.size(); ++i) {
+                if (!corrected.contains(held.at(i).variantId))
+                    continue;
+                StockTakeItem item = held.at(i);
+                item.correctionApplied = true;
+                item.correctionAppliedAt = appliedAt;
+                item.updatedAt = appliedAt;
+                written.append(item);
+                marked.append({i, std::move(item)});
+            }
+            return std::pair{held.replaced(marked), written};
+        };
+        const std::pair<StockTakeItems, QList<StockTakeItem>> marked = co_await platform::runInBackground(std::move(mark));
+        if (!self)
+            co_return;
+        const StockTakeItems& items = marked.first;
+        const QList<StockTakeItem>& written = marked.second;
         StockTakeSession session = base.session;
         session.appliedItemCount = items.appliedCount();
         session.countedItemCount = items.countedCount();

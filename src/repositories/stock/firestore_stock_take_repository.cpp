@@ -1,6 +1,7 @@
 #include "repositories/stock/firestore_stock_take_repository.h"
 
 #include "models/stored_fields.h"
+#include "platform/background.h"
 #include "platform/crash_log.h"
 #include "platform/document_store/field_value.h"
 #include "repositories/record_reads.h"
@@ -39,6 +40,22 @@ void stampChange(QVariantMap& fields, const StockTakeItem& item)
 QVariant storedTime(const std::optional<QDateTime>& value)
 {
     return value ? QVariant(stored::isoText(*value)) : deleteField();
+}
+
+// Where each item is written and what: made on the thread pool, since a long session's
+// items take a noticeable while to put into their stored form.
+using ItemWrites = QList<std::pair<QString, QVariantMap>>;
+
+QCoro::Task<ItemWrites> wholeItems(QString itemsPath, QList<StockTakeItem> items)
+{
+    auto prepare = [itemsPath, items] {
+        ItemWrites writes;
+        writes.reserve(items.size());
+        for (const StockTakeItem& item : items)
+            writes.append({itemsPath + u'/' + item.docId(), stampedItem(item)});
+        return writes;
+    };
+    co_return co_await platform::runInBackground(std::move(prepare));
 }
 
 bool changedMeanwhile(const platform::WritePreconditionError& e)
@@ -108,19 +125,21 @@ QCoro::Task<> FirestoreStockTakeRepository::createSession(StockTakeSession sessi
 {
     const auto documents = storeForWrite();
     const QString record = sessionPath(session.id);
-    if (items.size() < platform::WriteBatch::kMaxWrites) {
+    const ItemWrites prepared = co_await wholeItems(itemsPath(session.id), std::move(items));
+    if (prepared.size() < platform::WriteBatch::kMaxWrites) {
         platform::WriteBatch batch;
-        for (const StockTakeItem& item : items)
-            batch.set(itemPath(session.id, item.variantId), stampedItem(item));
+        for (const auto& [path, data] : prepared)
+            batch.set(path, data);
         batch.create(record, session.toMap());
         co_await documents->commit(std::move(batch));
         co_return;
     }
     QList<platform::WriteBuilder> writes;
     QList<platform::WriteBuilder> removals;
-    for (const StockTakeItem& item : items) {
-        const QString path = itemPath(session.id, item.variantId);
-        writes.append([path, data = stampedItem(item)](platform::WriteBatch& batch) { batch.set(path, data); });
+    writes.reserve(prepared.size());
+    removals.reserve(prepared.size());
+    for (const auto& [path, data] : prepared) {
+        writes.append([path, data](platform::WriteBatch& batch) { batch.set(path, data); });
         removals.append([path](platform::WriteBatch& batch) { batch.remove(path); });
     }
     std::exception_ptr failure;
@@ -224,11 +243,11 @@ platform::ListenerRegistration FirestoreStockTakeRepository::watchItems(QString 
 
 QCoro::Task<> FirestoreStockTakeRepository::createItems(QString sessionId, QList<StockTakeItem> items) const
 {
+    const ItemWrites prepared = co_await wholeItems(itemsPath(sessionId), std::move(items));
     QList<platform::WriteBuilder> writes;
-    for (const StockTakeItem& item : items) {
-        writes.append([path = itemPath(sessionId, item.variantId), data = stampedItem(item)](
-                          platform::WriteBatch& batch) { batch.set(path, data); });
-    }
+    writes.reserve(prepared.size());
+    for (const auto& [path, data] : prepared)
+        writes.append([path, data](platform::WriteBatch& batch) { batch.set(path, data); });
     co_await commitBatches(std::move(writes));
 }
 
@@ -316,15 +335,22 @@ QCoro::Task<bool> FirestoreStockTakeRepository::addCycleCountItem(QString sessio
 
 QCoro::Task<> FirestoreStockTakeRepository::markApplied(QString sessionId, QList<StockTakeItem> items) const
 {
+    auto prepare = [base = itemsPath(sessionId), items] {
+        ItemWrites fields;
+        fields.reserve(items.size());
+        for (const StockTakeItem& item : items) {
+            QVariantMap applied{{Item::kCorrectionApplied, item.correctionApplied},
+                {Item::kCorrectionAppliedAt, storedTime(item.correctionAppliedAt)}};
+            stampChange(applied, item);
+            fields.append({base + u'/' + item.docId(), std::move(applied)});
+        }
+        return fields;
+    };
+    const ItemWrites prepared = co_await platform::runInBackground(std::move(prepare));
     QList<platform::WriteBuilder> writes;
-    for (const StockTakeItem& item : items) {
-        QVariantMap fields{{Item::kCorrectionApplied, item.correctionApplied},
-            {Item::kCorrectionAppliedAt, storedTime(item.correctionAppliedAt)}};
-        stampChange(fields, item);
-        writes.append([path = itemPath(sessionId, item.variantId), fields](platform::WriteBatch& batch) {
-            batch.update(path, fields);
-        });
-    }
+    writes.reserve(prepared.size());
+    for (const auto& [path, fields] : prepared)
+        writes.append([path, fields](platform::WriteBatch& batch) { batch.update(path, fields); });
     co_await commitBatches(std::move(writes));
 }
 

@@ -1,5 +1,7 @@
 #include "repositories/stock/stock_take_item_watch.h"
 
+#include "platform/background.h"
+#include "platform/detached_task.h"
 #include "platform/error.h"
 
 #include <QTimer>
@@ -60,38 +62,59 @@ void StockTakeItemWatch::followFrom(QDateTime newest)
         });
 }
 
-void StockTakeItemWatch::noteStamp(const QVariantMap& data)
+QDateTime StockTakeItemWatch::newerStamp(const QDateTime& newest, const QVariantMap& data)
 {
     const QVariant stamp = data.value(kChangedAt);
-    if (stamp.typeId() == QMetaType::QDateTime && (!newest_.isValid() || stamp.toDateTime() > newest_))
-        newest_ = stamp.toDateTime();
+    if (stamp.typeId() == QMetaType::QDateTime && (!newest.isValid() || stamp.toDateTime() > newest))
+        return stamp.toDateTime();
+    return newest;
 }
 
 void StockTakeItemWatch::onAll(const platform::QuerySnapshot& snapshot)
 {
-    if (stopped_)
+    if (stopped_ || reading_)
         return;
-    QList<StockTakeItemRecord> records;
-    records.reserve(snapshot.documents.size());
-    try {
-        for (const platform::DocumentSnapshot& document : snapshot.documents) {
-            records.append(std::make_shared<const StockTakeItem>(StockTakeItem::fromMap(document.data)));
-            noteStamp(document.data);
+    // The first snapshot is all that is read whole: the list is followed from its
+    // newest stamp, and a write committed after this read carries a later one.
+    reading_ = true;
+    platform::startDetached(takeWholeList(weak_from_this(), snapshot.documents), QStringLiteral("stock-take-items"));
+}
+
+QCoro::Task<> StockTakeItemWatch::takeWholeList(
+    std::weak_ptr<StockTakeItemWatch> weak, QList<platform::DocumentSnapshot> documents)
+{
+    // A long session's items take a noticeable while to read: on the thread pool.
+    struct Read {
+        QList<StockTakeItemRecord> records;
+        QDateTime newest;
+        QString failure;
+    };
+    auto decode = [documents] {
+        Read read;
+        read.records.reserve(documents.size());
+        try {
+            for (const platform::DocumentSnapshot& document : documents) {
+                read.records.append(std::make_shared<const StockTakeItem>(StockTakeItem::fromMap(document.data)));
+                read.newest = newerStamp(read.newest, document.data);
+            }
+        } catch (const std::exception& e) {
+            read.failure = errorMessage(e);
         }
-    } catch (const std::exception& e) {
-        fail(errorMessage(e));
-        return;
+        return read;
+    };
+    Read read = co_await platform::runInBackground(std::move(decode));
+    const auto self = weak.lock();
+    if (!self || self->stopped_)
+        co_return;
+    if (!read.failure.isEmpty()) {
+        self->fail(read.failure);
+        co_return;
     }
-    held_ = StockTakeItems(std::move(records));
-    // The whole list is read once; from here on only what changes. A write committed
-    // after this read carries a later stamp than any it saw.
-    const QDateTime from = newest_.isValid() ? newest_ : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
-    const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
-    QTimer::singleShot(0, [weak, from] {
-        if (const auto self = weak.lock())
-            self->followFrom(from);
-    });
-    onItems_(held_);
+    self->newest_ = read.newest;
+    self->held_ = StockTakeItems(std::move(read.records));
+    // Following the changes replaces the listener of the whole list.
+    self->followFrom(self->newest_.isValid() ? self->newest_ : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    self->onItems_(self->held_);
 }
 
 void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
@@ -107,7 +130,7 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
             if (change.type == platform::DocumentChange::Type::Removed)
                 continue;
             StockTakeItem item = StockTakeItem::fromMap(change.document.data);
-            noteStamp(change.document.data);
+            newest_ = newerStamp(newest_, change.document.data);
             const std::optional<qsizetype> at = held_.indexOf(item.variantId);
             if (!at)
                 added.append(std::move(item));

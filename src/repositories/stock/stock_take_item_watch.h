@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 
@@ -38,8 +40,10 @@ private:
     void listenToAll();
     void followFrom(QDateTime newest);
     void onAll(const platform::QuerySnapshot& snapshot);
+    static QCoro::Task<> takeWholeList(std::weak_ptr<StockTakeItemWatch> weak, QList<platform::DocumentSnapshot> documents);
     void onChanged(const platform::QuerySnapshot& snapshot);
-    void noteStamp(const QVariantMap& data);
+    // The later of the newest stamp and the document's.
+    static QDateTime newerStamp(const QDateTime& newest, const QVariantMap& data);
     void fail(const QString& message);
     void stop();
 
@@ -50,6 +54,7 @@ private:
     platform::ListenerRegistration listener_;
     StockTakeItems held_;
     QDateTime newest_;
+    bool reading_ = false; // the whole list has been read, and is being taken in
     bool stopped_ = false;
 };
 

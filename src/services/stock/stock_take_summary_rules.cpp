@@ -1,9 +1,9 @@
 #include "services/stock/stock_take_summary_rules.h"
 
-#include "platform/whole_number.h"
 #include "utils/pence.h"
 
-#include <cmath>
+#include <algorithm>
+
 
 namespace ravelin {
 
@@ -14,22 +14,29 @@ namespace {
 constexpr qint64 kUnitsPerPound = 10'000;
 constexpr qint64 kUnitsPerPenny = kUnitsPerPound / 100;
 
-// Sums saturate (at 2^53 units, some £900,000 million) instead of overflowing.
-using Sum = qint64;
+// Quantities and units are held to 2^53 in size, so a product is below 2^106 and a
+// million of them sum below 2^127: the sums cannot overflow. Each figure is held to
+// 2^53 again at the end.
+using Sum = __int128;
 
-Sum plus(Sum a, Sum b) { return pence::add(a, b); }
-Sum times(Sum a, Sum b) { return pence::times(a, b); }
+qint64 held(Sum value) { return qint64(std::clamp<Sum>(value, -pence::kMost, pence::kMost)); }
+Sum quantity(qint64 value) { return std::clamp<qint64>(value, -pence::kMost, pence::kMost); }
 
+// Rounded half away from zero, held to the sums' range (NaN gives 0). Written out
+// rather than through std::round, which is a library call: this runs for every item.
 qint64 unitsOf(double pounds)
 {
-    return platform::clampedWhole<qint64>(std::round(pounds * double(kUnitsPerPound)), -pence::kMost, pence::kMost, 0);
+    const double scaled = pounds * double(kUnitsPerPound);
+    if (!(scaled > -double(pence::kMost) && scaled < double(pence::kMost)))
+        return scaled > 0 ? pence::kMost : scaled < 0 ? -pence::kMost : 0;
+    return qint64(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
 }
 
 // Pounds of whole pence: the sum rounded once, half away from zero.
 double poundsOf(Sum units)
 {
     const Sum magnitude = units < 0 ? -units : units;
-    const Sum wholePence = (magnitude + kUnitsPerPenny / 2) / kUnitsPerPenny;
+    const qint64 wholePence = held((magnitude + kUnitsPerPenny / 2) / kUnitsPerPenny);
     const double whole = double(wholePence) / 100.0;
     return units < 0 ? -whole : whole;
 }
@@ -51,21 +58,21 @@ std::optional<StockTakeSummary> computeStockTakeSummary(const StockTakeItems& it
         if (item.status == StockTakeItemStatus::pending)
             continue;
         ++inventoried;
-        const Sum counted = item.countedQty.value_or(0);
-        const Sum expected = item.expectedQty;
-        const Sum committed = plus(item.onHandQty, -expected);
-        actualQty = plus(actualQty, counted);
-        shopifyQty = plus(shopifyQty, expected);
-        committedQty = plus(committedQty, committed);
+        const Sum counted = quantity(item.countedQty.value_or(0));
+        const Sum expected = quantity(item.expectedQty);
+        const Sum committed = quantity(item.onHandQty) - expected;
+        actualQty += counted;
+        shopifyQty += expected;
+        committedQty += committed;
         const Sum price = unitsOf(item.retailPrice.value_or(0));
-        actualRetail = plus(actualRetail, times(counted, price));
-        shopifyRetail = plus(shopifyRetail, times(expected, price));
-        committedRetail = plus(committedRetail, times(committed, price));
+        actualRetail += counted * price;
+        shopifyRetail += expected * price;
+        committedRetail += committed * price;
         if (item.unitCost) {
             anyCost = true;
             const Sum cost = unitsOf(*item.unitCost);
-            actualCost = plus(actualCost, times(counted, cost));
-            shopifyCost = plus(shopifyCost, times(expected, cost));
+            actualCost += counted * cost;
+            shopifyCost += expected * cost;
         }
     }
     if (inventoried == 0)
@@ -73,18 +80,18 @@ std::optional<StockTakeSummary> computeStockTakeSummary(const StockTakeItems& it
     StockTakeSummary summary;
     summary.variantsInventoried = inventoried;
     summary.variantsUpdated = updated;
-    summary.actualQty = actualQty;
-    summary.shopifyQty = shopifyQty;
-    summary.committedQty = committedQty;
-    summary.differenceQty = plus(actualQty, -plus(shopifyQty, committedQty));
+    summary.actualQty = held(actualQty);
+    summary.shopifyQty = held(shopifyQty);
+    summary.committedQty = held(committedQty);
+    summary.differenceQty = held(actualQty - shopifyQty - committedQty);
     summary.actualRetail = poundsOf(actualRetail);
     summary.shopifyRetail = poundsOf(shopifyRetail);
     summary.committedRetail = poundsOf(committedRetail);
-    summary.differenceRetail = poundsOf(plus(actualRetail, -plus(shopifyRetail, committedRetail)));
+    summary.differenceRetail = poundsOf(actualRetail - shopifyRetail - committedRetail);
     if (anyCost) {
         summary.actualCost = poundsOf(actualCost);
         summary.shopifyCost = poundsOf(shopifyCost);
-        summary.differenceCost = poundsOf(plus(actualCost, -shopifyCost));
+        summary.differenceCost = poundsOf(actualCost - shopifyCost);
     }
     return summary;
 }

@@ -153,7 +153,7 @@ TEST_P(DailySpotCheckTest, AnEmptyCatalogueMakesNothingAndRegeneratingFillsAnEmp
     EXPECT_EQ(empty->held().totalCount(), 0);
     EXPECT_THROW(await(empty->engine().regenerateSpotCheckItems()), Error);
     auto device = this->device("device-a");
-    await(device->engine().loadSession(empty->held().session.id));
+    device->open(empty->held().session.id);
     await(device->engine().regenerateSpotCheckItems());
     EXPECT_EQ(device->held().totalCount(), 10);
     EXPECT_EQ(device->held().session.totalItemCount, 10);

@@ -137,7 +137,7 @@ TEST_P(StockTakeCorrectionsTest, FailuresBeforeAnythingIsSentAndAnEmptyApply)
     EXPECT_EQ(applyError(), "Exception: Item not found: gid://shopify/ProductVariant/404");
     EXPECT_TRUE(store.operations().isEmpty());
 
-    await(unconnected->engine().loadSession(id));
+    unconnected->open(id);
     await(unconnected->engine().applyCorrections({}));
     EXPECT_EQ(unconnected->held().applyError, "Exception: Shopify service not available");
 

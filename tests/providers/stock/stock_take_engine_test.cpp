@@ -101,7 +101,7 @@ TEST_P(StockTakeOnOneDevice, CountsSkipsResetsAndUndoFollowTheirRules)
 
     // What the store holds is what the device shows.
     auto b = device("device-b");
-    await(b->engine().loadSession(id));
+    b->open(id);
     EXPECT_EQ(b->held().items.values(), a->held().items.values());
     EXPECT_TRUE(b->held().scanHistory.isEmpty());
     EXPECT_EQ(storedSession(id).countedItemCount, 2);
@@ -136,18 +136,19 @@ TEST_P(StockTakeOnOneDevice, SessionsStartFromTheCatalogueAndOpenByTheirId)
     EXPECT_EQ(storedSession(cycle).totalItemCount, 1);
 
     // An unknown id leaves the engine in the error state.
-    await(a->engine().loadSession("no-such-session"));
+    a->open("no-such-session");
     EXPECT_TRUE(a->engine().state().hasError());
     EXPECT_FALSE(a->engine().held());
 
     // While another session loads, the one held before delivers nothing into it.
     auto b = device("device-b");
-    await(b->engine().loadSession(cycle));
+    b->open(cycle);
+    a->open(cycle);
     auto loading = a->engine().loadSession(full);
     EXPECT_TRUE(a->engine().state().isLoading());
     await(b->engine().addToCount(gin, 2));
     await(std::move(loading));
-    EXPECT_EQ(a->held().session.id, full);
+    ASSERT_TRUE(a->until([&](const StockTakeActiveState& s) { return s.session.id == full; }));
     processFor(600); // three of A's polls, which would show B's count in the cycle count
     EXPECT_EQ(a->held().session.id, full);
     EXPECT_EQ(a->held().items.size(), 2);
@@ -172,7 +173,7 @@ TEST_P(StockTakeOnTwoDevices, EachDevicesCountsStandWhenBothWriteBeforeSeeingThe
     // that does not show A's.
     auto b = device("device-b", std::chrono::minutes(5));
     const QString id = start(*a);
-    b->join(id);
+    b->open(id);
 
     // Each pair: A writes, then B, whose copy does not show A's write (B takes in what
     // is stored only when its own write lands).
@@ -206,7 +207,7 @@ TEST_P(StockTakeOnTwoDevices, EachDevicesCountsStandWhenBothWriteBeforeSeeingThe
 
     // Both add the same new variant to a cycle count: one item, both counts.
     const QString cycle = start(*a, StockTakeType::cycleCount);
-    b->join(cycle);
+    b->open(cycle);
     await(a->engine().addCycleCountItem(scanned(port)));
     await(a->engine().addToCount(port, 1));
     ASSERT_FALSE(b->held().items.find(port));
@@ -218,8 +219,8 @@ TEST_P(StockTakeOnTwoDevices, EachDevicesCountsStandWhenBothWriteBeforeSeeingThe
     ASSERT_TRUE(a->until([&](const StockTakeActiveState& s) { return s.items.find(port)->countedQty == 2; }));
 
     // A count on B after A closed the session leaves it closed.
-    await(a->engine().loadSession(id));
-    await(b->engine().loadSession(id));
+    a->open(id);
+    b->open(id);
     await(a->engine().closeSession());
     EXPECT_FALSE(a->engine().held());
     EXPECT_TRUE(processUntil([&] { return !StockTakeActiveNotifier::readDraft(*a->container); }));

@@ -66,12 +66,10 @@ const StockTakeItem& StockTakeDevice::item(const QString& variantId)
     return *found;
 }
 
-void StockTakeDevice::join(const QString& sessionId)
+void StockTakeDevice::open(const QString& sessionId)
 {
     await(engine().loadSession(sessionId));
-    // The store answers this device's calls in the order they were made, so once this
-    // read is answered, so is the first read of the live item list.
-    await(store->get(QStringLiteral("stores/%1/stock_takes/%2").arg(StockTakeShop::kStoreId, sessionId)));
+    EXPECT_TRUE(processUntil([&] { return engine().held() || engine().state().hasError(); }));
 }
 
 bool StockTakeDevice::until(const std::function<bool(const StockTakeActiveState&)>& condition, int timeoutMs)

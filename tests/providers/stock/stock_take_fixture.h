@@ -35,9 +35,10 @@ public:
     const StockTakeActiveState& held();
     // The held item of the variant; fails the test without one.
     const StockTakeItem& item(const QString& variantId);
-    // Opens the session and waits until its live item list has been read, so that what
-    // other devices write from then on is seen only after this device's poll.
-    void join(const QString& sessionId);
+    // Opens the session and waits until the engine holds it with its items as the live
+    // list first read them (or holds its failure): what other devices write from then on
+    // is seen only after this device's poll.
+    void open(const QString& sessionId);
     // Runs the event loop until the held state meets the condition.
     bool until(const std::function<bool(const StockTakeActiveState&)>& condition, int timeoutMs = 10000);
 
