@@ -36,12 +36,23 @@ public:
     // by the queries (see shopify_orders_api.cpp).
     static constexpr int kOrdersPerPage = 250;
     static constexpr int kTodaysSalesLimit = 250;
+    // The store refuses a query whose requested cost is above 1,000 points: a page costs
+    // 2, and each order 1 with its objects, a list inside it at its cap. The orders of a
+    // page whose orders each ask for that cost.
+    static constexpr int kMostQueryCost = 1000;
+    static constexpr int ordersFitting(int orderCost) { return (kMostQueryCost - 2) / orderCost; }
 
     explicit ShopifyOrdersApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
 
     // The newest orders matching the store search text, page after page until at
     // least `limit` are gathered (pages of the limit held to 1..250, never cut back).
     QCoro::Task<QList<ShopifyOrder>> getOrders(int limit, std::optional<QString> query = {});
+    // As getOrders, with only what a list of orders shows of each: its id, name,
+    // e-mail, time, tags, both statuses, total, channel and the shipping name, so 142
+    // orders come in one page instead of 2.
+    QCoro::Task<QList<ShopifyOrder>> getOrderList(int limit, std::optional<QString> query = {});
+    // How many orders match the store search text (the store counts at most 10,000).
+    QCoro::Task<int> countOrders(QString query);
     // At most the 250 newest orders of today's local date.
     QCoro::Task<QList<ShopifyOrder>> getTodaysSalesOrders();
     // The sales of the asked variants from the location in every order created after
@@ -65,7 +76,8 @@ public:
 
 private:
     // The order pages of the document, each of the limit held to 1..250 and to the
-    // orders that fit in one query's cost (pageFits).
+    // orders that fit in one query's cost (pageFits); under a limit of 250 at most, the
+    // last page asks only for the orders still wanted.
     QCoro::Task<QList<ShopifyOrder>> paginateOrders(QString document, int pageFits, int limit, std::optional<QString> query);
 
     std::shared_ptr<ShopifyClient> client_;

@@ -18,10 +18,10 @@ namespace ravelin {
 namespace {
 
 // An order of the page asks for 1 point, its first 10 lines 2 + 10 × 2 and its first
-// fulfilment order 2 + 1 × (1 + 2 + 2 + 10 × 2): 50 in all, and 19 of them fit the
-// store's 1,000 points (2 + 19 × 50 = 952). Lists longer than these caps, rare in a
-// shop's orders, are read to their end by the follow-up queries below.
-constexpr int kSalesOrdersPerPage = 19;
+// fulfilment order 2 + 1 × (1 + 2 + 2 + 10 × 2): 50 in all, so 19 fit a page. Lists
+// longer than these caps, rare in a shop's orders, are read to their end by the
+// follow-up queries below.
+constexpr int kSalesOrdersPerPage = ShopifyOrdersApi::ordersFitting(50);
 constexpr int kFollowUpPage = 250;
 
 const char* const kSalesPage =
