@@ -23,8 +23,11 @@ using PdfBuilder = std::function<QCoro::Task<QByteArray>()>;
 
 Notice errorNotice(const QString& text) { return {text, Notice::Tone::error}; }
 
+// On the receipt printer, the printer's answer says how it went; the print dialog says
+// so itself.
 QCoro::Task<std::optional<Notice>> print(std::shared_ptr<ReceiptPrinter> printer,
-    std::function<QCoro::Task<PrintResult>()> onPrinter, PdfBuilder pdf, PdfPrintDialog dialog, QString failurePrefix)
+    std::function<QCoro::Task<PrintResult>()> onPrinter, PdfBuilder pdf, PdfPrintDialog dialog, QString printedText,
+    QString failurePrefix)
 {
     try {
         if (printer->isConfigured()) {
@@ -32,7 +35,7 @@ QCoro::Task<std::optional<Notice>> print(std::shared_ptr<ReceiptPrinter> printer
             const PrintResult result = co_await std::move(job);
             if (!result.ok)
                 co_return errorNotice(result.message.value_or(QStringLiteral("Could not print.")));
-            co_return std::nullopt;
+            co_return Notice{printedText};
         }
         QCoro::Task<QByteArray> building = pdf();
         const QByteArray bytes = co_await std::move(building);
@@ -160,15 +163,16 @@ QCoro::Task<std::optional<ReceiptNotice>> ReceiptActions::printReceipt(PaidSale 
 {
     const std::shared_ptr<ReceiptPrinter> printer = container_.read(receiptPrinterProvider);
     auto onPrinter = [printer, sale]() { return printer->printSale(sale); };
-    return print(printer, onPrinter, receiptPdf(receiptDocument(sale)), std::move(dialog), QStringLiteral("Print failed: "));
+    return print(printer, onPrinter, receiptPdf(receiptDocument(sale)), std::move(dialog),
+        QStringLiteral("Receipt printed."), QStringLiteral("Print failed: "));
 }
 
 QCoro::Task<std::optional<ReceiptNotice>> ReceiptActions::printGiftCard(PaidSale sale, PdfPrintDialog dialog) const
 {
     const std::shared_ptr<ReceiptPrinter> printer = container_.read(receiptPrinterProvider);
     auto onPrinter = [printer, sale]() { return printer->printGiftCard(sale); };
-    return print(
-        printer, onPrinter, giftCardPdf(giftCardDocument(sale)), std::move(dialog), QStringLiteral("Gift card print failed: "));
+    return print(printer, onPrinter, giftCardPdf(giftCardDocument(sale)), std::move(dialog),
+        QStringLiteral("Gift card printed."), QStringLiteral("Gift card print failed: "));
 }
 
 QCoro::Task<ReceiptNotice> ReceiptActions::emailReceipt(PaidSale sale, QString to, bool anotherAddress) const

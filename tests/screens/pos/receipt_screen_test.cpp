@@ -212,7 +212,7 @@ TEST_F(ReceiptScreenTest, AutomaticPrintingSendsTheSaleSlipToTheReceiptPrinter)
     EXPECT_TRUE(slip.texts().join("\n").contains("Cash"));
     EXPECT_TRUE(slip.texts().join("\n").contains("9.00")) << "the change";
     EXPECT_TRUE(slip.endsWithCut);
-    EXPECT_TRUE(messages().isEmpty()) << "a print that went through says nothing";
+    EXPECT_EQ(messages(), QStringList{"Receipt printed."}) << "a print that went through says so";
 }
 
 TEST_F(ReceiptScreenTest, WithoutAPrinterAddressNothingPrintsByItself)
@@ -282,6 +282,7 @@ TEST_F(ReceiptScreenTest, AGiftCardSoldIsShownAsACodeAndPrintedForTheCustomer)
     EXPECT_TRUE(printed.contains(spacedCode(args.giftCardCode))) << printed.toStdString();
     EXPECT_TRUE(printed.contains("For Ann <b>Lee</b>"));
     EXPECT_TRUE(printed.contains("25.00"));
+    EXPECT_EQ(messages(), QStringList{"Gift card printed."});
 
     // Issued without a code to hand over: nothing to print.
     args.giftCardCode.clear();
