@@ -103,6 +103,8 @@ void StockTakeActiveNotifier::open(Repository repository, StockTakeSession sessi
     labelClaimed_ = session.deviceLabels.contains(deviceId());
     const QString sessionId = session.id;
     awaiting_.reset();
+    unconfirmed_.clear();
+    delivered_ = StockTakeItems();
     if (items)
         publish(StockTakeActiveState{std::move(session), std::move(*items), {}, false, std::nullopt});
     else
@@ -126,6 +128,7 @@ void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& 
 {
     if (generation != generation_)
         return;
+    delivered_ = items;
     if (awaiting_) {
         // The first delivery of a session being opened is its items as stored.
         StockTakeSession session = std::move(*awaiting_);
@@ -139,10 +142,65 @@ void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& 
     if (!current)
         return;
     StockTakeActiveState next = *current;
-    next.items = items;
-    next.session.countedItemCount = items.countedCount();
-    next.session.appliedItemCount = items.appliedCount();
+    next.items = withUnconfirmed(items);
+    next.session.countedItemCount = next.items.countedCount();
+    next.session.appliedItemCount = next.items.appliedCount();
     publish(std::move(next));
+}
+
+void StockTakeActiveNotifier::noteUnconfirmed(const StockTakeItem& item)
+{
+    Unconfirmed& entry = unconfirmed_[item.variantId];
+    entry.item = item;
+    ++entry.writing;
+}
+
+void StockTakeActiveNotifier::settleWrites(const QStringList& variantIds, bool written)
+{
+    for (const QString& id : variantIds) {
+        const auto it = unconfirmed_.find(id);
+        if (it == unconfirmed_.end())
+            continue;
+        if (!written) {
+            unconfirmed_.erase(it);
+            continue;
+        }
+        if (--it->writing == 0) {
+            const std::optional<qsizetype> at = delivered_.indexOf(id);
+            it->deliveredWhenWritten = at ? delivered_.records()[*at] : nullptr;
+        }
+    }
+}
+
+StockTakeItems StockTakeActiveNotifier::withUnconfirmed(const StockTakeItems& delivered)
+{
+    if (unconfirmed_.isEmpty())
+        return delivered;
+    QList<std::pair<qsizetype, StockTakeItem>> kept;
+    QList<StockTakeItem> added;
+    for (auto it = unconfirmed_.begin(); it != unconfirmed_.end();) {
+        const std::optional<qsizetype> at = delivered.indexOf(it.key());
+        if (!at) {
+            added.append(it->item); // made here, not in the list yet
+            ++it;
+            continue;
+        }
+        const StockTakeItemRecord& shown = delivered.records()[*at];
+        // The list shows the change, or, once it is written, a newer version of the item
+        // (another device's change whose clock runs behind).
+        const bool caughtUp = shown->updatedAt >= it->item.updatedAt
+            || (it->writing == 0 && it->deliveredWhenWritten && shown != it->deliveredWhenWritten);
+        if (caughtUp) {
+            it = unconfirmed_.erase(it);
+            continue;
+        }
+        kept.append({*at, it->item});
+        ++it;
+    }
+    StockTakeItems items = delivered.replaced(kept);
+    for (StockTakeItem& item : added)
+        items = items.appended(std::move(item));
+    return items;
 }
 
 QCoro::Task<QString> StockTakeActiveNotifier::createSession(StockTakeFilter filter, QString locationId,
@@ -219,25 +277,37 @@ bool StockTakeActiveNotifier::changeItem(const QString& variantId, const std::fu
     const QString device = deviceId();
     if (counting.labels && !next.session.deviceLabels.contains(device))
         next.session.deviceLabels.insert(device, QString(QChar(char16_t(u'A' + next.session.deviceLabels.size()))));
+    noteUnconfirmed(item);
     *changed = std::move(item);
     publish(std::move(next));
     return true;
 }
 
-QCoro::Task<> StockTakeActiveNotifier::inTurn(StoreWrite write)
+QCoro::Task<> StockTakeActiveNotifier::inTurn(StoreWrite write, QStringList changed)
 {
     const StockTakeActiveState* current = held();
     if (!current)
         co_return;
+    QPointer<StockTakeActiveNotifier> self(this);
+    const int generation = generation_;
     const QString sessionId = current->session.id;
     const Repository stock = sessionRepository_;
     const TurnEnd end{writes_};
     auto turn = end.queue->take();
     co_await turn;
-    co_await write(stock, sessionId);
+    std::exception_ptr failure;
+    try {
+        co_await write(stock, sessionId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && self->generation_ == generation)
+        self->settleWrites(changed, !failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-QCoro::Task<> StockTakeActiveNotifier::writeCounting(StoreWrite itemWrite)
+QCoro::Task<> StockTakeActiveNotifier::writeCounting(StoreWrite itemWrite, QString variantId)
 {
     QPointer<StockTakeActiveNotifier> self(this);
     const QString device = deviceId();
@@ -266,7 +336,8 @@ QCoro::Task<> StockTakeActiveNotifier::writeCounting(StoreWrite itemWrite)
             self->publish(std::move(next));
         }
     };
-    co_await inTurn(std::move(write));
+    QStringList changed{variantId};
+    co_await inTurn(std::move(write), std::move(changed));
 }
 
 QCoro::Task<> StockTakeActiveNotifier::updateCount(QString variantId, qint64 quantity)
@@ -288,7 +359,7 @@ QCoro::Task<> StockTakeActiveNotifier::updateCount(QString variantId, qint64 qua
     if (!changed)
         co_return;
     StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeCount(sessionId, item); };
-    co_await writeCounting(std::move(write));
+    co_await writeCounting(std::move(write), variantId);
 }
 
 QCoro::Task<> StockTakeActiveNotifier::addToCount(QString variantId, qint64 units)
@@ -315,7 +386,7 @@ QCoro::Task<> StockTakeActiveNotifier::addToCount(QString variantId, qint64 unit
     StoreWrite write = [item, added](Repository stock, QString sessionId) {
         return stock->addToCount(sessionId, item, added);
     };
-    co_await writeCounting(std::move(write));
+    co_await writeCounting(std::move(write), variantId);
 }
 
 QCoro::Task<> StockTakeActiveNotifier::markPending(QString variantId)
@@ -341,7 +412,7 @@ QCoro::Task<> StockTakeActiveNotifier::markPending(QString variantId)
     StoreWrite write = [item, counted](Repository stock, QString sessionId) {
         return stock->takeBack(sessionId, item, counted);
     };
-    co_await writeCounting(std::move(write));
+    co_await writeCounting(std::move(write), variantId);
 }
 
 QCoro::Task<> StockTakeActiveNotifier::markSkipped(QString variantId)
@@ -360,7 +431,7 @@ QCoro::Task<> StockTakeActiveNotifier::markSkipped(QString variantId)
     if (!changed)
         co_return;
     StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeSkipped(sessionId, item); };
-    co_await writeCounting(std::move(write));
+    co_await writeCounting(std::move(write), variantId);
 }
 
 QCoro::Task<> StockTakeActiveNotifier::undoLastScan()
@@ -394,9 +465,10 @@ QCoro::Task<> StockTakeActiveNotifier::undoLastScan()
     next.items = current->items.replaced(*at, item);
     next.session.countedItemCount = next.items.countedCount();
     next.scanHistory.removeLast();
+    noteUnconfirmed(item);
     publish(std::move(next));
     StoreWrite write = [emptied](Repository stock, QString sessionId) { return stock->takeBack(sessionId, emptied, 1); };
-    co_await writeCounting(std::move(write));
+    co_await writeCounting(std::move(write), variantId);
 }
 
 QCoro::Task<> StockTakeActiveNotifier::addCycleCountItem(StockTakeItem item)
@@ -408,13 +480,15 @@ QCoro::Task<> StockTakeActiveNotifier::addCycleCountItem(StockTakeItem item)
     next.items = current->items.appended(item);
     next.session.totalItemCount = current->items.size() + 1;
     next.session.countedItemCount = next.items.countedCount();
+    noteUnconfirmed(item);
     publish(std::move(next));
     // Another device may have added the variant first: its item stands, and the count
     // this device makes next adds to it.
     StoreWrite write = [item](Repository stock, QString sessionId) -> QCoro::Task<> {
         co_await stock->addCycleCountItem(sessionId, item);
     };
-    co_await inTurn(std::move(write));
+    QStringList changed{item.variantId};
+    co_await inTurn(std::move(write), std::move(changed));
 }
 
 } // namespace ravelin

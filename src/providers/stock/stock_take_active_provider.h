@@ -119,9 +119,17 @@ private:
         Counting counting, StockTakeItem* changed);
     // The item write, then the session's counter, in this device's turn; the first
     // count of this device in a session it has no letter of claims one from the store.
-    QCoro::Task<> writeCounting(StoreWrite itemWrite);
-    // A write of the held session, in this device's turn; nothing without one.
-    QCoro::Task<> inTurn(StoreWrite write);
+    QCoro::Task<> writeCounting(StoreWrite itemWrite, QString variantId);
+    // A write of the held session, in this device's turn; nothing without one. The
+    // items it writes stay unconfirmed until it is done.
+    QCoro::Task<> inTurn(StoreWrite write, QStringList changed = {});
+    // An item this device changed: shown over what the live list delivers until the
+    // list shows it changed as late, or shows another version once it is written.
+    void noteUnconfirmed(const StockTakeItem& item);
+    // The writes of these items are done (or failed: the list's version shows again).
+    void settleWrites(const QStringList& variantIds, bool written);
+    // The delivered items with this device's unconfirmed changes over them.
+    StockTakeItems withUnconfirmed(const StockTakeItems& delivered);
     void saveDraft(const StockTakeSession& session);
     void clearDraft();
     QString deviceId() const;
@@ -139,6 +147,15 @@ private:
     bool labelClaimed_ = false;
     // The session being opened, until the live list first delivers its items.
     std::optional<StockTakeSession> awaiting_;
+    // The live list's last delivery, and this device's changes it may not show yet: a
+    // delivery read before a write lands would otherwise take the change back.
+    StockTakeItems delivered_;
+    struct Unconfirmed {
+        StockTakeItem item;
+        int writing = 0; // writes of it not yet done
+        StockTakeItemRecord deliveredWhenWritten; // the list's version once they were
+    };
+    QHash<QString, Unconfirmed> unconfirmed_;
     std::shared_ptr<TurnQueue> writes_ = std::make_shared<TurnQueue>();
     OrderedBoxWriter draftWriter_;
     // The quantities this device set in the online store for the held session, by

@@ -137,11 +137,16 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         session.countedItemCount = items.countedCount();
         session.status = statusAfterApplying(items);
         session.summary = computeStockTakeSummary(items);
+        QStringList marking;
+        for (const StockTakeItem& item : written) {
+            self->noteUnconfirmed(item);
+            marking.append(item.variantId);
+        }
         StoreWrite write = [written, session](Repository stock, QString id) -> QCoro::Task<> {
             co_await stock->markApplied(id, written);
             co_await stock->recordOutcome(session);
         };
-        co_await self->inTurn(std::move(write));
+        co_await self->inTurn(std::move(write), std::move(marking));
         if (!self)
             co_return;
         const StockTakeActiveState* after = self->held();

@@ -82,11 +82,16 @@ QCoro::Task<> StockTakeActiveNotifier::regenerateSpotCheckItems()
     const QList<StockTakeItem> items = co_await platform::runInBackground(std::move(draw));
     if (!self)
         co_return;
+    QStringList drawn;
+    for (const StockTakeItem& item : items) {
+        self->noteUnconfirmed(item);
+        drawn.append(item.variantId);
+    }
     StoreWrite write = [items](Repository stock, QString sessionId) -> QCoro::Task<> {
         co_await stock->createItems(sessionId, items);
         co_await stock->setTotalItemCount(sessionId, items.size());
     };
-    co_await self->inTurn(std::move(write));
+    co_await self->inTurn(std::move(write), std::move(drawn));
     if (!self)
         co_return;
     const StockTakeActiveState* after = self->held();
