@@ -256,8 +256,8 @@ QCoro::Task<> StockTakeActiveNotifier::openStored(QString sessionId, int request
     }
 }
 
-bool StockTakeActiveNotifier::changeItem(const QString& variantId, const std::function<void(StockTakeItem&)>& change,
-    Counting counting, StockTakeItem* changed)
+bool StockTakeActiveNotifier::changeItem(const QString& variantId, const ItemChange& change, Counting counting,
+    StockTakeItem* changed)
 {
     const StockTakeActiveState* current = held();
     if (!current)
@@ -265,8 +265,12 @@ bool StockTakeActiveNotifier::changeItem(const QString& variantId, const std::fu
     const std::optional<qsizetype> at = current->items.indexOf(variantId);
     if (!at)
         return false;
+    const QString device = deviceId();
+    const QDateTime moment = now();
     StockTakeItem item = current->items.at(*at);
-    change(item);
+    change(item, moment);
+    item.countedByDevice = device;
+    item.updatedAt = moment;
     StockTakeActiveState next = *current;
     next.items = current->items.replaced(*at, item);
     next.session.countedItemCount = next.items.countedCount();
@@ -274,7 +278,6 @@ bool StockTakeActiveNotifier::changeItem(const QString& variantId, const std::fu
         next.scanHistory.append(variantId);
     // The letter this device takes when it has none, as far as this device knows;
     // the store's, read afresh when the count is written, replaces it.
-    const QString device = deviceId();
     if (counting.labels && !next.session.deviceLabels.contains(device))
         next.session.deviceLabels.insert(device, QString(QChar(char16_t(u'A' + next.session.deviceLabels.size()))));
     noteUnconfirmed(item);
@@ -340,23 +343,24 @@ QCoro::Task<> StockTakeActiveNotifier::writeCounting(StoreWrite itemWrite, QStri
     co_await inTurn(std::move(write), std::move(changed));
 }
 
+namespace {
+
+// A count: the item is counted, at the time of its first count.
+void counted(StockTakeItem& item, qint64 quantity, const QDateTime& at)
+{
+    item.countedQty = quantity;
+    item.status = StockTakeItemStatus::counted;
+    if (!item.countedAt)
+        item.countedAt = at;
+}
+
+} // namespace
+
 QCoro::Task<> StockTakeActiveNotifier::updateCount(QString variantId, qint64 quantity)
 {
-    const QString device = deviceId();
-    const QDateTime at = now();
     StockTakeItem item;
-    const bool changed = changeItem(
-        variantId,
-        [&](StockTakeItem& next) {
-            next.countedQty = quantity;
-            next.status = StockTakeItemStatus::counted;
-            if (!next.countedAt)
-                next.countedAt = at;
-            next.countedByDevice = device;
-            next.updatedAt = at;
-        },
-        Counting{.joinsHistory = true, .labels = true}, &item);
-    if (!changed)
+    const auto change = [quantity](StockTakeItem& next, const QDateTime& at) { counted(next, quantity, at); };
+    if (!changeItem(variantId, change, Counting{.joinsHistory = true, .labels = true}, &item))
         co_return;
     StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeCount(sessionId, item); };
     co_await writeCounting(std::move(write), variantId);
@@ -364,24 +368,14 @@ QCoro::Task<> StockTakeActiveNotifier::updateCount(QString variantId, qint64 qua
 
 QCoro::Task<> StockTakeActiveNotifier::addToCount(QString variantId, qint64 units)
 {
-    const QString device = deviceId();
-    const QDateTime at = now();
     StockTakeItem item;
     qint64 added = units;
-    const bool changed = changeItem(
-        variantId,
-        [&](StockTakeItem& next) {
-            const qint64 before = next.countedQty.value_or(0);
-            added = std::max(units, -before);
-            next.countedQty = before + added;
-            next.status = StockTakeItemStatus::counted;
-            if (!next.countedAt)
-                next.countedAt = at;
-            next.countedByDevice = device;
-            next.updatedAt = at;
-        },
-        Counting{.joinsHistory = units > 0, .labels = true}, &item);
-    if (!changed)
+    const auto change = [units, &added](StockTakeItem& next, const QDateTime& at) {
+        const qint64 before = next.countedQty.value_or(0);
+        added = std::max(units, -before);
+        counted(next, before + added, at);
+    };
+    if (!changeItem(variantId, change, Counting{.joinsHistory = units > 0, .labels = true}, &item))
         co_return;
     StoreWrite write = [item, added](Repository stock, QString sessionId) {
         return stock->addToCount(sessionId, item, added);
@@ -391,44 +385,28 @@ QCoro::Task<> StockTakeActiveNotifier::addToCount(QString variantId, qint64 unit
 
 QCoro::Task<> StockTakeActiveNotifier::markPending(QString variantId)
 {
-    const QString device = deviceId();
-    const QDateTime at = now();
     StockTakeItem item;
-    qint64 counted = 0;
-    const bool changed = changeItem(
-        variantId,
-        [&](StockTakeItem& next) {
-            counted = next.countedQty.value_or(0);
-            next.status = StockTakeItemStatus::pending;
-            next.countedQty.reset();
-            next.countedByDevice = device;
-            next.updatedAt = at;
-        },
-        Counting{}, &item);
-    if (!changed)
+    qint64 count = 0;
+    const auto change = [&count](StockTakeItem& next, const QDateTime&) {
+        count = next.countedQty.value_or(0);
+        next.status = StockTakeItemStatus::pending;
+        next.countedQty.reset();
+    };
+    if (!changeItem(variantId, change, Counting{}, &item))
         co_return;
     // What this device counted is taken back; a count another device adds meanwhile
     // stands.
-    StoreWrite write = [item, counted](Repository stock, QString sessionId) {
-        return stock->takeBack(sessionId, item, counted);
+    StoreWrite write = [item, count](Repository stock, QString sessionId) {
+        return stock->takeBack(sessionId, item, count);
     };
     co_await writeCounting(std::move(write), variantId);
 }
 
 QCoro::Task<> StockTakeActiveNotifier::markSkipped(QString variantId)
 {
-    const QString device = deviceId();
-    const QDateTime at = now();
     StockTakeItem item;
-    const bool changed = changeItem(
-        variantId,
-        [&](StockTakeItem& next) {
-            next.status = StockTakeItemStatus::skipped;
-            next.countedByDevice = device;
-            next.updatedAt = at;
-        },
-        Counting{}, &item);
-    if (!changed)
+    const auto change = [](StockTakeItem& next, const QDateTime&) { next.status = StockTakeItemStatus::skipped; };
+    if (!changeItem(variantId, change, Counting{}, &item))
         co_return;
     StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeSkipped(sessionId, item); };
     co_await writeCounting(std::move(write), variantId);

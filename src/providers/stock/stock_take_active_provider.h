@@ -113,10 +113,11 @@ private:
         bool joinsHistory = false;
         bool labels = false; // the change is a count, which gives this device a letter
     };
-    // The held item of the variant changed by `change`, published; the session's
-    // counters follow. False (and nothing published) when no session or item is held.
-    bool changeItem(const QString& variantId, const std::function<void(StockTakeItem&)>& change,
-        Counting counting, StockTakeItem* changed);
+    using ItemChange = std::function<void(StockTakeItem&, const QDateTime& now)>;
+    // The held item of the variant changed by `change` and stamped with this device and
+    // the time, published; the session's counters follow. False (and nothing
+    // published) when no session or item is held.
+    bool changeItem(const QString& variantId, const ItemChange& change, Counting counting, StockTakeItem* changed);
     // The item write, then the session's counter, in this device's turn; the first
     // count of this device in a session it has no letter of claims one from the store.
     QCoro::Task<> writeCounting(StoreWrite itemWrite, QString variantId);

@@ -28,33 +28,25 @@ StockTakeItemWatch::StockTakeItemWatch(std::shared_ptr<platform::DocumentStore> 
 {
 }
 
-void StockTakeItemWatch::listenToAll()
-{
-    const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
-    listener_ = store_->listen(
-        platform::Query(collection_),
-        [weak](const platform::QuerySnapshot& snapshot) {
-            if (const auto self = weak.lock())
-                self->onAll(snapshot);
-        },
-        [weak](const QString& message) {
-            if (const auto self = weak.lock())
-                self->fail(message);
-        });
-}
+void StockTakeItemWatch::listenToAll() { listen(platform::Query(collection_), &StockTakeItemWatch::onAll); }
 
 void StockTakeItemWatch::followFrom(QDateTime newest)
 {
     if (stopped_)
         return;
-    const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
     platform::Query changed(collection_);
     changed.where(kChangedAt, platform::Query::Op::GreaterOrEqual, newest);
+    listen(std::move(changed), &StockTakeItemWatch::onChanged);
+}
+
+void StockTakeItemWatch::listen(platform::Query query, void (StockTakeItemWatch::*onSnapshot)(const platform::QuerySnapshot&))
+{
+    const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
     listener_ = store_->listen(
-        std::move(changed),
-        [weak](const platform::QuerySnapshot& snapshot) {
+        std::move(query),
+        [weak, onSnapshot](const platform::QuerySnapshot& snapshot) {
             if (const auto self = weak.lock())
-                self->onChanged(snapshot);
+                (self.get()->*onSnapshot)(snapshot);
         },
         [weak](const QString& message) {
             if (const auto self = weak.lock())

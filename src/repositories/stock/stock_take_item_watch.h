@@ -39,6 +39,8 @@ public:
 private:
     void listenToAll();
     void followFrom(QDateTime newest);
+    // Replaces the listener with one of the query.
+    void listen(platform::Query query, void (StockTakeItemWatch::*onSnapshot)(const platform::QuerySnapshot&));
     void onAll(const platform::QuerySnapshot& snapshot);
     static QCoro::Task<> takeWholeList(std::weak_ptr<StockTakeItemWatch> weak, QList<platform::DocumentSnapshot> documents);
     void onChanged(const platform::QuerySnapshot& snapshot);
