@@ -58,6 +58,9 @@ public:
     void patchVariantPrices(const QList<PricePatch>& patches);
     void patchVariantCosts(const QMap<QString, double>& costs);
     void updateStockLocally(const QString& inventoryItemId, const QString& locationId, qint64 available);
+    // Many levels at once: the change is worked out on the thread pool, and the held
+    // catalogue and its cache change once.
+    QCoro::Task<> updateStockLocally(QList<StockLevelToSet> levels);
     void updateMinStockLocally(const QString& productId, qint64 minStock);
 
 protected:
@@ -71,6 +74,9 @@ private:
     // through its index, then writes the changed products to the cache without
     // waiting for it.
     void applyLocally(const Change& change);
+    // Puts a change worked out against the whole catalogue in place: in the list shown
+    // (unless a download is filling it), in the whole catalogue and in the cache.
+    void applyToWhole(const CatalogueChange& whole);
     void writeCacheInBackground(CatalogueChange change);
 
     state::ProviderContainer* container_ = nullptr;
