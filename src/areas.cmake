@@ -32,30 +32,31 @@ ravelin_area(NAME online_store
   LIBS simdjson::simdjson)
 ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
-    utils/export_service)
-ravelin_area(NAME orders DEPENDS online_store
+    utils/export_service
+  LIBS PkgConfig::XLSXWRITER)
+ravelin_area(NAME orders DEPENDS online_store documents
   FOLDERS models/orders providers/orders services/orders utils/orders)
 ravelin_area(NAME bar DEPENDS accounts online_store
   FOLDERS models/bar providers/bar repositories/bar services/bar)
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
   SCREENS screens/pos screens/pos/help)
-ravelin_area(NAME stock DEPENDS online_store orders
-  FOLDERS models/stock providers/stock repositories/stock services/stock)
-ravelin_area(NAME suppliers DEPENDS online_store
+ravelin_area(NAME stock DEPENDS online_store orders documents
+  FOLDERS models/stock providers/stock repositories/stock services/stock utils/stock)
+ravelin_area(NAME suppliers DEPENDS online_store documents
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers)
 ravelin_area(NAME pricing
   FOLDERS providers/pricing repositories/pricing)
-ravelin_area(NAME purchasing
-  FOLDERS models/purchasing providers/purchasing repositories/purchasing)
+ravelin_area(NAME purchasing DEPENDS suppliers documents
+  FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing)
 ravelin_area(NAME lookup
   FOLDERS providers/lookup)
-ravelin_area(NAME sales DEPENDS accounts online_store
-  FOLDERS models/sales providers/sales repositories/sales services/sales
+ravelin_area(NAME sales DEPENDS accounts online_store documents
+  FOLDERS models/sales providers/sales repositories/sales services/sales utils/sales
   SCREENS screens/sales_monitor)
-ravelin_area(NAME payables
-  FOLDERS models/payables providers/payables repositories/payables)
+ravelin_area(NAME payables DEPENDS documents
+  FOLDERS models/payables providers/payables repositories/payables utils/payables)
 ravelin_area(NAME accounting
   FOLDERS models/accounting providers/accounting repositories/accounting)
 ravelin_area(NAME people

@@ -36,6 +36,8 @@ inline constexpr std::array<const char*, 19> kBankCategoryNames = {"shopifyPayou
     "uncategorised"};
 
 QString bankCategoryName(BankCategory category);
+// How the category is named to people: "Income" for shopifyPayout, "Rent & Rates" for rent.
+QString bankCategoryLabel(BankCategory category);
 std::optional<BankCategory> bankCategoryFromName(const QString& name);
 
 } // namespace ravelin

@@ -1,6 +1,10 @@
 #include "utils/money_text.h"
 
+#include "utils/pence.h"
+
 #include <QLocale>
+
+#include <cmath>
 
 namespace ravelin::money {
 
@@ -23,6 +27,14 @@ QString written(qint64 pence, bool grouped)
 
 QString total(qint64 pence) { return QStringLiteral("£") + written(pence, true); }
 
+QString grouped(qint64 pence)
+{
+    const QString amount = written(pence, true);
+    return pence < 0 ? QStringLiteral("-£") + amount.mid(1) : QStringLiteral("£") + amount;
+}
+
+QString signedGrouped(qint64 pence) { return pence < 0 ? grouped(pence) : QStringLiteral("+") + grouped(pence); }
+
 QString pounds(qint64 pence) { return QStringLiteral("£") + written(pence, false); }
 
 QString decimals(qint64 pence) { return written(pence, false); }
@@ -30,5 +42,17 @@ QString decimals(qint64 pence) { return written(pence, false); }
 QString takenOff(const QString& money) { return QStringLiteral("\u2212") + money; }
 
 QString plainNumber(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
+
+QString fixed(double value, int decimals)
+{
+    const int places = std::clamp(decimals, 0, 6);
+    const qint64 scale = qint64(std::pow(10, places));
+    const qint64 units = pence::rounded(value * double(scale));
+    const quint64 magnitude = units < 0 ? 0 - static_cast<quint64>(units) : static_cast<quint64>(units);
+    QString text = QString::number(magnitude / quint64(scale));
+    if (places > 0)
+        text += QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % quint64(scale), places, 10, QLatin1Char('0'));
+    return units < 0 ? QStringLiteral("-") + text : text;
+}
 
 } // namespace ravelin::money

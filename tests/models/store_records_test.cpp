@@ -41,7 +41,7 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
     Invoice invoice{
         "i1", InvoiceType::expenseReceipt, "", "Acme", "p1", BankCategory::rent, "o1", "INV-7", kDay, kLater, 120.5};
     BankStatement statement{"s1", kLater, "Lloyds", BankFileFormat::ofx, kDay, kLater, -12.5, 0.0, 45};
-    BankLedgerEntry entry{"l1", kDay, "Card Payment", -12.5, "FIT1", "s1"};
+    BankLedgerEntry entry{"l1", kDay, "Card Payment", -12.5, "FIT1", "s1", BankCategory::cashDeposit};
     BankCategoryRule rule{"r1", "tesco", RuleMatchType::regex, BankCategory::other, "c1", "u1", "p1", kLater, false};
     BankCustomCategory category{"c1", "Repairs", CustomCategoryGroup::both, "6100"};
     CsvColumnMapping mapping{

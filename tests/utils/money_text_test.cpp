@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace ravelin;
 
 TEST(MoneyText, TotalsGroupThousandsAndOtherAmountsDoNot)
@@ -28,4 +30,48 @@ TEST(MoneyText, TotalsGroupThousandsAndOtherAmountsDoNot)
     EXPECT_EQ(money::takenOff("£5.00"), "\u2212£5.00");
     EXPECT_EQ(money::plainNumber(10), "10");
     EXPECT_EQ(money::plainNumber(12.5), "12.5");
+}
+
+TEST(MoneyText, DocumentFormsSignTheRoundedAmount)
+{
+    struct Row {
+        qint64 pence;
+        const char* grouped;
+        const char* signedGrouped;
+        const char* pounds;
+    };
+    const Row rows[] = {
+        {123450, "£1,234.50", "+£1,234.50", "£1234.50"},
+        {-123450, "-£1,234.50", "-£1,234.50", "£-1234.50"},
+        {-1250, "-£12.50", "-£12.50", "£-12.50"},
+        {0, "£0.00", "+£0.00", "£0.00"},
+        {-1, "-£0.01", "-£0.01", "£-0.01"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(money::grouped(row.pence), row.grouped) << row.pence;
+        EXPECT_EQ(money::signedGrouped(row.pence), row.signedGrouped) << row.pence;
+        EXPECT_EQ(money::pounds(row.pence), row.pounds) << row.pence;
+    }
+}
+
+TEST(MoneyText, FixedDecimalsRoundHalfAwayAndNeverShowMinusZero)
+{
+    struct Row {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Row rows[] = {
+        {-5, 2, "-5.00"},
+        {40, 1, "40.0"},
+        {-0.004, 2, "0.00"},
+        {-0.04, 1, "0.0"},
+        {0.125, 2, "0.13"},
+        {-12.345, 2, "-12.35"},
+        {1234567.891, 2, "1234567.89"},
+        {7, 0, "7"},
+        {std::nan(""), 2, "0.00"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(money::fixed(row.value, row.decimals), row.text) << row.value;
 }

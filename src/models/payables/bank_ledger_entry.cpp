@@ -7,7 +7,8 @@ namespace ravelin {
 QVariantMap BankLedgerEntry::toMap() const
 {
     QVariantMap map{{kId, id}, {kDate, stored::isoText(date)}, {kDescription, description},
-        {kAmount, amount}, {kSourceStatementId, sourceStatementId}};
+        {kAmount, amount}, {kSourceStatementId, sourceStatementId},
+        {kCategoryId, bankCategoryName(categoryId)}};
     stored::putText(map, kReference, reference);
     return map;
 }
@@ -21,6 +22,7 @@ BankLedgerEntry BankLedgerEntry::fromMap(const QVariantMap& map)
     entry.amount = stored::pounds(map, kAmount);
     entry.reference = stored::optionalText(map, kReference);
     entry.sourceStatementId = stored::text(map, kSourceStatementId);
+    entry.categoryId = stored::enumValue(map, kCategoryId, kBankCategoryNames, BankCategory::uncategorised);
     return entry;
 }
 

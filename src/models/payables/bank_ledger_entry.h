@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/bank_category.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -9,7 +11,8 @@
 namespace ravelin {
 
 // One real bank transaction, kept once however many statements hold it. Money in is
-// positive, money out negative.
+// positive, money out negative. A stored category name that names none reads as
+// uncategorised.
 struct BankLedgerEntry {
     static inline const QString kId = QStringLiteral("id");
     static inline const QString kDate = QStringLiteral("date");
@@ -17,6 +20,7 @@ struct BankLedgerEntry {
     static inline const QString kAmount = QStringLiteral("amount");
     static inline const QString kReference = QStringLiteral("reference");
     static inline const QString kSourceStatementId = QStringLiteral("sourceStatementId");
+    static inline const QString kCategoryId = QStringLiteral("categoryId");
 
     QString id;
     QDateTime date;
@@ -24,6 +28,10 @@ struct BankLedgerEntry {
     double amount = 0;
     std::optional<QString> reference;
     QString sourceStatementId;
+    BankCategory categoryId = BankCategory::uncategorised;
+    // The balance after this line, worked out when the ledger is listed with balances;
+    // never stored.
+    std::optional<double> runningBalance;
 
     bool operator==(const BankLedgerEntry&) const = default;
 

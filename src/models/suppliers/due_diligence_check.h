@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace ravelin {
+
+// Which register a supplier was checked against: the AWRS register, the VAT number
+// check or the company register.
+enum class CheckType { awrs, vat, companiesHouse };
+// What the register answered. notApproved and notFound are findings against the
+// supplier; invalidFormat (no check made) and error (none completed) say nothing of it.
+enum class CheckOutcome { approved, notApproved, notFound, invalidFormat, error };
+
+// One recorded check of a supplier against a register, with what the register answered
+// and the evidence.
+struct DueDiligenceCheck {
+    QString id;
+    QString supplierId;
+    QString supplierName; // the name the check was made against
+    CheckType type = CheckType::awrs;
+    CheckOutcome outcome = CheckOutcome::error;
+    QDateTime checkedAt; // local time
+    QString identifier; // the reference submitted
+    std::optional<QString> checkedByName;
+    std::optional<QString> consultationNumber;
+    std::optional<QString> hmrcName;
+    std::optional<QString> hmrcAddress;
+    std::optional<QDateTime> processingDate;
+    std::optional<QString> statusText;
+    std::optional<QString> rawResponse;
+    std::optional<QString> errorMessage;
+
+    bool operator==(const DueDiligenceCheck&) const = default;
+
+    // 183 calendar days after the check, at its hour and minute (seconds dropped), in
+    // local time.
+    QDateTime nextReviewDue() const;
+    // Whether the name the register holds looks like another business: neither name
+    // (trimmed, lower case) contains the other, and their first words (the first piece
+    // longer than two characters between runs of characters other than a-z and 0-9)
+    // both exist and differ. Never without a register name or a supplier name.
+    bool nameLooksMismatched() const;
+};
+
+} // namespace ravelin
