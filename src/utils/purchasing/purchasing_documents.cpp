@@ -1,6 +1,11 @@
 #include "utils/purchasing/purchasing_documents.h"
 
+#include "platform/background.h"
 #include "utils/export_service/document_formats.h"
+#include "utils/export_service/document_styles.h"
+#include "utils/export_service/page_formats.h"
+#include "utils/export_service/pdf_document.h"
+#include "utils/export_service/pdf_theme.h"
 #include "utils/export_service/safe_file_name.h"
 #include "utils/export_service/xlsx_workbook.h"
 
@@ -13,6 +18,82 @@ namespace {
 constexpr QRgb kHeadingFill = 0x2D6A4F;
 
 XlsxCell heading(const char* text) { return {QString::fromUtf8(text), true, kHeadingFill}; }
+
+QByteArray onA4(PdfColumn header, PdfColumn body)
+{
+    PdfFlow flow{pageFormats::a4Portrait, pageFormats::a4Portrait.margins, std::move(body), {}, {}, 0};
+    flow.header = [header = std::move(header)](const PdfPageNumber&) { return header; };
+    PdfDocument document;
+    document.addFlow(std::move(flow));
+    return document.pdf();
+}
+
+QByteArray reorderPdf(const QDateTime& date, const QList<ReorderRow>& rows, const std::optional<Supplier>& supplier,
+    const PdfTheme& theme)
+{
+    const QFont body = theme.font(PdfFace::regular, PdfTheme::kTextSize);
+    PdfColumn header;
+    header.text(QStringLiteral("Ravelin \u2014 Reorder List"), theme.font(PdfFace::bold, 18));
+    header.space(4);
+    if (supplier)
+        header.text(QStringLiteral("Supplier: ") + supplier->name, body);
+    header.text(QStringLiteral("Date: ") + shortDate(date.toLocalTime().date()), body);
+    bandRule(header, 16);
+
+    PdfTable table;
+    table.style = ruledTableStyle(theme, PdfTheme::kTextSize);
+    table.style.padding = PdfInsets(5);
+    for (const char* heading : {"#", "Product", "SKU", "Current Stock", "Threshold", "Order Qty"})
+        table.columns.append(PdfTableColumn::byContent(QString::fromUtf8(heading)));
+    qint64 position = 0;
+    for (const ReorderRow& row : rows) {
+        table.rows.append({QString::number(++position), row.productName, row.sku, QString::number(row.currentStock),
+            QString::number(row.minStock), QString::number(row.reorderQty)});
+    }
+    PdfColumn content;
+    content.table(std::move(table));
+    return onA4(std::move(header), std::move(content));
+}
+
+QByteArray stockCheckPdf(const QDateTime& date, const QList<StockCheckItem>& items, const QString& supplierName,
+    const PdfTheme& theme)
+{
+    qint64 counted = 0;
+    qint64 discrepancies = 0;
+    for (const StockCheckItem& item : items) {
+        counted += item.counted ? 1 : 0;
+        discrepancies += item.counted && *item.counted != item.expected ? 1 : 0;
+    }
+    const QFont small = theme.font(PdfFace::regular, 9);
+    PdfColumn header;
+    header.text(QStringLiteral("Stock Check \u2014 ") + supplierName, theme.font(PdfFace::bold, 14));
+    header.space(4);
+    header.cells({PdfCell{QStringLiteral("%1/%2 counted  |  %3 discrepanc%4")
+                                 .arg(counted)
+                                 .arg(items.size())
+                                 .arg(discrepancies)
+                                 .arg(discrepancies == 1 ? QStringLiteral("y") : QStringLiteral("ies")),
+                         small},
+                     PdfCell{shortDate(date.toLocalTime().date()), small, Qt::black, 8}},
+        0);
+    bandRule(header, 16);
+
+    PdfTable table;
+    table.style = ruledTableStyle(theme);
+    table.columns = {PdfTableColumn::fixed(QStringLiteral("#"), 24), PdfTableColumn::share(QStringLiteral("Product")),
+        PdfTableColumn::fixed(QStringLiteral("SKU"), 64), PdfTableColumn::fixed(QStringLiteral("Expected"), 52),
+        PdfTableColumn::fixed(QStringLiteral("Counted"), 52), PdfTableColumn::fixed(QStringLiteral("Diff"), 36)};
+    const QString dash = QStringLiteral("\u2014");
+    qint64 position = 0;
+    for (const StockCheckItem& item : items) {
+        table.rows.append({QString::number(++position), item.title, item.sku, QString::number(item.expected),
+            item.counted ? QString::number(*item.counted) : dash,
+            item.counted ? signedWhole(*item.counted - item.expected) : dash});
+    }
+    PdfColumn content;
+    content.table(std::move(table));
+    return onA4(std::move(header), std::move(content));
+}
 
 } // namespace
 
@@ -53,6 +134,24 @@ QList<ReorderRow> reorderRowsOf(const SupplierOrder& order)
 QByteArray buildOrderExcel(const SupplierOrder& order, const std::optional<Supplier>& supplier)
 {
     return buildReorderExcel(order.createdAt, reorderRowsOf(order), supplier);
+}
+
+QCoro::Task<QByteArray> buildReorderPdf(QDateTime date, QList<ReorderRow> rows, std::optional<Supplier> supplier)
+{
+    const PdfTheme theme = pdfTheme();
+    auto build = [date = std::move(date), rows = std::move(rows), supplier = std::move(supplier), theme] {
+        return reorderPdf(date, rows, supplier, theme);
+    };
+    co_return co_await platform::runInBackground(std::move(build));
+}
+
+QCoro::Task<QByteArray> buildSupplierStockCheckPdf(QDateTime date, QList<StockCheckItem> items, QString supplierName)
+{
+    const PdfTheme theme = pdfTheme();
+    auto build = [date = std::move(date), items = std::move(items), supplierName = std::move(supplierName), theme] {
+        return stockCheckPdf(date, items, supplierName, theme);
+    };
+    co_return co_await platform::runInBackground(std::move(build));
 }
 
 QString reorderFileName(const std::optional<Supplier>& supplier, const QString& extension)
