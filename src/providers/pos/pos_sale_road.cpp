@@ -31,7 +31,7 @@
 #include "services/pos/gift_card_maybe_issued.h"
 #include "services/pos/shopify_gift_cards_api.h"
 #include "state/provider_container.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 
 #include <algorithm>
 

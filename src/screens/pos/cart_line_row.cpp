@@ -4,7 +4,7 @@
 #include "design/widgets/theme.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "screens/pos/product_thumbnails.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 #include "widgets/add_to_restock_button.h"
 #include "widgets/clamped_label.h"
 

@@ -12,7 +12,7 @@
 #include "screens/pos/product_thumbnails.h"
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 #include "widgets/busy_button.h"
 #include "widgets/discard_later.h"
 #include "widgets/flow_layout.h"

@@ -1,6 +1,6 @@
 #include "screens/pos/discount_dialog.h"
 
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 #include "utils/pos/typed_money.h"
 
 #include <QButtonGroup>

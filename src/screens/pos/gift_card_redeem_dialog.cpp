@@ -8,7 +8,7 @@
 #include "services/pos/shopify_gift_cards_api.h"
 #include "state/provider_container.h"
 #include "utils/pos/typed_money.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 #include "widgets/code_capture_field.h"
 #include "widgets/progress_ring.h"
 

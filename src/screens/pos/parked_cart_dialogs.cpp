@@ -3,7 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "state/provider_container.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 #include "widgets/provider_follow.h"
 
 #include <QFrame>

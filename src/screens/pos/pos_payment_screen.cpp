@@ -15,7 +15,7 @@
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 #include "widgets/notice_dialog.h"
 #include "widgets/page_header.h"
 #include "widgets/progress_ring.h"

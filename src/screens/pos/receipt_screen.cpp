@@ -25,7 +25,7 @@
 #include "state/provider_container.h"
 #include "utils/export_service/document_output.h"
 #include "utils/pos/till_documents.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 #include "utils/vat_breakdown.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"

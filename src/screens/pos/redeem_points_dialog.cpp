@@ -1,7 +1,7 @@
 #include "screens/pos/redeem_points_dialog.h"
 
 #include "utils/pence.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 #include "utils/pos/typed_money.h"
 
 #include <QHBoxLayout>

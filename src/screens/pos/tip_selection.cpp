@@ -1,7 +1,7 @@
 #include "screens/pos/tip_selection.h"
 
 #include "utils/pence.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 
 #include <QRegularExpression>
 

@@ -7,7 +7,7 @@
 #include "screens/pos/pos_routes.h"
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 #include "widgets/page_header.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "services/pos/receipt_layouts.h"
 
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 
 namespace ravelin {
 

@@ -1,4 +1,4 @@
-#include "utils/pos/till_money.h"
+#include "utils/till_money.h"
 
 #include <QLocale>
 
