@@ -87,14 +87,17 @@ QCoro::Task<> BarMenuConfigNotifier::addSection(QString menuId, std::optional<QS
     if (heading.trimmed().isEmpty())
         co_return;
     const BarMenuSection section = newSection(groupHeading, heading);
-    co_await change([menuId, section](const BarMenuConfig& config) { return config.withSectionAdded(menuId, section); });
+    // Named first: GCC 12 destroys a lambda with captures inside a co_await twice.
+    const Change apply = [menuId, section](const BarMenuConfig& config) { return config.withSectionAdded(menuId, section); };
+    co_await change(apply);
 }
 
 QCoro::Task<> BarMenuConfigNotifier::assignType(QString type, std::optional<QString> heading, std::optional<QString> menuId)
 {
-    co_await change([type, heading, menuId](const BarMenuConfig& config) {
+    const Change apply = [type, heading, menuId](const BarMenuConfig& config) {
         return config.withTypeAssignedTo(type, heading, menuId);
-    });
+    };
+    co_await change(apply);
 }
 
 QCoro::Task<> BarMenuConfigNotifier::addSectionAndAssign(
@@ -103,10 +106,11 @@ QCoro::Task<> BarMenuConfigNotifier::addSectionAndAssign(
     if (heading.trimmed().isEmpty())
         co_return;
     const BarMenuSection section = newSection(groupHeading, heading);
-    co_await change([menuId, section, type](const BarMenuConfig& config) {
+    const Change apply = [menuId, section, type](const BarMenuConfig& config) {
         const BarMenuConfig added = config.withSectionAdded(menuId, section);
         return added.withTypeAssignedTo(type, sectionHeadingIn(added, menuId, section.heading), menuId);
-    });
+    };
+    co_await change(apply);
 }
 
 void BarMenuConfigNotifier::showWithPending()

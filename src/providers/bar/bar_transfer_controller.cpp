@@ -183,12 +183,15 @@ QCoro::Task<ShopifyProduct> BarTransferController::createBarProduct(
     const BarShotPricing pricing = computeBarShot(bottleVariant, settings.barPricing, sizeCl);
     const NewBarProduct made = barProductFrom(bottle, pricing);
 
-    // Lists built before the co_await: GCC 12 cannot keep a braced list's array in the
-    // coroutine's frame.
+    // Built before the co_await: GCC 12 cannot keep a braced list's array in the
+    // coroutine's frame, and destroys a braced temporary of a co_await twice.
     const QStringList stockedAt{*bar};
+    NewProductExtras extras;
+    extras.descriptionHtml = made.descriptionHtml;
+    extras.tags = made.tags;
+    extras.templateSuffix = NewBarProduct::kTemplateSuffix;
     ShopifyProduct product = co_await catalogue->createProduct(made.cost, stockedAt, made.price, made.productType,
-        ShopifyProduct::kActive, made.title, NewBarProduct::kUnitSize, made.vendor,
-        NewProductExtras{made.descriptionHtml, std::nullopt, made.tags, NewBarProduct::kTemplateSuffix});
+        ShopifyProduct::kActive, made.title, NewBarProduct::kUnitSize, made.vendor, extras);
     if (!alive)
         co_return product;
     container.notifier(productsProvider).addProductLocally(cachedRecordOf(product, made, pricing, *bar));
@@ -203,7 +206,9 @@ QCoro::Task<ShopifyProduct> BarTransferController::createBarProduct(
         }
     }
     try {
-        co_await catalogue->publishProduct(product.id, pointOfSaleAndOnlineStore(co_await catalogue->getPublications()));
+        const QMap<QString, QString> channels = co_await catalogue->getPublications();
+        const QStringList publications = pointOfSaleAndOnlineStore(channels);
+        co_await catalogue->publishProduct(product.id, publications);
     } catch (const std::exception& e) {
         // Creation goes on: the product can be published in the online store by hand.
         platform::CrashLog::record(createdButNot(product.title, QStringLiteral("it was not published"), errorMessage(e)),
@@ -243,7 +248,9 @@ QCoro::Task<qint64> BarTransferController::recordTasting(QList<ProductVariant> v
     QList<StockDelta> deltas;
     for (const ProductVariant& variant : variants)
         deltas.append({-shots, variant.inventoryItemId, *bar});
-    co_await source->adjustDeltas(mergedByItem(deltas), tastingReference(people, rate, shots), QStringLiteral("correction"));
+    const QList<StockDelta> merged = mergedByItem(deltas);
+    const QString reference = tastingReference(people, rate, shots);
+    co_await source->adjustDeltas(merged, reference, QStringLiteral("correction"));
     if (self)
         self->downloadCatalogue();
     co_return shots;

@@ -227,13 +227,15 @@ QCoro::Task<> BarMenusScreen::makePdf(bool print)
     try {
         const QString paper = container.read(barMenuPaperSizeProvider);
         const QString website = container.read(deploymentSettingsProvider).barWebsite;
-        const QByteArray bytes = co_await buildBarMenuPdf(menu, paper, website, barPicture());
+        const QImage picture = barPicture();
+        const QByteArray bytes = co_await buildBarMenuPdf(menu, paper, website, picture);
         if (print) {
             if (self)
                 co_await ui::printPdf(bytes, self);
         } else {
             const DocumentOutput output(container.read(desktopLauncherProvider));
-            co_await output.saveAndOpenPdf(bytes, safeFileName(QStringLiteral("brindles-bar-") + menu.menu.id + QStringLiteral("-menu.pdf")));
+            const QString fileName = safeFileName(QStringLiteral("brindles-bar-") + menu.menu.id + QStringLiteral("-menu.pdf"));
+            co_await output.saveAndOpenPdf(bytes, fileName);
         }
     } catch (const std::exception& e) {
         if (self)
