@@ -70,7 +70,9 @@ QCoro::Task<> BarMenuConfigNotifier::load(
 {
     BarMenuConfigState next;
     try {
-        next = {(co_await repository->get()).config, BarMenuConfigState::Load::loaded, QString()};
+        // Named: GCC 12 destroys a co_await's result twice inside a braced list.
+        const FirestoreBarMenuConfigRepository::Stored read = co_await repository->get();
+        next = {read.config, BarMenuConfigState::Load::loaded, QString()};
     } catch (const std::exception& e) {
         next = {BarMenuConfig::defaults(), BarMenuConfigState::Load::failed, errorMessage(e)};
         platform::CrashLog::record(QStringLiteral("The bar menu settings could not be read: ") + next.problem, QString(),
@@ -150,7 +152,8 @@ QCoro::Task<> BarMenuConfigNotifier::change(Change apply)
             if (read.exists && read.updateTime.isEmpty())
                 continue;
             const BarMenuConfig next = apply(read.config);
-            if (read.exists && next == read.config) {
+            // A change that changes nothing writes nothing.
+            if (next == read.config) {
                 written = next;
                 break;
             }

@@ -141,7 +141,7 @@ void CategoriseTypesDialog::redraw()
         delete item;
     }
     const Catalogue products = container_.read(barProductsProvider).valueOr({});
-    const BarMenuConfig& config = container_.read(barMenuConfigProvider).config;
+    const BarMenuConfig config = container_.read(barMenuConfigProvider).config;
     const QList<TypeCount> types = typeCounts(products);
     const QStringList untyped = untypedNames(products);
     if (types.isEmpty() && untyped.isEmpty()) {
@@ -211,7 +211,7 @@ QComboBox* CategoriseTypesDialog::choiceFor(const QString& type) const { return 
 
 void CategoriseTypesDialog::choose(const QString& type, int row)
 {
-    const BarMenuConfig& config = container_.read(barMenuConfigProvider).config;
+    const BarMenuConfig config = container_.read(barMenuConfigProvider).config;
     const QList<Choice> options = choices(config);
     BarMenuConfigNotifier& menus = container_.notifier(barMenuConfigProvider);
     if (row >= 0 && row < options.size()) {

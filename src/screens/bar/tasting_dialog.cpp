@@ -224,7 +224,7 @@ void TastingDialog::removeBottle(const QString& productId)
 
 void TastingDialog::redraw()
 {
-    const AccountingConfig& settings = container_.read(accountingConfigProvider).config;
+    const AccountingConfig settings = container_.read(accountingConfigProvider).config;
     if (!priceEdited_ && price_->text().isEmpty() && settings.tastingPricePerPerson > 0) {
         const QSignalBlocker quiet(price_);
         price_->setText(till_money::plainNumber(settings.tastingPricePerPerson));
@@ -291,7 +291,7 @@ void TastingDialog::redrawChosen(const Catalogue& bottles)
 void TastingDialog::redrawSummary(const Catalogue& bottles)
 {
     clear(summaryRows_);
-    const AccountingConfig& settings = container_.read(accountingConfigProvider).config;
+    const AccountingConfig settings = container_.read(accountingConfigProvider).config;
     QList<TastingBottle> tasted;
     for (const ProductRecord& product : bottles) {
         if (!product->variants.isEmpty())
