@@ -133,9 +133,11 @@ CategoriseTypesDialog::CategoriseTypesDialog(state::ProviderContainer& container
 void CategoriseTypesDialog::redraw()
 {
     while (QLayoutItem* item = body_->takeAt(0)) {
-        // Later: the widget may be the one whose signal led here.
+        // Later: the widget may be the one whose signal led here. Out of the tree at
+        // once, so nothing finds it meanwhile.
         if (QWidget* widget = item->widget()) {
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;

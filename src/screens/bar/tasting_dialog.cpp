@@ -70,9 +70,11 @@ QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
 void clear(QVBoxLayout* rows)
 {
     while (QLayoutItem* item = rows->takeAt(0)) {
-        // Later: the widget may be the one whose signal led here.
+        // Later: the widget may be the one whose signal led here. Out of the tree at
+        // once, so nothing finds it meanwhile.
         if (QWidget* widget = item->widget()) {
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;

@@ -295,9 +295,11 @@ void TransferToBarDialog::redrawChips(const Catalogue& bottleCandidates)
     const QStringList inCart = cart_.variantIds ? cart_.variantIds() : QStringList();
     auto* layout = chips_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        // Later: the widget may be the one whose signal led here.
+        // Later: the widget may be the one whose signal led here. Out of the tree at
+        // once, so nothing finds it meanwhile.
         if (QWidget* widget = item->widget()) {
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;
@@ -324,9 +326,11 @@ void TransferToBarDialog::redrawChips(const Catalogue& bottleCandidates)
 void TransferToBarDialog::redrawPreview()
 {
     while (QLayoutItem* item = previewRows_->takeAt(0)) {
-        // Later: the widget may be the one whose signal led here.
+        // Later: the widget may be the one whose signal led here. Out of the tree at
+        // once, so nothing finds it meanwhile.
         if (QWidget* widget = item->widget()) {
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;
