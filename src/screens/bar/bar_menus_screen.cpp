@@ -15,6 +15,7 @@
 #include "utils/till_money.h"
 #include "widgets/page_header.h"
 #include "widgets/pdf_printing.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -34,17 +35,9 @@ namespace ravelin::bar {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel* boldLabel(const QString& text, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, parent);
+    QLabel* label = ui::plainLabel(text, parent);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -106,7 +99,7 @@ BarMenusScreen::BarMenusScreen(state::ProviderContainer& container, QWidget* par
     controls->addWidget(pdf_);
     layout->addLayout(controls);
 
-    banner_ = plainLabel(QString(), this);
+    banner_ = ui::plainLabel(QString(), this);
     banner_->setObjectName(QStringLiteral("unassignedBanner"));
     banner_->setContentsMargins(12, 4, 12, 4);
     layout->addWidget(banner_);
@@ -115,7 +108,7 @@ BarMenusScreen::BarMenusScreen(state::ProviderContainer& container, QWidget* par
     layout->addWidget(divider);
 
     body_ = new QStackedWidget(this);
-    noMenus_ = plainLabel(QStringLiteral("No menus configured."), body_);
+    noMenus_ = ui::plainLabel(QStringLiteral("No menus configured."), body_);
     noMenus_->setAlignment(Qt::AlignCenter);
     body_->addWidget(noMenus_);
     scroll_ = new QScrollArea(body_);
@@ -150,7 +143,8 @@ void BarMenusScreen::redraw()
     }
     if (render.menus.size() >= 2) {
         for (qsizetype i = 0; i < render.menus.size(); ++i) {
-            auto* segment = new QPushButton(render.menus[i].menu.title, selector_);
+            // A button takes "&" for a shortcut mark; a title shows it as it is.
+            auto* segment = new QPushButton(QString(render.menus[i].menu.title).replace(u'&', QStringLiteral("&&")), selector_);
             segment->setCheckable(true);
             segment->setChecked(i == selected);
             segments_->addButton(segment, int(i));
@@ -180,7 +174,7 @@ void BarMenusScreen::redrawPreview()
     auto* column = new QVBoxLayout(preview);
     column->setContentsMargins(16, 12, 16, 12);
     if (render.menus.isEmpty() || render.menus[selectedMenu()].sections.isEmpty()) {
-        QLabel* empty = plainLabel(QStringLiteral("Nothing in stock for this menu yet.\nProducts with matching Shopify "
+        QLabel* empty = ui::plainLabel(QStringLiteral("Nothing in stock for this menu yet.\nProducts with matching Shopify "
                                                   "types and bar stock will appear here."),
             preview);
         empty->setAlignment(Qt::AlignCenter);
@@ -201,8 +195,8 @@ void BarMenusScreen::redrawPreview()
             column->addWidget(heading);
             for (const BarMenuLine& line : section.lines) {
                 auto* row = new QHBoxLayout;
-                row->addWidget(plainLabel(line.name, preview), 1);
-                QLabel* price = plainLabel(line.pricePence ? till_money::total(*line.pricePence) : QStringLiteral("\u2014"), preview);
+                row->addWidget(ui::plainLabel(line.name, preview), 1);
+                QLabel* price = ui::plainLabel(line.pricePence ? till_money::total(*line.pricePence) : QStringLiteral("\u2014"), preview);
                 price->setObjectName(QStringLiteral("linePrice"));
                 row->addWidget(price);
                 column->addLayout(row);

@@ -6,8 +6,10 @@
 #include "providers/bar/bar_menu_config_provider.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/bar/add_category_dialog.h"
+#include "screens/bar/bar_form_parts.h"
 #include "services/bar/bar_menu_render.h"
 #include "widgets/dialog_title.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -28,14 +30,6 @@ namespace ravelin::bar {
 namespace {
 
 const QString kNewCategory = QStringLiteral("New category\u2026");
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 // Runs a change of the menus; its failure is said over the context while it is shown.
 QCoro::Task<> applyChange(QPointer<QWidget> context, QCoro::Task<> change)
@@ -132,26 +126,17 @@ CategoriseTypesDialog::CategoriseTypesDialog(state::ProviderContainer& container
 
 void CategoriseTypesDialog::redraw()
 {
-    while (QLayoutItem* item = body_->takeAt(0)) {
-        // Later: the widget may be the one whose signal led here. Out of the tree at
-        // once, so nothing finds it meanwhile.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(body_);
     const Catalogue products = container_.read(barProductsProvider).valueOr({});
     const BarMenuConfig config = container_.read(barMenuConfigProvider).config;
     const QList<TypeCount> types = typeCounts(products);
     const QStringList untyped = untypedNames(products);
     if (types.isEmpty() && untyped.isEmpty()) {
-        body_->addWidget(plainLabel(QStringLiteral("No bar products found. Download products first."), content_));
+        body_->addWidget(ui::plainLabel(QStringLiteral("No bar products found. Download products first."), content_));
         body_->addStretch(1);
         return;
     }
-    body_->addWidget(plainLabel(QStringLiteral("Map each Shopify \"Type\" (with its item count) to a menu section. "
+    body_->addWidget(ui::plainLabel(QStringLiteral("Map each Shopify \"Type\" (with its item count) to a menu section. "
                                                "Well-named types like \"Whisky - Lowland\" are placed automatically."),
         content_));
     if (!untyped.isEmpty()) {
@@ -163,14 +148,14 @@ void CategoriseTypesDialog::redraw()
         auto* warning = new QLabel(panel);
         warning->setPixmap(ui::materialPixmap(QStringLiteral("warning_amber"), 18, palette().color(QPalette::WindowText)));
         heading->addWidget(warning);
-        heading->addWidget(plainLabel(QStringLiteral("No Type set (%1)").arg(untyped.size()), panel), 1);
+        heading->addWidget(ui::plainLabel(QStringLiteral("No Type set (%1)").arg(untyped.size()), panel), 1);
         lines->addLayout(heading);
-        lines->addWidget(plainLabel(QStringLiteral("These bar products have no Shopify \"Type\", so they can't be placed "
+        lines->addWidget(ui::plainLabel(QStringLiteral("These bar products have no Shopify \"Type\", so they can't be placed "
                                                    "on a menu here. Set a Type on each in Shopify (e.g. \"Whisky - "
                                                    "Speyside\"), then re-download products."),
             panel));
         for (const QString& name : untyped)
-            lines->addWidget(plainLabel(QStringLiteral("\u2022 ") + name, panel));
+            lines->addWidget(ui::plainLabel(QStringLiteral("\u2022 ") + name, panel));
         body_->addWidget(panel);
     }
     const QList<Choice> options = choices(config);
@@ -185,7 +170,7 @@ void CategoriseTypesDialog::redraw()
         auto* row = new QWidget(content_);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(plainLabel(QStringLiteral("%1  (%2)").arg(entry.type).arg(entry.count), row), 1);
+        line->addWidget(ui::plainLabel(QStringLiteral("%1  (%2)").arg(entry.type).arg(entry.count), row), 1);
         auto* combo = new QComboBox(row);
         combo->setObjectName(entry.type);
         combo->setMaximumWidth(300);

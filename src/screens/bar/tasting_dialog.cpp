@@ -6,6 +6,7 @@
 #include "providers/accounting_config_provider.h"
 #include "providers/bar/bar_transfer_controller.h"
 #include "providers/online_store/products_provider.h"
+#include "screens/bar/bar_form_parts.h"
 #include "screens/bar/help/bar_help.h"
 #include "screens/bar/product_search_field.h"
 #include "services/bar/bar_shot_pricing.h"
@@ -15,6 +16,7 @@
 #include "utils/till_money.h"
 #include "widgets/dialog_title.h"
 #include "widgets/progress_ring.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -38,14 +40,6 @@ namespace {
 constexpr int kMostMatches = 8;
 constexpr int kListHeight = 280;
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QString money(double pounds) { return till_money::total(pence::fromPounds(pounds)); }
 
 QLineEdit* numberField(const QString& allowed, Qt::InputMethodHints hints, QWidget* parent)
@@ -54,31 +48,6 @@ QLineEdit* numberField(const QString& allowed, Qt::InputMethodHints hints, QWidg
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), field));
     field->setInputMethodHints(hints);
     return field;
-}
-
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(plainLabel(label, box));
-    column->addWidget(field);
-    field->setAccessibleName(label);
-    return box;
-}
-
-void clear(QVBoxLayout* rows)
-{
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        // Later: the widget may be the one whose signal led here. Out of the tree at
-        // once, so nothing finds it meanwhile.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 TastingBottle tastingBottle(const ShopifyProduct& product)
@@ -116,7 +85,7 @@ TastingDialog::TastingDialog(state::ProviderContainer& container, QWidget* paren
     titleRow->addWidget(help);
     column->addLayout(titleRow);
 
-    column->addWidget(plainLabel(QStringLiteral("Bottles tasted"), this));
+    column->addWidget(ui::plainLabel(QStringLiteral("Bottles tasted"), this));
     search_ = new ProductSearchField(QStringLiteral("Add a bottle \u2014 type to search"), kMostMatches, kListHeight,
         [](const ShopifyProduct& p, const QString& q) { return p.title.toLower().contains(q); }, this);
     search_->edit()->addAction(ui::materialIcon(QStringLiteral("add"), ink, 20), QLineEdit::TrailingPosition);
@@ -143,7 +112,7 @@ TastingDialog::TastingDialog(state::ProviderContainer& container, QWidget* paren
     summaryRows_ = new QVBoxLayout(summary_);
     column->addWidget(summary_);
 
-    estimate_ = plainLabel(QStringLiteral("Cost of some shots is estimated from the bar price \u2014 set the bar product's "
+    estimate_ = ui::plainLabel(QStringLiteral("Cost of some shots is estimated from the bar price \u2014 set the bar product's "
                                           "unit cost in Shopify for an accurate figure."),
         this);
     QFont italic = estimate_->font();
@@ -154,7 +123,7 @@ TastingDialog::TastingDialog(state::ProviderContainer& container, QWidget* paren
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     column->addWidget(progress_);
-    error_ = plainLabel(QString(), this);
+    error_ = ui::plainLabel(QString(), this);
     error_->setObjectName(QStringLiteral("tastingError"));
     error_->setStyleSheet(design::errorTextStyle(palette()));
     column->addWidget(error_);
@@ -232,9 +201,7 @@ void TastingDialog::redraw()
         price_->setText(till_money::plainNumber(settings.tastingPricePerPerson));
     }
     Catalogue addable;
-    Catalogue bar = container_.read(barProductsProvider).valueOr({});
-    std::stable_sort(bar.begin(), bar.end(), [](const ProductRecord& a, const ProductRecord& b) { return a->title < b->title; });
-    for (const ProductRecord& product : bar) {
+    for (const ProductRecord& product : sortedByTitle(container_.read(barProductsProvider).valueOr({}))) {
         if (!chosenIds_.contains(product->id))
             addable.append(product);
     }
@@ -252,9 +219,9 @@ void TastingDialog::redraw()
 
 void TastingDialog::redrawChosen(const Catalogue& bottles)
 {
-    clear(chosenRows_);
+    clearRows(chosenRows_);
     if (bottles.isEmpty()) {
-        chosenRows_->addWidget(plainLabel(QStringLiteral("No bottles selected yet."), chosen_));
+        chosenRows_->addWidget(ui::plainLabel(QStringLiteral("No bottles selected yet."), chosen_));
         return;
     }
     const QColor ink = palette().color(QPalette::WindowText);
@@ -264,7 +231,7 @@ void TastingDialog::redrawChosen(const Catalogue& bottles)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
-        QLabel* title = plainLabel(product->title, row);
+        QLabel* title = ui::plainLabel(product->title, row);
         title->setWordWrap(false);
         texts->addWidget(title);
         QString figures;
@@ -276,7 +243,7 @@ void TastingDialog::redrawChosen(const Catalogue& bottles)
                               cost ? till_money::total(BarShotPricing{0, 0, *cost}.perShotCostPence()) + QStringLiteral("/shot")
                                    : QStringLiteral("not set"));
         }
-        QLabel* detail = plainLabel(figures, row);
+        QLabel* detail = ui::plainLabel(figures, row);
         detail->setObjectName(QStringLiteral("bottleFigures"));
         texts->addWidget(detail);
         line->addLayout(texts, 1);
@@ -292,7 +259,7 @@ void TastingDialog::redrawChosen(const Catalogue& bottles)
 
 void TastingDialog::redrawSummary(const Catalogue& bottles)
 {
-    clear(summaryRows_);
+    clearRows(summaryRows_);
     const AccountingConfig settings = container_.read(accountingConfigProvider).config;
     QList<TastingBottle> tasted;
     for (const ProductRecord& product : bottles) {
@@ -334,8 +301,8 @@ void TastingDialog::redrawSummary(const Catalogue& bottles)
         auto* line = new QWidget(summary_);
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
-        QLabel* label = plainLabel(row->label, line);
-        QLabel* value = plainLabel(row->value, line);
+        QLabel* label = ui::plainLabel(row->label, line);
+        QLabel* value = ui::plainLabel(row->value, line);
         value->setObjectName(row->label);
         value->setAlignment(Qt::AlignRight);
         if (row->bold) {

@@ -7,6 +7,7 @@
 #include "providers/accounting_config_provider.h"
 #include "providers/bar/bar_transfer_controller.h"
 #include "providers/online_store/products_provider.h"
+#include "screens/bar/bar_form_parts.h"
 #include "screens/bar/help/bar_help.h"
 #include "screens/bar/product_search_field.h"
 #include "services/bar/bar_products.h"
@@ -14,6 +15,7 @@
 #include "utils/till_money.h"
 #include "widgets/dialog_title.h"
 #include "widgets/flow_layout.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -36,13 +38,6 @@ constexpr int kMostMatches = 8;
 constexpr int kListHeight = 300;
 const QString kNewProductOption = QStringLiteral("\u2795  New bar product from this bottle");
 
-Catalogue sortedByTitle(Catalogue products)
-{
-    std::stable_sort(products.begin(), products.end(),
-        [](const ProductRecord& a, const ProductRecord& b) { return a->title < b->title; });
-    return products;
-}
-
 Catalogue withoutBarProducts(const Catalogue& products)
 {
     Catalogue out;
@@ -53,21 +48,13 @@ Catalogue withoutBarProducts(const Catalogue& products)
     return out;
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 // A labelled drop-down of a product's variants by title.
 QWidget* variantRow(const QString& label, QComboBox*& combo, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(plainLabel(label, row));
+    column->addWidget(ui::plainLabel(label, row));
     combo = new QComboBox(row);
     combo->setAccessibleName(label);
     column->addWidget(combo);
@@ -92,17 +79,6 @@ QLineEdit* digitsField(int maxLength, QWidget* parent)
     field->setMaxLength(maxLength);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     return field;
-}
-
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(plainLabel(label, box));
-    column->addWidget(field);
-    field->setAccessibleName(label);
-    return box;
 }
 
 std::optional<ProductVariant> firstVariant(const ShopifyProduct& product)
@@ -132,7 +108,7 @@ TransferToBarDialog::TransferToBarDialog(state::ProviderContainer& container, Ti
     chipsBox_ = new QWidget(this);
     auto* chipsColumn = new QVBoxLayout(chipsBox_);
     chipsColumn->setContentsMargins(0, 0, 0, 0);
-    chipsColumn->addWidget(plainLabel(QStringLiteral("In the cart \u2014 tap to use"), chipsBox_));
+    chipsColumn->addWidget(ui::plainLabel(QStringLiteral("In the cart \u2014 tap to use"), chipsBox_));
     chips_ = new QWidget(chipsBox_);
     new ui::FlowLayout(chips_);
     chipsColumn->addWidget(chips_);
@@ -147,10 +123,10 @@ TransferToBarDialog::TransferToBarDialog(state::ProviderContainer& container, Ti
     barField_ = new ProductSearchField(QStringLiteral("Bar product (shots) \u2014 type to search"), kMostMatches,
         kListHeight, [](const ShopifyProduct& p, const QString& q) { return productMatchesQuery(p.title, q); }, this);
     column->addWidget(barField_);
-    newNote_ = plainLabel(QStringLiteral("A new bar product will be created from this bottle when you press Transfer."), this);
+    newNote_ = ui::plainLabel(QStringLiteral("A new bar product will be created from this bottle when you press Transfer."), this);
     newNote_->setStyleSheet(QStringLiteral("color: %1;").arg(palette().color(QPalette::Highlight).name()));
     column->addWidget(newNote_);
-    noMatch_ = plainLabel(QString(), this);
+    noMatch_ = ui::plainLabel(QString(), this);
     noMatch_->setObjectName(QStringLiteral("noBarProductMatch"));
     column->addWidget(noMatch_);
     barVariantRow_ = variantRow(QStringLiteral("Bar variant"), barVariants_, this);
@@ -170,7 +146,7 @@ TransferToBarDialog::TransferToBarDialog(state::ProviderContainer& container, Ti
     previewRows_ = new QVBoxLayout(preview_);
     column->addWidget(preview_);
 
-    error_ = plainLabel(QString(), this);
+    error_ = ui::plainLabel(QString(), this);
     error_->setObjectName(QStringLiteral("transferError"));
     error_->setStyleSheet(design::errorTextStyle(palette()));
     column->addWidget(error_);
@@ -294,16 +270,7 @@ void TransferToBarDialog::redrawChips(const Catalogue& bottleCandidates)
 {
     const QStringList inCart = cart_.variantIds ? cart_.variantIds() : QStringList();
     auto* layout = chips_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        // Later: the widget may be the one whose signal led here. Out of the tree at
-        // once, so nothing finds it meanwhile.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(layout);
     const QColor ink = palette().color(QPalette::ButtonText);
     Catalogue shortcuts;
     for (const ProductRecord& product : bottleCandidates) {
@@ -315,7 +282,9 @@ void TransferToBarDialog::redrawChips(const Catalogue& bottleCandidates)
         const QString title = product->title.size() > kChipTitleLength
             ? product->title.left(kChipTitleLength) + QStringLiteral("\u2026")
             : product->title;
-        auto* chip = new QPushButton(ui::materialIcon(QStringLiteral("qr_code_scanner"), ink, 18), title, chips_);
+        // A button takes "&" for a shortcut mark; a title shows it as it is.
+        auto* chip = new QPushButton(
+            ui::materialIcon(QStringLiteral("qr_code_scanner"), ink, 18), QString(title).replace(u'&', QStringLiteral("&&")), chips_);
         chip->setObjectName(QStringLiteral("cartChip"));
         connect(chip, &QPushButton::clicked, this, [this, product] { chooseBottle(product); });
         layout->addWidget(chip);
@@ -325,16 +294,7 @@ void TransferToBarDialog::redrawChips(const Catalogue& bottleCandidates)
 
 void TransferToBarDialog::redrawPreview()
 {
-    while (QLayoutItem* item = previewRows_->takeAt(0)) {
-        // Later: the widget may be the one whose signal led here. Out of the tree at
-        // once, so nothing finds it meanwhile.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(previewRows_);
     preview_->setVisible(bottleVariant_.has_value());
     if (!bottleVariant_)
         return;
@@ -351,8 +311,8 @@ void TransferToBarDialog::redrawPreview()
         auto* row = new QWidget(preview_);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(plainLabel(label, row), 1);
-        QLabel* shown = plainLabel(value, row);
+        line->addWidget(ui::plainLabel(label, row), 1);
+        QLabel* shown = ui::plainLabel(value, row);
         shown->setObjectName(label);
         shown->setAlignment(Qt::AlignRight);
         line->addWidget(shown);
@@ -360,7 +320,7 @@ void TransferToBarDialog::redrawPreview()
     }
     // The transfer waits for the settings as stored; say when the preview cannot yet.
     if (!settings.isWhole()) {
-        QLabel* note = plainLabel(settings.isLoading() ? QStringLiteral("Loading the bar pricing\u2026")
+        QLabel* note = ui::plainLabel(settings.isLoading() ? QStringLiteral("Loading the bar pricing\u2026")
                                                        : QStringLiteral("The accounting settings could not be read: ")
                     + settings.problem,
             preview_);

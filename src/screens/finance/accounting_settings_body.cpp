@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "providers/accounting_config_provider.h"
 #include "widgets/busy_button.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -37,19 +38,12 @@ const QString kReliefAtSourceNote = QStringLiteral(
     "Taken from pay AFTER tax. The provider claims 20% basic-rate relief from HMRC and adds it to the pot, so 5% agreed "
     "means 4% leaves the pay packet. Tax is worked out on the full gross.");
 
-QLabel* plainLabel(const QString& text, QWidget* parent, int maxLines = 0)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (maxLines > 0)
-        label->setMaximumHeight(label->fontMetrics().lineSpacing() * maxLines + 2);
-    return label;
-}
-
+// Small grey text under a control, cut to at most `maxLines` lines when given.
 QLabel* smallGrey(const QString& text, QWidget* parent, int maxLines = 0)
 {
-    QLabel* label = plainLabel(text, parent, maxLines);
+    QLabel* label = ui::plainLabel(text, parent);
+    if (maxLines > 0)
+        label->setMaximumHeight(label->fontMetrics().lineSpacing() * maxLines + 2);
     QFont small = label->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     label->setFont(small);
@@ -59,7 +53,7 @@ QLabel* smallGrey(const QString& text, QWidget* parent, int maxLines = 0)
 
 QLabel* bold(const QString& text, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, parent);
+    QLabel* label = ui::plainLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -105,7 +99,7 @@ AccountingSettingsBody::AccountingSettingsBody(state::ProviderContainer& contain
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* noteRow = new QHBoxLayout;
-    loadNote_ = plainLabel(QString(), this);
+    loadNote_ = ui::plainLabel(QString(), this);
     loadNote_->setObjectName(QStringLiteral("accountingLoadNote"));
     noteRow->addWidget(loadNote_, 1);
     retry_ = new QPushButton(QStringLiteral("Try again"), this);
@@ -160,7 +154,7 @@ AccountingSettingsBody::AccountingSettingsBody(state::ProviderContainer& contain
         QStringLiteral("Shot cost = base \u00F7 shots-for-size; shot price = base \u00F7 price divisor."), column, form_);
     auto* baseRow = new QHBoxLayout;
     auto* baseTexts = new QVBoxLayout;
-    baseTexts->addWidget(plainLabel(QStringLiteral("Price base"), form_));
+    baseTexts->addWidget(ui::plainLabel(QStringLiteral("Price base"), form_));
     baseTexts->addWidget(smallGrey(QStringLiteral("Figure the shot formula is derived from"), form_));
     baseRow->addLayout(baseTexts, 1);
     retail_ = new QPushButton(QStringLiteral("Retail"), form_);
@@ -184,7 +178,7 @@ AccountingSettingsBody::AccountingSettingsBody(state::ProviderContainer& contain
         auto* box = new QWidget(form_);
         auto* lines = new QVBoxLayout(box);
         lines->setContentsMargins(0, 0, 0, 0);
-        lines->addWidget(plainLabel(label, box));
+        lines->addWidget(ui::plainLabel(label, box));
         lines->addWidget(addField(label, allowed, box));
         if (!note.isEmpty())
             lines->addWidget(smallGrey(note, box, 3));
@@ -215,12 +209,12 @@ AccountingSettingsBody::AccountingSettingsBody(state::ProviderContainer& contain
     field(QStringLiteral("Provider"))->setPlaceholderText(QStringLiteral("e.g. NEST"));
     pair(pensionColumn, provider, labelled(QStringLiteral("Scheme reference"), QString()));
     pair(pensionColumn, labelled(QStringLiteral("Employee %"), kDecimal), labelled(QStringLiteral("Employer %"), kDecimal));
-    minimum_ = plainLabel(QStringLiteral("\u26A0 Below the statutory minimum of 8% total with at least 3% from the employer."),
+    minimum_ = ui::plainLabel(QStringLiteral("\u26A0 Below the statutory minimum of 8% total with at least 3% from the employer."),
         pensionFields_);
     minimum_->setObjectName(QStringLiteral("pensionMinimumWarning"));
     minimum_->setStyleSheet(design::errorTextStyle(palette()));
     pensionColumn->addWidget(minimum_);
-    pensionColumn->addWidget(plainLabel(QStringLiteral("Tax relief method"), pensionFields_));
+    pensionColumn->addWidget(ui::plainLabel(QStringLiteral("Tax relief method"), pensionFields_));
     relief_ = new QComboBox(pensionFields_);
     relief_->addItem(QStringLiteral("Relief at source"));
     relief_->addItem(QStringLiteral("Net pay arrangement"));

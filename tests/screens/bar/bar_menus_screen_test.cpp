@@ -1,7 +1,9 @@
 #include "screens/bar/bar_menus_screen.h"
 
 #include "bar_screen_fixture.h"
+#include "platform/deployment_settings.h"
 #include "platform/document_store/local_document_store.h"
+#include "providers/platform_providers.h"
 #include "providers/bar/bar_menu_config_provider.h"
 #include "screens/bar/add_category_dialog.h"
 #include "screens/bar/categorise_types_dialog.h"
@@ -118,6 +120,33 @@ TEST_F(BarMenusScreenTest, ATypeGivenANewCategoryTheMenuHasInAnotherCaseGoesToTh
     }));
     ASSERT_TRUE(processUntil([&] { return labels("sectionHeading") == QStringList{"Islay"}; }));
     EXPECT_TRUE(processUntil([&] { return await(store->get(configPath())).exists; })) << "and the change is stored";
+}
+
+TEST_F(BarMenusScreenTest, TheButtonsWaitForTheirPdfWhetherItIsMadeOrNot)
+{
+    const QList<ShopifyProduct> products{
+        product("1", "Brindle's Bar - Peat Bog", {"5.50"}, std::nullopt, QString("Whisky - Islay"))};
+    startWith(products);
+    open();
+    screen->pdfButton()->click();
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_FALSE(screen->pdfButton()->isEnabled());
+    EXPECT_FALSE(screen->printButton()->isEnabled());
+    ASSERT_TRUE(processUntil([&] { return !screen->isBusy(); }));
+    ASSERT_EQ(launcher->urls.size(), 1);
+    EXPECT_TRUE(launcher->urls.first().toLocalFile().endsWith("/brindles-bar-whisky-menu.pdf"));
+    EXPECT_TRUE(screen->pdfButton()->isEnabled());
+
+    // A web site too long for a QR code: the menu cannot be made, and the buttons come back.
+    platform::DeploymentSettings deployment;
+    deployment.barWebsite = "https://brindles-bar.example/" + QString(4000, 'a');
+    qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    restartWith(products, {state::overrideWithValue(deploymentSettingsProvider, deployment)});
+    open();
+    screen->pdfButton()->click();
+    ASSERT_TRUE(processUntil([&] { return !screen->isBusy(); }));
+    EXPECT_EQ(launcher->urls.size(), 1);
+    EXPECT_TRUE(screen->pdfButton()->isEnabled());
 }
 
 TEST_F(BarMenusScreenTest, TheCategoriseChoicesNameEachSectionByItsMenuAndGroup)

@@ -2,6 +2,7 @@
 
 #include "models/online_store/catalogue.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/store_id_provider.h"
 #include "support/core/signed_in_store.h"
 #include "support/wait.h"
 
@@ -44,6 +45,22 @@ protected:
     // among them as its bar products.
     void startWith(const QList<ShopifyProduct>& products, std::vector<state::ProviderOverride> extra = {})
     {
+        start(catalogueOverrides(products, std::move(extra)));
+        signIn();
+        window.resize(900, 900);
+        window.show();
+    }
+    // A new container on the same device, as startWith gives it.
+    void restartWith(const QList<ShopifyProduct>& products, std::vector<state::ProviderOverride> extra)
+    {
+        container.reset();
+        start(catalogueOverrides(products, std::move(extra)));
+        ASSERT_TRUE(processUntil([&] { return !container->read(storeIdProvider).isEmpty(); }));
+    }
+
+    static std::vector<state::ProviderOverride> catalogueOverrides(
+        const QList<ShopifyProduct>& products, std::vector<state::ProviderOverride> extra)
+    {
         Catalogue all;
         Catalogue bar;
         for (const ShopifyProduct& p : products) {
@@ -53,10 +70,7 @@ protected:
         }
         extra.push_back(state::overrideWithValue(allProductsUnfilteredProvider, state::AsyncValue<Catalogue>::data(all)));
         extra.push_back(state::overrideWithValue(barProductsProvider, state::AsyncValue<Catalogue>::data(bar)));
-        start(std::move(extra));
-        signIn();
-        window.resize(900, 900);
-        window.show();
+        return extra;
     }
 
     QWidget window;
