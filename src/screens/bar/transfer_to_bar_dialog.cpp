@@ -181,14 +181,27 @@ TransferToBarDialog::TransferToBarDialog(state::ProviderContainer& container, Ti
     connect(size_, &QLineEdit::textChanged, this, &TransferToBarDialog::redraw);
     connect(bottles_, &QLineEdit::textChanged, this, &TransferToBarDialog::redraw);
 
+    const auto candidatesAgain = [this](const auto&) {
+        refreshCandidates();
+        redraw();
+    };
     const auto again = [this](const auto&) { redraw(); };
-    ui::follow(this, container_, allProductsUnfilteredProvider, again, ui::Now::No);
-    ui::follow(this, container_, barProductsProvider, again, ui::Now::No);
+    ui::follow(this, container_, allProductsUnfilteredProvider, candidatesAgain, ui::Now::No);
+    ui::follow(this, container_, barProductsProvider, candidatesAgain, ui::Now::No);
     ui::follow(this, container_, accountingConfigProvider, again, ui::Now::No);
     ui::follow(this, container_, barTransferControllerProvider, again, ui::Now::No);
     if (cart_.changes)
-        connect(cart_.changes, &state::NotifierBase::changed, this, &TransferToBarDialog::redraw);
+        connect(cart_.changes, &state::NotifierBase::changed, this, &TransferToBarDialog::redrawChips);
+    refreshCandidates();
     redraw();
+}
+
+void TransferToBarDialog::refreshCandidates()
+{
+    bottleCandidates_ = sortedByTitle(withoutBarProducts(container_.read(allProductsUnfilteredProvider).valueOr({})));
+    bottleField_->setCandidates(bottleCandidates_);
+    barField_->setCandidates(sortedByTitle(container_.read(barProductsProvider).valueOr({})));
+    redrawChips();
 }
 
 int TransferToBarDialog::sizeCl() const
@@ -239,12 +252,7 @@ void TransferToBarDialog::chooseNewProduct()
 
 void TransferToBarDialog::redraw()
 {
-    const Catalogue bottles =
-        sortedByTitle(withoutBarProducts(container_.read(allProductsUnfilteredProvider).valueOr({})));
-    bottleField_->setCandidates(bottles);
-    barField_->setCandidates(sortedByTitle(container_.read(barProductsProvider).valueOr({})));
     barField_->setLeadingOption(bottle_ ? std::optional(kNewProductOption) : std::nullopt);
-    redrawChips(bottles);
 
     bottleVariantRow_->setVisible(bottle_ && bottle_->variants.size() > 1);
     if (bottleVariantRow_->isVisible())
@@ -266,14 +274,14 @@ void TransferToBarDialog::redraw()
     transfer_->setEnabled(canTransfer());
 }
 
-void TransferToBarDialog::redrawChips(const Catalogue& bottleCandidates)
+void TransferToBarDialog::redrawChips()
 {
     const QStringList inCart = cart_.variantIds ? cart_.variantIds() : QStringList();
     auto* layout = chips_->layout();
     clearRows(layout);
     const QColor ink = palette().color(QPalette::ButtonText);
     Catalogue shortcuts;
-    for (const ProductRecord& product : bottleCandidates) {
+    for (const ProductRecord& product : bottleCandidates_) {
         if (std::any_of(product->variants.begin(), product->variants.end(),
                 [&](const ProductVariant& v) { return !v.id.isEmpty() && inCart.contains(v.id); }))
             shortcuts.append(product);

@@ -73,11 +73,15 @@ public:
 
 private:
     void redraw();
-    void redrawChips(const Catalogue& bottleCandidates);
+    // The candidates are worked out again only when the catalogue changes, not at each
+    // key typed.
+    void refreshCandidates();
+    void redrawChips();
     void redrawPreview();
 
     state::ProviderContainer& container_;
     TillCartLines cart_;
+    Catalogue bottleCandidates_;
     ProductRecord bottle_;
     std::optional<ProductVariant> bottleVariant_;
     ProductRecord bar_;

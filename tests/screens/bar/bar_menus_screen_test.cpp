@@ -126,7 +126,7 @@ TEST_F(BarMenusScreenTest, TheButtonsWaitForTheirPdfWhetherItIsMadeOrNot)
 {
     const QList<ShopifyProduct> products{
         product("1", "Brindle's Bar - Peat Bog", {"5.50"}, std::nullopt, QString("Whisky - Islay"))};
-    startWith(products);
+    startWith(products, {state::overrideWithValue(deploymentSettingsProvider, platform::DeploymentSettings())});
     open();
     screen->pdfButton()->click();
     EXPECT_TRUE(screen->isBusy());
@@ -147,6 +147,9 @@ TEST_F(BarMenusScreenTest, TheButtonsWaitForTheirPdfWhetherItIsMadeOrNot)
     ASSERT_TRUE(processUntil([&] { return !screen->isBusy(); }));
     EXPECT_EQ(launcher->urls.size(), 1);
     EXPECT_TRUE(screen->pdfButton()->isEnabled());
+    const QList<QLabel*> said = window.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+        [](const QLabel* l) { return l->text().startsWith("Could not create the menu: "); }));
 }
 
 TEST_F(BarMenusScreenTest, TheCategoriseChoicesNameEachSectionByItsMenuAndGroup)
