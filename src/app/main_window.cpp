@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/window_placement.h"
+
 #include <QCloseEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -8,7 +10,7 @@ namespace ravelin::app {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
-    resize(1280, 800);
+    resize(kDesignWindowSize);
     pages_ = new QStackedWidget(this);
     setCentralWidget(pages_);
 }

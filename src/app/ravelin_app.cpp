@@ -13,6 +13,7 @@
 #include "providers/alert_sound_provider.h"
 #include "providers/area_registry.h"
 #include "providers/auth_provider.h"
+#include "providers/background_failures.h"
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
 #include "providers/kernel_settings.h"
@@ -24,6 +25,7 @@
 #include "providers/accounts/staff_providers.h"
 #include "providers/shell/till_idle_providers.h"
 #include "providers/store_cloud_config_notifier.h"
+#include "providers/store_id_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_screen.h"
@@ -32,6 +34,7 @@
 #include "state/provider_container.h"
 #include "widgets/container_of.h"
 #include "widgets/plain_pages.h"
+#include "widgets/transient_message.h"
 #include "screens/shell/update_banner.h"
 
 #include <QApplication>
@@ -73,6 +76,23 @@ RavelinApp::RavelinApp(state::ProviderContainer& container, MainWindow& window, 
     subscriptions_.push_back(container_.listen(unreadableStaffProvider, refresh));
     subscriptions_.push_back(container_.listen(currentAppUserProvider, refresh));
     subscriptions_.push_back(container_.listen(customerDisplayModeProvider, refresh));
+    // A write that ran on after its action has nobody else to tell when it fails.
+    subscriptions_.push_back(container_.listen(backgroundFailuresProvider, [this](const auto&, const BackgroundFailure& failure) {
+        if (window_ && !failure.message.isEmpty())
+            ui::showTransientMessage(window_, failure.message, ui::MessageTone::Error);
+    }));
+    // The connection settings name the store the suppliers sync writes to, so it waits
+    // for them. A connection saved (in setup or in Settings) brings the catalogue it
+    // names when this run has none from it yet: after a failed download, for a new store
+    // or token.
+    subscriptions_.push_back(container_.listen(configProvider, [this](const auto& previous, const auto& next) {
+        if (window_ && window_->hasShownFirstFrame())
+            syncSuppliersWith(container_.read(productsProvider));
+        if (!previous || !previous->isData() || !next.isData() || *previous->valueOrNull() == *next.valueOrNull())
+            return;
+        if (next.valueOrNull()->has_value())
+            container_.notifier(productsProvider).downloadIfStale();
+    }));
     // The catalogue is read once the window has shown its first frame, so that decoding
     // a long cache never competes with the start.
     if (window.hasShownFirstFrame())
@@ -104,25 +124,35 @@ shell::ShellScreen* RavelinApp::shell() const { return shell_.data(); }
 
 void RavelinApp::listenToCatalogue()
 {
+    subscriptions_.push_back(container_.listen(
+        productsProvider, [this](const auto&, const state::AsyncValue<Catalogue>& next) { syncSuppliersWith(next); },
+        true));
+}
+
+void RavelinApp::syncSuppliersWith(const state::AsyncValue<Catalogue>& products)
+{
     // Every supplier name the catalogue carries becomes a supplier of the store. Each
     // list is synced for the records the last synced list did not hold (a download's
     // new page, a patched product), so a long catalogue is not walked per change.
-    subscriptions_.push_back(container_.listen(
-        productsProvider,
-        [this](const auto&, const state::AsyncValue<Catalogue>& next) {
-            if (container_.read(authNotifierProvider) != AuthStatus::loggedIn) {
-                suppliersSyncedFor_.reset();
-                return;
-            }
-            if (!next.isData())
-                return;
-            const Catalogue& list = *next.valueOrNull();
-            const Catalogue fresh = suppliersSyncedFor_ ? recordsNotIn(*suppliersSyncedFor_, list) : list;
-            suppliersSyncedFor_ = list;
-            if (!fresh.isEmpty())
-                platform::startDetached(syncSuppliersFromProducts(container_, fresh), QStringLiteral("suppliers-sync"));
-        },
-        true));
+    if (container_.read(authNotifierProvider) != AuthStatus::loggedIn) {
+        suppliersSyncedFor_.reset();
+        return;
+    }
+    // The store is known only once the connection settings have loaded, often after
+    // the cached catalogue: the sync waits for it (the settings' listener comes back
+    // here), and a new store takes every name.
+    const QString storeId = container_.read(listenerStoreIdProvider);
+    if (!products.isData() || storeId.isEmpty())
+        return;
+    if (storeId != suppliersStoreId_) {
+        suppliersSyncedFor_.reset();
+        suppliersStoreId_ = storeId;
+    }
+    const Catalogue& list = *products.valueOrNull();
+    const Catalogue fresh = suppliersSyncedFor_ ? recordsNotIn(*suppliersSyncedFor_, list) : list;
+    suppliersSyncedFor_ = list;
+    if (!fresh.isEmpty())
+        platform::startDetached(syncSuppliersFromProducts(container_, fresh), QStringLiteral("suppliers-sync"));
 }
 
 void RavelinApp::updateRouterState()
@@ -150,8 +180,11 @@ void RavelinApp::onAuthChanged(std::optional<AuthStatus> previous, AuthStatus ne
         container_.notifier(currentAppUserProvider).select(std::nullopt);
         return;
     }
-    if (next == AuthStatus::loggedIn && previous != AuthStatus::loggedIn)
+    if (next == AuthStatus::loggedIn && previous != AuthStatus::loggedIn) {
+        if (window_ && window_->hasShownFirstFrame())
+            syncSuppliersWith(container_.read(productsProvider));
         platform::startDetached(afterSignIn(QPointer<RavelinApp>(this)), QStringLiteral("sign-in"));
+    }
 }
 
 QCoro::Task<> RavelinApp::afterSignIn(QPointer<RavelinApp> self)

@@ -2,6 +2,7 @@
 
 #include "models/online_store/catalogue.h"
 #include "navigation/router.h"
+#include "state/async_value.h"
 #include "state/subscription.h"
 
 #include <QObject>
@@ -71,6 +72,7 @@ private:
     void installZoomShortcuts();
     void onAuthChanged(std::optional<AuthStatus> previous, AuthStatus next);
     void listenToCatalogue();
+    void syncSuppliersWith(const state::AsyncValue<Catalogue>& products);
     static QCoro::Task<> afterSignIn(QPointer<RavelinApp> self);
 
     state::ProviderContainer& container_;
@@ -86,6 +88,8 @@ private:
     // The catalogue list whose supplier names were last synced, so that a change
     // syncs only the records it brought; none until a sync while signed in.
     std::optional<Catalogue> suppliersSyncedFor_;
+    // The store that list was synced to.
+    QString suppliersStoreId_;
 };
 
 } // namespace ravelin::app

@@ -7,6 +7,7 @@
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
 #include "app/update_checker_start.h"
+#include "app/window_geometry_keeper.h"
 #include <build_info.h>
 #include "platform/background.h"
 #include "platform/box_store.h"
@@ -305,7 +306,7 @@ void Startup::startRoot()
     if (!window_)
         prepareWindow();
     root_ = new RavelinApp(*container_, *window_, this);
-    window_->show();
+    (new WindowGeometryKeeper(*window_, preferences_, window_))->show();
 }
 
 } // namespace ravelin::app

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -20,6 +21,7 @@ constexpr char kComeForward[] = "come-forward\n";
 constexpr char kDone[] = "done\n";
 // Nothing a caller says is longer than this; a longer line is not one of ours.
 constexpr qint64 kLongestLine = 64;
+const QString kLockName = QStringLiteral("instance.lock");
 
 QString canonical(const QString& dir)
 {
@@ -72,7 +74,7 @@ SingleInstance::SingleInstance(const QString& profileDir, QObject* parent)
     : QObject(parent),
       profileDir_(canonical(profileDir)),
       serverName_(serverName(profileDir)),
-      lock_(QDir(profileDir_).filePath(QStringLiteral("instance.lock")))
+      lock_(QDir(profileDir_).filePath(kLockName))
 {
     // A running copy holds its lock for as long as it runs: only a lock whose process
     // is gone counts as stale, never one that is merely old.
@@ -93,6 +95,8 @@ QCoro::Task<SingleInstance::Claim> SingleInstance::claim()
         throw Error(QStringLiteral("A second copy of Ravelin cannot be kept off this profile: it has no "
                                    "application-support folder"));
     if (lock_.tryLock(0)) {
+        // It names this process and this machine: for the profile's owner alone.
+        QFile::setPermissions(QDir(profileDir_).filePath(kLockName), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         listen();
         co_return Claim::Held;
     }

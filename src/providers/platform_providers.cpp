@@ -45,4 +45,13 @@ QString supportAddress(state::ProviderContainer& container)
     }
 }
 
+bool runsOnEmbeddedServices(state::ProviderContainer& container)
+{
+    try {
+        return container.read(deploymentSettingsProvider).isEmbedded();
+    } catch (const Error&) {
+        return true;
+    }
+}
+
 } // namespace ravelin

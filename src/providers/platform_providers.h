@@ -45,4 +45,8 @@ extern const state::Provider<std::shared_ptr<platform::DesktopLauncher>> desktop
 // no deployment settings (a test's); the screens that offer it leave it out then.
 QString supportAddress(state::ProviderContainer& container);
 
+// Whether the program runs on its embedded services (accounts and store on this
+// machine): so where the container was given no deployment settings (a test's).
+bool runsOnEmbeddedServices(state::ProviderContainer& container);
+
 } // namespace ravelin

@@ -2,6 +2,7 @@
 
 #include "platform/crash_log.h"
 #include "platform/error.h"
+#include "providers/background_failures.h"
 #include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
 
@@ -20,6 +21,15 @@ void pushSetting(state::ProviderContainer& container, const SettingRow& row, con
 void recordSettingFailure(const QString& key)
 {
     platform::CrashLog::record(errorMessage(std::current_exception()), QString(), QStringLiteral("setting:") + key);
+}
+
+void reportSettingSaveFailure(state::ProviderContainer& container, const SettingRow& row, const QString& key)
+{
+    const QString error = errorMessage(std::current_exception());
+    platform::CrashLog::record(error, QString(), QStringLiteral("setting:") + key);
+    const QString name = row.label.isEmpty() ? key : QString(row.label);
+    container.notifier(backgroundFailuresProvider)
+        .report(QStringLiteral("The setting \"%1\" could not be saved: %2").arg(name, error));
 }
 
 } // namespace ravelin::detail

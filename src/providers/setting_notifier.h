@@ -21,6 +21,8 @@ namespace detail {
 platform::Preferences& settingPreferences(state::ProviderContainer& container);
 void pushSetting(state::ProviderContainer& container, const SettingRow& row, const QVariant& value);
 void recordSettingFailure(const QString& key);
+// Logs the failure being handled and shows it: a setting that was not saved.
+void reportSettingSaveFailure(state::ProviderContainer& container, const SettingRow& row, const QString& key);
 } // namespace detail
 
 // How one device setting is kept: its row (key, and whether and where a change is
@@ -90,7 +92,7 @@ protected:
             rules_.store(detail::settingPreferences(*container_), key_, value);
             return true;
         } catch (...) {
-            detail::recordSettingFailure(key_);
+            detail::reportSettingSaveFailure(*container_, rules_.row, key_);
             return false;
         }
     }

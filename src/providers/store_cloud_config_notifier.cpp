@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "providers/account_store_id.h"
+#include "providers/background_failures.h"
 #include "providers/platform_providers.h"
 #include "providers/area_settings.h"
 #include "providers/kernel_settings.h"
@@ -117,8 +118,12 @@ QCoro::Task<> StoreCloudConfigNotifier::sync(QVariantMap fields, QStringList sec
     if (!self || !written)
         co_return;
     lastError_ = failure;
-    if (!failure)
+    if (failure) {
+        platform::CrashLog::record(*failure, QString(), kPushSource);
+        container().notifier(backgroundFailuresProvider).report(kPushFailedPrefix + *failure);
+    } else {
         lastPushAt_ = QDateTime::currentDateTime();
+    }
 }
 
 void StoreCloudConfigNotifier::pushLocationRoles(const QVariantMap& roles)

@@ -44,11 +44,14 @@ struct SettingRow;
 // cloud moved to the secrets document, unless it holds newer ones) and deleted.
 //
 // Everything runs on the UI thread. Operations that are not waited for (the pushes,
-// the listener's apply steps) record their failures in the crash log.
+// the listener's apply steps) record their failures in the crash log; a push that
+// fails is also shown (backgroundFailuresProvider).
 class StoreCloudConfigNotifier : public QObject {
     Q_OBJECT
 public:
     static inline const QString kNoStoreIdError = QStringLiteral("No storeId (user not linked to a store)");
+    static inline const QString kPushFailedPrefix =
+        QStringLiteral("A setting could not be shared with the shop's other devices: ");
     // The largest logo another device's address is fetched for.
     static constexpr qint64 kMaxLogoBytes = 5 * 1024 * 1024;
 

@@ -3,16 +3,29 @@
 #include "platform/background.h"
 #include "platform/http_client.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 namespace ravelin {
 
 namespace {
 
 constexpr int kTimeoutMs = 10'000;
+constexpr qint64 kMostImageBytes = 8 * 1024 * 1024;
+// A decoded image larger than this many pixels is not made: a small file can declare a
+// picture of gigapixels.
+constexpr qint64 kMostPixels = 40'000'000;
 
 QImage decodeScaled(const QByteArray& bytes, QSize size)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || qint64(declared.width()) * declared.height() > kMostPixels)
+        return {};
     QImage image;
-    if (!image.loadFromData(bytes))
+    if (!reader.read(&image))
         return {};
     const QImage filled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     return filled.copy(QRect(QPoint((filled.width() - size.width()) / 2, (filled.height() - size.height()) / 2), size));
@@ -22,10 +35,15 @@ QImage decodeScaled(const QByteArray& bytes, QSize size)
 
 QCoro::Task<QImage> loadRemoteImage(QNetworkAccessManager& network, QUrl url, QSize size)
 {
+    // Only the web: a catalogue address naming a file, or another scheme, is not read.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        co_return QImage();
     platform::HttpRequest request;
     request.url = std::move(url);
     request.idleTimeoutMs = kTimeoutMs;
     request.totalTimeoutMs = kTimeoutMs;
+    request.maxBodyBytes = kMostImageBytes;
     platform::HttpClient client(network);
     QByteArray body;
     try {
@@ -34,6 +52,7 @@ QCoro::Task<QImage> loadRemoteImage(QNetworkAccessManager& network, QUrl url, QS
             co_return QImage();
         body = response.body;
     } catch (const std::exception&) {
+        // The caller shows the placeholder and notes the address it could not show.
         co_return QImage();
     }
     auto decode = [body, size] { return decodeScaled(body, size); };

@@ -12,8 +12,10 @@ namespace ravelin {
 
 // An image from the web scaled to fill the size (cropped to it, centred): fetched
 // with 10-second idle and total time-outs, decoded and scaled on the thread pool.
-// A null image when it cannot be fetched (no answer, a status other than 200) or
-// read; it never fails.
+// Only an http or https address with a host is fetched, an answer above 8 MiB is
+// abandoned and a picture declaring more than 40 million pixels is not decoded. A
+// null image when it cannot be fetched (no answer, a status other than 200) or read;
+// it never fails.
 QCoro::Task<QImage> loadRemoteImage(QNetworkAccessManager& network, QUrl url, QSize size);
 
 } // namespace ravelin

@@ -62,6 +62,8 @@ QCoro::Task<> UpdateService::init(UpdateConfig config)
         if (options_.preferences)
             enabled = options_.preferences->getBool(kTestBuildsKey).value_or(false);
     } catch (...) {
+        platform::CrashLog::breadcrumb(QStringLiteral("The test-build choice could not be read; test builds are off: ")
+            + errorMessage(std::current_exception()));
         enabled = false;
     }
     UpdateState next = state_;
@@ -121,6 +123,8 @@ QCoro::Task<> UpdateService::setTestBuildsEnabled(bool enabled)
             options_.preferences->setBool(kTestBuildsKey, enabled);
     } catch (...) {
         // The choice holds for this run all the same.
+        platform::CrashLog::breadcrumb(
+            QStringLiteral("The test-build choice could not be kept: ") + errorMessage(std::current_exception()));
     }
     co_await check();
 }
@@ -189,7 +193,12 @@ QCoro::Task<> UpdateService::download()
     };
     const std::unique_ptr<HeldInstaller> installer = co_await fetchVerifiedInstaller(
         *http_, *options_.verifier, std::move(request), std::move(onProgress));
+    // The service may have gone while the installer came: nothing of it is reached then.
+    if (!self)
+        co_return;
     co_await installer->confirmUnchanged();
+    if (!self)
+        co_return;
     if (!options_.launcher->startDetached(installer->path(), {}))
         throw Error(QStringLiteral("Could not open the installer (error): the program could not be started. "
                                              "On Android, allow \"Install unknown apps\" for this app and retry."));

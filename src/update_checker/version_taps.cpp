@@ -1,5 +1,7 @@
 #include "update_checker/version_taps.h"
 
+#include "utils/counted.h"
+
 #include <cmath>
 
 namespace ravelin {
@@ -8,7 +10,7 @@ namespace {
 
 QString tapsStillNeeded(int remaining)
 {
-    return QStringLiteral("%1 more %2…").arg(remaining).arg(remaining == 1 ? QStringLiteral("tap") : QStringLiteral("taps"));
+    return counted(remaining, QStringLiteral("more tap"), QStringLiteral("more taps")) + u'…';
 }
 
 } // namespace

@@ -21,6 +21,10 @@ inline qint64 rounded(double value) { return platform::clampedWhole<qint64>(std:
 // Pounds × 100 in double precision, rounded half away from zero.
 inline qint64 fromPounds(double pounds) { return rounded(pounds * 100); }
 
+// Pounds from the store floored to whole pence within a millionth of a penny, so a
+// balance of £12.34 (12.339999… in binary) covers 1234 pence and never 1235.
+inline qint64 floored(double pounds) { return rounded(std::floor(pounds * 100 + 1e-6)); }
+
 // The value held between low and high; a high below low gives low.
 inline qint64 clamp(qint64 value, qint64 low, qint64 high) { return std::max(low, std::min(value, high)); }
 

@@ -4,20 +4,15 @@
 
 namespace ravelin {
 
-VatBreakdown VatBreakdown::ofGross(qint64 grossPence)
-{
-    // gross × 5 / 6 in whole numbers, rounded half away from zero.
-    const qint64 magnitude = (std::llabs(grossPence) * 10 + 6) / 12;
-    const qint64 net = grossPence < 0 ? -magnitude : magnitude;
-    return {grossPence, net, grossPence - net};
-}
+QString VatRate::label() const { return QStringLiteral("VAT @ %1%").arg(percent); }
 
-std::optional<VatBreakdown> tillSaleVatBreakdown(const QString& vatNumber, qint64 totalPence, qint64 tipPence,
-                                                 qint64 giftCardPence)
+VatBreakdown VatBreakdown::ofGross(qint64 grossPence, VatRate rate)
 {
-    if (vatNumber.trimmed().isEmpty())
-        return std::nullopt;
-    return VatBreakdown::ofGross(totalPence - tipPence - giftCardPence);
+    // gross × 100 / (100 + rate) in whole numbers, rounded half away from zero.
+    const qint64 divisor = 100 + rate.percent;
+    const qint64 magnitude = (std::llabs(grossPence) * 200 + divisor) / (2 * divisor);
+    const qint64 net = grossPence < 0 ? -magnitude : magnitude;
+    return {grossPence, net, grossPence - net, rate};
 }
 
 } // namespace ravelin

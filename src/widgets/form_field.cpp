@@ -54,6 +54,8 @@ FormField::FormField(const QString& label, Echo echo, QWidget* parent) : QWidget
     layout->addWidget(label_);
     layout->addWidget(edit_);
     layout->addWidget(error_);
+    // A check message describes what was there when it was checked: typing answers it.
+    connect(edit_, &QLineEdit::textEdited, this, [this] { setError(QString()); });
 
     if (echo != Echo::Normal)
         edit_->setEchoMode(QLineEdit::Password);

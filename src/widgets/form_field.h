@@ -9,7 +9,7 @@ class QLineEdit;
 namespace ravelin::ui {
 
 // A labelled text field with its check message under it (plain text, error colour,
-// hidden while empty). A hidden field can carry an eye button that shows or hides
+// hidden while empty, cleared as soon as the user edits the field). A hidden field can carry an eye button that shows or hides
 // what was typed.
 class FormField : public QWidget {
     Q_OBJECT

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSet>
+
+#include <algorithm>
 
 namespace ravelin::ui {
 
@@ -16,6 +19,9 @@ constexpr qreal kFrameWidth = 2;
 constexpr int kScrimAlpha = 115;
 // The least room left around a dialog that had to be fitted into its window.
 constexpr int kFitMargin = 16;
+// What a window manager's title bar holds besides the title: an icon, its buttons
+// and their margins.
+constexpr int kTitleBarControls = 160;
 
 // Covers its parent whole and stays above the parent's other children, also those
 // added after it.
@@ -117,6 +123,24 @@ void fitInside(QDialog* dialog, const QWidget* host)
     dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
+// A window manager writes a dialog's title in its own bar, beside its buttons, and
+// cuts a title the dialog is too narrow for ("Close …e app?"): the dialog is made wide
+// enough for it, as far as the window it was opened over allows.
+void widenForTitle(QDialog* dialog, const QWidget* host)
+{
+    if (dialog->windowTitle().isEmpty() || dialog->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    int needed = QFontMetrics(font).horizontalAdvance(dialog->windowTitle()) + kTitleBarControls;
+    if (host)
+        needed = std::min(needed, host->width() - 2 * kFitMargin);
+    if (dialog->width() >= needed)
+        return;
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), needed));
+    dialog->resize(needed, dialog->height());
+}
+
 template <typename T>
 T* overlayOf(QWidget* widget, const char* name)
 {
@@ -152,6 +176,7 @@ void ModalChrome::shown(QDialog* dialog)
     if (!overlayOf<DialogFrame>(dialog, kDialogFrameName))
         new DialogFrame(dialog);
     QWidget* host = hostOf(dialog);
+    widenForTitle(dialog, host);
     if (!host)
         return;
     fitInside(dialog, host);

@@ -3,6 +3,9 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "providers/background_failures.h"
+#include "state/provider_container.h"
+#include "widgets/container_of.h"
 #include "widgets/busy_button.h"
 #include "widgets/transient_message.h"
 
@@ -13,8 +16,8 @@ namespace ravelin::ui {
 
 namespace {
 
-QCoro::Task<> settle(
-    QPointer<QDialog> sheet, QPointer<BusyButton> busy, QCoro::Task<> write, QString failedText, QString action)
+QCoro::Task<> settle(QPointer<QDialog> sheet, QPointer<BusyButton> busy, QPointer<BackgroundFailuresNotifier> failures,
+    QCoro::Task<> write, QString failedText, QString action)
 {
     QString failure;
     try {
@@ -23,8 +26,11 @@ QCoro::Task<> settle(
         failure = errorMessage(std::current_exception());
     }
     if (!sheet) {
-        if (!failure.isEmpty())
+        if (!failure.isEmpty()) {
             platform::CrashLog::record(failure, QString(), action);
+            if (failures)
+                failures->report(failedText + QStringLiteral(": ") + failure);
+        }
         co_return;
     }
     if (failure.isEmpty()) {
@@ -41,8 +47,10 @@ QCoro::Task<> settle(
 void startSheetWrite(QDialog* sheet, BusyButton* busy, QCoro::Task<> write, QString failedText, QString action)
 {
     const QString label = action;
-    platform::startDetached(
-        settle(QPointer<QDialog>(sheet), QPointer<BusyButton>(busy), std::move(write), std::move(failedText), std::move(action)),
+    state::ProviderContainer* container = containerOf(sheet);
+    QPointer<BackgroundFailuresNotifier> failures = container ? &container->notifier(backgroundFailuresProvider) : nullptr;
+    platform::startDetached(settle(QPointer<QDialog>(sheet), QPointer<BusyButton>(busy), failures, std::move(write),
+                                std::move(failedText), std::move(action)),
         label);
 }
 

@@ -14,7 +14,8 @@ class BusyButton;
 // labelled with the action, and settles the sheet by the outcome. Done: the sheet
 // closes. Failed: the sheet stays open with what was typed, its busy button (if any)
 // released, and shows "<failedText>: <reason>" so the write can be tried again. A
-// failure once the sheet has closed is logged under the action, as nobody sees it.
+// failure once the sheet has closed is logged under the action and shown over the
+// window (backgroundFailuresProvider of the sheet's container).
 void startSheetWrite(QDialog* sheet, BusyButton* busy, QCoro::Task<> write, QString failedText, QString action);
 
 } // namespace ravelin::ui

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/first_start_options.h"
 #include "app/ravelin_app.h"
 #include "app/startup.h"
 #include "platform/crash_log.h"
@@ -10,7 +11,6 @@
 #include "screens/auth/walk_steps.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
-#include "utils/suppliers/sic_codes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -58,19 +58,7 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(home.filePath("no-bus")));
-    QFile deployment(home.filePath("ravelin-deployment.json"));
-    ASSERT_TRUE(deployment.open(QIODevice::WriteOnly));
-    deployment.write(R"({"shopifyBaseUrl": "http://127.0.0.1:1"})");
-    deployment.close();
-
-    app::StartupOptions options;
-    options.profileDir = home.filePath("support");
-    options.documentsDir = home.filePath("Documents");
-    options.deploymentCandidates = {deployment.fileName()};
-    options.sicCodesPath = SicCodes::resourcePath;
-    options.preferencesPath = home.filePath("prefs.ini");
-    options.secretsFile = home.filePath("support/secrets.json");
-    options.embedded = {home.filePath("store.sqlite"), home.filePath("files")};
+    const app::StartupOptions options = test::firstStartOptions(home, QStringLiteral("http://127.0.0.1:1"));
     app::Startup startup(options);
     await(startup.run());
     app::RavelinApp& root = *startup.root();

@@ -4,11 +4,13 @@
 #include "app/ravelin_app.h"
 #include "platform/auth/auth_service.h"
 #include "platform/box_store.h"
+#include "platform/crash_log.h"
 #include "platform/document_store/document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
 #include "providers/area_registry.h"
 #include "providers/auth_provider.h"
+#include "providers/background_failures.h"
 #include "providers/device_providers.h"
 #include "providers/membership_repository_provider.h"
 #include "providers/platform_providers.h"
@@ -18,15 +20,19 @@
 #include "providers/store_cloud_config_notifier.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "repositories/firestore_membership_repository.h"
+#include "repositories/firestore_repository.h"
 #include "repositories/firestore_store_config_repository.h"
 #include "services/shell/till_idle_controller.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 
+#include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -40,16 +46,38 @@ using ravelin::test::processUntil;
 
 namespace {
 
+// A secure store that answers its reads late, as a keyring over the session bus may.
+class LateSecureStore : public platform::SecureStore {
+public:
+    LateSecureStore(std::shared_ptr<platform::SecureStore> kept, std::chrono::milliseconds delay)
+        : kept_(std::move(kept)), delay_(delay)
+    {
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_await QCoro::sleepFor(delay_);
+        co_return co_await kept_->read(std::move(key));
+    }
+    QCoro::Task<> write(QString key, QString value) override { return kept_->write(std::move(key), std::move(value)); }
+    QCoro::Task<> remove(QString key) override { return kept_->remove(std::move(key)); }
+
+private:
+    std::shared_ptr<platform::SecureStore> kept_;
+    std::chrono::milliseconds delay_;
+};
+
 struct RootFixture : ::testing::Test {
     QTemporaryDir dir;
     platform::BoxStore boxes;
     std::shared_ptr<platform::Preferences> prefs = std::make_shared<platform::Preferences>(dir.filePath("prefs.ini"));
+    std::shared_ptr<platform::SecureStore> secrets = std::make_shared<platform::MemorySecureStore>();
     std::unique_ptr<state::ProviderContainer> container;
     std::unique_ptr<app::MainWindow> window;
     std::unique_ptr<app::RavelinApp> root;
 
     void SetUp() override
     {
+        platform::CrashLog::init();
         boxes.init(dir.path());
         for (const QStringView name : platform::kStartupBoxes)
             await(boxes.open(name.toString()));
@@ -63,8 +91,11 @@ struct RootFixture : ::testing::Test {
     }
     void makeContainer()
     {
-        auto overrides = app::platformOverrides({{}, &boxes, prefs, std::make_shared<platform::MemorySecureStore>(),
-            {dir.filePath("store.sqlite"), dir.filePath("files")}});
+        // An online store named in the settings is looked for on a closed port.
+        platform::DeploymentSettings deployment;
+        deployment.shopifyBaseUrl = QStringLiteral("http://127.0.0.1:1");
+        auto overrides = app::platformOverrides(
+            {deployment, &boxes, prefs, secrets, {dir.filePath("store.sqlite"), dir.filePath("files")}});
         overrides.push_back(state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }));
         overrides.push_back(state::overrideWithValue(areaRegistryProvider, app::applicationAreas()));
         container = std::make_unique<state::ProviderContainer>(std::move(overrides));
@@ -190,10 +221,13 @@ private:
 
 TEST_F(RootFixture, TheFirstFrameDoesNotWaitForTheCachedCatalogueWhichArrivesAfterIt)
 {
-    // A signed-in till whose catalogue was cached today, so nothing downloads it.
+    // A signed-in till, connected to its store, whose catalogue was cached today, so
+    // nothing downloads it.
     now = QDateTime::currentDateTime();
     start();
     signInLinkedAccount();
+    prefs->setString("shopify_store_url", "the-still-room.myshopify.com");
+    await(secrets->write("shopify_access_token", "shpat_still_room"));
     ShopifyProduct gin;
     gin.id = "gid://shopify/Product/1";
     gin.title = "Kestrel Gin";
@@ -206,6 +240,8 @@ TEST_F(RootFixture, TheFirstFrameDoesNotWaitForTheCachedCatalogueWhichArrivesAft
     root.reset();
     window.reset();
     container.reset();
+    // The connection loads only after the cached catalogue has arrived.
+    secrets = std::make_shared<LateSecureStore>(secrets, std::chrono::milliseconds(1500));
 
     // Once the cache is made, its box cannot be read until the window is up, as while
     // a long catalogue is read: whatever waits for the box on the UI thread holds the
@@ -228,11 +264,30 @@ TEST_F(RootFixture, TheFirstFrameDoesNotWaitForTheCachedCatalogueWhichArrivesAft
     const Catalogue shown = *container->read(productsProvider).valueOrNull();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0]->title, "Kestrel Gin");
-    // The root's products listener took the list that arrived.
+    // The root's products listener took the list that arrived, for the store the
+    // connection names once it has loaded: the sync never ran without a store.
     EXPECT_TRUE(processUntil([&] {
         const QList<Supplier> suppliers = container->read(suppliersProvider);
         return std::any_of(suppliers.begin(), suppliers.end(), [](const Supplier& s) { return s.name == "Ward Wines"; });
     }));
+    processFor(200);
+    const std::optional<QString> log = platform::CrashLog::readOrNull();
+    ASSERT_TRUE(log.has_value());
+    EXPECT_FALSE(log->contains(FirestoreRepository::kNoStoreError)) << log->toStdString();
+}
+
+TEST_F(RootFixture, AWriteThatFailsAfterItsActionIsShownOverTheWindow)
+{
+    start();
+    window->show();
+    const QString failure = QStringLiteral("The spot-check settings could not be saved: the store refused");
+    for (int time = 1; time <= 2; ++time) {
+        container->notifier(backgroundFailuresProvider).report(failure);
+        QStringList shown;
+        for (const QLabel* label : window->findChildren<QLabel*>(QStringLiteral("transientMessage")))
+            shown.append(label->text());
+        EXPECT_EQ(shown.count(failure), time) << "the same failure again is shown again";
+    }
 }
 
 TEST_F(RootFixture, PointerInteractionKeepsTheTillAwakeAndKeyPressesDoNot)

@@ -35,9 +35,12 @@ bool anyFulfillmentOrder(const Data& d, const Order& o, const QString& status)
 }
 
 // One term of the order search: created_at with a comparison, fulfillment_status,
-// financial_status, tag and id; any other text is looked for in the name and e-mail.
+// financial_status, tag and id, each negated by a leading "-"; any other text is looked
+// for in the name and e-mail.
 bool matchesTerm(const Data& d, const Order& o, const QString& term)
 {
+    if (term.startsWith(u'-') && term.contains(u':'))
+        return !matchesTerm(d, o, term.mid(1));
     static const QRegularExpression created(QStringLiteral("^created_at:(>=|<=|>|<)?(.+)$"));
     if (const auto m = created.match(term); m.hasMatch()) {
         const QString op = m.captured(1);
@@ -62,8 +65,12 @@ bool matchesTerm(const Data& d, const Order& o, const QString& term)
             return anyFulfillmentOrder(d, o, QStringLiteral("ON_HOLD"));
         if (value == QLatin1String("shipped") || value == QLatin1String("fulfilled"))
             return d.fulfillmentStatus(o) == QLatin1String("FULFILLED");
-        if (value == QLatin1String("unshipped") || value == QLatin1String("unfulfilled"))
-            return d.fulfillmentStatus(o) == QLatin1String("UNFULFILLED");
+        if (value == QLatin1String("unshipped") || value == QLatin1String("unfulfilled")) {
+            // Nothing of the order fulfilled, whichever way the store words it.
+            static const QStringList none{QString(), QStringLiteral("UNFULFILLED"), QStringLiteral("OPEN"),
+                QStringLiteral("PENDING_FULFILLMENT")};
+            return none.contains(d.fulfillmentStatus(o).toUpper());
+        }
         return d.fulfillmentStatus(o).compare(value, Qt::CaseInsensitive) == 0;
     }
     if (key == QLatin1String("financial_status"))
@@ -73,6 +80,30 @@ bool matchesTerm(const Data& d, const Order& o, const QString& term)
     if (key == QLatin1String("id"))
         return o.id.section(u'/', -1) == value;
     return o.name.contains(term, Qt::CaseInsensitive) || o.email.contains(term, Qt::CaseInsensitive);
+}
+
+QList<const Order*> matchingOrders(const Data& d, const QStringList& ids, const QString& query)
+{
+    const QStringList terms = query.split(u' ', Qt::SkipEmptyParts);
+    QList<const Order*> matching;
+    for (const QString& id : ids) {
+        const Order& o = *d.orders.constFind(id);
+        if (std::all_of(terms.begin(), terms.end(), [&](const QString& t) { return matchesTerm(d, o, t); }))
+            matching.append(&o);
+    }
+    return matching;
+}
+
+// The count of the orders matching the search, at most the limit (10,000 unless given).
+QJsonValue ordersCount(Resolver& r, const Selection& f)
+{
+    const Data& d = r.data();
+    const QJsonObject a = r.args(f);
+    const qsizetype limit = a.value(QLatin1String("limit")).toInteger(10000);
+    const qsizetype found = matchingOrders(d, d.orderOrder, a.value(QLatin1String("query")).toString()).size();
+    const QJsonObject count{{QStringLiteral("count"), qint64(std::min(found, limit))},
+        {QStringLiteral("precision"), found > limit ? QStringLiteral("AT_LEAST") : QStringLiteral("EXACT")}};
+    return projectJson(count, f.selections);
 }
 
 QJsonValue orders(Resolver& r, const Selection& f)
@@ -87,13 +118,7 @@ QJsonValue orders(Resolver& r, const Selection& f)
     QStringList ids = sortKey.isEmpty() ? d.orderOrder : d.ordersNewestFirst();
     if (!sortKey.isEmpty() && !a.value(QLatin1String("reverse")).toBool())
         std::reverse(ids.begin(), ids.end());
-    const QStringList terms = a.value(QLatin1String("query")).toString().split(u' ', Qt::SkipEmptyParts);
-    QList<const Order*> matching;
-    for (const QString& id : ids) {
-        const Order& o = *d.orders.constFind(id);
-        if (std::all_of(terms.begin(), terms.end(), [&](const QString& t) { return matchesTerm(d, o, t); }))
-            matching.append(&o);
-    }
+    const QList<const Order*> matching = matchingOrders(d, ids, a.value(QLatin1String("query")).toString());
     return r.connection(
         f, matching.size(), [&](qsizetype i, const gql::SelectionSet& set) { return r.object(orderType(), *matching[i], set); });
 }
@@ -222,7 +247,10 @@ QJsonValue fulfillmentOrderLineItemsPreparedForPickup(Resolver& r, const Selecti
 
 } // namespace
 
-RootFields orderQueries() { return {{QStringLiteral("orders"), rootField(orders)}}; }
+RootFields orderQueries()
+{
+    return {{QStringLiteral("orders"), rootField(orders)}, {QStringLiteral("ordersCount"), rootField(ordersCount)}};
+}
 
 RootFields orderMutations()
 {

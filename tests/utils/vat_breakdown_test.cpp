@@ -16,17 +16,18 @@ TEST(VatBreakdown, NetIsTheGrossOverOnePointTwoToTheNearestPennyHalvesAwayFromZe
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.gross);
-        EXPECT_EQ(VatBreakdown::ofGross(r.gross), (VatBreakdown{r.gross, r.net, r.vat}));
+        EXPECT_EQ(VatBreakdown::ofGross(r.gross), (VatBreakdown{r.gross, r.net, r.vat, VatRate::standard()}));
     }
 }
 
-TEST(VatBreakdown, TillSaleLeavesOutTheTipAndGiftCardsAndNeedsAVatNumber)
+TEST(VatBreakdown, TheRateNamesItselfAndSetsTheNet)
 {
-    EXPECT_EQ(tillSaleVatBreakdown(QString(), 1200, 0, 0), std::nullopt);
-    EXPECT_EQ(tillSaleVatBreakdown(QStringLiteral("  "), 1200, 0, 0), std::nullopt);
-    EXPECT_EQ(tillSaleVatBreakdown(QStringLiteral("GB123456789"), 1200, 0, 0), VatBreakdown::ofGross(1200));
-    EXPECT_EQ(tillSaleVatBreakdown(QStringLiteral("GB123456789"), 1500, 300, 0), VatBreakdown::ofGross(1200));
-    EXPECT_EQ(tillSaleVatBreakdown(QStringLiteral("GB123456789"), 3700, 300, 2500), VatBreakdown::ofGross(900));
+    EXPECT_EQ(VatRate::standard().label(), QStringLiteral("VAT @ 20%"));
+    EXPECT_EQ(VatBreakdown::ofGross(1200).rate, VatRate::standard());
+    const VatBreakdown reduced = VatBreakdown::ofGross(1050, VatRate{5});
+    EXPECT_EQ(reduced.netPence, 1000);
+    EXPECT_EQ(reduced.vatPence, 50);
+    EXPECT_EQ(reduced.rate.label(), QStringLiteral("VAT @ 5%"));
 }
 
 } // namespace

@@ -125,4 +125,22 @@ TEST_F(Chrome, ADialogTallerThanItsWindowIsFittedInsideIt)
     EXPECT_EQ(dialog.width(), 480);
 }
 
+TEST_F(Chrome, ADialogIsWideEnoughForItsWholeTitle)
+{
+    QDialog dialog(&window);
+    dialog.setWindowTitle(QStringLiteral("Close the app?"));
+    dialog.resize(60, 80);
+    dialog.open();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
+
+    // Never wider than the window it was opened over.
+    window.resize(300, 400);
+    QDialog wordy(&window);
+    wordy.setWindowTitle(QString(200, u'W'));
+    wordy.open();
+    EXPECT_LE(wordy.width(), window.width());
+}
+
 } // namespace

@@ -2,8 +2,11 @@
 
 #include "platform/crash_log.h"
 #include "platform/error.h"
+#include "providers/background_failures.h"
+#include "state/provider_container.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
+#include "widgets/container_of.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -36,7 +39,7 @@ QStringList messagesOver(const QWidget& window)
 
 } // namespace
 
-TEST(SheetWrite, SettlesTheSheetByTheOutcomeAndLogsWhatNobodyCanSee)
+TEST(SheetWrite, SettlesTheSheetByTheOutcomeAndReportsWhatNobodyCanSeeAnyMore)
 {
     platform::CrashLog::init();
     const struct {
@@ -46,11 +49,13 @@ TEST(SheetWrite, SettlesTheSheetByTheOutcomeAndLogsWhatNobodyCanSee)
     } rows[] = {
         {"a write that is done closes the sheet", false, false},
         {"a failed write leaves it open to try again", true, false},
-        {"a failed write after the sheet closed is logged", true, true},
+        {"a failed write after the sheet closed is logged and reported", true, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        state::ProviderContainer container;
         QWidget window;
+        ui::attachContainer(&window, &container);
         QPointer<QDialog> sheet = new QDialog(&window);
         auto* busy = new ui::BusyButton(QStringLiteral("Save"), sheet);
         busy->setBusy(true);
@@ -65,6 +70,7 @@ TEST(SheetWrite, SettlesTheSheetByTheOutcomeAndLogsWhatNobodyCanSee)
         const QString log = platform::CrashLog::readOrNull().value_or(QString());
         if (row.closedFirst) {
             EXPECT_TRUE(log.contains(action) && log.contains(QStringLiteral("The disk is full."))) << log.toStdString();
+            EXPECT_EQ(container.read(backgroundFailuresProvider).message, "Save failed: The disk is full.");
             continue;
         }
         ASSERT_TRUE(sheet);
@@ -73,5 +79,6 @@ TEST(SheetWrite, SettlesTheSheetByTheOutcomeAndLogsWhatNobodyCanSee)
         EXPECT_EQ(messagesOver(window),
             row.fails ? QStringList{QStringLiteral("Save failed: The disk is full.")} : QStringList());
         EXPECT_FALSE(log.contains(action)) << "what the sheet shows is not logged";
+        EXPECT_EQ(container.read(backgroundFailuresProvider).sequence, 0) << "nor reported again";
     }
 }

@@ -45,6 +45,17 @@ QPalette themePalette(const BrandingConfig& branding, AppThemeMode mode, const Q
     p.setColor(QPalette::Link, secondary);
     p.setColor(QPalette::ToolTipBase, base);
     p.setColor(QPalette::ToolTipText, text);
+
+    // A disabled control reads as one: its text muted towards the background, its
+    // face and field flattened into the window, its selection without the shop's colour.
+    const QColor disabledText = dark ? QColor(0x6b, 0x70, 0x78) : QColor(0xa3, 0xa7, 0xad);
+    const QColor disabledFace = dark ? base : QColor(0xf0, 0xf1, 0xf3);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+             QPalette::PlaceholderText, QPalette::HighlightedText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Button, disabledFace);
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Window));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, dark ? QColor(0x3a, 0x3e, 0x45) : QColor(0xd5, 0xd8, 0xdc));
     return p;
 }
 

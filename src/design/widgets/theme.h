@@ -10,7 +10,8 @@ namespace ravelin::design {
 
 // The application's palette from the shop's colours and the theme setting. Qt 6.4
 // cannot ask the system for its colour scheme, so "system" (and high contrast)
-// follow the lightness of the platform's own palette.
+// follow the lightness of the platform's own palette. Disabled controls take muted
+// tones of their own, in every theme.
 QPalette themePalette(const BrandingConfig& branding, AppThemeMode mode, const QPalette& platformPalette);
 
 bool isDarkPalette(const QPalette& palette);

@@ -69,7 +69,7 @@ QString PosCartItem::displayTitle() const
     return productTitle + QStringLiteral(" \u2014 ") + variantTitle;
 }
 
-bool PosCartItem::isGiftCardSale() const { return productTitle.toLower().contains(QLatin1String("gift card")); }
+bool PosCartItem::sellsGiftCard(const QString& title) { return title.toLower().contains(QLatin1String("gift card")); }
 
 PosCartItem PosCartItem::copyWith(std::optional<qint64> newQuantity, std::optional<bool> excluded) const
 {

@@ -50,7 +50,8 @@ struct PosCartItem {
     // "product — variant". It is the order line's title.
     QString displayTitle() const;
     // A gift card sold: the product title, lower-cased, contains "gift card".
-    bool isGiftCardSale() const;
+    bool isGiftCardSale() const { return sellsGiftCard(productTitle); }
+    static bool sellsGiftCard(const QString& title);
 
     PosCartItem copyWith(std::optional<qint64> newQuantity, std::optional<bool> excluded = std::nullopt) const;
 

@@ -142,6 +142,39 @@ PosLiveItem PosLiveItem::fromMap(const QVariantMap& map)
     return item;
 }
 
+namespace {
+
+const QString kVatNet = QStringLiteral("netPence");
+const QString kVatAmount = QStringLiteral("vatPence");
+const QString kVatGross = QStringLiteral("grossPence");
+const QString kVatPercent = QStringLiteral("ratePercent");
+
+QVariant vatJson(const std::optional<VatBreakdown>& vat)
+{
+    if (!vat)
+        return QVariant::fromValue(nullptr);
+    return QVariantMap{{kVatNet, vat->netPence}, {kVatAmount, vat->vatPence}, {kVatGross, vat->grossPence},
+        {kVatPercent, vat->rate.percent}};
+}
+
+std::optional<VatBreakdown> vatAt(const QVariantMap& map, const QString& key)
+{
+    const std::optional<QVariantMap> vat = mapAt(map, key);
+    if (!vat) {
+        if (!platform::isNullValue(map.value(key)))
+            wrongKind(key, "a map");
+        return std::nullopt;
+    }
+    VatBreakdown breakdown;
+    breakdown.netPence = wholeAt(*vat, kVatNet).value_or(0);
+    breakdown.vatPence = wholeAt(*vat, kVatAmount).value_or(0);
+    breakdown.grossPence = wholeAt(*vat, kVatGross).value_or(0);
+    breakdown.rate.percent = int(wholeAt(*vat, kVatPercent).value_or(VatRate::standard().percent));
+    return breakdown;
+}
+
+} // namespace
+
 QVariantMap PosLiveReceipt::toJson() const
 {
     return {
@@ -154,23 +187,27 @@ QVariantMap PosLiveReceipt::toJson() const
         {QStringLiteral("totalPence"), totalPence},
         {QStringLiteral("tenderedPence"), tenderedPence},
         {QStringLiteral("changePence"), changePence},
+        {QStringLiteral("giftCardPence"), giftCardPence},
+        {QStringLiteral("vat"), vatJson(vat)},
         {QStringLiteral("orderStatusUrl"), stored::nullable(orderStatusUrl)},
         {QStringLiteral("thermal"), thermal},
     };
 }
 
-PosLiveReceipt PosLiveReceipt::forPayment(const PosPaymentResult& result)
+PosLiveReceipt PosLiveReceipt::of(const PaidSale& sale)
 {
     PosLiveReceipt receipt;
-    receipt.orderName = result.orderName;
-    receipt.orderId = result.orderId;
-    receipt.paymentMethodLabel = posPaymentMethodLabel(result.method);
-    receipt.cardDisplay = result.cardDisplay();
-    receipt.salePence = result.amountPence - result.tipPence;
-    receipt.tipPence = result.tipPence;
-    receipt.totalPence = result.amountPence;
-    receipt.tenderedPence = result.tenderedPence;
-    receipt.changePence = result.changePence();
+    receipt.orderName = sale.orderName;
+    receipt.orderId = sale.orderId;
+    receipt.paymentMethodLabel = sale.methodLabel();
+    receipt.cardDisplay = sale.cardDisplay();
+    receipt.salePence = sale.chargedForGoodsPence();
+    receipt.tipPence = sale.tipPence;
+    receipt.totalPence = sale.chargedPence;
+    receipt.tenderedPence = sale.tenderedPence;
+    receipt.changePence = sale.changePence;
+    receipt.giftCardPence = sale.giftCardTenderPence;
+    receipt.vat = sale.vat;
     return receipt;
 }
 
@@ -186,6 +223,8 @@ PosLiveReceipt PosLiveReceipt::fromMap(const QVariantMap& map)
     receipt.totalPence = wholeAt(map, QStringLiteral("totalPence")).value_or(0);
     receipt.tenderedPence = wholeAt(map, QStringLiteral("tenderedPence")).value_or(0);
     receipt.changePence = wholeAt(map, QStringLiteral("changePence")).value_or(0);
+    receipt.giftCardPence = wholeAt(map, QStringLiteral("giftCardPence")).value_or(0);
+    receipt.vat = vatAt(map, QStringLiteral("vat"));
     receipt.orderStatusUrl = textAt(map, QStringLiteral("orderStatusUrl"));
     receipt.thermal = flagAt(map, QStringLiteral("thermal")).value_or(false);
     return receipt;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/pos/paid_sale.h"
 #include "models/pos/pos_payment.h"
+#include "utils/vat_breakdown.h"
 
 #include <QDateTime>
 #include <QList>
@@ -50,7 +52,10 @@ struct PosLiveItem {
     static PosLiveItem fromMap(const QVariantMap& map);
 };
 
-// The receipt block of a completed sale, built by the sale road.
+// The receipt block of a completed sale: the figures every receipt document shows,
+// taken from the paid sale. The display shows it and a print it asks for is made from
+// it, so it carries the VAT as the sale worked it out; a block written before the VAT
+// was kept has none, and its print shows no VAT rather than a figure made up here.
 struct PosLiveReceipt {
     QString orderName;
     std::optional<QString> orderId;
@@ -61,16 +66,19 @@ struct PosLiveReceipt {
     qint64 totalPence = 0; // charged, tip included
     qint64 tenderedPence = 0;
     qint64 changePence = 0;
+    qint64 giftCardPence = 0; // a gift card used as tender
+    std::optional<VatBreakdown> vat;
     std::optional<QString> orderStatusUrl;
     bool thermal = false; // a printout for the display goes on the 80 mm roll, else A4
 
     bool operator==(const PosLiveReceipt&) const = default;
 
-    // The figures of a payment as the display shows them: the sale without the tip, the
-    // method's label, the change as the payment gives it. No status page, roll or A4.
-    static PosLiveReceipt forPayment(const PosPaymentResult& result);
+    // The paid sale's figures. No status page, roll or A4.
+    static PosLiveReceipt of(const PaidSale& sale);
+    // The value of the goods sold: the charge less the tip, with the gift card's part.
+    qint64 saleValuePence() const { return salePence + giftCardPence; }
 
-    // All eleven keys, an absent text as null.
+    // Every key, an absent value as null.
     QVariantMap toJson() const;
     static PosLiveReceipt fromMap(const QVariantMap& map);
 };

@@ -76,20 +76,4 @@ QString posPaymentMethodLabel(PosPaymentMethod method)
     return {};
 }
 
-qint64 PosPaymentResult::changePence() const
-{
-    if (method != PosPaymentMethod::cash)
-        return 0;
-    return pence::clamp(pence::add(tenderedPence, -amountPence), 0, kMostChangePence);
-}
-
-std::optional<QString> PosPaymentResult::cardDisplay() const
-{
-    if (!cardLast4 || cardLast4->isEmpty())
-        return std::nullopt;
-    QString brand = cardBrand && !cardBrand->isEmpty() ? *cardBrand : QStringLiteral("Card");
-    brand[0] = brand[0].toUpper();
-    return brand + QStringLiteral(" \u00B7\u00B7\u00B7\u00B7") + *cardLast4;
-}
-
 } // namespace ravelin

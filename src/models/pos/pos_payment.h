@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/online_store/draft_order.h"
-#include "models/pos/loyalty_account.h"
 
 #include <QList>
 #include <QString>
@@ -64,40 +63,5 @@ enum class PosPaymentMethod { tapToPay, wisepad3, cash, externalCard };
 inline constexpr std::array<const char*, 4> kPosPaymentMethodNames = {"tapToPay", "wisepad3", "cash", "externalCard"};
 // "Tap to Pay", "WisePad 3", "Cash", "External Card".
 QString posPaymentMethodLabel(PosPaymentMethod method);
-
-// How a sale was paid, handed from the payment screen to the receipt.
-struct PosPaymentResult {
-    static constexpr qint64 kMostChangePence = 999999;
-
-    PosPaymentMethod method = PosPaymentMethod::cash;
-    QString orderName;
-    QString orderId;
-    qint64 amountPence = 0; // charged, the tip included
-    qint64 tenderedPence = 0; // cash handed over; 0 for cards
-    qint64 tipPence = 0;
-    std::optional<QString> cardBrand;
-    std::optional<QString> cardLast4;
-
-    bool operator==(const PosPaymentResult&) const = default;
-
-    // Cash only: tendered less the amount, held to 0 … 999999; 0 for every card.
-    qint64 changePence() const;
-    // "Visa ····4242": the brand with its first letter upper-cased ("Card" without a
-    // brand), a blank, four middle dots and the last four; none without a last four.
-    std::optional<QString> cardDisplay() const;
-};
-
-// What the payment screen hands to the receipt screen.
-struct PosReceiptArgs {
-    PosPaymentResult result;
-    std::optional<LoyaltyAccount> loyaltyAccount; // after this sale's points were awarded
-    QString giftCardCode; // of a gift card issued in this sale; empty when none
-    qint64 giftCardValuePence = 0;
-    std::optional<QString> customerName;
-
-    bool operator==(const PosReceiptArgs&) const = default;
-
-    bool canPrintGiftCard() const { return giftCardValuePence > 0 && !giftCardCode.isEmpty(); }
-};
 
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/pos/paid_sale.h"
 #include "models/pos/pos_payment.h"
 
 #include <QDateTime>
@@ -14,6 +15,23 @@ namespace ravelin {
 
 enum class PosSettlementStatus { open, closed, reconciled };
 inline constexpr std::array<const char*, 3> kPosSettlementStatusNames = {"open", "closed", "reconciled"};
+
+// What a paid sale adds to the day's settlement: its order, method, what the method
+// took for the goods, the tip and the gift-card tender.
+struct SettlementLine {
+    QString orderName;
+    PosPaymentMethod method = PosPaymentMethod::cash;
+    qint64 salePence = 0; // charged less the tip
+    qint64 tipPence = 0;
+    qint64 giftCardPence = 0;
+
+    bool operator==(const SettlementLine&) const = default;
+
+    static SettlementLine of(const PaidSale& sale)
+    {
+        return {sale.orderName, sale.method, sale.chargedForGoodsPence(), sale.tipPence, sale.giftCardTenderPence};
+    }
+};
 
 // One till sale inside a day's settlement. Read strictly: a missing or unreadable
 // required field fails the read (ravelin::Error).

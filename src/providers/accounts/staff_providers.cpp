@@ -11,6 +11,7 @@
 #include "providers/store_id_provider.h"
 #include "repositories/accounts/firestore_app_role_repository.h"
 #include "repositories/accounts/firestore_app_user_repository.h"
+#include "services/accounts/user_management_rules.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -18,6 +19,20 @@ namespace ravelin {
 const state::NotifierProvider<AppUsersNotifier> appUsersProvider(QStringLiteral("appUsersProvider"));
 const state::NotifierProvider<AppRolesNotifier> appRolesProvider(QStringLiteral("appRolesProvider"));
 const state::NotifierProvider<CurrentAppUserNotifier> currentAppUserProvider(QStringLiteral("currentAppUserProvider"));
+const state::NotifierProvider<AdminOverrideGrantNotifier> adminOverrideGrantProvider(
+    QStringLiteral("adminOverrideGrantProvider"));
+
+std::optional<AppUser> CurrentAppUserNotifier::build(state::Ref& ref)
+{
+    container_ = &ref.container();
+    return std::nullopt;
+}
+
+void CurrentAppUserNotifier::selectByOverride(std::optional<AppUser> user, bool grantsAdmin)
+{
+    container_->notifier(adminOverrideGrantProvider).set(grantsAdmin && user.has_value());
+    setState(std::move(user));
+}
 
 namespace {
 
@@ -167,6 +182,16 @@ QCoro::Task<> AppRolesNotifier::remove(QString id)
     co_await repository->remove(std::move(id));
 }
 
+const state::Provider<bool> adminOverrideActiveProvider(QStringLiteral("adminOverrideActiveProvider"), [](state::Ref& ref) {
+    if (!ref.watch(adminOverrideGrantProvider) || !ref.watch(currentAppUserProvider))
+        return false;
+    const auto users = ref.watch(appUsersProvider);
+    const auto roles = ref.watch(appRolesProvider);
+    if (!users.isData() || !roles.isData())
+        return false;
+    return !hasAdminUser(*roles.valueOrNull(), *users.valueOrNull());
+});
+
 const state::Provider<QSet<QString>> currentPermissionsProvider(
     QStringLiteral("currentPermissionsProvider"), [](state::Ref& ref) {
         const QSet<QString> dashboardOnly{AppPermission::kDashboard};
@@ -185,6 +210,16 @@ const state::Provider<QSet<QString>> currentPermissionsProvider(
         const auto roles = ref.watch(appRolesProvider);
         if (!roles.isData())
             return dashboardOnly;
+        if (ref.watch(adminOverrideActiveProvider)) {
+            for (const AppRole& role : *roles.valueOrNull()) {
+                if (role.name == AppRole::kAdminName && role.hasPermissions)
+                    return QSet<QString>(role.permissions.begin(), role.permissions.end());
+                if (role.name == AppRole::kAdminName)
+                    break;
+            }
+            const QStringList& all = AppPermission::allKeys();
+            return QSet<QString>(all.begin(), all.end());
+        }
         for (const AppRole& role : *roles.valueOrNull()) {
             if (role.id == user->roleId)
                 return role.hasPermissions ? QSet<QString>(role.permissions.begin(), role.permissions.end())

@@ -88,11 +88,39 @@ extern const state::NotifierProvider<AppRolesNotifier> appRolesProvider;
 class CurrentAppUserNotifier : public state::Notifier<std::optional<AppUser>> {
     Q_OBJECT
 public:
-    std::optional<AppUser> build(state::Ref&) override { return std::nullopt; }
-    void select(std::optional<AppUser> user) { setState(std::move(user)); }
+    std::optional<AppUser> build(state::Ref& ref) override;
+    // Selects the user (or nobody), without the override's grant.
+    void select(std::optional<AppUser> user) { selectByOverride(std::move(user), false); }
+    // The administrator override's selection: with grantsAdmin, the session holds the
+    // Admin permissions while the store has no Admin staff user (see
+    // adminOverrideActiveProvider). The grant is set before the user, so the session
+    // never shows the user's own permissions on the way.
+    void selectByOverride(std::optional<AppUser> user, bool grantsAdmin);
+
+private:
+    state::ProviderContainer* container_ = nullptr;
 };
 
 extern const state::NotifierProvider<CurrentAppUserNotifier> currentAppUserProvider;
+
+// Whether the last selection was the administrator override's on a store without an
+// Admin staff user. Every selection sets it, so a PIN entry or "Switch user" ends it.
+class AdminOverrideGrantNotifier : public state::Notifier<bool> {
+    Q_OBJECT
+public:
+    bool build(state::Ref&) override { return false; }
+
+private:
+    friend class CurrentAppUserNotifier;
+    void set(bool granted) { setState(granted); }
+};
+
+extern const state::NotifierProvider<AdminOverrideGrantNotifier> adminOverrideGrantProvider;
+
+// Whether the selected user holds the Admin permissions by the override's grant now:
+// granted, and the loaded lists show no user of the role named "Admin". Creating an
+// Admin user ends it; the session then has its user's own role.
+extern const state::Provider<bool> adminOverrideActiveProvider;
 
 // The permission keys that apply on this device now:
 // - no staff user selected: every key when the staff list has loaded and the store
@@ -102,7 +130,9 @@ extern const state::NotifierProvider<CurrentAppUserNotifier> currentAppUserProvi
 //   "dashboard";
 // - a user selected: the keys of the first role whose id is the user's role id;
 //   only "dashboard" when that role has no permission list, when no such role is
-//   found, and while the roles have not loaded or failed to load.
+//   found, and while the roles have not loaded or failed to load; while the
+//   override's grant holds (adminOverrideActiveProvider), the Admin role's keys, or
+//   every key when that role has no permission list.
 extern const state::Provider<QSet<QString>> currentPermissionsProvider;
 
 } // namespace ravelin

@@ -50,7 +50,7 @@ QCoro::Task<QString> BarTabsNotifier::endTab(QString localId, bool closeAtNoValu
     if (!self)
         throw Error(QStringLiteral("The bar tabs were closed before the tab could be completed."));
     const DraftOrder tab = self->tabInStore(localId);
-    const std::optional<QString> barLocationId = self->container_->notifier(barLocationIdProvider).state();
+    const std::optional<QString> barLocationId = self->container_->notifier(barLocationIdProvider).ensureLoaded();
     QString name;
     if (closeAtNoValue)
         name = co_await completion->finaliseTab(draftOrders, tab, barLocationId);

@@ -3,7 +3,9 @@
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
+#include "providers/background_failures.h"
 #include "providers/config_provider.h"
+#include "providers/online_store/catalogue_download_status.h"
 #include "providers/online_store/online_store_settings.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
 #include "providers/platform_providers.h"
@@ -59,6 +61,28 @@ void ProductsNotifier::search()
     container_->invalidate(productsProvider);
 }
 
+namespace {
+const QString kDownloadSource = QStringLiteral("catalogue-download");
+
+// The store and token saved now (the AI key has nothing to do with the catalogue).
+std::optional<AppCredentials> savedConnection(state::ProviderContainer& container)
+{
+    const auto config = container.read(configProvider);
+    if (!config.hasValue() || !config.valueOrNull()->has_value())
+        return std::nullopt;
+    return AppCredentials{(*config.valueOrNull())->storeUrl, (*config.valueOrNull())->accessToken, QString()};
+}
+} // namespace
+
+void ProductsNotifier::downloadIfStale()
+{
+    const CatalogueDownloadStatus::Phase phase = container_->read(catalogueDownloadProvider).phase;
+    const bool underWay = phase == CatalogueDownloadStatus::Phase::running || phase == CatalogueDownloadStatus::Phase::done;
+    if (underWay && downloadedWith_ == savedConnection(*container_))
+        return;
+    platform::startDetached(downloadAll(), QStringLiteral("catalogue"));
+}
+
 QCoro::Task<> ProductsNotifier::downloadAll()
 {
     QPointer<ProductsNotifier> self(this);
@@ -67,13 +91,18 @@ QCoro::Task<> ProductsNotifier::downloadAll()
     setLoading();
     const BrindleBarMode mode = container.read(brindleBarModeProvider);
     const std::shared_ptr<ShopifyCatalogueApi> catalogue = container.read(shopifyCatalogueApiProvider);
+    const QPointer<CatalogueDownloadNotifier> status = &container.notifier(catalogueDownloadProvider);
+    const int ticket = status->begin();
+    downloadedWith_ = savedConnection(container);
     if (!catalogue) {
         setData({});
+        platform::CrashLog::breadcrumb(QStringLiteral("The catalogue was not downloaded: no online store is connected."));
+        status->fail(ticket, CatalogueDownloadStatus::kNotConnected);
         co_return;
     }
-    const std::shared_ptr<CatalogueCache> cache = container.read(catalogueCacheProvider);
     const NewProductLabelsHook activateLabels = container.read(newProductLabelsHookProvider);
     try {
+        const std::shared_ptr<CatalogueCache> cache = container.read(catalogueCacheProvider);
         // Each page is filtered and indexed alone and appended to what is shown; the
         // list the download gathers is only read, never kept, so it grows without
         // copies.
@@ -97,6 +126,8 @@ QCoro::Task<> ProductsNotifier::downloadAll()
         };
         const Catalogue all = co_await catalogue->getProducts(std::move(progress));
         const CatalogueWrite written = co_await cache->write(all);
+        if (status)
+            status->finish(ticket, all.size());
         if (!self)
             co_return;
         all_ = written.catalogue.all;
@@ -118,6 +149,10 @@ QCoro::Task<> ProductsNotifier::downloadAll()
             setData(written.catalogue.shown(mode));
         }
     } catch (const std::exception& e) {
+        const QString message = CatalogueDownloadStatus::kFailedPrefix + errorMessage(e);
+        platform::CrashLog::record(message, QString(), kDownloadSource);
+        if (status)
+            status->fail(ticket, message);
         if (self)
             setError(errorMessage(e));
     }
@@ -148,14 +183,14 @@ void ProductsNotifier::writeCacheInBackground(CatalogueChange change)
     state::ProviderContainer* container = container_;
     const std::shared_ptr<CatalogueCache> cache = container->read(catalogueCacheProvider);
     QPointer<state::ProviderContainer> guard(container);
-    platform::startDetached(
+    startReportedWrite(*container,
         [](std::shared_ptr<CatalogueCache> cache, CatalogueChange change, std::shared_ptr<const BarFilterPositions> positions,
             QPointer<state::ProviderContainer> guard) -> QCoro::Task<> {
             const QDateTime written = co_await cache->patch(std::move(change), std::move(positions));
             if (guard)
                 guard->notifier(productsCachedAtProvider).set(written);
         }(cache, std::move(change), barPositions_, guard),
-        QStringLiteral("products-cache-write"));
+        QStringLiteral("A change could not be kept in this till's catalogue"), QStringLiteral("products-cache-write"));
 }
 
 void ProductsNotifier::patchVariantPrices(const QList<PricePatch>& patches)
@@ -202,13 +237,13 @@ void ProductsNotifier::addProductLocally(ShopifyProduct product)
     if (state().hasValue() && !pagesIndex_)
         setData(barPositions_->shown(all_, mode_));
     state::ProviderContainer* container = container_;
-    platform::startDetached(
+    startReportedWrite(*container,
         [](std::shared_ptr<CatalogueCache> cache, Catalogue all, QPointer<state::ProviderContainer> guard) -> QCoro::Task<> {
             const CatalogueWrite written = co_await cache->write(std::move(all));
             if (guard)
                 guard->notifier(productsCachedAtProvider).set(written.writtenAt);
         }(container->read(catalogueCacheProvider), all_, QPointer<state::ProviderContainer>(container)),
-        QStringLiteral("products-cache-write"));
+        QStringLiteral("A change could not be kept in this till's catalogue"), QStringLiteral("products-cache-write"));
 }
 
 const state::FutureProvider<CachedCatalogue> cachedCatalogueProvider(

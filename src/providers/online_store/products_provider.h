@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/app_credentials.h"
 #include "models/online_store/catalogue_updates.h"
 #include "services/online_store/catalogue_updates.h"
 #include "services/online_store/catalogue_cache.h"
@@ -47,6 +48,10 @@ public:
     // Downloads, caches and shows the whole catalogue; never fails (a failure becomes
     // the error state, and the cache keeps the previous catalogue).
     QCoro::Task<> downloadAll();
+    // Starts a download unless one is under way or done in this run with the
+    // connection now saved: after a failed or missing download, or for a new store or
+    // token. For a saved connection, or one tested good.
+    void downloadIfStale();
     // Shows the cached catalogue again with the current filter; the catalogue is held
     // in memory, so the cache is not read again.
     void search();
@@ -82,6 +87,8 @@ private:
     // list shown is the whole catalogue with the filter of mode_.
     std::shared_ptr<const CatalogueIndex> pagesIndex_;
     BrindleBarMode mode_ = BrindleBarMode::nonBrindleBar;
+    // The store and token the last download started with.
+    std::optional<AppCredentials> downloadedWith_;
 };
 extern const state::NotifierProvider<ProductsNotifier> productsProvider;
 

@@ -1,5 +1,6 @@
 #include "providers/orders/orders_providers.h"
 
+#include "platform/detached_task.h"
 #include "providers/orders/shopify_orders_api_provider.h"
 #include "services/orders/shopify_orders_api.h"
 #include "state/provider_container.h"
@@ -16,9 +17,9 @@ const state::NotifierProvider<OrdersNotifier> ordersProvider(QStringLiteral("ord
 QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<ShopifyOrdersApi> api)
 {
     // Both start before either is awaited; each is awaited whatever the other did.
-    QCoro::Task<QList<ShopifyOrder>> recentTask = api->getOrders(OrdersNotifier::kListLimit);
+    QCoro::Task<QList<ShopifyOrder>> recentTask = api->getOrderList(OrdersNotifier::kListLimit);
     QCoro::Task<QList<ShopifyOrder>> heldTask =
-        api->getOrders(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
+        api->getOrderList(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
     std::exception_ptr failure;
     QList<ShopifyOrder> recent;
     QList<ShopifyOrder> held;
@@ -52,6 +53,7 @@ QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<Shopif
 
 QCoro::Task<QList<ShopifyOrder>> OrdersNotifier::load(state::Ref& ref)
 {
+    container_ = &ref.container();
     api_ = ref.watch(shopifyOrdersApiProvider);
     const std::shared_ptr<ShopifyOrdersApi> api = api_;
     if (!api)
@@ -88,40 +90,65 @@ QCoro::Task<> OrdersNotifier::reload(Fetch fetch)
 // written inside a co_await expression twice.
 QCoro::Task<> OrdersNotifier::refresh()
 {
+    // The badge's count follows the list it belongs with.
+    if (container_)
+        platform::startDetached(container_->notifier(ordersToFulfilProvider).refresh(), QStringLiteral("orders to fulfil"));
     Fetch fetch = [](std::shared_ptr<ShopifyOrdersApi> api) { return fetchRecentAndHeldOrders(std::move(api)); };
     co_await reload(std::move(fetch));
 }
 
 QCoro::Task<> OrdersNotifier::filterStatus(QString query)
 {
-    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrders(kListLimit, query); };
+    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrderList(kListLimit, query); };
     co_await reload(std::move(fetch));
 }
 
 QCoro::Task<> OrdersNotifier::search(QString text)
 {
     const std::optional<QString> query = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrders(kListLimit, query); };
+    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrderList(kListLimit, query); };
     co_await reload(std::move(fetch));
 }
 
-namespace {
+const state::NotifierProvider<OrdersToFulfilNotifier> ordersToFulfilProvider(QStringLiteral("ordersToFulfilProvider"));
 
-bool isToFulfil(const ShopifyOrder& order)
+QCoro::Task<int> OrdersToFulfilNotifier::load(state::Ref& ref)
 {
-    static const QSet<QString> toFulfil{
-        QString(), QStringLiteral("UNFULFILLED"), QStringLiteral("OPEN"), QStringLiteral("PENDING_FULFILLMENT")};
-    static const QSet<QString> settled{
-        QStringLiteral("REFUNDED"), QStringLiteral("PARTIALLY_REFUNDED"), QStringLiteral("VOIDED")};
-    return toFulfil.contains(order.displayFulfillmentStatus.toUpper())
-        && !settled.contains(order.displayFinancialStatus.toUpper());
+    api_ = ref.watch(shopifyOrdersApiProvider);
+    const std::shared_ptr<ShopifyOrdersApi> api = api_;
+    if (!api)
+        co_return 0;
+    co_return co_await api->countOrders(kSearch);
 }
 
-} // namespace
+QCoro::Task<> OrdersToFulfilNotifier::refresh()
+{
+    supersedeLoad();
+    const int generation = loadGeneration();
+    setLoading();
+    const QPointer<OrdersToFulfilNotifier> self(this);
+    const std::shared_ptr<ShopifyOrdersApi> api = api_;
+    std::optional<int> count;
+    QString failure;
+    try {
+        // Not within a conditional expression: g++ 12 miscompiles a co_await there.
+        if (api)
+            count = co_await api->countOrders(kSearch);
+        else
+            count = 0;
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (!self || self->loadGeneration() != generation)
+        co_return;
+    if (count)
+        self->setData(*count);
+    else
+        self->setError(failure);
+}
 
 const state::Provider<int> unfulfilledOrdersCountProvider(QStringLiteral("unfulfilledOrdersCountProvider"), [](state::Ref& ref) {
-    const QList<ShopifyOrder> orders = ref.watch(ordersProvider).valueOr({});
-    return static_cast<int>(std::count_if(orders.begin(), orders.end(), isToFulfil));
+    return ref.watch(ordersToFulfilProvider).valueOr(0);
 });
 
 } // namespace ravelin

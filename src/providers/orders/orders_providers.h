@@ -7,12 +7,16 @@
 #include <functional>
 #include <memory>
 
+namespace ravelin::state {
+class ProviderContainer;
+}
+
 namespace ravelin {
 
 class ShopifyOrdersApi;
 
-// The shared list of the online store's orders: the 250 newest with every order on
-// hold, newest first; empty while the store is not connected. Loaded again whenever
+// The shared list of the online store's orders, as a list shows them (getOrderList):
+// the 250 newest with every order on hold, newest first; empty while the store is not connected. Loaded again whenever
 // the client changes. A reload keeps the previous list while it loads; the newest
 // fetch started is the one shown.
 class OrdersNotifier : public state::AsyncNotifier<QList<ShopifyOrder>> {
@@ -21,7 +25,7 @@ public:
     static constexpr int kListLimit = 250;
     static inline const QString kOnHoldSearch = QStringLiteral("fulfillment_status:on_hold");
 
-    // The newest and held orders again.
+    // The newest and held orders again, and the count of those to fulfil.
     QCoro::Task<> refresh();
     // The 250 newest orders matching a store search text ("fulfillment_status:shipped").
     QCoro::Task<> filterStatus(QString query);
@@ -35,6 +39,7 @@ private:
     using Fetch = std::function<QCoro::Task<QList<ShopifyOrder>>(std::shared_ptr<ShopifyOrdersApi>)>;
     QCoro::Task<> reload(Fetch fetch);
 
+    state::ProviderContainer* container_ = nullptr;
     std::shared_ptr<ShopifyOrdersApi> api_;
 };
 extern const state::NotifierProvider<OrdersNotifier> ordersProvider;
@@ -43,9 +48,29 @@ extern const state::NotifierProvider<OrdersNotifier> ordersProvider;
 // and sorted newest first.
 QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<ShopifyOrdersApi> api);
 
-// The number of orders in the list still to fulfil: unfulfilled, open or pending (or
-// with no fulfilment status) and not refunded or voided. The previous list counts
-// while it reloads.
+// The number of the store's orders still to fulfil: nothing of them fulfilled, not on
+// hold, and not refunded, partly refunded or voided. The store counts them (one small
+// request), so the badge never loads a list of orders. Loaded again whenever the client
+// changes, and by `refresh`; a reload keeps the previous count.
+class OrdersToFulfilNotifier : public state::AsyncNotifier<int> {
+    Q_OBJECT
+public:
+    static inline const QString kSearch = QStringLiteral(
+        "fulfillment_status:unshipped -fulfillment_status:on_hold -financial_status:refunded "
+        "-financial_status:partially_refunded -financial_status:voided");
+
+    QCoro::Task<> refresh();
+
+protected:
+    QCoro::Task<int> load(state::Ref& ref) override;
+
+private:
+    std::shared_ptr<ShopifyOrdersApi> api_;
+};
+extern const state::NotifierProvider<OrdersToFulfilNotifier> ordersToFulfilProvider;
+
+// The count of orders to fulfil, 0 until the first count arrives, the previous count
+// while it reloads or after a failed reload.
 extern const state::Provider<int> unfulfilledOrdersCountProvider;
 
 } // namespace ravelin

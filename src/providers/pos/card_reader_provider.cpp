@@ -198,6 +198,16 @@ QString friendlyTerminalError(const QString& textForm)
     return text.trimmed();
 }
 
-QString friendlyTerminalError(std::exception_ptr failure) { return friendlyTerminalError(terminalErrorText(failure)); }
+QString friendlyTerminalError(std::exception_ptr failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const Error& e) {
+        return e.message();
+    } catch (...) {
+    }
+    return friendlyTerminalError(terminalErrorText(failure));
+}
 
 } // namespace ravelin

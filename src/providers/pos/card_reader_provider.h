@@ -126,11 +126,15 @@ extern const state::NotifierProvider<StripeTerminalNotifier> stripeTerminalProvi
 // as its message, and any other failure "Exception: " and its message.
 QString terminalErrorText(std::exception_ptr failure);
 
-// How the payment screen words a failure, given its text form: a cancellation, a
-// card-reader session, a network problem or a missing sign-in each get their own
-// sentence; any other text is shown without its "Exception: " and "StateError: "
-// prefixes, cut at its first line break and trimmed.
+// How the payment screen words a card reader's failure, given its text form: a
+// cancellation, a card-reader session, a network problem or a missing sign-in each get
+// their own sentence; any other text is shown without its "Exception: " and
+// "StateError: " prefixes, cut at its first line break and trimmed.
 QString friendlyTerminalError(const QString& textForm);
+// A failure on the road of a sale as staff read it: one of the program's own (the
+// online store, the settlement, loyalty, the journal: every ravelin::Error) shows its
+// own text, so a store's refusal that mentions a cancelled order is never taken for a
+// cancelled card; only a card reader's failure is worded as above.
 QString friendlyTerminalError(std::exception_ptr failure);
 
 } // namespace ravelin

@@ -179,6 +179,7 @@ void CustomerDisplayPublisher::flush(const PosCartState& cart)
     if (newSession) {
         sessionId_ = platform::uuidV4();
         startNewSession_ = false;
+        paidReceipt_.reset();
     }
     const QString signature = *sessionId_ + QLatin1Char(':') + QString::fromUtf8(cart.toJsonText());
     if (!newSession && signature == lastSent_)
@@ -212,9 +213,22 @@ void CustomerDisplayPublisher::publishPaid(const PosLiveReceipt& receipt, const 
     startNewSession_ = true;
     const QString session = ensureSession();
     lastSent_.reset();
+    paidReceipt_ = receipt;
     if (const auto repository = writer()) {
         platform::startDetached(repository->publishPaid(tillId(), cart, receipt, session, tillName()),
             QStringLiteral("customer display: publishing the paid sale"));
+    }
+}
+
+void CustomerDisplayPublisher::addOrderStatusUrl(const QString& orderName, const QString& url)
+{
+    if (!enabled() || !startNewSession_ || !paidReceipt_ || paidReceipt_->orderName != orderName)
+        return;
+    paidReceipt_->orderStatusUrl = url;
+    if (const auto repository = writer()) {
+        platform::startDetached(quietly(repository->updatePaidReceipt(tillId(), *paidReceipt_),
+                                    QStringLiteral("adding the order's status page")),
+            QStringLiteral("customer display"));
     }
 }
 
@@ -224,6 +238,7 @@ void CustomerDisplayPublisher::showBasket()
         return;
     startNewSession_ = false;
     lastSent_.reset();
+    paidReceipt_.reset();
     flush(container_->read(posCartProvider));
 }
 

@@ -44,6 +44,9 @@ public:
     // The completed sale with the cart as it stood before it was cleared; the cleared
     // cart then leaves the display on the paid sale until the next sale's first line.
     void publishPaid(const PosLiveReceipt& receipt, const PosCartState& cart);
+    // The order's status page, found after the paid sale was shown: added to its receipt
+    // block while the display still shows that sale; otherwise nothing is written.
+    void addOrderStatusUrl(const QString& orderName, const QString& url);
     // Puts the current cart back on the display after a failed completion.
     void showBasket();
 
@@ -66,6 +69,8 @@ private:
     std::optional<QString> lastSent_;
     std::optional<QString> lastAppliedEmail_;
     std::optional<QString> lastPrintRequestId_;
+    // The receipt block of the paid sale shown, until the next sale starts.
+    std::optional<PosLiveReceipt> paidReceipt_;
 };
 
 extern const state::NotifierProvider<CustomerDisplayPublisher> customerDisplayPublisherProvider;

@@ -1,5 +1,7 @@
 #include "providers/pos/loyalty_providers.h"
 
+#include "models/pos/loyalty_rules.h"
+
 #include "providers/accounting_config_provider.h"
 #include "providers/device_providers.h"
 #include "providers/pos/pos_repositories.h"
@@ -23,12 +25,6 @@ QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::load(state::R
     co_return co_await repository->get(customerId_);
 }
 
-qint64 LoyaltyAccountNotifier::pointsFor(qint64 earnRate, qint64 saleValuePence)
-{
-    const qint64 wholePounds = saleValuePence >= 0 ? saleValuePence / 100 : -((-saleValuePence + 99) / 100);
-    return pence::times(earnRate, wholePounds);
-}
-
 QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::awardPoints(
     std::optional<QString> customerEmail, QString customerName, qint64 saleValuePence, QString saleStep)
 {
@@ -39,7 +35,7 @@ QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::awardPoints(
     const QPointer<LoyaltyAccountNotifier> self(this);
     const QString customerId = customerId_;
     const std::shared_ptr<FirestoreLoyaltyRepository> repository = container_->read(loyaltyRepositoryProvider);
-    const qint64 points = pointsFor(container_->notifier(loyaltyEarnRateProvider).state(), saleValuePence);
+    const qint64 points = loyalty_rules::pointsEarned(container_->notifier(loyaltyEarnRateProvider).state(), saleValuePence);
     const QDateTime now = container_->read(clockProvider)();
     co_await repository->awardPoints(customerId, customerName, customerEmail, points, saleValuePence, now, saleStep);
     std::optional<LoyaltyAccount> account = co_await repository->get(customerId);

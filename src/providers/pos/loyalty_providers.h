@@ -34,9 +34,6 @@ public:
     // Whether the sale step was written to this account.
     QCoro::Task<bool> hasSaleStep(QString saleStep);
 
-    // The earn rate × the sale value's whole pounds (rounded down).
-    static qint64 pointsFor(qint64 earnRate, qint64 saleValuePence);
-
 protected:
     QCoro::Task<std::optional<LoyaltyAccount>> load(state::Ref& ref) override;
 

@@ -200,6 +200,16 @@ void PosCartNotifier::clear()
     replace(PosCartState());
 }
 
+QCoro::Task<> PosCartNotifier::clearSaved()
+{
+    clear();
+    const std::optional<platform::Box> box = openBox(*container_, kBox);
+    if (!box)
+        co_return;
+    // After every draft write asked for, the clear's among them.
+    co_await writer_.applied(*box, platform::BoxBatch());
+}
+
 void PosCartNotifier::restore(const PosCartState& cart)
 {
     ++lookupGeneration_;

@@ -64,6 +64,10 @@ public:
     void applyGiftCardTender(const QString& giftCardId, const QString& last4, qint64 pence);
     PosCartState clearGiftCardTender();
     void clear();
+    // Empties the cart and resumes once the empty cart is on disk: a sale finished is
+    // forgotten by its journal only after that, so a till that ends in between never
+    // starts again with the sold cart and no sale journaled for it.
+    QCoro::Task<> clearSaved();
     // The cart replaces the current one as it is; with a customer, the account found
     // by a fresh look-up replaces the one it came with.
     void restore(const PosCartState& cart);

@@ -31,7 +31,7 @@
 #include "services/pos/gift_card_maybe_issued.h"
 #include "services/pos/shopify_gift_cards_api.h"
 #include "state/provider_container.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 
 #include <algorithm>
 
@@ -70,7 +70,7 @@ std::shared_ptr<ShopifyGiftCardsApi> storeGiftCards(state::ProviderContainer& co
 QString debitFailedMessage(std::exception_ptr failure, qint64 pence)
 {
     return QStringLiteral("Sale completed, but the gift card could not be debited: ") + friendlyTerminalError(failure)
-        + QStringLiteral(" Debit ") + till_money::pounds(pence) + QStringLiteral(" manually in Shopify.");
+        + QStringLiteral(" Debit ") + money::pounds(pence) + QStringLiteral(" manually in Shopify.");
 }
 
 } // namespace
@@ -99,7 +99,7 @@ QString maybeDebitedMessage(std::exception_ptr failure, qint64 pence)
 {
     return QStringLiteral("Sale completed, but the gift card may have been debited — check before debiting by hand: look "
                           "in Shopify for a debit of ")
-        + till_money::pounds(pence) + QStringLiteral(" on the card. ") + friendlyTerminalError(failure);
+        + money::pounds(pence) + QStringLiteral(" on the card. ") + friendlyTerminalError(failure);
 }
 
 } // namespace
@@ -206,7 +206,7 @@ QCoro::Task<> PosSaleRoad::journal(std::shared_ptr<Sale> sale)
 QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
 {
     const QPointer<PosSaleRoad> self(this);
-    std::optional<PosReceiptArgs> receipt;
+    std::optional<PaidSale> receipt;
     std::exception_ptr failure;
     try {
         receipt = co_await complete(sale, hooks);
@@ -223,6 +223,9 @@ QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hook
         co_return;
     }
     QString text = friendlyTerminalError(failure);
+    if (!sale->journal.order.orderName.isEmpty())
+        text += QStringLiteral("\n\nOrder ") + sale->journal.order.orderName
+            + QStringLiteral(" is in the online store and paid: paying again finishes this sale, and makes no second order.");
     if (sale->journal.method == PosPaymentMethod::externalCard)
         text += QStringLiteral("\n\n") + kCardAlreadyTaken;
     platform::CrashLog::breadcrumb(QStringLiteral("Sale road stopped: ") + errorMessage(failure));
@@ -232,7 +235,7 @@ QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hook
         hooks.failed(text);
 }
 
-QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
+QCoro::Task<PaidSale> PosSaleRoad::complete(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
 {
     const QPointer<PosSaleRoad> self(this);
     const auto stillHere = [&self] {
@@ -269,33 +272,19 @@ QCoro::Task<PosReceiptArgs> PosSaleRoad::complete(std::shared_ptr<Sale> sale, Po
         stillHere();
     }
 
-    PosPaymentResult result;
-    result.method = sale->journal.method;
-    result.orderName = sale->journal.order.orderName;
-    // A tab's receipt names the tab's draft, as the bar's own screens do.
-    result.orderId = sale->journal.isTab() ? args.draftOrder->id : sale->journal.order.orderId.value_or(QString());
-    result.amountPence = args.amountToChargePence();
-    result.tenderedPence = sale->journal.tenderedPence;
-    result.tipPence = args.tipPence;
+    PaidSale paid = PaidSale::fromJournal(sale->journal);
+    publishPaid(paid);
 
-    co_await publishPaid(result);
-    stillHere();
-
-    if (args.clearCart && !sale->keepCart)
-        container_.notifier(posCartProvider).clear();
+    if (args.clearCart && !sale->keepCart) {
+        auto cleared = container_.notifier(posCartProvider).clearSaved();
+        co_await cleared;
+        stillHere();
+    }
     container_.notifier(stripeTerminalProvider).resetAfterPayment();
     auto removed = journals().remove(sale->journal.saleKey);
     co_await removed;
     stillHere();
-
-    PosReceiptArgs receipt;
-    receipt.result = result;
-    if (sale->journal.award == Step::done)
-        receipt.loyaltyAccount = sale->journal.accountAfterAward;
-    receipt.giftCardCode = sale->journal.giftCardCode;
-    receipt.giftCardValuePence = sale->journal.giftCardCode.isEmpty() ? 0 : args.giftCardSalePence;
-    receipt.customerName = args.customerName;
-    co_return receipt;
+    co_return paid;
 }
 
 QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
@@ -321,7 +310,7 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
             const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = container_.read(shopifyDraftOrdersApiProvider);
             if (!draftOrders)
                 throw Error(BarTabsNotifier::kNotConnectedMessage);
-            const QString barLocation = container_.notifier(barLocationIdProvider).state().value_or(QString());
+            const QString barLocation = container_.notifier(barLocationIdProvider).ensureLoaded().value_or(QString());
             auto done = completion->completeTab(draftOrders, *args.draftOrder, barLocation);
             co_await done;
             container_.notifier(barTabsProvider).signalChange();
@@ -419,8 +408,7 @@ QCoro::Task<> PosSaleRoad::recordSettlement(std::shared_ptr<Sale> sale)
     }
     sale->journal.settlement = Step::unknown;
     co_await journal(sale);
-    auto record = settlements.recordTransaction(sale->journal.order.orderName, sale->journal.method,
-        args.amountToChargePence() - args.tipPence, args.tipPence, args.giftCardPence);
+    auto record = settlements.recordTransaction(SettlementLine::of(PaidSale::fromJournal(sale->journal)));
     co_await record;
     sale->journal.settlement = Step::done;
     co_await journal(sale);
@@ -546,28 +534,30 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
     co_await dialog;
 }
 
-QCoro::Task<> PosSaleRoad::publishPaid(PosPaymentResult result)
+void PosSaleRoad::publishPaid(const PaidSale& paid)
 {
-    const QPointer<PosSaleRoad> self(this);
     try {
-        const PosCartState cart = container_.read(posCartProvider);
-        std::optional<QString> statusUrl;
-        if (const std::shared_ptr<ShopifyOrdersApi> orders = container_.read(shopifyOrdersApiProvider)) {
-            try {
-                auto lookUp = orders->fetchOrderStatusUrl(result.orderId);
-                statusUrl = co_await lookUp;
-            } catch (const std::exception& e) {
-                platform::CrashLog::breadcrumb(QStringLiteral("Sale road: the order's status page: ") + errorMessage(e));
-            }
-        }
-        if (!self)
-            co_return;
-        PosLiveReceipt receipt = PosLiveReceipt::forPayment(result);
-        receipt.orderStatusUrl = statusUrl;
+        PosLiveReceipt receipt = PosLiveReceipt::of(paid);
         receipt.thermal = container_.read(posThermalReceiptProvider);
-        container_.notifier(customerDisplayPublisherProvider).publishPaid(receipt, cart);
+        container_.notifier(customerDisplayPublisherProvider).publishPaid(receipt, container_.read(posCartProvider));
     } catch (const std::exception& e) {
         platform::CrashLog::breadcrumb(QStringLiteral("Sale road: the display's paid sale: ") + errorMessage(e));
+        return;
+    }
+    // The receipt does not wait for the status page: the display gets it when it comes.
+    if (const std::shared_ptr<ShopifyOrdersApi> orders = container_.read(shopifyOrdersApiProvider))
+        platform::startDetached(addStatusPage(QPointer(this), orders, paid.orderId, paid.orderName), QStringLiteral("sale road"));
+}
+
+QCoro::Task<> PosSaleRoad::addStatusPage(
+    QPointer<PosSaleRoad> self, std::shared_ptr<ShopifyOrdersApi> orders, QString orderId, QString orderName)
+{
+    try {
+        const std::optional<QString> url = co_await orders->fetchOrderStatusUrl(orderId);
+        if (url && self)
+            self->container_.notifier(customerDisplayPublisherProvider).addOrderStatusUrl(orderName, *url);
+    } catch (const std::exception& e) {
+        platform::CrashLog::breadcrumb(QStringLiteral("Sale road: the order's status page: ") + errorMessage(e));
     }
 }
 

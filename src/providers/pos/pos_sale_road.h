@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/pos/paid_sale.h"
 #include "models/pos/pos_payment.h"
 #include "state/provider.h"
 
@@ -21,6 +22,7 @@ class ProviderContainer;
 namespace ravelin {
 
 class SaleJournalStore;
+class ShopifyOrdersApi;
 
 // What the payment screen does for the road while it is shown. The road calls a hook
 // only while `screen` is alive; a hook left empty is skipped.
@@ -33,7 +35,7 @@ struct PosSaleRoadHooks {
     // road waits until the task ends (when the dialog is closed).
     std::function<QCoro::Task<>(const QString& title, const QString& text)> giftCardNotIssued;
     // The sale is complete: the screen replaces itself with the receipt.
-    std::function<void(const PosReceiptArgs& receipt)> completed;
+    std::function<void(const PaidSale& sale)> completed;
     // The road stopped at a step: the error card's text, worded for staff (after a card
     // taken on the terminal it says the card must not be charged again).
     std::function<void(const QString& error)> failed;
@@ -81,14 +83,18 @@ private:
 
     void start(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
     QCoro::Task<> run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
-    // Steps 1 to 10; gives the receipt. Stops with the failure of the first step that fails.
-    QCoro::Task<PosReceiptArgs> complete(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
+    // Steps 1 to 10; gives the paid sale. Stops with the failure of the first step that fails.
+    QCoro::Task<PaidSale> complete(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
     QCoro::Task<> makeOrder(std::shared_ptr<Sale> sale);
     QCoro::Task<> debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
     QCoro::Task<> recordSettlement(std::shared_ptr<Sale> sale);
     QCoro::Task<> applyLoyalty(std::shared_ptr<Sale> sale);
     QCoro::Task<> issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
-    QCoro::Task<> publishPaid(PosPaymentResult result);
+    // The paid sale on the customer display at once; its status page follows.
+    void publishPaid(const PaidSale& paid);
+    // Looks the order's status page up and hands it to the display; a failure is noted.
+    static QCoro::Task<> addStatusPage(
+        QPointer<PosSaleRoad> self, std::shared_ptr<ShopifyOrdersApi> orders, QString orderId, QString orderName);
     // Writes the sale's journal and waits until it is on disk.
     QCoro::Task<> journal(std::shared_ptr<Sale> sale);
     SaleJournalStore& journals();

@@ -62,8 +62,7 @@ QList<PosSettlement> PosSettlementsNotifier::build(state::Ref& ref)
     return ref.read(posSettlementsProvider).valueOr({});
 }
 
-QCoro::Task<> PosSettlementsNotifier::recordTransaction(
-    QString shopifyOrderName, PosPaymentMethod method, qint64 salePence, qint64 tipPence, qint64 giftCardPence)
+QCoro::Task<> PosSettlementsNotifier::recordTransaction(SettlementLine line)
 {
     const auto repository = container_->read(posSettlementRepositoryProvider);
     const QDateTime now = container_->read(clockProvider)();
@@ -71,16 +70,16 @@ QCoro::Task<> PosSettlementsNotifier::recordTransaction(
     const QString day = CalendarDays::dayText(now);
     PosTransaction transaction;
     transaction.id = day + u'_' + QString::number(now.toMSecsSinceEpoch());
-    transaction.shopifyOrderName = shopifyOrderName;
-    transaction.method = method;
-    transaction.salePence = salePence;
-    transaction.tipPence = tipPence;
+    transaction.shopifyOrderName = line.orderName;
+    transaction.method = line.method;
+    transaction.salePence = line.salePence;
+    transaction.tipPence = line.tipPence;
     transaction.timestamp = now;
     if (staff) {
         transaction.staffName = staff->name;
         transaction.staffId = staff->id;
     }
-    co_await repository->addTransaction(day, transaction, giftCardPence);
+    co_await repository->addTransaction(day, transaction, line.giftCardPence);
 }
 
 QCoro::Task<bool> PosSettlementsNotifier::hasTransactionFor(QString shopifyOrderName, QDateTime since)

@@ -30,8 +30,7 @@ public:
 
     // Records one sale in today's settlement with the selected staff user (none when
     // nobody is selected). A failed write reaches the caller; nothing is retried.
-    QCoro::Task<> recordTransaction(
-        QString shopifyOrderName, PosPaymentMethod method, qint64 salePence, qint64 tipPence, qint64 giftCardPence);
+    QCoro::Task<> recordTransaction(SettlementLine line);
     // Whether a settlement of a day from `since` to today holds a transaction of the
     // order: how a sale whose recording's outcome is unknown learns whether it was kept.
     QCoro::Task<bool> hasTransactionFor(QString shopifyOrderName, QDateTime since);

@@ -29,15 +29,15 @@ QDateTime ReceiptPrinter::now() const { return container_.read(clockProvider)();
 
 bool ReceiptPrinter::isConfigured() const { return !host().trimmed().isEmpty(); }
 
-QCoro::Task<PrintResult> ReceiptPrinter::printSale(const SaleSlip& sale) const
+QCoro::Task<PrintResult> ReceiptPrinter::printSale(const PaidSale& sale) const
 {
     const QByteArray slip = buildSaleReceipt(sale, shopName(), container_.read(vatNumberProvider), now(), width());
     return network_.send(slip, host());
 }
 
-QCoro::Task<PrintResult> ReceiptPrinter::printGiftCard(const GiftCardSlip& card) const
+QCoro::Task<PrintResult> ReceiptPrinter::printGiftCard(const PaidSale& sale) const
 {
-    return network_.send(buildGiftCardReceipt(card, shopName(), now(), width()), host());
+    return network_.send(buildGiftCardReceipt(sale, shopName(), now(), width()), host());
 }
 
 QCoro::Task<PrintResult> ReceiptPrinter::printSettlement(

@@ -33,8 +33,9 @@ public:
     bool isConfigured() const;
 
     // The sale's paper slip, with the VAT number when one is set.
-    QCoro::Task<PrintResult> printSale(const SaleSlip& sale) const;
-    QCoro::Task<PrintResult> printGiftCard(const GiftCardSlip& card) const;
+    QCoro::Task<PrintResult> printSale(const PaidSale& sale) const;
+    // The gift card the sale issued.
+    QCoro::Task<PrintResult> printGiftCard(const PaidSale& sale) const;
     // The end-of-day printout, naming the staff member who printed it when given.
     QCoro::Task<PrintResult> printSettlement(
         const PosSettlement& settlement, const std::optional<QString>& staffName) const;

@@ -13,15 +13,8 @@ PosReceipt tillReceiptDocument(state::ProviderContainer& container, const PosLiv
     receipt.shopName = container.read(brandingProvider).shopName;
     receipt.businessAddress = container.read(businessAddressProvider);
     receipt.vatNumber = container.read(vatNumberProvider).trimmed();
-    receipt.orderName = paid.orderName;
     receipt.date = container.read(clockProvider)();
-    receipt.paymentMethodLabel = paid.paymentMethodLabel;
-    receipt.cardDisplay = paid.cardDisplay;
-    receipt.salePence = paid.salePence;
-    receipt.tipPence = paid.tipPence;
-    receipt.totalPence = paid.totalPence;
-    receipt.tenderedPence = paid.tenderedPence;
-    receipt.changePence = paid.changePence;
+    receipt.sale = paid;
     receipt.thermal = paid.thermal;
     return receipt;
 }

@@ -10,7 +10,8 @@ class ProviderContainer;
 namespace ravelin {
 
 // A paid sale's receipt document: the shop's name, address and VAT number as this till
-// holds them now, the time now, and the sale's figures as the paid sale gives them.
+// holds them now, the time now, and the sale's figures as its receipt block gives them
+// (PosLiveReceipt::of the paid sale, or the block of the display's document).
 PosReceipt tillReceiptDocument(state::ProviderContainer& container, const PosLiveReceipt& paid);
 
 } // namespace ravelin

@@ -18,6 +18,8 @@ QCoro::Task<FirestoreEmailOutboxRepository::RecordState> readState(
     state.status = emailStatusFromWire(
         stored::optionalText(snapshot.data, EmailOutboxEntry::kStatus));
     state.updateTime = snapshot.updateTime;
+    for (const QVariant& address : snapshot.data.value(EmailOutboxEntry::kTo).toList())
+        state.to.append(address.toString());
     co_return state;
 }
 

@@ -35,6 +35,7 @@ public:
         bool exists = false;
         EmailStatus status = EmailStatus::queued; // a missing or unknown status reads as queued
         QString updateTime; // for rewriteFailed
+        QStringList to; // the recipients it is for
     };
 
     // Throws ravelin::Error for an id that is empty or holds "/", which would address

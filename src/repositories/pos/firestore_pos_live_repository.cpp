@@ -114,6 +114,12 @@ QCoro::Task<> FirestorePosLiveRepository::publishPaid(
     co_await mergeInto(std::move(tillId), std::move(fields));
 }
 
+QCoro::Task<> FirestorePosLiveRepository::updatePaidReceipt(QString tillId, PosLiveReceipt receipt) const
+{
+    QVariantMap fields{{kReceipt, receipt.toJson()}};
+    co_await mergeInto(std::move(tillId), std::move(fields));
+}
+
 QCoro::Task<> FirestorePosLiveRepository::markPrintFulfilled(QString tillId) const
 {
     QVariantMap request{{PrintRequest::kFulfilledAt, serverTimestamp()}};

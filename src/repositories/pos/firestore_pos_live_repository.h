@@ -37,6 +37,9 @@ public:
         PosPaymentStage stage, QString tillName) const;
     QCoro::Task<> publishPaid(
         QString tillId, PosCartState cart, PosLiveReceipt receipt, QString sessionId, QString tillName) const;
+    // The paid sale's receipt block again, as it now stands (with the order's status
+    // page once known); the rest of the document is left as it is.
+    QCoro::Task<> updatePaidReceipt(QString tillId, PosLiveReceipt receipt) const;
     // Adds the till's time to the request the display wrote.
     QCoro::Task<> markPrintFulfilled(QString tillId) const;
 

@@ -19,6 +19,15 @@
 
 namespace ravelin::auth {
 
+QString AdminOverrideDialog::promptFor(state::ProviderContainer& container)
+{
+    // The embedded back-end keeps its accounts on this machine: there is no cloud
+    // service to name.
+    return runsOnEmbeddedServices(container)
+        ? QStringLiteral("Enter your account password to bypass user selection.")
+        : QStringLiteral("Enter your Firebase sign-in password to bypass user selection.");
+}
+
 AdminOverrideDialog::AdminOverrideDialog(state::ProviderContainer& container, QWidget* parent)
     : QDialog(parent), container_(container)
 {
@@ -30,7 +39,8 @@ AdminOverrideDialog::AdminOverrideDialog(state::ProviderContainer& container, QW
     // Follows its content, so an error that appears under the field is shown whole.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(ui::dialogTitle(windowTitle(), this));
-    auto* text = new QLabel(QStringLiteral("Enter your Firebase sign-in password to bypass user selection."), this);
+    auto* text = new QLabel(promptFor(container), this);
+    text->setObjectName(QStringLiteral("overridePrompt"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     password_ = new ui::FormField(QStringLiteral("Sign-in password"), ui::FormField::Echo::HiddenWithToggle, this);
@@ -99,7 +109,8 @@ QCoro::Task<> AdminOverrideDialog::run(QString password)
         setBusy(false);
         co_return;
     }
-    const auto chosen = overrideUser(container.read(appRolesProvider).valueOr({}), container.read(appUsersProvider).valueOr({}));
+    const auto chosen =
+        overrideChoice(container.read(appRolesProvider).valueOr({}), container.read(appUsersProvider).valueOr({}));
     if (!chosen) {
         password_->setError(QStringLiteral("No users found. Create an admin user first."));
         setBusy(false);
@@ -107,9 +118,9 @@ QCoro::Task<> AdminOverrideDialog::run(QString password)
     }
     const QPointer<QWidget> window = parentWidget() ? parentWidget()->window() : nullptr;
     accept();
-    container.notifier(currentAppUserProvider).select(*chosen);
+    container.notifier(currentAppUserProvider).selectByOverride(chosen->user, chosen->grantsAdmin);
     if (window)
-        ui::showTransientMessage(window, kGranted, ui::MessageTone::Normal, 4000);
+        ui::showTransientMessage(window, chosen->grantsAdmin ? kGrantedWithoutAdmin : kGranted, ui::MessageTone::Normal, 4000);
 }
 
 } // namespace ravelin::auth

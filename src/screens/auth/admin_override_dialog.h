@@ -24,6 +24,12 @@ class AdminOverrideDialog : public QDialog {
 public:
     static inline const QString kGranted =
         QStringLiteral("Admin override granted. Set a PIN in Users & Roles to secure your account.");
+    // On a store without an Admin staff user the session is granted Admin until one exists.
+    static inline const QString kGrantedWithoutAdmin =
+        QStringLiteral("Admin override granted. No Admin user exists yet: add one with a PIN in Users & Roles.");
+
+    // The dialog's line above the password field, naming the account it asks for.
+    static QString promptFor(state::ProviderContainer& container);
 
     explicit AdminOverrideDialog(state::ProviderContainer& container, QWidget* parent = nullptr);
 

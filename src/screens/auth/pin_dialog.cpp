@@ -6,6 +6,7 @@
 #include "providers/accounts/pin_attempts.h"
 #include "providers/accounts/staff_providers.h"
 #include "state/provider_container.h"
+#include "utils/counted.h"
 #include "widgets/dialog_title.h"
 #include "widgets/form_field.h"
 
@@ -162,13 +163,21 @@ void PinDialog::abandon(const QString& text)
         guesses_->abandoned.insert(text);
 }
 
+namespace {
+QString incorrectPinMessage(int left)
+{
+    return QStringLiteral("Incorrect PIN. ") + counted(left, QStringLiteral("attempt"), QStringLiteral("attempts"))
+        + QStringLiteral(" remaining.");
+}
+} // namespace
+
 void PinDialog::countMiss()
 {
     const int left = attempts_->recordMiss(user_.id);
     if (finished_)
         return;
     if (left > 0)
-        field_->setError(QStringLiteral("Incorrect PIN. %1 attempt(s) remaining.").arg(left));
+        field_->setError(incorrectPinMessage(left));
     else
         startLockout();
 }
@@ -204,7 +213,7 @@ void PinDialog::confirmMiss(const QString& text)
     }
     if (current_ == text)
         clearField();
-    field_->setError(QStringLiteral("Incorrect PIN. %1 attempt(s) remaining.").arg(left));
+    field_->setError(incorrectPinMessage(left));
 }
 
 void PinDialog::clearField()

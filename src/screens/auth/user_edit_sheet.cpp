@@ -71,8 +71,14 @@ UserEditSheet::UserEditSheet(state::ProviderContainer& container, std::optional<
     roleLabel->setBuddy(role_);
     roleError_ = note(QStringLiteral("Select a role"), this);
     roleError_->hide();
+    roleNote_ = new QLabel(kAdminFirstNote, this);
+    roleNote_->setObjectName(QStringLiteral("roleNote"));
+    roleNote_->setTextFormat(Qt::PlainText);
+    roleNote_->setWordWrap(true);
+    roleNote_->hide();
     layout->addWidget(roleLabel);
     layout->addWidget(role_);
+    layout->addWidget(roleNote_);
     layout->addWidget(roleError_);
     connect(role_, &QComboBox::activated, this, [this](int index) {
         roleId_ = role_->itemData(index).toString();
@@ -127,7 +133,14 @@ void UserEditSheet::refresh()
 {
     const QList<AppRole> roles = container_.read(appRolesProvider).valueOr({});
     const QList<AppUser> users = container_.read(appUsersProvider).valueOr({});
-    fillRoles(roles);
+    // A new user of a store without an Admin user is one, so that the shop can
+    // always reach its settings and its users.
+    const std::optional<AppRole> required = user_ ? std::nullopt : requiredNewUserRole(roles, users);
+    if (required)
+        roleId_ = required->id;
+    fillRoles(required ? QList<AppRole>{*required} : roles);
+    role_->setEnabled(!required);
+    roleNote_->setVisible(required.has_value());
     const bool lastAdmin = isLastAdminUser(user_, roles, users);
     active_->setEnabled(!lastAdmin);
     activeNote_->setVisible(lastAdmin);

@@ -27,16 +27,22 @@ class FormField;
 namespace ravelin::auth {
 
 // Adds a staff user or edits one: name, role, PIN, active. The last active Admin
-// user can be neither deactivated nor deleted here; the rule is evaluated again
-// whenever the staff users or the roles change.
+// user can be neither deactivated nor deleted here, and a new user of a store without
+// an Admin user is an Admin; the rules are evaluated again whenever the staff users
+// or the roles change.
 class UserEditSheet : public QDialog {
     Q_OBJECT
 public:
+    static inline const QString kAdminFirstNote =
+        QStringLiteral("The store has no Admin user yet, so this user will be an Admin.");
+
     UserEditSheet(state::ProviderContainer& container, std::optional<AppUser> user, QWidget* parent = nullptr);
 
     ui::FormField* nameField() const { return name_; }
     QComboBox* roleBox() const { return role_; }
     QLabel* roleError() const { return roleError_; }
+    // Shown while a new user must be an Admin (the picker then offers that role alone).
+    QLabel* roleNote() const { return roleNote_; }
     ui::FormField* pinField() const { return pin_; }
     ui::FormField* confirmField() const { return confirm_; }
     QPushButton* changePinButton() const { return changePin_; }
@@ -63,6 +69,7 @@ private:
     ui::FormField* name_ = nullptr;
     QComboBox* role_ = nullptr;
     QLabel* roleError_ = nullptr;
+    QLabel* roleNote_ = nullptr;
     ui::FormField* pin_ = nullptr;
     ui::FormField* confirm_ = nullptr;
     QPushButton* changePin_ = nullptr;

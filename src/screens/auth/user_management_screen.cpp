@@ -6,6 +6,7 @@
 #include "screens/auth/user_edit_sheet.h"
 #include "screens/auth/user_tile.h"
 #include "state/provider_container.h"
+#include "utils/counted.h"
 #include "widgets/page_header.h"
 
 #include <QHBoxLayout>
@@ -192,7 +193,7 @@ void UserManagementScreen::rebuildRoles()
         icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(24, 24));
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(icon);
-        row->addLayout(textColumn(role.name, QString::number(role.permissionCount()) + QStringLiteral(" permission(s)"),
+        row->addLayout(textColumn(role.name, counted(role.permissionCount(), QStringLiteral("permission"), QStringLiteral("permissions")),
                            button),
             1);
         if (role.isSystem)

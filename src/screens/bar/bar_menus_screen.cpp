@@ -12,7 +12,7 @@
 #include "utils/bar/bar_documents.h"
 #include "utils/export_service/document_output.h"
 #include "utils/export_service/safe_file_name.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "widgets/page_header.h"
 #include "widgets/pdf_printing.h"
 #include "widgets/plain_label.h"
@@ -196,7 +196,7 @@ void BarMenusScreen::redrawPreview()
             for (const BarMenuLine& line : section.lines) {
                 auto* row = new QHBoxLayout;
                 row->addWidget(ui::plainLabel(line.name, preview), 1);
-                QLabel* price = ui::plainLabel(line.pricePence ? till_money::total(*line.pricePence) : QStringLiteral("\u2014"), preview);
+                QLabel* price = ui::plainLabel(line.pricePence ? money::total(*line.pricePence) : QStringLiteral("\u2014"), preview);
                 price->setObjectName(QStringLiteral("linePrice"));
                 row->addWidget(price);
                 column->addLayout(row);

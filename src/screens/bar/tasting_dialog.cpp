@@ -13,7 +13,7 @@
 #include "services/bar/bar_tasting.h"
 #include "utils/exact_decimal.h"
 #include "utils/pence.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "widgets/dialog_title.h"
 #include "widgets/progress_ring.h"
 #include "widgets/plain_label.h"
@@ -40,7 +40,7 @@ namespace {
 constexpr int kMostMatches = 8;
 constexpr int kListHeight = 280;
 
-QString money(double pounds) { return till_money::total(pence::fromPounds(pounds)); }
+QString money(double pounds) { return money::total(pence::fromPounds(pounds)); }
 
 QLineEdit* numberField(const QString& allowed, Qt::InputMethodHints hints, QWidget* parent)
 {
@@ -198,7 +198,7 @@ void TastingDialog::redraw()
     const AccountingConfig settings = container_.read(accountingConfigProvider).config;
     if (!priceEdited_ && price_->text().isEmpty() && settings.tastingPricePerPerson > 0) {
         const QSignalBlocker quiet(price_);
-        price_->setText(till_money::plainNumber(settings.tastingPricePerPerson));
+        price_->setText(money::plainNumber(settings.tastingPricePerPerson));
     }
     Catalogue addable;
     for (const ProductRecord& product : sortedByTitle(container_.read(barProductsProvider).valueOr({}))) {
@@ -239,8 +239,8 @@ void TastingDialog::redrawChosen(const Catalogue& bottles)
             const ProductVariant& variant = product->variants.first();
             const std::optional<qint64> cost = costTenThousandths(variant.unitCost);
             figures = QStringLiteral("bar price %1/shot \u00B7 cost %2")
-                          .arg(till_money::total(retailPence(variant.price)),
-                              cost ? till_money::total(BarShotPricing{0, 0, *cost}.perShotCostPence()) + QStringLiteral("/shot")
+                          .arg(money::total(retailPence(variant.price)),
+                              cost ? money::total(BarShotPricing{0, 0, *cost}.perShotCostPence()) + QStringLiteral("/shot")
                                    : QStringLiteral("not set"));
         }
         QLabel* detail = ui::plainLabel(figures, row);

@@ -12,7 +12,7 @@
 #include "screens/bar/product_search_field.h"
 #include "services/bar/bar_products.h"
 #include "utils/pence.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "widgets/dialog_title.h"
 #include "widgets/flow_layout.h"
 #include "widgets/plain_label.h"
@@ -312,8 +312,8 @@ void TransferToBarDialog::redrawPreview()
         {QStringLiteral("Shop stock removed"), QStringLiteral("\u2212%1 bottle(s)").arg(bottles())},
         {QStringLiteral("Shots per bottle"), QString::number(pricing.shotsPerBottle)},
         {QStringLiteral("Total shots added"), QString::number(pence::times(pricing.shotsPerBottle, bottles()))},
-        {QStringLiteral("Shot price"), till_money::total(pricing.shotPricePence)},
-        {QStringLiteral("Per-shot cost"), till_money::total(pricing.perShotCostPence())},
+        {QStringLiteral("Shot price"), money::total(pricing.shotPricePence)},
+        {QStringLiteral("Per-shot cost"), money::total(pricing.perShotCostPence())},
     };
     for (const auto& [label, value] : rows) {
         auto* row = new QWidget(preview_);

@@ -1,7 +1,7 @@
 #include "screens/finance/accounting_settings_form.h"
 
 #include "utils/exact_decimal.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 
 #include <optional>
 
@@ -26,7 +26,7 @@ std::optional<int> wholeNumber(const QString& text)
 QString percentOf(double fraction)
 {
     const std::optional<ExactDecimal> exact = exactDecimalOf(fraction);
-    return exact ? exact->shifted(2).text() : till_money::plainNumber(fraction * 100);
+    return exact ? exact->shifted(2).text() : money::plainNumber(fraction * 100);
 }
 
 std::optional<double> fractionOf(const QString& percent)
@@ -45,7 +45,7 @@ QString trimmedOr(const QString& text, const QString& current)
 
 AccountingSettingsFields fieldsOf(const AccountingConfig& c)
 {
-    using till_money::plainNumber;
+    using money::plainNumber;
     AccountingSettingsFields f;
     f.barName = c.barIdentity.barName;
     f.barTag = c.barIdentity.barTag;

@@ -4,7 +4,7 @@
 #include "design/widgets/theme.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "screens/pos/product_thumbnails.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "widgets/add_to_restock_button.h"
 #include "widgets/clamped_label.h"
 
@@ -176,7 +176,7 @@ CartLineRow::CartLineRow(const PosCartItem& item, bool discountSet, std::optiona
             item.quantity, true, item.displayTitle(), this));
     }
     second->addStretch(1);
-    auto* amount = new QLabel(till_money::pounds(item.linePence()), this);
+    auto* amount = new QLabel(money::pounds(item.linePence()), this);
     amount->setObjectName(QStringLiteral("lineAmount"));
     second->addWidget(amount);
     column->addLayout(second);

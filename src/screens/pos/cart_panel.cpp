@@ -12,7 +12,7 @@
 #include "screens/pos/product_thumbnails.h"
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "widgets/busy_button.h"
 #include "widgets/discard_later.h"
 #include "widgets/flow_layout.h"
@@ -95,7 +95,7 @@ QString statusKind(const PosCartState& cart)
 QString rowKind(const PosCartState& cart)
 {
     if (cart.manualDiscountPercent > 0) {
-        QString kind = till_money::plainNumber(cart.manualDiscountPercent) + QStringLiteral("% off");
+        QString kind = money::plainNumber(cart.manualDiscountPercent) + QStringLiteral("% off");
         if (!labelOf(cart).isEmpty())
             kind += QStringLiteral(" • ") + labelOf(cart);
         return kind;
@@ -132,7 +132,7 @@ QVBoxLayout* discountTexts(const QString& kind, const QString& kindName, bool bo
 // An amount taken off, in bold in that colour.
 QLabel* takenOffLabel(const QString& amount, const QColor& colour, const QString& name, QWidget* row)
 {
-    QLabel* label = plainLabel(till_money::takenOff(amount), row, name, true);
+    QLabel* label = plainLabel(money::takenOff(amount), row, name, true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     return label;
 }
@@ -391,7 +391,7 @@ QWidget* CartPanel::statusRow(const PosCartState& cart, QWidget* parent)
         layout->addWidget(iconLabel(QStringLiteral("local_offer"), ink, row));
         layout->addLayout(discountTexts(statusKind(cart), QStringLiteral("statusDiscountKind"), true, row));
         layout->addWidget(takenOffLabel(
-            till_money::total(cart.discountPence()), primary, QStringLiteral("statusDiscountAmount"), row));
+            money::total(cart.discountPence()), primary, QStringLiteral("statusDiscountAmount"), row));
         QToolButton* edit = iconButton(QStringLiteral("edit"), ink, QStringLiteral("Edit discount"), QStringLiteral("editDiscount"), row);
         connect(edit, &QToolButton::clicked, this, [this] { openDiscountDialog(this, container_); });
         layout->addWidget(edit);
@@ -432,8 +432,7 @@ QWidget* CartPanel::discountRow(const PosCartState& cart, QWidget* parent)
     const QColor green = statusForeground(design::statusThemeOf(palette()), StatusTone::good);
     layout->addWidget(iconLabel(QStringLiteral("local_offer"), green, row));
     layout->addLayout(discountTexts(rowKind(cart), QStringLiteral("discountRowKind"), false, row), 1);
-    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
-    layout->addWidget(takenOffLabel(gb.toCurrencyString(cart.discountPence() / 100.0, QStringLiteral("£"), 2), green,
+    layout->addWidget(takenOffLabel(money::total(cart.discountPence()), green,
         QStringLiteral("discountRowAmount"), row));
     layout->addWidget(removeDiscountButton(container_, row));
     row->setMinimumHeight(layout->sizeHint().height());
@@ -509,15 +508,15 @@ QWidget* CartPanel::footer(const PosCartState& cart, QWidget* parent)
     PosCartNotifier* notifier = &container_.notifier(posCartProvider);
     const bool tender = cart.hasGiftCardTender();
     if (cart.hasReductions() || tender) {
-        breakdownRow(QStringLiteral("Subtotal"), till_money::total(cart.subtotalPence()), QStringLiteral("subtotal"), {});
+        breakdownRow(QStringLiteral("Subtotal"), money::total(cart.subtotalPence()), QStringLiteral("subtotal"), {});
         if (cart.discountPence() > 0) {
             const QString label = labelOf(cart).isEmpty() ? QStringLiteral("Discount") : QStringLiteral("Discount — ") + labelOf(cart);
-            breakdownRow(label, till_money::takenOff(till_money::total(cart.discountPence())), QStringLiteral("discount"),
+            breakdownRow(label, money::takenOff(money::total(cart.discountPence())), QStringLiteral("discount"),
                 [notifier] { notifier->clearDiscount(); });
         }
         if (cart.redemptionPence() > 0) {
             breakdownRow(QStringLiteral("Loyalty (") + QString::number(cart.redeemPointsSpent) + QStringLiteral(" pts)"),
-                till_money::takenOff(till_money::total(cart.redemptionPence())), QStringLiteral("loyalty"),
+                money::takenOff(money::total(cart.redemptionPence())), QStringLiteral("loyalty"),
                 [notifier] { notifier->clearLoyaltyRedemption(); });
         }
         column->addWidget(divider(foot));
@@ -535,7 +534,7 @@ QWidget* CartPanel::footer(const PosCartState& cart, QWidget* parent)
     if (tender) {
         const QString last4 = cart.giftCardLast4.value_or(QString());
         breakdownRow(QStringLiteral("Gift card") + (last4.isEmpty() ? QString() : QStringLiteral(" ••") + last4),
-            till_money::takenOff(till_money::total(cart.giftCardAppliedPence())), QStringLiteral("giftCard"),
+            money::takenOff(money::total(cart.giftCardAppliedPence())), QStringLiteral("giftCard"),
             [notifier] { notifier->clearGiftCardTender(); });
     }
     auto* totalRow = new QHBoxLayout;
@@ -545,7 +544,7 @@ QWidget* CartPanel::footer(const PosCartState& cart, QWidget* parent)
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption->setFont(small);
     totals->addWidget(caption);
-    QLabel* due = plainLabel(till_money::total(cart.amountDuePence()), foot, QStringLiteral("amountDue"), true);
+    QLabel* due = plainLabel(money::total(cart.amountDuePence()), foot, QStringLiteral("amountDue"), true);
     QFont large = due->font();
     large.setPointSizeF(large.pointSizeF() * 1.6);
     due->setFont(large);

@@ -1,6 +1,6 @@
 #include "screens/pos/discount_dialog.h"
 
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "utils/pos/typed_money.h"
 
 #include <QButtonGroup>
@@ -65,11 +65,11 @@ DiscountDialog::DiscountDialog(bool hasDiscount, qint64 fixedPence, double perce
 
     if (percent > 0) {
         setPercentMode(true);
-        amount_->edit()->setText(till_money::plainNumber(percent));
+        amount_->edit()->setText(money::plainNumber(percent));
     } else {
         setPercentMode(false);
         if (fixedPence > 0)
-            amount_->edit()->setText(till_money::decimals(fixedPence));
+            amount_->edit()->setText(money::decimals(fixedPence));
     }
     reason_->setText(label);
 

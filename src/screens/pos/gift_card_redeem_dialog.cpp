@@ -1,5 +1,7 @@
 #include "screens/pos/gift_card_redeem_dialog.h"
 
+#include "utils/pence.h"
+
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
@@ -8,7 +10,7 @@
 #include "services/pos/shopify_gift_cards_api.h"
 #include "state/provider_container.h"
 #include "utils/pos/typed_money.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "widgets/code_capture_field.h"
 #include "widgets/progress_ring.h"
 
@@ -39,7 +41,7 @@ QLabel* plain(const QString& text, QWidget* parent, const QString& name = QStrin
 
 qint64 GiftCardRedeemDialog::maximumPence(double balancePounds, qint64 saleTotalPence)
 {
-    return std::max<qint64>(0, std::min(flooredPence(balancePounds), saleTotalPence));
+    return std::max<qint64>(0, std::min(pence::floored(balancePounds), saleTotalPence));
 }
 
 GiftCardRedeemDialog::GiftCardRedeemDialog(state::ProviderContainer& container, QWidget* parent)
@@ -185,7 +187,7 @@ void GiftCardRedeemDialog::showFound(const QString& code, const QList<GiftCardIn
         icon->setPixmap(ui::materialPixmap(QStringLiteral("card_giftcard"), 20, ink, devicePixelRatioF()));
         layout->addWidget(icon);
         layout->addWidget(plain(QStringLiteral("•••• ") + card.lastCharacters, row, QStringLiteral("matchLast")), 1);
-        QLabel* balance = plain(till_money::pounds(flooredPence(card.balance)), row, QStringLiteral("matchBalance"));
+        QLabel* balance = plain(money::pounds(pence::floored(card.balance)), row, QStringLiteral("matchBalance"));
         QFont bold = balance->font();
         bold.setBold(true);
         balance->setFont(bold);
@@ -204,10 +206,10 @@ void GiftCardRedeemDialog::select(const GiftCardInfo& card)
     matches_.clear();
     matchList_->clear();
     cardLine_->setText(QStringLiteral("Gift card •••• ") + card.lastCharacters);
-    balanceLine_->setText(QStringLiteral("Balance ") + till_money::pounds(flooredPence(card.balance)));
-    maxLine_->setText(QStringLiteral("Max ") + till_money::pounds(maximum_)
+    balanceLine_->setText(QStringLiteral("Balance ") + money::pounds(pence::floored(card.balance)));
+    maxLine_->setText(QStringLiteral("Max ") + money::pounds(maximum_)
         + QStringLiteral(" (balance or amount due, whichever is lower)"));
-    amount_->setText(till_money::decimals(maximum_));
+    amount_->setText(money::decimals(maximum_));
     pages_->setCurrentIndex(1);
     redeem_->show();
     setError(QString());
@@ -219,7 +221,7 @@ void GiftCardRedeemDialog::redeem()
     if (!selected_)
         return;
     maximum_ = maximumPence(selected_->balance, container_.read(posCartProvider).saleTotalPence());
-    maxLine_->setText(QStringLiteral("Max ") + till_money::pounds(maximum_)
+    maxLine_->setText(QStringLiteral("Max ") + money::pounds(maximum_)
         + QStringLiteral(" (balance or amount due, whichever is lower)"));
     const typed_money::Reading amount = typed_money::read(amount_->text());
     if (amount.isRefused())
@@ -230,7 +232,7 @@ void GiftCardRedeemDialog::redeem()
     }
     const qint64 pence = *amount.pence;
     if (pence > maximum_) {
-        setError(QStringLiteral("Maximum is ") + till_money::pounds(maximum_) + QStringLiteral("."));
+        setError(QStringLiteral("Maximum is ") + money::pounds(maximum_) + QStringLiteral("."));
         return;
     }
     container_.notifier(posCartProvider).applyGiftCardTender(selected_->id, selected_->lastCharacters, pence);

@@ -3,7 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "state/provider_container.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "widgets/provider_follow.h"
 
 #include <QFrame>
@@ -56,7 +56,7 @@ QString parkedCartSubtitle(const ParkedCart& parked)
 {
     const qint64 count = parked.itemCount();
     return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"))
-        + QStringLiteral("  ·  ") + till_money::pounds(parked.cart.saleTotalPence()) + QStringLiteral("  ·  ")
+        + QStringLiteral("  ·  ") + money::pounds(parked.cart.saleTotalPence()) + QStringLiteral("  ·  ")
         + parkTime(parked);
 }
 

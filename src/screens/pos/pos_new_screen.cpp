@@ -102,7 +102,7 @@ void PosNewScreen::finishJournaledSale()
         ui::showTransientMessage(this, message, ui::MessageTone::Warning, kJournaledSaleNoticeMs);
     };
     hooks.giftCardNotIssued = [this](const QString& title, const QString& text) { return ui::awaitNotice(this, title, text); };
-    hooks.completed = [this](const PosReceiptArgs& receipt) {
+    hooks.completed = [this](const PaidSale& receipt) {
         setBusy(false);
         if (router_)
             router_->go(kReceiptPath, QVariant::fromValue(receipt));

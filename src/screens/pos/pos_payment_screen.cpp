@@ -15,7 +15,7 @@
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "widgets/notice_dialog.h"
 #include "widgets/page_header.h"
 #include "widgets/progress_ring.h"
@@ -83,7 +83,7 @@ typed_money::Reading parseTenderedPence(const QString& text, qint64 amountToChar
     const qint64 most = pence::times(100, amountToChargePence);
     if (reading.pence && *reading.pence > most)
         return typed_money::Reading::refused(QStringLiteral("Too large — the amount tendered can be at most 100 × the total (")
-            + till_money::pounds(most) + QStringLiteral(")."));
+            + money::pounds(most) + QStringLiteral(")."));
     return reading;
 }
 
@@ -100,7 +100,7 @@ PosPaymentScreen::PosPaymentScreen(
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* header = new ui::PageHeader(
-        QStringLiteral("Payment — ") + till_money::pounds(args_.amountToChargePence()), ui::PageHeader::Back::Shown, this);
+        QStringLiteral("Payment — ") + money::pounds(args_.amountToChargePence()), ui::PageHeader::Back::Shown, this);
     back_ = header->backButton();
     connect(header, &ui::PageHeader::backClicked, this, [this] {
         if (!busy_ && router_)
@@ -164,22 +164,22 @@ QWidget* PosPaymentScreen::buildSummary(QWidget* parent)
     QFrame* summary = card(parent, "paymentSummary");
     auto* grid = new QGridLayout(summary);
     grid->setContentsMargins(16, 12, 16, 12);
-    addRow(grid, QStringLiteral("Sale total"), till_money::pounds(args_.subtotalPence), "summarySaleTotal", summary);
+    addRow(grid, QStringLiteral("Sale total"), money::pounds(args_.subtotalPence), "summarySaleTotal", summary);
     if (args_.reductionPence > 0) {
         const QString label = args_.reductionLabel.value_or(QString()).isEmpty() ? QStringLiteral("Discount")
                                                                                   : *args_.reductionLabel;
-        addRow(grid, label, till_money::takenOff(till_money::pounds(args_.reductionPence)), "summaryReduction",
+        addRow(grid, label, money::takenOff(money::pounds(args_.reductionPence)), "summaryReduction",
             summary);
     }
     if (args_.tipPence > 0)
-        addRow(grid, QStringLiteral("Gratuity"), till_money::pounds(args_.tipPence), "summaryGratuity", summary);
+        addRow(grid, QStringLiteral("Gratuity"), money::pounds(args_.tipPence), "summaryGratuity", summary);
     if (args_.giftCardId && args_.giftCardPence > 0) {
         const QString last4 = args_.giftCardLast4.value_or(QString());
         addRow(grid, QStringLiteral("Gift card") + (last4.isEmpty() ? QString() : QStringLiteral(" ••") + last4),
-            till_money::takenOff(till_money::pounds(args_.giftCardPence)), "summaryGiftCard", summary);
+            money::takenOff(money::pounds(args_.giftCardPence)), "summaryGiftCard", summary);
     }
     grid->addWidget(divider(summary), grid->rowCount(), 0, 1, 2);
-    addRow(grid, QStringLiteral("Total to charge"), till_money::pounds(args_.amountToChargePence()),
+    addRow(grid, QStringLiteral("Total to charge"), money::pounds(args_.amountToChargePence()),
         "summaryTotalToCharge", summary, true);
     return summary;
 }
@@ -281,8 +281,8 @@ void PosPaymentScreen::payWithCash()
         return;
     const qint64 tendered = reading.pence.value_or(amount);
     if (tendered < amount) {
-        showError(QStringLiteral("Tendered amount (£") + till_money::decimals(tendered)
-            + QStringLiteral(") is less than the total of £") + till_money::decimals(amount) + QStringLiteral("."));
+        showError(QStringLiteral("Tendered amount (£") + money::decimals(tendered)
+            + QStringLiteral(") is less than the total of £") + money::decimals(amount) + QStringLiteral("."));
         return;
     }
     finalise(PosPaymentMethod::cash, tendered);
@@ -307,7 +307,7 @@ void PosPaymentScreen::finalise(PosPaymentMethod method, qint64 tenderedPence)
     hooks.giftCardNotIssued = [this](const QString& title, const QString& text) {
         return ui::awaitNotice(this, title, text);
     };
-    hooks.completed = [this](const PosReceiptArgs& receipt) {
+    hooks.completed = [this](const PaidSale& receipt) {
         if (router_)
             router_->go(kReceiptPath, QVariant::fromValue(receipt));
     };
@@ -344,7 +344,7 @@ void PosPaymentScreen::refresh()
     const bool enough = !reading.isRefused() && (!tendered || *tendered >= amount);
     const bool showsChange = tendered && *tendered > amount;
     change_->setVisible(showsChange);
-    change_->setText(showsChange ? QStringLiteral("Change due: ") + till_money::pounds(*tendered - amount) : QString());
+    change_->setText(showsChange ? QStringLiteral("Change due: ") + money::pounds(*tendered - amount) : QString());
     cash_->setEnabled(!busy_ && enough);
     card_->setEnabled(!busy_);
     back_->setEnabled(!busy_);

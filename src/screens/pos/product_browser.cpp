@@ -5,6 +5,7 @@
 #include "providers/pos/pos_search_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/pos/barcode_entry_dialog.h"
+#include "screens/pos/catalogue_notice.h"
 #include "screens/pos/inline_scanner.h"
 #include "screens/pos/product_row_delegate.h"
 #include "screens/pos/product_thumbnails.h"
@@ -77,6 +78,8 @@ void ProductBrowser::buildLayout(const Placement& placement)
     stock_->setCheckable(true);
     searchRow->addWidget(stock_);
     column->addLayout(searchRow);
+    notice_ = new CatalogueNotice(container_, this);
+    column->addWidget(notice_);
 
     results_ = new QFrame(this);
     results_->setObjectName(QStringLiteral("productResults"));

@@ -22,10 +22,12 @@ class ProviderContainer;
 
 namespace ravelin::pos {
 
+class CatalogueNotice;
 class ProductThumbnails;
 
 // The selling half of the till: a search row over the shop's products from the
-// cached catalogue (the bar's left out), where a tap puts a product into the cart,
+// cached catalogue (the bar's left out), with what keeps the catalogue from arriving
+// under it (CatalogueNotice), where a tap puts a product into the cart,
 // and barcode entry through a small dialog that a keyboard-wedge scanner completes
 // by itself. Rows are model/view rows and thumbnails are fetched and scaled off the
 // UI thread, only for the rows on screen. While its tab is hidden (setShown(false))
@@ -63,6 +65,8 @@ public:
     QToolButton* stockToggle() const { return stock_; }
     QListView* list() const { return list_; }
     QLabel* emptyLabel() const { return empty_; }
+    // Why there is no catalogue (or an old one), with its Retry.
+    CatalogueNotice* catalogueNotice() const { return notice_; }
     // The results area (the compact form's bordered box).
     QFrame* results() const { return results_; }
     ProductThumbnails* thumbnails() const { return thumbnails_; }
@@ -107,6 +111,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QListView* list_ = nullptr;
     QLabel* empty_ = nullptr;
+    CatalogueNotice* notice_ = nullptr;
     QPointer<InlineScanner> scanner_;
     QPointer<BarcodeEntryDialog> barcodeDialog_;
 };

@@ -1,6 +1,8 @@
 #include "screens/pos/product_list_model.h"
 
 #include "models/online_store/shopify_order.h"
+#include "utils/money_text.h"
+#include "utils/pence.h"
 
 #include <algorithm>
 
@@ -8,7 +10,7 @@ namespace ravelin::pos {
 
 namespace {
 
-QString pounds(double amount) { return QStringLiteral("£") + QString::number(amount, 'f', 2); }
+QString pounds(double amount) { return money::pounds(pence::fromPounds(amount)); }
 
 } // namespace
 

@@ -7,26 +7,15 @@
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
-#include "models/documents/email_outbox_entry.h"
 #include "navigation/page_context.h"
 #include "navigation/router.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "providers/branding_provider.h"
-#include "providers/device_providers.h"
 #include "providers/kernel_settings.h"
 #include "providers/pos/pos_settings.h"
-#include "providers/documents/email_provider.h"
-#include "providers/platform_providers.h"
 #include "providers/pos/receipt_printer.h"
-#include "providers/accounts/staff_providers.h"
-#include "providers/pos/till_receipt_document.h"
-#include "services/documents/email_service.h"
 #include "state/provider_container.h"
-#include "utils/export_service/document_output.h"
-#include "utils/pos/till_documents.h"
-#include "utils/till_money.h"
-#include "utils/vat_breakdown.h"
+#include "utils/money_text.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"
 #include "widgets/page_header.h"
@@ -134,81 +123,95 @@ QString PosReceiptScreen::methodSubtitle(PosPaymentMethod method)
     return QString();
 }
 
-QString PosReceiptScreen::receiptFileName(const QString& orderName)
-{
-    return QStringLiteral("receipt_") + QString(orderName).remove(QLatin1Char('#')) + QStringLiteral(".pdf");
-}
-
 PosReceiptScreen::PosReceiptScreen(
-    state::ProviderContainer& container, navigation::Router& router, PosReceiptArgs args, QWidget* parent)
+    state::ProviderContainer& container, navigation::Router& router, PaidSale sale, QWidget* parent)
     : QWidget(parent), KeepScreenAwake(container.read(tillIdleProvider)), container_(container), router_(&router),
-      args_(std::move(args))
+      sale_(std::move(sale))
 {
     setObjectName(QStringLiteral("posReceiptScreen"));
     failureTimer_.setSingleShot(true);
-    build();
-    ui::follow(this, container_, vatNumberProvider, [this](const QString& number) { showVat(number); });
-    refresh();
-}
 
-void PosReceiptScreen::build()
-{
-    const PosPaymentResult& result = args_.result;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* header = new ui::PageHeader(QStringLiteral("Receipt"), ui::PageHeader::Back::None, this);
     connect(header, &ui::PageHeader::helpClicked, this, [this] { showPosReceiptHelp(this); });
     outer->addWidget(header);
-
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     auto* page = new QHBoxLayout(content);
-    auto* columnHost = new QWidget(content);
-    columnHost->setMaximumWidth(520);
-    auto* column = new QVBoxLayout(columnHost);
+    auto* host = new QWidget(content);
+    host->setMaximumWidth(520);
+    auto* column = new QVBoxLayout(host);
     column->setSpacing(12);
     page->addStretch();
-    page->addWidget(columnHost, 1);
+    page->addWidget(host, 1);
     page->addStretch();
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    // The success badge.
-    const QColor good = palette().color(QPalette::Highlight);
-    auto* check = new QLabel(columnHost);
-    check->setPixmap(ui::materialPixmap(QStringLiteral("check_circle"), 64, good));
+    addBadge(column, host);
+    addReceiptCard(column, host);
+    addGiftCardCard(column, host);
+    addLoyaltyCard(column, host);
+    addActions(column, host);
+    addFailureNotice(column, host);
+    done_ = new QPushButton(QStringLiteral("Done"), host);
+    done_->setObjectName(QStringLiteral("doneButton"));
+    done_->setIcon(ui::materialIcon(QStringLiteral("check_circle"), palette().color(QPalette::ButtonText)));
+    // Back to the shell as it was before the payment.
+    connect(done_, &QPushButton::clicked, this, [this] {
+        if (router_)
+            router_->go(navigation::kHomePath);
+    });
+    column->addWidget(done_);
+    column->addStretch();
+
+    ui::follow(this, container_, vatNumberProvider, [this](const QString& number) { showVat(number); });
+    refresh();
+}
+
+void PosReceiptScreen::addBadge(QVBoxLayout* column, QWidget* host)
+{
+    auto* check = new QLabel(host);
+    check->setPixmap(ui::materialPixmap(QStringLiteral("check_circle"), 64, palette().color(QPalette::Highlight)));
     check->setAlignment(Qt::AlignCenter);
     column->addWidget(check);
-    QLabel* success = wrappedTextLabel(QStringLiteral("Payment successful"), columnHost, "successTitle");
+    QLabel* success = wrappedTextLabel(QStringLiteral("Payment successful"), host, "successTitle");
     QFont big = success->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.5);
     success->setFont(big);
     success->setAlignment(Qt::AlignCenter);
     column->addWidget(success);
-    QLabel* subtitle = wrappedTextLabel(methodSubtitle(result.method), columnHost, "methodSubtitle");
+    QLabel* subtitle = wrappedTextLabel(methodSubtitle(sale_.method), host, "methodSubtitle");
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
+}
 
-    // The receipt card.
-    QFrame* receipt = card(columnHost, "receiptCard");
+void PosReceiptScreen::addReceiptCard(QVBoxLayout* column, QWidget* host)
+{
+    const QColor good = palette().color(QPalette::Highlight);
+    QFrame* receipt = card(host, "receiptCard");
     auto* grid = new QGridLayout(receipt);
     grid->setColumnStretch(0, 1);
-    addRow(grid, QStringLiteral("Order"), result.orderName, "orderName", receipt, true);
+    addRow(grid, QStringLiteral("Order"), sale_.orderName, "orderName", receipt, true);
     addDivider(grid, receipt);
-    addRow(grid, QStringLiteral("Payment"), posPaymentMethodLabel(result.method), "paymentLabel", receipt);
-    if (const std::optional<QString> cardText = result.cardDisplay())
+    addRow(grid, QStringLiteral("Payment"), sale_.methodLabel(), "paymentLabel", receipt);
+    if (const std::optional<QString> cardText = sale_.cardDisplay())
         addRow(grid, QStringLiteral("Card"), *cardText, "cardDisplay", receipt);
-    const qint64 salePence = result.amountPence - result.tipPence;
-    addRow(grid, QStringLiteral("Sale total"), till_money::pounds(salePence), "saleTotal", receipt);
-    if (result.tipPence > 0)
-        addRow(grid, QStringLiteral("Gratuity"), till_money::pounds(result.tipPence), "gratuity", receipt);
+    addRow(grid, QStringLiteral("Sale total"), money::pounds(sale_.saleValuePence), "saleTotal", receipt);
+    if (sale_.tipPence > 0)
+        addRow(grid, QStringLiteral("Gratuity"), money::pounds(sale_.tipPence), "gratuity", receipt);
+    for (const PaidTender& tender : sale_.tenders()) {
+        if (tender.kind == PaidTender::Kind::giftCard)
+            addRow(grid, tender.label, money::takenOff(money::pounds(tender.pence)), "giftCardTender", receipt);
+    }
     addDivider(grid, receipt);
-    addRow(grid, QStringLiteral("Total charged"), till_money::pounds(result.amountPence), "totalCharged", receipt, true, 1.25);
-    if (result.method == PosPaymentMethod::cash && result.changePence() > 0) {
-        QLabel* change = addRow(grid, QStringLiteral("Change due"), till_money::pounds(result.changePence()), "changeDue", receipt);
+    addRow(grid, QStringLiteral("Total charged"), money::pounds(sale_.chargedPence), "totalCharged", receipt, true, 1.25);
+    if (sale_.changePence > 0) {
+        QLabel* change = addRow(grid, QStringLiteral("Change due"), money::pounds(sale_.changePence), "changeDue", receipt);
         QFont bold = change->font();
         bold.setBold(true);
         change->setFont(bold);
@@ -223,73 +226,80 @@ void PosReceiptScreen::build()
     vatGrid->setColumnStretch(0, 1);
     addDivider(vatGrid, vat_);
     vatGrid->addWidget(wrappedTextLabel(QStringLiteral("VAT breakdown"), vat_), vatGrid->rowCount(), 0, 1, 2);
-    vatNet_ = addRow(vatGrid, QStringLiteral("Net (excl. VAT)"), QString(), "vatNet", vat_);
-    vatAmount_ = addRow(vatGrid, QStringLiteral("VAT @ 20%"), QString(), "vatAmount", vat_);
-    vatTotal_ = addRow(vatGrid, QStringLiteral("Total (incl. VAT)"), QString(), "vatTotal", vat_, true);
+    vatNet_ = addRow(vatGrid, QStringLiteral("Net (excl. VAT)"), money::pounds(sale_.vat.netPence), "vatNet", vat_);
+    vatAmount_ = addRow(vatGrid, sale_.vat.rate.label(), money::pounds(sale_.vat.vatPence), "vatAmount", vat_);
+    vatTotal_ = addRow(vatGrid, QStringLiteral("Total (incl. VAT)"), money::pounds(sale_.vat.grossPence), "vatTotal", vat_, true);
     vatNumber_ = wrappedTextLabel(QString(), vat_, "vatNumber");
     vatGrid->addWidget(vatNumber_, vatGrid->rowCount(), 0, 1, 2);
     grid->addWidget(vat_, grid->rowCount(), 0, 1, 2);
     column->addWidget(receipt);
+}
 
-    // A gift card sold in the sale, handed over.
-    if (args_.giftCardValuePence > 0) {
-        QFrame* gift = card(columnHost, "giftCardCard");
-        auto* giftColumn = new QVBoxLayout(gift);
-        auto* titleRow = new QHBoxLayout;
-        auto* icon = new QLabel(gift);
-        icon->setPixmap(ui::materialPixmap(QStringLiteral("card_giftcard"), 24, good));
-        titleRow->addWidget(icon);
-        titleRow->addWidget(wrappedTextLabel(QStringLiteral("Gift card — ") + till_money::pounds(args_.giftCardValuePence), gift, "giftCardTitle"), 1);
-        giftColumn->addLayout(titleRow);
-        if (args_.canPrintGiftCard()) {
-            giftColumn->addWidget(wrappedTextLabel(QStringLiteral("Give the customer their gift card — print it as a QR the till can "
-                                                       "scan to redeem, or email it."),
-                gift, "giftCardHint"));
-            auto* qr = new ui::ScannableQrCard(args_.giftCardCode, std::nullopt, 160, false, gift);
-            giftColumn->addWidget(qr, 0, Qt::AlignHCenter);
-            auto* buttons = new QHBoxLayout;
-            printGiftCard_ = new ui::BusyButton(QStringLiteral("Print gift card"), gift);
-            printGiftCard_->setObjectName(QStringLiteral("printGiftCardButton"));
-            printGiftCard_->setIcon(ui::materialIcon(QStringLiteral("print"), palette().color(QPalette::ButtonText)));
-            emailGiftCard_ = new ui::BusyButton(QStringLiteral("Email gift card"), gift);
-            emailGiftCard_->setObjectName(QStringLiteral("emailGiftCardButton"));
-            emailGiftCard_->setIcon(ui::materialIcon(QStringLiteral("send"), palette().color(QPalette::ButtonText)));
-            connect(printGiftCard_, &QPushButton::clicked, this, &PosReceiptScreen::printGiftCard);
-            connect(emailGiftCard_, &QPushButton::clicked, this, &PosReceiptScreen::emailGiftCard);
-            buttons->addWidget(printGiftCard_);
-            buttons->addWidget(emailGiftCard_);
-            giftColumn->addLayout(buttons);
-        } else {
-            giftColumn->addWidget(wrappedTextLabel(QStringLiteral("Issued and emailed to the customer."), gift, "giftCardHint"));
-        }
-        column->addWidget(gift);
+void PosReceiptScreen::addGiftCardCard(QVBoxLayout* column, QWidget* host)
+{
+    if (sale_.giftCardIssuedPence <= 0)
+        return;
+    QFrame* gift = card(host, "giftCardCard");
+    auto* giftColumn = new QVBoxLayout(gift);
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new QLabel(gift);
+    icon->setPixmap(ui::materialPixmap(QStringLiteral("card_giftcard"), 24, palette().color(QPalette::Highlight)));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(
+        wrappedTextLabel(QStringLiteral("Gift card — ") + money::pounds(sale_.giftCardIssuedPence), gift, "giftCardTitle"), 1);
+    giftColumn->addLayout(titleRow);
+    column->addWidget(gift);
+    if (!sale_.canPrintGiftCard()) {
+        giftColumn->addWidget(wrappedTextLabel(QStringLiteral("Issued and emailed to the customer."), gift, "giftCardHint"));
+        return;
     }
+    giftColumn->addWidget(wrappedTextLabel(
+        QStringLiteral("Give the customer their gift card — print it as a QR the till can scan to redeem, or email it."), gift,
+        "giftCardHint"));
+    giftColumn->addWidget(new ui::ScannableQrCard(sale_.giftCardCode, std::nullopt, 160, false, gift), 0, Qt::AlignHCenter);
+    auto* buttons = new QHBoxLayout;
+    const QColor ink = palette().color(QPalette::ButtonText);
+    printGiftCard_ = new ui::BusyButton(QStringLiteral("Print gift card"), gift);
+    printGiftCard_->setObjectName(QStringLiteral("printGiftCardButton"));
+    printGiftCard_->setIcon(ui::materialIcon(QStringLiteral("print"), ink));
+    emailGiftCard_ = new ui::BusyButton(QStringLiteral("Email gift card"), gift);
+    emailGiftCard_->setObjectName(QStringLiteral("emailGiftCardButton"));
+    emailGiftCard_->setIcon(ui::materialIcon(QStringLiteral("send"), ink));
+    connect(printGiftCard_, &QPushButton::clicked, this, &PosReceiptScreen::printGiftCard);
+    connect(emailGiftCard_, &QPushButton::clicked, this, &PosReceiptScreen::emailGiftCard);
+    buttons->addWidget(printGiftCard_);
+    buttons->addWidget(emailGiftCard_);
+    giftColumn->addLayout(buttons);
+}
 
-    // The customer's loyalty balance after this sale.
-    if (args_.loyaltyAccount) {
-        QFrame* loyalty = card(columnHost, "loyaltyCard");
-        auto* row = new QHBoxLayout(loyalty);
-        auto* icon = new QLabel(loyalty);
-        icon->setPixmap(ui::materialPixmap(QStringLiteral("star"), 24, good));
-        row->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(wrappedTextLabel(QStringLiteral("Loyalty points earned"), loyalty));
-        texts->addWidget(wrappedTextLabel(QString::number(args_.loyaltyAccount->pointsBalance) + QStringLiteral(" points total"),
-            loyalty, "pointsTotal"));
-        row->addLayout(texts, 1);
-        column->addWidget(loyalty);
-    }
+void PosReceiptScreen::addLoyaltyCard(QVBoxLayout* column, QWidget* host)
+{
+    if (!sale_.loyaltyAccount)
+        return;
+    QFrame* loyalty = card(host, "loyaltyCard");
+    auto* row = new QHBoxLayout(loyalty);
+    auto* icon = new QLabel(loyalty);
+    icon->setPixmap(ui::materialPixmap(QStringLiteral("star"), 24, palette().color(QPalette::Highlight)));
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(wrappedTextLabel(QStringLiteral("Loyalty points earned"), loyalty));
+    texts->addWidget(wrappedTextLabel(
+        QString::number(sale_.loyaltyAccount->pointsBalance) + QStringLiteral(" points total"), loyalty, "pointsTotal"));
+    row->addLayout(texts, 1);
+    column->addWidget(loyalty);
+}
 
-    // The actions.
+void PosReceiptScreen::addActions(QVBoxLayout* column, QWidget* host)
+{
     const QColor ink = palette().color(QPalette::ButtonText);
     auto* actions = new QHBoxLayout;
-    print_ = new ui::BusyButton(QStringLiteral("Print"), columnHost);
+    print_ = new ui::BusyButton(QStringLiteral("Print"), host);
     print_->setObjectName(QStringLiteral("printButton"));
     print_->setIcon(ui::materialIcon(QStringLiteral("print"), ink));
-    email_ = new ui::BusyButton(QStringLiteral("Email"), columnHost);
+    email_ = new ui::BusyButton(QStringLiteral("Email"), host);
     email_->setObjectName(QStringLiteral("emailButton"));
     email_->setIcon(ui::materialIcon(QStringLiteral("send"), ink));
-    more_ = new QToolButton(columnHost);
+    more_ = new QToolButton(host);
     more_->setObjectName(QStringLiteral("moreButton"));
     more_->setToolTip(QStringLiteral("More"));
     more_->setIcon(ui::materialIcon(QStringLiteral("more_vert"), ink));
@@ -299,28 +309,30 @@ void PosReceiptScreen::build()
     QAction* share = moreMenu_->addAction(QStringLiteral("Share / attach manually"));
     more_->setMenu(moreMenu_);
     connect(print_, &QPushButton::clicked, this, &PosReceiptScreen::printReceipt);
-    connect(email_, &QPushButton::clicked, this, [this] { emailReceipt(false, 0); });
-    connect(different, &QAction::triggered, this, [this] { emailReceipt(true, 2); });
+    connect(email_, &QPushButton::clicked, this, [this] { emailReceipt(false); });
+    connect(different, &QAction::triggered, this, [this] { emailReceipt(true); });
     connect(share, &QAction::triggered, this, &PosReceiptScreen::shareReceipt);
     actions->addWidget(print_, 1);
     actions->addWidget(email_, 1);
     actions->addWidget(more_);
     column->addLayout(actions);
 
-    if (const std::optional<QString> to = customerEmail()) {
+    if (const std::optional<QString> to = sale_.receiptEmail()) {
         auto* info = new QHBoxLayout;
-        auto* icon = new QLabel(columnHost);
+        auto* icon = new QLabel(host);
         icon->setPixmap(ui::materialPixmap(QStringLiteral("info"), 18, ink));
         info->addWidget(icon, 0, Qt::AlignTop);
-        info->addWidget(wrappedTextLabel(QStringLiteral("Shopify has already emailed the order confirmation to ") + *to +
-                                  QStringLiteral(". Only email again if they have asked for the itemised receipt."),
-                            columnHost, "confirmationNotice"),
+        info->addWidget(wrappedTextLabel(QStringLiteral("Shopify has already emailed the order confirmation to ") + *to
+                                + QStringLiteral(". Only email again if they have asked for the itemised receipt."),
+                            host, "confirmationNotice"),
             1);
         column->addLayout(info);
     }
+}
 
-    // A failed e-mail, with the way to attach the receipt by hand.
-    failure_ = new QFrame(columnHost);
+void PosReceiptScreen::addFailureNotice(QVBoxLayout* column, QWidget* host)
+{
+    failure_ = new QFrame(host);
     failure_->setObjectName(QStringLiteral("emailFailure"));
     failure_->setStyleSheet(QStringLiteral("#emailFailure{background:#EF6C00;border-radius:6px;}"
                                            "#emailFailure QLabel{color:white;}"));
@@ -333,36 +345,20 @@ void PosReceiptScreen::build()
     failure_->hide();
     connect(failureShare_, &QPushButton::clicked, this, [this] {
         failure_->hide();
-        if (failureAction_)
-            failureAction_();
+        if (failureShareKind_ == ReceiptNotice::Share::giftCard)
+            shareGiftCard();
+        else
+            shareReceipt();
     });
     connect(&failureTimer_, &QTimer::timeout, failure_, &QWidget::hide);
     column->addWidget(failure_);
-
-    done_ = new QPushButton(QStringLiteral("Done"), columnHost);
-    done_->setObjectName(QStringLiteral("doneButton"));
-    done_->setIcon(ui::materialIcon(QStringLiteral("check_circle"), ink));
-    connect(done_, &QPushButton::clicked, this, [this] {
-        // Back to the shell as it was before the payment.
-        if (router_)
-            router_->go(navigation::kHomePath);
-    });
-    column->addWidget(done_);
-    column->addStretch();
 }
 
 void PosReceiptScreen::showVat(const QString& vatNumber)
 {
-    const PosPaymentResult& result = args_.result;
-    const std::optional<VatBreakdown> vat =
-        tillSaleVatBreakdown(vatNumber, result.amountPence, result.tipPence, args_.giftCardValuePence);
-    vat_->setVisible(vat.has_value());
-    if (!vat)
-        return;
-    vatNet_->setText(till_money::pounds(vat->netPence));
-    vatAmount_->setText(till_money::pounds(vat->vatPence));
-    vatTotal_->setText(till_money::pounds(vat->grossPence));
-    vatNumber_->setText(QStringLiteral("VAT No: ") + vatNumber.trimmed());
+    const QString number = vatNumber.trimmed();
+    vat_->setVisible(!number.isEmpty());
+    vatNumber_->setText(QStringLiteral("VAT No: ") + number);
 }
 
 void PosReceiptScreen::showEvent(QShowEvent* event)
@@ -406,143 +402,68 @@ void PosReceiptScreen::refresh()
     }
 }
 
-void PosReceiptScreen::finish(Flag flag, std::optional<Notice> notice)
+void PosReceiptScreen::showNotice(const ReceiptNotice& notice)
 {
-    setFlag(flag, false);
-    if (!notice)
+    if (notice.share != ReceiptNotice::Share::none) {
+        failureText_->setText(notice.text);
+        failureShareKind_ = notice.share;
+        failure_->show();
+        failureTimer_.start(notice.durationMs);
         return;
-    if (notice->offerShare)
-        showEmailFailure(notice->text, flag);
-    else
-        ui::showTransientMessage(this, notice->text, notice->tone, notice->durationMs);
+    }
+    const ui::MessageTone tone = notice.tone == ReceiptNotice::Tone::error ? ui::MessageTone::Error
+        : notice.tone == ReceiptNotice::Tone::warning                     ? ui::MessageTone::Warning
+                                                                          : ui::MessageTone::Normal;
+    ui::showTransientMessage(this, notice.text, tone, notice.durationMs);
 }
 
-void PosReceiptScreen::showEmailFailure(const QString& text, Flag flag)
+std::shared_ptr<ReceiptActions> PosReceiptScreen::actions() const { return container_.read(receiptActionsProvider); }
+
+PdfPrintDialog PosReceiptScreen::printDialog()
 {
-    failureText_->setText(text);
-    failureAction_ = flag == emailingGiftCard ? std::function<void()>([this] { shareGiftCard(); })
-                                              : std::function<void()>([this] { shareReceipt(); });
-    failure_->show();
-    failureTimer_.start(8000);
+    return [screen = QPointer(this)](QByteArray pdf) -> QCoro::Task<> {
+        if (screen)
+            co_await ui::printPdf(std::move(pdf), screen);
+    };
 }
 
-std::optional<QString> PosReceiptScreen::customerEmail() const
+void PosReceiptScreen::run(Flag flag, QCoro::Task<std::optional<ReceiptNotice>> action)
 {
-    if (!args_.loyaltyAccount || !args_.loyaltyAccount->customerEmail)
-        return std::nullopt;
-    const QString email = args_.loyaltyAccount->customerEmail->trimmed();
-    if (email.isEmpty())
-        return std::nullopt;
-    return email;
+    setFlag(flag, true);
+    platform::startDetached(follow(QPointer(this), flag, std::move(action)), QStringLiteral("receipt action"));
 }
 
-std::optional<QString> PosReceiptScreen::staffName() const
+QCoro::Task<> PosReceiptScreen::follow(
+    QPointer<PosReceiptScreen> screen, Flag flag, QCoro::Task<std::optional<ReceiptNotice>> action)
 {
-    if (const std::optional<AppUser> user = container_.read(currentAppUserProvider))
-        return user->name;
-    return std::nullopt;
+    const std::optional<ReceiptNotice> notice = co_await std::move(action);
+    if (!screen)
+        co_return;
+    screen->setFlag(flag, false);
+    if (notice)
+        screen->showNotice(*notice);
 }
 
-QString PosReceiptScreen::shopName() const { return container_.read(brandingProvider).shopName; }
+namespace {
 
-PosReceipt PosReceiptScreen::receiptDocument() const
+// An action whose notice is always shown, as one that may show none.
+QCoro::Task<std::optional<ReceiptNotice>> shown(QCoro::Task<ReceiptNotice> action)
 {
-    PosLiveReceipt paid = PosLiveReceipt::forPayment(args_.result);
-    paid.thermal = container_.read(posThermalReceiptProvider);
-    PosReceipt receipt = tillReceiptDocument(container_, paid);
-    receipt.giftCardPence = args_.giftCardValuePence;
-    return receipt;
+    co_return co_await std::move(action);
 }
 
-GiftCardDocument PosReceiptScreen::giftCardDocument() const
-{
-    GiftCardDocument card;
-    card.code = args_.giftCardCode;
-    card.customerName = args_.customerName;
-    card.shopName = shopName();
-    card.valuePence = args_.giftCardValuePence;
-    card.thermal = container_.read(posThermalReceiptProvider);
-    return card;
-}
-
-PosReceiptScreen::PdfBuilder PosReceiptScreen::receiptPdf() const
-{
-    return [receipt = receiptDocument()]() { return buildPosReceiptPdf(receipt); };
-}
-
-PosReceiptScreen::PdfBuilder PosReceiptScreen::giftCardPdf() const
-{
-    return [card = giftCardDocument()]() { return buildGiftCardPdf(card); };
-}
+} // namespace
 
 void PosReceiptScreen::printReceipt()
 {
-    if (isBusy())
-        return;
-    std::function<QCoro::Task<PrintResult>()> onPrinter;
-    const std::shared_ptr<ReceiptPrinter> printer = container_.read(receiptPrinterProvider);
-    if (printer->isConfigured()) {
-        const PosPaymentResult& result = args_.result;
-        SaleSlip slip;
-        slip.totalPence = result.amountPence;
-        slip.tenderedPence = result.tenderedPence;
-        slip.changePence = result.changePence();
-        slip.orderName = result.orderName;
-        slip.paymentLabel = posPaymentMethodLabel(result.method);
-        onPrinter = [printer, slip]() { return printer->printSale(slip); };
-    }
-    startPrint(printing, std::move(onPrinter), receiptPdf(), QStringLiteral("Print failed: "));
+    if (!isBusy())
+        run(printing, actions()->printReceipt(sale_, printDialog()));
 }
 
 void PosReceiptScreen::printGiftCard()
 {
-    if (isBusy() || !args_.canPrintGiftCard())
-        return;
-    std::function<QCoro::Task<PrintResult>()> onPrinter;
-    const std::shared_ptr<ReceiptPrinter> printer = container_.read(receiptPrinterProvider);
-    if (printer->isConfigured()) {
-        GiftCardSlip slip;
-        slip.code = args_.giftCardCode;
-        if (args_.customerName && !args_.customerName->isEmpty())
-            slip.recipientLine = QStringLiteral("For ") + *args_.customerName;
-        slip.valuePence = args_.giftCardValuePence;
-        onPrinter = [printer, slip]() { return printer->printGiftCard(slip); };
-    }
-    startPrint(printingGiftCard, std::move(onPrinter), giftCardPdf(), QStringLiteral("Gift card print failed: "));
-}
-
-void PosReceiptScreen::startPrint(
-    Flag flag, std::function<QCoro::Task<PrintResult>()> onPrinter, PdfBuilder pdf, QString failurePrefix)
-{
-    setFlag(flag, true);
-    platform::startDetached(
-        printTask(QPointer(this), flag, std::move(onPrinter), std::move(pdf), std::move(failurePrefix)),
-        QStringLiteral("receipt-print"));
-}
-
-QCoro::Task<> PosReceiptScreen::printTask(QPointer<PosReceiptScreen> screen, Flag flag,
-    std::function<QCoro::Task<PrintResult>()> onPrinter, PdfBuilder pdf, QString failurePrefix)
-{
-    std::optional<Notice> notice;
-    try {
-        if (onPrinter) {
-            QCoro::Task<PrintResult> job = onPrinter();
-            const PrintResult result = co_await std::move(job);
-            if (!result.ok)
-                notice = Notice {result.message.value_or(QStringLiteral("Could not print.")), ui::MessageTone::Error};
-        } else {
-            QCoro::Task<QByteArray> building = pdf();
-            const QByteArray bytes = co_await std::move(building);
-            if (screen) {
-                QCoro::Task<> dialog = ui::printPdf(bytes, screen);
-                co_await std::move(dialog);
-            }
-        }
-    } catch (const std::exception& e) {
-        notice = Notice {failurePrefix + errorMessage(e), ui::MessageTone::Error};
-    }
-    if (screen)
-        screen->finish(flag, notice);
+    if (!isBusy() && sale_.canPrintGiftCard())
+        run(printingGiftCard, actions()->printGiftCard(sale_, printDialog()));
 }
 
 void PosReceiptScreen::askAddress(const QString& prefill, std::function<void(const QString&)> send)
@@ -560,143 +481,46 @@ void PosReceiptScreen::askAddress(const QString& prefill, std::function<void(con
     dialog->open();
 }
 
-void PosReceiptScreen::emailReceipt(bool alwaysAsk, int resendNumber)
+void PosReceiptScreen::emailReceipt(bool anotherAddress)
 {
     if (isBusy())
         return;
-    const std::optional<QString> to = customerEmail();
-    if (alwaysAsk || !to) {
-        askAddress(to.value_or(QString()), [this, resendNumber](const QString& address) { sendReceipt(address, resendNumber); });
-        return;
-    }
-    sendReceipt(*to, resendNumber);
-}
-
-void PosReceiptScreen::sendReceipt(const QString& to, int resendNumber)
-{
-    const PosPaymentResult& result = args_.result;
-    const QString shop = shopName();
-    EmailRequest request;
-    request.emailId = EmailIds::posReceipt(result.orderId);
-    if (resendNumber > 0)
-        request.emailId = EmailIds::resend(request.emailId, resendNumber);
-    request.to = QStringList {to};
-    request.subject = QStringLiteral("Your receipt from ") + shop + QStringLiteral(" (") + result.orderName + QStringLiteral(")");
-    request.bodyText = QStringLiteral("Thank you for your purchase.\n\nYour receipt for order ") + result.orderName +
-                       QStringLiteral(" is attached.\n\n") + shop;
-    request.category = EmailCategory::posReceipt;
-    request.relatedType = QStringLiteral("shopify_order");
-    request.relatedId = result.orderId;
-    request.requestedByName = staffName();
-    startEmail(emailing, std::move(request), receiptPdf(), receiptFileName(result.orderName));
+    const std::optional<QString> to = sale_.receiptEmail();
+    auto send = [this, anotherAddress](const QString& address) {
+        run(emailing, shown(actions()->emailReceipt(sale_, address, anotherAddress)));
+    };
+    if (anotherAddress || !to)
+        askAddress(to.value_or(QString()), send);
+    else
+        send(*to);
 }
 
 void PosReceiptScreen::emailGiftCard()
 {
-    if (isBusy() || !args_.canPrintGiftCard())
+    if (isBusy() || !sale_.canPrintGiftCard())
         return;
-    askAddress(customerEmail().value_or(QString()), [this](const QString& address) { sendGiftCard(address); });
-}
-
-void PosReceiptScreen::sendGiftCard(const QString& to)
-{
-    const QString shop = shopName();
-    const QString value = till_money::decimals(args_.giftCardValuePence);
-    EmailRequest request;
-    request.emailId = EmailIds::giftCard(args_.result.orderId);
-    request.to = QStringList {to};
-    request.subject = QStringLiteral("Your £") + value + QStringLiteral(" gift card for ") + shop;
-    request.bodyText = QStringLiteral("Your gift card is attached.\n\nValue: £") + value +
-                       QStringLiteral("\n\nShow the attached card (or its QR code) in the shop to redeem it.\n\n") + shop;
-    request.category = EmailCategory::giftCard;
-    request.relatedType = QStringLiteral("shopify_order");
-    request.relatedId = args_.result.orderId;
-    request.requestedByName = staffName();
-    startEmail(emailingGiftCard, std::move(request), giftCardPdf(), QStringLiteral("gift_card.pdf"));
-}
-
-void PosReceiptScreen::startEmail(Flag flag, EmailRequest request, PdfBuilder pdf, QString fileName)
-{
-    setFlag(flag, true);
-    platform::startDetached(emailTask(QPointer(this), container_, flag, std::move(request), std::move(pdf), std::move(fileName)),
-        QStringLiteral("receipt-email"));
-}
-
-QCoro::Task<> PosReceiptScreen::emailTask(QPointer<PosReceiptScreen> screen, state::ProviderContainer& container,
-    Flag flag, EmailRequest request, PdfBuilder pdf, QString fileName)
-{
-    const QString recipient = request.to.value(0);
-    std::optional<Notice> notice;
-    try {
-        const EmailService service = co_await resolveEmailServiceFor(container);
-        QCoro::Task<QByteArray> building = pdf();
-        const QByteArray bytes = co_await std::move(building);
-        QCoro::Task<EmailAttachment> preparing = service.prepareAttachment(bytes, request.emailId, fileName);
-        const EmailAttachment attachment = co_await std::move(preparing);
-        request.attachments.append(attachment);
-        QCoro::Task<QString> queueing = service.enqueue(request);
-        co_await std::move(queueing);
-        notice = Notice {(flag == emailingGiftCard ? QStringLiteral("Gift card emailed to ")
-                                                   : QStringLiteral("Receipt emailed to ")) +
-                         recipient};
-    } catch (const std::exception& e) {
-        notice = Notice {(flag == emailingGiftCard ? QStringLiteral("Could not email the gift card: ")
-                                                   : QStringLiteral("Could not email it: ")) +
-                             errorMessage(e),
-            ui::MessageTone::Warning, 8000, true};
-    }
-    if (screen)
-        screen->finish(flag, notice);
+    askAddress(sale_.receiptEmail().value_or(QString()),
+        [this](const QString& address) { run(emailingGiftCard, shown(actions()->emailGiftCard(sale_, address))); });
 }
 
 void PosReceiptScreen::shareReceipt()
 {
-    if (isBusy())
-        return;
-    startShare(emailing, receiptPdf(), receiptFileName(args_.result.orderName),
-        QStringLiteral("Receipt saved and opened:\n"), QStringLiteral("Email failed: "));
+    if (!isBusy())
+        run(emailing, shown(actions()->shareReceipt(sale_)));
 }
 
 void PosReceiptScreen::shareGiftCard()
 {
-    if (isBusy() || !args_.canPrintGiftCard())
-        return;
-    startShare(emailingGiftCard, giftCardPdf(), QStringLiteral("gift_card.pdf"),
-        QStringLiteral("Gift card saved and opened:\n"), QStringLiteral("Gift card email failed: "));
-}
-
-void PosReceiptScreen::startShare(Flag flag, PdfBuilder pdf, QString fileName, QString savedPrefix, QString failurePrefix)
-{
-    setFlag(flag, true);
-    platform::startDetached(shareTask(QPointer(this), container_, flag, std::move(pdf), std::move(fileName),
-                                std::move(savedPrefix), std::move(failurePrefix)),
-        QStringLiteral("receipt-share"));
-}
-
-QCoro::Task<> PosReceiptScreen::shareTask(QPointer<PosReceiptScreen> screen, state::ProviderContainer& container,
-    Flag flag, PdfBuilder pdf, QString fileName, QString savedPrefix, QString failurePrefix)
-{
-    std::optional<Notice> notice;
-    try {
-        const DocumentOutput output(container.read(desktopLauncherProvider));
-        QCoro::Task<QByteArray> building = pdf();
-        const QByteArray bytes = co_await std::move(building);
-        QCoro::Task<QString> saving = output.saveAndOpenPdf(bytes, fileName);
-        const QString path = co_await std::move(saving);
-        notice = Notice {savedPrefix + path + QStringLiteral("\nAttach it to your email."), ui::MessageTone::Normal, 6000};
-    } catch (const std::exception& e) {
-        notice = Notice {failurePrefix + errorMessage(e), ui::MessageTone::Error};
-    }
-    if (screen)
-        screen->finish(flag, notice);
+    if (!isBusy() && sale_.canPrintGiftCard())
+        run(emailingGiftCard, shown(actions()->shareGiftCard(sale_)));
 }
 
 QWidget* buildReceiptPage(const navigation::PageContext& context)
 {
-    if (context.arguments.metaType() != QMetaType::fromType<PosReceiptArgs>())
+    if (context.arguments.metaType() != QMetaType::fromType<PaidSale>())
         return missingSalePage(QStringLiteral("Receipt"), QStringLiteral("There is no sale to show a receipt for."),
             context.router);
-    return new PosReceiptScreen(context.container, context.router, context.arguments.value<PosReceiptArgs>());
+    return new PosReceiptScreen(context.container, context.router, context.arguments.value<PaidSale>());
 }
 
 } // namespace ravelin::pos

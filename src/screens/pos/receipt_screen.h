@@ -1,10 +1,10 @@
 #pragma once
 
-#include "models/pos/pos_payment.h"
+#include "models/pos/paid_sale.h"
+#include "providers/pos/receipt_actions.h"
 #include "services/shell/keep_screen_awake.h"
 #include "widgets/transient_message.h"
 
-#include <QByteArray>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -21,13 +21,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
-
-namespace ravelin {
-struct GiftCardDocument;
-struct PosReceipt;
-struct PrintResult;
-struct EmailRequest;
-} // namespace ravelin
+class QVBoxLayout;
 
 namespace ravelin::state {
 class ProviderContainer;
@@ -62,16 +56,16 @@ private:
 
 // The last screen of a till sale, over the shell: the payment confirmed, the receipt's
 // figures with the VAT breakdown, a gift card sold handed over, the loyalty balance,
-// and the receipt on the receipt printer (or as a PDF through the print dialog), by
-// e-mail through the outbox, or saved to attach by hand. Nothing here changes the
-// sale. Every action runs detached and drops what arrives after the screen has gone.
+// and the receipt's actions (ReceiptActions) on the printer, by e-mail or saved to
+// attach by hand. It only shows the paid sale and what its actions report; nothing here
+// changes the sale, and a result arriving after the screen has gone is dropped.
 class PosReceiptScreen : public QWidget, private KeepScreenAwake {
     Q_OBJECT
 public:
-    PosReceiptScreen(state::ProviderContainer& container, navigation::Router& router, PosReceiptArgs args,
+    PosReceiptScreen(state::ProviderContainer& container, navigation::Router& router, PaidSale sale,
         QWidget* parent = nullptr);
 
-    const PosReceiptArgs& args() const { return args_; }
+    const PaidSale& sale() const { return sale_; }
     // An action is under way; every action control is disabled meanwhile.
     bool isBusy() const;
 
@@ -88,16 +82,14 @@ public:
     QWidget* emailFailure() const { return failure_; }
 
     void printReceipt();
-    // Asks for the address when told to or when the customer has none; a resend
-    // number above 0 makes a send of its own under the receipt's id.
-    void emailReceipt(bool alwaysAsk, int resendNumber);
+    // Asks for the address for another address, or when the customer has none; another
+    // address is a send of its own.
+    void emailReceipt(bool anotherAddress);
     void shareReceipt();
     void printGiftCard();
     void emailGiftCard();
     void shareGiftCard();
 
-    // "receipt_" + the order name without "#" + ".pdf".
-    static QString receiptFileName(const QString& orderName);
     // The line under "Payment successful" for the payment method (its receipt line
     // is posPaymentMethodLabel).
     static QString methodSubtitle(PosPaymentMethod method);
@@ -107,46 +99,28 @@ protected:
 
 private:
     enum Flag { printing, emailing, printingGiftCard, emailingGiftCard };
-    struct Notice {
-        QString text;
-        ui::MessageTone tone = ui::MessageTone::Normal;
-        int durationMs = 4000;
-        bool offerShare = false;
-    };
-    using PdfBuilder = std::function<QCoro::Task<QByteArray>()>;
 
-    void build();
+    void addBadge(QVBoxLayout* column, QWidget* host);
+    void addReceiptCard(QVBoxLayout* column, QWidget* host);
+    void addGiftCardCard(QVBoxLayout* column, QWidget* host);
+    void addLoyaltyCard(QVBoxLayout* column, QWidget* host);
+    void addActions(QVBoxLayout* column, QWidget* host);
+    void addFailureNotice(QVBoxLayout* column, QWidget* host);
     void showVat(const QString& vatNumber);
     void setFlag(Flag flag, bool on);
     void refresh();
-    void finish(Flag flag, std::optional<Notice> notice);
-    void showEmailFailure(const QString& text, Flag flag);
+    void showNotice(const ReceiptNotice& notice);
     void askAddress(const QString& prefill, std::function<void(const QString&)> send);
-    void sendReceipt(const QString& to, int resendNumber);
-    void sendGiftCard(const QString& to);
-    void startEmail(Flag flag, EmailRequest request, PdfBuilder pdf, QString fileName);
-    void startPrint(Flag flag, std::function<QCoro::Task<PrintResult>()> onPrinter, PdfBuilder pdf,
-        QString failurePrefix);
-    void startShare(Flag flag, PdfBuilder pdf, QString fileName, QString savedPrefix, QString failurePrefix);
+    // Runs one action with its flag set, showing its notice while the screen lives.
+    void run(Flag flag, QCoro::Task<std::optional<ReceiptNotice>> action);
+    PdfPrintDialog printDialog();
+    std::shared_ptr<ReceiptActions> actions() const;
 
-    PosReceipt receiptDocument() const;
-    GiftCardDocument giftCardDocument() const;
-    PdfBuilder receiptPdf() const;
-    PdfBuilder giftCardPdf() const;
-    std::optional<QString> customerEmail() const;
-    std::optional<QString> staffName() const;
-    QString shopName() const;
-
-    static QCoro::Task<> printTask(QPointer<PosReceiptScreen> screen, Flag flag,
-        std::function<QCoro::Task<PrintResult>()> onPrinter, PdfBuilder pdf, QString failurePrefix);
-    static QCoro::Task<> emailTask(QPointer<PosReceiptScreen> screen, state::ProviderContainer& container, Flag flag,
-        EmailRequest request, PdfBuilder pdf, QString fileName);
-    static QCoro::Task<> shareTask(QPointer<PosReceiptScreen> screen, state::ProviderContainer& container, Flag flag,
-        PdfBuilder pdf, QString fileName, QString savedPrefix, QString failurePrefix);
+    static QCoro::Task<> follow(QPointer<PosReceiptScreen> screen, Flag flag, QCoro::Task<std::optional<ReceiptNotice>> action);
 
     state::ProviderContainer& container_;
     QPointer<navigation::Router> router_;
-    PosReceiptArgs args_;
+    PaidSale sale_;
     std::array<bool, 4> flags_ {};
     bool shownOnce_ = false;
 
@@ -166,11 +140,11 @@ private:
     QWidget* failure_ = nullptr;
     QLabel* failureText_ = nullptr;
     QPushButton* failureShare_ = nullptr;
-    std::function<void()> failureAction_;
+    ReceiptNotice::Share failureShareKind_ = ReceiptNotice::Share::none;
     QTimer failureTimer_;
 };
 
-// The page of "/pos/receipt": the receipt screen for the navigation's PosReceiptArgs,
+// The page of "/pos/receipt": the receipt screen for the navigation's PaidSale,
 // or, reached without one (a typed route, a redirect run again), a page that says so
 // and leads back to the till.
 QWidget* buildReceiptPage(const navigation::PageContext& context);

@@ -1,7 +1,8 @@
 #include "screens/pos/redeem_points_dialog.h"
 
+#include "models/pos/loyalty_rules.h"
 #include "utils/pence.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "utils/pos/typed_money.h"
 
 #include <QHBoxLayout>
@@ -10,32 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace ravelin::pos {
-
-namespace {
-
-// Quotients of decimal fractions land a hair off the whole number they stand for;
-// within a millionth of a point counts as that number.
-constexpr double kSlack = 1e-6;
-
-} // namespace
-
-qint64 RedeemPointsDialog::maximumPence(qint64 pointsBalance, double pointValue, qint64 payablePence)
-{
-    const qint64 worth = flooredPence(static_cast<double>(pointsBalance) * pointValue);
-    return std::max<qint64>(0, std::min(payablePence, worth));
-}
-
-qint64 RedeemPointsDialog::pointsFor(qint64 pence, qint64 pointsBalance, double pointValue)
-{
-    if (pence <= 0 || pointValue <= 0)
-        return 0;
-    // Rounded up, and never nothing: a point worth more than the pence still costs one.
-    const double needed = std::ceil(static_cast<double>(pence) / (pointValue * 100) - kSlack);
-    return std::min(pointsBalance, std::max<qint64>(1, pence::rounded(needed)));
-}
 
 RedeemPointsDialog::RedeemPointsDialog(
     qint64 pointsBalance, double pointValue, qint64 payablePence, qint64 currentPence, QWidget* parent)
@@ -58,9 +35,9 @@ RedeemPointsDialog::RedeemPointsDialog(
         return;
     }
 
-    maximum_ = maximumPence(pointsBalance, pointValue, payablePence);
+    maximum_ = loyalty_rules::redeemablePence(pointsBalance, pointValue, payablePence);
     balance_ = new QLabel(QStringLiteral("Balance: ") + QString::number(pointsBalance) + QStringLiteral(" points (worth ")
-            + till_money::pounds(pence::fromPounds(static_cast<double>(pointsBalance) * pointValue))
+            + money::pounds(pence::fromPounds(static_cast<double>(pointsBalance) * pointValue))
             + QStringLiteral(")"),
         this);
     balance_->setTextFormat(Qt::PlainText);
@@ -80,7 +57,7 @@ RedeemPointsDialog::RedeemPointsDialog(
     remove_->setVisible(currentPence > 0);
     addButtons(remove_, QStringLiteral("Cancel"), true, {redeem_});
 
-    amount_->setText(till_money::decimals(currentPence >= 1 ? currentPence : maximum_));
+    amount_->setText(money::decimals(currentPence >= 1 ? currentPence : maximum_));
     showUses();
     connect(amount_, &QLineEdit::textChanged, this, [this] {
         setError(QString());
@@ -98,9 +75,9 @@ RedeemPointsDialog::RedeemPointsDialog(
 void RedeemPointsDialog::showUses()
 {
     const qint64 typed = pence::clamp(typed_money::read(amount_->text()).pence.value_or(0), 0, maximum_);
-    uses_->setText(QStringLiteral("Uses ") + QString::number(pointsFor(typed, balancePoints_, pointValue_))
+    uses_->setText(QStringLiteral("Uses ") + QString::number(loyalty_rules::pointsToRedeem(typed, balancePoints_, pointValue_))
         + QStringLiteral(" of ") + QString::number(balancePoints_) + QStringLiteral(" points  ·  max ")
-        + till_money::pounds(maximum_));
+        + money::pounds(maximum_));
 }
 
 void RedeemPointsDialog::submit()
@@ -116,10 +93,10 @@ void RedeemPointsDialog::submit()
     }
     const qint64 pence = *amount.pence;
     if (pence > maximum_) {
-        setError(QStringLiteral("Maximum is ") + till_money::pounds(maximum_) + QStringLiteral("."));
+        setError(QStringLiteral("Maximum is ") + money::pounds(maximum_) + QStringLiteral("."));
         return;
     }
-    redemption_ = PointsRedemption{.clear = false, .pence = pence, .points = pointsFor(pence, balancePoints_, pointValue_)};
+    redemption_ = PointsRedemption{.clear = false, .pence = pence, .points = loyalty_rules::pointsToRedeem(pence, balancePoints_, pointValue_)};
     accept();
 }
 

@@ -29,12 +29,6 @@ public:
     RedeemPointsDialog(qint64 pointsBalance, double pointValue, qint64 payablePence, qint64 currentPence,
         QWidget* parent = nullptr);
 
-    // The payable, or the balance's worth rounded down when that is less; never below 0.
-    static qint64 maximumPence(qint64 pointsBalance, double pointValue, qint64 payablePence);
-    // The fewest whole points worth at least the pence (at least one for any pence),
-    // at most the balance; none for no pence.
-    static qint64 pointsFor(qint64 pence, qint64 pointsBalance, double pointValue);
-
     // Null when no point value is set (only the explanation and "Close" show).
     QLineEdit* amountField() const { return amount_; }
     QLabel* balanceLine() const { return balance_; }

@@ -43,8 +43,6 @@ QLabel* amountFieldMessage(QLineEdit* edit, QPushButton* confirm, QWidget* paren
     return message;
 }
 
-qint64 flooredPence(double pounds) { return pence::rounded(std::floor(pounds * 100 + 1e-6)); }
-
 QLabel* errorLine(QWidget* parent)
 {
     auto* line = new QLabel(parent);

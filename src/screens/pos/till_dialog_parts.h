@@ -26,10 +26,6 @@ void applyAmountRule(QLineEdit* edit);
 // (typed_money::read) it says why and the confirming button is disabled; an empty field
 // is left to the dialog.
 QLabel* amountFieldMessage(QLineEdit* edit, QPushButton* confirm, QWidget* parent);
-// Whole pence in an amount of pounds, rounded down. Pounds from decimal text land a hair
-// off the pence they stand for (12.34 × 100 is 1233.99…): within a millionth of a penny
-// counts as that penny.
-qint64 flooredPence(double pounds);
 
 // A dialog's one error line: plain text in the error colour, hidden while empty.
 QLabel* errorLine(QWidget* parent);

@@ -7,7 +7,7 @@
 #include "screens/pos/pos_routes.h"
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 #include "widgets/page_header.h"
 
 #include <QButtonGroup>
@@ -150,7 +150,7 @@ QWidget* TipSelectionScreen::buildSummary(QWidget* parent)
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(16, 12, 16, 12);
     grid->addWidget(plainTextLabel(QStringLiteral("Sale total"), card), 0, 0);
-    QLabel* sale = plainTextLabel(till_money::pounds(selection_.basePence), card, "tipSaleTotal");
+    QLabel* sale = plainTextLabel(money::pounds(selection_.basePence), card, "tipSaleTotal");
     grid->addWidget(sale, 0, 1, Qt::AlignRight);
     gratuityCaption_ = plainTextLabel(QStringLiteral("Gratuity"), card);
     gratuity_ = plainTextLabel(QString(), card, "tipGratuity");
@@ -258,8 +258,8 @@ void TipSelectionScreen::refresh()
     const qint64 tip = selection_.currentTipPence();
     gratuityCaption_->setVisible(tip > 0);
     gratuity_->setVisible(tip > 0);
-    gratuity_->setText(till_money::pounds(tip));
-    total_->setText(till_money::pounds(selection_.totalPence()));
+    gratuity_->setText(money::pounds(tip));
+    total_->setText(money::pounds(selection_.totalPence()));
     proceed_->setText(selection_.proceedLabel());
     proceed_->setEnabled(selection_.canProceed());
 }

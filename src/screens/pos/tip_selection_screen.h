@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/pos/pos_payment.h"
-#include "screens/pos/tip_selection.h"
+#include "utils/pos/tip_selection.h"
 #include "services/shell/keep_screen_awake.h"
 
 #include <QList>

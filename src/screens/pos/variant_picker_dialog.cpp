@@ -2,7 +2,7 @@
 
 #include "models/online_store/shopify_order.h"
 #include "screens/pos/till_dialog_parts.h"
-#include "utils/export_service/document_formats.h"
+#include "utils/money_text.h"
 #include "utils/pence.h"
 #include "widgets/dialog_title.h"
 
@@ -89,7 +89,7 @@ VariantPickerDialog::VariantPickerDialog(
 
 QString VariantPickerDialog::priceText(const ProductVariant& variant)
 {
-    return plainMoney(pence::fromPounds(poundsOf(variant.price)));
+    return money::pounds(pence::fromPounds(poundsOf(variant.price)));
 }
 
 void VariantPickerDialog::choose(int row)

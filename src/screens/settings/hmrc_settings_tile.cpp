@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "providers/accounting/hmrc_config_provider.h"
 #include "providers/accounting/hmrc_connection_provider.h"
+#include "providers/background_failures.h"
 #include "screens/settings/settings_controls.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
@@ -124,8 +125,8 @@ void HmrcSettingsTile::saveVrn()
     if (vrn.isEmpty())
         return;
     const std::optional<HmrcConfig> held = container_.read(hmrcConfigProvider);
-    platform::startDetached(container_.notifier(hmrcConfigProvider).save(HmrcConfig{vrn, held && held->useSandbox}),
-        QStringLiteral("hmrc-config-save"));
+    startReportedWrite(container_, container_.notifier(hmrcConfigProvider).save(HmrcConfig{vrn, held && held->useSandbox}),
+        QStringLiteral("The VAT registration number could not be saved"), QStringLiteral("hmrc-config-save"));
 }
 
 // The copy keeps the stored number, whatever the field shows.

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/secure_store.h"
 #include "providers/config_provider.h"
+#include "providers/online_store/products_provider.h"
 #include "providers/accounts/organisation_setup.h"
 #include "providers/kernel_settings.h"
 #include "providers/platform_providers.h"
@@ -256,6 +257,11 @@ QCoro::Task<> ShopifyConnectionSection::runTest(QString storeUrl, QString token)
         const QString name = co_await shop.testConnection();
         message = QStringLiteral("Connected to \"") + name + u'"';
         success = true;
+        // The connection saved is good: a catalogue it has not brought yet comes now.
+        const auto saved = container.read(configProvider);
+        if (saved.hasValue() && saved.valueOrNull()->has_value() && (*saved.valueOrNull())->storeUrl == domain
+            && (*saved.valueOrNull())->accessToken == token)
+            container.notifier(productsProvider).downloadIfStale();
     } catch (const ShopifyException& e) {
         message = e.message();
     } catch (...) {

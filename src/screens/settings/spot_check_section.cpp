@@ -1,6 +1,6 @@
 #include "screens/settings/spot_check_section.h"
 
-#include "platform/detached_task.h"
+#include "providers/background_failures.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/stock/spot_check_config_provider.h"
 #include "screens/settings/settings_controls.h"
@@ -174,11 +174,12 @@ void SpotCheckSection::toggleDay(int day, bool on)
 
 void SpotCheckSection::send(QCoro::Task<> write, const QString& source)
 {
-    platform::startDetached(runWrite(std::move(write)), source);
+    startReportedWrite(container_, runWrite(std::move(write)), QStringLiteral("The spot-check settings could not be saved"),
+        source);
 }
 
-// Shows the stored settings once the write is done, also after a failure, which then
-// goes to the crash log.
+// Shows the stored settings once the write is done, also after a failure, which is then
+// logged and shown.
 QCoro::Task<> SpotCheckSection::runWrite(QCoro::Task<> write)
 {
     QPointer self(this);

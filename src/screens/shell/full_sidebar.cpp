@@ -1,6 +1,7 @@
 #include "screens/shell/full_sidebar.h"
 
 #include "design/widgets/material_icon.h"
+#include "platform/detached_task.h"
 #include "providers/branding_provider.h"
 #include "providers/full_data_sync.h"
 #include "providers/shell/nav_order_provider.h"
@@ -12,16 +13,19 @@
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
 #include "widgets/drag_reorder_list.h"
+#include "widgets/transient_message.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
 
 namespace ravelin::shell {
 
@@ -92,6 +96,7 @@ FullSidebar::FullSidebar(state::ProviderContainer& container, QWidget* parent) :
     watches_.push_back(container_.listen(appUsersProvider, refresh, false, this));
     watches_.push_back(container_.listen(currentAppUserProvider, refresh, false, this));
     watches_.push_back(container_.listen(appRolesProvider, refresh, false, this));
+    watches_.push_back(container_.listen(adminOverrideActiveProvider, refresh, false, this));
 }
 
 void FullSidebar::setNavigation(const Navigation& entries, const QString& activePath, bool showCustomise)
@@ -295,8 +300,10 @@ QWidget* FullSidebar::userChip()
     name->setMinimumWidth(0);
     name->setText(name->fontMetrics().elidedText(nameText, Qt::ElideRight, 110));
     texts->addWidget(name);
-    if (role) {
-        auto* roleLabel = plain(role->name, chip);
+    // The override's grant names itself, not the role of the user it chose.
+    const QString roleText = container_.read(adminOverrideActiveProvider) ? kOverrideRole : role ? role->name : QString();
+    if (!roleText.isEmpty()) {
+        auto* roleLabel = plain(roleText, chip);
         roleLabel->setObjectName(QStringLiteral("userRole"));
         QFont f = roleLabel->font();
         f.setPointSizeF(f.pointSizeF() * 0.85);
@@ -324,11 +331,24 @@ void FullSidebar::syncAll()
         return;
     syncing_ = true;
     rebuild();
-    syncAllFirestoreData(container_);
-    QTimer::singleShot(800, this, [this] {
-        syncing_ = false;
-        rebuild();
-    });
+    platform::startDetached(runSync(QPointer<FullSidebar>(this)), QStringLiteral("full-sync"));
+}
+
+QCoro::Task<> FullSidebar::runSync(QPointer<FullSidebar> self)
+{
+    state::ProviderContainer& container = self->container_;
+    QElapsedTimer shown;
+    shown.start();
+    const FullSyncOutcome outcome = co_await syncAllData(container);
+    // "Syncing…" stays for at least its 800 ms, so that a quick sync is seen too.
+    if (const qint64 left = kLeastSyncingMs - shown.elapsed(); left > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(left));
+    if (!self)
+        co_return;
+    self->syncing_ = false;
+    self->rebuild();
+    ui::showTransientMessage(
+        self->window(), outcome.message, outcome.ok ? ui::MessageTone::Normal : ui::MessageTone::Error);
 }
 
 void FullSidebar::buildCustomise(QVBoxLayout* list, QVBoxLayout* footer)

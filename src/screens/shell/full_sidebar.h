@@ -4,7 +4,10 @@
 #include "state/subscription.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -18,12 +21,18 @@ namespace ravelin::shell {
 class NavTile;
 
 // The expanded sidebar: the shop's branding, every link and group of the navigation
-// with their badges, the selected staff user with "Switch user", "Sync all data",
+// with their badges, the selected staff user with "Switch user", "Sync all data"
+// (which ends with a message saying what it synced, or what failed),
 // "Settings" at the bottom in bar-tab mode, and "Customise layout", which shows the
 // customise view where entries are dragged into the user's own order.
 class FullSidebar : public QWidget {
     Q_OBJECT
 public:
+    // "Syncing…" shows at least this long, however quick the sync.
+    static constexpr qint64 kLeastSyncingMs = 800;
+    // The role line of a session the administrator override granted Admin.
+    static inline const QString kOverrideRole = QStringLiteral("Admin (override)");
+
     explicit FullSidebar(state::ProviderContainer& container, QWidget* parent = nullptr);
 
     void setNavigation(const Navigation& entries, const QString& activePath, bool showCustomise);
@@ -45,6 +54,7 @@ private:
     QWidget* userChip();
     NavTile* linkTile(const NavLink& link, QWidget* parent);
     void syncAll();
+    static QCoro::Task<> runSync(QPointer<FullSidebar> self);
     void open(const QString& path);
 
     state::ProviderContainer& container_;

@@ -31,17 +31,37 @@ bool canDeleteRole(const std::optional<AppRole>& role, const QList<AppUser>& use
     return std::none_of(users.begin(), users.end(), [&](const AppUser& u) { return u.roleId == role->id; });
 }
 
-std::optional<AppUser> overrideUser(const QList<AppRole>& roles, const QList<AppUser>& users)
+namespace {
+const AppUser* firstAdminUser(const QList<AppRole>& roles, const QList<AppUser>& users)
 {
-    if (const AppRole* admin = adminRole(roles)) {
-        const auto it =
-            std::find_if(users.begin(), users.end(), [&](const AppUser& u) { return u.roleId == admin->id; });
-        if (it != users.end())
-            return *it;
-    }
+    const AppRole* admin = adminRole(roles);
+    if (!admin)
+        return nullptr;
+    const auto it = std::find_if(users.begin(), users.end(), [&](const AppUser& u) { return u.roleId == admin->id; });
+    return it == users.end() ? nullptr : &*it;
+}
+} // namespace
+
+bool hasAdminUser(const QList<AppRole>& roles, const QList<AppUser>& users)
+{
+    return firstAdminUser(roles, users) != nullptr;
+}
+
+std::optional<AppRole> requiredNewUserRole(const QList<AppRole>& roles, const QList<AppUser>& users)
+{
+    const AppRole* admin = adminRole(roles);
+    if (!admin || hasAdminUser(roles, users))
+        return std::nullopt;
+    return *admin;
+}
+
+std::optional<OverrideChoice> overrideChoice(const QList<AppRole>& roles, const QList<AppUser>& users)
+{
+    if (const AppUser* admin = firstAdminUser(roles, users))
+        return OverrideChoice{*admin, false};
     if (users.isEmpty())
         return std::nullopt;
-    return users.first();
+    return OverrideChoice{users.first(), true};
 }
 
 } // namespace ravelin

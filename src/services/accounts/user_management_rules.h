@@ -22,9 +22,23 @@ bool isLastAdminUser(const std::optional<AppUser>& user, const QList<AppRole>& r
 // the list, active or inactive, holds it.
 bool canDeleteRole(const std::optional<AppRole>& role, const QList<AppUser>& users);
 
-// The user the administrator override selects: the first user holding the first role
-// named "Admin", else the first user of the list; inactive users count. None only when
-// the list is empty.
-std::optional<AppUser> overrideUser(const QList<AppRole>& roles, const QList<AppUser>& users);
+// Whether a user of the list, active or inactive, holds the first role named "Admin".
+bool hasAdminUser(const QList<AppRole>& roles, const QList<AppUser>& users);
+
+// The role a new user must take: the first role named "Admin" while no user holds it,
+// so that the store's first user (or the first one added to a store that has none)
+// can reach Settings and Users & Roles. None once an Admin user exists, or with no
+// role named "Admin": then any role may be chosen.
+std::optional<AppRole> requiredNewUserRole(const QList<AppRole>& roles, const QList<AppUser>& users);
+
+// Whom the administrator override selects: the first user holding the first role
+// named "Admin", inactive users included; with no such user, the first user of the
+// list, whose session then holds the Admin permissions until the store has an Admin
+// user. None only when the list is empty.
+struct OverrideChoice {
+    AppUser user;
+    bool grantsAdmin = false;
+};
+std::optional<OverrideChoice> overrideChoice(const QList<AppRole>& roles, const QList<AppUser>& users);
 
 } // namespace ravelin

@@ -2,17 +2,12 @@
 
 #include "utils/exact_decimal.h"
 #include "utils/pence.h"
+#include "utils/vat_breakdown.h"
 
 #include <QLocale>
 
 
 namespace ravelin {
-
-namespace {
-
-constexpr double kVatFactor = 1.2;
-
-} // namespace
 
 qint64 tastingShots(qint64 people, double shotsPerPerson)
 {
@@ -65,7 +60,8 @@ TastingSummary summariseTasting(const QList<TastingBottle>& bottles, qint64 peop
         summary.costOfShots += cost * shots;
     }
     summary.ticketRevenueInclVat = double(pence::times(ticketPencePerPerson, people)) / 100;
-    summary.ticketRevenueExVat = summary.ticketRevenueInclVat / kVatFactor;
+    const int vat = VatRate::standard().percent;
+    summary.ticketRevenueExVat = summary.ticketRevenueInclVat * 100 / (100 + vat);
     summary.profit = summary.ticketRevenueExVat - summary.costOfShots;
     if (summary.ticketRevenueExVat > 0)
         summary.marginPercent = summary.profit / summary.ticketRevenueExVat * 100;

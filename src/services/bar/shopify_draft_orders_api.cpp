@@ -9,6 +9,7 @@
 #include "services/bar/shopify_draft_orders_api.h"
 
 #include "services/bar/unfulfilled_order_exception.h"
+#include "services/online_store/page_cursors.h"
 #include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_exception.h"
 #include "services/online_store/store_outcome_unknown.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace ravelin {
@@ -28,7 +30,7 @@ namespace {
 
 #define RAVELIN_DRAFT_ORDER_FIELDS                                                                     \
     "id name tags status customAttributes { key value }"                                               \
-    " lineItems(first: 100) { nodes { id title quantity"                                               \
+    " lineItems(first: 100) { pageInfo { hasNextPage endCursor } nodes { id title quantity"             \
     " originalUnitPriceSet { shopMoney { amount currencyCode } } variant { id } } }"                   \
     " totalPriceSet { shopMoney { amount currencyCode } }"
 
@@ -46,7 +48,8 @@ const char* const kRenameBarTab = "mutation RenameBarTab($id: ID!, $input: Draft
     "id title quantity originalUnitPriceSet { shopMoney { amount currencyCode } } variant { id }"
 // The store refuses a query above 1,000 points, and 50 tabs of 100 lines ask for over
 // 20,000: the open tabs come 10 a page with their first 20 lines, and a tab with more
-// has the rest, up to 100 lines, read on its own.
+// has the rest read on its own, 200 lines (803 points) a page, however many there are;
+// a tab's lines are replaced whole, so a line left unread would be deleted.
 const char* const kGetBarTabs = "query GetBarTabs($first: Int!, $after: String, $lines: Int!) {"
                                 " draftOrders(first: $first, after: $after, query: \"tag:bar-tab status:open\") {"
                                 " pageInfo { hasNextPage endCursor }"
@@ -54,11 +57,12 @@ const char* const kGetBarTabs = "query GetBarTabs($first: Int!, $after: String, 
                                 " lineItems(first: $lines) { pageInfo { hasNextPage endCursor } nodes { " RAVELIN_DRAFT_ORDER_LINE_FIELDS " } }"
                                 " totalPriceSet { shopMoney { amount currencyCode } } } } }";
 const char* const kGetBarTabLines = "query GetBarTabLines($id: ID!, $first: Int!, $after: String) { draftOrder(id: $id) {"
-                                    " lineItems(first: $first, after: $after) { nodes { " RAVELIN_DRAFT_ORDER_LINE_FIELDS " } } } }";
+                                    " lineItems(first: $first, after: $after) { pageInfo { hasNextPage endCursor }"
+                                    " nodes { " RAVELIN_DRAFT_ORDER_LINE_FIELDS " } } } }";
 #undef RAVELIN_DRAFT_ORDER_LINE_FIELDS
 constexpr qsizetype kMostOpenTabs = 50;
 constexpr qsizetype kTabsPerPage = 10;
-constexpr qsizetype kLinesPerTab = 100;
+constexpr qsizetype kMoreLinesPerPage = 200;
 constexpr qsizetype kLinesPerListedTab = 20;
 const char* const kDeleteBarTab = "mutation DeleteBarTab($input: DraftOrderDeleteInput!) {"
                                   " draftOrderDelete(input: $input) { deletedId userErrors { field message } } }";
@@ -132,8 +136,6 @@ QStringList giftCardVariantIds(const QList<DraftOrderLineItem>& lines)
     }
     return ids;
 }
-
-DraftOrder draftOrderOf(const QJsonObject& payload) { return DraftOrder::fromJson(payload.value(QLatin1String("draftOrder")).toObject()); }
 
 CompletedOrder completedOrderOf(const QJsonObject& payload, const QString& prefix)
 {
@@ -347,20 +349,25 @@ QCoro::Task<> fulfillBySourceLocation(ShopifyClient& client, QString orderId, QS
     co_await fulfil(client, ids, false);
 }
 
-// The listed tab with its lines after the first page read, up to kLinesPerTab.
+// The tab with every line: the pages after its first read one after another.
 QCoro::Task<QJsonObject> withAllTabLines(ShopifyClient& client, QJsonObject tab)
 {
     const QJsonObject lines = tab.value(QLatin1String("lineItems")).toObject();
-    const QJsonObject info = lines.value(QLatin1String("pageInfo")).toObject();
-    if (!info.value(QLatin1String("hasNextPage")).toBool())
+    if (!lines.value(QLatin1String("pageInfo")).toObject().value(QLatin1String("hasNextPage")).toBool())
         co_return tab;
-    const QJsonObject data = co_await client.graphqlWithThrottleRetry(QString::fromLatin1(kGetBarTabLines),
-        jsonObject("id", tab.value(QLatin1String("id")).toString(), "first", kLinesPerTab - kLinesPerListedTab, "after",
-            info.value(QLatin1String("endCursor")).toString()));
     QJsonArray nodes = lines.value(QLatin1String("nodes")).toArray();
-    const QJsonObject more = data.value(QLatin1String("draftOrder")).toObject().value(QLatin1String("lineItems")).toObject();
-    for (const QJsonValue& line : more.value(QLatin1String("nodes")).toArray())
-        nodes.append(line);
+    PageCursors pages(QStringLiteral("the tab's lines"), std::numeric_limits<int>::max());
+    std::optional<QJsonValue> cursor = pages.next(lines);
+    while (cursor) {
+        const QJsonObject data = co_await client.graphqlWithThrottleRetry(QString::fromLatin1(kGetBarTabLines),
+            jsonObject("id", tab.value(QLatin1String("id")).toString(), "first", kMoreLinesPerPage, "after", *cursor));
+        const QJsonObject more = data.value(QLatin1String("draftOrder")).toObject().value(QLatin1String("lineItems")).toObject();
+        if (!more.value(QLatin1String("nodes")).isArray())
+            throw ShopifyException(QStringLiteral("The online store's answer has no lines for the tab"));
+        for (const QJsonValue& line : more.value(QLatin1String("nodes")).toArray())
+            nodes.append(line);
+        cursor = pages.next(more);
+    }
     tab.insert(QStringLiteral("lineItems"), jsonObject("nodes", nodes));
     co_return tab;
 }
@@ -393,7 +400,7 @@ QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::createBarTab(QString tabName, QLi
         input.insert(QStringLiteral("lineItems"), lineItemInputs(lines));
     const QJsonObject payload = co_await client_->mutate(QString::fromLatin1(kCreateBarTab), jsonObject("input", input),
         QStringLiteral("draftOrderCreate"), QStringLiteral("Failed to create tab"), QStringLiteral("Creating the draft order"));
-    co_return draftOrderOf(payload);
+    co_return DraftOrder::fromJson(co_await withAllTabLines(*client_, payload.value(QLatin1String("draftOrder")).toObject()));
 }
 
 QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::updateBarTabItems(QString draftOrderId, QList<DraftOrderLineItem> lines)
@@ -401,7 +408,8 @@ QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::updateBarTabItems(QString draftOr
     const QJsonObject input = jsonObject("lineItems", lineItemInputs(lines));
     const QJsonObject payload = co_await client_->mutate(QString::fromLatin1(kUpdateBarTab), jsonObject("id", draftOrderId, "input", input),
         QStringLiteral("draftOrderUpdate"), QStringLiteral("Failed to update tab"));
-    co_return draftOrderOf(payload);
+    const QJsonObject tab = co_await withAllTabLines(*client_, payload.value(QLatin1String("draftOrder")).toObject());
+    co_return DraftOrder::fromJson(tab);
 }
 
 QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::renameBarTab(QString draftOrderId, QString newName)
@@ -409,7 +417,7 @@ QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::renameBarTab(QString draftOrderId
     const QJsonObject input = jsonObject("customAttributes", jsonArray(attribute(QStringLiteral("tab_name"), newName)));
     const QJsonObject payload = co_await client_->mutate(QString::fromLatin1(kRenameBarTab), jsonObject("id", draftOrderId, "input", input),
         QStringLiteral("draftOrderUpdate"), QStringLiteral("Failed to rename tab"));
-    co_return draftOrderOf(payload);
+    co_return DraftOrder::fromJson(co_await withAllTabLines(*client_, payload.value(QLatin1String("draftOrder")).toObject()));
 }
 
 QCoro::Task<QList<DraftOrder>> ShopifyDraftOrdersApi::getOpenBarTabs()

@@ -164,8 +164,9 @@ QCoro::Task<EmailAttachment> attachmentWith(
         co_return attachment;
     }
     FirestoreEmailOutboxRepository::requireEmailId(emailId);
-    const QString objectPath = QStringLiteral("stores/") + storeId + QStringLiteral("/email_attachments/") + emailId
-                               + u'/' + attachment.filename;
+    // The store id as one path segment: one holding "/" cannot reach another store's files.
+    const QString objectPath = QStringLiteral("stores/") + FirestoreRepository::storeSegment(storeId)
+        + QStringLiteral("/email_attachments/") + emailId + u'/' + attachment.filename;
     attachment.storagePath = co_await files->upload(objectPath, std::move(pdf), EmailAttachment::kPdfType);
     co_return attachment;
 }
@@ -209,6 +210,18 @@ std::optional<QString> EmailService::addressProblem(const QStringList& to)
 QCoro::Task<QString> EmailService::enqueue(EmailRequest request) const
 {
     return enqueueWith(storeId_, services_, outbox(), std::move(request));
+}
+
+QCoro::Task<QString> EmailService::resendId(QString id, QStringList to) const
+{
+    const FirestoreEmailOutboxRepository records = outbox();
+    for (int number = 2; number < 2 + kMostResends; ++number) {
+        const QString candidate = EmailIds::resend(id, number);
+        const FirestoreEmailOutboxRepository::RecordState found = co_await records.recordState(candidate);
+        if (!found.exists || found.to == to)
+            co_return candidate;
+    }
+    throw EmailServiceException(QStringLiteral("This e-mail has been sent to %1 other addresses already.").arg(kMostResends));
 }
 
 QCoro::Task<EmailAttachment> EmailService::prepareAttachment(QByteArray pdf, QString emailId, QString fileName) const

@@ -79,6 +79,12 @@ public:
     // immediate send is logged and ignored (the record is queued). Database and
     // storage failures reach the caller as they are.
     QCoro::Task<QString> enqueue(EmailRequest request) const;
+    // The id for sending the e-mail of `id` again to other recipients: an id serves one
+    // set of recipients, so this is the first of id + "__r2", "__r3", … that holds no
+    // record or one for exactly these recipients (asking again for the same address
+    // finds its record). Fails after kMostResends records of other recipients.
+    QCoro::Task<QString> resendId(QString id, QStringList to) const;
+    static constexpr int kMostResends = 50;
 
     // The PDF as an attachment named by the safe form of the file name: inline up to
     // 196,608 bytes, else uploaded first to

@@ -27,14 +27,17 @@ QString ordersDocument(const char* name, const char* nodeFields)
         .arg(QLatin1String(name), QLatin1String(nodeFields));
 }
 
-// The store refuses a query whose requested cost is above 1,000 points, counting each
-// order at its lists' caps: a full order (50 lines, 20 transactions, 5 shipping lines,
-// 3 fulfilment orders) asks for 416 points, so a page holds 2; an order of
-// GetOrdersSince (30 lines, 3 fulfilment orders of 10 lines) 178, so 5; one of
-// GetTodaysSales 7, so 125 (two pages make its 250 exactly).
-constexpr int kFullOrdersPerPage = 2;
-constexpr int kOrdersSincePerPage = 5;
-constexpr int kTodaysSalesPerPage = 125;
+// The store refuses a query whose requested cost is above 1,000 points: a page costs 2
+// and each order 1 with its objects, a list inside it at its cap. A full order (50
+// lines, 20 transactions, 5 shipping lines, 3 fulfilment orders) asks for 416 points,
+// so a page holds 2; an order of GetOrdersSince (30 lines, 3 fulfilment orders of 10
+// lines) 178, so 5; one of GetOrderList 7 and one of GetTodaysSales 7, so 142.
+constexpr int kMostQueryCost = 1000;
+constexpr int ordersFitting(int orderCost) { return (kMostQueryCost - 2) / orderCost; }
+constexpr int kFullOrdersPerPage = ordersFitting(416);
+constexpr int kOrdersSincePerPage = ordersFitting(178);
+constexpr int kOrderListPerPage = ordersFitting(7);
+constexpr int kTodaysSalesPerPage = ordersFitting(7);
 
 const char* const kFullOrderFields =
     "id name email createdAt note closed tags displayFinancialStatus displayFulfillmentStatus"
@@ -62,6 +65,14 @@ const char* const kOrdersSinceFields =
     " fulfillments { location { name } }"
     " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
     " lineItems(first: 10) { nodes { lineItem { variant { id } } } } } }";
+
+const char* const kOrderListFields =
+    "id name email createdAt tags displayFinancialStatus displayFulfillmentStatus"
+    " totalPriceSet { shopMoney { amount currencyCode } }"
+    " channelInformation { channelDefinition { handle } app { title } }"
+    " shippingAddress { name }";
+
+const char* const kCountOrders = "query CountOrders($query: String) { ordersCount(query: $query) { count precision } }";
 
 const char* const kTodaysSalesFields =
     "id name createdAt displayFinancialStatus displayFulfillmentStatus"
@@ -103,11 +114,14 @@ QString searchMoment(const QDateTime& moment) { return moment.toUTC().toString(Q
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateOrders(
     QString document, int pageFits, int limit, std::optional<QString> query)
 {
-    const int first = std::min(std::clamp(limit, 1, kOrdersPerPage), pageFits);
     QList<ShopifyOrder> orders;
     PageCursors pages(QStringLiteral("the orders"), std::numeric_limits<int>::max());
     QJsonValue cursor = QJsonValue::Null;
     for (;;) {
+        // As many as a page's cost allows; where a page holds fewer than 250, the last
+        // page asks only for what the limit still wants, so a list of 250 is 250.
+        const int wanted = limit > kOrdersPerPage ? limit : limit - int(orders.size());
+        const int first = std::min(std::clamp(wanted, 1, kOrdersPerPage), pageFits);
         QJsonObject variables{{QStringLiteral("first"), first}, {QStringLiteral("after"), cursor},
             {QStringLiteral("query"), query ? QJsonValue(*query) : QJsonValue(QJsonValue::Null)}};
         const QJsonObject data = co_await client_->graphqlWithThrottleRetry(document, std::move(variables));
@@ -134,6 +148,21 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateOrders(
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrders(int limit, std::optional<QString> query)
 {
     return paginateOrders(ordersDocument("GetOrders", kFullOrderFields), kFullOrdersPerPage, limit, std::move(query));
+}
+
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrderList(int limit, std::optional<QString> query)
+{
+    return paginateOrders(ordersDocument("GetOrderList", kOrderListFields), kOrderListPerPage, limit, std::move(query));
+}
+
+QCoro::Task<int> ShopifyOrdersApi::countOrders(QString query)
+{
+    const QJsonObject data =
+        co_await client_->graphqlWithThrottleRetry(QLatin1String(kCountOrders), jsonObject("query", query));
+    const QJsonValue count = data.value(QLatin1String("ordersCount")).toObject().value(QLatin1String("count"));
+    if (!count.isDouble())
+        throw ShopifyException(QStringLiteral("The online store's answer has no count of orders"));
+    co_return count.toInt();
 }
 
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrdersSince(QDateTime since)

@@ -33,6 +33,12 @@ public:
     // The newest orders matching the store search text, page after page until at
     // least `limit` are gathered (pages of the limit held to 1..250, never cut back).
     QCoro::Task<QList<ShopifyOrder>> getOrders(int limit, std::optional<QString> query = {});
+    // As getOrders, with only what a list of orders shows of each: its id, name,
+    // e-mail, time, tags, both statuses, total, channel and the shipping name, so 142
+    // orders come in one page instead of 2.
+    QCoro::Task<QList<ShopifyOrder>> getOrderList(int limit, std::optional<QString> query = {});
+    // How many orders match the store search text (the store counts at most 10,000).
+    QCoro::Task<int> countOrders(QString query);
     // At most the 50 newest orders created after the moment.
     QCoro::Task<QList<ShopifyOrder>> getOrdersSince(QDateTime since);
     // At most the 250 newest orders of today's local date.
@@ -55,7 +61,8 @@ public:
 
 private:
     // The order pages of the document, each of the limit held to 1..250 and to the
-    // orders that fit in one query's cost (pageFits).
+    // orders that fit in one query's cost (pageFits); under a limit of 250 at most, the
+    // last page asks only for the orders still wanted.
     QCoro::Task<QList<ShopifyOrder>> paginateOrders(QString document, int pageFits, int limit, std::optional<QString> query);
 
     std::shared_ptr<ShopifyClient> client_;

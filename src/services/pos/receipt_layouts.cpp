@@ -1,6 +1,6 @@
 #include "services/pos/receipt_layouts.h"
 
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 
 namespace ravelin {
 
@@ -32,7 +32,7 @@ QString paperDate(const QDate& day) { return day.toString(QStringLiteral("dd/MM/
 
 } // namespace
 
-QString paperMoney(qint64 pence) { return till_money::decimals(pence); }
+QString paperMoney(qint64 pence) { return money::decimals(pence); }
 
 QString paperStamp(const QDateTime& time) { return time.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
@@ -51,7 +51,7 @@ QString spacedCode(const QString& code)
     return spaced;
 }
 
-QByteArray buildSaleReceipt(const SaleSlip& sale, const QString& shopName, const std::optional<QString>& vatNumber,
+QByteArray buildSaleReceipt(const PaidSale& sale, const QString& shopName, const std::optional<QString>& vatNumber,
     const QDateTime& time, ReceiptWidth width)
 {
     EscPosBuilder page(width);
@@ -68,10 +68,9 @@ QByteArray buildSaleReceipt(const SaleSlip& sale, const QString& shopName, const
     page.rule();
     page.rule();
     page.size(true);
-    page.labelValue(QStringLiteral("TOTAL"), paperMoney(sale.totalPence), true);
+    page.labelValue(QStringLiteral("TOTAL"), paperMoney(sale.chargedPence), true);
     page.size();
-    if (!sale.paymentLabel.isEmpty())
-        page.labelValue(QStringLiteral("Paid by"), sale.paymentLabel);
+    page.labelValue(QStringLiteral("Paid by"), sale.methodLabel());
     if (sale.tenderedPence > 0) {
         page.labelValue(QStringLiteral("Tendered"), paperMoney(sale.tenderedPence));
         if (sale.changePence > 0)
@@ -84,8 +83,7 @@ QByteArray buildSaleReceipt(const SaleSlip& sale, const QString& shopName, const
     return page.build();
 }
 
-QByteArray buildGiftCardReceipt(
-    const GiftCardSlip& card, const QString& shopName, const QDateTime& time, ReceiptWidth width)
+QByteArray buildGiftCardReceipt(const PaidSale& sale, const QString& shopName, const QDateTime& time, ReceiptWidth width)
 {
     EscPosBuilder page(width);
     page.reset();
@@ -96,22 +94,22 @@ QByteArray buildGiftCardReceipt(
     page.rule(QLatin1Char('='));
     page.feed();
     page.size(true, true);
-    page.line(paperMoney(card.valuePence));
+    page.line(paperMoney(sale.giftCardIssuedPence));
     page.size();
     page.feed();
     page.line(QStringLiteral("Redemption code"));
     page.size(false, true);
     // At double width half the columns fit: the groups are wrapped whole, so no group
     // of the code is ever split across two lines by the printer.
-    for (const QString& groups : wrapText(spacedCode(card.code), page.charsPerLine() / 2))
+    for (const QString& groups : wrapText(spacedCode(sale.giftCardCode), page.charsPerLine() / 2))
         page.line(groups);
     page.size();
     page.feed();
     page.align(PosAlign::left);
     page.line("Issued " + paperStamp(time));
-    if (present(card.recipientLine)) {
+    if (present(sale.customerName)) {
         page.feed();
-        page.wrapped(*card.recipientLine);
+        page.wrapped(QStringLiteral("For ") + *sale.customerName);
     }
     page.feed();
     page.align(PosAlign::centre);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/pos/paid_sale.h"
 #include "models/pos/pos_settlement.h"
 #include "services/pos/escpos_builder.h"
 
@@ -16,26 +17,6 @@ namespace ravelin {
 // setting or the clock; the printer service hands in the shop's details and the time.
 // Amounts print as pence ÷ 100 with two decimals and no currency sign.
 
-// What the paper slip of one till sale shows: a summary, with no item lines.
-struct SaleSlip {
-    qint64 totalPence = 0; // everything charged, the tip included
-    qint64 tenderedPence = 0; // cash handed over; 0 for a card sale
-    qint64 changePence = 0;
-    QString orderName; // may be empty
-    QString paymentLabel; // may be empty
-
-    bool operator==(const SaleSlip&) const = default;
-};
-
-// A gift card as handed to the customer: its full code in the clear.
-struct GiftCardSlip {
-    QString code;
-    std::optional<QString> recipientLine; // "For " + the customer's name
-    qint64 valuePence = 0;
-
-    bool operator==(const GiftCardSlip&) const = default;
-};
-
 // "-1.50": pence ÷ 100, two decimals, no thousands separator, no currency sign.
 QString paperMoney(qint64 pence);
 // "dd/MM/yyyy HH:mm" in local time.
@@ -43,10 +24,13 @@ QString paperStamp(const QDateTime& time);
 // The code without its blanks, in groups of four separated by single blanks.
 QString spacedCode(const QString& code);
 
-QByteArray buildSaleReceipt(const SaleSlip& sale, const QString& shopName, const std::optional<QString>& vatNumber,
+// The sale's slip: a summary of the total charged, how it was paid, the cash tendered
+// and the change; no item lines or VAT breakdown (those are on the screen and the PDF).
+QByteArray buildSaleReceipt(const PaidSale& sale, const QString& shopName, const std::optional<QString>& vatNumber,
     const QDateTime& time, ReceiptWidth width);
-QByteArray buildGiftCardReceipt(
-    const GiftCardSlip& card, const QString& shopName, const QDateTime& time, ReceiptWidth width);
+// The gift card the sale issued, as handed to the customer: its full code in the clear,
+// and "For " + the customer's name when the sale has one.
+QByteArray buildGiftCardReceipt(const PaidSale& sale, const QString& shopName, const QDateTime& time, ReceiptWidth width);
 // The day's takings, card settlement and cash drawer, with room to sign for the count.
 QByteArray buildSettlementReceipt(const PosSettlement& settlement, const QString& shopName,
     const std::optional<QString>& staffName, const QDateTime& time, ReceiptWidth width);

@@ -6,7 +6,7 @@
 #include "utils/export_service/pdf_document.h"
 #include "utils/export_service/pdf_theme.h"
 #include "utils/pence.h"
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -83,7 +83,7 @@ PdfColumn menuBody(const BarMenuRender& menu, const PdfTheme& theme)
         opening.space(4);
         for (qsizetype i = 0; i < section.lines.size(); ++i) {
             const BarMenuLine& item = section.lines[i];
-            const QString price = item.pricePence ? till_money::total(*item.pricePence) : QString();
+            const QString price = item.pricePence ? money::total(*item.pricePence) : QString();
             PdfColumn& into = i == 0 ? opening : body;
             into.cells({PdfCell{item.name, line}, PdfCell{price, line, Qt::black, 12}}, 1.5, true);
             if (i == 0)
@@ -141,11 +141,11 @@ PdfColumn tabBlock(const DraftOrder& tab, const PdfTheme& theme)
     for (const DraftOrderLineItem& item : tab.lineItems) {
         const qint64 amount = pence::times(item.quantity, pence::fromPounds(item.price));
         block.cells({PdfCell{lineTitle(item.title), line}, PdfCell{QStringLiteral("\u00D7%1").arg(item.quantity), line, Qt::black, 8},
-                        PdfCell{till_money::total(amount), line, Qt::black, 8}},
+                        PdfCell{money::total(amount), line, Qt::black, 8}},
             2);
     }
     block.rule(0.5);
-    block.text(QStringLiteral("Total: ") + till_money::total(pence::fromPounds(tab.totalPrice)), theme.font(PdfFace::bold, 11),
+    block.text(QStringLiteral("Total: ") + money::total(pence::fromPounds(tab.totalPrice)), theme.font(PdfFace::bold, 11),
         Qt::AlignRight);
     return block;
 }

@@ -5,7 +5,7 @@
 #include "utils/export_service/page_formats.h"
 #include "utils/export_service/pdf_column.h"
 #include "utils/export_service/pdf_theme.h"
-#include "utils/vat_breakdown.h"
+#include "utils/money_text.h"
 
 namespace ravelin {
 
@@ -41,27 +41,30 @@ PdfColumn receiptColumn(const PosReceipt& r, const PdfTheme& theme)
     ruleBetween(column, 8, 4);
     column.text(QStringLiteral("SALES RECEIPT"), theme.font(PdfFace::bold, 11), Qt::AlignHCenter);
     column.space(4);
-    column.row(QStringLiteral("Order"), r.orderName, plain);
+    const PosLiveReceipt& sale = r.sale;
+    column.row(QStringLiteral("Order"), sale.orderName, plain);
     column.row(QStringLiteral("Date"), shortDate(r.date.toLocalTime().date()), plain);
-    column.row(QStringLiteral("Payment"), r.paymentMethodLabel, plain);
-    if (r.cardDisplay && !r.cardDisplay->isEmpty())
-        column.row(QStringLiteral("Card"), *r.cardDisplay, plain);
+    column.row(QStringLiteral("Payment"), sale.paymentMethodLabel, plain);
+    if (sale.cardDisplay && !sale.cardDisplay->isEmpty())
+        column.row(QStringLiteral("Card"), *sale.cardDisplay, plain);
     ruleBetween(column, 4, 4);
-    column.row(QStringLiteral("Sale total"), plainMoney(r.salePence), plain);
-    if (r.tipPence > 0)
-        column.row(QStringLiteral("Gratuity"), plainMoney(r.tipPence), plain);
-    column.row(QStringLiteral("Total charged"), plainMoney(r.totalPence), bold);
-    if (r.tenderedPence > 0) {
-        column.row(QStringLiteral("Cash tendered"), plainMoney(r.tenderedPence), plain);
-        column.row(QStringLiteral("Change"), plainMoney(r.changePence), plain);
+    column.row(QStringLiteral("Sale total"), money::pounds(sale.saleValuePence()), plain);
+    if (sale.tipPence > 0)
+        column.row(QStringLiteral("Gratuity"), money::pounds(sale.tipPence), plain);
+    if (sale.giftCardPence > 0)
+        column.row(QStringLiteral("Gift card"), money::takenOff(money::pounds(sale.giftCardPence)), plain);
+    column.row(QStringLiteral("Total charged"), money::pounds(sale.totalPence), bold);
+    if (sale.tenderedPence > 0) {
+        column.row(QStringLiteral("Cash tendered"), money::pounds(sale.tenderedPence), plain);
+        column.row(QStringLiteral("Change"), money::pounds(sale.changePence), plain);
     }
-    if (const auto vat = tillSaleVatBreakdown(r.vatNumber, r.totalPence, r.tipPence, r.giftCardPence)) {
+    if (!r.vatNumber.isEmpty() && sale.vat) {
         ruleBetween(column, 8, 4);
         column.text(QStringLiteral("VAT breakdown"), theme.font(PdfFace::regular, 8));
         column.space(2);
-        column.row(QStringLiteral("Net (excl. VAT)"), plainMoney(vat->netPence), plain);
-        column.row(QStringLiteral("VAT @ 20%"), plainMoney(vat->vatPence), plain);
-        column.row(QStringLiteral("Total (incl. VAT)"), plainMoney(vat->grossPence), bold);
+        column.row(QStringLiteral("Net (excl. VAT)"), money::pounds(sale.vat->netPence), plain);
+        column.row(sale.vat->rate.label(), money::pounds(sale.vat->vatPence), plain);
+        column.row(QStringLiteral("Total (incl. VAT)"), money::pounds(sale.vat->grossPence), bold);
     }
     column.space(12);
     column.text(QStringLiteral("Thank you"), plain, Qt::AlignHCenter);
@@ -75,7 +78,7 @@ PdfColumn giftCardColumn(const GiftCardDocument& card, const PdfTheme& theme)
     column.space(8);
     column.text(QStringLiteral("GIFT CARD"), theme.font(PdfFace::bold, 12), Qt::AlignHCenter);
     column.space(6);
-    column.text(plainMoney(card.valuePence), theme.font(PdfFace::bold, 22), Qt::AlignHCenter);
+    column.text(money::pounds(card.valuePence), theme.font(PdfFace::bold, 22), Qt::AlignHCenter);
     column.space(12);
     column.qrCode(card.code, card.thermal ? 160 : 220, 8);
     column.space(8);

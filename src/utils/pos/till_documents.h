@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/pos/pos_live_models.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -10,22 +12,14 @@
 
 namespace ravelin {
 
-// One till sale as its receipt shows it; amounts in whole pence.
+// One till sale as its receipt shows it: the shop as this till holds it, the time it is
+// made, and the sale's figures as its paid sale gave them.
 struct PosReceipt {
     QString shopName;
     QString businessAddress;
     QString vatNumber;
-    QString orderName;
     QDateTime date;
-    QString paymentMethodLabel;
-    std::optional<QString> cardDisplay;
-    qint64 salePence = 0;
-    qint64 tipPence = 0;
-    qint64 totalPence = 0;
-    qint64 tenderedPence = 0;
-    qint64 changePence = 0;
-    // The gift cards sold in the sale, outside VAT's scope like the tip.
-    qint64 giftCardPence = 0;
+    PosLiveReceipt sale;
     // The receipt printer's 80 mm roll, else A4.
     bool thermal = false;
 };
@@ -40,7 +34,7 @@ struct GiftCardDocument {
 };
 
 // The sales receipt: one page, on the roll as tall as its content, on A4 a 280 pt column
-// centred at the top. The VAT breakdown is shown when the shop has a VAT number.
+// centred at the top. The sale's VAT breakdown is shown when the shop has a VAT number.
 QCoro::Task<QByteArray> buildPosReceiptPdf(PosReceipt receipt);
 
 // The printable gift card with a QR code of its code (160 pt on the roll, 220 pt on A4).

@@ -111,14 +111,27 @@ TEST(PosLiveSession, AgeOfTheTillsWriteAndTheDisplaysSignOfLife)
     EXPECT_FALSE(readTimestamp("not a time"));
 }
 
-TEST(PosLiveReceipt, WritesAllElevenKeysAndReadsThemBack)
+TEST(PosLiveReceipt, WritesEveryKeyAndReadsThemBack)
 {
-    const PosLiveReceipt receipt{"#1001", std::nullopt, "Cash", std::nullopt, 1250, 100, 1350, 2000, 650,
-        "https://kestrel.example/orders/1", true};
+    const PosLiveReceipt receipt{"#1001", std::nullopt, "Cash", std::nullopt, 1250, 100, 1350, 2000, 650, 500,
+        VatBreakdown::ofGross(1750), "https://kestrel.example/orders/1", true};
     const QVariantMap json = receipt.toJson();
-    EXPECT_EQ(json.size(), 11);
+    EXPECT_EQ(json.size(), 13);
     EXPECT_TRUE(json.value("orderId").isNull()) << "an absent text is written as null";
+    EXPECT_EQ(json.value("vat").toMap().value("vatPence"), 292);
     EXPECT_EQ(PosLiveReceipt::fromMap(json), receipt);
+    EXPECT_EQ(receipt.saleValuePence(), 1750) << "the charge less the tip, with the gift card's part";
+}
+
+TEST(PosLiveReceipt, ABlockWrittenBeforeTheVatWasKeptReadsWithoutIt)
+{
+    const QVariantMap older{{"orderName", "#1001"}, {"paymentMethodLabel", "Cash"}, {"salePence", 1250}, {"tipPence", 0},
+        {"totalPence", 1250}, {"tenderedPence", 1250}, {"changePence", 0}, {"thermal", false}};
+    const PosLiveReceipt receipt = PosLiveReceipt::fromMap(older);
+    EXPECT_EQ(receipt.vat, std::nullopt);
+    EXPECT_EQ(receipt.giftCardPence, 0);
+    EXPECT_EQ(receipt.totalPence, 1250);
+    EXPECT_THROW(PosLiveReceipt::fromMap({{"vat", "20%"}}), Error) << "a present key of another kind is damage";
 }
 
 } // namespace

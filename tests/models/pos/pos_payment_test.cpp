@@ -46,62 +46,6 @@ TEST(PosPaymentArgs, BarTabCarriesTheTabAndItsTotalInPence)
     EXPECT_EQ(args.reductionPence, 0);
 }
 
-TEST(PosPaymentResult, ChangeIsCashOnlyAndCapped)
-{
-    struct Row {
-        PosPaymentMethod method;
-        qint64 amount, tendered, change;
-    };
-    const Row rows[] = {
-        {PosPaymentMethod::cash, 1250, 2000, 750},
-        {PosPaymentMethod::cash, 1250, 1000, 0},
-        {PosPaymentMethod::cash, 1250, 2000000, 999999},
-        {PosPaymentMethod::tapToPay, 1250, 2000, 0},
-        {PosPaymentMethod::externalCard, 1250, 2000, 0},
-    };
-    for (const Row& row : rows) {
-        PosPaymentResult result;
-        result.method = row.method;
-        result.amountPence = row.amount;
-        result.tenderedPence = row.tendered;
-        EXPECT_EQ(result.changePence(), row.change) << row.tendered;
-    }
-}
-
-TEST(PosPaymentResult, CardDisplay)
-{
-    struct Row {
-        std::optional<QString> brand, last4, shown;
-    };
-    const QString dots = QString(" ") + QString(4, QChar(0x00B7));
-    const Row rows[] = {
-        {"visa", "4242", "Visa" + dots + "4242"},
-        {"masterCard", "0005", "MasterCard" + dots + "0005"},
-        {std::nullopt, "4242", "Card" + dots + "4242"},
-        {"", "4242", "Card" + dots + "4242"},
-        {"visa", std::nullopt, std::nullopt},
-        {"visa", "", std::nullopt},
-    };
-    for (const Row& row : rows) {
-        PosPaymentResult result;
-        result.method = PosPaymentMethod::wisepad3;
-        result.cardBrand = row.brand;
-        result.cardLast4 = row.last4;
-        EXPECT_EQ(result.cardDisplay(), row.shown) << row.brand.value_or("(none)").toStdString();
-    }
-}
-
-TEST(PosReceiptArgs, GiftCardPrintsOnlyWithACodeAndAValue)
-{
-    PosReceiptArgs receipt;
-    receipt.giftCardCode = "ABCD";
-    EXPECT_FALSE(receipt.canPrintGiftCard());
-    receipt.giftCardValuePence = 2500;
-    EXPECT_TRUE(receipt.canPrintGiftCard());
-    receipt.giftCardCode.clear();
-    EXPECT_FALSE(receipt.canPrintGiftCard());
-}
-
 TEST(PosPaymentMethod, Labels)
 {
     EXPECT_EQ(posPaymentMethodLabel(PosPaymentMethod::tapToPay), "Tap to Pay");

@@ -140,9 +140,13 @@ TEST_F(StaffProviders, PermissionFallbacks)
     AppRole cashier{.id = "r-cash", .name = "Cashier", .permissions = {"pos", "voucher"}};
     AppRole empty{.id = "r-empty", .name = "Nothing", .permissions = {}};
     AppRole bare{.id = "r-bare", .name = "Bare", .hasPermissions = false};
-    const QList<AppRole> loaded{cashier, empty, bare};
+    AppRole admin{.id = "r-admin", .name = "Admin", .permissions = {"settings", "userManagement", "pos"}};
+    const QList<AppRole> loaded{cashier, empty, bare, admin};
+    const QList<AppRole> adminWithoutList{cashier, AppRole{.id = "r-admin", .name = "Admin", .hasPermissions = false}};
     const Users noStaff = Users::data({});
     const Users staff = Users::data({AppUser{.id = "u1", .name = "Ann", .roleId = "r-cash"}});
+    const Users staffWithAdmin = Users::data({AppUser{.id = "u1", .name = "Ann", .roleId = "r-cash"},
+        AppUser{.id = "u2", .name = "Bob", .roleId = "r-admin", .isActive = false}});
     const QSet<QString> all(AppPermission::allKeys().begin(), AppPermission::allKeys().end());
     const QSet<QString> dashboard{"dashboard"};
     const struct {
@@ -153,6 +157,7 @@ TEST_F(StaffProviders, PermissionFallbacks)
         QSet<QString> expected;
         int unreadableStaff = 0;
         bool membershipUnread = false;
+        bool overrideGrant = false;
     } cases[] = {
         {"nobody selected, a store without staff, roles loading", noStaff, Roles::loading(), std::nullopt, all},
         {"nobody selected, a store without staff, roles loaded", noStaff, Roles::data(loaded), std::nullopt, all},
@@ -174,6 +179,14 @@ TEST_F(StaffProviders, PermissionFallbacks)
         {"a role with an empty list", staff, Roles::data(loaded), "r-empty", {}},
         {"a role without a permission list", staff, Roles::data(loaded), "r-bare", dashboard},
         {"a role that is not found", staff, Roles::data(loaded), "r-gone", dashboard},
+        {"the override's grant on a store without an Admin user: the Admin role's keys", staff, Roles::data(loaded),
+            "r-cash", {"settings", "userManagement", "pos"}, 0, false, true},
+        {"the grant with an Admin role without a list: every key", staff, Roles::data(adminWithoutList), "r-cash", all,
+            0, false, true},
+        {"the grant with no role named Admin: every key", staff, Roles::data({cashier}), "r-cash", all, 0, false, true},
+        {"the grant ends once a user holds Admin, even an inactive one", staffWithAdmin, Roles::data(loaded), "r-cash",
+            {"pos", "voucher"}, 0, false, true},
+        {"the grant while the roles load", staff, Roles::loading(), "r-cash", dashboard, 0, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,8 +197,12 @@ TEST_F(StaffProviders, PermissionFallbacks)
             fixed(membershipUnreadProvider, c.membershipUnread),
         });
         if (c.selectedRole)
-            local.notifier(currentAppUserProvider).select(AppUser{.id = "u1", .name = "Ann", .roleId = *c.selectedRole});
+            local.notifier(currentAppUserProvider)
+                .selectByOverride(AppUser{.id = "u1", .name = "Ann", .roleId = *c.selectedRole}, c.overrideGrant);
         EXPECT_EQ(local.read(currentPermissionsProvider), c.expected);
+        // Any other selection ends the grant.
+        local.notifier(currentAppUserProvider).select(std::nullopt);
+        EXPECT_FALSE(local.read(adminOverrideGrantProvider));
     }
 }
 

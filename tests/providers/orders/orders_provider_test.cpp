@@ -73,8 +73,24 @@ TEST_F(OrdersList, TheNewestAndTheHeldOrdersAreListedOnceNewestFirst)
     for (const QJsonObject& body : store.graphqlBodies())
         heldPages += body.value("variables").toObject().value("query") == OrdersNotifier::kOnHoldSearch;
     EXPECT_EQ(heldPages, 1);
-    EXPECT_EQ(store.operations().size(), 126); // 125 pages of the newest, one of the held
-    EXPECT_EQ(container->read(unfulfilledOrdersCountProvider), 249); // the held ones are not to fulfil
+    // Only what a list shows: 142 orders a page within the store's 1,000 points, where
+    // the whole order took 2 a page (126 requests).
+    EXPECT_EQ(store.operations(), (QStringList{"GetOrderList", "GetOrderList", "GetOrderList"}));
+}
+
+TEST_F(OrdersList, TheBadgeIsTheStoresCountAndLoadsNoList)
+{
+    const QString held = addOrder(0);
+    hold(held);
+    for (int i = 1; i < 300; ++i)
+        addOrder(i);
+    start(client);
+    int count = -1;
+    const auto subscription = container->listen(
+        unfulfilledOrdersCountProvider, [&](const auto&, const int& next) { count = next; }, true);
+    ASSERT_TRUE(processUntil([&] { return count == 299; }, 60'000)) << count << " (the held one is not to fulfil)";
+    EXPECT_EQ(store.operations(), QStringList{"CountOrders"});
+    EXPECT_EQ(store.graphqlBodies().first().value("variables").toObject().value("query"), OrdersToFulfilNotifier::kSearch);
 }
 
 TEST_F(OrdersList, SearchAndFilterKeepTheStoresOrderWithoutTheHeldOrders)
@@ -90,11 +106,11 @@ TEST_F(OrdersList, SearchAndFilterKeepTheStoresOrderWithoutTheHeldOrders)
     store.clearLog();
     await(notifier().search(""));
     EXPECT_EQ(ids(), (QStringList{open, held, shipped}));
-    // Two pages of 2 (as many as a page's cost allows), neither with a search text.
-    EXPECT_EQ(store.operations(), (QStringList{"GetOrders", "GetOrders"}));
+    // One page of as many as its cost allows, without a search text.
+    EXPECT_EQ(store.operations(), QStringList{"GetOrderList"});
     for (const QJsonObject& body : store.graphqlBodies()) {
         EXPECT_EQ(body.value("variables").toObject().value("query"), QJsonValue(QJsonValue::Null));
-        EXPECT_EQ(body.value("variables").toObject().value("first"), 2);
+        EXPECT_EQ(body.value("variables").toObject().value("first"), 142);
     }
 
     await(notifier().filterStatus("fulfillment_status:shipped"));
@@ -105,7 +121,7 @@ TEST_F(OrdersList, SearchAndFilterKeepTheStoresOrderWithoutTheHeldOrders)
     EXPECT_EQ(ids(), (QStringList{open, held, shipped}));
 }
 
-TEST_F(OrdersList, OrdersToFulfilAreCountedFromTheListKeptWhileItReloads)
+TEST_F(OrdersList, OrdersToFulfilAreTheStoresCountKeptWhileItCountsAgain)
 {
     addOrder(1);
     addOrder(2, QString(""));
@@ -123,16 +139,33 @@ TEST_F(OrdersList, OrdersToFulfilAreCountedFromTheListKeptWhileItReloads)
         unfulfilledOrdersCountProvider, [&](const auto&, const int& next) { count = next; }, true);
     ASSERT_TRUE(processUntil([&] { return count == 5; }, 60'000)) << count;
 
-    // A refresh that fails keeps the count of the list it had, then shows the error.
-    store.inject({Fault::Kind::GraphqlErrors, "GetOrders", 500, {"Internal error"}});
+    // A refresh that fails keeps the count it had, then shows the error.
+    OrdersToFulfilNotifier& toFulfil = container->notifier(ordersToFulfilProvider);
+    store.inject({Fault::Kind::GraphqlErrors, "CountOrders", 500, {"Internal error"}});
+    QCoro::Task<> refreshing = toFulfil.refresh();
+    EXPECT_TRUE(container->read(ordersToFulfilProvider).isLoading());
+    EXPECT_EQ(container->read(unfulfilledOrdersCountProvider), 5);
+    await(std::move(refreshing));
+    EXPECT_EQ(container->read(ordersToFulfilProvider).error(), "Internal error");
+    EXPECT_EQ(count, 5);
+    // The list's refresh counts again too.
+    addOrder(11);
+    await(notifier().refresh());
+    EXPECT_TRUE(orders().isData());
+    ASSERT_TRUE(processUntil([&] { return count == 6; })) << count;
+}
+
+TEST_F(OrdersList, AListFailureIsTheListsAndTheNextRefreshTriesAgain)
+{
+    addOrder(1);
+    start(client);
+    ASSERT_TRUE(settled());
+    store.inject({Fault::Kind::GraphqlErrors, "GetOrderList", 500, {"Internal error"}});
     QCoro::Task<> refreshing = notifier().refresh();
     EXPECT_TRUE(orders().isLoading());
-    EXPECT_EQ(container->read(unfulfilledOrdersCountProvider), 5);
     await(std::move(refreshing));
     EXPECT_TRUE(orders().hasError());
     EXPECT_EQ(orders().error(), "Internal error");
-    EXPECT_EQ(count, 5);
-    // The next refresh tries again.
     await(notifier().refresh());
     EXPECT_TRUE(orders().isData());
 }

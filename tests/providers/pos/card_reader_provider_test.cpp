@@ -54,10 +54,15 @@ TEST(FriendlyTerminalError, WordsEachTextForm)
         EXPECT_EQ(friendlyTerminalError(row.textForm), row.shown) << row.name;
 }
 
-TEST(FriendlyTerminalError, TakesEachFailureKindsTextForm)
+TEST(FriendlyTerminalError, TheProgramsOwnFailuresKeepTheirTextAndOnlyACardReadersIsWorded)
 {
-    EXPECT_EQ(friendlyTerminalError(std::make_exception_ptr(Error("Order not found\ndetails"))), "Order not found");
-    EXPECT_EQ(friendlyTerminalError(std::make_exception_ptr(ShopifyException("HTTP 500"))), "ShopifyException: HTTP 500");
+    // A store, settlement or loyalty failure is never taken for a card reader's.
+    EXPECT_EQ(friendlyTerminalError(std::make_exception_ptr(Error("Order not found\ndetails"))), "Order not found\ndetails");
+    EXPECT_EQ(friendlyTerminalError(std::make_exception_ptr(ShopifyException("HTTP 500"))), "HTTP 500");
+    EXPECT_EQ(friendlyTerminalError(std::make_exception_ptr(ShopifyException("Order was cancelled"))), "Order was cancelled");
+    EXPECT_EQ(friendlyTerminalError(std::make_exception_ptr(Error("Network is unreachable"))), "Network is unreachable");
+    EXPECT_EQ(friendlyTerminalError(std::make_exception_ptr(std::runtime_error("Reader: payment canceled"))),
+        "Payment cancelled — no money was taken. You can try again.");
     EXPECT_EQ(terminalErrorText(std::make_exception_ptr(GiftCardMaybeIssuedException("Code taken"))), "Code taken");
     EXPECT_EQ(terminalErrorText(std::make_exception_ptr(std::runtime_error("boom"))), "Exception: boom");
 }

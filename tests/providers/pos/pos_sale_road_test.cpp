@@ -1,6 +1,7 @@
 #include "providers/pos/pos_sale_road.h"
 
 #include "fakes/fake_shopify_store.h"
+#include "models/pos/loyalty_rules.h"
 #include "models/pos/loyalty_account.h"
 #include "models/pos/pos_live_models.h"
 #include "models/pos/pos_settlement.h"
@@ -22,6 +23,7 @@
 #include "support/manual_timers.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -103,7 +105,7 @@ struct Seen {
     QStringList debitMessages;
     QList<QPair<QString, QString>> dialogs; // title, text
     QStringList failures;
-    QList<PosReceiptArgs> receipts;
+    QList<PaidSale> receipts;
 };
 
 class SaleRoad : public test::SignedInStore {
@@ -175,7 +177,7 @@ protected:
             seen.dialogs.append({title, text});
             return closedAtOnce();
         };
-        h.completed = [this](const PosReceiptArgs& receipt) { seen.receipts.append(receipt); };
+        h.completed = [this](const PaidSale& receipt) { seen.receipts.append(receipt); };
         h.failed = [this](const QString& error) { seen.failures.append(error); };
         return h;
     }
@@ -239,7 +241,7 @@ TEST_F(SaleRoad, ATillSaleBecomesAnOrderDebitsSettlesAwardsIssuesOneCardAndShows
 {
     const PosPaymentArgs args = fullTillSale();
     ASSERT_EQ(args.amountToChargePence(), 5800);
-    const qint64 earned = LoyaltyAccountNotifier::pointsFor(container->notifier(loyaltyEarnRateProvider).state(), 6300);
+    const qint64 earned = loyalty_rules::pointsEarned(container->notifier(loyaltyEarnRateProvider).state(), 6300);
 
     ASSERT_TRUE(road().pay(args, PosPaymentMethod::cash, 6000, hooks()));
     EXPECT_FALSE(road().pay(args, PosPaymentMethod::cash, 6000, hooks())) << "a second payment is refused while one runs";
@@ -272,22 +274,29 @@ TEST_F(SaleRoad, ATillSaleBecomesAnOrderDebitsSettlesAwardsIssuesOneCardAndShows
 
     EXPECT_TRUE(cart().state().items.isEmpty());
 
-    PosPaymentResult result;
-    result.method = PosPaymentMethod::cash;
-    result.orderName = "#1001";
-    result.orderId = order.id;
-    result.amountPence = 5800;
-    result.tenderedPence = 6000;
     ASSERT_EQ(seen.receipts.size(), 1);
-    const PosReceiptArgs& receipt = seen.receipts[0];
-    EXPECT_EQ(receipt.result, result);
+    const PaidSale& receipt = seen.receipts[0];
+    EXPECT_EQ(receipt.method, PosPaymentMethod::cash);
+    EXPECT_EQ(receipt.orderName, "#1001");
+    EXPECT_EQ(receipt.orderId, order.id);
+    EXPECT_EQ(receipt.saleValuePence, 6300);
+    EXPECT_EQ(receipt.giftCardTenderPence, 500);
+    EXPECT_EQ(receipt.chargedPence, 5800);
+    EXPECT_EQ(receipt.tenderedPence, 6000);
+    EXPECT_EQ(receipt.changePence, 200);
+    EXPECT_EQ(receipt.tipPence, 0);
+    EXPECT_EQ(receipt.cardDisplay(), std::nullopt);
+    EXPECT_EQ(receipt.vat, VatBreakdown::ofGross(6300 - 3500)) << "within the goods sold, the gift cards sold left out";
     ASSERT_TRUE(receipt.loyaltyAccount.has_value());
     EXPECT_EQ(receipt.loyaltyAccount->pointsBalance, 500 - 200 + earned);
     EXPECT_EQ(receipt.giftCardCode, sold.code);
-    EXPECT_EQ(receipt.giftCardValuePence, 3500);
+    EXPECT_EQ(receipt.giftCardIssuedPence, 3500);
     EXPECT_EQ(receipt.customerName, "Ann Lee");
 
-    ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
+    // The status page follows the paid sale on the display: the receipt does not wait for it.
+    ASSERT_TRUE(processUntil([&] {
+        return display().value("status") == "paid" && display().value("receipt").toMap().value("orderStatusUrl").toString() != "";
+    }));
     const QVariantMap shown = display();
     const PosLiveReceipt block = PosLiveReceipt::fromMap(shown.value("receipt").toMap());
     EXPECT_EQ(block.orderName, "#1001");
@@ -298,8 +307,23 @@ TEST_F(SaleRoad, ATillSaleBecomesAnOrderDebitsSettlesAwardsIssuesOneCardAndShows
     EXPECT_EQ(block.totalPence, 5800);
     EXPECT_EQ(block.tenderedPence, 6000);
     EXPECT_EQ(block.changePence, 200);
+    EXPECT_EQ(block.giftCardPence, 500);
+    EXPECT_EQ(block.vat, receipt.vat);
     EXPECT_EQ(block.orderStatusUrl, QString("https://%1/orders/%2/authenticate").arg(shop.domain(), order.id.section('/', -1)));
     EXPECT_EQ(shown.value("cart").toMap().value("items").toList().size(), 3) << "the cart as it stood before it was cleared";
+}
+
+TEST_F(SaleRoad, TheReceiptDoesNotWaitForTheOrdersStatusPage)
+{
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    shop.inject({.kind = Fault::Kind::Slow, .match = "OrderStatusUrl", .delayMs = 600'000});
+    QElapsedTimer timer;
+    timer.start();
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
+    EXPECT_LT(timer.elapsed(), 10'000) << "a status page that does not answer holds nothing";
+    ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
+    EXPECT_TRUE(display().value("receipt").toMap().value("orderStatusUrl").isNull());
 }
 
 TEST_F(SaleRoad, ABarTabIsCompletedWithoutDebitLoyaltyOrCardAndKeepsTheTillCart)
@@ -327,11 +351,11 @@ TEST_F(SaleRoad, ABarTabIsCompletedWithoutDebitLoyaltyOrCardAndKeepsTheTillCart)
     EXPECT_EQ(cart().state().items.size(), 1) << "the till's own cart is left alone";
     EXPECT_TRUE(container->read(barTabsProvider).valueOr({}).isEmpty()) << "the paid tab leaves the list";
     ASSERT_EQ(seen.receipts.size(), 1);
-    const PosReceiptArgs& receipt = seen.receipts[0];
-    EXPECT_EQ(receipt.result.orderId, tab.id);
-    EXPECT_EQ(receipt.result.orderName, shop.data().orders.begin()->name);
-    EXPECT_EQ(receipt.result.amountPence, 1000);
-    EXPECT_EQ(receipt.result.tenderedPence, 0);
+    const PaidSale& receipt = seen.receipts[0];
+    EXPECT_EQ(receipt.orderId, tab.id);
+    EXPECT_EQ(receipt.orderName, shop.data().orders.begin()->name);
+    EXPECT_EQ(receipt.chargedPence, 1000);
+    EXPECT_EQ(receipt.tenderedPence, 0);
     EXPECT_EQ(receipt.loyaltyAccount, std::nullopt);
     EXPECT_TRUE(receipt.giftCardCode.isEmpty());
     ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
@@ -343,8 +367,14 @@ TEST_F(SaleRoad, EachFailureIsHandledAsTheRoadSaysAndPayingAgainRepeatsNothingDo
     const QString cardNote =
         "\n\nThe card has already been charged on the terminal: do not charge it again. Press \"Record card payment "
         "(external terminal)\" to finish this sale.";
-    const QString debitFailed = "Sale completed, but the gift card could not be debited: ShopifyException: Gift card debit "
+    const QString debitFailed = "Sale completed, but the gift card could not be debited: Gift card debit "
                                 "failed: Gift card is disabled Debit £5.00 manually in Shopify.";
+    // A failure after the order says which order exists.
+    const auto orderNote = [this](qsizetype ordersBefore) {
+        return QStringLiteral("\n\nOrder #%1 is in the online store and paid: paying again finishes this sale, and makes no "
+                              "second order.")
+            .arg(1001 + ordersBefore);
+    };
     struct Row {
         const char* name;
         std::function<void()> inject;
@@ -353,44 +383,45 @@ TEST_F(SaleRoad, EachFailureIsHandledAsTheRoadSaysAndPayingAgainRepeatsNothingDo
         QStringList debitMessages;
         QStringList dialogTitles;
         QString failure; // empty: the road went on to the receipt
+        bool afterTheOrder; // the failure says which order exists
         // What the store holds after it.
         qsizetype orders;
         qint64 transactions;
         qint64 pointsMoved; // by the redemption and the award
     };
-    const qint64 earned = LoyaltyAccountNotifier::pointsFor(container->notifier(loyaltyEarnRateProvider).state(), 6300);
+    const qint64 earned = loyalty_rules::pointsEarned(container->notifier(loyaltyEarnRateProvider).state(), 6300);
     const auto disableCard = [this] { shop.data().findGiftCard(tenderCard)->enabled = false; };
     const QList<Row> rows{
         {"the gift-card debit fails: a message, and the road goes on", disableCard, PosPaymentMethod::cash, {debitFailed},
-            {}, "", 1, 1, earned - 200},
+            {}, "", false, 1, 1, earned - 200},
         {"the order's completion fails after a card payment",
             [this] { shop.inject({.kind = Fault::Kind::UserErrors, .match = "CompleteDraftOrder", .messages = {"Draft order is locked"}}); },
-            PosPaymentMethod::externalCard, {}, {}, "ShopifyException: Failed to complete draft order as paid: Draft order is locked" + cardNote,
+            PosPaymentMethod::externalCard, {}, {}, "Failed to complete draft order as paid: Draft order is locked", false,
             0, 0, 0},
         {"the settlement write fails", [this] { documents->refuse("/posSettlements/"); }, PosPaymentMethod::cash, {}, {},
-            kRefused, 1, 0, 0},
+            kRefused, true, 1, 0, 0},
         {"the debit and then the settlement fail",
             [&] {
                 disableCard();
                 documents->refuse("/posSettlements/");
             },
-            PosPaymentMethod::externalCard, {debitFailed}, {}, kRefused + cardNote, 1, 0, 0},
+            PosPaymentMethod::externalCard, {debitFailed}, {}, kRefused, true, 1, 0, 0},
         {"the loyalty award fails after the redemption", [this] { documents->refuse("/loyalty/", 1); },
-            PosPaymentMethod::cash, {}, {}, kRefused, 1, 1, -200},
+            PosPaymentMethod::cash, {}, {}, kRefused, true, 1, 1, -200},
         {"the gift card sold is not issued: a dialog, and the road goes on",
             [this] { shop.inject({.kind = Fault::Kind::UserErrors, .match = "IssueGiftCard", .messages = {"Access denied"}}); },
-            PosPaymentMethod::cash, {}, {"Gift card not issued"}, "", 1, 1, earned - 200},
+            PosPaymentMethod::cash, {}, {"Gift card not issued"}, "", false, 1, 1, earned - 200},
         {"the gift card sold may have been issued: the check dialog",
             [this] {
                 shop.inject(maybeIssued);
             },
-            PosPaymentMethod::cash, {}, {"Check gift card in Shopify"}, "", 1, 1, earned - 200},
+            PosPaymentMethod::cash, {}, {"Check gift card in Shopify"}, "", false, 1, 1, earned - 200},
         {"the customer display is not updated: nothing shows",
             [this] {
                 documents->refuse("/pos_live/", 0, 10);
                 shop.inject({.kind = Fault::Kind::UserErrors, .match = "OrderStatusUrl", .messages = {"Order not found"}});
             },
-            PosPaymentMethod::cash, {}, {}, "", 1, 1, earned - 200},
+            PosPaymentMethod::cash, {}, {}, "", false, 1, 1, earned - 200},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -412,7 +443,12 @@ TEST_F(SaleRoad, EachFailureIsHandledAsTheRoadSaysAndPayingAgainRepeatsNothingDo
         for (const auto& dialog : seen.dialogs)
             titles.append(dialog.first);
         EXPECT_EQ(lines(titles), lines(row.dialogTitles));
-        EXPECT_EQ(lines(seen.failures), row.failure.toStdString());
+        QString failure = row.failure;
+        if (row.afterTheOrder)
+            failure += orderNote(ordersBefore);
+        if (!failure.isEmpty() && row.method == PosPaymentMethod::externalCard)
+            failure += cardNote;
+        EXPECT_EQ(lines(seen.failures), failure.toStdString());
         EXPECT_EQ(seen.receipts.size(), row.failure.isEmpty() ? 1 : 0);
         EXPECT_EQ(orders() - ordersBefore, row.orders);
         EXPECT_EQ(transactions() - transactionsBefore, row.transactions);
@@ -441,6 +477,33 @@ TEST_F(SaleRoad, EachFailureIsHandledAsTheRoadSaysAndPayingAgainRepeatsNothingDo
     }
 }
 
+TEST_F(SaleRoad, AfterAFailureAfterTheOrderAChangedTipOrLinePaysNoSecondOrder)
+{
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    const PosPaymentArgs sale = PosPaymentArgs::forTillSale(cart().state(), shopLocation).withTip(200);
+    documents->refuse("/posSettlements/", 0, 2);
+    pay(sale, PosPaymentMethod::cash, 4000);
+    ASSERT_EQ(seen.failures.size(), 1);
+    ASSERT_EQ(orders(), 1);
+
+    // Back on the tip page, another tip; then back in the cart, another line.
+    pay(sale.withTip(500), PosPaymentMethod::cash, 4000);
+    ASSERT_EQ(seen.failures.size(), 2) << "the settlement is still refused";
+    EXPECT_EQ(orders(), 1) << "the changed tip is no new order";
+    cart().addItem("Brindle's Bar Gin 25ml", barLocation, barGin, "25ml", 4.5, std::nullopt);
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::externalCard);
+
+    ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
+    const PaidSale& paid = seen.receipts[0];
+    EXPECT_EQ(orders(), 1) << "the changed line is no new order";
+    EXPECT_EQ(paid.method, PosPaymentMethod::cash) << "the journaled sale, as it started";
+    EXPECT_EQ(paid.tipPence, 200);
+    EXPECT_EQ(paid.chargedPence, 3200);
+    EXPECT_EQ(transactions(), 1);
+    EXPECT_EQ(settlement().value(PosSettlement::kTipsPence).toLongLong(), 200);
+    EXPECT_EQ(cart().state().items.size(), 2) << "the changed cart is left to be paid";
+}
+
 TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCartIsAnOrderOfItsOwn)
 {
     const auto ringUpGin = [this] {
@@ -459,7 +522,7 @@ TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCa
     // sale is paid as it is now.
     pay(first, PosPaymentMethod::externalCard);
     ASSERT_EQ(seen.receipts.size(), 1);
-    EXPECT_EQ(seen.receipts[0].result.method, PosPaymentMethod::externalCard);
+    EXPECT_EQ(seen.receipts[0].method, PosPaymentMethod::externalCard);
     EXPECT_EQ(orders(), 1);
     EXPECT_EQ(transactions(), 1);
 
@@ -486,8 +549,8 @@ TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCa
     cart().addItem("Kestrel Gift Card", std::nullopt, cardOf10, "£10", 10, std::nullopt);
     pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::externalCard);
     ASSERT_EQ(seen.receipts.size(), 3);
-    EXPECT_EQ(seen.receipts[2].result.amountPence, 3000) << "the journaled sale, not the new cart";
-    EXPECT_EQ(seen.receipts[2].result.method, PosPaymentMethod::cash) << "as it started";
+    EXPECT_EQ(seen.receipts[2].chargedPence, 3000) << "the journaled sale, not the new cart";
+    EXPECT_EQ(seen.receipts[2].method, PosPaymentMethod::cash) << "as it started";
     EXPECT_EQ(orders(), 3);
     EXPECT_EQ(transactions(), 3);
     EXPECT_EQ(cart().state().items.size(), 1) << "the new cart is left to be paid";
@@ -510,7 +573,7 @@ TEST_F(SaleRoad, TheDialogTextsAndAStoppedSaleNeverReachAScreenThatHasGone)
     pay(second, PosPaymentMethod::cash, 5800);
     ASSERT_EQ(seen.dialogs.size(), 2);
     EXPECT_EQ(seen.dialogs[1].second.toStdString(),
-        "The sale completed, but the gift card could not be created: ShopifyException: Gift card creation "
+        "The sale completed, but the gift card could not be created: Gift card creation "
         "failed: Access denied\n\nIf this mentions "
         "permissions, reconnect Shopify in Settings → Connection (the gift-card issuing permission was recently added), "
         "then issue the card manually.");

@@ -25,7 +25,7 @@ protected:
     QVariantMap stored(const QString& day) { return await(store->get(collection("posSettlements/" + day))).data; }
     void record(const QString& order, PosPaymentMethod method, qint64 sale, qint64 tip = 0, qint64 giftCard = 0)
     {
-        await(settlements().recordTransaction(order, method, sale, tip, giftCard));
+        await(settlements().recordTransaction({order, method, sale, tip, giftCard}));
     }
     QString failureOf(QCoro::Task<PosSettlement>&& task)
     {
@@ -165,7 +165,7 @@ TEST_F(Settlements, TwoTillsRecordingAtOnceLoseNoSale)
     PosTransaction theirs{"2025-06-02_1", "#2001", PosPaymentMethod::externalCard, 800, 100, now};
     std::vector<QCoro::Task<>> writes;
     for (int i = 0; i < 5; ++i) {
-        writes.push_back(settlements().recordTransaction("#100" + QString::number(i), PosPaymentMethod::cash, 100, 10, 0));
+        writes.push_back(settlements().recordTransaction({"#100" + QString::number(i), PosPaymentMethod::cash, 100, 10, 0}));
         theirs.shopifyOrderName = "#200" + QString::number(i);
         writes.push_back(otherTill.addTransaction("2025-06-02", theirs, 50));
     }

@@ -6,6 +6,8 @@
 #include "providers/kernel_settings.h"
 #include "providers/pos/pos_settings.h"
 #include "providers/pos/receipt_printer.h"
+
+#include "support/core/paid_sales.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -64,13 +66,13 @@ TEST_F(ReceiptPrinting, EachPrintoutCarriesTheShopItsDetailsAndTheTimeOfTheCall)
     day.date = "2026-12-16";
     day.cashSalesPence = 4000;
 
-    EXPECT_EQ(await(printer().printSale({2450, 3000, 550, "#1042", "Cash"})), PrintResult::success());
+    EXPECT_EQ(await(printer().printSale(test::slipSale(2450, 3000, 550, "#1042", PosPaymentMethod::cash))), PrintResult::success());
     const fakes::Printout sale = fakes::decodeEscPos(lastJob(1));
     EXPECT_EQ(sale.texts().mid(0, 4), (QStringList{shop, "VAT No. GB 123 4567 89", "", "16/12/2026 18:30"}));
     EXPECT_TRUE(sale.texts().contains("Change" + QString(38, ' ') + "5.50"));
 
     container->notifier(receiptPrinter58mmProvider).set(true);
-    EXPECT_EQ(await(printer().printGiftCard({"ABCDEFGHIJKLMNOP", std::nullopt, 2500})), PrintResult::success());
+    EXPECT_EQ(await(printer().printGiftCard(test::giftCardSale("ABCDEFGHIJKLMNOP", 2500))), PrintResult::success());
     const QStringList card = fakes::decodeEscPos(lastJob(2)).texts();
     EXPECT_TRUE(card.contains(QString(32, '='))) << "58 mm from the next print on";
     EXPECT_TRUE(card.contains("ABCD EFGH IJKL"));
@@ -85,7 +87,7 @@ TEST_F(ReceiptPrinting, EachPrintoutCarriesTheShopItsDetailsAndTheTimeOfTheCall)
         EXPECT_FALSE(printout.join('\n').contains("VAT No.")) << "only the sale slip names the VAT number";
 
     container->notifier(vatNumberProvider).set("");
-    EXPECT_EQ(await(printer().printSale({2450, 0, 0, "#1043", "Card"})), PrintResult::success());
+    EXPECT_EQ(await(printer().printSale(test::slipSale(2450, 0, 0, "#1043", PosPaymentMethod::externalCard))), PrintResult::success());
     EXPECT_FALSE(fakes::decodeEscPos(lastJob(4)).texts().join('\n').contains("VAT No."));
 }
 
@@ -93,8 +95,8 @@ TEST_F(ReceiptPrinting, WithoutAnAddressNothingIsSent)
 {
     EXPECT_FALSE(printer().isConfigured());
     const QString unset = QStringLiteral("No printer address set. Add it in Settings \u2192 Printer.");
-    EXPECT_EQ(await(printer().printSale({100, 0, 0, "#1", "Card"})), PrintResult::failure(unset));
-    EXPECT_EQ(await(printer().printGiftCard({"ABCD", std::nullopt, 100})), PrintResult::failure(unset));
+    EXPECT_EQ(await(printer().printSale(test::slipSale(100, 0, 0, "#1", PosPaymentMethod::externalCard))), PrintResult::failure(unset));
+    EXPECT_EQ(await(printer().printGiftCard(test::giftCardSale("ABCD", 100))), PrintResult::failure(unset));
     EXPECT_EQ(await(printer().printSettlement(PosSettlement{}, std::nullopt)), PrintResult::failure(unset));
     EXPECT_EQ(await(printer().printTest()), PrintResult::failure(unset));
     EXPECT_EQ(await(printer().openDrawer()), PrintResult::failure(unset));

@@ -205,7 +205,6 @@ INSTANTIATE_TEST_SUITE_P(EachStoreStep, SaleKilled,
         Row{"BeforeTheFulfilment", "FulfillOrder", false}, Row{"AfterTheFulfilment", "FulfillOrder", true},
         Row{"BeforeTheDebit", "DebitGiftCard", false}, Row{"AfterTheDebit", "DebitGiftCard", true},
         Row{"BeforeTheCardIsIssued", "IssueGiftCard", false}, Row{"AfterTheCardIsIssued", "IssueGiftCard", true},
-        Row{"WhenEveryStepIsDoneBeforeTheCartIsCleared", "OrderStatusUrl", false},
         Row{"ATabBeforeItsCompletion", "CompleteDraftOrder", false, true},
         Row{"ATabAfterItsCompletion", "CompleteDraftOrder", true, true},
         Row{"ATabBeforeItsFulfilment", "FulfillOrder", false, true},
@@ -268,7 +267,7 @@ TEST(KilledTill, DISABLED_PaysOrFinishesTheSale)
         co_return;
     };
     hooks.giftCardNotDebited = [&failures](const QString& message) { failures.append(message); };
-    hooks.completed = [&receipts](const PosReceiptArgs&) { ++receipts; };
+    hooks.completed = [&receipts](const PaidSale&) { ++receipts; };
     hooks.failed = [&failures](const QString& error) { failures.append(error); };
 
     PosSaleRoad& road = *container.read(posSaleRoadProvider);

@@ -55,8 +55,8 @@ QVariantMap everyField()
 TEST_F(PosLiveDocument, EachWriteSetsAndDeletesOnlyItsOwnFields)
 {
     using Operation = std::function<QCoro::Task<>(const FirestorePosLiveRepository&)>;
-    const PosLiveReceipt receipt{"#1001", "gid://shopify/Order/1", "Cash", std::nullopt, 6000, 0, 6000, 7000, 1000,
-        std::nullopt, false};
+    const PosLiveReceipt receipt{"#1001", "gid://shopify/Order/1", "Cash", std::nullopt, 6000, 0, 6000, 7000, 1000, 0,
+        VatBreakdown::ofGross(6000), std::nullopt, false};
     const struct {
         const char* name;
         Operation run;
@@ -88,6 +88,7 @@ TEST_F(PosLiveDocument, EachWriteSetsAndDeletesOnlyItsOwnFields)
             {"status", "receipt", "cart", "subtotalPence", "saleTotalPence", "amountDuePence", "sessionId", "tillName",
                 "updatedAt"},
             {"printRequest"}},
+        {"updatePaidReceipt", [receipt](const auto& r) { return r.updatePaidReceipt(kTill, receipt); }, {"receipt"}, {}},
         {"markPrintFulfilled", [](const auto& r) { return r.markPrintFulfilled(kTill); }, {"printRequest"}, {}},
         {"requestPrint", [](const auto& r) { return r.requestPrint(kTill, "req-2"); }, {"printRequest"}, {}},
         {"setCustomerEmail", [](const auto& r) { return r.setCustomerEmail(kTill, "new@example.com"); },

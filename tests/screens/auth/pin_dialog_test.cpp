@@ -86,12 +86,12 @@ TEST_F(PinEntry, ConfirmingCountsWrongPinsUpToALockoutCountedDownOnTheClock)
     dialog->confirm();
     // The check runs on the thread pool, slower on a busy machine.
     processUntil([&] { return !pin()->error().isEmpty(); }, test::kPinCheckMs);
-    EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
+    EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempts remaining.");
     EXPECT_EQ(pin()->text(), "");
     typeAndSettle("1112");
     QTest::keyClick(pin()->edit(), Qt::Key_Return);
     processUntil([&] { return !pin()->error().isEmpty(); }, test::kPinCheckMs);
-    EXPECT_EQ(pin()->error(), "Incorrect PIN. 1 attempt(s) remaining.");
+    EXPECT_EQ(pin()->error(), "Incorrect PIN. 1 attempt remaining.");
     typeAndSettle("1113");
     dialog->confirm();
     ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, test::kPinCheckMs));
@@ -146,7 +146,7 @@ TEST_F(PinEntry, ItsMessagesShowWholeInTheWindowSizesOfATill)
         confirmWrong("1111");
         ASSERT_TRUE(processUntil([&] { return !pin()->error().isEmpty(); }));
         confirmWrong("1112");
-        ASSERT_TRUE(processUntil([&] { return pin()->error() == "Incorrect PIN. 1 attempt(s) remaining."; }));
+        ASSERT_TRUE(processUntil([&] { return pin()->error() == "Incorrect PIN. 1 attempt remaining."; }));
         processFor(20);
         EXPECT_EQ(test::cutOff(dialog), "");
 
@@ -167,7 +167,7 @@ TEST_F(PinEntry, LeavingACheckedTextCountsOnceWhateverIsDeleted)
     backspace();
     // Each count lands once its check is in, which a busy machine may not have finished.
     EXPECT_TRUE(processUntil([&] { return misses() == 1; }, test::kPinCheckMs)) << "a checked text that is shortened counts";
-    EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempt(s) remaining.");
+    EXPECT_EQ(pin()->error(), "Incorrect PIN. 2 attempts remaining.");
 
     pin()->edit()->clear();
     typeAndSettle("135791");

@@ -125,6 +125,34 @@ TEST_F(StaffSelection, WithNoActiveUserTheOverrideMaySelectAnInactiveAdmin)
     EXPECT_EQ(test::transientMessages(&window), QStringList{auth::AdminOverrideDialog::kGranted});
 }
 
+TEST_F(StaffSelection, OnAStoreWithoutAnAdminUserTheOverrideGrantsAdminUntilOneIsMade)
+{
+    // Made by an older version: the first user was given a role without Settings.
+    addUser("u1", "Sam", "Shop Assistant");
+    auto* screen = showScreen();
+    QPointer<auth::AdminOverrideDialog> dialog = openOverride(screen);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel*>("overridePrompt")->text(),
+        "Enter your account password to bypass user selection.")
+        << "the embedded back-end has no cloud service to name";
+    test::type(dialog->passwordField(), "correct horse");
+    dialog->confirm();
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }, test::kPinCheckMs));
+    EXPECT_EQ(selected()->id, "u1");
+    EXPECT_TRUE(container->read(adminOverrideActiveProvider));
+    const QSet<QString> granted = container->read(currentPermissionsProvider);
+    for (const char* key : {"settings", "userManagement", "pos"})
+        EXPECT_TRUE(granted.contains(key)) << key;
+    EXPECT_TRUE(processUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(test::transientMessages(&window), QStringList{auth::AdminOverrideDialog::kGrantedWithoutAdmin});
+
+    // Once the store has an Admin user, the session has its own user's role again.
+    addUser("u2", "Ann", "Admin");
+    EXPECT_FALSE(container->read(adminOverrideActiveProvider));
+    EXPECT_FALSE(container->read(currentPermissionsProvider).contains("settings"));
+    EXPECT_TRUE(container->read(currentPermissionsProvider).contains("pos"));
+}
+
 TEST_F(StaffSelection, TheOverrideNeedsAtLeastOneUser)
 {
     auto* screen = showScreen();

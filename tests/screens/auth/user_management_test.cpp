@@ -105,14 +105,19 @@ TEST_F(UserManagement, AddingAUserStoresTheNameTrimmedTheRoleAndASaltedPin)
     EXPECT_TRUE(sheet->deleteButton()->isHidden());
     EXPECT_TRUE(sheet->changePinButton()->isHidden());
 
+    // The store's first user is an Admin: the picker offers that role alone, and says why.
+    EXPECT_EQ(sheet->roleBox()->count(), 1);
+    EXPECT_EQ(sheet->roleBox()->currentText(), "Admin");
+    EXPECT_FALSE(sheet->roleBox()->isEnabled());
+    EXPECT_FALSE(sheet->roleNote()->isHidden());
+    EXPECT_EQ(sheet->roleNote()->text(), auth::UserEditSheet::kAdminFirstNote);
+
     sheet->saveButton()->click();
     EXPECT_EQ(sheet->nameField()->error(), "Required");
-    EXPECT_FALSE(sheet->roleError()->isHidden());
-    EXPECT_EQ(sheet->roleError()->text(), "Select a role");
+    EXPECT_TRUE(sheet->roleError()->isHidden());
 
     test::type(sheet->nameField(), "  Ann Lee ");
-    sheet->roleBox()->setCurrentIndex(sheet->roleBox()->findText("Admin"));
-    emit sheet->roleBox()->activated(sheet->roleBox()->currentIndex());
+    EXPECT_EQ(sheet->nameField()->error(), "") << "filling the field answers its check";
     test::type(sheet->pinField(), "12a3");
     EXPECT_EQ(sheet->pinField()->text(), "123") << "letters cannot be typed";
     sheet->saveButton()->click();
@@ -143,6 +148,35 @@ TEST_F(UserManagement, AddingAUserStoresTheNameTrimmedTheRoleAndASaltedPin)
     EXPECT_TRUE(texts.contains("Ann Lee"));
     EXPECT_TRUE(texts.contains("Admin"));
     EXPECT_TRUE(texts.contains("Active"));
+
+    // Once there is an Admin user, the next user may take any role, and must take one.
+    screen->findChild<QAbstractButton*>("addUserButton")->click();
+    QPointer<auth::UserEditSheet> next = test::openDialog<auth::UserEditSheet>();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->roleBox()->count(), 6);
+    EXPECT_TRUE(next->roleBox()->isEnabled());
+    EXPECT_TRUE(next->roleNote()->isHidden());
+    next->saveButton()->click();
+    EXPECT_FALSE(next->roleError()->isHidden());
+    EXPECT_EQ(next->roleError()->text(), "Select a role");
+    next->reject();
+}
+
+TEST_F(UserManagement, AStoreWhoseOnlyUserPredatesTheFirstUserRuleAddsAnAdminNext)
+{
+    addUser("sam", barId());
+    QPointer<auth::UserEditSheet> sheet = userSheet(std::nullopt);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->roleBox()->count(), 1);
+    EXPECT_EQ(sheet->roleBox()->currentData().toString(), adminId());
+    sheet->reject();
+    ASSERT_TRUE(processUntil([&] { return sheet.isNull(); }));
+    // The user already there keeps any role.
+    auth::UserEditSheet* existing = userSheet(userNamed("sam"));
+    ASSERT_NE(existing, nullptr);
+    EXPECT_EQ(existing->roleBox()->count(), 6);
+    EXPECT_EQ(existing->roleBox()->currentData().toString(), barId());
+    existing->reject();
 }
 
 // The staff users' writes go to a store whose file cannot be opened.

@@ -300,8 +300,8 @@ protected:
         QObject::connect(&router, &navigation::Router::locationChanged, &router,
             [this](const QString& location, const QVariant& arguments) {
                 opened.append(location);
-                if (arguments.metaType() == QMetaType::fromType<PosReceiptArgs>())
-                    receipt = arguments.value<PosReceiptArgs>();
+                if (arguments.metaType() == QMetaType::fromType<PaidSale>())
+                    receipt = arguments.value<PaidSale>();
             });
     }
     void TearDown() override
@@ -333,7 +333,7 @@ protected:
     navigation::Router router{routeTableOf(app::applicationAreas())};
     std::unique_ptr<QWidget> page;
     QStringList opened;
-    std::optional<PosReceiptArgs> receipt;
+    std::optional<PaidSale> receipt;
 };
 
 TEST_F(PaymentOnStore, CashWithChangeCompletesTheSaleAndOpensItsReceipt)
@@ -359,11 +359,11 @@ TEST_F(PaymentOnStore, CashWithChangeCompletesTheSaleAndOpensItsReceipt)
     EXPECT_EQ(opened, QStringList{"/pos/receipt"});
     ASSERT_EQ(shop.data().orders.size(), 1);
     const FakeShopifyStore::Order& order = *shop.data().orders.cbegin();
-    EXPECT_EQ(receipt->result.orderName, order.name);
-    EXPECT_EQ(receipt->result.method, PosPaymentMethod::cash);
-    EXPECT_EQ(receipt->result.amountPence, 3000);
-    EXPECT_EQ(receipt->result.tenderedPence, 4000);
-    EXPECT_EQ(receipt->result.changePence(), 1000);
+    EXPECT_EQ(receipt->orderName, order.name);
+    EXPECT_EQ(receipt->method, PosPaymentMethod::cash);
+    EXPECT_EQ(receipt->chargedPence, 3000);
+    EXPECT_EQ(receipt->tenderedPence, 4000);
+    EXPECT_EQ(receipt->changePence, 1000);
     EXPECT_FALSE(container->read(posPaymentBusyProvider));
 }
 
@@ -394,7 +394,7 @@ TEST_F(PaymentOnStore, AFailedSaleShowsItsErrorAndPayingAgainFinishesIt)
     EXPECT_FALSE(screen->errorText().has_value());
     ASSERT_TRUE(processUntil([&] { return receipt.has_value(); }, 15'000)) << screen->errorText().value_or("").toStdString();
     EXPECT_EQ(shop.data().orders.size(), 1);
-    EXPECT_EQ(receipt->result.tenderedPence, 6000);
+    EXPECT_EQ(receipt->tenderedPence, 6000);
 }
 
 TEST_F(PaymentOnStore, AGiftCardNotDebitedOrNotIssuedIsToldAndTheSaleGoesOn)
@@ -432,8 +432,8 @@ TEST_F(PaymentOnStore, AGiftCardNotDebitedOrNotIssuedIsToldAndTheSaleGoesOn)
     EXPECT_EQ(notice->buttons().first()->text(), "OK");
     notice->buttons().first()->click();
     ASSERT_TRUE(processUntil([&] { return receipt.has_value(); }, 15'000));
-    EXPECT_EQ(receipt->result.method, PosPaymentMethod::externalCard);
-    EXPECT_EQ(receipt->result.tenderedPence, 0);
+    EXPECT_EQ(receipt->method, PosPaymentMethod::externalCard);
+    EXPECT_EQ(receipt->tenderedPence, 0);
     EXPECT_TRUE(receipt->giftCardCode.isEmpty());
 }
 

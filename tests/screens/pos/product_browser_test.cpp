@@ -1,6 +1,8 @@
 #include "fakes/raw_http_server.h"
 #include "providers/accounts/accounts_settings.h"
+#include "providers/online_store/catalogue_download_status.h"
 #include "screens/pos/barcode_entry_dialog.h"
+#include "screens/pos/catalogue_notice.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/product_row_delegate.h"
 #include "screens/pos/product_thumbnails.h"
@@ -368,6 +370,41 @@ TEST_F(Browser, ARowDrawsTheSameWhateverWasDrawnBefore)
         const ProductRowDelegate fresh(nullptr);
         EXPECT_EQ(drawn(kept, row, look.width, look.highlight), drawn(fresh, row, look.width, look.highlight));
     }
+}
+
+TEST_F(Browser, SaysWhyThereIsNoCatalogueOrAnOldOne)
+{
+    ProductBrowser* browser = open();
+    CatalogueNotice* notice = browser->catalogueNotice();
+    CatalogueDownloadNotifier& status = container->notifier(catalogueDownloadProvider);
+    const auto shown = [&] { return notice->isVisibleTo(browser) ? notice->text()->text() : QString(); };
+    const auto action = [&] { return notice->action()->isVisibleTo(browser) ? notice->action()->text() : QString(); };
+
+    EXPECT_EQ(shown(), "The catalogue has not been downloaded yet.");
+    EXPECT_EQ(action(), "Download now");
+    int ticket = status.begin();
+    EXPECT_EQ(shown(), "Downloading the catalogue from the online store…");
+    EXPECT_EQ(action(), "");
+    status.fail(ticket, CatalogueDownloadStatus::kFailedPrefix + "Invalid API key or access token");
+    EXPECT_EQ(shown(), "The catalogue could not be downloaded: Invalid API key or access token");
+    EXPECT_EQ(action(), "Retry");
+
+    // A failure stays in view over a catalogue kept from before; a download does not.
+    sell({product("Gin", {{.id = "v-gin", .levels = {at(kShop, 4)}}})});
+    EXPECT_EQ(action(), "Retry");
+    ticket = status.begin();
+    EXPECT_EQ(shown(), "") << "the products are there meanwhile";
+    status.finish(ticket, 1);
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(titles(browser), QStringList{"Gin"});
+
+    // Only the last download started tells.
+    const int first = status.begin();
+    const int second = status.begin();
+    status.fail(first, CatalogueDownloadStatus::kNotConnected);
+    EXPECT_EQ(status.state().phase, CatalogueDownloadStatus::Phase::running);
+    status.fail(second, CatalogueDownloadStatus::kNotConnected);
+    EXPECT_EQ(shown(), CatalogueDownloadStatus::kNotConnected);
 }
 
 } // namespace

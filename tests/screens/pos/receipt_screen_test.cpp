@@ -9,6 +9,9 @@
 #include "fakes/fake_printer.h"
 #include "fakes/raw_http_server.h"
 #include "models/documents/email_outbox_entry.h"
+#include "models/pos/pos_cart.h"
+#include "models/pos/pos_settlement.h"
+#include "models/pos/sale_journal.h"
 #include "navigation/page_context.h"
 #include "navigation/route_declaration.h"
 #include "navigation/router.h"
@@ -20,7 +23,9 @@
 #include "providers/kernel_settings.h"
 #include "providers/pos/pos_settings.h"
 #include "providers/platform_providers.h"
+#include "providers/pos/receipt_actions.h"
 #include "providers/pos/receipt_printer.h"
+#include "providers/pos/till_receipt_document.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/area_registry.h"
 #include "providers/shell/tab_manager_provider.h"
@@ -29,9 +34,14 @@
 #include "screens/shell/shell_screen.h"
 #include "services/documents/email_service.h"
 #include "services/pos/receipt_layouts.h"
+#include "support/core/paid_sales.h"
 #include "support/core/signed_in_store.h"
+#include "support/pdf_pages.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
+#include "utils/money_text.h"
+#include "utils/pence.h"
+#include "utils/pos/till_documents.h"
 #include "widgets/scannable_qr_card.h"
 
 #include <QLabel>
@@ -53,21 +63,25 @@ using ravelin::fakes::RawHttpServer;
 using ravelin::fakes::ReceivedRequest;
 using ravelin::fakes::ScriptedReply;
 using test::processUntil;
+using test::renderPdf;
 
 namespace {
 
 const QString kOrderId = QStringLiteral("gid://shopify/Order/1001");
 
-PosReceiptArgs cashSale(qint64 amount, qint64 tendered, qint64 tip = 0)
+// A till sale paid in cash as its journal holds it once done: `amount` charged, the tip
+// included.
+PaidSale cashSale(qint64 amount, qint64 tendered, qint64 tip = 0, PosPaymentMethod method = PosPaymentMethod::cash)
 {
-    PosReceiptArgs args;
-    args.result.method = PosPaymentMethod::cash;
-    args.result.orderName = QStringLiteral("#1001");
-    args.result.orderId = kOrderId;
-    args.result.amountPence = amount;
-    args.result.tenderedPence = tendered;
-    args.result.tipPence = tip;
-    return args;
+    SaleJournal journal;
+    journal.saleKey = QStringLiteral("sale-1");
+    journal.args.subtotalPence = amount - tip;
+    journal.args.tipPence = tip;
+    journal.method = method;
+    journal.tenderedPence = tendered;
+    journal.order.orderName = QStringLiteral("#1001");
+    journal.order.orderId = kOrderId;
+    return PaidSale::fromJournal(journal);
 }
 
 LoyaltyAccount account(std::optional<QString> email, qint64 points = 120)
@@ -103,7 +117,7 @@ protected:
         screen.reset();
         SignedInStore::TearDown();
     }
-    PosReceiptScreen* open(PosReceiptArgs args)
+    PosReceiptScreen* open(PaidSale args)
     {
         screen = std::make_unique<PosReceiptScreen>(*container, router, std::move(args));
         screen->resize(700, 900);
@@ -145,11 +159,10 @@ TEST_F(ReceiptScreenTest, TheReceiptCardShowsTheSaleWithoutTheTipAndTheChangeOnl
 {
     struct Row {
         const char* name;
-        PosReceiptArgs args;
+        PaidSale args;
         QString saleTotal, gratuity, totalCharged, changeDue;
     };
-    PosReceiptArgs card = cashSale(1100, 0, 100);
-    card.result.method = PosPaymentMethod::externalCard;
+    const PaidSale card = cashSale(1100, 0, 100, PosPaymentMethod::externalCard);
     const Row rows[] = {
         {"cash with a tip and change", cashSale(1100, 2000, 100), "£10.00", "£1.00", "£11.00", "£9.00"},
         {"cash handed over exactly", cashSale(1000, 1000), "£10.00", "", "£10.00", ""},
@@ -199,7 +212,7 @@ TEST_F(ReceiptScreenTest, AutomaticPrintingSendsTheSaleSlipToTheReceiptPrinter)
     EXPECT_TRUE(slip.texts().join("\n").contains("Cash"));
     EXPECT_TRUE(slip.texts().join("\n").contains("9.00")) << "the change";
     EXPECT_TRUE(slip.endsWithCut);
-    EXPECT_TRUE(messages().isEmpty()) << "a print that went through says nothing";
+    EXPECT_EQ(messages(), QStringList{"Receipt printed."}) << "a print that went through says so";
 }
 
 TEST_F(ReceiptScreenTest, WithoutAPrinterAddressNothingPrintsByItself)
@@ -250,9 +263,9 @@ TEST_F(ReceiptScreenTest, APrinterThatRefusesIsReportedAndALateAnswerIsDropped)
 TEST_F(ReceiptScreenTest, AGiftCardSoldIsShownAsACodeAndPrintedForTheCustomer)
 {
     setPrinterHost();
-    PosReceiptArgs args = cashSale(2500, 2500);
+    PaidSale args = cashSale(2500, 2500);
     args.giftCardCode = QStringLiteral("ABCD1234EFGH5678");
-    args.giftCardValuePence = 2500;
+    args.giftCardIssuedPence = 2500;
     args.customerName = QStringLiteral("Ann <b>Lee</b>");
     open(args);
     EXPECT_EQ(shown("giftCardTitle"), "Gift card — £25.00");
@@ -269,6 +282,7 @@ TEST_F(ReceiptScreenTest, AGiftCardSoldIsShownAsACodeAndPrintedForTheCustomer)
     EXPECT_TRUE(printed.contains(spacedCode(args.giftCardCode))) << printed.toStdString();
     EXPECT_TRUE(printed.contains("For Ann <b>Lee</b>"));
     EXPECT_TRUE(printed.contains("25.00"));
+    EXPECT_EQ(messages(), QStringList{"Gift card printed."});
 
     // Issued without a code to hand over: nothing to print.
     args.giftCardCode.clear();
@@ -281,7 +295,7 @@ TEST_F(ReceiptScreenTest, AGiftCardSoldIsShownAsACodeAndPrintedForTheCustomer)
 TEST_F(ReceiptScreenTest, TheReceiptGoesToTheOutboxOnceAndASecondAddressHasItsOwnRecord)
 {
     container->notifier(currentAppUserProvider).select(AppUser {.id = "u-sam", .name = "Sam"});
-    PosReceiptArgs args = cashSale(1100, 2000, 100);
+    PaidSale args = cashSale(1100, 2000, 100);
     args.loyaltyAccount = account(QStringLiteral("ann@example.com"));
     open(args);
     EXPECT_TRUE(shown("confirmationNotice").contains("ann@example.com"));
@@ -325,9 +339,40 @@ TEST_F(ReceiptScreenTest, TheReceiptGoesToTheOutboxOnceAndASecondAddressHasItsOw
     EXPECT_TRUE(EmailIds::resend(id, 2).endsWith("__r2"));
 }
 
+TEST_F(ReceiptScreenTest, EachDifferentAddressHasARecordOfItsOwnAndTheSameAddressFindsItsRecord)
+{
+    PaidSale args = cashSale(1000, 1000);
+    args.loyaltyAccount = account(QStringLiteral("ann@example.com"));
+    open(args);
+    const QString id = EmailIds::posReceipt(kOrderId);
+    const struct {
+        const char* address;
+        int record; // the resend number it goes under
+        int sendsAfter;
+    } rows[] = {
+        {"a@example.com", 2, 1},
+        {"b@example.com", 3, 2},
+        {"a@example.com", 2, 2}, // still queued: found, nothing written or sent again
+        {"c@example.com", 4, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        screen->moreMenu()->actions().at(0)->trigger();
+        EmailAddressDialog* ask = dialog();
+        ASSERT_NE(ask, nullptr);
+        ask->field()->setText(row.address);
+        ask->sendButton()->click();
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(messages().last(), QStringLiteral("Receipt emailed to ") + row.address);
+        EXPECT_EQ(EmailOutboxEntry::fromJson(id, outbox(EmailIds::resend(id, row.record))).to, QStringList {row.address});
+        EXPECT_EQ(sends(), row.sendsAfter);
+    }
+    EXPECT_FALSE(outbox(id).contains("to")) << "the first send's own record is not used for another address";
+}
+
 TEST_F(ReceiptScreenTest, AnEmailAlreadySentIsRefusedWithTheWayToAttachItByHand)
 {
-    PosReceiptArgs args = cashSale(1000, 1000);
+    PaidSale args = cashSale(1000, 1000);
     args.loyaltyAccount = account(QStringLiteral("ann@example.com"));
     const QString id = EmailIds::posReceipt(kOrderId);
     test::await(store->set(collection("email_outbox/" + id), QVariantMap {{"status", "sent"}, {"to", QVariantList {"ann@example.com"}}}));
@@ -349,7 +394,7 @@ TEST_F(ReceiptScreenTest, AnEmailAlreadySentIsRefusedWithTheWayToAttachItByHand)
 
 TEST_F(ReceiptScreenTest, WithoutACustomerEmailTheAddressIsAskedForAndCancellingSendsNothing)
 {
-    PosReceiptArgs args = cashSale(1000, 1000);
+    PaidSale args = cashSale(1000, 1000);
     args.loyaltyAccount = account(std::nullopt);
     open(args);
     EXPECT_EQ(shown("confirmationNotice"), "");
@@ -364,7 +409,7 @@ TEST_F(ReceiptScreenTest, WithoutACustomerEmailTheAddressIsAskedForAndCancelling
 
     // Gift card e-mail always asks; a blank address counts as nothing.
     args.giftCardCode = QStringLiteral("ABCD1234EFGH5678");
-    args.giftCardValuePence = 2000;
+    args.giftCardIssuedPence = 2000;
     open(args);
     screen->emailGiftCardButton()->click();
     ask = dialog();
@@ -385,6 +430,127 @@ TEST_F(ReceiptScreenTest, WithoutACustomerEmailTheAddressIsAskedForAndCancelling
     EXPECT_EQ(gift.value("attachments").toList().value(0).toMap().value("filename"), "gift_card.pdf");
 }
 
+// One sale of each kind as its journal holds it once done, with the figures every path
+// must show for it.
+struct SaleCase {
+    const char* name;
+    SaleJournal journal;
+    qint64 saleTotal, tip, giftCardTender, charged, tendered, change, vatNet, vat, vatGross;
+};
+
+using test::soldLine;
+
+SaleJournal journalOf(QList<DraftOrderLineItem> lines, PosPaymentMethod method, qint64 tendered)
+{
+    return test::tillSaleJournal(std::move(lines), method, tendered, kOrderId);
+}
+
+QList<SaleCase> saleCases()
+{
+    SaleJournal cardWithTip = journalOf({soldLine("Brindle's Bar Gin 25ml", 1800)}, PosPaymentMethod::externalCard, 0);
+    cardWithTip.args.tipPence = 200;
+    SaleJournal giftCardTendered = journalOf({soldLine("Kestrel Gin", 5000)}, PosPaymentMethod::cash, 3000);
+    giftCardTendered.args.giftCardId = QStringLiteral("gid://shopify/GiftCard/1");
+    giftCardTendered.args.giftCardPence = 2000;
+    giftCardTendered.args.giftCardLast4 = QStringLiteral("ab12");
+    SaleJournal giftCardSold =
+        journalOf({soldLine("Kestrel Gin", 2500), soldLine("Kestrel Gift Card", 2500)}, PosPaymentMethod::cash, 5000);
+    giftCardSold.giftCardCode = QStringLiteral("ABCD1234EFGH5678");
+    SaleJournal redeemed = journalOf({soldLine("Kestrel Gin", 3000)}, PosPaymentMethod::cash, 2500);
+    redeemed.args.customerId = QStringLiteral("gid://shopify/Customer/7");
+    redeemed.args.reductionPence = 600;
+    redeemed.args.reductionLabel = QStringLiteral("Loyalty (200 pts)");
+    redeemed.args.redeemPointsSpent = 200;
+    redeemed.award = SaleJournal::Step::done;
+    redeemed.accountAfterAward = account(QStringLiteral("ann@example.com"));
+    return {
+        {"cash with change", journalOf({soldLine("Kestrel Gin", 3000)}, PosPaymentMethod::cash, 5000), 3000, 0, 0, 3000,
+            5000, 2000, 2500, 500, 3000},
+        {"card with a tip", cardWithTip, 1800, 200, 0, 2000, 0, 0, 1500, 300, 1800},
+        {"£50 paid £30 cash and £20 by gift card", giftCardTendered, 5000, 0, 2000, 3000, 3000, 0, 4167, 833, 5000},
+        {"a £25 gift card sold with £25 of goods", giftCardSold, 5000, 0, 0, 5000, 5000, 0, 2083, 417, 2500},
+        {"loyalty redeemed", redeemed, 2400, 0, 0, 2400, 2500, 100, 2000, 400, 2400},
+    };
+}
+
+QString poundsOrNone(qint64 pence) { return pence > 0 ? money::pounds(pence) : QString(); }
+
+TEST_F(ReceiptScreenTest, EveryPathOfOnePaidSaleShowsTheSameFigures)
+{
+    setPrinterHost();
+    container->notifier(vatNumberProvider).set(QStringLiteral("GB123456789"));
+    const std::shared_ptr<ReceiptActions> actions = container->read(receiptActionsProvider);
+    for (const SaleCase& c : saleCases()) {
+        SCOPED_TRACE(c.name);
+        const PaidSale sale = PaidSale::fromJournal(c.journal);
+
+        // The screen.
+        open(sale);
+        EXPECT_EQ(shown("saleTotal"), money::pounds(c.saleTotal));
+        EXPECT_EQ(shown("gratuity"), poundsOrNone(c.tip));
+        EXPECT_EQ(shown("giftCardTender"), c.giftCardTender > 0 ? money::takenOff(money::pounds(c.giftCardTender)) : QString());
+        EXPECT_EQ(shown("totalCharged"), money::pounds(c.charged));
+        EXPECT_EQ(shown("changeDue"), poundsOrNone(c.change));
+        EXPECT_EQ(shown("vatNet"), money::pounds(c.vatNet));
+        EXPECT_EQ(shown("vatAmount"), money::pounds(c.vat));
+        EXPECT_EQ(shown("vatTotal"), money::pounds(c.vatGross));
+
+        // The printer slip, decoded.
+        const qsizetype jobs = printer.jobs().size();
+        screen->printButton()->click();
+        ASSERT_TRUE(processUntil([&] { return printer.jobs().size() == jobs + 1; }));
+        ASSERT_TRUE(idle());
+        const QStringList slip = fakes::decodeEscPos(printer.jobs().last()).texts();
+        const auto slipValue = [&](const QString& label) {
+            for (const QString& line : slip) {
+                if (line.startsWith(label + ' '))
+                    return line.mid(label.size()).trimmed();
+            }
+            return QString();
+        };
+        EXPECT_EQ(slipValue("TOTAL"), paperMoney(c.charged));
+        EXPECT_EQ(slipValue("Tendered"), c.tendered > 0 ? paperMoney(c.tendered) : QString());
+        EXPECT_EQ(slipValue("Change"), c.change > 0 ? paperMoney(c.change) : QString());
+
+        // The receipt PDF, as printed, shared and e-mailed, and as the display's print
+        // request makes it from the display document's receipt block.
+        const QString pdf = renderPdf(test::await(buildPosReceiptPdf(actions->receiptDocument(sale))), 1).text.simplified();
+        EXPECT_TRUE(pdf.contains("Sale total " + money::pounds(c.saleTotal))) << pdf.toStdString();
+        EXPECT_EQ(pdf.contains("Gratuity " + money::pounds(c.tip)), c.tip > 0);
+        EXPECT_EQ(pdf.contains("Gift card " + money::takenOff(money::pounds(c.giftCardTender))), c.giftCardTender > 0);
+        EXPECT_TRUE(pdf.contains("Total charged " + money::pounds(c.charged)));
+        EXPECT_EQ(pdf.contains("Cash tendered " + money::pounds(c.tendered)), c.tendered > 0);
+        EXPECT_TRUE(pdf.contains("Net (excl. VAT) " + money::pounds(c.vatNet)));
+        EXPECT_TRUE(pdf.contains("VAT @ 20% " + money::pounds(c.vat)));
+        EXPECT_TRUE(pdf.contains("Total (incl. VAT) " + money::pounds(c.vatGross)));
+        const PosLiveReceipt block = PosLiveReceipt::fromMap(PosLiveReceipt::of(sale).toJson());
+        EXPECT_EQ(renderPdf(test::await(buildPosReceiptPdf(tillReceiptDocument(*container, block))), 1).text.simplified(), pdf)
+            << "the display's print request";
+
+        // The e-mail: its PDF is the receipt's.
+        const QString id = EmailIds::posReceipt(kOrderId);
+        test::await(store->remove(collection("email_outbox/" + id)));
+        const ReceiptNotice sent = test::await(actions->emailReceipt(sale, QStringLiteral("ann@example.com"), false));
+        EXPECT_EQ(sent.text, "Receipt emailed to ann@example.com");
+        const QVariantMap record = outbox(id);
+        EXPECT_EQ(record.value("subject"), "Your receipt from Kestrel Spirits (#1001)");
+        const QByteArray attached =
+            QByteArray::fromBase64(record.value("attachments").toList().value(0).toMap().value("base64").toByteArray());
+        EXPECT_EQ(renderPdf(attached, 1).text.simplified(), pdf);
+
+        // The display document's receipt block and the settlement line.
+        EXPECT_EQ(block.saleValuePence(), c.saleTotal);
+        EXPECT_EQ(block.tipPence, c.tip);
+        EXPECT_EQ(block.giftCardPence, c.giftCardTender);
+        EXPECT_EQ(block.totalPence, c.charged);
+        EXPECT_EQ(block.tenderedPence, c.tendered);
+        EXPECT_EQ(block.changePence, c.change);
+        EXPECT_EQ(block.vat, (VatBreakdown{c.vatGross, c.vatNet, c.vat, VatRate::standard()}));
+        const SettlementLine line = SettlementLine::of(sale);
+        EXPECT_EQ(line, (SettlementLine{"#1001", c.journal.method, c.charged - c.tip, c.tip, c.giftCardTender}));
+    }
+}
+
 TEST_F(ReceiptScreenTest, TheRouteWithoutItsSaleSaysSoAndLeadsBackToTheTill)
 {
     const auto match = navigation::matchRoute(router.routes(), "/pos/receipt");
@@ -403,7 +569,7 @@ TEST_F(ReceiptScreenTest, TheRouteWithoutItsSaleSaysSoAndLeadsBackToTheTill)
     std::unique_ptr<QWidget> receipt(build({*match, sale, *container, router}));
     auto* shownReceipt = qobject_cast<PosReceiptScreen*>(receipt.get());
     ASSERT_NE(shownReceipt, nullptr);
-    EXPECT_EQ(shownReceipt->args(), cashSale(1000, 1000));
+    EXPECT_EQ(shownReceipt->sale(), cashSale(1000, 1000));
 }
 
 // The whole program's shell in its window, with two tabs open when a sale completes.

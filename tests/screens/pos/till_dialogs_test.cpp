@@ -2,6 +2,7 @@
 
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "models/pos/loyalty_rules.h"
 #include "screens/pos/custom_sale_dialog.h"
 #include "screens/pos/discount_dialog.h"
 #include "screens/pos/gift_card_redeem_dialog.h"
@@ -350,11 +351,11 @@ TEST_F(TillDialogs, AGiftCardIsFoundByItsWholeCodeNeverByItsLastCharactersAlone)
 
 TEST(RedeemPointsRules, DecimalPointValuesGiveTheWholeNumbersTheyStandFor)
 {
-    EXPECT_EQ(RedeemPointsDialog::maximumPence(1, 0.29, 10'000), 29);
-    EXPECT_EQ(RedeemPointsDialog::pointsFor(29, 100, 0.29), 1);
-    EXPECT_EQ(RedeemPointsDialog::pointsFor(30, 100, 0.29), 2);
-    EXPECT_EQ(RedeemPointsDialog::maximumPence(-40, 0.01, 1000), 0) << "an overdrawn balance pays nothing";
-    EXPECT_EQ(RedeemPointsDialog::maximumPence(250, 0.01, 100), 100);
+    EXPECT_EQ(loyalty_rules::redeemablePence(1, 0.29, 10'000), 29);
+    EXPECT_EQ(loyalty_rules::pointsToRedeem(29, 100, 0.29), 1);
+    EXPECT_EQ(loyalty_rules::pointsToRedeem(30, 100, 0.29), 2);
+    EXPECT_EQ(loyalty_rules::redeemablePence(-40, 0.01, 1000), 0) << "an overdrawn balance pays nothing";
+    EXPECT_EQ(loyalty_rules::redeemablePence(250, 0.01, 100), 100);
 }
 
 TEST(RedeemPointsRules, AnyPenceRedeemedCostAtLeastOnePointRoundedUp)
@@ -377,7 +378,7 @@ TEST(RedeemPointsRules, AnyPenceRedeemedCostAtLeastOnePointRoundedUp)
         {100, 10, 0, 0}, // no point value, nothing to spend
     };
     for (const Row& row : rows)
-        EXPECT_EQ(RedeemPointsDialog::pointsFor(row.pence, row.balance, row.pointValue), row.points)
+        EXPECT_EQ(loyalty_rules::pointsToRedeem(row.pence, row.balance, row.pointValue), row.points)
             << row.pence << " at " << row.pointValue;
 }
 

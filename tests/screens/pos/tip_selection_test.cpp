@@ -5,7 +5,7 @@
 #include "navigation/routes.h"
 #include "screens/pos/help/tip_selection_help.h"
 #include "screens/pos/till_screen_fixture.h"
-#include "screens/pos/tip_selection.h"
+#include "utils/pos/tip_selection.h"
 #include "screens/pos/tip_selection_screen.h"
 #include "support/wait.h"
 

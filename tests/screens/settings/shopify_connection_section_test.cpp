@@ -1,4 +1,6 @@
 #include "fakes/fake_shopify_store.h"
+#include "providers/config_provider.h"
+#include "providers/online_store/catalogue_download_status.h"
 #include "providers/online_store/shopify_transport_provider.h"
 #include "screens/settings/connection_views.h"
 #include "screens/settings/shopify_connection_section.h"
@@ -130,6 +132,35 @@ TEST_F(ShopifyConnectionSectionTest, TestingATokenReportsTheStoresAnswerAndStore
     }
     EXPECT_EQ(prefs->getString("shopify_store_url"), "kestrel.myshopify.com");
     EXPECT_EQ(secret("shopify_access_token"), "shpat_test");
+}
+
+TEST_F(ShopifyConnectionSectionTest, ASavedConnectionTestedGoodBringsTheCatalogueAFailedDownloadLacks)
+{
+    shop.addProduct("Kestrel Gin");
+    await(boxes.open("products_cache"));
+    open();
+    prefs->setString("shopify_store_url", shop.domain());
+    await(secrets->write("shopify_access_token", shop.accessToken()));
+    container->invalidate(configProvider);
+    ASSERT_TRUE(processUntil([&] { return container->read(configProvider).isData(); }));
+    CatalogueDownloadNotifier& status = container->notifier(catalogueDownloadProvider);
+    status.fail(status.begin(), CatalogueDownloadStatus::kFailedPrefix + "Unauthorised.");
+    QTest::mouseClick(section->manualToggle(), Qt::LeftButton);
+
+    // Good, but not what is saved: the saved connection would fail again.
+    section->storeUrl()->setText(shop.domain());
+    section->accessToken()->setText("shpat_another_good_one");
+    shop.setAccessToken("shpat_another_good_one");
+    QTest::mouseClick(section->testButton(), Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return !section->testButton()->isBusy(); }));
+    processFor(50);
+    EXPECT_EQ(status.state().phase, CatalogueDownloadStatus::Phase::failed);
+
+    shop.setAccessToken(*secret("shopify_access_token"));
+    section->accessToken()->setText(*secret("shopify_access_token"));
+    QTest::mouseClick(section->testButton(), Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return status.state().phase == CatalogueDownloadStatus::Phase::done; }, 30'000));
+    EXPECT_EQ(status.state().products, 1);
 }
 
 TEST_F(ShopifyConnectionSectionTest, ConnectingNeedsAllThreeFieldsAndStoresNothingWithoutThem)

@@ -1,11 +1,15 @@
 #include "design/widgets/material_icon.h"
 #include "fakes/fake_shopify_store.h"
+#include "providers/area_registry.h"
+#include "providers/full_sync_lists.h"
+#include "providers/online_store/catalogue_download_status.h"
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/branding_provider.h"
 #include "providers/suppliers/due_diligence_providers.h"
 #include "providers/shell/nav_order_provider.h"
 #include "providers/orders/orders_providers.h"
 #include "providers/accounts/staff_providers.h"
+#include "screens/auth/auth_test_helpers.h"
 #include "screens/shell/compact_rail.h"
 #include "screens/shell/full_sidebar.h"
 #include "screens/shell/nav_badges.h"
@@ -104,8 +108,18 @@ TEST_F(Sidebar, TheUserChipShowsTheSelectedStaffUserAndSwitchesUser)
     EXPECT_FALSE(container->read(currentAppUserProvider));
 }
 
-TEST_F(Sidebar, SyncAllDataShowsSyncingForEightHundredMilliseconds)
+TEST_F(Sidebar, SyncAllDataDownloadsTheCatalogueAndSaysWhatItSynced)
 {
+    fakes::FakeShopifyStore store;
+    store.addProduct("Kestrel Gin");
+    store.addProduct("Harrier Rum");
+    ShopifyTransport transport;
+    transport.baseUrl = store.baseUrl();
+    extra = {state::overrideWithValue(shopifyClientProvider,
+        std::make_shared<ShopifyClient>(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, transport))};
+    areas = app::applicationAreas();
+    await(boxes.open("products_cache"));
+    restart();
     show();
     NavTile* sync = sidebar->tile("Sync all data");
     ASSERT_NE(sync, nullptr);
@@ -117,11 +131,26 @@ TEST_F(Sidebar, SyncAllDataShowsSyncingForEightHundredMilliseconds)
     EXPECT_FALSE(syncing->isEnabled());
     tap(syncing);
     EXPECT_TRUE(sidebar->isSyncing());
-    processFor(500);
-    EXPECT_TRUE(sidebar->isSyncing());
-    ASSERT_TRUE(processUntil([&] { return !sidebar->isSyncing(); }, 1000));
-    processFor(10);
+    ASSERT_TRUE(processUntil([&] { return !sidebar->isSyncing(); }, 30'000));
     EXPECT_NE(sidebar->tile("Sync all data"), nullptr);
+    const int lists = int(container->read(areaRegistryProvider)->fullSync().names().size());
+    const QStringList messages = test::transientMessages(sidebar->window());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Synced: 2 products, %1 shared lists.").arg(lists)})
+        << messages.join(u'|').toStdString();
+    EXPECT_EQ(store.operations().count("GetProducts"), 1);
+}
+
+TEST_F(Sidebar, SyncAllDataWithoutAStoreSaysSoAfterShowingSyncing)
+{
+    extra = {state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>())};
+    areas = app::applicationAreas();
+    restart();
+    show();
+    tap(sidebar->tile("Sync all data"));
+    processFor(FullSidebar::kLeastSyncingMs / 2);
+    EXPECT_TRUE(sidebar->isSyncing()) << "a quick sync still shows Syncing… for a moment";
+    ASSERT_TRUE(processUntil([&] { return !sidebar->isSyncing(); }, 2000));
+    EXPECT_EQ(test::transientMessages(sidebar->window()), QStringList{CatalogueDownloadStatus::kNotConnected});
 }
 
 TEST_F(Sidebar, LinksOpenTabsAndAnActiveTabOpensItsGroup)

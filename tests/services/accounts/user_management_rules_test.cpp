@@ -69,25 +69,50 @@ TEST(UserManagementRules, RoleDeletion)
     }
 }
 
-TEST(UserManagementRules, OverrideUser)
+TEST(UserManagementRules, OverrideChoice)
 {
     const struct {
         const char* name;
         QList<AppRole> roles;
         QList<AppUser> users;
         std::optional<QString> chosen;
+        bool grantsAdmin;
     } cases[] = {
         {"the first user of the Admin role, inactive or not", {kShop, kAdmin},
-            {user("ann", "r-shop"), user("bea", "r-admin", false), user("cal", "r-admin")}, "bea"},
-        {"no role named Admin: the first user", {kShop}, {user("ann", "r-shop"), user("bea", "r-admin")}, "ann"},
-        {"nobody holds Admin: the first user", {kAdmin, kShop}, {user("ann", "r-shop"), user("bea", "r-shop")}, "ann"},
-        {"no roles loaded: the first user", {}, {user("ann", "r-shop")}, "ann"},
-        {"no users", {kAdmin}, {}, std::nullopt},
+            {user("ann", "r-shop"), user("bea", "r-admin", false), user("cal", "r-admin")}, "bea", false},
+        {"no role named Admin: the first user, granted Admin", {kShop}, {user("ann", "r-shop"), user("bea", "r-admin")},
+            "ann", true},
+        {"nobody holds Admin: the first user, granted Admin", {kAdmin, kShop},
+            {user("ann", "r-shop"), user("bea", "r-shop")}, "ann", true},
+        {"no roles loaded: the first user, granted Admin", {}, {user("ann", "r-shop")}, "ann", true},
+        {"no users", {kAdmin}, {}, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto chosen = overrideUser(c.roles, c.users);
-        EXPECT_EQ(chosen ? std::optional<QString>(chosen->id) : std::nullopt, c.chosen);
+        const auto chosen = overrideChoice(c.roles, c.users);
+        EXPECT_EQ(chosen ? std::optional<QString>(chosen->user.id) : std::nullopt, c.chosen);
+        EXPECT_EQ(chosen && chosen->grantsAdmin, c.grantsAdmin);
+    }
+}
+
+TEST(UserManagementRules, RequiredNewUserRole)
+{
+    const struct {
+        const char* name;
+        QList<AppRole> roles;
+        QList<AppUser> users;
+        std::optional<QString> required;
+    } cases[] = {
+        {"the store's first user is an Admin", {kShop, kAdmin}, {}, "r-admin"},
+        {"a store whose users predate the rule holds no Admin", {kShop, kAdmin}, {user("ann", "r-shop")}, "r-admin"},
+        {"once an Admin user exists, any role", {kShop, kAdmin}, {user("ann", "r-admin")}, std::nullopt},
+        {"an inactive Admin user counts", {kShop, kAdmin}, {user("ann", "r-admin", false)}, std::nullopt},
+        {"no role named Admin: any role", {kShop, kCustom}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto required = requiredNewUserRole(c.roles, c.users);
+        EXPECT_EQ(required ? std::optional<QString>(required->id) : std::nullopt, c.required);
     }
 }
 

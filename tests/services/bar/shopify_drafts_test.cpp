@@ -133,6 +133,30 @@ TEST_F(DraftsFixture, AtMostFiftyOpenTabsAreListedWithAllTheirLinesAndAnUnreadab
     EXPECT_EQ(failureOf(drafts->getOpenBarTabs()), "The draft order line x has a quantity that is not a whole number.");
 }
 
+TEST_F(DraftsFixture, ATabOfMoreThanAHundredLinesIsReadWholeSoAChangeKeepsEveryLine)
+{
+    store.setBudget(50'000, 1000);
+    QList<DraftOrderLineItem> lines;
+    for (int i = 1; i <= 150; ++i)
+        lines.append(DraftOrderLineItem{"pending", QStringLiteral("Round %1").arg(i), 1, std::nullopt, 4.5, "GBP", std::nullopt});
+    const DraftOrder created = await(drafts->createBarTab("Long table", lines));
+    ASSERT_EQ(created.lineItems.size(), 150);
+
+    const QList<DraftOrder> listed = await(drafts->getOpenBarTabs());
+    ASSERT_EQ(listed.size(), 1);
+    ASSERT_EQ(listed[0].lineItems.size(), 150);
+    EXPECT_EQ(listed[0].lineItems[149].title, "Round 150");
+
+    // One more round on the first line: the lines are replaced whole, all 150 of them.
+    QList<DraftOrderLineItem> changed = listed[0].lineItems;
+    changed[0] = changed[0].copyWith(2);
+    const DraftOrder updated = await(drafts->updateBarTabItems(created.id, changed));
+    EXPECT_EQ(updated.lineItems.size(), 150);
+    EXPECT_EQ(store.data().draftOrders[created.id].lines.size(), 150);
+    EXPECT_EQ(store.data().draftOrders[created.id].lines[0].quantity, 2);
+    EXPECT_EQ(await(drafts->renameBarTab(created.id, "Longer table")).lineItems.size(), 150);
+}
+
 TEST_F(DraftsFixture, ATabClosedAtNoValueLeavesTheBarsStockWithoutRevenue)
 {
     const DraftOrder tab = await(drafts->createBarTab("Staff drinks", {line(whisky, "Whisky", 2, 4.5)}));

@@ -52,19 +52,20 @@ TEST_F(OrdersFixture, OrderPagesFollowTheCursorNewestFirstUntilTheLimitIsReached
 {
     for (int i = 0; i < 7; ++i)
         addOrder(i);
-    // A full order page holds 2 orders within the store's cost limit; the list is not
-    // cut back to the limit.
+    // A full order page holds 2 orders within the store's cost limit; the last page asks
+    // only for the orders the limit still wants.
     const QList<ShopifyOrder> five = await(api.getOrders(5, QString("tag:none OR anything")));
     EXPECT_TRUE(five.isEmpty()); // the fake's search takes every term
     store.clearLog();
     const QList<ShopifyOrder> orders = await(api.getOrders(5));
-    EXPECT_EQ(names(orders), (QStringList{"#1007", "#1006", "#1005", "#1004", "#1003", "#1002"}));
+    EXPECT_EQ(names(orders), (QStringList{"#1007", "#1006", "#1005", "#1004", "#1003"}));
     const QJsonArray pages = pagesAsked("GetOrders");
     ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(pages[0].toObject(), (QJsonObject{{"first", 2}, {"after", QJsonValue::Null}, {"query", QJsonValue::Null}}));
     EXPECT_EQ(pages[1].toObject().value("first"), 2);
     EXPECT_TRUE(pages[1].toObject().value("after").isString());
     EXPECT_NE(pages[2].toObject().value("after"), pages[1].toObject().value("after"));
+    EXPECT_EQ(pages[2].toObject().value("first"), 1);
     EXPECT_TRUE(lastDocument("GetOrders").contains("sortKey: CREATED_AT, reverse: true"));
 
     // No limit below one page: pages of 1, and the first page ends it.
@@ -144,7 +145,7 @@ TEST_F(OrdersFixture, OrdersSinceAMomentAskInUtcAndStopAtFifty)
     await(api.getTodaysSalesOrders());
     EXPECT_EQ(lastVariables("GetTodaysSales").value("query"),
         "created_at:>=" + QDate::currentDate().toString("yyyy-MM-dd"));
-    EXPECT_EQ(lastVariables("GetTodaysSales").value("first"), 125);
+    EXPECT_EQ(lastVariables("GetTodaysSales").value("first"), 142);
 }
 
 TEST_F(OrdersFixture, VariantSalesCountOnlyTheLinesThatLeaveTheLocation)

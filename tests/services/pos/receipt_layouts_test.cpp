@@ -1,5 +1,6 @@
 #include "fakes/escpos_decoder.h"
 #include "services/pos/receipt_layouts.h"
+#include "support/core/paid_sales.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,7 @@ const QStringList kCut(4, QString());
 
 TEST(SaleReceipt, IsASummaryOfTheSaleOnBothRolls)
 {
-    const SaleSlip sale{.totalPence = 1250, .tenderedPence = 2000, .changePence = 750, .orderName = "#1042",
-        .paymentLabel = "Cash"};
+    const PaidSale sale = test::slipSale(1250, 2000, 750, "#1042", PosPaymentMethod::cash);
     for (const auto& [width, columns] : kWidths) {
         SCOPED_TRACE(columns);
         const Printout slip =
@@ -67,17 +67,17 @@ TEST(SaleReceipt, LeavesOutWhatTheSaleDoesNotHave)
 {
     const struct {
         const char* name;
-        SaleSlip sale;
+        PaidSale sale;
         std::optional<QString> vatNumber;
         QStringList absent;
         QStringList present;
     } rows[] = {
-        {"card sale with a change value", {1250, 0, 50, "#1", "Card"}, "GB1", {"Tendered", "Change"}, {"Paid by"}},
-        {"exact cash", {1250, 1250, 0, "#1", "Cash"}, "GB1", {"Change"}, {"Tendered"}},
-        {"no order name", {1250, 0, 0, "", "Card"}, "GB1", {"Order"}, {"VAT No."}},
-        {"empty VAT number", {1250, 0, 0, "#1", "Card"}, QString(), {"VAT No."}, {"Order #1"}},
-        {"no VAT number", {1250, 0, 0, "#1", "Card"}, std::nullopt, {"VAT No."}, {"Order #1"}},
-        {"no payment label", {1250, 2000, 750, "#1", ""}, "GB1", {"Paid by"}, {"Change"}},
+        {"card sale with a change value", test::slipSale(1250, 0, 50, "#1", PosPaymentMethod::externalCard), "GB1",
+            {"Tendered", "Change"}, {"Paid by"}},
+        {"exact cash", test::slipSale(1250, 1250, 0, "#1", PosPaymentMethod::cash), "GB1", {"Change"}, {"Tendered"}},
+        {"no order name", test::slipSale(1250, 0, 0, "", PosPaymentMethod::externalCard), "GB1", {"Order"}, {"VAT No."}},
+        {"empty VAT number", test::slipSale(1250, 0, 0, "#1", PosPaymentMethod::externalCard), QString(), {"VAT No."}, {"Order #1"}},
+        {"no VAT number", test::slipSale(1250, 0, 0, "#1", PosPaymentMethod::externalCard), std::nullopt, {"VAT No."}, {"Order #1"}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -114,7 +114,7 @@ TEST(ShopTitle, IsAsLargeAsFitsOnOneLine)
         if (name.endsWith(' '))
             name[name.size() - 1] = 'x';
         for (const QByteArray& bytes : {buildSaleReceipt({}, name, std::nullopt, kTime, r.width),
-                 buildGiftCardReceipt({"ABCD", std::nullopt, 100}, name, kTime, r.width)}) {
+                 buildGiftCardReceipt(test::giftCardSale("ABCD", 100), name, kTime, r.width)}) {
             const Printout printout = printed(bytes, columns);
             const QStringList title = printout.texts().mid(0, r.lines);
             EXPECT_EQ(title.join(' '), name);
@@ -132,7 +132,7 @@ TEST(ShopTitle, IsAsLargeAsFitsOnOneLine)
 
 TEST(GiftCardReceipt, CarriesTheValueAndTheWholeCodeInGroupsOfFour)
 {
-    const GiftCardSlip card{"abcd efghij  klmnop", QString("For Ada Lovelace"), 2500};
+    const PaidSale card = test::giftCardSale("abcd efghij  klmnop", 2500, QString("Ada Lovelace"));
     const struct {
         ReceiptWidth width;
         int columns;
@@ -158,7 +158,7 @@ TEST(GiftCardReceipt, CarriesTheValueAndTheWholeCodeInGroupsOfFour)
     }
 
     const QStringList withoutRecipient =
-        printed(buildGiftCardReceipt({"ABCD", std::nullopt, 100}, "K", kTime, ReceiptWidth::mm80), 48).texts();
+        printed(buildGiftCardReceipt(test::giftCardSale("ABCD", 100), "K", kTime, ReceiptWidth::mm80), 48).texts();
     EXPECT_EQ(withoutRecipient.mid(withoutRecipient.indexOf("Issued 16/12/2026 14:05") + 1, 2),
         (QStringList{"", "Present this card in shop or enter the code"}));
 }

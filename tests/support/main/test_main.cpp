@@ -15,8 +15,8 @@ using TestApplication = QGuiApplication;
 
 #include <cstdlib>
 
-// Every test process runs with a Qt application object, the en_GB locale, London
-// time and a home folder of its own, so that tests neither depend on the machine nor
+// Every test process runs with a Qt application object (without a window system, on
+// one 1280 × 800 screen), the en_GB locale, London time and a home folder of its own, so that tests neither depend on the machine nor
 // see each other's files when run in parallel.
 int main(int argc, char** argv)
 {
@@ -35,6 +35,16 @@ int main(int argc, char** argv)
     tzset();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The screen without a window system is a till's, as the main window opens on one.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile screens(home.filePath(QStringLiteral("offscreen-screens.json")));
+        if (!screens.open(QIODevice::WriteOnly))
+            return 2;
+        screens.write(R"({"screens": [{"name": "Till", "x": 0, "y": 0, "width": 1280, "height": 800,)"
+                      R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("Ravelin"));

@@ -6,15 +6,8 @@ using namespace ravelin;
 
 namespace {
 
-TEST(DocumentFormats, PlainMoneyAndShortDate)
+TEST(DocumentFormats, ShortDate)
 {
-    const struct {
-        qint64 pence;
-        const char* text;
-    } rows[] = {{1250, "£12.50"}, {-1250, "£-12.50"}, {5, "£0.05"}, {-5, "£-0.05"}, {0, "£0.00"},
-                {123456789, "£1234567.89"}};
-    for (const auto& r : rows)
-        EXPECT_EQ(plainMoney(r.pence), QString::fromUtf8(r.text)) << r.pence;
     EXPECT_EQ(shortDate(QDate(2026, 3, 7)), QStringLiteral("07/03/2026"));
 }
 

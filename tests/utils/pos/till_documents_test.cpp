@@ -20,12 +20,13 @@ PosReceipt cardSale()
     r.shopName = QStringLiteral("Brindle Spirits");
     r.businessAddress = QStringLiteral("1 High Street\nTownham\nTN1 1AA");
     r.vatNumber = QStringLiteral("GB123456789");
-    r.orderName = QStringLiteral("#1001");
     r.date = QDateTime(QDate(2026, 12, 15), QTime(23, 30));
-    r.paymentMethodLabel = QStringLiteral("Tap to Pay");
-    r.cardDisplay = QStringLiteral("Visa 4242");
-    r.salePence = 1200;
-    r.totalPence = 1200;
+    r.sale.orderName = QStringLiteral("#1001");
+    r.sale.paymentMethodLabel = QStringLiteral("Tap to Pay");
+    r.sale.cardDisplay = QStringLiteral("Visa 4242");
+    r.sale.salePence = 1200;
+    r.sale.totalPence = 1200;
+    r.sale.vat = VatBreakdown::ofGross(1200);
     r.thermal = true;
     return r;
 }
@@ -49,26 +50,30 @@ TEST(PosReceiptPdf, RowsShownByTheSale)
             {"Gratuity", "Cash tendered", "Change"}},
         {"a cash sale shows both cash rows, change 0 included",
             [](PosReceipt& r) {
-                r.paymentMethodLabel = QStringLiteral("Cash");
-                r.cardDisplay.reset();
-                r.tenderedPence = 1200;
+                r.sale.paymentMethodLabel = QStringLiteral("Cash");
+                r.sale.cardDisplay.reset();
+                r.sale.tenderedPence = 1200;
             },
             {"Payment Cash", "Cash tendered £12.00", "Change £0.00"}, {"Card"}},
-        {"an empty card display has no card row", [](PosReceipt& r) { r.cardDisplay = QString(); }, {}, {"Card"}},
-        {"one penny", [](PosReceipt& r) { r.salePence = r.totalPence = 1; },
+        {"an empty card display has no card row", [](PosReceipt& r) { r.sale.cardDisplay = QString(); }, {}, {"Card"}},
+        {"the sale's breakdown as it was worked out",
+            [](PosReceipt& r) {
+                r.sale.salePence = r.sale.totalPence = 1;
+                r.sale.vat = VatBreakdown::ofGross(1);
+            },
             {"Net (excl. VAT) £0.01", "VAT @ 20% £0.00", "Total (incl. VAT) £0.01"}, {}},
-        {"a tip is outside the breakdown",
+        {"a tip and a gift card tendered are rows of their own",
             [](PosReceipt& r) {
-                r.tipPence = 300;
-                r.totalPence = 1500;
+                r.sale.tipPence = 300;
+                r.sale.salePence = 1000;
+                r.sale.giftCardPence = 200;
+                r.sale.totalPence = 1300;
             },
-            {"Gratuity £3.00", "Total charged £15.00", "Net (excl. VAT) £10.00", "Total (incl. VAT) £12.00"}, {}},
-        {"a gift card sold is outside the breakdown",
-            [](PosReceipt& r) {
-                r.salePence = r.totalPence = 3700;
-                r.giftCardPence = 2500;
-            },
-            {"Total charged £37.00", "Net (excl. VAT) £10.00", "VAT @ 20% £2.00"}, {}},
+            {"Sale total £12.00", "Gratuity £3.00", "Gift card \u2212£2.00", "Total charged £13.00",
+                "Net (excl. VAT) £10.00", "Total (incl. VAT) £12.00"},
+            {}},
+        {"a block without the sale's VAT shows none", [](PosReceipt& r) { r.sale.vat.reset(); }, {"Total charged £12.00"},
+            {"VAT breakdown", "Net (excl. VAT)"}},
         {"no VAT number, no breakdown", [](PosReceipt& r) { r.vatNumber.clear(); }, {"Total charged £12.00"},
             {"VAT Reg", "VAT breakdown", "Net (excl. VAT)"}},
     };

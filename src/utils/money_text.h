@@ -3,9 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
-// How the till writes money: pounds with the sign "£" and two decimals. Totals group
+// How money is written for people: pounds with the sign "£" and two decimals. Totals group
 // thousands; line amounts and field texts do not.
-namespace ravelin::till_money {
+namespace ravelin::money {
 
 // "£1,234.50": totals, the footer and the status row.
 QString total(qint64 pence);
@@ -18,4 +18,4 @@ QString takenOff(const QString& money);
 // A number written plainly: 10 for a whole number, else its shortest decimal (12.5).
 QString plainNumber(double value);
 
-} // namespace ravelin::till_money
+} // namespace ravelin::money

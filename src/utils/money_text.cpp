@@ -1,8 +1,8 @@
-#include "utils/till_money.h"
+#include "utils/money_text.h"
 
 #include <QLocale>
 
-namespace ravelin::till_money {
+namespace ravelin::money {
 
 namespace {
 
@@ -31,4 +31,4 @@ QString takenOff(const QString& money) { return QStringLiteral("\u2212") + money
 
 QString plainNumber(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
 
-} // namespace ravelin::till_money
+} // namespace ravelin::money

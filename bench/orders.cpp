@@ -1,0 +1,136 @@
+// The online store's orders as the till reads them, on a fake store of 250 and of
+// 5,000 orders (one in fifty on hold) with the standard plan's budget (2,000 points,
+// 100 a second) on a clock 100 times real time: the orders list (the 250 newest with
+// those on hold, as ordersProvider loads it) and the Orders badge (the count of orders
+// to fulfil), each beside the same list read with the whole order, as it was read
+// before, in the same run: requests, points charged and time on the store's clock.
+#include "fakes/fake_shopify_store.h"
+#include "providers/orders/orders_providers.h"
+#include "services/online_store/shopify_client.h"
+#include "services/orders/shopify_orders_api.h"
+#include "support/wait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSet>
+
+#include <qcoro/qcorotimer.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace ravelin;
+
+namespace {
+
+constexpr std::array kSizes{250, 5'000};
+constexpr double kClockScale = 100;
+constexpr double kBudget = 2000;
+constexpr double kRestoreRate = 100;
+
+struct Run {
+    qsizetype requests = 0;
+    double points = 0;
+    double seconds = 0; // on the store's clock
+    qsizetype orders = 0;
+};
+
+// A fresh store of `count` orders for each read, so no read inherits another's budget.
+struct Store {
+    fakes::FakeShopifyStore fake;
+    std::shared_ptr<ShopifyOrdersApi> api;
+
+    explicit Store(int count)
+    {
+        fake.setClockScale(kClockScale);
+        fake.setBudget(kBudget, kRestoreRate);
+        const QString shop = fake.addLocation("Shop");
+        const QDateTime start(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
+        for (int i = 0; i < count; ++i) {
+            fakes::FakeShopifyStore::Order order;
+            order.createdAt = start.addSecs(600LL * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+            order.email = QStringLiteral("customer%1@example.com").arg(i);
+            order.totalPrice = QStringLiteral("42.50");
+            if (i % 3 == 0)
+                order.displayFulfillmentStatus = QStringLiteral("FULFILLED");
+            const QString id = fake.addOrder(order, shop);
+            if (i % 50 == 7)
+                fake.fulfillmentOrder(fake.order(id).fulfillmentOrderIds[0]).status = QStringLiteral("ON_HOLD");
+        }
+        ShopifyTransport transport;
+        transport.baseUrl = fake.baseUrl();
+        transport.sleep = [](std::chrono::milliseconds d) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(d.count() / kClockScale) + 1));
+        };
+        api = std::make_shared<ShopifyOrdersApi>(
+            std::make_shared<ShopifyClient>(fake.domain(), fake.accessToken(), ShopifyClient::kApiVersion, transport));
+    }
+
+    Run time(const std::function<QCoro::Task<qsizetype>(std::shared_ptr<ShopifyOrdersApi>)>& read)
+    {
+        fake.clearLog();
+        const double before = fake.chargedPoints();
+        QElapsedTimer timer;
+        timer.start();
+        Run run;
+        run.orders = test::await(read(api), 3'600'000);
+        run.seconds = timer.elapsed() / 1000.0 * kClockScale;
+        run.requests = fake.operations().size();
+        run.points = fake.chargedPoints() - before;
+        return run;
+    }
+};
+
+QCoro::Task<qsizetype> leanList(std::shared_ptr<ShopifyOrdersApi> api)
+{
+    const QList<ShopifyOrder> orders = co_await fetchRecentAndHeldOrders(std::move(api));
+    co_return orders.size();
+}
+
+// The list as it was read before: the whole order, two a page; each order counted once.
+QCoro::Task<qsizetype> wholeList(std::shared_ptr<ShopifyOrdersApi> api)
+{
+    QCoro::Task<QList<ShopifyOrder>> recent = api->getOrders(OrdersNotifier::kListLimit);
+    QCoro::Task<QList<ShopifyOrder>> held = api->getOrders(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
+    QSet<QString> ids;
+    for (const ShopifyOrder& order : co_await std::move(recent))
+        ids.insert(order.id);
+    for (const ShopifyOrder& order : co_await std::move(held))
+        ids.insert(order.id);
+    co_return ids.size();
+}
+
+QCoro::Task<qsizetype> badgeCount(std::shared_ptr<ShopifyOrdersApi> api)
+{
+    co_return co_await api->countOrders(OrdersToFulfilNotifier::kSearch);
+}
+
+void print(const char* what, const Run& run)
+{
+    std::printf("      %-34s %5lld requests %8.0f points %8.1f s  (%lld orders)\n", what, static_cast<long long>(run.requests),
+        run.points, run.seconds, static_cast<long long>(run.orders));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::printf("The till's reads of the online store's orders (budget 2,000 points, 100 a second, clock x%.0f):\n",
+        kClockScale);
+    for (const int count : kSizes) {
+        std::printf("  %d orders:\n", count);
+        const Run whole = Store(count).time(wholeList);
+        const Run lean = Store(count).time(leanList);
+        const Run badge = Store(count).time(badgeCount);
+        print("list, whole orders (before)", whole);
+        print("list, what a list shows", lean);
+        print("badge, the store's count", badge);
+        std::printf("      list requests %.3f of before, time %.3f of before; the badge %.3f of the list's requests\n",
+            double(lean.requests) / double(whole.requests), lean.seconds / std::max(whole.seconds, 1e-9),
+            double(badge.requests) / double(lean.requests));
+    }
+    return 0;
+}
