@@ -12,6 +12,7 @@
 #include "providers/platform_providers.h"
 #include "repositories/firestore_repository.h"
 #include "services/online_store/shopify_fixture.h"
+#include "shop_device_overrides.h"
 #include "state/provider_container.h"
 
 #include <QJsonArray>
@@ -116,17 +117,8 @@ struct BarTransfers : ravelin::test::ShopifyFixture {
         d->documents = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
         d->boxes->init(folder);
         await(d->boxes->open("products_cache"));
-        ShopifyTransport transport;
-        transport.baseUrl = store.baseUrl();
-        transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-        d->container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-            state::overrideWithValue(preferencesProvider, d->prefs),
-            state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, d->secrets),
-            state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, d->documents),
-            state::overrideWithValue(boxStoreProvider, d->boxes.get()),
-            state::overrideWithValue(shopifyTransportProvider, transport),
-            state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }),
-        });
+        d->container = std::make_unique<state::ProviderContainer>(
+            test::shopDeviceOverrides(d->prefs, d->secrets, d->documents, d->boxes.get(), store.baseUrl(), [this] { return now; }));
         Device& made = *d;
         devices.push_back(std::move(d));
         EXPECT_TRUE(processUntil([&] { return made.container->read(shopifyClientProvider) != nullptr; }));
