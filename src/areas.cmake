@@ -43,8 +43,8 @@ ravelin_area(NAME bar DEPENDS accounts online_store documents pricing
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
   SCREENS screens/pos screens/pos/help)
-ravelin_area(NAME stock
-  FOLDERS models/stock providers/stock repositories/stock)
+ravelin_area(NAME stock DEPENDS online_store orders
+  FOLDERS models/stock providers/stock repositories/stock services/stock)
 ravelin_area(NAME suppliers DEPENDS online_store
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers)

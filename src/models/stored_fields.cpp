@@ -215,6 +215,19 @@ qint64 requiredInteger(const QVariantMap& map, const QString& key)
     return required(checkedInteger(map, key), key, Kind::integer);
 }
 
+qint64 requiredWhole(const QVariantMap& map, const QString& key)
+{
+    return required(optionalWhole(map, key), key, Kind::number);
+}
+
+QDateTime requiredDateTime(const QVariantMap& map, const QString& key)
+{
+    const std::optional<QDateTime> value = optionalDateTime(map, key);
+    if (!value)
+        throw Error(QStringLiteral("The stored field \"%1\" is missing or not a date and time.").arg(key));
+    return *value;
+}
+
 std::optional<QString> checkedText(const QVariantMap& map, const QString& key)
 {
     return checked(map.value(key), key, Kind::text, storedFieldWrongKind, [](const QVariant& v) { return v.toString(); });

@@ -39,6 +39,10 @@ std::optional<QVariantMap> optionalMap(const QVariantMap& map, const QString& ke
 // throws ravelin::Error naming the field. Null counts as absent.
 QString requiredText(const QVariantMap& map, const QString& key);
 qint64 requiredInteger(const QVariantMap& map, const QString& key);
+// Any stored number, a fraction cut toward zero.
+qint64 requiredWhole(const QVariantMap& map, const QString& key);
+// Readable ISO-8601 text, as optionalDateTime reads it.
+QDateTime requiredDateTime(const QVariantMap& map, const QString& key);
 std::optional<QString> checkedText(const QVariantMap& map, const QString& key);
 // Integers only: a fractional value, even 5.0, fails.
 std::optional<qint64> checkedInteger(const QVariantMap& map, const QString& key);

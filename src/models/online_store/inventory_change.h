@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace ravelin {
 
 // A signed change of the available stock of one item at one location.
@@ -14,11 +16,13 @@ struct StockDelta {
     bool operator==(const StockDelta&) const = default;
 };
 
-// A counted quantity to set, overwriting whatever the store holds.
+// A counted quantity to set. With an expected quantity the store sets it only while it
+// still holds that quantity; without one it overwrites whatever it holds.
 struct StockLevelToSet {
     QString inventoryItemId;
     QString locationId;
     qint64 quantity = 0;
+    std::optional<qint64> expectedQuantity;
 
     bool operator==(const StockLevelToSet&) const = default;
 };

@@ -26,7 +26,10 @@ QVariantMap SpotCheckConfig::toMap() const
     QVariantList days;
     for (const int day : enabledDays)
         days.append(qint64(day));
-    return {{kEnabledLocationIds, enabledLocationIds}, {kItemCount, qint64(itemCount)}, {kEnabledDays, days}};
+    QVariantList locations;
+    for (const QString& id : enabledLocationIds)
+        locations.append(id);
+    return {{kEnabledLocationIds, locations}, {kItemCount, qint64(itemCount)}, {kEnabledDays, days}};
 }
 
 SpotCheckConfig SpotCheckConfig::fromMap(const QVariantMap& map)

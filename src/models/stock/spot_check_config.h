@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -26,6 +27,11 @@ struct SpotCheckConfig {
     bool daysStored = false;
 
     bool operator==(const SpotCheckConfig&) const = default;
+
+    // A check is made somewhere: at least one location is enabled.
+    bool isEnabled() const { return !enabledLocationIds.isEmpty(); }
+    // The date's weekday is one of the enabled days.
+    bool isDayEnabled(const QDate& day) const { return enabledDays.contains(day.dayOfWeek()); }
 
     // The count limited to 1..50.
     static int clampedItemCount(qint64 count);

@@ -1,5 +1,6 @@
 #include "providers/online_store/products_provider.h"
 
+#include "platform/background.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
@@ -163,19 +164,23 @@ void ProductsNotifier::applyLocally(const Change& change)
     const Catalogue* shown = state().valueOrNull();
     if (!shown)
         return;
-    const std::optional<CatalogueChange> whole = change(all_, *allIndex_);
-    if (!pagesIndex_) {
-        if (whole)
-            setData(whole->appliedTo(*shown, *barPositions_, mode_));
-    } else if (const std::optional<CatalogueChange> next = change(*shown, *pagesIndex_)) {
-        Catalogue pages = *shown;
-        next->applyTo(pages);
-        setData(std::move(pages));
+    if (pagesIndex_) {
+        if (const std::optional<CatalogueChange> next = change(*shown, *pagesIndex_)) {
+            Catalogue pages = *shown;
+            next->applyTo(pages);
+            setData(std::move(pages));
+        }
     }
-    if (whole) {
-        whole->applyTo(all_);
-        writeCacheInBackground(*whole);
-    }
+    if (const std::optional<CatalogueChange> whole = change(all_, *allIndex_))
+        applyToWhole(*whole);
+}
+
+void ProductsNotifier::applyToWhole(const CatalogueChange& whole)
+{
+    if (!pagesIndex_)
+        setData(whole.appliedTo(*state().valueOrNull(), *barPositions_, mode_));
+    whole.applyTo(all_);
+    writeCacheInBackground(whole);
 }
 
 void ProductsNotifier::writeCacheInBackground(CatalogueChange change)
@@ -212,6 +217,36 @@ void ProductsNotifier::updateStockLocally(const QString& inventoryItemId, const 
     applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
         return updateStock(products, index, inventoryItemId, locationId, available);
     });
+}
+
+QCoro::Task<> ProductsNotifier::updateStockLocally(QList<StockLevelToSet> levels)
+{
+    const auto now = [this, &levels] {
+        applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+            return updateStockLevels(products, index, levels);
+        });
+    };
+    // While a download fills the list shown, its pages are changed as they stand.
+    if (!state().valueOrNull() || pagesIndex_) {
+        now();
+        co_return;
+    }
+    QPointer<ProductsNotifier> self(this);
+    const Catalogue all = all_;
+    const std::shared_ptr<const CatalogueIndex> index = allIndex_;
+    auto work = [all, index, levels] { return updateStockLevels(all, *index, levels); };
+    const std::optional<CatalogueChange> change = co_await platform::runInBackground(std::move(work));
+    if (!self || !change)
+        co_return;
+    // The records it was worked out from may have been replaced meanwhile: it is then
+    // worked out again against those held now.
+    const bool stillHeld = self->allIndex_ == index && self->state().valueOrNull() && !self->pagesIndex_
+        && std::all_of(change->replaced.begin(), change->replaced.end(),
+            [&](const Replacement& r) { return self->all_[r.at] == r.before; });
+    if (stillHeld)
+        self->applyToWhole(*change);
+    else
+        now();
 }
 
 void ProductsNotifier::updateMinStockLocally(const QString& productId, qint64 minStock)

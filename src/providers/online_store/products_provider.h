@@ -58,6 +58,9 @@ public:
     void patchVariantPrices(const QList<PricePatch>& patches);
     void patchVariantCosts(const QMap<QString, double>& costs);
     void updateStockLocally(const QString& inventoryItemId, const QString& locationId, qint64 available);
+    // Many levels at once: the change is worked out on the thread pool, and the held
+    // catalogue and its cache change once.
+    QCoro::Task<> updateStockLocally(QList<StockLevelToSet> levels);
     void updateMinStockLocally(const QString& productId, qint64 minStock);
     // Puts a product the online store has just created at the end of the catalogue,
     // shown at once (when the bar filter shows it) and written to the cache, so it is
@@ -75,6 +78,9 @@ private:
     // through its index, then writes the changed products to the cache without
     // waiting for it.
     void applyLocally(const Change& change);
+    // Puts a change worked out against the whole catalogue in place: in the list shown
+    // (unless a download is filling it), in the whole catalogue and in the cache.
+    void applyToWhole(const CatalogueChange& whole);
     void writeCacheInBackground(CatalogueChange change);
 
     state::ProviderContainer* container_ = nullptr;

@@ -113,12 +113,10 @@ QCoro::Task<std::optional<SpotCheckConfig>> SpotCheckConfigNotifier::load(
 
 SpotCheckConfig SpotCheckConfigNotifier::current() const { return state().value_or(SpotCheckConfig()); }
 
-QCoro::Task<> SpotCheckConfigNotifier::store(QString field, QVariant value, std::function<void(SpotCheckConfig&)> apply)
+QCoro::Task<> SpotCheckConfigNotifier::store(QVariantMap fields, std::function<void(SpotCheckConfig&)> apply)
 {
     QPointer self(this);
     const std::shared_ptr<FirestoreStockTakeRepository> stock = repository();
-    QVariantMap fields;
-    fields.insert(field, value);
     co_await stock->mergeSpotCheck(fields);
     // A store replaced or settings not read meanwhile: its own read shows them.
     if (!self || repository() != stock || !state())
@@ -136,14 +134,14 @@ QCoro::Task<> SpotCheckConfigNotifier::setEnabledLocations(QStringList locationI
     const auto apply = [change](SpotCheckConfig& next) {
         next.enabledLocationIds = change.appliedTo(next.enabledLocationIds);
     };
-    return store(SpotCheckConfig::kEnabledLocationIds, change.storedValue(), apply);
+    return store({{SpotCheckConfig::kEnabledLocationIds, change.storedValue()}}, apply);
 }
 
 QCoro::Task<> SpotCheckConfigNotifier::setItemCount(qint64 count)
 {
     const int clamped = SpotCheckConfig::clampedItemCount(count);
     const auto apply = [clamped](SpotCheckConfig& next) { next.itemCount = clamped; };
-    return store(SpotCheckConfig::kItemCount, qint64(clamped), apply);
+    return store({{SpotCheckConfig::kItemCount, qint64(clamped)}}, apply);
 }
 
 QCoro::Task<> SpotCheckConfigNotifier::setEnabledDays(QList<int> days)
@@ -163,7 +161,23 @@ QCoro::Task<> SpotCheckConfigNotifier::setEnabledDays(QList<int> days)
         std::sort(next.enabledDays.begin(), next.enabledDays.end());
         next.daysStored = true;
     };
-    return store(SpotCheckConfig::kEnabledDays, change.storedValue(), apply);
+    return store({{SpotCheckConfig::kEnabledDays, change.storedValue()}}, apply);
+}
+
+QCoro::Task<> SpotCheckConfigNotifier::save(SpotCheckConfig config)
+{
+    SpotCheckConfig whole;
+    whole.enabledLocationIds = withoutRepeats(config.enabledLocationIds);
+    whole.itemCount = SpotCheckConfig::clampedItemCount(config.itemCount);
+    whole.enabledDays.clear();
+    for (const int day : withoutRepeats(config.enabledDays)) {
+        if (day >= 1 && day <= 7)
+            whole.enabledDays.append(day);
+    }
+    std::sort(whole.enabledDays.begin(), whole.enabledDays.end());
+    whole.daysStored = true;
+    const auto apply = [whole](SpotCheckConfig& next) { next = whole; };
+    return store(whole.toMap(), apply);
 }
 
 } // namespace ravelin

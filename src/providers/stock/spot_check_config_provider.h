@@ -30,6 +30,8 @@ public:
     // The count is limited to 1..50.
     QCoro::Task<> setItemCount(qint64 count);
     QCoro::Task<> setEnabledDays(QList<int> days);
+    // All three fields at once, each written whole (the count limited to 1..50).
+    QCoro::Task<> save(SpotCheckConfig config);
 
 protected:
     std::optional<SpotCheckConfig> initial() const override;
@@ -37,8 +39,8 @@ protected:
 
 private:
     SpotCheckConfig current() const;
-    // Merges the one field, then applies the change to the settings shown.
-    QCoro::Task<> store(QString field, QVariant value, std::function<void(SpotCheckConfig&)> apply);
+    // Merges the fields, then applies the change to the settings shown.
+    QCoro::Task<> store(QVariantMap fields, std::function<void(SpotCheckConfig&)> apply);
 };
 
 extern const state::NotifierProvider<SpotCheckConfigNotifier> spotCheckConfigProvider;

@@ -2,8 +2,10 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/full_sync_lists.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/stock/stock_settings.h"
+#include "providers/stock/stock_take_sessions_provider.h"
 
 namespace ravelin {
 
@@ -13,6 +15,7 @@ void registerStockArea(AreaRegistry& registry)
 {
     addStockRepositories(registry.repositories());
     addStockSettings(registry.settings());
+    registry.fullSync().add(stockTakeSessionsProvider);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/products",
         .title = "Inventory",

@@ -138,6 +138,47 @@ std::optional<CatalogueChange> updateStock(const Catalogue& products, const Cata
     });
 }
 
+std::optional<CatalogueChange> updateStockLevels(
+    const Catalogue& products, const CatalogueIndex& index, const QList<StockLevelToSet>& levels)
+{
+    if (levels.isEmpty())
+        return std::nullopt;
+    // Each item's levels by position, the latest given first (as the hash hands them
+    // out): of two levels of one place, the later wins.
+    QMultiHash<QString, qsizetype> byItem;
+    byItem.reserve(levels.size());
+    QList<qsizetype> candidates;
+    candidates.reserve(levels.size());
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        byItem.insert(levels[i].inventoryItemId, i);
+        candidates.append(index.productsWithItem(levels[i].inventoryItemId));
+    }
+    return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+        std::optional<ShopifyProduct> next;
+        for (qsizetype v = 0; v < product.variants.size(); ++v) {
+            const QString& itemId = product.variants[v].inventoryItemId;
+            const QList<InventoryLevel>& current = product.variants[v].inventoryLevels;
+            const auto first = byItem.constFind(itemId);
+            for (auto it = first; it != byItem.cend() && it.key() == itemId; ++it) {
+                const StockLevelToSet& level = levels[*it];
+                const bool laterGiven = std::any_of(first, it, [&](qsizetype newer) {
+                    return levels[newer].locationId == level.locationId;
+                });
+                if (laterGiven)
+                    continue;
+                for (qsizetype l = 0; l < current.size(); ++l) {
+                    if (current[l].locationId != level.locationId)
+                        continue;
+                    if (!next)
+                        next = product;
+                    next->variants[v].inventoryLevels[l].available = level.quantity;
+                }
+            }
+        }
+        return next;
+    });
+}
+
 std::optional<CatalogueChange> updateMinStock(
     const Catalogue& products, const CatalogueIndex& index, const QString& productId, qint64 minStock)
 {

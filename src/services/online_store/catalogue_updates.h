@@ -3,6 +3,7 @@
 #include "models/brindle_bar_mode.h"
 #include "models/online_store/catalogue.h"
 #include "models/online_store/catalogue_updates.h"
+#include "models/online_store/inventory_change.h"
 #include "services/online_store/catalogue_index.h"
 
 #include <QMap>
@@ -49,6 +50,9 @@ std::optional<CatalogueChange> patchVariantCosts(
 // The available quantity of the item's level at the location; no level is added.
 std::optional<CatalogueChange> updateStock(const Catalogue& products, const CatalogueIndex& index,
     const QString& inventoryItemId, const QString& locationId, qint64 available);
+// The same for each level, every touched product copied once.
+std::optional<CatalogueChange> updateStockLevels(
+    const Catalogue& products, const CatalogueIndex& index, const QList<StockLevelToSet>& levels);
 std::optional<CatalogueChange> updateMinStock(
     const Catalogue& products, const CatalogueIndex& index, const QString& productId, qint64 minStock);
 

@@ -6,6 +6,7 @@
 #include "utils/json_builders.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QUrl>
 
 namespace ravelin {
@@ -52,10 +53,12 @@ const char* const kGetVariantAllLocations =
     "query GetVariantAllLocations($id: ID!) { node(id: $id) { ... on ProductVariant {"
     " inventoryItem { id inventoryLevels(first: 20) { nodes {"
     " location { id name } quantities(names: [\"available\"]) { name quantity } } } } } } }";
+// Each id asks for 1 + 3 points, so 250 of them, the most one list may hold, fit the
+// store's 1,000.
 const char* const kGetVariantStock =
-    "query GetVariantStock($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id"
-    " inventoryItem { inventoryLevels(first: 10) { nodes {"
-    " location { id } quantities(names: [\"available\"]) { name quantity } } } } } } }";
+    "query GetVariantStock($ids: [ID!]!, $locationId: ID!) { nodes(ids: $ids) { ... on ProductVariant { id"
+    " inventoryItem { inventoryLevel(locationId: $locationId) {"
+    " quantities(names: [\"available\"]) { name quantity } } } } } }";
 const char* const kGetInventoryLevel =
     "query GetInventoryLevel($itemId: ID!, $locId: ID!) {"
     " inventoryItem(id: $itemId) { inventoryLevel(locationId: $locId) { id } } }";
@@ -64,6 +67,9 @@ const char* const kGetInventoryItemIds =
 const char* const kGetLocations =
     "query GetLocations { locations(first: 30, includeInactive: false) {"
     " nodes { id name isActive address { city countryCode } } } }";
+
+// The store takes at most 250 entries in any list it is given.
+constexpr qsizetype kMostPerList = 250;
 
 // The first "available" quantity of a quantities list, 0 when there is none.
 qint64 availableOf(const QJsonValue& quantities)
@@ -100,41 +106,47 @@ namespace {
 QList<QPair<QString, QStringList>> itemsByLocation(const QList<StockDelta>& deltas)
 {
     QList<QPair<QString, QStringList>> byLocation;
+    QSet<QString> seen;
     for (const StockDelta& d : deltas) {
         auto entry = std::find_if(
             byLocation.begin(), byLocation.end(), [&](const auto& e) { return e.first == d.locationId; });
-        if (entry == byLocation.end())
-            byLocation.append({d.locationId, {d.inventoryItemId}});
-        else if (!entry->second.contains(d.inventoryItemId))
+        if (entry == byLocation.end()) {
+            byLocation.append({d.locationId, {}});
+            entry = byLocation.end() - 1;
+        }
+        if (!seen.contains(quantityKey(d.locationId, d.inventoryItemId))) {
+            seen.insert(quantityKey(d.locationId, d.inventoryItemId));
             entry->second.append(d.inventoryItemId);
+        }
     }
     return byLocation;
 }
 
 } // namespace
 
-QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(const QList<StockDelta>& deltas)
+QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(const QList<StockDelta>& deltas, QString prefix)
 {
     const QList<QPair<QString, QStringList>> byLocation = itemsByLocation(deltas);
     QMap<QString, qint64> quantities;
     for (const auto& location : byLocation) {
         const QString& locationId = location.first;
-        const QStringList& itemIds = location.second;
-        const QJsonObject data = co_await client_->graphql(QString::fromLatin1(kGetInventoryLevels),
-            jsonObject("ids", QJsonArray::fromStringList(itemIds), "locationId", locationId));
-        const QJsonArray nodes = data.value(QLatin1String("nodes")).toArray();
-        for (qsizetype i = 0; i < nodes.size(); ++i) {
-            if (!nodes.at(i).isObject())
-                throw ShopifyException(QStringLiteral("Transfer failed: the online store does not know the inventory "
-                                                      "item %1")
-                                           .arg(itemIds.value(i)));
-            const QJsonObject item = nodes.at(i).toObject();
-            const QString id = item.value(QLatin1String("id")).toString();
-            if (id.isEmpty())
-                continue;
-            const QJsonValue level = item.value(QLatin1String("inventoryLevel"));
-            quantities.insert(quantityKey(locationId, id),
-                level.isObject() ? availableOf(level.toObject().value(QLatin1String("quantities"))) : 0);
+        for (qsizetype from = 0; from < location.second.size(); from += kMostPerList) {
+            const QStringList itemIds = location.second.mid(from, kMostPerList);
+            const QJsonObject data = co_await client_->graphqlWithThrottleRetry(QString::fromLatin1(kGetInventoryLevels),
+                jsonObject("ids", QJsonArray::fromStringList(itemIds), "locationId", locationId));
+            const QJsonArray nodes = data.value(QLatin1String("nodes")).toArray();
+            for (qsizetype i = 0; i < nodes.size(); ++i) {
+                if (!nodes.at(i).isObject())
+                    throw ShopifyException(
+                        prefix + QStringLiteral("the online store does not know the inventory item %1").arg(itemIds.value(i)));
+                const QJsonObject item = nodes.at(i).toObject();
+                const QString id = item.value(QLatin1String("id")).toString();
+                if (id.isEmpty())
+                    continue;
+                const QJsonValue level = item.value(QLatin1String("inventoryLevel"));
+                quantities.insert(quantityKey(locationId, id),
+                    level.isObject() ? availableOf(level.toObject().value(QLatin1String("quantities"))) : 0);
+            }
         }
     }
     co_return quantities;
@@ -142,7 +154,7 @@ QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(const
 
 QCoro::Task<> ShopifyInventoryApi::adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference)
 {
-    const QMap<QString, qint64> from = co_await startingQuantities(deltas);
+    const QMap<QString, qint64> from = co_await startingQuantities(deltas, QStringLiteral("Transfer failed: "));
     QJsonArray changes;
     for (const StockDelta& d : deltas) {
         changes.append(jsonObject("inventoryItemId", d.inventoryItemId, "locationId", d.locationId, "delta", d.delta, "changeFromQuantity", from.value(quantityKey(d.locationId, d.inventoryItemId), 0)));
@@ -168,14 +180,45 @@ QCoro::Task<> ShopifyInventoryApi::setInventoryLevels(QList<StockLevelToSet> lev
 {
     if (levels.isEmpty())
         co_return;
-    QJsonArray quantities;
-    for (const StockLevelToSet& level : levels) {
-        quantities.append(jsonObject("inventoryItemId", level.inventoryItemId, "locationId", level.locationId, "quantity", level.quantity, "changeFromQuantity", QJsonValue::Null));
+    // One request holds at most 250 levels. Where several are needed, every expected
+    // quantity is checked first, so that a stale one stops the whole set before any
+    // request changes anything.
+    if (levels.size() > kMostPerList)
+        co_await checkExpectedQuantities(levels);
+    for (qsizetype from = 0; from < levels.size(); from += kMostPerList) {
+        QJsonArray quantities;
+        for (const StockLevelToSet& level : levels.mid(from, kMostPerList)) {
+            const QJsonValue expected = level.expectedQuantity ? QJsonValue(*level.expectedQuantity) : QJsonValue(QJsonValue::Null);
+            quantities.append(jsonObject("inventoryItemId", level.inventoryItemId, "locationId", level.locationId,
+                "quantity", level.quantity, "changeFromQuantity", expected));
+        }
+        const QJsonObject input{{QStringLiteral("reason"), QStringLiteral("correction")},
+            {QStringLiteral("name"), QStringLiteral("available")}, {QStringLiteral("quantities"), quantities}};
+        co_await client_->mutate(setInventoryDocument(), jsonObject("input", input),
+            QLatin1String("inventorySetQuantities"), QLatin1String("Stock correction failed: "));
     }
-    const QJsonObject input{{QStringLiteral("reason"), QStringLiteral("correction")},
-        {QStringLiteral("name"), QStringLiteral("available")}, {QStringLiteral("quantities"), quantities}};
-    co_await client_->mutate(setInventoryDocument(), jsonObject("input", input),
-        QLatin1String("inventorySetQuantities"), QLatin1String("Stock correction failed: "));
+}
+
+QCoro::Task<> ShopifyInventoryApi::checkExpectedQuantities(const QList<StockLevelToSet>& levels)
+{
+    QList<StockDelta> asked;
+    for (const StockLevelToSet& level : levels) {
+        if (level.expectedQuantity)
+            asked.append({0, level.inventoryItemId, level.locationId});
+    }
+    if (asked.isEmpty())
+        co_return;
+    const QMap<QString, qint64> now = co_await startingQuantities(asked, QStringLiteral("Stock correction failed: "));
+    qsizetype stale = 0;
+    for (const StockLevelToSet& level : levels) {
+        if (level.expectedQuantity && now.value(quantityKey(level.locationId, level.inventoryItemId)) != *level.expectedQuantity)
+            ++stale;
+    }
+    if (stale > 0)
+        throw ShopifyException(
+            QStringLiteral("Stock correction failed: the stock of %1 %2 changed since it was read; nothing was set.")
+                .arg(stale)
+                .arg(stale == 1 ? QStringLiteral("item") : QStringLiteral("items")));
 }
 
 QCoro::Task<std::optional<QString>> ShopifyInventoryApi::activateInventoryAtLocation(QString inventoryItemId, QString locationId)
@@ -246,20 +289,16 @@ QCoro::Task<VariantLocationStock> ShopifyInventoryApi::getVariantLocationStock(Q
 QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::getVariantStockAtLocation(QStringList variantIds, QString locationId)
 {
     QMap<QString, qint64> stock;
-    if (variantIds.isEmpty())
-        co_return stock;
-    const QJsonObject data = co_await client_->graphql(
-        QString::fromLatin1(kGetVariantStock), jsonObject("ids", QJsonArray::fromStringList(variantIds)));
-    for (const QJsonValue& node : data.value(QLatin1String("nodes")).toArray()) {
-        if (!node.isObject())
-            continue;
-        const QJsonObject variant = node.toObject();
-        for (const QJsonValue& level : levelNodes(variant.value(QLatin1String("inventoryItem")).toObject())) {
-            if (idOf(level.toObject().value(QLatin1String("location"))) == locationId) {
+    for (qsizetype from = 0; from < variantIds.size(); from += kMostPerList) {
+        const QJsonObject data = co_await client_->graphqlWithThrottleRetry(QString::fromLatin1(kGetVariantStock),
+            jsonObject("ids", QJsonArray::fromStringList(variantIds.mid(from, kMostPerList)), "locationId", locationId));
+        for (const QJsonValue& node : data.value(QLatin1String("nodes")).toArray()) {
+            const QJsonObject variant = node.toObject();
+            const QJsonValue level =
+                variant.value(QLatin1String("inventoryItem")).toObject().value(QLatin1String("inventoryLevel"));
+            if (level.isObject())
                 stock.insert(variant.value(QLatin1String("id")).toString(),
                     availableOf(level.toObject().value(QLatin1String("quantities"))));
-                break;
-            }
         }
     }
     co_return stock;

@@ -25,11 +25,17 @@ public:
 
     QCoro::Task<> adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference);
     QCoro::Task<> moveInventory(QList<InventoryMove> moves, QString reference);
+    // Sets the available quantities, with the reason "correction"; a level with an
+    // expected quantity is set only while the store still holds it. Up to 250 levels go
+    // in one request; more are sent 250 at a time after a read that finds every
+    // expected quantity still held (else nothing is sent).
     QCoro::Task<> setInventoryLevels(QList<StockLevelToSet> levels);
     QCoro::Task<std::optional<QString>> activateInventoryAtLocation(QString inventoryItemId, QString locationId);
     QCoro::Task<> deactivateInventoryLevel(QString inventoryLevelId);
     QCoro::Task<> restrictInventoryToLocation(QString inventoryItemId, QString keepLocationId);
     QCoro::Task<VariantLocationStock> getVariantLocationStock(QString variantId);
+    // The available quantity of each variant stocked at the location (one not stocked
+    // there is left out), 250 variants a request.
     QCoro::Task<QMap<QString, qint64>> getVariantStockAtLocation(QStringList variantIds, QString locationId);
     QCoro::Task<std::optional<QString>> getInventoryLevelId(QString inventoryItemId, QString locationId);
     QCoro::Task<QMap<QString, QString>> getVariantInventoryItemIds(QStringList variantIds);
@@ -39,7 +45,10 @@ public:
     static QString encodeUriComponent(const QString& text);
 
 private:
-    QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas);
+    // The available quantity of each item at its location before the change, 250 items
+    // a request; an item the store does not know fails with the prefix.
+    QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas, QString prefix);
+    QCoro::Task<> checkExpectedQuantities(const QList<StockLevelToSet>& levels);
 
     std::shared_ptr<ShopifyClient> client_;
 };

@@ -30,14 +30,10 @@ QString ordersDocument(const char* name, const char* nodeFields)
 // The store refuses a query whose requested cost is above 1,000 points: a page costs 2
 // and each order 1 with its objects, a list inside it at its cap. A full order (50
 // lines, 20 transactions, 5 shipping lines, 3 fulfilment orders) asks for 416 points,
-// so a page holds 2; an order of GetOrdersSince (30 lines, 3 fulfilment orders of 10
-// lines) 178, so 5; one of GetOrderList 7 and one of GetTodaysSales 7, so 142.
-constexpr int kMostQueryCost = 1000;
-constexpr int ordersFitting(int orderCost) { return (kMostQueryCost - 2) / orderCost; }
-constexpr int kFullOrdersPerPage = ordersFitting(416);
-constexpr int kOrdersSincePerPage = ordersFitting(178);
-constexpr int kOrderListPerPage = ordersFitting(7);
-constexpr int kTodaysSalesPerPage = ordersFitting(7);
+// so a page holds 2; one of GetOrderList 7 and one of GetTodaysSales 7, so 142.
+constexpr int kFullOrdersPerPage = ShopifyOrdersApi::ordersFitting(416);
+constexpr int kOrderListPerPage = ShopifyOrdersApi::ordersFitting(7);
+constexpr int kTodaysSalesPerPage = ShopifyOrdersApi::ordersFitting(7);
 
 const char* const kFullOrderFields =
     "id name email createdAt note closed tags displayFinancialStatus displayFulfillmentStatus"
@@ -55,16 +51,6 @@ const char* const kFullOrderFields =
     " fulfillments { location { name } }"
     " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
     " deliveryMethod { methodType } fulfillmentHolds { reasonNotes } } }";
-
-const char* const kOrdersSinceFields =
-    "id name createdAt displayFinancialStatus displayFulfillmentStatus"
-    " totalPriceSet { shopMoney { amount currencyCode } }"
-    " lineItems(first: 30) { nodes { title quantity variantTitle variant { id } } }"
-    " channelInformation { channelDefinition { handle } app { title } }"
-    " shippingAddress { name }"
-    " fulfillments { location { name } }"
-    " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
-    " lineItems(first: 10) { nodes { lineItem { variant { id } } } } } }";
 
 const char* const kOrderListFields =
     "id name email createdAt tags displayFinancialStatus displayFulfillmentStatus"
@@ -100,9 +86,6 @@ const char* const kMoveFulfillmentOrder =
     " fulfillmentOrderMove(id: $id, newLocationId: $newLocationId) {"
     " movedFulfillmentOrder { id status } userErrors { field message code } } }";
 const char* const kOrderStatusUrl = "query OrderStatusUrl($id: ID!) { order(id: $id) { statusPageUrl } }";
-
-// "2026-03-01T09:30:00Z": UTC without fractional seconds, as order searches take it.
-QString searchMoment(const QDateTime& moment) { return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")); }
 
 [[noreturn]] void noResult(const QString& prefix)
 {
@@ -165,34 +148,10 @@ QCoro::Task<int> ShopifyOrdersApi::countOrders(QString query)
     co_return count.toInt();
 }
 
-QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrdersSince(QDateTime since)
-{
-    return paginateOrders(ordersDocument("GetOrdersSince", kOrdersSinceFields), kOrdersSincePerPage, kOrdersSinceLimit,
-        QStringLiteral("created_at:>") + searchMoment(since));
-}
-
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getTodaysSalesOrders()
 {
     return paginateOrders(ordersDocument("GetTodaysSales", kTodaysSalesFields), kTodaysSalesPerPage, kTodaysSalesLimit,
         QStringLiteral("created_at:>=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-}
-
-QCoro::Task<QMap<QString, qint64>> ShopifyOrdersApi::getVariantSalesSince(
-    QStringList variantIds, QString locationId, QDateTime since)
-{
-    QMap<QString, qint64> sold;
-    if (variantIds.isEmpty())
-        co_return sold;
-    const QSet<QString> asked(variantIds.begin(), variantIds.end());
-    const QList<ShopifyOrder> orders = co_await getOrdersSince(since);
-    for (const ShopifyOrder& order : orders) {
-        const std::optional<QSet<QString>> leaving = order.variantsAtLocation(locationId);
-        for (const OrderLineItem& line : order.lineItems) {
-            if (line.variantId && asked.contains(*line.variantId) && (!leaving || leaving->contains(*line.variantId)))
-                sold[*line.variantId] += line.quantity;
-        }
-    }
-    co_return sold;
 }
 
 namespace {

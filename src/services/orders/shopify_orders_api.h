@@ -18,6 +18,16 @@ namespace ravelin {
 
 class ShopifyClient;
 
+// Units of one asked variant that one order took from the location, at the order's
+// creation time.
+struct VariantSale {
+    QString variantId;
+    qint64 quantity = 0;
+    QDateTime soldAt; // UTC
+
+    bool operator==(const VariantSale&) const = default;
+};
+
 // The online store's orders: the paged order queries, the small order actions of the
 // orders screen (tags, holds, pickup, moves) and the order-status link.
 class ShopifyOrdersApi {
@@ -25,8 +35,12 @@ public:
     // Pages of orders are at most kOrdersPerPage; the lists inside an order are capped
     // by the queries (see shopify_orders_api.cpp).
     static constexpr int kOrdersPerPage = 250;
-    static constexpr int kOrdersSinceLimit = 50;
     static constexpr int kTodaysSalesLimit = 250;
+    // The store refuses a query whose requested cost is above 1,000 points: a page costs
+    // 2, and each order 1 with its objects, a list inside it at its cap. The orders of a
+    // page whose orders each ask for that cost.
+    static constexpr int kMostQueryCost = 1000;
+    static constexpr int ordersFitting(int orderCost) { return (kMostQueryCost - 2) / orderCost; }
 
     explicit ShopifyOrdersApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
 
@@ -39,13 +53,14 @@ public:
     QCoro::Task<QList<ShopifyOrder>> getOrderList(int limit, std::optional<QString> query = {});
     // How many orders match the store search text (the store counts at most 10,000).
     QCoro::Task<int> countOrders(QString query);
-    // At most the 50 newest orders created after the moment.
-    QCoro::Task<QList<ShopifyOrder>> getOrdersSince(QDateTime since);
     // At most the 250 newest orders of today's local date.
     QCoro::Task<QList<ShopifyOrder>> getTodaysSalesOrders();
-    // Quantity sold per asked variant since the moment from the location (orders that
-    // say nothing of their locations count wherever they ship from).
-    QCoro::Task<QMap<QString, qint64>> getVariantSalesSince(QStringList variantIds, QString locationId, QDateTime since);
+    // The sales of the asked variants from the location in every order created after
+    // the moment, oldest first, one entry per order and variant (its lines summed): a
+    // line counts when a fulfilment order at the location holds its variant, or always
+    // in an order without fulfilment orders. No request is made for no variants.
+    // (shopify_variant_sales.cpp)
+    QCoro::Task<QList<VariantSale>> getVariantSalesSince(QStringList variantIds, QString locationId, QDateTime since);
     QCoro::Task<> addOrderTag(QString orderId, QString tag);
     QCoro::Task<> removeOrderTag(QString orderId, QString tag);
     // Holds the fulfilment order with the note and date as its reason, until released.

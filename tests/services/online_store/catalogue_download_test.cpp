@@ -393,6 +393,13 @@ TEST_F(CatalogueFixture, ChangesFindTheirProductsInWhateverListIsShownAndCached)
     notifier().updateStockLocally(ginItem, shop, 5);
     notifier().updateStockLocally(negroniItem, bar, 4);
     expectOnlyReplaced(before, *products().valueOrNull(), {gin});
+    // Many at once, worked out on the thread pool: the same records change.
+    await(notifier().updateStockLocally(QList<StockLevelToSet>{{ginItem, shop, 8}, {negroniItem, bar, 6}, {ginItem, bar, 2}}));
+    expectOnlyReplaced(before, *products().valueOrNull(), {gin});
+    EXPECT_EQ(productIn(*products().valueOrNull(), gin).variants[0].availableAt(shop), 8);
+    EXPECT_EQ(productIn(*products().valueOrNull(), gin).variants[0].availableAt(bar), 2);
+    notifier().updateStockLocally(ginItem, shop, 5);
+    notifier().updateStockLocally(negroniItem, bar, 4);
     EXPECT_EQ(productIn(*products().valueOrNull(), gin).variants[0].availableAt(shop), 5);
     // The derived lists take the cache's records where the old ones stood.
     ASSERT_TRUE(processUntil([&] {

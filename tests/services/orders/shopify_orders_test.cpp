@@ -126,43 +126,72 @@ TEST_F(OrdersFixture, AFullOrderComesBackAsTheStoreHoldsIt)
     EXPECT_EQ(read.locationVariants, (QList<LocationVariants>{{bar, {}}}));
 }
 
-TEST_F(OrdersFixture, OrdersSinceAMomentAskInUtcAndStopAtFifty)
+TEST_F(OrdersFixture, TodaysSalesAskForTheLocalDateInTwoPages)
 {
-    for (int i = 0; i < 60; ++i)
-        addOrder(90 + i);
-    addOrder(0);
-    // 10:30 in London's winter is 10:30 UTC; the search is written in UTC either way.
-    const QList<ShopifyOrder> since = await(api.getOrdersSince(QDateTime(QDate(2026, 3, 1), QTime(9, 30))));
-    EXPECT_EQ(lastVariables("GetOrdersSince").value("query"), "created_at:>2026-03-01T09:30:00Z");
-    EXPECT_EQ(since.size(), 50);
-    EXPECT_EQ(since.first().createdAt, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(60 * 149));
-    EXPECT_EQ(pagesAsked("GetOrdersSince").size(), 10);
-
-    store.clearLog();
-    await(api.getOrdersSince(QDateTime(QDate(2026, 7, 1), QTime(10, 30))));
-    EXPECT_EQ(lastVariables("GetOrdersSince").value("query"), "created_at:>2026-07-01T09:30:00Z"); // summer time
-
     await(api.getTodaysSalesOrders());
     EXPECT_EQ(lastVariables("GetTodaysSales").value("query"),
         "created_at:>=" + QDate::currentDate().toString("yyyy-MM-dd"));
     EXPECT_EQ(lastVariables("GetTodaysSales").value("first"), 142);
 }
 
-TEST_F(OrdersFixture, VariantSalesCountOnlyTheLinesThatLeaveTheLocation)
+TEST_F(OrdersFixture, VariantSalesCountOnlyTheLinesThatLeaveTheLocationWithTheirTimes)
 {
     EXPECT_TRUE(await(api.getVariantSalesSince({}, shop, QDateTime::currentDateTimeUtc())).isEmpty());
     EXPECT_TRUE(store.operations().isEmpty());
 
-    addOrder(10, {{{}, "Kestrel Gin", ginVariant, 2}, {{}, "Spiced Rum", rumVariant, 1}}, shop);
+    addOrder(10, {{{}, "Kestrel Gin", ginVariant, 2}, {{}, "Spiced Rum", rumVariant, 1}, {{}, "Kestrel Gin", ginVariant, 1}}, shop);
     addOrder(20, {{{}, "Kestrel Gin", ginVariant, 5}}, bar);
     const QString anywhere = addOrder(30, {{{}, "Kestrel Gin", ginVariant, 1}}, shop);
     store.order(anywhere).fulfillmentOrderIds.clear(); // says nothing of where it ships from
     addOrder(-10, {{{}, "Kestrel Gin", ginVariant, 7}}, shop); // before the moment
     addOrder(40, {{{}, "Custom engraving", {}, 1}}, shop);
 
-    const QMap<QString, qint64> sold = await(api.getVariantSalesSince(
-        {ginVariant, "gid://shopify/ProductVariant/404"}, shop, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC)));
-    EXPECT_EQ(sold, (QMap<QString, qint64>{{ginVariant, 3}}));
+    // 09:00 in London's winter is 09:00 UTC; the search is written in UTC either way.
+    const QDateTime nine(QDate(2026, 3, 1), QTime(9, 0));
+    const QList<VariantSale> sold =
+        await(api.getVariantSalesSince({ginVariant, "gid://shopify/ProductVariant/404"}, shop, nine));
+    const QDateTime utcNine(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    EXPECT_EQ(sold, (QList<VariantSale>{{ginVariant, 3, utcNine.addSecs(600)}, {ginVariant, 1, utcNine.addSecs(1800)}}));
+    EXPECT_EQ(lastVariables("GetVariantSales").value("query"), "created_at:>2026-03-01T09:00:00Z");
+    await(api.getVariantSalesSince({ginVariant}, shop, QDateTime(QDate(2026, 7, 1), QTime(10, 30))));
+    EXPECT_EQ(lastVariables("GetVariantSales").value("query"), "created_at:>2026-07-01T09:30:00Z"); // summer time
+}
+
+TEST_F(OrdersFixture, VariantSalesReadEveryOrderSinceAndEveryLongList)
+{
+    for (int i = 0; i < 60; ++i)
+        addOrder(1 + i, {{{}, "Kestrel Gin", ginVariant, 1}}, shop);
+    // Twelve lines and a fulfilment order of twelve: beyond the page's caps of ten.
+    QList<FakeShopifyStore::OrderLine> many;
+    for (int i = 0; i < 11; ++i)
+        many.append({{}, "Spiced Rum", rumVariant, 1});
+    many.append({{}, "Kestrel Gin", ginVariant, 4});
+    addOrder(70, many, shop);
+    // Split between the bar and the shop: the gin leaves the shop, the rum the bar, and
+    // the fulfilment orders beyond the page's first are read after it.
+    const QString split = addOrder(80, {{{}, "Spiced Rum", rumVariant, 2}, {{}, "Kestrel Gin", ginVariant, 3}}, bar);
+    FakeShopifyStore::FulfillmentOrder& atBar = store.fulfillmentOrder(onlyFulfillmentOrder(split));
+    FakeShopifyStore::FulfillmentOrder atShop{"gid://shopify/FulfillmentOrder/shop-part", split, shop, "OPEN", {atBar.lines.takeLast()}};
+    store.data().fulfillmentOrders.insert(atShop.id, atShop);
+    store.order(split).fulfillmentOrderIds.append(atShop.id);
+
+    const QList<VariantSale> sold = await(
+        api.getVariantSalesSince({ginVariant, rumVariant}, shop, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC)));
+    qint64 gin = 0;
+    qint64 rum = 0;
+    for (const VariantSale& sale : sold)
+        (sale.variantId == ginVariant ? gin : rum) += sale.quantity;
+    EXPECT_EQ(gin, 60 + 4 + 3);
+    EXPECT_EQ(rum, 11);
+    EXPECT_EQ(sold.size(), 63);
+    // 19 orders a page, which the store's 1,000 points allow.
+    const QJsonArray pages = pagesAsked("GetVariantSales");
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_EQ(pages[0].toObject().value("first"), 19);
+    EXPECT_EQ(count("OrderSaleLines"), 1);
+    EXPECT_EQ(count("OrderSaleFulfillmentOrders"), 1);
+    EXPECT_EQ(count("FulfillmentOrderSaleLines"), 2); // the long one, and the one found late
+    EXPECT_EQ(store.throttledReplies(), 0);
 }
 
 TEST_F(OrdersFixture, TagsHoldsPickupAndMovesChangeTheOrderWithoutAKey)

@@ -1,0 +1,472 @@
+#include "providers/stock/stock_take_active_provider.h"
+
+#include "platform/background.h"
+#include "platform/crash_log.h"
+#include "platform/error.h"
+#include "providers/box_reads.h"
+#include "providers/device_providers.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/stock/stock_repositories.h"
+#include "providers/stock/stock_settings.h"
+#include "repositories/stock/firestore_stock_take_repository.h"
+#include "services/stock/stock_take_item_rules.h"
+#include "state/provider_container.h"
+
+#include <QPointer>
+
+namespace ravelin {
+
+const state::NotifierProvider<StockTakeActiveNotifier> stockTakeActiveProvider(QStringLiteral("stockTakeActiveProvider"));
+
+namespace {
+
+const QString kSource = QStringLiteral("stock-take");
+
+// Ends a turn however the coroutine that took it leaves.
+struct TurnEnd {
+    std::shared_ptr<TurnQueue> queue;
+    ~TurnEnd() { queue->release(); }
+};
+
+} // namespace
+
+StockTakeActiveNotifier::StockTakeActiveNotifier() : draftWriter_(kSource) {}
+
+StockTakeActiveNotifier::~StockTakeActiveNotifier() = default;
+
+state::AsyncValue<std::optional<StockTakeActiveState>> StockTakeActiveNotifier::build(state::Ref& ref)
+{
+    container_ = &ref.container();
+    // A new store (a new repository) leaves no session of the old one open.
+    repository_ = ref.watch(stockTakeRepositoryProvider);
+    ref.onDispose([this] {
+        subscription_.remove();
+        ++generation_;
+        ++request_;
+    });
+    return state::AsyncValue<Data>::data(std::nullopt);
+}
+
+const StockTakeActiveState* StockTakeActiveNotifier::held() const
+{
+    const Data* data = state().valueOrNull();
+    return state().isData() && data && *data ? &**data : nullptr;
+}
+
+QString StockTakeActiveNotifier::deviceId() const { return container_->read(deviceIdProvider); }
+
+QDateTime StockTakeActiveNotifier::now() const { return container_->read(clockProvider)(); }
+
+StockTakeActiveNotifier::Repository StockTakeActiveNotifier::repository() const { return repository_; }
+
+void StockTakeActiveNotifier::publish(StockTakeActiveState next)
+{
+    setState(state::AsyncValue<Data>::data(std::move(next)));
+}
+
+std::optional<StockTakeDraft> StockTakeActiveNotifier::readDraft(state::ProviderContainer& container)
+{
+    const auto stored = readBox(container, StockTakeDraft::kBox, StockTakeDraft::kKey, kSource);
+    if (!stored || stored->second.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return StockTakeDraft::fromMap(stored->second.toMap());
+}
+
+void StockTakeActiveNotifier::saveDraft(const StockTakeSession& session)
+{
+    const std::optional<platform::Box> box = openBox(*container_, StockTakeDraft::kBox);
+    if (!box) {
+        platform::CrashLog::breadcrumb(QStringLiteral("The stock-take draft box is not open; no draft was kept."));
+        return;
+    }
+    platform::BoxBatch batch;
+    batch.put(StockTakeDraft::kKey, StockTakeDraft{session.id, session.locationId, session.locationName, now()}.toMap());
+    draftWriter_.apply(*box, std::move(batch));
+}
+
+void StockTakeActiveNotifier::clearDraft()
+{
+    if (const std::optional<platform::Box> box = openBox(*container_, StockTakeDraft::kBox)) {
+        platform::BoxBatch batch;
+        batch.remove(StockTakeDraft::kKey);
+        draftWriter_.apply(*box, std::move(batch));
+    }
+}
+
+void StockTakeActiveNotifier::open(Repository repository, StockTakeSession session, std::optional<StockTakeItems> items)
+{
+    subscription_.remove();
+    const int generation = ++generation_;
+    if (sessionRepository_ != repository || !held() || held()->session.id != session.id)
+        setInStore_.clear();
+    sessionRepository_ = repository;
+    labelClaimed_ = session.deviceLabels.contains(deviceId());
+    const QString sessionId = session.id;
+    awaiting_.reset();
+    unconfirmed_.clear();
+    delivered_ = StockTakeItems();
+    if (items)
+        publish(StockTakeActiveState{std::move(session), std::move(*items), {}, false, std::nullopt});
+    else
+        awaiting_ = std::move(session);
+    QPointer<StockTakeActiveNotifier> self(this);
+    subscription_ = repository->watchItems(
+        sessionId,
+        [self, generation](const StockTakeItems& delivered) {
+            if (self)
+                self->onDelivered(generation, delivered);
+        },
+        [self, generation](const QString& message) {
+            if (self && self->generation_ == generation) {
+                self->awaiting_.reset();
+                self->setState(self->state().withError(message));
+            }
+        });
+}
+
+void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& items)
+{
+    if (generation != generation_)
+        return;
+    delivered_ = items;
+    if (awaiting_) {
+        // The first delivery of a session being opened is its items as stored.
+        StockTakeSession session = std::move(*awaiting_);
+        awaiting_.reset();
+        session.countedItemCount = items.countedCount();
+        session.appliedItemCount = items.appliedCount();
+        publish(StockTakeActiveState{std::move(session), items, {}, false, std::nullopt});
+        return;
+    }
+    const StockTakeActiveState* current = held();
+    if (!current)
+        return;
+    StockTakeActiveState next = *current;
+    next.items = withUnconfirmed(items);
+    next.session.countedItemCount = next.items.countedCount();
+    next.session.appliedItemCount = next.items.appliedCount();
+    publish(std::move(next));
+}
+
+void StockTakeActiveNotifier::noteUnconfirmed(const StockTakeItem& item)
+{
+    Unconfirmed& entry = unconfirmed_[item.variantId];
+    entry.item = item;
+    ++entry.writing;
+}
+
+void StockTakeActiveNotifier::settleWrites(const QStringList& variantIds, bool written)
+{
+    for (const QString& id : variantIds) {
+        const auto it = unconfirmed_.find(id);
+        if (it == unconfirmed_.end())
+            continue;
+        if (!written) {
+            unconfirmed_.erase(it);
+            continue;
+        }
+        if (--it->writing == 0) {
+            const std::optional<qsizetype> at = delivered_.indexOf(id);
+            it->deliveredWhenWritten = at ? delivered_.records()[*at] : nullptr;
+        }
+    }
+}
+
+StockTakeItems StockTakeActiveNotifier::withUnconfirmed(const StockTakeItems& delivered)
+{
+    if (unconfirmed_.isEmpty())
+        return delivered;
+    QList<std::pair<qsizetype, StockTakeItem>> kept;
+    QList<StockTakeItem> added;
+    for (auto it = unconfirmed_.begin(); it != unconfirmed_.end();) {
+        const std::optional<qsizetype> at = delivered.indexOf(it.key());
+        if (!at) {
+            added.append(it->item); // made here, not in the list yet
+            ++it;
+            continue;
+        }
+        const StockTakeItemRecord& shown = delivered.records()[*at];
+        // The list shows the change, or, once it is written, a newer version of the item
+        // (another device's change whose clock runs behind).
+        const bool caughtUp = shown->updatedAt >= it->item.updatedAt
+            || (it->writing == 0 && it->deliveredWhenWritten && shown != it->deliveredWhenWritten);
+        if (caughtUp) {
+            it = unconfirmed_.erase(it);
+            continue;
+        }
+        kept.append({*at, it->item});
+        ++it;
+    }
+    StockTakeItems items = delivered.replaced(kept);
+    for (StockTakeItem& item : added)
+        items = items.appended(std::move(item));
+    return items;
+}
+
+QCoro::Task<QString> StockTakeActiveNotifier::createSession(StockTakeFilter filter, QString locationId,
+    QString locationName, StockTakeType type, qint64 warnThresholdPct, bool zeroUncounted)
+{
+    QPointer<StockTakeActiveNotifier> self(this);
+    const Repository stock = repository();
+    const QDateTime madeAt = now();
+    const StockTakeProductStatuses statuses{container_->read(showDraftProductsProvider),
+        container_->read(showArchivedProductsProvider), container_->read(showUnlistedProductsProvider)};
+    const std::shared_ptr<CatalogueCache> cache = container_->read(catalogueCacheProvider);
+    const CachedCatalogue cached = co_await cache->read();
+    auto make = [catalogue = cached.all, type, filter, locationId, statuses, madeAt] {
+        return sessionItems(catalogue, type, filter, locationId, statuses, madeAt);
+    };
+    QList<StockTakeItem> items = co_await platform::runInBackground(std::move(make));
+    const StockTakeSession session = StockTakeSession::create(std::move(filter), std::move(locationId),
+        std::move(locationName), items.size(), type, madeAt, warnThresholdPct, zeroUncounted);
+    co_await stock->createSession(session, items);
+    if (self) {
+        ++self->request_;
+        self->saveDraft(session);
+        self->open(stock, session, StockTakeItems(items));
+    }
+    co_return QString(session.id);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::loadSession(QString sessionId)
+{
+    const int request = ++request_;
+    setState(state::AsyncValue<Data>::loading());
+    co_await openStored(std::move(sessionId), request);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::openStored(QString sessionId, int request)
+{
+    QPointer<StockTakeActiveNotifier> self(this);
+    const Repository stock = repository();
+    try {
+        const std::optional<StockTakeSession> session = co_await stock->getSession(sessionId);
+        if (!session)
+            throw Error(QStringLiteral("Stock take session not found: ") + sessionId);
+        if (!self || self->request_ != request)
+            co_return;
+        self->saveDraft(*session);
+        // Held once the live list has delivered the items as stored; the state is loading
+        // until then.
+        self->open(stock, *session, std::nullopt);
+    } catch (...) {
+        const QString message = errorMessage(std::current_exception());
+        if (self && self->request_ == request)
+            self->setState(state::AsyncValue<Data>::error(message));
+    }
+}
+
+bool StockTakeActiveNotifier::changeItem(const QString& variantId, const ItemChange& change, Counting counting,
+    StockTakeItem* changed)
+{
+    const StockTakeActiveState* current = held();
+    if (!current)
+        return false;
+    const std::optional<qsizetype> at = current->items.indexOf(variantId);
+    if (!at)
+        return false;
+    const QString device = deviceId();
+    const QDateTime moment = now();
+    StockTakeItem item = current->items.at(*at);
+    change(item, moment);
+    item.countedByDevice = device;
+    item.updatedAt = moment;
+    StockTakeActiveState next = *current;
+    next.items = current->items.replaced(*at, item);
+    next.session.countedItemCount = next.items.countedCount();
+    if (counting.joinsHistory)
+        next.scanHistory.append(variantId);
+    // The letter this device takes when it has none, as far as this device knows;
+    // the store's, read afresh when the count is written, replaces it.
+    if (counting.labels && !next.session.deviceLabels.contains(device))
+        next.session.deviceLabels.insert(device, QString(QChar(char16_t(u'A' + next.session.deviceLabels.size()))));
+    noteUnconfirmed(item);
+    *changed = std::move(item);
+    publish(std::move(next));
+    return true;
+}
+
+QCoro::Task<> StockTakeActiveNotifier::inTurn(StoreWrite write, QStringList changed)
+{
+    const StockTakeActiveState* current = held();
+    if (!current)
+        co_return;
+    QPointer<StockTakeActiveNotifier> self(this);
+    const int generation = generation_;
+    const QString sessionId = current->session.id;
+    const Repository stock = sessionRepository_;
+    const TurnEnd end{writes_};
+    auto turn = end.queue->take();
+    co_await turn;
+    std::exception_ptr failure;
+    try {
+        co_await write(stock, sessionId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && self->generation_ == generation)
+        self->settleWrites(changed, !failure);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::writeCounting(StoreWrite itemWrite, QString variantId)
+{
+    QPointer<StockTakeActiveNotifier> self(this);
+    const QString device = deviceId();
+    const int generation = generation_;
+    // Named, not a temporary of the co_await expression: GCC 12 destroys such a
+    // closure twice.
+    StoreWrite write = [self, device, generation, itemWrite](Repository stock, QString sessionId) -> QCoro::Task<> {
+        co_await itemWrite(stock, sessionId);
+        // The counter as the items stand once the item is written.
+        const StockTakeActiveState* current = self ? self->held() : nullptr;
+        if (!current || self->generation_ != generation)
+            co_return;
+        const qint64 counted = current->items.countedCount();
+        if (self->labelClaimed_ || !current->session.deviceLabels.contains(device)) {
+            co_await stock->recordCounting(sessionId, counted);
+            co_return;
+        }
+        const QString label = co_await stock->claimDeviceLabel(sessionId, device, counted);
+        if (!self || self->generation_ != generation)
+            co_return;
+        self->labelClaimed_ = true;
+        const StockTakeActiveState* after = self->held();
+        if (after && after->session.id == sessionId && after->session.deviceLabels.value(device) != label) {
+            StockTakeActiveState next = *after;
+            next.session.deviceLabels.insert(device, label);
+            self->publish(std::move(next));
+        }
+    };
+    QStringList changed{variantId};
+    co_await inTurn(std::move(write), std::move(changed));
+}
+
+namespace {
+
+// A count: the item is counted, at the time of its first count.
+void counted(StockTakeItem& item, qint64 quantity, const QDateTime& at)
+{
+    item.countedQty = quantity;
+    item.status = StockTakeItemStatus::counted;
+    if (!item.countedAt)
+        item.countedAt = at;
+}
+
+} // namespace
+
+QCoro::Task<> StockTakeActiveNotifier::updateCount(QString variantId, qint64 quantity)
+{
+    StockTakeItem item;
+    const auto change = [quantity](StockTakeItem& next, const QDateTime& at) { counted(next, quantity, at); };
+    if (!changeItem(variantId, change, Counting{.joinsHistory = true, .labels = true}, &item))
+        co_return;
+    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeCount(sessionId, item); };
+    co_await writeCounting(std::move(write), variantId);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::addToCount(QString variantId, qint64 units)
+{
+    StockTakeItem item;
+    qint64 added = units;
+    const auto change = [units, &added](StockTakeItem& next, const QDateTime& at) {
+        const qint64 before = next.countedQty.value_or(0);
+        added = std::max(units, -before);
+        counted(next, before + added, at);
+    };
+    if (!changeItem(variantId, change, Counting{.joinsHistory = units > 0, .labels = true}, &item))
+        co_return;
+    StoreWrite write = [item, added](Repository stock, QString sessionId) {
+        return stock->addToCount(sessionId, item, added);
+    };
+    co_await writeCounting(std::move(write), variantId);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::markPending(QString variantId)
+{
+    StockTakeItem item;
+    qint64 count = 0;
+    const auto change = [&count](StockTakeItem& next, const QDateTime&) {
+        count = next.countedQty.value_or(0);
+        next.status = StockTakeItemStatus::pending;
+        next.countedQty.reset();
+    };
+    if (!changeItem(variantId, change, Counting{}, &item))
+        co_return;
+    // What this device counted is taken back; a count another device adds meanwhile
+    // stands.
+    StoreWrite write = [item, count](Repository stock, QString sessionId) {
+        return stock->takeBack(sessionId, item, count);
+    };
+    co_await writeCounting(std::move(write), variantId);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::markSkipped(QString variantId)
+{
+    StockTakeItem item;
+    const auto change = [](StockTakeItem& next, const QDateTime&) { next.status = StockTakeItemStatus::skipped; };
+    if (!changeItem(variantId, change, Counting{}, &item))
+        co_return;
+    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeSkipped(sessionId, item); };
+    co_await writeCounting(std::move(write), variantId);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::undoLastScan()
+{
+    const StockTakeActiveState* current = held();
+    if (!current || current->scanHistory.isEmpty())
+        co_return;
+    const QString variantId = current->scanHistory.last();
+    const std::optional<qsizetype> at = current->items.indexOf(variantId);
+    if (!at)
+        co_return;
+    const QDateTime moment = now();
+    StockTakeItem item = current->items.at(*at);
+    // The item as it stands with no count: what an undo of a count below 2 leaves.
+    StockTakeItem emptied = item;
+    emptied.status = StockTakeItemStatus::pending;
+    emptied.countedQty.reset();
+    emptied.countedAt.reset();
+    emptied.countedByDevice.reset();
+    emptied.correctionApplied = false;
+    emptied.correctionAppliedAt.reset();
+    emptied.updatedAt = moment;
+    const qint64 counted = item.countedQty.value_or(0);
+    if (counted < 2) {
+        item = emptied;
+    } else {
+        item.countedQty = counted - 1;
+        item.updatedAt = moment;
+    }
+    StockTakeActiveState next = *current;
+    next.items = current->items.replaced(*at, item);
+    next.session.countedItemCount = next.items.countedCount();
+    next.scanHistory.removeLast();
+    noteUnconfirmed(item);
+    publish(std::move(next));
+    StoreWrite write = [emptied](Repository stock, QString sessionId) { return stock->takeBack(sessionId, emptied, 1); };
+    co_await writeCounting(std::move(write), variantId);
+}
+
+QCoro::Task<> StockTakeActiveNotifier::addCycleCountItem(StockTakeItem item)
+{
+    const StockTakeActiveState* current = held();
+    if (!current || current->items.indexOf(item.variantId))
+        co_return;
+    StockTakeActiveState next = *current;
+    next.items = current->items.appended(item);
+    next.session.totalItemCount = current->items.size() + 1;
+    next.session.countedItemCount = next.items.countedCount();
+    noteUnconfirmed(item);
+    publish(std::move(next));
+    // Another device may have added the variant first: its item stands, and the count
+    // this device makes next adds to it.
+    StoreWrite write = [item](Repository stock, QString sessionId) -> QCoro::Task<> {
+        co_await stock->addCycleCountItem(sessionId, item);
+    };
+    QStringList changed{item.variantId};
+    co_await inTurn(std::move(write), std::move(changed));
+}
+
+} // namespace ravelin

@@ -1,0 +1,192 @@
+// Applying a session's corrections to the online store, and closing the session.
+#include "providers/stock/stock_take_active_provider.h"
+
+#include "models/online_store/inventory_change.h"
+#include "platform/background.h"
+#include "platform/detached_task.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/online_store/shopify_inventory_api_provider.h"
+#include "repositories/stock/firestore_stock_take_repository.h"
+#include "services/online_store/shopify_inventory_api.h"
+#include "services/stock/stock_take_errors.h"
+#include "services/stock/stock_take_summary_rules.h"
+#include "state/provider_container.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace ravelin {
+
+namespace {
+
+// One correction per variant, the last given winning, in the order first given.
+QList<StockCorrection> onePerVariant(const QList<StockCorrection>& corrections)
+{
+    QList<StockCorrection> out;
+    QHash<QString, qsizetype> at;
+    for (const StockCorrection& correction : corrections) {
+        if (const auto seen = at.constFind(correction.variantId); seen != at.constEnd()) {
+            out[*seen] = correction;
+        } else {
+            at.insert(correction.variantId, out.size());
+            out.append(correction);
+        }
+    }
+    return out;
+}
+
+StockTakeStatus statusAfterApplying(const StockTakeItems& items)
+{
+    const bool open = std::any_of(
+        items.records().begin(), items.records().end(), [](const StockTakeItemRecord& item) { return item->isOpen(); });
+    return open ? StockTakeStatus::partiallyApplied : StockTakeStatus::completed;
+}
+
+} // namespace
+
+QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> corrections)
+{
+    const StockTakeActiveState* start = held();
+    if (!start)
+        co_return;
+    const StockTakeActiveState before = *start;
+    StockTakeActiveState applying = before;
+    applying.isApplying = true;
+    applying.applyError.reset();
+    publish(std::move(applying));
+
+    QPointer<StockTakeActiveNotifier> self(this);
+    try {
+        const std::shared_ptr<ShopifyInventoryApi> inventory = container_->read(shopifyInventoryApiProvider);
+        if (!inventory)
+            throw StockTakeError(StockTakeError::kNoOnlineStore);
+        const QString sessionId = before.session.id;
+        const QString locationId = before.session.locationId;
+        const QDateTime appliedAt = now();
+
+        // Every level the corrections set; those this device has already set in the
+        // store at the same quantity (an apply whose item writes failed) are not sent
+        // again. A level without an expected quantity is compared with the store's
+        // quantity read just before sending.
+        QList<StockLevelToSet> levels;
+        QList<qsizetype> toSend;
+        QStringList unread;
+        const QList<StockCorrection> unique = onePerVariant(corrections);
+        for (const StockCorrection& correction : unique) {
+            const StockTakeItem* item = before.items.find(correction.variantId);
+            if (!item)
+                throw StockTakeError(StockTakeError::itemNotFound(correction.variantId));
+            levels.append({item->inventoryItemId, locationId, correction.quantity, correction.expectedAvailable});
+            const auto set = setInStore_.constFind(correction.variantId);
+            if (set != setInStore_.constEnd() && *set == correction.quantity)
+                continue;
+            toSend.append(levels.size() - 1);
+            if (!correction.expectedAvailable)
+                unread.append(correction.variantId);
+        }
+        if (!unread.isEmpty()) {
+            const QMap<QString, qint64> available = co_await inventory->getVariantStockAtLocation(unread, locationId);
+            for (const qsizetype at : toSend) {
+                if (!levels[at].expectedQuantity) {
+                    const auto found = available.constFind(unique[at].variantId);
+                    if (found != available.constEnd())
+                        levels[at].expectedQuantity = *found;
+                }
+            }
+        }
+        QList<StockLevelToSet> sending;
+        for (const qsizetype at : toSend)
+            sending.append(levels[at]);
+        co_await inventory->setInventoryLevels(sending);
+        if (!self)
+            co_return;
+        for (const qsizetype at : toSend)
+            self->setInStore_.insert(unique[at].variantId, unique[at].quantity);
+        platform::startDetached(
+            self->container_->notifier(productsProvider).updateStockLocally(levels), QStringLiteral("stock-take"));
+
+        // The held items, each corrected one marked applied: on the thread pool, since a
+        // long session's items take a noticeable while to copy.
+        const StockTakeActiveState* latest = self->held();
+        const StockTakeActiveState base = latest && latest->session.id == sessionId ? *latest : before;
+        QSet<QString> corrected;
+        for (const StockCorrection& correction : unique)
+            corrected.insert(correction.variantId);
+        auto mark = [held = base.items, corrected, appliedAt] {
+            QList<std::pair<qsizetype, StockTakeItem>> marked;
+            QList<StockTakeItem> written;
+            for (qsizetype i = 0; i < held.size(); ++i) {
+                if (!corrected.contains(held.at(i).variantId))
+                    continue;
+                StockTakeItem item = held.at(i);
+                item.correctionApplied = true;
+                item.correctionAppliedAt = appliedAt;
+                item.updatedAt = appliedAt;
+                written.append(item);
+                marked.append({i, std::move(item)});
+            }
+            return std::pair{held.replaced(marked), written};
+        };
+        const std::pair<StockTakeItems, QList<StockTakeItem>> marked = co_await platform::runInBackground(std::move(mark));
+        if (!self)
+            co_return;
+        const StockTakeItems& items = marked.first;
+        const QList<StockTakeItem>& written = marked.second;
+        StockTakeSession session = base.session;
+        session.appliedItemCount = items.appliedCount();
+        session.countedItemCount = items.countedCount();
+        session.status = statusAfterApplying(items);
+        session.summary = computeStockTakeSummary(items);
+        QStringList marking;
+        for (const StockTakeItem& item : written) {
+            self->noteUnconfirmed(item);
+            marking.append(item.variantId);
+        }
+        StoreWrite write = [written, session](Repository stock, QString id) -> QCoro::Task<> {
+            co_await stock->markApplied(id, written);
+            co_await stock->recordOutcome(session);
+        };
+        co_await self->inTurn(std::move(write), std::move(marking));
+        if (!self)
+            co_return;
+        const StockTakeActiveState* after = self->held();
+        self->publish(StockTakeActiveState{
+            session, items, after ? after->scanHistory : base.scanHistory, false, std::nullopt});
+    } catch (...) {
+        const QString text = StockTakeError::textOf(std::current_exception());
+        if (self) {
+            const StockTakeActiveState* latest = self->held();
+            StockTakeActiveState failed = latest ? *latest : before;
+            failed.isApplying = false;
+            failed.applyError = text;
+            self->publish(std::move(failed));
+        }
+    }
+}
+
+QCoro::Task<> StockTakeActiveNotifier::closeSession()
+{
+    const StockTakeActiveState* current = held();
+    if (!current)
+        co_return;
+    QPointer<StockTakeActiveNotifier> self(this);
+    StockTakeSession session = current->session;
+    if (const std::optional<StockTakeSummary> summary = computeStockTakeSummary(current->items))
+        session.summary = summary;
+    session.status = StockTakeStatus::completed;
+    session.completedAt = now();
+    session.countedItemCount = current->items.countedCount();
+    StoreWrite write = [session](Repository stock, QString) { return stock->recordOutcome(session); };
+    co_await inTurn(std::move(write));
+    if (!self)
+        co_return;
+    const StockTakeActiveState* after = self->held();
+    if (!after || after->session.id != session.id)
+        co_return;
+    self->clearDraft();
+    self->subscription_.remove();
+    ++self->generation_;
+    self->setState(state::AsyncValue<Data>::data(std::nullopt));
+}
+
+} // namespace ravelin

@@ -1,0 +1,175 @@
+#include "repositories/stock/stock_take_item_watch.h"
+
+#include "platform/background.h"
+#include "platform/detached_task.h"
+#include "platform/error.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace ravelin {
+
+platform::ListenerRegistration StockTakeItemWatch::start(std::shared_ptr<platform::DocumentStore> store,
+    QString itemsCollection, OnItems onItems, platform::DocumentStore::ErrorCallback onError)
+{
+    auto watch = std::make_shared<StockTakeItemWatch>(
+        std::move(store), std::move(itemsCollection), std::move(onItems), std::move(onError));
+    watch->listenToAll();
+    return platform::ListenerRegistration([watch] { watch->stop(); });
+}
+
+StockTakeItemWatch::StockTakeItemWatch(std::shared_ptr<platform::DocumentStore> store, QString itemsCollection,
+    OnItems onItems, platform::DocumentStore::ErrorCallback onError)
+    : store_(std::move(store)),
+      collection_(std::move(itemsCollection)),
+      onItems_(std::move(onItems)),
+      onError_(std::move(onError))
+{
+}
+
+void StockTakeItemWatch::listenToAll() { listen(platform::Query(collection_), &StockTakeItemWatch::onAll); }
+
+void StockTakeItemWatch::followFrom(QDateTime newest)
+{
+    if (stopped_)
+        return;
+    platform::Query changed(collection_);
+    changed.where(kChangedAt, platform::Query::Op::GreaterOrEqual, newest);
+    listen(std::move(changed), &StockTakeItemWatch::onChanged);
+}
+
+void StockTakeItemWatch::listen(platform::Query query, void (StockTakeItemWatch::*onSnapshot)(const platform::QuerySnapshot&))
+{
+    const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
+    listener_ = store_->listen(
+        std::move(query),
+        [weak, onSnapshot](const platform::QuerySnapshot& snapshot) {
+            if (const auto self = weak.lock())
+                (self.get()->*onSnapshot)(snapshot);
+        },
+        [weak](const QString& message) {
+            if (const auto self = weak.lock())
+                self->fail(message);
+        });
+}
+
+QDateTime StockTakeItemWatch::newerStamp(const QDateTime& newest, const QVariantMap& data)
+{
+    const QVariant stamp = data.value(kChangedAt);
+    if (stamp.typeId() == QMetaType::QDateTime && (!newest.isValid() || stamp.toDateTime() > newest))
+        return stamp.toDateTime();
+    return newest;
+}
+
+void StockTakeItemWatch::onAll(const platform::QuerySnapshot& snapshot)
+{
+    if (stopped_ || reading_)
+        return;
+    // The first snapshot is all that is read whole: the list is followed from its
+    // newest stamp, and a write committed after this read carries a later one.
+    reading_ = true;
+    platform::startDetached(takeWholeList(weak_from_this(), snapshot.documents), QStringLiteral("stock-take-items"));
+}
+
+QCoro::Task<> StockTakeItemWatch::takeWholeList(
+    std::weak_ptr<StockTakeItemWatch> weak, QList<platform::DocumentSnapshot> documents)
+{
+    // A long session's items take a noticeable while to read: on the thread pool.
+    struct Read {
+        QList<StockTakeItemRecord> records;
+        QDateTime newest;
+        QString failure;
+    };
+    auto decode = [documents] {
+        Read read;
+        read.records.reserve(documents.size());
+        try {
+            for (const platform::DocumentSnapshot& document : documents) {
+                read.records.append(std::make_shared<const StockTakeItem>(StockTakeItem::fromMap(document.data)));
+                read.newest = newerStamp(read.newest, document.data);
+            }
+        } catch (const std::exception& e) {
+            read.failure = errorMessage(e);
+        }
+        return read;
+    };
+    Read read = co_await platform::runInBackground(std::move(decode));
+    const auto self = weak.lock();
+    if (!self || self->stopped_)
+        co_return;
+    if (!read.failure.isEmpty()) {
+        self->fail(read.failure);
+        co_return;
+    }
+    self->newest_ = read.newest;
+    self->held_ = StockTakeItems(std::move(read.records));
+    // Following the changes replaces the listener of the whole list.
+    self->followFrom(self->newest_.isValid() ? self->newest_ : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    self->onItems_(self->held_);
+}
+
+void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
+{
+    if (stopped_)
+        return;
+    QList<std::pair<qsizetype, StockTakeItem>> replaced;
+    QList<StockTakeItem> added;
+    try {
+        for (const platform::DocumentChange& change : snapshot.changes) {
+            // An item leaves the followed query only while this device's own write of it
+            // waits for its stamp; it comes back with the stamp.
+            if (change.type == platform::DocumentChange::Type::Removed)
+                continue;
+            StockTakeItem item = StockTakeItem::fromMap(change.document.data);
+            newest_ = newerStamp(newest_, change.document.data);
+            const std::optional<qsizetype> at = held_.indexOf(item.variantId);
+            if (!at)
+                added.append(std::move(item));
+            else if (held_.at(*at) != item)
+                replaced.append({*at, std::move(item)});
+        }
+    } catch (const std::exception& e) {
+        fail(errorMessage(e));
+        return;
+    }
+    if (snapshot.documents.size() > kFollowedAtMost) {
+        const QDateTime from = newest_;
+        const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
+        QTimer::singleShot(0, [weak, from] {
+            if (const auto self = weak.lock())
+                self->followFrom(from);
+        });
+    }
+    if (replaced.isEmpty() && added.isEmpty())
+        return;
+    StockTakeItems next = held_.replaced(replaced);
+    if (!added.isEmpty()) {
+        QList<StockTakeItemRecord> records = next.records();
+        for (StockTakeItem& item : added) {
+            const QString id = item.docId();
+            const auto at = std::upper_bound(records.begin(), records.end(), id,
+                [](const QString& docId, const StockTakeItemRecord& r) { return docId < r->docId(); });
+            records.insert(at, std::make_shared<const StockTakeItem>(std::move(item)));
+        }
+        next = StockTakeItems(std::move(records));
+    }
+    held_ = std::move(next);
+    onItems_(held_);
+}
+
+void StockTakeItemWatch::fail(const QString& message)
+{
+    if (stopped_)
+        return;
+    stop();
+    onError_(message);
+}
+
+void StockTakeItemWatch::stop()
+{
+    stopped_ = true;
+    listener_.remove();
+}
+
+} // namespace ravelin

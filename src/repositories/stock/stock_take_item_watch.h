@@ -1,0 +1,63 @@
+#pragma once
+
+#include "models/stock/stock_take_items.h"
+#include "platform/document_store/document_store.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace ravelin {
+
+// The live item list of one session, read whole once and then only as it changes:
+// every item write stamps the server's time (StockTakeItemWatch::kChangedAt), and the
+// watch follows the items changed since the newest stamp it has seen, applying them to
+// the list it holds. On the cloud a listener runs its query again at every poll, so
+// following the whole list would read every item each time.
+//
+// The list is delivered at once and again after every change of an item, in the
+// store's order (by document id); an item that cannot be read, or a failed query, ends
+// the watch with an error.
+class StockTakeItemWatch : public std::enable_shared_from_this<StockTakeItemWatch> {
+public:
+    static inline const QString kChangedAt = QStringLiteral("serverUpdatedAt");
+    // A query following more changed items than this is started again from the newest.
+    static constexpr qsizetype kFollowedAtMost = 64;
+
+    using OnItems = std::function<void(const StockTakeItems&)>;
+
+    static platform::ListenerRegistration start(std::shared_ptr<platform::DocumentStore> store, QString itemsCollection,
+        OnItems onItems, platform::DocumentStore::ErrorCallback onError);
+
+    StockTakeItemWatch(std::shared_ptr<platform::DocumentStore> store, QString itemsCollection, OnItems onItems,
+        platform::DocumentStore::ErrorCallback onError);
+
+private:
+    void listenToAll();
+    void followFrom(QDateTime newest);
+    // Replaces the listener with one of the query.
+    void listen(platform::Query query, void (StockTakeItemWatch::*onSnapshot)(const platform::QuerySnapshot&));
+    void onAll(const platform::QuerySnapshot& snapshot);
+    static QCoro::Task<> takeWholeList(std::weak_ptr<StockTakeItemWatch> weak, QList<platform::DocumentSnapshot> documents);
+    void onChanged(const platform::QuerySnapshot& snapshot);
+    // The later of the newest stamp and the document's.
+    static QDateTime newerStamp(const QDateTime& newest, const QVariantMap& data);
+    void fail(const QString& message);
+    void stop();
+
+    std::shared_ptr<platform::DocumentStore> store_;
+    QString collection_;
+    OnItems onItems_;
+    platform::DocumentStore::ErrorCallback onError_;
+    platform::ListenerRegistration listener_;
+    StockTakeItems held_;
+    QDateTime newest_;
+    bool reading_ = false; // the whole list has been read, and is being taken in
+    bool stopped_ = false;
+};
+
+} // namespace ravelin

@@ -1,0 +1,50 @@
+#include "services/online_store/catalogue_updates.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+
+namespace {
+
+ProductRecord product(const QString& id, QList<QPair<QString, QList<InventoryLevel>>> variants)
+{
+    ShopifyProduct p;
+    p.id = id;
+    for (const auto& [item, levels] : variants) {
+        ProductVariant v;
+        v.id = id + u'/' + item;
+        v.inventoryItemId = item;
+        v.inventoryLevels = levels;
+        p.variants.append(v);
+    }
+    return makeProductRecord(std::move(p));
+}
+
+} // namespace
+
+TEST(CatalogueStockLevels, ManyLevelsChangeEachTouchedProductOnce)
+{
+    const Catalogue catalogue{
+        product("gin", {{"gin-70", {{"shop", "Shop", 3, 3}, {"bar", "Bar", 1, 1}}}, {"gin-35", {{"shop", "Shop", 2, 2}}}}),
+        product("rum", {{"rum-70", {{"shop", "Shop", 9, 9}}}}),
+        product("port", {{"port-75", {{"bar", "Bar", 4, 4}}}}),
+    };
+    const CatalogueIndex index(catalogue);
+    const std::optional<CatalogueChange> change = updateStockLevels(catalogue, index,
+        {{"gin-70", "shop", 5}, {"gin-35", "shop", 0}, {"gin-70", "bar", 2}, {"gin-70", "shop", 6},
+            {"port-75", "shop", 8}, {"unknown", "shop", 1}});
+    ASSERT_TRUE(change);
+    // The gin once, for all its levels; the port has no level at the shop, so none is
+    // added and it is left alone; the rum is not touched.
+    ASSERT_EQ(change->replaced.size(), 1);
+    EXPECT_EQ(change->replaced[0].at, 0);
+    EXPECT_EQ(change->replaced[0].before, catalogue[0]);
+    const ShopifyProduct& gin = *change->replaced[0].after;
+    EXPECT_EQ(gin.variants[0].availableAt("shop"), 6); // the later of two levels of one place
+    EXPECT_EQ(gin.variants[0].availableAt("bar"), 2);
+    EXPECT_EQ(gin.variants[0].inventoryLevels[0].onHand, 3);
+    EXPECT_EQ(gin.variants[1].availableAt("shop"), 0);
+
+    EXPECT_FALSE(updateStockLevels(catalogue, index, {}));
+    EXPECT_FALSE(updateStockLevels(catalogue, index, {{"unknown", "shop", 1}, {"port-75", "shop", 2}}));
+}
