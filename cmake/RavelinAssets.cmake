@@ -1,7 +1,7 @@
 # The application's resources, compiled into the library that holds the infrastructure.
 
-# ravelin_add_assets(<target>): the data, icon font and sounds under /assets, and the
-# documents' faces under /assets/fonts. Resources go into object libraries that Qt links
+# ravelin_add_assets(<target>): the data, icon font, sounds and pictures under /assets,
+# and the documents' faces under /assets/fonts. Resources go into object libraries that Qt links
 # into every consumer, so the linker cannot drop them from a static library.
 function(ravelin_add_assets target)
   qt_add_resources(${target} "ravelin_assets"
@@ -10,7 +10,9 @@ function(ravelin_add_assets target)
     FILES "${CMAKE_SOURCE_DIR}/assets/data/sic_codes.json" "${CMAKE_SOURCE_DIR}/assets/fonts/MaterialIcons-Regular.ttf"
       # Made by scripts/make-sounds.
       "${CMAKE_SOURCE_DIR}/assets/sounds/scan_beep.wav" "${CMAKE_SOURCE_DIR}/assets/sounds/payment_declined.wav"
-      "${CMAKE_SOURCE_DIR}/assets/sounds/new_order.mp3")
+      "${CMAKE_SOURCE_DIR}/assets/sounds/new_order.mp3"
+      # Made by scripts/make-bar-picture.
+      "${CMAKE_SOURCE_DIR}/assets/Images/brindle.png")
   # The documents' faces: Nunito as scripts/fetch-fonts installed it (documents are set in
   # the Helvetica stand-in where it did not), and Liberation Sans from the system's package.
   set(document_fonts)

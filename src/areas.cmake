@@ -25,7 +25,7 @@ ravelin_area(NAME accounts
 ravelin_area(NAME shell DEPENDS accounts
   FOLDERS providers/shell services/shell update_checker
   SCREENS screens/shell screens/settings screens/settings/help
-  SCREENS_DEPENDS online_store documents orders bar pos stock suppliers pricing purchasing lookup
+  SCREENS_DEPENDS online_store documents orders pricing bar pos stock suppliers purchasing lookup
     sales payables accounting people)
 ravelin_area(NAME online_store
   FOLDERS models/online_store providers/online_store services/online_store
@@ -36,8 +36,11 @@ ravelin_area(NAME documents
   LIBS PkgConfig::XLSXWRITER)
 ravelin_area(NAME orders DEPENDS online_store documents
   FOLDERS models/orders providers/orders services/orders utils/orders)
-ravelin_area(NAME bar DEPENDS accounts online_store
-  FOLDERS models/bar providers/bar repositories/bar services/bar)
+ravelin_area(NAME pricing
+  FOLDERS models/pricing providers/pricing repositories/pricing)
+ravelin_area(NAME bar DEPENDS accounts online_store documents pricing
+  FOLDERS models/bar providers/bar repositories/bar services/bar utils/bar
+  SCREENS screens/bar screens/bar/help)
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
   SCREENS screens/pos screens/pos/help)
@@ -46,8 +49,6 @@ ravelin_area(NAME stock DEPENDS online_store orders documents
 ravelin_area(NAME suppliers DEPENDS online_store documents
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers)
-ravelin_area(NAME pricing
-  FOLDERS providers/pricing repositories/pricing)
 ravelin_area(NAME purchasing DEPENDS suppliers documents
   FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing)
 ravelin_area(NAME lookup
@@ -58,7 +59,8 @@ ravelin_area(NAME sales DEPENDS accounts online_store documents
 ravelin_area(NAME payables DEPENDS documents
   FOLDERS models/payables providers/payables repositories/payables utils/payables)
 ravelin_area(NAME accounting
-  FOLDERS models/accounting providers/accounting repositories/accounting)
+  FOLDERS models/accounting providers/accounting repositories/accounting
+  SCREENS screens/finance screens/finance/help)
 ravelin_area(NAME people
   FOLDERS models/people providers/people repositories/people
   SCREENS screens/staff)

@@ -1,8 +1,6 @@
 #include "app/area_list.h"
 
-#include "providers/accounting/accounting_area.h"
 #include "providers/area_registry.h"
-#include "providers/bar/bar_area.h"
 #include "providers/documents/documents_area.h"
 #include "providers/lookup/lookup_area.h"
 #include "providers/online_store/online_store_area.h"
@@ -15,6 +13,8 @@
 #include "providers/stock/stock_area.h"
 #include "providers/suppliers/suppliers_area.h"
 #include "screens/auth/accounts_area.h"
+#include "screens/bar/bar_area.h"
+#include "screens/finance/accounting_area.h"
 #include "screens/pos/pos_area.h"
 #include "screens/shell/shell_area.h"
 
@@ -27,11 +27,11 @@ void registerAllAreas(AreaRegistry& registry)
     registerOnlineStoreArea(registry);
     registerDocumentsArea(registry);
     registerOrdersArea(registry);
+    registerPricingArea(registry);
     registerBarArea(registry);
     registerPosArea(registry);
     registerStockArea(registry);
     registerSuppliersArea(registry);
-    registerPricingArea(registry);
     registerPurchasingArea(registry);
     registerLookupArea(registry);
     registerSalesArea(registry);

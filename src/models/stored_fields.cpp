@@ -25,7 +25,7 @@ QVariantList listAt(const QVariantMap& map, const QString& key)
 }
 
 // The kinds a strict reader asks for, and the words its message names them by.
-enum class Kind { text, integer, number, flag, list };
+enum class Kind { text, integer, number, flag, list, map };
 
 QString kindWord(Kind kind)
 {
@@ -40,6 +40,8 @@ QString kindWord(Kind kind)
         return QStringLiteral("true or false");
     case Kind::list:
         return QStringLiteral("a list");
+    case Kind::map:
+        return QStringLiteral("a map");
     }
     return {};
 }
@@ -60,6 +62,8 @@ bool holds(const QVariant& v, Kind kind)
         return v.typeId() == QMetaType::Bool;
     case Kind::list:
         return v.typeId() == QMetaType::QVariantList;
+    case Kind::map:
+        return v.typeId() == QMetaType::QVariantMap;
     }
     return false;
 }
@@ -77,6 +81,8 @@ bool holds(const QJsonValue& v, Kind kind)
         return v.isBool();
     case Kind::list:
         return v.isArray();
+    case Kind::map:
+        return v.isObject();
     }
     return false;
 }
@@ -235,6 +241,16 @@ std::optional<qint64> checkedInteger(const QVariantMap& map, const QString& key)
 std::optional<double> checkedPounds(const QVariantMap& map, const QString& key)
 {
     return checked(map.value(key), key, Kind::number, storedFieldWrongKind, [](const QVariant& v) { return v.toDouble(); });
+}
+
+std::optional<bool> checkedFlag(const QVariantMap& map, const QString& key)
+{
+    return checked(map.value(key), key, Kind::flag, storedFieldWrongKind, [](const QVariant& v) { return v.toBool(); });
+}
+
+std::optional<QVariantMap> checkedMap(const QVariantMap& map, const QString& key)
+{
+    return checked(map.value(key), key, Kind::map, storedFieldWrongKind, [](const QVariant& v) { return v.toMap(); });
 }
 
 std::optional<QString> checkedText(const QJsonObject& json, const QString& key, WrongKind wrongKind)

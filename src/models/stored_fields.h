@@ -47,6 +47,8 @@ std::optional<QString> checkedText(const QVariantMap& map, const QString& key);
 // Integers only: a fractional value, even 5.0, fails.
 std::optional<qint64> checkedInteger(const QVariantMap& map, const QString& key);
 std::optional<double> checkedPounds(const QVariantMap& map, const QString& key);
+std::optional<bool> checkedFlag(const QVariantMap& map, const QString& key);
+std::optional<QVariantMap> checkedMap(const QVariantMap& map, const QString& key);
 
 // The same strict reading for records kept as JSON objects, each failing with the
 // message its record makes of the field's key and the kind wanted ("text", "a number",

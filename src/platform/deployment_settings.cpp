@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,15 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QS
     settings.codeSigningIdentity = text(root, "codeSigningIdentity", sourcePath);
     settings.shopifyBaseUrl = text(root, "shopifyBaseUrl", sourcePath);
     settings.defaultStoreDomain = text(root, "defaultStoreDomain", sourcePath);
+    const QString barWebsite = text(root, "barWebsite", sourcePath);
+    if (!barWebsite.isEmpty()) {
+        const QUrl address(barWebsite, QUrl::StrictMode);
+        if (!address.isValid() || address.scheme() != QLatin1String("https") || address.host().isEmpty())
+            throw Error(QStringLiteral("The deployment settings file %1 is not valid: \"barWebsite\" must be an "
+                                       "https address")
+                            .arg(sourcePath));
+        settings.barWebsite = barWebsite;
+    }
     settings.listenerPollIntervalMs
         = milliseconds(root, "listenerPollIntervalMs", settings.listenerPollIntervalMs, sourcePath);
     settings.listenerLongestPollIntervalMs = std::max(

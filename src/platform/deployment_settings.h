@@ -42,6 +42,9 @@ struct DeploymentSettings {
     QString shopifyBaseUrl;
     // The shop's online-store domain, offered in an empty store address field.
     QString defaultStoreDomain;
+    // The bar's web site ("barWebsite", an https address): encoded as a QR code on the
+    // printed bar menus and named in their footers.
+    QString barWebsite = QStringLiteral("https://brindles-bar.example");
     // How often the cloud database's listeners read again, and the longest they wait
     // while nothing changes ("listenerPollIntervalMs", "listenerLongestPollIntervalMs").
     int listenerPollIntervalMs = 2000;

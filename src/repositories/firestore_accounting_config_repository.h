@@ -6,7 +6,7 @@
 namespace ravelin {
 
 // The store's accounting settings: the document "accounting" of the shared "config"
-// collection, read by the till and the stock interface.
+// collection.
 class FirestoreAccountingConfigRepository : public FirestoreRepository {
 public:
     static inline const QString kConfig = QStringLiteral("config");
@@ -17,8 +17,11 @@ public:
     {
     }
 
-    // The defaults when the document does not exist or holds no data.
-    QCoro::Task<AccountingConfig> get() const;
+    // The stored settings field by field; the defaults when the document does not
+    // exist. A failed read of the document fails.
+    QCoro::Task<AccountingConfig::Reading> read() const;
+    // Replaces the whole document with the settings.
+    QCoro::Task<> save(AccountingConfig config) const;
 };
 
 } // namespace ravelin

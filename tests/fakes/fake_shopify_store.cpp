@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -220,8 +221,24 @@ void FakeShopifyStore::runHooks(const QStringList& names, Phase phase)
     }
 }
 
+void FakeShopifyStore::holdAnswersUntil(const QString& operation, int count)
+{
+    heldAnswers_.append({operation, count, std::make_shared<ReplyGate>()});
+}
+
 void FakeShopifyStore::delayIfLate(const QStringList& names, ScriptedReply& reply)
 {
+    for (qsizetype i = 0; i < heldAnswers_.size(); ++i) {
+        // A spent entry stays, keeping its gate alive for the answers behind it.
+        HeldAnswers& held = heldAnswers_[i];
+        if (held.remaining <= 0 || !names.contains(held.operation))
+            continue;
+        reply.gate = held.gate;
+        // Opened once this last answer is queued behind the gate too.
+        if (--held.remaining == 0)
+            QTimer::singleShot(0, held.gate.get(), &ReplyGate::open);
+        break;
+    }
     for (qsizetype i = 0; i < lateAnswers_.size(); ++i) {
         LateAnswer& late = lateAnswers_[i];
         if (!names.contains(late.operation))

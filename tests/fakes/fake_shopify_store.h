@@ -128,6 +128,10 @@ public:
     // closes. A client that gives up first leaves the store having done it.
     void answerLate(const QString& operation, int delayMs, int times = 1) { lateAnswers_.append({operation, delayMs, false, times}); }
     void hangUpAfter(const QString& operation, int times = 1) { lateAnswers_.append({operation, 0, true, times}); }
+    // The next `count` requests naming the operation are each carried out when they
+    // arrive, and all their answers are held back until the last of them has been, so
+    // clients that read at once all read before any of them goes on.
+    void holdAnswersUntil(const QString& operation, int count);
     // Runs the hook whenever a request naming the operation is about to be carried
     // out (Before) or has just been, before its answer leaves (After). Faults and
     // throttling come first: a refused request runs neither.
@@ -179,6 +183,12 @@ private:
         int times = 1;
     };
     QList<LateAnswer> lateAnswers_;
+    struct HeldAnswers {
+        QString operation;
+        int remaining = 0;
+        std::shared_ptr<ReplyGate> gate;
+    };
+    QList<HeldAnswers> heldAnswers_;
     struct OperationHook {
         QString operation;
         Phase phase;

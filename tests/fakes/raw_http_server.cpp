@@ -120,6 +120,16 @@ void RawHttpServer::onReadable(QTcpSocket* socket)
         const ScriptedReply reply = handler_ ? handler_(request) : ScriptedReply{404};
         if (reply.silent)
             continue;
+        if (reply.gate && !reply.gate->isOpen()) {
+            QPointer<QTcpSocket> guard(socket);
+            ScriptedReply released = reply;
+            released.gate.reset();
+            connect(reply.gate.get(), &ReplyGate::opened, this, [this, guard, released] {
+                if (guard)
+                    answer(guard, released);
+            });
+            continue;
+        }
         if (reply.delayMs > 0) {
             QPointer<QTcpSocket> guard(socket);
             QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTcpServer;
@@ -31,6 +32,24 @@ struct ReceivedRequest {
 // buffer holds only part of one.
 std::optional<ReceivedRequest> takeRequest(QByteArray& buffer);
 
+// Holds back the answers it is given until it opens; once open it holds nothing.
+class ReplyGate : public QObject {
+    Q_OBJECT
+public:
+    bool isOpen() const { return open_; }
+    void open()
+    {
+        open_ = true;
+        emit opened();
+    }
+
+signals:
+    void opened();
+
+private:
+    bool open_ = false;
+};
+
 // What the server sends back. With dropAfterHeaders the connection closes after the
 // status line and headers (and part of the body); with silent nothing is ever sent;
 // with hangUp the connection closes without a byte of an answer.
@@ -47,6 +66,8 @@ struct ScriptedReply {
     qint64 streamedBytes = 0;
     bool lengthUnknown = false;
     bool hangUp = false;
+    // Sent (after any delay) only once the gate has opened.
+    std::shared_ptr<ReplyGate> gate;
 
     static ScriptedReply json(int status, const QByteArray& body);
 };

@@ -53,6 +53,8 @@ TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
         {R"({"listenerPollIntervalMs":0})", "\"listenerPollIntervalMs\" must be a whole number"},
         {R"({"listenerLongestPollIntervalMs":"16000"})", "\"listenerLongestPollIntervalMs\" must be a whole number"},
         {R"({"listenerPollIntervalMs":2.5})", "\"listenerPollIntervalMs\" must be a whole number"},
+        {R"({"barWebsite":"http://brindles.example"})", "\"barWebsite\" must be an https address"},
+        {R"({"barWebsite":"https:///menu"})", "\"barWebsite\" must be an https address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -64,6 +66,13 @@ TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
             EXPECT_TRUE(e.message().contains("deploy.json"));
         }
     }
+}
+
+TEST(DeploymentSettings, TheBarsWebSiteIsTheFilesHttpsAddressOrTheDefault)
+{
+    EXPECT_EQ(DeploymentSettings::fromJson("{}", "deploy.json").barWebsite, "https://brindles-bar.example");
+    EXPECT_EQ(DeploymentSettings::fromJson(R"({"barWebsite":" https://brindles.example/menu "})", "deploy.json").barWebsite,
+        "https://brindles.example/menu");
 }
 
 TEST(DeploymentSettings, AFileOverOneMebibyteIsRefusedUnread)

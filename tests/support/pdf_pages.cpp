@@ -2,6 +2,9 @@
 
 #include <poppler/qt6/poppler-qt6.h>
 
+#include <ZXing/DecodeHints.h>
+#include <ZXing/ReadBarcode.h>
+
 #include <stdexcept>
 
 namespace ravelin::test {
@@ -11,25 +14,38 @@ RenderedPdf renderPdf(const QByteArray& bytes, double pixelsPerPoint)
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
     if (!document || document->isLocked() || document->numPages() < 1)
         throw std::runtime_error("not a readable PDF");
-    const std::unique_ptr<Poppler::Page> page = document->page(0);
     RenderedPdf rendered;
     rendered.pageCount = document->numPages();
-    rendered.pageSize = page->pageSizeF();
-    rendered.text = page->text(QRectF());
-    rendered.image = page->renderToImage(72 * pixelsPerPoint, 72 * pixelsPerPoint).convertToFormat(QImage::Format_Grayscale8);
     rendered.pixelsPerPoint = pixelsPerPoint;
+    for (int i = 0; i < document->numPages(); ++i) {
+        const std::unique_ptr<Poppler::Page> page = document->page(i);
+        rendered.pageTexts.append(page->text(QRectF()));
+        QList<PdfWord> words;
+        for (const std::unique_ptr<Poppler::TextBox>& box : page->textList())
+            words.append({box->text(), box->boundingBox()});
+        rendered.pageWords.append(words);
+        rendered.pageImages.append(
+            page->renderToImage(72 * pixelsPerPoint, 72 * pixelsPerPoint).convertToFormat(QImage::Format_Grayscale8));
+        if (i == 0)
+            rendered.pageSize = page->pageSizeF();
+    }
+    rendered.text = rendered.pageTexts.first();
+    rendered.image = rendered.pageImages.first();
     return rendered;
 }
 
-QRectF RenderedPdf::inkBounds(const QRectF& within) const
+QRectF RenderedPdf::inkBounds(const QRectF& within) const { return inkBoundsOn(0, within); }
+
+QRectF RenderedPdf::inkBoundsOn(int page, const QRectF& within) const
 {
-    const QRect area = within.isNull() ? image.rect()
+    const QImage& picture = pageImages.value(page);
+    const QRect area = within.isNull() ? picture.rect()
                                        : QRectF(within.topLeft() * pixelsPerPoint, within.size() * pixelsPerPoint)
                                              .toAlignedRect()
-                                             .intersected(image.rect());
+                                             .intersected(picture.rect());
     int left = area.right() + 1, top = area.bottom() + 1, right = area.left() - 1, bottom = area.top() - 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        const uchar* line = image.constScanLine(y);
+        const uchar* line = picture.constScanLine(y);
         for (int x = area.left(); x <= area.right(); ++x) {
             if (line[x] < 128) {
                 left = std::min(left, x);
@@ -43,6 +59,29 @@ QRectF RenderedPdf::inkBounds(const QRectF& within) const
         return {};
     return QRectF(left / pixelsPerPoint, top / pixelsPerPoint, (right + 1 - left) / pixelsPerPoint,
                   (bottom + 1 - top) / pixelsPerPoint);
+}
+
+QRectF RenderedPdf::wordBox(int page, const QString& word) const
+{
+    for (const PdfWord& w : pageWords.value(page)) {
+        if (w.text == word)
+            return w.box;
+    }
+    return {};
+}
+
+FoundQr RenderedPdf::qrCodeOn(int page) const
+{
+    const QImage& picture = pageImages.value(page);
+    const ZXing::ImageView view(picture.constBits(), picture.width(), picture.height(), ZXing::ImageFormat::Lum,
+        int(picture.bytesPerLine()));
+    const ZXing::Result result = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+    if (!result.isValid())
+        return {};
+    const auto& corners = result.position();
+    const QPointF topLeft(corners.topLeft().x, corners.topLeft().y);
+    const QPointF bottomRight(corners.bottomRight().x + 1, corners.bottomRight().y + 1);
+    return {QString::fromStdWString(result.text()), QRectF(topLeft / pixelsPerPoint, bottomRight / pixelsPerPoint)};
 }
 
 } // namespace ravelin::test

@@ -1,6 +1,6 @@
 #include "models/sales/order_financials.h"
 
-#include "models/online_store/bar_identity.h"
+#include "models/bar_identity.h"
 
 namespace ravelin {
 

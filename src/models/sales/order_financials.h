@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/sales/revenue_stream.h"
+#include "models/revenue_stream.h"
 #include "models/online_store/shopify_order.h"
 
 #include <QList>

@@ -20,7 +20,7 @@ QCoro::Task<QList<ShopifyLocation>> LocationsNotifier::load(state::Ref& ref)
 }
 
 const state::Provider<StockSource> stockSourceProvider(QStringLiteral("stockSourceProvider"),
-    [](state::Ref& ref) { return ref.watch(accountingConfigProvider).stockSource; });
+    [](state::Ref& ref) { return ref.watch(accountingConfigProvider).config.stockSource; });
 
 const state::Provider<std::shared_ptr<InventorySource>> inventorySourceProvider(
     QStringLiteral("inventorySourceProvider"), [](state::Ref& ref) {

@@ -256,6 +256,31 @@ void ProductsNotifier::updateMinStockLocally(const QString& productId, qint64 mi
     });
 }
 
+void ProductsNotifier::addProductLocally(ShopifyProduct product)
+{
+    if (!container_ || !allIndex_->productsWithId(product.id).isEmpty())
+        return;
+    const ProductRecord record = makeProductRecord(std::move(product));
+    auto index = std::make_shared<CatalogueIndex>(*allIndex_);
+    index->add(*record, all_.size());
+    auto positions = std::make_shared<BarFilterPositions>(*barPositions_);
+    positions->append(*record);
+    all_.append(record);
+    allIndex_ = std::move(index);
+    barPositions_ = std::move(positions);
+    // While a download fills the list, its own pages are shown and its write follows.
+    if (state().hasValue() && !pagesIndex_)
+        setData(barPositions_->shown(all_, mode_));
+    state::ProviderContainer* container = container_;
+    startReportedWrite(*container,
+        [](std::shared_ptr<CatalogueCache> cache, Catalogue all, QPointer<state::ProviderContainer> guard) -> QCoro::Task<> {
+            const CatalogueWrite written = co_await cache->write(std::move(all));
+            if (guard)
+                guard->notifier(productsCachedAtProvider).set(written.writtenAt);
+        }(container->read(catalogueCacheProvider), all_, QPointer<state::ProviderContainer>(container)),
+        QStringLiteral("A change could not be kept in this till's catalogue"), QStringLiteral("products-cache-write"));
+}
+
 const state::FutureProvider<CachedCatalogue> cachedCatalogueProvider(
     QStringLiteral("cachedCatalogueProvider"), [](state::Ref& ref) -> QCoro::Task<CachedCatalogue> {
         ref.watch(productsCachedAtProvider);

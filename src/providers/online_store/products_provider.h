@@ -62,6 +62,10 @@ public:
     // catalogue and its cache change once.
     QCoro::Task<> updateStockLocally(QList<StockLevelToSet> levels);
     void updateMinStockLocally(const QString& productId, qint64 minStock);
+    // Puts a product the online store has just created at the end of the catalogue,
+    // shown at once (when the bar filter shows it) and written to the cache, so it is
+    // found before a download brings it. A product already held changes nothing.
+    void addProductLocally(ShopifyProduct product);
 
 protected:
     QCoro::Task<Catalogue> load(state::Ref& ref) override;

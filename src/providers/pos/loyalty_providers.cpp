@@ -83,7 +83,7 @@ void AllLoyaltyAccountsNotifier::reportError(const QString& message) const
 }
 
 const state::Provider<double> loyaltyLiabilityProvider(QStringLiteral("loyaltyLiabilityProvider"), [](state::Ref& ref) {
-    const double rate = ref.watch(accountingConfigProvider).loyaltyRedemptionRate;
+    const double rate = ref.watch(accountingConfigProvider).config.loyaltyRedemptionRate;
     const QList<LoyaltyAccount> accounts = ref.watch(allLoyaltyAccountsProvider);
     if (!(rate > 0))
         return 0.0;

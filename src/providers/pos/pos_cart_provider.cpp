@@ -1,6 +1,6 @@
 #include "providers/pos/pos_cart_provider.h"
 
-#include "models/online_store/bar_identity.h"
+#include "models/bar_identity.h"
 #include "models/online_store/shopify_product.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"

@@ -1,6 +1,6 @@
 #include "screens/pos/cart_actions.h"
 
-#include "models/online_store/bar_identity.h"
+#include "models/bar_identity.h"
 #include "platform/detached_task.h"
 #include "providers/accounting_config_provider.h"
 #include "providers/device_providers.h"
@@ -99,7 +99,7 @@ void redeemPoints(QWidget* context, state::ProviderContainer& container)
     const PosCartState& cart = container.read(posCartProvider);
     if (!cart.loyaltyAccount)
         return;
-    const double pointValue = container.read(accountingConfigProvider).loyaltyRedemptionRate;
+    const double pointValue = container.read(accountingConfigProvider).config.loyaltyRedemptionRate;
     auto* dialog = new RedeemPointsDialog(cart.loyaltyAccount->pointsBalance, pointValue,
         cart.subtotalPence() - cart.discountPence(), cart.redemptionPence(), context);
     openThen(dialog, context, [&container](const RedeemPointsDialog& done) {

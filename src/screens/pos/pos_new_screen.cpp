@@ -18,6 +18,7 @@
 #include "screens/pos/pos_routes.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/till_stand_ins.h"
+#include "screens/pos/till_transfer_to_bar.h"
 #include "services/pos/till_search_index.h"
 #include "state/provider_container.h"
 #include "widgets/notice_dialog.h"
@@ -199,7 +200,7 @@ QWidget* PosNewScreen::buildHeader(bool wide)
     if (container_.read(currentPermissionsProvider).contains(QStringLiteral("customerDisplay")))
         row->addWidget(buildCustomerDisplayButton(header));
     QToolButton* transfer = toolButton(QStringLiteral("move_down"), QStringLiteral("Transfer bottle to Bar"), header);
-    connect(transfer, &QToolButton::clicked, this, [this] { openTransferToBar(this); });
+    connect(transfer, &QToolButton::clicked, this, [this] { openTransferToBar(container_, this); });
     row->addWidget(transfer);
     QToolButton* endOfDay = toolButton(QStringLiteral("summarize"), QStringLiteral("End of Day"), header);
     connect(endOfDay, &QToolButton::clicked, this,

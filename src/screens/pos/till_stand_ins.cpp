@@ -14,12 +14,6 @@ QWidget* clockInButtonStandIn(QWidget* parent)
     return button;
 }
 
-void openTransferToBar(QWidget* parent)
-{
-    ui::showNotice(parent, QStringLiteral("Transfer bottle to Bar"),
-        QStringLiteral("Moving a bottle to the bar is not available on this till yet."));
-}
-
 void showPairCustomerDisplayDialog(state::ProviderContainer& container, QWidget* parent)
 {
     container.notifier(customerDisplayEnabledProvider).set(true);

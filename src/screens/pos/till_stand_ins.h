@@ -12,9 +12,6 @@ namespace ravelin::pos {
 // the button shows nothing for a user without one.
 QWidget* clockInButtonStandIn(QWidget* parent);
 
-// Moving a bottle from the shop's stock to the bar's: not available yet, and said so.
-void openTransferToBar(QWidget* parent);
-
 // Marks this till as driving a customer display, then opens the pairing, which says
 // that pairing is not available yet.
 void showPairCustomerDisplayDialog(state::ProviderContainer& container, QWidget* parent);

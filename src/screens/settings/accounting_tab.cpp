@@ -1,5 +1,6 @@
 #include "screens/settings/accounting_tab.h"
 
+#include "screens/finance/accounting_settings_body.h"
 #include "screens/settings/hmrc_settings_tile.h"
 #include "screens/settings/settings_controls.h"
 
@@ -14,7 +15,7 @@ AccountingTab::AccountingTab(state::ProviderContainer& container, QWidget* paren
     column->addWidget(smallText(QStringLiteral("How the P&L recognises revenue and cash, bar shot pricing, stock "
                                                "source, and the corporation-tax provision. Applies to all devices."),
         this));
-    column->addWidget(new SectionStandIn(QStringLiteral("Accounting settings"), this));
+    column->addWidget(new finance::AccountingSettingsBody(container, this));
     column->addWidget(new SectionStandIn(QStringLiteral("Advent calendar settings"), this));
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("HMRC / Making Tax Digital"), this));

@@ -2,6 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
+#include "widgets/plain_label.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,14 +16,6 @@ namespace ravelin::settings {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 void setIcon(QPushButton* button, const QString& icon)
 {
     if (!icon.isEmpty())
@@ -33,7 +26,7 @@ void setIcon(QPushButton* button, const QString& icon)
 
 QLabel* heading(const QString& text, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, parent);
+    QLabel* label = ui::plainLabel(text, parent);
     label->setObjectName(QStringLiteral("heading"));
     QFont font = label->font();
     font.setBold(true);
@@ -44,7 +37,7 @@ QLabel* heading(const QString& text, QWidget* parent)
 
 QLabel* smallHeading(const QString& text, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, parent);
+    QLabel* label = ui::plainLabel(text, parent);
     label->setObjectName(QStringLiteral("smallHeading"));
     QFont font = label->font();
     font.setBold(true);
@@ -54,7 +47,7 @@ QLabel* smallHeading(const QString& text, QWidget* parent)
 
 QLabel* smallText(const QString& text, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, parent);
+    QLabel* label = ui::plainLabel(text, parent);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.9);
     label->setFont(font);
@@ -64,7 +57,7 @@ QLabel* smallText(const QString& text, QWidget* parent)
     return label;
 }
 
-QLabel* bodyText(const QString& text, QWidget* parent) { return plainLabel(text, parent); }
+QLabel* bodyText(const QString& text, QWidget* parent) { return ui::plainLabel(text, parent); }
 
 QWidget* divider(QWidget* parent)
 {
@@ -149,7 +142,7 @@ ChoiceField::ChoiceField(const QString& label, const QString& note, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(2);
-    layout->addWidget(plainLabel(label, this));
+    layout->addWidget(ui::plainLabel(label, this));
     box_ = new QComboBox(this);
     box_->setAccessibleName(label);
     box_->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -1,6 +1,6 @@
 #include "services/online_store/catalogue_updates.h"
 
-#include "models/online_store/bar_identity.h"
+#include "models/bar_identity.h"
 
 #include <QHash>
 

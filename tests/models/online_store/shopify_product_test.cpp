@@ -1,4 +1,4 @@
-#include "models/online_store/bar_identity.h"
+#include "models/bar_identity.h"
 #include "models/online_store/shopify_location.h"
 #include "models/online_store/shopify_product.h"
 #include "platform/crash_log.h"

@@ -16,6 +16,7 @@
 #include "repositories/bar/firestore_bar_tab_sync_repository.h"
 #include "services/bar/shopify_draft_orders_api.h"
 #include "services/online_store/shopify_fixture.h"
+#include "shop_device_overrides.h"
 #include "state/provider_container.h"
 
 #include <QJsonArray>
@@ -92,17 +93,8 @@ struct BarTabs : ravelin::test::ShopifyFixture {
         await(d->boxes->open(BarTabsNotifier::kBox));
         if (boxText)
             d->boxes->box(BarTabsNotifier::kBox).put(BarTabsNotifier::kDataKey, *boxText);
-        ShopifyTransport transport;
-        transport.baseUrl = store.baseUrl();
-        transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-        d->container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-            state::overrideWithValue(preferencesProvider, d->prefs),
-            state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, d->secrets),
-            state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, d->documents),
-            state::overrideWithValue(boxStoreProvider, d->boxes.get()),
-            state::overrideWithValue(shopifyTransportProvider, transport),
-            state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }),
-        });
+        d->container = std::make_unique<state::ProviderContainer>(
+            test::shopDeviceOverrides(d->prefs, d->secrets, d->documents, d->boxes.get(), store.baseUrl(), [this] { return now; }));
         d->keep = d->container->listen(openBarTabsCountProvider, [](const auto&, const auto&) {});
         Device& made = *d;
         devices.push_back(std::move(d));

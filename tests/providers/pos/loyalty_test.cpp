@@ -131,20 +131,33 @@ TEST_F(Loyalty, LiabilityValuesOnlyPositiveBalancesAtTheRedemptionRate)
     EXPECT_DOUBLE_EQ(container->read(loyaltyLiabilityProvider), 1.20);
 }
 
-TEST_F(Loyalty, AccountingSettingsFeedTheStockSourceAndKeepTheDefaultsWhenUnreadable)
+TEST_F(Loyalty, AccountingSettingsFeedTheStockSourceAndAWrongFieldKeepsOnlyItsDefault)
 {
-    EXPECT_EQ(container->read(accountingConfigProvider), AccountingConfig());
+    EXPECT_EQ(container->read(accountingConfigProvider).config, AccountingConfig());
     await(store->set(collection("config/accounting"),
         {{"stockSource", "appManaged"}, {"loyaltyRedemptionRate", qint64(1)}, {"revenueSource", "posAndShopify"}}));
     container->invalidate(accountingConfigProvider);
     ASSERT_TRUE(test::processUntil([&] { return container->read(stockSourceProvider) == StockSource::appManaged; }));
-    EXPECT_EQ(container->read(accountingConfigProvider).loyaltyRedemptionRate, 1.0);
+    EXPECT_EQ(container->read(accountingConfigProvider).config.loyaltyRedemptionRate, 1.0);
 
+    // A wrong bar field leaves the till's point value and the stock source as stored.
+    await(store->set(collection("config/accounting"),
+        {{"stockSource", "appManaged"}, {"loyaltyRedemptionRate", 0.5}, {"barPricing", QVariantMap{{"priceDivisor", "ten"}}}}));
+    container->invalidate(accountingConfigProvider);
+    ASSERT_TRUE(test::processUntil([&] { return !container->read(accountingConfigProvider).isLoading(); }));
+    const AccountingConfigState held = container->read(accountingConfigProvider);
+    EXPECT_FALSE(held.isWhole());
+    EXPECT_TRUE(held.problem.startsWith("barPricing: ")) << held.problem.toStdString();
+    EXPECT_EQ(held.config.loyaltyRedemptionRate, 0.5);
+    EXPECT_EQ(held.config.barPricing, BarPricingConfig());
+    EXPECT_EQ(container->read(stockSourceProvider), StockSource::appManaged);
+
+    // A wrong point value is read as unset and takes nothing else with it.
     await(store->set(collection("config/accounting"), {{"stockSource", "appManaged"}, {"loyaltyRedemptionRate", "0.5"}}));
     container->invalidate(accountingConfigProvider);
-    test::processFor(200);
-    EXPECT_EQ(container->read(accountingConfigProvider), AccountingConfig());
-    EXPECT_EQ(container->read(stockSourceProvider), StockSource::shopify);
+    ASSERT_TRUE(test::processUntil([&] { return !container->read(accountingConfigProvider).isLoading(); }));
+    EXPECT_EQ(container->read(accountingConfigProvider).config.loyaltyRedemptionRate, 0);
+    EXPECT_EQ(container->read(stockSourceProvider), StockSource::appManaged);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ void TillFixture::setPointValue(double poundsPerPoint)
     await(store->set(collection("config/accounting"), {{"loyaltyRedemptionRate", poundsPerPoint}}));
     container->invalidate(accountingConfigProvider);
     ASSERT_TRUE(processUntil(
-        [&] { return container->read(accountingConfigProvider).loyaltyRedemptionRate == poundsPerPoint; }));
+        [&] { return container->read(accountingConfigProvider).config.loyaltyRedemptionRate == poundsPerPoint; }));
 }
 
 void TillFixture::setAccount(const QString& customerId, qint64 points)

@@ -6,7 +6,9 @@
 #include "providers/stock/stock_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/people/shop_hours_provider.h"
+#include "screens/finance/accounting_settings_body.h"
 #include "screens/settings/account_tab.h"
+#include "screens/settings/accounting_tab.h"
 #include "screens/settings/business_tab.h"
 #include "screens/settings/dangerous_toggle_confirm.h"
 #include "screens/settings/location_roles_section.h"
@@ -188,6 +190,7 @@ TEST_F(SettingsTabsTest, ThePrinterAndLocationSectionsTakeTheirPlacesAndTheRoles
         EXPECT_FALSE(standIn->text().startsWith("Receipt printer") || standIn->text().startsWith("Location roles"))
             << standIn->text().toStdString();
     EXPECT_NE(on<settings::PosBarTab>("POS & Bar")->findChild<settings::ReceiptPrinterSection*>(), nullptr);
+    EXPECT_NE(on<settings::AccountingTab>("Accounting & Tax")->findChild<finance::AccountingSettingsBody*>(), nullptr);
     switchRow("POS & Bar", "80mm thermal receipts")->toggle()->click();
     EXPECT_TRUE(container->read(posThermalReceiptProvider));
 

@@ -3,9 +3,6 @@
 #include "support/pdf_pages.h"
 #include "support/wait.h"
 
-#include <ZXing/DecodeHints.h>
-#include <ZXing/ReadBarcode.h>
-
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -37,28 +34,6 @@ PosReceipt cardSale()
 // The page's text with every run of blanks and line ends made one blank, so a row
 // reads as its label, a blank and its value.
 QString words(const RenderedPdf& pdf) { return pdf.text.simplified(); }
-
-// The QR code found on the page: its text (empty when none reads) and the box of the
-// symbol in points.
-struct FoundQr {
-    QString text;
-    QRectF box;
-};
-
-FoundQr readQr(const RenderedPdf& pdf)
-{
-    const QImage& image = pdf.image;
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                int(image.bytesPerLine()));
-    const ZXing::Result result = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-    if (!result.isValid())
-        return {};
-    const auto& corners = result.position();
-    const QPointF topLeft(corners.topLeft().x, corners.topLeft().y);
-    const QPointF bottomRight(corners.bottomRight().x + 1, corners.bottomRight().y + 1);
-    return {QString::fromStdWString(result.text()),
-            QRectF(topLeft / pdf.pixelsPerPoint, bottomRight / pdf.pixelsPerPoint)};
-}
 
 TEST(PosReceiptPdf, RowsShownByTheSale)
 {
@@ -169,7 +144,7 @@ TEST(GiftCardPdf, TheQrCodeReadsAsTheCardsCodeAtItsSize)
                                     2500, thermal};
         const RenderedPdf pdf = renderPdf(await(buildGiftCardPdf(card)), 3);
         EXPECT_EQ(pdf.pageCount, 1);
-        const FoundQr qr = readQr(pdf);
+        const test::FoundQr qr = pdf.qrCodeOn();
         EXPECT_EQ(qr.text, card.code);
         const double side = thermal ? 160 : 220;
         EXPECT_NEAR(qr.box.width(), side, 1.5);

@@ -1,4 +1,4 @@
-#include "models/online_store/bar_identity.h"
+#include "models/bar_identity.h"
 
 #include <algorithm>
 
@@ -70,6 +70,18 @@ const BarIdentity& BarIdentity::builtIn()
 {
     static const BarIdentity identity;
     return identity;
+}
+
+QVariantMap BarIdentity::toMap() const { return {{kBarName, barName}, {kBarTag, barTag}}; }
+
+BarIdentity BarIdentity::fromMap(const QVariantMap& map)
+{
+    const auto field = [&](const QString& key, const QString& fallback) {
+        const QVariant value = map.value(key);
+        const QString trimmed = value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
+        return trimmed.isEmpty() ? fallback : trimmed;
+    };
+    return {field(kBarName, kDefaultBarName), field(kBarTag, kDefaultBarTag)};
 }
 
 bool BarIdentity::isBarTitle(const QString& title) const { return BarMatcher(*this).isBarTitle(title); }

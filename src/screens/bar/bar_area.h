@@ -4,7 +4,7 @@ namespace ravelin {
 
 class AreaRegistry;
 
-// The bar area's one entry.
+// The bar area's one entry: its logic and its screens.
 void registerBarArea(AreaRegistry& registry);
 
 } // namespace ravelin

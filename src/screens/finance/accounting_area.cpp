@@ -1,11 +1,10 @@
-#include "providers/accounting/accounting_area.h"
+#include "screens/finance/accounting_area.h"
 
+#include "navigation/page_context.h"
 #include "navigation/route_table.h"
-#include "providers/accounting/accounting_repositories.h"
-#include "providers/accounting/hmrc_config_provider.h"
-#include "providers/accounting/vat_returns_provider.h"
+#include "providers/accounting/accounting_logic.h"
 #include "providers/area_registry.h"
-#include "providers/full_sync_lists.h"
+#include "screens/finance/accounting_settings_screen.h"
 
 namespace ravelin {
 
@@ -13,10 +12,7 @@ using namespace navigation;
 
 void registerAccountingArea(AreaRegistry& registry)
 {
-    addAccountingRepositories(registry.repositories());
-    FullSyncLists& fullSync = registry.fullSync();
-    fullSync.add(vatReturnsProvider);
-    fullSync.add(hmrcConfigProvider);
+    registerAccountingLogic(registry);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/finance/accounting",
         .title = "Accounting",
@@ -31,7 +27,8 @@ void registerAccountingArea(AreaRegistry& registry)
     routes.add({.pattern = "/finance/settings",
         .title = "Accounting Settings",
         .icon = "tune_outlined",
-        .permission = "financeSettings"});
+        .permission = "financeSettings",
+        .builder = [](const PageContext& c) { return new finance::AccountingSettingsScreen(c.container); }});
 }
 
 } // namespace ravelin

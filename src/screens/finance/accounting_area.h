@@ -4,7 +4,7 @@ namespace ravelin {
 
 class AreaRegistry;
 
-// The accounting area's one entry.
+// The accounting area's one entry: its logic and its screens.
 void registerAccountingArea(AreaRegistry& registry);
 
 } // namespace ravelin

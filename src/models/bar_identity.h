@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace ravelin {
 
@@ -10,10 +12,12 @@ namespace ravelin {
 QString normaliseBarText(const QString& text);
 
 // How the bar's own products are recognised: by the bar's name in the title or by the
-// bar tag.
+// bar tag. The configured one is part of the accounting settings (under "barIdentity").
 struct BarIdentity {
     static inline const QString kDefaultBarName = QStringLiteral("Brindle's Bar");
     static inline const QString kDefaultBarTag = QStringLiteral("Bar");
+    static inline const QString kBarName = QStringLiteral("barName");
+    static inline const QString kBarTag = QStringLiteral("barTag");
 
     QString barName = kDefaultBarName;
     QString barTag = kDefaultBarTag;
@@ -23,10 +27,22 @@ struct BarIdentity {
     // The identity with both defaults, used where no configured identity is at hand.
     static const BarIdentity& builtIn();
 
+    BarIdentity copyWith(QString name, QString tag) const { return {std::move(name), std::move(tag)}; }
+
+    // Both fields as held.
+    QVariantMap toMap() const;
+    // Each field trimmed; one that is absent, not text or blank takes its default.
+    static BarIdentity fromMap(const QVariantMap& map);
+
     bool isBarTitle(const QString& title) const;
     bool hasBarTag(const QStringList& tags) const;
     bool isBarProduct(const QStringList& tags, const QString& title) const;
 };
+
+inline size_t qHash(const BarIdentity& identity, size_t seed = 0)
+{
+    return qHashMulti(seed, identity.barName, identity.barTag);
+}
 
 // An identity with its name and tag normalised once, for telling many products apart.
 class BarMatcher {

@@ -1,10 +1,11 @@
-#include "providers/bar/bar_area.h"
+#include "screens/bar/bar_area.h"
 
+#include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
-#include "providers/bar/bar_repositories.h"
-#include "providers/bar/bar_settings.h"
+#include "providers/bar/bar_logic.h"
 #include "providers/bar/bar_tab_providers.h"
+#include "screens/bar/bar_menus_screen.h"
 
 namespace ravelin {
 
@@ -12,14 +13,14 @@ using namespace navigation;
 
 void registerBarArea(AreaRegistry& registry)
 {
-    addBarRepositories(registry.repositories());
-    addBarSettings(registry.settings());
+    registerBarLogic(registry);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/bar-menus",
         .title = "Bar Menus",
         .icon = "menu_book_outlined",
         .sidebar = SidebarEntry{"Operations", "Bar Menus", "menu_book_outlined", "menu_book", 6},
-        .permission = "barMenus"});
+        .permission = "barMenus",
+        .builder = [](const PageContext& c) { return new bar::BarMenusScreen(c.container); }});
     routes.add({.pattern = "/bar-tabs",
         .name = "bar-tabs",
         .title = "Bar Tabs",

@@ -1,0 +1,259 @@
+#include "providers/bar/bar_transfer_controller.h"
+
+#include "models/pricing/price_label_change.h"
+#include "platform/crash_log.h"
+#include "platform/detached_task.h"
+#include "platform/error.h"
+#include "providers/accounting_config_provider.h"
+#include "providers/accounts/accounts_settings.h"
+#include "providers/device_providers.h"
+#include "providers/online_store/inventory_providers.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/online_store/shopify_catalogue_api_provider.h"
+#include "providers/online_store/shopify_inventory_api_provider.h"
+#include "providers/pricing/price_labels_notifier.h"
+#include "services/bar/bar_products.h"
+#include "services/bar/bar_tasting.h"
+#include "services/bar/bar_transfer_service.h"
+#include "services/online_store/inventory_source.h"
+#include "services/online_store/shopify_catalogue_api.h"
+#include "services/online_store/shopify_inventory_api.h"
+#include "state/provider_container.h"
+
+#include <QPointer>
+
+namespace ravelin {
+
+const state::NotifierProvider<BarTransferController> barTransferControllerProvider(
+    QStringLiteral("barTransferControllerProvider"));
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("Shopify is not connected.");
+const QString kBarLocationMissing = QStringLiteral("The Bar location must be set in Settings first.");
+
+// A location id that is set and not empty.
+std::optional<QString> setLocation(std::optional<QString> id)
+{
+    return id && !id->isEmpty() ? id : std::nullopt;
+}
+
+QString createdButNot(const QString& title, const QString& what, const QString& failure)
+{
+    return QStringLiteral("The bar product \"%1\" was created, but %2: %3").arg(title, what, failure);
+}
+
+// The new product as the cache keeps it until a download brings the store's record.
+ShopifyProduct cachedRecordOf(ShopifyProduct created, const NewBarProduct& made, const BarShotPricing& pricing,
+    const QString& barLocationId)
+{
+    created.tags = made.tags;
+    created.descriptionHtml = made.descriptionHtml;
+    if (!created.variants.isEmpty()) {
+        ProductVariant& variant = created.variants.first();
+        variant.price = pricing.shotPriceText();
+        variant.unitCost = pricing.perShotCostPounds();
+        variant.tracked = true;
+        variant.inventoryLevels = {{barLocationId, QString(), 0, 0}};
+    }
+    return created;
+}
+
+QStringList pointOfSaleAndOnlineStore(const QMap<QString, QString>& publications)
+{
+    QStringList ids;
+    for (auto channel = publications.begin(); channel != publications.end(); ++channel) {
+        const QString name = channel.key().toLower();
+        if (name.contains(QLatin1String("point of sale")) || name.contains(QLatin1String("online store")))
+            ids.append(channel.value());
+    }
+    return ids;
+}
+
+// Every change of one inventory item in one delta.
+QList<StockDelta> mergedByItem(const QList<StockDelta>& deltas)
+{
+    QList<StockDelta> merged;
+    for (const StockDelta& delta : deltas) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const StockDelta& d) {
+            return d.inventoryItemId == delta.inventoryItemId && d.locationId == delta.locationId;
+        });
+        if (same == merged.end())
+            merged.append(delta);
+        else
+            same->delta += delta.delta;
+    }
+    return merged;
+}
+
+} // namespace
+
+BarTransferController::State BarTransferController::build(state::Ref& ref)
+{
+    container_ = &ref.container();
+    return State::data(std::nullopt);
+}
+
+void BarTransferController::downloadCatalogue()
+{
+    platform::startDetached(container_->notifier(productsProvider).downloadAll(), QStringLiteral("bar-transfer-catalogue"));
+}
+
+QCoro::Task<BarShotPricing> BarTransferController::runTransfer(
+    QString barProductId, ProductVariant barVariant, ProductVariant bottleVariant, qint64 bottles, int sizeCl)
+{
+    QPointer self(this);
+    state::ProviderContainer& container = *container_;
+    const std::optional<QString> shop = setLocation(container.notifier(shopLocationIdProvider).ensureLoaded());
+    const std::optional<QString> bar = setLocation(container.notifier(barLocationIdProvider).ensureLoaded());
+    if (!shop || !bar)
+        throw Error(QStringLiteral("Shop and Bar locations must be set in Settings first."));
+    const std::shared_ptr<InventorySource> source = container.read(inventorySourceProvider);
+    if (!source)
+        throw Error(kNotConnected);
+    setState(State::loading());
+    const AccountingConfig settings = co_await container.notifier(accountingConfigProvider).loaded();
+    const BarTransferService service(source, *shop, *bar);
+    const BarShotPricing pricing = co_await service.transfer(std::move(barProductId), std::move(barVariant),
+        std::move(bottleVariant), bottles, settings.barPricing, sizeCl);
+    if (self)
+        self->downloadCatalogue();
+    co_return pricing;
+}
+
+QCoro::Task<std::optional<BarShotPricing>> BarTransferController::transfer(
+    QString barProductId, ProductVariant barVariant, ProductVariant bottleVariant, qint64 bottles, int sizeCl)
+{
+    QPointer self(this);
+    try {
+        const BarShotPricing pricing = co_await runTransfer(
+            std::move(barProductId), std::move(barVariant), std::move(bottleVariant), bottles, sizeCl);
+        if (self)
+            self->setState(State::data(pricing));
+        co_return pricing;
+    } catch (const std::exception& e) {
+        if (self)
+            self->setState(self->state().withError(errorMessage(e)));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> BarTransferController::createAndTransfer(ShopifyProduct bottle, ProductVariant bottleVariant,
+    qint64 bottles, bool newProduct, std::optional<ShopifyProduct> barProduct, std::optional<ProductVariant> barVariant,
+    int sizeCl)
+{
+    QPointer self(this);
+    std::optional<QString> created;
+    try {
+        if (newProduct) {
+            setState(State::loading());
+            barProduct = co_await createBarProduct(std::move(bottle), bottleVariant, sizeCl);
+            created = barProduct->title;
+            barVariant = barProduct->variants.isEmpty() ? std::nullopt : std::optional(barProduct->variants.first());
+        }
+        if (!barProduct || !barVariant)
+            throw Error(QStringLiteral("No bar product selected."));
+        if (!self)
+            co_return;
+        const BarShotPricing pricing =
+            co_await runTransfer(barProduct->id, *barVariant, std::move(bottleVariant), bottles, sizeCl);
+        if (self)
+            self->setState(State::data(pricing));
+    } catch (const std::exception& e) {
+        const QString failure = created ? createdButNot(*created, QStringLiteral("no stock moved"), errorMessage(e))
+                                        : errorMessage(e);
+        if (self)
+            self->setState(self->state().withError(failure));
+    }
+}
+
+QCoro::Task<ShopifyProduct> BarTransferController::createBarProduct(
+    ShopifyProduct bottle, ProductVariant bottleVariant, int sizeCl)
+{
+    state::ProviderContainer& container = *container_;
+    QPointer<state::ProviderContainer> alive(&container);
+    const std::shared_ptr<ShopifyCatalogueApi> catalogue = container.read(shopifyCatalogueApiProvider);
+    const std::shared_ptr<ShopifyInventoryApi> inventory = container.read(shopifyInventoryApiProvider);
+    if (!catalogue || !inventory)
+        throw Error(kNotConnected);
+    const std::optional<QString> bar = setLocation(container.notifier(barLocationIdProvider).ensureLoaded());
+    if (!bar)
+        throw Error(kBarLocationMissing);
+    const AccountingConfig settings = co_await container.notifier(accountingConfigProvider).loaded();
+    const BarShotPricing pricing = computeBarShot(bottleVariant, settings.barPricing, sizeCl);
+    const NewBarProduct made = barProductFrom(bottle, pricing);
+
+    // Built before the co_await: GCC 12 cannot keep a braced list's array in the
+    // coroutine's frame, and destroys a braced temporary of a co_await twice.
+    const QStringList stockedAt{*bar};
+    NewProductExtras extras;
+    extras.descriptionHtml = made.descriptionHtml;
+    extras.tags = made.tags;
+    extras.templateSuffix = NewBarProduct::kTemplateSuffix;
+    ShopifyProduct product = co_await catalogue->createProduct(made.cost, stockedAt, made.price, made.productType,
+        ShopifyProduct::kActive, made.title, NewBarProduct::kUnitSize, made.vendor, extras);
+    if (!alive)
+        co_return product;
+    container.notifier(productsProvider).addProductLocally(cachedRecordOf(product, made, pricing, *bar));
+
+    const std::optional<ProductVariant> variant =
+        product.variants.isEmpty() ? std::nullopt : std::optional(product.variants.first());
+    if (variant && !variant->inventoryItemId.isEmpty()) {
+        try {
+            co_await inventory->restrictInventoryToLocation(variant->inventoryItemId, *bar);
+        } catch (const std::exception& e) {
+            throw Error(createdButNot(product.title, QStringLiteral("its stock could not be kept to the bar"), errorMessage(e)));
+        }
+    }
+    try {
+        const QMap<QString, QString> channels = co_await catalogue->getPublications();
+        const QStringList publications = pointOfSaleAndOnlineStore(channels);
+        co_await catalogue->publishProduct(product.id, publications);
+    } catch (const std::exception& e) {
+        // Creation goes on: the product can be published in the online store by hand.
+        platform::CrashLog::record(createdButNot(product.title, QStringLiteral("it was not published"), errorMessage(e)),
+            QString(), QStringLiteral("bar-product-publish"));
+    }
+    if (variant && alive) {
+        const QList<PriceLabelChange> label{PriceLabelChange::createForNewProduct(product.title, product.id,
+            variant->id, QString(), NewBarProduct::kSupplierName, made.price, container.read(clockProvider)())};
+        try {
+            co_await container.notifier(priceLabelsProvider).createFromRrpUpdates(label);
+        } catch (const std::exception& e) {
+            throw Error(createdButNot(product.title, QStringLiteral("its shelf label was not queued"), errorMessage(e)));
+        }
+    }
+    co_return product;
+}
+
+QCoro::Task<qint64> BarTransferController::recordTasting(QList<ProductVariant> variants, qint64 people)
+{
+    if (variants.isEmpty())
+        throw Error(QStringLiteral("Select at least one bottle."));
+    if (people < 1)
+        throw Error(QStringLiteral("Enter the number of people tasting."));
+    QPointer self(this);
+    state::ProviderContainer& container = *container_;
+    const std::optional<QString> bar = setLocation(container.notifier(barLocationIdProvider).ensureLoaded());
+    if (!bar)
+        throw Error(kBarLocationMissing);
+    const std::shared_ptr<InventorySource> source = container.read(inventorySourceProvider);
+    if (!source)
+        throw Error(kNotConnected);
+    const AccountingConfig settings = co_await container.notifier(accountingConfigProvider).loaded();
+    const double rate = settings.tastingShotsPerPerson;
+    const qint64 shots = tastingShots(people, rate);
+    if (shots < 1)
+        throw Error(QStringLiteral("Set the shots poured per person in the accounting settings first."));
+    QList<StockDelta> deltas;
+    for (const ProductVariant& variant : variants)
+        deltas.append({-shots, variant.inventoryItemId, *bar});
+    const QList<StockDelta> merged = mergedByItem(deltas);
+    const QString reference = tastingReference(people, rate, shots);
+    co_await source->adjustDeltas(merged, reference, QStringLiteral("correction"));
+    if (self)
+        self->downloadCatalogue();
+    co_return shots;
+}
+
+} // namespace ravelin

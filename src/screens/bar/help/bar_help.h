@@ -1,0 +1,21 @@
+#pragma once
+
+#include "widgets/help_dialog.h"
+
+#include <QList>
+
+class QWidget;
+
+namespace ravelin::bar {
+
+// The help of the bar's transfer, tasting and menus pages, each opened over its
+// context without waiting.
+QList<HelpSection> transferToBarHelp();
+QList<HelpSection> tastingHelp();
+QList<HelpSection> barMenusHelp();
+
+void showTransferToBarHelp(QWidget* context);
+void showTastingHelp(QWidget* context);
+void showBarMenusHelp(QWidget* context);
+
+} // namespace ravelin::bar

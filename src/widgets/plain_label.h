@@ -1,0 +1,12 @@
+#pragma once
+
+class QLabel;
+class QString;
+class QWidget;
+
+namespace ravelin::ui {
+
+// A label that shows its text as plain text, never as markup, wrapping at the width.
+QLabel* plainLabel(const QString& text, QWidget* parent);
+
+} // namespace ravelin::ui
