@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <numeric>
 
 namespace ravelin {
@@ -16,6 +17,8 @@ namespace ravelin {
 namespace {
 
 constexpr double kRowGap = 8;
+constexpr double kBesideGap = 8;
+constexpr double kSpreadGap = 8;
 constexpr double kRowPadding = 2;
 // Measured heights are sums of fractions; a block this much too tall still fits.
 constexpr double kFitTolerance = 0.01;
@@ -92,26 +95,145 @@ void paintText(QPainter& painter, const QString& text, const QFont& font, Qt::Al
     painter.restore();
 }
 
+// The widest line of the text.
 double naturalWidth(const QString& text, const QFont& font, QPaintDevice* device)
 {
-    return QFontMetricsF(font, device).horizontalAdvance(text);
+    const QFontMetricsF metrics(font, device);
+    double widest = 0;
+    for (const QString& paragraph : paragraphs(text))
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    return widest;
 }
 
-// The width the first cell of a line takes: what the others and their gaps leave.
-double firstCellWidth(const QList<PdfCell>& cells, double width, QPaintDevice* device)
+// The space a frame takes on each side of its content.
+PdfInsets frameInsets(const std::optional<PdfFrame>& frame)
 {
-    double others = 0;
-    for (qsizetype i = 1; i < cells.size(); ++i)
-        others += cells[i].gapBefore + naturalWidth(cells[i].text, cells[i].font, device);
-    return std::max(1.0, width - others);
+    if (!frame)
+        return {};
+    PdfInsets insets;
+    insets.left = frame->lineWidth + frame->barWidth + frame->padding.left;
+    insets.top = frame->lineWidth + frame->padding.top;
+    insets.right = frame->lineWidth + frame->padding.right;
+    insets.bottom = frame->lineWidth + frame->padding.bottom;
+    return insets;
+}
+
+QRectF inside(const QRectF& area, const PdfInsets& insets)
+{
+    return area.adjusted(insets.left, insets.top, -insets.right, -insets.bottom);
+}
+
+// The fill, the bar and the border of a frame round the area.
+void paintFrame(QPainter& painter, const QRectF& area, const PdfFrame& frame)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double half = frame.lineWidth / 2;
+    const QRectF outline = area.adjusted(half, half, -half, -half);
+    if (frame.fill.alpha() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(frame.fill);
+        painter.drawRoundedRect(outline, frame.radius, frame.radius);
+    }
+    if (frame.barWidth > 0) {
+        painter.fillRect(QRectF(area.left() + frame.lineWidth, area.top() + frame.lineWidth, frame.barWidth,
+                             area.height() - 2 * frame.lineWidth),
+            frame.barColour);
+    }
+    if (frame.lineWidth > 0) {
+        painter.setPen(QPen(frame.colour, frame.lineWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(outline, frame.radius, frame.radius);
+    }
+    painter.restore();
+}
+
+// A cell's own width: fixed, or its text's and its frame's.
+double ownWidth(const PdfCell& cell, QPaintDevice* device)
+{
+    return cell.width > 0 ? cell.width : naturalWidth(cell.text, cell.font, device) + frameInsets(cell.frame).horizontal();
+}
+
+// The cell that takes the line's free width: the one marked, else the first unless it
+// has a fixed width; -1 for none.
+qsizetype restCell(const QList<PdfCell>& cells)
+{
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        if (cells[i].takesRest)
+            return i;
+    return !cells.isEmpty() && cells.first().width <= 0 ? 0 : -1;
+}
+
+// Each cell's width on a line `width` wide: the rest cell takes what the others and
+// their gaps leave.
+QList<double> cellWidths(const QList<PdfCell>& cells, double width, QPaintDevice* device, bool withRest = true)
+{
+    const qsizetype rest = withRest ? restCell(cells) : -1;
+    QList<double> widths(cells.size(), 0);
+    double taken = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        taken += cells[i].gapBefore;
+        if (i != rest) {
+            widths[i] = ownWidth(cells[i], device);
+            taken += widths[i];
+        }
+    }
+    if (rest >= 0)
+        widths[rest] = std::max(1.0, width - taken);
+    return widths;
+}
+
+double runWidth(const QList<PdfCell>& run, QPaintDevice* device)
+{
+    const QList<double> widths = cellWidths(run, 0, device, false);
+    double width = 0;
+    for (qsizetype i = 0; i < run.size(); ++i)
+        width += run[i].gapBefore + widths[i];
+    return width;
 }
 
 double cellHeight(const PdfCell& cell, double width, QPaintDevice* device)
 {
-    return std::max(textHeight(cell.text, cell.font, width, device), QFontMetricsF(cell.font, device).height());
+    const PdfInsets insets = frameInsets(cell.frame);
+    const double inner = std::max(1.0, width - insets.horizontal());
+    return std::max(textHeight(cell.text, cell.font, inner, device), QFontMetricsF(cell.font, device).height())
+        + insets.vertical();
 }
 
-double frameInset(const std::optional<PdfFrame>& frame) { return frame ? frame->lineWidth + frame->padding : 0; }
+double cellsHeight(const QList<PdfCell>& cells, const QList<double>& widths, QPaintDevice* device)
+{
+    double height = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        height = std::max(height, cellHeight(cells[i], widths[i], device));
+    return height;
+}
+
+// The cells from `left` on, top- or bottom-aligned in the band from `top`, `height` high.
+void paintCells(QPainter& painter, const QList<PdfCell>& cells, const QList<double>& widths, double left, double top,
+    double height, bool bottomAligned, qsizetype rest)
+{
+    QPaintDevice* device = painter.device();
+    double x = left;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const PdfCell& cell = cells[i];
+        x += cell.gapBefore;
+        const double cellTall = cellHeight(cell, widths[i], device);
+        const QRectF box(x, bottomAligned ? top + height - cellTall : top, widths[i], cellTall);
+        if (cell.frame)
+            paintFrame(painter, box, *cell.frame);
+        const QRectF text = inside(box, frameInsets(cell.frame));
+        const Qt::Alignment alignment = i == 0 || i == rest ? Qt::AlignLeft : Qt::AlignRight;
+        paintText(painter, cell.text, cell.font, alignment, cell.colour, text);
+        x += widths[i];
+    }
+}
+
+// The horizontal offset of a box `width` wide in a band `room` wide.
+double aligned(Qt::Alignment alignment, double room, double width)
+{
+    const double free = std::max(0.0, room - width);
+    return alignment & Qt::AlignHCenter ? free / 2 : alignment & Qt::AlignRight ? free : 0;
+}
 
 } // namespace
 
@@ -144,9 +266,264 @@ void PdfColumn::qrCode(const QString& data, double symbolSize, double padding)
     blocks_.append(QrCode{qrModules(data, QrErrorCorrection::low), symbolSize, padding});
 }
 
-void PdfColumn::group(PdfColumn content, std::optional<PdfFrame> frame)
+void PdfColumn::group(PdfColumn content, std::optional<PdfFrame> frame, double width, Qt::Alignment alignment)
 {
-    blocks_.append(Group{std::make_shared<const PdfColumn>(std::move(content)), frame});
+    blocks_.append(Group{std::make_shared<const PdfColumn>(std::move(content)), frame, width, alignment});
+}
+
+void PdfColumn::spread(QList<QList<PdfCell>> runs, double padding) { blocks_.append(Spread{std::move(runs), padding}); }
+
+void PdfColumn::beside(QList<PdfBeside> columns)
+{
+    Beside block;
+    for (PdfBeside& column : columns) {
+        block.columns.append(std::make_shared<const PdfColumn>(std::move(column.column)));
+        block.shares.append(column.share);
+    }
+    blocks_.append(std::move(block));
+}
+
+void PdfColumn::table(PdfTable table)
+{
+    blocks_.append(Table{std::make_shared<const PdfTable>(std::move(table)), std::make_shared<TableLayout>()});
+}
+
+namespace {
+
+// The widths of columns set beside each other in `width`.
+QList<double> besideWidths(const QList<std::shared_ptr<const PdfColumn>>& columns, const QList<double>& shares,
+    double width, QPaintDevice* device)
+{
+    QList<double> widths(columns.size(), 0);
+    double free = width - kBesideGap * std::max<qsizetype>(0, columns.size() - 1);
+    double shareSum = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (shares[i] <= 0) {
+            widths[i] = columns[i]->naturalWidth(device);
+            free -= widths[i];
+        } else {
+            shareSum += shares[i];
+        }
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (shares[i] > 0)
+            widths[i] = std::max(1.0, free * shares[i] / shareSum);
+    return widths;
+}
+
+double groupWidth(double asked, double width) { return asked > 0 ? std::min(asked, width) : width; }
+
+} // namespace
+
+// A table's column widths, heading height and the top of every row, for one width.
+struct PdfColumn::TableLayout {
+    double width = -1;
+    QPaintDevice* device = nullptr;
+    QList<double> columnWidths;
+    double tableWidth = 0;
+    double headingHeight = 0;
+    QList<double> rowTops; // one more than the rows: the last is the bottom
+};
+
+namespace {
+
+// The height of a table cell's text: one line when it fits, measured once per font,
+// else laid out in lines.
+double tableTextHeight(const QString& text, const QFont& font, const QFontMetricsF& metrics, double width,
+    QPaintDevice* device)
+{
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= width)
+        return metrics.height();
+    return std::max(textHeight(text, font, width, device), metrics.height());
+}
+
+} // namespace
+
+const PdfColumn::TableLayout& PdfColumn::tableLayout(const Table& block, double width, QPaintDevice* device)
+{
+    TableLayout& layout = *block.layout;
+    if (layout.width == width && layout.device == device)
+        return layout;
+    const PdfTable& table = *block.table;
+    const PdfTableStyle& style = table.style;
+    const QFontMetricsF headingMetrics(style.headingFont, device);
+    const QFontMetricsF bodyMetrics(style.bodyFont, device);
+    const qsizetype columnCount = table.columns.size();
+
+    QList<double> widths(columnCount, 0);
+    double free = width;
+    double shareSum = 0;
+    double naturalSum = 0;
+    bool anyShare = false;
+    QList<double> naturals(columnCount, 0);
+    for (qsizetype c = 0; c < columnCount; ++c) {
+        const PdfTableColumn& column = table.columns[c];
+        using Sizing = PdfTableColumn::Sizing;
+        if (column.sizing == Sizing::content || column.sizing == Sizing::byContent) {
+            double widest = ravelin::naturalWidth(column.heading, style.headingFont, device);
+            for (const QStringList& row : table.rows)
+                if (c < row.size())
+                    widest = std::max(widest, ravelin::naturalWidth(row[c], style.bodyFont, device));
+            naturals[c] = widest + style.padding.horizontal();
+        }
+        switch (column.sizing) {
+        case Sizing::fixed:
+            widths[c] = column.size;
+            free -= widths[c];
+            break;
+        case Sizing::content:
+            widths[c] = naturals[c];
+            free -= widths[c];
+            break;
+        case Sizing::share:
+            anyShare = true;
+            shareSum += column.size;
+            break;
+        case Sizing::byContent:
+            naturalSum += naturals[c];
+            break;
+        }
+    }
+    free = std::max(1.0, free);
+    for (qsizetype c = 0; c < columnCount; ++c) {
+        const PdfTableColumn& column = table.columns[c];
+        if (column.sizing == PdfTableColumn::Sizing::share)
+            widths[c] = free * column.size / shareSum;
+        else if (column.sizing == PdfTableColumn::Sizing::byContent)
+            widths[c] = anyShare ? naturals[c] : free * naturals[c] / std::max(1.0, naturalSum);
+    }
+
+    const auto rowHeight = [&](const QStringList& cells, const QFont& font, const QFontMetricsF& metrics) {
+        double height = metrics.height();
+        for (qsizetype c = 0; c < columnCount && c < cells.size(); ++c) {
+            const double inner = std::max(1.0, widths[c] - style.padding.horizontal());
+            height = std::max(height, tableTextHeight(cells[c], font, metrics, inner, device));
+        }
+        return height + style.padding.vertical();
+    };
+    QStringList headings;
+    for (const PdfTableColumn& column : table.columns)
+        headings.append(column.heading);
+    layout.columnWidths = widths;
+    layout.tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
+    layout.headingHeight = rowHeight(headings, style.headingFont, headingMetrics);
+    layout.rowTops.resize(table.rows.size() + 1);
+    layout.rowTops[0] = 0;
+    for (qsizetype r = 0; r < table.rows.size(); ++r)
+        layout.rowTops[r + 1] = layout.rowTops[r] + rowHeight(table.rows[r], style.bodyFont, bodyMetrics);
+    layout.width = width;
+    layout.device = device;
+    return layout;
+}
+
+namespace {
+
+qsizetype tableEnd(qsizetype rows, qsizetype first, qsizetype count)
+{
+    return count < 0 ? rows : std::min(rows, first + count);
+}
+
+} // namespace
+
+void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& area)
+{
+    QPaintDevice* device = painter.device();
+    const TableLayout& layout = tableLayout(block, area.width(), device);
+    const PdfTable& table = *block.table;
+    const PdfTableStyle& style = table.style;
+    const qsizetype end = tableEnd(table.rows.size(), block.firstRow, block.rowCount);
+    const double left = area.left();
+    const double top = area.top();
+    const double bottom = top + layout.headingHeight + layout.rowTops[end] - layout.rowTops[block.firstRow];
+    if (style.headingFill.alpha() > 0)
+        painter.fillRect(QRectF(left, top, layout.tableWidth, layout.headingHeight), style.headingFill);
+
+    const auto paintRow = [&](const QStringList& cells, double y, double height, const QFont& font, bool heading) {
+        const QFontMetricsF metrics(font, device);
+        double x = left;
+        for (qsizetype c = 0; c < table.columns.size(); ++c) {
+            const double width = layout.columnWidths[c];
+            if (c < cells.size() && !cells[c].isEmpty()) {
+                const PdfTableColumn& column = table.columns[c];
+                const Qt::Alignment alignment = heading ? column.headingAlignment : column.alignment;
+                const QRectF box(x + style.padding.left, y + style.padding.top,
+                    std::max(1.0, width - style.padding.horizontal()), height - style.padding.vertical());
+                const QString& text = cells[c];
+                const double advance = text.contains(u'\n') ? box.width() + 1 : metrics.horizontalAdvance(text);
+                // Every cell's text is centred in its row's height.
+                if (advance <= box.width()) {
+                    const double top = box.top() + (box.height() - metrics.height()) / 2;
+                    painter.setPen(Qt::black);
+                    painter.setFont(font);
+                    painter.drawText(QPointF(box.left() + aligned(alignment, box.width(), advance), top + metrics.ascent()), text);
+                } else {
+                    const double height = textHeight(text, font, box.width(), device);
+                    paintText(painter, text, font, alignment, Qt::black,
+                        box.adjusted(0, std::max(0.0, (box.height() - height) / 2), 0, 0));
+                }
+            }
+            x += width;
+        }
+    };
+    QStringList headings;
+    for (const PdfTableColumn& column : table.columns)
+        headings.append(column.heading);
+    painter.save();
+    paintRow(headings, top, layout.headingHeight, style.headingFont, true);
+    double y = top + layout.headingHeight;
+    for (qsizetype r = block.firstRow; r < end; ++r) {
+        const double height = layout.rowTops[r + 1] - layout.rowTops[r];
+        paintRow(table.rows[r], y, height, style.bodyFont, false);
+        y += height;
+    }
+    if (style.border > 0) {
+        // One line per row and column boundary, rather than a box per cell.
+        QList<QLineF> lines;
+        lines.append(QLineF(left, top, left + layout.tableWidth, top));
+        y = top + layout.headingHeight;
+        lines.append(QLineF(left, y, left + layout.tableWidth, y));
+        for (qsizetype r = block.firstRow; r < end; ++r) {
+            y += layout.rowTops[r + 1] - layout.rowTops[r];
+            lines.append(QLineF(left, y, left + layout.tableWidth, y));
+        }
+        double x = left;
+        lines.append(QLineF(x, top, x, bottom));
+        for (double width : layout.columnWidths) {
+            x += width;
+            lines.append(QLineF(x, top, x, bottom));
+        }
+        QPen pen(Qt::black, style.border);
+        pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        painter.drawLines(lines);
+    }
+    painter.restore();
+}
+
+double PdfColumn::naturalWidth(QPaintDevice* device) const
+{
+    double widest = 0;
+    for (const Block& block : blocks_) {
+        double width = 0;
+        if (const auto* text = std::get_if<Text>(&block)) {
+            width = ravelin::naturalWidth(text->text, text->font, device);
+        } else if (const auto* line = std::get_if<Cells>(&block)) {
+            width = runWidth(line->cells, device);
+        } else if (const auto* spread = std::get_if<Spread>(&block)) {
+            for (const QList<PdfCell>& run : spread->runs)
+                width += runWidth(run, device) + kSpreadGap;
+        } else if (const auto* group = std::get_if<Group>(&block)) {
+            width = group->width > 0 ? group->width
+                                     : group->content->naturalWidth(device) + frameInsets(group->frame).horizontal();
+        } else if (const auto* beside = std::get_if<Beside>(&block)) {
+            for (const auto& column : beside->columns)
+                width += column->naturalWidth(device) + kBesideGap;
+        } else if (const auto* qr = std::get_if<QrCode>(&block)) {
+            width = qr->symbolSize + 2 * qr->padding;
+        }
+        widest = std::max(widest, width);
+    }
+    return widest;
 }
 
 double PdfColumn::blockHeight(const Block& block, double width, QPaintDevice* device)
@@ -157,18 +534,30 @@ double PdfColumn::blockHeight(const Block& block, double width, QPaintDevice* de
         return space->points;
     if (const auto* rule = std::get_if<Rule>(&block))
         return rule->thickness;
-    if (const auto* line = std::get_if<Cells>(&block)) {
+    if (const auto* line = std::get_if<Cells>(&block))
+        return cellsHeight(line->cells, cellWidths(line->cells, width, device), device) + 2 * line->padding;
+    if (const auto* spread = std::get_if<Spread>(&block)) {
         double height = 0;
-        for (qsizetype i = 0; i < line->cells.size(); ++i) {
-            const double cellWidth =
-                i == 0 ? firstCellWidth(line->cells, width, device) : naturalWidth(line->cells[i].text, line->cells[i].font, device);
-            height = std::max(height, cellHeight(line->cells[i], cellWidth, device));
-        }
-        return height + 2 * line->padding;
+        for (const QList<PdfCell>& run : spread->runs)
+            height = std::max(height, cellsHeight(run, cellWidths(run, 0, device, false), device));
+        return height + 2 * spread->padding;
+    }
+    if (const auto* beside = std::get_if<Beside>(&block)) {
+        const QList<double> widths = besideWidths(beside->columns, beside->shares, width, device);
+        double height = 0;
+        for (qsizetype i = 0; i < beside->columns.size(); ++i)
+            height = std::max(height, beside->columns[i]->height(widths[i], device));
+        return height;
+    }
+    if (const auto* table = std::get_if<Table>(&block)) {
+        const TableLayout& layout = tableLayout(*table, width, device);
+        const qsizetype end = tableEnd(table->table->rows.size(), table->firstRow, table->rowCount);
+        return layout.headingHeight + layout.rowTops[end] - layout.rowTops[table->firstRow];
     }
     if (const auto* group = std::get_if<Group>(&block)) {
-        const double inset = frameInset(group->frame);
-        return group->content->height(std::max(1.0, width - 2 * inset), device) + 2 * inset;
+        const PdfInsets insets = frameInsets(group->frame);
+        const double outer = groupWidth(group->width, width);
+        return group->content->height(std::max(1.0, outer - insets.horizontal()), device) + insets.vertical();
     }
     const auto& qr = std::get<QrCode>(block);
     return qr.symbolSize + 2 * qr.padding;
@@ -182,18 +571,33 @@ void PdfColumn::paintBlock(QPainter& painter, const Block& block, const QRectF& 
         painter.fillRect(area, rule->colour);
     } else if (const auto* line = std::get_if<Cells>(&block)) {
         const QRectF inner = area.adjusted(0, line->padding, 0, -line->padding);
-        QPaintDevice* device = painter.device();
-        double x = inner.left();
-        for (qsizetype i = 0; i < line->cells.size(); ++i) {
-            const PdfCell& cell = line->cells[i];
-            x += cell.gapBefore;
-            const double width = i == 0 ? firstCellWidth(line->cells, inner.width(), device) : naturalWidth(cell.text, cell.font, device);
-            const double height = cellHeight(cell, width, device);
-            const double top = line->bottomAligned ? inner.bottom() - height : inner.top();
-            paintText(painter, cell.text, cell.font, i == 0 ? Qt::AlignLeft : Qt::AlignRight, cell.colour,
-                QRectF(x, top, width, height));
-            x += width;
+        paintCells(painter, line->cells, cellWidths(line->cells, inner.width(), painter.device()), inner.left(),
+            inner.top(), inner.height(), line->bottomAligned, restCell(line->cells));
+    } else if (const auto* spread = std::get_if<Spread>(&block)) {
+        const QRectF inner = area.adjusted(0, spread->padding, 0, -spread->padding);
+        for (qsizetype i = 0; i < spread->runs.size(); ++i) {
+            const QList<PdfCell>& run = spread->runs[i];
+            const double width = runWidth(run, painter.device());
+            const bool last = i == spread->runs.size() - 1 && i > 0;
+            const double left = i == 0 ? inner.left()
+                : last                 ? inner.right() - width
+                                       : inner.left() + (inner.width() - width) / 2;
+            const QList<double> widths = cellWidths(run, 0, painter.device(), false);
+            const double height = cellsHeight(run, widths, painter.device());
+            paintCells(painter, run, widths, left, inner.top() + (inner.height() - height) / 2, height, false, -1);
         }
+    } else if (const auto* beside = std::get_if<Beside>(&block)) {
+        const QList<double> widths = besideWidths(beside->columns, beside->shares, area.width(), painter.device());
+        double x = area.left();
+        for (qsizetype i = 0; i < beside->columns.size(); ++i) {
+            painter.save();
+            painter.translate(x, area.top());
+            beside->columns[i]->paint(painter, widths[i]);
+            painter.restore();
+            x += widths[i] + kBesideGap;
+        }
+    } else if (const auto* table = std::get_if<Table>(&block)) {
+        paintTable(painter, *table, area);
     } else if (const auto* qr = std::get_if<QrCode>(&block)) {
         const double box = qr->symbolSize + 2 * qr->padding;
         const QRectF white(area.left() + (area.width() - box) / 2, area.top(), box, box);
@@ -209,19 +613,14 @@ void PdfColumn::paintBlock(QPainter& painter, const Block& block, const QRectF& 
                                  module, module);
         painter.fillPath(dark, Qt::black);
     } else if (const auto* group = std::get_if<Group>(&block)) {
-        if (group->frame) {
-            painter.save();
-            const double half = group->frame->lineWidth / 2;
-            painter.setPen(QPen(group->frame->colour, group->frame->lineWidth));
-            painter.setBrush(Qt::NoBrush);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.drawRoundedRect(area.adjusted(half, half, -half, -half), group->frame->radius, group->frame->radius);
-            painter.restore();
-        }
-        const double inset = frameInset(group->frame);
+        const double width = groupWidth(group->width, area.width());
+        const QRectF box(area.left() + aligned(group->alignment, area.width(), width), area.top(), width, area.height());
+        if (group->frame)
+            paintFrame(painter, box, *group->frame);
+        const QRectF inner = inside(box, frameInsets(group->frame));
         painter.save();
-        painter.translate(area.left() + inset, area.top() + inset);
-        group->content->paint(painter, std::max(1.0, area.width() - 2 * inset));
+        painter.translate(inner.topLeft());
+        group->content->paint(painter, std::max(1.0, inner.width()));
         painter.restore();
     }
 }
@@ -244,22 +643,46 @@ PdfColumn::Split PdfColumn::split(const Block& block, double room, double width,
         tail.lineCount = last - tail.firstLine;
         return {head, tail.lineCount > 0 ? std::optional<Block>(tail) : std::nullopt};
     }
+    if (const auto* table = std::get_if<Table>(&block)) {
+        const TableLayout& layout = tableLayout(*table, width, device);
+        const qsizetype end = tableEnd(table->table->rows.size(), table->firstRow, table->rowCount);
+        const double rowsRoom = room - layout.headingHeight + kFitTolerance;
+        const double start = layout.rowTops[table->firstRow];
+        // The last row that still fits: rowTops rise, so search them.
+        const auto fits = std::upper_bound(layout.rowTops.begin() + table->firstRow + 1, layout.rowTops.begin() + end + 1,
+            start + rowsRoom);
+        const qsizetype taken = (fits - layout.rowTops.begin()) - 1 - table->firstRow;
+        if (taken <= 0)
+            return {std::nullopt, block};
+        Table head = *table;
+        head.rowCount = taken;
+        if (table->firstRow + taken >= end)
+            return {head, std::nullopt};
+        Table tail = *table;
+        tail.firstRow = table->firstRow + taken;
+        tail.rowCount = end - tail.firstRow;
+        return {head, tail};
+    }
     const auto* group = std::get_if<Group>(&block);
     if (!group)
         return {std::nullopt, block};
-    const double inset = frameInset(group->frame);
-    const double innerWidth = std::max(1.0, width - 2 * inset);
+    const PdfInsets insets = frameInsets(group->frame);
+    const double innerWidth = std::max(1.0, groupWidth(group->width, width) - insets.horizontal());
+    const double innerRoom = room - insets.vertical();
     const QList<PdfColumn> parts =
-        group->content->paginate(innerWidth, device, [&](int part) { return part == 0 ? room - 2 * inset : 1e12; });
-    if (parts.isEmpty() || parts.first().height(innerWidth, device) > room - 2 * inset + kFitTolerance)
+        group->content->paginate(innerWidth, device, [&](int part) { return part == 0 ? innerRoom : 1e12; });
+    if (parts.isEmpty() || parts.first().height(innerWidth, device) > innerRoom + kFitTolerance)
         return {std::nullopt, block};
     PdfColumn rest;
     for (qsizetype i = 1; i < parts.size(); ++i)
         rest.blocks_ += parts[i].blocks_;
-    const Group head{std::make_shared<const PdfColumn>(parts.first()), group->frame};
+    Group head = *group;
+    head.content = std::make_shared<const PdfColumn>(parts.first());
     if (rest.isEmpty())
         return {head, std::nullopt};
-    return {head, Group{std::make_shared<const PdfColumn>(std::move(rest)), group->frame}};
+    Group tail = *group;
+    tail.content = std::make_shared<const PdfColumn>(std::move(rest));
+    return {head, tail};
 }
 
 QList<PdfColumn> PdfColumn::paginate(double width, QPaintDevice* device, const std::function<double(int)>& space) const

@@ -64,7 +64,7 @@ struct PdfTableStyle {
 };
 
 // A table: a heading row and rows of plain text cells, one per column ("\n" starts a new
-// line in a cell). On pages it is split between rows, its heading row repeated at the
+// line in a cell), each cell's text centred in its row's height. On pages it is split between rows, its heading row repeated at the
 // top of every part. With a share or byContent column it is as wide as the column it is
 // in, otherwise as wide as its columns.
 struct PdfTable {
