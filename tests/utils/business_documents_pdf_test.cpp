@@ -215,3 +215,105 @@ TEST(BusinessDocumentsPdf, EachReadsBackOnItsPageWithItsFieldsAndNothingInTheMar
 }
 
 } // namespace
+
+namespace {
+
+// The words of the page after its header, which ends with the given text.
+QString belowHeader(const RenderedPdf& pdf, int page, const QString& headerEnd)
+{
+    const QString words = pageWords(pdf, page);
+    const qsizetype at = words.indexOf(headerEnd);
+    return at < 0 ? QString() : words.mid(at + headerEnd.size()).trimmed();
+}
+
+TEST(BusinessDocumentsPdf, ARegisterOfThreePagesIsNumberedAndRepeatsItsHeadingRow)
+{
+    QList<RegisterRow> rows;
+    for (int n = 1; n <= 42; ++n)
+        rows.append(registerRow(n));
+    const RenderedPdf pdf = renderPdf(await(buildDueDiligenceRegisterPdf({"Kestrel Spirits", {}, {}}, kAt, rows)));
+    ASSERT_EQ(pdf.pageCount, 3);
+    EXPECT_GT(pdf.pageSize.width(), pdf.pageSize.height()) << "landscape";
+    test::expectMarginsBlank(pdf, pageFormats::a4Landscape.margins, "register");
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_TRUE(pageWords(pdf, page).contains(QStringLiteral("SUPPLIER DUE DILIGENCE REGISTER"))) << page;
+        EXPECT_TRUE(pageWords(pdf, page).endsWith(QStringLiteral("Page %1 of 3").arg(page + 1))) << page;
+    }
+    const QString second = belowHeader(pdf, 1, QStringLiteral("Generated 03/03/2025 14:05"));
+    EXPECT_TRUE(second.startsWith(QStringLiteral("AWRS Cos Ho. Company Supplier AWRS URN"))) << second.toStdString();
+    const QString words = allWords(pdf);
+    for (const RegisterRow& row : rows)
+        EXPECT_EQ(words.count(row.supplierName), 1) << row.supplierName.toStdString();
+}
+
+TEST(BusinessDocumentsPdf, AnOrderOfTwoHundredLinesPrintsEveryLine)
+{
+    ShopifyOrder order = test::sampleOrder();
+    order.lineItems.clear();
+    for (int n = 1; n <= 200; ++n) {
+        OrderLineItem line;
+        line.title = QStringLiteral("Bottle %1").arg(n, 3, 10, QChar(u'0'));
+        line.quantity = 1;
+        order.lineItems.append(line);
+    }
+    const RenderedPdf pdf = renderPdf(await(buildOrdersPdf({test::sampleOrder(), order}, QStringLiteral("Orders"), QDate(2025, 4, 2))));
+    EXPECT_GE(pdf.pageCount, 4);
+    test::expectMarginsBlank(pdf, {32, 32, 32, 32}, "order list");
+    const QString words = allWords(pdf);
+    for (const OrderLineItem& line : order.lineItems)
+        EXPECT_EQ(words.count(line.title + QStringLiteral(" x1")), 1) << line.title.toStdString();
+    EXPECT_EQ(words.count(QStringLiteral("Printed: 02/04/2025 | 2 order(s)")), pdf.pageCount) << "the header on every page";
+    EXPECT_TRUE(pageWords(pdf, 0).contains(QStringLiteral("Kestrel Gin - 70cl x2"))) << "the short order first, whole";
+}
+
+TEST(BusinessDocumentsPdf, LongTablesContinueUnderTheirHeadingRow)
+{
+    QList<StockTakeItem> many;
+    for (int n = 1; n <= 120; ++n)
+        many.append(test::reportItem(QString::number(n), 5, 4, StockTakeItemStatus::counted));
+    const RenderedPdf stock =
+        renderPdf(await(buildStockTakePdf(test::reportSession(), StockTakeItems(many), true, false, std::nullopt)));
+    ASSERT_GE(stock.pageCount, 2);
+    EXPECT_TRUE(belowHeader(stock, 1, QStringLiteral("applied")).startsWith(QStringLiteral("# Product SKU Expected Counted Diff Price Cost")))
+        << pageWords(stock, 1).toStdString();
+    for (int n = 1; n <= 120; ++n)
+        EXPECT_EQ(allWords(stock).count(QStringLiteral("SKU-%1 5 4 -1").arg(n)), 1) << n;
+
+    QList<BankLedgerEntry> lines;
+    for (int n = 0; n < 80; ++n)
+        lines.append(bankLine(n % 2 ? -10 : 25, 0));
+    const RenderedPdf ledger = renderPdf(await(buildBankLedgerPdf({}, lines, QDate(2025, 4, 2))));
+    ASSERT_GE(ledger.pageCount, 2);
+    EXPECT_GT(ledger.pageSize.width(), ledger.pageSize.height()) << "landscape";
+    test::expectMarginsBlank(ledger, kLedgerMargins, "ledger");
+    for (int page = 0; page < ledger.pageCount; ++page) {
+        const QString words = pageWords(ledger, page);
+        EXPECT_TRUE(belowHeader(ledger, page, QStringLiteral("All transactions")).startsWith(QStringLiteral("Date Description")));
+        EXPECT_TRUE(words.contains(QStringLiteral("£1,000.00 £400.00 £600.00 Page %1 of %2").arg(page + 1).arg(ledger.pageCount)))
+            << "every footer totals every line: " << words.toStdString();
+    }
+
+    QList<SalesGroup> groups;
+    for (int n = 0; n < 60; ++n)
+        groups.append(salesGroup(QStringLiteral("Product %1").arg(n), QStringLiteral("SKU%1").arg(n), 12, 5));
+    const RenderedPdf sales = renderPdf(await(buildSalesReportPdf(groups, QStringLiteral("Product"), QStringLiteral("Vendor: Oak"),
+        QDate(2025, 3, 1), QDate(2025, 3, 31), {}, QDate(2025, 4, 2))));
+    ASSERT_GE(sales.pageCount, 2);
+    EXPECT_FALSE(pageWords(sales, 0).contains(QStringLiteral("(cont.)")));
+    EXPECT_TRUE(pageWords(sales, 0).contains(QStringLiteral("Filters: Vendor: Oak")));
+    EXPECT_FALSE(pageWords(sales, 0).contains(QStringLiteral("Refunded in period"))) << "nothing refunded, no line";
+    EXPECT_TRUE(pageWords(sales, 1).startsWith(QStringLiteral("Sales by Product (cont.) Product Units Orders")))
+        << pageWords(sales, 1).toStdString();
+}
+
+TEST(BusinessDocumentsPdf, AnEmptyLedgerIsOnePageOfHeadingsAndZeroTotals)
+{
+    const RenderedPdf pdf = renderPdf(await(buildCcLedgerPdf({}, {}, QDate(2025, 4, 2))));
+    ASSERT_EQ(pdf.pageCount, 1);
+    const QString words = pageWords(pdf, 0);
+    EXPECT_TRUE(words.contains(QStringLiteral("Date Description Merchant Category Amount Balance"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("Total charges: Total refunds: Net: £0.00 £0.00 £0.00 Page 1 of 1")))
+        << words.toStdString();
+}
+
+} // namespace
