@@ -33,19 +33,6 @@
 
 namespace ravelin::bar {
 
-namespace {
-
-QLabel* boldLabel(const QString& text, QWidget* parent)
-{
-    QLabel* label = ui::plainLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
-}
-
-} // namespace
-
 QString BarMenusScreen::unassignedText(int types, int items)
 {
     return QStringLiteral("%1 product type%2 (%3 item%4) not on a menu yet \u2014 tap \"Categorise types\" to place them.")
@@ -184,13 +171,13 @@ void BarMenusScreen::redrawPreview()
         std::optional<QString> lastGroup;
         for (const BarMenuRenderSection& section : render.menus[selectedMenu()].sections) {
             if (section.groupHeading && section.groupHeading != lastGroup) {
-                QLabel* group = boldLabel(*section.groupHeading, preview);
+                QLabel* group = ui::boldPlainLabel(*section.groupHeading, preview);
                 group->setObjectName(QStringLiteral("groupHeading"));
                 group->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
                 column->addWidget(group);
                 lastGroup = section.groupHeading;
             }
-            QLabel* heading = boldLabel(section.heading, preview);
+            QLabel* heading = ui::boldPlainLabel(section.heading, preview);
             heading->setObjectName(QStringLiteral("sectionHeading"));
             column->addWidget(heading);
             for (const BarMenuLine& line : section.lines) {

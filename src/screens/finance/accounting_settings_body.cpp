@@ -51,22 +51,13 @@ QLabel* smallGrey(const QString& text, QWidget* parent, int maxLines = 0)
     return label;
 }
 
-QLabel* bold(const QString& text, QWidget* parent)
-{
-    QLabel* label = ui::plainLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 // A card with its title in bold and a small grey subtitle, then its content.
 QVBoxLayout* card(const QString& title, const QString& subtitle, QVBoxLayout* into, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(frame);
-    column->addWidget(bold(title, frame));
+    column->addWidget(ui::boldPlainLabel(title, frame));
     if (!subtitle.isEmpty())
         column->addWidget(smallGrey(subtitle, frame));
     into->addWidget(frame);
@@ -194,7 +185,7 @@ AccountingSettingsBody::AccountingSettingsBody(state::ProviderContainer& contain
             QStringLiteral("A product with this tag counts as bar stock even if its title is wrong \u2014 which catches "
                            "typos.")));
 
-    bar->addWidget(bold(QStringLiteral("Workplace pension"), form_));
+    bar->addWidget(ui::boldPlainLabel(QStringLiteral("Workplace pension"), form_));
     pension_ = new QCheckBox(QStringLiteral("Deduct pension in pay runs"), form_);
     bar->addWidget(pension_);
     bar->addWidget(smallGrey(QStringLiteral("Off leaves pay runs exactly as they are. Turning it on makes Calculate work "
@@ -236,7 +227,7 @@ AccountingSettingsBody::AccountingSettingsBody(state::ProviderContainer& contain
         [this](bool on) { changePension([on](PensionSchemeConfig& p) { p.useQualifyingEarnings = on; }); });
     bar->addWidget(pensionFields_);
 
-    bar->addWidget(bold(QStringLiteral("Tastings"), form_));
+    bar->addWidget(ui::boldPlainLabel(QStringLiteral("Tastings"), form_));
     pair(bar, labelled(QStringLiteral("Shots per person"), kDecimal),
         labelled(QStringLiteral("Tasting price / person (\u00A3)"), kDecimal));
 

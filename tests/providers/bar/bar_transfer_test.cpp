@@ -346,6 +346,13 @@ TEST_F(BarTransfers, ATastingTakesItsShotsOffEveryBottleInOneAdjustment)
     EXPECT_EQ(merged[0]["delta"].toInteger(), -6);
     EXPECT_EQ(level(gin, bar), 28);
 
+    // A rate that pours nothing would take nothing, and one below 0 would add stock.
+    await(till.documents->set(storePath("config/accounting"), {{"tastingShotsPerPerson", -1.5}}));
+    till.container->invalidate(accountingConfigProvider);
+    EXPECT_EQ(failureOf(till.controller().recordTasting({variant(gin)}, 4)),
+        "Set the shots poured per person in the accounting settings first.");
+    EXPECT_EQ(adjustments().size(), 2);
+
     EXPECT_EQ(failureOf(till.controller().recordTasting({}, 4)), "Select at least one bottle.");
     EXPECT_EQ(failureOf(till.controller().recordTasting({variant(gin)}, 0)), "Enter the number of people tasting.");
     EXPECT_EQ(till.state().valueOr(std::nullopt), std::nullopt) << "a tasting leaves the transfer's outcome alone";

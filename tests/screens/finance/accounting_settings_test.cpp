@@ -158,6 +158,25 @@ TEST_F(AccountingSettingsScreenTest, TypingKeepsTheFormFromOutsideChangesAndACho
     EXPECT_EQ(stored()["barPricing"].toMap()["priceDivisor"], 12.0);
 }
 
+TEST_F(AccountingSettingsScreenTest, SettingsPartlyReadSayWhichFieldAndSaveWhatIsShown)
+{
+    await(store->set(documentPath(), {{"loyaltyRedemptionRate", 0.02}, {"barPricing", QVariantMap{{"priceDivisor", "ten"}}}}));
+    restart({});
+    body = new AccountingSettingsBody(*container, &window);
+    window.show();
+    ASSERT_TRUE(processUntil([&] { return !container->read(accountingConfigProvider).problem.isEmpty(); }));
+    EXPECT_TRUE(body->loadNote()->isVisibleTo(body));
+    EXPECT_TRUE(body->loadNote()->text().startsWith("Some accounting settings could not be read and show their defaults (barPricing: "));
+    EXPECT_EQ(body->field("Loyalty point value (£ per point)")->text(), "0.02");
+    EXPECT_EQ(body->field("Shot price divisor (÷)")->text(), "10");
+    type("Measure (ml)", "35");
+    body->saveButton()->click();
+    ASSERT_TRUE(processUntil([&] { return stored()["barPricing"].toMap()["measureMl"] == qint64(35); }));
+    EXPECT_EQ(stored()["barPricing"].toMap()["priceDivisor"], 10.0);
+    EXPECT_EQ(stored()["loyaltyRedemptionRate"], 0.02);
+    EXPECT_FALSE(body->loadNote()->isVisibleTo(body));
+}
+
 TEST_F(AccountingSettingsScreenTest, ThePensionFieldsShowWithTheSchemeAndItsMinimumIsWatched)
 {
     open();
