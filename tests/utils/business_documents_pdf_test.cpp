@@ -103,6 +103,14 @@ QList<Document> documents()
     ShopifyOrder order = test::sampleOrder();
     // Outside text is printed as it is, never read as markup.
     order.note = QStringLiteral("<b>Leave</b> at the door & ring");
+    ShopifyOrder withGiftCard = order;
+    OrderLineItem giftCard;
+    giftCard.title = QStringLiteral("Gift card");
+    giftCard.quantity = 1;
+    giftCard.price = QStringLiteral("25.00");
+    giftCard.isGiftCard = true;
+    withGiftCard.lineItems.append(giftCard);
+    withGiftCard.totalPrice = QStringLiteral("89.95");
 
     StockTakeItems items({test::reportItem("1", 5, 3, StockTakeItemStatus::counted, true),
         test::reportItem("2", 4, 6, StockTakeItemStatus::counted), test::reportItem("3", 2, std::nullopt, StockTakeItemStatus::pending)});
@@ -133,13 +141,13 @@ QList<Document> documents()
                 "Customer: Ann Smith / ann@example.com", "Ship to: 1 High St, Bath", "Bill to: 2 Low Rd",
                 "<b>Leave</b> at the door & ring", "Kestrel Gin - 70cl x2 GBP 30.00", "Total: GBP 64.95"}},
         {"VAT receipt",
-            [order] { return await(buildVatReceiptPdf(QStringLiteral("1 Market Sq"), order, QStringLiteral("Kestrel Spirits"),
+            [withGiftCard] { return await(buildVatReceiptPdf(QStringLiteral("1 Market Sq"), withGiftCard, QStringLiteral("Kestrel Spirits"),
                           QStringLiteral("GB999"))); },
             portrait, twoCm,
             {"Kestrel Spirits", "VAT RECEIPT", "1 Market Sq", "Order: #1001", "VAT Reg No: GB999", "Date: 01/04/2025",
                 "Customer: Ann Smith, 1 High St", "Description SKU Qty Net VAT (20%) Total",
-                "Kestrel Gin \u2014 70cl KG70 2 £ 25.00 £ 10.00 £ 60.00", "Net (excl. VAT) £ 54.13", "VAT @ 20% £ 10.82",
-                "Total (incl. VAT) £ 64.95", "This document is a VAT receipt"}},
+                "Kestrel Gin \u2014 70cl KG70 2 £ 25.00 £ 10.00 £ 60.00", "Gift card 1 £ 25.00 £ 0.00 £ 25.00",
+                "Net (excl. VAT) £ 79.13", "VAT @ 20% £ 10.82", "Total (incl. VAT) £ 89.95", "This document is a VAT receipt"}},
         {"stock-take report",
             [items] { return await(buildStockTakePdf(test::reportSession(), items, false, false, std::nullopt)); }, portrait,
             {32, 32, 32, 32},

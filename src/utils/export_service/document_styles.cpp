@@ -22,4 +22,13 @@ void bandRule(PdfColumn& column, double band, double thickness)
     column.space(margin);
 }
 
+QByteArray flowingPdf(const PageFormat& format, PdfColumn header, PdfColumn body, PdfBand footer, double footerGap)
+{
+    PdfFlow flow{format, format.margins, std::move(body), {}, std::move(footer), footerGap};
+    flow.header = [header = std::move(header)](const PdfPageNumber&) { return header; };
+    PdfDocument document;
+    document.addFlow(std::move(flow));
+    return document.pdf();
+}
+
 } // namespace ravelin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/export_service/pdf_column.h"
+#include "utils/export_service/pdf_document.h"
 
 #include <QColor>
 
@@ -19,5 +20,10 @@ PdfTableStyle ruledTableStyle(const PdfTheme& theme, double size = 9);
 
 // A rule of `thickness` centred in a band `band` high.
 void bandRule(PdfColumn& column, double band, double thickness = 1);
+
+// The PDF of one flow over pages of `format`, inside its margins: the same header on
+// every page, and the footer when one is given, `footerGap` below the body.
+QByteArray flowingPdf(const PageFormat& format, PdfColumn header, PdfColumn body, PdfBand footer = {},
+    double footerGap = 0);
 
 } // namespace ravelin

@@ -45,8 +45,6 @@ struct PdfCell {
     bool takesRest = false;
 };
 
-class PdfColumn;
-
 // A column set beside others: its share of the width the natural ones leave, or at 0
 // as wide as its widest line.
 struct PdfBeside;
@@ -85,11 +83,10 @@ public:
     // it), black on a white box with `padding` all round, centred; the symbol is
     // `symbolSize` square. Throws ravelin::Error when the text cannot be encoded.
     void qrCode(const QString& data, double symbolSize, double padding);
-    // The blocks of the column as one block, inside the frame when one is given. On
+    // The blocks of the column as one block, inside the frame when one is given,
+    // `width` points wide (0: the column's width) at the side `alignment` gives. On
     // pages it is moved whole to the next page when it fits one; a longer one is
     // split between its blocks, each part framed.
-    // A group `width` points wide (0: the column's width) sits at the side `alignment`
-    // gives.
     void group(PdfColumn content, std::optional<PdfFrame> frame = std::nullopt, double width = 0,
         Qt::Alignment alignment = Qt::AlignLeft);
 
@@ -155,7 +152,8 @@ private:
     };
     struct TableLayout;
     // A table, or the rows `firstRow` on (`rowCount` of them, all for -1) of one split
-    // between pages; its parts share one layout, measured once for the width.
+    // between pages; its parts share one layout, measured once for the width by the
+    // thread that lays the document out.
     struct Table {
         std::shared_ptr<const PdfTable> table;
         std::shared_ptr<TableLayout> layout;

@@ -112,18 +112,13 @@ QByteArray ordersPdf(const QList<ShopifyOrder>& orders, const QString& title, co
     }
     const QString printed = QStringLiteral("Printed: ") + shortDate(printedOn) + QStringLiteral("  |  ")
         + QString::number(orders.size()) + QStringLiteral(" order(s)");
-    PdfFlow flow{pageFormats::a4Portrait, QMarginsF(kMargin, kMargin, kMargin, kMargin), std::move(body), {}, {}, 0};
-    flow.header = [title, printed, &theme](const PdfPageNumber&) {
-        PdfColumn header;
-        header.text(title, theme.font(PdfFace::bold, 16));
-        header.text(printed, theme.font(PdfFace::regular, 10));
-        bandRule(header, 16);
-        header.space(4);
-        return header;
-    };
-    PdfDocument document;
-    document.addFlow(std::move(flow));
-    return document.pdf();
+    PdfColumn header;
+    header.text(title, theme.font(PdfFace::bold, 16));
+    header.text(printed, theme.font(PdfFace::regular, 10));
+    bandRule(header, 16);
+    header.space(4);
+    return flowingPdf(PageFormat{pageFormats::a4Portrait.size, QMarginsF(kMargin, kMargin, kMargin, kMargin)},
+        std::move(header), std::move(body));
 }
 
 } // namespace

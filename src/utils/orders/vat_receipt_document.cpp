@@ -108,12 +108,8 @@ QByteArray vatReceiptPdf(const QString& businessAddress, const ShopifyOrder& ord
     const QString& vatNumber, const PdfTheme& theme)
 {
     const VatReceiptFigures figures = VatReceiptFigures::of(order);
-    const PdfColumn header = receiptHeader(figures, businessAddress, order.name, shopName, vatNumber, theme);
-    PdfFlow flow{pageFormats::a4Portrait, pageFormats::a4Portrait.margins, receiptBody(figures, theme), {}, {}, 0};
-    flow.header = [header](const PdfPageNumber&) { return header; };
-    PdfDocument document;
-    document.addFlow(std::move(flow));
-    return document.pdf();
+    return flowingPdf(pageFormats::a4Portrait, receiptHeader(figures, businessAddress, order.name, shopName, vatNumber, theme),
+        receiptBody(figures, theme));
 }
 
 } // namespace

@@ -77,13 +77,10 @@ QByteArray ledgerPdf(const LedgerWords& words, const LedgerFilter& filter, PdfTa
 {
     PdfColumn body;
     body.table(std::move(table));
-    const PdfColumn header = ledgerHeader(words, filter, generatedOn, theme);
-    PdfFlow flow{kLedgerPage, kLedgerPage.margins, std::move(body), {}, {}, 6};
-    flow.header = [header](const PdfPageNumber&) { return header; };
-    flow.footer = [words, totals, &theme](const PdfPageNumber& number) { return ledgerFooter(words, totals, number, theme); };
-    PdfDocument document;
-    document.addFlow(std::move(flow));
-    return document.pdf();
+    const auto footer = [words, totals, &theme](const PdfPageNumber& number) {
+        return ledgerFooter(words, totals, number, theme);
+    };
+    return flowingPdf(kLedgerPage, ledgerHeader(words, filter, generatedOn, theme), std::move(body), footer, 6);
 }
 
 const QString kTitleStem = QStringLiteral("Kestrel \u2014 ");

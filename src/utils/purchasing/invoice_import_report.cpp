@@ -126,12 +126,7 @@ PdfColumn reportBody(const InvoiceImportReport& report, const PdfTheme& theme)
 
 QByteArray importReportPdf(const InvoiceImportReport& report, const PdfTheme& theme)
 {
-    const PdfColumn header = reportHeader(report, theme);
-    PdfFlow flow{pageFormats::a4Portrait, pageFormats::a4Portrait.margins, reportBody(report, theme), {}, {}, 0};
-    flow.header = [header](const PdfPageNumber&) { return header; };
-    PdfDocument document;
-    document.addFlow(std::move(flow));
-    return document.pdf();
+    return flowingPdf(pageFormats::a4Portrait, reportHeader(report, theme), reportBody(report, theme));
 }
 
 } // namespace

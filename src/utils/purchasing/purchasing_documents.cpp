@@ -19,15 +19,6 @@ constexpr QRgb kHeadingFill = 0x2D6A4F;
 
 XlsxCell heading(const char* text) { return {QString::fromUtf8(text), true, kHeadingFill}; }
 
-QByteArray onA4(PdfColumn header, PdfColumn body)
-{
-    PdfFlow flow{pageFormats::a4Portrait, pageFormats::a4Portrait.margins, std::move(body), {}, {}, 0};
-    flow.header = [header = std::move(header)](const PdfPageNumber&) { return header; };
-    PdfDocument document;
-    document.addFlow(std::move(flow));
-    return document.pdf();
-}
-
 QByteArray reorderPdf(const QDateTime& date, const QList<ReorderRow>& rows, const std::optional<Supplier>& supplier,
     const PdfTheme& theme)
 {
@@ -52,7 +43,7 @@ QByteArray reorderPdf(const QDateTime& date, const QList<ReorderRow>& rows, cons
     }
     PdfColumn content;
     content.table(std::move(table));
-    return onA4(std::move(header), std::move(content));
+    return flowingPdf(pageFormats::a4Portrait, std::move(header), std::move(content));
 }
 
 QByteArray stockCheckPdf(const QDateTime& date, const QList<StockCheckItem>& items, const QString& supplierName,
@@ -92,7 +83,7 @@ QByteArray stockCheckPdf(const QDateTime& date, const QList<StockCheckItem>& ite
     }
     PdfColumn content;
     content.table(std::move(table));
-    return onA4(std::move(header), std::move(content));
+    return flowingPdf(pageFormats::a4Portrait, std::move(header), std::move(content));
 }
 
 } // namespace

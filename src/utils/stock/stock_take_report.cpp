@@ -140,12 +140,8 @@ QByteArray stockTakePdf(const StockTakeSession& session, const StockTakeItems& i
                 + QStringLiteral(" not yet counted."),
             theme.font(PdfFace::italic, 10), Qt::AlignLeft, kDocumentGrey);
     }
-    const PdfColumn header = reportHeader(session, theme);
-    PdfFlow flow{pageFormats::a4Portrait, QMarginsF(kMargin, kMargin, kMargin, kMargin), std::move(body), {}, {}, 0};
-    flow.header = [header](const PdfPageNumber&) { return header; };
-    PdfDocument document;
-    document.addFlow(std::move(flow));
-    return document.pdf();
+    return flowingPdf(PageFormat{pageFormats::a4Portrait.size, QMarginsF(kMargin, kMargin, kMargin, kMargin)},
+        reportHeader(session, theme), std::move(body));
 }
 
 } // namespace

@@ -29,15 +29,6 @@ PdfColumn transferHeader(const QString& title, const QString& route, const QDate
     return header;
 }
 
-QByteArray onA4(PdfColumn header, PdfColumn body)
-{
-    PdfFlow flow{pageFormats::a4Portrait, pageFormats::a4Portrait.margins, std::move(body), {}, {}, 0};
-    flow.header = [header = std::move(header)](const PdfPageNumber&) { return header; };
-    PdfDocument document;
-    document.addFlow(std::move(flow));
-    return document.pdf();
-}
-
 QByteArray pickingListPdf(const QDateTime& date, const ShopifyLocation& from, const QList<TransferItem>& items,
     const ShopifyLocation& to, const PdfTheme& theme)
 {
@@ -55,7 +46,7 @@ QByteArray pickingListPdf(const QDateTime& date, const ShopifyLocation& from, co
     body.table(std::move(table));
     body.space(16);
     body.text(QStringLiteral("Total items: ") + QString::number(items.size()), theme.font(PdfFace::bold, 9));
-    return onA4(transferHeader(QStringLiteral("Ravelin \u2014 Picking List"),
+    return flowingPdf(pageFormats::a4Portrait, transferHeader(QStringLiteral("Ravelin \u2014 Picking List"),
                     QStringLiteral("From: ") + from.name + QStringLiteral("  >>  To: ") + to.name, date, theme),
         std::move(body));
 }
@@ -114,7 +105,7 @@ QByteArray transferReportPdf(const QDateTime& date, const QString& fromName, con
         body.space(4);
         body.table(std::move(table));
     }
-    return onA4(transferHeader(QStringLiteral("Ravelin \u2014 Transfer Report"),
+    return flowingPdf(pageFormats::a4Portrait, transferHeader(QStringLiteral("Ravelin \u2014 Transfer Report"),
                     fromName + QStringLiteral("  \u2192  ") + toName, date, theme),
         std::move(body));
 }
