@@ -79,3 +79,57 @@ TEST(PdfDocument, ATextTallerThanAPageIsSplitBetweenItsLines)
 }
 
 } // namespace
+
+namespace {
+
+PdfTable ruledTable(QList<PdfTableColumn> columns, int rows)
+{
+    PdfTable table;
+    table.columns = std::move(columns);
+    table.style.headingFont = pdfTheme().font(PdfFace::bold, 9);
+    table.style.bodyFont = pdfTheme().font(PdfFace::regular, 9);
+    table.style.padding = PdfInsets(4, 3);
+    table.style.border = 1;
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (qsizetype c = 0; c < table.columns.size(); ++c)
+            cells.append(QStringLiteral("r%1c%2").arg(r).arg(c));
+        table.rows.append(cells);
+    }
+    return table;
+}
+
+TEST(PdfTable, FixedColumnsKeepTheirWidthSharesFillTheColumnAndAWrappedCellMakesItsRowTaller)
+{
+    PdfColumn fixed;
+    fixed.table(ruledTable({PdfTableColumn::fixed("A", 90), PdfTableColumn::fixed("B", 82)}, 2));
+    const test::RenderedPdf narrow = renderPdf(fixed.singlePagePdf(pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
+    EXPECT_NEAR(narrow.inkBounds().width(), 172, 1.5) << "a table of fixed columns does not stretch";
+    EXPECT_NEAR(narrow.inkBounds().left(), pageFormats::kTwoCentimetres, 1);
+
+    PdfColumn shared;
+    shared.table(ruledTable({PdfTableColumn::fixed("#", 24), PdfTableColumn::share("Product", 3), PdfTableColumn::share("Note")}, 2));
+    const test::RenderedPdf wide = renderPdf(shared.singlePagePdf(pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
+    const double content = pageFormats::a4Portrait.size.width() - 2 * pageFormats::kTwoCentimetres;
+    EXPECT_NEAR(wide.inkBounds().width(), content, 1.5);
+    // Product takes 3/4 of what the 24 pt column leaves and Note 1/4; each heading is
+    // centred in its column, so their centres are half of that apart.
+    const double productCentre = wide.wordBox(0, "Product").center().x();
+    const double noteCentre = wide.wordBox(0, "Note").center().x();
+    EXPECT_NEAR(noteCentre - productCentre, (content - 24) / 2, 2);
+
+    PdfTable wrapped = ruledTable({PdfTableColumn::fixed("A", 60), PdfTableColumn::share("B")}, 1);
+    wrapped.rows.append({QStringLiteral("one two three four five six"), QStringLiteral("tall")});
+    wrapped.rows.append({QStringLiteral("x"), QStringLiteral("after")});
+    PdfColumn column;
+    column.table(wrapped);
+    const test::RenderedPdf tall = renderPdf(column.singlePagePdf(pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
+    const QRectF first = tall.wordBox(0, "one");
+    const QRectF last = tall.wordBox(0, "six");
+    EXPECT_GT(last.top(), first.bottom()) << "the cell wraps";
+    EXPECT_LT(last.bottom(), tall.wordBox(0, "after").top()) << "the next row starts below the wrapped lines";
+    EXPECT_NEAR(tall.wordBox(0, "tall").center().y(), (first.top() + last.bottom()) / 2, 2)
+        << "the row's other cell is centred in its height";
+}
+
+} // namespace
