@@ -160,8 +160,12 @@ QCoro::Task<> BarTransferController::createAndTransfer(ShopifyProduct bottle, Pr
         if (self)
             self->setState(State::data(pricing));
     } catch (const std::exception& e) {
-        const QString failure = created ? createdButNot(*created, QStringLiteral("no stock moved"), errorMessage(e))
-                                        : errorMessage(e);
+        // A failure after the stock moved says so itself; any other moved nothing.
+        const bool moved = dynamic_cast<const StockMovedError*>(&e) != nullptr;
+        const QString failure = created
+            ? createdButNot(*created, moved ? QStringLiteral("its transfer did not finish") : QStringLiteral("no stock moved"),
+                  errorMessage(e))
+            : errorMessage(e);
         if (self)
             self->setState(self->state().withError(failure));
     }

@@ -1,6 +1,5 @@
 #include "services/bar/bar_transfer_service.h"
 
-#include "platform/error.h"
 #include "services/online_store/inventory_source.h"
 #include "utils/pence.h"
 
@@ -24,13 +23,13 @@ QCoro::Task<BarShotPricing> run(std::shared_ptr<InventorySource> source, QString
     try {
         co_await source->updateItemCost(barVariant.inventoryItemId, pricing.perShotCostPounds());
     } catch (const std::exception& e) {
-        throw Error(QStringLiteral("The stock moved (%1), but the shot's cost and price were not set: %2")
+        throw StockMovedError(QStringLiteral("The stock moved (%1), but the shot's cost and price were not set: %2")
                         .arg(moved, errorMessage(e)));
     }
     try {
         co_await source->updateVariantPrices(price);
     } catch (const std::exception& e) {
-        throw Error(QStringLiteral("The stock moved (%1) and the shot's cost was set, but its price was not: %2")
+        throw StockMovedError(QStringLiteral("The stock moved (%1) and the shot's cost was set, but its price was not: %2")
                         .arg(moved, errorMessage(e)));
     }
     co_return pricing;

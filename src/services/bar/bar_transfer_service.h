@@ -2,6 +2,7 @@
 
 #include "models/bar_pricing_config.h"
 #include "models/online_store/shopify_product.h"
+#include "platform/error.h"
 #include "services/bar/bar_shot_pricing.h"
 
 #include <QString>
@@ -13,6 +14,13 @@
 namespace ravelin {
 
 class InventorySource;
+
+// A transfer whose stock moved but whose shot cost or price was not set: moving the
+// bottles again would move them twice.
+class StockMovedError : public Error {
+public:
+    using Error::Error;
+};
 
 // One bottle-to-shots transfer: whole bottles leave the shop's stock and become shots
 // of a bar product at the bar, whose unit cost and selling price are set from the
@@ -31,7 +39,8 @@ public:
     // the shots onto the bar variant's item at the bar, applied together or not at
     // all, each against the level read just before), then sets the bar item's cost and
     // the bar variant's price. Nothing is undone: when the cost or the price fails
-    // after the stock moved, the failure says the stock moved, so it is not moved again.
+    // after the stock moved, the failure (StockMovedError) says the stock moved, so it
+    // is not moved again.
     QCoro::Task<BarShotPricing> transfer(QString barProductId, ProductVariant barVariant, ProductVariant bottleVariant,
         qint64 bottles, BarPricingConfig config, int sizeCl) const;
 

@@ -239,6 +239,14 @@ TEST_F(BarTransfers, WhatCannotMoveMovesNothingAndWhatFailsAfterTheMoveSaysSo)
             "The stock moved (Bottle\u2192bar transfer: 1 bottle(s) \u2192 26 shots) and the shot's cost was set, but its "
             "price was not: Price update failed: Price is locked",
             9, 26},
+        {"a price refused after a new product's stock moved", true, true, true,
+            [](FakeShopifyStore& s, BarTransfers&) {
+                s.inject({.kind = Fault::Kind::UserErrors, .match = "BulkUpdatePrices", .messages = {"Price is locked"}});
+            },
+            "The bar product \"" + made + "\" was created, but its transfer did not finish: The stock moved "
+                                          "(Bottle\u2192bar transfer: 1 bottle(s) \u2192 26 shots) and the shot's cost "
+                                          "was set, but its price was not: Price update failed: Price is locked",
+            9},
         {"the shop's stock changed since it was read", true, true, false,
             [](FakeShopifyStore& s, BarTransfers& t) {
                 s.onOperation("GetInventoryLevels", FakeShopifyStore::Phase::After,
@@ -263,7 +271,7 @@ TEST_F(BarTransfers, WhatCannotMoveMovesNothingAndWhatFailsAfterTheMoveSaysSo)
             product(barProductId), variant(barProductId), 70));
         settle(till, row.newProduct && row.barSet);
         EXPECT_TRUE(till.state().hasError());
-        EXPECT_EQ(till.state().error(), row.error);
+        EXPECT_EQ(till.state().error(), row.error) << till.state().error().toStdString();
         EXPECT_EQ(level(bottleId, shop), row.shopLeft);
         EXPECT_EQ(level(barProductId, bar), row.barHas);
         EXPECT_EQ(store.variant(variantOf(barProductId)).price, row.barPrice);
