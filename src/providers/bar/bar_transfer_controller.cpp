@@ -43,6 +43,16 @@ QString createdButNot(const QString& title, const QString& what, const QString& 
     return QStringLiteral("The bar product \"%1\" was created, but %2: %3").arg(title, what, failure);
 }
 
+// The stock interface, or kNotConnected without one; fails for application-managed
+// stock as the settings held now name it.
+std::shared_ptr<InventorySource> stockInterface(state::ProviderContainer& container)
+{
+    std::shared_ptr<InventorySource> source = container.read(inventorySourceProvider);
+    if (!source)
+        throw Error(kNotConnected);
+    return source;
+}
+
 // The new product as the cache keeps it until a download brings the store's record.
 ShopifyProduct cachedRecordOf(ShopifyProduct created, const NewBarProduct& made, const BarShotPricing& pricing,
     const QString& barLocationId)
@@ -108,12 +118,11 @@ QCoro::Task<BarShotPricing> BarTransferController::runTransfer(
     const std::optional<QString> bar = setLocation(container.notifier(barLocationIdProvider).ensureLoaded());
     if (!shop || !bar)
         throw Error(QStringLiteral("Shop and Bar locations must be set in Settings first."));
-    const std::shared_ptr<InventorySource> source = container.read(inventorySourceProvider);
-    if (!source)
-        throw Error(kNotConnected);
+    stockInterface(container);
     setState(State::loading());
     const AccountingConfig settings = co_await container.notifier(accountingConfigProvider).loaded();
-    const BarTransferService service(source, *shop, *bar);
+    // Read again: the stock source is one of the settings just loaded.
+    const BarTransferService service(stockInterface(container), *shop, *bar);
     const BarShotPricing pricing = co_await service.transfer(std::move(barProductId), std::move(barVariant),
         std::move(bottleVariant), bottles, settings.barPricing, sizeCl);
     if (self)
@@ -241,10 +250,9 @@ QCoro::Task<qint64> BarTransferController::recordTasting(QList<ProductVariant> v
     const std::optional<QString> bar = setLocation(container.notifier(barLocationIdProvider).ensureLoaded());
     if (!bar)
         throw Error(kBarLocationMissing);
-    const std::shared_ptr<InventorySource> source = container.read(inventorySourceProvider);
-    if (!source)
-        throw Error(kNotConnected);
+    stockInterface(container);
     const AccountingConfig settings = co_await container.notifier(accountingConfigProvider).loaded();
+    const std::shared_ptr<InventorySource> source = stockInterface(container);
     const double rate = settings.tastingShotsPerPerson;
     const qint64 shots = tastingShots(people, rate);
     if (shots < 1)

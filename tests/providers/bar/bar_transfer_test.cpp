@@ -311,6 +311,20 @@ TEST_F(BarTransfers, NothingMovesOnSettingsThatCouldNotBeRead)
     EXPECT_EQ(pricing->shotPricePence, 458);
 }
 
+TEST_F(BarTransfers, TheStockSourceIsTheOneTheStoredSettingsName)
+{
+    Device& till = device();
+    await(till.documents->set(storePath("config/accounting"), {{"stockSource", "appManaged"}}));
+    // Read again: until the load ends, the settings held are the defaults.
+    till.container->invalidate(accountingConfigProvider);
+    EXPECT_EQ(await(till.controller().transfer(barProductId, variant(barProductId), variant(bottleId), 1, 70)), std::nullopt);
+    EXPECT_EQ(till.state().error(), "App-managed stock is not yet available. Set stock source to Shopify.");
+    till.container->invalidate(accountingConfigProvider);
+    EXPECT_EQ(failureOf(till.controller().recordTasting({variant(barProductId)}, 4)),
+        "App-managed stock is not yet available. Set stock source to Shopify.");
+    EXPECT_TRUE(adjustments().isEmpty());
+}
+
 TEST_F(BarTransfers, OfTwoDevicesMovingTheSameBottleAtOnceOnlyOneMovesIt)
 {
     Device& first = device();
