@@ -42,6 +42,7 @@ QString applicationConfigDir() { return ensuredPrivate(QStandardPaths::AppConfig
 QString documentsDir() { return ensured(QStandardPaths::DocumentsLocation); }
 QString downloadsDir() { return ensured(QStandardPaths::DownloadLocation); }
 QString temporaryDir() { return ensured(QStandardPaths::TempLocation); }
+QString cacheDir() { return ensuredPrivate(QStandardPaths::CacheLocation); }
 
 QString operatingSystemName()
 {

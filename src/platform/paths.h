@@ -12,6 +12,8 @@ QString applicationConfigDir();
 QString documentsDir();
 QString downloadsDir();
 QString temporaryDir();
+// The account's cache folder (pictures fetched from the web); readable by this account only.
+QString cacheDir();
 
 // The operating system's name in lower case ("linux", "windows", "macos") and its
 // version string, as the crash log and diagnostic report give them.

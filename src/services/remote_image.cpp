@@ -2,6 +2,7 @@
 
 #include "platform/background.h"
 #include "platform/http_client.h"
+#include "services/remote_image_cache.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -33,14 +34,30 @@ QImage decodeScaled(const QByteArray& bytes, QSize size)
 
 } // namespace
 
-QCoro::Task<QImage> loadRemoteImage(QNetworkAccessManager& network, QUrl url, QSize size)
+QCoro::Task<QImage> loadRemoteImage(
+    QNetworkAccessManager& network, QUrl url, QSize size, std::shared_ptr<RemoteImageCache> cache)
 {
     // Only the web: a catalogue address naming a file, or another scheme, is not read.
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         co_return QImage();
+    if (cache) {
+        // A kept file that no longer reads as a picture is forgotten and fetched again.
+        auto fromDisk = [cache, url, size] {
+            const std::optional<QByteArray> kept = cache->read(url);
+            if (!kept)
+                return QImage();
+            QImage image = decodeScaled(*kept, size);
+            if (image.isNull())
+                cache->remove(url);
+            return image;
+        };
+        QImage kept = co_await platform::runInBackground(std::move(fromDisk));
+        if (!kept.isNull())
+            co_return kept;
+    }
     platform::HttpRequest request;
-    request.url = std::move(url);
+    request.url = url;
     request.idleTimeoutMs = kTimeoutMs;
     request.totalTimeoutMs = kTimeoutMs;
     request.maxBodyBytes = kMostImageBytes;
@@ -55,7 +72,12 @@ QCoro::Task<QImage> loadRemoteImage(QNetworkAccessManager& network, QUrl url, QS
         // The caller shows the placeholder and notes the address it could not show.
         co_return QImage();
     }
-    auto decode = [body, size] { return decodeScaled(body, size); };
+    auto decode = [body, size, cache, url] {
+        QImage image = decodeScaled(body, size);
+        if (cache && !image.isNull())
+            cache->store(url, body);
+        return image;
+    };
     co_return co_await platform::runInBackground(std::move(decode));
 }
 

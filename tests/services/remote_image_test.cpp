@@ -1,11 +1,18 @@
 #include "services/remote_image.h"
+#include "services/remote_image_cache.h"
 
 #include "fakes/raw_http_server.h"
 #include "support/wait.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QImage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +105,71 @@ TEST(RemoteImage, OnlyAWebAddressIsFetchedAndOnlyAPictureOfASaneSizeDecoded)
         EXPECT_TRUE(load(row.address).isNull());
         EXPECT_EQ(server.received().size() > before, row.asked);
     }
+}
+
+TEST(RemoteImage, APictureKeptOnDiskIsNotFetchedAgainAndOneThatNoLongerReadsIsFetchedAnew)
+{
+    const QByteArray picture = png(QSize(40, 20));
+    RawHttpServer server([&](const ReceivedRequest& request) {
+        ScriptedReply reply;
+        reply.headers = {{"Content-Type", "image/png"}};
+        if (request.target == "/missing")
+            reply.status = 404;
+        else
+            reply.body = picture;
+        return reply;
+    });
+    QTemporaryDir folder;
+    auto cache = std::make_shared<RemoteImageCache>(folder.path() + "/images");
+    QNetworkAccessManager network;
+    const QString base = server.baseUrl().toString();
+    const auto load = [&](const QString& address) {
+        return await(loadRemoteImage(network, QUrl(address), QSize(10, 10), cache));
+    };
+
+    EXPECT_EQ(load(base + "/gin.png").size(), QSize(10, 10));
+    EXPECT_EQ(load(base + "/gin.png").size(), QSize(10, 10));
+    EXPECT_EQ(server.received().size(), 1) << "the second came from the disk";
+
+    EXPECT_TRUE(load(base + "/missing").isNull());
+    EXPECT_TRUE(load(base + "/missing").isNull());
+    EXPECT_EQ(server.received().size(), 3) << "a failure is not kept";
+
+    const QFileInfoList kept = QDir(folder.path() + "/images").entryInfoList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile damaged(kept.front().absoluteFilePath());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a picture");
+    damaged.close();
+    EXPECT_EQ(load(base + "/gin.png").size(), QSize(10, 10));
+    EXPECT_EQ(server.received().size(), 4) << "fetched anew and kept again";
+    EXPECT_EQ(cache->read(QUrl(base + "/gin.png")), picture);
+}
+
+TEST(RemoteImageCache, KeepsWithinItsLimitByRemovingTheLeastRecentlyUsed)
+{
+    QTemporaryDir folder;
+    RemoteImageCache cache(folder.path(), 250);
+    const QByteArray hundred(100, 'x');
+    cache.store(QUrl("https://cdn.example/a.png"), hundred);
+    cache.store(QUrl("https://cdn.example/b.png"), hundred);
+    cache.store(QUrl("https://cdn.example/c.png"), hundred);
+    const auto age = [&](const char* address, int secondsAgo) {
+        const QString path = folder.path() + "/"
+            + QCryptographicHash::hash(QUrl(address).toEncoded(), QCryptographicHash::Sha256).toHex() + ".img";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+    };
+    age("https://cdn.example/a.png", 300);
+    age("https://cdn.example/b.png", 200);
+    age("https://cdn.example/c.png", 100);
+    EXPECT_TRUE(cache.read(QUrl("https://cdn.example/a.png"))) << "reading marks it used";
+
+    cache.trim();
+    EXPECT_TRUE(cache.read(QUrl("https://cdn.example/a.png")));
+    EXPECT_FALSE(cache.read(QUrl("https://cdn.example/b.png")));
+    EXPECT_TRUE(cache.read(QUrl("https://cdn.example/c.png")));
 }
 
 } // namespace

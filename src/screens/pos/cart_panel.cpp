@@ -4,6 +4,7 @@
 #include "design/widgets/theme.h"
 #include "models/pos/pos_cart.h"
 #include "providers/platform_providers.h"
+#include "providers/remote_image_cache_provider.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/pos/cart_actions.h"
@@ -205,7 +206,8 @@ void CartPanel::changed()
 ProductThumbnails* CartPanel::thumbnails()
 {
     if (!thumbnails_)
-        thumbnails_ = new ProductThumbnails(container_.read(networkAccessProvider), QSize(72, 72), this);
+        thumbnails_ = new ProductThumbnails(
+            container_.read(networkAccessProvider), container_.read(remoteImageCacheProvider), QSize(72, 72), this);
     return thumbnails_;
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "providers/platform_providers.h"
+#include "providers/remote_image_cache_provider.h"
 #include "providers/pos/pos_search_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/pos/barcode_entry_dialog.h"
@@ -30,7 +31,7 @@ ProductBrowser::ProductBrowser(state::ProviderContainer& container, Placement pl
 {
     setObjectName(QStringLiteral("productBrowser"));
     model_ = new ProductListModel(this);
-    thumbnails_ = new ProductThumbnails(container_.read(networkAccessProvider),
+    thumbnails_ = new ProductThumbnails(container_.read(networkAccessProvider), container_.read(remoteImageCacheProvider),
         QSize(ProductRowDelegate::kThumb, ProductRowDelegate::kThumb) * devicePixelRatioF(), this);
     buildLayout(placement);
     connect(thumbnails_, &ProductThumbnails::settled, list_->viewport(), qOverload<>(&QWidget::update));

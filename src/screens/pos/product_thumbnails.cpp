@@ -9,8 +9,9 @@
 
 namespace ravelin::pos {
 
-ProductThumbnails::ProductThumbnails(QNetworkAccessManager* network, QSize size, QObject* parent)
-    : QObject(parent), network_(network), size_(size)
+ProductThumbnails::ProductThumbnails(
+    QNetworkAccessManager* network, std::shared_ptr<RemoteImageCache> cache, QSize size, QObject* parent)
+    : QObject(parent), network_(network), cache_(std::move(cache)), size_(size)
 {
 }
 
@@ -45,7 +46,7 @@ void ProductThumbnails::pump()
 
 QCoro::Task<> ProductThumbnails::fetch(QPointer<ProductThumbnails> self, QString url)
 {
-    QImage image = co_await loadRemoteImage(*self->network_, QUrl(url), self->size_);
+    QImage image = co_await loadRemoteImage(*self->network_, QUrl(url), self->size_, self->cache_);
     if (!self)
         co_return;
     // The row keeps its placeholder; the address is not asked again this run.

@@ -11,13 +11,19 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class QNetworkAccessManager;
+
+namespace ravelin {
+class RemoteImageCache;
+} // namespace ravelin
 
 namespace ravelin::pos {
 
 // The till's product pictures (the browser's rows, the cart's lines), fetched and
 // scaled off the UI thread (`loadRemoteImage`) when a row first asks for one, four at
-// a time, and kept small in memory.
+// a time, kept small in memory and, as fetched, in the disk cache.
 // Nothing is fetched while paused (the till's tab is hidden); a row asked for then is
 // fetched once resumed. A URL that failed is not asked again; its row keeps the
 // placeholder.
@@ -27,7 +33,8 @@ public:
     static constexpr int kMostAtOnce = 4;
     static constexpr int kKept = 600;
 
-    ProductThumbnails(QNetworkAccessManager* network, QSize size, QObject* parent = nullptr);
+    ProductThumbnails(QNetworkAccessManager* network, std::shared_ptr<RemoteImageCache> cache, QSize size,
+        QObject* parent = nullptr);
 
     // The image when it is loaded; otherwise null, and a fetch is queued unless the
     // URL failed before.
@@ -49,6 +56,7 @@ private:
     void finish(const QString& url, std::optional<QImage> image);
 
     QPointer<QNetworkAccessManager> network_;
+    std::shared_ptr<RemoteImageCache> cache_;
     QSize size_;
     QCache<QString, QImage> images_{kKept};
     QSet<QString> failed_;
