@@ -260,6 +260,22 @@ TEST_F(InstallerRoadTest, OneDownloadRunsAtATime)
     EXPECT_EQ(launcher_->startedBytes.value(0), contents(executables_.newer));
 }
 
+TEST_F(InstallerRoadTest, AServiceGoneWhileItsInstallerComesStartsNothing)
+{
+    fakes::ScriptedReply slow;
+    slow.body = contents(executables_.newer);
+    slow.delayMs = 300;
+    host_->publish(kInstaller, slow);
+    auto updates = offering(installerUrl());
+    QCoro::Task<> update = updates->performUpdate();
+    ASSERT_TRUE(test::processUntil([&] { return host_->requestedObjects().contains(kInstaller); }));
+    updates.reset();
+    test::await(std::move(update));
+    EXPECT_EQ(downloads().size(), 1) << "the download ran to its end without the service";
+    EXPECT_TRUE(launcher_->programs.isEmpty());
+    EXPECT_EQ(exits_, 0);
+}
+
 TEST_F(InstallerRoadTest, AFailedStartIsReported)
 {
     serveInstaller(executables_.newer);
