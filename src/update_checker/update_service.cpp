@@ -20,13 +20,17 @@
 
 namespace ravelin {
 
+struct UpdateService::Connection {
+    explicit Connection(std::optional<QSslConfiguration> tls) : http(network, std::move(tls)) {}
+
+    QNetworkAccessManager network;
+    platform::HttpClient http;
+};
+
 UpdateService::UpdateService(QObject* parent) : QObject(parent) {}
 
 UpdateService::UpdateService(Options options, QObject* parent)
-    : QObject(parent),
-      options_(std::move(options)),
-      network_(std::make_unique<QNetworkAccessManager>()),
-      http_(std::make_unique<platform::HttpClient>(*network_, options_.tls))
+    : QObject(parent), options_(std::move(options)), connection_(std::make_shared<Connection>(options_.tls))
 {
     state_.canInstall = options_.verifier != nullptr && options_.launcher != nullptr;
     timer_.setInterval(options_.checkInterval);
@@ -53,7 +57,7 @@ void UpdateService::clearError()
 
 QCoro::Task<> UpdateService::init(UpdateConfig config)
 {
-    if (started_ || !http_)
+    if (started_ || !connection_)
         co_return;
     started_ = true;
     config_ = std::move(config);
@@ -78,8 +82,9 @@ QCoro::Task<> UpdateService::init(UpdateConfig config)
 QCoro::Task<std::optional<RemoteVersionInfo>> UpdateService::fetchOrNull(QUrl url)
 {
     const QString address = url.toString();
+    const std::shared_ptr<Connection> connection = connection_;
     try {
-        co_return co_await readReleaseManifest(*http_, std::move(url), options_.manifestTimeout);
+        co_return co_await readReleaseManifest(connection->http, std::move(url), options_.manifestTimeout);
     } catch (...) {
         // An unread manifest changes nothing; the reason goes to the crash log.
         platform::CrashLog::breadcrumb(
@@ -191,8 +196,11 @@ QCoro::Task<> UpdateService::download()
         moved.progress = fraction;
         self->setState(std::move(moved));
     };
+    // Both are held until the installer has come, whether or not the service is still here.
+    const std::shared_ptr<Connection> connection = connection_;
+    const std::shared_ptr<platform::InstallerVerifier> verifier = options_.verifier;
     const std::unique_ptr<HeldInstaller> installer = co_await fetchVerifiedInstaller(
-        *http_, *options_.verifier, std::move(request), std::move(onProgress));
+        connection->http, *verifier, std::move(request), std::move(onProgress));
     // The service may have gone while the installer came: nothing of it is reached then.
     if (!self)
         co_return;

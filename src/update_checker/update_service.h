@@ -16,11 +16,8 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace ravelin::platform {
 class DesktopLauncher;
-class HttpClient;
 class InstallerVerifier;
 class Preferences;
 } // namespace ravelin::platform
@@ -109,8 +106,10 @@ private:
 
     Options options_;
     std::optional<UpdateConfig> config_;
-    std::unique_ptr<QNetworkAccessManager> network_;
-    std::unique_ptr<platform::HttpClient> http_;
+    // The network and its client, shared with each read under way: a read outlives a
+    // service that goes meanwhile, and only then sees that it has gone.
+    struct Connection;
+    std::shared_ptr<Connection> connection_;
     QTimer timer_;
     UpdateState state_;
     quint64 checkGeneration_ = 0;

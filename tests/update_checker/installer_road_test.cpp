@@ -130,10 +130,11 @@ protected:
         return config.manifestUrl(kInstaller).toString(QUrl::FullyEncoded);
     }
 
-    void serveInstaller(const QString& path)
+    void serveInstaller(const QString& path, int delayMs = 0)
     {
         fakes::ScriptedReply reply;
         reply.body = contents(path);
+        reply.delayMs = delayMs;
         host_->publish(kInstaller, reply);
     }
 
@@ -246,10 +247,7 @@ TEST_F(InstallerRoadTest, AnInstallerAddressThatIsNotHttpsIsRefusedUnfetched)
 
 TEST_F(InstallerRoadTest, OneDownloadRunsAtATime)
 {
-    fakes::ScriptedReply slow;
-    slow.body = contents(executables_.newer);
-    slow.delayMs = 300;
-    host_->publish(kInstaller, slow);
+    serveInstaller(executables_.newer, 300);
     auto updates = offering(installerUrl());
     platform::startDetached(updates->performUpdate(), QStringLiteral("test"));
     ASSERT_TRUE(test::processUntil([&] { return host_->requestedObjects().contains(kInstaller); }));
@@ -258,6 +256,19 @@ TEST_F(InstallerRoadTest, OneDownloadRunsAtATime)
     EXPECT_EQ(host_->requestedObjects().count(kInstaller), 1);
     EXPECT_EQ(launcher_->programs.size(), 1);
     EXPECT_EQ(launcher_->startedBytes.value(0), contents(executables_.newer));
+}
+
+TEST_F(InstallerRoadTest, AServiceGoneWhileItsInstallerComesStartsNothing)
+{
+    serveInstaller(executables_.newer, 300);
+    auto updates = offering(installerUrl());
+    QCoro::Task<> update = updates->performUpdate();
+    ASSERT_TRUE(test::processUntil([&] { return host_->requestedObjects().contains(kInstaller); }));
+    updates.reset();
+    test::await(std::move(update));
+    EXPECT_EQ(downloads().size(), 1) << "the download ran to its end without the service";
+    EXPECT_TRUE(launcher_->programs.isEmpty());
+    EXPECT_EQ(exits_, 0);
 }
 
 TEST_F(InstallerRoadTest, AFailedStartIsReported)

@@ -89,6 +89,9 @@ struct PosSaleRoad::Sale {
         return journal.isTab() ? SaleCompletion::tabKey(args().draftOrder->id) : SaleCompletion::tillSaleKey(journal.saleKey);
     }
     bool reachedStore() const { return journal.order.draftCreationTried || journal.isTab(); }
+    // A payment for this sale's cart, whatever tip was chosen on the way back to it: the
+    // tip is not part of the cart.
+    bool isCartOf(const PosPaymentArgs& other) const { return other.withTip(args().tipPence) == args(); }
 };
 
 namespace {
@@ -147,7 +150,7 @@ bool PosSaleRoad::pay(const PosPaymentArgs& args, PosPaymentMethod method, qint6
         sale->keepCart = false;
     } else if (journaled != unfinished_.end()) {
         sale = *journaled;
-        sale->keepCart = !(sale->args() == args);
+        sale->keepCart = !sale->isCartOf(args);
     } else {
         sale = std::make_shared<Sale>();
         sale->journal.saleKey = platform::uuidV4();
@@ -396,7 +399,6 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
 
 QCoro::Task<> PosSaleRoad::recordSettlement(std::shared_ptr<Sale> sale)
 {
-    const PosPaymentArgs& args = sale->args();
     PosSettlementsNotifier& settlements = container_.notifier(posSettlementsNotifierProvider);
     if (sale->journal.settlement == Step::unknown) {
         auto lookUp = settlements.hasTransactionFor(sale->journal.order.orderName, sale->journal.startedAt);

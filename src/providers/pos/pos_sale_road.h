@@ -61,8 +61,9 @@ public:
     // handed over; cards: 0). While a till sale is journaled, a till payment resumes that
     // sale as it started (its cart, method and amounts) instead; a tab's journaled sale is
     // resumed by paying for the same tab. Refused (false, nothing done) while a
-    // completion runs; a cart other than the journaled sale's is then left as it is, to
-    // be paid after. Sets `posPaymentBusyProvider` until the road ends.
+    // completion runs; a cart other than the journaled sale's (another tip does not make
+    // it another) is then left as it is, to be paid after. Sets `posPaymentBusyProvider`
+    // until the road ends.
     bool pay(const PosPaymentArgs& args, PosPaymentMethod method, qint64 tenderedPence, PosSaleRoadHooks hooks);
     // Resumes the oldest journaled sale, if any and none runs; false when nothing started.
     bool resume(PosSaleRoadHooks hooks);

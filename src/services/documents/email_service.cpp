@@ -165,8 +165,9 @@ QCoro::Task<EmailAttachment> attachmentWith(
     }
     FirestoreEmailOutboxRepository::requireEmailId(emailId);
     // The store id as one path segment: one holding "/" cannot reach another store's files.
-    const QString objectPath = QStringLiteral("stores/") + FirestoreRepository::storeSegment(storeId)
-        + QStringLiteral("/email_attachments/") + emailId + u'/' + attachment.filename;
+    const QString objectPath = FirestoreRepository::kStoresCollection + u'/'
+        + FirestoreRepository::storeSegment(storeId) + QStringLiteral("/email_attachments/") + emailId + u'/'
+        + attachment.filename;
     attachment.storagePath = co_await files->upload(objectPath, std::move(pdf), EmailAttachment::kPdfType);
     co_return attachment;
 }

@@ -451,6 +451,27 @@ TEST_F(BarTabs, APaidTabBecomesAnOrderFromTheBarAndLeavesEveryDevicesList)
     EXPECT_EQ(names(till.list()), QStringList{"Bob"});
 }
 
+TEST_F(BarTabs, APaidTabIsFulfilledFromTheBarAsStoredWhileTheSettingsReload)
+{
+    // The gin is stocked at both; the store puts the line at its first location, the shop.
+    const QString shop = store.addLocation("Shop");
+    store.data().locations.move(store.data().locations.size() - 1, 0);
+    for (const QString& location : {shop, bar})
+        store.stock(store.variant(gin).itemId, location, 10);
+    Device& till = device();
+    till.container->notifier(barLocationIdProvider).set(bar);
+    const DraftOrder tab = openInStore(till, "Ann", gin);
+    // A shared-settings apply reloads the holder: it shows its default until its stored
+    // value is read a moment later.
+    till.container->invalidate(barLocationIdProvider);
+
+    await(till.tabs().completeWithPayment(tab.localId));
+    const auto& order = store.data().orders[store.data().draftOrders[tab.id].orderId];
+    EXPECT_EQ(store.data().fulfillmentStatus(order), "FULFILLED");
+    ASSERT_EQ(order.fulfillments.size(), 1);
+    EXPECT_EQ(order.fulfillments[0].locationId, bar) << "not the shop, where the store first put it";
+}
+
 TEST_F(BarTabs, ATabWhoseFulfilmentFailedStaysAndIsOnlyFulfilledWhenTriedAgain)
 {
     Device& till = device();

@@ -204,16 +204,30 @@ TEST_F(Publisher, APaidSaleStaysOnTheDisplayUntilTheNextSaleStarts)
     EXPECT_EQ(document().value("receipt").toMap().value("orderName"), "#1001");
     EXPECT_EQ(document().value("sessionId"), first);
 
+    // The order's status page comes after the paid sale: only the sale shown takes it.
+    const QString statusPage = QStringLiteral("https://kestrel.example/orders/1/authenticate");
+    publisher().addOrderStatusUrl("#1002", QStringLiteral("https://kestrel.example/orders/2/authenticate"));
+    publisher().addOrderStatusUrl("#1001", statusPage);
+    ASSERT_TRUE(processUntil([&] { return document().value("receipt").toMap().value("orderStatusUrl") == statusPage; }));
+    ASSERT_EQ(noted->writes.size(), 4);
+    EXPECT_EQ(document().value("receipt").toMap().value("orderName"), "#1001");
+    EXPECT_EQ(document().value("status"), "paid");
+
     displayWrites({{"customerEmail", "ann@example.com"}, {"printRequest", QVariantMap{{"id", "r-1"}}}});
     ASSERT_TRUE(processUntil([&] { return document().value("printRequest").toMap().contains("fulfilledAt"); }, 15000));
-    ASSERT_EQ(noted->writes.size(), 4) << "the paid sale's receipt asked for is printed and marked done";
+    ASSERT_EQ(noted->writes.size(), 5) << "the paid sale's receipt asked for is printed and marked done";
     scan("v2");
     advance(400ms);
-    ASSERT_EQ(noted->writes.size(), 5);
-    EXPECT_TRUE(startsASession(noted->writes[4]));
+    ASSERT_EQ(noted->writes.size(), 6);
+    EXPECT_TRUE(startsASession(noted->writes[5]));
     const QVariantMap next = document();
     EXPECT_NE(next.value("sessionId"), first);
     EXPECT_FALSE(next.contains("receipt") || next.contains("printRequest") || next.contains("customerEmail"));
+
+    publisher().addOrderStatusUrl("#1001", statusPage);
+    settle();
+    EXPECT_EQ(noted->writes.size(), 6) << "a status page that comes once the next sale has started changes nothing";
+    EXPECT_FALSE(document().contains("receipt"));
 }
 
 TEST_F(Publisher, AFailedCompletionPutsTheCartBackInTheSameSession)

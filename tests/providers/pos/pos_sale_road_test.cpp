@@ -479,29 +479,53 @@ TEST_F(SaleRoad, EachFailureIsHandledAsTheRoadSaysAndPayingAgainRepeatsNothingDo
 
 TEST_F(SaleRoad, AfterAFailureAfterTheOrderAChangedTipOrLinePaysNoSecondOrder)
 {
-    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
-    const PosPaymentArgs sale = PosPaymentArgs::forTillSale(cart().state(), shopLocation).withTip(200);
-    documents->refuse("/posSettlements/", 0, 2);
-    pay(sale, PosPaymentMethod::cash, 4000);
-    ASSERT_EQ(seen.failures.size(), 1);
-    ASSERT_EQ(orders(), 1);
+    struct Row {
+        const char* name;
+        // The payment made after going back from the failure: the sale as paid first, changed.
+        std::function<PosPaymentArgs(const PosPaymentArgs&)> changed;
+        qsizetype linesLeft; // in the till's cart once the journaled sale is finished
+    };
+    const Row rows[] = {
+        {"another tip on the tip page: the same cart, emptied with its sale",
+            [](const PosPaymentArgs& sale) { return sale.withTip(500); }, 0},
+        {"another line in the cart: a cart of its own, left to be paid",
+            [this](const PosPaymentArgs&) {
+                cart().addItem("Brindle's Bar Gin 25ml", barLocation, barGin, "25ml", 4.5, std::nullopt);
+                return PosPaymentArgs::forTillSale(cart().state(), shopLocation);
+            },
+            2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        cart().clear();
+        cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+        const PosPaymentArgs sale = PosPaymentArgs::forTillSale(cart().state(), shopLocation).withTip(200);
+        const qsizetype ordersBefore = orders();
+        const qint64 transactionsBefore = transactions();
+        const qint64 tipsBefore = settlement().value(PosSettlement::kTipsPence).toLongLong();
+        seen = {};
+        documents->refuse("/posSettlements/", 0, 2);
+        pay(sale, PosPaymentMethod::cash, 4000);
+        ASSERT_EQ(seen.failures.size(), 1);
+        ASSERT_EQ(orders() - ordersBefore, 1);
 
-    // Back on the tip page, another tip; then back in the cart, another line.
-    pay(sale.withTip(500), PosPaymentMethod::cash, 4000);
-    ASSERT_EQ(seen.failures.size(), 2) << "the settlement is still refused";
-    EXPECT_EQ(orders(), 1) << "the changed tip is no new order";
-    cart().addItem("Brindle's Bar Gin 25ml", barLocation, barGin, "25ml", 4.5, std::nullopt);
-    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::externalCard);
+        // Back, changed, and paid again while the settlement is still refused; then once more.
+        const PosPaymentArgs changed = row.changed(sale);
+        pay(changed, PosPaymentMethod::cash, 4000);
+        ASSERT_EQ(seen.failures.size(), 2) << "the settlement is still refused";
+        EXPECT_EQ(orders() - ordersBefore, 1) << "the change is no new order";
+        pay(changed, PosPaymentMethod::externalCard);
 
-    ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
-    const PaidSale& paid = seen.receipts[0];
-    EXPECT_EQ(orders(), 1) << "the changed line is no new order";
-    EXPECT_EQ(paid.method, PosPaymentMethod::cash) << "the journaled sale, as it started";
-    EXPECT_EQ(paid.tipPence, 200);
-    EXPECT_EQ(paid.chargedPence, 3200);
-    EXPECT_EQ(transactions(), 1);
-    EXPECT_EQ(settlement().value(PosSettlement::kTipsPence).toLongLong(), 200);
-    EXPECT_EQ(cart().state().items.size(), 2) << "the changed cart is left to be paid";
+        ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
+        const PaidSale& paid = seen.receipts[0];
+        EXPECT_EQ(orders() - ordersBefore, 1) << "the change is no new order";
+        EXPECT_EQ(paid.method, PosPaymentMethod::cash) << "the journaled sale, as it started";
+        EXPECT_EQ(paid.tipPence, 200);
+        EXPECT_EQ(paid.chargedPence, 3200);
+        EXPECT_EQ(transactions() - transactionsBefore, 1);
+        EXPECT_EQ(settlement().value(PosSettlement::kTipsPence).toLongLong() - tipsBefore, 200);
+        EXPECT_EQ(cart().state().items.size(), row.linesLeft);
+    }
 }
 
 TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCartIsAnOrderOfItsOwn)

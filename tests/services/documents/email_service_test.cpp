@@ -10,6 +10,7 @@
 #include "platform/crash_log.h"
 #include "platform/document_store/field_value.h"
 #include "platform/document_store/local_document_store.h"
+#include "platform/error.h"
 #include "platform/file_storage/local_file_storage.h"
 #include "services/documents/email_service.h"
 #include "support/cloud/cloud_test_support.h"
@@ -208,6 +209,14 @@ TEST_P(EmailOutboxTest, APdfUpTo196608BytesTravelsInlineAndALargerOneThroughStor
     EXPECT_EQ(named.filename, safeFileName(outside));
     EXPECT_EQ(*named.storagePath, u"stores/kestrel_myshopify_com/email_attachments/gift_card__1002/"_s + named.filename);
     EXPECT_FALSE(named.filename.contains(u'/'));
+
+    // A store id that is more than one segment names no folder of its own: nothing is stored.
+    try {
+        await(service(0, u"kestrel/../other"_s).prepareAttachment(large, id, u"gift_card.pdf"_s));
+        ADD_FAILURE() << "an attachment was stored for a store id of several segments";
+    } catch (const ravelin::Error& e) {
+        EXPECT_EQ(e.message(), u"The store id \"kestrel/../other\" cannot name a store."_s);
+    }
 
     EmailRequest request = receipt(id);
     request.attachments = {small, big};
