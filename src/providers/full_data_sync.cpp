@@ -18,7 +18,7 @@ QCoro::Task<FullSyncOutcome> syncAllData(state::ProviderContainer& container)
 {
     const std::shared_ptr<const AreaRegistry> areas = container.read(areaRegistryProvider);
     const FullSyncLists& sync = areas->fullSync();
-    sync.reloadAll(container);
+    syncAllFirestoreData(container);
     QStringList brought;
     QStringList failures;
     for (const FullSyncLists::Step& step : sync.steps()) {

@@ -41,8 +41,9 @@ struct SettingRules {
 
 // One device setting: the default at once, the stored value once it has loaded (a
 // moment later, on the UI thread), and set() changing the value at once, then storing
-// and pushing it. set() reports nothing: a failed write is recorded in the crash log
-// and the new value stays for the rest of the run.
+// and pushing it. set() reports nothing to its caller: a failed write is logged and
+// shown (backgroundFailuresProvider), is not pushed, and the new value stays for the
+// rest of the run.
 template <typename T>
 class Setting : public state::Notifier<T> {
 public:

@@ -6,6 +6,8 @@
 #include "models/accounts/app_role.h"
 #include "platform/memory_secure_store.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/area_registry.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "providers/online_store/catalogue_download_status.h"
 #include "screens/auth/admin_override_dialog.h"
 #include "screens/auth/user_management_screen.h"
@@ -13,7 +15,9 @@
 #include "screens/pos/catalogue_notice.h"
 #include "screens/pos/product_browser.h"
 #include "screens/settings/shopify_connection_section.h"
+#include "screens/shell/content_area.h"
 #include "screens/shell/full_sidebar.h"
+#include "screens/shell/navigation_tree.h"
 #include "screens/shell/nav_tile.h"
 #include "screens/shell/shell_screen.h"
 #include "state/provider_container.h"
@@ -230,6 +234,40 @@ TEST_F(FirstHour, EveryPagesBottomBarIsReachableOnSmallScreensUnderATitleBar)
         ASSERT_NE(sidebar, nullptr);
         EXPECT_TRUE(processUntil([&] { return shownWhole(sidebar->tile("Customise layout"), whole); }));
     }
+}
+
+TEST_F(FirstHour, EveryPageFitsItsAreaOnASmallScreenUnderATitleBar)
+{
+    ASSERT_NO_FATAL_FAILURE(setUpShop(shop.accessToken()));
+    QWidget* window = startup->window();
+    const QRect room(0, 30, 1024, 690);
+    window->showNormal();
+    window->setGeometry(room);
+    QStringList paths;
+    for (const shell::NavEntry& entry : shell::navTree(container().read(areaRegistryProvider)->routes())) {
+        if (const auto* link = std::get_if<shell::NavLink>(&entry))
+            paths.append(link->path);
+        else
+            for (const shell::NavLink& child : std::get<shell::NavGroup>(entry).children)
+                paths.append(child.path);
+    }
+    ASSERT_GT(paths.size(), 40);
+    // A page given less room than its layout needs is cut off at its bottom or side:
+    // what lies there cannot be reached.
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        root().router().go(path);
+        QWidget* page = nullptr;
+        ASSERT_TRUE(processUntil([&] {
+            const QString tab = container().read(tabManagerProvider).activeTabId;
+            page = root().router().location() == path ? root().shell()->contentArea()->screen(tab) : nullptr;
+            return page && page->isVisible();
+        }));
+        const QSize least = page->minimumSizeHint();
+        EXPECT_TRUE(least.width() <= page->width() && least.height() <= page->height())
+            << "needs " << least.width() << "x" << least.height() << ", given " << page->width() << "x" << page->height();
+    }
+    EXPECT_EQ(window->size(), room.size()) << "nor made the window larger";
 }
 
 } // namespace

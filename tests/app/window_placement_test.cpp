@@ -1,8 +1,15 @@
+#include "app/window_geometry_keeper.h"
 #include "app/window_placement.h"
+#include "platform/preferences.h"
+#include "support/wait.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 using namespace ravelin::app;
+using ravelin::test::processUntil;
 
 namespace {
 
@@ -56,6 +63,28 @@ TEST(WindowPlacement, IsKeptAsTextAndOnlyItsOwnTextReadsBack)
         SCOPED_TRACE(text);
         EXPECT_EQ(WindowPlacement::fromText(QString::fromLatin1(text)), std::nullopt);
     }
+}
+
+// The test process's screen is a till's 1280 × 800.
+TEST(WindowGeometryKeeper, OpensMaximisedOnATillAndWhereItWasLeftNextTime)
+{
+    QTemporaryDir dir;
+    const auto prefs = std::make_shared<ravelin::platform::Preferences>(dir.filePath("prefs.ini"));
+    const QRect left(100, 90, 900, 600);
+    {
+        QWidget window;
+        WindowGeometryKeeper keeper(window, prefs);
+        keeper.show();
+        EXPECT_TRUE(window.isMaximized());
+        window.showNormal();
+        window.setGeometry(left);
+        EXPECT_TRUE(processUntil([&] { return prefs->getString(WindowGeometryKeeper::kPreference) == "100,90,900,600"; }));
+    }
+    QWidget window;
+    WindowGeometryKeeper keeper(window, prefs);
+    keeper.show();
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_EQ(window.geometry(), left);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
+#include "providers/background_failures.h"
 #include "providers/config_push_hook.h"
 #include "providers/kernel_settings.h"
 #include "providers/accounts/accounts_settings.h"
@@ -12,6 +13,7 @@
 #include "support/core/recording_push_hook.h"
 #include "support/wait.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -162,6 +164,22 @@ TEST_F(SettingsFixture, WritesAreNormalisedStoredAndPushedOnlyWhenShared)
             EXPECT_TRUE(hook->pushed.isEmpty());
         }
     }
+}
+
+TEST_F(SettingsFixture, AValueThatCannotBeStoredIsShownAndHeldButNotShared)
+{
+    // The preferences file would sit under a file, not a folder.
+    QFile blocker(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    prefs = std::make_shared<platform::Preferences>(dir.filePath("not-a-folder/prefs.ini"));
+    container = make();
+    container->notifier(vatNumberProvider).set("GB123");
+    EXPECT_EQ(container->read(vatNumberProvider), "GB123") << "the value stays for the rest of the run";
+    const QString shown = container->read(backgroundFailuresProvider).message;
+    EXPECT_TRUE(shown.startsWith("The setting \"VAT Registration Number\" could not be saved: The preferences could not be saved"))
+        << shown.toStdString();
+    EXPECT_TRUE(hook->pushed.isEmpty()) << "a value this device could not keep is not given to the others";
 }
 
 TEST_F(SettingsFixture, ZoomNudgeAndReset)

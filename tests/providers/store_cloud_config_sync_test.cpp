@@ -1,6 +1,7 @@
 #include "store_cloud_config_fixture.h"
 
 #include "platform/document_store/field_value.h"
+#include "providers/background_failures.h"
 #include "providers/branding_provider.h"
 #include "providers/config_provider.h"
 #include "providers/config_push_hook.h"
@@ -416,6 +417,8 @@ TEST_F(TwoDevices, TheSelfTestReportsAWriteThatFails)
     const QString failure = "The store id \"no/such/store\" cannot name a store.";
     await(a->mirror().syncConfig({{"vatNumber", "GB1"}}));
     EXPECT_EQ(a->mirror().lastError(), failure);
+    EXPECT_EQ(a->container->read(backgroundFailuresProvider).message, StoreCloudConfigNotifier::kPushFailedPrefix + failure)
+        << "a push nobody waits for is shown";
     const QString report = await(a->mirror().runSelfTest());
     EXPECT_EQ(report, "Firebase user: " + uid
                           + "\nStore ID: no/such/store\nLive listener attached: NO\nLast auto-push: never  ERROR: "

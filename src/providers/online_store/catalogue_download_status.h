@@ -38,6 +38,8 @@ public:
     // An outcome of a download overtaken by a later one changes nothing.
     void fail(int ticket, QString message);
     void finish(int ticket, qsizetype products);
+    // Whether the ticket names the last download started.
+    bool isLatest(int ticket) const { return ticket == latest_; }
 
 private:
     int latest_ = 0;

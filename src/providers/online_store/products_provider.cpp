@@ -94,6 +94,9 @@ QCoro::Task<> ProductsNotifier::downloadAll()
     const std::shared_ptr<ShopifyCatalogueApi> catalogue = container.read(shopifyCatalogueApiProvider);
     const QPointer<CatalogueDownloadNotifier> status = &container.notifier(catalogueDownloadProvider);
     const int ticket = status->begin();
+    // A download started later takes over: what this one brings is neither shown nor
+    // cached (it may be an older store's, or a failure the later one has mended).
+    const auto overtaken = [status, ticket] { return !status || !status->isLatest(ticket); };
     downloadedWith_ = savedConnection(container);
     if (!catalogue) {
         setData({});
@@ -115,7 +118,9 @@ QCoro::Task<> ProductsNotifier::downloadAll()
         auto pages = std::make_shared<Pages>();
         // Named, not a temporary of the co_await expression: GCC 12 destroys such a
         // closure twice.
-        std::function<void(const Catalogue&)> progress = [self, mode, pages](const Catalogue& soFar) {
+        std::function<void(const Catalogue&)> progress = [self, mode, pages, overtaken](const Catalogue& soFar) {
+            if (overtaken())
+                return;
             const qsizetype before = pages->shown.size();
             pages->shown.append(applyBarFilter(soFar.sliced(pages->seen), mode));
             pages->seen = soFar.size();
@@ -126,10 +131,12 @@ QCoro::Task<> ProductsNotifier::downloadAll()
             }
         };
         const Catalogue all = co_await catalogue->getProducts(std::move(progress));
+        if (overtaken())
+            co_return;
         const CatalogueWrite written = co_await cache->write(all);
         if (status)
             status->finish(ticket, all.size());
-        if (!self)
+        if (!self || overtaken())
             co_return;
         all_ = written.catalogue.all;
         allIndex_ = written.catalogue.index;
@@ -154,7 +161,7 @@ QCoro::Task<> ProductsNotifier::downloadAll()
         platform::CrashLog::record(message, QString(), kDownloadSource);
         if (status)
             status->fail(ticket, message);
-        if (self)
+        if (self && !overtaken())
             setError(errorMessage(e));
     }
 }

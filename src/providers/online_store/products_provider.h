@@ -46,7 +46,8 @@ class ProductsNotifier : public state::AsyncNotifier<Catalogue> {
     Q_OBJECT
 public:
     // Downloads, caches and shows the whole catalogue; never fails (a failure becomes
-    // the error state, and the cache keeps the previous catalogue).
+    // the error state, and the cache keeps the previous catalogue). Once a later
+    // download has started, this one shows and caches nothing more.
     QCoro::Task<> downloadAll();
     // Starts a download unless one is under way or done in this run with the
     // connection now saved: after a failed or missing download, or for a new store or

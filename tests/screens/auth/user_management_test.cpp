@@ -315,6 +315,21 @@ TEST_F(UserManagement, CustomRolesAreAddedAndDeletedOnlyWhenNobodyHoldsThem)
     EXPECT_FALSE(cellar.isSystem);
     EXPECT_EQ(cellar.permissions, (QStringList{"inventory", "restock", "stockTake", "pricing", "maxRestock"}));
     EXPECT_FALSE(cellar.defaultsVersion.has_value());
+    // Each card counts its keys, "permission" for exactly one.
+    await(container->notifier(appRolesProvider).save(AppRole{.id = "r-door", .name = "Door", .permissions = {"pos"}}));
+    const auto cardTexts = [&](const QString& id) {
+        QStringList texts;
+        for (const QPushButton* card : screen->findChildren<QPushButton*>("roleCard"))
+            if (card->property("recordId") == id)
+                for (const QLabel* label : card->findChildren<QLabel*>())
+                    texts.append(label->text());
+        return texts;
+    };
+    EXPECT_TRUE(processUntil([&] { return cardTexts("r-door").contains("1 permission"); }))
+        << cardTexts("r-door").join(u'|').toStdString();
+    EXPECT_TRUE(cardTexts(cellar.id).contains("5 permissions")) << cardTexts(cellar.id).join(u'|').toStdString();
+    await(container->notifier(appRolesProvider).remove("r-door"));
+    ASSERT_TRUE(processUntil([&] { return roles().size() == 7; }));
 
     addUser("eve", cellar.id, false);
     sheet = roleSheet(cellar);

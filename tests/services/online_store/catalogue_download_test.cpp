@@ -2,6 +2,7 @@
 #include "platform/crash_log.h"
 #include "platform/preferences.h"
 #include "providers/config_provider.h"
+#include "providers/online_store/catalogue_download_status.h"
 #include "providers/online_store/online_store_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
@@ -266,11 +267,17 @@ TEST_F(CatalogueFixture, ADroppedConnectionEndsTheDownloadAndKeepsThePreviousCac
         if (next.isData())
             shown.push_back(next.valueOrNull()->size());
     });
+    platform::CrashLog::init();
     await(notifier().downloadAll());
     EXPECT_EQ(shown, (std::vector<qsizetype>{7, 14, 21}));
     const auto failed = products();
     ASSERT_TRUE(failed.hasError());
     EXPECT_TRUE(failed.error().startsWith("Could not reach 127.0.0.1")) << failed.error().toStdString();
+    // The screens that show products say why, and the log keeps it.
+    const CatalogueDownloadStatus status = container->read(catalogueDownloadProvider);
+    EXPECT_EQ(status.phase, CatalogueDownloadStatus::Phase::failed);
+    EXPECT_EQ(status.message, CatalogueDownloadStatus::kFailedPrefix + failed.error());
+    EXPECT_TRUE(platform::CrashLog::readOrNull().value_or(QString()).contains(status.message));
     EXPECT_EQ(failed.valueOrNull()->size(), 3 * ShopifyCatalogueApi::kProductsPerPage);
     EXPECT_EQ(cachedData().size(), 30);
     EXPECT_EQ(container->read(productsCachedAtProvider), cachedAt);
@@ -280,6 +287,31 @@ TEST_F(CatalogueFixture, ADroppedConnectionEndsTheDownloadAndKeepsThePreviousCac
     settle();
     EXPECT_EQ(products().valueOrNull()->size(), 30);
     EXPECT_EQ(container->read(productsCachedAtProvider), cachedAt);
+}
+
+TEST_F(CatalogueFixture, ADownloadOvertakenByALaterOneShowsAndCachesNothing)
+{
+    for (int i = 0; i < 3; ++i)
+        addProduct(QStringLiteral("Gin %1").arg(i));
+    // The first download's first page is refused, late: after the second has ended.
+    Fault late;
+    late.kind = Fault::Kind::Slow;
+    late.match = "GetProducts";
+    late.delayMs = 1500;
+    store.inject(late);
+    Fault drop;
+    drop.kind = Fault::Kind::Drop;
+    drop.match = "GetProducts";
+    store.inject(drop);
+    QCoro::Task<> first = notifier().downloadAll();
+    ASSERT_TRUE(processUntil([&] { return store.operations().count("GetProducts") == 1; }));
+    await(notifier().downloadAll());
+    ASSERT_EQ(products().valueOrNull()->size(), 3);
+    await(std::move(first));
+    EXPECT_TRUE(products().isData()) << products().error().toStdString();
+    EXPECT_EQ(products().valueOrNull()->size(), 3);
+    EXPECT_EQ(container->read(catalogueDownloadProvider).phase, CatalogueDownloadStatus::Phase::done);
+    EXPECT_EQ(cachedData().size(), 3);
 }
 
 TEST_F(CatalogueFixture, TheBarFilterChoosesWhatTheCatalogueShows)
@@ -462,6 +494,7 @@ TEST_F(CatalogueFixture, WithoutAStoreTheDownloadShowsNothingAndSearchShowsTheCa
     await(notifier().downloadAll());
     EXPECT_TRUE(products().isData());
     EXPECT_TRUE(products().valueOrNull()->isEmpty());
+    EXPECT_EQ(container->read(catalogueDownloadProvider).message, CatalogueDownloadStatus::kNotConnected);
     notifier().search();
     ASSERT_TRUE(processUntil([&] { return products().isData() && products().valueOrNull()->size() == 1; }));
 }
