@@ -30,8 +30,8 @@ struct SpotCheckConfig {
 
     // A check is made somewhere: at least one location is enabled.
     bool isEnabled() const { return !enabledLocationIds.isEmpty(); }
-    // The date's weekday is one of the enabled days.
-    bool isDayEnabled(const QDate& day) const { return enabledDays.contains(day.dayOfWeek()); }
+    // Today's weekday (the date given, from the clock) is one of the enabled days.
+    bool isTodayEnabled(const QDate& today) const { return enabledDays.contains(today.dayOfWeek()); }
 
     // The count limited to 1..50.
     static int clampedItemCount(qint64 count);

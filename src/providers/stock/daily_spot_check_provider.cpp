@@ -74,7 +74,7 @@ QCoro::Task<> DailySpotCheckNotifier::ensureTodaySpotChecks()
     if (!self)
         co_return;
     const QDateTime now = container->read(clockProvider)();
-    if (!config.isEnabled() || !config.isDayEnabled(now.date()))
+    if (!config.isEnabled() || !config.isTodayEnabled(now.date()))
         co_return;
     const StockTakeSessions sessions = co_await container->notifier(stockTakeSessionsProvider).reload();
     if (!self)

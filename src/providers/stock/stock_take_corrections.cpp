@@ -97,11 +97,20 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         QList<StockLevelToSet> sending;
         for (const qsizetype at : toSend)
             sending.append(levels[at]);
-        co_await inventory->setInventoryLevels(sending);
+        // A long apply goes in several requests: those that succeed are remembered at
+        // once, so that when a later one fails, applying again sends only the rest.
+        qsizetype remembered = 0;
+        const auto onSet = [self, sessionId, &toSend, &unique, &remembered](qsizetype setSoFar) {
+            const StockTakeActiveState* current = self ? self->held() : nullptr;
+            for (; remembered < setSoFar; ++remembered) {
+                const StockCorrection& correction = unique[toSend[remembered]];
+                if (current && current->session.id == sessionId)
+                    self->setInStore_.insert(correction.variantId, correction.quantity);
+            }
+        };
+        co_await inventory->setInventoryLevels(sending, onSet);
         if (!self)
             co_return;
-        for (const qsizetype at : toSend)
-            self->setInStore_.insert(unique[at].variantId, unique[at].quantity);
         platform::startDetached(
             self->container_->notifier(productsProvider).updateStockLocally(levels), QStringLiteral("stock-take"));
 

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace ravelin {
 
 namespace {
@@ -176,7 +178,7 @@ QCoro::Task<> ShopifyInventoryApi::moveInventory(QList<InventoryMove> moves, QSt
     co_await adjustInventoryDeltas(deltas, QLatin1String("movement_created"), reference);
 }
 
-QCoro::Task<> ShopifyInventoryApi::setInventoryLevels(QList<StockLevelToSet> levels)
+QCoro::Task<> ShopifyInventoryApi::setInventoryLevels(QList<StockLevelToSet> levels, std::function<void(qsizetype)> onSet)
 {
     if (levels.isEmpty())
         co_return;
@@ -196,6 +198,8 @@ QCoro::Task<> ShopifyInventoryApi::setInventoryLevels(QList<StockLevelToSet> lev
             {QStringLiteral("name"), QStringLiteral("available")}, {QStringLiteral("quantities"), quantities}};
         co_await client_->mutate(setInventoryDocument(), jsonObject("input", input),
             QLatin1String("inventorySetQuantities"), QLatin1String("Stock correction failed: "));
+        if (onSet)
+            onSet(std::min(from + kMostPerList, levels.size()));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,8 +29,10 @@ public:
     // Sets the available quantities, with the reason "correction"; a level with an
     // expected quantity is set only while the store still holds it. Up to 250 levels go
     // in one request; more are sent 250 at a time after a read that finds every
-    // expected quantity still held (else nothing is sent).
-    QCoro::Task<> setInventoryLevels(QList<StockLevelToSet> levels);
+    // expected quantity still held (else nothing is sent). After each request that
+    // succeeds, `onSet` is told how many of the levels, from the first, are now set, so
+    // that a caller whose later request fails knows which ones need no sending again.
+    QCoro::Task<> setInventoryLevels(QList<StockLevelToSet> levels, std::function<void(qsizetype)> onSet = {});
     QCoro::Task<std::optional<QString>> activateInventoryAtLocation(QString inventoryItemId, QString locationId);
     QCoro::Task<> deactivateInventoryLevel(QString inventoryLevelId);
     QCoro::Task<> restrictInventoryToLocation(QString inventoryItemId, QString keepLocationId);

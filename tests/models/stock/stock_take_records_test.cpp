@@ -161,6 +161,6 @@ TEST(StockTakeRecords, TheSpotCheckDefaultsCheckNowhereAndSkipSundays)
     EXPECT_EQ(defaults.itemCount, 10);
     EXPECT_EQ(defaults.enabledDays, (QList<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(defaults.isEnabled());
-    EXPECT_FALSE(defaults.isDayEnabled(QDate(2025, 3, 2))); // a Sunday
-    EXPECT_TRUE(defaults.isDayEnabled(QDate(2025, 3, 1))); // a Saturday
+    EXPECT_FALSE(defaults.isTodayEnabled(QDate(2025, 3, 2))); // a Sunday
+    EXPECT_TRUE(defaults.isTodayEnabled(QDate(2025, 3, 1))); // a Saturday
 }

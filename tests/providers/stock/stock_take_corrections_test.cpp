@@ -125,6 +125,40 @@ TEST_P(StockTakeCorrectionsTest, ApplyingAgainAfterTheItemWritesFailedSetsNothin
     EXPECT_EQ(std::count_if(stored.begin(), stored.end(), [](const StockTakeItem& i) { return i.correctionApplied; }), 2);
 }
 
+TEST_P(StockTakeCorrectionsTest, ALongApplyThatFailsPartWaySendsOnlyTheRestAgain)
+{
+    // 300 corrections go in two requests; the second is refused.
+    store.setBudget(1e9, 1e9);
+    QStringList variants;
+    for (int i = 0; i < 300; ++i)
+        variants.append(addVariant(QStringLiteral("Malt %1").arg(i), 5));
+    auto b = device("device-b");
+    await(b->engine().createSession({}, shop, "Shop Floor", StockTakeType::full, 20, false));
+    QList<StockCorrection> corrections;
+    for (const QString& v : variants)
+        corrections.append({v, 6, 5});
+    FakeShopifyStore::Fault refused;
+    refused.kind = FakeShopifyStore::Fault::Kind::UserErrors;
+    refused.match = "SetInventory";
+    refused.skip = 1;
+    refused.messages = {"Try again later."};
+    store.inject(refused);
+    await(b->engine().applyCorrections(corrections));
+    EXPECT_EQ(b->held().applyError, "ShopifyException: Stock correction failed: Try again later.");
+    EXPECT_EQ(availableAtShop(variants.first()), 6);
+    EXPECT_EQ(availableAtShop(variants.last()), 5);
+    EXPECT_FALSE(b->item(variants.first()).correctionApplied);
+
+    // Applying again sends only what was not set, and marks every item.
+    store.clearLog();
+    await(b->engine().applyCorrections(corrections));
+    EXPECT_FALSE(b->held().applyError) << b->held().applyError->toStdString();
+    EXPECT_EQ(count("SetInventory"), 1);
+    EXPECT_EQ(lastVariables("SetInventory").value("input").toObject().value("quantities").toArray().size(), 50);
+    EXPECT_EQ(availableAtShop(variants.last()), 6);
+    EXPECT_TRUE(b->item(variants.first()).correctionApplied && b->item(variants.last()).correctionApplied);
+}
+
 TEST_P(StockTakeCorrectionsTest, FailuresBeforeAnythingIsSentAndAnEmptyApply)
 {
     await(a->engine().updateCount(gin, 10)); // as expected
