@@ -10,7 +10,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <numeric>
+#include <vector>
 
 namespace ravelin {
 
@@ -42,57 +45,113 @@ void layOut(QTextLayout& layout, double width)
 // Each line of the text is its own paragraph, so a centred address centres every line.
 QStringList paragraphs(const QString& text) { return text.split(u'\n'); }
 
-// The height of each line of the text at the width, paragraph after paragraph.
-QList<double> lineHeights(const QString& text, const QFont& font, double width, QPaintDevice* device)
-{
-    QList<double> heights;
-    for (const QString& paragraph : paragraphs(text)) {
-        QTextLayout layout(paragraph, font, device);
-        layOut(layout, width);
-        for (int i = 0; i < layout.lineCount(); ++i)
-            heights.append(layout.lineAt(i).height());
-    }
-    return heights;
-}
+} // namespace
 
-// The lines from `first` on, `count` of them (all for -1).
-double heightOfLines(const QList<double>& heights, int first, int count)
-{
-    const qsizetype end = count < 0 ? heights.size() : std::min<qsizetype>(heights.size(), first + count);
-    double height = 0;
-    for (qsizetype i = first; i < end; ++i)
-        height += heights[i];
-    return height;
-}
+namespace pdf_layout {
+
+// A width on a device, for which a measurement holds: the device's resolution is part
+// of it, so a new device at a freed one's address is measured anew.
+struct MeasureKey {
+    double width = -1;
+    QPaintDevice* device = nullptr;
+    int dpiX = 0;
+    int dpiY = 0;
+
+    static MeasureKey of(double width, QPaintDevice* device)
+    {
+        return {width, device, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
+    }
+    bool operator==(const MeasureKey&) const = default;
+};
+
+// A text laid out in lines at most `width` wide on a device, paragraph after paragraph:
+// laid out once, then measured, split and drawn from the same lines.
+class LaidText {
+public:
+    LaidText(const QString& text, const QFont& font, double width, QPaintDevice* device) : width_(width)
+    {
+        for (const QString& paragraph : paragraphs(text)) {
+            auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
+            layOut(*layout, width);
+            for (int i = 0; i < layout->lineCount(); ++i)
+                heights_.append(layout->lineAt(i).height());
+            paragraphs_.push_back(std::move(layout));
+        }
+    }
+
+    // The height of each line.
+    const QList<double>& lineHeights() const { return heights_; }
+
+    // The lines from `first` on, `count` of them (all for -1).
+    double height(int first = 0, int count = -1) const
+    {
+        const qsizetype end = count < 0 ? heights_.size() : std::min<qsizetype>(heights_.size(), first + count);
+        double height = 0;
+        for (qsizetype i = first; i < end; ++i)
+            height += heights_[i];
+        return height;
+    }
+
+    // Draws the lines from `first` on (`count` of them, all for -1) from the top left
+    // corner, each aligned as asked in the width the text was laid out in.
+    void paint(QPainter& painter, Qt::Alignment alignment, const QColor& colour, const QPointF& topLeft, int first = 0,
+        int count = -1) const
+    {
+        painter.save();
+        painter.setPen(colour);
+        double y = topLeft.y();
+        int index = 0;
+        for (const auto& layout : paragraphs_) {
+            for (int i = 0; i < layout->lineCount(); ++i, ++index) {
+                if (index < first || (count >= 0 && index >= first + count))
+                    continue;
+                const QTextLine line = layout->lineAt(i);
+                const double free = width_ - line.naturalTextWidth();
+                const double x = alignment & Qt::AlignHCenter ? free / 2 : alignment & Qt::AlignRight ? free : 0;
+                line.draw(&painter, QPointF(topLeft.x() + x, y - line.y()));
+                y += line.height();
+            }
+        }
+        painter.restore();
+    }
+
+private:
+    double width_;
+    std::vector<std::unique_ptr<QTextLayout>> paragraphs_;
+    QList<double> heights_;
+};
+
+// What is measured of one block at each width it is set at, each made once. A block is
+// measured at its column's width and may be painted at one a rounding away from it, so
+// more than one is kept; what is handed out stays where it is when another is added.
+template <typename T>
+class Measured {
+public:
+    template <typename Make>
+    const T& at(double width, QPaintDevice* device, Make make)
+    {
+        const MeasureKey key = MeasureKey::of(width, device);
+        for (const auto& [measuredAt, value] : entries_) {
+            if (measuredAt == key)
+                return value;
+        }
+        return entries_.emplace_back(key, make()).second;
+    }
+
+private:
+    std::deque<std::pair<MeasureKey, T>> entries_;
+};
+
+} // namespace pdf_layout
+
+using pdf_layout::LaidText;
+using pdf_layout::MeasureKey;
+
+namespace {
 
 double textHeight(const QString& text, const QFont& font, double width, QPaintDevice* device)
 {
-    return heightOfLines(lineHeights(text, font, width, device), 0, -1);
-}
-
-// Draws the lines of the text from `first` on (`count` of them, all for -1) from the
-// top of the area.
-void paintText(QPainter& painter, const QString& text, const QFont& font, Qt::Alignment alignment, const QColor& colour,
-    const QRectF& area, int first = 0, int count = -1)
-{
-    painter.save();
-    painter.setPen(colour);
-    double y = area.top();
-    int index = 0;
-    for (const QString& paragraph : paragraphs(text)) {
-        QTextLayout layout(paragraph, font, painter.device());
-        layOut(layout, area.width());
-        for (int i = 0; i < layout.lineCount(); ++i, ++index) {
-            if (index < first || (count >= 0 && index >= first + count))
-                continue;
-            const QTextLine line = layout.lineAt(i);
-            const double free = area.width() - line.naturalTextWidth();
-            const double x = alignment & Qt::AlignHCenter ? free / 2 : alignment & Qt::AlignRight ? free : 0;
-            line.draw(&painter, QPointF(area.left() + x, y - line.y()));
-            y += line.height();
-        }
-    }
-    painter.restore();
+    return LaidText(text, font, width, device).height();
 }
 
 // The widest line of the text.
@@ -192,42 +251,6 @@ double runWidth(const QList<PdfCell>& run, QPaintDevice* device)
     return width;
 }
 
-double cellHeight(const PdfCell& cell, double width, QPaintDevice* device)
-{
-    const PdfInsets insets = frameInsets(cell.frame);
-    const double inner = std::max(1.0, width - insets.horizontal());
-    return std::max(textHeight(cell.text, cell.font, inner, device), QFontMetricsF(cell.font, device).height())
-        + insets.vertical();
-}
-
-double cellsHeight(const QList<PdfCell>& cells, const QList<double>& widths, QPaintDevice* device)
-{
-    double height = 0;
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        height = std::max(height, cellHeight(cells[i], widths[i], device));
-    return height;
-}
-
-// The cells from `left` on, top- or bottom-aligned in the band from `top`, `height` high.
-void paintCells(QPainter& painter, const QList<PdfCell>& cells, const QList<double>& widths, double left, double top,
-    double height, bool bottomAligned, qsizetype rest)
-{
-    QPaintDevice* device = painter.device();
-    double x = left;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const PdfCell& cell = cells[i];
-        x += cell.gapBefore;
-        const double cellTall = cellHeight(cell, widths[i], device);
-        const QRectF box(x, bottomAligned ? top + height - cellTall : top, widths[i], cellTall);
-        if (cell.frame)
-            paintFrame(painter, box, *cell.frame);
-        const QRectF text = inside(box, frameInsets(cell.frame));
-        const Qt::Alignment alignment = i == 0 || i == rest ? Qt::AlignLeft : Qt::AlignRight;
-        paintText(painter, cell.text, cell.font, alignment, cell.colour, text);
-        x += widths[i];
-    }
-}
-
 // The horizontal offset of a box `width` wide in a band `room` wide.
 double aligned(Qt::Alignment alignment, double room, double width)
 {
@@ -237,6 +260,73 @@ double aligned(Qt::Alignment alignment, double room, double width)
 
 } // namespace
 
+namespace pdf_layout {
+
+// A line of cells measured at one width: each cell's width and height (its text's
+// inside its frame), and the line's height, the tallest cell's.
+struct LaidCells {
+    QList<double> widths;
+    QList<double> heights;
+    double height = 0;
+
+    LaidCells(const QList<PdfCell>& cells, double width, QPaintDevice* device, bool withRest)
+        : widths(cellWidths(cells, width, device, withRest))
+    {
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const PdfCell& cell = cells[i];
+            const PdfInsets insets = frameInsets(cell.frame);
+            const double inner = std::max(1.0, widths[i] - insets.horizontal());
+            heights.append(std::max(textHeight(cell.text, cell.font, inner, device), QFontMetricsF(cell.font, device).height())
+                + insets.vertical());
+            height = std::max(height, heights.last());
+        }
+    }
+
+    // The cells' widths and gaps together.
+    double width(const QList<PdfCell>& cells) const
+    {
+        double sum = 0;
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            sum += cells[i].gapBefore + widths[i];
+        return sum;
+    }
+
+    // The cells from `left` on, top- or bottom-aligned in the band from `top`, `band`
+    // high. A cell's text is laid out in its box as placed: a text as wide as its box
+    // must not wrap for a rounding.
+    void paint(QPainter& painter, const QList<PdfCell>& cells, double left, double top, double band, bool bottomAligned,
+        qsizetype rest) const
+    {
+        double x = left;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const PdfCell& cell = cells[i];
+            x += cell.gapBefore;
+            const QRectF box(x, bottomAligned ? top + band - heights[i] : top, widths[i], heights[i]);
+            if (cell.frame)
+                paintFrame(painter, box, *cell.frame);
+            const QRectF text = inside(box, frameInsets(cell.frame));
+            const Qt::Alignment alignment = i == 0 || i == rest ? Qt::AlignLeft : Qt::AlignRight;
+            LaidText(cell.text, cell.font, text.width(), painter.device()).paint(painter, alignment, cell.colour, text.topLeft());
+            x += widths[i];
+        }
+    }
+};
+
+} // namespace pdf_layout
+
+using pdf_layout::LaidCells;
+
+// A text block's lines, laid out once for the width by the thread that lays the
+// document out and shared by the parts it is split into.
+struct PdfColumn::TextLines {
+    pdf_layout::Measured<LaidText> laid;
+};
+
+// A line of cells (one run) or a spread line (a run per part), measured once for the width.
+struct PdfColumn::CellsLayout {
+    pdf_layout::Measured<std::vector<LaidCells>> runs;
+};
+
 struct PdfColumn::Split {
     std::optional<Block> head;
     std::optional<Block> tail;
@@ -244,7 +334,7 @@ struct PdfColumn::Split {
 
 void PdfColumn::text(QString text, QFont font, Qt::Alignment alignment, QColor colour)
 {
-    blocks_.append(Text{std::move(text), std::move(font), alignment, std::move(colour)});
+    blocks_.append(Text{std::move(text), std::move(font), alignment, std::move(colour), 0, -1, std::make_shared<TextLines>()});
 }
 
 void PdfColumn::space(double points) { blocks_.append(Space{points}); }
@@ -258,7 +348,7 @@ void PdfColumn::row(QString label, QString value, QFont font)
 
 void PdfColumn::cells(QList<PdfCell> cells, double padding, bool bottomAligned)
 {
-    blocks_.append(Cells{std::move(cells), padding, bottomAligned});
+    blocks_.append(Cells{std::move(cells), padding, bottomAligned, std::make_shared<CellsLayout>()});
 }
 
 void PdfColumn::qrCode(const QString& data, double symbolSize, double padding)
@@ -271,7 +361,33 @@ void PdfColumn::group(PdfColumn content, std::optional<PdfFrame> frame, double w
     blocks_.append(Group{std::make_shared<const PdfColumn>(std::move(content)), frame, width, alignment});
 }
 
-void PdfColumn::spread(QList<QList<PdfCell>> runs, double padding) { blocks_.append(Spread{std::move(runs), padding}); }
+void PdfColumn::spread(QList<QList<PdfCell>> runs, double padding)
+{
+    blocks_.append(Spread{std::move(runs), padding, std::make_shared<CellsLayout>()});
+}
+
+const LaidText& PdfColumn::textLines(const Text& text, double width, QPaintDevice* device)
+{
+    return text.lines->laid.at(width, device, [&] { return LaidText(text.text, text.font, width, device); });
+}
+
+const LaidCells& PdfColumn::cellsLayout(const Cells& line, double width, QPaintDevice* device)
+{
+    return line.layout->runs
+        .at(width, device, [&] { return std::vector<LaidCells>{LaidCells(line.cells, width, device, true)}; })
+        .front();
+}
+
+// A spread line's runs are as wide as their texts, whatever the column's width.
+const std::vector<LaidCells>& PdfColumn::spreadLayout(const Spread& spread, QPaintDevice* device)
+{
+    return spread.layout->runs.at(0, device, [&] {
+        std::vector<LaidCells> runs;
+        for (const QList<PdfCell>& run : spread.runs)
+            runs.emplace_back(run, 0, device, false);
+        return runs;
+    });
+}
 
 void PdfColumn::beside(QList<PdfBeside> columns)
 {
@@ -317,22 +433,48 @@ double groupWidth(double asked, double width) { return asked > 0 ? std::min(aske
 
 // A table's column widths, heading height and the top of every row, for one width.
 struct PdfColumn::TableLayout {
-    double width = -1;
-    QPaintDevice* device = nullptr;
+    MeasureKey key;
     QList<double> columnWidths;
     double tableWidth = 0;
     double headingHeight = 0;
     QList<double> rowTops; // one more than the rows: the last is the bottom
+    // The widest line of each heading and of each body cell (row after row), measured
+    // once: they size the content columns and tell whether a cell's text fits on one
+    // line, when the rows are measured and when they are drawn.
+    QList<double> headingAdvances;
+    QList<double> advances;
 };
 
 namespace {
 
-// The height of a table cell's text: one line when it fits, measured once per font,
-// else laid out in lines.
-double tableTextHeight(const QString& text, const QFont& font, const QFontMetricsF& metrics, double width,
-    QPaintDevice* device)
+// The widest line of a cell's text.
+double widestLine(const QString& text, const QFontMetricsF& metrics)
 {
-    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= width)
+    if (text.isEmpty())
+        return 0;
+    if (!text.contains(u'\n'))
+        return metrics.horizontalAdvance(text);
+    double widest = 0;
+    for (const QString& paragraph : paragraphs(text))
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    return widest;
+}
+
+// The widest lines of the cells of one row.
+QList<double> widestLines(const QStringList& cells, qsizetype columnCount, const QFontMetricsF& metrics)
+{
+    QList<double> widths(columnCount, 0);
+    for (qsizetype c = 0; c < columnCount && c < cells.size(); ++c)
+        widths[c] = widestLine(cells[c], metrics);
+    return widths;
+}
+
+// The height of a table cell's text whose widest line is `advance`: one line when it
+// fits, measured once per font, else laid out in lines.
+double tableTextHeight(const QString& text, double advance, const QFont& font, const QFontMetricsF& metrics,
+    double width, QPaintDevice* device)
+{
+    if (!text.contains(u'\n') && advance <= width)
         return metrics.height();
     return std::max(textHeight(text, font, width, device), metrics.height());
 }
@@ -342,13 +484,22 @@ double tableTextHeight(const QString& text, const QFont& font, const QFontMetric
 const PdfColumn::TableLayout& PdfColumn::tableLayout(const Table& block, double width, QPaintDevice* device)
 {
     TableLayout& layout = *block.layout;
-    if (layout.width == width && layout.device == device)
+    const MeasureKey key = MeasureKey::of(width, device);
+    if (layout.key == key)
         return layout;
     const PdfTable& table = *block.table;
     const PdfTableStyle& style = table.style;
     const QFontMetricsF headingMetrics(style.headingFont, device);
     const QFontMetricsF bodyMetrics(style.bodyFont, device);
     const qsizetype columnCount = table.columns.size();
+    QStringList headings;
+    for (const PdfTableColumn& column : table.columns)
+        headings.append(column.heading);
+    layout.headingAdvances = widestLines(headings, columnCount, headingMetrics);
+    layout.advances.clear();
+    layout.advances.reserve(table.rows.size() * columnCount);
+    for (const QStringList& row : table.rows)
+        layout.advances += widestLines(row, columnCount, bodyMetrics);
 
     QList<double> widths(columnCount, 0);
     double free = width;
@@ -360,10 +511,9 @@ const PdfColumn::TableLayout& PdfColumn::tableLayout(const Table& block, double 
         const PdfTableColumn& column = table.columns[c];
         using Sizing = PdfTableColumn::Sizing;
         if (column.sizing == Sizing::content || column.sizing == Sizing::byContent) {
-            double widest = ravelin::naturalWidth(column.heading, style.headingFont, device);
-            for (const QStringList& row : table.rows)
-                if (c < row.size())
-                    widest = std::max(widest, ravelin::naturalWidth(row[c], style.bodyFont, device));
+            double widest = layout.headingAdvances[c];
+            for (qsizetype r = 0; r < table.rows.size(); ++r)
+                widest = std::max(widest, layout.advances[r * columnCount + c]);
             naturals[c] = widest + style.padding.horizontal();
         }
         switch (column.sizing) {
@@ -393,26 +543,25 @@ const PdfColumn::TableLayout& PdfColumn::tableLayout(const Table& block, double 
             widths[c] = anyShare ? naturals[c] : free * naturals[c] / std::max(1.0, naturalSum);
     }
 
-    const auto rowHeight = [&](const QStringList& cells, const QFont& font, const QFontMetricsF& metrics) {
+    const auto rowHeight = [&](const QStringList& cells, const double* advances, const QFont& font,
+                               const QFontMetricsF& metrics) {
         double height = metrics.height();
         for (qsizetype c = 0; c < columnCount && c < cells.size(); ++c) {
             const double inner = std::max(1.0, widths[c] - style.padding.horizontal());
-            height = std::max(height, tableTextHeight(cells[c], font, metrics, inner, device));
+            height = std::max(height, tableTextHeight(cells[c], advances[c], font, metrics, inner, device));
         }
         return height + style.padding.vertical();
     };
-    QStringList headings;
-    for (const PdfTableColumn& column : table.columns)
-        headings.append(column.heading);
     layout.columnWidths = widths;
     layout.tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
-    layout.headingHeight = rowHeight(headings, style.headingFont, headingMetrics);
+    layout.headingHeight = rowHeight(headings, layout.headingAdvances.constData(), style.headingFont, headingMetrics);
     layout.rowTops.resize(table.rows.size() + 1);
     layout.rowTops[0] = 0;
-    for (qsizetype r = 0; r < table.rows.size(); ++r)
-        layout.rowTops[r + 1] = layout.rowTops[r] + rowHeight(table.rows[r], style.bodyFont, bodyMetrics);
-    layout.width = width;
-    layout.device = device;
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        layout.rowTops[r + 1] = layout.rowTops[r]
+            + rowHeight(table.rows[r], layout.advances.constData() + r * columnCount, style.bodyFont, bodyMetrics);
+    }
+    layout.key = key;
     return layout;
 }
 
@@ -438,8 +587,13 @@ void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& 
     if (style.headingFill.alpha() > 0)
         painter.fillRect(QRectF(left, top, layout.tableWidth, layout.headingHeight), style.headingFill);
 
-    const auto paintRow = [&](const QStringList& cells, double y, double height, const QFont& font, bool heading) {
-        const QFontMetricsF metrics(font, device);
+    const qsizetype columnCount = table.columns.size();
+    const QFontMetricsF headingMetrics(style.headingFont, device);
+    const QFontMetricsF bodyMetrics(style.bodyFont, device);
+    const auto paintRow = [&](const QStringList& cells, const double* advances, double y, double height,
+                              const QFont& font, const QFontMetricsF& metrics, bool heading) {
+        painter.setPen(Qt::black);
+        painter.setFont(font);
         double x = left;
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
             const double width = layout.columnWidths[c];
@@ -449,17 +603,15 @@ void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& 
                 const QRectF box(x + style.padding.left, y + style.padding.top,
                     std::max(1.0, width - style.padding.horizontal()), height - style.padding.vertical());
                 const QString& text = cells[c];
-                const double advance = text.contains(u'\n') ? box.width() + 1 : metrics.horizontalAdvance(text);
+                const double advance = text.contains(u'\n') ? box.width() + 1 : advances[c];
                 // Every cell's text is centred in its row's height.
                 if (advance <= box.width()) {
                     const double top = box.top() + (box.height() - metrics.height()) / 2;
-                    painter.setPen(Qt::black);
-                    painter.setFont(font);
                     painter.drawText(QPointF(box.left() + aligned(alignment, box.width(), advance), top + metrics.ascent()), text);
                 } else {
-                    const double height = textHeight(text, font, box.width(), device);
-                    paintText(painter, text, font, alignment, Qt::black,
-                        box.adjusted(0, std::max(0.0, (box.height() - height) / 2), 0, 0));
+                    const LaidText laid(text, font, box.width(), device);
+                    laid.paint(painter, alignment, Qt::black,
+                        QPointF(box.left(), box.top() + std::max(0.0, (box.height() - laid.height()) / 2)));
                 }
             }
             x += width;
@@ -469,11 +621,13 @@ void PdfColumn::paintTable(QPainter& painter, const Table& block, const QRectF& 
     for (const PdfTableColumn& column : table.columns)
         headings.append(column.heading);
     painter.save();
-    paintRow(headings, top, layout.headingHeight, style.headingFont, true);
+    paintRow(headings, layout.headingAdvances.constData(), top, layout.headingHeight, style.headingFont, headingMetrics,
+        true);
     double y = top + layout.headingHeight;
     for (qsizetype r = block.firstRow; r < end; ++r) {
         const double height = layout.rowTops[r + 1] - layout.rowTops[r];
-        paintRow(table.rows[r], y, height, style.bodyFont, false);
+        paintRow(table.rows[r], layout.advances.constData() + r * columnCount, y, height, style.bodyFont, bodyMetrics,
+            false);
         y += height;
     }
     if (style.border > 0) {
@@ -529,17 +683,17 @@ double PdfColumn::naturalWidth(QPaintDevice* device) const
 double PdfColumn::blockHeight(const Block& block, double width, QPaintDevice* device)
 {
     if (const auto* text = std::get_if<Text>(&block))
-        return heightOfLines(lineHeights(text->text, text->font, width, device), text->firstLine, text->lineCount);
+        return textLines(*text, width, device).height(text->firstLine, text->lineCount);
     if (const auto* space = std::get_if<Space>(&block))
         return space->points;
     if (const auto* rule = std::get_if<Rule>(&block))
         return rule->thickness;
     if (const auto* line = std::get_if<Cells>(&block))
-        return cellsHeight(line->cells, cellWidths(line->cells, width, device), device) + 2 * line->padding;
+        return cellsLayout(*line, width, device).height + 2 * line->padding;
     if (const auto* spread = std::get_if<Spread>(&block)) {
         double height = 0;
-        for (const QList<PdfCell>& run : spread->runs)
-            height = std::max(height, cellsHeight(run, cellWidths(run, 0, device, false), device));
+        for (const LaidCells& run : spreadLayout(*spread, device))
+            height = std::max(height, run.height);
         return height + 2 * spread->padding;
     }
     if (const auto* beside = std::get_if<Beside>(&block)) {
@@ -566,25 +720,26 @@ double PdfColumn::blockHeight(const Block& block, double width, QPaintDevice* de
 void PdfColumn::paintBlock(QPainter& painter, const Block& block, const QRectF& area)
 {
     if (const auto* text = std::get_if<Text>(&block)) {
-        paintText(painter, text->text, text->font, text->alignment, text->colour, area, text->firstLine, text->lineCount);
+        textLines(*text, area.width(), painter.device())
+            .paint(painter, text->alignment, text->colour, area.topLeft(), text->firstLine, text->lineCount);
     } else if (const auto* rule = std::get_if<Rule>(&block)) {
         painter.fillRect(area, rule->colour);
     } else if (const auto* line = std::get_if<Cells>(&block)) {
         const QRectF inner = area.adjusted(0, line->padding, 0, -line->padding);
-        paintCells(painter, line->cells, cellWidths(line->cells, inner.width(), painter.device()), inner.left(),
-            inner.top(), inner.height(), line->bottomAligned, restCell(line->cells));
+        cellsLayout(*line, inner.width(), painter.device())
+            .paint(painter, line->cells, inner.left(), inner.top(), inner.height(), line->bottomAligned, restCell(line->cells));
     } else if (const auto* spread = std::get_if<Spread>(&block)) {
         const QRectF inner = area.adjusted(0, spread->padding, 0, -spread->padding);
+        const std::vector<LaidCells>& layout = spreadLayout(*spread, painter.device());
         for (qsizetype i = 0; i < spread->runs.size(); ++i) {
             const QList<PdfCell>& run = spread->runs[i];
-            const double width = runWidth(run, painter.device());
+            const LaidCells& laid = layout[size_t(i)];
+            const double width = laid.width(run);
             const bool last = i == spread->runs.size() - 1 && i > 0;
             const double left = i == 0 ? inner.left()
                 : last                 ? inner.right() - width
                                        : inner.left() + (inner.width() - width) / 2;
-            const QList<double> widths = cellWidths(run, 0, painter.device(), false);
-            const double height = cellsHeight(run, widths, painter.device());
-            paintCells(painter, run, widths, left, inner.top() + (inner.height() - height) / 2, height, false, -1);
+            laid.paint(painter, run, left, inner.top() + (inner.height() - laid.height) / 2, laid.height, false, -1);
         }
     } else if (const auto* beside = std::get_if<Beside>(&block)) {
         const QList<double> widths = besideWidths(beside->columns, beside->shares, area.width(), painter.device());
@@ -628,7 +783,7 @@ void PdfColumn::paintBlock(QPainter& painter, const Block& block, const QRectF& 
 PdfColumn::Split PdfColumn::split(const Block& block, double room, double width, QPaintDevice* device)
 {
     if (const auto* text = std::get_if<Text>(&block)) {
-        const QList<double> heights = lineHeights(text->text, text->font, width, device);
+        const QList<double>& heights = textLines(*text, width, device).lineHeights();
         const int last = text->lineCount < 0 ? int(heights.size()) : std::min(int(heights.size()), text->firstLine + text->lineCount);
         int taken = 0;
         double used = 0;

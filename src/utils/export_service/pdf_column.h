@@ -13,11 +13,17 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
 
 namespace ravelin {
+
+namespace pdf_layout {
+class LaidText;
+struct LaidCells;
+} // namespace pdf_layout
 
 // The border drawn round a group or a cell: its line (none at 0), colour and corner
 // radius, the space between it and the content, the fill behind the content, and a
@@ -110,6 +116,8 @@ public:
     QByteArray singlePagePdf(const PageFormat& format, const QMarginsF& margins, double columnWidth = 0) const;
 
 private:
+    struct TextLines;
+    struct CellsLayout;
     struct Text {
         QString text;
         QFont font;
@@ -118,6 +126,8 @@ private:
         // A part of a text split between pages: the lines it starts at and holds.
         int firstLine = 0;
         int lineCount = -1;
+        // Its lines, shared by its parts.
+        std::shared_ptr<TextLines> lines;
     };
     struct Space {
         double points;
@@ -130,6 +140,7 @@ private:
         QList<PdfCell> cells;
         double padding;
         bool bottomAligned;
+        std::shared_ptr<CellsLayout> layout;
     };
     struct QrCode {
         QList<QList<bool>> modules;
@@ -145,6 +156,7 @@ private:
     struct Spread {
         QList<QList<PdfCell>> runs;
         double padding;
+        std::shared_ptr<CellsLayout> layout;
     };
     struct Beside {
         QList<std::shared_ptr<const PdfColumn>> columns;
@@ -167,6 +179,11 @@ private:
     static void paintBlock(QPainter& painter, const Block& block, const QRectF& area);
     // What of the block fits in `room`, and the rest; no head when nothing does.
     static Split split(const Block& block, double room, double width, QPaintDevice* device);
+    // Each text, line of cells and table is laid out once for the width it is set at,
+    // however often it is measured, split and painted.
+    static const pdf_layout::LaidText& textLines(const Text& text, double width, QPaintDevice* device);
+    static const pdf_layout::LaidCells& cellsLayout(const Cells& line, double width, QPaintDevice* device);
+    static const std::vector<pdf_layout::LaidCells>& spreadLayout(const Spread& spread, QPaintDevice* device);
     static const TableLayout& tableLayout(const Table& table, double width, QPaintDevice* device);
     static void paintTable(QPainter& painter, const Table& table, const QRectF& area);
 
