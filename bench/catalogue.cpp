@@ -1,7 +1,9 @@
 // Catalogue figures over 5,000 and 20,000 products, with the growth between them:
-// (a) one stock change through the catalogue notifier: the time on the UI thread and
-// the cache write it leaves to the worker; (b) reading the cache against decoding the
-// same product nodes from memory: the rows read and decoded alone, the cache's read
+// (a) one stock change through the catalogue notifier with the till's search index
+// watched: the time on the UI thread, the cache write it leaves to the worker, the
+// index that follows it, and the longest the event loop went without turning; (b) reading the cache against decoding the
+// same product nodes from memory, beside a reused simdjson parser over those nodes as
+// the floor: the rows read and decoded alone, the cache's read
 // with what it derives in the same pass (the index, the bar positions and the filtered
 // lists), and each derived part made apart from a decoded catalogue; (c) a full download through
 // the app's own path, ProductsNotifier::downloadAll, from the fake online store with
@@ -24,10 +26,12 @@
 #include "platform/preferences.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_client_provider.h"
+#include "providers/pos/pos_search_providers.h"
 #include "providers/platform_providers.h"
 #include "services/online_store/catalogue_cache.h"
 #include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
+#include "support/event_loop_gaps.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -46,6 +50,7 @@
 #include <any>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -104,6 +109,9 @@ struct Timing {
 struct Figures {
     double stockUiMs = 0;
     double stockWriteMs = 0;
+    double stockIndexedMs = 0;
+    double stockLongestGapMs = 0;
+    Timing parse;
     Timing decode;
     Timing rows;
     Timing read;
@@ -121,23 +129,43 @@ void benchStockChange(int count, Figures& out)
     const Catalogue catalogue = bench::syntheticCatalogue(count);
     test::await(device.container->read(catalogueCacheProvider)->write(catalogue));
     device.settle();
-    // Changes across the catalogue, each awaited by its cache write.
+    // The till's search index is watched, as the till screen watches it.
+    std::shared_ptr<const TillSearchIndex> index;
+    const state::Subscription till = device.container->listen(
+        tillSearchIndexProvider,
+        [&](const auto&, const state::AsyncValue<std::shared_ptr<const TillSearchIndex>>& next) {
+            if (next.hasValue())
+                index = *next.valueOrNull();
+        },
+        true);
+    test::processUntil([&] { return index != nullptr; }, 600'000);
+    // Changes across the catalogue, each awaited by its cache write and the till's
+    // index that follows it.
     std::vector<double> ui;
     std::vector<double> writes;
+    std::vector<double> indexed;
+    std::vector<double> gaps;
+    test::EventLoopGaps loop;
     for (int r = 0; r < 21; ++r) {
         const ProductVariant& variant = catalogue[(r * 7919) % count]->variants[0];
         const auto before = device.container->read(productsCachedAtProvider);
+        const std::shared_ptr<const TillSearchIndex> indexBefore = index;
+        loop.start();
         QElapsedTimer timer;
         timer.start();
         device.notifier().updateStockLocally(variant.inventoryItemId, variant.inventoryLevels[0].locationId, 100 + r);
         ui.push_back(timer.nsecsElapsed() / 1e6);
         test::processUntil([&] { return device.container->read(productsCachedAtProvider) != before; }, 60'000);
         writes.push_back(timer.nsecsElapsed() / 1e6);
+        test::processUntil([&] { return index != indexBefore; }, 60'000);
+        indexed.push_back(timer.nsecsElapsed() / 1e6);
+        loop.stop();
+        gaps.push_back(loop.longestMs());
     }
-    std::sort(ui.begin(), ui.end());
-    std::sort(writes.begin(), writes.end());
-    out.stockUiMs = ui[ui.size() / 2];
-    out.stockWriteMs = writes[writes.size() / 2];
+    out.stockUiMs = median(ui);
+    out.stockWriteMs = median(writes);
+    out.stockIndexedMs = median(indexed);
+    out.stockLongestGapMs = *std::max_element(gaps.begin(), gaps.end());
 }
 
 // Runs each piece of work once per round, in turn, so that a busy machine slows all of
@@ -174,6 +202,23 @@ void benchCacheRead(int count, Figures& out)
         decoded.append(std::move(p));
     });
     const std::vector<Timing> t = timeRounds(9, {
+        // The floor: one simdjson parser, reused, over the same nodes, as the decoder
+        // gives them to it.
+        [&] {
+            simdjson::dom::parser parser;
+            std::vector<char> buffer;
+            qsizetype parsed = 0;
+            for (const QByteArray& node : nodes) {
+                const size_t size = size_t(node.size());
+                if (buffer.size() < size + simdjson::SIMDJSON_PADDING)
+                    buffer.resize(size + simdjson::SIMDJSON_PADDING);
+                std::memcpy(buffer.data(), node.constData(), size);
+                simdjson::dom::element root;
+                if (parser.parse(buffer.data(), size, false).get(root) == simdjson::SUCCESS && root.is_object())
+                    ++parsed;
+            }
+            return std::any(parsed);
+        },
         [&] {
             ProductDecoder decoder;
             Catalogue products;
@@ -199,12 +244,13 @@ void benchCacheRead(int count, Figures& out)
         },
         [&] { return std::any(CachedCatalogue::of(decoded)); },
     });
-    out.decode = t[0];
-    out.rows = t[1];
-    out.read = t[2];
-    out.index = t[3];
-    out.bar = t[4];
-    out.derived = t[5];
+    out.parse = t[0];
+    out.decode = t[1];
+    out.rows = t[2];
+    out.read = t[3];
+    out.index = t[4];
+    out.bar = t[5];
+    out.derived = t[6];
 }
 
 void benchDownload(int count, Figures& out)
@@ -407,6 +453,7 @@ void printCacheRead(const Figures& small, const Figures& large)
         row(what, a.madeMs, b.madeMs, "ms");
         std::printf("    %-46s %9.2f ms %9.2f ms   (with dropping it again)\n", "", a.withDropMs, b.withDropMs);
     };
+    rows("(b) floor: a reused simdjson parser, same nodes", small.parse, large.parse);
     rows("(b) decode of the product nodes alone", small.decode, large.decode);
     rows("(b) the rows read and decoded", small.rows, large.rows);
     rows("(b) the cache read, with what it derives", small.read, large.read);
@@ -419,6 +466,9 @@ void printCacheRead(const Figures& small, const Figures& large)
             what, small.rows.*part / small.decode.*part, large.rows.*part / large.decode.*part,
             small.read.*part / small.decode.*part, large.read.*part / large.decode.*part);
     };
+    std::printf("    (b) / the floor, until at hand: decode %.2f and %.2f (goal: at most 3), rows read %.2f and %.2f\n",
+        small.decode.madeMs / small.parse.madeMs, large.decode.madeMs / large.parse.madeMs,
+        small.rows.madeMs / small.parse.madeMs, large.rows.madeMs / large.parse.madeMs);
     ratios("until at hand", &Timing::madeMs);
     ratios("with dropping", &Timing::withDropMs);
 }
@@ -464,6 +514,10 @@ int main(int argc, char** argv)
     std::printf("figures for %d and %d products:\n", kSizes[0], kSizes[1]);
     row("(a) one stock change, UI thread", small.stockUiMs, large.stockUiMs, "ms");
     row("(a) one stock change, until cache written", small.stockWriteMs, large.stockWriteMs, "ms");
+    row("(a) one stock change, until the till's index", small.stockIndexedMs, large.stockIndexedMs, "ms");
+    std::printf("    (a) longest event-loop gap over the 21 changes: %.1f ms and %.1f ms (goal: UI thread at most 1 ms, "
+                "no gap over 16 ms)\n",
+        small.stockLongestGapMs, large.stockLongestGapMs);
     printCacheRead(small, large);
     if (withDownload) {
         row("(c) download, on the store's clock", small.downloadSeconds, large.downloadSeconds, "s ");

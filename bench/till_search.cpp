@@ -5,7 +5,8 @@
 // on. Every keystroke is timed for both in turn, so a busy machine slows both alike;
 // the figures are p50 and p99 of each and the index's as ratios to the walk's (goal:
 // p99 at most 0.2 of the walk's). The index's build, made once per catalogue on the
-// thread pool, is given against one keystroke of the walk.
+// thread pool, is given against one keystroke of the walk, and beside it the index
+// patched after one stock change (goal: at most 1 ms), with the build as its floor.
 #include "services/pos/till_search_index.h"
 #include "support/core/till_search_reference.h"
 #include "synthetic_catalogue.h"
@@ -56,6 +57,22 @@ int main(int argc, char** argv)
     for (int r = 0; r < 5; ++r)
         builds.push_back(timedMs([&] { index = std::make_shared<const TillSearchIndex>(catalogue, shop, bar); }));
 
+    // One product's stock changed, as a stock change replaces its record.
+    std::vector<double> patches;
+    for (int r = 0; r < 21; ++r) {
+        Catalogue changed = catalogue;
+        const int row = (r * 7919) % kProducts;
+        ShopifyProduct product = *changed[row];
+        product.variants[0].inventoryLevels[0].available += 1 + r;
+        changed[row] = makeProductRecord(std::move(product));
+        std::optional<TillSearchIndex> patched;
+        patches.push_back(timedMs([&] { patched = index->patched(changed); }));
+        if (!patched || patched->stockCount(row) != tillStockCount(*changed[row], shop, bar)) {
+            std::fprintf(stderr, "the patched index does not hold the changed stock\n");
+            return 1;
+        }
+    }
+
     const char* queries[] = {"kestrel gin ", "harbour rum ", "glen ross vo", "brindle's ba", "whisky no. 1",
         "no. 19999 zz", "château de l", "old ben bran", "chateau de l", "ward brandy "};
     std::vector<double> linear;
@@ -92,5 +109,7 @@ int main(int argc, char** argv)
         indexP99 / linearP99);
     std::printf("  index build (median of 5) %.1f ms = %.1f x the walk's p50 keystroke\n", percentile(builds, 0.5),
         percentile(builds, 0.5) / linearP50);
+    std::printf("  index patched after one stock change (median of 21) %.3f ms = %.4f x the build (goal: at most 1 ms)\n",
+        percentile(patches, 0.5), percentile(patches, 0.5) / percentile(builds, 0.5));
     return 0;
 }

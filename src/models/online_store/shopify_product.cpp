@@ -13,18 +13,27 @@ namespace {
 // A QJsonValue seen through the reader's node interface.
 class QtNode {
 public:
+    QtNode() = default;
     QtNode(QJsonValue value, bool missing) : value_(std::move(value)), missing_(missing) {}
     explicit QtNode(const QJsonObject& object) : value_(object), missing_(false) {}
 
-    QtNode member(const char* key) const
+    QtNode member(std::string_view key) const
     {
         if (!value_.isObject())
-            return {QJsonValue(), true};
+            return {};
         const QJsonObject object = value_.toObject();
-        const auto it = object.constFind(QLatin1String(key));
+        const auto it = object.constFind(QLatin1String(key.data(), qsizetype(key.size())));
         if (it == object.constEnd())
-            return {QJsonValue(), true};
+            return {};
         return {it.value(), false};
+    }
+    template <size_t N>
+    std::array<QtNode, N> members(const std::array<std::string_view, N>& names) const
+    {
+        std::array<QtNode, N> found;
+        for (size_t i = 0; i < N; ++i)
+            found[i] = member(names[i]);
+        return found;
     }
     bool missing() const { return missing_; }
     bool isNull() const { return value_.isNull(); }
@@ -35,8 +44,19 @@ public:
     bool isNumber() const { return value_.isDouble(); }
     QString text() const { return value_.toString(); }
     QString sharedText() const { return value_.toString(); }
+    bool textIs(std::string_view expected) const
+    {
+        return value_.toString() == QLatin1String(expected.data(), qsizetype(expected.size()));
+    }
+    std::optional<double> textNumber() const
+    {
+        bool ok = false;
+        const double value = value_.toString().toDouble(&ok);
+        return ok ? std::optional<double>(value) : std::nullopt;
+    }
     double number() const { return value_.toDouble(); }
     bool boolean() const { return value_.toBool(); }
+    qsizetype count() const { return value_.toArray().size(); }
     template <typename F>
     void forEach(F f) const
     {
@@ -47,7 +67,7 @@ public:
 
 private:
     QJsonValue value_;
-    bool missing_;
+    bool missing_ = true;
 };
 
 // The shortest decimal text that reads back as the same number, with ".0" after a

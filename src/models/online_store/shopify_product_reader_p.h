@@ -1,11 +1,16 @@
 #pragma once
 
 // The one reader of the catalogue's node shape, written once over any JSON tree: the
-// store's pages arrive as QJsonObject, the cache is read with simdjson. A Node gives:
-//   Node member(const char* key) const  (missing when absent or not an object)
+// store's pages arrive as QJsonObject, the cache is read with simdjson. A Node is
+// default-constructible as missing and gives:
+//   std::array<Node, N> members(const std::array<std::string_view, N>& keys) const
+//     (the members of those names, each missing when absent or when the node is not an
+//     object; one walk over the object, the first member of each name)
 //   bool missing(), isNull(), isObject(), isArray(), isString(), isBool(), isNumber()
 //   QString text()   QString sharedText() (a text that repeats across the catalogue,
-//   which a reader may share between records)   double number()   bool boolean()
+//   which a reader may share between records)   bool textIs(std::string_view) (compares
+//   without making a text)   std::optional<double> textNumber() (the text read as a
+//   number)   double number()   bool boolean()   qsizetype count() (of an array)
 //   void forEach(F)  (calls F(Node) for each element of an array)
 
 #include "models/online_store/shopify_product.h"
@@ -14,6 +19,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <array>
+#include <charconv>
+#include <string_view>
 
 namespace ravelin::catalogue_reader {
 
@@ -40,66 +49,110 @@ struct Where {
     throw Error(QStringLiteral("Cannot read %1: \"%2\" %3").arg(what.text(), QLatin1String(key), QLatin1String(problem)));
 }
 
-template <typename Node>
-std::optional<QString> optionalText(const Node& parent, const char* key, const Where& what, bool shared = false)
+// The members of a node under the names asked for, found in one walk over its keys.
+template <typename N, size_t Count>
+class Members {
+public:
+    using Node = N;
+    Members(const Node& node, const std::array<std::string_view, Count>& names)
+        : names_(names), nodes_(node.members(names))
+    {
+    }
+    const Node& operator[](size_t i) const { return nodes_[i]; }
+    // The name, for a message (each is a literal, so it ends in a zero).
+    const char* name(size_t i) const { return names_[i].data(); }
+
+private:
+    const std::array<std::string_view, Count>& names_;
+    std::array<Node, Count> nodes_;
+};
+
+template <typename Node, size_t Count>
+Members<Node, Count> membersOf(const Node& node, const std::array<std::string_view, Count>& names)
 {
-    const Node n = parent.member(key);
+    return Members<Node, Count>(node, names);
+}
+
+template <typename M>
+std::optional<QString> optionalText(const M& members, size_t i, const Where& what, bool shared = false)
+{
+    const typename M::Node& n = members[i];
     if (n.missing() || n.isNull())
         return std::nullopt;
     if (!n.isString())
-        fail(what, key, "is not text");
+        fail(what, members.name(i), "is not text");
     return shared ? n.sharedText() : n.text();
 }
 
-template <typename Node>
-QString requiredText(const Node& parent, const char* key, const Where& what, bool shared = false)
+template <typename M>
+QString requiredText(const M& members, size_t i, const Where& what, bool shared = false)
 {
-    std::optional<QString> text = optionalText(parent, key, what, shared);
+    std::optional<QString> text = optionalText(members, i, what, shared);
     if (!text)
-        fail(what, key, "is missing");
+        fail(what, members.name(i), "is missing");
     return std::move(*text);
 }
 
 // An object member that may be absent or null; anything else but an object fails.
-template <typename Node>
-std::optional<Node> optionalObject(const Node& parent, const char* key, const Where& what)
+template <typename M>
+std::optional<typename M::Node> optionalObject(const M& members, size_t i, const Where& what)
 {
-    Node n = parent.member(key);
+    const typename M::Node& n = members[i];
     if (n.missing() || n.isNull())
         return std::nullopt;
     if (!n.isObject())
-        fail(what, key, "is not an object");
+        fail(what, members.name(i), "is not an object");
     return n;
 }
 
+inline constexpr std::array<std::string_view, 1> kValueKey{"value"};
+inline constexpr std::array<std::string_view, 1> kNodesKey{"nodes"};
+
 // The "value" text of an aliased metafield ({"value": text}); none when the metafield
 // is absent or null.
-template <typename Node>
-std::optional<QString> metafieldValue(const Node& parent, const char* key, const Where& what)
+template <typename M>
+std::optional<QString> metafieldValue(const M& members, size_t i, const Where& what)
 {
-    const std::optional<Node> field = optionalObject(parent, key, what);
+    const std::optional<typename M::Node> field = optionalObject(members, i, what);
     if (!field)
         return std::nullopt;
-    return optionalText(*field, "value", Where{what.kind, what.id, key});
+    return optionalText(membersOf(*field, kValueKey), 0, Where{what.kind, what.id, members.name(i)});
 }
 
-// The list under key → "nodes"; empty when the connection is absent.
-template <typename Node, typename F>
-void forEachNode(const Node& parent, const char* key, const Where& what, F f)
+// Reads the list under the member → "nodes" into `into`, room made for it first;
+// nothing when the connection is absent.
+template <typename M, typename T, typename F>
+void readNodes(const M& members, size_t i, const Where& what, QList<T>& into, F read)
 {
-    const std::optional<Node> connection = optionalObject(parent, key, what);
+    using Node = typename M::Node;
+    const std::optional<Node> connection = optionalObject(members, i, what);
     if (!connection)
         return;
-    const Node nodes = connection->member("nodes");
+    const Node nodes = membersOf(*connection, kNodesKey)[0];
     if (nodes.missing() || nodes.isNull())
         return;
     if (!nodes.isArray())
-        fail(what, key, "has nodes that are not a list");
+        fail(what, members.name(i), "has nodes that are not a list");
+    into.reserve(into.size() + nodes.count());
     nodes.forEach([&](const Node& node) {
         if (!node.isObject())
-            fail(what, key, "has a node that is not an object");
-        f(node);
+            fail(what, members.name(i), "has a node that is not an object");
+        into.append(read(node));
     });
+}
+
+// Decimal text as written by a program ("12.5", "-3", "1e2"), read from its bytes;
+// none for anything else, which the caller reads as a text instead.
+inline std::optional<double> plainDecimal(std::string_view text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !(digit(text[0]) || (text[0] == '-' && text.size() > 1 && digit(text[1]))))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 // A whole number from metafield text: "12" gives 12; "12.0", "abc" and "" give none.
@@ -140,46 +193,99 @@ inline std::optional<QString> supplierNames(const std::optional<QString>& value)
     return names.join(QStringLiteral(", "));
 }
 
+// The names each node is read from, in the order the cache writes them, so that one
+// walk over a node's keys mostly meets them in turn.
+namespace key {
+enum Quantity : size_t { quantityName, quantity };
+enum Location : size_t { locationId, locationName };
+enum Level : size_t { location, quantities };
+enum Item : size_t { itemId, tracked, unitCost, inventoryLevels };
+enum Variant : size_t { variantId, variantTitle, sku, price, compareAtPrice, barcode, inventoryItem };
+enum Product : size_t {
+    id,
+    title,
+    vendor,
+    productType,
+    status,
+    tags,
+    descriptionHtml,
+    featuredImage,
+    suppliers,
+    maxStockShop,
+    maxStockShopDecember,
+    minStock,
+    stockValidated,
+    supplierMappings,
+    variants,
+    metafield,
+};
+} // namespace key
+
+inline constexpr std::array<std::string_view, 2> kQuantityKeys{"name", "quantity"};
+inline constexpr std::array<std::string_view, 2> kLocationKeys{"id", "name"};
+inline constexpr std::array<std::string_view, 2> kLevelKeys{"location", "quantities"};
+inline constexpr std::array<std::string_view, 4> kItemKeys{"id", "tracked", "unitCost", "inventoryLevels"};
+inline constexpr std::array<std::string_view, 1> kCostKeys{"amount"};
+inline constexpr std::array<std::string_view, 7> kVariantKeys{
+    "id", "title", "sku", "price", "compareAtPrice", "barcode", "inventoryItem"};
+inline constexpr std::array<std::string_view, 16> kProductKeys{"id", "title", "vendor", "productType", "status", "tags",
+    "descriptionHtml", "featuredImage", "suppliers", "maxStockShop", "maxStockShopDecember", "minStock", "stockValidated",
+    "supplierMappings", "variants", "metafield"};
+inline constexpr std::array<std::string_view, 1> kImageKeys{"url"};
+
 template <typename Node>
-qint64 quantityNamed(const Node& quantities, const char* name, const Where& what)
+qint64 quantityOf(const Node& amount, const Where& what)
 {
-    std::optional<qint64> found;
+    if (amount.missing() || amount.isNull())
+        return 0;
+    if (!amount.isNumber())
+        fail(what, "quantity", "is not a number");
+    const std::optional<qint64> value
+        = platform::wholeWithin(amount.number(), -platform::kLargestExactWhole, platform::kLargestExactWhole);
+    if (!value)
+        fail(what, "quantity", "is out of range");
+    return *value;
+}
+
+// The "available" and "on_hand" quantities in one walk over the list: the first entry
+// of each name counts, and a name not there gives 0.
+template <typename Node>
+void readQuantities(const Node& quantities, const Where& what, InventoryLevel& level)
+{
+    std::optional<qint64> available;
+    std::optional<qint64> onHand;
     quantities.forEach([&](const Node& q) {
-        if (found || !q.isObject())
+        if (!q.isObject())
             return;
-        const Node n = q.member("name");
-        if (!n.isString() || n.text() != QLatin1String(name))
+        const auto members = membersOf(q, kQuantityKeys);
+        const Node& name = members[key::quantityName];
+        if (!name.isString())
             return;
-        const Node amount = q.member("quantity");
-        if (amount.missing() || amount.isNull()) {
-            found = 0;
-            return;
-        }
-        if (!amount.isNumber())
-            fail(what, "quantity", "is not a number");
-        found = platform::wholeWithin(amount.number(), -platform::kLargestExactWhole, platform::kLargestExactWhole);
-        if (!found)
-            fail(what, "quantity", "is out of range");
+        std::optional<qint64>* slot = name.textIs("available") ? &available : name.textIs("on_hand") ? &onHand : nullptr;
+        if (slot && !*slot)
+            *slot = quantityOf(members[key::quantity], what);
     });
-    return found.value_or(0);
+    level.available = available.value_or(0);
+    level.onHand = onHand.value_or(0);
 }
 
 template <typename Node>
 InventoryLevel readLevel(const Node& node)
 {
     const Where what{"an inventory level"};
-    const std::optional<Node> location = optionalObject(node, "location", what);
+    const auto members = membersOf(node, kLevelKeys);
+    const std::optional<Node> location = optionalObject(members, key::location, what);
     if (!location)
         fail(what, "location", "is missing");
+    const auto place = membersOf(*location, kLocationKeys);
     InventoryLevel level;
-    level.locationId = requiredText(*location, "id", what, true);
-    level.locationName = requiredText(*location, "name", what, true);
-    const Node quantities = node.member("quantities");
+    level.locationId = requiredText(place, key::locationId, what, true);
+    level.locationName = requiredText(place, key::locationName, what, true);
+    const Node& quantities = members[key::quantities];
     if (!quantities.missing() && !quantities.isNull()) {
         if (!quantities.isArray())
             fail(what, "quantities", "is not a list");
-        level.available = quantityNamed(quantities, "available", what);
-        level.onHand = quantityNamed(quantities, "on_hand", what);
+        readQuantities(quantities, what, level);
     }
     return level;
 }
@@ -187,37 +293,37 @@ InventoryLevel readLevel(const Node& node)
 template <typename Node>
 ProductVariant readVariant(const Node& node)
 {
+    const auto members = membersOf(node, kVariantKeys);
     ProductVariant variant;
-    variant.id = requiredText(node, "id", Where{"a variant"});
+    variant.id = requiredText(members, key::variantId, Where{"a variant"});
     const Where what{"variant", &variant.id};
-    if (auto title = optionalText(node, "title", what, true))
+    if (auto title = optionalText(members, key::variantTitle, what, true))
         variant.title = std::move(*title);
-    variant.sku = optionalText(node, "sku", what);
-    if (auto price = optionalText(node, "price", what, true))
+    variant.sku = optionalText(members, key::sku, what);
+    if (auto price = optionalText(members, key::price, what, true))
         variant.price = std::move(*price);
-    variant.compareAtPrice = optionalText(node, "compareAtPrice", what, true);
-    variant.barcode = optionalText(node, "barcode", what);
-    if (const std::optional<Node> item = optionalObject(node, "inventoryItem", what)) {
-        variant.inventoryItemId = optionalText(*item, "id", what).value_or(QString());
-        const Node tracked = item->member("tracked");
+    variant.compareAtPrice = optionalText(members, key::compareAtPrice, what, true);
+    variant.barcode = optionalText(members, key::barcode, what);
+    if (const std::optional<Node> item = optionalObject(members, key::inventoryItem, what)) {
+        const auto fields = membersOf(*item, kItemKeys);
+        variant.inventoryItemId = optionalText(fields, key::itemId, what).value_or(QString());
+        const Node& tracked = fields[key::tracked];
         if (!tracked.missing() && !tracked.isNull()) {
             if (!tracked.isBool())
                 fail(what, "tracked", "is not true or false");
             variant.tracked = tracked.boolean();
         }
-        if (const std::optional<Node> cost = optionalObject(*item, "unitCost", what)) {
-            const Node amount = cost->member("amount");
+        if (const std::optional<Node> cost = optionalObject(fields, key::unitCost, what)) {
+            const Node amount = membersOf(*cost, kCostKeys)[0];
             if (amount.isString()) {
-                bool ok = false;
-                const double value = amount.text().toDouble(&ok);
-                if (ok)
-                    variant.unitCost = value;
+                if (const std::optional<double> value = amount.textNumber())
+                    variant.unitCost = *value;
             } else if (amount.isNumber()) {
                 variant.unitCost = amount.number();
             }
         }
-        forEachNode(*item, "inventoryLevels", what,
-            [&](const Node& level) { variant.inventoryLevels.append(readLevel(level)); });
+        readNodes(fields, key::inventoryLevels, what, variant.inventoryLevels,
+            [](const Node& level) { return readLevel(level); });
     }
     return variant;
 }
@@ -225,38 +331,40 @@ ProductVariant readVariant(const Node& node)
 template <typename Node>
 ShopifyProduct readProduct(const Node& node)
 {
+    const auto members = membersOf(node, kProductKeys);
     ShopifyProduct product;
-    product.id = requiredText(node, "id", Where{"a product"});
+    product.id = requiredText(members, key::id, Where{"a product"});
     const Where what{"product", &product.id};
-    product.title = requiredText(node, "title", what);
-    product.vendor = optionalText(node, "vendor", what, true);
-    product.productType = optionalText(node, "productType", what, true);
-    if (auto status = optionalText(node, "status", what, true))
+    product.title = requiredText(members, key::title, what);
+    product.vendor = optionalText(members, key::vendor, what, true);
+    product.productType = optionalText(members, key::productType, what, true);
+    if (auto status = optionalText(members, key::status, what, true))
         product.status = std::move(*status);
-    if (const std::optional<Node> image = optionalObject(node, "featuredImage", what))
-        product.imageUrl = optionalText(*image, "url", what);
-    const bool hasSuppliersKey = !node.member("suppliers").missing();
-    product.suppliers = supplierNames(metafieldValue(node, hasSuppliersKey ? "suppliers" : "metafield", what));
-    product.maxStockShop = wholeNumber(metafieldValue(node, "maxStockShop", what));
-    product.maxStockShopDecember = wholeNumber(metafieldValue(node, "maxStockShopDecember", what));
-    product.minStock = wholeNumber(metafieldValue(node, "minStock", what));
-    if (const std::optional<Node> validated = optionalObject(node, "stockValidated", what)) {
-        const std::optional<QString> value = optionalText(*validated, "value", what);
+    if (const std::optional<Node> image = optionalObject(members, key::featuredImage, what))
+        product.imageUrl = optionalText(membersOf(*image, kImageKeys), 0, what);
+    const bool hasSuppliersKey = !members[key::suppliers].missing();
+    product.suppliers = supplierNames(metafieldValue(members, hasSuppliersKey ? key::suppliers : key::metafield, what));
+    product.maxStockShop = wholeNumber(metafieldValue(members, key::maxStockShop, what));
+    product.maxStockShopDecember = wholeNumber(metafieldValue(members, key::maxStockShopDecember, what));
+    product.minStock = wholeNumber(metafieldValue(members, key::minStock, what));
+    if (const std::optional<Node> validated = optionalObject(members, key::stockValidated, what)) {
+        const std::optional<QString> value = optionalText(membersOf(*validated, kValueKey), 0, what);
         product.stockValidated = value && value->toLower() == QLatin1String("true");
     }
-    const Node tags = node.member("tags");
+    const Node& tags = members[key::tags];
     if (!tags.missing() && !tags.isNull()) {
         if (!tags.isArray())
             fail(what, "tags", "is not a list");
+        product.tags.reserve(tags.count());
         tags.forEach([&](const Node& tag) {
             if (!tag.isString())
                 fail(what, "tags", "holds a value that is not text");
             product.tags.append(tag.sharedText());
         });
     }
-    product.descriptionHtml = optionalText(node, "descriptionHtml", what);
-    product.supplierMappingsJson = metafieldValue(node, "supplierMappings", what);
-    forEachNode(node, "variants", what, [&](const Node& v) { product.variants.append(readVariant(v)); });
+    product.descriptionHtml = optionalText(members, key::descriptionHtml, what);
+    product.supplierMappingsJson = metafieldValue(members, key::supplierMappings, what);
+    readNodes(members, key::variants, what, product.variants, [](const Node& v) { return readVariant(v); });
     return product;
 }
 

@@ -12,6 +12,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,23 +48,31 @@ private:
 // A simdjson element seen through the catalogue reader's node interface.
 class SimdNode {
 public:
-    SimdNode(simdjson::dom::element element, TextPool* pool) : element_(element), pool_(pool) {}
-    static SimdNode absent(TextPool* pool)
-    {
-        SimdNode n({}, pool);
-        n.missing_ = true;
-        return n;
-    }
+    SimdNode() = default;
+    SimdNode(simdjson::dom::element element, TextPool* pool) : element_(element), pool_(pool), missing_(false) {}
 
-    SimdNode member(const char* key) const
+    // One walk over the keys; each is first compared with the name after the one last
+    // found, as the cache writes the names in the order they are asked for.
+    template <size_t N>
+    std::array<SimdNode, N> members(const std::array<std::string_view, N>& names) const
     {
+        std::array<SimdNode, N> found;
         if (missing_ || !element_.is_object())
-            return absent(pool_);
-        simdjson::dom::element child;
+            return found;
+        size_t next = 0;
         const simdjson::dom::object object = element_.get_object().value();
-        if (object.at_key(key).get(child) != simdjson::SUCCESS)
-            return absent(pool_);
-        return {child, pool_};
+        for (const simdjson::dom::key_value_pair field : object) {
+            for (size_t tried = 0; tried < N; ++tried) {
+                const size_t i = (next + tried) % N;
+                if (names[i] != field.key)
+                    continue;
+                if (found[i].missing_)
+                    found[i] = SimdNode(field.value, pool_);
+                next = i + 1;
+                break;
+            }
+        }
+        return found;
     }
     bool missing() const { return missing_; }
     bool isNull() const { return !missing_ && element_.is_null(); }
@@ -78,6 +87,15 @@ public:
         return QString::fromUtf8(s.data(), qsizetype(s.size()));
     }
     QString sharedText() const { return pool_->get(element_.get_string().value()); }
+    bool textIs(std::string_view expected) const { return element_.get_string().value() == expected; }
+    std::optional<double> textNumber() const
+    {
+        if (const std::optional<double> value = catalogue_reader::plainDecimal(element_.get_string().value()))
+            return value;
+        bool ok = false;
+        const double value = text().toDouble(&ok);
+        return ok ? std::optional<double>(value) : std::nullopt;
+    }
     double number() const
     {
         if (element_.is_int64())
@@ -87,6 +105,7 @@ public:
         return element_.get_double().value();
     }
     bool boolean() const { return element_.get_bool().value(); }
+    qsizetype count() const { return qsizetype(element_.get_array().value().size()); }
     template <typename F>
     void forEach(F f) const
     {
@@ -97,8 +116,8 @@ public:
 
 private:
     simdjson::dom::element element_;
-    TextPool* pool_;
-    bool missing_ = false;
+    TextPool* pool_ = nullptr;
+    bool missing_ = true;
 };
 
 // The result of work on the cache thread: a value or a failure's message, carried
@@ -284,8 +303,8 @@ void CachedCatalogue::take(const CatalogueChange& change, const std::shared_ptr<
         }
     }
     here.applyTo(all);
-    withoutBar = here.appliedTo(withoutBar, *barPositions, BrindleBarMode::nonBrindleBar);
-    barOnly = here.appliedTo(barOnly, *barPositions, BrindleBarMode::brindleBarOnly);
+    withoutBar = here.appliedTo(std::move(withoutBar), *barPositions, BrindleBarMode::nonBrindleBar);
+    barOnly = here.appliedTo(std::move(barOnly), *barPositions, BrindleBarMode::brindleBarOnly);
 }
 
 Catalogue CachedCatalogue::shown(BrindleBarMode mode) const

@@ -35,14 +35,13 @@ void CatalogueChange::applyTo(Catalogue& products) const
         products[r.at] = r.after;
 }
 
-Catalogue CatalogueChange::appliedTo(const Catalogue& list, const BarFilterPositions& positions, BrindleBarMode mode) const
+Catalogue CatalogueChange::appliedTo(Catalogue list, const BarFilterPositions& positions, BrindleBarMode mode) const
 {
-    Catalogue out = list;
     for (const Replacement& r : replaced) {
         if (const qsizetype at = positions.shownAt(r.at, mode); at >= 0)
-            out[at] = r.after;
+            list[at] = r.after;
     }
-    return out;
+    return list;
 }
 
 bool isBarProduct(const ShopifyProduct& product) { return BarMatcher::builtIn().isBarProduct(product.tags, product.title); }

@@ -35,8 +35,9 @@ struct CatalogueChange {
     // nothing else holds is edited where it lies, without a copy.
     void applyTo(Catalogue& products) const;
     // `list`, the list the bar filter shows for `mode` of the catalogue this change was
-    // made to, with each replaced record swapped for its new one.
-    Catalogue appliedTo(const Catalogue& list, const BarFilterPositions& positions, BrindleBarMode mode) const;
+    // made to, with each replaced record swapped for its new one; a list nothing else
+    // holds is edited where it lies.
+    Catalogue appliedTo(Catalogue list, const BarFilterPositions& positions, BrindleBarMode mode) const;
 };
 
 // Local changes to a catalogue after a write made elsewhere, finding the products

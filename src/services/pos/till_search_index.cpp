@@ -49,6 +49,23 @@ TillSearchIndex::TillSearchIndex(
     }
 }
 
+std::optional<TillSearchIndex> TillSearchIndex::patched(Catalogue products) const
+{
+    if (products.size() != products_.size())
+        return std::nullopt;
+    TillSearchIndex next(*this);
+    next.products_ = std::move(products);
+    for (int row = 0; row < int(next.products_.size()); ++row) {
+        const ProductRecord& record = next.products_[row];
+        if (record == products_[row])
+            continue;
+        if (record->title != products_[row]->title)
+            return std::nullopt;
+        next.stock_[size_t(row)] = tillStockCount(*record, shopLocationId_, barLocationId_);
+    }
+    return next;
+}
+
 quint64 TillSearchIndex::fragmentKey(const QChar* units, qsizetype length)
 {
     quint64 key = quint64(length) << 48;

@@ -36,6 +36,12 @@ public:
     TillSearchIndex() = default;
     TillSearchIndex(Catalogue products, std::optional<QString> shopLocationId, std::optional<QString> barLocationId);
 
+    // The index of `products`, this index's catalogue with some records replaced and
+    // the same locations: only the replaced rows' stock counts are worked out again,
+    // and the rest is shared with this index. None when the rows no longer line up or a
+    // title changed, which needs a new index.
+    std::optional<TillSearchIndex> patched(Catalogue products) const;
+
     const Catalogue& products() const { return products_; }
     const std::optional<QString>& shopLocationId() const { return shopLocationId_; }
     const std::optional<QString>& barLocationId() const { return barLocationId_; }

@@ -145,4 +145,34 @@ TEST(TillSearchIndex, AgreesWithTheWalkOnGeneratedTitles)
     }
 }
 
+// An index patched after records were replaced answers as one made anew from the
+// changed catalogue; a changed title or row count needs a new index.
+TEST(TillSearchIndex, PatchedAnswersAsRebuilt)
+{
+    const Catalogue products = fixture();
+    const TillSearchIndex index(products, kShop, kBar);
+    Catalogue changed = products;
+    changed[0] = product("Kestrel Gin 70cl", {.shop = 0}, "KG-70");
+    changed[5] = product("Brindle's Bar Negroni", {.shop = 0, .bar = 0});
+    changed[6] = product("Ward Rum", {.shop = 3});
+    const std::optional<TillSearchIndex> patched = index.patched(changed);
+    ASSERT_TRUE(patched);
+    const TillSearchIndex rebuilt(changed, kShop, kBar);
+    for (const char* search : {"", "gin", "ward", "'s bar", "r"}) {
+        for (bool inStock : {false, true}) {
+            const QString text = QString::fromUtf8(search);
+            EXPECT_EQ(patched->search(text, inStock), rebuilt.search(text, inStock)) << search << " in stock " << inStock;
+        }
+    }
+    for (int row = 0; row < int(changed.size()); ++row)
+        EXPECT_EQ(patched->stockCount(row), rebuilt.stockCount(row)) << row;
+    EXPECT_EQ(patched->products(), changed);
+    EXPECT_EQ(index.stockCount(0), 4) << "the index patched from is unchanged";
+
+    Catalogue retitled = products;
+    retitled[1] = product("Château Lafite 2015");
+    EXPECT_FALSE(index.patched(retitled));
+    EXPECT_FALSE(index.patched(products.sliced(1)));
+}
+
 } // namespace
