@@ -34,8 +34,9 @@ ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
     utils/export_service
   LIBS PkgConfig::XLSXWRITER)
-ravelin_area(NAME orders DEPENDS online_store documents
-  FOLDERS models/orders providers/orders services/orders utils/orders)
+ravelin_area(NAME orders DEPENDS accounts online_store documents
+  FOLDERS models/orders providers/orders services/orders utils/orders
+  SCREENS screens/orders)
 ravelin_area(NAME pricing
   FOLDERS models/pricing providers/pricing repositories/pricing)
 ravelin_area(NAME bar DEPENDS accounts online_store documents pricing

@@ -3,7 +3,7 @@
 namespace ravelin {
 
 // Where an entry of the restock list came from, and why it was added.
-enum class RestockSource { pos };
-enum class RestockReason { manual };
+enum class RestockSource { pos, orders };
+enum class RestockReason { manual, picking };
 
 } // namespace ravelin

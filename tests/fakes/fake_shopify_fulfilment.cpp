@@ -294,7 +294,7 @@ QJsonValue fulfillmentCreateV2(Resolver& r, const Selection& f)
         const auto fo = d.fulfillmentOrders.constFind(v.toObject().value(QLatin1String("fulfillmentOrderId")).toString());
         if (fo == d.fulfillmentOrders.constEnd())
             errors.append(userError(QJsonArray{QStringLiteral("fulfillment")}, QStringLiteral("Fulfillment order does not exist.")));
-        else if (fo->status != QLatin1String("OPEN"))
+        else if (fo->status != QLatin1String("OPEN") && fo->status != QLatin1String("IN_PROGRESS"))
             errors.append(userError(QJsonArray{QStringLiteral("fulfillment")},
                 QStringLiteral("Fulfillment order %1 is not in a fulfillable state.").arg(fo->id)));
         else if (!locationId.isEmpty() && fo->locationId != locationId)

@@ -18,17 +18,16 @@
 #include "utils/money_text.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"
+#include "widgets/email_address_dialog.h"
 #include "widgets/page_header.h"
 #include "widgets/pdf_printing.h"
 #include "widgets/provider_follow.h"
 #include "widgets/scannable_qr_card.h"
 
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -81,32 +80,6 @@ QLabel* addRow(QGridLayout* grid, const QString& label, const QString& value, co
 void addDivider(QGridLayout* grid, QWidget* parent) { grid->addWidget(divider(parent), grid->rowCount(), 0, 1, 2); }
 
 } // namespace
-
-EmailAddressDialog::EmailAddressDialog(const QString& prefill, QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("emailAddressDialog"));
-    setWindowTitle(QStringLiteral("Email the receipt to"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ui::dialogTitle(QStringLiteral("Email the receipt to"), this));
-    layout->addWidget(wrappedTextLabel(QStringLiteral("Email address"), this));
-    field_ = new QLineEdit(prefill, this);
-    field_->setObjectName(QStringLiteral("emailAddressField"));
-    field_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    field_->setMinimumWidth(320);
-    layout->addWidget(field_);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    send_ = buttons->addButton(QStringLiteral("Send"), QDialogButtonBox::AcceptRole);
-    send_->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(send_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(field_, &QLineEdit::returnPressed, this, &QDialog::accept);
-    layout->addWidget(buttons);
-    field_->setFocus();
-}
-
-QString EmailAddressDialog::address() const { return field_->text().trimmed(); }
 
 QString PosReceiptScreen::methodSubtitle(PosPaymentMethod method)
 {
@@ -470,7 +443,7 @@ void PosReceiptScreen::askAddress(const QString& prefill, std::function<void(con
 {
     if (addressDialog_)
         return;
-    auto* dialog = new EmailAddressDialog(prefill, this);
+    auto* dialog = new ui::EmailAddressDialog(prefill, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     addressDialog_ = dialog;
     connect(dialog, &QDialog::accepted, this, [this, dialog, send] {

@@ -3,9 +3,9 @@
 #include "models/pos/paid_sale.h"
 #include "providers/pos/receipt_actions.h"
 #include "services/shell/keep_screen_awake.h"
+#include "widgets/email_address_dialog.h"
 #include "widgets/transient_message.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -17,7 +17,6 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -37,22 +36,6 @@ class BusyButton;
 }
 
 namespace ravelin::pos {
-
-// Asks for the one address a receipt or gift card goes to. Send (or Enter) gives the
-// field's text trimmed; Cancel gives nothing.
-class EmailAddressDialog : public QDialog {
-    Q_OBJECT
-public:
-    EmailAddressDialog(const QString& prefill, QWidget* parent);
-
-    QLineEdit* field() const { return field_; }
-    QPushButton* sendButton() const { return send_; }
-    QString address() const;
-
-private:
-    QLineEdit* field_ = nullptr;
-    QPushButton* send_ = nullptr;
-};
 
 // The last screen of a till sale, over the shell: the payment confirmed, the receipt's
 // figures with the VAT breakdown, a gift card sold handed over, the loyalty balance,
@@ -77,7 +60,7 @@ public:
     ui::BusyButton* emailGiftCardButton() const { return emailGiftCard_; }
     QPushButton* doneButton() const { return done_; }
     // The address dialog open over this screen, or null.
-    EmailAddressDialog* addressDialog() const { return addressDialog_; }
+    ui::EmailAddressDialog* addressDialog() const { return addressDialog_; }
     // The notice of a failed e-mail with its "Share" action, shown for 8 seconds.
     QWidget* emailFailure() const { return failure_; }
 
@@ -136,7 +119,7 @@ private:
     ui::BusyButton* printGiftCard_ = nullptr;
     ui::BusyButton* emailGiftCard_ = nullptr;
     QPushButton* done_ = nullptr;
-    QPointer<EmailAddressDialog> addressDialog_;
+    QPointer<ui::EmailAddressDialog> addressDialog_;
     QWidget* failure_ = nullptr;
     QLabel* failureText_ = nullptr;
     QPushButton* failureShare_ = nullptr;

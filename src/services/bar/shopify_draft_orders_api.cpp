@@ -10,6 +10,7 @@
 
 #include "services/bar/unfulfilled_order_exception.h"
 #include "services/online_store/page_cursors.h"
+#include "services/online_store/shopify_fulfilment.h"
 #include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_exception.h"
 #include "services/online_store/store_outcome_unknown.h"
@@ -86,9 +87,6 @@ const char* const kMoveFulfillmentOrder = "mutation MoveFulfillmentOrder($id: ID
 const char* const kMoveFOItems = "mutation MoveFOItems($id: ID!, $newLocationId: ID!, $items: [FulfillmentOrderLineItemInput!]) {"
                                  " fulfillmentOrderMove(id: $id, newLocationId: $newLocationId, fulfillmentOrderLineItems: $items) {"
                                  " movedFulfillmentOrder { id } userErrors { field message } } }";
-const char* const kFulfillmentOrderStatus = "query FulfillmentOrderStatus($id: ID!) { fulfillmentOrder(id: $id) { id status } }";
-const char* const kFulfillOrder = "mutation FulfillOrder($fulfillment: FulfillmentV2Input!) {"
-                                  " fulfillmentCreateV2(fulfillment: $fulfillment) { fulfillment { id status } userErrors { field message } } }";
 
 // Partial moves split one fulfilment order at a time and the orders are read again
 // after each; an order of many locations needs a handful. More means the store is not
@@ -193,8 +191,6 @@ QJsonArray lineNodes(const QJsonObject& fulfillmentOrder)
     return fulfillmentOrder.value(QLatin1String("lineItems")).toObject().value(QLatin1String("nodes")).toArray();
 }
 
-bool isOpen(const QJsonObject& fulfillmentOrder) { return fulfillmentOrder.value(QLatin1String("status")).toString() == QLatin1String("OPEN"); }
-
 QString variantOf(const QJsonObject& line) { return textOf(line.value(QLatin1String("variant")), "id"); }
 
 bool hasFulfillableLine(const QJsonObject& fulfillmentOrder, const QStringList& excludedVariantIds)
@@ -216,35 +212,10 @@ QCoro::Task<QStringList> openFulfillmentOrderIds(ShopifyClient& client, QString 
     QStringList ids;
     for (const QJsonValue& value : fulfillmentOrderNodes(data)) {
         const QJsonObject node = value.toObject();
-        if (isOpen(node) && hasFulfillableLine(node, excludedVariantIds))
+        if (isOpenFulfillmentOrder(node) && hasFulfillableLine(node, excludedVariantIds))
             ids.append(node.value(QLatin1String("id")).toString());
     }
     co_return ids;
-}
-
-QCoro::Task<bool> stillOpen(ShopifyClient& client, QString fulfillmentOrderId)
-{
-    const QJsonObject data =
-        co_await client.graphqlWithThrottleRetry(QString::fromLatin1(kFulfillmentOrderStatus), jsonObject("id", fulfillmentOrderId));
-    co_return isOpen(data.value(QLatin1String("fulfillmentOrder")).toObject());
-}
-
-// Fulfils each fulfilment order whole, in order; the first refusal stops the run. One
-// whose answer was lost counts as fulfilled once the store shows it closed.
-QCoro::Task<> fulfil(ShopifyClient& client, QStringList fulfillmentOrderIds, bool notifyCustomer)
-{
-    for (const QString& id : fulfillmentOrderIds) {
-        const QJsonObject fulfillment = jsonObject("lineItemsByFulfillmentOrder", jsonArray(jsonObject("fulfillmentOrderId", id)), "notifyCustomer", notifyCustomer);
-        std::exception_ptr lost;
-        try {
-            co_await client.mutate(QString::fromLatin1(kFulfillOrder), jsonObject("fulfillment", fulfillment),
-                QStringLiteral("fulfillmentCreateV2"), QStringLiteral("Fulfilment failed: "), QStringLiteral("The fulfilment"));
-        } catch (const StoreOutcomeUnknown&) {
-            lost = std::current_exception();
-        }
-        if (lost && co_await stillOpen(client, id))
-            std::rethrow_exception(lost);
-    }
 }
 
 // Fulfils every open fulfilment order that holds a line not excluded, after moving
@@ -262,7 +233,7 @@ QCoro::Task<> fulfillAtLocation(ShopifyClient& client, QString orderId, QString 
         if (ids.isEmpty())
             co_return;
     }
-    co_await fulfil(client, ids, false);
+    co_await fulfillFulfillmentOrders(client, ids, false);
 }
 
 // The lines of one fulfilment order bound for one location.
@@ -303,7 +274,7 @@ QCoro::Task<> moveLinesToTargets(ShopifyClient& client, QString orderId, QHash<Q
         bool split = false;
         for (const QJsonValue& value : fulfillmentOrderNodes(data)) {
             const QJsonObject node = value.toObject();
-            if (!isOpen(node))
+            if (!isOpenFulfillmentOrder(node))
                 continue;
             const QString id = node.value(QLatin1String("id")).toString();
             const QString at = textOf(node.value(QLatin1String("assignedLocation")).toObject().value(QLatin1String("location")), "id");
@@ -346,7 +317,7 @@ QCoro::Task<> fulfillBySourceLocation(ShopifyClient& client, QString orderId, QS
     }
     co_await moveLinesToTargets(client, orderId, sourceMap, defaultLocationId, giftCardVariantIds);
     const QStringList ids = co_await openFulfillmentOrderIds(client, orderId, giftCardVariantIds);
-    co_await fulfil(client, ids, false);
+    co_await fulfillFulfillmentOrders(client, ids, false);
 }
 
 // The tab with every line: the pages after its first read one after another.
@@ -512,7 +483,7 @@ QCoro::Task<> ShopifyDraftOrdersApi::fulfillOrderAtLocation(CompletedOrder order
 
 QCoro::Task<> ShopifyDraftOrdersApi::fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer)
 {
-    co_await fulfil(*client_, std::move(fulfillmentOrderIds), notifyCustomer);
+    co_await fulfillFulfillmentOrders(*client_, std::move(fulfillmentOrderIds), notifyCustomer);
 }
 
 } // namespace ravelin

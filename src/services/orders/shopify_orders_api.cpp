@@ -8,6 +8,7 @@
 #include "services/online_store/page_cursors.h"
 #include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_exception.h"
+#include "services/online_store/shopify_fulfilment.h"
 #include "utils/json_builders.h"
 
 #include <QJsonArray>
@@ -200,6 +201,11 @@ QCoro::Task<> ShopifyOrdersApi::holdFulfillmentOrder(QString fulfillmentOrderId,
     const QJsonObject variables = jsonObject("id", fulfillmentOrderId, "fulfillmentHold", hold);
     co_await orderAction(*client_, QLatin1String(kHold), variables, QStringLiteral("fulfillmentOrderHold"),
         QStringLiteral("Schedule failed: "), true);
+}
+
+QCoro::Task<> ShopifyOrdersApi::fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer)
+{
+    co_await fulfillFulfillmentOrders(*client_, std::move(fulfillmentOrderIds), notifyCustomer);
 }
 
 QCoro::Task<> ShopifyOrdersApi::releaseFulfillmentOrderHold(QString fulfillmentOrderId)

@@ -69,6 +69,9 @@ public:
     // Marks whole fulfilment orders prepared for pickup; nothing is sent for none.
     QCoro::Task<> markReadyForPickup(QStringList fulfillmentOrderIds);
     QCoro::Task<> moveFulfillmentOrder(QString fulfillmentOrderId, QString newLocationId);
+    // Fulfils each fulfilment order whole, in order, telling the customer or not; the
+    // first refusal stops the run (fulfillFulfillmentOrders).
+    QCoro::Task<> fulfillOrder(QStringList fulfillmentOrderIds, bool notifyCustomer);
     // The order's status page; none when the order or its link is absent.
     QCoro::Task<std::optional<QString>> fetchOrderStatusUrl(QString orderId);
     // "<note> — dd/MM/yyyy", or the date alone without a note.

@@ -39,6 +39,7 @@
 #include "support/pdf_pages.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
+#include "widgets/email_address_dialog.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 #include "utils/pos/till_documents.h"
@@ -57,7 +58,7 @@
 
 using namespace ravelin;
 using namespace std::chrono_literals;
-using pos::EmailAddressDialog;
+using ui::EmailAddressDialog;
 using pos::PosReceiptScreen;
 using ravelin::fakes::RawHttpServer;
 using ravelin::fakes::ReceivedRequest;

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/online_store/shopify_order.h"
+#include "providers/orders/order_actions.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin::ui {
+class BusyButton;
+}
+
+namespace ravelin::orders {
+
+// One online-store order as an expandable row of the orders screen: its name and
+// coloured status labels, a summary, and, opened, its addresses, postage, note, lines
+// and the buttons that act on it in the store (OrderActions). Each action has its own
+// busy flag, so different actions on one order may run at once; each reloads the
+// shared orders list when done, and the screen then rebuilds the tiles. A result that
+// arrives after the tile has gone is dropped.
+class OrderTile : public QWidget {
+    Q_OBJECT
+public:
+    enum Action { fulfilling, changingLocation, releasing, shelf, markingReady };
+
+    OrderTile(state::ProviderContainer& container, ShopifyOrder order, bool expanded, QWidget* parent = nullptr);
+
+    const ShopifyOrder& order() const { return order_; }
+    bool isExpanded() const;
+    void setExpanded(bool expanded);
+    bool isBusy(Action action) const { return busy_[action]; }
+
+    // The buttons of the order's actions, null when the tile does not offer them.
+    ui::BusyButton* button(Action action) const { return buttons_[action]; }
+    QPushButton* vatReceiptButton() const { return vatReceipt_; }
+    // The confirmation or location dialog open over the tile, or null.
+    QDialog* openDialog() const { return dialog_; }
+
+    void fulfil();
+    void markReadyToCollect();
+    void toggleShelfPicked();
+    void changeLocation();
+    void releaseHold();
+    void openVatReceipt();
+
+private:
+    void build(bool expanded);
+    QWidget* buildBody();
+    void addActionRow(QVBoxLayout* column, QWidget* host);
+    void addHoldRow(QVBoxLayout* column, QWidget* host);
+    ui::BusyButton* actionButton(Action action, const QString& text, const QString& icon, QWidget* host);
+    void confirm(const QString& title, const QString& text, const QString& yes, void (OrderTile::*then)());
+    void run(Action action, QCoro::Task<std::optional<OrderNotice>> task);
+    void setBusy(Action action, bool busy);
+    void startFulfil();
+    void startRelease();
+
+    static QCoro::Task<> follow(QPointer<OrderTile> tile, Action action, QCoro::Task<std::optional<OrderNotice>> task);
+
+    state::ProviderContainer& container_;
+    ShopifyOrder order_;
+    OrderActions actions_;
+    QPushButton* header_ = nullptr;
+    QWidget* body_ = nullptr;
+    QPushButton* vatReceipt_ = nullptr;
+    std::array<bool, 5> busy_{};
+    std::array<ui::BusyButton*, 5> buttons_{};
+    QPointer<QDialog> dialog_;
+};
+
+} // namespace ravelin::orders
