@@ -1,11 +1,10 @@
-#include "providers/stock/stock_area.h"
+#include "screens/stock_take/stock_area.h"
 
+#include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
-#include "providers/full_sync_lists.h"
-#include "providers/stock/stock_repositories.h"
-#include "providers/stock/stock_settings.h"
-#include "providers/stock/stock_take_sessions_provider.h"
+#include "providers/stock/stock_logic.h"
+#include "screens/stock_take/stock_take_setup_screen.h"
 
 namespace ravelin {
 
@@ -13,9 +12,7 @@ using namespace navigation;
 
 void registerStockArea(AreaRegistry& registry)
 {
-    addStockRepositories(registry.repositories());
-    addStockSettings(registry.settings());
-    registry.fullSync().add(stockTakeSessionsProvider);
+    registerStockLogic(registry);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/products",
         .title = "Inventory",
@@ -37,8 +34,13 @@ void registerStockArea(AreaRegistry& registry)
         .icon = "fact_check_outlined",
         .sidebar = SidebarEntry{"Stock", "Stocktake", "fact_check_outlined", "fact_check", 3},
         .permission = "stockTake"});
-    routes.add({.pattern = "/stock-take/setup", .title = "Stock Take Setup", .icon = "fact_check_outlined"});
-    routes.add({.pattern = "/stock-take/count/:sessionId", .title = "Stock Count", .icon = "fact_check_outlined"});
+    routes.add({.pattern = "/stock-take/setup",
+        .title = "Stock Take Setup",
+        .icon = "fact_check_outlined",
+        .builder = [](const PageContext& c) { return new stock_take::StockTakeSetupScreen(c.container, c.router, c.tabId); }});
+    routes.add({.pattern = "/stock-take/count/:sessionId",
+        .title = "Stock Count",
+        .icon = "fact_check_outlined"});
     routes.add({.pattern = "/stock-take/report/:sessionId",
         .title = "Stock Take Report",
         .icon = "fact_check_outlined"});
