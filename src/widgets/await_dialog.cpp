@@ -20,6 +20,7 @@ QCoro::Task<int> awaitDialog(QDialog* dialog)
     QObject::connect(dialog, &QDialog::finished, [result](int code) { *result = code; });
     QObject::connect(dialog, &QObject::destroyed, [gone] { gone->finish(); });
     dialog->open();
+    dialog->activateWindow();
     co_await done;
     co_return *result;
 }

@@ -2,8 +2,10 @@
 
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
+#include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/stock/stock_logic.h"
+#include "screens/stock_take/stock_take_count_screen.h"
 #include "screens/stock_take/stock_take_setup_screen.h"
 
 namespace ravelin {
@@ -40,7 +42,10 @@ void registerStockArea(AreaRegistry& registry)
         .builder = [](const PageContext& c) { return new stock_take::StockTakeSetupScreen(c.container, c.router, c.tabId); }});
     routes.add({.pattern = "/stock-take/count/:sessionId",
         .title = "Stock Count",
-        .icon = "fact_check_outlined"});
+        .icon = "fact_check_outlined",
+        .builder = [](const PageContext& c) {
+            return new stock_take::StockTakeCountScreen(c.container, c.match.params.value("sessionId"), c.tabId);
+        }});
     routes.add({.pattern = "/stock-take/report/:sessionId",
         .title = "Stock Take Report",
         .icon = "fact_check_outlined"});

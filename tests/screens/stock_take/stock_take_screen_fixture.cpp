@@ -106,11 +106,13 @@ state::ProviderContainer& StockTakeScreenFixture::secondDevice()
 void StockTakeScreenFixture::wedgeScan(const QString& code)
 {
     QWidget* target = QApplication::focusWidget();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && (!target || target->window() != modal))
+        target = modal->focusWidget() ? modal->focusWidget() : modal;
     if (!target)
         target = QApplication::activeWindow();
     ASSERT_TRUE(target) << "nothing holds the focus";
     QTest::keyClicks(target, code);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Return);
 }
 
 bool StockTakeScreenFixture::messageShown(const QString& text)
