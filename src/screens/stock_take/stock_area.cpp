@@ -6,6 +6,7 @@
 #include "providers/area_registry.h"
 #include "providers/stock/stock_logic.h"
 #include "screens/stock_take/stock_take_count_screen.h"
+#include "screens/stock_take/stock_take_report_screen.h"
 #include "screens/stock_take/stock_take_setup_screen.h"
 
 namespace ravelin {
@@ -48,7 +49,10 @@ void registerStockArea(AreaRegistry& registry)
         }});
     routes.add({.pattern = "/stock-take/report/:sessionId",
         .title = "Stock Take Report",
-        .icon = "fact_check_outlined"});
+        .icon = "fact_check_outlined",
+        .builder = [](const PageContext& c) {
+            return new stock_take::StockTakeReportScreen(c.container, c.match.params.value("sessionId"));
+        }});
     routes.add({.pattern = "/stock-take/spot-check",
         .title = "Spot Check",
         .icon = "manage_search_outlined",
