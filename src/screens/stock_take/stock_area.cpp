@@ -5,7 +5,9 @@
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/stock/stock_logic.h"
+#include "screens/stock_take/spot_check_screen.h"
 #include "screens/stock_take/stock_take_count_screen.h"
+#include "screens/stock_take/stock_take_list_screen.h"
 #include "screens/stock_take/stock_take_report_screen.h"
 #include "screens/stock_take/stock_take_setup_screen.h"
 
@@ -36,7 +38,8 @@ void registerStockArea(AreaRegistry& registry)
         .title = "Stock Take",
         .icon = "fact_check_outlined",
         .sidebar = SidebarEntry{"Stock", "Stocktake", "fact_check_outlined", "fact_check", 3},
-        .permission = "stockTake"});
+        .permission = "stockTake",
+        .builder = [](const PageContext& c) { return new stock_take::StockTakeScreen(c.container); }});
     routes.add({.pattern = "/stock-take/setup",
         .title = "Stock Take Setup",
         .icon = "fact_check_outlined",
@@ -57,7 +60,8 @@ void registerStockArea(AreaRegistry& registry)
         .title = "Spot Check",
         .icon = "manage_search_outlined",
         .sidebar = SidebarEntry{"Operations", "Spot Check", "manage_search_outlined", "manage_search", 8},
-        .permission = "spotCheck"});
+        .permission = "spotCheck",
+        .builder = [](const PageContext& c) { return new stock_take::SpotCheckScreen(c.container); }});
     routes.add({.pattern = "/finance/inventory",
         .title = "Finance Inventory",
         .icon = "inventory_2_outlined",
