@@ -10,13 +10,13 @@
 #include "providers/pricing/pricing_area.h"
 #include "providers/purchasing/purchasing_area.h"
 #include "providers/sales/sales_area.h"
-#include "providers/stock/stock_area.h"
 #include "providers/suppliers/suppliers_area.h"
 #include "screens/auth/accounts_area.h"
 #include "screens/bar/bar_area.h"
 #include "screens/finance/accounting_area.h"
 #include "screens/pos/pos_area.h"
 #include "screens/shell/shell_area.h"
+#include "screens/stock_take/stock_area.h"
 
 namespace ravelin::app {
 

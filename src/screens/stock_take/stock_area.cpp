@@ -1,11 +1,15 @@
-#include "providers/stock/stock_area.h"
+#include "screens/stock_take/stock_area.h"
 
+#include "navigation/page_context.h"
 #include "navigation/route_table.h"
+#include "navigation/routes.h"
 #include "providers/area_registry.h"
-#include "providers/full_sync_lists.h"
-#include "providers/stock/stock_repositories.h"
-#include "providers/stock/stock_settings.h"
-#include "providers/stock/stock_take_sessions_provider.h"
+#include "providers/stock/stock_logic.h"
+#include "screens/stock_take/spot_check_screen.h"
+#include "screens/stock_take/stock_take_count_screen.h"
+#include "screens/stock_take/stock_take_list_screen.h"
+#include "screens/stock_take/stock_take_report_screen.h"
+#include "screens/stock_take/stock_take_setup_screen.h"
 
 namespace ravelin {
 
@@ -13,9 +17,7 @@ using namespace navigation;
 
 void registerStockArea(AreaRegistry& registry)
 {
-    addStockRepositories(registry.repositories());
-    addStockSettings(registry.settings());
-    registry.fullSync().add(stockTakeSessionsProvider);
+    registerStockLogic(registry);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/products",
         .title = "Inventory",
@@ -36,17 +38,30 @@ void registerStockArea(AreaRegistry& registry)
         .title = "Stock Take",
         .icon = "fact_check_outlined",
         .sidebar = SidebarEntry{"Stock", "Stocktake", "fact_check_outlined", "fact_check", 3},
-        .permission = "stockTake"});
-    routes.add({.pattern = "/stock-take/setup", .title = "Stock Take Setup", .icon = "fact_check_outlined"});
-    routes.add({.pattern = "/stock-take/count/:sessionId", .title = "Stock Count", .icon = "fact_check_outlined"});
+        .permission = "stockTake",
+        .builder = [](const PageContext& c) { return new stock_take::StockTakeScreen(c.container); }});
+    routes.add({.pattern = "/stock-take/setup",
+        .title = "Stock Take Setup",
+        .icon = "fact_check_outlined",
+        .builder = [](const PageContext& c) { return new stock_take::StockTakeSetupScreen(c.container, c.router, c.tabId); }});
+    routes.add({.pattern = "/stock-take/count/:sessionId",
+        .title = "Stock Count",
+        .icon = "fact_check_outlined",
+        .builder = [](const PageContext& c) {
+            return new stock_take::StockTakeCountScreen(c.container, c.match.params.value("sessionId"), c.tabId);
+        }});
     routes.add({.pattern = "/stock-take/report/:sessionId",
         .title = "Stock Take Report",
-        .icon = "fact_check_outlined"});
+        .icon = "fact_check_outlined",
+        .builder = [](const PageContext& c) {
+            return new stock_take::StockTakeReportScreen(c.container, c.match.params.value("sessionId"));
+        }});
     routes.add({.pattern = "/stock-take/spot-check",
         .title = "Spot Check",
         .icon = "manage_search_outlined",
         .sidebar = SidebarEntry{"Operations", "Spot Check", "manage_search_outlined", "manage_search", 8},
-        .permission = "spotCheck"});
+        .permission = "spotCheck",
+        .builder = [](const PageContext& c) { return new stock_take::SpotCheckScreen(c.container); }});
     routes.add({.pattern = "/finance/inventory",
         .title = "Finance Inventory",
         .icon = "inventory_2_outlined",

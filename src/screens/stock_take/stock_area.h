@@ -4,7 +4,7 @@ namespace ravelin {
 
 class AreaRegistry;
 
-// The stock area's one entry.
+// The stock area's one entry: its logic and its screens.
 void registerStockArea(AreaRegistry& registry);
 
 } // namespace ravelin

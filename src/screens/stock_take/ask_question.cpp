@@ -1,0 +1,33 @@
+#include "screens/stock_take/ask_question.h"
+
+#include "widgets/plain_label.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ravelin::stock_take {
+
+QDialog* questionDialog(QWidget* parent, const QString& title, const QString& text, const QString& yes)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(ui::plainLabel(text, dialog));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto* accept = new QPushButton(yes, dialog);
+    accept->setDefault(true);
+    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(accept);
+    column->addLayout(buttons);
+    return dialog;
+}
+
+} // namespace ravelin::stock_take

@@ -1,0 +1,248 @@
+#include "screens/stock_take/count_item_list.h"
+
+#include "design/widgets/material_icon.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace ravelin::stock_take {
+
+namespace {
+
+constexpr int kButton = 32;
+constexpr int kCountWidth = 32;
+
+QFont sized(QFont font, int points, int weight)
+{
+    font.setPointSize(points);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+} // namespace
+
+QString itemFilterLabel(ItemFilter filter)
+{
+    switch (filter) {
+    case ItemFilter::all:
+        return QStringLiteral("All");
+    case ItemFilter::pending:
+        return QStringLiteral("Pending");
+    case ItemFilter::counted:
+        return QStringLiteral("Counted");
+    case ItemFilter::skipped:
+        return QStringLiteral("Skipped");
+    }
+    return {};
+}
+
+bool passes(ItemFilter filter, const StockTakeItem& item)
+{
+    switch (filter) {
+    case ItemFilter::all:
+        return true;
+    case ItemFilter::pending:
+        return item.status == StockTakeItemStatus::pending;
+    case ItemFilter::counted:
+        return item.status == StockTakeItemStatus::counted;
+    case ItemFilter::skipped:
+        return item.status == StockTakeItemStatus::skipped;
+    }
+    return false;
+}
+
+void CountItemModel::show(const StockTakeItems& items, ItemFilter filter, const QString& deviceId)
+{
+    QList<StockTakeItemRecord> rows;
+    rows.reserve(items.size());
+    for (const StockTakeItemRecord& record : items.records()) {
+        if (passes(filter, *record))
+            rows.append(record);
+    }
+    const bool sameRows = rows.size() == rows_.size() && deviceId == deviceId_
+        && std::equal(rows.begin(), rows.end(), rows_.begin(),
+            [](const StockTakeItemRecord& a, const StockTakeItemRecord& b) { return a->variantId == b->variantId; });
+    if (!sameRows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        deviceId_ = deviceId;
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i] != rows_[i]) {
+            rows_[i] = rows[i];
+            emit dataChanged(index(int(i)), index(int(i)));
+        }
+    }
+}
+
+int CountItemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+QVariant CountItemModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const StockTakeItem& it = *rows_[index.row()];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return it.productTitle;
+    return {};
+}
+
+QRect CountItemDelegate::buttonRect(const QRect& row, const StockTakeItem& item, Button button)
+{
+    const int y = row.center().y() - kButton / 2;
+    const int last = row.right() - 8 - kButton;
+    const bool skipped = item.status == StockTakeItemStatus::skipped;
+    switch (button) {
+    case Button::skip:
+        return item.status == StockTakeItemStatus::pending ? QRect(last, y, kButton, kButton) : QRect();
+    case Button::putBack:
+        return item.status != StockTakeItemStatus::pending ? QRect(last, y, kButton, kButton) : QRect();
+    case Button::plus:
+        return skipped ? QRect() : QRect(last - kButton - 4, y, kButton, kButton);
+    case Button::minus:
+        return skipped ? QRect() : QRect(last - 2 * kButton - kCountWidth - 4, y, kButton, kButton);
+    }
+    return {};
+}
+
+bool CountItemDelegate::enabled(const StockTakeItem& item, Button button)
+{
+    return button != Button::minus || item.countedQty.value_or(0) >= 1;
+}
+
+QString CountItemDelegate::toolTip(const StockTakeItem& item, Button button)
+{
+    switch (button) {
+    case Button::skip:
+        return QStringLiteral("Skip");
+    case Button::putBack:
+        return item.status == StockTakeItemStatus::skipped ? QStringLiteral("Un-skip \u2014 put back to be counted")
+                                                           : QStringLiteral("Clear the count \u2014 put back to be counted");
+    default:
+        return {};
+    }
+}
+
+QSize CountItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), kRowHeight};
+}
+
+void CountItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = static_cast<const CountItemModel*>(index.model());
+    const StockTakeItem& item = model->item(index.row());
+    const QPalette& palette = option.palette;
+    const QRect card = option.rect.adjusted(8, 3, -8, -3);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(palette.color(QPalette::Mid));
+    painter->setBrush(palette.color(QPalette::Base));
+    painter->drawRoundedRect(card, 8, 8);
+
+    const QColor muted = palette.color(QPalette::PlaceholderText);
+    const QColor primary = palette.color(QPalette::Highlight);
+    QString icon = QStringLiteral("radio_button_unchecked");
+    QColor iconColour = palette.color(QPalette::Mid);
+    if (item.status == StockTakeItemStatus::counted) {
+        icon = QStringLiteral("check_circle");
+        iconColour = primary;
+    } else if (item.status == StockTakeItemStatus::skipped) {
+        icon = QStringLiteral("skip_next");
+        iconColour = muted;
+    }
+    ui::materialIcon(icon, iconColour, 20).paint(painter, QRect(card.left() + 10, card.center().y() - 10, 20, 20));
+
+    const Button first = item.status == StockTakeItemStatus::skipped ? Button::putBack : Button::minus;
+    const int textRight = buttonRect(option.rect, item, first).left() - 8;
+    const int left = card.left() + 40;
+    const int width = std::max(0, textRight - left);
+    const QFont base = option.font;
+    painter->setPen(palette.color(QPalette::Text));
+    painter->setFont(sized(base, 13, QFont::DemiBold));
+    QFontMetrics titleMetrics(painter->font());
+    painter->drawText(QRect(left, card.top() + 4, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(item.productTitle, Qt::ElideRight, width));
+    painter->setFont(sized(base, 9, QFont::Normal));
+    QFontMetrics small(painter->font());
+    QString variant = item.variantTitle;
+    painter->drawText(QRect(left, card.top() + 24, width, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        small.elidedText(variant, Qt::ElideRight, width));
+    if (item.sku) {
+        const int used = std::min(width, small.horizontalAdvance(variant));
+        painter->setPen(muted);
+        painter->drawText(QRect(left + used, card.top() + 24, std::max(0, width - used), 18), Qt::AlignLeft | Qt::AlignVCenter,
+            small.elidedText(QStringLiteral(" \u00B7 ") + *item.sku, Qt::ElideRight, std::max(0, width - used)));
+    }
+    painter->setPen(muted);
+    const QString expected = QStringLiteral("Exp: ") + QString::number(item.expectedQty);
+    painter->drawText(QRect(left, card.top() + 42, width, 18), Qt::AlignLeft | Qt::AlignVCenter, expected);
+    if (item.countedByDevice && *item.countedByDevice != model->deviceId()) {
+        painter->setFont(sized(base, 8, QFont::Normal));
+        const QString badge = QStringLiteral("Other device");
+        const QRect badgeRect(left + small.horizontalAdvance(expected) + 8, card.top() + 43,
+            QFontMetrics(painter->font()).horizontalAdvance(badge) + 10, 16);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette.color(QPalette::AlternateBase));
+        painter->drawRoundedRect(badgeRect, 4, 4);
+        painter->setPen(palette.color(QPalette::Text));
+        painter->drawText(badgeRect, Qt::AlignCenter, badge);
+    }
+
+    const QColor ink = palette.color(QPalette::ButtonText);
+    const QColor disabled = palette.color(QPalette::Disabled, QPalette::ButtonText);
+    const std::pair<Button, QString> buttons[] = {{Button::minus, QStringLiteral("remove_circle_outline")},
+        {Button::plus, QStringLiteral("add_circle_outline")}, {Button::skip, QStringLiteral("skip_next")},
+        {Button::putBack, QStringLiteral("undo")}};
+    for (const auto& [button, name] : buttons) {
+        const QRect rect = buttonRect(option.rect, item, button);
+        if (!rect.isEmpty())
+            ui::materialIcon(name, enabled(item, button) ? ink : disabled, 22).paint(painter, rect.adjusted(5, 5, -5, -5));
+    }
+    if (item.status != StockTakeItemStatus::skipped) {
+        const QRect minus = buttonRect(option.rect, item, Button::minus);
+        painter->setFont(sized(base, 15, QFont::Bold));
+        painter->setPen(palette.color(QPalette::Text));
+        painter->drawText(QRect(minus.right() + 2, minus.top(), kCountWidth, kButton), Qt::AlignCenter,
+            QString::number(item.countedQty.value_or(0)));
+    }
+    painter->restore();
+}
+
+bool CountItemDelegate::editorEvent(
+    QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const StockTakeItem& item = static_cast<const CountItemModel*>(model)->item(index.row());
+    for (Button button : {Button::minus, Button::plus, Button::skip, Button::putBack}) {
+        if (buttonRect(option.rect, item, button).contains(mouse->position().toPoint()) && enabled(item, button)) {
+            emit pressed(StockTakeItem(item), button);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CountItemDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    const StockTakeItem& item = static_cast<const CountItemModel*>(index.model())->item(index.row());
+    for (Button button : {Button::skip, Button::putBack}) {
+        if (buttonRect(option.rect, item, button).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), toolTip(item, button), view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace ravelin::stock_take

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/stock/stock_take_items.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+
+namespace ravelin::stock_take {
+
+// Which items the counting list shows.
+enum class ItemFilter { all, pending, counted, skipped };
+QString itemFilterLabel(ItemFilter filter);
+bool passes(ItemFilter filter, const StockTakeItem& item);
+
+// The items of the held session that pass the filter, in the engine's order. A change
+// that keeps the rows repaints only the items that changed.
+class CountItemModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void show(const StockTakeItems& items, ItemFilter filter, const QString& deviceId);
+    const StockTakeItem& item(int row) const { return *rows_[row]; }
+    const QString& deviceId() const { return deviceId_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QList<StockTakeItemRecord> rows_;
+    QString deviceId_;
+};
+
+// Paints a row of the counting list (status, titles, expected quantity, the badge of
+// another device's count, and the row's buttons) and turns clicks on its buttons into
+// actions. Nothing in a row takes the keyboard focus, so a wedge reader's codes keep
+// reaching the capture field.
+class CountItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 68;
+    enum class Button { minus, plus, skip, putBack };
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+
+    // Where the button of that row lies; empty when the row has none.
+    static QRect buttonRect(const QRect& row, const StockTakeItem& item, Button button);
+    static bool enabled(const StockTakeItem& item, Button button);
+    static QString toolTip(const StockTakeItem& item, Button button);
+
+signals:
+    void pressed(const StockTakeItem& item, Button button);
+};
+
+} // namespace ravelin::stock_take

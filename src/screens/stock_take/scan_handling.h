@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/online_store/catalogue.h"
+#include "models/stock/stock_take_item.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QWidget;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin::stock_take {
+
+class ScanAcknowledgementSheet;
+
+// What a code read while counting does: the item of the held session it stands for is
+// counted on through the acknowledgement sheet, typed in for each of its product's
+// variants (manual quantities), or, when another device counted it, set again after a
+// question; in a cycle count a code of a catalogue variant not in the session adds it,
+// counted once.
+//
+// Codes are handled one after another in the order read: one that arrives while the
+// acknowledgement sheet is open confirms the sheet and is handled next; one that
+// arrives while any other dialog of the page is open waits until it has closed.
+class ScanHandling : public QObject {
+    Q_OBJECT
+public:
+    // The page shows the dialogs and messages; refocus gives its capture field the
+    // focus back.
+    ScanHandling(state::ProviderContainer& container, QWidget* page, std::function<void()> refocus);
+
+    void handleScan(const QString& code);
+    // Runs a dialog of the page; codes read meanwhile wait for it.
+    QCoro::Task<int> runDialog(QDialog* dialog);
+
+private:
+    // One code being handled or one dialog open: later codes wait until it ends.
+    class Turn {
+    public:
+        explicit Turn(ScanHandling* handling);
+        ~Turn();
+
+    private:
+        QPointer<ScanHandling> handling_;
+    };
+
+    void next();
+    QCoro::Task<> handle(QString code);
+    QCoro::Task<> acknowledge(StockTakeItem item);
+    QCoro::Task<> selectVariants(QList<StockTakeItem> items);
+    QCoro::Task<> resolveConflict(StockTakeItem item);
+    QCoro::Task<> cycleCountScan(QString code);
+    void reject(const QString& message);
+
+    state::ProviderContainer& container_;
+    QPointer<QWidget> page_;
+    std::function<void()> refocus_;
+    QPointer<ScanAcknowledgementSheet> sheet_;
+    int busy_ = 0; // codes being handled and dialogs open
+    QStringList waiting_;
+    bool manualQuantities_ = false;
+    bool beepOff_ = false;
+    Catalogue catalogue_;
+};
+
+} // namespace ravelin::stock_take
