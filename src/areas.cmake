@@ -15,7 +15,7 @@ ravelin_add_assets(ravelin_kernel)
 ravelin_layer(ravelin_kernel_ui
   FOLDERS widgets design/widgets
   LINKS ravelin_kernel Qt6::Widgets Qt6::PrintSupport
-  PRIVATE_LINKS PkgConfig::POPPLER_QT6)
+  PRIVATE_LINKS PkgConfig::POPPLER_QT6 Qt6::Multimedia ZXing::ZXing)
 
 ravelin_area(NAME accounts
   FOLDERS models/accounts providers/accounts repositories/accounts services/accounts utils/accounts

@@ -2,6 +2,7 @@
 
 #include "platform/auth/auth_service.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 
 namespace ravelin::platform {
@@ -28,8 +29,19 @@ QString failureText(const QByteArray& body)
     return QString::fromUtf8(body.left(300)).trimmed();
 }
 
+// The ID token travels only over https, or to this machine (the local stand-ins).
+bool isSecure(const QUrl& base)
+{
+    if (base.scheme() == u"https")
+        return true;
+    const QString host = base.host();
+    return base.scheme() == u"http" && (host == u"localhost" || QHostAddress(host).isLoopback());
+}
+
 QCoro::Task<QJsonObject> callAt(QUrl base, AuthorisedHttp http, FunctionCall call)
 {
+    if (!isSecure(base))
+        throw Error(QStringLiteral("%1: the functions host must be an https address.").arg(call.name));
     HttpRequest request;
     request.method = call.method;
     QUrl url = base;

@@ -14,7 +14,8 @@ namespace ravelin::platform {
 // POST with its JSON body or a GET with its query, within its own time-out. Without a
 // signed-in account it fails with the call's own message ("Not authenticated" or
 // "Not signed in."); a refused token is renewed once. A failure carries the function's
-// name, the status and the function's own error text.
+// name, the status and the function's own error text. The host must be an https
+// address (plain http only to this machine), so the token never travels in the clear.
 class HttpsCloudFunctions : public CloudFunctions {
 public:
     // `host` is the deployment's functions host: a host name (https is used) or a

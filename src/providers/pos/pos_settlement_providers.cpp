@@ -99,13 +99,12 @@ QCoro::Task<bool> PosSettlementsNotifier::hasTransactionFor(QString shopifyOrder
     co_return false;
 }
 
-QCoro::Task<PosSettlement> PosSettlementsNotifier::closeDay()
+QCoro::Task<PosSettlement> PosSettlementsNotifier::closeDay(QString day)
 {
     const auto repository = container_->read(posSettlementRepositoryProvider);
     const QDateTime now = container_->read(clockProvider)();
     const double feePercent = container_->notifier(stripeFeePercentProvider).state();
     const qint64 perTransaction = container_->notifier(stripePerTransactionPenceFeeProvider).state();
-    const QString day = CalendarDays::dayText(now);
     const std::optional<PosSettlement> settlement = co_await repository->get(day);
     if (!settlement)
         throw Error(QStringLiteral("No transactions recorded for ") + day);

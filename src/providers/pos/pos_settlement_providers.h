@@ -34,11 +34,11 @@ public:
     // Whether a settlement of a day from `since` to today holds a transaction of the
     // order: how a sale whose recording's outcome is unknown learns whether it was kept.
     QCoro::Task<bool> hasTransactionFor(QString shopifyOrderName, QDateTime since);
-    // Closes today's settlement with the card fees estimated at the fee settings, the
-    // net card payout and the payout expected two working days on; gives the day as
-    // stored after the close. Fails with "No transactions recorded for <day>" when today
-    // has no settlement.
-    QCoro::Task<PosSettlement> closeDay();
+    // Closes the day's settlement ("yyyy-MM-dd", the day the caller shows) with the card
+    // fees estimated at the fee settings, the net card payout and the payout expected two
+    // working days from now; gives the day as stored after the close. Fails with "No
+    // transactions recorded for <day>" when the day has no settlement.
+    QCoro::Task<PosSettlement> closeDay(QString day);
     // Marks the day reconciled with the bank ledger line, in whatever status it is.
     QCoro::Task<> reconcile(QString day, QString bankTransactionId);
 

@@ -9,6 +9,7 @@
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/pos_payment_screen.h"
 #include "screens/pos/pos_routes.h"
+#include "screens/pos/pos_settlement_screen.h"
 #include "screens/pos/receipt_screen.h"
 #include "screens/pos/tip_selection_screen.h"
 #include "screens/pos/voucher_screen.h"
@@ -51,7 +52,8 @@ void registerPosArea(AreaRegistry& registry)
     routes.add({.pattern = pos::kSettlementPath,
         .name = "pos-settlement",
         .title = "POS Settlement",
-        .icon = "point_of_sale_outlined"});
+        .icon = "point_of_sale_outlined",
+        .builder = [](const PageContext& c) { return new pos::PosSettlementScreen(c.container); }});
     routes.add({.pattern = "/voucher",
         .title = "Voucher",
         .icon = "confirmation_num_outlined",

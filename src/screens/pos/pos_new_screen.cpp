@@ -17,6 +17,7 @@
 #include "screens/pos/help/pos_screen_help.h"
 #include "screens/pos/pos_routes.h"
 #include "screens/pos/product_browser.h"
+#include "screens/pos/pair_display_dialog.h"
 #include "screens/pos/till_stand_ins.h"
 #include "screens/pos/till_transfer_to_bar.h"
 #include "services/pos/till_search_index.h"

@@ -6,6 +6,7 @@
 #include "providers/accounts/staff_providers.h"
 #include "repositories/pos/firestore_pos_settlement_repository.h"
 #include "support/wait.h"
+#include "utils/calendar_days.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST_F(Settlements, SalesAddUpAndClosingEstimatesTheFees)
             record("#" + QString::number(++order), sale.method, sale.sale, sale.tip, sale.giftCard);
             now = now.addSecs(1);
         }
-        const PosSettlement closed = await(settlements().closeDay());
+        const PosSettlement closed = await(settlements().closeDay(CalendarDays::dayText(now)));
         EXPECT_EQ(closed.cashSalesPence, row.cash) << row.name;
         EXPECT_EQ(closed.cardSalesPence, row.card) << row.name;
         EXPECT_EQ(closed.giftCardSalesPence, row.giftCard) << row.name;
@@ -123,19 +124,19 @@ TEST_F(Settlements, ThePayoutIsExpectedTwoWorkingDaysAfterTheClose)
     for (const Row& row : rows) {
         now = QDateTime(row.closedOn, QTime(17, 45, 30, 250));
         record("#1", PosPaymentMethod::externalCard, 100);
-        const PosSettlement closed = await(settlements().closeDay());
+        const PosSettlement closed = await(settlements().closeDay(CalendarDays::dayText(now)));
         EXPECT_EQ(closed.expectedPayoutDate, QDateTime(row.expected, QTime(17, 45, 30))) << row.closedOn.toString().toStdString();
     }
 }
 
 TEST_F(Settlements, ClosingADayWithoutSalesFailsAndASaleAfterTheCloseReopensIt)
 {
-    EXPECT_EQ(failureOf(settlements().closeDay()), "No transactions recorded for 2025-06-02");
+    EXPECT_EQ(failureOf(settlements().closeDay("2025-06-02")), "No transactions recorded for 2025-06-02");
     EXPECT_TRUE(stored("2025-06-02").isEmpty()) << "a failed close writes nothing";
 
     container->notifier(stripeFeePercentProvider).set(2.0);
     record("#1", PosPaymentMethod::externalCard, 1000);
-    const PosSettlement closed = await(settlements().closeDay());
+    const PosSettlement closed = await(settlements().closeDay(CalendarDays::dayText(now)));
     EXPECT_EQ(closed.stripeFeesPence, 40);
 
     now = now.addSecs(60);
@@ -234,7 +235,7 @@ TEST_F(Settlements, AnUnreadableDayFailsTheListWithItsMessageAndIsNeverOverwritt
         EXPECT_TRUE(message.contains(row.message)) << message.toStdString();
         EXPECT_EQ(settlements().state().size(), 1) << "the holder keeps its last list";
 
-        EXPECT_THROW(await(settlements().closeDay()), Error);
+        EXPECT_THROW(await(settlements().closeDay(CalendarDays::dayText(now))), Error);
         EXPECT_EQ(stored("2025-06-02"), broken) << "a failed close leaves the document as it was";
         await(store->set(collection("posSettlements/2025-06-02"), PosSettlement{.date = "2025-06-02"}.toMap()));
         ASSERT_TRUE(test::processUntil([&] { return container->read(posSettlementsProvider).isData(); }));

@@ -7,6 +7,7 @@
 #include "screens/pos/cart_panel.h"
 #include "screens/pos/help/pos_screen_help.h"
 #include "screens/pos/pos_new_screen.h"
+#include "screens/pos/pair_display_dialog.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "services/shell/till_idle_controller.h"
@@ -126,8 +127,13 @@ TEST_F(Till, TheHeaderOffersTheCustomerDisplayOnlyWithItsPermission)
     auto* display = screen->header()->findChild<QToolButton*>("customerDisplayButton");
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->toolTip(), "Pair customer display");
+    test::await(boxes.open(QStringLiteral("device_info"))); // the pairing code carries the device id
     display->click();
     EXPECT_TRUE(container->read(customerDisplayEnabledProvider)) << "pressing it marks this till as driving one";
+    auto* pairing = screen->findChild<pos::PairDisplayDialog*>();
+    ASSERT_NE(pairing, nullptr);
+    EXPECT_FALSE(pairing->shownCode().isEmpty());
+    pairing->close();
     EXPECT_EQ(display->toolTip(),
         "Customer display NOT connected — check the display tablet is on, online, and paired");
 }
