@@ -46,6 +46,7 @@ QLabel* showTransientMessage(QWidget* context, const QString& text, MessageTone 
     label->setProperty("tone",
         tone == MessageTone::Error         ? QStringLiteral("error")
             : tone == MessageTone::Warning ? QStringLiteral("warning")
+            : tone == MessageTone::Success ? QStringLiteral("success")
                                            : QStringLiteral("normal"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -59,6 +60,9 @@ QLabel* showTransientMessage(QWidget* context, const QString& text, MessageTone 
         break;
     case MessageTone::Warning:
         label->setStyleSheet(QStringLiteral("background:#EF6C00;color:white;border-radius:6px;"));
+        break;
+    case MessageTone::Success:
+        label->setStyleSheet(QStringLiteral("background:#2E7D32;color:white;border-radius:6px;"));
         break;
     case MessageTone::Normal:
         label->setStyleSheet(QStringLiteral("background:#323232;color:white;border-radius:6px;"));

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace ravelin::ui {
 
-enum class MessageTone { Normal, Error, Warning };
+enum class MessageTone { Normal, Error, Warning, Success };
 
 // A short message over the foot of the context's window that goes by itself after
 // the given time, outliving the page that showed it. Shown as plain text.
