@@ -77,6 +77,58 @@ QCoro::Task<DraftOrder> BarTabsNotifier::openTab(std::optional<QString> tabName)
     co_return tab;
 }
 
+QCoro::Task<DraftOrder> BarTabsNotifier::openTabWithLines(std::optional<QString> tabName, Lines lines)
+{
+    if (lines.isEmpty())
+        co_return co_await openTab(std::move(tabName));
+    const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = draftOrdersApi();
+    const std::optional<AppUser> user = container_->read(currentAppUserProvider);
+    NewBarTabOptions options;
+    if (user) {
+        options.staffName = user->name;
+        options.staffId = user->id;
+    }
+    const QPointer<BarTabsNotifier> self(this);
+    const DraftOrder created =
+        co_await draftOrders->createBarTab(tabName.value_or(QStringLiteral("Tab")), std::move(lines), std::move(options));
+    const DraftOrder tab = created.withLocalId(platform::uuidV4());
+    if (!self)
+        co_return tab;
+    self->recentlyCreated_.insert(created.id, self->container_->read(clockProvider)());
+    QList<DraftOrder> tabs = self->currentTabs();
+    tabs.append(tab);
+    self->setTabs(std::move(tabs));
+    self->signalChange();
+    co_return tab;
+}
+
+QCoro::Task<DraftOrder> BarTabsNotifier::settleTab(QString localId)
+{
+    const DraftOrder held = findTab(localId);
+    if (held.isLocal())
+        co_return held;
+    const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = draftOrdersApi();
+    std::shared_ptr<TurnQueue>& slot = lineQueues_[localId];
+    if (!slot)
+        slot = std::make_shared<TurnQueue>();
+    const TurnEnd end{slot};
+    const QPointer<BarTabsNotifier> self(this);
+    auto turn = end.queue->take();
+    co_await turn;
+    if (!self)
+        throw Error(QStringLiteral("The bar tabs were closed before the tab could be read."));
+    const DraftOrder tab = self->findTab(localId);
+    const std::optional<DraftOrder> current = co_await draftOrders->getBarTab(tab.id);
+    if (!current || current->status != DraftOrder::kOpen)
+        throw Error(QStringLiteral("This tab has already been closed on another device."));
+    if (!self)
+        throw Error(QStringLiteral("The bar tabs were closed before the tab could be read."));
+    const DraftOrder settled = current->withLocalId(localId);
+    self->replaceTab(localId, settled);
+    self->saveToCache(self->currentTabs());
+    co_return settled;
+}
+
 QCoro::Task<> BarTabsNotifier::addItem(QString localId, QString variantId, qint64 quantity)
 {
     draftOrdersApi();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/bar/bar_tab_write_off.h"
 #include "models/online_store/draft_order.h"
 #include "providers/ordered_box_writer.h"
 #include "state/async_value.h"
@@ -54,6 +55,10 @@ public:
         QStringLiteral("Cannot complete a local-only tab — no Shopify order exists.");
     static inline const QString kNotConnectedMessage =
         QStringLiteral("The online store is not connected: set it up in Settings first.");
+    static inline const QString kNoBarLocationMessage = QStringLiteral("The Bar location must be set in Settings first.");
+    // A write-off waiting to be stored is kept in the box under this prefix and its id,
+    // as the text of its stored map, from before its tab is closed until it is stored.
+    static inline const QString kPendingWriteOffPrefix = QStringLiteral("write_off.");
 
     BarTabsNotifier();
     ~BarTabsNotifier() override;
@@ -67,6 +72,9 @@ public:
 
     // A new tab on this device only, appended to the list.
     QCoro::Task<DraftOrder> openTab(std::optional<QString> tabName);
+    // A new tab with these lines, created in the store in one call under the staff user
+    // selected now (without lines, a tab on this device only), appended to the list.
+    QCoro::Task<DraftOrder> openTabWithLines(std::optional<QString> tabName, Lines lines);
     // One more unit (or the quantity) of the variant; on a tab that is on this device
     // only, the first line creates the tab in the store.
     QCoro::Task<> addItem(QString localId, QString variantId, qint64 quantity = 1);
@@ -92,6 +100,21 @@ public:
 
     // Waits until every box write asked for so far is done.
     void waitForSaves() { writer_.waitForDone(); }
+
+    // The tab as the store holds it once its line changes still on their way have
+    // reached it, read back and put in the list; a tab on this device only as held.
+    // Every action that ends a tab reads it so, so that nothing pending is charged,
+    // copied or recorded. A failed read fails the call.
+    QCoro::Task<DraftOrder> settleTab(QString localId);
+
+    // --- Writing a tab off (bar_tab_write_off_operations.cpp) ---
+    // Closes the tab at no value from the bar's location (a tab in the store with
+    // lines; refused without a bar location), deletes its draft (in the store without
+    // lines) or drops it (on this device only), then stores the write-off. A tab in the
+    // store is settled first, and the record takes its lines and total as settled. The record
+    // is kept in the box before the tab is closed and removed once stored, so a failed
+    // write leaves it to be stored at the write-off list's next load.
+    QCoro::Task<> writeOffTab(QString localId, BarTabWriteOff writeOff);
 
     // Writes a new change signal without waiting, so that the other devices refresh;
     // its id is recorded at once, so that this device does not.

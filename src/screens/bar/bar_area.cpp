@@ -6,6 +6,7 @@
 #include "providers/bar/bar_logic.h"
 #include "providers/bar/bar_tab_providers.h"
 #include "screens/bar/bar_menus_screen.h"
+#include "screens/bar/bar_tab_write_off_log_screen.h"
 
 namespace ravelin {
 
@@ -28,7 +29,10 @@ void registerBarArea(AreaRegistry& registry)
         .sidebar = SidebarEntry{"Operations", "Bar Tab", "local_bar_outlined", "local_bar", 5, 1},
         .permission = "barTabs",
         .badge = CountBadge{&openBarTabsCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip}});
-    routes.add({.pattern = "/bar-tabs/write-offs", .title = "Write-offs", .icon = "local_bar_outlined"});
+    routes.add({.pattern = "/bar-tabs/write-offs",
+        .title = "Write-offs",
+        .icon = "local_bar_outlined",
+        .builder = [](const PageContext& c) { return new bar::BarTabWriteOffLogScreen(c.container); }});
     routes.add({.pattern = "/bar-tabs/:id",
         .title = "Bar Tab",
         .icon = "local_bar_outlined",

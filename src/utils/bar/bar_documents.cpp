@@ -1,6 +1,7 @@
 #include "utils/bar/bar_documents.h"
 
 #include "platform/background.h"
+#include "services/bar/bar_tab_lines.h"
 #include "utils/export_service/document_formats.h"
 #include "utils/export_service/page_formats.h"
 #include "utils/export_service/pdf_document.h"
@@ -8,7 +9,6 @@
 #include "utils/pence.h"
 #include "utils/money_text.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace ravelin {
@@ -124,13 +124,6 @@ QByteArray menuPdf(const BarMenuRender& menu, const QString& paperSize, const QS
     return document.pdf();
 }
 
-// The line's title without a leading bar name ("Brindle's Bar - ", any case).
-QString lineTitle(const QString& title)
-{
-    static const QRegularExpression barName(QStringLiteral("^Brindle's Bar[-\\s]+"), QRegularExpression::CaseInsensitiveOption);
-    return QString(title).remove(barName);
-}
-
 PdfColumn tabBlock(const DraftOrder& tab, const PdfTheme& theme)
 {
     const QFont line = theme.font(PdfFace::regular, 10);
@@ -139,8 +132,8 @@ PdfColumn tabBlock(const DraftOrder& tab, const PdfTheme& theme)
     block.space(4);
     block.rule(0.5);
     for (const DraftOrderLineItem& item : tab.lineItems) {
-        const qint64 amount = pence::times(item.quantity, pence::fromPounds(item.price));
-        block.cells({PdfCell{lineTitle(item.title), line}, PdfCell{QStringLiteral("\u00D7%1").arg(item.quantity), line, Qt::black, 8},
+        const qint64 amount = lineValuePence(item.quantity, item.price);
+        block.cells({PdfCell{withoutBarName(item.title), line}, PdfCell{QStringLiteral("\u00D7%1").arg(item.quantity), line, Qt::black, 8},
                         PdfCell{money::total(amount), line, Qt::black, 8}},
             2);
     }

@@ -1,3 +1,4 @@
+#include "support/refusing_store.h"
 #include "providers/pos/pos_sale_road.h"
 
 #include "fakes/fake_shopify_store.h"
@@ -36,64 +37,10 @@ using Fault = FakeShopifyStore::Fault;
 
 namespace {
 
-const QString kRefused = QStringLiteral("The disk refused the write.");
+const QString kRefused = test::RefusingStore::kRefused;
 // The store's top-level errors speak of gift cards and no card comes back: it may exist.
 const Fault maybeIssued{.kind = Fault::Kind::GraphqlErrors, .match = "IssueGiftCard",
     .messages = {"Access denied for field giftCardCreate"}, .withData = true};
-
-// The embedded store, refusing the commits that touch a path containing a fragment, as
-// often as told, after letting so many such commits through.
-class RefusingStore : public platform::DocumentStore {
-public:
-    explicit RefusingStore(std::shared_ptr<platform::DocumentStore> own) : own_(std::move(own)) {}
-    void refuse(QString fragment, int skip = 0, int times = 1) { rules_.append({std::move(fragment), skip, times}); }
-
-    QString databaseId() const override { return own_->databaseId(); }
-    bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }
-    QCoro::Task<platform::DocumentSnapshot> get(QString path) override { return own_->get(std::move(path)); }
-    QCoro::Task<platform::QuerySnapshot> get(platform::Query query) override { return own_->get(std::move(query)); }
-    QCoro::Task<> commit(platform::WriteBatch batch) override
-    {
-        if (refuses(batch))
-            throw Error(kRefused);
-        co_await own_->commit(std::move(batch));
-    }
-    platform::ListenerRegistration listen(QString path, DocumentCallback onSnapshot, ErrorCallback onError) override
-    {
-        return own_->listen(std::move(path), std::move(onSnapshot), std::move(onError));
-    }
-    platform::ListenerRegistration listen(platform::Query query, QueryCallback onSnapshot, ErrorCallback onError) override
-    {
-        return own_->listen(std::move(query), std::move(onSnapshot), std::move(onError));
-    }
-
-private:
-    struct Rule {
-        QString fragment;
-        int skip;
-        int times;
-    };
-    bool refuses(const platform::WriteBatch& batch)
-    {
-        for (qsizetype i = 0; i < rules_.size(); ++i) {
-            Rule& rule = rules_[i];
-            const auto& writes = batch.writes();
-            if (std::none_of(writes.begin(), writes.end(), [&](const platform::Write& w) { return w.path.contains(rule.fragment); }))
-                continue;
-            if (rule.skip > 0) {
-                --rule.skip;
-                return false;
-            }
-            if (--rule.times <= 0)
-                rules_.removeAt(i);
-            return true;
-        }
-        return false;
-    }
-
-    std::shared_ptr<platform::DocumentStore> own_;
-    QList<Rule> rules_;
-};
 
 QCoro::Task<> closedAtOnce() { co_return; }
 
@@ -123,7 +70,7 @@ protected:
         transport.idleTimeoutMs = storeTimeoutMs;
         transport.totalTimeoutMs = storeTimeoutMs;
         client = std::make_shared<ShopifyClient>(shop.domain(), shop.accessToken(), ShopifyClient::kApiVersion, transport);
-        documents = std::make_shared<RefusingStore>(store);
+        documents = std::make_shared<test::RefusingStore>(store);
         start({
             state::overrideWithValue(shopifyClientProvider, client),
             state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, documents),
@@ -214,7 +161,7 @@ protected:
     QString ann = shop.addCustomer({.firstName = "Ann", .lastName = "Lee", .email = "ann@example.com"});
     QString tenderCard = addCard("kestrelcard00ab12", 10'000);
     std::shared_ptr<ShopifyClient> client;
-    std::shared_ptr<RefusingStore> documents;
+    std::shared_ptr<test::RefusingStore> documents;
     test::ManualTimers timers{now};
     std::vector<state::Subscription> kept;
     QObject screen;

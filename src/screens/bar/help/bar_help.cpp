@@ -90,6 +90,23 @@ QList<HelpSection> barMenusHelp()
     };
 }
 
+QList<HelpSection> writeOffLogHelp()
+{
+    return {
+        {QStringLiteral("Overview"),
+            QStringLiteral("The log lists the bar tabs that were written off rather than settled. A written-off tab is "
+                           "completed at \u00A30 in Shopify: the stock is deducted from the bar, but no sale is "
+                           "recorded.")},
+        {QStringLiteral("Reasons"),
+            QStringLiteral("Each write-off records why the tab was not settled: Complimentary, Payment taken offline, "
+                           "Customer left without paying, Staff error / opened in error, or Other, with an optional "
+                           "note.")},
+        {QStringLiteral("Reinstating"),
+            QStringLiteral("Reinstate recreates a written-off tab as an open bar tab with all the items it had: for a "
+                           "tab written off in error, or one that needs to be reopened.")},
+    };
+}
+
 void showTransferToBarHelp(QWidget* context)
 {
     showHelpDialog(context, QStringLiteral("Transfer bottle to Bar"), transferToBarHelp());
@@ -98,5 +115,7 @@ void showTransferToBarHelp(QWidget* context)
 void showTastingHelp(QWidget* context) { showHelpDialog(context, QStringLiteral("Record a tasting"), tastingHelp()); }
 
 void showBarMenusHelp(QWidget* context) { showHelpDialog(context, QStringLiteral("Bar Menus"), barMenusHelp()); }
+
+void showWriteOffLogHelp(QWidget* context) { showHelpDialog(context, QStringLiteral("Write-off Log"), writeOffLogHelp()); }
 
 } // namespace ravelin::bar
