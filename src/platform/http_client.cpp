@@ -153,10 +153,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     // The reply keeps what arrives until it is read, so an answer that grows too large
     // is abandoned as soon as it does (or as soon as its declared length says it will),
     // not after it was held whole. Progress signals come at most every 100 ms, so the
-    // count is taken on every arrival.
+    // count is taken on every arrival. The reply holds at most one byte over the limit,
+    // so the network layer stops taking more from the connection even while this thread
+    // is too busy to look.
     bool tooLarge = false;
     if (const std::optional<qint64> limit = request.maxBodyBytes) {
         QNetworkReply* raw = reply.get();
+        raw->setReadBufferSize(*limit + 1);
         const auto check = [raw, limit, &tooLarge] {
             const QVariant declared = raw->header(QNetworkRequest::ContentLengthHeader);
             const bool over = raw->bytesAvailable() > *limit || (declared.isValid() && declared.toLongLong() > *limit);
