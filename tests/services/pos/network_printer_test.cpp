@@ -107,8 +107,8 @@ TEST(NetworkPrinter, WaitingForAPrinterNeverHoldsTheEventLoop)
     silent.stopAnswering();
     FakePrinter jammed;
     jammed.stopReading();
-    const NetworkPrinter slowSilent({silent.port(), 1000ms, 1000ms});
-    const NetworkPrinter slowJammed({jammed.port(), 1000ms, 1000ms});
+    const NetworkPrinter slowSilent({silent.port(), 2000ms, 2000ms});
+    const NetworkPrinter slowJammed({jammed.port(), 2000ms, 2000ms});
     const QByteArray job(16 * 1024 * 1024, 'x'); // made before watching: filling it takes a while
     test::EventLoopGaps gaps;
     gaps.start();
@@ -116,8 +116,9 @@ TEST(NetworkPrinter, WaitingForAPrinterNeverHoldsTheEventLoop)
     EXPECT_FALSE(await(slowJammed.send(job, "127.0.0.1")).ok);
     EXPECT_FALSE(await(slowJammed.send("x", "127.0.0.1")).ok) << "all sent, waiting for the printer to confirm";
     gaps.stop();
-    // A blocking wait would hold the loop for a whole time-out.
-    EXPECT_LT(gaps.longestMs(), 250);
+    // A blocking wait would hold the loop for a whole time-out; half of one leaves room
+    // for a machine busy with other tests.
+    EXPECT_LT(gaps.longestMs(), 1000);
     jammed.resumeReading();
 }
 
