@@ -18,13 +18,13 @@
 #include "widgets/busy_button.h"
 #include "widgets/email_address_dialog.h"
 #include "widgets/plain_label.h"
+#include "widgets/receipt_more_button.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -93,19 +93,10 @@ void VatReceiptDialog::build()
     const bool hasEmail = order_.email && !order_.email->isEmpty();
     send_->setToolTip(hasEmail ? QStringLiteral("Email to ") + *order_.email : QStringLiteral("Email the receipt…"));
     send_->setIcon(ui::materialIcon(QStringLiteral("send"), ink));
-    more_ = new QToolButton(this);
-    more_->setObjectName(QStringLiteral("moreButton"));
-    more_->setToolTip(QStringLiteral("More"));
-    more_->setIcon(ui::materialIcon(QStringLiteral("more_vert"), ink));
-    more_->setPopupMode(QToolButton::InstantPopup);
-    moreMenu_ = new QMenu(more_);
-    QAction* different = moreMenu_->addAction(QStringLiteral("Send to a different address…"));
-    QAction* share = moreMenu_->addAction(QStringLiteral("Share / attach manually"));
-    more_->setMenu(moreMenu_);
+    more_ = ui::receiptMoreButton(this, ink, [this] { sendEmail(true); }, [this] { shareEmail(); });
+    moreMenu_ = more_->menu();
     connect(print_, &QPushButton::clicked, this, &VatReceiptDialog::print);
     connect(send_, &QPushButton::clicked, this, [this] { sendEmail(false); });
-    connect(different, &QAction::triggered, this, [this] { sendEmail(true); });
-    connect(share, &QAction::triggered, this, &VatReceiptDialog::shareEmail);
     bar->addWidget(print_);
     bar->addWidget(send_);
     bar->addWidget(more_);

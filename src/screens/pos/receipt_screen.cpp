@@ -22,13 +22,13 @@
 #include "widgets/page_header.h"
 #include "widgets/pdf_printing.h"
 #include "widgets/provider_follow.h"
+#include "widgets/receipt_more_button.h"
 #include "widgets/scannable_qr_card.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -272,19 +272,10 @@ void PosReceiptScreen::addActions(QVBoxLayout* column, QWidget* host)
     email_ = new ui::BusyButton(QStringLiteral("Email"), host);
     email_->setObjectName(QStringLiteral("emailButton"));
     email_->setIcon(ui::materialIcon(QStringLiteral("send"), ink));
-    more_ = new QToolButton(host);
-    more_->setObjectName(QStringLiteral("moreButton"));
-    more_->setToolTip(QStringLiteral("More"));
-    more_->setIcon(ui::materialIcon(QStringLiteral("more_vert"), ink));
-    more_->setPopupMode(QToolButton::InstantPopup);
-    moreMenu_ = new QMenu(more_);
-    QAction* different = moreMenu_->addAction(QStringLiteral("Send to a different address…"));
-    QAction* share = moreMenu_->addAction(QStringLiteral("Share / attach manually"));
-    more_->setMenu(moreMenu_);
+    more_ = ui::receiptMoreButton(host, ink, [this] { emailReceipt(true); }, [this] { shareReceipt(); });
+    moreMenu_ = more_->menu();
     connect(print_, &QPushButton::clicked, this, &PosReceiptScreen::printReceipt);
     connect(email_, &QPushButton::clicked, this, [this] { emailReceipt(false); });
-    connect(different, &QAction::triggered, this, [this] { emailReceipt(true); });
-    connect(share, &QAction::triggered, this, &PosReceiptScreen::shareReceipt);
     actions->addWidget(print_, 1);
     actions->addWidget(email_, 1);
     actions->addWidget(more_);

@@ -12,11 +12,11 @@
 #include "screens/stock_take/help/stock_take_help.h"
 #include "screens/stock_take/location_name.h"
 #include "screens/stock_take/scan_handling.h"
+#include "screens/stock_take/session_pages.h"
 #include "screens/stock_take/stock_take_routes.h"
 #include "screens/stock_take/wedge_code_filter.h"
 #include "widgets/busy_button.h"
 #include "widgets/plain_label.h"
-#include "widgets/progress_ring.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -41,13 +41,6 @@ namespace ravelin::stock_take {
 namespace {
 
 constexpr ItemFilter kFilters[] = {ItemFilter::all, ItemFilter::pending, ItemFilter::counted, ItemFilter::skipped};
-
-QLabel* centred(const QString& text, QWidget* parent)
-{
-    QLabel* label = ui::plainLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 // A button that a click leaves without the keyboard focus.
 template <typename Button>
@@ -75,17 +68,9 @@ StockTakeCountScreen::StockTakeCountScreen(
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
-    auto* loading = new QWidget(pages_);
-    (new QVBoxLayout(loading))->addWidget(new ui::ProgressRing(32, palette().color(QPalette::Highlight), loading), 0, Qt::AlignCenter);
-    pages_->addWidget(loading);
-    errorText_ = centred(QString(), pages_);
-    errorText_->setObjectName(QStringLiteral("countError"));
-    pages_->addWidget(errorText_);
-    notFound_ = centred(QStringLiteral("Session not found."), pages_);
-    pages_->addWidget(notFound_);
+    pages_ = new SessionPages(QStringLiteral("countError"), this);
     counting_ = buildCounting();
-    pages_->addWidget(counting_);
+    pages_->setContent(counting_);
     layout->addWidget(pages_);
 
     ui::follow(this, container_, stockTakeActiveProvider, [this](const auto&) { redraw(); });
@@ -216,7 +201,7 @@ QWidget* StockTakeCountScreen::buildCounting()
     list_->setItemDelegate(delegate);
     connect(delegate, &CountItemDelegate::pressed, this, &StockTakeCountScreen::onRowButton);
     listArea_->addWidget(list_);
-    emptyText_ = centred(QString(), listArea_);
+    emptyText_ = centredLabel(QString(), listArea_);
     emptyText_->setObjectName(QStringLiteral("emptyList"));
     listArea_->addWidget(emptyText_);
 
@@ -228,8 +213,8 @@ QWidget* StockTakeCountScreen::buildCounting()
     inventoryIcon->setPixmap(
         ui::materialIcon(QStringLiteral("inventory_2"), palette().color(QPalette::PlaceholderText), 48).pixmap(48, 48));
     noItemsColumn->addWidget(inventoryIcon, 0, Qt::AlignHCenter);
-    noItemsColumn->addWidget(centred(QStringLiteral("No items selected"), noItems_));
-    noItemsColumn->addWidget(centred(QStringLiteral("This session was created before products were cached. Tap below to "
+    noItemsColumn->addWidget(centredLabel(QStringLiteral("No items selected"), noItems_));
+    noItemsColumn->addWidget(centredLabel(QStringLiteral("This session was created before products were cached. Tap below to "
                                                     "pick a random selection now."),
         noItems_));
     selectItems_ = unfocused(new ui::BusyButton(QStringLiteral("Select Random Items"), noItems_));
@@ -282,23 +267,10 @@ QString StockTakeCountScreen::locationName() const
 
 void StockTakeCountScreen::redraw()
 {
-    const auto& state = container_.read(stockTakeActiveProvider);
-    if (state.isLoading()) {
-        pages_->setCurrentIndex(0);
+    const StockTakeActiveState* held = pages_->heldOrStatus(container_);
+    if (!held)
         return;
-    }
-    if (state.hasError()) {
-        errorText_->setText(QStringLiteral("Error: ") + state.error());
-        pages_->setCurrentWidget(errorText_);
-        return;
-    }
-    const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held();
-    if (!held) {
-        pages_->setCurrentWidget(notFound_);
-        return;
-    }
-    if (pages_->currentWidget() != counting_) {
-        pages_->setCurrentWidget(counting_);
+    if (pages_->showContent()) {
         // The reader's field was hidden with the page (while the session loaded).
         focusCapture();
     }

@@ -24,6 +24,7 @@ class BusyButton;
 
 namespace ravelin::stock_take {
 
+class SessionPages;
 class ScanHandling;
 
 // Where one session is counted: the engine opens it and its items show live, counted
@@ -66,9 +67,7 @@ private:
     bool regenerating_ = false;
 
     ScanHandling* scans_ = nullptr;
-    QStackedWidget* pages_ = nullptr;
-    QLabel* errorText_ = nullptr;
-    QLabel* notFound_ = nullptr;
+    SessionPages* pages_ = nullptr;
     QWidget* counting_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* progressText_ = nullptr;

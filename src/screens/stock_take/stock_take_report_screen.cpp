@@ -15,6 +15,7 @@
 #include "screens/stock_take/inventory_summary_card.h"
 #include "screens/stock_take/reconcile_dialogs.h"
 #include "screens/stock_take/report_item_list.h"
+#include "screens/stock_take/session_pages.h"
 #include "screens/stock_take/stock_take_routes.h"
 #include "services/stock/stock_take_errors.h"
 #include "utils/export_service/document_output.h"
@@ -22,7 +23,6 @@
 #include "widgets/await_dialog.h"
 #include "widgets/busy_button.h"
 #include "widgets/plain_label.h"
-#include "widgets/progress_ring.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -34,7 +34,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,13 +44,6 @@
 namespace ravelin::stock_take {
 
 namespace {
-
-QLabel* centred(const QString& text, QWidget* parent)
-{
-    QLabel* label = ui::plainLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 QString plural(qsizetype n, const QString& word) { return QString::number(n) + u' ' + word + (n == 1 ? QString() : QStringLiteral("s")); }
 
@@ -99,17 +91,9 @@ StockTakeReportScreen::StockTakeReportScreen(state::ProviderContainer& container
     setObjectName(QStringLiteral("stockTakeReportScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
-    auto* loading = new QWidget(pages_);
-    (new QVBoxLayout(loading))->addWidget(new ui::ProgressRing(32, palette().color(QPalette::Highlight), loading), 0, Qt::AlignCenter);
-    pages_->addWidget(loading);
-    errorText_ = centred(QString(), pages_);
-    errorText_->setObjectName(QStringLiteral("reportError"));
-    pages_->addWidget(errorText_);
-    notFound_ = centred(QStringLiteral("Session not found."), pages_);
-    pages_->addWidget(notFound_);
+    pages_ = new SessionPages(QStringLiteral("reportError"), this);
     report_ = buildReport();
-    pages_->addWidget(report_);
+    pages_->setContent(report_);
     layout->addWidget(pages_);
 
     ui::follow(this, container_, stockTakeActiveProvider, [this](const auto&) { redraw(); });
@@ -171,14 +155,14 @@ QWidget* StockTakeReportScreen::buildReport()
         auto* card = new QFrame(cards);
         card->setFrameShape(QFrame::StyledPanel);
         auto* cardColumn = new QVBoxLayout(card);
-        QLabel* value = centred(QString(), card);
+        QLabel* value = centredLabel(QString(), card);
         value->setObjectName(QStringLiteral("card") + QLatin1String(name));
         QFont big = value->font();
         big.setPointSize(20);
         big.setBold(true);
         value->setFont(big);
         cardColumn->addWidget(value);
-        cardColumn->addWidget(centred(QLatin1String(name), card));
+        cardColumn->addWidget(centredLabel(QLatin1String(name), card));
         cardValues_.append(value);
         cardRow->addWidget(card);
     }
@@ -274,27 +258,15 @@ QWidget* StockTakeReportScreen::buildReport()
 
 void StockTakeReportScreen::redraw()
 {
-    const auto& state = container_.read(stockTakeActiveProvider);
-    if (state.isLoading()) {
-        pages_->setCurrentIndex(0);
+    const StockTakeActiveState* held = pages_->heldOrStatus(container_);
+    if (!held)
         return;
-    }
-    if (state.hasError()) {
-        errorText_->setText(QStringLiteral("Error: ") + state.error());
-        pages_->setCurrentWidget(errorText_);
-        return;
-    }
-    const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held();
-    if (!held) {
-        pages_->setCurrentWidget(notFound_);
-        return;
-    }
     if (resetWhenHeld_ && held->session.id == sessionId_) {
         resetWhenHeld_ = false;
         resetSelection();
         return;
     }
-    pages_->setCurrentWidget(report_);
+    pages_->showContent();
     const StockTakeSession& session = held->session;
     title_->setText(QStringLiteral("Report \u2014 ") + session.locationName);
     close_->setVisible(session.status == StockTakeStatus::inProgress || session.status == StockTakeStatus::partiallyApplied);

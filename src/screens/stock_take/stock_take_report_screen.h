@@ -12,7 +12,6 @@
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace ravelin::state {
@@ -24,6 +23,7 @@ class BusyButton;
 
 namespace ravelin::stock_take {
 
+class SessionPages;
 class ReportItemModel;
 
 // One session against the online store's stock: the counts by class, its inventory
@@ -64,9 +64,7 @@ private:
     QMap<QString, qint64> finalQtys_;
     bool bannerDismissed_ = false;
 
-    QStackedWidget* pages_ = nullptr;
-    QLabel* errorText_ = nullptr;
-    QLabel* notFound_ = nullptr;
+    SessionPages* pages_ = nullptr;
     QWidget* report_ = nullptr;
     QLabel* title_ = nullptr;
     QPushButton* close_ = nullptr;
