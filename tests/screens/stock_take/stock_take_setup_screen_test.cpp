@@ -1,3 +1,4 @@
+#include "providers/platform_providers.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/stock/stock_settings.h"
 #include "providers/stock/stock_take_active_provider.h"
@@ -5,6 +6,7 @@
 #include "screens/stock_take/filter_dropdown.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "screens/stock_take/stock_take_setup_screen.h"
+#include "support/refusing_store.h"
 #include "support/wait.h"
 
 #include <QComboBox>
@@ -221,6 +223,22 @@ TEST_F(StockTakeSetupTest, AsksToJoinASessionInProgressThere)
     EXPECT_EQ(router.location(), "/stock-take/count/" + sessions()[0].id);
     EXPECT_NE(sessions()[0].id, older);
     EXPECT_NE(sessions()[0].id, newer);
+}
+
+TEST_F(StockTakeSetupTest, AFailedCheckForOpenSessionsIsShownAndStartsNothing)
+{
+    auto refusing = std::make_shared<RefusingStore>(store);
+    startWith(catalogue, {state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, refusing)});
+    routeSignedIn();
+    open();
+    combo()->setCurrentIndex(combo()->findData(shop));
+    refusing->refuseReads(FirestoreStockTakeRepository::kSessions);
+    startButton()->click();
+    EXPECT_TRUE(messageShown("Failed to start session: " + RefusingStore::kRefusedRead));
+    EXPECT_TRUE(processUntil([&] { return startButton()->isEnabled(); }));
+    EXPECT_FALSE(router.location().startsWith("/stock-take/count/"));
+    refusing->refuseReads({});
+    EXPECT_TRUE(sessions().isEmpty());
 }
 
 } // namespace
