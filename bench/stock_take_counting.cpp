@@ -5,26 +5,14 @@
 // dialog shown and accepted in the same window in the same run as the floor; and the
 // longest time the UI thread's event loop went without turning over the whole run
 // (goal: p99 and every gap under 50 ms).
-#include "fakes/fake_shopify_store.h"
-#include "platform/box_store.h"
 #include "platform/detached_task.h"
-#include "platform/document_store/local_document_store.h"
-#include "platform/memory_secure_store.h"
-#include "platform/preferences.h"
-#include "providers/device_providers.h"
-#include "providers/online_store/shopify_client_provider.h"
-#include "providers/platform_providers.h"
-#include "providers/stock/stock_take_active_provider.h"
-#include "providers/store_id_provider.h"
 #include "screens/stock_take/count_item_list.h"
 #include "screens/stock_take/scan_dialogs.h"
 #include "screens/stock_take/stock_take_count_screen.h"
 #include "screens/stock_take/wedge_code_filter.h"
-#include "services/online_store/catalogue_cache.h"
-#include "services/online_store/shopify_client.h"
-#include "state/provider_container.h"
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
+#include "stock_take_shop.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -45,7 +33,6 @@ namespace {
 
 constexpr int kItems = 35'000;
 constexpr int kScans = 60;
-const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
 
 double percentile(std::vector<double> samples, double p)
 {
@@ -54,39 +41,6 @@ double percentile(std::vector<double> samples, double p)
 }
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-QString barcodeOf(int i) { return QStringLiteral("77%1").arg(i, 8, 10, QLatin1Char('0')); }
-
-// One device: its own store instance on the shared file, boxes and container.
-struct Device {
-    QTemporaryDir home;
-    platform::BoxStore boxes;
-    std::shared_ptr<platform::DocumentStore> store;
-    std::unique_ptr<state::ProviderContainer> container;
-
-    Device(const QString& file, const QString& id, std::shared_ptr<ShopifyClient> client, const Catalogue& catalogue)
-    {
-        platform::LocalDocumentStoreOptions options;
-        options.pollInterval = std::chrono::milliseconds(50);
-        store = std::make_shared<platform::LocalDocumentStore>(file, options);
-        boxes.init(home.path());
-        for (const char* name : {"stock_take_draft", "products_cache", "device_info", "tab_prefs"})
-            test::await(boxes.open(QString::fromLatin1(name)));
-        test::await(CatalogueCache(boxes.box(QStringLiteral("products_cache"))).write(catalogue));
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-            state::overrideWithValue(preferencesProvider,
-                std::make_shared<platform::Preferences>(home.filePath(QStringLiteral("prefs.ini")))),
-            state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
-                secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
-            state::overrideWithValue(documentStoreProvider, store),
-            state::overrideWithValue(boxStoreProvider, &boxes),
-            state::overrideWithValue(storeIdProvider, kStoreId),
-            state::overrideWithValue(deviceIdProvider, id),
-            state::overrideWithValue(shopifyClientProvider, std::move(client)),
-        });
-    }
-    StockTakeActiveNotifier& engine() { return container->notifier(stockTakeActiveProvider); }
-};
 
 void key(QWidget* target, Qt::Key key, const QString& text)
 {
@@ -130,38 +84,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("store.sqlite"));
 
-    fakes::FakeShopifyStore shopify;
-    shopify.setBudget(1e12, 1e12);
-    const QString shop = shopify.addLocation(QStringLiteral("Shop"));
-    Catalogue catalogue;
-    QStringList variantIds;
-    for (int i = 0; i < kItems; ++i) {
-        const QString productId = shopify.addProduct(QStringLiteral("Spirit %1").arg(i), {QStringLiteral("24.99")});
-        const QString variantId = shopify.product(productId).variantIds[0];
-        const QString itemId = shopify.variant(variantId).itemId;
-        shopify.stock(itemId, shop, 1 + i % 12);
-        ShopifyProduct product;
-        product.id = productId;
-        product.title = QStringLiteral("Spirit %1").arg(i);
-        product.status = QStringLiteral("ACTIVE");
-        ProductVariant variant;
-        variant.id = variantId;
-        variant.price = QStringLiteral("24.99");
-        variant.barcode = barcodeOf(i);
-        variant.inventoryItemId = itemId;
-        variant.inventoryLevels = {{shop, QStringLiteral("Shop"), 1 + i % 12, 1 + i % 12}};
-        product.variants = {variant};
-        catalogue.append(makeProductRecord(std::move(product)));
-        variantIds.append(variantId);
-    }
-    ShopifyTransport transport;
-    transport.baseUrl = shopify.baseUrl();
-    transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-    auto client = std::make_shared<ShopifyClient>(shopify.domain(), shopify.accessToken(), ShopifyClient::kApiVersion, transport);
-
-    Device a(file, QStringLiteral("device-a"), client, catalogue);
+    bench::StockTakeShop seeded(kItems);
+    const QString shop = seeded.shop;
+    const QStringList& variantIds = seeded.variantIds;
+    bench::StockTakeDevice a(file, QStringLiteral("device-a"), seeded);
     const QString id = test::await(a.engine().createSession({}, shop, QStringLiteral("Shop"), StockTakeType::full, 20, false), 600'000);
-    Device b(file, QStringLiteral("device-b"), client, catalogue);
+    bench::StockTakeDevice b(file, QStringLiteral("device-b"), seeded);
     test::await(b.engine().loadSession(id), 600'000);
 
     QWidget window;
@@ -186,8 +114,11 @@ int main(int argc, char** argv)
         auto* plain = new QDialog(&window);
         plain->setAttribute(Qt::WA_DeleteOnClose);
         plain->open();
+        plain->activateWindow(); // as the screen opens its own dialogs
         test::processUntil([&] { return plain->isVisible(); });
         plain->accept();
+        window.activateWindow();
+        capture->setFocus(); // as the screen gives its field the focus back after its own dialogs
         test::processUntil([&] { return QApplication::focusWidget() == capture; });
         floors.push_back(msSince(timer));
     }
@@ -208,10 +139,19 @@ int main(int argc, char** argv)
     for (int r = 0; r < kScans; ++r) {
         const int i = (r * 523) % (kItems / 2);
         const int row = rowOf(model, variantIds[i]);
+        // The reader's next code comes after a pause, once the field has the focus back
+        // (the offscreen platform gives the window no activation back when a dialog goes,
+        // as a window manager does).
         test::processFor(2 * stock_take::WedgeCodeFilter::kGapMs);
+        if (QApplication::activeWindow() != &window)
+            window.activateWindow();
+        if (!test::processUntil([&] { return QApplication::focusWidget() == capture; }, 60'000)) {
+            std::fprintf(stderr, "the reader's field did not get the focus back before scan %d\n", r);
+            return 1;
+        }
         QElapsedTimer timer;
         timer.start();
-        wedgeScan(barcodeOf(i));
+        wedgeScan(bench::StockTakeShop::barcodeOf(i));
         stock_take::ScanAcknowledgementSheet* sheet = nullptr;
         if (!test::processUntil([&] { return (sheet = openSheet()) != nullptr; }, 60'000)) {
             std::fprintf(stderr, "no sheet for scan %d\n", r);

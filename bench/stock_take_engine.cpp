@@ -6,24 +6,14 @@
 // went without turning while it arrived, beside the same wait with nothing arriving;
 // (d) making the session, and applying a correction to every item, wall time, with the
 // online store's requests and the UI thread's longest gap.
-#include "fakes/fake_shopify_store.h"
-#include "platform/box_store.h"
-#include "platform/document_store/local_document_store.h"
-#include "platform/memory_secure_store.h"
-#include "platform/preferences.h"
-#include "providers/device_providers.h"
 #include "providers/online_store/products_provider.h"
-#include "providers/online_store/shopify_client_provider.h"
-#include "providers/platform_providers.h"
 #include "providers/stock/stock_take_active_provider.h"
-#include "providers/store_id_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
-#include "services/online_store/catalogue_cache.h"
-#include "services/online_store/shopify_client.h"
 #include "services/stock/stock_take_summary_rules.h"
 #include "state/provider_container.h"
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
+#include "stock_take_shop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,7 +30,6 @@ using namespace ravelin;
 namespace {
 
 constexpr int kItems = 35'000;
-const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
 
 double percentile(std::vector<double> samples, double p)
 {
@@ -49,38 +38,6 @@ double percentile(std::vector<double> samples, double p)
 }
 
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-// One device: its own store instance on the shared file, boxes and container.
-struct Device {
-    QTemporaryDir home;
-    platform::BoxStore boxes;
-    std::shared_ptr<platform::DocumentStore> store;
-    std::unique_ptr<state::ProviderContainer> container;
-
-    Device(const QString& file, const QString& id, std::shared_ptr<ShopifyClient> client, const Catalogue& catalogue)
-    {
-        platform::LocalDocumentStoreOptions options;
-        options.pollInterval = std::chrono::milliseconds(50);
-        store = std::make_shared<platform::LocalDocumentStore>(file, options);
-        boxes.init(home.path());
-        for (const char* name : {"stock_take_draft", "products_cache", "device_info"})
-            test::await(boxes.open(QString::fromLatin1(name)));
-        test::await(CatalogueCache(boxes.box(QStringLiteral("products_cache"))).write(catalogue));
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-            state::overrideWithValue(preferencesProvider,
-                std::make_shared<platform::Preferences>(home.filePath(QStringLiteral("prefs.ini")))),
-            state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
-                secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
-            state::overrideWithValue(documentStoreProvider, store),
-            state::overrideWithValue(boxStoreProvider, &boxes),
-            state::overrideWithValue(storeIdProvider, kStoreId),
-            state::overrideWithValue(deviceIdProvider, id),
-            state::overrideWithValue(shopifyClientProvider, std::move(client)),
-        });
-    }
-    StockTakeActiveNotifier& engine() { return container->notifier(stockTakeActiveProvider); }
-    const StockTakeActiveState& held() { return *engine().held(); }
-};
 
 // The same sums as the summary, as doubles, without rounding.
 double plainPass(const StockTakeItems& items)
@@ -145,34 +102,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("store.sqlite"));
 
-    // The online store holds every item at the shop; its budget does not hold the run.
-    fakes::FakeShopifyStore shopify;
-    shopify.setBudget(1e12, 1e12);
-    const QString shop = shopify.addLocation(QStringLiteral("Shop"));
-    Catalogue catalogue;
-    for (int i = 0; i < kItems; ++i) {
-        const QString productId = shopify.addProduct(QStringLiteral("Spirit %1").arg(i), {QStringLiteral("24.99")});
-        const QString variantId = shopify.product(productId).variantIds[0];
-        const QString itemId = shopify.variant(variantId).itemId;
-        shopify.stock(itemId, shop, 1 + i % 12);
-        ShopifyProduct product;
-        product.id = productId;
-        product.title = QStringLiteral("Spirit %1").arg(i);
-        ProductVariant variant;
-        variant.id = variantId;
-        variant.price = QStringLiteral("24.99");
-        variant.unitCost = 11.37;
-        variant.inventoryItemId = itemId;
-        variant.inventoryLevels = {{shop, QStringLiteral("Shop"), 1 + i % 12, 1 + i % 12}};
-        product.variants = {variant};
-        catalogue.append(makeProductRecord(std::move(product)));
-    }
-    ShopifyTransport transport;
-    transport.baseUrl = shopify.baseUrl();
-    transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-    auto client = std::make_shared<ShopifyClient>(shopify.domain(), shopify.accessToken(), ShopifyClient::kApiVersion, transport);
-
-    Device a(file, QStringLiteral("device-a"), client, catalogue);
+    // The online store holds every item at the shop.
+    bench::StockTakeShop seeded(kItems);
+    fakes::FakeShopifyStore& shopify = seeded.shopify;
+    const QString shop = seeded.shop;
+    bench::StockTakeDevice a(file, QStringLiteral("device-a"), seeded);
     test::EventLoopGaps gaps;
 
     // (d) Making the session.
@@ -211,8 +145,8 @@ int main(int argc, char** argv)
         test::await(std::move(write), 600'000);
 
     // (c) One change from another device, and the same wait with none.
-    Device b(file, QStringLiteral("device-b"), client, catalogue);
-    FirestoreStockTakeRepository shared(b.store, kStoreId);
+    bench::StockTakeDevice b(file, QStringLiteral("device-b"), seeded);
+    FirestoreStockTakeRepository shared(b.store, bench::StockTakeShop::kStoreId);
     std::vector<double> delivered;
     std::vector<double> idle;
     for (int r = 0; r < 15; ++r) {
