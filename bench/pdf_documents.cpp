@@ -13,6 +13,7 @@
 #include "support/wait.h"
 #include "utils/orders/order_documents_fixture.h"
 #include "utils/stock/stock_take_report_fixture.h"
+#include "bench_figures.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -26,10 +27,10 @@ using namespace ravelin;
 
 namespace {
 
+using bench::msSince;
+
 constexpr int kItems = 35'000;
 constexpr int kOrders = 1'000;
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // The floor: every text on A4 at 9 pt, a line each, a new page when one is full.
 qsizetype plainLines(const QStringList& texts)

@@ -13,6 +13,7 @@
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
 #include "stock_take_shop.h"
+#include "bench_figures.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,16 +32,11 @@ using namespace ravelin;
 
 namespace {
 
+using bench::msSince;
+using bench::percentile;
+
 constexpr int kItems = 35'000;
 constexpr int kScans = 60;
-
-double percentile(std::vector<double> samples, double p)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, size_t(p * double(samples.size())))];
-}
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 void key(QWidget* target, Qt::Key key, const QString& text)
 {

@@ -14,6 +14,7 @@
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
 #include "stock_take_shop.h"
+#include "bench_figures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,15 +30,10 @@ using namespace ravelin;
 
 namespace {
 
+using bench::msSince;
+using bench::percentile;
+
 constexpr int kItems = 35'000;
-
-double percentile(std::vector<double> samples, double p)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, size_t(p * double(samples.size())))];
-}
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // The same sums as the summary, as doubles, without rounding.
 double plainPass(const StockTakeItems& items)

@@ -10,6 +10,7 @@
 #include "services/pos/till_search_index.h"
 #include "support/core/till_search_reference.h"
 #include "synthetic_catalogue.h"
+#include "bench_figures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,14 +23,10 @@ using namespace ravelin;
 
 namespace {
 
+using bench::percentile;
+
 constexpr int kProducts = 20'000;
 constexpr int kRounds = 25;
-
-double percentile(std::vector<double> samples, double p)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, size_t(p * double(samples.size())))];
-}
 
 template <typename Work>
 double timedMs(Work&& work)
