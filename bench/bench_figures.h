@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace ravelin::bench {
+namespace bench {
 
 // The sample at the fraction p of the sorted samples (0.5 the median, 0.99 the p99).
 inline double percentile(std::vector<double> samples, double p)
@@ -16,4 +16,4 @@ inline double percentile(std::vector<double> samples, double p)
 
 inline double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-} // namespace ravelin::bench
+} // namespace bench

@@ -10,7 +10,9 @@
 #include "services/online_store/catalogue_cache.h"
 #include "support/wait.h"
 
-namespace ravelin::bench {
+namespace bench {
+
+using namespace ravelin;
 
 QString StockTakeShop::barcodeOf(int i) { return QStringLiteral("77%1").arg(i, 8, 10, QLatin1Char('0')); }
 
@@ -66,4 +68,4 @@ StockTakeDevice::StockTakeDevice(const QString& file, const QString& id, const S
     });
 }
 
-} // namespace ravelin::bench
+} // namespace bench

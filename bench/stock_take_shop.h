@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace ravelin::bench {
+namespace bench {
 
 // The stock-take benches' shop: the fake online store holding `items` one-variant
 // products at "Shop" (each with its barcode, see barcodeOf), the same catalogue as the
@@ -24,23 +24,23 @@ struct StockTakeShop {
     explicit StockTakeShop(int items);
     static QString barcodeOf(int i);
 
-    fakes::FakeShopifyStore shopify;
+    ravelin::fakes::FakeShopifyStore shopify;
     QString shop;
-    Catalogue catalogue;
+    ravelin::Catalogue catalogue;
     QStringList variantIds;
-    std::shared_ptr<ShopifyClient> client;
+    std::shared_ptr<ravelin::ShopifyClient> client;
 };
 
 // One device of the shop: its own store instance on the shared file, boxes and container.
 struct StockTakeDevice {
     StockTakeDevice(const QString& file, const QString& id, const StockTakeShop& shop);
-    StockTakeActiveNotifier& engine() { return container->notifier(stockTakeActiveProvider); }
-    const StockTakeActiveState& held() { return *engine().held(); }
+    ravelin::StockTakeActiveNotifier& engine() { return container->notifier(ravelin::stockTakeActiveProvider); }
+    const ravelin::StockTakeActiveState& held() { return *engine().held(); }
 
     QTemporaryDir home;
-    platform::BoxStore boxes;
-    std::shared_ptr<platform::DocumentStore> store;
-    std::unique_ptr<state::ProviderContainer> container;
+    ravelin::platform::BoxStore boxes;
+    std::shared_ptr<ravelin::platform::DocumentStore> store;
+    std::unique_ptr<ravelin::state::ProviderContainer> container;
 };
 
-} // namespace ravelin::bench
+} // namespace bench
