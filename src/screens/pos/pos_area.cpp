@@ -3,8 +3,10 @@
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "navigation/router_redirect.h"
+#include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/pos/pos_logic.h"
+#include "screens/pos/bar_tab_detail_screen.h"
 #include "screens/pos/missing_sale_page.h"
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/pos_payment_screen.h"
@@ -69,6 +71,16 @@ void registerPosArea(AreaRegistry& registry)
         .name = "pos-receipt",
         .kind = RouteKind::FullWindow,
         .builder = pos::buildReceiptPage});
+    // The bar tab screen ends tabs through the till's cart and payment pages, so it
+    // stands here rather than in the bar area.
+    routes.add({.pattern = "/bar-tabs/:id",
+        .title = "Bar Tab",
+        .icon = "local_bar_outlined",
+        .builder =
+            [](const PageContext& c) {
+                return new pos::BarTabDetailScreen(c.container, c.router, c.match.params.value("id"), c.tabId);
+            },
+        .decodeParamsTwice = true});
     routes.add({.pattern = kCustomerDisplayPath, .name = "customer-display", .kind = RouteKind::FullWindow});
 }
 
