@@ -6,7 +6,9 @@
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/pos/pos_logic.h"
+#include "providers/bar/bar_tab_providers.h"
 #include "screens/pos/bar_tab_detail_screen.h"
+#include "screens/pos/bar_tabs_screen.h"
 #include "screens/pos/missing_sale_page.h"
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/pos_payment_screen.h"
@@ -71,8 +73,16 @@ void registerPosArea(AreaRegistry& registry)
         .name = "pos-receipt",
         .kind = RouteKind::FullWindow,
         .builder = pos::buildReceiptPage});
-    // The bar tab screen ends tabs through the till's cart and payment pages, so it
-    // stands here rather than in the bar area.
+    // The bar tab screens end tabs through the till's cart and payment pages, so they
+    // stand here rather than in the bar area.
+    routes.add({.pattern = "/bar-tabs",
+        .name = "bar-tabs",
+        .title = "Bar Tabs",
+        .icon = "local_bar_outlined",
+        .sidebar = SidebarEntry{"Operations", "Bar Tab", "local_bar_outlined", "local_bar", 5, 1},
+        .permission = "barTabs",
+        .builder = [](const PageContext& c) { return new pos::BarTabsScreen(c.container, c.router); },
+        .badge = CountBadge{&openBarTabsCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip}});
     routes.add({.pattern = "/bar-tabs/:id",
         .title = "Bar Tab",
         .icon = "local_bar_outlined",

@@ -42,6 +42,37 @@ QList<HelpSection> barTabHelp()
     };
 }
 
+QList<HelpSection> barTabsHelp()
+{
+    return {
+        {QStringLiteral("Purpose"),
+            QStringLiteral("The open tabs of the bar. Each tab is a draft order in the online store.")},
+        {QStringLiteral("Creating a Tab"),
+            QStringLiteral("+ opens a tab named after a customer or a table. Drinks come from the bar product "
+                           "catalogue.")},
+        {QStringLiteral("Taking Payment"),
+            QStringLiteral("\"Pay\" on a card, or \"Take Payment\" in the tab, leads to payment by card reader or cash. "
+                           "With the tip prompt on, the tip screen comes first.")},
+        {QStringLiteral("Bar Products"),
+            QStringLiteral("Only bar products appear in the bar tab product picker.")},
+        {QStringLiteral("Printing"),
+            QStringLiteral("The print icon prints a summary of all open tabs. A single tab is printed from its own "
+                           "screen.")},
+        {QStringLiteral("Paid on the Shopify POS"),
+            QStringLiteral("The \u22EE item \"Close \u2014 paid on Shopify POS (\u00A30)\" closes the order at \u00A30 with a "
+                           "100 % discount named \"POS Payment\" and still deducts the stock. \"Pay\" takes payment in "
+                           "the application instead.")},
+        {QStringLiteral("Writing off a tab"),
+            QStringLiteral("The \u22EE item \"Write off\" removes the tab without a sale, deducts the stock and asks for "
+                           "a reason. Written-off tabs are listed in the write-off log and can be reinstated.")},
+        {QStringLiteral("On a phone"),
+            QStringLiteral("Narrow screens stack full-width cards and move all actions but Refresh and Help into the "
+                           "\u22EE menu.")},
+    };
+}
+
 void showBarTabHelp(QWidget* context) { showHelpDialog(context, QStringLiteral("Bar Tab"), barTabHelp()); }
+
+void showBarTabsHelp(QWidget* context) { showHelpDialog(context, QStringLiteral("Brindle's Bar Tabs"), barTabsHelp()); }
 
 } // namespace ravelin::pos
