@@ -25,10 +25,6 @@ void registerBarArea(AreaRegistry& registry)
         .title = "Write-offs",
         .icon = "local_bar_outlined",
         .builder = [](const PageContext& c) { return new bar::BarTabWriteOffLogScreen(c.container); }});
-    routes.add({.pattern = "/bar-tabs/:id/add-items",
-        .title = "Add Items",
-        .icon = "add_shopping_cart_outlined",
-        .decodeParamsTwice = true});
 }
 
 } // namespace ravelin

@@ -8,6 +8,7 @@
 #include "providers/pos/pos_logic.h"
 #include "providers/bar/bar_tab_providers.h"
 #include "screens/pos/bar_tab_detail_screen.h"
+#include "screens/pos/bar_tab_product_picker.h"
 #include "screens/pos/bar_tabs_screen.h"
 #include "screens/pos/missing_sale_page.h"
 #include "screens/pos/pos_new_screen.h"
@@ -89,6 +90,14 @@ void registerPosArea(AreaRegistry& registry)
         .builder =
             [](const PageContext& c) {
                 return new pos::BarTabDetailScreen(c.container, c.router, c.match.params.value("id"), c.tabId);
+            },
+        .decodeParamsTwice = true});
+    routes.add({.pattern = "/bar-tabs/:id/add-items",
+        .title = "Add Items",
+        .icon = "add_shopping_cart_outlined",
+        .builder =
+            [](const PageContext& c) {
+                return new pos::BarTabProductPicker(c.container, c.router, c.match.params.value("id"), c.tabId);
             },
         .decodeParamsTwice = true});
     routes.add({.pattern = kCustomerDisplayPath, .name = "customer-display", .kind = RouteKind::FullWindow});
