@@ -11,8 +11,8 @@ function(ravelin_add_assets target)
       # Made by scripts/make-sounds.
       "${CMAKE_SOURCE_DIR}/assets/sounds/scan_beep.wav" "${CMAKE_SOURCE_DIR}/assets/sounds/payment_declined.wav"
       "${CMAKE_SOURCE_DIR}/assets/sounds/new_order.mp3"
-      # Made by scripts/make-bar-picture.
-      "${CMAKE_SOURCE_DIR}/assets/Images/brindle.png")
+      # Made by scripts/make-bar-picture and scripts/make-bar-logo.
+      "${CMAKE_SOURCE_DIR}/assets/Images/brindle.png" "${CMAKE_SOURCE_DIR}/assets/Images/BrindlesBarLogo.gif")
   # The documents' faces: Nunito as scripts/fetch-fonts installed it (documents are set in
   # the Helvetica stand-in where it did not), and Liberation Sans from the system's package.
   set(document_fonts)

@@ -102,6 +102,21 @@ QCoro::Task<DraftOrder> BarTabsNotifier::openTabWithLines(std::optional<QString>
     co_return tab;
 }
 
+TabEndingClaim::TabEndingClaim(std::shared_ptr<QSet<QString>> held, QString localId)
+    : held_(std::move(held)), localId_(std::move(localId))
+{
+    held_->insert(localId_);
+}
+
+TabEndingClaim::~TabEndingClaim() { held_->remove(localId_); }
+
+std::shared_ptr<const TabEndingClaim> BarTabsNotifier::claimEnding(const QString& localId)
+{
+    if (ending_->contains(localId))
+        return nullptr;
+    return std::make_shared<const TabEndingClaim>(ending_, localId);
+}
+
 QCoro::Task<DraftOrder> BarTabsNotifier::settleTab(QString localId)
 {
     const DraftOrder held = findTab(localId);

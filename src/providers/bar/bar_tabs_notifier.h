@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,19 @@ namespace ravelin {
 
 class ShopifyDraftOrdersApi;
 class TurnQueue;
+
+// Held while one action ends a tab; the tab is free for the next once it goes.
+class TabEndingClaim {
+public:
+    TabEndingClaim(std::shared_ptr<QSet<QString>> held, QString localId);
+    ~TabEndingClaim();
+    TabEndingClaim(const TabEndingClaim&) = delete;
+    TabEndingClaim& operator=(const TabEndingClaim&) = delete;
+
+private:
+    std::shared_ptr<QSet<QString>> held_;
+    QString localId_;
+};
 
 // The open bar tabs of the whole program: online-store draft orders tagged "bar-tab",
 // each named on this device by its local id for as long as the list holds it. A tab
@@ -59,6 +73,8 @@ public:
     // A write-off waiting to be stored is kept in the box under this prefix and its id,
     // as the text of its stored map, from before its tab is closed until it is stored.
     static inline const QString kPendingWriteOffPrefix = QStringLiteral("write_off.");
+    static inline const QString kEndingUnderWayMessage =
+        QStringLiteral("This tab is already being closed \u2014 wait for that to finish.");
 
     BarTabsNotifier();
     ~BarTabsNotifier() override;
@@ -106,6 +122,11 @@ public:
     // Every action that ends a tab reads it so, so that nothing pending is charged,
     // copied or recorded. A failed read fails the call.
     QCoro::Task<DraftOrder> settleTab(QString localId);
+
+    // One action ending a tab at a time on this device (paying, moving it to the till,
+    // closing, deleting, writing off): the claim while it runs, or none while another
+    // action holds the tab.
+    std::shared_ptr<const TabEndingClaim> claimEnding(const QString& localId);
 
     // --- Writing a tab off (bar_tab_write_off_operations.cpp) ---
     // Closes the tab at no value from the bar's location (a tab in the store with
@@ -186,6 +207,8 @@ private:
     QHash<QString, QDateTime> recentlyCreated_; // store id -> when created here
     // Line changes of one tab reach the store one at a time, in the order asked.
     QHash<QString, std::shared_ptr<TurnQueue>> lineQueues_;
+    // The tabs an action is ending now, by local id.
+    std::shared_ptr<QSet<QString>> ending_ = std::make_shared<QSet<QString>>();
 };
 
 extern const state::NotifierProvider<BarTabsNotifier> barTabsProvider;

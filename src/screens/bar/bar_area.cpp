@@ -4,7 +4,6 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/bar/bar_logic.h"
-#include "providers/bar/bar_tab_providers.h"
 #include "screens/bar/bar_menus_screen.h"
 #include "screens/bar/bar_tab_write_off_log_screen.h"
 
@@ -22,25 +21,10 @@ void registerBarArea(AreaRegistry& registry)
         .sidebar = SidebarEntry{"Operations", "Bar Menus", "menu_book_outlined", "menu_book", 6},
         .permission = "barMenus",
         .builder = [](const PageContext& c) { return new bar::BarMenusScreen(c.container); }});
-    routes.add({.pattern = "/bar-tabs",
-        .name = "bar-tabs",
-        .title = "Bar Tabs",
-        .icon = "local_bar_outlined",
-        .sidebar = SidebarEntry{"Operations", "Bar Tab", "local_bar_outlined", "local_bar", 5, 1},
-        .permission = "barTabs",
-        .badge = CountBadge{&openBarTabsCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip}});
     routes.add({.pattern = "/bar-tabs/write-offs",
         .title = "Write-offs",
         .icon = "local_bar_outlined",
         .builder = [](const PageContext& c) { return new bar::BarTabWriteOffLogScreen(c.container); }});
-    routes.add({.pattern = "/bar-tabs/:id",
-        .title = "Bar Tab",
-        .icon = "local_bar_outlined",
-        .decodeParamsTwice = true});
-    routes.add({.pattern = "/bar-tabs/:id/add-items",
-        .title = "Add Items",
-        .icon = "add_shopping_cart_outlined",
-        .decodeParamsTwice = true});
 }
 
 } // namespace ravelin

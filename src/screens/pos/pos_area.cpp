@@ -3,8 +3,13 @@
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "navigation/router_redirect.h"
+#include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/pos/pos_logic.h"
+#include "providers/bar/bar_tab_providers.h"
+#include "screens/pos/bar_tab_detail_screen.h"
+#include "screens/pos/bar_tab_product_picker.h"
+#include "screens/pos/bar_tabs_screen.h"
 #include "screens/pos/missing_sale_page.h"
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/pos_payment_screen.h"
@@ -69,6 +74,32 @@ void registerPosArea(AreaRegistry& registry)
         .name = "pos-receipt",
         .kind = RouteKind::FullWindow,
         .builder = pos::buildReceiptPage});
+    // The bar tab screens end tabs through the till's cart and payment pages, so they
+    // stand here rather than in the bar area.
+    routes.add({.pattern = "/bar-tabs",
+        .name = "bar-tabs",
+        .title = "Bar Tabs",
+        .icon = "local_bar_outlined",
+        .sidebar = SidebarEntry{"Operations", "Bar Tab", "local_bar_outlined", "local_bar", 5, 1},
+        .permission = "barTabs",
+        .builder = [](const PageContext& c) { return new pos::BarTabsScreen(c.container, c.router); },
+        .badge = CountBadge{&openBarTabsCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip}});
+    routes.add({.pattern = "/bar-tabs/:id",
+        .title = "Bar Tab",
+        .icon = "local_bar_outlined",
+        .builder =
+            [](const PageContext& c) {
+                return new pos::BarTabDetailScreen(c.container, c.router, c.match.params.value("id"), c.tabId);
+            },
+        .decodeParamsTwice = true});
+    routes.add({.pattern = "/bar-tabs/:id/add-items",
+        .title = "Add Items",
+        .icon = "add_shopping_cart_outlined",
+        .builder =
+            [](const PageContext& c) {
+                return new pos::BarTabProductPicker(c.container, c.router, c.match.params.value("id"), c.tabId);
+            },
+        .decodeParamsTwice = true});
     routes.add({.pattern = kCustomerDisplayPath, .name = "customer-display", .kind = RouteKind::FullWindow});
 }
 

@@ -45,6 +45,7 @@ const char* const kRenameBarTab = "mutation RenameBarTab($id: ID!, $input: Draft
                                   " draftOrderUpdate(id: $id, input: $input) { draftOrder { " RAVELIN_DRAFT_ORDER_FIELDS " }"
                                   " userErrors { field message } } }";
 #undef RAVELIN_DRAFT_ORDER_FIELDS
+const char* const kTabAttributes = "query TabAttributes($id: ID!) { draftOrder(id: $id) { customAttributes { key value } } }";
 #define RAVELIN_DRAFT_ORDER_LINE_FIELDS                                                                \
     "id title quantity originalUnitPriceSet { shopMoney { amount currencyCode } } variant { id }"
 // The store refuses a query above 1,000 points, and 50 tabs of 100 lines ask for over
@@ -385,7 +386,16 @@ QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::updateBarTabItems(QString draftOr
 
 QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::renameBarTab(QString draftOrderId, QString newName)
 {
-    const QJsonObject input = jsonObject("customAttributes", jsonArray(attribute(QStringLiteral("tab_name"), newName)));
+    // The store replaces the attributes whole: the staff and sale attributes are sent
+    // again beside the new name.
+    const QJsonObject held = co_await client_->graphqlWithThrottleRetry(QString::fromLatin1(kTabAttributes), jsonObject("id", draftOrderId));
+    QJsonArray attributes{attribute(QStringLiteral("tab_name"), newName)};
+    for (const QJsonValue& kept : held.value(QLatin1String("draftOrder")).toObject().value(QLatin1String("customAttributes")).toArray()) {
+        const QString key = kept.toObject().value(QLatin1String("key")).toString();
+        if (!key.isEmpty() && key != QLatin1String("tab_name"))
+            attributes.append(attribute(key, kept.toObject().value(QLatin1String("value")).toString()));
+    }
+    const QJsonObject input = jsonObject("customAttributes", attributes);
     const QJsonObject payload = co_await client_->mutate(QString::fromLatin1(kRenameBarTab), jsonObject("id", draftOrderId, "input", input),
         QStringLiteral("draftOrderUpdate"), QStringLiteral("Failed to rename tab"));
     co_return DraftOrder::fromJson(co_await withAllTabLines(*client_, payload.value(QLatin1String("draftOrder")).toObject()));

@@ -63,7 +63,7 @@ public:
     QCoro::Task<DraftOrder> createBarTab(QString tabName, QList<DraftOrderLineItem> lines, NewBarTabOptions options = {});
     // Replaces every line of the draft order.
     QCoro::Task<DraftOrder> updateBarTabItems(QString draftOrderId, QList<DraftOrderLineItem> lines);
-    // Replaces the custom attributes with the one "tab_name".
+    // Sets the attribute "tab_name", keeping the draft order's other attributes.
     QCoro::Task<DraftOrder> renameBarTab(QString draftOrderId, QString newName);
     // The draft order as the store holds it now, with its first 100 lines; none when
     // the store has no draft order of that id (shopify_bar_tab_read.cpp).

@@ -165,6 +165,34 @@ QByteArray tabsPdf(const QList<DraftOrder>& tabs, const QDate& printed, const Pd
     return document.pdf();
 }
 
+QByteArray tabPdf(const DraftOrder& tab, const QString& title, const QDateTime& printed, const PdfTheme& theme)
+{
+    const QFont line = theme.font(PdfFace::regular, 10);
+    const QFont total = theme.font(PdfFace::bold, 13);
+    PdfColumn column;
+    column.text(QStringLiteral("Brindle's Bar"), theme.font(PdfFace::bold, 16), Qt::AlignHCenter);
+    column.space(4);
+    column.text(QStringLiteral("Bar Tab: ") + title, theme.font(PdfFace::regular, 12), Qt::AlignHCenter);
+    column.text(printed.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")), theme.font(PdfFace::regular, 9),
+        Qt::AlignHCenter);
+    column.rule(0.5);
+    for (const DraftOrderLineItem& item : tab.lineItems) {
+        column.cells({PdfCell{QStringLiteral("%1\u00D7  ").arg(item.quantity), theme.font(PdfFace::bold, 10)},
+                         PdfCell{withoutBarName(item.title), line, Qt::black, 0, std::nullopt, 0, true},
+                         PdfCell{money::total(lineValuePence(item.quantity, item.price)), line, Qt::black, 8}},
+            2);
+    }
+    column.rule(0.5);
+    column.cells({PdfCell{QStringLiteral("TOTAL"), total},
+                     PdfCell{money::total(pence::fromPounds(tab.totalPrice)), total, Qt::black, 8}},
+        2);
+    column.space(8);
+    column.text(QStringLiteral("Thank you!"), theme.font(PdfFace::regular, 9), Qt::AlignHCenter);
+    constexpr double kSixMillimetres = 17.01;
+    return column.singlePagePdf(
+        pageFormats::roll80mm, QMarginsF(kSixMillimetres, kSixMillimetres, kSixMillimetres, kSixMillimetres));
+}
+
 } // namespace
 
 QImage barPicture() { return QImage(QStringLiteral(":/assets/Images/brindle.png")); }
@@ -182,6 +210,20 @@ QCoro::Task<QByteArray> buildBarTabsSummaryPdf(QList<DraftOrder> tabs, QDate pri
     const PdfTheme theme = pdfTheme();
     auto build = [tabs = std::move(tabs), printed, theme] { return tabsPdf(tabs, printed, theme); };
     co_return co_await platform::runInBackground(std::move(build));
+}
+
+QCoro::Task<QByteArray> buildBarTabPdf(DraftOrder tab, QString title, QDateTime printed)
+{
+    const PdfTheme theme = pdfTheme();
+    auto build = [tab = std::move(tab), title = std::move(title), printed, theme] { return tabPdf(tab, title, printed, theme); };
+    co_return co_await platform::runInBackground(std::move(build));
+}
+
+QString barTabPdfFileName(const QString& title)
+{
+    QString name = title;
+    name.replace(u' ', u'_');
+    return QStringLiteral("bar_tab_") + name + QStringLiteral(".pdf");
 }
 
 } // namespace ravelin

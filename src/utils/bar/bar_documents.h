@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -28,5 +29,14 @@ QCoro::Task<QByteArray> buildBarMenuPdf(BarMenuRender menu, QString paperSize, Q
 // The open tabs on A4, one framed block per tab in the order given (its name, or the
 // draft's name, its lines and total), under a header on every page dated `printed`.
 QCoro::Task<QByteArray> buildBarTabsSummaryPdf(QList<DraftOrder> tabs, QDate printed);
+
+// One tab on the receipt roll (80 mm, 6 mm margins): the bar's name, "Bar Tab: " and the
+// title, the time `printed` (local), a row per line (quantity, title without the bar's
+// name, value) and the total.
+QCoro::Task<QByteArray> buildBarTabPdf(DraftOrder tab, QString title, QDateTime printed);
+
+// The file a tab's printout is saved or shared as: "bar_tab_" and the title with its
+// blanks made "_".
+QString barTabPdfFileName(const QString& title);
 
 } // namespace ravelin

@@ -95,7 +95,9 @@ TEST_F(DraftsFixture, ATabsLinesAreReplacedItsNameChangedAndOnlyOpenTabsListed)
 
     const DraftOrder renamed = await(drafts->renameBarTab(tab.id, "Window seat"));
     EXPECT_EQ(renamed.tabName, "Window seat");
-    EXPECT_EQ(store.data().draftOrders[tab.id].customAttributes, (QList<QPair<QString, QString>>{{"tab_name", "Window seat"}}));
+    EXPECT_EQ(store.data().draftOrders[tab.id].customAttributes,
+        (QList<QPair<QString, QString>>{{"tab_name", "Window seat"}, {"staff_name", "Ann"}}))
+        << "the staff attribute is kept";
     EXPECT_EQ(store.data().draftOrders[tab.id].tags, (QStringList{"bar-tab", "staff:Ann"}));
 
     // Emptying a tab sends an empty line list.

@@ -159,4 +159,19 @@ TEST(BarTabsSummaryPdf, ATabLongerThanAPageRunsOnWithEveryLine)
     EXPECT_TRUE(pageWords(pdf, pdf.pageCount - 1).contains("Quiet one Tea \u00D71 £2.00 Total: £2.00"));
 }
 
+TEST(BarTabPdf, OneTabOnTheRollWithItsLinesAndTotal)
+{
+    const DraftOrder table4 = tab(QString("Table 4"), "#D30",
+        {line("Brindle's Bar - Gin 2.5cl", 2, 4.35), line("Crisps", 1, 1.2)}, 9.9);
+    const QDateTime printed(QDate(2026, 3, 6), QTime(21, 5));
+    const RenderedPdf pdf = renderPdf(await(buildBarTabPdf(table4, "Table 4", printed)));
+    ASSERT_EQ(pdf.pageCount, 1);
+    EXPECT_NEAR(pdf.pageSize.width(), 226.77, 0.5) << "80 mm wide";
+    const QString words = pageWords(pdf, 0);
+    EXPECT_EQ(words, "Brindle's Bar Bar Tab: Table 4 06/03/2026 21:05 2\u00D7 Gin 2.5cl £8.70 1\u00D7 Crisps £1.20 "
+                     "TOTAL £9.90 Thank you!")
+        << words.toStdString();
+    EXPECT_EQ(barTabPdfFileName("Table 4"), "bar_tab_Table_4.pdf");
+}
+
 } // namespace
