@@ -40,6 +40,8 @@ PageHeader::PageHeader(const QString& title, Back back, QWidget* parent) : QWidg
 
 QString PageHeader::title() const { return title_->text(); }
 
+void PageHeader::setTitle(const QString& title) { title_->setText(title); }
+
 void PageHeader::addBarWidget(QWidget* widget)
 {
     auto* row = static_cast<QHBoxLayout*>(layout());

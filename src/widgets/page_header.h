@@ -16,6 +16,7 @@ public:
     PageHeader(const QString& title, Back back, QWidget* parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString& title);
     QToolButton* backButton() const { return back_; }
     QToolButton* helpButton() const { return help_; }
     // Places a widget of the page (an action) in the bar, before the help button.

@@ -1,5 +1,6 @@
 #include "providers/orders/customers_provider.h"
 
+#include "platform/background.h"
 #include "providers/orders/shopify_customers_api_provider.h"
 #include "services/orders/shopify_customers_api.h"
 #include "state/provider_container.h"
@@ -106,5 +107,23 @@ QCoro::Task<> CustomersNotifier::bulkDeleteCustomers(
         throw BulkDeleteError(
             QString::number(failures.size()) + QStringLiteral(" deletion(s) failed: ") + failures.first(), failedIds);
 }
+
+namespace {
+
+// The list alone, so that a change of only the loading state builds no index.
+const state::Provider<std::optional<QList<ShopifyCustomer>>> loadedCustomersProvider(
+    QStringLiteral("loadedCustomersProvider"), [](state::Ref& ref) { return ref.watch(customersProvider).value(); });
+
+} // namespace
+
+const state::FutureProvider<std::shared_ptr<const CustomerListIndex>> customerListIndexProvider(
+    QStringLiteral("customerListIndexProvider"), [](state::Ref& ref) -> QCoro::Task<std::shared_ptr<const CustomerListIndex>> {
+        return [](std::optional<QList<ShopifyCustomer>> list) -> QCoro::Task<std::shared_ptr<const CustomerListIndex>> {
+            if (!list)
+                co_return std::shared_ptr<const CustomerListIndex>();
+            auto build = [list = std::move(*list)] { return std::make_shared<const CustomerListIndex>(list); };
+            co_return co_await platform::runInBackground(std::move(build));
+        }(ref.watch(loadedCustomersProvider));
+    });
 
 } // namespace ravelin

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "state/notifier.h"
 #include "state/provider.h"
+#include "utils/orders/customer_list_index.h"
 
 #include <QSet>
 
@@ -60,5 +61,10 @@ private:
     std::shared_ptr<ShopifyCustomersApi> api_;
 };
 extern const state::NotifierProvider<CustomersNotifier> customersProvider;
+
+// The customer list's search and sort index, built on the thread pool once for each
+// list the store gives (not again when only the loading state changes); null while no
+// list has loaded.
+extern const state::FutureProvider<std::shared_ptr<const CustomerListIndex>> customerListIndexProvider;
 
 } // namespace ravelin
