@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     for (const ShopifyCustomer& customer : customers)
         lowered.push_back(customer.displayName.toLower());
 
-    const std::vector<int> sorted = index->sorted(CustomerSort::nameAZ);
+    const SortedCustomers sorted = index->sorted(CustomerSort::nameAZ);
     std::vector<double> scans;
     std::vector<double> filters;
     std::vector<double> keystrokes;
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
                     for (const QString& name : lowered)
                         found += name.contains(typed) ? 1 : 0;
                 }));
-                filters.push_back(timedMs([&] { found += qsizetype(index->filtered(sorted, {.search = typed}).size()); }));
+                filters.push_back(timedMs([&] { found += qsizetype(sorted.filtered({.search = typed}).size()); }));
                 test::EventLoopGaps gaps;
                 gaps.start();
                 keystrokes.push_back(timedMs([&] {

@@ -293,7 +293,7 @@ void CustomersScreen::refilter()
 {
     if (!index_)
         return;
-    std::vector<int> rows = index_->filtered(sorted_, filter_);
+    std::vector<int> rows = sorted_.filtered(filter_);
     anyDeletableVisible_ = std::any_of(rows.begin(), rows.end(), [&](int row) { return index_->deletable(row); });
     const bool empty = rows.empty();
     model_->setRows(index_, std::move(rows));

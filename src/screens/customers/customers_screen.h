@@ -112,7 +112,7 @@ private:
     QProgressBar* deletingProgress_ = nullptr;
 
     std::shared_ptr<const CustomerListIndex> index_;
-    std::vector<int> sorted_;
+    SortedCustomers sorted_;
     CustomerFilter filter_;
     CustomerSort sort_ = CustomerSort::nameAZ;
     bool selectionMode_ = false;

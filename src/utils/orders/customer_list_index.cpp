@@ -53,7 +53,7 @@ CustomerListIndex::CustomerListIndex(QList<ShopifyCustomer> customers) : custome
     }
 }
 
-std::vector<int> CustomerListIndex::sorted(CustomerSort sort) const
+SortedCustomers CustomerListIndex::sorted(CustomerSort sort) const
 {
     std::vector<int> rows(size_t(customers_.size()));
     std::iota(rows.begin(), rows.end(), 0);
@@ -78,32 +78,50 @@ std::vector<int> CustomerListIndex::sorted(CustomerSort sort) const
         by([&](int a, int b) { return customers_[a].createdAt < customers_[b].createdAt; });
         break;
     }
-    return rows;
+    SortedCustomers view;
+    view.text_.reserve(rows.size());
+    view.phones_.reserve(rows.size());
+    view.flags_.reserve(rows.size());
+    for (const int row : rows) {
+        const Keys& keys = keys_[size_t(row)];
+        view.text_.push_back(keys.name + u'\n' + keys.email);
+        view.phones_.push_back(keys.phone);
+        view.flags_.push_back({keys.initial, customers_[row].numberOfOrders != 0, !keys.email.isEmpty(),
+            !keys.reasons.isEmpty()});
+    }
+    view.rows_ = std::move(rows);
+    return view;
 }
 
-std::vector<int> CustomerListIndex::filtered(const std::vector<int>& order, const CustomerFilter& filter) const
+std::vector<int> SortedCustomers::filtered(const CustomerFilter& filter) const
 {
     const QString search = filter.search.toLower();
     const QString digits = phoneSearchDigits(filter.search);
-    std::vector<int> rows;
-    rows.reserve(order.size());
-    for (const int row : order) {
-        const ShopifyCustomer& customer = customers_[row];
-        const Keys& keys = keys_[size_t(row)];
-        if (filter.noOrders && customer.numberOfOrders != 0)
+    // The name and the e-mail are one text apart from a line break, which a search
+    // field's text never holds; a search that does is looked for in each.
+    const bool joined = !search.contains(u'\n');
+    std::vector<int> found;
+    found.reserve(rows_.size());
+    for (size_t at = 0; at < rows_.size(); ++at) {
+        const Flags& flags = flags_[at];
+        if ((filter.noOrders && flags.hasOrders) || (filter.suspicious && !flags.suspicious)
+            || (filter.noEmail && flags.hasEmail) || (filter.letter && flags.initial != *filter.letter))
             continue;
-        if (filter.suspicious && keys.reasons.isEmpty())
-            continue;
-        if (filter.noEmail && !keys.email.isEmpty())
-            continue;
-        if (filter.letter && keys.initial != *filter.letter)
-            continue;
-        if (!search.isEmpty() && !keys.name.contains(search) && !keys.email.contains(search)
-            && (digits.isEmpty() || keys.phone.isEmpty() || !keys.phone.contains(digits)))
-            continue;
-        rows.push_back(row);
+        if (!search.isEmpty()) {
+            const QString& text = text_[at];
+            bool match = false;
+            if (joined) {
+                match = text.contains(search);
+            } else {
+                const qsizetype cut = text.indexOf(u'\n');
+                match = QStringView(text).left(cut).contains(search) || QStringView(text).mid(cut + 1).contains(search);
+            }
+            if (!match && (digits.isEmpty() || !phones_[at].contains(digits)))
+                continue;
+        }
+        found.push_back(rows_[at]);
     }
-    return rows;
+    return found;
 }
 
 } // namespace ravelin

@@ -28,6 +28,29 @@ struct CustomerFilter {
     bool noEmail = false;
 };
 
+// The rows of one sort, with what filtering reads laid out in that order, so a
+// keystroke walks it from start to end.
+class SortedCustomers {
+public:
+    // Rows of the list as loaded, in the sort's order.
+    const std::vector<int>& rows() const { return rows_; }
+    // The rows that pass the filter, in the sort's order.
+    std::vector<int> filtered(const CustomerFilter& filter) const;
+
+private:
+    friend class CustomerListIndex;
+    struct Flags {
+        QChar initial; // the upper-case name's first character, null when empty
+        bool hasOrders = false;
+        bool hasEmail = false;
+        bool suspicious = false;
+    };
+    std::vector<int> rows_;
+    std::vector<QString> text_; // the lowered name, a line break, the lowered e-mail
+    std::vector<QString> phones_; // normalised digits
+    std::vector<Flags> flags_;
+};
+
 // A loaded customer list with what filtering and sorting read worked out once per list:
 // lowered names and e-mails, each name's first letter, normalised phones, spend as a
 // number and the suspicious sign-up reasons. Rows are positions in the list as loaded.
@@ -44,9 +67,7 @@ public:
     bool deletable(int row) const { return customers_[row].numberOfOrders == 0; }
 
     // Every row in the sort's order; equal keys keep the store's order.
-    std::vector<int> sorted(CustomerSort sort) const;
-    // The rows of `order` that pass the filter, in that order.
-    std::vector<int> filtered(const std::vector<int>& order, const CustomerFilter& filter) const;
+    SortedCustomers sorted(CustomerSort sort) const;
 
 private:
     struct Keys {

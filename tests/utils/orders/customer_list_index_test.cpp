@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 using namespace ravelin;
 
 namespace {
@@ -56,10 +54,10 @@ TEST(CustomerListIndex, SearchFindsNamesAddressesAndPhonesButDigitsOnlyInPhoneSe
         {"44", {}},
         {"", {"Intl", "National", "Gin Lover", "gin2 club", "Bob Smith", "Ann", "Sales", "Other"}},
     };
-    std::vector<int> all(size_t(index.size()));
-    std::iota(all.begin(), all.end(), 0);
+    // Every customer was created at once: the oldest first keeps the store's order.
+    const SortedCustomers all = index.sorted(CustomerSort::oldest);
     for (const Row& row : rows)
-        EXPECT_EQ(names(index, index.filtered(all, {.search = row.search})), row.found) << row.search;
+        EXPECT_EQ(names(index, all.filtered({.search = row.search})), row.found) << row.search;
 }
 
 TEST(CustomerListIndex, FlagsAndLettersNarrowTheSortedOrder)
@@ -71,8 +69,8 @@ TEST(CustomerListIndex, FlagsAndLettersNarrowTheSortedOrder)
         customer("Xkcdqrtz", "", {}, 0),
         customer("Anna", "anna@mailinator.com", {}, 0),
     });
-    const std::vector<int> order = index.sorted(CustomerSort::nameAZ);
-    EXPECT_EQ(names(index, order), (QStringList{"", "Anna", "Bob", "Xkcdqrtz", "bella"}));
+    const SortedCustomers order = index.sorted(CustomerSort::nameAZ);
+    EXPECT_EQ(names(index, order.rows()), (QStringList{"", "Anna", "Bob", "Xkcdqrtz", "bella"}));
     struct Row {
         const char* name;
         CustomerFilter filter;
@@ -87,7 +85,7 @@ TEST(CustomerListIndex, FlagsAndLettersNarrowTheSortedOrder)
         {"together", {.letter = QChar(u'B'), .noOrders = true}, {"bella"}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(names(index, index.filtered(order, row.filter)), row.found) << row.name;
+        EXPECT_EQ(names(index, order.filtered(row.filter)), row.found) << row.name;
     EXPECT_EQ(index.reasons(4), QStringList{"Disposable email domain (mailinator.com)"});
     EXPECT_FALSE(index.deletable(1));
 }
@@ -112,7 +110,7 @@ TEST(CustomerListIndex, EachSortOrdersByItsKeyKeepingTheStoresOrderForTies)
         {CustomerSort::oldest, {"Zed", "Mia", "apple"}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(names(index, index.sorted(row.sort)), row.order) << customerSortLabel(row.sort).toStdString();
+        EXPECT_EQ(names(index, index.sorted(row.sort).rows()), row.order) << customerSortLabel(row.sort).toStdString();
     QStringList labels;
     for (const CustomerSort sort : customerSorts())
         labels.append(customerSortLabel(sort));
