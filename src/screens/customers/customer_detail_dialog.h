@@ -32,7 +32,6 @@ public:
     QLabel* confirmText() const { return confirm_; }
     QLabel* errorText() const { return error_; }
     QLabel* warningText() const { return warning_; }
-    bool confirming() const { return confirming_; }
     bool deleting() const { return deleting_; }
 
 private:

@@ -32,7 +32,6 @@ public:
     // The selection shown; rows repaint, the list stays.
     void setSelection(bool selectionMode, QSet<QString> selected);
 
-    const CustomerListIndex* listIndex() const { return index_.get(); }
     const std::vector<int>& rows() const { return rows_; }
     const ShopifyCustomer& customerAt(int row) const { return index_->customer(rows_[size_t(row)]); }
 

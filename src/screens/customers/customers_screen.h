@@ -9,7 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QAbstractButton;
