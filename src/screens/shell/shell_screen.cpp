@@ -2,7 +2,7 @@
 
 #include "navigation/router.h"
 #include "providers/area_registry.h"
-#include "providers/orders/orders_area.h"
+#include "screens/orders/orders_area.h"
 #include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/sales/sales_area.h"
 #include "providers/shell/nav_order_provider.h"

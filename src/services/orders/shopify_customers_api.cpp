@@ -98,7 +98,9 @@ QCoro::Task<ShopifyCustomer> ShopifyCustomersApi::createCustomer(NewCustomer cus
 QCoro::Task<> ShopifyCustomersApi::deleteCustomer(QString customerId)
 {
     const QJsonObject input = jsonObject("id", customerId);
-    const QJsonObject data = co_await client_->graphql(QString::fromLatin1(kDeleteCustomer), jsonObject("input", input));
+    // A throttled deletion was not carried out, so retrying it deletes nothing twice.
+    const QJsonObject data =
+        co_await client_->graphqlWithThrottleRetry(QString::fromLatin1(kDeleteCustomer), jsonObject("input", input));
     const QJsonValue payload = data.value(QLatin1String("customerDelete"));
     if (!payload.isObject())
         throw Error(kUnexpected);

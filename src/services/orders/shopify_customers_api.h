@@ -24,8 +24,9 @@ public:
     // Sends only the fields given. Fails with "Could not create customer: …" when the
     // store refuses, and "Customer was not created." when it answers with none.
     QCoro::Task<ShopifyCustomer> createCustomer(NewCustomer customer);
-    // Fails with the store's messages joined by ", ", or "Unexpected response from
-    // Shopify" when the answer has no result (general failures, not ShopifyException).
+    // Waits on the budget and retries when throttled. Fails with the store's messages
+    // joined by ", ", or "Unexpected response from Shopify" when the answer has no
+    // result (general failures, not ShopifyException).
     QCoro::Task<> deleteCustomer(QString customerId);
 
 private:

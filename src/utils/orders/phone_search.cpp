@@ -19,30 +19,18 @@ QString normalisePhoneForSearch(const QString& text)
     return digits.mid(zeros);
 }
 
-namespace {
-
-// More digits than other characters, leaving out blanks and the marks phone numbers are
-// written with: "0770 900", "tel 7700" and "+44 (0)7700" are, "gin2" is not.
-bool mostlyDigits(const QString& text)
+QString phoneSearchDigits(const QString& search)
 {
-    qsizetype digits = 0;
-    qsizetype others = 0;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            ++digits;
-        else if (!c.isSpace() && !QStringView(u"+()-./").contains(c))
-            ++others;
+    for (const QChar c : search) {
+        if (!(c >= u'0' && c <= u'9') && !c.isSpace() && !QStringView(u"+()-.").contains(c))
+            return QString();
     }
-    return digits > others;
+    return normalisePhoneForSearch(search);
 }
-
-} // namespace
 
 bool phoneMatchesSearch(const std::optional<QString>& phone, const QString& search)
 {
-    if (!mostlyDigits(search))
-        return false;
-    const QString wanted = normalisePhoneForSearch(search);
+    const QString wanted = phoneSearchDigits(search);
     if (wanted.isEmpty() || !phone)
         return false;
     const QString digits = normalisePhoneForSearch(*phone);

@@ -12,8 +12,12 @@ namespace ravelin {
 // removed. Text without digits gives the empty text.
 QString normalisePhoneForSearch(const QString& text);
 
-// Whether the phone contains the searched digits; never when either reduces to nothing,
-// nor for a search that is not mostly digits (a name or product with a digit in it).
+// The digits a search text looks for in phones: its normalised digits when it is
+// written in phone characters alone (digits, blanks, "+", "(", ")", "-", "."), else
+// the empty text, so a name or e-mail with a digit in it ("gin2") is not a phone search.
+QString phoneSearchDigits(const QString& search);
+
+// Whether the phone contains the searched digits; never when either reduces to nothing.
 bool phoneMatchesSearch(const std::optional<QString>& phone, const QString& search);
 
 } // namespace ravelin

@@ -1,8 +1,10 @@
-#include "providers/orders/orders_area.h"
+#include "screens/orders/orders_area.h"
 
+#include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/orders/orders_providers.h"
+#include "screens/customers/customers_screen.h"
 
 namespace ravelin {
 
@@ -21,7 +23,8 @@ void registerOrdersArea(AreaRegistry& registry)
         .title = "Customers",
         .icon = "people_outline",
         .sidebar = SidebarEntry{"Operations", "Customers", "people_outline", "people", 10},
-        .permission = "customers"});
+        .permission = "customers",
+        .builder = [](const PageContext& c) { return new customers::CustomersScreen(c.container); }});
 }
 
 } // namespace ravelin

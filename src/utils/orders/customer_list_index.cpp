@@ -1,0 +1,127 @@
+#include "utils/orders/customer_list_index.h"
+
+#include "utils/orders/fake_account_detector.h"
+#include "utils/orders/phone_search.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace ravelin {
+
+const std::vector<CustomerSort>& customerSorts()
+{
+    static const std::vector<CustomerSort> sorts{CustomerSort::nameAZ, CustomerSort::nameZA, CustomerSort::mostOrders,
+        CustomerSort::topSpend, CustomerSort::newest, CustomerSort::oldest};
+    return sorts;
+}
+
+QString customerSortLabel(CustomerSort sort)
+{
+    switch (sort) {
+    case CustomerSort::nameAZ:
+        return QStringLiteral("A\u2013Z");
+    case CustomerSort::nameZA:
+        return QStringLiteral("Z\u2013A");
+    case CustomerSort::mostOrders:
+        return QStringLiteral("Most orders");
+    case CustomerSort::topSpend:
+        return QStringLiteral("Top spend");
+    case CustomerSort::newest:
+        return QStringLiteral("Newest");
+    case CustomerSort::oldest:
+        return QStringLiteral("Oldest");
+    }
+    return QString();
+}
+
+CustomerListIndex::CustomerListIndex(QList<ShopifyCustomer> customers) : customers_(std::move(customers))
+{
+    keys_.reserve(size_t(customers_.size()));
+    for (const ShopifyCustomer& customer : std::as_const(customers_)) {
+        Keys keys;
+        keys.name = customer.displayName.toLower();
+        keys.email = customer.email.value_or(QString()).toLower();
+        keys.phone = normalisePhoneForSearch(customer.phone.value_or(QString()));
+        const QString upper = customer.displayName.left(2).toUpper();
+        keys.initial = upper.isEmpty() ? QChar() : upper.front();
+        bool ok = false;
+        const double spend = customer.amountSpent.toDouble(&ok);
+        keys.spend = ok ? spend : 0;
+        keys.reasons = FakeAccountDetector::reasons(customer);
+        keys_.push_back(std::move(keys));
+    }
+}
+
+SortedCustomers CustomerListIndex::sorted(CustomerSort sort) const
+{
+    std::vector<int> rows(size_t(customers_.size()));
+    std::iota(rows.begin(), rows.end(), 0);
+    const auto by = [&](auto before) { std::stable_sort(rows.begin(), rows.end(), before); };
+    switch (sort) {
+    case CustomerSort::nameAZ:
+        by([&](int a, int b) { return customers_[a].displayName < customers_[b].displayName; });
+        break;
+    case CustomerSort::nameZA:
+        by([&](int a, int b) { return customers_[b].displayName < customers_[a].displayName; });
+        break;
+    case CustomerSort::mostOrders:
+        by([&](int a, int b) { return customers_[a].numberOfOrders > customers_[b].numberOfOrders; });
+        break;
+    case CustomerSort::topSpend:
+        by([&](int a, int b) { return keys_[size_t(a)].spend > keys_[size_t(b)].spend; });
+        break;
+    case CustomerSort::newest:
+        by([&](int a, int b) { return customers_[a].createdAt > customers_[b].createdAt; });
+        break;
+    case CustomerSort::oldest:
+        by([&](int a, int b) { return customers_[a].createdAt < customers_[b].createdAt; });
+        break;
+    }
+    SortedCustomers view;
+    view.text_.reserve(rows.size());
+    view.phones_.reserve(rows.size());
+    view.flags_.reserve(rows.size());
+    for (const int row : rows) {
+        const Keys& keys = keys_[size_t(row)];
+        view.text_.push_back(keys.name + u'\n' + keys.email);
+        view.phones_.push_back(keys.phone);
+        view.flags_.push_back({keys.initial, customers_[row].numberOfOrders != 0, !keys.email.isEmpty(),
+            !keys.reasons.isEmpty()});
+    }
+    view.rows_ = std::move(rows);
+    return view;
+}
+
+std::vector<int> SortedCustomers::filtered(const CustomerFilter& filter) const
+{
+    const QString search = filter.search.toLower();
+    const QString digits = phoneSearchDigits(filter.search);
+    // The name and the e-mail are one text apart from a line break, which a search
+    // field's text never holds; a search that does is looked for in each.
+    const bool joined = !search.contains(u'\n');
+    std::vector<int> found;
+    found.reserve(rows_.size());
+    for (size_t at = 0; at < rows_.size(); ++at) {
+        const Flags& flags = flags_[at];
+        if ((filter.noOrders && flags.hasOrders) || (filter.suspicious && !flags.suspicious)
+            || (filter.noEmail && flags.hasEmail) || (filter.letter && flags.initial != *filter.letter))
+            continue;
+        if (!search.isEmpty()) {
+            const QString& text = text_[at];
+            bool match = false;
+            if (joined) {
+                match = text.contains(search);
+            } else {
+                const qsizetype cut = text.indexOf(u'\n');
+                match = QStringView(text).left(cut).contains(search) || QStringView(text).mid(cut + 1).contains(search);
+            }
+            if (!match && (digits.isEmpty() || !phones_[at].contains(digits)))
+                continue;
+        }
+        found.push_back(rows_[at]);
+    }
+    return found;
+}
+
+} // namespace ravelin
