@@ -15,6 +15,8 @@ struct SaleCompletionProgress {
     bool completionTried = false;
     std::optional<QString> orderId;
     QString orderName;
+    // The order's status page for the customer, when the completion gave it.
+    std::optional<QString> statusPageUrl;
     bool fulfilled = false;
 
     bool operator==(const SaleCompletionProgress&) const = default;

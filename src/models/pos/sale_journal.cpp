@@ -158,7 +158,8 @@ QByteArray SaleJournal::toBytes() const
         {"args", argsToJson(args)}, {"method", QLatin1String(kPosPaymentMethodNames[std::size_t(method)])},
         {"tenderedPence", double(tenderedPence)}, {"draftCreationTried", order.draftCreationTried},
         {"draftOrderId", optionalText(order.draftOrderId)}, {"completionTried", order.completionTried},
-        {"orderId", optionalText(order.orderId)}, {"orderName", order.orderName}, {"fulfilled", order.fulfilled},
+        {"orderId", optionalText(order.orderId)}, {"orderName", order.orderName},
+        {"statusPageUrl", optionalText(order.statusPageUrl)}, {"fulfilled", order.fulfilled},
         {"debit", stepName(debit)}, {"settlement", stepName(settlement)}, {"redemption", stepName(redemption)},
         {"award", stepName(award)}, {"issue", stepName(issue)}, {"giftCardCode", giftCardCode},
         {"giftCardReported", giftCardReported}};
@@ -199,6 +200,7 @@ SaleJournal SaleJournal::fromBytes(QByteArrayView bytes)
     journal.order.completionTried = read.flag("completionTried");
     journal.order.orderId = read.optionalText("orderId");
     journal.order.orderName = read.text("orderName");
+    journal.order.statusPageUrl = read.optionalText("statusPageUrl");
     journal.order.fulfilled = read.flag("fulfilled");
     journal.debit = Step(read.named("debit", kStepNames));
     journal.settlement = Step(read.named("settlement", kStepNames));

@@ -276,7 +276,7 @@ QCoro::Task<PaidSale> PosSaleRoad::complete(std::shared_ptr<Sale> sale, PosSaleR
     }
 
     PaidSale paid = PaidSale::fromJournal(sale->journal);
-    publishPaid(paid);
+    publishPaid(paid, sale->journal.order.statusPageUrl);
 
     if (args.clearCart && !sale->keepCart) {
         auto cleared = container_.notifier(posCartProvider).clearSaved();
@@ -536,17 +536,21 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
     co_await dialog;
 }
 
-void PosSaleRoad::publishPaid(const PaidSale& paid)
+void PosSaleRoad::publishPaid(const PaidSale& paid, const std::optional<QString>& statusPageUrl)
 {
     try {
         PosLiveReceipt receipt = PosLiveReceipt::of(paid);
         receipt.thermal = container_.read(posThermalReceiptProvider);
+        receipt.orderStatusUrl = statusPageUrl;
         container_.notifier(customerDisplayPublisherProvider).publishPaid(receipt, container_.read(posCartProvider));
     } catch (const std::exception& e) {
         platform::CrashLog::breadcrumb(QStringLiteral("Sale road: the display's paid sale: ") + errorMessage(e));
         return;
     }
-    // The receipt does not wait for the status page: the display gets it when it comes.
+    if (statusPageUrl)
+        return;
+    // An order found again after a lost answer comes without its status page. The
+    // receipt does not wait for it: the display gets it when it comes.
     if (const std::shared_ptr<ShopifyOrdersApi> orders = container_.read(shopifyOrdersApiProvider))
         platform::startDetached(addStatusPage(QPointer(this), orders, paid.orderId, paid.orderName), QStringLiteral("sale road"));
 }

@@ -91,8 +91,9 @@ private:
     QCoro::Task<> recordSettlement(std::shared_ptr<Sale> sale);
     QCoro::Task<> applyLoyalty(std::shared_ptr<Sale> sale);
     QCoro::Task<> issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
-    // The paid sale on the customer display at once; its status page follows.
-    void publishPaid(const PaidSale& paid);
+    // The paid sale on the customer display at once, with the order's status page when
+    // the completion gave it; else the status page follows when looked up.
+    void publishPaid(const PaidSale& paid, const std::optional<QString>& statusPageUrl);
     // Looks the order's status page up and hands it to the display; a failure is noted.
     static QCoro::Task<> addStatusPage(
         QPointer<PosSaleRoad> self, std::shared_ptr<ShopifyOrdersApi> orders, QString orderId, QString orderName);

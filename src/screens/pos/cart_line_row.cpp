@@ -51,17 +51,18 @@ QLabel* stockBadge(qint64 stock, QWidget* parent)
 
 } // namespace
 
-QHash<QString, const ProductVariant*> firstVariantsById(const Catalogue& catalogue, const QSet<QString>& ids)
+QHash<QString, const ProductVariant*> firstVariantsById(
+    const Catalogue& catalogue, const CatalogueIndex& index, const QSet<QString>& ids)
 {
     QHash<QString, const ProductVariant*> found;
-    if (ids.isEmpty())
-        return found;
-    for (const ProductRecord& product : catalogue) {
-        for (const ProductVariant& variant : product->variants) {
-            if (ids.contains(variant.id) && !found.contains(variant.id)) {
-                found.insert(variant.id, &variant);
-                if (found.size() == ids.size())
-                    return found;
+    for (const QString& id : ids) {
+        const QList<qsizetype> at = index.productsWithVariant(id);
+        if (at.isEmpty())
+            continue;
+        for (const ProductVariant& variant : catalogue[at.first()]->variants) {
+            if (variant.id == id) {
+                found.insert(id, &variant);
+                break;
             }
         }
     }

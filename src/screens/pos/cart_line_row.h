@@ -2,6 +2,7 @@
 
 #include "models/online_store/catalogue.h"
 #include "models/pos/pos_cart.h"
+#include "services/online_store/catalogue_index.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -18,8 +19,10 @@ namespace ravelin::pos {
 
 class ProductThumbnails;
 
-// The first variant of each of the ids in catalogue order.
-QHash<QString, const ProductVariant*> firstVariantsById(const Catalogue& catalogue, const QSet<QString>& ids);
+// The first variant of each of the ids in catalogue order, found through the
+// catalogue's index.
+QHash<QString, const ProductVariant*> firstVariantsById(
+    const Catalogue& catalogue, const CatalogueIndex& index, const QSet<QString>& ids);
 // A line's stock: for a catalogue line with a source location whose variant is in the
 // catalogue and tracked, its available quantity at that location; otherwise none.
 std::optional<qint64> lineStock(const PosCartItem& item, const QHash<QString, const ProductVariant*>& variants);

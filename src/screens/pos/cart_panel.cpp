@@ -163,7 +163,7 @@ CartPanel::CartPanel(state::ProviderContainer& container, CartSection section, b
     ui::follow(this, container_, posCartProvider, [this](const PosCartState&) { changed(); }, ui::Now::No);
     ui::follow(this, container_, parkedCartsProvider, [this](const QList<ParkedCart>&) { changed(); }, ui::Now::No);
     if (section_ != CartSection::actions) {
-        ui::follow(this, container_, allProductsUnfilteredProvider, [this](const auto&) { changed(); }, ui::Now::No);
+        ui::follow(this, container_, cachedCatalogueProvider, [this](const auto&) { catalogueChanged(); }, ui::Now::No);
     }
     rebuild();
 }
@@ -203,6 +203,32 @@ void CartPanel::changed()
         dirty_ = true;
 }
 
+void CartPanel::catalogueChanged()
+{
+    if (!dirty_ && lineStocks(container_.read(posCartProvider)) == lineStocks_)
+        return;
+    changed();
+}
+
+QList<std::optional<qint64>> CartPanel::lineStocks(const PosCartState& cart) const
+{
+    QSet<QString> ids;
+    for (const PosCartItem& item : cart.items) {
+        if (!item.isCustom && item.sourceLocationId)
+            ids.insert(item.variantId);
+    }
+    QList<std::optional<qint64>> stocks;
+    stocks.reserve(cart.items.size());
+    const state::AsyncValue<CachedCatalogue> cached =
+        ids.isEmpty() ? state::AsyncValue<CachedCatalogue>() : container_.read(cachedCatalogueProvider);
+    const CachedCatalogue* catalogue = cached.valueOrNull();
+    const QHash<QString, const ProductVariant*> variants =
+        catalogue ? firstVariantsById(catalogue->all, *catalogue->index, ids) : QHash<QString, const ProductVariant*>();
+    for (const PosCartItem& item : cart.items)
+        stocks.append(lineStock(item, variants));
+    return stocks;
+}
+
 ProductThumbnails* CartPanel::thumbnails()
 {
     if (!thumbnails_)
@@ -219,6 +245,7 @@ void CartPanel::rebuild()
     const PosCartState cart = container_.read(posCartProvider);
     const qsizetype parked = container_.read(parkedCartsProvider).size();
     cartEmpty_ = cart.items.isEmpty();
+    lineStocks_ = section_ == CartSection::actions ? QList<std::optional<qint64>>() : lineStocks(cart);
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -448,24 +475,17 @@ QWidget* CartPanel::lines(const PosCartState& cart, bool newestFirst, QWidget* p
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QSet<QString> ids;
-    for (const PosCartItem& item : cart.items) {
-        if (!item.isCustom && item.sourceLocationId)
-            ids.insert(item.variantId);
-    }
-    const Catalogue catalogue =
-        ids.isEmpty() ? Catalogue() : container_.read(allProductsUnfilteredProvider).valueOr({});
-    const QHash<QString, const ProductVariant*> variants = firstVariantsById(catalogue, ids);
     const bool discounted = discountSet(cart);
     PosCartNotifier& notifier = container_.notifier(posCartProvider);
     const qsizetype count = cart.items.size();
     for (qsizetype i = 0; i < count; ++i) {
-        const PosCartItem& item = cart.items[newestFirst ? count - 1 - i : i];
+        const qsizetype at = newestFirst ? count - 1 - i : i;
+        const PosCartItem& item = cart.items[at];
         if (i > 0)
             layout->addWidget(divider(list, 12));
         const bool hasImage = item.imageUrl && !item.imageUrl->isEmpty();
         layout->addWidget(new CartLineRow(
-            item, discounted, lineStock(item, variants), notifier, hasImage ? thumbnails() : nullptr, list));
+            item, discounted, lineStocks_.value(at), notifier, hasImage ? thumbnails() : nullptr, list));
     }
     layout->addStretch(1);
     return list;

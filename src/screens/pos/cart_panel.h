@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -48,7 +50,11 @@ protected:
 
 private:
     void changed();
+    // A catalogue change rebuilds the panel only when a line's stock shown changes.
+    void catalogueChanged();
     void rebuild();
+    // Each line's stock, in cart order (see lineStock).
+    QList<std::optional<qint64>> lineStocks(const PosCartState& cart) const;
     QWidget* heading(const PosCartState& cart, qsizetype parked, QWidget* parent);
     QWidget* actionBar(const PosCartState& cart, qsizetype parked, bool customerDiscount, bool cartManage, QWidget* parent);
     QWidget* statusRow(const PosCartState& cart, QWidget* parent);
@@ -67,6 +73,8 @@ private:
     bool busy_ = false;
     bool dirty_ = true;
     bool cartEmpty_ = true;
+    // The stock each line showed when the panel was last built, in cart order.
+    QList<std::optional<qint64>> lineStocks_;
     QVBoxLayout* root_ = nullptr;
     QWidget* content_ = nullptr;
     ui::BusyButton* checkout_ = nullptr;

@@ -172,6 +172,7 @@ QCoro::Task<> SaleCompletion::complete(
     if (progress_.value(key).fulfilled)
         co_return;
     const QString draftOrderId = *progress_.value(key).draftOrderId;
+    std::optional<CompletedOrder> completed;
     if (!progress_.value(key).orderId && progress_.value(key).completionTried)
         co_await adoptCompletion(draftOrders, key, draftOrderId);
     if (!progress_.value(key).orderId) {
@@ -197,10 +198,9 @@ QCoro::Task<> SaleCompletion::complete(
             co_await record(key);
             co_return;
         }
-        std::optional<CompletedOrder> order;
         std::exception_ptr lost;
         try {
-            order = co_await draftOrders->completeDraftOrderAsPaid(draftOrderId);
+            completed = co_await draftOrders->completeDraftOrderAsPaid(draftOrderId);
         } catch (const StoreOutcomeUnknown&) {
             lost = std::current_exception();
         }
@@ -209,12 +209,17 @@ QCoro::Task<> SaleCompletion::complete(
             if (!progress_.value(key).orderId)
                 std::rethrow_exception(lost);
         } else {
-            progress_[key].orderId = order->id;
-            progress_[key].orderName = order->name;
+            SaleCompletionProgress& done = progress_[key];
+            done.orderId = completed->id;
+            done.orderName = completed->name;
+            done.statusPageUrl = completed->statusPageUrl;
             co_await record(key);
         }
     }
-    const CompletedOrder order{*progress_.value(key).orderId, progress_.value(key).orderName};
+    // The order as completed in this call carries its fulfilment orders; one completed
+    // before is read again.
+    const CompletedOrder order =
+        completed ? *std::move(completed) : CompletedOrder{*progress_.value(key).orderId, progress_.value(key).orderName};
     if (finalise)
         co_await draftOrders->fulfillOrderAtLocation(order, locationId);
     else

@@ -70,18 +70,23 @@ const char* const kDeleteBarTab = "mutation DeleteBarTab($input: DraftOrderDelet
                                   " draftOrderDelete(input: $input) { deletedId userErrors { field message } } }";
 const char* const kApplyPosDiscount = "mutation ApplyPosDiscount($id: ID!, $input: DraftOrderInput!) {"
                                       " draftOrderUpdate(id: $id, input: $input) { draftOrder { id } userErrors { field message } } }";
-const char* const kFinaliseBarTab = "mutation FinaliseBarTab($id: ID!) { draftOrderComplete(id: $id, paymentPending: false) {"
-                                    " draftOrder { order { id name } } userErrors { field message } } }";
-const char* const kCompleteDraftOrder = "mutation CompleteDraftOrder($id: ID!) {"
-                                        " draftOrderComplete(id: $id, paymentPending: false) {"
-                                        " draftOrder { order { id name } } userErrors { field message } } }";
 // The store refuses a query above 1,000 points: 8 fulfilment orders of 50 lines each
 // stay within it (10 of 50, with each line's order line, would ask for over 1,500).
-const char* const kGetFOsWithItems = "query GetFOsWithItems($id: ID!) { order(id: $id) { fulfillmentOrders(first: 8) {"
-                                     " nodes { id status assignedLocation { location { id } }"
-                                     " lineItems(first: 50) { nodes { id remainingQuantity variant { id } } } } } } }";
-const char* const kGetFulfillmentOrders = "query GetFulfillmentOrders($id: ID!) { order(id: $id) { fulfillmentOrders(first: 8) {"
-                                          " nodes { id status lineItems(first: 50) { nodes { remainingQuantity variant { id } } } } } } }";
+#define RAVELIN_FULFILLMENT_ORDERS                                                                     \
+    "fulfillmentOrders(first: 8) { nodes { id status assignedLocation { location { id } }"             \
+    " lineItems(first: 50) { nodes { id remainingQuantity variant { id } } } } }"
+// The completion selects what the fulfilment and the receipt need next, so neither
+// asks the store again for it.
+#define RAVELIN_COMPLETED_ORDER_FIELDS "id name statusPageUrl " RAVELIN_FULFILLMENT_ORDERS
+const char* const kFinaliseBarTab = "mutation FinaliseBarTab($id: ID!) { draftOrderComplete(id: $id, paymentPending: false) {"
+                                    " draftOrder { order { " RAVELIN_COMPLETED_ORDER_FIELDS " } } userErrors { field message } } }";
+const char* const kCompleteDraftOrder = "mutation CompleteDraftOrder($id: ID!) {"
+                                        " draftOrderComplete(id: $id, paymentPending: false) {"
+                                        " draftOrder { order { " RAVELIN_COMPLETED_ORDER_FIELDS " } } userErrors { field message } } }";
+#undef RAVELIN_COMPLETED_ORDER_FIELDS
+const char* const kGetFOsWithItems = "query GetFOsWithItems($id: ID!) { order(id: $id) { " RAVELIN_FULFILLMENT_ORDERS " } }";
+const char* const kGetFulfillmentOrders = "query GetFulfillmentOrders($id: ID!) { order(id: $id) { " RAVELIN_FULFILLMENT_ORDERS " } }";
+#undef RAVELIN_FULFILLMENT_ORDERS
 const char* const kMoveFulfillmentOrder = "mutation MoveFulfillmentOrder($id: ID!, $newLocationId: ID!) {"
                                           " fulfillmentOrderMove(id: $id, newLocationId: $newLocationId) {"
                                           " movedFulfillmentOrder { id } userErrors { field message } } }";
@@ -139,9 +144,14 @@ QStringList giftCardVariantIds(const QList<DraftOrderLineItem>& lines)
 CompletedOrder completedOrderOf(const QJsonObject& payload, const QString& prefix)
 {
     const QJsonObject order = payload.value(QLatin1String("draftOrder")).toObject().value(QLatin1String("order")).toObject();
-    const CompletedOrder completed{textOf(order, "id"), textOf(order, "name")};
+    CompletedOrder completed{textOf(order, "id"), textOf(order, "name")};
     if (completed.id.isEmpty())
         throw ShopifyException(prefix + QStringLiteral(": the online store gave no order"));
+    if (const QString url = textOf(order, "statusPageUrl"); !url.isEmpty())
+        completed.statusPageUrl = url;
+    const QJsonValue nodes = order.value(QLatin1String("fulfillmentOrders")).toObject().value(QLatin1String("nodes"));
+    if (nodes.isArray())
+        completed.fulfillmentOrders = nodes.toArray();
     return completed;
 }
 
@@ -207,33 +217,67 @@ bool hasFulfillableLine(const QJsonObject& fulfillmentOrder, const QStringList& 
     });
 }
 
+QString assignedLocationOf(const QJsonObject& fulfillmentOrder)
+{
+    return textOf(fulfillmentOrder.value(QLatin1String("assignedLocation")).toObject().value(QLatin1String("location")), "id");
+}
+
+// The order's fulfilment orders: those the completion gave, else read from the store.
+QCoro::Task<QJsonArray> fulfillmentOrdersOf(ShopifyClient& client, QString orderId, std::optional<QJsonArray> known)
+{
+    if (known)
+        co_return std::move(*known);
+    co_return fulfillmentOrderNodes(co_await client.graphql(QString::fromLatin1(kGetFulfillmentOrders), jsonObject("id", orderId)));
+}
+
+QList<QJsonObject> openFulfillable(const QJsonArray& nodes, const QStringList& excludedVariantIds)
+{
+    QList<QJsonObject> open;
+    for (const QJsonValue& value : nodes) {
+        QJsonObject node = value.toObject();
+        if (isOpenFulfillmentOrder(node) && hasFulfillableLine(node, excludedVariantIds))
+            open.append(std::move(node));
+    }
+    return open;
+}
+
+QStringList idsOf(const QList<QJsonObject>& fulfillmentOrders)
+{
+    QStringList ids;
+    for (const QJsonObject& node : fulfillmentOrders)
+        ids.append(node.value(QLatin1String("id")).toString());
+    return ids;
+}
+
 QCoro::Task<QStringList> openFulfillmentOrderIds(ShopifyClient& client, QString orderId, QStringList excludedVariantIds)
 {
-    const QJsonObject data = co_await client.graphql(QString::fromLatin1(kGetFulfillmentOrders), jsonObject("id", orderId));
-    QStringList ids;
-    for (const QJsonValue& value : fulfillmentOrderNodes(data)) {
-        const QJsonObject node = value.toObject();
-        if (isOpenFulfillmentOrder(node) && hasFulfillableLine(node, excludedVariantIds))
-            ids.append(node.value(QLatin1String("id")).toString());
-    }
-    co_return ids;
+    co_return idsOf(openFulfillable(co_await fulfillmentOrdersOf(client, orderId, std::nullopt), excludedVariantIds));
 }
 
 // Fulfils every open fulfilment order that holds a line not excluded, after moving
-// each whole to the location; with no location (or an empty one) they are fulfilled
-// where they are.
-QCoro::Task<> fulfillAtLocation(ShopifyClient& client, QString orderId, QString locationId, QStringList excludedVariantIds = {})
+// each whole to the location where it is assigned elsewhere; with no location (or an
+// empty one) they are fulfilled where they are. After a move the orders are read again:
+// the store may answer a moved order under a new id.
+QCoro::Task<> fulfillAtLocation(ShopifyClient& client, CompletedOrder order, QString locationId, QStringList excludedVariantIds = {})
 {
-    QStringList ids = co_await openFulfillmentOrderIds(client, orderId, excludedVariantIds);
+    const QList<QJsonObject> open =
+        openFulfillable(co_await fulfillmentOrdersOf(client, order.id, std::move(order.fulfillmentOrders)), excludedVariantIds);
+    if (open.isEmpty())
+        co_return;
+    bool moved = false;
+    if (!locationId.isEmpty()) {
+        for (const QJsonObject& node : open) {
+            if (assignedLocationOf(node) == locationId)
+                continue;
+            co_await moveWhole(client, node.value(QLatin1String("id")).toString(), locationId);
+            moved = true;
+        }
+    }
+    QStringList ids = idsOf(open);
+    if (moved)
+        ids = co_await openFulfillmentOrderIds(client, order.id, excludedVariantIds);
     if (ids.isEmpty())
         co_return;
-    if (!locationId.isEmpty()) {
-        for (const QString& id : ids)
-            co_await moveWhole(client, id, locationId);
-        ids = co_await openFulfillmentOrderIds(client, orderId, excludedVariantIds);
-        if (ids.isEmpty())
-            co_return;
-    }
     co_await fulfillFulfillmentOrders(client, ids, false);
 }
 
@@ -267,18 +311,23 @@ QList<LineGroup> groupsByTarget(const QJsonObject& fulfillmentOrder, const QHash
 // location at a time. The store moves the original fulfilment order with the lines
 // it is given and puts the rest into a new one at the old location (the remaining
 // order it answers is deprecated), so the orders are read again after each split.
-QCoro::Task<> moveLinesToTargets(ShopifyClient& client, QString orderId, QHash<QString, QString> sourceMap,
-    QString defaultLocationId, QStringList giftCardVariantIds)
+// The first round works on the fulfilment orders the completion gave, when it gave them.
+QCoro::Task<> moveLinesToTargets(ShopifyClient& client, QString orderId, std::optional<QJsonArray> known,
+    QHash<QString, QString> sourceMap, QString defaultLocationId, QStringList giftCardVariantIds)
 {
     for (int lineMoves = 0;;) {
-        const QJsonObject data = co_await client.graphql(QString::fromLatin1(kGetFOsWithItems), jsonObject("id", orderId));
+        QJsonArray nodes;
+        if (known)
+            nodes = *std::exchange(known, std::nullopt);
+        else
+            nodes = fulfillmentOrderNodes(co_await client.graphql(QString::fromLatin1(kGetFOsWithItems), jsonObject("id", orderId)));
         bool split = false;
-        for (const QJsonValue& value : fulfillmentOrderNodes(data)) {
+        for (const QJsonValue& value : nodes) {
             const QJsonObject node = value.toObject();
             if (!isOpenFulfillmentOrder(node))
                 continue;
             const QString id = node.value(QLatin1String("id")).toString();
-            const QString at = textOf(node.value(QLatin1String("assignedLocation")).toObject().value(QLatin1String("location")), "id");
+            const QString at = assignedLocationOf(node);
             const QList<LineGroup> groups = groupsByTarget(node, sourceMap, defaultLocationId, giftCardVariantIds);
             const auto leaving = std::find_if(groups.begin(), groups.end(),
                 [&](const LineGroup& g) { return !g.locationId.isEmpty() && g.locationId != at; });
@@ -299,7 +348,7 @@ QCoro::Task<> moveLinesToTargets(ShopifyClient& client, QString orderId, QHash<Q
     }
 }
 
-QCoro::Task<> fulfillBySourceLocation(ShopifyClient& client, QString orderId, QString defaultLocationId,
+QCoro::Task<> fulfillBySourceLocation(ShopifyClient& client, CompletedOrder order, QString defaultLocationId,
     QStringList giftCardVariantIds, QList<DraftOrderLineItem> lines)
 {
     QHash<QString, QString> sourceMap;
@@ -313,11 +362,11 @@ QCoro::Task<> fulfillBySourceLocation(ShopifyClient& client, QString orderId, QS
         locations.insert(location);
     if (locations.size() <= 1) {
         co_await fulfillAtLocation(
-            client, orderId, locations.isEmpty() ? defaultLocationId : *locations.cbegin(), giftCardVariantIds);
+            client, std::move(order), locations.isEmpty() ? defaultLocationId : *locations.cbegin(), giftCardVariantIds);
         co_return;
     }
-    co_await moveLinesToTargets(client, orderId, sourceMap, defaultLocationId, giftCardVariantIds);
-    const QStringList ids = co_await openFulfillmentOrderIds(client, orderId, giftCardVariantIds);
+    co_await moveLinesToTargets(client, order.id, std::move(order.fulfillmentOrders), sourceMap, defaultLocationId, giftCardVariantIds);
+    const QStringList ids = co_await openFulfillmentOrderIds(client, order.id, giftCardVariantIds);
     co_await fulfillFulfillmentOrders(client, ids, false);
 }
 
@@ -471,7 +520,7 @@ QCoro::Task<> ShopifyDraftOrdersApi::fulfillOrderFromSourceLocations(
 {
     std::optional<QString> failure;
     try {
-        co_await fulfillBySourceLocation(*client_, order.id, defaultLocationId, giftCardVariantIds(lines), lines);
+        co_await fulfillBySourceLocation(*client_, order, defaultLocationId, giftCardVariantIds(lines), lines);
     } catch (const std::exception& e) {
         failure = errorMessage(e);
     }
@@ -483,7 +532,7 @@ QCoro::Task<> ShopifyDraftOrdersApi::fulfillOrderAtLocation(CompletedOrder order
 {
     std::optional<QString> failure;
     try {
-        co_await fulfillAtLocation(*client_, order.id, locationId);
+        co_await fulfillAtLocation(*client_, order, locationId);
     } catch (const std::exception& e) {
         failure = errorMessage(e);
     }

@@ -2,6 +2,7 @@
 
 #include "models/online_store/draft_order.h"
 
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,10 +30,15 @@ struct NewBarTabOptions {
     QStringList tags{QStringLiteral("bar-tab")};
 };
 
-// The order a draft order became when it was completed.
+// The order a draft order became when it was completed. The completion itself also
+// gives the order's status page and its fulfilment orders (each with its status, its
+// assigned location and its lines), which spares the fulfilment its first read; an
+// order found again by a later read carries neither.
 struct CompletedOrder {
     QString id;
     QString name;
+    std::optional<QString> statusPageUrl;
+    std::optional<QJsonArray> fulfillmentOrders;
 
     bool operator==(const CompletedOrder&) const = default;
 };

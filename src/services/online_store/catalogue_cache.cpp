@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -401,7 +402,7 @@ QCoro::Task<CatalogueWrite> CatalogueCache::write(Catalogue products)
             platform::BoxBatch batch = replaceAll(products);
             const QDateTime now = stamp(batch);
             box_.apply(batch);
-            held_ = CachedCatalogue::of(products);
+            retired_ = std::exchange(held_, CachedCatalogue::of(products));
             setCachedAt(now);
             return CatalogueWrite{now, *held_};
         } catch (const std::exception& e) {
@@ -421,8 +422,10 @@ QCoro::Task<QDateTime> CatalogueCache::patch(CatalogueChange change, std::shared
                       putProduct(batch, *r.after);
                   const QDateTime now = stamp(batch);
                   box_.apply(batch);
-                  if (held_)
+                  if (held_) {
+                      retired_ = held_;
                       held_->take(change, positions);
+                  }
                   setCachedAt(now);
                   return now;
               } catch (const std::exception& e) {

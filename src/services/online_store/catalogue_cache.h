@@ -88,7 +88,7 @@ struct CatalogueWrite {
 // worker thread, one after
 // another in the order they were asked for, so a later write is never overwritten by
 // an earlier one. The catalogue last read or written is kept, so that reading it again
-// does not decode the box. Nothing on the caller's thread reads the box once the cache
+// does not decode the box, and so is the one before it until the next change. Nothing on the caller's thread reads the box once the cache
 // is made, so a long read on the worker never holds the caller up.
 class CatalogueCache {
 public:
@@ -125,6 +125,10 @@ private:
     std::unique_ptr<QThreadPool> worker_;
     // Touched only on the worker thread.
     std::optional<CachedCatalogue> held_;
+    // The catalogue held before the last write or patch, kept until the next one: a
+    // reader has let its copy go by then, so the last copy of a catalogue handed out
+    // is let go here on the worker, not on the reader's thread.
+    std::optional<CachedCatalogue> retired_;
     mutable QMutex cachedAtMutex_;
     std::optional<QDateTime> cachedAt_;
 };

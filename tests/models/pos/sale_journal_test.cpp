@@ -43,6 +43,7 @@ SaleJournal tillSale()
     journal.order.completionTried = true;
     journal.order.orderId = QStringLiteral("gid://shopify/Order/1019");
     journal.order.orderName = QStringLiteral("#1001");
+    journal.order.statusPageUrl = QStringLiteral("https://kestrel.example/orders/1019/authenticate");
     journal.order.fulfilled = true;
     journal.debit = SaleJournal::Step::done;
     journal.settlement = SaleJournal::Step::unknown;

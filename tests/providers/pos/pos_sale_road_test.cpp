@@ -260,17 +260,19 @@ TEST_F(SaleRoad, ATillSaleBecomesAnOrderDebitsSettlesAwardsIssuesOneCardAndShows
     EXPECT_EQ(shown.value("cart").toMap().value("items").toList().size(), 3) << "the cart as it stood before it was cleared";
 }
 
-TEST_F(SaleRoad, TheReceiptDoesNotWaitForTheOrdersStatusPage)
+TEST_F(SaleRoad, TheReceiptCarriesTheStatusPageTheCompletionGave)
 {
     cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
-    shop.inject({.kind = Fault::Kind::Slow, .match = "OrderStatusUrl", .delayMs = 600'000});
-    QElapsedTimer timer;
-    timer.start();
+    shop.clearLog();
     pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
     ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
-    EXPECT_LT(timer.elapsed(), 10'000) << "a status page that does not answer holds nothing";
     ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
-    EXPECT_TRUE(display().value("receipt").toMap().value("orderStatusUrl").isNull());
+    EXPECT_EQ(display().value("receipt").toMap().value("orderStatusUrl").toString(),
+        QString("https://%1/orders/%2/authenticate").arg(shop.domain(), seen.receipts[0].orderId.section('/', -1)));
+    EXPECT_EQ(operations("OrderStatusUrl"), 0);
+    // The gin is stocked at the shop, where the store puts the order: nothing is moved
+    // and nothing read again, so the sale takes three requests.
+    EXPECT_EQ(shop.operations(), (QStringList{"CreateBarTab", "CompleteDraftOrder", "FulfillOrder"}));
 }
 
 TEST_F(SaleRoad, ABarTabIsCompletedWithoutDebitLoyaltyOrCardAndKeepsTheTillCart)
@@ -626,6 +628,23 @@ TEST_F(SaleRoadLostAnswers, EachLostAnswerIsLookedUpSoTheMessageTellsWhatTheStor
         balance = tenderBalance();
         EXPECT_TRUE(seen.dialogs.isEmpty()) << "the card the store holds is not reported missing";
     }
+}
+
+TEST_F(SaleRoadLostAnswers, TheReceiptDoesNotWaitForTheStatusPageOfAnOrderFoundAgain)
+{
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    // The completion's answer is lost, so the order is found again without its status
+    // page, which is then looked up and does not answer.
+    shop.answerLate("draftOrderComplete", 1500);
+    shop.inject({.kind = Fault::Kind::Slow, .match = "OrderStatusUrl", .delayMs = 600'000});
+    QElapsedTimer timer;
+    timer.start();
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
+    EXPECT_LT(timer.elapsed(), 10'000) << "a status page that does not answer holds nothing";
+    ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
+    EXPECT_TRUE(display().value("receipt").toMap().value("orderStatusUrl").isNull());
+    EXPECT_EQ(operations("OrderStatusUrl"), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "till_fixture.h"
 
 #include "providers/accounts/accounts_settings.h"
+#include "providers/online_store/products_provider.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_search_providers.h"
 #include "screens/pos/bar_item_picker_dialog.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -397,6 +399,40 @@ TEST_F(CartPanelTest, BarItemsComeFromTheBarLocationAndStockIsReadFromTheCatalog
     showPanel(CartSection::cartOnly);
     ASSERT_EQ(panel->findChildren<QLabel*>("stockBadge").size(), 1);
     EXPECT_EQ(shownText("stockBadge"), "0 in stock");
+}
+
+TEST_F(CartPanelTest, AStockChangeRebuildsTheLinesOnlyWhenALineShowsADifferentStock)
+{
+    const QString shopAt = shop.addLocation("Shop");
+    const QString gin = shop.product(shop.addProduct("Kestrel Gin", {"30.00"})).variantIds[0];
+    const QString rum = shop.product(shop.addProduct("Harbour Rum", {"25.00"})).variantIds[0];
+    shop.stock(shop.variant(gin).itemId, shopAt, 7);
+    shop.stock(shop.variant(rum).itemId, shopAt, 5);
+    startOnStore();
+    cart().addItem("Kestrel Gin", shopAt, gin, "Default Title", 30.0, std::nullopt);
+    showPanel(CartSection::cartOnly);
+    ASSERT_EQ(shownText("stockBadge"), "7 in stock");
+    const QPointer<CartLineRow> row = panel->findChild<CartLineRow*>();
+    const auto cachedStock = [&](const QString& variantId) -> std::optional<qint64> {
+        const state::AsyncValue<CachedCatalogue> cached = container->read(cachedCatalogueProvider);
+        for (const ProductRecord& product : cached.hasValue() ? cached.valueOrNull()->all : Catalogue()) {
+            for (const ProductVariant& v : product->variants) {
+                if (v.id == variantId)
+                    return v.availableAt(shopAt);
+            }
+        }
+        return std::nullopt;
+    };
+
+    ProductsNotifier& products = container->notifier(productsProvider);
+    products.updateStockLocally(shop.variant(rum).itemId, shopAt, 3);
+    ASSERT_TRUE(processUntil([&] { return cachedStock(rum) == 3; }));
+    settle();
+    EXPECT_TRUE(row && row->isVisible()) << "a product not in the cart changed: the lines stay as built";
+
+    products.updateStockLocally(shop.variant(gin).itemId, shopAt, 4);
+    EXPECT_TRUE(processUntil([&] { return shownText("stockBadge") == "4 in stock"; }));
+    EXPECT_FALSE(row && row->isVisible()) << "the lines are built again";
 }
 
 TEST_F(CartPanelTest, AnEmptyCartCannotTakeAGiftCardAndTheGiftCardSaleOnlyPointsTheSearch)

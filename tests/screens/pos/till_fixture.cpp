@@ -25,6 +25,12 @@
 
 namespace ravelin::test {
 
+namespace {
+
+QCoro::Task<CachedCatalogue> ready(CachedCatalogue cached) { co_return cached; }
+
+} // namespace
+
 void TillFixture::SetUp()
 {
     SignedInStore::SetUp();
@@ -84,8 +90,11 @@ void TillFixture::setCatalogue(const QList<ShopifyProduct>& products)
         if (product->title.contains("Brindle's Bar"))
             bar.append(product);
     }
+    const CachedCatalogue cached = CachedCatalogue::of(catalogue);
     restart({state::overrideWithValue(allProductsUnfilteredProvider, state::AsyncValue<Catalogue>::data(catalogue)),
-        state::overrideWithValue(barProductsProvider, state::AsyncValue<Catalogue>::data(bar))});
+        state::overrideWithValue(barProductsProvider, state::AsyncValue<Catalogue>::data(bar)),
+        state::overrideProvider(cachedCatalogueProvider,
+            std::function<QCoro::Task<CachedCatalogue>(state::Ref&)>([cached](state::Ref&) { return ready(cached); }))});
 }
 
 void TillFixture::restart(std::vector<state::ProviderOverride> overrides)

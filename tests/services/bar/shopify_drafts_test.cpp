@@ -208,11 +208,22 @@ TEST_F(DraftsFixture, ASaleFromOneLocationIsCompletedAsPaidAndFulfilledThere)
     EXPECT_EQ(onHand(rum, shop), 9);
     EXPECT_EQ(onHand(gin, warehouse), 20);
     EXPECT_EQ(committed(gin, warehouse), 0);
-    // The move of the order already at the shop is answered as such and passed over.
-    EXPECT_EQ(count("MoveFulfillmentOrder"), 2);
+    // The order already at the shop is not moved; the warehouse's is, and after the move
+    // the orders are read again. The first read came with the completion.
+    ASSERT_EQ(variablesOf("MoveFulfillmentOrder").size(), 1);
+    EXPECT_EQ(variablesOf("MoveFulfillmentOrder")[0].value("newLocationId").toString(), shop);
+    EXPECT_EQ(count("GetFulfillmentOrders"), 1);
     EXPECT_EQ(count("FulfillOrder"), 2);
     for (const QJsonObject& v : variablesOf("FulfillOrder"))
         EXPECT_EQ(v.value("fulfillment").toObject().value("notifyCustomer"), false);
+    EXPECT_EQ(sold.statusPageUrl, QString("https://%1/orders/%2/authenticate").arg(store.domain(), sold.id.section('/', -1)));
+
+    // A sale the store puts where it is sold is fulfilled without a move or a read.
+    store.item(itemOf(gin)).levels[warehouse].active = false;
+    store.clearLog();
+    const CompletedOrder atShop = sell({line(gin, "Kestrel Gin", 1, 32)}, shop);
+    EXPECT_EQ(store.operations(), (QStringList{"CreateBarTab", "CompleteDraftOrder", "FulfillOrder"}));
+    EXPECT_EQ(fulfillmentOrders(atShop.id), (QList<Tuple>{{"Shop", "CLOSED", 0}}));
 }
 
 TEST_F(DraftsFixture, ShopAndBarLinesLeaveFromTheirOwnLocations)
@@ -240,7 +251,7 @@ TEST_F(DraftsFixture, ShopAndBarLinesLeaveFromTheirOwnLocations)
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(moves[0].value("newLocationId").toString(), shop);
     EXPECT_EQ(moves[0].value("items").toArray().size(), 3);
-    EXPECT_EQ(count("GetFOsWithItems"), 2);
+    EXPECT_EQ(count("GetFOsWithItems"), 1) << "the first round on the orders the completion gave";
     ASSERT_EQ(variablesOf("MoveFulfillmentOrder").size(), 1);
     EXPECT_EQ(variablesOf("MoveFulfillmentOrder")[0].value("newLocationId").toString(), bar);
     EXPECT_EQ(fulfillmentOrders(sold.id), (QList<Tuple>{{"Shop", "CLOSED", 0}, {"Brindle's Bar", "CLOSED", 0}}));

@@ -470,6 +470,29 @@ TEST_F(CatalogueFixture, ChangesFindTheirProductsInWhateverListIsShownAndCached)
     EXPECT_TRUE(productIn(cachedData(), gin).variants.isEmpty());
 }
 
+TEST_F(CatalogueFixture, ACatalogueReadBeforeAChangeIsLetGoByTheCacheAtTheNextChange)
+{
+    addProduct("Kestrel Gin");
+    addProduct("Harbour Rum");
+    CatalogueCache cache(boxes->box("products_cache"));
+    await(cache.write(await(download(connected))));
+    std::optional<CachedCatalogue> read = await(cache.read());
+    const std::weak_ptr<const ShopifyProduct> gin = read->all.first();
+    const QString item = read->all.first()->variants[0].inventoryItemId;
+    const std::shared_ptr<const BarFilterPositions> positions = read->barPositions;
+    const auto stockChange = [&](qint64 available) {
+        const CachedCatalogue now = await(cache.read());
+        return *updateStock(now.all, *now.index, item, shop, available);
+    };
+
+    await(cache.patch(stockChange(8), positions));
+    read.reset();
+    EXPECT_FALSE(gin.expired()) << "the reader's copy is not the last: the cache keeps the catalogue before the change";
+    await(cache.patch(stockChange(9), positions));
+    EXPECT_TRUE(gin.expired()) << "and lets it go on its worker at the next change";
+    EXPECT_EQ(await(cache.read()).all.first()->variants[0].availableAt(shop), 9);
+}
+
 TEST_F(CatalogueFixture, AnUnreadableCacheFailsTheLoadUntilADownloadRewritesIt)
 {
     addProduct("Kestrel Gin");
