@@ -1,0 +1,62 @@
+#include "providers/stock/transfer_provider.h"
+
+namespace ravelin {
+
+const state::NotifierProvider<TransferNotifier> transferProvider(QStringLiteral("transferProvider"));
+
+TransferState TransferNotifier::next() const
+{
+    TransferState next = state();
+    next.error.reset();
+    return next;
+}
+
+void TransferNotifier::setFromLocation(ShopifyLocation location)
+{
+    TransferState s = next();
+    s.fromLocation = std::move(location);
+    s.items.clear();
+    setState(std::move(s));
+}
+
+void TransferNotifier::setToLocation(ShopifyLocation location)
+{
+    TransferState s = next();
+    s.toLocation = std::move(location);
+    setState(std::move(s));
+}
+
+void TransferNotifier::setItems(QList<TransferItem> items)
+{
+    TransferState s = next();
+    s.items = std::move(items);
+    setState(std::move(s));
+}
+
+void TransferNotifier::updateItem(qsizetype index, qint64 quantity, std::optional<qint64> foundStock)
+{
+    if (index < 0 || index >= state().items.size())
+        return;
+    TransferState s = next();
+    s.items[index] = s.items[index].withQuantity(quantity, foundStock);
+    setState(std::move(s));
+}
+
+void TransferNotifier::setSubmitting()
+{
+    TransferState s = next();
+    s.isSubmitting = true;
+    setState(std::move(s));
+}
+
+void TransferNotifier::setError(QString error)
+{
+    TransferState s = state();
+    s.error = std::move(error);
+    s.isSubmitting = false;
+    setState(std::move(s));
+}
+
+void TransferNotifier::reset() { setState({}); }
+
+} // namespace ravelin
