@@ -28,7 +28,7 @@ ravelin_area(NAME shell DEPENDS accounts
   SCREENS_DEPENDS online_store documents orders pricing bar pos stock suppliers purchasing lookup
     sales payables accounting people)
 ravelin_area(NAME online_store
-  FOLDERS models/online_store providers/online_store services/online_store
+  FOLDERS models/online_store providers/online_store services/online_store utils/online_store
   LIBS simdjson::simdjson)
 ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
