@@ -45,9 +45,9 @@ ravelin_area(NAME bar DEPENDS accounts online_store documents pricing
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
   SCREENS screens/pos screens/pos/help)
-ravelin_area(NAME stock DEPENDS shell online_store orders documents
+ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents
   FOLDERS models/stock providers/stock repositories/stock services/stock utils/stock
-  SCREENS screens/stock_take screens/stock_take/help)
+  SCREENS screens/stock_take screens/stock_take/help screens/restock)
 ravelin_area(NAME suppliers DEPENDS online_store documents
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers)

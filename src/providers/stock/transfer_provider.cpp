@@ -1,5 +1,7 @@
 #include "providers/stock/transfer_provider.h"
 
+#include "platform/ids.h"
+
 namespace ravelin {
 
 const state::NotifierProvider<TransferNotifier> transferProvider(QStringLiteral("transferProvider"));
@@ -16,6 +18,7 @@ void TransferNotifier::setFromLocation(ShopifyLocation location)
     TransferState s = next();
     s.fromLocation = std::move(location);
     s.items.clear();
+    s.progress.reset();
     setState(std::move(s));
 }
 
@@ -46,6 +49,22 @@ void TransferNotifier::setSubmitting()
 {
     TransferState s = next();
     s.isSubmitting = true;
+    if (!s.progress)
+        s.progress = TransferProgress{platform::uuidV4()};
+    setState(std::move(s));
+}
+
+void TransferNotifier::stopSubmitting()
+{
+    TransferState s = next();
+    s.isSubmitting = false;
+    setState(std::move(s));
+}
+
+void TransferNotifier::recordProgress(TransferProgress progress)
+{
+    TransferState s = next();
+    s.progress = std::move(progress);
     setState(std::move(s));
 }
 

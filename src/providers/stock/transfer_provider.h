@@ -14,16 +14,21 @@ class TransferNotifier : public state::Notifier<TransferState> {
 public:
     TransferState build(state::Ref&) override { return {}; }
 
-    // A new storage location empties the lines; a new shop location keeps them.
+    // A new storage location empties the lines (and starts a new transfer); a new shop
+    // location keeps them.
     void setFromLocation(ShopifyLocation location);
     void setToLocation(ShopifyLocation location);
     void setItems(QList<TransferItem> items);
     // Replaces the line at the index by its copy with the new figures; an index outside
     // the lines does nothing.
     void updateItem(qsizetype index, qint64 quantity, std::optional<qint64> foundStock = {});
+    // A transfer submitted for the first time is given its id here.
     void setSubmitting();
     // Stores the error and ends the submission.
     void setError(QString error);
+    // Ends the submission without an error (a question to the user comes first).
+    void stopSubmitting();
+    void recordProgress(TransferProgress progress);
     void reset();
 
 private:
