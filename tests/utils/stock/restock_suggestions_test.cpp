@@ -1,3 +1,4 @@
+#include "utils/stock/manual_add_matches.h"
 #include "utils/stock/restock_suggestions.h"
 #include "utils/stock/stock_level_records.h"
 
@@ -227,4 +228,43 @@ TEST(StockLevelRecordsTest, OneRecordPerProductFromItsLastChangedLine)
     // The first line's 8 was not written: it still differs from what is stored.
     EXPECT_TRUE(levelsChanged(lines[0]));
     EXPECT_EQ(lines[0].originalMaxNormal, 9);
+}
+
+TEST(ManualAddMatchesTest, SearchesTitlesAndSkusOfVariantsInStorage)
+{
+    ShopifyProduct gin;
+    gin.id = QStringLiteral("gid://shopify/Product/1");
+    gin.title = QStringLiteral("KESTREL Gin");
+    gin.variants = {variantOf(1, {2, 0}, QStringLiteral("KG-70")), variantOf(2, {0, 3}, QStringLiteral("KG-35"))};
+    gin.variants[1].title = QStringLiteral("35cl");
+    ShopifyProduct rum;
+    rum.id = QStringLiteral("gid://shopify/Product/2");
+    rum.title = QStringLiteral("Spiced Rum");
+    rum.variants = {variantOf(3, {1, 0}), variantOf(4, {5, 0}, QStringLiteral("SR-MAG"))};
+    rum.variants[0].title = ProductVariant::kDefaultTitle;
+    rum.variants[1].title = QStringLiteral("Magnum");
+    ShopifyProduct unstocked;
+    unstocked.title = QStringLiteral("Elsewhere");
+    unstocked.variants = {variantOf(5, {0, 0})};
+    unstocked.variants[0].inventoryLevels.clear();
+    const Catalogue catalogue{makeProductRecord(gin), makeProductRecord(rum), makeProductRecord(unstocked)};
+
+    struct Case {
+        const char* search;
+        std::optional<QString> storage;
+        QList<CataloguePlace> expected;
+    };
+    const Case cases[] = {
+        {"", kStorage, {{0, 0}, {1, 0}, {1, 1}}},
+        {"kestrel", kStorage, {{0, 0}}},
+        {"kestrel", std::nullopt, {{0, 0}, {0, 1}}},
+        {"default", kStorage, {}},
+        {"magnum", kStorage, {{1, 1}}},
+        {"sr-mag", kStorage, {{1, 1}}},
+        {"kg-35", kStorage, {}},
+        {"elsewhere", std::nullopt, {{2, 0}}},
+        {"elsewhere", kStorage, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(manualAddMatches(catalogue, c.storage, QString::fromUtf8(c.search)), c.expected) << c.search;
 }
