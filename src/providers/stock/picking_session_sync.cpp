@@ -80,7 +80,15 @@ void PickingSessionSync::dismissRemoteChanges()
 
 void PickingSessionSync::saveNow()
 {
-    const restock::PickedFigureMap local = restock::localPickedFigures(container_.notifier(transferProvider).state().items);
+    // Only the lines edited here: another device's figures, taken or not yet seen, are
+    // that device's to write, so a save never puts older figures back over them.
+    restock::PickedFigureMap local = restock::localPickedFigures(container_.notifier(transferProvider).state().items);
+    for (auto it = local.begin(); it != local.end();) {
+        if (ownEdits_.contains(it.key()))
+            ++it;
+        else
+            it = local.erase(it);
+    }
     const std::optional<AppUser>& user = container_.notifier(currentAppUserProvider).state();
     const QString savedAt = container_.read(clockProvider)().toString(Qt::ISODateWithMs);
     platform::startDetached(

@@ -24,8 +24,8 @@ class FirestoreRestockRepository;
 // devices wrote there are taken into the transfer state, except for lines edited on
 // this device, whose own figures always win.
 //
-// A save reads the session, patches the entries of this device's lines and writes the
-// whole document only while it is as read, reading again when another device wrote in
+// A save reads the session, patches the entries of the lines edited on this device and
+// writes the whole document only while it is as read, reading again when another device wrote in
 // between, so two devices saving at once both keep their lines; a missing session
 // takes nothing. A save still pending when the sync goes is written then.
 class PickingSessionSync : public QObject {

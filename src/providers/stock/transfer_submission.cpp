@@ -84,9 +84,13 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
     TransferProgress progress = *transfer.state().progress;
     const QList<TransferItem> items = submitted.items;
     try {
+        // Every argument of an awaited call is named first: g++ 12 destroys temporaries of a
+        // co_await expression twice.
         const std::shared_ptr<FirestoreRestockRepository> repository = container.read(restockRepositoryProvider);
-        const FirestoreRestockRepository::Claim claim = co_await repository->claimSession(
-            container.read(deviceIdProvider), progress.transferId, container.read(clockProvider)());
+        const QString deviceId = container.read(deviceIdProvider);
+        const QDateTime claimedAt = container.read(clockProvider)();
+        const FirestoreRestockRepository::Claim claim =
+            co_await repository->claimSession(deviceId, progress.transferId, claimedAt);
         if (claim == FirestoreRestockRepository::Claim::takenElsewhere
             || (claim == FirestoreRestockRepository::Claim::absent && progress.claimed)) {
             transfer.setError(kSubmittedElsewhereRefusal);
@@ -100,24 +104,27 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
         transfer.recordProgress(progress);
 
         if (!progress.correctionsSet) {
-            co_await api->setInventoryLevels(correctionsOf(items, fromId));
+            const QList<StockLevelToSet> corrections = correctionsOf(items, fromId);
+            co_await api->setInventoryLevels(corrections);
             progress.correctionsSet = true;
             transfer.recordProgress(progress);
         }
         if (!progress.shopRaised) {
-            co_await api->setInventoryLevels(co_await shopRaises(*api, items, toId));
+            const QList<StockLevelToSet> raises = co_await shopRaises(*api, items, toId);
+            co_await api->setInventoryLevels(raises);
             progress.shopRaised = true;
             transfer.recordProgress(progress);
         }
         const QList<InventoryMove> moves = movesOf(items, fromId, toId);
         if (!progress.moved && !moves.isEmpty()) {
             if (!progress.preparedMove) {
-                progress.preparedMove =
-                    co_await api->prepareMove(moves, QStringLiteral("Restock ") + pickedAt.toString(QStringLiteral("dd/MM/yyyy")));
+                const QString reference = QStringLiteral("Restock ") + pickedAt.toString(QStringLiteral("dd/MM/yyyy"));
+                progress.preparedMove = co_await api->prepareMove(moves, reference);
                 transfer.recordProgress(progress);
             }
             try {
-                co_await api->sendMove(*progress.preparedMove, moveKey(progress));
+                const QString key = moveKey(progress);
+                co_await api->sendMove(*progress.preparedMove, key);
             } catch (const ShopifyException&) {
                 // Refused, so not done: the next try reads the quantities again.
                 progress.preparedMove.reset();
@@ -128,7 +135,8 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
             progress.moved = true;
             transfer.recordProgress(progress);
         }
-        co_await appendTransferLog(container, {pickedAt, fromId, toId, qint64(moves.size())});
+        const TransferLogEntry logged{pickedAt, fromId, toId, qint64(moves.size())};
+        co_await appendTransferLog(container, logged);
         transfer.reset();
         co_return TransferOutcome{Kind::completed, {}, items, submitted.fromLocation->name, submitted.toLocation->name};
     } catch (const ShopifyException& e) {

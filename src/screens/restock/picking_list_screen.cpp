@@ -289,11 +289,15 @@ QCoro::Task<> PickingListScreen::submit()
     if (!container_.read(shopifyInventoryApiProvider) || !state.isReady() || state.isSubmitting)
         co_return;
     QPointer self(this);
-    const bool confirmed = co_await askConfirmation(this, QStringLiteral("Confirm Transfer"),
+    // The arguments of awaited calls are named first here: g++ 12 destroys temporaries of
+    // a co_await expression twice.
+    const QString title = QStringLiteral("Confirm Transfer");
+    const QString question =
         QStringLiteral("Move %1 product(s) from %2 to %3 in Shopify?\n\nThis will update inventory immediately.")
             .arg(state.items.size())
-            .arg(state.fromLocation->name, state.toLocation->name),
-        QStringLiteral("Confirm"));
+            .arg(state.fromLocation->name, state.toLocation->name);
+    const QString confirmLabel = QStringLiteral("Confirm");
+    const bool confirmed = co_await askConfirmation(this, title, question, confirmLabel);
     if (!self || !confirmed)
         co_return;
     const bool done = co_await runSubmission(false);
@@ -310,10 +314,11 @@ QCoro::Task<bool> PickingListScreen::runSubmission(bool withoutSession)
         co_return false;
     switch (outcome.kind) {
     case TransferOutcome::Kind::askWithoutSession: {
-        const bool confirmed = co_await askConfirmation(this, QStringLiteral("Submit without the shared list?"),
-            QStringLiteral("The shared restock list was not found, so other devices cannot see that this transfer is "
-                           "being submitted. Submit it anyway?"),
-            QStringLiteral("Submit"));
+        const QString title = QStringLiteral("Submit without the shared list?");
+        const QString question = QStringLiteral("The shared restock list was not found, so other devices cannot see "
+                                                "that this transfer is being submitted. Submit it anyway?");
+        const QString confirmLabel = QStringLiteral("Submit");
+        const bool confirmed = co_await askConfirmation(this, title, question, confirmLabel);
         if (!self || !confirmed)
             co_return false;
         co_return co_await runSubmission(true);
@@ -365,7 +370,8 @@ QCoro::Task<> PickingListScreen::showReport(const TransferOutcome& outcome)
                 try {
                     const DocumentOutput output(container->read(desktopLauncherProvider));
                     const QByteArray pdf = co_await buildTransferReportPdf(date, outcome.fromName, outcome.submitted, outcome.toName);
-                    co_await output.saveAndOpenPdf(pdf, transferReportFileName(date));
+                    const QString name = transferReportFileName(date);
+                    co_await output.saveAndOpenPdf(pdf, name);
                 } catch (...) {
                     if (guard)
                         ui::showTransientMessage(guard, QStringLiteral("Export failed: ") + errorMessage(std::current_exception()),
@@ -389,10 +395,12 @@ QCoro::Task<> PickingListScreen::exportPdf()
     const TransferState state = container_.notifier(transferProvider).state();
     const DocumentOutput output(container_.read(desktopLauncherProvider));
     const QDateTime date = screenDate_;
+    const ShopifyLocation from = state.fromLocation.value_or(ShopifyLocation());
+    const ShopifyLocation to = state.toLocation.value_or(ShopifyLocation());
+    const QString name = pickingListFileName(date, QStringLiteral(".pdf"));
     try {
-        const QByteArray pdf = co_await buildPickingListPdf(
-            date, state.fromLocation.value_or(ShopifyLocation()), state.items, state.toLocation.value_or(ShopifyLocation()));
-        const QString path = co_await output.saveAndOpenPdf(pdf, pickingListFileName(date, QStringLiteral(".pdf")));
+        const QByteArray pdf = co_await buildPickingListPdf(date, from, state.items, to);
+        const QString path = co_await output.saveAndOpenPdf(pdf, name);
         if (self)
             ui::showTransientMessage(this, QStringLiteral("PDF saved: ") + path);
     } catch (...) {
@@ -407,10 +415,11 @@ QCoro::Task<> PickingListScreen::exportCsv()
     const TransferState state = container_.notifier(transferProvider).state();
     const DocumentOutput output(container_.read(desktopLauncherProvider));
     const QDateTime date = screenDate_;
+    const QString name = pickingListFileName(date, QStringLiteral(".csv"));
     try {
         const QString csv = rowsToCsv(buildPickingListCsv(
             date, state.fromLocation.value_or(ShopifyLocation()), state.items, state.toLocation.value_or(ShopifyLocation())));
-        const QString path = co_await output.saveAndOpenCsv(csv, pickingListFileName(date, QStringLiteral(".csv")));
+        const QString path = co_await output.saveAndOpenCsv(csv, name);
         if (self)
             ui::showTransientMessage(this, QStringLiteral("CSV saved: ") + path);
     } catch (...) {
@@ -423,9 +432,10 @@ QCoro::Task<> PickingListScreen::print()
 {
     QPointer self(this);
     const TransferState state = container_.notifier(transferProvider).state();
+    const ShopifyLocation from = state.fromLocation.value_or(ShopifyLocation());
+    const ShopifyLocation to = state.toLocation.value_or(ShopifyLocation());
     try {
-        const QByteArray pdf = co_await buildPickingListPdf(screenDate_, state.fromLocation.value_or(ShopifyLocation()),
-            state.items, state.toLocation.value_or(ShopifyLocation()));
+        const QByteArray pdf = co_await buildPickingListPdf(screenDate_, from, state.items, to);
         if (self)
             co_await ui::printPdf(pdf, this);
     } catch (...) {

@@ -169,14 +169,16 @@ QCoro::Task<QJsonObject> ShopifyInventoryApi::adjustmentInput(QList<StockDelta> 
 
 QCoro::Task<> ShopifyInventoryApi::sendAdjustment(QJsonObject input, QString idempotencyKey)
 {
-    co_await client_->mutate(moveInventoryDocument(idempotencyKey), jsonObject("input", input),
-        QLatin1String("inventoryAdjustQuantities"), QLatin1String("Transfer failed: "));
+    const QString document = moveInventoryDocument(idempotencyKey);
+    const QJsonObject variables = jsonObject("input", input);
+    co_await client_->mutate(document, variables, QLatin1String("inventoryAdjustQuantities"), QLatin1String("Transfer failed: "));
 }
 
 QCoro::Task<> ShopifyInventoryApi::adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference)
 {
-    QJsonObject input = co_await adjustmentInput(std::move(deltas), std::move(reason), std::move(reference));
-    co_await sendAdjustment(std::move(input), platform::uuidV4());
+    const QJsonObject input = co_await adjustmentInput(std::move(deltas), std::move(reason), std::move(reference));
+    const QString key = platform::uuidV4();
+    co_await sendAdjustment(input, key);
 }
 
 namespace {
@@ -195,7 +197,8 @@ QList<StockDelta> moveDeltas(const QList<InventoryMove>& moves)
 
 QCoro::Task<> ShopifyInventoryApi::moveInventory(QList<InventoryMove> moves, QString reference)
 {
-    co_await adjustInventoryDeltas(moveDeltas(moves), QLatin1String("movement_created"), reference);
+    const QList<StockDelta> deltas = moveDeltas(moves);
+    co_await adjustInventoryDeltas(deltas, QStringLiteral("movement_created"), reference);
 }
 
 QCoro::Task<QJsonObject> ShopifyInventoryApi::prepareMove(QList<InventoryMove> moves, QString reference)

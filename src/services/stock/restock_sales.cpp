@@ -7,7 +7,9 @@ namespace ravelin::restock {
 
 QCoro::Task<SoldTally> soldSince(std::shared_ptr<ShopifyOrdersApi> orders, QDateTime since)
 {
-    const QList<ShopifyOrder> read = co_await orders->getOrderLines(kRestockOrderLimit, restockOrdersQuery(since));
+    // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+    const std::optional<QString> query = restockOrdersQuery(since);
+    const QList<ShopifyOrder> read = co_await orders->getOrderLines(kRestockOrderLimit, query);
     co_return tallySoldQuantities(read);
 }
 

@@ -30,7 +30,7 @@ SuggestedItem lineOf(const ProductRecord& product, const ProductVariant& variant
     line.reason = reason;
     line.quantity = quantity;
     line.maxWasNull = !product->maxStockShop;
-    line.editedMaxNormal = product->maxStockShop.value_or(defaultMaxStock(*product, variant));
+    line.editedMaxNormal = product->maxStockShop ? *product->maxStockShop : defaultMaxStock(*product, variant);
     line.editedMaxDecember = product->maxStockShopDecember.value_or(line.editedMaxNormal);
     line.editedMinStock = product->minStock.value_or(line.editedMaxNormal);
     line.originalMaxNormal = line.editedMaxNormal;
@@ -69,13 +69,14 @@ QList<SuggestedItem> buildSuggestionLines(
 {
     QList<SuggestedItem> lines;
     // One flag per variant in catalogue order: taken by an earlier pass.
-    std::vector<bool> taken;
+    std::size_t variants = 0;
+    for (const ProductRecord& product : catalogue)
+        variants += std::size_t(product->variants.size());
+    std::vector<bool> taken(variants, false);
     const auto eachVariant = [&](auto&& visit) {
         std::size_t position = 0;
         for (const ProductRecord& product : catalogue) {
             for (const ProductVariant& variant : product->variants) {
-                if (position >= taken.size())
-                    taken.push_back(false);
                 if (!taken[position] && visit(product, variant))
                     taken[position] = true;
                 ++position;
@@ -92,18 +93,21 @@ QList<SuggestedItem> buildSuggestionLines(
         lines.append(lineOf(product, variant, RestockReason::outOfStock, s, h, quantity));
         return true;
     });
+    const bool anySold = !sold.bySku.isEmpty() || !sold.byVariantId.isEmpty();
     eachVariant([&](const ProductRecord& product, const ProductVariant& variant) {
-        const qint64 count = sold.soldOf(variant.sku, variant.id);
-        if (count == 0)
+        if (!anySold)
             return false;
         const qint64 s = variant.availableAt(fromId);
         if (s < 1)
             return false;
-        const qint64 room = effectiveMaxStock(*product, variant, month) - variant.availableAt(toId);
+        const qint64 count = sold.soldOf(variant.sku, variant.id);
+        if (count == 0)
+            return false;
+        const qint64 h = variant.availableAt(toId);
+        const qint64 room = effectiveMaxStock(*product, variant, month) - h;
         if (room < 1)
             return false;
-        SuggestedItem line =
-            lineOf(product, variant, RestockReason::recentlySold, s, variant.availableAt(toId), std::min(s, room));
+        SuggestedItem line = lineOf(product, variant, RestockReason::recentlySold, s, h, std::min(s, room));
         line.soldQty = count;
         lines.append(std::move(line));
         return true;
