@@ -28,7 +28,7 @@ ravelin_area(NAME shell DEPENDS accounts
   SCREENS_DEPENDS online_store documents orders pricing bar pos stock suppliers purchasing lookup
     sales payables accounting people)
 ravelin_area(NAME online_store
-  FOLDERS models/online_store providers/online_store services/online_store
+  FOLDERS models/online_store providers/online_store services/online_store utils/online_store
   LIBS simdjson::simdjson)
 ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
@@ -45,9 +45,9 @@ ravelin_area(NAME bar DEPENDS accounts online_store documents pricing
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
   SCREENS screens/pos screens/pos/help)
-ravelin_area(NAME stock DEPENDS shell online_store orders documents
+ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents
   FOLDERS models/stock providers/stock repositories/stock services/stock utils/stock
-  SCREENS screens/stock_take screens/stock_take/help)
+  SCREENS screens/stock_take screens/stock_take/help screens/restock)
 ravelin_area(NAME suppliers DEPENDS online_store documents
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers)

@@ -38,6 +38,7 @@ const QHash<QString, char32_t>& codePoints()
         {"cloud_upload", 0xe2c3}, {"info_outline", 0xe88f}, {"link_off", 0xe16f}, {"send", 0xe163},
         {"signal_cellular_alt", 0xe202},
         {"person", 0xe7fd}, {"person_add", 0xe7fe}, {"search", 0xe8b6},
+        {"add_circle_outline", 0xe148}, {"remove_circle_outline", 0xe15d}, {"picture_as_pdf", 0xe415}, {"help_outline", 0xe8fd}, {"more_vert", 0xe5d4}, {"arrow_forward", 0xe5c8}, {"calendar_today", 0xe935}, {"edit_calendar", 0xe742},
         {"check", 0xe5ca}, {"checklist", 0xe6b1}, {"delete", 0xe872}, {"edit", 0xe3c9}, {"local_offer", 0xe54e},
         {"loyalty", 0xe89a}, {"pause", 0xe034}, {"redeem", 0xe8b1}, {"remove", 0xe15b},
     };

@@ -2,7 +2,10 @@
 
 #include "models/online_store/shopify_product.h"
 
+#include <QByteArray>
+
 #include <algorithm>
+#include <optional>
 
 namespace ravelin {
 
@@ -18,8 +21,22 @@ struct TransferItem {
 
     bool operator==(const TransferItem&) const = default;
 
-    // The quantity to move: the quantity held to 0..foundStock (0 when nothing was found).
+    // The quantity to move: the quantity held to 0..foundStock (0 when nothing, or less
+    // than nothing, was found).
     qint64 effectiveQty() const { return std::clamp<qint64>(quantity, 0, std::max<qint64>(foundStock, 0)); }
+
+    // The same line with a new quantity and, when given, a new found stock.
+    TransferItem withQuantity(qint64 newQuantity, std::optional<qint64> newFoundStock = {}) const
+    {
+        TransferItem next = *this;
+        next.quantity = newQuantity;
+        if (newFoundStock)
+            next.foundStock = *newFoundStock;
+        return next;
+    }
+
+    // `product` and `variant` in their own JSON forms, then the four figures.
+    QByteArray toJson() const;
 };
 
 } // namespace ravelin

@@ -1,19 +1,61 @@
 #pragma once
 
+#include "platform/document_store/document_store.h"
 #include "repositories/firestore_repository.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
 
 namespace ravelin {
 
-// The picking session shared between devices, one document.
+// The restock session shared between devices, one document (models/stock/restock_session.h).
+// Store errors reach the caller unchanged.
 class FirestoreRestockRepository : public FirestoreRepository {
 public:
     static inline const QString kCollection = QStringLiteral("restock_active");
     static inline const QString kSession = QStringLiteral("session");
+    // The field a device sets when it submits the session's transfer.
+    static inline const QString kSubmission = QStringLiteral("submission");
 
     FirestoreRestockRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
     }
+
+    // The document's data on every change; none while it does not exist.
+    platform::ListenerRegistration watchSession(std::function<void(std::optional<QVariantMap>)> onSession,
+        platform::DocumentStore::ErrorCallback onError) const;
+    // The document's data read once; none when it does not exist.
+    QCoro::Task<std::optional<QVariantMap>> getSession() const;
+    // Writes the map as the whole document, replacing every field that was there.
+    QCoro::Task<> saveSession(QVariantMap session) const;
+    QCoro::Task<> clearSession() const;
+
+    // The document with the version it was read at (empty when this store instance has
+    // a write of it pending); none when it does not exist.
+    struct VersionedSession {
+        QVariantMap data;
+        QString updateTime;
+    };
+    QCoro::Task<std::optional<VersionedSession>> getVersionedSession() const;
+    // Writes the map as the whole document only while it is still at the version read
+    // (WritePreconditionError otherwise); without a version, whatever it holds.
+    QCoro::Task<> replaceSessionIfUnchanged(QVariantMap session, QString updateTime) const;
+
+    // Marks the session as being submitted by this device's transfer (`submission`:
+    // device id, transfer id, time), written only while the document is as read and
+    // read again when another write came between. A session already marked by another
+    // device is left as it is.
+    enum class Claim { claimed, absent, takenElsewhere };
+    QCoro::Task<Claim> claimSession(QString deviceId, QString transferId, QDateTime at) const;
+
+private:
+    QString sessionPath() const { return document(kCollection, kSession); }
 };
 
 } // namespace ravelin

@@ -321,9 +321,11 @@ void ShopifyClient::checkUserErrors(const QJsonValue& userErrors, const QString&
     throw ShopifyException(lead + messages.join(QStringLiteral("; ")));
 }
 
-QString ShopifyClient::idempotencyDirective()
+QString ShopifyClient::idempotencyDirective() { return idempotencyDirective(platform::uuidV4()); }
+
+QString ShopifyClient::idempotencyDirective(const QString& key)
 {
-    return QStringLiteral(" @idempotent(key: \"%1\")").arg(platform::uuidV4());
+    return QStringLiteral(" @idempotent(key: \"%1\")").arg(key);
 }
 
 QCoro::Task<QJsonObject> ShopifyClient::mutate(QString document, QJsonObject variables, QString field, QString prefix, QString action)

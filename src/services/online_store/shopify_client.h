@@ -76,8 +76,10 @@ public:
     // Raises "<prefix>: <messages joined by "; ">" when the list is not empty.
     static void checkUserErrors(const QJsonValue& userErrors, const QString& prefix);
     // The directive that carries a fresh idempotency key, placed after a mutation
-    // field's arguments.
+    // field's arguments; with a key, that one, so that a write sent again with it is
+    // done once.
     static QString idempotencyDirective();
+    static QString idempotencyDirective(const QString& key);
     // The step most writes share: send, take the payload under the field, check its
     // user errors with the prefix, hand it back. An unknown outcome names the write
     // by the action ("The gift card debit"), by its field when none is given.

@@ -1,6 +1,7 @@
 #include "services/online_store/shopify_inventory_api.h"
 
 #include "platform/crash_log.h"
+#include "platform/ids.h"
 #include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_exception.h"
 #include "utils/json_builders.h"
@@ -18,11 +19,11 @@ namespace {
 // The store requires an idempotency key on inventoryAdjustQuantities,
 // inventorySetQuantities and inventoryActivate in this API version; it documents none
 // for inventoryDeactivate.
-QString moveInventoryDocument()
+QString moveInventoryDocument(const QString& idempotencyKey)
 {
     return QStringLiteral("mutation MoveInventory($input: InventoryAdjustQuantitiesInput!) {"
                           " inventoryAdjustQuantities(input: $input)")
-        + ShopifyClient::idempotencyDirective()
+        + ShopifyClient::idempotencyDirective(idempotencyKey)
         + QStringLiteral(" { inventoryAdjustmentGroup { reason } userErrors { field message } } }");
 }
 
@@ -154,28 +155,60 @@ QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(const
     co_return quantities;
 }
 
-QCoro::Task<> ShopifyInventoryApi::adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference)
+QCoro::Task<QJsonObject> ShopifyInventoryApi::adjustmentInput(QList<StockDelta> deltas, QString reason, QString reference)
 {
     const QMap<QString, qint64> from = co_await startingQuantities(deltas, QStringLiteral("Transfer failed: "));
     QJsonArray changes;
     for (const StockDelta& d : deltas) {
         changes.append(jsonObject("inventoryItemId", d.inventoryItemId, "locationId", d.locationId, "delta", d.delta, "changeFromQuantity", from.value(quantityKey(d.locationId, d.inventoryItemId), 0)));
     }
-    const QJsonObject input{{QStringLiteral("reason"), reason}, {QStringLiteral("name"), QStringLiteral("available")},
+    co_return QJsonObject{{QStringLiteral("reason"), reason}, {QStringLiteral("name"), QStringLiteral("available")},
         {QStringLiteral("referenceDocumentUri"), QStringLiteral("logistics://transfer/") + encodeUriComponent(reference)},
         {QStringLiteral("changes"), changes}};
-    co_await client_->mutate(moveInventoryDocument(), jsonObject("input", input),
-        QLatin1String("inventoryAdjustQuantities"), QLatin1String("Transfer failed: "));
 }
 
-QCoro::Task<> ShopifyInventoryApi::moveInventory(QList<InventoryMove> moves, QString reference)
+QCoro::Task<> ShopifyInventoryApi::sendAdjustment(QJsonObject input, QString idempotencyKey)
+{
+    const QString document = moveInventoryDocument(idempotencyKey);
+    const QJsonObject variables = jsonObject("input", input);
+    co_await client_->mutate(document, variables, QLatin1String("inventoryAdjustQuantities"), QLatin1String("Transfer failed: "));
+}
+
+QCoro::Task<> ShopifyInventoryApi::adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference)
+{
+    const QJsonObject input = co_await adjustmentInput(std::move(deltas), std::move(reason), std::move(reference));
+    const QString key = platform::uuidV4();
+    co_await sendAdjustment(input, key);
+}
+
+namespace {
+
+QList<StockDelta> moveDeltas(const QList<InventoryMove>& moves)
 {
     QList<StockDelta> deltas;
     for (const InventoryMove& move : moves) {
         deltas.append({-move.quantity, move.inventoryItemId, move.fromLocationId});
         deltas.append({move.quantity, move.inventoryItemId, move.toLocationId});
     }
-    co_await adjustInventoryDeltas(deltas, QLatin1String("movement_created"), reference);
+    return deltas;
+}
+
+} // namespace
+
+QCoro::Task<> ShopifyInventoryApi::moveInventory(QList<InventoryMove> moves, QString reference)
+{
+    const QList<StockDelta> deltas = moveDeltas(moves);
+    co_await adjustInventoryDeltas(deltas, QStringLiteral("movement_created"), reference);
+}
+
+QCoro::Task<QJsonObject> ShopifyInventoryApi::prepareMove(QList<InventoryMove> moves, QString reference)
+{
+    return adjustmentInput(moveDeltas(moves), QStringLiteral("movement_created"), std::move(reference));
+}
+
+QCoro::Task<> ShopifyInventoryApi::sendMove(QJsonObject prepared, QString idempotencyKey)
+{
+    return sendAdjustment(std::move(prepared), std::move(idempotencyKey));
 }
 
 QCoro::Task<> ShopifyInventoryApi::setInventoryLevels(QList<StockLevelToSet> levels, std::function<void(qsizetype)> onSet)

@@ -3,6 +3,7 @@
 #include "models/online_store/inventory_change.h"
 #include "models/online_store/shopify_location.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -26,6 +27,12 @@ public:
 
     QCoro::Task<> adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference);
     QCoro::Task<> moveInventory(QList<InventoryMove> moves, QString reference);
+    // The move's one adjustment made ready to send, with each item's available quantity
+    // read now as the quantity it changes from; sent by sendMove under a key of the
+    // caller's, it can be sent again with that key after an unknown outcome and is done
+    // at most once (a move already done leaves the quantities it changes from behind).
+    QCoro::Task<QJsonObject> prepareMove(QList<InventoryMove> moves, QString reference);
+    QCoro::Task<> sendMove(QJsonObject prepared, QString idempotencyKey);
     // Sets the available quantities, with the reason "correction"; a level with an
     // expected quantity is set only while the store still holds it. Up to 250 levels go
     // in one request; more are sent 250 at a time after a read that finds every
@@ -51,6 +58,9 @@ private:
     // The available quantity of each item at its location before the change, 250 items
     // a request; an item the store does not know fails with the prefix.
     QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas, QString prefix);
+    // The adjustment's input, each change from the quantity read now.
+    QCoro::Task<QJsonObject> adjustmentInput(QList<StockDelta> deltas, QString reason, QString reference);
+    QCoro::Task<> sendAdjustment(QJsonObject input, QString idempotencyKey);
     QCoro::Task<> checkExpectedQuantities(const QList<StockLevelToSet>& levels);
 
     std::shared_ptr<ShopifyClient> client_;

@@ -51,6 +51,10 @@ public:
     // e-mail, time, tags, both statuses, total, channel and the shipping name, so 142
     // orders come in one page instead of 2.
     QCoro::Task<QList<ShopifyOrder>> getOrderList(int limit, std::optional<QString> query = {});
+    // As getOrders, with only the id, name, time and, of each of the first 50 lines, its
+    // title, quantity, variant id and SKU: what a tally of units sold needs, 9 orders a
+    // page instead of 2.
+    QCoro::Task<QList<ShopifyOrder>> getOrderLines(int limit, std::optional<QString> query = {});
     // How many orders match the store search text (the store counts at most 10,000).
     QCoro::Task<int> countOrders(QString query);
     // At most the 250 newest orders of today's local date.

@@ -126,6 +126,26 @@ TEST_F(OrdersFixture, AFullOrderComesBackAsTheStoreHoldsIt)
     EXPECT_EQ(read.locationVariants, (QList<LocationVariants>{{bar, {}}}));
 }
 
+TEST_F(OrdersFixture, OrderLinesComeNineOrdersAPageWithQuantitySkuAndVariant)
+{
+    store.variant(ginVariant).sku = "KG-70";
+    for (int i = 0; i < 11; ++i)
+        addOrder(i, {{{}, "Kestrel Gin", ginVariant, 2, "30.00", {}, false, {}}, {{}, "Gift Card", {}, 1, "25.00", {}, true, {}}});
+    store.clearLog();
+    const QList<ShopifyOrder> orders = await(api.getOrderLines(250, QString("created_at:>2026-02-01")));
+    ASSERT_EQ(orders.size(), 11);
+    const QJsonArray pages = pagesAsked("GetOrderLines");
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].toObject().value("first"), 9);
+    EXPECT_EQ(pages[0].toObject().value("query"), "created_at:>2026-02-01");
+    ASSERT_EQ(orders[0].lineItems.size(), 2);
+    EXPECT_EQ(orders[0].lineItems[0].quantity, 2);
+    EXPECT_EQ(orders[0].lineItems[0].variantId, ginVariant);
+    EXPECT_EQ(orders[0].lineItems[0].sku, QString("KG-70"));
+    EXPECT_FALSE(orders[0].lineItems[1].variantId);
+    EXPECT_EQ(store.throttledReplies(), 0);
+}
+
 TEST_F(OrdersFixture, TodaysSalesAskForTheLocalDateInTwoPages)
 {
     await(api.getTodaysSalesOrders());

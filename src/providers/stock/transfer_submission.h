@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/stock/transfer_item.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin {
+
+// What a submission of the transfer state came to.
+struct TransferOutcome {
+    enum class Kind {
+        nothing, // no store connection, or the transfer is not ready
+        completed, // the store holds the corrected and moved stock; the state is reset
+        refused, // refused before any stock call; the message is the state's error
+        askWithoutSession, // the shared session is missing: submit only when told to
+        storeFailed, // the online store refused or failed; the message is the state's error
+        failed, // any other failure; the message is the state's error
+    };
+    Kind kind = Kind::nothing;
+    QString message;
+    QList<TransferItem> submitted; // the lines as submitted (completed)
+    QString fromName;
+    QString toName;
+};
+
+inline const QString kSameLocationsRefusal = QStringLiteral("Choose two different locations.");
+inline const QString kSubmittedElsewhereRefusal = QStringLiteral("This transfer was already submitted on another device.");
+
+// Submits the transfer state to the online store: marks the shared session as this
+// device's submission, sets the storage figures found, raises a shop figure that is
+// still below 0 to 0 (only while the store holds the figure read), moves the effective
+// quantities in one adjustment referenced "Restock dd/MM/yyyy" of the picking date,
+// logs the transfer and resets the state. Submitting again after a failure skips the
+// steps done and sends a move whose answer was lost again under its key, so nothing
+// moves twice. `withoutSession` submits when the shared session is missing.
+QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container, QDateTime pickedAt, bool withoutSession);
+
+} // namespace ravelin

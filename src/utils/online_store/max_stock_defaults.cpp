@@ -1,0 +1,58 @@
+#include "utils/online_store/max_stock_defaults.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace ravelin {
+
+namespace {
+
+bool containsAny(const QString& text, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char* word) { return text.contains(QLatin1String(word)); });
+}
+
+} // namespace
+
+qint64 defaultMaxStockForText(const QString& text, const std::optional<QString>& productType)
+{
+    // A miniature's size: "5cl" not following a digit or a point, so 15cl and 0.5cl are
+    // full-size bottles.
+    static const QRegularExpression kMiniature(QStringLiteral("(?<![.\\d])5cl"));
+    const QString type = productType.value_or(QString()).toLower();
+    const QString lower = text.toLower();
+    if (containsAny(type, {"beer", "lager", "ale"}))
+        return 12;
+    if (containsAny(type, {"wine", "champagne", "prosecco"}))
+        return 6;
+    if (!kMiniature.match(lower).hasMatch())
+        return 2;
+    if (lower.contains(QLatin1String("vodka")))
+        return 2;
+    if (lower.contains(QLatin1String("rum")))
+        return 3;
+    return 5;
+}
+
+qint64 defaultMaxStock(const ShopifyProduct& product, const ProductVariant& variant)
+{
+    return defaultMaxStockForText(variant.title + QLatin1Char(' ') + product.title, product.productType);
+}
+
+qint64 effectiveMaxStock(const ShopifyProduct& product, const ProductVariant& variant, int month)
+{
+    const bool christmas = month == 11 || month == 12;
+    const std::optional<qint64> stored =
+        christmas && product.maxStockShopDecember ? product.maxStockShopDecember : product.maxStockShop;
+    return stored ? *stored : defaultMaxStock(product, variant);
+}
+
+qint64 splitReceived(qint64 currentShop, qint64 received, qint64 shopMax)
+{
+    if (received < 1)
+        return 0;
+    return std::clamp<qint64>(shopMax - currentShop, 0, received);
+}
+
+} // namespace ravelin

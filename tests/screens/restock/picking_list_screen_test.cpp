@@ -1,0 +1,158 @@
+#include "models/stock/restock_session.h"
+#include "providers/stock/picking_session_sync.h"
+#include "providers/stock/restock_boxes.h"
+#include "providers/stock/stock_repositories.h"
+#include "providers/stock/transfer_provider.h"
+#include "repositories/stock/firestore_restock_repository.h"
+#include "screens/restock/int_stepper.h"
+#include "screens/restock/picking_list_screen.h"
+#include "screens/stock_take/stock_take_screen_fixture.h"
+#include "support/wait.h"
+#include "widgets/busy_button.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace ravelin::test {
+namespace {
+
+using restock::PickingListScreen;
+
+class PickingListScreenTest : public StockTakeScreenFixture {
+protected:
+    void SetUp() override
+    {
+        StockTakeScreenFixture::SetUp();
+        for (const char* name : {"transfer_log", "restock_draft"})
+            await(boxes.open(QString::fromLatin1(name)));
+        gin = addStocked("Kestrel Gin", 5, 1);
+        rum = addStocked("Spiced Rum", 2, -3);
+        startWith(onlineCatalogue());
+        QList<TransferItem> items;
+        QVariantList entries;
+        for (const ProductRecord& product : onlineCatalogue()) {
+            const ProductVariant& variant = product->variants[0];
+            items.append({*product, variant, 2, variant.availableAt(bar), variant.availableAt(shop), variant.availableAt(bar)});
+            entries.append(QVariantMap{{RestockSession::kVariantId, variant.id}, {RestockSession::kQuantity, qint64(2)},
+                {RestockSession::kFoundStock, variant.availableAt(bar)}});
+        }
+        TransferNotifier& transfer = container->notifier(transferProvider);
+        transfer.setFromLocation({bar, QStringLiteral("Bar")});
+        transfer.setToLocation({shop, QStringLiteral("Shop Floor")});
+        transfer.setItems(items);
+        await(container->read(restockRepositoryProvider)->saveSession({{RestockSession::kItems, entries}}));
+        saveRestockDraft(*container, {{RestockSession::kItems, entries}});
+    }
+    QString addStocked(const char* title, qint64 inStorage, qint64 inShop)
+    {
+        const QString product = online.addProduct(QString::fromUtf8(title), {QStringLiteral("20.00")});
+        const QString variant = online.product(product).variantIds[0];
+        online.stock(online.variant(variant).itemId, bar, inStorage);
+        online.stock(online.variant(variant).itemId, shop, inShop);
+        return variant;
+    }
+    PickingListScreen* open()
+    {
+        auto* screen = new PickingListScreen(*container, &window);
+        screen->setAttribute(Qt::WA_DeleteOnClose, false);
+        screen->show();
+        return screen;
+    }
+    const TransferItem& line(int i) { return container->notifier(transferProvider).state().items[i]; }
+    qint64 at(const QString& variant, const QString& location)
+    {
+        return online.item(online.variant(variant).itemId).levels.value(location).available;
+    }
+    // Clicks the visible dialog's button of that text.
+    bool press(const QString& text)
+    {
+        return processUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                for (QPushButton* button : top->findChildren<QPushButton*>()) {
+                    if (button->text() == text && button->isVisible() && button->window() != &window) {
+                        button->click();
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+    }
+
+    QString gin;
+    QString rum;
+};
+
+TEST_F(PickingListScreenTest, AWalkOnTheStepsSubmitsReportsAndClosesAccepted)
+{
+    PickingListScreen* screen = open();
+    restock::IntStepper* ginFound = screen->foundStepper(0);
+    restock::IntStepper* ginTransfer = screen->transferStepper(0);
+    ASSERT_TRUE(ginFound && ginTransfer);
+    EXPECT_EQ(ginFound->maximum(), 25);
+    ginFound->minusButton()->click();
+    ginFound->minusButton()->click();
+    ginFound->minusButton()->click();
+    ginFound->minusButton()->click(); // found 1: the transfer follows
+    EXPECT_EQ(line(0).foundStock, 1);
+    EXPECT_EQ(line(0).quantity, 1);
+    EXPECT_FALSE(ginTransfer->plusButton()->isEnabled());
+    ginFound->plusButton()->click(); // raising found never raises the transfer
+    EXPECT_EQ(line(0).quantity, 1);
+    screen->transferStepper(1)->plusButton()->click(); // rum: 3 of 2 is past the cap
+    EXPECT_EQ(line(1).quantity, 2);
+    EXPECT_TRUE(screen->sync()->savePending());
+
+    bool accepted = false;
+    QObject::connect(screen, &QDialog::accepted, [&] { accepted = true; });
+    screen->submitButton()->click();
+    ASSERT_TRUE(press(QStringLiteral("Confirm")));
+    ASSERT_TRUE(processUntil([&] { return window.findChild<QDialog*>(QStringLiteral("transferReport")) != nullptr; }, 15000));
+    QDialog* report = window.findChild<QDialog*>(QStringLiteral("transferReport"));
+    QStringList texts;
+    for (QLabel* label : report->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains("Bar  →  Shop Floor"));
+    EXPECT_TRUE(texts.contains("Transferred (2)"));
+    EXPECT_TRUE(texts.contains("• Kestrel Gin  ×1\n• Spiced Rum  ×2"));
+    EXPECT_TRUE(texts.contains("Stock corrections at Bar (1)"));
+    EXPECT_TRUE(texts.contains("• Kestrel Gin: system 5 → found 2"));
+    ASSERT_TRUE(press(QStringLiteral("Done")));
+    ASSERT_TRUE(processUntil([&] { return accepted; }));
+
+    EXPECT_EQ(at(gin, bar), 1);
+    EXPECT_EQ(at(gin, shop), 2);
+    EXPECT_EQ(at(rum, bar), 0);
+    EXPECT_EQ(at(rum, shop), 2);
+    EXPECT_EQ(readLastRestockDate(*container), now);
+    EXPECT_TRUE(processUntil([&] { return !readRestockDraft(*container); }));
+    EXPECT_TRUE(container->notifier(transferProvider).state().items.isEmpty());
+    delete screen;
+}
+
+TEST_F(PickingListScreenTest, ARefusedMoveShowsTheErrorStripAndTheMessage)
+{
+    PickingListScreen* screen = open();
+    fakes::FakeShopifyStore::Fault refused;
+    refused.kind = fakes::FakeShopifyStore::Fault::Kind::UserErrors;
+    refused.match = "MoveInventory";
+    refused.messages = {"Not now."};
+    online.inject(refused);
+    screen->submitButton()->click();
+    ASSERT_TRUE(press(QStringLiteral("Confirm")));
+    EXPECT_TRUE(messageShown(QStringLiteral("Transfer failed: Not now.")));
+    EXPECT_EQ(screen->errorStrip()->text(), "Transfer failed: Not now.");
+    EXPECT_TRUE(screen->errorStrip()->isVisible());
+    EXPECT_FALSE(screen->submitButton()->isBusy());
+    // Cancelling the confirmation sends nothing.
+    screen->submitButton()->click();
+    ASSERT_TRUE(press(QStringLiteral("Cancel")));
+    EXPECT_EQ(at(gin, shop), 1);
+    delete screen;
+}
+
+} // namespace
+} // namespace ravelin::test
