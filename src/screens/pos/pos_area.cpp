@@ -5,6 +5,7 @@
 #include "navigation/router_redirect.h"
 #include "providers/area_registry.h"
 #include "providers/pos/pos_logic.h"
+#include "screens/customer_display/customer_display_screen.h"
 #include "screens/pos/missing_sale_page.h"
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/pos_payment_screen.h"
@@ -69,7 +70,10 @@ void registerPosArea(AreaRegistry& registry)
         .name = "pos-receipt",
         .kind = RouteKind::FullWindow,
         .builder = pos::buildReceiptPage});
-    routes.add({.pattern = kCustomerDisplayPath, .name = "customer-display", .kind = RouteKind::FullWindow});
+    routes.add({.pattern = kCustomerDisplayPath,
+        .name = "customer-display",
+        .kind = RouteKind::FullWindow,
+        .builder = [](const PageContext& c) { return new pos::CustomerDisplayScreen(c.container); }});
 }
 
 } // namespace ravelin
