@@ -44,7 +44,7 @@ ravelin_area(NAME bar DEPENDS accounts online_store documents pricing
   SCREENS screens/bar screens/bar/help)
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
-  SCREENS screens/pos screens/pos/help)
+  SCREENS screens/pos screens/pos/help screens/customer_display screens/customer_display/help)
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents
   FOLDERS models/stock providers/stock repositories/stock services/stock utils/stock
   SCREENS screens/stock_take screens/stock_take/help screens/restock)

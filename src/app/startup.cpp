@@ -12,6 +12,7 @@
 #include "platform/background.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
+#include "platform/crash_log_file.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
 #include "platform/fallback_secure_store.h"
@@ -31,6 +32,8 @@
 #include "widgets/transient_message.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -51,7 +54,7 @@ QString currentError() { return errorMessage(std::current_exception()); }
 
 } // namespace
 
-StartupOptions StartupOptions::forThisUser()
+StartupOptions StartupOptions::forThisUser(const std::optional<QString>& deviceProfile)
 {
     StartupOptions options;
     options.profileDir = platform::applicationSupportDir();
@@ -61,6 +64,19 @@ StartupOptions StartupOptions::forThisUser()
     options.preferencesPath = platform::Preferences::defaultFilePath();
     options.secretsFile = platform::FileSecureStore::defaultFilePath();
     options.embedded = EmbeddedPaths::forThisUser();
+    if (deviceProfile && !options.profileDir.isEmpty()) {
+        const QString own = QDir(options.profileDir).filePath(QStringLiteral("profiles/") + *deviceProfile);
+        // The profile's folder is this account's alone, as the support folder is.
+        QDir().mkpath(own);
+        QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        options.profileDir = own;
+        options.documentsDir = own;
+        options.preferencesPath = QDir(own).filePath(QStringLiteral("preferences.ini"));
+        options.secretsFile = QDir(own).filePath(QStringLiteral("secrets.json"));
+        options.crashLogDir = own;
+        options.keychainService = QStringLiteral("Ravelin (%1)").arg(*deviceProfile);
+        options.keepsEmbeddedStore = false;
+    }
     return options;
 }
 
@@ -170,7 +186,10 @@ QCoro::Task<> Startup::run()
         lockProblem = currentError();
     }
 
-    CrashLog::init();
+    if (options_.crashLogDir.isEmpty())
+        CrashLog::init();
+    else
+        platform::initCrashLogIn(options_.crashLogDir);
     installToolkitMessageHandler();
     installTerminateHandler();
     if (!lockProblem.isEmpty())
@@ -183,7 +202,7 @@ QCoro::Task<> Startup::run()
 
     // The embedded store is checked on a worker thread while the boxes open, and
     // settled before anything opens it.
-    if (deployment_.isEmbedded() && !options_.embedded.documentStoreFile.isEmpty()) {
+    if (deployment_.isEmbedded() && options_.keepsEmbeddedStore && !options_.embedded.documentStoreFile.isEmpty()) {
         storeKeeper_ = new LocalStoreKeeper(options_.embedded.documentStoreFile, this);
         storeKeeper_->startCheck();
     }
@@ -290,7 +309,7 @@ void Startup::createContainer()
 {
     std::shared_ptr<platform::SecureStore> secureStore = options_.secureStore;
     if (!secureStore)
-        secureStore = std::make_shared<platform::FallbackSecureStore>(std::make_shared<platform::KeychainSecureStore>(),
+        secureStore = std::make_shared<platform::FallbackSecureStore>(std::make_shared<platform::KeychainSecureStore>(std::chrono::seconds(20), options_.keychainService),
             std::make_shared<platform::FileSecureStore>(options_.secretsFile));
     std::vector<state::ProviderOverride> overrides
         = platformOverrides({deployment_, boxes_.get(), preferences_, secureStore, options_.embedded});

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ravelin::platform {
 class BoxStore;
@@ -65,8 +66,18 @@ struct StartupOptions {
     // How long after the window is up the embedded store's daily backup is first
     // looked at, so that it does not compete with the start.
     std::chrono::milliseconds firstBackupPause{std::chrono::minutes(1)};
+    // Where the crash log is kept; empty: the application-support folder.
+    QString crashLogDir;
+    // The service name of the platform keychain's entries.
+    QString keychainService = QStringLiteral("Ravelin");
+    // Whether this start checks, sets aside and backs up the embedded store: the plain
+    // profile does, a device profile sharing it does not.
+    bool keepsEmbeddedStore = true;
 
-    static StartupOptions forThisUser();
+    // The plain profile, or with a device profile its own folder
+    // "profiles/<name>" in the application-support folder for everything but the
+    // embedded store and file storage, which stay the plain profile's.
+    static StartupOptions forThisUser(const std::optional<QString>& deviceProfile = std::nullopt);
 };
 
 // Hooks of later steps that start-up runs in their place in the sequence.

@@ -21,6 +21,8 @@ CrashLogFile& processLog()
 
 void CrashLog::init() { processLog().init(); }
 
+void initCrashLogIn(const QString& folder) { processLog().initIn(folder); }
+
 void CrashLog::record(const QString& error, const QString& stack, const QString& source)
 {
     processLog().record(error, stack, source);

@@ -62,6 +62,17 @@ QString crashLogTail(const QString& text)
 
 CrashLogFile::CrashLogFile(std::function<QString()> findFolder) : findFolder_(std::move(findFolder)) {}
 
+void CrashLogFile::initIn(const QString& folder)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        if (initialised_ || busy_)
+            return;
+        findFolder_ = [folder] { return folder; };
+    }
+    init();
+}
+
 void CrashLogFile::init()
 {
     QMutexLocker lock(&mutex_);

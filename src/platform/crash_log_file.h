@@ -36,6 +36,8 @@ public:
     // nothing, even after a failed first call. Until a successful init every write
     // does nothing and every read gives nothing.
     void init();
+    // As init, with the log in that folder instead of the one findFolder gives.
+    void initIn(const QString& folder);
 
     // The stack may be empty.
     void record(const QString& error, const QString& stack, const QString& source);
@@ -66,5 +68,9 @@ private:
     LogRedactor redactor_;
     mutable QRecursiveMutex mutex_;
 };
+
+// Opens the process-wide crash log (CrashLog) in that folder instead of the
+// application-support folder: a device profile keeps its own.
+void initCrashLogIn(const QString& folder);
 
 } // namespace ravelin::platform

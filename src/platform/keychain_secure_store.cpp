@@ -20,9 +20,9 @@ struct JobDeleter {
 };
 
 template <typename JobType>
-std::unique_ptr<JobType, JobDeleter> makeJob(const QString& key)
+std::unique_ptr<JobType, JobDeleter> makeJob(const QString& service, const QString& key)
 {
-    std::unique_ptr<JobType, JobDeleter> job(new JobType(QStringLiteral("Ravelin")));
+    std::unique_ptr<JobType, JobDeleter> job(new JobType(service));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->setKey(key);
@@ -73,11 +73,14 @@ QCoro::Task<> fail(QKeychain::Error code, QString reason, QString consequence)
 
 } // namespace
 
-KeychainSecureStore::KeychainSecureStore(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+KeychainSecureStore::KeychainSecureStore(std::chrono::milliseconds timeout, QString service)
+    : timeout_(timeout), service_(std::move(service))
+{
+}
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(key);
+    auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
     co_await run(job, timeout_, QString());
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
@@ -92,7 +95,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
     CrashLog::addSecret(value);
     const QString consequence = QStringLiteral(", so the value was not saved");
-    auto job = makeJob<QKeychain::WritePasswordJob>(key);
+    auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
     job->setTextData(value);
     co_await run(job, timeout_, consequence);
     if (job->error() != QKeychain::NoError)
@@ -102,7 +105,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 QCoro::Task<> KeychainSecureStore::remove(QString key)
 {
     const QString consequence = QStringLiteral(", so the value was not removed");
-    auto job = makeJob<QKeychain::DeletePasswordJob>(key);
+    auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key);
     co_await run(job, timeout_, consequence);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         co_await fail(job->error(), job->errorString(), consequence);

@@ -14,7 +14,9 @@ namespace ravelin::platform {
 // time, and failed (Failed).
 class KeychainSecureStore : public SecureStore {
 public:
-    explicit KeychainSecureStore(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Entries are kept under the service name ("Ravelin", or a device profile's own).
+    explicit KeychainSecureStore(
+        std::chrono::milliseconds timeout = std::chrono::seconds(20), QString service = QStringLiteral("Ravelin"));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
@@ -22,6 +24,7 @@ public:
 
 private:
     std::chrono::milliseconds timeout_;
+    QString service_;
 };
 
 } // namespace ravelin::platform

@@ -235,6 +235,18 @@ PrintRequest PrintRequest::fromMap(const QVariantMap& map)
     return {textAt(map, kId).value_or(QString()), readTimestamp(map.value(kFulfilledAt))};
 }
 
+bool looksLikeDisplayEmail(const QString& text)
+{
+    if (text.size() > kMostDisplayEmailLength || text.count(u'@') != 1)
+        return false;
+    for (const QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return false;
+    }
+    const qsizetype at = text.indexOf(u'@');
+    return at > 0 && text.indexOf(u'.', at + 1) > at + 1 && !text.endsWith(u'.');
+}
+
 bool PosLiveSession::isStale(qint64 maxAgeSeconds, const QDateTime& now) const
 {
     return updatedAt && updatedAt->msecsTo(now) > maxAgeSeconds * 1000;
@@ -267,8 +279,8 @@ PosLiveSession PosLiveSession::fromMap(const QVariantMap& map)
     session.paymentMethod = textAt(map, kPaymentMethod);
     if (const auto request = mapAt(map, kPrintRequest))
         session.printRequest = PrintRequest::fromMap(*request);
-    // Neither is kept in the record, but a document holding another kind there is damaged.
-    textAt(map, kSessionId);
+    session.sessionId = textAt(map, kSessionId);
+    // Not kept in the record, but a document holding another kind there is damaged.
     textAt(map, kTillName);
     session.updatedAt = readTimestamp(map.value(kUpdatedAt));
     session.displaySeenAt = readTimestamp(map.value(kDisplaySeenAt));

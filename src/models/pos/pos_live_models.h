@@ -97,6 +97,12 @@ struct PrintRequest {
     static PrintRequest fromMap(const QVariantMap& map);
 };
 
+// What the display takes as a customer's e-mail address: one "@" with text before it,
+// no blanks, a dot after it, at most 254 characters. Any other text would reach the
+// sale's order, which the store may refuse after the money was taken.
+inline constexpr qsizetype kMostDisplayEmailLength = 254;
+bool looksLikeDisplayEmail(const QString& text);
+
 struct PosLiveSession {
     static constexpr qint64 kConnectedSeconds = 100;
 
@@ -131,6 +137,8 @@ struct PosLiveSession {
     std::optional<PrintRequest> printRequest;
     std::optional<QDateTime> updatedAt;
     std::optional<QDateTime> displaySeenAt;
+    // The till's sale session the document last showed; the display's writes belong to it.
+    std::optional<QString> sessionId;
 
     bool operator==(const PosLiveSession&) const = default;
 

@@ -244,11 +244,16 @@ void CustomerDisplayPublisher::showBasket()
 
 void CustomerDisplayPublisher::handleSession(const std::optional<PosLiveSession>& session)
 {
-    if (!session)
+    // What the display wrote counts only for this run's current sale: a document left by
+    // an earlier run or sale still holds that customer's address and print request.
+    if (!session || !sessionId_ || session->sessionId != sessionId_)
         return;
-    if (session->customerEmail && !session->customerEmail->isEmpty() && session->customerEmail != lastAppliedEmail_) {
-        lastAppliedEmail_ = session->customerEmail;
-        container_->notifier(posCartProvider).setCustomerEmail(*session->customerEmail);
+    // An address goes into the cart only while the sale is being rung up, and only when
+    // it looks like one: the cart's address reaches the sale's order.
+    const QString email = session->customerEmail.value_or(QString()).trimmed();
+    if (!startNewSession_ && looksLikeDisplayEmail(email) && email != lastAppliedEmail_) {
+        lastAppliedEmail_ = email;
+        container_->notifier(posCartProvider).setCustomerEmail(email);
     }
     if (session->printRequest && !session->printRequest->fulfilledAt && !session->printRequest->id.isEmpty()
         && session->printRequest->id != lastPrintRequestId_) {

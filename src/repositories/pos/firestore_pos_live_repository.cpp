@@ -140,6 +140,12 @@ QCoro::Task<> FirestorePosLiveRepository::setCustomerEmail(QString tillId, QStri
     co_await mergeInto(std::move(tillId), std::move(fields));
 }
 
+QCoro::Task<> FirestorePosLiveRepository::markDisplaySeen(QString tillId) const
+{
+    QVariantMap fields{{PosLiveSession::kDisplaySeenAt, serverTimestamp()}};
+    co_await mergeInto(std::move(tillId), std::move(fields));
+}
+
 platform::ListenerRegistration FirestorePosLiveRepository::watch(
     const QString& tillId, SessionCallback onSession, platform::DocumentStore::ErrorCallback onError) const
 {

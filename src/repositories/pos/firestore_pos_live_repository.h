@@ -43,9 +43,11 @@ public:
     // Adds the till's time to the request the display wrote.
     QCoro::Task<> markPrintFulfilled(QString tillId) const;
 
-    // The display's side; neither touches `updatedAt`.
+    // The display's side; none touches `updatedAt`.
     QCoro::Task<> requestPrint(QString tillId, QString requestId) const;
     QCoro::Task<> setCustomerEmail(QString tillId, QString email) const;
+    // The display's sign of life, in the store's time, which the till's presence check reads.
+    QCoro::Task<> markDisplaySeen(QString tillId) const;
 
     // The document after every change: none while it does not exist. A document that
     // cannot be decoded reaches onError with its reason and the watch goes on.

@@ -7,6 +7,7 @@
 #include "providers/area_registry.h"
 #include "providers/pos/pos_logic.h"
 #include "providers/bar/bar_tab_providers.h"
+#include "screens/customer_display/customer_display_screen.h"
 #include "screens/pos/bar_tab_detail_screen.h"
 #include "screens/pos/bar_tab_product_picker.h"
 #include "screens/pos/bar_tabs_screen.h"
@@ -100,7 +101,10 @@ void registerPosArea(AreaRegistry& registry)
                 return new pos::BarTabProductPicker(c.container, c.router, c.match.params.value("id"), c.tabId);
             },
         .decodeParamsTwice = true});
-    routes.add({.pattern = kCustomerDisplayPath, .name = "customer-display", .kind = RouteKind::FullWindow});
+    routes.add({.pattern = kCustomerDisplayPath,
+        .name = "customer-display",
+        .kind = RouteKind::FullWindow,
+        .builder = [](const PageContext& c) { return new pos::CustomerDisplayScreen(c.container); }});
 }
 
 } // namespace ravelin

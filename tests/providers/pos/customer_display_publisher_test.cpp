@@ -265,6 +265,53 @@ TEST_F(Publisher, TheEmailTypedOnTheDisplayGoesIntoTheCartOnce)
     EXPECT_EQ(container->read(posCartProvider).customerEmail, "cy@example.com");
 }
 
+TEST_F(Publisher, OnlyAnAddressThatLooksLikeOneIsTaken)
+{
+    run();
+    scan("v1");
+    advance(400ms);
+    const struct {
+        QString typed;
+        bool taken;
+    } cases[] = {
+        {"no-at-sign", false},
+        {"two@@example.com", false},
+        {"a@b@example.com", false},
+        {"ann lee@example.com", false},
+        {"ann@localhost", false},
+        {"@example.com", false},
+        {"ann@example.", false},
+        {QString(250, u'a') + "@b.co", false},
+        {QString(245, u'a') + "@b.co", true},
+        {"dee@example.co.uk", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.left(40).toStdString());
+        cart().setCustomerEmail("kept@example.com");
+        displayWrites({{"customerEmail", c.typed}});
+        EXPECT_EQ(container->read(posCartProvider).customerEmail, c.taken ? c.typed : "kept@example.com");
+    }
+}
+
+TEST_F(Publisher, WhatTheDisplayWroteForAnEarlierRunIsLeftAlone)
+{
+    // The document a till left when it last ran: a paid sale with its customer's address
+    // and a print request not yet done.
+    await(store->merge(path(),
+        {{"status", "paid"}, {"sessionId", "earlier-run"}, {"customerEmail", "ann@example.com"},
+            {"receipt", PosLiveReceipt{"#1001", std::nullopt, "Cash", std::nullopt, 3000, 0, 3000}.toJson()},
+            {"printRequest", QVariantMap{{"id", "r-9"}}}}));
+    run();
+    scan("v1");
+    processFor(100);
+    EXPECT_EQ(container->read(posCartProvider).customerEmail, std::nullopt);
+    advance(400ms);
+    EXPECT_EQ(container->read(posCartProvider).customerEmail, std::nullopt) << "the new sale has its own session";
+    EXPECT_FALSE(document().contains("customerEmail"));
+    processFor(200);
+    EXPECT_TRUE(printed.isEmpty());
+}
+
 TEST_F(Publisher, APrintRequestIsPrintedOncePerIdAndOnlyWithAReceipt)
 {
     run();
