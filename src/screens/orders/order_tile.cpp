@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace ravelin::orders {
@@ -135,9 +136,10 @@ void OrderTile::build(bool expanded)
     headerLayout->addWidget(summary);
     header_->setMinimumHeight(headerLayout->sizeHint().height());
     layout->addWidget(header_);
-    body_ = buildBody();
-    layout->addWidget(body_);
-    connect(header_, &QPushButton::toggled, body_, &QWidget::setVisible);
+    connect(header_, &QPushButton::toggled, this, [this](bool open) {
+        setExpanded(open);
+        emit expandedChanged(open);
+    });
     setExpanded(expanded);
 }
 
@@ -145,8 +147,14 @@ bool OrderTile::isExpanded() const { return header_->isChecked(); }
 
 void OrderTile::setExpanded(bool expanded)
 {
+    const QSignalBlocker quiet(header_);
     header_->setChecked(expanded);
-    body_->setVisible(expanded);
+    if (expanded && !body_) {
+        body_ = buildBody();
+        layout()->addWidget(body_);
+    }
+    if (body_)
+        body_->setVisible(expanded);
 }
 
 QWidget* OrderTile::buildBody()
@@ -307,21 +315,22 @@ void OrderTile::setBusy(Action action, bool busy)
 void OrderTile::run(Action action, QCoro::Task<std::optional<OrderNotice>> task)
 {
     setBusy(action, true);
-    platform::startDetached(follow(QPointer(this), action, std::move(task)), QStringLiteral("order action"));
+    platform::startDetached(follow(QPointer(this), noticeHost_, action, std::move(task)), QStringLiteral("order action"));
 }
 
-QCoro::Task<> OrderTile::follow(QPointer<OrderTile> tile, Action action, QCoro::Task<std::optional<OrderNotice>> task)
+QCoro::Task<> OrderTile::follow(QPointer<OrderTile> tile, QPointer<QWidget> host, Action action,
+    QCoro::Task<std::optional<OrderNotice>> task)
 {
     const std::optional<OrderNotice> notice = co_await std::move(task);
-    if (!tile)
-        co_return;
-    tile->setBusy(action, false);
-    if (!notice)
+    if (tile)
+        tile->setBusy(action, false);
+    QWidget* target = tile ? static_cast<QWidget*>(tile) : host.data();
+    if (!notice || !target)
         co_return;
     const ui::MessageTone tone = notice->tone == OrderNotice::Tone::error ? ui::MessageTone::Error
         : notice->tone == OrderNotice::Tone::success                     ? ui::MessageTone::Success
                                                                          : ui::MessageTone::Normal;
-    ui::showTransientMessage(tile, notice->text, tone, notice->durationMs);
+    ui::showTransientMessage(target, notice->text, tone, notice->durationMs);
 }
 
 void OrderTile::fulfil()

@@ -47,10 +47,6 @@ public:
     // The newest orders matching the store search text, page after page until at
     // least `limit` are gathered (pages of the limit held to 1..250, never cut back).
     QCoro::Task<QList<ShopifyOrder>> getOrders(int limit, std::optional<QString> query = {});
-    // As getOrders, with only what a list of orders shows of each: its id, name,
-    // e-mail, time, tags, both statuses, total, channel and the shipping name, so 142
-    // orders come in one page instead of 2.
-    QCoro::Task<QList<ShopifyOrder>> getOrderList(int limit, std::optional<QString> query = {});
     // How many orders match the store search text (the store counts at most 10,000).
     QCoro::Task<int> countOrders(QString query);
     // At most the 250 newest orders of today's local date.
