@@ -1,12 +1,15 @@
 #include "screens/orders/order_tile.h"
 
+#include "screens/orders/schedule_dialog.h"
 #include "screens/orders/vat_receipt_dialog.h"
 
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
+#include "providers/device_providers.h"
 #include "providers/online_store/inventory_providers.h"
 #include "state/provider_container.h"
 #include "utils/orders/order_tile_labels.h"
+#include "utils/orders/tasting_date.h"
 #include "widgets/add_to_restock_button.h"
 #include "widgets/busy_button.h"
 #include "widgets/clamped_label.h"
@@ -237,6 +240,10 @@ void OrderTile::addActionRow(QVBoxLayout* column, QWidget* host)
     move->setObjectName(QStringLiteral("changeLocationButton"));
     connect(move, &QPushButton::clicked, this, &OrderTile::changeLocation);
     flow->addWidget(move);
+    ui::BusyButton* later = actionButton(scheduling, QStringLiteral("Schedule"), QStringLiteral("event"), row);
+    later->setObjectName(QStringLiteral("scheduleButton"));
+    connect(later, &QPushButton::clicked, this, &OrderTile::schedule);
+    flow->addWidget(later);
     const bool picked = order_.isShelfPicked();
     ui::BusyButton* shelfButton = actionButton(shelf, picked ? QStringLiteral("Off Shelf ✓") : QStringLiteral("Taken Off Shelf"),
         picked ? QStringLiteral("inventory") : QStringLiteral("inventory_2"), row);
@@ -427,6 +434,23 @@ void OrderTile::startRelease()
 {
     if (!busy_[releasing])
         run(releasing, actions_.releaseHold(order_));
+}
+
+void OrderTile::schedule()
+{
+    if (busy_[scheduling] || dialog_ || !actions_.connected() || order_.openFulfillmentOrderIds.isEmpty())
+        return;
+    const QDateTime now = container_.read(clockProvider)();
+    const std::optional<QDate> tasting = tastingDateOf(order_);
+    const QDate proposed = tasting ? *tasting : now.addSecs(7 * 24 * 3600).date();
+    auto* dialog = new ScheduleDialog(
+        order_.name, proposed, tasting ? QStringLiteral("Tasting event") : QString(), tasting.has_value(), now.date(), this);
+    connect(dialog, &ScheduleDialog::scheduled, this, [this](QDate date, const QString& note) {
+        if (!busy_[scheduling])
+            run(scheduling, actions_.schedule(order_, note, date));
+    });
+    dialog_ = dialog;
+    dialog->open();
 }
 
 void OrderTile::openVatReceipt() { showVatReceiptDialog(this, container_, order_); }

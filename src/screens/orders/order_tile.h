@@ -35,8 +35,8 @@ namespace ravelin::orders {
 class OrderTile : public QWidget {
     Q_OBJECT
 public:
-    enum Action { fulfilling, changingLocation, releasing, shelf, markingReady };
-    static constexpr int kActions = markingReady + 1;
+    enum Action { fulfilling, changingLocation, releasing, shelf, markingReady, scheduling };
+    static constexpr int kActions = scheduling + 1;
 
     OrderTile(state::ProviderContainer& container, ShopifyOrder order, bool expanded, QWidget* parent = nullptr);
 
@@ -58,6 +58,9 @@ public:
     void toggleShelfPicked();
     void changeLocation();
     void releaseHold();
+    // Holds the open fulfilment orders until a day asked for: the tasting date the
+    // order books, else a week ahead.
+    void schedule();
     void openVatReceipt();
 
 signals:

@@ -7,15 +7,18 @@
 #include "screens/orders/order_list_model.h"
 #include "screens/orders/order_list_view.h"
 #include "screens/orders/order_tile.h"
+#include "screens/orders/schedule_dialog.h"
 #include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
 #include "widgets/clamped_label.h"
 
+#include <QCalendarWidget>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -238,6 +241,78 @@ TEST_F(OrdersScreenTest, TilesOpenOneByOneOrAllAtOnceAndKeepTheirStateAcrossARel
     EXPECT_TRUE(tile(1)->isExpanded());
     expand->click();
     EXPECT_FALSE(tile(0)->isExpanded());
+}
+
+TEST_F(OrdersScreenTest, SchedulingATastingHoldsEachFulfilmentOrderAndListsItUnderScheduled)
+{
+    const QString tasting = store.addProduct("Rum tasting", {"25.00"});
+    store.product(tasting).productType = "Tasting Event";
+    const QString id = addOrder("2025-05-30T10:00:00Z", store.product(tasting).variantIds[0]);
+    store.order(id).lines.first().variantTitle = "14/06/2025";
+    splitToBar(id);
+    open();
+    OrderTile* row = tile(0);
+    ASSERT_NE(row, nullptr);
+    row->setExpanded(true);
+    row->button(OrderTile::scheduling)->click();
+    auto* dialog = qobject_cast<orders::ScheduleDialog*>(row->openDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Schedule " + store.order(id).name);
+    EXPECT_EQ(dialog->dateButton()->text(), "14/06/2025");
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>("scheduleNote")->toPlainText(), "Tasting event");
+    EXPECT_NE(dialog->findChild<QLabel*>("scheduleHint"), nullptr);
+    store.clearLog();
+    dialog->scheduleButton()->click();
+    ASSERT_TRUE(processUntil([&] { return messages().contains(store.order(id).name + " scheduled for 14/06/2025"); }));
+    QStringList notes;
+    for (const QJsonObject& body : store.graphqlBodies()) {
+        if (body.value("query").toString().contains("fulfillmentOrderHold("))
+            notes.append(body.value("variables").toObject().value("fulfillmentHold").toObject().value("reasonNotes").toString());
+    }
+    EXPECT_EQ(notes, (QStringList{"Tasting event — 14/06/2025", "Tasting event — 14/06/2025"}));
+    EXPECT_TRUE(shownNames().isEmpty()); // no longer unfulfilled
+
+    chip("statusChip", "Scheduled")->click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(shownNames(), QStringList{store.order(id).name});
+    ASSERT_NE(tile(0), nullptr);
+    EXPECT_TRUE(tile(0)->findChild<ui::ClampedLabel*>("orderSummary")->fullText().endsWith("On hold: Tasting event — 14/06/2025"));
+}
+
+TEST_F(OrdersScreenTest, ADateReadBeforeTodayStaysProposedAndThePickerOpensAtToday)
+{
+    const QString old = store.addProduct("Gin tasting", {"25.00"});
+    store.product(old).productType = "tasting";
+    const QString id = addOrder("2025-05-30T10:00:00Z", store.product(old).variantIds[0]);
+    store.order(id).lines.first().variantTitle = "14/06/25";
+    const QString plain = addOrder("2025-05-29T10:00:00Z", ginVariant);
+    open();
+    OrderTile* row = tile(0);
+    row->setExpanded(true);
+    row->button(OrderTile::scheduling)->click();
+    auto* dialog = qobject_cast<orders::ScheduleDialog*>(row->openDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->date(), QDate(25, 6, 14));
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>("scheduleNote")->toPlainText(), "Tasting event");
+    EXPECT_NE(dialog->findChild<QLabel*>("scheduleHint"), nullptr);
+    dialog->pickDate();
+    ASSERT_NE(dialog->picker(), nullptr);
+    EXPECT_EQ(dialog->picker()->selectedDate(), QDate(2025, 6, 1));
+    EXPECT_EQ(dialog->picker()->maximumDate(), QDate(2025, 6, 1).addDays(730));
+    dialog->reject();
+    ASSERT_TRUE(processUntil([&] { return row->openDialog() == nullptr; }));
+
+    // Without a tasting date: a week ahead, no note, no hint.
+    OrderTile* other = tile(1);
+    ASSERT_EQ(other->order().id, plain);
+    other->setExpanded(true);
+    other->button(OrderTile::scheduling)->click();
+    auto* weekAhead = qobject_cast<orders::ScheduleDialog*>(other->openDialog());
+    ASSERT_NE(weekAhead, nullptr);
+    EXPECT_EQ(weekAhead->date(), QDate(2025, 6, 8));
+    EXPECT_TRUE(weekAhead->note().isEmpty());
+    EXPECT_EQ(weekAhead->findChild<QLabel*>("scheduleHint"), nullptr);
+    weekAhead->reject();
 }
 
 TEST_F(OrdersScreenTest, AFailedFirstLoadIsItsErrorAndAnEmptyListSaysSo)
