@@ -1,12 +1,15 @@
 #include "screens/orders/order_list_view.h"
 
 #include "design/widgets/material_icon.h"
+#include "screens/orders/label_colours.h"
 #include "screens/orders/order_list_model.h"
 #include "screens/orders/order_tile.h"
+#include "utils/orders/order_tile_labels.h"
 
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -18,9 +21,8 @@ constexpr int kHeaderHeight = 36;
 // Rows made beyond the edges of the view, so a small scroll finds them ready.
 constexpr int kMargin = 3;
 
-QString heightKey(const QString& orderId, bool open) { return orderId + (open ? u'+' : u'-'); }
-
-// Draws the location headers; the order rows are covered by their tiles.
+// Draws the location headers and the closed orders; an open order is covered by its
+// tile.
 class OrderRowDelegate : public QStyledItemDelegate {
 public:
     explicit OrderRowDelegate(OrderListView* view) : QStyledItemDelegate(view), view_(view) {}
@@ -33,8 +35,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const OrderListModel* model = view_->listModel();
-        if (!model->isHeader(index.row()))
+        if (!model->isHeader(index.row())) {
+            if (!view_->isRowOpen(index.row()))
+                paintClosed(painter, option, model->orderAt(index.row()));
             return;
+        }
         painter->save();
         const QRect box = option.rect.adjusted(12, 0, -12, 0);
         const QColor ink = option.palette.color(QPalette::WindowText);
@@ -51,6 +56,62 @@ public:
     }
 
 private:
+    // The closed tile: the name in bold and the status labels, then the summary on at
+    // most two lines, cut with an ellipsis.
+    static void paintClosed(QPainter* painter, const QStyleOptionViewItem& option, const ShopifyOrder& order)
+    {
+        painter->save();
+        const QRect box = option.rect.adjusted(16, 8, -16, -8);
+        const QColor ink = option.palette.color(QPalette::WindowText);
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QFontMetrics boldMetrics(bold);
+        const QString name = boldMetrics.elidedText(order.name, Qt::ElideRight, box.width() / 3);
+        painter->setFont(bold);
+        painter->setPen(ink);
+        const QRect top(box.left(), box.top(), box.width(), boldMetrics.height() + 4);
+        painter->drawText(top, Qt::AlignVCenter | Qt::AlignLeft, name);
+        QFont small = option.font;
+        small.setPixelSize(11);
+        const QFontMetrics smallMetrics(small);
+        painter->setFont(small);
+        int x = box.left() + boldMetrics.horizontalAdvance(name) + 8;
+        for (const OrderLabel& label : orderHeaderLabels(order)) {
+            const QColor colour = labelColour(label.colour);
+            QColor tint = colour;
+            tint.setAlphaF(0.12);
+            const QRect pill(x, top.top() + 1, smallMetrics.horizontalAdvance(label.text) + 12, top.height() - 2);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(tint);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->drawRoundedRect(pill, 8, 8);
+            painter->setPen(colour);
+            painter->drawText(pill, Qt::AlignCenter, label.text);
+            x = pill.right() + 6;
+        }
+        painter->setFont(option.font);
+        painter->setPen(ink);
+        const QFontMetrics metrics(option.font);
+        const QRect summary(box.left(), top.bottom() + 2, box.width(), metrics.lineSpacing() * 2);
+        // The first line as it wraps, the rest on the second, cut with an ellipsis.
+        const QString text = orderSummary(order);
+        QTextLayout lines(text, option.font);
+        lines.beginLayout();
+        QTextLine first = lines.createLine();
+        first.setLineWidth(summary.width());
+        QTextLine second = lines.createLine();
+        lines.endLayout();
+        const QRect line(summary.left(), summary.top(), summary.width(), metrics.lineSpacing());
+        painter->drawText(line, Qt::AlignLeft, text.mid(first.textStart(), first.textLength()));
+        if (second.isValid()) {
+            painter->drawText(line.translated(0, metrics.lineSpacing()), Qt::AlignLeft,
+                metrics.elidedText(text.mid(second.textStart()).trimmed(), Qt::ElideRight, summary.width()));
+        }
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+
     OrderListView* view_;
 };
 
@@ -64,14 +125,17 @@ OrderListView::OrderListView(state::ProviderContainer& container, QWidget* notic
     setItemDelegate(new OrderRowDelegate(this));
     setUniformItemSizes(false);
     setResizeMode(QListView::Adjust);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(500);
+    // Laid out whole: the rows in sight are found from their places.
+    setLayoutMode(QListView::SinglePass);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(24);
+    const QFontMetrics metrics(font());
+    closedHeight_ = 16 + metrics.height() + 6 + 2 * metrics.lineSpacing() + 4;
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
     pending_.setSingleShot(true);
     pending_.setInterval(0);
     connect(&pending_, &QTimer::timeout, this, &OrderListView::makeTiles);
@@ -95,6 +159,21 @@ void OrderListView::setExpandAll(bool expandAll)
 
 OrderTile* OrderListView::tileAt(int row) const { return tiles_.value(row); }
 
+bool OrderListView::isRowOpen(int row) const { return !model_->isHeader(row) && isOpen(model_->orderAt(row).id); }
+
+void OrderListView::openRow(int row)
+{
+    if (row < 0 || row >= model_->rowCount() || model_->isHeader(row) || isRowOpen(row))
+        return;
+    const QString id = model_->orderAt(row).id;
+    if (expandAll_)
+        flipped_.remove(id);
+    else
+        flipped_.insert(id);
+    scheduleDelayedItemsLayout();
+    makeTiles();
+}
+
 void OrderListView::makeTilesNow() { makeTiles(); }
 
 int OrderListView::rowHeight(int row) const
@@ -102,11 +181,12 @@ int OrderListView::rowHeight(int row) const
     if (model_->isHeader(row))
         return kHeaderHeight;
     const ShopifyOrder& order = model_->orderAt(row);
-    const bool open = isOpen(order.id);
-    if (const auto known = heights_.constFind(heightKey(order.id, open)); known != heights_.constEnd())
+    if (!isOpen(order.id))
+        return closedHeight_;
+    if (const auto known = heights_.constFind(order.id); known != heights_.constEnd())
         return *known;
     // An opened tile's rows: locations, addresses and postage, the lines, the buttons.
-    return open ? closedGuess_ + 160 + 26 * int(order.lineItems.size()) : closedGuess_;
+    return closedHeight_ + 160 + 26 * int(order.lineItems.size());
 }
 
 void OrderListView::resizeEvent(QResizeEvent* event)
@@ -143,10 +223,8 @@ int OrderListView::measure(OrderTile* tile) const
 
 void OrderListView::remember(OrderTile* tile)
 {
-    const QString key = heightKey(tile->order().id, tile->isExpanded());
+    const QString& key = tile->order().id;
     const int height = measure(tile);
-    if (!tile->isExpanded())
-        closedGuess_ = height;
     if (heights_.value(key, -1) != height) {
         heights_.insert(key, height);
         scheduleDelayedItemsLayout();
@@ -163,11 +241,17 @@ void OrderListView::makeTiles()
     const QModelIndex top = indexAt(QPoint(1, 1));
     const int first = std::max(0, (top.isValid() ? top.row() : 0) - kMargin);
     int last = first;
-    while (last + 1 < rows && visualRect(model_->index(last + 1)).top() < viewport()->height())
+    for (;;) {
+        if (last + 1 >= rows)
+            break;
+        const QRect place = visualRect(model_->index(last + 1));
+        if (!place.isValid() || place.top() >= viewport()->height())
+            break;
         ++last;
+    }
     last = std::min(rows - 1, last + kMargin);
     for (auto it = tiles_.begin(); it != tiles_.end();) {
-        if (it.key() < first || it.key() > last || !it.value()) {
+        if (it.key() < first || it.key() > last || !it.value() || !isRowOpen(it.key())) {
             setIndexWidget(model_->index(it.key()), nullptr);
             it = tiles_.erase(it);
         } else {
@@ -175,20 +259,21 @@ void OrderListView::makeTiles()
         }
     }
     for (int row = first; row <= last; ++row) {
-        if (model_->isHeader(row) || tiles_.contains(row))
+        if (!isRowOpen(row) || tiles_.contains(row))
             continue;
         const ShopifyOrder& order = model_->orderAt(row);
-        auto* tile = new OrderTile(container_, order, isOpen(order.id));
+        auto* tile = new OrderTile(container_, order, true);
         tile->setNoticeHost(noticeHost_);
         tile->setAutoFillBackground(true);
         const QString id = order.id;
-        connect(tile, &OrderTile::expandedChanged, this, [this, id, row](bool open) {
+        // Closing the tile hands the row back to the drawing.
+        connect(tile, &OrderTile::expandedChanged, this, [this, id](bool open) {
             if (open == expandAll_)
                 flipped_.remove(id);
             else
                 flipped_.insert(id);
-            if (OrderTile* shown = tiles_.value(row))
-                remember(shown);
+            scheduleDelayedItemsLayout();
+            scheduleTiles();
         });
         tiles_.insert(row, tile);
         setIndexWidget(model_->index(row), tile);

@@ -19,11 +19,12 @@ namespace ravelin::orders {
 class OrderListModel;
 class OrderTile;
 
-// The orders list, flat or grouped by location. Header rows are drawn; an order row is
-// an order tile, made only while the row is in sight (or near it) and dropped when it
-// leaves, so ten thousand orders cost no more widgets than a screenful. Which tiles are
+// The orders list, flat or grouped by location. Location headers and closed orders are
+// drawn (name, status labels, summary); a click opens an order, and an opened order is
+// an order tile, made only while its row is in sight (or near it) and dropped when it
+// leaves, so ten thousand orders cost no more widgets than a screenful. Which orders are
 // open is kept by order id across reloads; the expand-all flag opens or closes every
-// tile afresh.
+// order afresh.
 class OrderListView : public QListView {
     Q_OBJECT
 public:
@@ -36,8 +37,11 @@ public:
     bool expandAll() const { return expandAll_; }
     void setExpandAll(bool expandAll);
 
-    // The tile of the row, when it is made (the row is in sight); null for a header.
+    // The tile of the row, when it is made (the row is open and in sight).
     OrderTile* tileAt(int row) const;
+    bool isRowOpen(int row) const;
+    // What a click on a closed order does: opens it.
+    void openRow(int row);
     // Makes the tiles of the rows in sight now rather than on the next turn of the loop.
     void makeTilesNow();
 
@@ -64,7 +68,7 @@ private:
     QSet<QString> flipped_; // orders opened or closed against the expand-all flag
     QHash<int, QPointer<OrderTile>> tiles_;
     QHash<QString, int> heights_; // measured heights, by order id and open state
-    int closedGuess_ = 64;
+    int closedHeight_ = 64;
 };
 
 } // namespace ravelin::orders

@@ -1,5 +1,6 @@
 #include "screens/orders/order_tile.h"
 
+#include "screens/orders/label_colours.h"
 #include "screens/orders/schedule_dialog.h"
 #include "screens/orders/vat_receipt_dialog.h"
 
@@ -31,27 +32,6 @@ namespace ravelin::orders {
 
 namespace {
 
-QColor colourOf(LabelColour colour)
-{
-    switch (colour) {
-    case LabelColour::green:
-        return QColor(0x2E, 0x7D, 0x32);
-    case LabelColour::orange:
-        return QColor(0xEF, 0x6C, 0x00);
-    case LabelColour::amber:
-        return QColor(0xFF, 0x8F, 0x00);
-    case LabelColour::red:
-        return QColor(0xC6, 0x28, 0x28);
-    case LabelColour::blue:
-        return QColor(0x15, 0x65, 0xC0);
-    case LabelColour::darkOrange:
-        return QColor(0xE6, 0x51, 0x00);
-    case LabelColour::grey:
-        break;
-    }
-    return QColor(0x75, 0x75, 0x75);
-}
-
 const QColor kTeal(0x00, 0x79, 0x6B);
 
 // A small rounded label in the colour on a light tint of it.
@@ -60,7 +40,7 @@ QLabel* pill(const OrderLabel& label, QWidget* parent)
     QLabel* pill = ui::plainLabel(label.text, parent);
     pill->setObjectName(QStringLiteral("statusPill"));
     pill->setWordWrap(false);
-    const QColor colour = colourOf(label.colour);
+    const QColor colour = labelColour(label.colour);
     QColor tint = colour;
     tint.setAlphaF(0.12);
     pill->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:1px 6px;font-size:11px;")
@@ -260,7 +240,7 @@ void OrderTile::addActionRow(QVBoxLayout* column, QWidget* host)
             QStringLiteral("notifications_active"), row);
         readyButton->setObjectName(QStringLiteral("readyButton"));
         if (ready)
-            readyButton->setStyleSheet(QStringLiteral("color:%1;").arg(colourOf(LabelColour::green).name()));
+            readyButton->setStyleSheet(QStringLiteral("color:%1;").arg(labelColour(LabelColour::green).name()));
         readyButton->setEnabled(!ready);
         connect(readyButton, &QPushButton::clicked, this, &OrderTile::markReadyToCollect);
         flow->addWidget(readyButton);
@@ -268,7 +248,7 @@ void OrderTile::addActionRow(QVBoxLayout* column, QWidget* host)
     ui::BusyButton* main = actionButton(fulfilling, pickup ? QStringLiteral("Mark Collected") : QStringLiteral("Fulfil Order"),
         QStringLiteral("check_circle"), row);
     main->setObjectName(QStringLiteral("fulfilButton"));
-    main->setStyleSheet(QStringLiteral("background:%1;color:white;").arg(colourOf(LabelColour::green).name()));
+    main->setStyleSheet(QStringLiteral("background:%1;color:white;").arg(labelColour(LabelColour::green).name()));
     connect(main, &QPushButton::clicked, this, &OrderTile::fulfil);
     flow->addWidget(main);
     column->addWidget(row);
@@ -279,11 +259,11 @@ void OrderTile::addHoldRow(QVBoxLayout* column, QWidget* host)
     auto* row = new QHBoxLayout;
     if (order_.holdReason) {
         auto* clock = new QLabel(host);
-        clock->setPixmap(ui::materialPixmap(QStringLiteral("schedule"), 16, colourOf(LabelColour::blue)));
+        clock->setPixmap(ui::materialPixmap(QStringLiteral("schedule"), 16, labelColour(LabelColour::blue)));
         row->addWidget(clock);
         QLabel* notes = ui::plainLabel(QStringLiteral("On hold: ") + *order_.holdReason, host);
         notes->setObjectName(QStringLiteral("holdNotes"));
-        notes->setStyleSheet(QStringLiteral("color:%1;").arg(colourOf(LabelColour::blue).name()));
+        notes->setStyleSheet(QStringLiteral("color:%1;").arg(labelColour(LabelColour::blue).name()));
         row->addWidget(notes, 1);
     } else {
         row->addStretch(1);

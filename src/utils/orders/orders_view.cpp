@@ -173,6 +173,7 @@ OrdersView OrdersIndex::view(const OrdersFilter& filter, const std::optional<Ord
     const quint8 wanted = bit(filter.status);
     OrdersView view;
     const std::vector<int>& order = sorted_[filter.groupByLocation ? 1 : 0][filter.dateSort == DateSort::dateAsc ? 1 : 0];
+    view.shown.reserve(qsizetype(order.size()));
     for (const int i : order) {
         const Facts& facts = facts_[size_t(i)];
         if (!(facts.statuses & wanted) || facts.createdMs < fromMs || facts.createdMs > toMs)

@@ -201,8 +201,10 @@ TEST_F(OrdersScreenTest, ASplitOrderIsListedInEachLocationsGroupAndOnceForPrinti
     const QString o = store.order(shopOnly).name;
     EXPECT_EQ(rows, (QStringList{"Bar / 1 order", s, "Shop / 2 orders", o, s}));
     EXPECT_EQ(shownNames(), (QStringList{o, s}));
-    // Headers are drawn; order rows are tiles, made while in sight.
+    // Headers and closed orders are drawn; an opened order is a tile.
     EXPECT_EQ(tile(0), nullptr);
+    EXPECT_EQ(tile(1), nullptr);
+    screen->list()->openRow(1);
     ASSERT_NE(tile(1), nullptr);
     EXPECT_EQ(tile(1)->order().name, s);
     EXPECT_FALSE(screen->findChild<QWidget*>("activeFilters")->isVisible()); // grouping is not a filter
@@ -220,18 +222,19 @@ TEST_F(OrdersScreenTest, TilesOpenOneByOneOrAllAtOnceAndKeepTheirStateAcrossARel
     const QString first = addOrder("2025-05-31T10:00:00Z", ginVariant);
     addOrder("2025-05-30T10:00:00Z", ginVariant);
     open();
+    EXPECT_EQ(tile(0), nullptr);
+    orders::OrderListView* list = screen->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->listModel()->index(0)).center());
     ASSERT_NE(tile(0), nullptr);
-    EXPECT_FALSE(tile(0)->isExpanded());
-    tile(0)->findChild<QPushButton*>("orderHeader")->click();
     EXPECT_TRUE(tile(0)->isExpanded());
-    EXPECT_GT(screen->list()->rowHeight(0), screen->list()->rowHeight(1));
+    EXPECT_GT(list->rowHeight(0), list->rowHeight(1));
 
     screen->findChild<QToolButton*>("refreshOrders")->click();
     ASSERT_TRUE(settled());
     ASSERT_NE(tile(0), nullptr);
     EXPECT_EQ(tile(0)->order().id, first);
     EXPECT_TRUE(tile(0)->isExpanded());
-    EXPECT_FALSE(tile(1)->isExpanded());
+    EXPECT_EQ(tile(1), nullptr);
 
     auto* expand = screen->findChild<QToolButton*>("expandAll");
     EXPECT_EQ(expand->toolTip(), "Expand all");
@@ -239,8 +242,14 @@ TEST_F(OrdersScreenTest, TilesOpenOneByOneOrAllAtOnceAndKeepTheirStateAcrossARel
     EXPECT_EQ(expand->toolTip(), "Collapse all");
     EXPECT_TRUE(tile(0)->isExpanded());
     EXPECT_TRUE(tile(1)->isExpanded());
+    // Closing one tile hands its row back to the drawing.
+    tile(1)->findChild<QPushButton*>("orderHeader")->click();
+    EXPECT_FALSE(screen->list()->isRowOpen(1));
+    EXPECT_EQ(tile(1), nullptr);
+    EXPECT_TRUE(screen->list()->isRowOpen(0));
     expand->click();
-    EXPECT_FALSE(tile(0)->isExpanded());
+    EXPECT_EQ(tile(0), nullptr);
+    EXPECT_FALSE(screen->list()->isRowOpen(0));
 }
 
 TEST_F(OrdersScreenTest, SchedulingATastingHoldsEachFulfilmentOrderAndListsItUnderScheduled)
@@ -251,9 +260,9 @@ TEST_F(OrdersScreenTest, SchedulingATastingHoldsEachFulfilmentOrderAndListsItUnd
     store.order(id).lines.first().variantTitle = "14/06/2025";
     splitToBar(id);
     open();
+    screen->list()->openRow(0);
     OrderTile* row = tile(0);
     ASSERT_NE(row, nullptr);
-    row->setExpanded(true);
     row->button(OrderTile::scheduling)->click();
     auto* dialog = qobject_cast<orders::ScheduleDialog*>(row->openDialog());
     ASSERT_NE(dialog, nullptr);
@@ -275,6 +284,7 @@ TEST_F(OrdersScreenTest, SchedulingATastingHoldsEachFulfilmentOrderAndListsItUnd
     chip("statusChip", "Scheduled")->click();
     ASSERT_TRUE(settled());
     EXPECT_EQ(shownNames(), QStringList{store.order(id).name});
+    screen->list()->openRow(0);
     ASSERT_NE(tile(0), nullptr);
     EXPECT_TRUE(tile(0)->findChild<ui::ClampedLabel*>("orderSummary")->fullText().endsWith("On hold: Tasting event — 14/06/2025"));
 }
@@ -287,8 +297,9 @@ TEST_F(OrdersScreenTest, ADateReadBeforeTodayStaysProposedAndThePickerOpensAtTod
     store.order(id).lines.first().variantTitle = "14/06/25";
     const QString plain = addOrder("2025-05-29T10:00:00Z", ginVariant);
     open();
+    screen->list()->openRow(0);
     OrderTile* row = tile(0);
-    row->setExpanded(true);
+    ASSERT_NE(row, nullptr);
     row->button(OrderTile::scheduling)->click();
     auto* dialog = qobject_cast<orders::ScheduleDialog*>(row->openDialog());
     ASSERT_NE(dialog, nullptr);
@@ -303,9 +314,10 @@ TEST_F(OrdersScreenTest, ADateReadBeforeTodayStaysProposedAndThePickerOpensAtTod
     ASSERT_TRUE(processUntil([&] { return row->openDialog() == nullptr; }));
 
     // Without a tasting date: a week ahead, no note, no hint.
+    screen->list()->openRow(1);
     OrderTile* other = tile(1);
+    ASSERT_NE(other, nullptr);
     ASSERT_EQ(other->order().id, plain);
-    other->setExpanded(true);
     other->button(OrderTile::scheduling)->click();
     auto* weekAhead = qobject_cast<orders::ScheduleDialog*>(other->openDialog());
     ASSERT_NE(weekAhead, nullptr);
