@@ -1,9 +1,9 @@
-// The online store's orders as the till reads them, on a fake store of 250 and of
-// 5,000 orders (one in fifty on hold) with the standard plan's budget (2,000 points,
+// The online store's orders as the application reads them, on a fake store of 250 and
+// of 5,000 orders (one in fifty on hold) with the standard plan's budget (2,000 points,
 // 100 a second) on a clock 100 times real time: the orders list (the 250 newest with
-// those on hold, as ordersProvider loads it) and the Orders badge (the count of orders
-// to fulfil), each beside the same list read with the whole order, as it was read
-// before, in the same run: requests, points charged and time on the store's clock.
+// those on hold, whole, as ordersProvider loads it for the orders screen's tiles) and
+// the Orders badge (the count of orders to fulfil), in the same run: requests, points
+// charged and time on the store's clock.
 #include "fakes/fake_shopify_store.h"
 #include "providers/orders/orders_providers.h"
 #include "services/online_store/shopify_client.h"
@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSet>
 
 #include <qcoro/qcorotimer.h>
 
@@ -83,23 +82,10 @@ struct Store {
     }
 };
 
-QCoro::Task<qsizetype> leanList(std::shared_ptr<ShopifyOrdersApi> api)
+QCoro::Task<qsizetype> wholeList(std::shared_ptr<ShopifyOrdersApi> api)
 {
     const QList<ShopifyOrder> orders = co_await fetchRecentAndHeldOrders(std::move(api));
     co_return orders.size();
-}
-
-// The list as it was read before: the whole order, two a page; each order counted once.
-QCoro::Task<qsizetype> wholeList(std::shared_ptr<ShopifyOrdersApi> api)
-{
-    QCoro::Task<QList<ShopifyOrder>> recent = api->getOrders(OrdersNotifier::kListLimit);
-    QCoro::Task<QList<ShopifyOrder>> held = api->getOrders(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
-    QSet<QString> ids;
-    for (const ShopifyOrder& order : co_await std::move(recent))
-        ids.insert(order.id);
-    for (const ShopifyOrder& order : co_await std::move(held))
-        ids.insert(order.id);
-    co_return ids.size();
 }
 
 QCoro::Task<qsizetype> badgeCount(std::shared_ptr<ShopifyOrdersApi> api)
@@ -118,19 +104,16 @@ void print(const char* what, const Run& run)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("The till's reads of the online store's orders (budget 2,000 points, 100 a second, clock x%.0f):\n",
+    std::printf("The reads of the online store's orders (budget 2,000 points, 100 a second, clock x%.0f):\n",
         kClockScale);
     for (const int count : kSizes) {
         std::printf("  %d orders:\n", count);
         const Run whole = Store(count).time(wholeList);
-        const Run lean = Store(count).time(leanList);
         const Run badge = Store(count).time(badgeCount);
-        print("list, whole orders (before)", whole);
-        print("list, what a list shows", lean);
+        print("list, whole orders", whole);
         print("badge, the store's count", badge);
-        std::printf("      list requests %.3f of before, time %.3f of before; the badge %.3f of the list's requests\n",
-            double(lean.requests) / double(whole.requests), lean.seconds / std::max(whole.seconds, 1e-9),
-            double(badge.requests) / double(lean.requests));
+        std::printf("      the badge %.3f of the list's requests, %.3f of its time\n",
+            double(badge.requests) / double(whole.requests), badge.seconds / std::max(whole.seconds, 1e-9));
     }
     return 0;
 }

@@ -36,7 +36,7 @@ ravelin_area(NAME documents
   LIBS PkgConfig::XLSXWRITER)
 ravelin_area(NAME orders DEPENDS accounts online_store documents
   FOLDERS models/orders providers/orders services/orders utils/orders
-  SCREENS screens/orders screens/customers screens/customers/help)
+  SCREENS screens/orders screens/orders/help screens/customers screens/customers/help)
 ravelin_area(NAME pricing
   FOLDERS models/pricing providers/pricing repositories/pricing)
 ravelin_area(NAME bar DEPENDS accounts online_store documents pricing

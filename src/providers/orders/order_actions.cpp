@@ -14,13 +14,21 @@ namespace ravelin {
 
 namespace {
 
-// An action's store calls on the order, with the location id of a move (else empty).
-using Steps = std::function<QCoro::Task<>(std::shared_ptr<ShopifyOrdersApi>, ShopifyOrder, QString)>;
+// What an action's store calls take besides the order: a move's location, a hold's
+// note and date.
+struct StepArgument {
+    QString locationId;
+    QString note;
+    QDate date;
+};
+
+// An action's store calls on the order; they capture nothing.
+using Steps = std::function<QCoro::Task<>(std::shared_ptr<ShopifyOrdersApi>, ShopifyOrder, StepArgument)>;
 
 // Runs the action's store calls, then reloads the orders; a store refusal is shown
 // after the action's own words, anything else after "Error: ".
 QCoro::Task<std::optional<OrderNotice>> run(state::ProviderContainer& container, Steps steps, ShopifyOrder order,
-    QString argument, QString failurePrefix, std::optional<OrderNotice> done)
+    StepArgument argument, QString failurePrefix, std::optional<OrderNotice> done)
 {
     const std::shared_ptr<ShopifyOrdersApi> api = container.read(shopifyOrdersApiProvider);
     if (!api)
@@ -44,54 +52,66 @@ bool OrderActions::connected() const { return container_.read(shopifyOrdersApiPr
 
 QCoro::Task<std::optional<OrderNotice>> OrderActions::fulfil(ShopifyOrder order) const
 {
-    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, QString) -> QCoro::Task<> {
+    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, StepArgument) -> QCoro::Task<> {
         const bool pickup = order.isCollectInShop();
         co_await api->fulfillOrder(order.openFulfillmentOrderIds, !pickup);
         if (pickup && order.isReadyToCollect())
             co_await api->removeOrderTag(order.id, kReadyTag);
     };
-    return run(container_, std::move(steps), order, QString(), QStringLiteral("Fulfilment failed: "), std::nullopt);
+    return run(container_, std::move(steps), order, StepArgument{}, QStringLiteral("Fulfilment failed: "), std::nullopt);
 }
 
 QCoro::Task<std::optional<OrderNotice>> OrderActions::markReadyToCollect(ShopifyOrder order) const
 {
-    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, QString) -> QCoro::Task<> {
+    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, StepArgument) -> QCoro::Task<> {
         co_await api->markReadyForPickup(order.openFulfillmentOrderIds);
         co_await api->addOrderTag(order.id, kReadyTag);
     };
-    return run(container_, std::move(steps), order, QString(), QStringLiteral("Update failed: "),
+    return run(container_, std::move(steps), order, StepArgument{}, QStringLiteral("Update failed: "),
         OrderNotice{QStringLiteral("Marked ready to collect — customer notified."), OrderNotice::Tone::success});
 }
 
 QCoro::Task<std::optional<OrderNotice>> OrderActions::toggleShelfPicked(ShopifyOrder order) const
 {
-    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, QString) -> QCoro::Task<> {
+    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, StepArgument) -> QCoro::Task<> {
         if (order.isShelfPicked())
             co_await api->removeOrderTag(order.id, kShelfTag);
         else
             co_await api->addOrderTag(order.id, kShelfTag);
     };
-    return run(container_, std::move(steps), order, QString(), QStringLiteral("Tag update failed: "), std::nullopt);
+    return run(container_, std::move(steps), order, StepArgument{}, QStringLiteral("Tag update failed: "), std::nullopt);
 }
 
 QCoro::Task<std::optional<OrderNotice>> OrderActions::moveTo(ShopifyOrder order, ShopifyLocation location) const
 {
-    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, QString locationId) -> QCoro::Task<> {
+    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, StepArgument to) -> QCoro::Task<> {
         for (const QString& id : order.openFulfillmentOrderIds)
-            co_await api->moveFulfillmentOrder(id, locationId);
+            co_await api->moveFulfillmentOrder(id, to.locationId);
     };
-    return run(container_, std::move(steps), order, location.id, QStringLiteral("Move failed: "),
+    return run(container_, std::move(steps), order, StepArgument{location.id, {}, {}}, QStringLiteral("Move failed: "),
         OrderNotice{QStringLiteral("Moved to ") + location.name});
 }
 
 QCoro::Task<std::optional<OrderNotice>> OrderActions::releaseHold(ShopifyOrder order) const
 {
-    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, QString) -> QCoro::Task<> {
+    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, StepArgument) -> QCoro::Task<> {
         for (const QString& id : order.onHoldFulfillmentOrderIds)
             co_await api->releaseFulfillmentOrderHold(id);
     };
-    return run(container_, std::move(steps), order, QString(), QStringLiteral("Release failed: "),
+    return run(container_, std::move(steps), order, StepArgument{}, QStringLiteral("Release failed: "),
         OrderNotice{QStringLiteral("Hold released on ") + order.name});
+}
+
+QCoro::Task<std::optional<OrderNotice>> OrderActions::schedule(ShopifyOrder order, QString note, QDate date) const
+{
+    Steps steps = [](std::shared_ptr<ShopifyOrdersApi> api, ShopifyOrder order, StepArgument hold) -> QCoro::Task<> {
+        const std::optional<QString> note = hold.note.isEmpty() ? std::nullopt : std::optional<QString>(hold.note);
+        for (const QString& id : order.openFulfillmentOrderIds)
+            co_await api->holdFulfillmentOrder(id, note, hold.date);
+    };
+    const QString done = order.name + QStringLiteral(" scheduled for ") + date.toString(QStringLiteral("dd/MM/yyyy"));
+    return run(container_, std::move(steps), order, StepArgument{{}, note.trimmed(), date},
+        QStringLiteral("Schedule failed: "), OrderNotice{done});
 }
 
 } // namespace ravelin

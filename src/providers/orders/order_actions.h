@@ -3,6 +3,7 @@
 #include "models/online_store/shopify_location.h"
 #include "models/online_store/shopify_order.h"
 
+#include <QDate>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -52,6 +53,9 @@ public:
     QCoro::Task<std::optional<OrderNotice>> moveTo(ShopifyOrder order, ShopifyLocation location) const;
     // Releases each hold in turn.
     QCoro::Task<std::optional<OrderNotice>> releaseHold(ShopifyOrder order) const;
+    // Holds each open fulfilment order in turn until the date, the note (when not
+    // empty) and the date as the hold's notes.
+    QCoro::Task<std::optional<OrderNotice>> schedule(ShopifyOrder order, QString note, QDate date) const;
 
 private:
     state::ProviderContainer& container_;

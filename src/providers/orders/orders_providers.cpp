@@ -13,13 +13,14 @@
 namespace ravelin {
 
 const state::NotifierProvider<OrdersNotifier> ordersProvider(QStringLiteral("ordersProvider"));
+const state::NotifierProvider<OrdersFilterNotifier> ordersFilterProvider(QStringLiteral("ordersFilterProvider"));
 
 QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<ShopifyOrdersApi> api)
 {
     // Both start before either is awaited; each is awaited whatever the other did.
-    QCoro::Task<QList<ShopifyOrder>> recentTask = api->getOrderList(OrdersNotifier::kListLimit);
+    QCoro::Task<QList<ShopifyOrder>> recentTask = api->getOrders(OrdersNotifier::kListLimit);
     QCoro::Task<QList<ShopifyOrder>> heldTask =
-        api->getOrderList(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
+        api->getOrders(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
     std::exception_ptr failure;
     QList<ShopifyOrder> recent;
     QList<ShopifyOrder> held;
@@ -99,14 +100,14 @@ QCoro::Task<> OrdersNotifier::refresh()
 
 QCoro::Task<> OrdersNotifier::filterStatus(QString query)
 {
-    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrderList(kListLimit, query); };
+    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrders(kListLimit, query); };
     co_await reload(std::move(fetch));
 }
 
 QCoro::Task<> OrdersNotifier::search(QString text)
 {
     const std::optional<QString> query = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrderList(kListLimit, query); };
+    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrders(kListLimit, query); };
     co_await reload(std::move(fetch));
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/online_store/shopify_order.h"
 #include "state/notifier.h"
+#include "utils/orders/orders_view.h"
 #include "state/provider.h"
 
 #include <functional>
@@ -15,9 +16,10 @@ namespace ravelin {
 
 class ShopifyOrdersApi;
 
-// The shared list of the online store's orders, as a list shows them (getOrderList):
-// the 250 newest with every order on hold, newest first; empty while the store is not connected. Loaded again whenever
-// the client changes. A reload keeps the previous list while it loads; the newest
+// The shared list of the online store's orders, whole (getOrders: lines, addresses,
+// fulfilment orders and holds, as the orders screen's tiles show them): the 250 newest
+// with every order on hold, newest first; empty while the store is not connected.
+// Loaded again whenever the client changes. A reload keeps the previous list while it loads; the newest
 // fetch started is the one shown.
 class OrdersNotifier : public state::AsyncNotifier<QList<ShopifyOrder>> {
     Q_OBJECT
@@ -43,6 +45,17 @@ private:
     std::shared_ptr<ShopifyOrdersApi> api_;
 };
 extern const state::NotifierProvider<OrdersNotifier> ordersProvider;
+
+// The orders screen's filter settings, kept for the whole run of the program, so they
+// survive closing and opening the screen; the default again only through `clear`.
+class OrdersFilterNotifier : public state::Notifier<OrdersFilter> {
+    Q_OBJECT
+public:
+    OrdersFilter build(state::Ref&) override { return {}; }
+    void set(OrdersFilter filter) { setState(std::move(filter)); }
+    void clear() { setState({}); }
+};
+extern const state::NotifierProvider<OrdersFilterNotifier> ordersFilterProvider;
 
 // The 250 newest orders and the orders on hold, asked at once, joined once per order
 // and sorted newest first.

@@ -1,12 +1,16 @@
 #include "screens/orders/order_tile.h"
 
+#include "screens/orders/label_colours.h"
+#include "screens/orders/schedule_dialog.h"
 #include "screens/orders/vat_receipt_dialog.h"
 
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
+#include "providers/device_providers.h"
 #include "providers/online_store/inventory_providers.h"
 #include "state/provider_container.h"
 #include "utils/orders/order_tile_labels.h"
+#include "utils/orders/tasting_date.h"
 #include "widgets/add_to_restock_button.h"
 #include "widgets/busy_button.h"
 #include "widgets/clamped_label.h"
@@ -21,32 +25,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace ravelin::orders {
 
 namespace {
-
-QColor colourOf(LabelColour colour)
-{
-    switch (colour) {
-    case LabelColour::green:
-        return QColor(0x2E, 0x7D, 0x32);
-    case LabelColour::orange:
-        return QColor(0xEF, 0x6C, 0x00);
-    case LabelColour::amber:
-        return QColor(0xFF, 0x8F, 0x00);
-    case LabelColour::red:
-        return QColor(0xC6, 0x28, 0x28);
-    case LabelColour::blue:
-        return QColor(0x15, 0x65, 0xC0);
-    case LabelColour::darkOrange:
-        return QColor(0xE6, 0x51, 0x00);
-    case LabelColour::grey:
-        break;
-    }
-    return QColor(0x75, 0x75, 0x75);
-}
 
 const QColor kTeal(0x00, 0x79, 0x6B);
 
@@ -56,7 +40,7 @@ QLabel* pill(const OrderLabel& label, QWidget* parent)
     QLabel* pill = ui::plainLabel(label.text, parent);
     pill->setObjectName(QStringLiteral("statusPill"));
     pill->setWordWrap(false);
-    const QColor colour = colourOf(label.colour);
+    const QColor colour = labelColour(label.colour);
     QColor tint = colour;
     tint.setAlphaF(0.12);
     pill->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:1px 6px;font-size:11px;")
@@ -135,9 +119,10 @@ void OrderTile::build(bool expanded)
     headerLayout->addWidget(summary);
     header_->setMinimumHeight(headerLayout->sizeHint().height());
     layout->addWidget(header_);
-    body_ = buildBody();
-    layout->addWidget(body_);
-    connect(header_, &QPushButton::toggled, body_, &QWidget::setVisible);
+    connect(header_, &QPushButton::toggled, this, [this](bool open) {
+        setExpanded(open);
+        emit expandedChanged(open);
+    });
     setExpanded(expanded);
 }
 
@@ -145,8 +130,14 @@ bool OrderTile::isExpanded() const { return header_->isChecked(); }
 
 void OrderTile::setExpanded(bool expanded)
 {
+    const QSignalBlocker quiet(header_);
     header_->setChecked(expanded);
-    body_->setVisible(expanded);
+    if (expanded && !body_) {
+        body_ = buildBody();
+        layout()->addWidget(body_);
+    }
+    if (body_)
+        body_->setVisible(expanded);
 }
 
 QWidget* OrderTile::buildBody()
@@ -229,6 +220,10 @@ void OrderTile::addActionRow(QVBoxLayout* column, QWidget* host)
     move->setObjectName(QStringLiteral("changeLocationButton"));
     connect(move, &QPushButton::clicked, this, &OrderTile::changeLocation);
     flow->addWidget(move);
+    ui::BusyButton* later = actionButton(scheduling, QStringLiteral("Schedule"), QStringLiteral("event"), row);
+    later->setObjectName(QStringLiteral("scheduleButton"));
+    connect(later, &QPushButton::clicked, this, &OrderTile::schedule);
+    flow->addWidget(later);
     const bool picked = order_.isShelfPicked();
     ui::BusyButton* shelfButton = actionButton(shelf, picked ? QStringLiteral("Off Shelf ✓") : QStringLiteral("Taken Off Shelf"),
         picked ? QStringLiteral("inventory") : QStringLiteral("inventory_2"), row);
@@ -245,7 +240,7 @@ void OrderTile::addActionRow(QVBoxLayout* column, QWidget* host)
             QStringLiteral("notifications_active"), row);
         readyButton->setObjectName(QStringLiteral("readyButton"));
         if (ready)
-            readyButton->setStyleSheet(QStringLiteral("color:%1;").arg(colourOf(LabelColour::green).name()));
+            readyButton->setStyleSheet(QStringLiteral("color:%1;").arg(labelColour(LabelColour::green).name()));
         readyButton->setEnabled(!ready);
         connect(readyButton, &QPushButton::clicked, this, &OrderTile::markReadyToCollect);
         flow->addWidget(readyButton);
@@ -253,7 +248,7 @@ void OrderTile::addActionRow(QVBoxLayout* column, QWidget* host)
     ui::BusyButton* main = actionButton(fulfilling, pickup ? QStringLiteral("Mark Collected") : QStringLiteral("Fulfil Order"),
         QStringLiteral("check_circle"), row);
     main->setObjectName(QStringLiteral("fulfilButton"));
-    main->setStyleSheet(QStringLiteral("background:%1;color:white;").arg(colourOf(LabelColour::green).name()));
+    main->setStyleSheet(QStringLiteral("background:%1;color:white;").arg(labelColour(LabelColour::green).name()));
     connect(main, &QPushButton::clicked, this, &OrderTile::fulfil);
     flow->addWidget(main);
     column->addWidget(row);
@@ -264,11 +259,11 @@ void OrderTile::addHoldRow(QVBoxLayout* column, QWidget* host)
     auto* row = new QHBoxLayout;
     if (order_.holdReason) {
         auto* clock = new QLabel(host);
-        clock->setPixmap(ui::materialPixmap(QStringLiteral("schedule"), 16, colourOf(LabelColour::blue)));
+        clock->setPixmap(ui::materialPixmap(QStringLiteral("schedule"), 16, labelColour(LabelColour::blue)));
         row->addWidget(clock);
         QLabel* notes = ui::plainLabel(QStringLiteral("On hold: ") + *order_.holdReason, host);
         notes->setObjectName(QStringLiteral("holdNotes"));
-        notes->setStyleSheet(QStringLiteral("color:%1;").arg(colourOf(LabelColour::blue).name()));
+        notes->setStyleSheet(QStringLiteral("color:%1;").arg(labelColour(LabelColour::blue).name()));
         row->addWidget(notes, 1);
     } else {
         row->addStretch(1);
@@ -307,21 +302,22 @@ void OrderTile::setBusy(Action action, bool busy)
 void OrderTile::run(Action action, QCoro::Task<std::optional<OrderNotice>> task)
 {
     setBusy(action, true);
-    platform::startDetached(follow(QPointer(this), action, std::move(task)), QStringLiteral("order action"));
+    platform::startDetached(follow(QPointer(this), noticeHost_, action, std::move(task)), QStringLiteral("order action"));
 }
 
-QCoro::Task<> OrderTile::follow(QPointer<OrderTile> tile, Action action, QCoro::Task<std::optional<OrderNotice>> task)
+QCoro::Task<> OrderTile::follow(QPointer<OrderTile> tile, QPointer<QWidget> host, Action action,
+    QCoro::Task<std::optional<OrderNotice>> task)
 {
     const std::optional<OrderNotice> notice = co_await std::move(task);
-    if (!tile)
-        co_return;
-    tile->setBusy(action, false);
-    if (!notice)
+    if (tile)
+        tile->setBusy(action, false);
+    QWidget* target = tile ? static_cast<QWidget*>(tile) : host.data();
+    if (!notice || !target)
         co_return;
     const ui::MessageTone tone = notice->tone == OrderNotice::Tone::error ? ui::MessageTone::Error
         : notice->tone == OrderNotice::Tone::success                     ? ui::MessageTone::Success
                                                                          : ui::MessageTone::Normal;
-    ui::showTransientMessage(tile, notice->text, tone, notice->durationMs);
+    ui::showTransientMessage(target, notice->text, tone, notice->durationMs);
 }
 
 void OrderTile::fulfil()
@@ -418,6 +414,23 @@ void OrderTile::startRelease()
 {
     if (!busy_[releasing])
         run(releasing, actions_.releaseHold(order_));
+}
+
+void OrderTile::schedule()
+{
+    if (busy_[scheduling] || dialog_ || !actions_.connected() || order_.openFulfillmentOrderIds.isEmpty())
+        return;
+    const QDateTime now = container_.read(clockProvider)();
+    const std::optional<QDate> tasting = tastingDateOf(order_);
+    const QDate proposed = tasting ? *tasting : now.addSecs(7 * 24 * 3600).date();
+    auto* dialog = new ScheduleDialog(
+        order_.name, proposed, tasting ? QStringLiteral("Tasting event") : QString(), tasting.has_value(), now.date(), this);
+    connect(dialog, &ScheduleDialog::scheduled, this, [this](QDate date, const QString& note) {
+        if (!busy_[scheduling])
+            run(scheduling, actions_.schedule(order_, note, date));
+    });
+    dialog_ = dialog;
+    dialog->open();
 }
 
 void OrderTile::openVatReceipt() { showVatReceiptDialog(this, container_, order_); }

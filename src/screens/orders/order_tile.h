@@ -27,14 +27,16 @@ namespace ravelin::orders {
 
 // One online-store order as an expandable row of the orders screen: its name and
 // coloured status labels, a summary, and, opened, its addresses, postage, note, lines
-// and the buttons that act on it in the store (OrderActions). Each action has its own
-// busy flag, so different actions on one order may run at once; each reloads the
-// shared orders list when done, and the screen then rebuilds the tiles. A result that
-// arrives after the tile has gone is dropped.
+// and the buttons that act on it in the store (OrderActions); the opened part is made
+// when the tile is first opened. Each action has its own busy flag, so different
+// actions on one order may run at once; each reloads the shared orders list when done,
+// and the screen then rebuilds the tiles. A result that arrives after the tile has
+// gone is shown on the notice host when one is set and still there, else dropped.
 class OrderTile : public QWidget {
     Q_OBJECT
 public:
-    enum Action { fulfilling, changingLocation, releasing, shelf, markingReady };
+    enum Action { fulfilling, changingLocation, releasing, shelf, markingReady, scheduling };
+    static constexpr int kActions = scheduling + 1;
 
     OrderTile(state::ProviderContainer& container, ShopifyOrder order, bool expanded, QWidget* parent = nullptr);
 
@@ -42,6 +44,8 @@ public:
     bool isExpanded() const;
     void setExpanded(bool expanded);
     bool isBusy(Action action) const { return busy_[action]; }
+    // Where an action's message goes when the tile has been rebuilt before it ended.
+    void setNoticeHost(QWidget* host) { noticeHost_ = host; }
 
     // The buttons of the order's actions, null when the tile does not offer them.
     ui::BusyButton* button(Action action) const { return buttons_[action]; }
@@ -54,7 +58,13 @@ public:
     void toggleShelfPicked();
     void changeLocation();
     void releaseHold();
+    // Holds the open fulfilment orders until a day asked for: the tasting date the
+    // order books, else a week ahead.
+    void schedule();
     void openVatReceipt();
+
+signals:
+    void expandedChanged(bool expanded);
 
 private:
     void build(bool expanded);
@@ -68,7 +78,8 @@ private:
     void startFulfil();
     void startRelease();
 
-    static QCoro::Task<> follow(QPointer<OrderTile> tile, Action action, QCoro::Task<std::optional<OrderNotice>> task);
+    static QCoro::Task<> follow(QPointer<OrderTile> tile, QPointer<QWidget> host, Action action,
+        QCoro::Task<std::optional<OrderNotice>> task);
 
     state::ProviderContainer& container_;
     ShopifyOrder order_;
@@ -76,9 +87,10 @@ private:
     QPushButton* header_ = nullptr;
     QWidget* body_ = nullptr;
     QPushButton* vatReceipt_ = nullptr;
-    std::array<bool, 5> busy_{};
-    std::array<ui::BusyButton*, 5> buttons_{};
+    std::array<bool, kActions> busy_{};
+    std::array<ui::BusyButton*, kActions> buttons_{};
     QPointer<QDialog> dialog_;
+    QPointer<QWidget> noticeHost_;
 };
 
 } // namespace ravelin::orders

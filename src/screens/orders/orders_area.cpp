@@ -5,6 +5,7 @@
 #include "providers/area_registry.h"
 #include "providers/orders/orders_providers.h"
 #include "screens/customers/customers_screen.h"
+#include "screens/orders/orders_screen.h"
 
 namespace ravelin {
 
@@ -18,6 +19,7 @@ void registerOrdersArea(AreaRegistry& registry)
         .icon = "receipt_long_outlined",
         .sidebar = SidebarEntry{"Operations", "Orders", "receipt_long_outlined", "receipt_long", 1},
         .permission = "orders",
+        .builder = [](const PageContext& c) { return new orders::OrdersScreen(c.container); },
         .badge = CountBadge{&unfulfilledOrdersCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip}});
     routes.add({.pattern = "/customers",
         .title = "Customers",

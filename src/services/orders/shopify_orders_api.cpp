@@ -31,10 +31,9 @@ QString ordersDocument(const char* name, const char* nodeFields)
 // The store refuses a query whose requested cost is above 1,000 points: a page costs 2
 // and each order 1 with its objects, a list inside it at its cap. A full order (50
 // lines, 20 transactions, 5 shipping lines, 3 fulfilment orders) asks for 416 points,
-// so a page holds 2; one of GetOrderList 7 and one of GetTodaysSales 7, so 142; one of
-// GetOrderLines 1 + 2 + 50 × 2 = 103, so 9.
+// so a page holds 2; one of GetTodaysSales 7, so 142; one of GetOrderLines
+// 1 + 2 + 50 × 2 = 103, so 9.
 constexpr int kFullOrdersPerPage = ShopifyOrdersApi::ordersFitting(416);
-constexpr int kOrderListPerPage = ShopifyOrdersApi::ordersFitting(7);
 constexpr int kOrderLinesPerPage = ShopifyOrdersApi::ordersFitting(103);
 constexpr int kTodaysSalesPerPage = ShopifyOrdersApi::ordersFitting(7);
 
@@ -54,12 +53,6 @@ const char* const kFullOrderFields =
     " fulfillments { location { name } }"
     " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
     " deliveryMethod { methodType } fulfillmentHolds { reasonNotes } } }";
-
-const char* const kOrderListFields =
-    "id name email createdAt tags displayFinancialStatus displayFulfillmentStatus"
-    " totalPriceSet { shopMoney { amount currencyCode } }"
-    " channelInformation { channelDefinition { handle } app { title } }"
-    " shippingAddress { name }";
 
 const char* const kOrderLineFields =
     "id name createdAt lineItems(first: 50) { nodes { title quantity variant { id sku } } }";
@@ -137,11 +130,6 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateOrders(
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrders(int limit, std::optional<QString> query)
 {
     return paginateOrders(ordersDocument("GetOrders", kFullOrderFields), kFullOrdersPerPage, limit, std::move(query));
-}
-
-QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrderList(int limit, std::optional<QString> query)
-{
-    return paginateOrders(ordersDocument("GetOrderList", kOrderListFields), kOrderListPerPage, limit, std::move(query));
 }
 
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrderLines(int limit, std::optional<QString> query)

@@ -47,10 +47,6 @@ public:
     // The newest orders matching the store search text, page after page until at
     // least `limit` are gathered (pages of the limit held to 1..250, never cut back).
     QCoro::Task<QList<ShopifyOrder>> getOrders(int limit, std::optional<QString> query = {});
-    // As getOrders, with only what a list of orders shows of each: its id, name,
-    // e-mail, time, tags, both statuses, total, channel and the shipping name, so 142
-    // orders come in one page instead of 2.
-    QCoro::Task<QList<ShopifyOrder>> getOrderList(int limit, std::optional<QString> query = {});
     // As getOrders, with only the id, name, time and, of each of the first 50 lines, its
     // title, quantity, variant id and SKU: what a tally of units sold needs, 9 orders a
     // page instead of 2.

@@ -81,7 +81,7 @@ protected:
     bool idle()
     {
         return processUntil([&] {
-            for (int a = OrderTile::fulfilling; a <= OrderTile::markingReady; ++a) {
+            for (int a = 0; a < OrderTile::kActions; ++a) {
                 if (tile->isBusy(OrderTile::Action(a)))
                     return false;
             }
@@ -109,12 +109,12 @@ protected:
     {
         QStringList out;
         for (const QString& operation : store.operations()) {
-            if (operation != u"GetOrderList" && operation != u"CountOrders" && operation != u"GetLocations")
+            if (operation != u"GetOrders" && operation != u"CountOrders" && operation != u"GetLocations")
                 out.append(operation);
         }
         return out;
     }
-    bool reloaded() const { return store.operations().contains("GetOrderList"); }
+    bool reloaded() const { return store.operations().contains("GetOrders"); }
     QStringList labels() const
     {
         QStringList out;
@@ -137,7 +137,7 @@ TEST_F(OrderTileTest, AShippedOrderIsFulfilledWithTheCustomerToldAfterItsConfirm
 {
     const QString id = addOrder();
     open(id, false);
-    EXPECT_FALSE(tile->findChild<QWidget*>("orderBody")->isVisible());
+    EXPECT_EQ(tile->findChild<QWidget*>("orderBody"), nullptr);
     EXPECT_EQ(labels(), (QStringList{"PAID", "UNFULFILLED"}));
     EXPECT_EQ(tile->findChild<ui::ClampedLabel*>("orderSummary")->fullText(), "01/06/2025  ·  ann@example.com  ·  GBP 45.00  ·  Shop");
     tile->findChild<QPushButton*>("orderHeader")->click();
