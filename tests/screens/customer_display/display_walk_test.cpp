@@ -1,10 +1,12 @@
 #include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
+#include "fakes/fake_firestore.h"
 #include "models/pos/customer_display_pairing.h"
 #include "navigation/router.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
+#include "platform/cloud/firestore_rest_store.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
@@ -32,6 +34,7 @@
 #include "screens/pos/till_fixture.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/shell_screen.h"
+#include "support/cloud/cloud_test_support.h"
 #include "support/desktop_stand_ins.h"
 #include "support/wait.h"
 #include "utils/qr_modules.h"
@@ -93,14 +96,22 @@ QCoro::Task<> notePrint(QList<QByteArray>* printed, QByteArray pdf)
     co_return;
 }
 
+enum class StoreKind { embedded, cloud };
+
 // The till as the program runs it, and beside it a customer display: a second device
-// with its own preferences, boxes and device id, on its own instance of the embedded
-// store over the same file, signed in with the shop's member account and in display
-// mode, with no online-store connection of its own.
-class DisplayWalk : public test::TillShellFixture {
+// with its own preferences, boxes and device id, signed in with the shop's member
+// account and in display mode, with no online-store connection of its own. Each device
+// reaches the shop's documents through a store of its own: an instance of the embedded
+// store on one file, or a client of the fake cloud database, which keeps its documents
+// in that same file.
+class DisplayWalk : public test::TillShellFixture, public ::testing::WithParamInterface<StoreKind> {
 protected:
     void SetUp() override
     {
+        if (GetParam() == StoreKind::cloud) {
+            cloud = std::make_unique<fakes::FakeFirestore>(dir.filePath("store.sqlite"), "demo-ravelin", "ravelin-eu");
+            cloud->indexes().addFile(QStringLiteral(RAVELIN_SOURCE_DIR "/firestore.indexes.json"));
+        }
         // The till's clock starts at the store's own time, so that the display's sign of
         // life (in the store's time) can be aged by moving it on.
         now = QDateTime::currentDateTime();
@@ -110,12 +121,17 @@ protected:
         shop.variant(shop.product(gin).variantIds[0]).barcode = "5098765432109";
         const QString rum = shop.addProduct("Harbour Rum", {"25.00"});
         shop.variant(shop.product(rum).variantIds[0]).barcode = "5012345678900";
-        startOnStore({
+        std::vector<state::ProviderOverride> tillOverrides{
             state::overrideWithValue(pdfPrintDialogProvider,
                 PdfPrintDialog([this](QByteArray pdf) { return notePrint(&printed, std::move(pdf)); })),
             state::overrideWithValue<std::shared_ptr<platform::ScreenWakeLock>>(
                 screenWakeLockProvider, std::make_shared<NoWakeLock>()),
-        });
+        };
+        if (cloud) {
+            tillOverrides.push_back(
+                state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, cloudStore("till")));
+        }
+        startOnStore(std::move(tillOverrides));
         container->notifier(shopLocationIdProvider).set(shopLocation);
         showShell();
     }
@@ -130,7 +146,9 @@ protected:
         ASSERT_TRUE(displayDir.isValid());
         displayPrefs = std::make_shared<platform::Preferences>(displayDir.filePath("prefs.ini"));
         displayPrefs->setBool("customer_display_mode", true);
-        displayStore = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
+        std::shared_ptr<platform::DocumentStore> displayStore = cloud
+            ? cloudStore("display")
+            : std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
         displayAuth = std::make_shared<platform::EmbeddedAuthService>(dir.filePath("store.sqlite"), "device-2");
         displayBoxes.init(displayDir.path());
         for (const QStringView name : platform::kStartupBoxes)
@@ -160,6 +178,13 @@ protected:
         displayRoot = std::make_unique<app::RavelinApp>(*display, *displayWindow, app::RavelinApp::Options{60'000});
         displayWindow->resize(1024, 768);
         displayWindow->show();
+    }
+    // A device's client of the fake cloud database.
+    std::shared_ptr<platform::DocumentStore> cloudStore(const QString& deviceId)
+    {
+        platform::FirestoreRestOptions options = test::fastOptions(cloud->baseUrl());
+        options.deviceId = deviceId;
+        return std::make_shared<platform::FirestoreRestStore>(options, network, test::signedOut());
     }
     void stopDisplay()
     {
@@ -205,9 +230,9 @@ protected:
         return till->findChild<QToolButton*>("customerDisplayButton")->toolTip();
     }
 
+    std::unique_ptr<fakes::FakeFirestore> cloud;
     QTemporaryDir displayDir;
     std::shared_ptr<platform::Preferences> displayPrefs;
-    std::shared_ptr<platform::LocalDocumentStore> displayStore;
     std::shared_ptr<platform::EmbeddedAuthService> displayAuth;
     platform::BoxStore displayBoxes;
     std::unique_ptr<state::ProviderContainer> display;
@@ -217,7 +242,7 @@ protected:
     QList<QByteArray> printed;
 };
 
-TEST_F(DisplayWalk, ATillAndItsDisplayFollowOneSaleFromPairingToThePrintedReceipt)
+TEST_P(DisplayWalk, ATillAndItsDisplayFollowOneSaleFromPairingToThePrintedReceipt)
 {
     ASSERT_TRUE(processUntil([&] { return !container->read(appRolesProvider).valueOr({}).isEmpty(); }));
     QString admin;
@@ -322,5 +347,10 @@ TEST_F(DisplayWalk, ATillAndItsDisplayFollowOneSaleFromPairingToThePrintedReceip
     wedgeScan(till->browser(), "5098765432109");
     EXPECT_TRUE(processUntil([&] { return tillDisplayButtonTip(till).startsWith("Customer display NOT connected"); }, 10000));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, DisplayWalk, ::testing::Values(StoreKind::embedded, StoreKind::cloud),
+    [](const ::testing::TestParamInfo<StoreKind>& info) {
+        return std::string(info.param == StoreKind::cloud ? "CloudStore" : "EmbeddedStore");
+    });
 
 } // namespace
