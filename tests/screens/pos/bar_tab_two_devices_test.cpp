@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "fakes/fake_shopify_store.h"
-#include "models/pos/pos_settlement.h"
 #include "navigation/router.h"
 #include "platform/memory_secure_store.h"
 #include "providers/accounts/accounts_settings.h"
@@ -9,25 +8,18 @@
 #include "providers/device_providers.h"
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
-#include "providers/pos/pos_settings.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/store_id_provider.h"
 #include "providers/bar/bar_repositories.h"
 #include "repositories/bar/firestore_bar_tab_write_off_repository.h"
-#include "screens/bar/new_tab_dialog.h"
 #include "screens/bar/write_off_dialog.h"
-#include "screens/pos/bar_tab_bottom_bar.h"
 #include "screens/pos/bar_tab_detail_screen.h"
 #include "screens/pos/bar_tabs_screen.h"
-#include "screens/pos/receipt_screen.h"
 #include "screens/pos/till_fixture.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/shell_screen.h"
 #include "support/wait.h"
-#include "widgets/form_field.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,8 +47,6 @@ protected:
         startOnStore();
         container->notifier(barLocationIdProvider).set(bar);
         showShell();
-        container->notifier(tipPromptEnabledProvider).set(false);
-        ASSERT_TRUE(processUntil([&] { return !container->read(tipPromptEnabledProvider); }));
     }
     void TearDown() override
     {
