@@ -17,6 +17,7 @@
 #include "widgets/progress_ring.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
+#include "widgets/toolbar_button.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -62,15 +63,6 @@ QFrame* verticalDivider(QWidget* parent)
     auto* rule = new QFrame(parent);
     rule->setFrameShape(QFrame::VLine);
     return rule;
-}
-
-QToolButton* barButton(const QString& icon, const QString& tip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(ui::materialIcon(icon, parent->palette().color(QPalette::ButtonText), 20));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    return button;
 }
 
 void clearLayout(QHBoxLayout* layout, int keep)
@@ -129,7 +121,7 @@ OrdersScreen::OrdersScreen(state::ProviderContainer& container, QWidget* parent)
 void OrdersScreen::buildHeader()
 {
     auto* header = new ui::PageHeader(QStringLiteral("Orders"), ui::PageHeader::Back::None, this);
-    expand_ = barButton(QStringLiteral("unfold_more"), QStringLiteral("Expand all"), header);
+    expand_ = ui::toolbarButton(QStringLiteral("unfold_more"), QStringLiteral("Expand all"), header, 20);
     expand_->setObjectName(QStringLiteral("expandAll"));
     connect(expand_, &QToolButton::clicked, this, [this] {
         list_->setExpandAll(!list_->expandAll());
@@ -138,11 +130,11 @@ void OrdersScreen::buildHeader()
             palette().color(QPalette::ButtonText), 20));
     });
     header->addBarWidget(expand_);
-    print_ = barButton(QStringLiteral("print"), QStringLiteral("Print orders"), header);
+    print_ = ui::toolbarButton(QStringLiteral("print"), QStringLiteral("Print orders"), header, 20);
     print_->setObjectName(QStringLiteral("printOrders"));
     connect(print_, &QToolButton::clicked, this, &OrdersScreen::printOrders);
     header->addBarWidget(print_);
-    auto* more = barButton(QStringLiteral("more_vert"), QString(), header);
+    auto* more = ui::toolbarButton(QStringLiteral("more_vert"), QString(), header, 20);
     more->setObjectName(QStringLiteral("ordersMenu"));
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
@@ -150,7 +142,7 @@ void OrdersScreen::buildHeader()
     menu->addAction(QStringLiteral("Save as PDF"), this, &OrdersScreen::savePdf)->setObjectName(QStringLiteral("savePdf"));
     more->setMenu(menu);
     header->addBarWidget(more);
-    auto* refresh = barButton(QStringLiteral("refresh"), QString(), header);
+    auto* refresh = ui::toolbarButton(QStringLiteral("refresh"), QString(), header, 20);
     refresh->setObjectName(QStringLiteral("refreshOrders"));
     connect(refresh, &QToolButton::clicked, this, [this] {
         platform::startDetached(container_.notifier(ordersProvider).refresh(), QStringLiteral("orders refresh"));

@@ -30,6 +30,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
+#include "widgets/toolbar_button.h"
 
 #include <QDateTime>
 #include <QInputDialog>
@@ -53,15 +54,6 @@ enum Page { Loading, Failed, Missing, Shown };
 enum Content { NoLines, Lines };
 
 const QColor kOrange(0xEF, 0x6C, 0x00);
-
-QToolButton* barButton(const QString& icon, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(ui::materialIcon(icon, parent->palette().color(QPalette::ButtonText)));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
-}
 
 QWidget* centred(QWidget* inside, QWidget* parent)
 {
@@ -95,12 +87,12 @@ BarTabDetailScreen::BarTabDetailScreen(state::ProviderContainer& container, navi
 
     header_ = new ui::PageHeader(QString(), ui::PageHeader::Back::None, this);
     connect(header_, &ui::PageHeader::helpClicked, this, [this] { showBarTabHelp(this); });
-    renameButton_ = barButton(QStringLiteral("edit"), QStringLiteral("Rename tab"), header_);
-    printButton_ = barButton(QStringLiteral("print"), QStringLiteral("Print tab"), header_);
-    shopButton_ = barButton(QStringLiteral("storefront"), QStringLiteral("Add Shop Item"), header_);
-    menuButton_ = barButton(QStringLiteral("more_vert"), QStringLiteral("More"), header_);
+    renameButton_ = ui::toolbarButton(QStringLiteral("edit"), QStringLiteral("Rename tab"), header_);
+    printButton_ = ui::toolbarButton(QStringLiteral("print"), QStringLiteral("Print tab"), header_);
+    shopButton_ = ui::toolbarButton(QStringLiteral("storefront"), QStringLiteral("Add Shop Item"), header_);
+    menuButton_ = ui::toolbarButton(QStringLiteral("more_vert"), QStringLiteral("More"), header_);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
-    deleteButton_ = barButton(QStringLiteral("delete_outline"), QStringLiteral("Delete tab"), header_);
+    deleteButton_ = ui::toolbarButton(QStringLiteral("delete_outline"), QStringLiteral("Delete tab"), header_);
     menu_ = new QMenu(menuButton_);
     menuButton_->setMenu(menu_);
     for (QToolButton* button : {renameButton_, printButton_, shopButton_, menuButton_, deleteButton_})

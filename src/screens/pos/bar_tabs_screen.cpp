@@ -25,6 +25,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
+#include "widgets/toolbar_button.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -71,15 +72,6 @@ private:
     QImage picture_;
 };
 
-QToolButton* barButton(const QString& icon, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(ui::materialIcon(icon, parent->palette().color(QPalette::ButtonText)));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
-}
-
 QWidget* centred(const QList<QWidget*>& parts, QWidget* parent)
 {
     auto* page = new QWidget(parent);
@@ -118,17 +110,17 @@ BarTabsScreen::BarTabsScreen(state::ProviderContainer& container, navigation::Ro
     logo_->setAlignment(Qt::AlignCenter);
     logo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     header_->addBarWidget(logo_);
-    transferBottle_ = barButton(QStringLiteral("move_down"), QStringLiteral("Transfer bottle to Bar"), header_);
-    tasting_ = barButton(QStringLiteral("wine_bar"), QStringLiteral("Record a tasting"), header_);
-    refresh_ = barButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), header_);
-    writeOffLog_ = barButton(QStringLiteral("history"), QStringLiteral("Write-off log"), header_);
-    print_ = barButton(QStringLiteral("print"), QStringLiteral("Print all open tabs"), header_);
-    more_ = barButton(QStringLiteral("more_vert"), QStringLiteral("More"), header_);
+    transferBottle_ = ui::toolbarButton(QStringLiteral("move_down"), QStringLiteral("Transfer bottle to Bar"), header_);
+    tasting_ = ui::toolbarButton(QStringLiteral("wine_bar"), QStringLiteral("Record a tasting"), header_);
+    refresh_ = ui::toolbarButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), header_);
+    writeOffLog_ = ui::toolbarButton(QStringLiteral("history"), QStringLiteral("Write-off log"), header_);
+    print_ = ui::toolbarButton(QStringLiteral("print"), QStringLiteral("Print all open tabs"), header_);
+    more_ = ui::toolbarButton(QStringLiteral("more_vert"), QStringLiteral("More"), header_);
     more_->setPopupMode(QToolButton::InstantPopup);
     menu_ = new QMenu(more_);
     more_->setMenu(menu_);
-    management_ = barButton(QStringLiteral("admin_panel_settings"), QStringLiteral("Management"), header_);
-    settings_ = barButton(QStringLiteral("settings"), QStringLiteral("Settings"), header_);
+    management_ = ui::toolbarButton(QStringLiteral("admin_panel_settings"), QStringLiteral("Management"), header_);
+    settings_ = ui::toolbarButton(QStringLiteral("settings"), QStringLiteral("Settings"), header_);
     for (QToolButton* button : {transferBottle_, tasting_, refresh_, writeOffLog_, print_, more_, management_, settings_})
         header_->addBarWidget(button);
     connect(transferBottle_, &QToolButton::clicked, this, [this] { openTransferToBar(container_, this); });
