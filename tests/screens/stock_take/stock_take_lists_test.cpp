@@ -99,7 +99,7 @@ TEST_F(ListsTest, TheDraftBannerResumesOrIsDismissed)
         ASSERT_TRUE(processUntil([&] {
             text = window.findChild<QLabel*>(QStringLiteral("restoreDraftText"));
             return text && text->text() == "Continue interrupted stock take at Shop Floor?";
-        }));
+        }, 20000)); // the location's name comes with the online store's locations, slow under load
         for (QPushButton* button : window.findChildren<QPushButton*>())
             if (button->text() == QLatin1String(answer))
                 button->click();
