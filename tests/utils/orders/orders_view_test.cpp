@@ -6,7 +6,7 @@ using namespace ravelin;
 
 namespace {
 
-struct Spec {
+struct OrderRow {
     QString name;
     QString fulfilment = QStringLiteral("UNFULFILLED");
     QString financial = QStringLiteral("PAID");
@@ -17,30 +17,30 @@ struct Spec {
     QString productType = QStringLiteral("Gin");
 };
 
-ShopifyOrder make(const Spec& spec)
+ShopifyOrder make(const OrderRow& row)
 {
     ShopifyOrder order;
-    order.id = QStringLiteral("gid://shopify/Order/") + spec.name;
-    order.name = spec.name;
-    order.displayFulfillmentStatus = spec.fulfilment;
-    order.displayFinancialStatus = spec.financial;
-    order.createdAt = spec.createdAt;
-    order.fulfillmentLocationNames = spec.locations;
-    order.fulfillmentLocationName = spec.primary ? spec.primary : (spec.locations.isEmpty() ? std::nullopt : std::optional(spec.locations[0]));
-    order.closed = spec.closed;
+    order.id = QStringLiteral("gid://shopify/Order/") + row.name;
+    order.name = row.name;
+    order.displayFulfillmentStatus = row.fulfilment;
+    order.displayFinancialStatus = row.financial;
+    order.createdAt = row.createdAt;
+    order.fulfillmentLocationNames = row.locations;
+    order.fulfillmentLocationName = row.primary ? row.primary : (row.locations.isEmpty() ? std::nullopt : std::optional(row.locations[0]));
+    order.closed = row.closed;
     OrderLineItem line;
     line.title = QStringLiteral("Line");
     line.quantity = 1;
-    line.productType = spec.productType;
+    line.productType = row.productType;
     order.lineItems = {line};
     return order;
 }
 
-OrdersIndex indexOf(const QList<Spec>& specs)
+OrdersIndex indexOf(const QList<OrderRow>& rows)
 {
     auto orders = std::make_shared<QList<ShopifyOrder>>();
-    for (const Spec& spec : specs)
-        orders->append(make(spec));
+    for (const OrderRow& row : rows)
+        orders->append(make(row));
     return OrdersIndex(orders);
 }
 

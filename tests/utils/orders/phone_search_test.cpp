@@ -38,7 +38,7 @@ TEST(PhoneSearch, DigitsMatchWhateverPrefixEitherSideWasWrittenWith)
         {"nor a name and a digit", "+447700900122", "ann 2", false},
         {"nor an e-mail address of digits", "+441980123456", "sales1980@x.com", false},
         {"nor digits after a word", "+447700900123", "tel 7700", false},
-        {"the spec's short search finds both forms", "+44 7700 900123", "0770", true},
+        {"a short search finds both forms", "+44 7700 900123", "0770", true},
         {"and the national form", "07700 900123", "0770", true},
         {"a country code alone is nothing", "+447700900123", "+44", false},
         {"nor are zeros", "+447700900123", "0", false},
