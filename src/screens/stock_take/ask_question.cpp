@@ -10,23 +10,29 @@
 
 namespace ravelin::stock_take {
 
-QDialog* questionDialog(QWidget* parent, const QString& title, const QString& text, const QString& yes)
+QPushButton* addCancelAndConfirm(QDialog* dialog, QVBoxLayout* column, const QString& confirmText)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    column->addWidget(ui::plainLabel(text, dialog));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     cancel->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* accept = new QPushButton(yes, dialog);
-    accept->setDefault(true);
-    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(accept);
+    auto* confirm = new QPushButton(confirmText, dialog);
+    confirm->setDefault(true);
+    buttons->addWidget(confirm);
     column->addLayout(buttons);
+    return confirm;
+}
+
+QDialog* questionDialog(QWidget* parent, const QString& title, const QString& text, const QString& yes)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(ui::plainLabel(text, dialog));
+    auto* accept = addCancelAndConfirm(dialog, column, yes);
+    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
     return dialog;
 }
 

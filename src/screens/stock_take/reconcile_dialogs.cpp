@@ -1,6 +1,7 @@
 #include "screens/stock_take/reconcile_dialogs.h"
 
 #include "design/widgets/material_icon.h"
+#include "screens/stock_take/ask_question.h"
 #include "widgets/plain_label.h"
 
 #include <QCheckBox>
@@ -105,17 +106,8 @@ ReconciliationDialog::ReconciliationDialog(
     }
     scroll->setWidget(table);
     column->addWidget(scroll, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto* confirm = new QPushButton(QStringLiteral("Confirm & Apply"), this);
-    confirm->setDefault(true);
+    auto* confirm = addCancelAndConfirm(this, column, QStringLiteral("Confirm & Apply"));
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
 }
 
 ZeroReviewSheet::ZeroReviewSheet(QList<StockTakeItem> items, QWidget* parent) : QDialog(parent), items_(std::move(items))

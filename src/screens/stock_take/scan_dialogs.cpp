@@ -1,6 +1,7 @@
 #include "screens/stock_take/scan_dialogs.h"
 
 #include "design/widgets/material_icon.h"
+#include "screens/stock_take/ask_question.h"
 #include "widgets/plain_label.h"
 
 #include <QGridLayout>
@@ -147,17 +148,8 @@ VariantSelectorDialog::VariantSelectorDialog(QList<StockTakeItem> items, QWidget
     error_->setStyleSheet(QStringLiteral("color: #D32F2F;"));
     error_->hide();
     column->addWidget(error_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setDefault(true);
+    auto* save = addCancelAndConfirm(this, column, QStringLiteral("Save"));
     connect(save, &QPushButton::clicked, this, &VariantSelectorDialog::save);
-    buttons->addWidget(save);
-    column->addLayout(buttons);
 }
 
 QList<std::pair<QString, qint64>> VariantSelectorDialog::counts() const
@@ -222,17 +214,8 @@ ConflictDialog::ConflictDialog(const StockTakeItem& item, qint64 startingCount, 
     stepper->addWidget(plus);
     stepper->addStretch(1);
     column->addLayout(stepper);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto* overwrite = new QPushButton(QStringLiteral("Overwrite"), this);
-    overwrite->setDefault(true);
+    auto* overwrite = addCancelAndConfirm(this, column, QStringLiteral("Overwrite"));
     connect(overwrite, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(overwrite);
-    column->addLayout(buttons);
     redraw();
 }
 
