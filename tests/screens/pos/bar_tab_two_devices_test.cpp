@@ -2,14 +2,10 @@
 #include "app/ravelin_app.h"
 #include "fakes/fake_shopify_store.h"
 #include "navigation/router.h"
-#include "platform/memory_secure_store.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/bar/bar_tabs_notifier.h"
-#include "providers/device_providers.h"
 #include "providers/online_store/shopify_client_provider.h"
-#include "providers/platform_providers.h"
 #include "providers/shell/tab_manager_provider.h"
-#include "providers/store_id_provider.h"
 #include "providers/bar/bar_repositories.h"
 #include "repositories/bar/firestore_bar_tab_write_off_repository.h"
 #include "screens/bar/write_off_dialog.h"
@@ -18,10 +14,10 @@
 #include "screens/pos/till_fixture.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/shell_screen.h"
+#include "support/core/second_device.h"
 #include "support/wait.h"
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -50,26 +46,12 @@ protected:
     }
     void TearDown() override
     {
-        second.reset();
+        other.stop();
         TillShellFixture::TearDown();
     }
     state::ProviderContainer& secondDevice()
     {
-        secondBoxes.init(secondHome.path());
-        await(secondBoxes.open(BarTabsNotifier::kBox));
-        second = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-            state::overrideWithValue(preferencesProvider,
-                std::make_shared<platform::Preferences>(secondHome.filePath(QStringLiteral("prefs.ini")))),
-            state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
-                secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
-            state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, store),
-            state::overrideWithValue(boxStoreProvider, &secondBoxes),
-            state::overrideWithValue(storeIdProvider, kStoreId),
-            state::overrideWithValue(deviceIdProvider, QStringLiteral("device-2")),
-            state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }),
-            state::overrideWithValue(shopifyClientProvider, client),
-        });
-        return *second;
+        return other.start({store, kStoreId, [this] { return now; }, client, {BarTabsNotifier::kBox}, {}});
     }
     static QStringList tabNames(state::ProviderContainer& device)
     {
@@ -93,9 +75,7 @@ protected:
     QString bar;
     QString gin;
     QString rum;
-    QTemporaryDir secondHome;
-    platform::BoxStore secondBoxes;
-    std::unique_ptr<state::ProviderContainer> second;
+    test::SecondDevice other;
 };
 
 TEST_F(BarTabTwoDevices, TwoDevicesOnOneStoreSeeEachOthersPaymentsAndLines)

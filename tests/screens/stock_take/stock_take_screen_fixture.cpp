@@ -1,11 +1,7 @@
 #include "screens/stock_take/stock_take_screen_fixture.h"
 
-#include "platform/memory_secure_store.h"
 #include "providers/alert_sound_provider.h"
-#include "providers/device_providers.h"
 #include "providers/online_store/shopify_client_provider.h"
-#include "providers/platform_providers.h"
-#include "providers/store_id_provider.h"
 #include "services/online_store/catalogue_cache.h"
 #include "services/online_store/shopify_catalogue_api.h"
 #include "support/wait.h"
@@ -30,7 +26,7 @@ void StockTakeScreenFixture::SetUp()
 void StockTakeScreenFixture::TearDown()
 {
     qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-    second.reset();
+    other.stop();
     SignedInStore::TearDown();
 }
 
@@ -84,23 +80,7 @@ StockTakeItem StockTakeScreenFixture::held(const QString& variantId)
 
 state::ProviderContainer& StockTakeScreenFixture::secondDevice()
 {
-    if (second)
-        return *second;
-    secondBoxes.init(secondHome.path());
-    await(secondBoxes.open(QStringLiteral("stock_take_draft")));
-    second = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-        state::overrideWithValue(preferencesProvider,
-            std::make_shared<platform::Preferences>(secondHome.filePath(QStringLiteral("prefs.ini")))),
-        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
-            secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
-        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, store),
-        state::overrideWithValue(boxStoreProvider, &secondBoxes),
-        state::overrideWithValue(storeIdProvider, kStoreId),
-        state::overrideWithValue(deviceIdProvider, QStringLiteral("device-2")),
-        state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }),
-        state::overrideWithValue(shopifyClientProvider, client),
-    });
-    return *second;
+    return other.start({store, kStoreId, [this] { return now; }, client, {QStringLiteral("stock_take_draft")}, {}});
 }
 
 void StockTakeScreenFixture::wedgeScan(const QString& code)

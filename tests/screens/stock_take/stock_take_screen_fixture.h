@@ -6,13 +6,12 @@
 #include "navigation/router.h"
 #include "providers/area_registry.h"
 #include "services/online_store/shopify_client.h"
-#include "platform/box_store.h"
 #include "providers/stock/stock_take_active_provider.h"
 #include "support/core/recording_alert_sounds.h"
+#include "support/core/second_device.h"
 #include "support/core/signed_in_store.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
@@ -74,9 +73,7 @@ protected:
     QString shop;
     QString bar;
     std::shared_ptr<RecordingAlertSounds> sounds = std::make_shared<RecordingAlertSounds>();
-    QTemporaryDir secondHome;
-    platform::BoxStore secondBoxes;
-    std::unique_ptr<state::ProviderContainer> second;
+    test::SecondDevice other;
     navigation::Router router{routeTableOf(app::applicationAreas())};
     QWidget window;
 };
