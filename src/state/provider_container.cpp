@@ -176,7 +176,9 @@ void ProviderContainer::flush()
         auto& queue = listened ? pending_ : resourceChecks_;
         const auto alive = queue.front().lock();
         queue.pop_front();
-        if (!alive || !*alive)
+        // A value being built (a listener read it, and one of its sources answered at
+        // once) settles when its build ends and tells its listeners then.
+        if (!alive || !*alive || (*alive)->isBuilding())
             continue;
         try {
             if (listened && (*alive)->hasListeners())

@@ -253,6 +253,29 @@ TEST(ProviderContainer, AWatchedValueWhoseRebuildFailsLogsItAndRaisesItAtTheNext
     EXPECT_THROW(c.read(strict), ravelin::Error);
 }
 
+TEST(ProviderContainer, AListenerMayReadAValueWhoseNewSourceAnswersDuringItsBuild)
+{
+    ravelin::platform::CrashLog::init();
+    Graph g;
+    StreamProvider<int> live(QStringLiteral("liveAtOnce"), [&](Ref& ref, Emitter<int> sink) { sink.data(ref.watch(g.counter) * 10); });
+    Provider<int> shown(QStringLiteral("shownWhenCounting"), [&](Ref& ref) {
+        if (ref.watch(g.counter) == 0)
+            return -1;
+        return ref.watch(live).valueOr(-2);
+    });
+    ProviderContainer c;
+    std::vector<int> heard;
+    auto liveSub = c.listen(live, [](const std::optional<AsyncValue<int>>&, const AsyncValue<int>&) {});
+    auto shownSub = c.listen(shown, [&](const std::optional<int>&, const int& v) { heard.push_back(v); });
+    int readAtChange = 0;
+    auto counterSub = c.listen(g.counter, [&](const std::optional<int>&, const int&) { readAtChange = c.read(shown); });
+    c.notifier(g.counter).set(1);
+    EXPECT_EQ(readAtChange, 10);
+    EXPECT_EQ(heard, std::vector<int>{10});
+    const QString log = ravelin::platform::CrashLog::readOrNull().value_or(QString());
+    EXPECT_FALSE(log.contains(QStringLiteral("shownWhenCounting"))) << log.toStdString();
+}
+
 TEST(ProviderContainer, CycleIsReportedAsAnError)
 {
     std::function<int(Ref&)> f;
