@@ -2,6 +2,7 @@
 
 #include "design/widgets/theme.h"
 #include "platform/auth/pin_hash.h"
+#include "platform/error.h"
 #include "platform/ids.h"
 #include "providers/device_providers.h"
 #include "providers/accounts/staff_providers.h"
@@ -200,6 +201,7 @@ void UserEditSheet::submit()
 QCoro::Task<> UserEditSheet::save(QString pin)
 {
     state::ProviderContainer& container = container_;
+    const QPointer<state::ProviderContainer> alive(&container);
     AppUser record;
     record.id = user_ ? user_->id : platform::uuidV4();
     record.name = name_->text().trimmed();
@@ -209,6 +211,8 @@ QCoro::Task<> UserEditSheet::save(QString pin)
         record.pinHash = user_->pinHash;
     else
         record.pinHash = co_await platform::PinHash::makeInBackground(pin);
+    if (!alive)
+        throw Error(QStringLiteral("The application closed before the user was saved."));
     record.lastUpdated = container.read(clockProvider)();
     co_await container.notifier(appUsersProvider).save(record);
 }
