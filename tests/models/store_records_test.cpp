@@ -101,7 +101,8 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
     expectRoundTrip(order);
     expectRoundTrip(supplier);
     expectRoundTrip(HmrcConfig{"123456789", true});
-    expectRoundTrip(SupplierProduct{"sp1", "u1"});
+    expectRoundTrip(SupplierProduct{"sp1", "u1", "pl1", "Gin", "G1", 90.5, 16, 21.99, 40.0, "new", "GBP", 6, "70cl",
+        kLater, "gid://shopify/Product/1", "gid://shopify/ProductVariant/1", true, true});
     expectRoundTrip(SupplierParsingTemplate{"u1", "pl1", TemplateMode::pdfLlm, "financialInvoice"});
     expectRoundTrip(ReorderThreshold{"gid://shopify/ProductVariant/1", "Gin", "70cl", "G1", "inv1", 2, 6, "u1"});
 }

@@ -18,7 +18,11 @@ namespace {
 const QString kStore = QStringLiteral("stores/kestrel_myshopify_com/");
 
 QVariantMap supplier(const QString& id, const QString& name) { return {{"id", id}, {"name", name}}; }
-QVariantMap row(int i) { return {{"id", QStringLiteral("row%1").arg(i, 4, 10, QLatin1Char('0'))}, {"supplierId", "s1"}, {"name", "Whisky"}}; }
+QVariantMap row(int i)
+{
+    return {{"id", QStringLiteral("row%1").arg(i, 4, 10, QLatin1Char('0'))}, {"supplierId", "s1"}, {"priceListId", "pl1"},
+        {"supplierName", "Whisky"}, {"price", 30.0}, {"importedAt", "2025-01-02T10:00:00.000"}};
+}
 QVariantMap threshold(const QString& variant)
 {
     return {{"variantId", variant}, {"productTitle", "Gin"}, {"variantTitle", "70cl"}, {"threshold", qint64(2)},
