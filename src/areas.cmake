@@ -50,7 +50,8 @@ ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents
   SCREENS screens/stock_take screens/stock_take/help screens/restock)
 ravelin_area(NAME suppliers DEPENDS online_store documents
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
-    utils/suppliers)
+    utils/suppliers
+  LIBS simdjson::simdjson)
 ravelin_area(NAME purchasing DEPENDS suppliers documents
   FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing)
 ravelin_area(NAME lookup

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/auth/embedded_auth_service.h"
+#include "platform/box_store.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
@@ -33,6 +34,8 @@ struct StoreFixture : ::testing::Test {
         std::make_shared<platform::EmbeddedAuthService>(dir.filePath("store.sqlite"), "device-1");
     // The areas the container is given; none unless a test supplies them.
     std::shared_ptr<const AreaRegistry> areas = std::make_shared<const AreaRegistry>();
+    // No box is open: lists that keep a device cache go without one.
+    platform::BoxStore boxes;
     std::unique_ptr<state::ProviderContainer> container;
 
     void configure()
@@ -50,6 +53,7 @@ struct StoreFixture : ::testing::Test {
             state::overrideWithValue(documentStoreProvider, store),
             state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
             state::overrideWithValue(areaRegistryProvider, areas),
+            state::overrideWithValue(boxStoreProvider, &boxes),
         });
         ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
     }

@@ -1,27 +1,581 @@
 #include "providers/suppliers/supplier_catalogue_provider.h"
 
+#include "platform/box_store.h"
+#include "platform/crash_log.h"
+#include "platform/detached_task.h"
+#include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_parsing_template_repository.h"
 #include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
+#include "services/suppliers/supplier_catalogue_cache.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
 
 namespace ravelin {
 
+namespace {
+
+const QString kBox = QStringLiteral("supplier_catalogue");
+
+QList<SupplierProduct> rowsWhere(const QList<SupplierProduct>& rows, bool archived)
+{
+    QList<SupplierProduct> out;
+    for (const SupplierProduct& row : rows) {
+        if (row.archived == archived)
+            out.append(row);
+    }
+    return out;
+}
+
+bool nonEmpty(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+// Logs a failure of a write nobody may wait for, and passes it on to one who does.
+QCoro::Task<> logged(QCoro::Task<> write, QString source)
+{
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        platform::CrashLog::record(errorMessage(std::current_exception()), QString(), source);
+        throw;
+    }
+}
+
+QCoro::Task<> done() { co_return; }
+
+} // namespace
+
+const state::Provider<std::shared_ptr<SupplierCatalogueCache>> supplierCatalogueCacheProvider(
+    QStringLiteral("supplierCatalogueCacheProvider"), [](state::Ref& ref) -> std::shared_ptr<SupplierCatalogueCache> {
+        platform::Box box = ref.watch(boxStoreProvider)->box(kBox);
+        if (!box.isOpen())
+            return nullptr;
+        return std::make_shared<SupplierCatalogueCache>(std::move(box));
+    });
 const state::NotifierProvider<SupplierCatalogueNotifier> supplierCatalogueProvider(
     QStringLiteral("supplierCatalogueProvider"));
+const state::Provider<QList<SupplierProduct>> activeSupplierCatalogueProvider(
+    QStringLiteral("activeSupplierCatalogueProvider"),
+    [](state::Ref& ref) { return rowsWhere(ref.watch(supplierCatalogueProvider), false); });
+const state::Provider<QList<SupplierProduct>> archivedSupplierCatalogueProvider(
+    QStringLiteral("archivedSupplierCatalogueProvider"),
+    [](state::Ref& ref) { return rowsWhere(ref.watch(supplierCatalogueProvider), true); });
 const state::NotifierProvider<ParsingTemplatesNotifier> parsingTemplatesProvider(
     QStringLiteral("parsingTemplatesProvider"));
 
-SupplierCatalogueNotifier::SupplierCatalogueNotifier()
-    : StoreLoadedNotifier(
-          storeIdProvider, supplierCatalogueRepositoryProvider, QStringLiteral("supplier-catalogue-load"))
+NoSuchCatalogueRow::NoSuchCatalogueRow(const QString& id)
+    : Error(QStringLiteral("No catalogue row has the id %1.").arg(id))
 {
 }
 
-QCoro::Task<QList<SupplierProduct>> SupplierCatalogueNotifier::load(
-    const FirestoreSupplierCatalogueRepository& repository) const
+SupplierCatalogueNotifier::Rows SupplierCatalogueNotifier::build(state::Ref& ref)
 {
-    return repository.getAll();
+    ++generation_;
+    ref.onDispose([this] { ++generation_; });
+    container_ = &ref.container();
+    storeId_ = ref.watch(storeIdProvider);
+    repository_ = ref.watch(supplierCatalogueRepositoryProvider);
+    cache_ = ref.watch(supplierCatalogueCacheProvider);
+    refreshing_ = false;
+    readFromStore_ = false;
+    readsUnderWay_ = 0;
+    pendingChanges_.clear();
+    return {};
+}
+
+void SupplierCatalogueNotifier::didBuild(state::Ref&)
+{
+    if (storeId_.isEmpty())
+        return;
+    // After the work the UI thread is doing now, as the list's first reader expects
+    // the empty list first.
+    QTimer::singleShot(0, this, [this, generation = generation_] {
+        if (generation == generation_)
+            platform::startDetached(initFromCache(generation), QStringLiteral("supplier-catalogue-load"));
+    });
+}
+
+QCoro::Task<> SupplierCatalogueNotifier::initFromCache(int generation)
+{
+    QPointer<SupplierCatalogueNotifier> self(this);
+    std::optional<Rows> cached;
+    if (const std::shared_ptr<SupplierCatalogueCache> cache = cache_) {
+        ++readsUnderWay_;
+        try {
+            QCoro::Task<std::optional<Rows>> reading = cache->read(storeId_);
+            cached = co_await std::move(reading);
+        } catch (...) {
+            platform::CrashLog::record(errorMessage(std::current_exception()) + QStringLiteral(" The catalogue is read from the store."),
+                QString(), QStringLiteral("supplier-catalogue-cache"));
+        }
+        if (!self || self->generation_ != generation)
+            co_return;
+        --readsUnderWay_;
+    }
+    // A refresh asked for meanwhile brings the newer list.
+    if (readFromStore_)
+        co_return;
+    if (cached) {
+        Rows rows = withPendingChanges(std::move(*cached));
+        if (readsUnderWay_ == 0)
+            pendingChanges_.clear();
+        setState(std::move(rows));
+        co_return;
+    }
+    co_await refresh();
+}
+
+SupplierCatalogueNotifier::Rows SupplierCatalogueNotifier::withPendingChanges(Rows read) const
+{
+    for (const auto& [id, row] : pendingChanges_) {
+        bool found = false;
+        for (qsizetype i = read.size() - 1; i >= 0; --i) {
+            if (read[i].id != id)
+                continue;
+            found = true;
+            if (row)
+                read[i] = *row;
+            else
+                read.removeAt(i);
+        }
+        if (!found && row)
+            read.append(*row);
+    }
+    return read;
+}
+
+QCoro::Task<> SupplierCatalogueNotifier::refresh()
+{
+    if (refreshing_)
+        co_return;
+    QPointer<SupplierCatalogueNotifier> self(this);
+    const int generation = generation_;
+    const std::shared_ptr<FirestoreSupplierCatalogueRepository> repository = repository_;
+    refreshing_ = true;
+    readFromStore_ = true;
+    ++readsUnderWay_;
+    const auto settle = [&] {
+        refreshing_ = false;
+        if (--readsUnderWay_ == 0)
+            pendingChanges_.clear();
+    };
+    Rows read;
+    try {
+        read = co_await repository->getAll();
+    } catch (...) {
+        if (self && self->generation_ == generation)
+            settle();
+        throw;
+    }
+    if (!self || self->generation_ != generation)
+        co_return;
+    Rows rows = withPendingChanges(std::move(read));
+    settle();
+    setState(rows);
+    if (cache_) {
+        platform::startDetached(
+            [](std::shared_ptr<SupplierCatalogueCache> cache, QString storeId, Rows rows) -> QCoro::Task<> {
+                QCoro::Task<QDateTime> writing = cache->write(std::move(storeId), std::move(rows));
+                co_await std::move(writing);
+            }(cache_, storeId_, std::move(rows)),
+            QStringLiteral("supplier-catalogue-cache"));
+    }
+}
+
+QCoro::Task<> SupplierCatalogueNotifier::warmUpForSupplier(QString supplierId)
+{
+    for (const SupplierProduct& row : state()) {
+        if (row.supplierId == supplierId)
+            co_return;
+    }
+    QPointer<SupplierCatalogueNotifier> self(this);
+    const int generation = generation_;
+    const QString storeId = storeId_;
+    const std::shared_ptr<SupplierCatalogueCache> cache = cache_;
+    const std::shared_ptr<FirestoreSupplierCatalogueRepository> repository = repository_;
+    std::optional<Rows> rows;
+    if (cache) {
+        try {
+            QCoro::Task<std::optional<Rows>> reading = cache->readSupplier(storeId, supplierId);
+            rows = co_await std::move(reading);
+        } catch (...) {
+            rows.reset();
+        }
+    }
+    const bool fromCache = rows && !rows->isEmpty();
+    if (!fromCache) {
+        try {
+            QCoro::Task<Rows> reading = repository->getForSupplier(supplierId);
+            rows = co_await std::move(reading);
+        } catch (...) {
+            co_return;
+        }
+    }
+    if (!self || self->generation_ != generation || rows->isEmpty())
+        co_return;
+    adoptSupplierRows(supplierId, *rows);
+    if (!fromCache && cache) {
+        platform::startDetached(
+            [](std::shared_ptr<SupplierCatalogueCache> cache, QString storeId, QString supplierId, Rows rows) -> QCoro::Task<> {
+                QCoro::Task<> writing = cache->writeSupplier(std::move(storeId), std::move(supplierId), std::move(rows));
+                co_await std::move(writing);
+            }(cache, storeId, supplierId, *rows),
+            QStringLiteral("supplier-catalogue-cache"));
+    }
+}
+
+void SupplierCatalogueNotifier::adoptSupplierRows(const QString& supplierId, const Rows& rows)
+{
+    // Rows of the supplier that came into the list while it was read stay as they are.
+    QSet<QString> held;
+    for (const SupplierProduct& row : state()) {
+        if (row.supplierId == supplierId)
+            held.insert(row.id);
+    }
+    CatalogueCacheChange change;
+    for (const SupplierProduct& row : rows) {
+        if (!held.contains(row.id))
+            change.put.append(row);
+    }
+    if (change.put.isEmpty())
+        return;
+    commit(state() + change.put, change);
+}
+
+std::optional<QDateTime> SupplierCatalogueNotifier::cachedAt() const
+{
+    return cache_ ? cache_->cachedAt(storeId_) : std::nullopt;
+}
+
+qsizetype SupplierCatalogueNotifier::indexOf(const QString& id) const
+{
+    const Rows& rows = state();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+void SupplierCatalogueNotifier::commit(Rows next, const CatalogueCacheChange& change)
+{
+    if (readsUnderWay_ > 0) {
+        QSet<QString> put;
+        for (const SupplierProduct& row : change.put)
+            put.insert(row.id);
+        for (const QString& id : change.removed) {
+            if (!put.contains(id))
+                pendingChanges_.append({id, std::nullopt});
+        }
+        for (const SupplierProduct& row : change.put)
+            pendingChanges_.append({row.id, row});
+    }
+    setState(next);
+    if (!cache_ || storeId_.isEmpty())
+        return;
+    platform::startDetached(
+        [](std::shared_ptr<SupplierCatalogueCache> cache, QString storeId, CatalogueCacheChange change,
+            Rows whole) -> QCoro::Task<> {
+            QCoro::Task<QDateTime> writing = cache->patch(std::move(storeId), std::move(change), std::move(whole));
+            co_await std::move(writing);
+        }(cache_, storeId_, change, std::move(next)),
+        QStringLiteral("supplier-catalogue-cache"));
+}
+
+void SupplierCatalogueNotifier::startUpsert(const SupplierProduct& row)
+{
+    platform::startDetached(repository_->upsert(row), QStringLiteral("supplier_catalogue upsert"));
+}
+
+void SupplierCatalogueNotifier::startBatchUpsert(const Rows& rows)
+{
+    platform::startDetached(repository_->batchUpsert(rows), QStringLiteral("supplier_catalogue batchUpsert"));
+}
+
+QCoro::Task<> SupplierCatalogueNotifier::batchUpsert(Rows rows)
+{
+    return logged(repository_->batchUpsert(std::move(rows)), QStringLiteral("supplier_catalogue batchUpsert"));
+}
+
+void SupplierCatalogueNotifier::addProduct(SupplierProduct row)
+{
+    commit(state() + Rows{row}, {{row.id}, {row}});
+    startUpsert(row);
+}
+
+void SupplierCatalogueNotifier::addProducts(Rows rows)
+{
+    if (rows.isEmpty())
+        return;
+    QStringList ids;
+    for (const SupplierProduct& row : rows)
+        ids.append(row.id);
+    const QSet<QString> given(ids.begin(), ids.end());
+    Rows next;
+    for (const SupplierProduct& row : state()) {
+        if (!given.contains(row.id))
+            next.append(row);
+    }
+    next += rows;
+    commit(std::move(next), {ids, rows});
+    startBatchUpsert(rows);
+}
+
+void SupplierCatalogueNotifier::updateProduct(SupplierProduct row)
+{
+    Rows next = state();
+    bool found = false;
+    for (SupplierProduct& held : next) {
+        if (held.id == row.id) {
+            held = row;
+            found = true;
+        }
+    }
+    if (found)
+        commit(std::move(next), {{}, {row}});
+    startUpsert(row);
+}
+
+void SupplierCatalogueNotifier::replaceRow(
+    const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored)
+{
+    const qsizetype at = indexOf(id);
+    if (at < 0)
+        throw NoSuchCatalogueRow(id);
+    Rows next = state();
+    next[at] = next[at].copyWith(changes);
+    const SupplierProduct row = next[at];
+    commit(std::move(next), {{}, {row}});
+    startUpsert(row);
+    mirrorMappings(mirrored);
+}
+
+void SupplierCatalogueNotifier::updatePrice(const QString& id, double price) { replaceRow(id, {.price = price}); }
+
+void SupplierCatalogueNotifier::updateAbv(const QString& id, double abv) { replaceRow(id, {.abv = abv}); }
+
+void SupplierCatalogueNotifier::updatePackSize(const QString& id, qint64 packSize)
+{
+    const qsizetype at = indexOf(id);
+    if (packSize <= 0 || at < 0 || state()[at].packSize == packSize)
+        return;
+    replaceRow(id, {.packSize = packSize});
+}
+
+void SupplierCatalogueNotifier::saveMapping(const QString& id, const QString& productId, const QString& variantId)
+{
+    const qsizetype at = indexOf(id);
+    if (at < 0)
+        throw NoSuchCatalogueRow(id);
+    // The product the row leaves gets its backup rewritten too, or a restore would map
+    // the row back to it.
+    QSet<QString> mirrored{productId};
+    if (nonEmpty(state()[at].shopifyProductId))
+        mirrored.insert(*state()[at].shopifyProductId);
+    replaceRow(id, {.shopifyProductId = productId, .shopifyVariantId = variantId, .notStocked = false}, mirrored);
+}
+
+void SupplierCatalogueNotifier::clearMapping(const QString& id)
+{
+    const qsizetype at = indexOf(id);
+    if (at < 0)
+        throw NoSuchCatalogueRow(id);
+    QSet<QString> mirrored;
+    if (nonEmpty(state()[at].shopifyProductId))
+        mirrored.insert(*state()[at].shopifyProductId);
+    replaceRow(id, {.clearMapping = true}, mirrored);
+}
+
+void SupplierCatalogueNotifier::markNotStocked(const QString& id) { replaceRow(id, {.notStocked = true}); }
+
+void SupplierCatalogueNotifier::clearNotStocked(const QString& id) { replaceRow(id, {.notStocked = false}); }
+
+void SupplierCatalogueNotifier::saveMappingBulk(const QList<MappingUpdate>& updates)
+{
+    if (updates.isEmpty())
+        return;
+    QHash<QString, MappingUpdate> byId;
+    QSet<QString> mirrored;
+    for (const MappingUpdate& update : updates) {
+        byId.insert(update.id, update);
+        mirrored.insert(update.shopifyProductId);
+    }
+    Rows next = state();
+    Rows changed;
+    for (SupplierProduct& row : next) {
+        const auto update = byId.constFind(row.id);
+        if (update == byId.constEnd())
+            continue;
+        if (nonEmpty(row.shopifyProductId))
+            mirrored.insert(*row.shopifyProductId);
+        row = row.copyWith(
+            {.shopifyProductId = update->shopifyProductId, .shopifyVariantId = update->shopifyVariantId, .notStocked = false});
+        changed.append(row);
+    }
+    if (changed.isEmpty())
+        return;
+    commit(std::move(next), {{}, changed});
+    startBatchUpsert(changed);
+    mirrorMappings(mirrored);
+}
+
+void SupplierCatalogueNotifier::markNotStockedBulk(const QStringList& ids)
+{
+    if (ids.isEmpty())
+        return;
+    const QSet<QString> given(ids.begin(), ids.end());
+    Rows next = state();
+    Rows changed;
+    for (SupplierProduct& row : next) {
+        if (given.contains(row.id)) {
+            row.notStocked = true;
+            changed.append(row);
+        }
+    }
+    if (changed.isEmpty())
+        return;
+    commit(std::move(next), {{}, changed});
+    startBatchUpsert(changed);
+}
+
+QCoro::Task<> SupplierCatalogueNotifier::removeProducts(QStringList ids)
+{
+    if (ids.isEmpty())
+        co_return;
+    const QSet<QString> given(ids.begin(), ids.end());
+    Rows next;
+    for (const SupplierProduct& row : state()) {
+        if (!given.contains(row.id))
+            next.append(row);
+    }
+    commit(std::move(next), {ids, {}});
+    QCoro::Task<> deleting = logged(repository_->batchDelete(ids), QStringLiteral("supplier_catalogue delete"));
+    co_await std::move(deleting);
+}
+
+QCoro::Task<> SupplierCatalogueNotifier::archiveProducts(QStringList ids)
+{
+    const QSet<QString> given(ids.begin(), ids.end());
+    Rows next = state();
+    Rows changed;
+    for (SupplierProduct& row : next) {
+        if (given.contains(row.id) && !row.archived) {
+            row.archived = true;
+            changed.append(row);
+        }
+    }
+    if (changed.isEmpty())
+        co_return;
+    commit(std::move(next), {{}, changed});
+    QCoro::Task<> writing = batchUpsert(changed);
+    co_await std::move(writing);
+}
+
+QCoro::Task<> SupplierCatalogueNotifier::restoreProducts(QStringList ids)
+{
+    const QSet<QString> given(ids.begin(), ids.end());
+    Rows next = state();
+    Rows changed;
+    for (SupplierProduct& row : next) {
+        if (given.contains(row.id) && row.archived) {
+            row.archived = false;
+            changed.append(row);
+        }
+    }
+    if (changed.isEmpty())
+        co_return;
+    commit(std::move(next), {{}, changed});
+    QCoro::Task<> writing = batchUpsert(changed);
+    co_await std::move(writing);
+}
+
+SupplierCatalogueNotifier::PriceListImport SupplierCatalogueNotifier::importForPriceList(
+    QString priceListId, Rows rows)
+{
+    if (rows.isEmpty())
+        return {{}, done()};
+    const QString supplierId = rows.first().supplierId;
+    const Rows& current = state();
+
+    // The supplier's rows by lower-case code and by lower-case name, untrimmed, a later
+    // row winning; and every row by id.
+    QHash<QString, qsizetype> byCode;
+    QHash<QString, qsizetype> byName;
+    QHash<QString, qsizetype> byId;
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        const SupplierProduct& row = current[i];
+        byId.insert(row.id, i);
+        if (row.supplierId != supplierId)
+            continue;
+        if (nonEmpty(row.supplierCode))
+            byCode.insert(row.supplierCode->toLower(), i);
+        byName.insert(row.supplierName.toLower(), i);
+    }
+
+    QHash<QString, qsizetype> mergedAt;
+    Rows merged;
+    for (SupplierProduct row : rows) {
+        qsizetype previous = -1;
+        if (nonEmpty(row.supplierCode))
+            previous = byCode.value(row.supplierCode->toLower(), -1);
+        if (previous < 0)
+            previous = byName.value(row.supplierName.toLower(), -1);
+        // The row of the same id is the same document: what it holds is kept even when
+        // the look-up, which does not trim, missed it.
+        const qsizetype held = byId.value(row.id, -1);
+        for (const qsizetype source : {held, previous}) {
+            if (source < 0)
+                continue;
+            const SupplierProduct& before = current[source];
+            if (!row.shopifyProductId && before.shopifyProductId)
+                row.shopifyProductId = before.shopifyProductId;
+            if (!row.shopifyVariantId && before.shopifyVariantId)
+                row.shopifyVariantId = before.shopifyVariantId;
+        }
+        if (held >= 0 || previous >= 0) {
+            row.notStocked = current[held >= 0 ? held : previous].notStocked;
+            row.archived = false;
+        }
+        const auto at = mergedAt.constFind(row.id);
+        if (at != mergedAt.constEnd()) {
+            merged[*at] = std::move(row);
+        } else {
+            mergedAt.insert(row.id, merged.size());
+            merged.append(std::move(row));
+        }
+    }
+
+    PriceListImport result{{}, done()};
+    Rows next = current;
+    for (SupplierProduct& row : next) {
+        const auto at = mergedAt.constFind(row.id);
+        if (at != mergedAt.constEnd())
+            row = merged[*at];
+        else if (row.priceListId == priceListId && !row.archived)
+            result.gone.append(row);
+    }
+    for (const SupplierProduct& row : merged) {
+        if (!byId.contains(row.id))
+            next.append(row);
+    }
+    Rows supplierRows;
+    for (const SupplierProduct& row : next) {
+        if (row.supplierId == supplierId)
+            supplierRows.append(row);
+    }
+    commit(std::move(next), {{}, merged});
+    if (cache_) {
+        platform::startDetached(
+            [](std::shared_ptr<SupplierCatalogueCache> cache, QString storeId, QString supplierId, Rows rows) -> QCoro::Task<> {
+                QCoro::Task<> writing = cache->writeSupplier(std::move(storeId), std::move(supplierId), std::move(rows));
+                co_await std::move(writing);
+            }(cache_, storeId_, supplierId, supplierRows),
+            QStringLiteral("supplier-catalogue-cache"));
+    }
+    result.written = batchUpsert(merged);
+    return result;
 }
 
 ParsingTemplatesNotifier::ParsingTemplatesNotifier()

@@ -3,23 +3,131 @@
 #include "models/suppliers/supplier_parsing_template.h"
 #include "models/suppliers/supplier_product.h"
 #include "providers/store_loaded_notifier.h"
+#include "utils/suppliers/mapping_backup.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
 
 namespace ravelin {
 
 class FirestoreParsingTemplateRepository;
 class FirestoreSupplierCatalogueRepository;
+class ShopifyCatalogueApi;
+class SupplierCatalogueCache;
+struct CatalogueCacheChange;
 
-// Every supplier catalogue row of every supplier. Loaded once per build while the store id is set.
-class SupplierCatalogueNotifier
-    : public StoreLoadedNotifier<QList<SupplierProduct>, FirestoreSupplierCatalogueRepository> {
+// The failure of a row operation given an id that no row has.
+class NoSuchCatalogueRow : public Error {
+public:
+    explicit NoSuchCatalogueRow(const QString& id);
+};
+
+// Every catalogue row of every supplier of the store, in memory. It comes from the
+// device's cache at start (from the store when nothing is cached for this store), from
+// the store on refresh, and one supplier at a time on warm-up; it is not watched. Each
+// operation changes the list at once, saves the change to the cache and starts its
+// store write; mapping changes are also mirrored to the shop products' backups. A
+// change made while a read of the whole list waits is kept over what the read brings.
+class SupplierCatalogueNotifier : public state::Notifier<QList<SupplierProduct>> {
     Q_OBJECT
 public:
-    SupplierCatalogueNotifier();
+    using Rows = QList<SupplierProduct>;
+
+    struct MappingUpdate {
+        QString id;
+        QString shopifyProductId;
+        QString shopifyVariantId;
+    };
+    // What merging a price list gives: its rows that the new list no longer holds, left
+    // in the catalogue, and the store write of the merged rows (already started; its
+    // failure is also logged).
+    struct PriceListImport {
+        Rows gone;
+        QCoro::Task<> written;
+    };
+
+    Rows build(state::Ref& ref) override;
+
+    void addProduct(SupplierProduct row);
+    void addProducts(Rows rows);
+    void updateProduct(SupplierProduct row);
+    // These throw NoSuchCatalogueRow, changing nothing, when no row has the id.
+    void updatePrice(const QString& id, double price);
+    void updateAbv(const QString& id, double abv);
+    void saveMapping(const QString& id, const QString& productId, const QString& variantId);
+    void clearMapping(const QString& id);
+    void markNotStocked(const QString& id);
+    void clearNotStocked(const QString& id);
+    // Nothing when the pack size is below 1, already this one, or no row has the id.
+    void updatePackSize(const QString& id, qint64 packSize);
+    // Ids that no row has are passed over.
+    void saveMappingBulk(const QList<MappingUpdate>& updates);
+    void markNotStockedBulk(const QStringList& ids);
+    // These complete when their store write does, which fails after the list and the
+    // cache have changed.
+    QCoro::Task<> removeProducts(QStringList ids);
+    QCoro::Task<> archiveProducts(QStringList ids);
+    QCoro::Task<> restoreProducts(QStringList ids);
+
+    // Merges rows parsed from one price list of one supplier into the catalogue. A row
+    // found by its code (else its name), compared in lower case, keeps that row's
+    // mapping and not-stocked mark and is no longer archived; one whose id is held
+    // already keeps that row's mapping and mark.
+    PriceListImport importForPriceList(QString priceListId, Rows rows);
+    // Reads every row from the store; a call while one runs returns at once.
+    QCoro::Task<> refresh();
+    // Makes sure the supplier's rows are in memory: from its cache entry, else a query
+    // of its rows. Never fails.
+    QCoro::Task<> warmUpForSupplier(QString supplierId);
+    std::optional<QDateTime> cachedAt() const;
+
+    // Writes every mapped row's backup entry to its shop product; gives the number of
+    // products written.
+    QCoro::Task<int> backupAllMappingsToShopify();
+    // Maps rows again from the backups of the cached shop products; none when no
+    // products are cached.
+    QCoro::Task<std::optional<MappingRestoreResult>> restoreMappingsFromShopify();
 
 protected:
-    QCoro::Task<QList<SupplierProduct>> load(const FirestoreSupplierCatalogueRepository& repository) const override;
+    void didBuild(state::Ref& ref) override;
+
+private:
+    QCoro::Task<> initFromCache(int generation);
+    qsizetype indexOf(const QString& id) const;
+    // The row with the id replaced by the change; throws when there is none.
+    void replaceRow(const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored = {});
+    // Makes the list the state, saves the change to the cache and notes it for reads
+    // under way.
+    void commit(Rows next, const CatalogueCacheChange& change);
+    Rows withPendingChanges(Rows read) const;
+    void adoptSupplierRows(const QString& supplierId, const Rows& rows);
+    void startUpsert(const SupplierProduct& row);
+    void startBatchUpsert(const Rows& rows);
+    // The batched write, its failure also logged for when nobody waits for it.
+    QCoro::Task<> batchUpsert(Rows rows);
+    // Sends the backups of the products as the list holds them now, after the ones
+    // asked for before, so that the latest backup of a product is the one kept.
+    void mirrorMappings(const QSet<QString>& productIds);
+    QCoro::Task<> sendMirrors(std::shared_ptr<ShopifyCatalogueApi> api);
+
+    state::ProviderContainer* container_ = nullptr;
+    QString storeId_;
+    std::shared_ptr<FirestoreSupplierCatalogueRepository> repository_;
+    std::shared_ptr<SupplierCatalogueCache> cache_;
+    int generation_ = 0;
+    bool refreshing_ = false;
+    // A refresh started in this build: the cache, older than what it reads, is not shown.
+    bool readFromStore_ = false;
+    // While whole-list reads are under way: each row changed meanwhile, in order, with
+    // its new value (none: removed).
+    int readsUnderWay_ = 0;
+    QList<QPair<QString, std::optional<SupplierProduct>>> pendingChanges_;
+    QList<MappingsByProduct> mirrorsToSend_;
+    bool mirroring_ = false;
 };
 
 // The suppliers' parsing templates. Loaded once per build while the store id is set.
@@ -34,7 +142,12 @@ protected:
         const FirestoreParsingTemplateRepository& repository) const override;
 };
 
+// The device cache of the catalogue; none while its box is not open.
+extern const state::Provider<std::shared_ptr<SupplierCatalogueCache>> supplierCatalogueCacheProvider;
 extern const state::NotifierProvider<SupplierCatalogueNotifier> supplierCatalogueProvider;
+// The rows not archived, and the archived ones, each in the catalogue's order.
+extern const state::Provider<QList<SupplierProduct>> activeSupplierCatalogueProvider;
+extern const state::Provider<QList<SupplierProduct>> archivedSupplierCatalogueProvider;
 extern const state::NotifierProvider<ParsingTemplatesNotifier> parsingTemplatesProvider;
 
 } // namespace ravelin

@@ -5,7 +5,10 @@
 
 namespace ravelin {
 
-// The rows of every supplier's catalogue (price list), listed in the store's order.
+// The rows of every supplier's catalogue (price list), one document per row under its
+// id, listed in the store's order. The lists leave out a document that cannot be read
+// and name it in the crash log, so one damaged row does not hide a whole catalogue on
+// every device.
 class FirestoreSupplierCatalogueRepository : public CollectionRepository<SupplierProduct> {
 public:
     static inline const QString kCollection = QStringLiteral("supplier_catalogue");
@@ -15,6 +18,19 @@ public:
             std::move(store), std::move(storeId), {kCollection, QStringLiteral("supplier catalogue")})
     {
     }
+
+    // Writes the row whole at its id.
+    QCoro::Task<> upsert(SupplierProduct row) const { return save(std::move(row)); }
+    // Deletes the rows' documents through the batched commit.
+    QCoro::Task<> batchDelete(QStringList ids) const;
+    QCoro::Task<QList<SupplierProduct>> getAll() const;
+    // The rows of one supplier, read by a query on supplierId.
+    QCoro::Task<QList<SupplierProduct>> getForSupplier(QString supplierId) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query supplierQuery(const QString& supplierId) const;
 };
 
 } // namespace ravelin

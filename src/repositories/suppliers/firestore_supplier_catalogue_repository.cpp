@@ -1,0 +1,62 @@
+#include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
+
+#include "platform/crash_log.h"
+
+namespace ravelin {
+
+namespace {
+
+const QString kUnreadableSource = QStringLiteral("supplier-catalogue-read");
+
+QCoro::Task<QList<SupplierProduct>> readRows(std::shared_ptr<platform::DocumentStore> store, platform::Query query)
+{
+    const platform::QuerySnapshot snapshot = co_await store->get(std::move(query));
+    QList<SupplierProduct> rows;
+    rows.reserve(snapshot.documents.size());
+    for (const platform::DocumentSnapshot& document : snapshot.documents) {
+        try {
+            rows.append(SupplierProduct::fromMap(document.data));
+        } catch (const std::exception& e) {
+            platform::CrashLog::record(QStringLiteral("The catalogue row %1 cannot be read and is left out: %2")
+                                           .arg(document.path, errorMessage(e)),
+                QString(), kUnreadableSource);
+        }
+    }
+    co_return rows;
+}
+
+} // namespace
+
+QCoro::Task<QList<SupplierProduct>> FirestoreSupplierCatalogueRepository::getAll() const
+{
+    return readRows(storeHandle(), listQuery());
+}
+
+QCoro::Task<QList<SupplierProduct>> FirestoreSupplierCatalogueRepository::getForSupplier(QString supplierId) const
+{
+    return readRows(storeHandle(), supplierQuery(supplierId));
+}
+
+QCoro::Task<> FirestoreSupplierCatalogueRepository::batchDelete(QStringList ids) const
+{
+    QList<platform::WriteBuilder> builders;
+    builders.reserve(ids.size());
+    for (const QString& id : ids)
+        builders.append([path = document(kCollection, id)](platform::WriteBatch& batch) { batch.remove(path); });
+    co_await commitBatches(std::move(builders));
+}
+
+platform::Query FirestoreSupplierCatalogueRepository::supplierQuery(const QString& supplierId) const
+{
+    platform::Query query(collection(kCollection));
+    query.where(SupplierProduct::kSupplierIdKey, platform::Query::Op::Equal, supplierId);
+    return query;
+}
+
+QList<RepositoryQuery> FirestoreSupplierCatalogueRepository::queries() const
+{
+    return CollectionRepository::queries()
+        + QList<RepositoryQuery>{{QStringLiteral("supplier catalogue of one supplier"), supplierQuery(QStringLiteral("u1"))}};
+}
+
+} // namespace ravelin

@@ -1,0 +1,90 @@
+#include "platform/cloud/firestore_rest_store.h"
+#include "platform/document_store/local_document_store.h"
+#include "providers/suppliers/catalogue_device.h"
+#include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
+#include "support/cloud/cloud_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::catalogueRow;
+using ravelin::test::processUntil;
+
+namespace {
+
+enum class Backend { Local, Cloud };
+
+// Two devices of one shop on one online store: over one embedded store file, or on
+// the cloud store.
+class CatalogueTwoDevices : public ::testing::TestWithParam<Backend> {
+protected:
+    static inline const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
+
+    CatalogueTwoDevices()
+    {
+        if (GetParam() == Backend::Cloud)
+            cloud = test::makeFakeFirestore(dir.path());
+    }
+    std::shared_ptr<platform::DocumentStore> newStore()
+    {
+        if (GetParam() == Backend::Local)
+            return std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
+        return std::make_shared<platform::FirestoreRestStore>(
+            test::fastOptions(cloud->baseUrl()), test::testNetwork(), test::signedOut());
+    }
+    static std::optional<SupplierProduct> rowOf(test::CatalogueDevice& device, const QString& id)
+    {
+        for (const SupplierProduct& row : device.rows())
+            if (row.id == id)
+                return row;
+        return std::nullopt;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<fakes::FakeFirestore> cloud;
+    test::CatalogueShop online;
+    test::CatalogueDevice a;
+    test::CatalogueDevice b;
+};
+
+TEST_P(CatalogueTwoDevices, AMappingMadeOnOneDeviceReachesTheOtherOnRefreshAndWarmUp)
+{
+    const QString product = online.shop.addProduct("Kestrel Gin");
+    const QString variant = online.shop.product(product).variantIds[0];
+    const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin");
+    a.start({newStore(), kStoreId, online.client, {}});
+    ASSERT_TRUE(a.loadedFromStore());
+    await(std::move(a.catalogue().importForPriceList("pl1", {gin}).written));
+
+    b.start({newStore(), kStoreId, online.client, {}});
+    ASSERT_TRUE(b.loadedFromStore());
+    ASSERT_TRUE(rowOf(b, gin.id));
+    EXPECT_FALSE(rowOf(b, gin.id)->isMapped());
+
+    // Refresh: B reads A's mapping from the store.
+    a.catalogue().saveMapping(gin.id, product, variant);
+    ASSERT_TRUE(processUntil([&] {
+        await(b.catalogue().refresh());
+        return rowOf(b, gin.id)->shopifyVariantId == variant;
+    }, 10000));
+
+    // Warm-up: a supplier B has no rows of yet comes with A's mapping.
+    const SupplierProduct rum = catalogueRow("S2", QString("R1"), "Rum");
+    await(std::move(a.catalogue().importForPriceList("pl2", {rum}).written));
+    a.catalogue().saveMapping(rum.id, product, variant);
+    const FirestoreSupplierCatalogueRepository shared(newStore(), kStoreId);
+    ASSERT_TRUE(processUntil([&] {
+        const QList<SupplierProduct> stored = await(shared.getForSupplier("S2"));
+        return stored.size() == 1 && stored[0].isMapped();
+    }, 10000));
+    await(b.catalogue().warmUpForSupplier("S2"));
+    ASSERT_TRUE(rowOf(b, rum.id));
+    EXPECT_EQ(rowOf(b, rum.id)->shopifyVariantId, variant);
+    EXPECT_EQ(b.rows().size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CatalogueTwoDevices, ::testing::Values(Backend::Local, Backend::Cloud),
+    [](const auto& info) { return info.param == Backend::Local ? "local" : "cloud"; });
+
+} // namespace
