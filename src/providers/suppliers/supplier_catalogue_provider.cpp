@@ -45,6 +45,12 @@ QCoro::Task<> logged(QCoro::Task<> write, QString source)
 
 QCoro::Task<> done() { co_return; }
 
+// Keeps the repository, which a new store id replaces, until its write is done.
+QCoro::Task<> holding(std::shared_ptr<FirestoreSupplierCatalogueRepository>, QCoro::Task<> write)
+{
+    co_await std::move(write);
+}
+
 } // namespace
 
 const state::Provider<std::shared_ptr<SupplierCatalogueCache>> supplierCatalogueCacheProvider(
@@ -286,17 +292,19 @@ void SupplierCatalogueNotifier::commit(Rows next, const CatalogueCacheChange& ch
 
 void SupplierCatalogueNotifier::startUpsert(const SupplierProduct& row)
 {
-    platform::startDetached(repository_->upsert(row), QStringLiteral("supplier_catalogue upsert"));
+    platform::startDetached(holding(repository_, repository_->upsert(row)), QStringLiteral("supplier_catalogue upsert"));
 }
 
 void SupplierCatalogueNotifier::startBatchUpsert(const Rows& rows)
 {
-    platform::startDetached(repository_->batchUpsert(rows), QStringLiteral("supplier_catalogue batchUpsert"));
+    platform::startDetached(
+        holding(repository_, repository_->batchUpsert(rows)), QStringLiteral("supplier_catalogue batchUpsert"));
 }
 
 QCoro::Task<> SupplierCatalogueNotifier::batchUpsert(Rows rows)
 {
-    return logged(repository_->batchUpsert(std::move(rows)), QStringLiteral("supplier_catalogue batchUpsert"));
+    return logged(holding(repository_, repository_->batchUpsert(std::move(rows))),
+        QStringLiteral("supplier_catalogue batchUpsert"));
 }
 
 void SupplierCatalogueNotifier::addProduct(SupplierProduct row)
@@ -451,7 +459,8 @@ QCoro::Task<> SupplierCatalogueNotifier::removeProducts(QStringList ids)
             next.append(row);
     }
     commit(std::move(next), {ids, {}});
-    QCoro::Task<> deleting = logged(repository_->batchDelete(ids), QStringLiteral("supplier_catalogue delete"));
+    QCoro::Task<> deleting
+        = logged(holding(repository_, repository_->batchDelete(ids)), QStringLiteral("supplier_catalogue delete"));
     co_await std::move(deleting);
 }
 
@@ -500,15 +509,16 @@ SupplierCatalogueNotifier::PriceListImport SupplierCatalogueNotifier::importForP
     const Rows& current = state();
 
     // The supplier's rows by lower-case code and by lower-case name, untrimmed, a later
-    // row winning; and every row by id.
+    // row winning, and by id (ids are made from the supplier's id, so no other
+    // supplier's row can hold one of these).
     QHash<QString, qsizetype> byCode;
     QHash<QString, qsizetype> byName;
     QHash<QString, qsizetype> byId;
     for (qsizetype i = 0; i < current.size(); ++i) {
         const SupplierProduct& row = current[i];
-        byId.insert(row.id, i);
         if (row.supplierId != supplierId)
             continue;
+        byId.insert(row.id, i);
         if (nonEmpty(row.supplierCode))
             byCode.insert(row.supplierCode->toLower(), i);
         byName.insert(row.supplierName.toLower(), i);
@@ -549,21 +559,22 @@ SupplierCatalogueNotifier::PriceListImport SupplierCatalogueNotifier::importForP
 
     PriceListImport result{{}, done()};
     Rows next = current;
-    for (SupplierProduct& row : next) {
-        const auto at = mergedAt.constFind(row.id);
+    Rows supplierRows;
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (current[i].supplierId != supplierId)
+            continue;
+        const auto at = mergedAt.constFind(current[i].id);
         if (at != mergedAt.constEnd())
-            row = merged[*at];
-        else if (row.priceListId == priceListId && !row.archived)
-            result.gone.append(row);
+            next[i] = merged[*at];
+        else if (current[i].priceListId == priceListId && !current[i].archived)
+            result.gone.append(current[i]);
+        supplierRows.append(next[i]);
     }
     for (const SupplierProduct& row : merged) {
-        if (!byId.contains(row.id))
+        if (!byId.contains(row.id)) {
             next.append(row);
-    }
-    Rows supplierRows;
-    for (const SupplierProduct& row : next) {
-        if (row.supplierId == supplierId)
             supplierRows.append(row);
+        }
     }
     commit(std::move(next), {{}, merged});
     if (cache_) {

@@ -1,5 +1,6 @@
 #include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
 
+#include "platform/background.h"
 #include "platform/crash_log.h"
 
 namespace ravelin {
@@ -35,6 +36,27 @@ QCoro::Task<QList<SupplierProduct>> FirestoreSupplierCatalogueRepository::getAll
 QCoro::Task<QList<SupplierProduct>> FirestoreSupplierCatalogueRepository::getForSupplier(QString supplierId) const
 {
     return readRows(storeHandle(), supplierQuery(supplierId));
+}
+
+QCoro::Task<> FirestoreSupplierCatalogueRepository::batchUpsert(QList<SupplierProduct> rows) const
+{
+    if (rows.isEmpty())
+        co_return;
+    requireStoreForWrite();
+    auto encode = [rows] {
+        QList<QPair<QString, QVariantMap>> documents;
+        documents.reserve(rows.size());
+        for (const SupplierProduct& row : rows)
+            documents.append({row.id, row.toMap()});
+        return documents;
+    };
+    const QList<QPair<QString, QVariantMap>> documents = co_await platform::runInBackground(std::move(encode));
+    QList<platform::WriteBuilder> builders;
+    builders.reserve(documents.size());
+    for (const auto& [id, data] : documents)
+        builders.append([path = document(kCollection, id), data](platform::WriteBatch& batch) { batch.set(path, data); });
+    QCoro::Task<> committing = commitBatches(std::move(builders));
+    co_await std::move(committing);
 }
 
 QCoro::Task<> FirestoreSupplierCatalogueRepository::batchDelete(QStringList ids) const

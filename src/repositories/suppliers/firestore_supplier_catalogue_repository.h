@@ -21,6 +21,9 @@ public:
 
     // Writes the row whole at its id.
     QCoro::Task<> upsert(SupplierProduct row) const { return save(std::move(row)); }
+    // Writes each row whole at its id through the batched commit; the rows are turned
+    // into documents on a worker, so a long price list does not hold the caller's thread.
+    QCoro::Task<> batchUpsert(QList<SupplierProduct> rows) const;
     // Deletes the rows' documents through the batched commit.
     QCoro::Task<> batchDelete(QStringList ids) const;
     QCoro::Task<QList<SupplierProduct>> getAll() const;

@@ -1,0 +1,140 @@
+// Supplier catalogue figures over a generated catalogue of 50,000 rows mapped to 40,000
+// shop variants, each set against a floor measured in the same run:
+// (a) a start from the device cache (its rows read and decoded) beside a plain simdjson
+// parse of the same rows as one JSON text (goal: at most 2.5×);
+// (b) the cache write of one changed row beside a whole rewrite (goal: at most 0.02×);
+// (c) merging a price list of 5,000 rows through the catalogue notifier, on the UI
+// thread, beside a plain pass that hashes the catalogue's ids and looks up the new rows
+// (goal: at most 3×);
+// (d) the longest the UI thread's event loop went without turning while the notifier
+// started from the cache, changed one row and merged the price list (goal: 50 ms).
+// One run; the figures are reported, never judged.
+#include "models/suppliers/supplier_product_json.h"
+#include "platform/box_store.h"
+#include "platform/document_store/local_document_store.h"
+#include "platform/memory_secure_store.h"
+#include "platform/preferences.h"
+#include "providers/online_store/shopify_client_provider.h"
+#include "providers/platform_providers.h"
+#include "providers/store_id_provider.h"
+#include "providers/suppliers/supplier_catalogue_provider.h"
+#include "services/online_store/shopify_client.h"
+#include "services/suppliers/supplier_catalogue_cache.h"
+#include "state/provider_container.h"
+#include "support/event_loop_gaps.h"
+#include "support/wait.h"
+#include "bench_figures.h"
+#include "synthetic_supplier_catalogue.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <simdjson.h>
+
+#include <cstdio>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processUntil;
+
+namespace {
+
+constexpr int kRows = 50'000;
+constexpr int kVariants = 40'000;
+constexpr int kPriceListRows = 5'000;
+const QString kStoreId = QStringLiteral("bench_store");
+
+template <typename Work>
+double timedMs(Work&& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return bench::msSince(timer);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    const QList<SupplierProduct> rows = bench::syntheticSupplierCatalogue(kRows, kVariants);
+    const QByteArray text = encodeSupplierProducts(rows);
+    std::printf("supplier catalogue: %d rows over %d variants, %.1f MB as one JSON text\n", kRows, kVariants,
+        double(text.size()) / 1e6);
+
+    // (a) The floor: one parse of the whole text, as the cache was once read.
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(text.constData(), size_t(text.size()));
+    std::size_t parsed = 0;
+    const double parseMs = timedMs([&] { parsed = parser.parse(padded).get_array().value().size(); });
+
+    platform::BoxStore boxes;
+    boxes.init(home.path());
+    await(boxes.open(QStringLiteral("supplier_catalogue")));
+    const platform::Box box = boxes.box(QStringLiteral("supplier_catalogue"));
+    double wholeMs = 0;
+    double rowMs = 0;
+    {
+        SupplierCatalogueCache cache(box);
+        await(cache.read(kStoreId));
+        wholeMs = timedMs([&] { await(cache.write(kStoreId, rows)); });
+        // (b) One row changed, written against the list the cache holds.
+        QList<SupplierProduct> changed = rows;
+        changed[kRows / 2].price += 1;
+        rowMs = timedMs([&] { await(cache.patch(kStoreId, {{}, {changed[kRows / 2]}}, changed)); });
+        await(cache.write(kStoreId, rows));
+    }
+    std::optional<QList<SupplierProduct>> read;
+    const double startMs = timedMs([&] {
+        SupplierCatalogueCache cache(box);
+        read = await(cache.read(kStoreId));
+    });
+    std::printf("(a) start from the cache %.1f ms (%lld rows), plain simdjson parse %.1f ms (%zu rows): %.2f× "
+                "(goal ≤ 2.5×)\n",
+        startMs, static_cast<long long>(read ? read->size() : 0), parseMs, parsed, startMs / std::max(parseMs, 1e-3));
+    std::printf("(b) one row changed %.2f ms, whole rewrite %.1f ms: %.4f× (goal ≤ 0.02×)\n", rowMs, wholeMs,
+        rowMs / std::max(wholeMs, 1e-3));
+
+    // (c) and (d) through the notifier, on a device that starts from this cache.
+    state::ProviderContainer container({
+        state::overrideWithValue(preferencesProvider, std::make_shared<platform::Preferences>(home.filePath("prefs.ini"))),
+        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
+            secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
+        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider,
+            std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
+        state::overrideWithValue(boxStoreProvider, &boxes),
+        state::overrideWithValue(storeIdProvider, kStoreId),
+        state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
+    });
+    test::EventLoopGaps gaps;
+    gaps.start();
+    SupplierCatalogueNotifier& catalogue = container.notifier(supplierCatalogueProvider);
+    const bool loaded = processUntil([&] { return catalogue.state().size() == kRows; }, 60'000);
+    const double startGapMs = gaps.longestMs();
+    catalogue.updatePrice(rows[7].id, 99);
+
+    const QList<SupplierProduct> priceList = bench::syntheticPriceList(0, kPriceListRows);
+    std::optional<SupplierCatalogueNotifier::PriceListImport> import;
+    const double importMs
+        = timedMs([&] { import.emplace(catalogue.importForPriceList(QStringLiteral("pl-0"), priceList)); });
+    qint64 sink = 0;
+    const double plainMs = timedMs([&] {
+        QSet<QString> ids;
+        ids.reserve(catalogue.state().size());
+        for (const SupplierProduct& row : catalogue.state())
+            ids.insert(row.id);
+        for (const SupplierProduct& row : priceList)
+            sink += ids.contains(row.id);
+    });
+    await(std::move(import->written), 120'000);
+    ravelin::test::processFor(200);
+    gaps.stop();
+    std::printf("(c) price list of %d rows merged in %.1f ms, plain pass %.1f ms: %.2f× (goal ≤ 3×) [%lld]\n",
+        kPriceListRows, importMs, plainMs, importMs / std::max(plainMs, 1e-3), static_cast<long long>(sink));
+    std::printf("(d) longest UI-thread gap %.1f ms, %.1f ms of it while starting%s (goal ≤ 50 ms)\n",
+        gaps.longestMs(), startGapMs, loaded ? "" : " (the start did not finish)");
+    return 0;
+}
