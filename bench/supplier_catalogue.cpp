@@ -115,6 +115,8 @@ int main(int argc, char** argv)
     const bool loaded = processUntil([&] { return catalogue.state().size() == kRows; }, 60'000);
     const double startGapMs = gaps.longestMs();
     catalogue.updatePrice(rows[7].id, 99);
+    ravelin::test::processFor(300);
+    const double changeGapMs = gaps.longestMs();
 
     const QList<SupplierProduct> priceList = bench::syntheticPriceList(0, kPriceListRows);
     std::optional<SupplierCatalogueNotifier::PriceListImport> import;
@@ -134,7 +136,8 @@ int main(int argc, char** argv)
     gaps.stop();
     std::printf("(c) price list of %d rows merged in %.1f ms, plain pass %.1f ms: %.2f× (goal ≤ 3×) [%lld]\n",
         kPriceListRows, importMs, plainMs, importMs / std::max(plainMs, 1e-3), static_cast<long long>(sink));
-    std::printf("(d) longest UI-thread gap %.1f ms, %.1f ms of it while starting%s (goal ≤ 50 ms)\n",
-        gaps.longestMs(), startGapMs, loaded ? "" : " (the start did not finish)");
+    std::printf("(d) longest UI-thread gap %.1f ms: %.1f ms by the start%s, %.1f ms by then with one row changed "
+                "(goal ≤ 50 ms)\n",
+        gaps.longestMs(), startGapMs, loaded ? "" : " (which did not finish)", changeGapMs);
     return 0;
 }

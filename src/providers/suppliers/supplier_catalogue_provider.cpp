@@ -559,6 +559,8 @@ SupplierCatalogueNotifier::PriceListImport SupplierCatalogueNotifier::importForP
 
     PriceListImport result{{}, done()};
     Rows next = current;
+    // One copy of the list, with room for the new rows.
+    next.reserve(current.size() + merged.size());
     Rows supplierRows;
     for (qsizetype i = 0; i < next.size(); ++i) {
         if (current[i].supplierId != supplierId)
