@@ -101,3 +101,7 @@ struct SupplierProduct {
 std::optional<double> potentialMargin(std::optional<double> shopPrice, std::optional<double> bottleCost);
 
 } // namespace ravelin
+
+// Its members hold no pointers into themselves, so lists of tens of thousands of rows
+// grow by moving memory rather than copying each row.
+Q_DECLARE_TYPEINFO(ravelin::SupplierProduct, Q_RELOCATABLE_TYPE);
