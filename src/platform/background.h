@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -20,7 +21,17 @@ namespace ravelin::platform {
 // Name the function before awaiting: g++ 12 destroys a lambda with captures that is
 // written inside a co_await operand twice.
 template <typename Function>
+QCoro::Task<std::invoke_result_t<Function>> runInBackground(QThreadPool* pool, Function function);
+
+template <typename Function>
 QCoro::Task<std::invoke_result_t<Function>> runInBackground(Function function)
+{
+    return runInBackground(QThreadPool::globalInstance(), std::move(function));
+}
+
+// The same on the given pool (one of a single thread runs its work in the order asked).
+template <typename Function>
+QCoro::Task<std::invoke_result_t<Function>> runInBackground(QThreadPool* pool, Function function)
 {
     using Result = std::invoke_result_t<Function>;
     if constexpr (std::is_void_v<Result>) {
@@ -32,7 +43,7 @@ QCoro::Task<std::invoke_result_t<Function>> runInBackground(Function function)
             }
             return std::exception_ptr();
         };
-        const std::exception_ptr error = co_await QtConcurrent::run(std::move(work));
+        const std::exception_ptr error = co_await QtConcurrent::run(pool, std::move(work));
         if (error)
             std::rethrow_exception(error);
     } else {
@@ -49,7 +60,7 @@ QCoro::Task<std::invoke_result_t<Function>> runInBackground(Function function)
             }
             return result;
         };
-        Outcome outcome = co_await QtConcurrent::run(std::move(work));
+        Outcome outcome = co_await QtConcurrent::run(pool, std::move(work));
         if (outcome.error)
             std::rethrow_exception(outcome.error);
         co_return std::move(*outcome.value);

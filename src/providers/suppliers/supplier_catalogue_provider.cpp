@@ -464,32 +464,18 @@ QCoro::Task<> SupplierCatalogueNotifier::removeProducts(QStringList ids)
     co_await std::move(deleting);
 }
 
-QCoro::Task<> SupplierCatalogueNotifier::archiveProducts(QStringList ids)
-{
-    const QSet<QString> given(ids.begin(), ids.end());
-    Rows next = state();
-    Rows changed;
-    for (SupplierProduct& row : next) {
-        if (given.contains(row.id) && !row.archived) {
-            row.archived = true;
-            changed.append(row);
-        }
-    }
-    if (changed.isEmpty())
-        co_return;
-    commit(std::move(next), {{}, changed});
-    QCoro::Task<> writing = batchUpsert(changed);
-    co_await std::move(writing);
-}
+QCoro::Task<> SupplierCatalogueNotifier::archiveProducts(QStringList ids) { return setArchived(std::move(ids), true); }
 
-QCoro::Task<> SupplierCatalogueNotifier::restoreProducts(QStringList ids)
+QCoro::Task<> SupplierCatalogueNotifier::restoreProducts(QStringList ids) { return setArchived(std::move(ids), false); }
+
+QCoro::Task<> SupplierCatalogueNotifier::setArchived(QStringList ids, bool archived)
 {
     const QSet<QString> given(ids.begin(), ids.end());
     Rows next = state();
     Rows changed;
     for (SupplierProduct& row : next) {
-        if (given.contains(row.id) && row.archived) {
-            row.archived = false;
+        if (given.contains(row.id) && row.archived != archived) {
+            row.archived = archived;
             changed.append(row);
         }
     }

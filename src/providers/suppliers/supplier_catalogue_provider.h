@@ -97,6 +97,8 @@ protected:
 
 private:
     QCoro::Task<> initFromCache(int generation);
+    // Archives or restores the rows with the ids that are not so already.
+    QCoro::Task<> setArchived(QStringList ids, bool archived);
     qsizetype indexOf(const QString& id) const;
     // The row with the id replaced by the change; throws when there is none.
     void replaceRow(const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored = {});

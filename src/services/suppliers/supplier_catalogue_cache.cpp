@@ -3,56 +3,13 @@
 #include "models/stored_fields.h"
 #include "models/suppliers/supplier_product_json.h"
 
+#include "platform/background.h"
+
 #include <QThreadPool>
-#include <QtConcurrent>
-
-#include <qcoro/qcorofuture.h>
-
-#include <exception>
-#include <type_traits>
 
 namespace ravelin {
 
 namespace {
-
-// Runs the work on the cache's one thread and resumes on the caller's, raising there
-// what the work threw.
-template <typename Work>
-QCoro::Task<std::invoke_result_t<Work>> onWorker(QThreadPool* pool, Work work)
-{
-    using Result = std::invoke_result_t<Work>;
-    if constexpr (std::is_void_v<Result>) {
-        auto guarded = [work = std::move(work)]() mutable -> std::exception_ptr {
-            try {
-                work();
-            } catch (...) {
-                return std::current_exception();
-            }
-            return nullptr;
-        };
-        const std::exception_ptr error = co_await QtConcurrent::run(pool, std::move(guarded));
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        struct Outcome {
-            std::optional<Result> value;
-            std::exception_ptr error;
-        };
-        auto guarded = [work = std::move(work)]() mutable {
-            Outcome outcome;
-            try {
-                outcome.value.emplace(work());
-            } catch (...) {
-                outcome.error = std::current_exception();
-            }
-            return outcome;
-        };
-        Outcome outcome = co_await QtConcurrent::run(pool, std::move(guarded));
-        if (outcome.error)
-            std::rethrow_exception(outcome.error);
-        co_return std::move(*outcome.value);
-    }
-}
 
 QString textOf(const QVariant& value)
 {
@@ -141,7 +98,6 @@ void SupplierCatalogueCache::claimFor(const QString& storeId)
 
 QDateTime SupplierCatalogueCache::replaceAll(const QString& storeId, const QList<SupplierProduct>& rows)
 {
-    intactFor_.clear();
     platform::BoxBatch batch;
     batch.removePrefixed(kRowPrefix);
     batch.remove(kDataKey);
@@ -150,6 +106,12 @@ QDateTime SupplierCatalogueCache::replaceAll(const QString& storeId, const QList
     batch.put(kStoreIdKey, storeId);
     for (const SupplierProduct& row : rows)
         putRow(batch, row);
+    return applyStamped(storeId, batch);
+}
+
+QDateTime SupplierCatalogueCache::applyStamped(const QString& storeId, platform::BoxBatch& batch)
+{
+    intactFor_.clear();
     const QDateTime now = stamp(batch);
     box_.apply(batch);
     setHeld({storeId, now});
@@ -183,13 +145,13 @@ QCoro::Task<std::optional<QList<SupplierProduct>>> SupplierCatalogueCache::read(
             return std::nullopt;
         return rows;
     };
-    co_return co_await onWorker(worker_.get(), std::move(work));
+    co_return co_await platform::runInBackground(worker_.get(), std::move(work));
 }
 
 QCoro::Task<QDateTime> SupplierCatalogueCache::write(QString storeId, QList<SupplierProduct> rows)
 {
     auto work = [this, storeId, rows] { return replaceAll(storeId, rows); };
-    co_return co_await onWorker(worker_.get(), std::move(work));
+    co_return co_await platform::runInBackground(worker_.get(), std::move(work));
 }
 
 QCoro::Task<QDateTime> SupplierCatalogueCache::patch(
@@ -198,19 +160,14 @@ QCoro::Task<QDateTime> SupplierCatalogueCache::patch(
     auto work = [this, storeId, change, whole] {
         if (intactFor_ != storeId || textOf(box_.get(kStoreIdKey)) != storeId)
             return replaceAll(storeId, whole);
-        intactFor_.clear();
         platform::BoxBatch batch;
         for (const QString& id : change.removed)
             batch.remove(kRowPrefix + id);
         for (const SupplierProduct& row : change.put)
             putRow(batch, row);
-        const QDateTime now = stamp(batch);
-        box_.apply(batch);
-        setHeld({storeId, now});
-        intactFor_ = storeId;
-        return now;
+        return applyStamped(storeId, batch);
     };
-    co_return co_await onWorker(worker_.get(), std::move(work));
+    co_return co_await platform::runInBackground(worker_.get(), std::move(work));
 }
 
 QCoro::Task<std::optional<QList<SupplierProduct>>> SupplierCatalogueCache::readSupplier(
@@ -224,7 +181,7 @@ QCoro::Task<std::optional<QList<SupplierProduct>>> SupplierCatalogueCache::readS
             return std::nullopt;
         return SupplierProductDecoder().decodeList(bytesOf(text));
     };
-    co_return co_await onWorker(worker_.get(), std::move(work));
+    co_return co_await platform::runInBackground(worker_.get(), std::move(work));
 }
 
 QCoro::Task<> SupplierCatalogueCache::writeSupplier(QString storeId, QString supplierId, QList<SupplierProduct> rows)
@@ -234,7 +191,7 @@ QCoro::Task<> SupplierCatalogueCache::writeSupplier(QString storeId, QString sup
             return;
         box_.put(kSupplierPrefix + supplierId, QString::fromUtf8(encodeSupplierProducts(rows)));
     };
-    co_await onWorker(worker_.get(), std::move(work));
+    co_await platform::runInBackground(worker_.get(), std::move(work));
 }
 
 } // namespace ravelin

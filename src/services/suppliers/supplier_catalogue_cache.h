@@ -72,6 +72,8 @@ private:
     // On the worker: the box taken for the store, emptied when it held another's.
     void claimFor(const QString& storeId);
     QDateTime replaceAll(const QString& storeId, const QList<SupplierProduct>& rows);
+    // Writes the batch with `cached_at`; the box then holds this store's latest list.
+    QDateTime applyStamped(const QString& storeId, platform::BoxBatch& batch);
     void setHeld(Held held);
 
     platform::Box box_;
