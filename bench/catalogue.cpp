@@ -1,21 +1,28 @@
 // Catalogue figures over 5,000 and 20,000 products, with the growth between them:
-// (a) one stock change through the catalogue notifier with the till's search index
-// watched: the time on the UI thread, the cache write it leaves to the worker, the
-// index that follows it, and the longest the event loop went without turning; (b) reading the cache against decoding the
+// (a) one stock change through the catalogue notifier with the till shown (1280 × 800
+// offscreen): the call, until the till lists the new stock and until the cache write it
+// leaves to the worker is done, the UI thread's CPU time over a window from the call
+// until the loop has been idle a while, and the longest the event loop went without
+// turning, each beside the floor of the same window with the till shown and nothing
+// changed; (b) reading the cache against decoding the
 // same product nodes from memory, beside a reused simdjson parser over those nodes as
 // the floor: the rows read and decoded alone, the cache's read
 // with what it derives in the same pass (the index, the bar positions and the filtered
 // lists), and each derived part made apart from a decoded catalogue; (c) a full download through
 // the app's own path, ProductsNotifier::downloadAll, from the fake online store with
-// the standard plan's budget on a clock 100 times real time; (d) the peak resident
+// the standard plan's budget on a clock 100 times real time, its UI thread CPU beside
+// the floor of the same pages fetched by the client alone; (d) the peak resident
 // size of the run; (e) start-up of the application on a profile with the catalogue
 // cached: its first frame against a bare window and against a start without a cache,
 // when the catalogue is shown, and the peak resident size once it is (child processes
 // of this program, each started several times).
 //
-// Arguments: none for everything, "startup" for (e) alone, "read" for (b) alone.
+// Arguments: none for everything, "till" for (a) alone, "read" for (b) alone, "download"
+// for (c) alone, "startup" for (e) alone.
+#include "app/area_list.h"
 #include "app/platform_services.h"
 #include "app/startup.h"
+#include "bench_figures.h"
 #include "fakes/fake_shopify_store.h"
 #include "first_frame.h"
 #include "synthetic_catalogue.h"
@@ -24,11 +31,20 @@
 #include "platform/memory_secure_store.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
+#include "models/accounts/app_permission.h"
+#include "navigation/router.h"
+#include "providers/accounts/accounts_settings.h"
+#include "providers/accounts/staff_providers.h"
+#include "providers/area_registry.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_client_provider.h"
-#include "providers/pos/pos_search_providers.h"
 #include "providers/platform_providers.h"
+#include "providers/pos/pos_cart_provider.h"
+#include "screens/pos/pos_new_screen.h"
+#include "screens/pos/product_browser.h"
 #include "services/online_store/catalogue_cache.h"
+#include "services/online_store/catalogue_updates.h"
+#include "services/online_store/shopify_catalogue_api.h"
 #include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
 #include "support/event_loop_gaps.h"
@@ -37,6 +53,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -75,22 +92,32 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+QSet<QString> allPermissions()
+{
+    const QStringList keys = AppPermission::allKeys();
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
 // A device of its own: a box folder, preferences and, when given, the online store.
 struct Device {
     QTemporaryDir home;
     platform::BoxStore boxes;
     std::shared_ptr<platform::Preferences> prefs = std::make_shared<platform::Preferences>(home.filePath("prefs.ini"));
+    QNetworkAccessManager network;
     std::unique_ptr<state::ProviderContainer> container;
 
-    explicit Device(std::shared_ptr<ShopifyClient> client = nullptr)
+    explicit Device(std::shared_ptr<ShopifyClient> client = nullptr, std::vector<state::ProviderOverride> more = {})
     {
         boxes.init(home.path());
         test::await(boxes.open("products_cache"));
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+        std::vector<state::ProviderOverride> overrides{
             state::overrideWithValue(boxStoreProvider, &boxes),
             state::overrideWithValue(preferencesProvider, prefs),
             state::overrideWithValue(shopifyClientProvider, std::move(client)),
-        });
+            state::overrideWithValue(networkAccessProvider, &network),
+        };
+        overrides.insert(overrides.end(), more.begin(), more.end());
+        container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     }
     ProductsNotifier& notifier() { return container->notifier(productsProvider); }
     void settle()
@@ -109,8 +136,11 @@ struct Timing {
 struct Figures {
     double stockUiMs = 0;
     double stockWriteMs = 0;
-    double stockIndexedMs = 0;
+    double stockShownMs = 0;
+    double stockCpuMs = 0;
+    double stockFloorCpuMs = 0;
     double stockLongestGapMs = 0;
+    double stockFloorGapMs = 0;
     Timing parse;
     Timing decode;
     Timing rows;
@@ -121,51 +151,89 @@ struct Figures {
     double downloadSeconds = 0;
     double budgetMinimumSeconds = 0;
     double downloadUiSeconds = 0;
+    double downloadFloorUiSeconds = 0;
 };
+
+// The UI thread's CPU time so far, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void benchStockChange(int count, Figures& out)
 {
-    Device device;
+    Device device(nullptr, {state::overrideWithValue(currentPermissionsProvider, allPermissions())});
+    test::await(device.boxes.open(PosCartNotifier::kBox));
+    test::await(device.boxes.open(ParkedCartsNotifier::kBox));
     const Catalogue catalogue = bench::syntheticCatalogue(count);
     test::await(device.container->read(catalogueCacheProvider)->write(catalogue));
     device.settle();
-    // The till's search index is watched, as the till screen watches it.
-    std::shared_ptr<const TillSearchIndex> index;
-    const state::Subscription till = device.container->listen(
-        tillSearchIndexProvider,
-        [&](const auto&, const state::AsyncValue<std::shared_ptr<const TillSearchIndex>>& next) {
-            if (next.hasValue())
-                index = *next.valueOrNull();
-        },
-        true);
-    test::processUntil([&] { return index != nullptr; }, 600'000);
-    // Changes across the catalogue, each awaited by its cache write and the till's
-    // index that follows it.
+    device.container->notifier(shopLocationIdProvider).set(bench::syntheticLocationId("Shop"));
+    device.container->notifier(barLocationIdProvider).set(bench::syntheticLocationId("Brindle's Bar"));
+    // The till shown, its list over the catalogue without the bar's products.
+    const qsizetype shelf = applyBarFilter(catalogue, BrindleBarMode::nonBrindleBar).size();
+    navigation::Router router(routeTableOf(app::applicationAreas()));
+    QWidget window;
+    window.resize(1280, 800);
+    auto* screen = new pos::PosNewScreen(*device.container, router, &window);
+    screen->setGeometry(0, 0, 1280, 800);
+    window.show();
+    if (!test::processUntil([&] { return screen->browser()->rows().size() == shelf; }, 600'000)) {
+        std::fprintf(stderr, "the till did not list the catalogue\n");
+        std::exit(1);
+    }
+    test::processFor(500);
+    // Each change is watched for a fixed window, from the call until the till lists the
+    // new stock and the loop has been idle a while; the floor is the same window with
+    // the till shown and nothing changed, taken in turn with the changes.
+    constexpr int kWindowMs = 400;
     std::vector<double> ui;
     std::vector<double> writes;
-    std::vector<double> indexed;
-    std::vector<double> gaps;
+    std::vector<double> shown;
+    std::vector<double> cpu;
+    std::vector<double> floorCpu;
+    double longestGap = 0;
+    double longestFloorGap = 0;
     test::EventLoopGaps loop;
     for (int r = 0; r < 21; ++r) {
-        const ProductVariant& variant = catalogue[(r * 7919) % count]->variants[0];
-        const auto before = device.container->read(productsCachedAtProvider);
-        const std::shared_ptr<const TillSearchIndex> indexBefore = index;
+        const qsizetype row = (r * 7919) % shelf;
+        const ProductRecord record = screen->browser()->rows().at(row);
+        const ProductVariant& variant = record->variants[0];
+        const auto cachedBefore = device.container->read(productsCachedAtProvider);
+        const double cpuStart = threadCpuMs();
         loop.start();
         QElapsedTimer timer;
         timer.start();
-        device.notifier().updateStockLocally(variant.inventoryItemId, variant.inventoryLevels[0].locationId, 100 + r);
-        ui.push_back(timer.nsecsElapsed() / 1e6);
-        test::processUntil([&] { return device.container->read(productsCachedAtProvider) != before; }, 60'000);
-        writes.push_back(timer.nsecsElapsed() / 1e6);
-        test::processUntil([&] { return index != indexBefore; }, 60'000);
-        indexed.push_back(timer.nsecsElapsed() / 1e6);
+        device.notifier().updateStockLocally(variant.inventoryItemId, variant.inventoryLevels[0].locationId, 1000 + r);
+        ui.push_back(bench::msSince(timer));
+        if (!test::processUntil([&] { return screen->browser()->rows().at(row) != record; }, 60'000)) {
+            std::fprintf(stderr, "the till did not list the changed stock\n");
+            std::exit(1);
+        }
+        shown.push_back(bench::msSince(timer));
+        test::processUntil([&] { return device.container->read(productsCachedAtProvider) != cachedBefore; }, 60'000);
+        writes.push_back(bench::msSince(timer));
+        test::processFor(std::max(1, kWindowMs - int(timer.elapsed())));
         loop.stop();
-        gaps.push_back(loop.longestMs());
+        cpu.push_back(threadCpuMs() - cpuStart);
+        longestGap = std::max(longestGap, loop.longestMs());
+
+        const double floorStart = threadCpuMs();
+        loop.start();
+        test::processFor(kWindowMs);
+        loop.stop();
+        floorCpu.push_back(threadCpuMs() - floorStart);
+        longestFloorGap = std::max(longestFloorGap, loop.longestMs());
     }
     out.stockUiMs = median(ui);
     out.stockWriteMs = median(writes);
-    out.stockIndexedMs = median(indexed);
-    out.stockLongestGapMs = *std::max_element(gaps.begin(), gaps.end());
+    out.stockShownMs = median(shown);
+    out.stockCpuMs = median(cpu);
+    out.stockFloorCpuMs = median(floorCpu);
+    out.stockLongestGapMs = longestGap;
+    out.stockFloorGapMs = longestFloorGap;
 }
 
 // Runs each piece of work once per round, in turn, so that a busy machine slows all of
@@ -287,21 +355,34 @@ void benchDownload(int count, Figures& out)
     device.settle();
     // The UI thread's own work: the wall time less the time it sat in the event loop
     // waiting for the store or the budget, counted as the CPU time of this thread.
-    timespec cpuStart{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
+    double cpuStart = threadCpuMs();
     QElapsedTimer timer;
     timer.start();
     test::await(device.notifier().downloadAll(), 3'600'000);
     const double wall = timer.elapsed() / 1000.0;
-    timespec cpuEnd{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+    out.downloadUiSeconds = (threadCpuMs() - cpuStart) / 1000.0;
     out.downloadSeconds = wall * kClockScale;
     // The budget cannot give more than what it holds at the start and what it refills.
     out.budgetMinimumSeconds = std::max(0.0, store.chargedPoints() - kBudget) / kRestoreRate;
-    out.downloadUiSeconds = double(cpuEnd.tv_sec - cpuStart.tv_sec) + double(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+    const qsizetype requests = store.operations().size();
+    // The floor: the same pages through the client alone, nothing shown or cached, the
+    // budget full again.
+    store.setBudget(kBudget, kRestoreRate);
+    cpuStart = threadCpuMs();
+    const Catalogue fetched = test::await(
+        [](std::shared_ptr<ShopifyClient> through) -> QCoro::Task<Catalogue> {
+            ShopifyCatalogueApi pages(std::move(through));
+            co_return co_await pages.getProducts();
+        }(client),
+        3'600'000);
+    out.downloadFloorUiSeconds = (threadCpuMs() - cpuStart) / 1000.0;
+    if (fetched.size() != count) {
+        std::fprintf(stderr, "the client alone fetched %lld of %d products\n", static_cast<long long>(fetched.size()), count);
+        std::exit(1);
+    }
     std::printf("    %6d products: %lld requests, %d throttled replies, %.0f points charged; %.0f s on the store's clock "
                 "(%.1f s wall), the budget's minimum %.0f s; the client waited %.1f s for the budget\n",
-        count, static_cast<long long>(store.operations().size()), store.throttledReplies(), store.chargedPoints(),
+        count, static_cast<long long>(requests), store.throttledReplies(), store.chargedPoints(),
         out.downloadSeconds, wall, out.budgetMinimumSeconds, waitedMs / 1000.0);
 }
 
@@ -447,6 +528,32 @@ void row(const char* what, double small, double large, const char* unit)
         large / small, double(kSizes[1]) / kSizes[0]);
 }
 
+void printStockChange(const Figures& small, const Figures& large)
+{
+    row("(a) one stock change, the call", small.stockUiMs, large.stockUiMs, "ms");
+    row("(a) one stock change, until the till lists it", small.stockShownMs, large.stockShownMs, "ms");
+    row("(a) one stock change, until the cache is written", small.stockWriteMs, large.stockWriteMs, "ms");
+    row("(a) UI thread CPU of a change's window", small.stockCpuMs, large.stockCpuMs, "ms");
+    row("(a) floor: the same window, nothing changed", small.stockFloorCpuMs, large.stockFloorCpuMs, "ms");
+    std::printf("    (a) a change's own UI thread work (window less floor): %.2f ms and %.2f ms (goal: at most 1 ms)\n",
+        small.stockCpuMs - small.stockFloorCpuMs, large.stockCpuMs - large.stockFloorCpuMs);
+    std::printf("    (a) longest event-loop gap over the 21 changes: %.1f ms and %.1f ms, over the floor's windows "
+                "%.1f ms and %.1f ms (goal: no gap over 16 ms)\n",
+        small.stockLongestGapMs, large.stockLongestGapMs, small.stockFloorGapMs, large.stockFloorGapMs);
+}
+
+void printDownload(const Figures& small, const Figures& large)
+{
+    row("(c) download, on the store's clock", small.downloadSeconds, large.downloadSeconds, "s ");
+    std::printf("    (c) download / the budget's minimum: %.2f and %.2f (goal: at most 1.1)\n",
+        small.downloadSeconds / small.budgetMinimumSeconds, large.downloadSeconds / large.budgetMinimumSeconds);
+    row("(c) download, UI thread CPU", small.downloadUiSeconds, large.downloadUiSeconds, "s ");
+    row("(c) floor: the client alone, UI thread CPU", small.downloadFloorUiSeconds, large.downloadFloorUiSeconds, "s ");
+    std::printf("    (c) download / the floor, UI thread CPU: %.2f and %.2f (goal: growing linearly, so about the same "
+                "at both sizes)\n",
+        small.downloadUiSeconds / small.downloadFloorUiSeconds, large.downloadUiSeconds / large.downloadFloorUiSeconds);
+}
+
 void printCacheRead(const Figures& small, const Figures& large)
 {
     const auto rows = [](const char* what, const Timing& a, const Timing& b) {
@@ -489,13 +596,21 @@ int main(int argc, char** argv)
         benchStartup();
         return 0;
     }
-    QCoreApplication app(argc, argv);
+    // Widgets for the till the stock change is watched through.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     std::array<Figures, kSizes.size()> figures;
-    if (mode == QLatin1String("read")) {
+    // One part alone: what it measures at each size, and how it is printed.
+    const std::map<QString, std::pair<void (*)(int, Figures&), void (*)(const Figures&, const Figures&)>> parts{
+        {QStringLiteral("till"), {benchStockChange, printStockChange}},
+        {QStringLiteral("read"), {benchCacheRead, printCacheRead}},
+        {QStringLiteral("download"), {benchDownload, printDownload}},
+    };
+    if (const auto part = parts.find(mode); part != parts.end()) {
         for (size_t i = 0; i < kSizes.size(); ++i)
-            benchCacheRead(kSizes[i], figures[i]);
+            part->second.first(kSizes[i], figures[i]);
         std::printf("figures for %d and %d products:\n", kSizes[0], kSizes[1]);
-        printCacheRead(figures[0], figures[1]);
+        part->second.second(figures[0], figures[1]);
         return 0;
     }
     const bool withDownload = !qEnvironmentVariableIsSet("RAVELIN_BENCH_NO_DOWNLOAD");
@@ -512,19 +627,10 @@ int main(int argc, char** argv)
     const Figures& small = figures[0];
     const Figures& large = figures[1];
     std::printf("figures for %d and %d products:\n", kSizes[0], kSizes[1]);
-    row("(a) one stock change, UI thread", small.stockUiMs, large.stockUiMs, "ms");
-    row("(a) one stock change, until cache written", small.stockWriteMs, large.stockWriteMs, "ms");
-    row("(a) one stock change, until the till's index", small.stockIndexedMs, large.stockIndexedMs, "ms");
-    std::printf("    (a) longest event-loop gap over the 21 changes: %.1f ms and %.1f ms (goal: UI thread at most 1 ms, "
-                "no gap over 16 ms)\n",
-        small.stockLongestGapMs, large.stockLongestGapMs);
+    printStockChange(small, large);
     printCacheRead(small, large);
-    if (withDownload) {
-        row("(c) download, on the store's clock", small.downloadSeconds, large.downloadSeconds, "s ");
-        std::printf("    (c) download / the budget's minimum: %.2f and %.2f (goal: at most 1.1)\n",
-            small.downloadSeconds / small.budgetMinimumSeconds, large.downloadSeconds / large.budgetMinimumSeconds);
-        row("(c) download, UI thread CPU", small.downloadUiSeconds, large.downloadUiSeconds, "s ");
-    }
+    if (withDownload)
+        printDownload(small, large);
     std::printf("(d) peak resident size of the run: %.0f MiB\n", peakResidentMiB());
     benchStartup();
     return 0;

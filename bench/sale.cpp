@@ -2,7 +2,8 @@
 // request after 50 ms: the requests one cash sale takes and the time from pay to the
 // fulfilled order, beside the floor of one request at the same answer time in the same
 // run (medians of 5). Two sales: one the store puts where it is sold (goal: 3 requests,
-// about 3 floors) and one whose stock the store takes from another location first.
+// about 3 floors) and one whose stock the store takes from another location first, each
+// with the store holding 5,000 and 20,000 other products.
 #include "fakes/fake_shopify_store.h"
 #include "services/bar/sale_completion.h"
 #include "services/bar/shopify_draft_orders_api.h"
@@ -41,8 +42,10 @@ struct Store {
 
     // With `elsewhere`, the warehouse also stocks the gin, so the store puts the order
     // there and the sale moves it to the shop.
-    explicit Store(bool elsewhere)
+    Store(bool elsewhere, int others)
     {
+        for (int i = 0; i < others; ++i)
+            fake.addProduct(QStringLiteral("Product %1").arg(i), {"19.99"});
         const QString item = fake.variant(gin).itemId;
         fake.stock(item, shop, 1'000'000);
         if (elsewhere)
@@ -84,9 +87,9 @@ struct Store {
     }
 };
 
-void run(const char* what, bool elsewhere)
+void run(const char* what, bool elsewhere, int others)
 {
-    Store store(elsewhere);
+    Store store(elsewhere, others);
     store.sell(); // warms the connection
     const QString draft = store.fake.data().draftOrderOrder.last();
     store.answerLate();
@@ -101,8 +104,8 @@ void run(const char* what, bool elsewhere)
     }
     const double saleMs = median(sale);
     const double floorMs = median(floor);
-    std::printf("  %-40s %3lld requests  pay -> order %7.1f ms  one request %6.1f ms  ratio %.2f\n", what,
-        static_cast<long long>(requests), saleMs, floorMs, saleMs / floorMs);
+    std::printf("  %-40s %6d products  %3lld requests  pay -> order %7.1f ms  one request %6.1f ms  ratio %.2f\n",
+        what, others, static_cast<long long>(requests), saleMs, floorMs, saleMs / floorMs);
 }
 
 } // namespace
@@ -111,7 +114,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::printf("A cash sale's order, each answer after %d ms (medians of %d):\n", kAnswerMs, kRuns);
-    run("stock where it is sold (goal 3 requests)", false);
-    run("stock taken from another location", true);
+    for (const int others : {5'000, 20'000}) {
+        run("stock where it is sold (goal 3 requests)", false, others);
+        run("stock taken from another location", true, others);
+    }
     return 0;
 }

@@ -149,8 +149,9 @@ void RavelinApp::syncSuppliersWith(const state::AsyncValue<Catalogue>& products)
         suppliersStoreId_ = storeId;
     }
     const Catalogue& list = *products.valueOrNull();
-    const Catalogue fresh = suppliersSyncedFor_ ? recordsNotIn(*suppliersSyncedFor_, list) : list;
-    suppliersSyncedFor_ = list;
+    if (!suppliersSyncedFor_)
+        suppliersSyncedFor_.emplace();
+    const Catalogue fresh = suppliersSyncedFor_->freshIn(list);
     if (!fresh.isEmpty())
         platform::startDetached(syncSuppliersFromProducts(container_, fresh), QStringLiteral("suppliers-sync"));
 }

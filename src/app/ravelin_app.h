@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/online_store/catalogue.h"
+#include "services/online_store/catalogue_updates.h"
 #include "navigation/router.h"
 #include "state/async_value.h"
 #include "state/subscription.h"
@@ -85,9 +86,9 @@ private:
     QPalette platformPalette_;
     QFont baseFont_;
     std::vector<state::Subscription> subscriptions_;
-    // The catalogue list whose supplier names were last synced, so that a change
-    // syncs only the records it brought; none until a sync while signed in.
-    std::optional<Catalogue> suppliersSyncedFor_;
+    // The records of the catalogue list whose supplier names were last synced, so that a
+    // change syncs only the records it brought; none until a sync while signed in.
+    std::optional<SeenRecords> suppliersSyncedFor_;
     // The store that list was synced to.
     QString suppliersStoreId_;
 };

@@ -60,6 +60,9 @@ public:
     const T* valueOrNull() const { return value_ ? &*value_ : nullptr; }
     const std::optional<T>& value() const { return value_; }
     T valueOr(T fallback) const { return value_ ? *value_ : std::move(fallback); }
+    // The data moved out, for a holder that edits it and puts it back; `fallback` when
+    // there is none.
+    T takeValueOr(T fallback) && { return value_ ? std::move(*value_) : std::move(fallback); }
     const QString& error() const { return error_; }
 
     bool operator==(const AsyncValue& other) const

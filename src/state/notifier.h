@@ -26,6 +26,10 @@ public:
 
 signals:
     void changed();
+    // Around an edit of the state where it lies: the container lets its copy go before
+    // and takes the edited state after.
+    void editing();
+    void edited();
 };
 
 // Holds one immutable state value, replaced whole. build() gives the state when the
@@ -51,6 +55,26 @@ protected:
         state_ = std::move(next);
         hasState_ = true;
         emit changed();
+    }
+
+    // Edits the state where it lies: the container lets its copy go first, so a value
+    // nothing else holds is changed without a copy (one still held elsewhere is copied,
+    // as on any change). An edit always counts as a change, and listeners are told it
+    // with no previous value, the one before being gone. `edit` must not read this
+    // notifier's provider.
+    template <typename F>
+    void editState(F&& edit)
+    {
+        emit editing();
+        try {
+            std::forward<F>(edit)(state_);
+        } catch (...) {
+            hasState_ = true;
+            emit edited();
+            throw;
+        }
+        hasState_ = true;
+        emit edited();
     }
 
     // Runs after build()'s state was adopted, still while dependencies are recorded:
@@ -85,6 +109,17 @@ protected:
     void setData(T value) { this->setState(AsyncValue<T>::data(std::move(value))); }
     void setError(QString message) { this->setState(this->state().withError(std::move(message))); }
     void setLoading() { this->setState(this->state().reloading()); }
+    // Edits the data where it lies (see editState) and makes it the current data; with
+    // none held, `edit` is given an empty value.
+    template <typename F>
+    void editData(F&& edit)
+    {
+        this->editState([&](AsyncValue<T>& state) {
+            T value = std::move(state).takeValueOr(T{});
+            std::forward<F>(edit)(value);
+            state = AsyncValue<T>::data(std::move(value));
+        });
+    }
     // Bumps the load generation, so a load still running cannot overwrite what follows.
     void supersedeLoad() { ++generation_; }
     // The generation of the load last started; a load that finds it moved on was

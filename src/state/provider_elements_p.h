@@ -44,6 +44,26 @@ protected:
             return;
         if (!previous)
             return;
+        announce(previous);
+    }
+    // Lets the value go, so that its other holder may edit it where it lies; until
+    // publishEdited, nothing may read it.
+    void letGo() { value_.reset(); }
+    // Publishes a value edited where it lies: always a change, told with no previous
+    // value.
+    void publishEdited(V next)
+    {
+        value_ = std::move(next);
+        announce(std::nullopt);
+    }
+
+    void teardown() override { listeners_.clear(); }
+
+private:
+    // Marks dependents dirty, tells the listeners, then brings listened dependents up
+    // to date.
+    void announce(const std::optional<V>& previous)
+    {
         container().markDependentsDirty(*this);
         const auto snapshot = listeners_;
         const auto alive = weakSelf();
@@ -56,9 +76,6 @@ protected:
         container().flush();
     }
 
-    void teardown() override { listeners_.clear(); }
-
-private:
     static bool same(const V& a, const V& b)
     {
         if constexpr (std::equality_comparable<V>)
@@ -128,6 +145,15 @@ protected:
                 QObject::connect(notifier_.get(), &NotifierBase::changed, notifier_.get(), [this] {
                     if (!this->isBuilding())
                         this->publish(notifier_->state());
+                });
+                // While building, the build's end publishes what an edit made.
+                QObject::connect(notifier_.get(), &NotifierBase::editing, notifier_.get(), [this] {
+                    if (!this->isBuilding())
+                        this->letGo();
+                });
+                QObject::connect(notifier_.get(), &NotifierBase::edited, notifier_.get(), [this] {
+                    if (!this->isBuilding())
+                        this->publishEdited(notifier_->state());
                 });
             }
             Notifier<S>& base = *notifier_;

@@ -365,6 +365,56 @@ TEST(ProviderContainer, AsyncNotifierThatCompletesAtOnceEndsWithItsData)
     EXPECT_EQ(*c.read(p).valueOrNull(), "loaded 2");
 }
 
+// A list that grows by edits where it lies.
+class GrowingNotifier : public AsyncNotifier<QList<int>> {
+public:
+    void append(int value)
+    {
+        editData([&](QList<int>& list) { list.append(value); });
+    }
+
+protected:
+    QCoro::Task<QList<int>> load(Ref&) override
+    {
+        QList<int> list;
+        list.reserve(64);
+        list.append(0);
+        co_return list;
+    }
+};
+
+// An edit changes the list the container holds without copying it when nothing else
+// holds it, leaves a reader's copy as it was, and reaches listeners and dependents.
+TEST(ProviderContainer, AnEditedValueIsChangedWhereItLiesAndToldAsAChange)
+{
+    NotifierProvider<GrowingNotifier> list(QStringLiteral("growing"));
+    Provider<qsizetype> size(QStringLiteral("size"), [&](Ref& ref) { return ref.watch(list).valueOr({}).size(); });
+    ProviderContainer c;
+    // What listeners were told, kept as copies that share nothing with the list.
+    std::vector<std::pair<bool, std::vector<int>>> told;
+    auto sub = c.listen(list, [&](const auto& previous, const AsyncValue<QList<int>>& next) {
+        const QList<int> now = next.valueOr({});
+        told.emplace_back(previous.has_value(), std::vector<int>(now.begin(), now.end()));
+    });
+    auto sizes = c.listen(size, [](const auto&, const auto&) {});
+    ASSERT_EQ(c.read(size), 1);
+    const int* where = c.read(list).valueOrNull()->constData();
+
+    c.notifier(list).append(1);
+    EXPECT_EQ(c.read(list).valueOrNull()->constData(), where) << "edited where it lies";
+    EXPECT_EQ(c.read(size), 2);
+
+    const AsyncValue<QList<int>> kept = c.read(list);
+    c.notifier(list).append(2);
+    EXPECT_EQ(*kept.valueOrNull(), (QList<int>{0, 1})) << "a reader's copy is not changed";
+    EXPECT_EQ(*c.read(list).valueOrNull(), (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(c.read(list).isData());
+
+    const std::vector<std::pair<bool, std::vector<int>>> expected{{false, {0, 1}}, {false, {0, 1, 2}}};
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(std::vector(told.end() - 2, told.end()), expected) << "told with no previous value";
+}
+
 TEST(ProviderContainer, StreamValuesFollowTheSourceAndStopWhenRebuilt)
 {
     Graph g;

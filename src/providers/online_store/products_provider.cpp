@@ -107,11 +107,9 @@ QCoro::Task<> ProductsNotifier::downloadAll()
     const NewProductLabelsHook activateLabels = container.read(newProductLabelsHookProvider);
     try {
         const std::shared_ptr<CatalogueCache> cache = container.read(catalogueCacheProvider);
-        // Each page is filtered and indexed alone and appended to what is shown; the
-        // list the download gathers is only read, never kept, so it grows without
-        // copies.
+        // Each page is filtered and indexed alone and appended to the list shown where
+        // it lies, so neither that list nor the one the download gathers is copied.
         struct Pages {
-            Catalogue shown;
             CatalogueIndex index;
             qsizetype seen = 0;
         };
@@ -119,16 +117,24 @@ QCoro::Task<> ProductsNotifier::downloadAll()
         // Named, not a temporary of the co_await expression: GCC 12 destroys such a
         // closure twice.
         std::function<void(const Catalogue&)> progress = [self, mode, pages, overtaken](const Catalogue& soFar) {
-            if (overtaken())
+            if (overtaken() || !self)
                 return;
-            const qsizetype before = pages->shown.size();
-            pages->shown.append(applyBarFilter(soFar.sliced(pages->seen), mode));
-            pages->seen = soFar.size();
-            pages->index.extend(pages->shown, before);
-            if (self) {
+            if (self->pagesIndex_.get() == &pages->index) {
+                Catalogue page = applyBarFilter(soFar.sliced(pages->seen), mode);
+                self->editData([&](Catalogue& shown) {
+                    const qsizetype before = shown.size();
+                    shown.append(std::move(page));
+                    pages->index.extend(shown, before);
+                });
+            } else {
+                // The first page, or the list shown was read again meanwhile: what is
+                // shown becomes the download's so far.
+                Catalogue shown = applyBarFilter(soFar, mode);
+                pages->index = CatalogueIndex(shown);
                 self->pagesIndex_ = std::shared_ptr<const CatalogueIndex>(pages, &pages->index);
-                self->setData(pages->shown);
+                self->setData(std::move(shown));
             }
+            pages->seen = soFar.size();
         };
         const Catalogue all = co_await catalogue->getProducts(std::move(progress));
         if (overtaken())
@@ -172,11 +178,8 @@ void ProductsNotifier::applyLocally(const Change& change)
     if (!shown)
         return;
     if (pagesIndex_) {
-        if (const std::optional<CatalogueChange> next = change(*shown, *pagesIndex_)) {
-            Catalogue pages = *shown;
-            next->applyTo(pages);
-            setData(std::move(pages));
-        }
+        if (const std::optional<CatalogueChange> next = change(*shown, *pagesIndex_))
+            editData([&](Catalogue& pages) { next->applyTo(pages); });
     }
     if (const std::optional<CatalogueChange> whole = change(all_, *allIndex_))
         applyToWhole(*whole);
@@ -185,7 +188,7 @@ void ProductsNotifier::applyLocally(const Change& change)
 void ProductsNotifier::applyToWhole(const CatalogueChange& whole)
 {
     if (!pagesIndex_)
-        setData(whole.appliedTo(*state().valueOrNull(), *barPositions_, mode_));
+        editData([&](Catalogue& shown) { shown = whole.appliedTo(std::move(shown), *barPositions_, mode_); });
     whole.applyTo(all_);
     writeCacheInBackground(whole);
 }

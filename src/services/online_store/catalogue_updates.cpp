@@ -190,16 +190,27 @@ std::optional<CatalogueChange> updateMinStock(
     });
 }
 
-Catalogue recordsNotIn(const Catalogue& previous, const Catalogue& next)
+Catalogue SeenRecords::freshIn(const Catalogue& list)
 {
+    // A weak pointer keeps its record's block allocated, so no later record can take the
+    // same place in memory and pass for the one seen.
+    const auto same = [](const std::weak_ptr<const ShopifyProduct>& seen, const ProductRecord& record) {
+        return !seen.owner_before(record) && !record.owner_before(seen);
+    };
     Catalogue out;
-    const qsizetype common = std::min(previous.size(), next.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        if (next[i] != previous[i])
-            out.append(next[i]);
+    const size_t size = size_t(list.size());
+    const size_t common = std::min(seen_.size(), size);
+    for (size_t i = 0; i < common; ++i) {
+        if (!same(seen_[i], list[qsizetype(i)])) {
+            out.append(list[qsizetype(i)]);
+            seen_[i] = list[qsizetype(i)];
+        }
     }
-    for (qsizetype i = common; i < next.size(); ++i)
-        out.append(next[i]);
+    seen_.resize(size);
+    for (size_t i = common; i < size; ++i) {
+        out.append(list[qsizetype(i)]);
+        seen_[i] = list[qsizetype(i)];
+    }
     return out;
 }
 

@@ -8,8 +8,10 @@
 
 #include <QMap>
 
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ravelin {
 
@@ -57,8 +59,17 @@ std::optional<CatalogueChange> updateStockLevels(
 std::optional<CatalogueChange> updateMinStock(
     const Catalogue& products, const CatalogueIndex& index, const QString& productId, qint64 minStock);
 
-// The records of `next` that `previous` does not hold at the same place: the pages
-// appended to a growing list, the products a change replaced.
-Catalogue recordsNotIn(const Catalogue& previous, const Catalogue& next);
+// The records a list last held, place by place, kept without sharing the list (a list
+// shared with it could not be edited where it lies) and without keeping a record alive.
+class SeenRecords {
+public:
+    // The records of `list` not held at the same place by the list seen last: the pages
+    // appended to a growing list, the products a change replaced; `list` is then the one
+    // seen.
+    Catalogue freshIn(const Catalogue& list);
+
+private:
+    std::vector<std::weak_ptr<const ShopifyProduct>> seen_;
+};
 
 } // namespace ravelin

@@ -83,4 +83,41 @@ TEST_F(TillSearchState, TheIndexFollowsTheCatalogueAndTheShopLocation)
     EXPECT_EQ(failed.error(), "The cache cannot be read.");
 }
 
+// Each index the provider makes, patched from the one before or made anew, answers as
+// one made from scratch over the same catalogue.
+TEST_F(TillSearchState, EachChangedCatalogueIsSearchedAsARebuiltIndexWould)
+{
+    const QString shop = QStringLiteral("gid://shopify/Location/1");
+    container.notifier(shopLocationIdProvider).set(shop);
+    Catalogue products{bottle("Kestrel Gin", 0), bottle("Harbour Rum", 3), bottle("Old Ben Whisky", 1)};
+    std::vector<std::pair<const char*, Catalogue>> changes;
+    changes.emplace_back("first", products);
+    products[0] = bottle("Kestrel Gin", 4);
+    changes.emplace_back("stock changed", products);
+    products[1] = bottle("Harbour Spiced Rum", 3);
+    changes.emplace_back("renamed", products);
+    products.append(bottle("Ward Gin", 0));
+    changes.emplace_back("added", products);
+    products.removeAt(0);
+    changes.emplace_back("removed", products);
+    products[2] = bottle("Ward Gin", 2);
+    changes.emplace_back("stock changed after a removal", products);
+
+    std::shared_ptr<const TillSearchIndex> index;
+    for (const auto& [what, catalogue] : changes) {
+        container.notifier(catalogueSource).set(CatalogueValue::data(catalogue));
+        ASSERT_TRUE(processUntil([&] {
+            const auto now = container.read(tillSearchIndexProvider);
+            return now.isData() && *now.valueOrNull() && *now.valueOrNull() != index;
+        })) << what;
+        index = *container.read(tillSearchIndexProvider).valueOrNull();
+        const TillSearchIndex rebuilt(catalogue, shop, container.read(barLocationIdProvider));
+        EXPECT_EQ(index->products(), catalogue) << what;
+        for (const char* text : {"", "gin", "rum", "harbour s", "w"}) {
+            for (const bool inStock : {false, true})
+                EXPECT_EQ(index->search(text, inStock), rebuilt.search(text, inStock)) << what << ", " << text << ", " << inStock;
+        }
+    }
+}
+
 } // namespace

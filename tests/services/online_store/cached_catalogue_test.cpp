@@ -47,4 +47,28 @@ TEST(CachedCatalogue, DerivesTheFilteredListsAndEachRecordsPlace)
     EXPECT_EQ(cached.index->productsWithItem("p4-i"), QList<qsizetype>{3});
 }
 
+// Each list gives the records the one seen before did not hold at their place, and
+// seeing keeps no record alive.
+TEST(SeenRecords, GivesWhatAListBroughtSinceTheLastOne)
+{
+    SeenRecords seen;
+    Catalogue list{product("p1", "Kestrel Gin"), product("p2", "Harbour Rum")};
+    EXPECT_EQ(seen.freshIn(list), list) << "the first list is all new";
+    EXPECT_TRUE(seen.freshIn(list).isEmpty());
+
+    const ProductRecord page = product("p3", "Old Ben Whisky");
+    list.append(page);
+    EXPECT_EQ(seen.freshIn(list), Catalogue{page}) << "a page appended";
+
+    const std::weak_ptr<const ShopifyProduct> replaced = list[0];
+    list[0] = product("p1", "Kestrel Gin");
+    EXPECT_EQ(seen.freshIn(list), Catalogue{list[0]}) << "a record replaced";
+    EXPECT_TRUE(replaced.expired()) << "the record seen before is not kept";
+
+    list.removeLast();
+    EXPECT_TRUE(seen.freshIn(list).isEmpty()) << "a shorter list brings nothing";
+    list.append(product("p4", "Ward Brandy"));
+    EXPECT_EQ(seen.freshIn(list), Catalogue{list[2]});
+}
+
 } // namespace
