@@ -55,13 +55,29 @@ public:
     {
         container_ = &ref.container();
         ++generation_;
+        loaded_ = false;
         return rules_.defaultValue;
+    }
+
+    // The value as stored: read from the preferences at once when the load after the
+    // last build has not run yet, for an action taken just after the holder was made
+    // or rebuilt (its first read, a shared-settings apply).
+    T ensureLoaded()
+    {
+        if (!loaded_) {
+            ++generation_;
+            loaded_ = true;
+            if (const auto loaded = loadValue())
+                this->setState(*loaded);
+        }
+        return this->state();
     }
 
     void set(T value)
     {
         if (rules_.normalise)
             value = rules_.normalise(std::move(value));
+        loaded_ = true;
         this->setState(value);
         if (!storeValue(value))
             return;
@@ -73,6 +89,7 @@ protected:
     void didBuild(state::Ref&) override
     {
         loadAfterBuild(this, generation_, [this] {
+            loaded_ = true;
             if (const auto loaded = loadValue())
                 this->setState(*loaded);
         });
@@ -102,6 +119,7 @@ protected:
     QString key_;
     state::ProviderContainer* container_ = nullptr;
     int generation_ = 0;
+    bool loaded_ = false;
 };
 
 // The rules of a holder of the row: its key and default, its codec and the row's

@@ -8,16 +8,6 @@ namespace ravelin {
 
 using namespace accounts_settings;
 
-std::optional<QString> LocationIdNotifier::ensureLoaded()
-{
-    if (state())
-        return state();
-    const auto loaded = loadValue().value_or(std::nullopt);
-    ++generation_;
-    setState(loaded);
-    return loaded;
-}
-
 const state::NotifierProvider<LocationIdNotifier> shopLocationIdProvider =
     settingProvider<LocationIdNotifier>("shopLocationIdProvider", kShopLocationId);
 const state::NotifierProvider<LocationIdNotifier> barLocationIdProvider =

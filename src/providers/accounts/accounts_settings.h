@@ -28,8 +28,6 @@ class LocationIdNotifier : public Setting<std::optional<QString>> {
     Q_OBJECT
 public:
     using Setting::Setting;
-    // The id, read from the preferences now when the load has not yet given one.
-    std::optional<QString> ensureLoaded();
 };
 using ShopLocationIdNotifier = LocationIdNotifier;
 using BarLocationIdNotifier = LocationIdNotifier;

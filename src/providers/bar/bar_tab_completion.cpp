@@ -34,6 +34,12 @@ QCoro::Task<QString> BarTabsNotifier::finaliseTab(QString localId)
     co_return co_await endTab(std::move(localId), true);
 }
 
+void BarTabsNotifier::dropCompletedTab(const QString& localId)
+{
+    removeTab(localId);
+    signalChange();
+}
+
 QCoro::Task<QString> BarTabsNotifier::endTab(QString localId, bool closeAtNoValue)
 {
     const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = draftOrdersApi();

@@ -139,7 +139,7 @@ QCoro::Task<DraftOrder> BarTabsNotifier::settleTab(QString localId)
     if (!self)
         throw Error(QStringLiteral("The bar tabs were closed before the tab could be read."));
     const DraftOrder settled = current->withLocalId(localId);
-    self->replaceTab(localId, settled);
+    self->replaceTab(localId, self->withShownChanges(settled));
     self->saveToCache(self->currentTabs());
     co_return settled;
 }
@@ -290,8 +290,11 @@ QCoro::Task<> BarTabsNotifier::changeLines(QString localId, LineChange change, s
 {
     const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = draftOrdersApi();
     const DraftOrder before = findTab(localId);
-    if (!before.isLocal())
+    const quint64 changeId = ++lastChangeId_;
+    if (!before.isLocal()) {
+        shownChanges_[localId].append({changeId, change});
         replaceTab(localId, withItems(before, localId, change(before.lineItems)));
+    }
     std::shared_ptr<TurnQueue>& slot = lineQueues_[localId];
     if (!slot)
         slot = std::make_shared<TurnQueue>();
@@ -304,18 +307,38 @@ QCoro::Task<> BarTabsNotifier::changeLines(QString localId, LineChange change, s
     try {
         const DraftOrder tab = self->findTab(localId);
         if (!tab.isLocal())
-            co_await self->sendLines(draftOrders, localId, tab, change);
+            co_await self->sendLines(draftOrders, localId, tab, change, changeId);
         else if (firstLine)
             co_await self->createInStore(draftOrders, localId, tab, *firstLine);
     } catch (...) {
-        if (self)
-            self->replaceTab(localId, before);
+        if (self) {
+            self->forgetShownChange(localId, changeId);
+            self->replaceTab(localId, self->withShownChanges(before));
+        }
         throw;
     }
 }
 
-QCoro::Task<> BarTabsNotifier::sendLines(
-    std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString localId, DraftOrder tab, LineChange change)
+DraftOrder BarTabsNotifier::withShownChanges(const DraftOrder& tab) const
+{
+    Lines lines = tab.lineItems;
+    for (const ShownChange& shown : shownChanges_.value(tab.localId))
+        lines = shown.change(lines);
+    return withItems(tab, tab.localId, std::move(lines));
+}
+
+void BarTabsNotifier::forgetShownChange(const QString& localId, quint64 changeId)
+{
+    const auto at = shownChanges_.find(localId);
+    if (at == shownChanges_.end())
+        return;
+    at->removeIf([changeId](const ShownChange& shown) { return shown.id == changeId; });
+    if (at->isEmpty())
+        shownChanges_.erase(at);
+}
+
+QCoro::Task<> BarTabsNotifier::sendLines(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString localId,
+    DraftOrder tab, LineChange change, quint64 changeId)
 {
     const QPointer<BarTabsNotifier> self(this);
     const std::optional<DraftOrder> current = co_await draftOrders->getBarTab(tab.id);
@@ -326,6 +349,7 @@ QCoro::Task<> BarTabsNotifier::sendLines(
     if (next.isEmpty()) {
         co_await draftOrders->deleteBarTab(tab.id);
         if (self) {
+            self->forgetShownChange(localId, changeId);
             self->removeTab(localId);
             self->signalChange();
         }
@@ -337,7 +361,8 @@ QCoro::Task<> BarTabsNotifier::sendLines(
         answer = co_await draftOrders->updateBarTabItems(tab.id, next);
     if (!self)
         co_return;
-    self->replaceTab(localId, answer.withLocalId(localId));
+    self->forgetShownChange(localId, changeId);
+    self->replaceTab(localId, self->withShownChanges(answer.withLocalId(localId)));
     self->saveToCache(self->currentTabs());
     if (!unchanged)
         self->signalChange();

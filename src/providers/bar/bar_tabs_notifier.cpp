@@ -172,7 +172,7 @@ void BarTabsNotifier::merge(QList<DraftOrder> listed)
     }
     for (DraftOrder& tab : listed) {
         if (const auto known = localIds.constFind(tab.id); known != localIds.constEnd())
-            tab = tab.withLocalId(*known);
+            tab = withShownChanges(tab.withLocalId(*known));
     }
     pruneRecentlyCreated(listed);
     QList<DraftOrder> next = localOnly(current);

@@ -113,6 +113,9 @@ public:
     // The tab paid on the store's own terminal, closed at no value from the bar's
     // location. Gives the order's name.
     QCoro::Task<QString> finaliseTab(QString localId);
+    // A tab whose order was finished outside these operations (the sale road resuming a
+    // payment whose completion stopped part-way): off the list, and the change signalled.
+    void dropCompletedTab(const QString& localId);
 
     // Waits until every box write asked for so far is done.
     void waitForSaves() { writer_.waitForDone(); }
@@ -188,10 +191,16 @@ private:
     // Shows the change at once (on a tab in the store), then, in its turn, applies it
     // to the lines the store holds and sends them; the store's answer replaces the
     // tab. On a tab on this device only, the first line (when given) creates it in the
-    // store. On failure the tab is put back as this call found it.
+    // store. On failure the tab is put back as this call found it. The changes still
+    // on their way stay shown over every answer and every put-back, so a tap made
+    // while earlier ones travel counts from what the screen showed.
     QCoro::Task<> changeLines(QString localId, LineChange change, std::optional<DraftOrderLineItem> firstLine);
     // A change that leaves the store's tab without lines deletes it.
-    QCoro::Task<> sendLines(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString localId, DraftOrder tab, LineChange change);
+    QCoro::Task<> sendLines(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString localId, DraftOrder tab,
+        LineChange change, quint64 changeId);
+    // The tab with the line changes shown here and still on their way applied, oldest first.
+    DraftOrder withShownChanges(const DraftOrder& tab) const;
+    void forgetShownChange(const QString& localId, quint64 changeId);
     QCoro::Task<> createInStore(
         std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString localId, DraftOrder tab, DraftOrderLineItem firstLine);
 
@@ -207,6 +216,14 @@ private:
     QHash<QString, QDateTime> recentlyCreated_; // store id -> when created here
     // Line changes of one tab reach the store one at a time, in the order asked.
     QHash<QString, std::shared_ptr<TurnQueue>> lineQueues_;
+    // By local id: the line changes shown on a tab in the store that it has not
+    // answered yet, oldest first.
+    struct ShownChange {
+        quint64 id = 0;
+        LineChange change;
+    };
+    QHash<QString, QList<ShownChange>> shownChanges_;
+    quint64 lastChangeId_ = 0;
     // The tabs an action is ending now, by local id.
     std::shared_ptr<QSet<QString>> ending_ = std::make_shared<QSet<QString>>();
 };

@@ -316,7 +316,7 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
             const QString barLocation = container_.notifier(barLocationIdProvider).ensureLoaded().value_or(QString());
             auto done = completion->completeTab(draftOrders, *args.draftOrder, barLocation);
             co_await done;
-            container_.notifier(barTabsProvider).signalChange();
+            container_.notifier(barTabsProvider).dropCompletedTab(args.draftOrder->localId);
         } else if (args.draftOrder) {
             auto done = container_.notifier(barTabsProvider).completeWithPayment(args.draftOrder->localId);
             co_await done;

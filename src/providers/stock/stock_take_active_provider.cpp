@@ -66,6 +66,11 @@ void StockTakeActiveNotifier::publish(StockTakeActiveState next)
 
 std::optional<StockTakeDraft> StockTakeActiveNotifier::readDraft(state::ProviderContainer& container)
 {
+    // A write runs off the UI thread: a screen made just after it reads what was written.
+    if (container.exists(stockTakeActiveProvider)) {
+        if (const auto& written = container.notifier(stockTakeActiveProvider).writtenDraft_)
+            return *written;
+    }
     const auto stored = readBox(container, StockTakeDraft::kBox, StockTakeDraft::kKey, kSource);
     if (!stored || stored->second.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
@@ -79,8 +84,10 @@ void StockTakeActiveNotifier::saveDraft(const StockTakeSession& session)
         platform::CrashLog::breadcrumb(QStringLiteral("The stock-take draft box is not open; no draft was kept."));
         return;
     }
+    const StockTakeDraft draft{session.id, session.locationId, session.locationName, now()};
     platform::BoxBatch batch;
-    batch.put(StockTakeDraft::kKey, StockTakeDraft{session.id, session.locationId, session.locationName, now()}.toMap());
+    batch.put(StockTakeDraft::kKey, draft.toMap());
+    writtenDraft_ = draft;
     draftWriter_.apply(*box, std::move(batch));
 }
 
@@ -89,6 +96,7 @@ void StockTakeActiveNotifier::clearDraft()
     if (const std::optional<platform::Box> box = openBox(*container_, StockTakeDraft::kBox)) {
         platform::BoxBatch batch;
         batch.remove(StockTakeDraft::kKey);
+        writtenDraft_ = std::optional<StockTakeDraft>();
         draftWriter_.apply(*box, std::move(batch));
     }
 }

@@ -95,7 +95,8 @@ public:
     // The id of a location's spot check of the day.
     static QString spotCheckSessionId(const QString& locationId, const QDate& day);
 
-    // The draft, without a holder; none when none is stored or the box is not open.
+    // The draft, without a holder; none when none is stored or the box is not open. The
+    // engine's last write is read as written, even while it is still on its way to disk.
     static std::optional<StockTakeDraft> readDraft(state::ProviderContainer& container);
 
 private:
@@ -159,6 +160,8 @@ private:
     QHash<QString, Unconfirmed> unconfirmed_;
     std::shared_ptr<TurnQueue> writes_ = std::make_shared<TurnQueue>();
     OrderedBoxWriter draftWriter_;
+    // The draft this engine wrote last (an empty one: removed); none before it wrote one.
+    std::optional<std::optional<StockTakeDraft>> writtenDraft_;
     // The quantities this device set in the online store for the held session, by
     // variant, so that applying again after a failed item write sets none twice.
     QHash<QString, qint64> setInStore_;

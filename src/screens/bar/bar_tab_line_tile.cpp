@@ -61,19 +61,25 @@ QtyControl::QtyControl(state::ProviderContainer& container, QString localId, Dra
     row->setSpacing(2);
     minus_ = roundButton(QStringLiteral("remove_circle_outline"), QStringLiteral("qtyMinus"), this);
     minus_->setAccessibleName(QStringLiteral("Less"));
-    auto* quantity = ui::boldPlainLabel(QString::number(line_.quantity), this);
-    quantity->setObjectName(QStringLiteral("qtyValue"));
-    quantity->setAlignment(Qt::AlignCenter);
-    quantity->setFixedWidth(32);
+    quantity_ = ui::boldPlainLabel(QString::number(line_.quantity), this);
+    quantity_->setObjectName(QStringLiteral("qtyValue"));
+    quantity_->setAlignment(Qt::AlignCenter);
+    quantity_->setFixedWidth(32);
     plus_ = roundButton(QStringLiteral("add_circle_outline"), QStringLiteral("qtyPlus"), this);
     plus_->setAccessibleName(QStringLiteral("More"));
     row->addWidget(minus_);
-    row->addWidget(quantity);
+    row->addWidget(quantity_);
     row->addWidget(plus_);
     connect(minus_, &QToolButton::clicked, this,
         [this] { platform::startDetached(updateQty(line_.quantity - 1), QStringLiteral("bar-tab-qty")); });
     connect(plus_, &QToolButton::clicked, this,
         [this] { platform::startDetached(updateQty(pence::add(line_.quantity, 1)), QStringLiteral("bar-tab-qty")); });
+}
+
+void QtyControl::setLine(DraftOrderLineItem line)
+{
+    line_ = std::move(line);
+    quantity_->setText(QString::number(line_.quantity));
 }
 
 QCoro::Task<> QtyControl::updateQty(qint64 quantity)
@@ -116,32 +122,49 @@ BarTabLineTile::BarTabLineTile(state::ProviderContainer& container, QString loca
     content_->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(12, 6, 8, 6);
-    QLabel* title = ui::plainLabel(barLineTitle(line_.title), content_);
-    title->setObjectName(QStringLiteral("lineTitle"));
-    QFont semiBold = title->font();
+    title_ = ui::plainLabel(QString(), content_);
+    title_->setObjectName(QStringLiteral("lineTitle"));
+    QFont semiBold = title_->font();
     semiBold.setWeight(QFont::DemiBold);
-    title->setFont(semiBold);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
-    column->addWidget(title);
+    title_->setFont(semiBold);
+    title_->setMaximumHeight(title_->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(title_);
     auto* row = new QHBoxLayout;
-    QString detail = money::total(pence::fromPounds(line_.price));
-    if (const std::optional<QString> stock = stockLine(container_, line_))
-        detail += u'\n' + *stock;
-    details_ = ui::plainLabel(detail, content_);
+    details_ = ui::plainLabel(QString(), content_);
     details_->setObjectName(QStringLiteral("lineDetails"));
     row->addWidget(details_, 1);
-    QLabel* value = ui::plainLabel(money::total(lineValuePence(line_.quantity, line_.price)), content_);
-    value->setObjectName(QStringLiteral("lineValue"));
-    value->setFont(semiBold);
-    value->setWordWrap(false);
-    row->addWidget(value);
+    value_ = ui::plainLabel(QString(), content_);
+    value_->setObjectName(QStringLiteral("lineValue"));
+    value_->setFont(semiBold);
+    value_->setWordWrap(false);
+    row->addWidget(value_);
     row->addSpacing(8);
     qty_ = new QtyControl(container_, localId_, line_, content_);
     row->addWidget(qty_);
     column->addLayout(row);
+    showLine();
 }
 
-QString BarTabLineTile::key() const { return line_.variantId.value_or(line_.id); }
+void BarTabLineTile::setLine(DraftOrderLineItem line)
+{
+    line_ = std::move(line);
+    qty_->setLine(line_);
+    showLine();
+}
+
+void BarTabLineTile::showLine()
+{
+    title_->setText(barLineTitle(line_.title));
+    QString detail = money::total(pence::fromPounds(line_.price));
+    if (const std::optional<QString> stock = stockLine(container_, line_))
+        detail += u'\n' + *stock;
+    details_->setText(detail);
+    value_->setText(money::total(lineValuePence(line_.quantity, line_.price)));
+}
+
+QString BarTabLineTile::keyOf(const DraftOrderLineItem& line) { return line.variantId.value_or(line.id); }
+
+QString BarTabLineTile::key() const { return keyOf(line_); }
 
 void BarTabLineTile::resizeEvent(QResizeEvent* event)
 {

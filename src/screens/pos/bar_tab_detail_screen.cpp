@@ -46,6 +46,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ravelin::pos {
 
 namespace {
@@ -212,10 +214,26 @@ void BarTabDetailScreen::redraw()
 
 void BarTabDetailScreen::drawLines(const DraftOrder& tab)
 {
-    for (bar::BarTabLineTile* tile : lines_->findChildren<bar::BarTabLineTile*>(Qt::FindDirectChildrenOnly))
-        ui::discardLater(tile);
-    for (qsizetype i = 0; i < tab.lineItems.size(); ++i)
-        lineRows_->insertWidget(int(i), new bar::BarTabLineTile(container_, localId_, tab.lineItems[i], lines_));
+    // A line keeps its tile while the tab changes, so a tap or a swipe under way is not
+    // lost with a tile drawn again.
+    QList<bar::BarTabLineTile*> drawn = lines_->findChildren<bar::BarTabLineTile*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < tab.lineItems.size(); ++i) {
+        const DraftOrderLineItem& line = tab.lineItems[i];
+        const QString key = bar::BarTabLineTile::keyOf(line);
+        const auto same = std::find_if(drawn.begin(), drawn.end(), [&](const bar::BarTabLineTile* t) { return t->key() == key; });
+        bar::BarTabLineTile* tile = nullptr;
+        if (same != drawn.end()) {
+            tile = *same;
+            drawn.erase(same);
+            tile->setLine(line);
+            lineRows_->removeWidget(tile);
+        } else {
+            tile = new bar::BarTabLineTile(container_, localId_, line, lines_);
+        }
+        lineRows_->insertWidget(int(i), tile);
+    }
+    for (bar::BarTabLineTile* gone : drawn)
+        ui::discardLater(gone);
     content_->setCurrentIndex(tab.lineItems.isEmpty() ? NoLines : Lines);
 }
 

@@ -122,7 +122,7 @@ QCoro::Task<> takeTabPayment(
     }
     if (!shown || !routing)
         co_return;
-    const bool tip = container.read(tipPromptEnabledProvider);
+    const bool tip = container.notifier(tipPromptEnabledProvider).ensureLoaded();
     routing->go(tip ? kTipPath : kPaymentPath, QVariant::fromValue(PosPaymentArgs::forBarTab(std::move(tab))));
 }
 

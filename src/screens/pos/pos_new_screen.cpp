@@ -290,7 +290,7 @@ void PosNewScreen::checkout()
         ui::showTransientMessage(this, kGiftCardNeedsCustomer);
         return;
     }
-    const bool tip = container_.read(tipPromptEnabledProvider)
+    const bool tip = container_.notifier(tipPromptEnabledProvider).ensureLoaded()
         && std::any_of(cart.items.begin(), cart.items.end(),
             [](const PosCartItem& item) { return isTillBarTitle(item.productTitle); });
     if (!router_)

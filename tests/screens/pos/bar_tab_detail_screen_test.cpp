@@ -86,6 +86,9 @@ TEST_F(BarTabScreen, TakePaymentHandsTheTabsTotalInPenceToTheTipOrPaymentPage)
     BarTabDetailScreen* screen = open(opened.localId);
     for (const bool tipPrompt : {true, false}) {
         container->notifier(tipPromptEnabledProvider).set(tipPrompt);
+        // As after a start or a shared-settings apply: the holder made again shows its
+        // default until its stored value loads a moment later.
+        container->invalidate(tipPromptEnabledProvider);
         handOff.reset();
         await(screen->takePayment());
         ASSERT_TRUE(handOff.has_value());

@@ -87,7 +87,7 @@ TEST_F(ListsTest, TheListShowsOpenSessionsFirstAndFollowsTheEngine)
     }));
 }
 
-TEST_F(ListsTest, DISABLED_TheDraftBannerResumesOrIsDismissed)
+TEST_F(ListsTest, TheDraftBannerResumesOrIsDismissed)
 {
     startWith({});
     const QString made = await(container->notifier(stockTakeActiveProvider)
