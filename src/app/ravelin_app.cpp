@@ -153,7 +153,8 @@ void RavelinApp::syncSuppliersWith(const state::AsyncValue<Catalogue>& products)
         suppliersSyncedFor_.emplace();
     const Catalogue fresh = suppliersSyncedFor_->freshIn(list);
     if (!fresh.isEmpty())
-        platform::startDetached(syncSuppliersFromProducts(container_, fresh), QStringLiteral("suppliers-sync"));
+        platform::startDetached(
+            container_.notifier(suppliersProvider).syncFromProducts(fresh), QStringLiteral("suppliers-sync"));
 }
 
 void RavelinApp::updateRouterState()
