@@ -2,13 +2,15 @@
 // products, about 40,000 variants) and 50,000 catalogue rows from 20 suppliers: every
 // variant offered by one supplier, a quarter by a second, and the rest unmapped. Find
 // Stock items with their sort by name, the offers map and the price-list freshness map,
-// each beside one hash-map pass over the rows (goal: at most 4×); and the merge of
-// 5,000 generated lines into a list of 5,000 (half of them the same lines) with the
-// list's order, beside one plain pass matching the two lists by id (goal: at most 3×).
+// each beside one hash-map pass over the rows (goal: at most 4×); and generation's work
+// in memory for 5,000 suggestions against a list of 5,000 lines (half of them the same
+// variants): the lines made, merged and put in the list's order, beside one plain pass
+// that finds each suggestion's line by its stable id (goal: at most 3×).
 // Medians of 9 rounds, each measured in turn with its floor so that a busy machine
 // slows both alike. Figures are reported, never enforced.
 #include "bench_figures.h"
 #include "synthetic_catalogue.h"
+#include "utils/stock/restock_lines.h"
 #include "utils/stock/restock_merge.h"
 #include "utils/suppliers/find_stock.h"
 #include "utils/suppliers/price_list_freshness.h"
@@ -79,24 +81,16 @@ QList<SupplierProduct> rowsOver(const Catalogue& catalogue)
     return rows;
 }
 
-QList<RestockItem> linesOver(const Catalogue& catalogue, int from, RestockReason reason)
+// Suggestions for 5,000 variants from the given product on.
+QList<RestockSuggestion> suggestionsFrom(const Catalogue& catalogue, int from, RestockReason reason)
 {
-    QList<RestockItem> lines;
-    lines.reserve(kLines);
-    for (int i = from; lines.size() < kLines; ++i) {
+    QList<RestockSuggestion> suggestions;
+    suggestions.reserve(kLines);
+    for (int i = from; suggestions.size() < kLines; ++i) {
         const ProductRecord& product = catalogue[i % catalogue.size()];
-        RestockItem line;
-        line.variantId = product->variants.front().id;
-        line.supplierId = QStringLiteral("s%1").arg(i % kSuppliers);
-        line.supplierName = QStringLiteral("Supplier %1").arg(i % kSuppliers);
-        line.id = RestockItem::stableId(line.variantId, line.supplierId);
-        line.productTitle = product->title;
-        line.reason = reason;
-        line.qty = 1 + i % 3;
-        line.suggestedQty = line.qty + (i % 2);
-        lines.append(std::move(line));
+        suggestions.append(RestockSuggestion{product, &product->variants.front(), reason, 1 + i % 3, i % 4, 6});
     }
-    return lines;
+    return suggestions;
 }
 
 void report(const char* what, const std::vector<double>& work, const std::vector<double>& floor, double goal)
@@ -128,8 +122,11 @@ int main(int argc, char** argv)
     std::printf("restock list: %lld catalogue rows over %lld variants, %d suppliers\n",
         static_cast<long long>(rows.size()), static_cast<long long>(variants), kSuppliers);
 
-    const QList<RestockItem> existing = linesOver(catalogue, 0, RestockReason::soldRecently);
-    const QList<RestockItem> generated = linesOver(catalogue, kLines / 2, RestockReason::soldOut);
+    const RestockOffers offersMap = offersFromCatalogue(rows, catalogue, names);
+    const RestockAuthor author{QStringLiteral("Sam"), QStringLiteral("device-1"), QDateTime(QDate(2026, 12, 17), QTime(9, 0))};
+    const QList<RestockItem> existing = sortedRestockList(generatedRestockLines(
+        suggestionsFrom(catalogue, 0, RestockReason::soldRecently), offersMap, {}, suppliers, author));
+    const QList<RestockSuggestion> suggestions = suggestionsFrom(catalogue, kLines / 2, RestockReason::soldOut);
     const QDateTime now(QDate(2026, 12, 17), QTime(12, 0));
     std::vector<double> items, offers, freshness, rowPass, merges, plainMerge;
     qint64 sink = 0;
@@ -146,23 +143,28 @@ int main(int argc, char** argv)
         offers.push_back(timedMs([&] { sink += offersFromCatalogue(rows, catalogue, names).size(); }));
         freshness.push_back(timedMs([&] { sink += priceListStandings(rows, now, suppliers).size(); }));
         merges.push_back(timedMs([&] {
+            const QList<RestockItem> generated
+                = generatedRestockLines(suggestions, offersMap, existing, suppliers, author);
             const RestockMergeResult merge = mergeRestockItems(existing, generated);
-            sink += sortedRestockList(existing + merge.upserts).size() + merge.stale.size();
+            sink += withMergedLines(existing, merge.upserts).size() + merge.stale.size();
         }));
         plainMerge.push_back(timedMs([&] {
             QHash<QString, const RestockItem*> byId;
             for (const RestockItem& line : existing)
                 byId.insert(line.id, &line);
-            for (const RestockItem& line : generated) {
-                const RestockItem* held = byId.value(line.id);
-                sink += held ? held->qty : line.qty;
+            for (const RestockSuggestion& suggestion : suggestions) {
+                const QList<SupplierOffer> offered = offersMap.value(suggestion.variant->id);
+                const std::optional<QString> supplier
+                    = offered.isEmpty() ? std::nullopt : std::optional<QString>(offered.front().supplierId);
+                const RestockItem* held = byId.value(RestockItem::stableId(suggestion.variant->id, supplier));
+                sink += held ? held->qty : suggestion.stock;
             }
         }));
     }
     report("Find Stock items, sorted by name", items, rowPass, 4);
     report("offers map", offers, rowPass, 4);
     report("price-list freshness map", freshness, rowPass, 4);
-    report("merge of 5,000 into 5,000 lines", merges, plainMerge, 3);
+    report("5,000 generated into 5,000 lines", merges, plainMerge, 3);
     std::printf("[%lld]\n", static_cast<long long>(sink % 10));
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "repositories/stock/firestore_restock_list_repository.h"
 #include "state/provider_container.h"
 #include "utils/stock/reorder_qty.h"
+#include "utils/stock/restock_lines.h"
 #include "utils/stock/restock_merge.h"
 
 #include <QDebug>
@@ -56,9 +57,7 @@ struct RestockListNotifier::Context {
     RestockOffers offers;
     QList<Supplier> suppliers;
     QList<ReorderThreshold> thresholds;
-    std::optional<QString> userName;
-    QString deviceId;
-    QDateTime now;
+    RestockAuthor author;
 };
 
 namespace {
@@ -78,99 +77,6 @@ std::optional<VariantAt> lookUp(const Catalogue& products, const QString& varian
         }
     }
     return std::nullopt;
-}
-
-const Supplier* supplierOf(const QList<Supplier>& suppliers, const std::optional<QString>& id)
-{
-    if (!id)
-        return nullptr;
-    const auto found = std::find_if(
-        suppliers.cbegin(), suppliers.cend(), [&](const Supplier& supplier) { return supplier.id == *id; });
-    return found == suppliers.cend() ? nullptr : &*found;
-}
-
-// Where a variant's line goes: the cheapest supplier, unless the variant's line has a
-// supplier chosen by hand and none is at the cheapest; then that line, priced from its
-// supplier's offer on its own basis.
-struct Placement {
-    std::optional<SupplierOffer> cheapest;
-    std::optional<SupplierOffer> offer;
-    std::optional<QString> supplierId;
-    bool byBottle = false;
-    bool chosenIsCheapest = true;
-
-    QString lineId(const QString& variantId) const { return RestockItem::stableId(variantId, supplierId); }
-};
-
-Placement placementFor(const QString& variantId, const QList<SupplierOffer>& offers, const QList<RestockItem>& lines,
-    const QList<Supplier>& suppliers)
-{
-    Placement placement;
-    placement.cheapest = cheapestOffer(offers);
-    const std::optional<QString> cheapestSupplier
-        = placement.cheapest ? std::optional<QString>(placement.cheapest->supplierId) : std::nullopt;
-    const QString cheapestId = RestockItem::stableId(variantId, cheapestSupplier);
-    const auto held
-        = std::find_if(lines.cbegin(), lines.cend(), [&](const RestockItem& line) { return line.id == cheapestId; });
-    const auto chosen = std::find_if(lines.cbegin(), lines.cend(),
-        [&](const RestockItem& line) { return line.variantId == variantId && line.supplierChosen; });
-    if (held == lines.cend() && chosen != lines.cend()) {
-        placement.supplierId = chosen->supplierId;
-        placement.offer = offerFrom(offers, chosen->supplierId);
-        placement.byBottle = chosen->orderByBottle;
-        placement.chosenIsCheapest
-            = placement.offer && placement.cheapest && placement.offer->supplierId == placement.cheapest->supplierId;
-        return placement;
-    }
-    placement.supplierId = cheapestSupplier;
-    placement.offer = placement.cheapest;
-    // A line already there keeps its basis, so its price and quantity stay on it.
-    placement.byBottle
-        = held != lines.cend() ? held->orderByBottle : ordersByBottle(supplierOf(suppliers, cheapestSupplier));
-    return placement;
-}
-
-// The suggested quantity of a line and the stock and level it was judged by.
-struct LineFigures {
-    qint64 suggestion = 1;
-    qint64 stock = 0;
-    qint64 level = 0;
-};
-
-LineFigures figuresFor(const Placement& placement, qint64 stock, qint64 level)
-{
-    return {reorderSuggestedQty(placement.byBottle, quantityPackSize(placement.offer), stock, level), stock, level};
-}
-
-RestockItem newLine(const VariantAt& at, const Placement& placement, const LineFigures& figures, RestockReason reason,
-    RestockSource source, qint64 soldQty, const std::optional<QString>& userName, const QString& deviceId,
-    const QDateTime& now)
-{
-    RestockItem line;
-    line.variantId = at.variant->id;
-    line.productTitle = at.product->title;
-    if (at.variant->title != ProductVariant::kDefaultTitle)
-        line.variantTitle = at.variant->title;
-    line.sku = at.variant->sku;
-    line.productId = at.product->id;
-    line.imageUrl = at.product->imageUrl;
-    // Placed at the supplier as a move would place it, but not by hand.
-    line = line.movedToSupplier(
-        pricedFrom(placement.offer, placement.supplierId, placement.byBottle, placement.chosenIsCheapest));
-    line.supplierChosen = false;
-    line.cheapestBottleCost
-        = placement.cheapest ? std::optional<double>(placement.cheapest->bottleCost) : std::nullopt;
-    line.qty = figures.suggestion;
-    line.suggestedQty = figures.suggestion;
-    line.reason = reason;
-    line.soldQty = soldQty;
-    line.stockAtAdd = figures.stock;
-    line.thresholdAtAdd = figures.level;
-    line.addedBy = userName;
-    line.addedByDeviceId = deviceId;
-    line.addedAt = now;
-    line.source = source;
-    return line;
 }
 
 const ReorderThreshold* thresholdOf(const QList<ReorderThreshold>& thresholds, const QString& variantId)
@@ -250,9 +156,9 @@ RestockListNotifier::Context RestockListNotifier::context() const
     context.suppliers = container_->read(suppliersProvider);
     context.thresholds = container_->read(reorderThresholdsProvider);
     if (const std::optional<AppUser> user = container_->read(currentAppUserProvider))
-        context.userName = user->name;
-    context.deviceId = container_->read(deviceIdProvider);
-    context.now = container_->read(clockProvider)();
+        context.author.userName = user->name;
+    context.author.deviceId = container_->read(deviceIdProvider);
+    context.author.now = container_->read(clockProvider)();
     return context;
 }
 
@@ -291,24 +197,24 @@ QCoro::Task<std::optional<RestockItem>> RestockListNotifier::addFromVariant(
         const std::optional<VariantAt> at = lookUp(ctx.products, variantId);
         if (!at)
             co_return std::nullopt;
-        const Placement placement
-            = placementFor(variantId, ctx.offers.value(variantId), self->state(), ctx.suppliers);
-        const bool christmas = isChristmasSeason(ctx.now.date());
-        const qint64 level
-            = reorderThresholdFor(*at->product, *at->variant, thresholdOf(ctx.thresholds, variantId), christmas);
-        const LineFigures figures = figuresFor(placement, totalStockOf(*at->variant), level);
+        const RestockPlacement placement = placementFor(
+            variantId, ctx.offers.value(variantId), RestockLineLookup(self->state()), ctx.suppliers);
+        const bool christmas = isChristmasSeason(ctx.author.now.date());
+        const RestockFigures figures{totalStockOf(*at->variant),
+            reorderThresholdFor(*at->product, *at->variant, thresholdOf(ctx.thresholds, variantId), christmas), reason,
+            source, soldQty.value_or(0)};
         lineId = placement.lineId(variantId);
         RestockItem line;
         if (const RestockItem* held = self->find(lineId)) {
             before = *held;
-            line = held->copyWith({.qty = held->qtyEdited ? held->qty : figures.suggestion,
-                .suggestedQty = figures.suggestion,
+            const qint64 suggestion = placement.suggestedQty(figures.stock, figures.level);
+            line = held->copyWith({.qty = held->qtyEdited ? held->qty : suggestion,
+                .suggestedQty = suggestion,
                 .soldQty = soldQty.value_or(held->soldQty),
                 .stockAtAdd = figures.stock,
                 .thresholdAtAdd = figures.level});
         } else {
-            line = newLine(*at, placement, figures, reason, source, soldQty.value_or(0), ctx.userName, ctx.deviceId,
-                ctx.now);
+            line = newRestockLine(*at->product, *at->variant, placement, figures, ctx.author);
         }
         QStringList refreshed{RestockItem::kSuggestedQty, RestockItem::kStockAtAdd, RestockItem::kThresholdAtAdd};
         if (soldQty)
@@ -421,7 +327,9 @@ QCoro::Task<> RestockListNotifier::changeSupplier(QString id, QString supplierId
     const QList<SupplierOffer> offers = ctx.offers.value(held->variantId);
     const std::optional<SupplierOffer> own = offerFrom(offers, supplierId);
     const std::optional<SupplierOffer> cheapest = cheapestOffer(offers);
-    const bool byBottle = ordersByBottle(supplierOf(ctx.suppliers, supplierId));
+    const auto supplier = std::find_if(
+        ctx.suppliers.cbegin(), ctx.suppliers.cend(), [&](const Supplier& s) { return s.id == supplierId; });
+    const bool byBottle = ordersByBottle(supplier == ctx.suppliers.cend() ? nullptr : &*supplier);
     RestockItem moved = held->movedToSupplier(
         pricedFrom(own, supplierId, byBottle, own && cheapest && own->supplierId == cheapest->supplierId));
     if (moved.id != id) {
@@ -446,31 +354,12 @@ QCoro::Task<QList<RestockItem>> RestockListNotifier::mergeGenerated(QList<Restoc
     if (!current())
         co_await delivered();
     const Context ctx = self->context();
-    const QList<RestockItem> current = self->state();
-    QList<RestockItem> generated;
-    generated.reserve(suggestions.size());
-    for (const RestockSuggestion& suggestion : suggestions) {
-        const VariantAt at{suggestion.product, suggestion.variant};
-        const Placement placement
-            = placementFor(suggestion.variant->id, ctx.offers.value(suggestion.variant->id), current, ctx.suppliers);
-        generated.append(newLine(at, placement, figuresFor(placement, suggestion.stock, suggestion.threshold),
-            suggestion.reason, RestockSource::sales, suggestion.soldQty, ctx.userName, ctx.deviceId, ctx.now));
-    }
-    RestockMergeResult merge = mergeRestockItems(current, generated);
+    const QList<RestockItem> held = self->state();
+    const QList<RestockItem> generated
+        = generatedRestockLines(suggestions, ctx.offers, held, ctx.suppliers, ctx.author);
+    RestockMergeResult merge = mergeRestockItems(held, generated);
     if (!merge.upserts.isEmpty()) {
-        QList<RestockItem> lines = current;
-        QHash<QString, const RestockItem*> written;
-        for (const RestockItem& line : merge.upserts)
-            written.insert(line.id, &line);
-        for (RestockItem& line : lines) {
-            if (const RestockItem* update = written.take(line.id))
-                line = *update;
-        }
-        for (const RestockItem& line : merge.upserts) {
-            if (written.contains(line.id))
-                lines.append(line);
-        }
-        self->setState(sortedRestockList(std::move(lines)));
+        self->setState(withMergedLines(held, merge.upserts));
         const std::shared_ptr<FirestoreRestockListRepository> repository = self->repository_;
         QList<RestockItem> upserts = std::move(merge.upserts);
         QStringList refreshed = mergeRefreshedFields();

@@ -1,10 +1,9 @@
 #include "utils/stock/restock_merge.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
-#include <numeric>
+#include <iterator>
 #include <vector>
 
 namespace ravelin {
@@ -32,6 +31,13 @@ RestockItem refreshed(const RestockItem& line, const RestockItem& generated)
     return out;
 }
 
+// The name a line is ordered by: its supplier's name, else its supplier id, else none.
+const QString& supplierNameOf(const RestockItem& line)
+{
+    static const QString none;
+    return line.supplierName ? *line.supplierName : line.supplierId ? *line.supplierId : none;
+}
+
 } // namespace
 
 bool differs(const RestockItem& a, const RestockItem& b)
@@ -51,65 +57,74 @@ QStringList mergeRefreshedFields()
 
 RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, const QList<RestockItem>& generated)
 {
-    QHash<QString, const RestockItem*> byId;
+    QHash<QString, qsizetype> byId;
     byId.reserve(existing.size());
-    for (const RestockItem& line : existing)
-        byId.insert(line.id, &line);
+    for (qsizetype i = 0; i < existing.size(); ++i)
+        byId.insert(existing[i].id, i);
 
     RestockMergeResult result;
-    QSet<QString> generatedIds;
-    generatedIds.reserve(generated.size());
+    std::vector<bool> suggested(existing.size(), false);
     for (const RestockItem& line : generated) {
-        generatedIds.insert(line.id);
-        const RestockItem* held = byId.value(line.id);
-        if (!held) {
+        const auto found = byId.constFind(line.id);
+        if (found == byId.cend()) {
             result.upserts.append(line);
             continue;
         }
-        if (isPlacedByHand(held->reason))
+        suggested[*found] = true;
+        const RestockItem& held = existing[*found];
+        if (isPlacedByHand(held.reason))
             continue;
-        RestockItem merged = refreshed(*held, line);
-        if (differs(merged, *held))
+        RestockItem merged = refreshed(held, line);
+        if (differs(merged, held))
             result.upserts.append(std::move(merged));
     }
-    for (const RestockItem& line : existing) {
-        if (!generatedIds.contains(line.id) && !isPlacedByHand(line.reason))
-            result.stale.append(line);
+    for (qsizetype i = 0; i < existing.size(); ++i) {
+        if (!suggested[i] && !isPlacedByHand(existing[i].reason))
+            result.stale.append(existing[i]);
     }
     return result;
 }
 
+bool restockLineBefore(const RestockItem& a, const RestockItem& b)
+{
+    if (a.supplierId.has_value() != b.supplierId.has_value())
+        return !a.supplierId;
+    if (const int bySupplier = supplierNameOf(a).compare(supplierNameOf(b), Qt::CaseInsensitive))
+        return bySupplier < 0;
+    if (const int byTitle = a.productTitle.compare(b.productTitle, Qt::CaseInsensitive))
+        return byTitle < 0;
+    return a.id < b.id;
+}
+
 QList<RestockItem> sortedRestockList(QList<RestockItem> lines)
 {
-    struct Key {
-        bool hasSupplier;
-        QString supplier;
-        QString title;
-    };
-    std::vector<Key> keys;
-    keys.reserve(lines.size());
-    for (const RestockItem& line : lines) {
-        keys.push_back({line.supplierId.has_value(),
-            line.supplierName ? *line.supplierName : line.supplierId.value_or(QString()), line.productTitle});
+    std::sort(lines.begin(), lines.end(), restockLineBefore);
+    return lines;
+}
+
+QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<RestockItem>& upserts)
+{
+    QHash<QString, qsizetype> at;
+    at.reserve(sorted.size());
+    for (qsizetype i = 0; i < sorted.size(); ++i)
+        at.insert(sorted[i].id, i);
+    QList<RestockItem> added;
+    for (const RestockItem& line : upserts) {
+        const auto found = at.constFind(line.id);
+        if (found == at.cend())
+            added.append(line);
+        else
+            sorted[*found] = line;
     }
-    std::vector<qsizetype> order(lines.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const Key& ka = keys[a];
-        const Key& kb = keys[b];
-        if (ka.hasSupplier != kb.hasSupplier)
-            return !ka.hasSupplier;
-        if (const int bySupplier = ka.supplier.compare(kb.supplier, Qt::CaseInsensitive))
-            return bySupplier < 0;
-        if (const int byTitle = ka.title.compare(kb.title, Qt::CaseInsensitive))
-            return byTitle < 0;
-        return lines[a].id < lines[b].id;
-    });
-    QList<RestockItem> sorted;
-    sorted.reserve(lines.size());
-    for (const qsizetype i : order)
-        sorted.append(std::move(lines[i]));
-    return sorted;
+    if (added.isEmpty())
+        return sorted;
+    std::sort(added.begin(), added.end(), restockLineBefore);
+    QList<RestockItem> merged;
+    merged.reserve(sorted.size() + added.size());
+    std::merge(std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
+        std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
+        restockLineBefore);
+    return merged;
 }
 
 } // namespace ravelin

@@ -1,7 +1,5 @@
 #include "utils/suppliers/find_stock.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <type_traits>
 #include <numeric>
@@ -148,35 +146,83 @@ bool offerBefore(const SupplierOffer& a, const SupplierOffer& b)
     return a.supplierId < b.supplierId;
 }
 
-QList<FindStockItem> buildFindStockItems(
-    const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
-{
-    QHash<QString, VariantAt> variants;
-    for (const ProductRecord& product : products) {
-        for (const ProductVariant& variant : product->variants)
-            variants.insert(variant.id, VariantAt{product, &variant});
-    }
+namespace {
 
-    struct Group {
-        QString key;
-        QList<const SupplierProduct*> rows;
+// The shop's variants in catalogue order, found by id: a variant id met twice is the
+// later one, and an earlier entry of that id points on to it.
+struct VariantIndex {
+    struct Entry {
+        VariantAt at;
+        qsizetype group = -1; // the item of the rows mapped to it
+        qsizetype later = -1; // the entry the id now names
     };
+    std::vector<Entry> entries;
+    QHash<QString, qsizetype> byId; // one past the entry
+
+    explicit VariantIndex(const Catalogue& products)
+    {
+        for (const ProductRecord& product : products) {
+            for (const ProductVariant& variant : product->variants) {
+                const qsizetype at = qsizetype(entries.size());
+                entries.push_back({VariantAt{product, &variant}});
+                qsizetype& slot = byId[variant.id];
+                if (slot > 0)
+                    entries[slot - 1].later = at;
+                slot = at + 1;
+            }
+        }
+    }
+    Entry* find(const QString& id)
+    {
+        const auto found = byId.constFind(id);
+        return found == byId.cend() ? nullptr : &entries[*found - 1];
+    }
+    // Whether rows are mapped to the variant of the entry.
+    bool listed(qsizetype i) const
+    {
+        while (entries[i].later >= 0)
+            i = entries[i].later;
+        return entries[i].group >= 0;
+    }
+};
+
+struct Group {
+    QString key;
+    QList<const SupplierProduct*> rows;
+    const VariantAt* at = nullptr;
+};
+
+// The items of the rows, in the order of their first row.
+QList<FindStockItem> groupItems(
+    const QList<SupplierProduct>& rows, VariantIndex& index, const QHash<QString, QString>& supplierNames)
+{
     QList<Group> groups;
-    QHash<QString, qsizetype> groupOf;
-    for (const SupplierProduct& row : rows) {
-        QString key = groupKey(row);
+    QHash<QString, qsizetype> groupOf; // the groups without a shop variant
+    const auto grouped = [&](QString key, const SupplierProduct& row, const VariantAt* at) {
         const auto found = groupOf.constFind(key);
-        if (found != groupOf.cend()) {
-            groups[*found].rows.append(&row);
+        if (found != groupOf.cend())
+            return groups[*found].rows.append(&row);
+        groupOf.insert(key, groups.size());
+        groups.append(Group{std::move(key), {&row}, at});
+    };
+    for (const SupplierProduct& row : rows) {
+        if (!row.shopifyVariantId || row.shopifyVariantId->isEmpty()) {
+            grouped(groupKey(row), row, nullptr);
             continue;
         }
-        groupOf.insert(key, groups.size());
-        groups.append(Group{std::move(key), {&row}});
+        VariantIndex::Entry* entry = index.find(*row.shopifyVariantId);
+        if (!entry) {
+            grouped(groupKey(row), row, nullptr);
+        } else if (entry->group >= 0) {
+            groups[entry->group].rows.append(&row);
+        } else {
+            entry->group = groups.size();
+            groups.append(Group{groupKey(row), {&row}, &entry->at});
+        }
     }
 
     QList<FindStockItem> items;
-    items.reserve(groups.size() + variants.size());
-    QSet<QString> listed;
+    items.reserve(groups.size());
     for (const Group& group : groups) {
         FindStockItem item;
         item.key = group.key;
@@ -187,13 +233,8 @@ QList<FindStockItem> buildFindStockItems(
             notStocked = notStocked || row->notStocked;
         }
         std::sort(item.offers.begin(), item.offers.end(), offerBefore);
-        if (group.key.startsWith(u'v')) {
-            const QString variantId = group.key.mid(2);
-            listed.insert(variantId);
-            const auto at = variants.constFind(variantId);
-            if (at != variants.cend())
-                joinVariant(item, *at);
-        }
+        if (group.at)
+            joinVariant(item, *group.at);
         item.title = item.product ? item.product->title : group.rows.front()->supplierName;
         if (!item.product || notStocked)
             item.status = StockStatus::unstocked;
@@ -201,18 +242,34 @@ QList<FindStockItem> buildFindStockItems(
             item.status = item.totalStock > 0 ? StockStatus::inStock : StockStatus::oos;
         items.append(std::move(item));
     }
+    return items;
+}
 
-    for (const ProductRecord& product : products) {
-        for (const ProductVariant& variant : product->variants) {
-            if (listed.contains(variant.id))
-                continue;
-            FindStockItem item;
-            item.key = QStringLiteral("v:") + variant.id;
-            item.title = product->title;
-            joinVariant(item, VariantAt{product, &variant});
-            item.status = item.totalStock < 1 ? StockStatus::oos : StockStatus::inStock;
-            items.append(std::move(item));
-        }
+} // namespace
+
+QList<FindStockItem> findStockItemsOfRows(
+    const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
+{
+    VariantIndex index(products);
+    return groupItems(rows, index, supplierNames);
+}
+
+QList<FindStockItem> buildFindStockItems(
+    const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
+{
+    VariantIndex index(products);
+    QList<FindStockItem> items = groupItems(rows, index, supplierNames);
+    items.reserve(items.size() + qsizetype(index.entries.size()));
+    for (qsizetype i = 0; i < qsizetype(index.entries.size()); ++i) {
+        if (index.listed(i))
+            continue;
+        const VariantAt& at = index.entries[i].at;
+        FindStockItem item;
+        item.key = QStringLiteral("v:") + at.variant->id;
+        item.title = at.product->title;
+        joinVariant(item, at);
+        item.status = item.totalStock < 1 ? StockStatus::oos : StockStatus::inStock;
+        items.append(std::move(item));
     }
     return items;
 }

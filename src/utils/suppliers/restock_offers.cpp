@@ -18,7 +18,8 @@ RestockOffers offersByVariant(const QList<FindStockItem>& items)
 RestockOffers offersFromCatalogue(
     const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
 {
-    return offersByVariant(buildFindStockItems(rows, products, supplierNames));
+    // The shop variants without rows have no offers.
+    return offersByVariant(findStockItemsOfRows(rows, products, supplierNames));
 }
 
 QList<SupplierOffer> sortOffers(QList<SupplierOffer> offers)
