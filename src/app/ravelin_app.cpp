@@ -152,7 +152,8 @@ void RavelinApp::syncSuppliersWith(const state::AsyncValue<Catalogue>& products)
     const Catalogue fresh = suppliersSyncedFor_ ? recordsNotIn(*suppliersSyncedFor_, list) : list;
     suppliersSyncedFor_ = list;
     if (!fresh.isEmpty())
-        platform::startDetached(syncSuppliersFromProducts(container_, fresh), QStringLiteral("suppliers-sync"));
+        platform::startDetached(
+            container_.notifier(suppliersProvider).syncFromProducts(fresh), QStringLiteral("suppliers-sync"));
 }
 
 void RavelinApp::updateRouterState()

@@ -2,6 +2,7 @@
 
 #include "models/stored_fields.h"
 #include "platform/error.h"
+#include "platform/ids.h"
 
 namespace ravelin {
 
@@ -46,6 +47,73 @@ std::optional<int> checkedInt(const QVariantMap& map, const QString& name)
 }
 } // namespace
 
+QString casePolicyLabel(CasePolicy policy)
+{
+    switch (policy) {
+    case CasePolicy::fullCasesOnly:
+        return QStringLiteral("Full cases only");
+    case CasePolicy::splitCase:
+        return QStringLiteral("Split case");
+    case CasePolicy::both:
+        return QStringLiteral("Full or split");
+    }
+    return {};
+}
+
+bool orderByBottle(CasePolicy policy)
+{
+    return policy == CasePolicy::splitCase || policy == CasePolicy::both;
+}
+
+QString paymentTermsLabel(PaymentTermsPolicy terms)
+{
+    switch (terms) {
+    case PaymentTermsPolicy::days7:
+        return QStringLiteral("7 days");
+    case PaymentTermsPolicy::days14:
+        return QStringLiteral("14 days");
+    case PaymentTermsPolicy::days30:
+        return QStringLiteral("30 days");
+    case PaymentTermsPolicy::days60:
+        return QStringLiteral("60 days");
+    case PaymentTermsPolicy::days90:
+        return QStringLiteral("90 days");
+    case PaymentTermsPolicy::secondWednesdayAfterDelivery:
+        return QStringLiteral("2nd Wed after delivery");
+    case PaymentTermsPolicy::endOfMonthFollowing:
+        return QStringLiteral("End of month following");
+    case PaymentTermsPolicy::custom:
+        return QStringLiteral("Custom / other");
+    }
+    return {};
+}
+
+QString paymentTermsLabel(std::optional<PaymentTermsPolicy> terms)
+{
+    return terms ? paymentTermsLabel(*terms) : QStringLiteral("Not specified");
+}
+
+std::optional<int> defaultDays(PaymentTermsPolicy terms)
+{
+    switch (terms) {
+    case PaymentTermsPolicy::days7:
+        return 7;
+    case PaymentTermsPolicy::days14:
+        return 14;
+    case PaymentTermsPolicy::days30:
+        return 30;
+    case PaymentTermsPolicy::days60:
+        return 60;
+    case PaymentTermsPolicy::days90:
+        return 90;
+    case PaymentTermsPolicy::secondWednesdayAfterDelivery:
+    case PaymentTermsPolicy::endOfMonthFollowing:
+    case PaymentTermsPolicy::custom:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool SupplierContact::isEmpty() const
 {
     const auto blank = [](const std::optional<QString>& v) { return !v || v->isEmpty(); };
@@ -64,6 +132,11 @@ SupplierContact SupplierContact::fromMap(const QVariantMap& map)
         stored::checkedText(map, kEmail)};
 }
 
+PriceListRef PriceListRef::create(QString filePath, QString label, std::optional<QString> id)
+{
+    return PriceListRef{id ? std::move(*id) : platform::uuidV4(), std::move(label), std::move(filePath)};
+}
+
 QVariantMap PriceListRef::toMap() const
 {
     return {{kId, id}, {kLabel, label}, {kFilePath, filePath}};
@@ -73,6 +146,20 @@ PriceListRef PriceListRef::fromMap(const QVariantMap& map)
 {
     return PriceListRef{stored::requiredText(map, kId), stored::requiredText(map, kLabel),
         stored::requiredText(map, kFilePath)};
+}
+
+Supplier Supplier::create(QString name)
+{
+    Supplier supplier;
+    supplier.id = platform::uuidV4();
+    supplier.name = std::move(name);
+    return supplier;
+}
+
+QString Supplier::complianceName() const
+{
+    const QString legal = legalName.value_or(QString()).trimmed();
+    return legal.isEmpty() ? name : legal;
 }
 
 QVariantMap Supplier::toMap() const

@@ -15,6 +15,10 @@ namespace ravelin {
 enum class CasePolicy { fullCasesOnly, splitCase, both };
 inline constexpr std::array<const char*, 3> kCasePolicyNames = {"fullCasesOnly", "splitCase", "both"};
 
+QString casePolicyLabel(CasePolicy policy);
+// Whether a supplier of this policy takes orders by the bottle (else by the case).
+bool orderByBottle(CasePolicy policy);
+
 enum class PaymentTermsPolicy {
     days7,
     days14,
@@ -27,6 +31,13 @@ enum class PaymentTermsPolicy {
 };
 inline constexpr std::array<const char*, 8> kPaymentTermsPolicyNames = {
     "days7", "days14", "days30", "days60", "days90", "secondWednesdayAfterDelivery", "endOfMonthFollowing", "custom"};
+
+QString paymentTermsLabel(PaymentTermsPolicy terms);
+// "Not specified" for a supplier without payment terms.
+QString paymentTermsLabel(std::optional<PaymentTermsPolicy> terms);
+// The days after the invoice date that an invoice without a due date falls due; none
+// for terms that are not a fixed number of days.
+std::optional<int> defaultDays(PaymentTermsPolicy terms);
 
 // A person or address at a supplier; stored with all three keys, null when absent.
 struct SupplierContact {
@@ -58,6 +69,9 @@ struct PriceListRef {
     QString filePath;
 
     bool operator==(const PriceListRef&) const = default;
+
+    // A fresh random id unless one is given.
+    static PriceListRef create(QString filePath, QString label, std::optional<QString> id = std::nullopt);
 
     QVariantMap toMap() const;
     static PriceListRef fromMap(const QVariantMap& map);
@@ -123,6 +137,14 @@ struct Supplier {
     std::optional<QString> registeredAddress;
 
     bool operator==(const Supplier&) const = default;
+
+    // A new supplier of that name with a fresh random id and nothing else set.
+    static Supplier create(QString name);
+
+    // The name the compliance checks record: the legal name trimmed, else the name.
+    QString complianceName() const;
+    // Ordered from by the bottle; a supplier without a case policy takes cases.
+    bool orderByBottle() const { return casePolicy && ravelin::orderByBottle(*casePolicy); }
 
     QVariantMap toMap() const;
     static Supplier fromMap(const QVariantMap& map);

@@ -7,6 +7,7 @@
 #include "repositories/suppliers/firestore_parsing_template_repository.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 #include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
+#include "repositories/suppliers/firestore_supplier_references_repository.h"
 #include "repositories/suppliers/firestore_supplier_repository.h"
 
 namespace ravelin {
@@ -17,6 +18,8 @@ const state::Provider<std::shared_ptr<FirestoreSupplierRepository>> supplierRepo
     repositoryProvider<FirestoreSupplierRepository>("supplierRepositoryProvider");
 const state::Provider<std::shared_ptr<FirestoreSupplierCatalogueRepository>> supplierCatalogueRepositoryProvider =
     repositoryProvider<FirestoreSupplierCatalogueRepository>("supplierCatalogueRepositoryProvider");
+const state::Provider<std::shared_ptr<FirestoreSupplierReferencesRepository>> supplierReferencesRepositoryProvider =
+    repositoryProvider<FirestoreSupplierReferencesRepository>("supplierReferencesRepositoryProvider");
 const state::Provider<std::shared_ptr<FirestoreDueDiligenceRepository>> dueDiligenceRepositoryProvider =
     repositoryProvider<FirestoreDueDiligenceRepository>("dueDiligenceRepositoryProvider");
 const state::Provider<std::shared_ptr<FirestoreMappingConfigRepository>> mappingConfigRepositoryProvider =
@@ -29,6 +32,7 @@ void addSuppliersRepositories(AreaRepositories& repositories)
     repositories.add(reorderThresholdRepositoryProvider);
     repositories.add(supplierRepositoryProvider);
     repositories.add(supplierCatalogueRepositoryProvider);
+    repositories.add(supplierReferencesRepositoryProvider);
     repositories.add(dueDiligenceRepositoryProvider);
     repositories.add(mappingConfigRepositoryProvider);
     repositories.add(parsingTemplateRepositoryProvider);

@@ -12,6 +12,7 @@ class FirestoreMappingConfigRepository;
 class FirestoreParsingTemplateRepository;
 class FirestoreReorderThresholdRepository;
 class FirestoreSupplierCatalogueRepository;
+class FirestoreSupplierReferencesRepository;
 class FirestoreSupplierRepository;
 
 // The suppliers area's store repositories, each built for the current store id and kept
@@ -19,6 +20,7 @@ class FirestoreSupplierRepository;
 extern const state::Provider<std::shared_ptr<FirestoreReorderThresholdRepository>> reorderThresholdRepositoryProvider;
 extern const state::Provider<std::shared_ptr<FirestoreSupplierRepository>> supplierRepositoryProvider;
 extern const state::Provider<std::shared_ptr<FirestoreSupplierCatalogueRepository>> supplierCatalogueRepositoryProvider;
+extern const state::Provider<std::shared_ptr<FirestoreSupplierReferencesRepository>> supplierReferencesRepositoryProvider;
 extern const state::Provider<std::shared_ptr<FirestoreDueDiligenceRepository>> dueDiligenceRepositoryProvider;
 extern const state::Provider<std::shared_ptr<FirestoreMappingConfigRepository>> mappingConfigRepositoryProvider;
 extern const state::Provider<std::shared_ptr<FirestoreParsingTemplateRepository>> parsingTemplateRepositoryProvider;

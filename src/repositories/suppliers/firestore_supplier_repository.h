@@ -5,7 +5,8 @@
 
 namespace ravelin {
 
-// The store's suppliers, id = the supplier's id, listed in the store's order.
+// The store's suppliers, id = the supplier's id, listed in the store's order. Deleting
+// one is the base's remove.
 class FirestoreSupplierRepository : public CollectionRepository<Supplier> {
 public:
     static inline const QString kCollection = QStringLiteral("suppliers");
@@ -14,6 +15,20 @@ public:
         : CollectionRepository(std::move(store), std::move(storeId), {kCollection, QStringLiteral("suppliers")})
     {
     }
+
+    // Replaces the supplier's whole document.
+    QCoro::Task<> upsert(Supplier supplier) const { return save(std::move(supplier)); }
+
+    // Write only what differs between the states, always with the id and the name, so
+    // that a supplier deleted meanwhile on another device comes back readable.
+    QCoro::Task<> updateChanged(Supplier before, Supplier after) const
+    {
+        return mergeChanges(std::move(before), std::move(after), alwaysWritten());
+    }
+    QCoro::Task<> batchChanged(QList<Change> changes) const { return batchChanges(std::move(changes), alwaysWritten()); }
+
+private:
+    static QStringList alwaysWritten() { return {Supplier::kId, Supplier::kName}; }
 };
 
 } // namespace ravelin
