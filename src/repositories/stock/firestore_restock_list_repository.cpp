@@ -2,9 +2,9 @@
 
 #include "platform/document_store/write_batch.h"
 #include "platform/error.h"
+#include "repositories/record_reads.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 
@@ -85,25 +85,17 @@ platform::ListenerRegistration FirestoreRestockListRepository::watch(std::functi
     std::function<void(const QString& id, const QString& message)> onUnreadable,
     platform::DocumentStore::ErrorCallback onError) const
 {
-    return store().listen(
-        listQuery(),
-        [onLines = std::move(onLines), onUnreadable = std::move(onUnreadable)](const platform::QuerySnapshot& snapshot) {
+    return repository::listenReadable<RestockItem>(
+        store(), listQuery(),
+        [onLines = std::move(onLines), onUnreadable = std::move(onUnreadable)](
+            repository::ReadableList<RestockItem> list) {
             // Only a document new or changed in this snapshot is reported, so each
             // problem is told once.
-            QSet<QString> changed;
-            for (const auto& change : snapshot.changes)
-                changed.insert(change.document.id);
-            QList<RestockItem> lines;
-            lines.reserve(snapshot.documents.size());
-            for (const auto& doc : snapshot.documents) {
-                try {
-                    lines.append(RestockItem::fromMap(doc.data));
-                } catch (const std::exception& e) {
-                    if (changed.contains(doc.id))
-                        onUnreadable(doc.id, errorMessage(e));
-                }
+            for (const repository::UnreadableDocument& bad : list.unreadable) {
+                if (bad.changed)
+                    onUnreadable(bad.id, bad.message);
             }
-            onLines(std::move(lines));
+            onLines(std::move(list.records));
         },
         std::move(onError));
 }

@@ -36,8 +36,7 @@ qint64 reorderThresholdFor(
 
 bool ordersByBottle(const Supplier* supplier)
 {
-    return supplier && supplier->casePolicy
-        && (*supplier->casePolicy == CasePolicy::splitCase || *supplier->casePolicy == CasePolicy::both);
+    return supplier && supplier->orderByBottle();
 }
 
 int quantityPackSize(const std::optional<SupplierOffer>& offer)
