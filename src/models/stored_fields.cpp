@@ -238,6 +238,14 @@ std::optional<qint64> checkedInteger(const QVariantMap& map, const QString& key)
     return checked(map.value(key), key, Kind::integer, storedFieldWrongKind, [](const QVariant& v) { return v.toLongLong(); });
 }
 
+std::optional<qint64> checkedWhole(const QVariantMap& map, const QString& key)
+{
+    const QVariant v = map.value(key);
+    if (isAbsent(v))
+        return std::nullopt;
+    return required(optionalWhole(map, key), key, Kind::number);
+}
+
 std::optional<double> checkedPounds(const QVariantMap& map, const QString& key)
 {
     return checked(map.value(key), key, Kind::number, storedFieldWrongKind, [](const QVariant& v) { return v.toDouble(); });

@@ -46,6 +46,8 @@ QDateTime requiredDateTime(const QVariantMap& map, const QString& key);
 std::optional<QString> checkedText(const QVariantMap& map, const QString& key);
 // Integers only: a fractional value, even 5.0, fails.
 std::optional<qint64> checkedInteger(const QVariantMap& map, const QString& key);
+// Any stored number, a fraction cut toward zero; another kind fails.
+std::optional<qint64> checkedWhole(const QVariantMap& map, const QString& key);
 std::optional<double> checkedPounds(const QVariantMap& map, const QString& key);
 std::optional<bool> checkedFlag(const QVariantMap& map, const QString& key);
 std::optional<QVariantMap> checkedMap(const QVariantMap& map, const QString& key);

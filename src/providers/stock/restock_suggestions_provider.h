@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/stock/restock_item.h"
+#include "models/stock/suggested_item.h"
 #include "state/notifier.h"
 #include "state/provider.h"
 

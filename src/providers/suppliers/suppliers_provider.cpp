@@ -337,4 +337,22 @@ QCoro::Task<QList<ReorderThreshold>> ReorderThresholdsNotifier::load(
     return repository.getAll();
 }
 
+QCoro::Task<> ReorderThresholdsNotifier::saveDraft(QString supplierId, QHash<QString, qint64> quantities)
+{
+    const std::shared_ptr<FirestoreReorderThresholdRepository> drafts = repository();
+    co_await drafts->saveDraft(std::move(supplierId), std::move(quantities));
+}
+
+QCoro::Task<QHash<QString, qint64>> ReorderThresholdsNotifier::loadDraft(QString supplierId)
+{
+    const std::shared_ptr<FirestoreReorderThresholdRepository> drafts = repository();
+    co_return co_await drafts->loadDraft(std::move(supplierId));
+}
+
+QCoro::Task<> ReorderThresholdsNotifier::deleteDraft(QString supplierId)
+{
+    const std::shared_ptr<FirestoreReorderThresholdRepository> drafts = repository();
+    co_await drafts->deleteDraft(std::move(supplierId));
+}
+
 } // namespace ravelin

@@ -6,6 +6,7 @@
 #include "providers/store_loaded_notifier.h"
 #include "state/provider_container.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -101,6 +102,13 @@ class ReorderThresholdsNotifier
     Q_OBJECT
 public:
     ReorderThresholdsNotifier();
+
+    // The supplier reorder screen's unfinished quantities by line key, one draft per
+    // supplier: saving replaces it, loading gives an empty map without one. Failures
+    // reach the caller.
+    QCoro::Task<> saveDraft(QString supplierId, QHash<QString, qint64> quantities);
+    QCoro::Task<QHash<QString, qint64>> loadDraft(QString supplierId);
+    QCoro::Task<> deleteDraft(QString supplierId);
 
 protected:
     QCoro::Task<QList<ReorderThreshold>> load(const FirestoreReorderThresholdRepository& repository) const override;

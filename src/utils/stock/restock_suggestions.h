@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/online_store/catalogue.h"
-#include "models/stock/restock_item.h"
+#include "models/stock/suggested_item.h"
 #include "utils/online_store/sold_quantities.h"
 
 #include <QDateTime>

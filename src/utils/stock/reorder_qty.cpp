@@ -1,0 +1,63 @@
+#include "utils/stock/reorder_qty.h"
+
+#include "utils/online_store/max_stock_defaults.h"
+
+#include <algorithm>
+
+namespace ravelin {
+
+qint64 reorderSuggestedQty(bool byBottle, std::optional<int> packSize, qint64 stock, qint64 target, qint64 notBelowQty)
+{
+    const qint64 shortfall = target - stock;
+    if (shortfall <= 0)
+        return notBelowQty;
+    if (byBottle)
+        return std::min<qint64>(shortfall, 9999);
+    const qint64 pack = std::max(1, packSize.value_or(1));
+    return std::clamp<qint64>((shortfall + pack - 1) / pack, 1, 99);
+}
+
+bool isChristmasSeason(const QDate& today) { return today.month() > 10; }
+
+qint64 effectiveMaxFor(const ShopifyProduct& product, const ProductVariant& variant, bool christmas)
+{
+    return effectiveMaxStock(product, variant, christmas ? 12 : 1);
+}
+
+qint64 reorderThresholdFor(
+    const ShopifyProduct& product, const ProductVariant& variant, const ReorderThreshold* threshold, bool christmas)
+{
+    if (threshold)
+        return threshold->threshold;
+    if (product.minStock)
+        return *product.minStock;
+    return effectiveMaxFor(product, variant, christmas);
+}
+
+bool ordersByBottle(const Supplier* supplier)
+{
+    return supplier && supplier->orderByBottle();
+}
+
+int quantityPackSize(const std::optional<SupplierOffer>& offer)
+{
+    return offer && offer->packSize && *offer->packSize >= 1 ? *offer->packSize : 1;
+}
+
+RestockMoveTarget pricedFrom(const std::optional<SupplierOffer>& offer, const std::optional<QString>& supplierId,
+    bool byBottle, bool chosenIsCheapest)
+{
+    RestockMoveTarget target;
+    target.supplierId = supplierId;
+    target.orderByBottle = byBottle;
+    target.chosenIsCheapest = chosenIsCheapest;
+    if (offer) {
+        target.supplierName = offer->supplierName;
+        target.supplierCode = offer->supplierCode;
+        target.unitPrice = byBottle ? offer->bottleCost : offer->casePrice;
+        target.packSize = offer->packSize;
+    }
+    return target;
+}
+
+} // namespace ravelin

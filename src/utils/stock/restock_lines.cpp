@@ -1,0 +1,106 @@
+#include "utils/stock/restock_lines.h"
+
+#include "utils/stock/reorder_qty.h"
+
+#include <algorithm>
+
+namespace ravelin {
+
+namespace {
+
+const Supplier* supplierOf(const QList<Supplier>& suppliers, const std::optional<QString>& id)
+{
+    if (!id)
+        return nullptr;
+    const auto found = std::find_if(
+        suppliers.cbegin(), suppliers.cend(), [&](const Supplier& supplier) { return supplier.id == *id; });
+    return found == suppliers.cend() ? nullptr : &*found;
+}
+
+} // namespace
+
+RestockLineLookup::RestockLineLookup(const QList<RestockItem>& lines)
+{
+    byId_.reserve(lines.size());
+    for (const RestockItem& line : lines) {
+        byId_.insert(line.id, &line);
+        if (line.supplierChosen && !chosen_.contains(line.variantId))
+            chosen_.insert(line.variantId, &line);
+    }
+}
+
+qint64 RestockPlacement::suggestedQty(qint64 stock, qint64 level) const
+{
+    return reorderSuggestedQty(byBottle, quantityPackSize(offer), stock, level);
+}
+
+RestockPlacement placementFor(const QString& variantId, const QList<SupplierOffer>& offers,
+    const RestockLineLookup& lines, const QList<Supplier>& suppliers)
+{
+    RestockPlacement placement;
+    placement.cheapest = cheapestOffer(offers);
+    const std::optional<QString> cheapestSupplier
+        = placement.cheapest ? std::optional<QString>(placement.cheapest->supplierId) : std::nullopt;
+    const RestockItem* held = lines.line(RestockItem::stableId(variantId, cheapestSupplier));
+    const RestockItem* chosen = held ? nullptr : lines.chosenFor(variantId);
+    if (chosen) {
+        placement.supplierId = chosen->supplierId;
+        placement.offer = offerFrom(offers, chosen->supplierId);
+        placement.byBottle = chosen->orderByBottle;
+        placement.chosenIsCheapest
+            = placement.offer && placement.cheapest && placement.offer->supplierId == placement.cheapest->supplierId;
+        return placement;
+    }
+    placement.supplierId = cheapestSupplier;
+    placement.offer = placement.cheapest;
+    placement.byBottle = held ? held->orderByBottle : ordersByBottle(supplierOf(suppliers, cheapestSupplier));
+    return placement;
+}
+
+RestockItem newRestockLine(const ShopifyProduct& product, const ProductVariant& variant,
+    const RestockPlacement& placement, const RestockFigures& figures, const RestockAuthor& author)
+{
+    RestockItem line;
+    line.variantId = variant.id;
+    line.productTitle = product.title;
+    if (variant.title != ProductVariant::kDefaultTitle)
+        line.variantTitle = variant.title;
+    line.sku = variant.sku;
+    line.productId = product.id;
+    line.imageUrl = product.imageUrl;
+    // Placed at the supplier as a move would place it, but not by hand.
+    line = line.movedToSupplier(
+        pricedFrom(placement.offer, placement.supplierId, placement.byBottle, placement.chosenIsCheapest));
+    line.supplierChosen = false;
+    line.cheapestBottleCost
+        = placement.cheapest ? std::optional<double>(placement.cheapest->bottleCost) : std::nullopt;
+    line.qty = placement.suggestedQty(figures.stock, figures.level);
+    line.suggestedQty = line.qty;
+    line.reason = figures.reason;
+    line.soldQty = figures.soldQty;
+    line.stockAtAdd = figures.stock;
+    line.thresholdAtAdd = figures.level;
+    line.addedBy = author.userName;
+    line.addedByDeviceId = author.deviceId;
+    line.addedAt = author.now;
+    line.source = figures.source;
+    return line;
+}
+
+QList<RestockItem> generatedRestockLines(const QList<RestockSuggestion>& suggestions, const RestockOffers& offers,
+    const QList<RestockItem>& current, const QList<Supplier>& suppliers, const RestockAuthor& author)
+{
+    const RestockLineLookup lookup(current);
+    QList<RestockItem> lines;
+    lines.reserve(suggestions.size());
+    for (const RestockSuggestion& suggestion : suggestions) {
+        const QString& variantId = suggestion.variant->id;
+        const RestockPlacement placement = placementFor(variantId, offers.value(variantId), lookup, suppliers);
+        lines.append(newRestockLine(*suggestion.product, *suggestion.variant, placement,
+            {suggestion.stock, suggestion.threshold, suggestion.reason, RestockSource::sales, suggestion.soldQty},
+            author));
+    }
+    return lines;
+}
+
+} // namespace ravelin

@@ -1,0 +1,296 @@
+#include "utils/suppliers/find_stock.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <numeric>
+#include <vector>
+
+namespace ravelin {
+
+namespace {
+
+struct VariantAt {
+    ProductRecord product;
+    const ProductVariant* variant = nullptr;
+};
+
+QString groupKey(const SupplierProduct& row)
+{
+    if (row.shopifyVariantId && !row.shopifyVariantId->isEmpty())
+        return QStringLiteral("v:") + *row.shopifyVariantId;
+    const QString code = row.supplierCode.value_or(QString()).trimmed();
+    const QString name = code.isEmpty() ? row.supplierName.trimmed() : code;
+    const QString size = row.unitSize.value_or(QString()).trimmed();
+    return QStringLiteral("n:") + row.supplierId + u':' + name.toLower() + u':' + size.toLower();
+}
+
+std::optional<double> priceOf(const ProductVariant& variant)
+{
+    bool ok = false;
+    const double price = variant.price.toDouble(&ok);
+    return ok ? std::optional<double>(price) : std::nullopt;
+}
+
+// Fills the shop side of an item from its variant.
+void joinVariant(FindStockItem& item, const VariantAt& at)
+{
+    item.product = at.product;
+    item.variant = at.variant;
+    item.productType = at.product->productType;
+    item.shopPrice = priceOf(*at.variant);
+    item.totalStock = variantTotalStock(*at.variant);
+}
+
+// Sorts by the value, items without one last, keeping the order of equals.
+template <typename Value>
+QList<FindStockItem> sortedBy(QList<FindStockItem> items, Value value, bool descending)
+{
+    using Key = std::invoke_result_t<Value, const FindStockItem&>;
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    for (const FindStockItem& item : items)
+        keys.push_back(value(item));
+    std::vector<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& ka = keys[a];
+        const Key& kb = keys[b];
+        if (!ka || !kb)
+            return ka.has_value() && !kb.has_value();
+        return descending ? *kb < *ka : *ka < *kb;
+    });
+    QList<FindStockItem> sorted;
+    sorted.reserve(items.size());
+    for (const qsizetype i : order)
+        sorted.append(std::move(items[i]));
+    return sorted;
+}
+
+} // namespace
+
+SupplierOffer SupplierOffer::fromRow(const SupplierProduct& row, const QHash<QString, QString>& supplierNames)
+{
+    SupplierOffer offer;
+    offer.supplierId = row.supplierId;
+    offer.supplierName = supplierNames.value(row.supplierId, row.supplierId);
+    offer.productName = row.supplierName;
+    offer.casePrice = row.price;
+    offer.bottleCost = row.bottleCost();
+    offer.rrp = row.rrp;
+    if (row.packSize)
+        offer.packSize = int(*row.packSize);
+    offer.supplierCode = row.supplierCode;
+    return offer;
+}
+
+QString findStockSortLabel(FindStockSort sort)
+{
+    switch (sort) {
+    case FindStockSort::nameAsc:
+        return QStringLiteral("Name A–Z");
+    case FindStockSort::cheapestCost:
+        return QStringLiteral("Cheapest cost");
+    case FindStockSort::sellingLowHigh:
+        return QStringLiteral("Selling low→high");
+    case FindStockSort::marginHighLow:
+        return QStringLiteral("Best margin");
+    }
+    return {};
+}
+
+std::optional<double> FindStockItem::bestBottleCost() const
+{
+    return offers.isEmpty() ? std::nullopt : std::optional<double>(offers.front().bottleCost);
+}
+
+std::optional<double> FindStockItem::bestRrp() const
+{
+    std::optional<double> best;
+    for (const SupplierOffer& offer : offers) {
+        if (offer.rrp && (!best || *offer.rrp > *best))
+            best = offer.rrp;
+    }
+    return best;
+}
+
+std::optional<double> FindStockItem::potentialMargin() const
+{
+    return ravelin::potentialMargin(shopPrice, bestBottleCost());
+}
+
+std::optional<double> FindStockItem::bandValue(PriceBasis basis) const
+{
+    if (basis == PriceBasis::cost)
+        return bestBottleCost();
+    if (shopPrice)
+        return shopPrice;
+    if (const std::optional<double> rrp = bestRrp())
+        return rrp;
+    return bestBottleCost();
+}
+
+qint64 variantTotalStock(const ProductVariant& variant)
+{
+    qint64 total = 0;
+    for (const InventoryLevel& level : variant.inventoryLevels)
+        total += level.available;
+    return total;
+}
+
+bool offerBefore(const SupplierOffer& a, const SupplierOffer& b)
+{
+    if (a.bottleCost != b.bottleCost)
+        return a.bottleCost < b.bottleCost;
+    if (const int byName = a.supplierName.compare(b.supplierName, Qt::CaseInsensitive))
+        return byName < 0;
+    return a.supplierId < b.supplierId;
+}
+
+namespace {
+
+// The shop's variants in catalogue order, found by id: a variant id met twice is the
+// later one, and an earlier entry of that id points on to it.
+struct VariantIndex {
+    struct Entry {
+        VariantAt at;
+        qsizetype group = -1; // the item of the rows mapped to it
+        qsizetype later = -1; // the entry the id now names
+    };
+    std::vector<Entry> entries;
+    QHash<QString, qsizetype> byId; // one past the entry
+
+    explicit VariantIndex(const Catalogue& products)
+    {
+        for (const ProductRecord& product : products) {
+            for (const ProductVariant& variant : product->variants) {
+                const qsizetype at = qsizetype(entries.size());
+                entries.push_back({VariantAt{product, &variant}});
+                qsizetype& slot = byId[variant.id];
+                if (slot > 0)
+                    entries[slot - 1].later = at;
+                slot = at + 1;
+            }
+        }
+    }
+    Entry* find(const QString& id)
+    {
+        const auto found = byId.constFind(id);
+        return found == byId.cend() ? nullptr : &entries[*found - 1];
+    }
+    // Whether rows are mapped to the variant of the entry.
+    bool listed(qsizetype i) const
+    {
+        while (entries[i].later >= 0)
+            i = entries[i].later;
+        return entries[i].group >= 0;
+    }
+};
+
+struct Group {
+    QString key;
+    QList<const SupplierProduct*> rows;
+    const VariantAt* at = nullptr;
+};
+
+// The items of the rows, in the order of their first row.
+QList<FindStockItem> groupItems(
+    const QList<SupplierProduct>& rows, VariantIndex& index, const QHash<QString, QString>& supplierNames)
+{
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupOf; // the groups without a shop variant
+    const auto grouped = [&](QString key, const SupplierProduct& row, const VariantAt* at) {
+        const auto found = groupOf.constFind(key);
+        if (found != groupOf.cend())
+            return groups[*found].rows.append(&row);
+        groupOf.insert(key, groups.size());
+        groups.append(Group{std::move(key), {&row}, at});
+    };
+    for (const SupplierProduct& row : rows) {
+        if (!row.shopifyVariantId || row.shopifyVariantId->isEmpty()) {
+            grouped(groupKey(row), row, nullptr);
+            continue;
+        }
+        VariantIndex::Entry* entry = index.find(*row.shopifyVariantId);
+        if (!entry) {
+            grouped(groupKey(row), row, nullptr);
+        } else if (entry->group >= 0) {
+            groups[entry->group].rows.append(&row);
+        } else {
+            entry->group = groups.size();
+            groups.append(Group{groupKey(row), {&row}, &entry->at});
+        }
+    }
+
+    QList<FindStockItem> items;
+    items.reserve(groups.size());
+    for (const Group& group : groups) {
+        FindStockItem item;
+        item.key = group.key;
+        item.offers.reserve(group.rows.size());
+        bool notStocked = false;
+        for (const SupplierProduct* row : group.rows) {
+            item.offers.append(SupplierOffer::fromRow(*row, supplierNames));
+            notStocked = notStocked || row->notStocked;
+        }
+        std::sort(item.offers.begin(), item.offers.end(), offerBefore);
+        if (group.at)
+            joinVariant(item, *group.at);
+        item.title = item.product ? item.product->title : group.rows.front()->supplierName;
+        if (!item.product || notStocked)
+            item.status = StockStatus::unstocked;
+        else
+            item.status = item.totalStock > 0 ? StockStatus::inStock : StockStatus::oos;
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+} // namespace
+
+QList<FindStockItem> findStockItemsOfRows(
+    const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
+{
+    VariantIndex index(products);
+    return groupItems(rows, index, supplierNames);
+}
+
+QList<FindStockItem> buildFindStockItems(
+    const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
+{
+    VariantIndex index(products);
+    QList<FindStockItem> items = groupItems(rows, index, supplierNames);
+    items.reserve(items.size() + qsizetype(index.entries.size()));
+    for (qsizetype i = 0; i < qsizetype(index.entries.size()); ++i) {
+        if (index.listed(i))
+            continue;
+        const VariantAt& at = index.entries[i].at;
+        FindStockItem item;
+        item.key = QStringLiteral("v:") + at.variant->id;
+        item.title = at.product->title;
+        joinVariant(item, at);
+        item.status = item.totalStock < 1 ? StockStatus::oos : StockStatus::inStock;
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+QList<FindStockItem> sortFindStockItems(QList<FindStockItem> items, FindStockSort sort)
+{
+    if (items.isEmpty())
+        return items;
+    switch (sort) {
+    case FindStockSort::nameAsc:
+        return sortedBy(
+            std::move(items), [](const FindStockItem& item) { return std::optional<QString>(item.title.toLower()); },
+            false);
+    case FindStockSort::cheapestCost:
+        return sortedBy(std::move(items), [](const FindStockItem& item) { return item.bestBottleCost(); }, false);
+    case FindStockSort::sellingLowHigh:
+        return sortedBy(std::move(items), [](const FindStockItem& item) { return item.shopPrice; }, false);
+    case FindStockSort::marginHighLow:
+        return sortedBy(std::move(items), [](const FindStockItem& item) { return item.potentialMargin(); }, true);
+    }
+    return items;
+}
+
+} // namespace ravelin
