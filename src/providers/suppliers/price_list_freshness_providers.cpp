@@ -9,7 +9,7 @@ namespace ravelin {
 
 const state::Provider<QHash<QString, PriceListStanding>> priceListStandingsProvider(
     QStringLiteral("priceListStandingsProvider"), [](state::Ref& ref) {
-        const QList<SupplierProduct> rows = ref.watch(supplierCatalogueProvider);
+        const QList<SupplierProduct> rows = ref.watch(activeSupplierCatalogueProvider);
         const QList<Supplier> suppliers = ref.watch(suppliersProvider);
         return priceListStandings(rows, ref.read(clockProvider)(), suppliers);
     });

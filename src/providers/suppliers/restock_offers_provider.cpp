@@ -9,8 +9,8 @@ namespace ravelin {
 
 const state::Provider<RestockOffers> restockOffersProvider(QStringLiteral("restockOffersProvider"), [](state::Ref& ref) {
     QList<SupplierProduct> rows;
-    for (const SupplierProduct& row : ref.watch(supplierCatalogueProvider)) {
-        if (!row.archived && row.shopifyProductId && !row.notStocked)
+    for (const SupplierProduct& row : ref.watch(activeSupplierCatalogueProvider)) {
+        if (row.shopifyProductId && !row.notStocked)
             rows.append(row);
     }
     QHash<QString, QString> names;

@@ -2,12 +2,15 @@
 
 #include "bar_tab_screens_fixture.h"
 #include "providers/bar/bar_repositories.h"
+#include "providers/bar/bar_transfer_controller.h"
+#include "providers/online_store/products_provider.h"
 #include "providers/shell/shell_settings.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "repositories/bar/firestore_bar_tab_write_off_repository.h"
 #include "screens/bar/new_tab_dialog.h"
 #include "screens/bar/write_off_dialog.h"
 #include "screens/pos/bar_tab_card.h"
+#include "utils/money_text.h"
 #include "widgets/form_field.h"
 #include "widgets/page_header.h"
 
@@ -171,6 +174,40 @@ TEST_F(BarTabsPage, InBarTabModeTransferToPosSaysTheDrinksWaitInTheTillCart)
     EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const QString& m) { return m.contains("waiting in the till cart"); }))
         << said.join(" | ").toStdString();
     EXPECT_FALSE(tab(opened.localId).has_value());
+}
+
+TEST_F(BarTabsPage, ABottleTransfersOutcomeIsSaidOnTheScreen)
+{
+    const QString bottleProduct = shop.addProduct("Kestrel Gin 70cl", {"30.00"});
+    const QString barProduct = shop.addProduct("Brindle's Bar - Kestrel Gin 2.5cl", {"4.00"});
+    const auto variantOf = [&](const QString& product) {
+        ProductVariant v;
+        v.id = shop.product(product).variantIds[0];
+        v.price = shop.variant(v.id).price;
+        v.inventoryItemId = shop.variant(v.id).itemId;
+        return v;
+    };
+    const ProductVariant bottle = variantOf(bottleProduct);
+    const ProductVariant shot = variantOf(barProduct);
+    const QString shelf = shop.addLocation("Shop");
+    shop.stock(bottle.inventoryItemId, shelf, 4);
+    shop.stock(shot.inventoryItemId, bar, 0);
+    open(900);
+    BarTransferController& transfers = container->notifier(barTransferControllerProvider);
+
+    container->notifier(shopLocationIdProvider).set(std::nullopt);
+    await(transfers.transfer(barProduct, shot, bottle, 1, 70));
+    ASSERT_TRUE(processUntil([&] { return messages().contains("Bar transfer failed: Shop and Bar locations must be set in Settings first."); }))
+        << messages().join(" | ").toStdString();
+
+    container->notifier(shopLocationIdProvider).set(shelf);
+    const std::optional<BarShotPricing> pricing = await(transfers.transfer(barProduct, shot, bottle, 1, 70));
+    ASSERT_TRUE(pricing.has_value()) << container->read(barTransferControllerProvider).error().toStdString();
+    const QString said = QString("Bar transfer complete \u2014 %1 shots @ \u00A3%2 each.")
+                             .arg(pricing->shotsPerBottle)
+                             .arg(money::decimals(pricing->shotPricePence));
+    EXPECT_TRUE(processUntil([&] { return messages().contains(said); })) << messages().join(" | ").toStdString();
+    EXPECT_TRUE(processUntil([&] { return !container->read(productsProvider).isLoading(); }));
 }
 
 } // namespace
