@@ -16,4 +16,14 @@ inline double percentile(std::vector<double> samples, double p)
 
 inline double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
+// How long the work took, in milliseconds.
+template <typename Work>
+double timedMs(Work&& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return msSince(timer);
+}
+
 } // namespace bench

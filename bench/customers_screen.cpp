@@ -9,6 +9,7 @@
 // plain scan in the same run (each pre-lowered name searched for the typed text), as p50
 // and p99 with the ratio of the p99s (goal: at most 4x, each under 50 ms), and the
 // longest event-loop gap while typing and while scrolling the list (goal: at most 50 ms).
+#include "bench_figures.h"
 #include "fakes/fake_shopify_store.h"
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/orders/customers_provider.h"
@@ -49,15 +50,6 @@ double percentile(std::vector<double> samples, double p)
 {
     std::sort(samples.begin(), samples.end());
     return samples[std::min(samples.size() - 1, size_t(p * double(samples.size())))];
-}
-
-template <typename Work>
-double timedMs(Work&& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void seed(fakes::FakeShopifyStore& store)
@@ -122,9 +114,9 @@ int main(int argc, char** argv)
     std::vector<double> checks;
     std::optional<CustomerListIndex> index;
     for (int r = 0; r < 3; ++r) {
-        indexBuilds.push_back(timedMs([&] { index.emplace(customers); }));
+        indexBuilds.push_back(bench::timedMs([&] { index.emplace(customers); }));
         qsizetype suspects = 0;
-        checks.push_back(timedMs([&] {
+        checks.push_back(bench::timedMs([&] {
             for (const ShopifyCustomer& customer : customers)
                 suspects += FakeAccountDetector::isSuspect(customer) ? 1 : 0;
         }));
@@ -153,14 +145,14 @@ int main(int argc, char** argv)
             for (const QChar ch : query) {
                 typed.append(ch);
                 qsizetype found = 0;
-                scans.push_back(timedMs([&] {
+                scans.push_back(bench::timedMs([&] {
                     for (const QString& name : lowered)
                         found += name.contains(typed) ? 1 : 0;
                 }));
-                filters.push_back(timedMs([&] { found += qsizetype(sorted.filtered({.search = typed}).size()); }));
+                filters.push_back(bench::timedMs([&] { found += qsizetype(sorted.filtered({.search = typed}).size()); }));
                 test::EventLoopGaps gaps;
                 gaps.start();
-                keystrokes.push_back(timedMs([&] {
+                keystrokes.push_back(bench::timedMs([&] {
                     QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
                     QApplication::sendEvent(field, &down);
                     QCoreApplication::processEvents();

@@ -32,15 +32,6 @@ constexpr int kSuppliers = 20;
 constexpr int kLines = 5'000;
 constexpr int kRounds = 9;
 
-template <typename Work>
-double timedMs(Work&& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return bench::msSince(timer);
-}
-
 QList<SupplierProduct> rowsOver(const Catalogue& catalogue)
 {
     QList<SupplierProduct> rows;
@@ -131,24 +122,24 @@ int main(int argc, char** argv)
     std::vector<double> items, offers, freshness, rowPass, merges, plainMerge;
     qint64 sink = 0;
     for (int r = 0; r < kRounds; ++r) {
-        rowPass.push_back(timedMs([&] {
+        rowPass.push_back(bench::timedMs([&] {
             QHash<QString, qint64> byVariant;
             for (const SupplierProduct& row : rows)
                 byVariant[row.shopifyVariantId.value_or(row.supplierId)] += row.packSize.value_or(1);
             sink += byVariant.size();
         }));
-        items.push_back(timedMs([&] {
+        items.push_back(bench::timedMs([&] {
             sink += sortFindStockItems(buildFindStockItems(rows, catalogue, names), FindStockSort::nameAsc).size();
         }));
-        offers.push_back(timedMs([&] { sink += offersFromCatalogue(rows, catalogue, names).size(); }));
-        freshness.push_back(timedMs([&] { sink += priceListStandings(rows, now, suppliers).size(); }));
-        merges.push_back(timedMs([&] {
+        offers.push_back(bench::timedMs([&] { sink += offersFromCatalogue(rows, catalogue, names).size(); }));
+        freshness.push_back(bench::timedMs([&] { sink += priceListStandings(rows, now, suppliers).size(); }));
+        merges.push_back(bench::timedMs([&] {
             const QList<RestockItem> generated
                 = generatedRestockLines(suggestions, offersMap, existing, suppliers, author);
             const RestockMergeResult merge = mergeRestockItems(existing, generated);
             sink += withMergedLines(existing, merge.upserts).size() + merge.stale.size();
         }));
-        plainMerge.push_back(timedMs([&] {
+        plainMerge.push_back(bench::timedMs([&] {
             QHash<QString, const RestockItem*> byId;
             for (const RestockItem& line : existing)
                 byId.insert(line.id, &line);

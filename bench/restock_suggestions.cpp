@@ -5,6 +5,7 @@
 // 2×). Both run on the UI thread when the screen makes its list, so a run (tally and
 // passes) is also the longest gap it leaves there (goal: at most 50 ms). Medians of 15
 // rounds, each measured in turn with its floor so that a busy machine slows both alike.
+#include "bench_figures.h"
 #include "synthetic_catalogue.h"
 #include "utils/stock/restock_suggestions.h"
 
@@ -26,15 +27,6 @@ double median(std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
-}
-
-template <typename Work>
-double timedMs(Work&& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 QList<ShopifyOrder> ordersOver(const Catalogue& catalogue, int count)
@@ -74,23 +66,23 @@ int main(int argc, char** argv)
         qint64 sink = 0;
         for (int r = 0; r < kRounds; ++r) {
             SoldTally tally;
-            tallies.push_back(timedMs([&] { tally = tallySoldQuantities(orders); }));
-            plainSums.push_back(timedMs([&] {
+            tallies.push_back(bench::timedMs([&] { tally = tallySoldQuantities(orders); }));
+            plainSums.push_back(bench::timedMs([&] {
                 for (const ShopifyOrder& order : orders) {
                     for (const OrderLineItem& line : order.lineItems)
                         sink += line.quantity;
                 }
             }));
             QList<restock::SuggestedItem> lines;
-            passes.push_back(timedMs([&] { lines = restock::buildSuggestionLines(catalogue, storage, shop, tally, 6); }));
+            passes.push_back(bench::timedMs([&] { lines = restock::buildSuggestionLines(catalogue, storage, shop, tally, 6); }));
             sink += lines.size();
-            plainPass.push_back(timedMs([&] {
+            plainPass.push_back(bench::timedMs([&] {
                 for (const ProductRecord& product : catalogue) {
                     for (const ProductVariant& variant : product->variants)
                         sink += variant.availableAt(storage) - variant.availableAt(shop);
                 }
             }));
-            runs.push_back(timedMs([&] {
+            runs.push_back(bench::timedMs([&] {
                 const SoldTally again = tallySoldQuantities(orders);
                 sink += restock::buildSuggestionLines(catalogue, storage, shop, again, 6).size();
             }));

@@ -45,15 +45,6 @@ constexpr int kVariants = 40'000;
 constexpr int kPriceListRows = 5'000;
 const QString kStoreId = QStringLiteral("bench_store");
 
-template <typename Work>
-double timedMs(Work&& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return bench::msSince(timer);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +60,7 @@ int main(int argc, char** argv)
     simdjson::dom::parser parser;
     const simdjson::padded_string padded(text.constData(), size_t(text.size()));
     std::size_t parsed = 0;
-    const double parseMs = timedMs([&] { parsed = parser.parse(padded).get_array().value().size(); });
+    const double parseMs = bench::timedMs([&] { parsed = parser.parse(padded).get_array().value().size(); });
 
     platform::BoxStore boxes;
     boxes.init(home.path());
@@ -80,15 +71,15 @@ int main(int argc, char** argv)
     {
         SupplierCatalogueCache cache(box);
         await(cache.read(kStoreId));
-        wholeMs = timedMs([&] { await(cache.write(kStoreId, rows)); });
+        wholeMs = bench::timedMs([&] { await(cache.write(kStoreId, rows)); });
         // (b) One row changed, written against the list the cache holds.
         QList<SupplierProduct> changed = rows;
         changed[kRows / 2].price += 1;
-        rowMs = timedMs([&] { await(cache.patch(kStoreId, {{}, {changed[kRows / 2]}}, changed)); });
+        rowMs = bench::timedMs([&] { await(cache.patch(kStoreId, {{}, {changed[kRows / 2]}}, changed)); });
         await(cache.write(kStoreId, rows));
     }
     std::optional<QList<SupplierProduct>> read;
-    const double startMs = timedMs([&] {
+    const double startMs = bench::timedMs([&] {
         SupplierCatalogueCache cache(box);
         read = await(cache.read(kStoreId));
     });
@@ -121,9 +112,9 @@ int main(int argc, char** argv)
     const QList<SupplierProduct> priceList = bench::syntheticPriceList(0, kPriceListRows);
     std::optional<SupplierCatalogueNotifier::PriceListImport> import;
     const double importMs
-        = timedMs([&] { import.emplace(catalogue.importForPriceList(QStringLiteral("pl-0"), priceList)); });
+        = bench::timedMs([&] { import.emplace(catalogue.importForPriceList(QStringLiteral("pl-0"), priceList)); });
     qint64 sink = 0;
-    const double plainMs = timedMs([&] {
+    const double plainMs = bench::timedMs([&] {
         QSet<QString> ids;
         ids.reserve(catalogue.state().size());
         for (const SupplierProduct& row : catalogue.state())

@@ -29,15 +29,6 @@ using bench::percentile;
 constexpr int kProducts = 20'000;
 constexpr int kRounds = 25;
 
-template <typename Work>
-double timedMs(Work&& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // The index's build, and its patch after one product's stock changed as a stock change
 // replaces its record (medians); none when a patched index misses the change.
 struct BuildAndPatch {
@@ -50,7 +41,7 @@ std::optional<BuildAndPatch> buildAndPatch(const Catalogue& catalogue, const std
 {
     std::vector<double> builds;
     for (int r = 0; r < 5; ++r)
-        builds.push_back(timedMs([&] { index = std::make_shared<const TillSearchIndex>(catalogue, shop, bar); }));
+        builds.push_back(bench::timedMs([&] { index = std::make_shared<const TillSearchIndex>(catalogue, shop, bar); }));
     std::vector<double> patches;
     for (int r = 0; r < 21; ++r) {
         Catalogue changed = catalogue;
@@ -59,7 +50,7 @@ std::optional<BuildAndPatch> buildAndPatch(const Catalogue& catalogue, const std
         product.variants[0].inventoryLevels[0].available += 1 + r;
         changed[row] = makeProductRecord(std::move(product));
         std::optional<TillSearchIndex> patched;
-        patches.push_back(timedMs([&] { patched = index->patched(changed); }));
+        patches.push_back(bench::timedMs([&] { patched = index->patched(changed); }));
         if (!patched || patched->stockCount(row) != tillStockCount(*changed[row], shop, bar))
             return std::nullopt;
     }
@@ -105,9 +96,9 @@ int main(int argc, char** argv)
                 for (const bool inStock : {false, true}) {
                     std::vector<int> walked;
                     std::vector<int> found;
-                    linear.push_back(timedMs(
+                    linear.push_back(bench::timedMs(
                         [&] { walked = test::linearTillSearch(catalogue, search, inStock, shop, bar); }));
-                    indexed.push_back(timedMs([&] { found = index->search(search, inStock); }));
+                    indexed.push_back(bench::timedMs([&] { found = index->search(search, inStock); }));
                     if (found != walked) {
                         std::fprintf(stderr, "the index and the walk differ for \"%s\"\n", qPrintable(search));
                         return 1;
