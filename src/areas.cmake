@@ -59,7 +59,7 @@ ravelin_area(NAME lookup
 ravelin_area(NAME sales DEPENDS accounts online_store documents
   FOLDERS models/sales providers/sales repositories/sales services/sales utils/sales
   SCREENS screens/sales_monitor)
-ravelin_area(NAME payables DEPENDS documents
+ravelin_area(NAME payables DEPENDS documents suppliers
   FOLDERS models/payables providers/payables repositories/payables utils/payables)
 ravelin_area(NAME accounting
   FOLDERS models/accounting providers/accounting repositories/accounting

@@ -4,6 +4,7 @@
 #include "providers/area_repositories.h"
 #include "providers/area_settings.h"
 #include "providers/full_sync_lists.h"
+#include "repositories/record_references.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -13,6 +14,7 @@ AreaRegistry::AreaRegistry()
     , settings_(std::make_unique<AreaSettings>())
     , repositories_(std::make_unique<AreaRepositories>())
     , fullSync_(std::make_unique<FullSyncLists>())
+    , references_(std::make_unique<RecordReferences>())
 {
 }
 AreaRegistry::~AreaRegistry() = default;

@@ -13,6 +13,7 @@ namespace ravelin {
 class AreaRepositories;
 class AreaSettings;
 class FullSyncLists;
+class RecordReferences;
 
 // What the business areas add to the application. Each area has one entry that adds
 // its screens' routes, its settings, its repositories and the lists a full data sync
@@ -41,11 +42,16 @@ public:
     FullSyncLists& fullSync() { return *fullSync_; }
     const FullSyncLists& fullSync() const { return *fullSync_; }
 
+    // The stored fields that name records of other collections.
+    RecordReferences& references() { return *references_; }
+    const RecordReferences& references() const { return *references_; }
+
 private:
     std::unique_ptr<navigation::RouteTable> routes_;
     std::unique_ptr<AreaSettings> settings_;
     std::unique_ptr<AreaRepositories> repositories_;
     std::unique_ptr<FullSyncLists> fullSync_;
+    std::unique_ptr<RecordReferences> references_;
 };
 
 // The registry's route table, keeping the registry alive for as long as it is held.

@@ -1,5 +1,7 @@
 #include "providers/payables/payables_area.h"
 
+#include "models/payables/invoice.h"
+#include "models/payables/planned_payment.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/full_sync_lists.h"
@@ -10,6 +12,10 @@
 #include "providers/payables/payables_repositories.h"
 #include "providers/payables/planned_payments_provider.h"
 #include "providers/payables/recurring_costs_provider.h"
+#include "repositories/payables/firestore_invoice_repository.h"
+#include "repositories/payables/firestore_planned_payment_repository.h"
+#include "repositories/record_references.h"
+#include "repositories/suppliers/firestore_supplier_repository.h"
 
 namespace ravelin {
 
@@ -18,6 +24,10 @@ using namespace navigation;
 void registerPayablesArea(AreaRegistry& registry)
 {
     addPayablesRepositories(registry.repositories());
+    RecordReferences& references = registry.references();
+    references.add(FirestoreSupplierRepository::kCollection, FirestoreInvoiceRepository::kCollection, Invoice::kSupplierId);
+    references.add(
+        FirestoreSupplierRepository::kCollection, FirestorePlannedPaymentRepository::kCollection, PlannedPayment::kSupplierId);
     FullSyncLists& fullSync = registry.fullSync();
     fullSync.add(invoicesProvider);
     fullSync.add(bankStatementsProvider);

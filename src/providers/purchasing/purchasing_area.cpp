@@ -1,5 +1,6 @@
 #include "providers/purchasing/purchasing_area.h"
 
+#include "models/purchasing/supplier_order.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/full_sync_lists.h"
@@ -7,6 +8,9 @@
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/purchasing_settings.h"
 #include "providers/purchasing/supplier_orders_provider.h"
+#include "repositories/purchasing/firestore_supplier_order_repository.h"
+#include "repositories/record_references.h"
+#include "repositories/suppliers/firestore_supplier_repository.h"
 
 namespace ravelin {
 
@@ -15,6 +19,8 @@ using namespace navigation;
 void registerPurchasingArea(AreaRegistry& registry)
 {
     addPurchasingRepositories(registry.repositories());
+    registry.references().add(
+        FirestoreSupplierRepository::kCollection, FirestoreSupplierOrderRepository::kCollection, SupplierOrder::kSupplierId);
     FullSyncLists& fullSync = registry.fullSync();
     fullSync.add(supplierOrdersProvider);
     addPurchasingSettings(registry.settings());

@@ -1,10 +1,14 @@
 #include "providers/stock/stock_logic.h"
 
+#include "models/stock/restock_item.h"
 #include "providers/area_registry.h"
 #include "providers/full_sync_lists.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/stock/stock_settings.h"
 #include "providers/stock/stock_take_sessions_provider.h"
+#include "repositories/record_references.h"
+#include "repositories/stock/firestore_restock_list_repository.h"
+#include "repositories/suppliers/firestore_supplier_repository.h"
 
 namespace ravelin {
 
@@ -13,6 +17,8 @@ void registerStockLogic(AreaRegistry& registry)
     addStockRepositories(registry.repositories());
     addStockSettings(registry.settings());
     registry.fullSync().add(stockTakeSessionsProvider);
+    registry.references().add(
+        FirestoreSupplierRepository::kCollection, FirestoreRestockListRepository::kCollection, RestockItem::kSupplierId);
 }
 
 } // namespace ravelin

@@ -1,5 +1,7 @@
 #include "providers/suppliers/suppliers_area.h"
 
+#include "models/suppliers/reorder_threshold.h"
+#include "models/suppliers/supplier_product.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/full_sync_lists.h"
@@ -8,6 +10,10 @@
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
 #include "providers/suppliers/suppliers_settings.h"
+#include "repositories/record_references.h"
+#include "repositories/suppliers/firestore_reorder_threshold_repository.h"
+#include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
+#include "repositories/suppliers/firestore_supplier_repository.h"
 
 namespace ravelin {
 
@@ -22,6 +28,11 @@ void registerSuppliersArea(AreaRegistry& registry)
     fullSync.add(parsingTemplatesProvider);
     fullSync.add(reorderThresholdsProvider);
     addSuppliersSettings(registry.settings());
+    RecordReferences& references = registry.references();
+    references.add(FirestoreSupplierRepository::kCollection, FirestoreSupplierCatalogueRepository::kCollection,
+        SupplierProduct::kSupplierIdKey);
+    references.add(FirestoreSupplierRepository::kCollection, FirestoreReorderThresholdRepository::kThresholds,
+        ReorderThreshold::kSupplierId);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/suppliers",
         .title = "Suppliers",

@@ -3,9 +3,11 @@
 #include "platform/background.h"
 #include "platform/crash_log.h"
 #include "platform/error.h"
+#include "providers/area_registry.h"
 #include "providers/auth_provider.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
+#include "repositories/record_references.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 #include "repositories/suppliers/firestore_supplier_references_repository.h"
 #include "repositories/suppliers/firestore_supplier_repository.h"
@@ -300,13 +302,15 @@ QCoro::Task<SupplierDedupe> SuppliersNotifier::deduplicateByName()
     QPointer self(this);
     const auto repository = container_->read(supplierRepositoryProvider);
     const auto references = container_->read(supplierReferencesRepositoryProvider);
+    const QList<RecordReferences::Field> naming =
+        container_->read(areaRegistryProvider)->references().naming(FirestoreSupplierRepository::kCollection);
     const repository::ReadableList<Supplier> stored = co_await repository->getReadable();
     reportUnreadable(stored.unreadable);
     const QStringList losers = duplicatesToMerge(stored.records);
     SupplierDedupe result;
     QStringList deletable;
     for (const QString& id : losers) {
-        const bool named = co_await references->isNamed(id);
+        const bool named = co_await references->isNamed(id, naming);
         if (named)
             ++result.keptInUse;
         else

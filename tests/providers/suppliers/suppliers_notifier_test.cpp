@@ -1,3 +1,4 @@
+#include "app/area_list.h"
 #include "platform/crash_log.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
@@ -19,6 +20,7 @@ struct SuppliersNotifierTest : test::StoreFixture {
     {
         platform::CrashLog::init();
         store = refusing;
+        areas = app::applicationAreas();
         configure();
         start();
         signIn();
