@@ -51,6 +51,20 @@ protected:
         sessionId = await(engine().createSession({}, shop, locationName, StockTakeType::full, 20, zeroUncounted));
         for (const auto& [variant, quantity] : counts)
             await(engine().updateCount(variant, quantity));
+        // The session's own delivery of its items may still follow the counts: the
+        // report starts once the engine holds every count.
+        ASSERT_TRUE(processUntil([&] {
+            const StockTakeActiveState* held = engine().held();
+            if (!held)
+                return false;
+            for (const StockTakeItemRecord& item : held->items.records()) {
+                for (const auto& [variant, quantity] : counts) {
+                    if (item->variantId == variant && item->status == StockTakeItemStatus::pending)
+                        return false;
+                }
+            }
+            return true;
+        }));
         now = QDateTime(QDate(2025, 6, 2), QTime(10, 0));
         screen = new StockTakeReportScreen(*container, sessionId, &window);
         screen->resize(900, 800);
