@@ -3,15 +3,28 @@
 // fulfilled order, beside the floor of one request at the same answer time in the same
 // run (medians of 5). Two sales: one the store puts where it is sold (goal: 3 requests,
 // about 3 floors) and one whose stock the store takes from another location first, each
-// with the store holding 5,000 and 20,000 other products.
+// with the store holding 5,000 and 20,000 other products. Then the same cash sale paid
+// through the till's sale road, from pay to the receipt handed to the payment screen,
+// with the day's settlement written to the embedded store on the way.
 #include "fakes/fake_shopify_store.h"
+#include "models/pos/paid_sale.h"
+#include "models/pos/pos_payment.h"
+#include "platform/document_store/local_document_store.h"
+#include "providers/accounts/accounts_settings.h"
+#include "providers/bar/bar_tabs_notifier.h"
+#include "providers/pos/pos_cart_provider.h"
+#include "providers/pos/pos_sale_road.h"
+#include "providers/pos/sale_journal_store.h"
 #include "services/bar/sale_completion.h"
 #include "services/bar/shopify_draft_orders_api.h"
 #include "services/online_store/shopify_client.h"
+#include "support/core/second_device.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +49,7 @@ struct Store {
     QString warehouse = fake.addLocation("Warehouse");
     QString shop = fake.addLocation("Shop");
     QString gin = fake.product(fake.addProduct("Kestrel Gin", {"32.00"})).variantIds[0];
+    std::shared_ptr<ShopifyClient> client;
     std::shared_ptr<ShopifyDraftOrdersApi> drafts;
     std::shared_ptr<SaleCompletion> completion = std::make_shared<SaleCompletion>();
     int sales = 0;
@@ -52,8 +66,8 @@ struct Store {
             fake.stock(item, warehouse, 1'000'000);
         ShopifyTransport transport;
         transport.baseUrl = fake.baseUrl();
-        drafts = std::make_shared<ShopifyDraftOrdersApi>(
-            std::make_shared<ShopifyClient>(fake.domain(), fake.accessToken(), ShopifyClient::kApiVersion, transport));
+        client = std::make_shared<ShopifyClient>(fake.domain(), fake.accessToken(), ShopifyClient::kApiVersion, transport);
+        drafts = std::make_shared<ShopifyDraftOrdersApi>(client);
     }
 
     void answerLate()
@@ -87,6 +101,53 @@ struct Store {
     }
 };
 
+// The same sale paid at a till: the cart, the road and the embedded store of one device.
+struct Till {
+    Store& store;
+    QTemporaryDir dir;
+    test::SecondDevice device;
+    state::ProviderContainer& container;
+    QObject screen;
+
+    explicit Till(Store& s)
+        : store(s)
+        , container(device.start({
+              .store = std::make_shared<platform::LocalDocumentStore>(dir.filePath(QStringLiteral("store.sqlite"))),
+              .storeId = QStringLiteral("bench_store"),
+              .clock = [] { return QDateTime::currentDateTime(); },
+              .client = store.client,
+              .boxes = {PosCartNotifier::kBox, ParkedCartsNotifier::kBox, BarTabsNotifier::kBox, SaleJournalStore::kBox},
+          }))
+    {
+        container.notifier(shopLocationIdProvider).set(store.shop);
+    }
+
+    // Pays one gin in cash and gives the milliseconds until the receipt.
+    double sell()
+    {
+        PosCartNotifier& cart = container.notifier(posCartProvider);
+        cart.clear();
+        cart.addItem(QStringLiteral("Kestrel Gin"), store.shop, store.gin, QStringLiteral("70cl"), 32, std::nullopt);
+        const PosPaymentArgs args = PosPaymentArgs::forTillSale(cart.state(), store.shop);
+        PosSaleRoad& road = *container.read(posSaleRoadProvider);
+        std::optional<double> receiptMs;
+        QString failure;
+        PosSaleRoadHooks hooks;
+        hooks.screen = &screen;
+        QElapsedTimer timer;
+        hooks.completed = [&](const PaidSale&) { receiptMs = double(timer.nsecsElapsed()) / 1e6; };
+        hooks.failed = [&](const QString& error) { failure = error; };
+        timer.start();
+        if (!road.pay(args, PosPaymentMethod::cash, 4000, hooks))
+            return -1;
+        test::processUntil([&] { return !road.isBusy(); }, 60'000);
+        if (!failure.isEmpty())
+            std::fprintf(stderr, "the sale failed: %s\n", qPrintable(failure));
+        cart.waitForSaves();
+        return receiptMs.value_or(-1);
+    }
+};
+
 void run(const char* what, bool elsewhere, int others)
 {
     Store store(elsewhere, others);
@@ -106,6 +167,14 @@ void run(const char* what, bool elsewhere, int others)
     const double floorMs = median(floor);
     std::printf("  %-40s %6d products  %3lld requests  pay -> order %7.1f ms  one request %6.1f ms  ratio %.2f\n",
         what, others, static_cast<long long>(requests), saleMs, floorMs, saleMs / floorMs);
+
+    Till till(store);
+    till.sell(); // the device's first sale opens its lists
+    std::vector<double> receipt;
+    for (int i = 0; i < kRuns; ++i)
+        receipt.push_back(till.sell());
+    std::printf("  %-40s %6s           at the till: pay -> receipt %7.1f ms  ratio %.2f\n", "", "",
+        median(receipt), median(receipt) / floorMs);
 }
 
 } // namespace

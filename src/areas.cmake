@@ -51,7 +51,7 @@ ravelin_area(NAME suppliers DEPENDS online_store documents
   LIBS simdjson::simdjson)
 ravelin_area(NAME purchasing DEPENDS suppliers documents
   FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing)
-ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers
+ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   FOLDERS models/stock providers/stock repositories/stock services/stock utils/stock
   SCREENS screens/stock_take screens/stock_take/help screens/restock)
 ravelin_area(NAME lookup

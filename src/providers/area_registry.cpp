@@ -2,6 +2,7 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_repositories.h"
+#include "providers/area_services.h"
 #include "providers/area_settings.h"
 #include "providers/full_sync_lists.h"
 #include "repositories/record_references.h"
@@ -15,6 +16,7 @@ AreaRegistry::AreaRegistry()
     , repositories_(std::make_unique<AreaRepositories>())
     , fullSync_(std::make_unique<FullSyncLists>())
     , references_(std::make_unique<RecordReferences>())
+    , services_(std::make_unique<AreaServices>())
 {
 }
 AreaRegistry::~AreaRegistry() = default;

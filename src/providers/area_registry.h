@@ -11,6 +11,7 @@ class RouteTable;
 namespace ravelin {
 
 class AreaRepositories;
+class AreaServices;
 class AreaSettings;
 class FullSyncLists;
 class RecordReferences;
@@ -46,12 +47,17 @@ public:
     RecordReferences& references() { return *references_; }
     const RecordReferences& references() const { return *references_; }
 
+    // What an area does for the kernel's widgets, behind the kernel's interfaces.
+    AreaServices& services() { return *services_; }
+    const AreaServices& services() const { return *services_; }
+
 private:
     std::unique_ptr<navigation::RouteTable> routes_;
     std::unique_ptr<AreaSettings> settings_;
     std::unique_ptr<AreaRepositories> repositories_;
     std::unique_ptr<FullSyncLists> fullSync_;
     std::unique_ptr<RecordReferences> references_;
+    std::unique_ptr<AreaServices> services_;
 };
 
 // The registry's route table, keeping the registry alive for as long as it is held.

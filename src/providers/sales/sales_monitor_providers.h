@@ -1,17 +1,25 @@
 #pragma once
 
+#include "models/sales/sale_alert.h"
 #include "state/notifier.h"
 #include "state/provider.h"
 
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
 namespace ravelin {
 
-// What the sales monitor's reminders have done: whether they are silenced and how
-// many were given since the last silencing.
+// What the sales monitor holds: its alerts, and what its reminders have done (whether
+// they are silenced and how many were given since the last silencing).
 struct SalesMonitorState {
     bool remindersSilenced = false;
     int remindersGiven = 0;
+    QList<SaleAlert> alerts;
 
     bool operator==(const SalesMonitorState&) const = default;
 };
@@ -21,8 +29,20 @@ struct SalesMonitorState {
 class SalesMonitorNotifier : public state::Notifier<SalesMonitorState> {
     Q_OBJECT
 public:
-    SalesMonitorState build(state::Ref&) override { return {}; }
-    void silenceReminders() { setState({true, 0}); }
+    SalesMonitorState build(state::Ref& ref) override;
+    void silenceReminders();
+    // The alerts the monitor shows, newest first.
+    void setAlerts(QList<SaleAlert> alerts);
+
+    // Sets the shop's available stock of the variant to the quantity in the online
+    // store (a correction), then shows it on every item of the variant in the alert.
+    // Fails with "No shop location set", "Shopify not connected", or "Could not find
+    // inventory details — check Shopify connection" when the variant's inventory item
+    // is neither in the cached catalogue nor found in the store.
+    QCoro::Task<> updateAlertItemStock(QString alertId, QString variantId, qint64 quantity);
+
+private:
+    state::ProviderContainer* container_ = nullptr;
 };
 
 extern const state::NotifierProvider<SalesMonitorNotifier> salesMonitorProvider;

@@ -59,6 +59,17 @@ void saveRestockDraft(state::ProviderContainer& container, const QVariantMap& se
     write(container, RestockSession::kDraftBox, std::move(batch));
 }
 
+QCoro::Task<> writeRestockDraft(state::ProviderContainer& container, QVariantMap session)
+{
+    const std::optional<platform::Box> box = openBox(container, RestockSession::kDraftBox);
+    if (!box)
+        co_return;
+    const std::shared_ptr<OrderedBoxWriter> writer = container.read(restockBoxWriterProvider);
+    platform::BoxBatch batch;
+    batch.put(RestockSession::kDraftKey, std::move(session));
+    co_await writer->applied(*box, std::move(batch));
+}
+
 void clearRestockDraft(state::ProviderContainer& container)
 {
     platform::BoxBatch batch;

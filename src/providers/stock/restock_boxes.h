@@ -32,6 +32,8 @@ QCoro::Task<> appendTransferLog(state::ProviderContainer& container, TransferLog
 
 std::optional<QVariantMap> readRestockDraft(state::ProviderContainer& container);
 void saveRestockDraft(state::ProviderContainer& container, const QVariantMap& session);
+// The same, resuming once the draft is on disk (BoxError when the write fails).
+QCoro::Task<> writeRestockDraft(state::ProviderContainer& container, QVariantMap session);
 void clearRestockDraft(state::ProviderContainer& container);
 
 } // namespace ravelin

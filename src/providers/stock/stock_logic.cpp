@@ -2,7 +2,9 @@
 
 #include "models/stock/restock_item.h"
 #include "providers/area_registry.h"
+#include "providers/area_services.h"
 #include "providers/full_sync_lists.h"
+#include "providers/stock/restock_list_toggle_service.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/stock/stock_settings.h"
 #include "providers/stock/stock_take_sessions_provider.h"
@@ -19,6 +21,7 @@ void registerStockLogic(AreaRegistry& registry)
     registry.fullSync().add(stockTakeSessionsProvider);
     registry.references().add(
         FirestoreSupplierRepository::kCollection, FirestoreRestockListRepository::kCollection, RestockItem::kSupplierId);
+    registry.services().provide<RestockListToggle>(std::make_shared<const StockRestockListToggle>());
 }
 
 } // namespace ravelin

@@ -32,6 +32,13 @@ QCoro::Task<> FirestoreRestockRepository::clearSession() const
     co_await documents->remove(sessionPath());
 }
 
+QCoro::Task<> FirestoreRestockRepository::mergeSessionFields(QVariantMap fields) const
+{
+    const auto documents = storeForWrite();
+    const QStringList names = fields.keys();
+    co_await documents->mergeFields(sessionPath(), std::move(fields), names);
+}
+
 QCoro::Task<std::optional<FirestoreRestockRepository::VersionedSession>> FirestoreRestockRepository::getVersionedSession()
     const
 {

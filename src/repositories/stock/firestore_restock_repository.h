@@ -35,6 +35,9 @@ public:
     // Writes the map as the whole document, replacing every field that was there.
     QCoro::Task<> saveSession(QVariantMap session) const;
     QCoro::Task<> clearSession() const;
+    // Writes only the map's fields into the document (made when there is none), so
+    // the lines and figures another device keeps there stay.
+    QCoro::Task<> mergeSessionFields(QVariantMap fields) const;
 
     // The document with the version it was read at (empty when this store instance has
     // a write of it pending); none when it does not exist.

@@ -21,7 +21,6 @@
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"
 #include "widgets/help_dialog.h"
-#include "widgets/pdf_printing.h"
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
@@ -384,65 +383,24 @@ QCoro::Task<> PickingListScreen::showReport(const TransferOutcome& outcome)
     co_await ui::awaitDialog(report);
 }
 
-void PickingListScreen::exportFailed(const std::exception_ptr& error)
+PickingListDocument PickingListScreen::document() const
 {
-    ui::showTransientMessage(this, QStringLiteral("Export failed: ") + errorMessage(error), ui::MessageTone::Error);
+    const TransferState& state = container_.notifier(transferProvider).state();
+    return {screenDate_, state.fromLocation.value_or(ShopifyLocation()), state.toLocation.value_or(ShopifyLocation()),
+        state.items};
 }
 
 QCoro::Task<> PickingListScreen::exportPdf()
 {
-    QPointer self(this);
-    const TransferState state = container_.notifier(transferProvider).state();
-    const DocumentOutput output(container_.read(desktopLauncherProvider));
-    const QDateTime date = screenDate_;
-    const ShopifyLocation from = state.fromLocation.value_or(ShopifyLocation());
-    const ShopifyLocation to = state.toLocation.value_or(ShopifyLocation());
-    const QString name = pickingListFileName(date, QStringLiteral(".pdf"));
-    try {
-        const QByteArray pdf = co_await buildPickingListPdf(date, from, state.items, to);
-        const QString path = co_await output.saveAndOpenPdf(pdf, name);
-        if (self)
-            ui::showTransientMessage(this, QStringLiteral("PDF saved: ") + path);
-    } catch (...) {
-        if (self)
-            exportFailed(std::current_exception());
-    }
+    return exportPickingListPdf(container_, this, document(), pickingListFileName(screenDate_, QStringLiteral(".pdf")));
 }
 
 QCoro::Task<> PickingListScreen::exportCsv()
 {
-    QPointer self(this);
-    const TransferState state = container_.notifier(transferProvider).state();
-    const DocumentOutput output(container_.read(desktopLauncherProvider));
-    const QDateTime date = screenDate_;
-    const QString name = pickingListFileName(date, QStringLiteral(".csv"));
-    try {
-        const QString csv = rowsToCsv(buildPickingListCsv(
-            date, state.fromLocation.value_or(ShopifyLocation()), state.items, state.toLocation.value_or(ShopifyLocation())));
-        const QString path = co_await output.saveAndOpenCsv(csv, name);
-        if (self)
-            ui::showTransientMessage(this, QStringLiteral("CSV saved: ") + path);
-    } catch (...) {
-        if (self)
-            exportFailed(std::current_exception());
-    }
+    return exportPickingListCsv(container_, this, document(), pickingListFileName(screenDate_, QStringLiteral(".csv")));
 }
 
-QCoro::Task<> PickingListScreen::print()
-{
-    QPointer self(this);
-    const TransferState state = container_.notifier(transferProvider).state();
-    const ShopifyLocation from = state.fromLocation.value_or(ShopifyLocation());
-    const ShopifyLocation to = state.toLocation.value_or(ShopifyLocation());
-    try {
-        const QByteArray pdf = co_await buildPickingListPdf(screenDate_, from, state.items, to);
-        if (self)
-            co_await ui::printPdf(pdf, this);
-    } catch (...) {
-        if (self)
-            exportFailed(std::current_exception());
-    }
-}
+QCoro::Task<> PickingListScreen::print() { return printPickingList(this, document()); }
 
 void PickingListScreen::done(int result)
 {

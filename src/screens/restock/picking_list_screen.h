@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/restock/picking_list_output.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
@@ -69,7 +71,7 @@ private:
     void showRemoteChanges(int count);
     QCoro::Task<bool> runSubmission(bool withoutSession);
     QCoro::Task<> showReport(const TransferOutcome& outcome);
-    void exportFailed(const std::exception_ptr& error);
+    PickingListDocument document() const;
 
     state::ProviderContainer& container_;
     const QDateTime screenDate_;

@@ -5,6 +5,8 @@
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/stock/stock_logic.h"
+#include "screens/restock/restock_screen.h"
+#include "screens/restock/set_max_restock_screen.h"
 #include "screens/stock_take/spot_check_screen.h"
 #include "screens/stock_take/stock_take_count_screen.h"
 #include "screens/stock_take/stock_take_list_screen.h"
@@ -28,12 +30,14 @@ void registerStockArea(AreaRegistry& registry)
         .title = "Restock",
         .icon = "swap_horiz_outlined",
         .sidebar = SidebarEntry{"Stock", "Restock", "swap_horiz_outlined", "swap_horiz", 2},
-        .permission = "restock"});
+        .permission = "restock",
+        .builder = [](const PageContext& c) { return new restock::RestockScreen(c.container); }});
     routes.add({.pattern = "/set-max-restock",
         .title = "Max Restock",
         .icon = "tune_outlined",
         .sidebar = SidebarEntry{"Stock", "Max Restock", "tune_outlined", "tune", 5},
-        .permission = "maxRestock"});
+        .permission = "maxRestock",
+        .builder = [](const PageContext& c) { return new restock::SetMaxRestockScreen(c.container, c.tabId); }});
     routes.add({.pattern = "/stock-take",
         .title = "Stock Take",
         .icon = "fact_check_outlined",

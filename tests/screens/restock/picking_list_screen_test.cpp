@@ -66,21 +66,6 @@ protected:
     {
         return online.item(online.variant(variant).itemId).levels.value(location).available;
     }
-    // Clicks the visible dialog's button of that text.
-    bool press(const QString& text)
-    {
-        return processUntil([&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                for (QPushButton* button : top->findChildren<QPushButton*>()) {
-                    if (button->text() == text && button->isVisible() && button->window() != &window) {
-                        button->click();
-                        return true;
-                    }
-                }
-            }
-            return false;
-        });
-    }
 
     QString gin;
     QString rum;

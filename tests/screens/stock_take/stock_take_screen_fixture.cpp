@@ -7,6 +7,7 @@
 #include "support/wait.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace ravelin::test {
@@ -101,6 +102,21 @@ bool StockTakeScreenFixture::messageShown(const QString& text)
         for (QLabel* label : window.findChildren<QLabel*>())
             if (label->text() == text && label->isVisible())
                 return true;
+        return false;
+    });
+}
+
+bool StockTakeScreenFixture::press(const QString& text)
+{
+    return processUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QPushButton* button : top->findChildren<QPushButton*>()) {
+                if (button->text() == text && button->isVisible() && button->window() != &window) {
+                    button->click();
+                    return true;
+                }
+            }
+        }
         return false;
     });
 }

@@ -56,6 +56,9 @@ protected:
     }
     // Whether a transient message with that text is on the window.
     bool messageShown(const QString& text);
+    // Clicks the visible button of that text on a window other than the test's own (a
+    // dialog's), once there is one.
+    bool press(const QString& text);
     // Waits until the widget of that object name under the window is shown.
     template <typename W>
     W* shown(const QString& name)

@@ -1,0 +1,79 @@
+#include "providers/stock/restock_session_writes.h"
+
+#include "platform/document_store/write_batch.h"
+#include "platform/error.h"
+#include "providers/stock/restock_boxes.h"
+#include "providers/stock/stock_repositories.h"
+#include "repositories/stock/firestore_restock_repository.h"
+#include "state/provider_container.h"
+#include "utils/stock/restock_session_data.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace ravelin::restock {
+
+namespace {
+
+// Tries before the document is written whatever it holds.
+constexpr int kTries = 5;
+
+QCoro::Task<QVariantMap> writeSession(
+    std::shared_ptr<FirestoreRestockRepository> repository, QVariantMap data, QSet<QString> changedHere)
+{
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<FirestoreRestockRepository::VersionedSession> stored = co_await repository->getVersionedSession();
+        QVariantMap merged = stored ? withStoredPickedFigures(data, stored->data, changedHere) : data;
+        const QString version = stored ? stored->updateTime : QString();
+        if (attempt == kTries) {
+            co_await repository->saveSession(merged);
+            co_return merged;
+        }
+        try {
+            co_await repository->replaceSessionIfUnchanged(merged, version);
+            co_return merged;
+        } catch (const platform::WritePreconditionError&) {
+            // Another device wrote in between: read again.
+        }
+    }
+}
+
+} // namespace
+
+QCoro::Task<QVariantMap> persistRestockSession(
+    state::ProviderContainer& container, QVariantMap data, QSet<QString> changedHere)
+{
+    const std::shared_ptr<FirestoreRestockRepository> repository = container.read(restockRepositoryProvider);
+    std::exception_ptr storeFailure;
+    QVariantMap written = data;
+    try {
+        written = co_await writeSession(repository, data, changedHere);
+    } catch (...) {
+        storeFailure = std::current_exception();
+    }
+    co_await writeRestockDraft(container, written);
+    if (storeFailure)
+        std::rethrow_exception(storeFailure);
+    co_return written;
+}
+
+QCoro::Task<> writeRestockSinceDate(state::ProviderContainer& container, QVariantMap fields)
+{
+    const std::shared_ptr<FirestoreRestockRepository> repository = container.read(restockRepositoryProvider);
+    co_await repository->mergeSessionFields(std::move(fields));
+}
+
+QCoro::Task<> dropRestockSession(state::ProviderContainer& container)
+{
+    const std::shared_ptr<FirestoreRestockRepository> repository = container.read(restockRepositoryProvider);
+    try {
+        co_await repository->clearSession();
+    } catch (...) {
+        // Not retried: a later full save replaces the document.
+        qDebug().noquote() << "restock_active delete failed: " + errorMessage(std::current_exception());
+    }
+    clearRestockDraft(container);
+}
+
+} // namespace ravelin::restock

@@ -1,0 +1,221 @@
+#include "screens/restock/restock_session_keeper.h"
+
+#include "models/stock/restock_session.h"
+#include "platform/background.h"
+#include "platform/detached_task.h"
+#include "platform/document_store/document_store.h"
+#include "platform/error.h"
+#include "providers/device_providers.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/stock/restock_boxes.h"
+#include "providers/stock/restock_session_writes.h"
+#include "providers/stock/stock_repositories.h"
+#include "screens/restock/catalogue_wait.h"
+#include "repositories/stock/firestore_restock_repository.h"
+#include "state/provider_container.h"
+#include "widgets/await_dialog.h"
+#include "widgets/dialog_title.h"
+#include "widgets/plain_label.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace ravelin::restock {
+
+namespace {
+
+// How long a restore waits for the catalogue's first data.
+constexpr std::chrono::minutes kCatalogueWait(5);
+
+std::optional<QDateTime> storedSinceDate(const QVariantMap& session)
+{
+    const QVariant value = session.value(RestockSession::kSinceDate);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+}
+
+void logFailure(const QString& what)
+{
+    qDebug().noquote() << what + errorMessage(std::current_exception());
+}
+
+} // namespace
+
+RestockSessionKeeper::RestockSessionKeeper(state::ProviderContainer& container, QWidget* screen, Hooks hooks)
+    : QObject(screen), container_(container), screen_(screen), hooks_(std::move(hooks))
+{
+    timer_.setSingleShot(true);
+    timer_.setInterval(kAutosaveMs);
+    connect(&timer_, &QTimer::timeout, this, &RestockSessionKeeper::saveDetached);
+}
+
+RestockSessionKeeper::~RestockSessionKeeper() = default;
+
+void RestockSessionKeeper::lineChanged(const QString& variantId)
+{
+    changedHere_.insert(variantId);
+    timer_.start();
+}
+
+void RestockSessionKeeper::listReplaced() { allChanged_ = true; }
+
+void RestockSessionKeeper::flush()
+{
+    if (!timer_.isActive())
+        return;
+    timer_.stop();
+    saveDetached();
+}
+
+void RestockSessionKeeper::saveDetached()
+{
+    platform::startDetached(
+        [](QPointer<RestockSessionKeeper> self) -> QCoro::Task<> {
+            try {
+                co_await self->save();
+            } catch (...) {
+                // An autosave that fails is tried again with the next change.
+                logFailure(QStringLiteral("restock_active autosave failed: "));
+            }
+        }(QPointer(this)),
+        QStringLiteral("restock autosave"));
+}
+
+QCoro::Task<> RestockSessionKeeper::save()
+{
+    QPointer self(this);
+    const bool tookAll = allChanged_;
+    const QSet<QString> taken = changedHere_;
+    const QSet<QString> changed = tookAll ? hooks_.listedVariants() : taken;
+    changedHere_.clear();
+    allChanged_ = false;
+    state::ProviderContainer& container = container_;
+    // A document of thousands of lines takes longer to make than a frame.
+    auto build = [snapshot = hooks_.snapshot()] { return buildSessionData(snapshot.header, snapshot.lines); };
+    try {
+        QVariantMap data = co_await platform::runInBackground(std::move(build));
+        co_await persistRestockSession(container, std::move(data), changed);
+    } catch (...) {
+        if (self) {
+            self->changedHere_.unite(taken);
+            self->allChanged_ = self->allChanged_ || tookAll;
+        }
+        throw;
+    }
+    if (self)
+        emit self->saved();
+}
+
+QCoro::Task<> RestockSessionKeeper::restore()
+{
+    QPointer self(this);
+    const std::shared_ptr<FirestoreRestockRepository> repository = container_.read(restockRepositoryProvider);
+    std::optional<QVariantMap> stored;
+    bool readFailed = false;
+    try {
+        stored = co_await repository->getSession();
+    } catch (...) {
+        readFailed = true;
+        logFailure(QStringLiteral("restock_active read failed, trying the draft: "));
+    }
+    if (!self || !self->screen_)
+        co_return;
+    if (stored && !readFailed) {
+        co_await self->applyStored(*stored);
+        co_return;
+    }
+    if (const std::optional<QVariantMap> draft = readRestockDraft(self->container_))
+        co_await self->applyStored(*draft);
+}
+
+QCoro::Task<bool> RestockSessionKeeper::applyStored(QVariantMap session)
+{
+    QPointer self(this);
+    state::ProviderContainer& container = container_;
+    const RestoreFigures figures = restoreFigures(session, container.read(deviceIdProvider));
+    // A session's lines are read against the catalogue: an empty one would drop them all.
+    if (!co_await catalogueArrived(container, kCatalogueWait, figures.entries > 0) || !self)
+        co_return false;
+    const state::AsyncValue<Catalogue> catalogue = container.read(productsProvider);
+    RestoredSession restored
+        = readStoredSession(session, catalogue.valueOrNull() ? *catalogue.valueOrNull() : Catalogue());
+    if (!self->screen_)
+        co_return false;
+
+    auto* dialog = new QDialog(self->screen_);
+    dialog->setObjectName(QStringLiteral("restoreSession"));
+    dialog->setWindowTitle(QStringLiteral("Restore session?"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(ui::dialogTitle(QStringLiteral("Restore session?"), dialog));
+    QLabel* text = ui::plainLabel(restoreQuestion(figures, restored.unreadable), dialog);
+    text->setObjectName(QStringLiteral("restoreText"));
+    layout->addWidget(text);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* discard = buttons->addButton(QStringLiteral("Discard"), QDialogButtonBox::RejectRole);
+    QPushButton* restoreButton = buttons->addButton(QStringLiteral("Restore"), QDialogButtonBox::AcceptRole);
+    auto restoring = std::make_shared<bool>(false);
+    connect(restoreButton, &QPushButton::clicked, dialog, [restoring, dialog] {
+        *restoring = true;
+        dialog->accept();
+    });
+    connect(discard, &QPushButton::clicked, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    self->question_ = dialog;
+    co_await ui::awaitDialog(dialog);
+    if (!self || !self->screen_)
+        co_return true;
+    if (!*restoring) {
+        co_await dropRestockSession(container);
+        co_return true;
+    }
+    if (self && self->screen_) {
+        self->allChanged_ = false;
+        self->changedHere_.clear();
+        self->hooks_.apply(std::move(restored));
+    }
+    co_return true;
+}
+
+void RestockSessionKeeper::subscribe()
+{
+    const std::shared_ptr<FirestoreRestockRepository> repository = container_.read(restockRepositoryProvider);
+    QPointer self(this);
+    watch_ = std::make_unique<platform::ListenerRegistration>(repository->watchSession(
+        [self](std::optional<QVariantMap> session) {
+            if (!self)
+                return;
+            if (!self->seenFirstDelivery_) {
+                self->seenFirstDelivery_ = true;
+                return;
+            }
+            if (!session || !self->screen_)
+                return;
+            const std::optional<QDateTime> stored = storedSinceDate(*session);
+            if (stored == self->hooks_.sinceDate())
+                return;
+            self->hooks_.sinceDateChanged(stored);
+        },
+        [](const QString& error) { qDebug().noquote() << "restock_active watch failed: " + error; }));
+}
+
+QCoro::Task<> RestockSessionKeeper::pushSinceDate(QDateTime sinceDate)
+{
+    const RestockSessionHeader header = hooks_.snapshot().header;
+    QVariantMap fields = sinceDateFields(container_.read(clockProvider)(), sinceDate, header.fromLocationId, header.toLocationId);
+    state::ProviderContainer& container = container_;
+    try {
+        co_await writeRestockSinceDate(container, std::move(fields));
+    } catch (...) {
+        logFailure(QStringLiteral("restock_active since-date write failed: "));
+    }
+}
+
+} // namespace ravelin::restock

@@ -1,0 +1,32 @@
+#include "utils/sales/stock_figure.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+
+TEST(StockFigureTest, AWholeNumberFromZeroToTheStoresLimit)
+{
+    struct Row {
+        const char* text;
+        std::optional<qint64> figure;
+    };
+    const Row rows[] = {
+        {"7", 7},
+        {" 12 ", 12},
+        {"0", 0},
+        {"999999", 999999},
+        {"1000000", std::nullopt},
+        {"5000000000", std::nullopt},
+        {"-1", std::nullopt},
+        {"2.5", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"1e3", std::nullopt},
+        {"+3", std::nullopt},
+        {"١٢", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(parseStockFigure(QString::fromUtf8(row.text)), row.figure);
+    }
+}

@@ -1,0 +1,188 @@
+#include "utils/stock/suggestion_view.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using namespace ravelin::restock;
+
+namespace {
+
+SuggestedItem line(const QString& title, const QString& variantTitle, RestockReason reason,
+    const QString& type = QString(), qint64 quantity = 1)
+{
+    static int next = 0;
+    ShopifyProduct p;
+    p.id = QStringLiteral("gid://shopify/Product/%1").arg(++next);
+    p.title = title;
+    if (!type.isEmpty())
+        p.productType = type;
+    ProductVariant v;
+    v.id = QStringLiteral("gid://shopify/ProductVariant/%1").arg(next);
+    v.title = variantTitle;
+    p.variants = {v};
+    SuggestedItem item;
+    item.product = makeProductRecord(p);
+    item.variant = v;
+    item.reason = reason;
+    item.quantity = quantity;
+    item.maxQuantity = 10;
+    item.editedMaxNormal = 6;
+    item.editedMaxDecember = 6;
+    return item;
+}
+
+QStringList labels(const QList<SuggestedItem>& lines, const SuggestionIndex& index, const QList<int>& order)
+{
+    QStringList out;
+    for (const int i : order)
+        out.append(index.label(i));
+    Q_UNUSED(lines);
+    return out;
+}
+
+QStringList shownRows(const QList<SuggestedItem>& lines, const SuggestionFilters& filters)
+{
+    const SuggestionIndex index(lines);
+    QStringList out;
+    for (const SuggestionRow& row : suggestionRows(lines, index, filters)) {
+        switch (row.kind) {
+        case SuggestionRow::Kind::section:
+            out.append(QStringLiteral("[%1:%2]").arg(int(row.section)).arg(row.count));
+            break;
+        case SuggestionRow::Kind::type:
+            out.append(QStringLiteral("<%1 (%2)>").arg(row.type).arg(row.count));
+            break;
+        case SuggestionRow::Kind::line:
+            out.append(index.label(row.line));
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SuggestionViewTest, ASizeChipKeepsOnlyThatSizeWrittenOnItsOwn)
+{
+    struct Row {
+        const char* name;
+        const char* variantTitle;
+        const char* productTitle;
+        const char* size;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"5cl keeps 5cl", "5cl", "Kestrel Gin", "5cl", true},
+        {"5cl drops 75cl", "75cl", "Kestrel Gin", "5cl", false},
+        {"5cl drops 2.5cl", "2.5cl", "Kestrel Gin", "5cl", false},
+        {"5cl in the product title", "Default Title", "Kestrel Gin 5cl", "5cl", true},
+        {"5cl at the very start", "Default Title", "5cl Kestrel Gin", "5cl", true},
+        {"5cl drops 0.5cl", "0.5cl", "Sample", "5cl", false},
+        {"5cl drops 5cls", "Default Title", "Gin 5cls", "5cl", false},
+        {"any case", "70CL", "Kestrel Gin", "70cl", true},
+        {"2.5cl keeps 2.5cl", "2.5cl", "Kestrel Gin", "2.5cl", true},
+        {"70cl drops 170cl", "170cl", "Kestrel Gin", "70cl", false},
+        {"no size", "Default Title", "Kestrel Gin", "70cl", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(lineHasSize(row.variantTitle, row.productTitle, row.size), row.kept);
+    }
+}
+
+TEST(SuggestionViewTest, ASelectedSizeNarrowsTheAutomaticLinesOnly)
+{
+    const QList<SuggestedItem> lines{line("Gin", "5cl", RestockReason::outOfStock), line("Rum", "75cl", RestockReason::outOfStock),
+        line("Vodka", "2.5cl", RestockReason::outOfStock), line("Port", "75cl", RestockReason::manual)};
+    SuggestionFilters filters;
+    filters.selectedSizes = {"5cl"};
+    EXPECT_EQ(shownRows(lines, filters), QStringList({"[0:1]", "Gin — 5cl", "[3:1]", "Port — 75cl"}));
+}
+
+TEST(SuggestionViewTest, SizeSortPutsUnknownSizesLastAndEqualSizesByTitle)
+{
+    const QList<SuggestedItem> lines{line("Zeta", "5cl", RestockReason::outOfStock),
+        line("Beta", "Default Title", RestockReason::outOfStock), line("Gamma", "70cl", RestockReason::outOfStock),
+        line("Alpha", "70cl", RestockReason::outOfStock)};
+    const SuggestionIndex index(lines);
+    EXPECT_EQ(labels(lines, index, index.automaticOrder(NameSort::az, SizeSort::desc)),
+        QStringList({"Alpha — 70cl", "Gamma — 70cl", "Zeta — 5cl", "Beta"}));
+    EXPECT_EQ(labels(lines, index, index.automaticOrder(std::nullopt, SizeSort::asc)),
+        QStringList({"Zeta — 5cl", "Alpha — 70cl", "Gamma — 70cl", "Beta"}));
+    EXPECT_EQ(labels(lines, index, index.automaticOrder(NameSort::za, std::nullopt)),
+        QStringList({"Zeta — 5cl", "Gamma — 70cl", "Beta", "Alpha — 70cl"}));
+    EXPECT_EQ(labels(lines, index, index.automaticOrder(std::nullopt, std::nullopt)),
+        QStringList({"Zeta — 5cl", "Beta", "Gamma — 70cl", "Alpha — 70cl"}));
+}
+
+TEST(SuggestionViewTest, SectionsComeInTheirOrderAndGroupsPutOtherLast)
+{
+    const QList<SuggestedItem> lines{line("Gin A", "70cl", RestockReason::recentlySold, "Gin"),
+        line("Rum A", "70cl", RestockReason::recentlySold, "Rum"), line("Odd", "70cl", RestockReason::recentlySold),
+        line("Other A", "70cl", RestockReason::recentlySold, "Other"), line("Gin B", "70cl", RestockReason::outOfStock, "Gin"),
+        line("Low", "70cl", RestockReason::belowMinStock, "Gin"), line("Mine", "70cl", RestockReason::manual, "Gin")};
+    SuggestionFilters filters;
+    filters.groupByType = true;
+    EXPECT_EQ(shownRows(lines, filters),
+        QStringList({"[0:1]", "<Gin (1)>", "Gin B — 70cl", "[1:4]", "<Gin (1)>", "Gin A — 70cl", "<Rum (1)>",
+            "Rum A — 70cl", "<Other (2)>", "Odd — 70cl", "Other A — 70cl", "[2:1]", "<Gin (1)>", "Low — 70cl", "[3:1]",
+            "Mine — 70cl"}));
+    filters.showRecentlySold = false;
+    filters.groupByType = false;
+    filters.categoryFilter = "Gin";
+    EXPECT_EQ(shownRows(lines, filters),
+        QStringList({"[0:1]", "Gin B — 70cl", "[2:1]", "Low — 70cl", "[3:1]", "Mine — 70cl"}));
+    filters.categoryFilter = "Wine";
+    filters.showOutOfStock = true;
+    EXPECT_EQ(shownRows(lines, filters), QStringList({"[3:1]", "Mine — 70cl"}));
+    EXPECT_EQ(SuggestionIndex(lines).automaticTypes(), QStringList({"Gin", "Other", "Rum"}));
+}
+
+TEST(SuggestionViewTest, SelectAllTouchesTheShownAutomaticLinesOnly)
+{
+    QList<SuggestedItem> lines{line("A", "70cl", RestockReason::outOfStock), line("B", "70cl", RestockReason::recentlySold),
+        line("C", "70cl", RestockReason::recentlySold), line("D", "70cl", RestockReason::manual)};
+    lines[2].toStock = 6; // at its maximum of 6
+    const SuggestionIndex index(lines);
+    SuggestionFilters filters;
+    filters.showRecentlySold = false;
+    EXPECT_EQ(visibleGeneratedLines(lines, index, filters, 6), QList<int>({0}));
+    filters.showRecentlySold = true;
+    filters.hideOverstockedSold = true;
+    EXPECT_EQ(visibleGeneratedLines(lines, index, filters, 6), QList<int>({0, 1}));
+    lines[2].editedMaxDecember = 10; // in December its maximum is 10
+    EXPECT_EQ(visibleGeneratedLines(lines, index, filters, 12), QList<int>({0, 1, 2}));
+}
+
+TEST(SuggestionViewTest, TransferLinesAreTheSelectedOnesWithSomethingToMoveInPickingOrder)
+{
+    QList<SuggestedItem> lines;
+    for (const char* title : {"H", "G", "F", "E", "D", "C"})
+        lines.append(line(title, "70cl", RestockReason::outOfStock));
+    lines.append(line("B", "70cl", RestockReason::manual));
+    lines.append(line("A", "70cl", RestockReason::manual));
+    lines[1].quantity = 0;
+    lines[7].quantity = 0;
+    lines.append(line("Z", "70cl", RestockReason::recentlySold));
+    lines.last().included = false;
+    const SuggestionIndex index(lines);
+    SuggestionFilters filters; // A-Z and largest first
+    QStringList chosen;
+    for (const int i : transferLineIndexes(lines, index, filters))
+        chosen.append(lines[i].product->title);
+    EXPECT_EQ(chosen, QStringList({"C", "D", "E", "F", "H", "B"}));
+    EXPECT_EQ(itemCount(1), "1 item");
+    EXPECT_EQ(itemCount(2), "2 items");
+}
+
+TEST(SuggestionViewTest, LinesAddedByHandExtendTheIndexWithoutSorting)
+{
+    QList<SuggestedItem> lines{line("B", "70cl", RestockReason::outOfStock), line("A", "70cl", RestockReason::outOfStock)};
+    SuggestionIndex index(lines);
+    EXPECT_EQ(index.automaticOrder(NameSort::az, std::nullopt), QList<int>({1, 0}));
+    lines.append(line("Zed", "5cl", RestockReason::manual));
+    index.extend(lines);
+    EXPECT_EQ(index.size(), 3);
+    EXPECT_EQ(index.label(2), "Zed — 5cl");
+    EXPECT_EQ(index.automaticOrder(NameSort::az, std::nullopt), QList<int>({1, 0}));
+}
