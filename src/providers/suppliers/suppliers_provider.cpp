@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "providers/area_registry.h"
 #include "providers/auth_provider.h"
+#include "providers/background_failures.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/record_references.h"
@@ -193,13 +194,51 @@ QCoro::Task<> SuppliersNotifier::update(Supplier before, Supplier after)
     co_await repository->updateChanged(before, after);
 }
 
-QCoro::Task<> SuppliersNotifier::remove(QString id)
+void SuppliersNotifier::remove(QString id)
 {
     Items items = state();
+    std::optional<Supplier> removed;
+    for (const Supplier& held : items) {
+        if (held.id == id)
+            removed = held;
+    }
     items.removeIf([&](const Supplier& held) { return held.id == id; });
     setState(std::move(items));
+    ReorderThresholdsNotifier& thresholds = container_->notifier(reorderThresholdsProvider);
+    const QString thresholdsStore = thresholds.storeIdInUse();
+    const QList<ReorderThreshold> rules = thresholds.dropSupplier(id);
+    QStringList ruleVariantIds;
+    for (const ReorderThreshold& rule : rules)
+        ruleVariantIds.append(rule.variantId);
     const auto repository = container_->read(supplierRepositoryProvider);
-    co_await repository->remove(id);
+    auto deleting = [](QPointer<SuppliersNotifier> self, std::shared_ptr<Listing> listing,
+                        QPointer<ReorderThresholdsNotifier> thresholds, QString thresholdsStore,
+                        std::optional<Supplier> removed, QList<ReorderThreshold> rules,
+                        QCoro::Task<> write) -> QCoro::Task<> {
+        try {
+            co_await std::move(write);
+        } catch (...) {
+            if (self && removed)
+                self->restore(listing, *removed);
+            if (thresholds)
+                thresholds->restore(thresholdsStore, rules);
+            throw;
+        }
+    };
+    startReportedWrite(*container_,
+        deleting(this, listing_, &thresholds, thresholdsStore, std::move(removed), rules,
+            repository->removeWithRules(std::move(id), std::move(ruleVariantIds))),
+        QStringLiteral("Delete failed"), QStringLiteral("suppliers-delete"));
+}
+
+void SuppliersNotifier::restore(const std::shared_ptr<Listing>& listing, const Supplier& supplier)
+{
+    if (listing != listing_)
+        return;
+    const Items items = state();
+    if (std::any_of(items.begin(), items.end(), [&](const Supplier& held) { return held.id == supplier.id; }))
+        return;
+    setState(sorted(items + Items{supplier}));
 }
 
 QCoro::Task<> SuppliersNotifier::importAll(QList<Supplier> created, QList<SupplierEdit> changed)
@@ -339,6 +378,32 @@ QCoro::Task<QList<ReorderThreshold>> ReorderThresholdsNotifier::load(
     const FirestoreReorderThresholdRepository& repository) const
 {
     return repository.getAll();
+}
+
+QList<ReorderThreshold> ReorderThresholdsNotifier::dropSupplier(const QString& supplierId)
+{
+    QList<ReorderThreshold> kept;
+    QList<ReorderThreshold> dropped;
+    for (const ReorderThreshold& rule : state())
+        (rule.supplierId == supplierId ? dropped : kept).append(rule);
+    if (!dropped.isEmpty())
+        setState(std::move(kept));
+    return dropped;
+}
+
+void ReorderThresholdsNotifier::restore(const QString& storeId, const QList<ReorderThreshold>& rules)
+{
+    if (rules.isEmpty() || storeId != storeIdInUse())
+        return;
+    QList<ReorderThreshold> items = state();
+    QSet<QString> held;
+    for (const ReorderThreshold& rule : items)
+        held.insert(rule.variantId);
+    for (const ReorderThreshold& rule : rules) {
+        if (!held.contains(rule.variantId))
+            items.append(rule);
+    }
+    setState(std::move(items));
 }
 
 QCoro::Task<> ReorderThresholdsNotifier::saveDraft(QString supplierId, QHash<QString, qint64> quantities)

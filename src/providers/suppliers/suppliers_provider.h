@@ -49,7 +49,11 @@ public:
     // has none) and writes only the fields that differ from before, the state the
     // caller started from: another device's change of any other field survives.
     QCoro::Task<> update(Supplier before, Supplier after);
-    QCoro::Task<> remove(QString id);
+    // Takes the supplier off the list and its reorder rules off theirs at once, and
+    // starts one commit deleting them all from the store. Nothing to wait for: a
+    // failure is logged and shown as "Delete failed: " + the error, and puts the
+    // supplier and its rules back, as the store still holds them.
+    void remove(QString id);
     // Appends the created suppliers, then puts each edit's result in place of the
     // supplier of its id (as update); one batched write, the created whole and the
     // edited as the fields that differ from where each edit started.
@@ -89,6 +93,8 @@ private:
     };
 
     static Items sorted(Items items);
+    // The supplier back on the list when a delete failed, unless the list holds it again.
+    void restore(const std::shared_ptr<Listing>& listing, const Supplier& supplier);
     QCoro::Task<> syncOnce(Catalogue products);
 
     state::ProviderContainer* container_ = nullptr;
@@ -109,6 +115,14 @@ public:
     QCoro::Task<> saveDraft(QString supplierId, QHash<QString, qint64> quantities);
     QCoro::Task<QHash<QString, qint64>> loadDraft(QString supplierId);
     QCoro::Task<> deleteDraft(QString supplierId);
+
+    // The store id the list was read under.
+    const QString& storeIdInUse() const { return storeId(); }
+    // Takes the rules naming the supplier off the list; gives them back.
+    QList<ReorderThreshold> dropSupplier(const QString& supplierId);
+    // Puts rules back whose variants have none on the list, when the store id they
+    // were taken under is still the current one.
+    void restore(const QString& storeId, const QList<ReorderThreshold>& rules);
 
 protected:
     QCoro::Task<QList<ReorderThreshold>> load(const FirestoreReorderThresholdRepository& repository) const override;

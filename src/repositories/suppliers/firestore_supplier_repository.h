@@ -3,6 +3,8 @@
 #include "models/suppliers/supplier.h"
 #include "repositories/collection_repository.h"
 
+#include <QStringList>
+
 namespace ravelin {
 
 // The store's suppliers, id = the supplier's id, listed in the store's order. Deleting
@@ -26,6 +28,11 @@ public:
         return mergeChanges(std::move(before), std::move(after), alwaysWritten());
     }
     QCoro::Task<> batchChanged(QList<Change> changes) const { return batchChanges(std::move(changes), alwaysWritten()); }
+
+    // Deletes the supplier together with the reorder rules of the variants given, in
+    // one commit (in chunks of 500 for a longer list, the supplier's own delete last,
+    // so that a failure leaves the supplier stored, to be deleted again).
+    QCoro::Task<> removeWithRules(QString id, QStringList ruleVariantIds) const;
 
 private:
     static QStringList alwaysWritten() { return {Supplier::kId, Supplier::kName}; }

@@ -146,7 +146,9 @@ TEST_F(SupplierCatalogueTest, AnEarlierCacheTextIsReadOnceAndKeptAsRows)
     const Case cases[] = {
         {"a list of rows", QString("[") + QJsonDocument(QJsonObject::fromVariantMap(gin.toMap())).toJson() + "]", true},
         {"an empty list", "[]", false},
+        {"empty", "", false},
         {"not JSON", "[{", false},
+        {"a row that cannot be read", R"([{"id": "x", "supplierId": "S1", "price": "ten"}])", false},
     };
     seed({catalogueRow("S2", QString("V1"), "Vodka")});
     for (const Case& c : cases) {

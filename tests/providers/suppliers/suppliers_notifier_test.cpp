@@ -1,5 +1,6 @@
 #include "app/area_list.h"
 #include "platform/crash_log.h"
+#include "providers/background_failures.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
@@ -67,6 +68,17 @@ struct SuppliersNotifierTest : test::StoreFixture {
         });
     }
 };
+
+QVariantMap rule(const char* variantId, const char* supplierId)
+{
+    ReorderThreshold threshold;
+    threshold.variantId = variantId;
+    threshold.productTitle = "Gin";
+    threshold.variantTitle = "70cl";
+    threshold.threshold = 3;
+    threshold.supplierId = QString(supplierId);
+    return threshold.toMap();
+}
 
 ProductRecord productFrom(const char* suppliers)
 {
@@ -268,6 +280,63 @@ TEST_F(SuppliersNotifierTest, ImportAppendsCreatedAndMergesChangedSuppliers)
     const Supplier merged = Supplier::fromMap(stored("u1"));
     EXPECT_EQ(merged.moq, 12);
     EXPECT_EQ(merged.leadTimeDays, 4);
+}
+
+TEST_F(SuppliersNotifierTest, ListedByNameInCodeUnitOrder)
+{
+    put("suppliers/u1", supplier("u1", "alpha"));
+    put("suppliers/u2", supplier("u2", "Zeta"));
+    put("suppliers/u3", supplier("u3", "beta"));
+    ASSERT_TRUE(processUntil([&] { return listed().size() == 3; }));
+    QStringList names;
+    for (const Supplier& s : listed())
+        names << s.name;
+    EXPECT_EQ(names, (QStringList{"Zeta", "alpha", "beta"}));
+}
+
+TEST_F(SuppliersNotifierTest, RemovingASupplierDeletesItAndItsReorderRulesInOneCommit)
+{
+    put("suppliers/u1", supplier("u1", "Acme"));
+    put("suppliers/u2", supplier("u2", "Beta"));
+    put("reorder_thresholds/v1", rule("v1", "u1"));
+    put("reorder_thresholds/v2", rule("v2", "u2"));
+    put("reorder_thresholds/3", rule("gid://shopify/ProductVariant/3", "u1"));
+    const auto& rules = container->notifier(reorderThresholdsProvider);
+    ASSERT_TRUE(listsIds({"u1", "u2"}));
+    ASSERT_TRUE(processUntil([&] { return rules.state().size() == 3; }));
+    const auto& failures = container->notifier(backgroundFailuresProvider);
+    const auto ruleIds = [&] {
+        QStringList ids;
+        for (const ReorderThreshold& r : rules.state())
+            ids << r.variantId;
+        ids.sort();
+        return ids;
+    };
+
+    // One of the rules' deletes is refused: nothing is deleted, the failure is shown
+    // and the supplier and its rules are listed again.
+    refusing->refuse("reorder_thresholds/3");
+    notifier().remove("u1");
+    ASSERT_TRUE(processUntil([&] { return failures.state().sequence == 1; }));
+    EXPECT_EQ(failures.state().message, "Delete failed: " + test::RefusingStore::kRefused);
+    EXPECT_TRUE(listsIds({"u1", "u2"}));
+    EXPECT_EQ(ruleIds(), (QStringList{"gid://shopify/ProductVariant/3", "v1", "v2"}));
+    EXPECT_EQ(storedIds(), (QStringList{"u1", "u2"}));
+    EXPECT_EQ(storedIds("reorder_thresholds").size(), 3);
+
+    // Again, committed: both lists lose them at once; the other supplier's rule stays.
+    notifier().remove("u1");
+    EXPECT_EQ(listed().size(), 1);
+    EXPECT_EQ(ruleIds(), QStringList{"v2"});
+    ASSERT_TRUE(processUntil([&] { return storedIds() == QStringList{"u2"}; }));
+    EXPECT_EQ(storedIds("reorder_thresholds"), QStringList{"v2"});
+    EXPECT_TRUE(listsIds({"u2"}));
+    EXPECT_EQ(ruleIds(), QStringList{"v2"});
+
+    // An id the list does not hold changes neither list.
+    notifier().remove("u9");
+    EXPECT_TRUE(listsIds({"u2"}));
+    EXPECT_EQ(ruleIds(), QStringList{"v2"});
 }
 
 } // namespace
