@@ -4,7 +4,7 @@ namespace ravelin {
 
 class AreaRegistry;
 
-// The pricing area's one entry.
+// The pricing area's one entry: its logic and its screens.
 void registerPricingArea(AreaRegistry& registry);
 
 } // namespace ravelin

@@ -1,9 +1,11 @@
-#include "providers/pricing/pricing_area.h"
+#include "screens/pricing/pricing_area.h"
 
+#include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/pricing/price_label_providers.h"
-#include "providers/pricing/pricing_repositories.h"
+#include "providers/pricing/pricing_logic.h"
+#include "screens/pricing/markup_screen.h"
 
 namespace ravelin {
 
@@ -11,7 +13,7 @@ using namespace navigation;
 
 void registerPricingArea(AreaRegistry& registry)
 {
-    addPricingRepositories(registry.repositories());
+    registerPricingLogic(registry);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/pricing",
         .title = "Pricing",
@@ -28,7 +30,8 @@ void registerPricingArea(AreaRegistry& registry)
         .title = "Markup Calculator",
         .icon = "calculate_outlined",
         .sidebar = SidebarEntry{"Operations", "Markup", "calculate_outlined", "calculate", 12},
-        .permission = "markup"});
+        .permission = "markup",
+        .builder = [](const PageContext&) { return new pricing::MarkupScreen(); }});
     routes.add({.pattern = "/advent",
         .kind = RouteKind::ShellTabOnly,
         .title = "Advent & Sets",

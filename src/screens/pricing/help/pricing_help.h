@@ -1,0 +1,15 @@
+#pragma once
+
+#include "widgets/help_dialog.h"
+
+#include <QList>
+
+class QWidget;
+
+namespace ravelin::pricing {
+
+// The help of the mark-up calculator, opened over its context without waiting.
+QList<HelpSection> markupHelp();
+void showMarkupHelp(QWidget* context);
+
+} // namespace ravelin::pricing
