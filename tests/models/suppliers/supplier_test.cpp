@@ -56,6 +56,11 @@ TEST(Supplier, ReadingAndWritingTheStoredMap)
     EXPECT_EQ(with({{"shopifyVendor", ""}}).shopifyVendors, QStringList());
     EXPECT_EQ(with({{"shopifyVendors", QVariantList{"A"}}, {"shopifyVendor", "B"}}).shopifyVendors, QStringList{"A"});
 
+    // A policy name this version does not know: orders stay by the case, terms unknown.
+    EXPECT_EQ(with({{"casePolicy", "byThePallet"}}).casePolicy, CasePolicy::fullCasesOnly);
+    EXPECT_EQ(with({}).casePolicy, std::nullopt);
+    EXPECT_EQ(with({{"paymentTerms", "days45"}}).paymentTerms, std::nullopt);
+
     // Everything survives a round trip, in the stored names.
     Supplier full = with({});
     full.casePolicy = CasePolicy::both;
