@@ -33,7 +33,7 @@ ravelin_area(NAME online_store
 ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
     utils/export_service
-  LIBS PkgConfig::XLSXWRITER)
+  LIBS PkgConfig::XLSXWRITER PkgConfig::LIBZIP)
 ravelin_area(NAME orders DEPENDS accounts online_store documents
   FOLDERS models/orders providers/orders services/orders utils/orders
   SCREENS screens/orders screens/orders/help screens/customers screens/customers/help)
