@@ -33,7 +33,7 @@ ravelin_area(NAME online_store
 ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
     utils/export_service
-  LIBS PkgConfig::XLSXWRITER)
+  LIBS PkgConfig::XLSXWRITER PkgConfig::LIBZIP)
 ravelin_area(NAME orders DEPENDS accounts online_store documents
   FOLDERS models/orders providers/orders services/orders utils/orders
   SCREENS screens/orders screens/orders/help screens/customers screens/customers/help)
@@ -49,6 +49,7 @@ ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
 ravelin_area(NAME suppliers DEPENDS online_store documents
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers
+  SCREENS screens/suppliers
   LIBS simdjson::simdjson)
 ravelin_area(NAME purchasing DEPENDS suppliers documents
   FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing)

@@ -16,7 +16,7 @@ const QHash<QString, char32_t>& codePoints()
         {"storefront", 0xea12}, {"warehouse", 0xebb8}, {"warning_amber", 0xf083}, {"calculate", 0xea5f}, {"calendar_month", 0xebcc}, {"card_giftcard", 0xe8f6},
         {"chevron_left", 0xe5cb}, {"chevron_right", 0xe5cc}, {"close", 0xe5cd}, {"confirmation_num", 0xe638},
         {"credit_card", 0xe870}, {"credit_score", 0xeff1}, {"dashboard", 0xe871}, {"domain", 0xe7ee},
-        {"expand_less", 0xe5ce}, {"expand_more", 0xe5cf},
+        {"expand_less", 0xe5ce}, {"expand_more", 0xe5cf}, {"find_replace", 0xe881},
         {"drag_handle", 0xe25d}, {"fact_check", 0xf0c5}, {"history", 0xe889}, {"inventory_2", 0xe1a1},
         {"label", 0xe892}, {"link", 0xe157}, {"list_alt", 0xe0ee}, {"local_bar", 0xe540}, {"lock", 0xe897},
         {"manage_accounts", 0xf02e}, {"manage_search", 0xf02f}, {"menu_book", 0xea19}, {"money_off", 0xe25c},

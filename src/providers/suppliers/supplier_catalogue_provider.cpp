@@ -45,6 +45,29 @@ QCoro::Task<> logged(QCoro::Task<> write, QString source)
 
 QCoro::Task<> done() { co_return; }
 
+// The backup entry a row gives its product; none when it gives none.
+std::optional<QPair<QString, SupplierMappingEntry>> backupOf(const SupplierProduct& row)
+{
+    if (row.archived || !nonEmpty(row.shopifyProductId) || !nonEmpty(row.shopifyVariantId))
+        return std::nullopt;
+    return QPair<QString, SupplierMappingEntry>(*row.shopifyProductId, mappingEntryOf(row));
+}
+
+// The products whose backups change when the row before becomes the row after.
+QSet<QString> backupsChanged(const SupplierProduct& before, const SupplierProduct& after)
+{
+    const auto was = backupOf(before);
+    const auto is = backupOf(after);
+    if (was == is)
+        return {};
+    QSet<QString> products;
+    for (const auto& entry : {was, is}) {
+        if (entry)
+            products.insert(entry->first);
+    }
+    return products;
+}
+
 // Keeps the repository, which a new store id replaces, until its write is done.
 QCoro::Task<> holding(std::shared_ptr<FirestoreSupplierCatalogueRepository>, QCoro::Task<> write)
 {
@@ -331,19 +354,22 @@ void SupplierCatalogueNotifier::addProducts(Rows rows)
     startBatchUpsert(rows);
 }
 
-void SupplierCatalogueNotifier::updateProduct(SupplierProduct row)
+QCoro::Task<> SupplierCatalogueNotifier::updateProduct(SupplierProduct row)
 {
     Rows next = state();
     bool found = false;
+    QSet<QString> mirrored;
     for (SupplierProduct& held : next) {
         if (held.id == row.id) {
+            mirrored.unite(backupsChanged(held, row));
             held = row;
             found = true;
         }
     }
     if (found)
         commit(std::move(next), {{}, {row}});
-    startUpsert(row);
+    mirrorMappings(mirrored);
+    return logged(holding(repository_, repository_->upsert(row)), QStringLiteral("supplier_catalogue upsert"));
 }
 
 void SupplierCatalogueNotifier::replaceRow(

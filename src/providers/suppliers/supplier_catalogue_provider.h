@@ -54,7 +54,10 @@ public:
 
     void addProduct(SupplierProduct row);
     void addProducts(Rows rows);
-    void updateProduct(SupplierProduct row);
+    // Replaces the row with the same id and gives back its store write (already
+    // started; its failure is also logged). A mapped row whose backup entry changes has
+    // its product's backup rewritten.
+    QCoro::Task<> updateProduct(SupplierProduct row);
     // These throw NoSuchCatalogueRow, changing nothing, when no row has the id.
     void updatePrice(const QString& id, double price);
     void updateAbv(const QString& id, double abv);

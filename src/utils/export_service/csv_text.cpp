@@ -1,7 +1,13 @@
 #include "utils/export_service/csv_text.h"
 
+#include "platform/error.h"
+#include "utils/export_service/file_read_limits.h"
+
+#include <QStringDecoder>
+
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace ravelin {
 
@@ -85,6 +91,78 @@ QString rowsToCsv(const QList<CsvRow>& rows)
         lines.append(cells.join(u','));
     }
     return lines.join(QStringLiteral("\r\n"));
+}
+
+QString decodeOutsideText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QList<QStringList> csvToRows(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false; // inside a quoted cell
+    bool rowStarted = false;
+    int line = 1;
+    int quoteLine = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const bool lineEnd = c == u'\n' || c == u'\r';
+        if (lineEnd && c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        if (lineEnd)
+            ++line;
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && text.at(i + 1) == u'"') {
+                    cell += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell += lineEnd ? QChar(u'\n') : c;
+            }
+            continue;
+        }
+        if (lineEnd) {
+            row.append(std::exchange(cell, QString()));
+            rows.append(std::exchange(row, QStringList()));
+            rowStarted = false;
+            continue;
+        }
+        rowStarted = true;
+        if (c == u',') {
+            row.append(std::exchange(cell, QString()));
+        } else if (c == u'"' && cell.isEmpty()) {
+            quoted = true;
+            quoteLine = line;
+        } else {
+            cell += c;
+        }
+    }
+    if (quoted)
+        throw Error(QStringLiteral("The CSV file has a quoted cell, starting on line %1, that is never closed.").arg(quoteLine));
+    if (rowStarted) {
+        row.append(cell);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QStringList> readCsvFile(const QByteArray& bytes)
+{
+    requireReadableFileSize(bytes.size());
+    return csvToRows(decodeOutsideText(bytes));
 }
 
 } // namespace ravelin

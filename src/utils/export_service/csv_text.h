@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <variant>
 
@@ -48,5 +50,21 @@ QString rowsToCsv(const QList<CsvRow>& rows);
 
 // A real number as the CSV writes it.
 QString csvNumber(double value);
+
+// The text of a file from outside the program: UTF-8 when the bytes are valid UTF-8 (a
+// leading byte-order mark dropped), else Latin-1, so a list saved by an older
+// spreadsheet keeps its accented letters.
+QString decodeOutsideText(const QByteArray& bytes);
+
+// The rows of CSV text (RFC 4180): line ends of any kind (CRLF, LF, CR) end a row and
+// read inside a quoted cell as one line feed; cells are split at commas; a quoted cell
+// may hold commas, line ends and doubled quotes; a quote inside an unquoted cell is
+// kept as written. A line end after the last row adds no empty row. Throws
+// ravelin::Error when a quoted cell is never closed.
+QList<QStringList> csvToRows(const QString& text);
+
+// The rows of a CSV file's bytes: at most kMaxReadFileBytes (else "The file is too
+// large to read."), decoded by decodeOutsideText.
+QList<QStringList> readCsvFile(const QByteArray& bytes);
 
 } // namespace ravelin

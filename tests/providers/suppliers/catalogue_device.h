@@ -37,6 +37,7 @@ public:
         boxes_.init(home_.path());
         await(boxes_.open(QStringLiteral("supplier_catalogue")));
         await(boxes_.open(QStringLiteral("products_cache")));
+        await(boxes_.open(QStringLiteral("suggestion_cache")));
     }
 
     state::ProviderContainer& start(Setup setup)
@@ -71,6 +72,7 @@ public:
     SupplierCatalogueNotifier& catalogue() { return container_->notifier(supplierCatalogueProvider); }
     const QList<SupplierProduct>& rows() { return catalogue().state(); }
     platform::Box box() { return boxes_.box(QStringLiteral("supplier_catalogue")); }
+    platform::Box suggestionBox() { return boxes_.box(QStringLiteral("suggestion_cache")); }
     // Waits until the first load has written the cache (a load from the cache alone
     // does not write it: wait for its rows instead).
     bool loadedFromStore() { return processUntil([&] { return catalogue().cachedAt().has_value(); }); }

@@ -353,6 +353,35 @@ TEST_F(MirrorTest, MovingAMappingRewritesBothProductsAndRestoresNothingToTheOld)
         EXPECT_EQ(row.shopifyProductId, row.id == gin.id ? std::optional<QString>(p2) : std::nullopt);
 }
 
+TEST_F(MirrorTest, AnEditedRowIsWrittenAndItsProductsBackupFollowsItsNewCode)
+{
+    const QString p1 = online.shop.addProduct("Gin");
+    const QString v1 = online.shop.product(p1).variantIds[0];
+    const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin");
+    seed({gin});
+    start(kStoreA, online.client);
+    ASSERT_TRUE(device.loadedFromStore());
+    catalogue().saveMapping(gin.id, p1, v1);
+    ASSERT_TRUE(processUntil([&] { return backup(p1).size() == 1; }));
+    const int writes = mappingWrites();
+
+    // A price alone leaves the backup as it is.
+    SupplierProduct edited = device.rows()[0];
+    edited.price = 12;
+    await(catalogue().updateProduct(edited));
+    EXPECT_EQ(storedRow(gin.id)->price, 12);
+    edited.supplierCode = QStringLiteral("G1-70");
+    await(catalogue().updateProduct(edited));
+    ASSERT_TRUE(processUntil([&] { return backup(p1).size() == 1 && backup(p1)[0].toObject().value("code") == "G1-70"; }));
+    EXPECT_EQ(mappingWrites(), writes + 1);
+    EXPECT_EQ(*storedRow(gin.id), edited);
+
+    refusing->refuse("supplier_catalogue");
+    edited.price = 14;
+    EXPECT_THROW(await(catalogue().updateProduct(edited)), Error);
+    EXPECT_EQ(device.rows()[0].price, 14) << "the list holds the edit, as with every write";
+}
+
 TEST_F(MirrorTest, BackupWritesTwentyFiveProductsACall)
 {
     start(kStoreA, nullptr);

@@ -1,5 +1,8 @@
 #include "utils/export_service/csv_text.h"
 
+#include "platform/error.h"
+#include "utils/export_service/file_read_limits.h"
+
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -61,6 +64,62 @@ TEST(RowsToCsv, OutsideTextThatAFormulaCouldRunIsNeutralised)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(rowsToCsv(r.rows), QString::fromUtf8(r.csv));
+    }
+}
+
+using Rows = QList<QStringList>;
+
+TEST(CsvToRows, ReadsRfc4180AndAnyLineEnd)
+{
+    struct Case {
+        const char* name;
+        const char* csv;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"empty text has no rows", "", {}},
+        {"CRLF, LF and CR each end a row", "a,b\r\nc\nd\re", {{"a", "b"}, {"c"}, {"d"}, {"e"}}},
+        {"a line end after the last row adds none", "a\r\n", {{"a"}}},
+        {"an empty line in the middle is a row of one empty cell", "a\n\nb", {{"a"}, {""}, {"b"}}},
+        {"empty cells are kept", ",x,", {{"", "x", ""}}},
+        {"a quoted cell holds commas and doubled quotes", "\"a,b\",\"say \"\"hi\"\"\"", {{"a,b", "say \"hi\""}}},
+        {"a quoted cell holds line ends, each read as LF", "\"1\r\n2\r3\",x\ny", {{"1\n2\n3", "x"}, {"y"}}},
+        {"an empty quoted cell", "\"\",b", {{"", "b"}}},
+        {"a quote inside an unquoted cell is kept", "5\" tall,b", {{"5\" tall", "b"}}},
+        {"blanks around cells are kept", " a , b ", {{" a ", " b "}}},
+        {"rows may differ in length", "a,b,c\nd", {{"a", "b", "c"}, {"d"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(csvToRows(QString::fromUtf8(c.csv)), c.rows);
+    }
+}
+
+TEST(CsvToRows, AQuotedCellNeverClosedFailsNamingItsLine)
+{
+    try {
+        csvToRows(QStringLiteral("a,b\nc,\"open\nmore"));
+        FAIL() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The CSV file has a quoted cell, starting on line 2, that is never closed."));
+    }
+}
+
+TEST(ReadCsvFile, DecodesUtf8ElseLatin1AndRefusesTooLargeFiles)
+{
+    EXPECT_EQ(readCsvFile(QByteArray("name\r\nCr\xc3\xa8me de cassis")), (Rows{{"name"}, {QStringLiteral("Crème de cassis")}}));
+    EXPECT_EQ(readCsvFile(QByteArray("\xef\xbb\xbfname,code")), (Rows{{"name", "code"}})) << "byte-order mark dropped";
+    EXPECT_EQ(readCsvFile(QByteArray("Cr\xe8me,\xa3""5")), (Rows{{QStringLiteral("Crème"), QStringLiteral("£5")}}))
+        << "not UTF-8: Latin-1";
+
+    QByteArray limit(kMaxReadFileBytes, 'a');
+    EXPECT_EQ(readCsvFile(limit).size(), 1);
+    limit.append('a');
+    try {
+        readCsvFile(limit);
+        FAIL() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The file is too large to read."));
     }
 }
 
