@@ -86,6 +86,11 @@ SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(stat
             wantedOrder_.append(row.id);
         }
     }
+    // A row that no longer needs a suggestion is forgotten, so that it is matched again
+    // should it need one later.
+    matched_.removeIf([this](const QString& id) { return !wanted_.contains(id); });
+    if (cached_)
+        cached_->removeIf([this](const auto& it) { return !wanted_.contains(it.key()); });
     Suggestions next = state();
     next.removeIf([this](const Suggestions::iterator& it) { return !wanted_.contains(it.key()); });
     return next;
@@ -198,13 +203,7 @@ void SupplierSuggestionsNotifier::startCacheWrite()
 {
     if (!cache_)
         return;
-    QHash<QString, SuggestionCacheEntry> entries;
-    for (auto it = state().cbegin(); it != state().cend(); ++it) {
-        const ProductMatch& match = it.value();
-        entries.insert(it.key(), {match.product->id, match.variant.id, match.confidence, match.score, match.reason, stamp_});
-    }
-    cached_ = entries;
-    platform::startDetached(cache_->write(supplierId_, std::move(entries)), QStringLiteral("suggestion_cache write"));
+    platform::startDetached(cache_->write(supplierId_, state(), stamp_), QStringLiteral("suggestion_cache write"));
 }
 
 void SupplierSuggestionsNotifier::confirmMapping(const QString& rowId)
