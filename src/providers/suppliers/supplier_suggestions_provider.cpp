@@ -72,7 +72,7 @@ QString SupplierSuggestionsNotifier::stampOf(const NameSubstitutions& substituti
 SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(state::Ref& ref)
 {
     container_ = &ref.container();
-    const QList<SupplierProduct> rows = ref.watch(supplierCatalogueProvider);
+    rows_ = ref.watch(supplierCatalogueProvider);
     cache_ = ref.watch(suggestionCacheProvider);
     const state::AsyncValue<std::shared_ptr<const ParsedShopifyVariants>> parsed = ref.watch(parsedShopifyVariantsProvider);
     parsed_ = parsed.valueOr(nullptr);
@@ -80,9 +80,10 @@ SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(stat
     stamp_ = stampOf(config_.substitutionsOf(supplierId_));
     wanted_.clear();
     wantedOrder_.clear();
-    for (const SupplierProduct& row : rows) {
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const SupplierProduct& row = rows_.at(i);
         if (row.supplierId == supplierId_ && needsSuggestion(row)) {
-            wanted_.insert(row.id, row);
+            wanted_.insert(row.id, i);
             wantedOrder_.append(row.id);
         }
     }
@@ -165,7 +166,7 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
                     const ParsedShopifyVariant& variant = parsed_->variants().at(*at);
                     found.insert(id, {variant.product, variant.variant(), entry.confidence, entry.score, entry.reason});
                 } else {
-                    toMatch.append(*row);
+                    toMatch.append(rows_.at(*row));
                 }
             }
             if (!toMatch.isEmpty()) {
