@@ -72,7 +72,7 @@ QString SupplierSuggestionsNotifier::stampOf(const NameSubstitutions& substituti
 SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(state::Ref& ref)
 {
     container_ = &ref.container();
-    const QList<SupplierProduct> rows = ref.watch(supplierCatalogueProvider);
+    rows_ = ref.watch(supplierCatalogueProvider);
     cache_ = ref.watch(suggestionCacheProvider);
     const state::AsyncValue<std::shared_ptr<const ParsedShopifyVariants>> parsed = ref.watch(parsedShopifyVariantsProvider);
     parsed_ = parsed.valueOr(nullptr);
@@ -80,12 +80,18 @@ SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(stat
     stamp_ = stampOf(config_.substitutionsOf(supplierId_));
     wanted_.clear();
     wantedOrder_.clear();
-    for (const SupplierProduct& row : rows) {
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const SupplierProduct& row = rows_.at(i);
         if (row.supplierId == supplierId_ && needsSuggestion(row)) {
-            wanted_.insert(row.id, row);
+            wanted_.insert(row.id, i);
             wantedOrder_.append(row.id);
         }
     }
+    // A row that no longer needs a suggestion is forgotten, so that it is matched again
+    // should it need one later.
+    matched_.removeIf([this](const QString& id) { return !wanted_.contains(id); });
+    if (cached_)
+        cached_->removeIf([this](const auto& it) { return !wanted_.contains(it.key()); });
     Suggestions next = state();
     next.removeIf([this](const Suggestions::iterator& it) { return !wanted_.contains(it.key()); });
     return next;
@@ -160,7 +166,7 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
                     const ParsedShopifyVariant& variant = parsed_->variants().at(*at);
                     found.insert(id, {variant.product, variant.variant(), entry.confidence, entry.score, entry.reason});
                 } else {
-                    toMatch.append(*row);
+                    toMatch.append(rows_.at(*row));
                 }
             }
             if (!toMatch.isEmpty()) {
@@ -198,13 +204,7 @@ void SupplierSuggestionsNotifier::startCacheWrite()
 {
     if (!cache_)
         return;
-    QHash<QString, SuggestionCacheEntry> entries;
-    for (auto it = state().cbegin(); it != state().cend(); ++it) {
-        const ProductMatch& match = it.value();
-        entries.insert(it.key(), {match.product->id, match.variant.id, match.confidence, match.score, match.reason, stamp_});
-    }
-    cached_ = entries;
-    platform::startDetached(cache_->write(supplierId_, std::move(entries)), QStringLiteral("suggestion_cache write"));
+    platform::startDetached(cache_->write(supplierId_, state(), stamp_), QStringLiteral("suggestion_cache write"));
 }
 
 void SupplierSuggestionsNotifier::confirmMapping(const QString& rowId)

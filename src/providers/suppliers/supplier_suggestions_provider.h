@@ -82,8 +82,10 @@ private:
     std::shared_ptr<const ParsedShopifyVariants> parsed_;
     MappingConfig config_;
     QString stamp_;
-    // The rows that need a suggestion, by id, and their ids in catalogue order.
-    QHash<QString, SupplierProduct> wanted_;
+    // The catalogue as last built from; the rows that need a suggestion, by id (their
+    // places in it), and their ids in catalogue order.
+    QList<SupplierProduct> rows_;
+    QHash<QString, qsizetype> wanted_;
     QStringList wantedOrder_;
     // Rows matched (with or without a result) since the last recompute.
     QSet<QString> matched_;

@@ -36,12 +36,16 @@ QCoro::Task<QHash<QString, SuggestionCacheEntry>> SuggestionCache::read(QString 
     co_return co_await platform::runInBackground(worker_.get(), std::move(work));
 }
 
-QCoro::Task<> SuggestionCache::write(QString supplierId, QHash<QString, SuggestionCacheEntry> entries)
+QCoro::Task<> SuggestionCache::write(QString supplierId, QHash<QString, ProductMatch> suggestions, QString stamp)
 {
-    auto work = [box = box_, supplierId, entries]() mutable {
+    auto work = [box = box_, supplierId, suggestions, stamp]() mutable {
         QVariantMap map;
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-            map.insert(it.key(), it->toMap());
+        for (auto it = suggestions.cbegin(); it != suggestions.cend(); ++it) {
+            const ProductMatch& match = it.value();
+            map.insert(it.key(),
+                SuggestionCacheEntry{match.product->id, match.variant.id, match.confidence, match.score, match.reason, stamp}
+                    .toMap());
+        }
         box.put(kSupplierPrefix + supplierId, map);
     };
     co_await platform::runInBackground(worker_.get(), std::move(work));

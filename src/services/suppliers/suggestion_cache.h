@@ -2,6 +2,7 @@
 
 #include "models/suppliers/suggestion_cache_entry.h"
 #include "platform/box.h"
+#include "utils/suppliers/product_matcher.h"
 
 #include <QHash>
 #include <QString>
@@ -29,7 +30,8 @@ public:
     // The supplier's entries; an entry that cannot be read is left out (and named in
     // the crash log's breadcrumbs), and a stored value that is not a map reads as none.
     QCoro::Task<QHash<QString, SuggestionCacheEntry>> read(QString supplierId);
-    QCoro::Task<> write(QString supplierId, QHash<QString, SuggestionCacheEntry> entries);
+    // The supplier's suggestions by row id, made entries of the stamp on the worker.
+    QCoro::Task<> write(QString supplierId, QHash<QString, ProductMatch> suggestions, QString stamp);
     QCoro::Task<> remove(QString supplierId);
 
 private:

@@ -101,6 +101,10 @@ TEST_F(SupplierSuggestions, UnmappedStockedRowsGetTheirBestMatchCachedAndLoseItW
     EXPECT_TRUE(suggested().isEmpty());
     device.catalogue().clearNotStocked(notStocked.id);
     EXPECT_TRUE(processUntil([&] { return suggested() == QStringList{notStocked.id}; }));
+    device.catalogue().clearMapping(gin.id);
+    QStringList both{gin.id, notStocked.id};
+    both.sort();
+    EXPECT_TRUE(processUntil([&] { return suggested() == both; })) << suggested().join(", ").toStdString();
 }
 
 TEST_F(SupplierSuggestions, TheCacheIsReadFirstAndRecomputeAllMatchesAgain)
@@ -129,7 +133,7 @@ TEST_F(SupplierSuggestions, TheCacheIsReadFirstAndRecomputeAllMatchesAgain)
     await(suggestions().recomputeAll());
     EXPECT_EQ(suggestions().state().value(glen.id).reason, "4 of 4 words shared");
     EXPECT_FALSE(matching());
-    EXPECT_EQ(SuggestionCacheEntry::fromMap(cachedOf("S1").value(glen.id).toMap()).reason, "4 of 4 words shared");
+    EXPECT_TRUE(processUntil([&] { return cachedOf("S1").value(glen.id).toMap().value("r") == "4 of 4 words shared"; }));
 }
 
 TEST_F(SupplierSuggestions, ManyRowsAreMatchedInBatchesWhileTheFlagShows)
@@ -154,6 +158,24 @@ TEST_F(SupplierSuggestions, ManyRowsAreMatchedInBatchesWhileTheFlagShows)
     }
 }
 
+TEST_F(SupplierSuggestions, CachedSuggestionsServeEveryBatch)
+{
+    QList<SupplierProduct> rows;
+    QVariantMap cached;
+    for (int i = 0; i < 700; ++i) {
+        rows.append(catalogueRow("S1", QString("C%1").arg(i), QString("Old Tom Gin %1").arg(i)));
+        cached.insert(rows.last().id, SuggestionCacheEntry{"gid://shopify/Product/2", "gid://shopify/ProductVariant/201",
+                                          MatchConfidence::medium, 60, "cached", SupplierSuggestionsNotifier::stampOf({})}
+                                          .toMap());
+    }
+    seed(rows);
+    device.suggestionBox().put("supplier_S1", cached);
+    start(products);
+    ASSERT_TRUE(processUntil([&] { return suggestions().state().size() == 700 && !matching(); }, 20000));
+    for (const ProductMatch& match : suggestions().state())
+        ASSERT_EQ(match.reason, "cached");
+}
+
 TEST_F(SupplierSuggestions, ASubstitutionChangeAndARecomputeUseTheNewWords)
 {
     const SupplierProduct glen = catalogueRow("S1", QString("G12"), "GG 12 Year Old");
@@ -173,8 +195,8 @@ TEST_F(SupplierSuggestions, ASubstitutionChangeAndARecomputeUseTheNewWords)
     }));
     await(suggestions().recomputeAll());
     EXPECT_EQ(suggestions().state().value(glen.id).confidence, MatchConfidence::high);
-    EXPECT_EQ(SuggestionCacheEntry::fromMap(cachedOf("S1").value(glen.id).toMap()).stamp,
-        SupplierSuggestionsNotifier::stampOf({{"GG", "Glengassaugh"}}));
+    const QString stamp = SupplierSuggestionsNotifier::stampOf({{"GG", "Glengassaugh"}});
+    EXPECT_TRUE(processUntil([&] { return cachedOf("S1").value(glen.id).toMap().value("st") == stamp; }));
 }
 
 } // namespace
