@@ -2,8 +2,10 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/area_services.h"
 #include "providers/pricing/price_label_providers.h"
 #include "providers/pricing/pricing_repositories.h"
+#include "providers/pricing/queued_new_product_labels.h"
 
 namespace ravelin {
 
@@ -12,6 +14,7 @@ using namespace navigation;
 void registerPricingArea(AreaRegistry& registry)
 {
     addPricingRepositories(registry.repositories());
+    registry.services().provide<NewProductLabels>(std::make_shared<const QueuedNewProductLabels>());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/pricing",
         .title = "Pricing",
