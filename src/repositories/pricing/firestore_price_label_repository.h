@@ -38,6 +38,8 @@ public:
     // The same list read once.
     QCoro::Task<repository::ReadableList<PriceLabelChange>> getAll() const;
 
+    // The batched writes below go in chunks of 500, each committed before the next; an
+    // empty list writes nothing.
     // Writes each record whole at its id, replacing what was there.
     QCoro::Task<> batchCreate(QList<PriceLabelChange> changes) const;
     // Marks one entry acknowledged at `now`; fails when its document is gone.
@@ -49,9 +51,6 @@ public:
     // old price and time are left alone.
     QCoro::Task<> batchActivate(QList<Activation> activations) const;
     QCoro::Task<> deleteBatch(QStringList ids) const;
-
-    // Every batched write goes in chunks of 500 committed one after another; an empty
-    // list writes nothing.
 
     QList<RepositoryQuery> queries() const override;
 
