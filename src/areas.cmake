@@ -37,7 +37,7 @@ ravelin_area(NAME documents
 ravelin_area(NAME orders DEPENDS accounts online_store documents
   FOLDERS models/orders providers/orders services/orders utils/orders
   SCREENS screens/orders screens/orders/help screens/customers screens/customers/help)
-ravelin_area(NAME pricing
+ravelin_area(NAME pricing DEPENDS online_store
   FOLDERS models/pricing providers/pricing repositories/pricing utils/pricing
   SCREENS screens/pricing screens/pricing/help)
 ravelin_area(NAME bar DEPENDS accounts online_store documents pricing

@@ -18,6 +18,14 @@ struct PriceUpdate {
     bool operator==(const PriceUpdate&) const = default;
 };
 
+// A variant's selling and compare-at prices as the online store holds them now.
+struct VariantPrices {
+    QString price; // decimal pounds
+    std::optional<QString> compareAtPrice;
+
+    bool operator==(const VariantPrices&) const = default;
+};
+
 // The stock-level metafields of one product.
 struct StockLevelUpdate {
     QString productId;

@@ -30,6 +30,25 @@ std::optional<QDateTime> checkedTime(const QVariantMap& map, const QString& key)
 
 } // namespace
 
+PriceLabelChange PriceLabelChange::create(QString supplierId, QString supplierName, QString shopifyProductId,
+    QString shopifyVariantId, QString productName, double oldPrice, double newPrice, PriceUpdateMode priceMode,
+    QDateTime now, std::optional<QString> variantTitle)
+{
+    PriceLabelChange change;
+    change.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    change.supplierId = std::move(supplierId);
+    change.supplierName = std::move(supplierName);
+    change.shopifyProductId = std::move(shopifyProductId);
+    change.shopifyVariantId = std::move(shopifyVariantId);
+    change.productName = std::move(productName);
+    change.variantTitle = std::move(variantTitle);
+    change.oldPrice = oldPrice;
+    change.newPrice = newPrice;
+    change.priceMode = priceMode;
+    change.changedAt = std::move(now);
+    return change;
+}
+
 PriceLabelChange PriceLabelChange::createForNewProduct(QString productName, QString shopifyProductId,
     QString shopifyVariantId, QString supplierId, QString supplierName, double newPrice, QDateTime now)
 {

@@ -58,6 +58,10 @@ struct PriceLabelChange {
 
     bool operator==(const PriceLabelChange&) const = default;
 
+    // The entry for a price the online store already carries: a new id, pending.
+    static PriceLabelChange create(QString supplierId, QString supplierName, QString shopifyProductId,
+        QString shopifyVariantId, QString productName, double oldPrice, double newPrice, PriceUpdateMode priceMode,
+        QDateTime now, std::optional<QString> variantTitle = std::nullopt);
     // The entry for a product just created: a new id, an old price of 0, sold at the
     // given price, not yet confirmed in the online store, no variant title.
     static PriceLabelChange createForNewProduct(QString productName, QString shopifyProductId,

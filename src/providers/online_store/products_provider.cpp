@@ -5,8 +5,11 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "providers/background_failures.h"
+#include "providers/area_registry.h"
+#include "providers/area_services.h"
 #include "providers/config_provider.h"
 #include "providers/online_store/catalogue_download_status.h"
+#include "providers/online_store/new_product_labels.h"
 #include "providers/online_store/online_store_settings.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
 #include "providers/platform_providers.h"
@@ -18,9 +21,6 @@ const state::Provider<std::shared_ptr<CatalogueCache>> catalogueCacheProvider(
     QStringLiteral("catalogueCacheProvider"), [](state::Ref& ref) {
         return std::make_shared<CatalogueCache>(ref.watch(boxStoreProvider)->box(QStringLiteral("products_cache")));
     });
-
-const state::Provider<NewProductLabelsHook> newProductLabelsHookProvider(
-    QStringLiteral("newProductLabelsHookProvider"), [](state::Ref&) { return NewProductLabelsHook(); });
 
 const state::NotifierProvider<ProductsCachedAtNotifier> productsCachedAtProvider(
     QStringLiteral("productsCachedAtProvider"));
@@ -104,7 +104,8 @@ QCoro::Task<> ProductsNotifier::downloadAll()
         status->fail(ticket, CatalogueDownloadStatus::kNotConnected);
         co_return;
     }
-    const NewProductLabelsHook activateLabels = container.read(newProductLabelsHookProvider);
+    const std::shared_ptr<const NewProductLabels> newProductLabels =
+        container.read(areaRegistryProvider)->services().find<NewProductLabels>();
     try {
         const std::shared_ptr<CatalogueCache> cache = container.read(catalogueCacheProvider);
         // Each page is filtered and indexed alone and appended to the list shown where
@@ -148,9 +149,9 @@ QCoro::Task<> ProductsNotifier::downloadAll()
         allIndex_ = written.catalogue.index;
         barPositions_ = written.catalogue.barPositions;
         container.notifier(productsCachedAtProvider).set(written.writtenAt);
-        if (activateLabels) {
+        if (newProductLabels) {
             try {
-                co_await activateLabels(all);
+                co_await newProductLabels->activate(container, all);
             } catch (const std::exception& e) {
                 platform::CrashLog::breadcrumb(QStringLiteral("New-product label activation failed: ") + errorMessage(e));
             }

@@ -22,12 +22,6 @@ namespace ravelin {
 // The catalogue cache of this device (box `products_cache`).
 extern const state::Provider<std::shared_ptr<CatalogueCache>> catalogueCacheProvider;
 
-// Called with the whole catalogue after each completed download, to activate the
-// shelf labels raised for new products; gives how many it activated. The shelf-label
-// queue supplies it; until then nothing is activated.
-using NewProductLabelsHook = std::function<QCoro::Task<int>(Catalogue)>;
-extern const state::Provider<NewProductLabelsHook> newProductLabelsHookProvider;
-
 // When the catalogue cache was last written: `cached_at` at first, then the time of
 // each cache write.
 class ProductsCachedAtNotifier : public state::Notifier<std::optional<QDateTime>> {

@@ -4,8 +4,7 @@
 
 namespace ravelin {
 
-// The number of price-label changes waiting to be printed: 0 until the price-label
-// queue is kept here.
+// The number of entries of the shelf-label queue still pending.
 extern const state::Provider<int> pendingPriceLabelCountProvider;
 
 } // namespace ravelin

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "models/pricing/price_change_audit.h"
 #include "repositories/firestore_repository.h"
+
+#include <QList>
 
 namespace ravelin {
 
-// The audit of price and cost changes.
+// The audit of price and cost changes: "price_audit", one record per document under
+// its id, written only.
 class FirestorePriceAuditRepository : public FirestoreRepository {
 public:
     static inline const QString kCollection = QStringLiteral("price_audit");
@@ -13,6 +17,10 @@ public:
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
     }
+
+    // Writes each record whole at its id, in chunks of 500 committed one after another;
+    // nothing for an empty list. A failed chunk ends the call, earlier ones stay.
+    QCoro::Task<> recordChanges(QList<PriceChangeAudit> records) const;
 };
 
 } // namespace ravelin

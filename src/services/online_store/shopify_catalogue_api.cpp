@@ -3,6 +3,7 @@
 #include "services/online_store/page_cursors.h"
 #include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_exception.h"
+#include "utils/json_builders.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -128,6 +129,33 @@ QCoro::Task<Catalogue> ShopifyCatalogueApi::getProducts(std::function<void(const
         cursor = pages.next(connection);
     }
     co_return products;
+}
+
+namespace {
+const char* const kGetVariantPrices =
+    "query GetVariantPrices($ids: [ID!]!) { nodes(ids: $ids) { ... on ProductVariant { id price compareAtPrice } } }";
+} // namespace
+
+QCoro::Task<QMap<QString, VariantPrices>> ShopifyCatalogueApi::getVariantPrices(QStringList variantIds)
+{
+    QMap<QString, VariantPrices> prices;
+    for (qsizetype from = 0; from < variantIds.size(); from += kVariantPricesPerRequest) {
+        const QJsonObject data = co_await client_->graphqlWithThrottleRetry(QString::fromLatin1(kGetVariantPrices),
+            jsonObject("ids", QJsonArray::fromStringList(variantIds.mid(from, kVariantPricesPerRequest))));
+        for (const QJsonValue& node : data.value(QLatin1String("nodes")).toArray()) {
+            const QJsonObject variant = node.toObject();
+            const QString id = variant.value(QLatin1String("id")).toString();
+            if (id.isEmpty())
+                continue;
+            VariantPrices held;
+            held.price = variant.value(QLatin1String("price")).toString();
+            const QJsonValue compareAt = variant.value(QLatin1String("compareAtPrice"));
+            if (compareAt.isString())
+                held.compareAtPrice = compareAt.toString();
+            prices.insert(id, held);
+        }
+    }
+    co_return prices;
 }
 
 } // namespace ravelin

@@ -51,6 +51,11 @@ public:
     // listing that repeats a cursor or runs past kMaxCataloguePages fails.
     QCoro::Task<Catalogue> getProducts(std::function<void(const Catalogue&)> progress = {});
 
+    // The prices the store holds now for each variant it still has, by variant id,
+    // asked 30 ids at a time.
+    static constexpr int kVariantPricesPerRequest = 30;
+    QCoro::Task<QMap<QString, VariantPrices>> getVariantPrices(QStringList variantIds);
+
     // --- Product, price, cost and metafield writes (shopify_product_writes.cpp) ---
     QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates);
     QCoro::Task<> updateInventoryItemCost(QString inventoryItemId, double cost);

@@ -40,11 +40,33 @@ TEST(PriceLabelChange, ANewProductsEntryIsPendingUnconfirmedAndWrittenWithoutIts
     EXPECT_FALSE(ordinary.toMap().contains("isNewProduct"));
 }
 
+TEST(PriceLabelChange, APriceChangesEntryIsPendingConfirmedAndReadsBackAsWritten)
+{
+    const PriceLabelChange label = PriceLabelChange::create("", "Cost Comparison", "gid://shopify/Product/1",
+        "gid://shopify/ProductVariant/2", "Gin", 20, 22.5, PriceUpdateMode::compareAtRrp, kNow, "70cl");
+    EXPECT_FALSE(QUuid::fromString(label.id).isNull());
+    EXPECT_TRUE(label.digitalConfirmed);
+    EXPECT_FALSE(label.isNewProduct);
+    EXPECT_EQ(label.labelStatus, PriceLabelStatus::pending);
+    const QVariantMap map = label.toMap();
+    EXPECT_EQ(map.keys(), (QStringList{"changedAt", "currency", "digitalConfirmed", "id", "labelStatus", "newPrice",
+                              "oldPrice", "priceMode", "productName", "shopifyProductId", "shopifyVariantId",
+                              "supplierId", "supplierName", "variantTitle"}));
+    EXPECT_EQ(map["priceMode"], "compareAtRrp");
+
+    PriceLabelChange acknowledged = label;
+    acknowledged.labelStatus = PriceLabelStatus::acknowledged;
+    acknowledged.labelAcknowledgedAt = kNow.addMSecs(1).addDays(1);
+    EXPECT_EQ(acknowledged.toMap()["labelStatus"], "acknowledged");
+    EXPECT_EQ(PriceLabelChange::fromMap(acknowledged.toMap()), acknowledged);
+}
+
 TEST(PriceLabelChange, MissingOrUnknownFieldsReadAsTheirDefaultsAndWrongOnesFail)
 {
     const QVariantMap bare{{"id", "a"}, {"supplierId", ""}, {"supplierName", "S"}, {"shopifyProductId", "p"},
         {"shopifyVariantId", "v"}, {"productName", "n"}, {"oldPrice", qint64(20)}, {"newPrice", qint64(25)},
-        {"changedAt", "2026-03-06T21:05:07.250"}, {"priceMode", "halfPrice"}, {"labelAcknowledgedAt", QVariant::fromValue(nullptr)}};
+        {"changedAt", "2026-03-06T21:05:07.250"}, {"priceMode", "halfPrice"}, {"labelStatus", "printed"},
+        {"labelAcknowledgedAt", QVariant::fromValue(nullptr)}};
     const PriceLabelChange read = PriceLabelChange::fromMap(bare);
     EXPECT_EQ(read.newPrice, 25.0);
     EXPECT_EQ(read.priceMode, PriceUpdateMode::sellAtRrp);

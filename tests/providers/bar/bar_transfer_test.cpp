@@ -1,3 +1,4 @@
+#include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/document_store/local_document_store.h"
@@ -117,8 +118,12 @@ struct BarTransfers : ravelin::test::ShopifyFixture {
         d->documents = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
         d->boxes->init(folder);
         await(d->boxes->open("products_cache"));
-        d->container = std::make_unique<state::ProviderContainer>(
-            test::shopDeviceOverrides(d->prefs, d->secrets, d->documents, d->boxes.get(), store.baseUrl(), [this] { return now; }));
+        auto overrides =
+            test::shopDeviceOverrides(d->prefs, d->secrets, d->documents, d->boxes.get(), store.baseUrl(), [this] { return now; });
+        // The shelf-label queue follows the sign-in; no one signs in here.
+        overrides.push_back(state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+            std::make_shared<platform::EmbeddedAuthService>(dir.filePath("store.sqlite"), folder)));
+        d->container = std::make_unique<state::ProviderContainer>(std::move(overrides));
         Device& made = *d;
         devices.push_back(std::move(d));
         EXPECT_TRUE(processUntil([&] { return made.container->read(shopifyClientProvider) != nullptr; }));
