@@ -6,6 +6,7 @@
 #include "providers/pricing/price_label_providers.h"
 #include "providers/pricing/pricing_logic.h"
 #include "screens/pricing/markup_screen.h"
+#include "screens/pricing/price_labels_screen.h"
 
 namespace ravelin {
 
@@ -25,6 +26,7 @@ void registerPricingArea(AreaRegistry& registry)
         .icon = "label_outlined",
         .sidebar = SidebarEntry{"Operations", "Price Labels", "label_outlined", "label", 7},
         .permission = "priceLabels",
+        .builder = [](const PageContext& c) { return new pricing::PriceLabelsScreen(c.container); },
         .badge = CountBadge{&pendingPriceLabelCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip, true}});
     routes.add({.pattern = "/markup",
         .title = "Markup Calculator",

@@ -23,4 +23,46 @@ void showMarkupHelp(QWidget* context)
     showHelpDialog(context, QStringLiteral("Pricing Markup"), markupHelp());
 }
 
+QList<HelpSection> priceLabelsHelp()
+{
+    return {
+        {QStringLiteral("Overview"),
+            QStringLiteral("This screen tracks two kinds of pending action: price changes, for existing products whose "
+                           "Shopify price was updated and which need a new shelf label, and new products, created as "
+                           "drafts in Shopify by the invoice import and highlighted in amber, which need a printed "
+                           "label and then activating in the Shopify admin before they can be sold.")},
+        {QStringLiteral("New Products (amber highlight)"),
+            QStringLiteral("Importing an invoice with products not yet in the catalogue creates them as drafts in "
+                           "Shopify and queues them here. Print a label, then review the product in the Shopify admin "
+                           "and set it to active. Tap \"Done\" once both steps are done and the item moves to the "
+                           "Archived tab.")},
+        {QStringLiteral("Digital \u2713 Indicator"),
+            QStringLiteral("Price-change items carry the green \"Digital \u2713\" mark confirming that the Shopify "
+                           "price was updated. New-product items do not, because their price is confirmed when the "
+                           "product is activated.")},
+        {QStringLiteral("Price Update Modes"),
+            QStringLiteral("\"Sell at RRP\" sets the selling price to the RRP and clears any crossed-out compare-at "
+                           "price. \"Mark as RRP (sell below)\" sets the compare-at price to the RRP and leaves the "
+                           "selling price, so the customer sees the RRP crossed out above the actual price.")},
+        {QStringLiteral("Acknowledging Labels"),
+            QStringLiteral("Once the new label is printed and fitted in the shop, tap \"Acknowledge\" on the item, or "
+                           "select several and acknowledge them together. The item moves to the Archived tab as a "
+                           "permanent record.")},
+        {QStringLiteral("Rejecting a change (restore the original price)"),
+            QStringLiteral("The undo icon, after confirmation, reverses the change in Shopify: a sell-at-RRP change "
+                           "restores the old selling price, a compare-at change removes the crossed-out price and "
+                           "leaves the selling price. The item is removed; the shelf label was never reprinted, so it "
+                           "is already right. Rejecting is for pending changes: after a label has been acknowledged, "
+                           "change the price from the Pricing screen instead.")},
+        {QStringLiteral("Archived Tab"),
+            QStringLiteral("All acknowledged price changes grouped by month, each with the date of the Shopify change "
+                           "and the date the label was acknowledged.")},
+    };
+}
+
+void showPriceLabelsHelp(QWidget* context)
+{
+    showHelpDialog(context, QStringLiteral("Price Labels"), priceLabelsHelp());
+}
+
 } // namespace ravelin::pricing

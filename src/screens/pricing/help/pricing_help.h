@@ -12,4 +12,8 @@ namespace ravelin::pricing {
 QList<HelpSection> markupHelp();
 void showMarkupHelp(QWidget* context);
 
+// The help of the price labels screen, "Price Labels".
+QList<HelpSection> priceLabelsHelp();
+void showPriceLabelsHelp(QWidget* context);
+
 } // namespace ravelin::pricing
