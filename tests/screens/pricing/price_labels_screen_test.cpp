@@ -210,6 +210,12 @@ TEST_F(PriceLabelsScreenTest, TwoTickedEntriesAreAcknowledgedTogether)
     EXPECT_EQ(screen->selectAll()->checkState(), Qt::Checked);
     screen->selectAll()->click();
     EXPECT_TRUE(screen->selection().isEmpty());
+
+    // "Done" finishes a new product: it moves to Archived like any entry.
+    press(fresh.id, PriceLabelDelegate::Action::Done);
+    ASSERT_TRUE(processUntil([&] { return screen->pendingModel()->rowCount() == 1; }));
+    EXPECT_FALSE(screen->activationBanner()->isVisibleTo(screen.get()));
+    EXPECT_EQ(screen->archivedModel()->entries().size(), 3);
 }
 
 TEST_F(PriceLabelsScreenTest, ARejectTheQueueRefusesShowsItsMessageAndOneItTakesRestoresThePrice)
