@@ -1,7 +1,11 @@
 #include "widgets/confirm_action.h"
 
+#include "widgets/await_dialog.h"
+
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <memory>
 
 namespace ravelin::ui {
 
@@ -16,6 +20,19 @@ void confirmAction(QWidget* parent, const QString& title, const QString& questio
     QPushButton* confirm = box->addButton(confirmLabel, QMessageBox::AcceptRole);
     QObject::connect(confirm, &QPushButton::clicked, box, std::move(onConfirm));
     box->open();
+}
+
+QCoro::Task<bool> askToConfirm(QWidget* parent, QString title, QString question, QString confirmLabel)
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, question, QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("confirmAction"));
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* confirm = box->addButton(confirmLabel, QMessageBox::AcceptRole);
+    auto confirmed = std::make_shared<bool>(false);
+    QObject::connect(confirm, &QPushButton::clicked, box, [confirmed] { *confirmed = true; });
+    co_await awaitDialog(box);
+    co_return *confirmed;
 }
 
 } // namespace ravelin::ui

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
-class QString;
+#include <qcoro/qcorotask.h>
+
 class QWidget;
 
 namespace ravelin::ui {
@@ -12,5 +15,9 @@ namespace ravelin::ui {
 // Returns at once.
 void confirmAction(QWidget* parent, const QString& title, const QString& question, const QString& confirmLabel,
     std::function<void()> onConfirm);
+
+// The same question as a task that answers true only when the confirming button was
+// pressed: "Cancel", closing it any other way or the parent going answer false.
+QCoro::Task<bool> askToConfirm(QWidget* parent, QString title, QString question, QString confirmLabel);
 
 } // namespace ravelin::ui

@@ -372,7 +372,7 @@ QCoro::Task<> SupplierCatalogueNotifier::updateProduct(SupplierProduct row)
     return logged(holding(repository_, repository_->upsert(row)), QStringLiteral("supplier_catalogue upsert"));
 }
 
-void SupplierCatalogueNotifier::replaceRow(
+SupplierProduct SupplierCatalogueNotifier::changeRow(
     const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored)
 {
     const qsizetype at = indexOf(id);
@@ -382,8 +382,14 @@ void SupplierCatalogueNotifier::replaceRow(
     next[at] = next[at].copyWith(changes);
     const SupplierProduct row = next[at];
     commit(std::move(next), {{}, {row}});
-    startUpsert(row);
     mirrorMappings(mirrored);
+    return row;
+}
+
+void SupplierCatalogueNotifier::replaceRow(
+    const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored)
+{
+    startUpsert(changeRow(id, changes, mirrored));
 }
 
 void SupplierCatalogueNotifier::updatePrice(const QString& id, double price) { replaceRow(id, {.price = price}); }
@@ -398,7 +404,7 @@ void SupplierCatalogueNotifier::updatePackSize(const QString& id, qint64 packSiz
     replaceRow(id, {.packSize = packSize});
 }
 
-void SupplierCatalogueNotifier::saveMapping(const QString& id, const QString& productId, const QString& variantId)
+QCoro::Task<> SupplierCatalogueNotifier::saveMapping(const QString& id, const QString& productId, const QString& variantId)
 {
     const qsizetype at = indexOf(id);
     if (at < 0)
@@ -408,7 +414,9 @@ void SupplierCatalogueNotifier::saveMapping(const QString& id, const QString& pr
     QSet<QString> mirrored{productId};
     if (nonEmpty(state()[at].shopifyProductId))
         mirrored.insert(*state()[at].shopifyProductId);
-    replaceRow(id, {.shopifyProductId = productId, .shopifyVariantId = variantId, .notStocked = false}, mirrored);
+    const SupplierProduct row = changeRow(
+        id, {.shopifyProductId = productId, .shopifyVariantId = variantId, .notStocked = false}, mirrored);
+    return logged(holding(repository_, repository_->upsert(row)), QStringLiteral("supplier_catalogue upsert"));
 }
 
 void SupplierCatalogueNotifier::clearMapping(const QString& id)

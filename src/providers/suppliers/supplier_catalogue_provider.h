@@ -61,7 +61,9 @@ public:
     // These throw NoSuchCatalogueRow, changing nothing, when no row has the id.
     void updatePrice(const QString& id, double price);
     void updateAbv(const QString& id, double abv);
-    void saveMapping(const QString& id, const QString& productId, const QString& variantId);
+    // Maps the row and no longer marks it not stocked; gives back its store write
+    // (already started; its failure is also logged).
+    QCoro::Task<> saveMapping(const QString& id, const QString& productId, const QString& variantId);
     void clearMapping(const QString& id);
     void markNotStocked(const QString& id);
     void clearNotStocked(const QString& id);
@@ -103,7 +105,10 @@ private:
     // Archives or restores the rows with the ids that are not so already.
     QCoro::Task<> setArchived(QStringList ids, bool archived);
     qsizetype indexOf(const QString& id) const;
-    // The row with the id replaced by the change; throws when there is none.
+    // The row with the id replaced by the change, and the backups of the mirrored
+    // products rewritten; throws when there is none. Gives the changed row.
+    SupplierProduct changeRow(const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored);
+    // The same, its store write started.
     void replaceRow(const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored = {});
     // Makes the list the state, saves the change to the cache and notes it for reads
     // under way.

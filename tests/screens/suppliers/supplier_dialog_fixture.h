@@ -21,11 +21,11 @@ protected:
     SupplierDialogFixture() { platform::CrashLog::init(); }
 
     // Starts the device on the rows, stored first, and waits until it holds them.
-    void startWith(const QList<SupplierProduct>& rows)
+    void startWith(const QList<SupplierProduct>& rows, std::vector<state::ProviderOverride> extra = {})
     {
         for (const SupplierProduct& row : rows)
             await(local->set(collection() + "/" + row.id, row.toMap()));
-        device.start({refusing, kStore, nullptr, {}});
+        device.start({refusing, kStore, nullptr, std::move(extra)});
         ASSERT_TRUE(device.loadedFromStore());
         ASSERT_EQ(device.rows().size(), rows.size());
         window.resize(900, 700);

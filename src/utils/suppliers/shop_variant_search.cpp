@@ -1,0 +1,106 @@
+#include "utils/suppliers/shop_variant_search.h"
+
+#include <QRegularExpression>
+#include <QStringMatcher>
+
+#include <algorithm>
+#include <array>
+
+namespace ravelin {
+
+namespace {
+
+bool found(const QStringMatcher& needle, const QString& text) { return needle.indexIn(text) >= 0; }
+
+// The ranks of a search, best first: the SKU or barcode, the whole title, every word in
+// the title, the variant title.
+enum Rank { codeHit, titleHit, wordsHit, variantHit, rankCount };
+
+} // namespace
+
+ShopVariantSearchIndex::ShopVariantSearchIndex(const Catalogue& products)
+{
+    qsizetype variants = 0;
+    for (const ProductRecord& product : products)
+        variants += product->variants.size();
+    entries_.reserve(variants);
+    for (const ProductRecord& product : products) {
+        const QString title = product->title.toLower();
+        for (qsizetype i = 0; i < product->variants.size(); ++i) {
+            const ProductVariant& variant = product->variants[i];
+            entries_.append({product, i, title, variant.sku.value_or(QString()).toLower(),
+                variant.barcode.value_or(QString()).toLower(), variant.title.toLower()});
+        }
+    }
+}
+
+QList<ProductMatch> ShopVariantSearchIndex::search(const QString& query) const
+{
+    const QString lowered = query.trimmed().toLower();
+    if (lowered.isEmpty())
+        return {};
+    static const QRegularExpression kWhiteSpace(QStringLiteral("\\s+"));
+    const QStringMatcher whole(lowered);
+    QList<QStringMatcher> words;
+    for (const QString& word : lowered.split(kWhiteSpace, Qt::SkipEmptyParts)) {
+        if (word.size() > 1)
+            words.append(QStringMatcher(word));
+    }
+
+    // Each rank keeps its first hits in the index's order, no more than can be shown;
+    // once the better ranks hold enough, the worse ones are no longer tested, and a
+    // full first rank ends the pass.
+    std::array<QList<qsizetype>, rankCount> hits;
+    const auto enoughUpTo = [&hits](int rank) {
+        qsizetype held = 0;
+        for (int r = 0; r <= rank; ++r)
+            held += hits[r].size();
+        return held >= kMostResults;
+    };
+    const auto keep = [&hits](int rank, qsizetype at) {
+        if (hits[rank].size() < kMostResults)
+            hits[rank].append(at);
+    };
+    for (qsizetype at = 0; at < entries_.size(); ++at) {
+        const SearchEntry& entry = entries_[at];
+        if (found(whole, entry.sku) || found(whole, entry.barcode)) {
+            keep(codeHit, at);
+            if (hits[codeHit].size() >= kMostResults)
+                break;
+            continue;
+        }
+        if (found(whole, entry.title)) {
+            keep(titleHit, at);
+            continue;
+        }
+        if (enoughUpTo(titleHit))
+            continue;
+        if (!words.isEmpty()
+            && std::all_of(words.begin(), words.end(), [&](const QStringMatcher& word) { return found(word, entry.title); })) {
+            keep(wordsHit, at);
+            continue;
+        }
+        if (!enoughUpTo(wordsHit) && found(whole, entry.variantTitle))
+            keep(variantHit, at);
+    }
+
+    QList<ProductMatch> results;
+    for (int rank = 0; rank < rankCount; ++rank) {
+        for (qsizetype at : hits[rank]) {
+            if (results.size() >= kMostResults)
+                return results;
+            const SearchEntry& entry = entries_[at];
+            const ProductVariant& variant = entry.variant();
+            QString reason = QStringLiteral("Name match");
+            if (rank == codeHit) {
+                reason = found(whole, entry.sku) ? QStringLiteral("SKU: ") + variant.sku.value_or(QString())
+                                                 : QStringLiteral("Barcode: ") + variant.barcode.value_or(QString());
+            }
+            results.append({entry.product, variant, rank == codeHit ? MatchConfidence::high : MatchConfidence::medium,
+                0, std::move(reason)});
+        }
+    }
+    return results;
+}
+
+} // namespace ravelin

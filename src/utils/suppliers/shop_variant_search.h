@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models/online_store/catalogue.h"
+#include "utils/suppliers/product_matcher.h"
+
+#include <QList>
+#include <QString>
+
+namespace ravelin {
+
+// One shop variant made ready for searching: its product, its place among the
+// product's variants and the texts searched, each in lower case once (the SKU and the
+// barcode "" when the variant has none).
+struct SearchEntry {
+    ProductRecord product;
+    qsizetype variantIndex = 0;
+    QString title;
+    QString sku;
+    QString barcode;
+    QString variantTitle;
+
+    const ProductVariant& variant() const { return product->variants.at(variantIndex); }
+};
+
+// Every variant of the shop products, in the products' order and within a product in
+// its variants' order, prepared once; each search is then one pass of substring tests.
+class ShopVariantSearchIndex {
+public:
+    static constexpr qsizetype kMostResults = 100;
+
+    ShopVariantSearchIndex() = default;
+    explicit ShopVariantSearchIndex(const Catalogue& products);
+
+    const QList<SearchEntry>& entries() const { return entries_; }
+
+    // The variants the query finds, best first, at most kMostResults; none for a query
+    // of white space. The query (trimmed, in lower case) found in the SKU or the barcode
+    // makes a high match ("SKU: " or "Barcode: " and the text as stored), in the product
+    // title a medium one, and so does every word of two characters or more found in the
+    // title, or the query found in the variant title, in that order ("Name match").
+    // Matches of one rank keep the index's order.
+    QList<ProductMatch> search(const QString& query) const;
+
+private:
+    QList<SearchEntry> entries_;
+};
+
+} // namespace ravelin
