@@ -3,6 +3,8 @@
 #include "providers/auth_provider.h"
 #include "platform/document_store/local_document_store.h"
 #include "providers/device_providers.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "repositories/firestore_membership_repository.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/pricing/pricing_repositories.h"
 #include "providers/suppliers/catalogue_device.h"
@@ -21,7 +23,7 @@ using ravelin::test::processUntil;
 namespace {
 
 // One device of the shop on the embedded store, its catalogue downloaded from the fake
-// online store.
+// online store, signed in to the store when a test needs its supplier list.
 struct RrpUpdate : test::ShopifyFixture {
     static inline const QString kStore = QStringLiteral("store_a");
 
@@ -32,6 +34,8 @@ struct RrpUpdate : test::ShopifyFixture {
     test::CatalogueDevice device;
     QDateTime now = QDateTime(QDate(2026, 4, 2), QTime(10, 30));
     QString supplierId = QStringLiteral("supplier-1");
+    std::shared_ptr<platform::EmbeddedAuthService> auth
+        = std::make_shared<platform::EmbeddedAuthService>(dir.filePath("store.sqlite"), "device-a");
 
     RrpUpdate() { platform::CrashLog::init(); }
     ~RrpUpdate() override
@@ -47,12 +51,22 @@ struct RrpUpdate : test::ShopifyFixture {
         started = true;
         device.start({refusing, kStore, connected ? client : nullptr,
             {state::overrideWithValue(clockProvider, std::function<QDateTime()>([this] { return now; })),
-                state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
-                    std::make_shared<platform::EmbeddedAuthService>(dir.filePath("auth.sqlite"), "device-a"))}});
+                state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth)}});
         if (!connected)
             return;
         await(container().notifier(productsProvider).downloadAll());
         ASSERT_TRUE(processUntil([&] { return products().size() == store.productIds().size(); }));
+    }
+
+    // Signs in to the store and puts the supplier on its live list.
+    void signInWithSupplier(const Supplier& supplier)
+    {
+        const auto user = await(auth->registerAccount("ann@example.com", "correct horse"));
+        await(FirestoreMembershipRepository(local).save(user.uid, {kStore, StoreMembership::kAdmin, "ann@example.com"}));
+        container().notifier(authNotifierProvider).refresh();
+        ASSERT_TRUE(processUntil([&] { return container().read(listenerStoreIdProvider) == kStore; }));
+        await(container().notifier(suppliersProvider).add(supplier));
+        ASSERT_TRUE(processUntil([&] { return container().read(suppliersProvider).size() == 1; }));
     }
 
     Catalogue products() { return container().read(allProductsCachedProvider).valueOr({}); }
@@ -102,6 +116,9 @@ TEST_F(RrpUpdate, SellAtRrpSetsThePricesPatchesTheCatalogueAndQueuesALabelPerVar
     store.variant(rumSmall).title = "35cl";
     store.variant(rumSmall).price = "not a price";
     start();
+    Supplier supplier = Supplier::create("Spirit Traders");
+    supplierId = supplier.id;
+    signInWithSupplier(supplier);
 
     const QList<SupplierProduct> rows{row("Gin", gin, ginVariant, 27.5), row("Rum 35cl", rum, rumSmall, 32),
         row("Rum 1L", rum, rumLarge, 0), row("Vodka", "gid://shopify/Product/404", "gid://shopify/ProductVariant/404", 20),
@@ -130,6 +147,7 @@ TEST_F(RrpUpdate, SellAtRrpSetsThePricesPatchesTheCatalogueAndQueuesALabelPerVar
     EXPECT_EQ(labels[0].oldPrice, 24.5);
     EXPECT_EQ(labels[0].newPrice, 27.5);
     EXPECT_EQ(labels[0].supplierId, supplierId);
+    EXPECT_EQ(labels[0].supplierName, "Spirit Traders");
     EXPECT_EQ(labels[0].priceMode, PriceUpdateMode::sellAtRrp);
     EXPECT_EQ(labels[0].changedAt, now);
     EXPECT_EQ(labels[1].productName, "Rum");
