@@ -40,6 +40,7 @@ const QHash<QString, char32_t>& codePoints()
         {"person", 0xe7fd}, {"person_add", 0xe7fe}, {"search", 0xe8b6},
         {"add_circle_outline", 0xe148}, {"remove_circle_outline", 0xe15d}, {"picture_as_pdf", 0xe415}, {"help_outline", 0xe8fd}, {"more_vert", 0xe5d4}, {"arrow_forward", 0xe5c8}, {"calendar_today", 0xe935}, {"edit_calendar", 0xe742},
         {"check", 0xe5ca}, {"checklist", 0xe6b1}, {"delete", 0xe872}, {"edit", 0xe3c9}, {"local_offer", 0xe54e},
+        {"compare_arrows", 0xe915},
         {"loyalty", 0xe89a}, {"pause", 0xe034}, {"redeem", 0xe8b1}, {"remove", 0xe15b},
         {"playlist_add", 0xe03b}, {"trending_up", 0xe8e5}, {"arrow_downward", 0xe5db}, {"auto_awesome", 0xe65f},
         {"inventory", 0xe179}, {"list", 0xe896}, {"info", 0xe88e}, {"error_outline", 0xe001},
