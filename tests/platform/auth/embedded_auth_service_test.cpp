@@ -221,21 +221,23 @@ TEST_F(EmbeddedAuthServiceTest, UnknownAccountsAndWrongPasswordsLookAlike)
     await(service->registerAccount(QStringLiteral("owner@example.com"), kPassword));
     await(service->signOut());
 
-    // The shortest of a few tries is the cost of the check itself: delays only add.
-    const auto fastest = [&](const QString& email, const QString& password, std::optional<AuthError>& error) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            error = failureOf(service->signIn(email, password));
-            best = std::min(best, timer.nsecsElapsed());
-        }
-        return best;
-    };
+    // The shortest of a few tries is the cost of the check itself: delays only add. The
+    // two are tried in turn, so that a busy machine slows both alike.
     std::optional<AuthError> unknown;
     std::optional<AuthError> wrong;
-    const qint64 unknownTime = fastest(QStringLiteral("nobody@example.com"), kPassword, unknown);
-    const qint64 wrongTime = fastest(QStringLiteral("owner@example.com"), QStringLiteral("wrong one"), wrong);
+    qint64 unknownTime = std::numeric_limits<qint64>::max();
+    qint64 wrongTime = std::numeric_limits<qint64>::max();
+    const auto timed = [&](const QString& email, const QString& password, std::optional<AuthError>& error, qint64& best) {
+        QElapsedTimer timer;
+        timer.start();
+        error = failureOf(service->signIn(email, password));
+        best = std::min(best, timer.nsecsElapsed());
+    };
+    // Four tries of each stay within the failures an address may make before it is locked.
+    for (int i = 0; i < 4; ++i) {
+        timed(QStringLiteral("nobody@example.com"), kPassword, unknown, unknownTime);
+        timed(QStringLiteral("owner@example.com"), QStringLiteral("wrong one"), wrong, wrongTime);
+    }
 
     ASSERT_TRUE(unknown && wrong);
     EXPECT_EQ(unknown->code(), wrong->code());
