@@ -151,6 +151,13 @@ TEST_F(SupplierPriceSheetTest, SetAsCostWritesFourDecimalsAndTheDeviceMargin)
     ASSERT_NE(shown->costLine(), nullptr);
     EXPECT_EQ(shown->costLine()->text(), "Current cost: £20.00 per bottle");
     EXPECT_EQ(shown->comparisonLabels()[0]->text(), "\u25BC £2.75 cheaper");
+    QStringList bottles;
+    for (const QLabel* label : shown->findChildren<QLabel*>("bottlePrice"))
+        bottles.append(label->text());
+    EXPECT_EQ(bottles, QStringList({"£17.25/btl", "£18.50/btl"}));
+    const QList<QLabel*> cases = shown->findChildren<QLabel*>("casePrice");
+    ASSERT_EQ(cases.size(), 1);
+    EXPECT_EQ(cases[0]->text(), "£103.50/cs6");
 
     await(shown->setCost(0));
     EXPECT_FALSE(shown->isVisible());
