@@ -336,10 +336,10 @@ void SupplierCatalogueNotifier::addProduct(SupplierProduct row)
     startUpsert(row);
 }
 
-void SupplierCatalogueNotifier::addProducts(Rows rows)
+QCoro::Task<> SupplierCatalogueNotifier::addProducts(Rows rows)
 {
     if (rows.isEmpty())
-        return;
+        return done();
     QStringList ids;
     for (const SupplierProduct& row : rows)
         ids.append(row.id);
@@ -351,7 +351,7 @@ void SupplierCatalogueNotifier::addProducts(Rows rows)
     }
     next += rows;
     commit(std::move(next), {ids, rows});
-    startBatchUpsert(rows);
+    return batchUpsert(std::move(rows));
 }
 
 QCoro::Task<> SupplierCatalogueNotifier::updateProduct(SupplierProduct row)

@@ -53,7 +53,9 @@ public:
     Rows build(state::Ref& ref) override;
 
     void addProduct(SupplierProduct row);
-    void addProducts(Rows rows);
+    // Replaces the rows with the ids given and appends the others, and gives back their
+    // one batched store write (already started; its failure is also logged).
+    QCoro::Task<> addProducts(Rows rows);
     // Replaces the row with the same id and gives back its store write (already
     // started; its failure is also logged). A mapped row whose backup entry changes has
     // its product's backup rewritten.

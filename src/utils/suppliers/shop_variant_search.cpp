@@ -12,13 +12,19 @@ namespace {
 
 bool found(const QStringMatcher& needle, const QString& text) { return needle.indexIn(text) >= 0; }
 
+const QRegularExpression& whiteSpace()
+{
+    static const QRegularExpression runs(QStringLiteral("\\s+"));
+    return runs;
+}
+
 // The ranks of a search, best first: the SKU or barcode, the whole title, every word in
 // the title, the variant title.
 enum Rank { codeHit, titleHit, wordsHit, variantHit, rankCount };
 
 } // namespace
 
-ShopVariantSearchIndex::ShopVariantSearchIndex(const Catalogue& products)
+ShopVariantSearchIndex::ShopVariantSearchIndex(const Catalogue& products, Order order)
 {
     qsizetype variants = 0;
     for (const ProductRecord& product : products)
@@ -32,6 +38,34 @@ ShopVariantSearchIndex::ShopVariantSearchIndex(const Catalogue& products)
                 variant.barcode.value_or(QString()).toLower(), variant.title.toLower()});
         }
     }
+    if (order == Order::byTitle) {
+        std::stable_sort(entries_.begin(), entries_.end(),
+            [](const SearchEntry& a, const SearchEntry& b) { return a.title < b.title; });
+    }
+}
+
+QList<qsizetype> ShopVariantSearchIndex::filter(const QString& query) const
+{
+    QList<qsizetype> passing;
+    const QString lowered = query.trimmed().toLower();
+    if (lowered.isEmpty()) {
+        passing.reserve(entries_.size());
+        for (qsizetype at = 0; at < entries_.size(); ++at)
+            passing.append(at);
+        return passing;
+    }
+    const QStringMatcher whole(lowered);
+    QList<QStringMatcher> words;
+    for (const QString& word : lowered.split(whiteSpace(), Qt::SkipEmptyParts))
+        words.append(QStringMatcher(word));
+    for (qsizetype at = 0; at < entries_.size(); ++at) {
+        const SearchEntry& entry = entries_[at];
+        if (found(whole, entry.sku) || found(whole, entry.barcode) || found(whole, entry.title)
+            || found(whole, entry.variantTitle)
+            || std::all_of(words.begin(), words.end(), [&](const QStringMatcher& word) { return found(word, entry.title); }))
+            passing.append(at);
+    }
+    return passing;
 }
 
 QList<ProductMatch> ShopVariantSearchIndex::search(const QString& query) const
@@ -39,10 +73,9 @@ QList<ProductMatch> ShopVariantSearchIndex::search(const QString& query) const
     const QString lowered = query.trimmed().toLower();
     if (lowered.isEmpty())
         return {};
-    static const QRegularExpression kWhiteSpace(QStringLiteral("\\s+"));
     const QStringMatcher whole(lowered);
     QList<QStringMatcher> words;
-    for (const QString& word : lowered.split(kWhiteSpace, Qt::SkipEmptyParts)) {
+    for (const QString& word : lowered.split(whiteSpace(), Qt::SkipEmptyParts)) {
         if (word.size() > 1)
             words.append(QStringMatcher(word));
     }

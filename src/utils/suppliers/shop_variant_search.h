@@ -22,14 +22,18 @@ struct SearchEntry {
     const ProductVariant& variant() const { return product->variants.at(variantIndex); }
 };
 
-// Every variant of the shop products, in the products' order and within a product in
-// its variants' order, prepared once; each search is then one pass of substring tests.
+// Every variant of the shop products, prepared once; each search is then one pass of
+// substring tests.
 class ShopVariantSearchIndex {
 public:
     static constexpr qsizetype kMostResults = 100;
 
+    // The products' order, within a product its variants' order; or by the lower-case
+    // product title in character-code order, variants of one title in that order.
+    enum class Order { catalogue, byTitle };
+
     ShopVariantSearchIndex() = default;
-    explicit ShopVariantSearchIndex(const Catalogue& products);
+    explicit ShopVariantSearchIndex(const Catalogue& products, Order order = Order::catalogue);
 
     const QList<SearchEntry>& entries() const { return entries_; }
 
@@ -40,6 +44,10 @@ public:
     // title, or the query found in the variant title, in that order ("Name match").
     // Matches of one rank keep the index's order.
     QList<ProductMatch> search(const QString& query) const;
+    // The positions of the entries that hold the query (trimmed, in lower case) in the
+    // SKU, the barcode, the title or the variant title, or every word of it, whatever
+    // its length, in the title; in the index's order, every entry for an empty query.
+    QList<qsizetype> filter(const QString& query) const;
 
 private:
     QList<SearchEntry> entries_;

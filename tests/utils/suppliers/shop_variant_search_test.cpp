@@ -100,3 +100,29 @@ TEST(ShopVariantSearch, ListsTheHundredBestOfMoreHits)
     EXPECT_EQ(matches[1].variant.id, "T0/v1");
     EXPECT_EQ(matches[99].variant.id, "T98/v1");
 }
+
+TEST(ShopVariantSearch, TheFilterKeepsTheTitleOrderAndTakesWholeQueriesOrEveryWordOfTheTitle)
+{
+    const ShopVariantSearchIndex index(kShop, ShopVariantSearchIndex::Order::byTitle);
+    const auto ids = [&index](const QString& query) {
+        QStringList out;
+        for (qsizetype at : index.filter(query))
+            out.append(index.entries().at(at).variant().id);
+        return out;
+    };
+    const struct {
+        QString query;
+        QStringList ids;
+    } cases[] = {
+        {"", {"P1/v1", "P3/v1", "P2/v1", "P2/v2"}},
+        {"  GIN-5 ", {"P2/v1"}},
+        {"50123", {"P1/v1"}},
+        {"kestrel", {"P1/v1", "P3/v1", "P2/v2"}},
+        {"tom gin", {"P2/v1", "P2/v2"}},
+        {"gin  old", {"P2/v1", "P2/v2"}},
+        {"o gin", {"P2/v1", "P2/v2"}},
+        {"gin cask", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ids(c.query), c.ids) << c.query.toStdString();
+}
