@@ -1,4 +1,4 @@
-#include "screens/pricing/supplier_price_sheet.h"
+#include "screens/suppliers/supplier_price_sheet.h"
 
 #include "design/status_tone.h"
 #include "design/widgets/material_icon.h"
@@ -31,7 +31,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ravelin::pricing {
+namespace ravelin::suppliers {
 
 namespace {
 
@@ -317,4 +317,4 @@ QCoro::Task<> SupplierPriceSheet::open(
         new SupplierPriceSheet(container, PriceSheetVariant::of(*product, *variant), std::move(rows), parent));
 }
 
-} // namespace ravelin::pricing
+} // namespace ravelin::suppliers

@@ -18,7 +18,7 @@ namespace ravelin::state {
 class ProviderContainer;
 }
 
-namespace ravelin::pricing {
+namespace ravelin::suppliers {
 
 // The variant the sheet compares offers with.
 struct PriceSheetVariant {
@@ -91,4 +91,4 @@ private:
     QLabel* error_ = nullptr;
 };
 
-} // namespace ravelin::pricing
+} // namespace ravelin::suppliers

@@ -1,4 +1,4 @@
-#include "screens/pricing/supplier_price_sheet.h"
+#include "screens/suppliers/supplier_price_sheet.h"
 
 #include "fakes/fake_shopify_store.h"
 #include "providers/online_store/products_provider.h"
@@ -20,11 +20,11 @@
 #include <gtest/gtest.h>
 
 using namespace ravelin;
-using ravelin::pricing::compareWithCost;
-using ravelin::pricing::CostDirection;
-using ravelin::pricing::PriceSheetVariant;
-using ravelin::pricing::sortedOffers;
-using ravelin::pricing::SupplierPriceSheet;
+using ravelin::suppliers::compareWithCost;
+using ravelin::suppliers::CostDirection;
+using ravelin::suppliers::PriceSheetVariant;
+using ravelin::suppliers::sortedOffers;
+using ravelin::suppliers::SupplierPriceSheet;
 using ravelin::test::await;
 using ravelin::test::processUntil;
 
