@@ -1,6 +1,7 @@
 #include "screens/pricing/pricing_screen.h"
 
 #include "design/status_tone.h"
+#include "platform/background.h"
 #include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/pricing/help/pricing_help.h"
@@ -344,26 +345,35 @@ void PricingScreen::searchNow()
 void PricingScreen::takeCatalogue()
 {
     const state::AsyncValue<Catalogue> value = container_.read(productsProvider);
-    loaded_ = value.isData();
-    if (value.hasError()) {
+    if (value.hasError())
         message_->setText(QStringLiteral("Error: ") + value.error());
+    const Catalogue* catalogue = value.isData() ? value.valueOrNull() : nullptr;
+    if (catalogue && *catalogue != catalogue_ && (!preparing_ || *preparing_ != *catalogue)) {
+        preparing_ = *catalogue;
+        platform::startDetached(prepare(*catalogue), QStringLiteral("pricing-rows"));
     }
-    const Catalogue* catalogue = loaded_ ? value.valueOrNull() : nullptr;
-    if (catalogue && *catalogue != catalogue_) {
-        catalogue_ = *catalogue;
-        rows_ = buildPricingRows(catalogue_);
-        const QStringList categories = pricingCategories(catalogue_);
-        category_->clear();
-        category_->addItem(QStringLiteral("All categories"));
-        category_->addItems(categories);
-        category_->setCurrentIndex(filters_.category ? int(categories.indexOf(*filters_.category)) + 1 : 0);
-        category_->setVisible(!categories.isEmpty());
-        locations_ = pricingLocations(catalogue_);
-        rebuildLocations();
-    }
-    if (!catalogue && !value.hasError())
-        filtered_.clear();
+    loaded_ = catalogue && !preparing_;
     refilter();
+}
+
+QCoro::Task<> PricingScreen::prepare(Catalogue catalogue)
+{
+    QPointer self(this);
+    auto work = [catalogue] { return preparePricingCatalogue(catalogue); };
+    PricingCatalogue prepared = co_await platform::runInBackground(std::move(work));
+    if (!self || !preparing_ || *preparing_ != catalogue)
+        co_return;
+    preparing_.reset();
+    catalogue_ = std::move(catalogue);
+    rows_ = std::move(prepared.rows);
+    category_->clear();
+    category_->addItem(QStringLiteral("All categories"));
+    category_->addItems(prepared.categories);
+    category_->setCurrentIndex(filters_.category ? int(prepared.categories.indexOf(*filters_.category)) + 1 : 0);
+    category_->setVisible(!prepared.categories.isEmpty());
+    locations_ = std::move(prepared.locations);
+    rebuildLocations();
+    takeCatalogue();
 }
 
 void PricingScreen::rebuildLocations()
@@ -436,7 +446,11 @@ void PricingScreen::showPage()
 {
     const PricingPage page = pricingPage(filtered_.size(), pageIndex_);
     pageIndex_ = page.index;
-    model_->setRows(filtered_.mid(page.first, page.count), selection_);
+    QList<PricingRow> shown;
+    shown.reserve(page.count);
+    for (qsizetype at = page.first; at < page.first + page.count; ++at)
+        shown.append(rows_[filtered_[at]]);
+    model_->setRows(std::move(shown), selection_);
     pager_->setVisible(loaded_ && !filtered_.isEmpty());
     count_->setText(plural(filtered_.size(), "item"));
     pageLabel_->setText(QString::number(page.index + 1) + QStringLiteral(" / ") + QString::number(page.pages));
@@ -452,7 +466,7 @@ void PricingScreen::showSelection()
     const bool whole = !rows.isEmpty()
         && std::all_of(rows.begin(), rows.end(), [this](const PricingRow& row) { return selection_.contains(row.variantId); });
     selectPage_->setChecked(whole);
-    const qsizetype count = loaded_ ? pricingSelectionCount(filtered_, selection_) : 0;
+    const qsizetype count = loaded_ ? pricingSelectionCount(rows_, filtered_, selection_) : 0;
     actionBar_->setVisible(count > 0);
     selectionLabel_->setText(plural(count, "variant") + QStringLiteral(" selected"));
 }

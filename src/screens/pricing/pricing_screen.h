@@ -62,7 +62,9 @@ public:
     QWidget* actionBar() const { return actionBar_; }
     QLabel* selectionLabel() const { return selectionLabel_; }
     const QSet<QString>& selection() const { return selection_; }
-    const QList<PricingRow>& filtered() const { return filtered_; }
+    // The catalogue's rows and the places of those the filters keep.
+    const QList<PricingRow>& rows() const { return rows_; }
+    const QList<qsizetype>& filtered() const { return filtered_; }
 
     // The filter controls, by their chip's text.
     QToolButton* letterChip(const QString& letter) const;
@@ -76,6 +78,8 @@ public:
 
 private:
     void takeCatalogue();
+    // Prepares the rows of a new catalogue on the thread pool; a later catalogue wins.
+    QCoro::Task<> prepare(Catalogue catalogue);
     void rebuildLocations();
     void refilter();
     void showPage();
@@ -109,12 +113,13 @@ private:
     QLabel* selectionLabel_ = nullptr;
     QTimer* searchTimer_ = nullptr;
 
-    // The catalogue shown and its rows, built once per catalogue.
+    // The catalogue shown and its rows, prepared once per catalogue.
     Catalogue catalogue_;
+    std::optional<Catalogue> preparing_;
     bool loaded_ = false;
     QList<PricingRow> rows_;
     QList<std::pair<QString, QString>> locations_;
-    QList<PricingRow> filtered_;
+    QList<qsizetype> filtered_;
 
     PricingFilters filters_;
     QHash<QString, StockChoice> stockChoices_; // kept for the life of the screen

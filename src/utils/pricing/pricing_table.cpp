@@ -214,7 +214,7 @@ bool marginPasses(const PricingRow& row, MarginFilter filter)
 
 } // namespace
 
-QList<PricingRow> applyPricingFilters(const QList<PricingRow>& rows, const PricingFilters& filters)
+QList<qsizetype> applyPricingFilters(const QList<PricingRow>& rows, const PricingFilters& filters)
 {
     const QString search = filters.search.trimmed().toLower();
     QStringList sizes;
@@ -228,8 +228,9 @@ QList<PricingRow> applyPricingFilters(const QList<PricingRow>& rows, const Prici
     // Whether a product passes the stock filters, worked out once per product.
     QHash<const ShopifyProduct*, bool> productStockPasses;
 
-    QList<PricingRow> kept;
-    for (const PricingRow& row : rows) {
+    QList<qsizetype> kept;
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        const PricingRow& row = rows[at];
         if (!search.isEmpty() && !row.searchTitle.contains(search) && !row.searchVariant.contains(search)
             && !row.searchSku.contains(search) && !row.searchSuppliers.contains(search))
             continue;
@@ -254,7 +255,7 @@ QList<PricingRow> applyPricingFilters(const QList<PricingRow>& rows, const Prici
         }
         if (!marginPasses(row, filters.margin))
             continue;
-        kept.append(row);
+        kept.append(at);
     }
     return kept;
 }
@@ -270,12 +271,18 @@ PricingPage pricingPage(qsizetype filteredCount, int storedIndex)
     return page;
 }
 
-qsizetype pricingSelectionCount(const QList<PricingRow>& filtered, const QSet<QString>& selected)
+qsizetype pricingSelectionCount(
+    const QList<PricingRow>& rows, const QList<qsizetype>& filtered, const QSet<QString>& selected)
 {
     if (selected.isEmpty())
         return 0;
     return std::count_if(
-        filtered.begin(), filtered.end(), [&](const PricingRow& row) { return selected.contains(row.variantId); });
+        filtered.begin(), filtered.end(), [&](qsizetype at) { return selected.contains(rows[at].variantId); });
+}
+
+PricingCatalogue preparePricingCatalogue(const Catalogue& products)
+{
+    return {buildPricingRows(products), pricingCategories(products), pricingLocations(products)};
 }
 
 } // namespace ravelin::pricing

@@ -86,9 +86,10 @@ struct PricingFilters {
 // keeps "5cl" and not "75cl" or "2.5cl". Both lower-cased.
 bool textHasSize(const QString& text, const QString& size);
 
-// The rows passing every filter, in their order. Stock is the product's: the sum of
-// its variants at the location, so a product's variants pass or fail together.
-QList<PricingRow> applyPricingFilters(const QList<PricingRow>& rows, const PricingFilters& filters);
+// The places in rows of the rows passing every filter, in their order (places, so that
+// a keystroke copies no row). Stock is the product's: the sum of its variants at the
+// location, so a product's variants pass or fail together.
+QList<qsizetype> applyPricingFilters(const QList<PricingRow>& rows, const PricingFilters& filters);
 
 // One page of a filtered list: the stored index held within the pages.
 struct PricingPage {
@@ -101,7 +102,16 @@ struct PricingPage {
 };
 PricingPage pricingPage(qsizetype filteredCount, int storedIndex);
 
-// How many selected ids belong to the filtered list (on any page).
-qsizetype pricingSelectionCount(const QList<PricingRow>& filtered, const QSet<QString>& selected);
+// How many selected ids belong to the filtered rows (on any page).
+qsizetype pricingSelectionCount(
+    const QList<PricingRow>& rows, const QList<qsizetype>& filtered, const QSet<QString>& selected);
+
+// The rows, categories and locations of one catalogue, made together off the UI thread.
+struct PricingCatalogue {
+    QList<PricingRow> rows;
+    QStringList categories;
+    QList<std::pair<QString, QString>> locations;
+};
+PricingCatalogue preparePricingCatalogue(const Catalogue& products);
 
 } // namespace ravelin::pricing

@@ -1,5 +1,6 @@
 #include "screens/pricing/pricing_screen.h"
 
+#include "providers/online_store/products_provider.h"
 #include "screens/pricing/pricing_table_model.h"
 #include "services/online_store/catalogue_cache.h"
 #include "support/core/signed_in_store.h"
@@ -148,6 +149,14 @@ TEST_F(PricingScreenTest, ListsPagesAndKeepsTheSelectionAcrossPagesAndFilters)
     QTest::mouseClick(screen->clearSearchButton(), Qt::LeftButton);
     EXPECT_EQ(screen->filtered().size(), 34);
     EXPECT_EQ(screen->selectionLabel()->text(), "3 variants selected");
+
+    // A new catalogue gives new rows and keeps the selection.
+    container->notifier(productsProvider)
+        .patchVariantPrices({{QStringLiteral("gid://shopify/ProductVariant/g00"), QStringLiteral("25.00")}});
+    ASSERT_TRUE(processUntil([&] { return cell(0, PricingTableModel::PriceColumn) == "£25.00"; }));
+    EXPECT_EQ(cell(0, PricingTableModel::MarginPctColumn), "52.0%");
+    EXPECT_EQ(screen->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(screen->selectionLabel()->text(), "3 variants selected");
 }
 
 TEST_F(PricingScreenTest, StockMarginLetterSizeAndCategoryFilters)
@@ -160,10 +169,10 @@ TEST_F(PricingScreenTest, StockMarginLetterSizeAndCategoryFilters)
     EXPECT_EQ(stock->currentText(), "Low (1–5)");
     // The rum's 2 + 3 bottles keep both its variants; the vodka's 6 and the gins' none go.
     ASSERT_TRUE(filteredTo(2));
-    EXPECT_EQ(screen->filtered()[0].variantId, "gid://shopify/ProductVariant/r1");
+    EXPECT_EQ(screen->rows()[screen->filtered()[0]].variantId, "gid://shopify/ProductVariant/r1");
     screen->sizeChip("5cl")->click();
     ASSERT_TRUE(filteredTo(1));
-    EXPECT_EQ(screen->filtered()[0].variantId, "gid://shopify/ProductVariant/r2");
+    EXPECT_EQ(screen->rows()[screen->filtered()[0]].variantId, "gid://shopify/ProductVariant/r2");
     screen->sizeChip("5cl")->click();
     stock->setCurrentIndex(0);
     emit stock->activated(0);

@@ -47,6 +47,14 @@ QStringList idsOf(const QList<PricingRow>& rows)
     return ids;
 }
 
+QStringList idsOf(const QList<PricingRow>& rows, const QList<qsizetype>& kept)
+{
+    QStringList ids;
+    for (qsizetype at : kept)
+        ids.append(rows[at].variantId);
+    return ids;
+}
+
 TEST(PricingTable, RowFiguresAndMarginBands)
 {
     const struct {
@@ -126,9 +134,9 @@ TEST(PricingTable, SizesMatchWhereNoDigitOrPointComesBefore)
     const QList<PricingRow> rows = buildPricingRows(products);
     PricingFilters filters;
     filters.sizes = {QStringLiteral("70cl")};
-    EXPECT_EQ(idsOf(applyPricingFilters(rows, filters)), (QStringList{"a", "c"}));
+    EXPECT_EQ(idsOf(rows, applyPricingFilters(rows, filters)), (QStringList{"a", "c"}));
     filters.sizes = {QStringLiteral("5cl")};
-    EXPECT_EQ(idsOf(applyPricingFilters(rows, filters)), (QStringList{"b"}));
+    EXPECT_EQ(idsOf(rows, applyPricingFilters(rows, filters)), (QStringList{"b"}));
 }
 
 TEST(PricingTable, FiltersCombineAndKeepOrder)
@@ -148,8 +156,11 @@ TEST(PricingTable, FiltersCombineAndKeepOrder)
     const Catalogue products{makeProductRecord(gin), makeProductRecord(rum), product("p3", "Vodka", {none})};
     const QList<PricingRow> rows = buildPricingRows(products);
 
-    EXPECT_EQ(pricingCategories(products), (QStringList{"Gin", "Rum"}));
-    ASSERT_EQ(pricingLocations(products).size(), 1);
+    const PricingCatalogue prepared = preparePricingCatalogue(products);
+    EXPECT_EQ(prepared.rows.size(), rows.size());
+    EXPECT_EQ(prepared.categories, (QStringList{"Gin", "Rum"}));
+    ASSERT_EQ(prepared.locations.size(), 1);
+    EXPECT_EQ(prepared.locations[0].second, "Shop floor");
 
     const struct {
         const char* name;
@@ -172,7 +183,7 @@ TEST(PricingTable, FiltersCombineAndKeepOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(idsOf(applyPricingFilters(rows, c.filters)), c.kept);
+        EXPECT_EQ(idsOf(rows, applyPricingFilters(rows, c.filters)), c.kept);
     }
 }
 
@@ -191,8 +202,8 @@ TEST(PricingTable, PagesAndSelection)
     PricingFilters gin;
     gin.search = QStringLiteral("gin");
     const QSet<QString> selected{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("gone")};
-    EXPECT_EQ(pricingSelectionCount(rows, selected), 2);
-    EXPECT_EQ(pricingSelectionCount(applyPricingFilters(rows, gin), selected), 1);
+    EXPECT_EQ(pricingSelectionCount(rows, {0, 1}, selected), 2);
+    EXPECT_EQ(pricingSelectionCount(rows, applyPricingFilters(rows, gin), selected), 1);
 }
 
 } // namespace
