@@ -16,13 +16,6 @@ QString poundsOr(const std::optional<qint64>& pence)
     return pence ? money::pounds(*pence) : kDash;
 }
 
-QString costText(const PricingRow& row)
-{
-    if (!row.costTenThousandths)
-        return kDash;
-    return QStringLiteral("£") + money::fixed(double(*row.costTenThousandths) / 10000.0, 2);
-}
-
 StatusTone toneOf(const PricingRow& row)
 {
     if (!row.costTenThousandths)
@@ -107,7 +100,7 @@ QVariant PricingTableModel::data(const QModelIndex& index, int role) const
     switch (column) {
     case ProductColumn: return productText(row);
     case SuppliersColumn: return row.suppliers && !row.suppliers->isEmpty() ? *row.suppliers : kDash;
-    case CostColumn: return costText(row);
+    case CostColumn: return poundsOr(row.costPence());
     case WithVatColumn: return poundsOr(row.costWithVatPence());
     case CompareAtColumn: return poundsOr(row.compareAtPence);
     case PriceColumn: return money::pounds(row.pricePence);

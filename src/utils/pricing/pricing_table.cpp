@@ -58,6 +58,13 @@ const QStringList& pricingSizes()
     return sizes;
 }
 
+std::optional<qint64> PricingRow::costPence() const
+{
+    if (!costTenThousandths)
+        return std::nullopt;
+    return dividedRounded(*costTenThousandths, 100);
+}
+
 std::optional<qint64> PricingRow::costWithVatPence() const
 {
     if (!costTenThousandths)

@@ -51,6 +51,8 @@ struct PricingRow {
     // "variant title, space, title".
     QString searchTitle, searchVariant, searchSku, searchSuppliers, sizeText;
 
+    // The cost to the penny.
+    std::optional<qint64> costPence() const;
     // Cost × 1.2 to the penny.
     std::optional<qint64> costWithVatPence() const;
     // Price − cost × 1.2 (a margin including VAT) to the penny.

@@ -61,22 +61,24 @@ TEST(PricingTable, RowFiguresAndMarginBands)
         const char* name;
         QString price;
         std::optional<double> cost;
-        std::optional<qint64> withVat, margin, suggested;
+        std::optional<qint64> costPence, withVat, margin, suggested;
         bool low, mid, high;
     } cases[] = {
-        {"cost 10 at 20: 40 %", "20.00", 10.0, 1200, 800, 1714, false, false, true},
-        {"20.0 % is 20–30%", "15.00", 10.0, 1200, 300, 1714, false, true, false},
-        {"30.0 % is 20–30%", "60.00", 35.0, 4200, 1800, 6000, false, true, false},
-        {"19.999 % shows 20.0 but is < 20%", "15.00", 10.0001, 1200, 300, 1714, true, false, false},
-        {"a cost with four decimals", "10.00", 8.3333, 1000, 0, 1429, true, false, false},
-        {"no cost: no ticks", "20.00", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, false},
-        {"a price of 0", "0.00", 5.0, 600, -600, 857, false, false, false},
+        {"cost 10 at 20: 40 %", "20.00", 10.0, 1000, 1200, 800, 1714, false, false, true},
+        {"20.0 % is 20–30%", "15.00", 10.0, 1000, 1200, 300, 1714, false, true, false},
+        {"30.0 % is 20–30%", "60.00", 35.0, 3500, 4200, 1800, 6000, false, true, false},
+        {"19.999 % shows 20.0 but is < 20%", "15.00", 10.0001, 1000, 1200, 300, 1714, true, false, false},
+        {"a cost with four decimals", "10.00", 8.3333, 833, 1000, 0, 1429, true, false, false},
+        {"no cost: no ticks", "20.00", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, false},
+        {"a price of 0", "0.00", 5.0, 500, 600, -600, 857, false, false, false},
+        {"a cost of 10.005 shows £10.01", "20.00", 10.005, 1001, 1201, 799, 1715, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QList<PricingRow> rows = buildPricingRows({product("p", "Gin", {variant("v", c.price, c.cost)})});
         ASSERT_EQ(rows.size(), 1);
         const PricingRow& row = rows[0];
+        EXPECT_EQ(row.costPence(), c.costPence);
         EXPECT_EQ(row.costWithVatPence(), c.withVat);
         EXPECT_EQ(row.marginPence(), c.margin);
         EXPECT_EQ(row.suggestedPence(), c.suggested);
