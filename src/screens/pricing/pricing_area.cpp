@@ -7,6 +7,7 @@
 #include "providers/pricing/pricing_logic.h"
 #include "screens/pricing/markup_screen.h"
 #include "screens/pricing/price_labels_screen.h"
+#include "screens/pricing/pricing_screen.h"
 
 namespace ravelin {
 
@@ -20,7 +21,8 @@ void registerPricingArea(AreaRegistry& registry)
         .title = "Pricing",
         .icon = "price_change_outlined",
         .sidebar = SidebarEntry{"Stock", "Pricing", "price_change_outlined", "price_change", 4},
-        .permission = "pricing"});
+        .permission = "pricing",
+        .builder = [](const PageContext& c) { return new pricing::PricingScreen(c.container); }});
     routes.add({.pattern = "/price-labels",
         .title = "Price Labels",
         .icon = "label_outlined",

@@ -23,6 +23,38 @@ void showMarkupHelp(QWidget* context)
     showHelpDialog(context, QStringLiteral("Pricing Markup"), markupHelp());
 }
 
+QList<HelpSection> pricingHelp()
+{
+    return {
+        {QStringLiteral("Purpose"),
+            QStringLiteral("View and manage product selling prices. Compare the current Shopify price against the "
+                           "calculated price based on markup rules and the latest supplier cost.")},
+        {QStringLiteral("Scan to Filter"),
+            QStringLiteral("Tap the barcode-scanner button next to the search bar to filter by scanning. On a tablet it "
+                           "opens the camera; on the Windows till it opens a small box for the hand-held scanner (its "
+                           "Enter filters automatically) \u2014 you can also type a code there. The scanned code drops "
+                           "into the search box so the list narrows to the matching product.")},
+        {QStringLiteral("Updating Prices"),
+            QStringLiteral("Tick the products you want to update and tap \"Save Prices\" to push the new prices to "
+                           "Shopify in bulk.")},
+        {QStringLiteral("Price Sources"),
+            QStringLiteral("The suggested price is calculated from the supplier catalogue cost using the markup rules "
+                           "defined in the Markup screen. If no rule applies, the existing price is shown unchanged.")},
+        {QStringLiteral("RRP"),
+            QStringLiteral("The RRP (Recommended Retail Price) from the supplier catalogue is shown for reference. You "
+                           "can use it to set compare-at prices (strike-through prices) in Shopify.")},
+        {QStringLiteral("Price Labels"),
+            QStringLiteral("When prices are updated from this screen, a price label change record is automatically "
+                           "created. Check the Price Labels screen to see which physical shelf labels in the shop need "
+                           "to be reprinted.")},
+    };
+}
+
+void showPricingHelp(QWidget* context)
+{
+    showHelpDialog(context, QStringLiteral("Pricing"), pricingHelp());
+}
+
 QList<HelpSection> priceLabelsHelp()
 {
     return {

@@ -12,6 +12,10 @@ namespace ravelin::pricing {
 QList<HelpSection> markupHelp();
 void showMarkupHelp(QWidget* context);
 
+// The help of the pricing screen, "Pricing".
+QList<HelpSection> pricingHelp();
+void showPricingHelp(QWidget* context);
+
 // The help of the price labels screen, "Price Labels".
 QList<HelpSection> priceLabelsHelp();
 void showPriceLabelsHelp(QWidget* context);
