@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
+#include "screens/suppliers/variant_row_look.h"
 #include "state/provider_container.h"
 #include "widgets/await_dialog.h"
 #include "widgets/plain_label.h"
@@ -50,7 +51,7 @@ QString detailOf(const ProductVariant& variant)
 // text's own colour unless the variant is in the catalogue already), and "Added" at the
 // end for those; all drawn as plain text. A click anywhere on a row that can change
 // ticks or unticks it.
-class PickDelegate : public QStyledItemDelegate {
+class PickDelegate : public QStyledItemDelegate, private VariantRowLook {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -96,8 +97,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        const int height = QFontMetrics(titleFont(option.font)).height() + QFontMetrics(detailFont(option.font)).height();
-        return {option.rect.width(), height + 2 * kPadY};
+        return rowSize(option.font, option.rect.width());
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -115,22 +115,6 @@ public:
             model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
         }
         return true;
-    }
-
-private:
-    static constexpr int kPadX = 10;
-    static constexpr int kPadY = 6;
-
-    static QFont titleFont(QFont font)
-    {
-        font.setBold(true);
-        return font;
-    }
-    static QFont detailFont(QFont font)
-    {
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * 0.9);
-        return font;
     }
 };
 

@@ -10,6 +10,7 @@
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/supplier_suggestions_provider.h"
 #include "screens/suppliers/confidence_chip.h"
+#include "screens/suppliers/variant_row_look.h"
 #include "state/provider_container.h"
 #include "utils/suppliers/catalogue_mapping.h"
 #include "widgets/await_dialog.h"
@@ -42,7 +43,7 @@ bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty
 
 // The product title in bold over the detail line in small grey text, and the
 // confidence chip at the right end; all drawn as plain text.
-class MatchDelegate : public QStyledItemDelegate {
+class MatchDelegate : public QStyledItemDelegate, private VariantRowLook {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -81,24 +82,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        const int height = QFontMetrics(titleFont(option.font)).height() + QFontMetrics(detailFont(option.font)).height();
-        return {option.rect.width(), height + 2 * kPadY};
-    }
-
-private:
-    static constexpr int kPadX = 10;
-    static constexpr int kPadY = 6;
-
-    static QFont titleFont(QFont font)
-    {
-        font.setBold(true);
-        return font;
-    }
-    static QFont detailFont(QFont font)
-    {
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * 0.9);
-        return font;
+        return rowSize(option.font, option.rect.width());
     }
 };
 
