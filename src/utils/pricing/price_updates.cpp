@@ -112,14 +112,15 @@ QList<PricedRow> customPricedRows(const QList<PricingRow>& rows, const CustomPri
     return priced;
 }
 
-QString priceUpdateMessage(int written, int asked, const std::optional<QString>& failure)
+QString priceUpdateMessage(int written, int asked, bool labelsQueued, const std::optional<QString>& failure)
 {
     if (!failure)
         return plural(written, "price") + QStringLiteral(" updated");
     QString text = QStringLiteral("Update failed: ") + *failure;
     if (written > 0)
         text += QStringLiteral(" (") + QString::number(written) + QStringLiteral(" of ") + QString::number(asked) +
-            QStringLiteral(" prices updated, their labels queued)");
+            (labelsQueued ? QStringLiteral(" prices updated, their labels queued)")
+                                                                   : QStringLiteral(" prices updated, no labels queued)"));
     return text;
 }
 

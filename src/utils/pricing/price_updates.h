@@ -58,7 +58,7 @@ QList<PricedRow> bulkPricedRows(const QList<PricingRow>& rows);
 QList<PricedRow> customPricedRows(const QList<PricingRow>& rows, const CustomPriceChoice& choice);
 
 // "7 prices updated"; after a failure "Update failed: " and the error, and when some of
-// the prices were written, how many of them and that their labels were queued.
-QString priceUpdateMessage(int written, int asked, const std::optional<QString>& failure);
+// the prices were written, how many of them and whether their labels were queued.
+QString priceUpdateMessage(int written, int asked, bool labelsQueued, const std::optional<QString>& failure);
 
 } // namespace ravelin::pricing

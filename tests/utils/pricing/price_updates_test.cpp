@@ -104,10 +104,12 @@ TEST(PriceUpdates, ConfirmationListsFiveLinesThenHowManyMore)
 
 TEST(PriceUpdates, MessagesCountWhatWasWritten)
 {
-    EXPECT_EQ(priceUpdateMessage(7, 7, std::nullopt), QStringLiteral("7 prices updated"));
-    EXPECT_EQ(priceUpdateMessage(1, 1, std::nullopt), QStringLiteral("1 price updated"));
-    EXPECT_EQ(priceUpdateMessage(2, 5, QStringLiteral("Price update failed: refused")),
+    EXPECT_EQ(priceUpdateMessage(7, 7, true, std::nullopt), QStringLiteral("7 prices updated"));
+    EXPECT_EQ(priceUpdateMessage(1, 1, true, std::nullopt), QStringLiteral("1 price updated"));
+    EXPECT_EQ(priceUpdateMessage(2, 5, true, QStringLiteral("Price update failed: refused")),
         QStringLiteral("Update failed: Price update failed: refused (2 of 5 prices updated, their labels queued)"));
-    EXPECT_EQ(priceUpdateMessage(0, 5, QStringLiteral("Not connected to Shopify")),
+    EXPECT_EQ(priceUpdateMessage(0, 5, false, QStringLiteral("Not connected to Shopify")),
         QStringLiteral("Update failed: Not connected to Shopify"));
+    EXPECT_EQ(priceUpdateMessage(1, 1, false, QStringLiteral("refused")),
+        QStringLiteral("Update failed: refused (1 of 1 prices updated, no labels queued)"));
 }
