@@ -4,14 +4,19 @@
 #include "platform/background.h"
 #include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/pricing/pricing_price_update.h"
+#include "screens/pricing/custom_price_dialog.h"
 #include "screens/pricing/help/pricing_help.h"
 #include "screens/pricing/pricing_table_model.h"
 #include "state/provider_container.h"
 #include "utils/location_label.h"
+#include "widgets/confirm_action.h"
+#include "widgets/dialog_wait.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/scan_barcode_dialog.h"
+#include "widgets/transient_message.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
@@ -280,6 +286,14 @@ PricingScreen::PricingScreen(state::ProviderContainer& container, QWidget* paren
     selectionLabel_ = ui::plainLabel(QString(), actionBar_);
     actionRow->addWidget(selectionLabel_);
     actionRow->addStretch(1);
+    customPrice_ = new QPushButton(QStringLiteral("Custom price…"), actionBar_);
+    connect(customPrice_, &QPushButton::clicked, this,
+        [this] { platform::startDetached(updateCustomPrices(), QStringLiteral("pricing-custom-price")); });
+    actionRow->addWidget(customPrice_);
+    bulkPrice_ = new QPushButton(QStringLiteral("Set to @30% margin"), actionBar_);
+    connect(bulkPrice_, &QPushButton::clicked, this,
+        [this] { platform::startDetached(updatePrices(), QStringLiteral("pricing-bulk-price")); });
+    actionRow->addWidget(bulkPrice_);
     column->addWidget(actionBar_);
 
     ui::follow(this, container_, productsProvider, [this](const auto&) { takeCatalogue(); });
@@ -334,6 +348,68 @@ QCoro::Task<> PricingScreen::scanToFilter()
     search_->setText(code);
     searchTimer_->stop();
     searchNow();
+}
+
+QCoro::Task<> PricingScreen::updatePrices()
+{
+    if (busy_)
+        co_return;
+    const QList<PricingRow> chosen = selectedRows(rows_, filtered_, selection_, true);
+    if (chosen.isEmpty())
+        co_return;
+    QPointer self(this);
+    const bool go = co_await ui::askToConfirm(
+        this, QStringLiteral("Update prices?"), bulkConfirmText(chosen), QStringLiteral("Update"));
+    if (!self || !go || busy_)
+        co_return;
+    co_await write(bulkPricedRows(chosen));
+}
+
+QCoro::Task<> PricingScreen::updateCustomPrices()
+{
+    if (busy_)
+        co_return;
+    const QList<PricingRow> chosen = selectedRows(rows_, filtered_, selection_, false);
+    if (chosen.isEmpty())
+        co_return;
+    QPointer self(this);
+    QPointer<CustomPriceDialog> dialog = new CustomPriceDialog(chosen, this);
+    co_await ui::awaitDialog(dialog.data());
+    const std::optional<CustomPriceChoice> choice = dialog ? dialog->choice() : std::nullopt;
+    delete dialog.data();
+    if (!self || !choice || busy_)
+        co_return;
+    QList<PricedRow> priced = customPricedRows(chosen, *choice);
+    if (priced.isEmpty()) {
+        ui::showTransientMessage(this, QStringLiteral("No items updated — missing cost data for margin calculation"),
+            ui::MessageTone::Warning, 4000);
+        co_return;
+    }
+    co_await write(std::move(priced));
+}
+
+QCoro::Task<> PricingScreen::write(QList<PricedRow> priced)
+{
+    QPointer self(this);
+    setBusy(true);
+    const PricingUpdateOutcome outcome = co_await applyPricingPrices(container_, std::move(priced));
+    if (!self)
+        co_return;
+    if (!outcome.failure) {
+        selection_.clear();
+        showSelection();
+    }
+    ui::showTransientMessage(
+        this, outcome.message(), outcome.failure ? ui::MessageTone::Error : ui::MessageTone::Success);
+    setBusy(false);
+}
+
+void PricingScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    customPrice_->setEnabled(!busy);
+    bulkPrice_->setEnabled(!busy);
+    bulkPrice_->setText(busy ? QStringLiteral("⌛ Set to @30% margin") : QStringLiteral("Set to @30% margin"));
 }
 
 void PricingScreen::searchNow()

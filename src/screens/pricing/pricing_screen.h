@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/online_store/catalogue.h"
+#include "utils/pricing/price_updates.h"
 #include "utils/pricing/pricing_table.h"
 
 #include <QHash>
@@ -17,6 +18,7 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QTimer;
@@ -37,7 +39,8 @@ class PricingTableModel;
 // "Cost Comparison": every variant of the catalogue held on the device with its cost,
 // price and margin, filtered by search text, first letter, bottle size, category, stock
 // per location and margin band, 30 rows a page, with a selection of variants kept across
-// pages, filters and catalogue reloads. Reads the catalogue and writes nothing.
+// pages, filters and catalogue reloads. Its two price actions write the selected
+// variants' prices to the online store and queue their shelf labels.
 class PricingScreen : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +64,9 @@ public:
     QCheckBox* selectPage() const { return selectPage_; }
     QWidget* actionBar() const { return actionBar_; }
     QLabel* selectionLabel() const { return selectionLabel_; }
+    QPushButton* customPriceButton() const { return customPrice_; }
+    QPushButton* bulkPriceButton() const { return bulkPrice_; }
+    bool busy() const { return busy_; }
     const QSet<QString>& selection() const { return selection_; }
     // The catalogue's rows and the places of those the filters keep.
     const QList<PricingRow>& rows() const { return rows_; }
@@ -75,6 +81,10 @@ public:
 
     // Fills the search field from a scanned code and filters at once.
     QCoro::Task<> scanToFilter();
+    // "Set to @30% margin": the selected filtered rows with a cost, after "Update prices?".
+    QCoro::Task<> updatePrices();
+    // "Custom price…": the selected filtered rows, at the dialog's margin or price.
+    QCoro::Task<> updateCustomPrices();
 
 private:
     void takeCatalogue();
@@ -86,6 +96,9 @@ private:
     void showSelection();
     void setPage(int index);
     void searchNow();
+    // Writes the prices and reports; the selection is cleared once every one is written.
+    QCoro::Task<> write(QList<PricedRow> priced);
+    void setBusy(bool busy);
 
     state::ProviderContainer& container_;
     ui::PageHeader* header_ = nullptr;
@@ -111,6 +124,9 @@ private:
     QCheckBox* selectPage_ = nullptr;
     QWidget* actionBar_ = nullptr;
     QLabel* selectionLabel_ = nullptr;
+    QPushButton* customPrice_ = nullptr;
+    QPushButton* bulkPrice_ = nullptr;
+    bool busy_ = false;
     QTimer* searchTimer_ = nullptr;
 
     // The catalogue shown and its rows, prepared once per catalogue.
