@@ -82,7 +82,9 @@ TEST_P(SuppliersTwoDevices, EditsOnEitherDeviceReachTheOtherAndConcurrentFieldCh
     const QString gin = store.addProduct(QStringLiteral("Harbour Gin"), {QStringLiteral("30.00")});
     store.setMetafield(gin, "suppliers", "list.single_line_text_field", R"(["Ward Wines"])");
     await(onA.syncFromProducts(await(ShopifyCatalogueApi(client).getProducts({}))));
-    ASSERT_EQ(a.container().read(suppliersProvider).size(), 1);
+    // A snapshot of the list read before the write may still arrive: the list holds the
+    // supplier once the store's own delivery follows.
+    ASSERT_TRUE(processUntil([&] { return a.container().read(suppliersProvider).size() == 1; }, 10000));
     const Supplier made = a.container().read(suppliersProvider).value(0);
     EXPECT_EQ(made.name, "Ward Wines");
     ASSERT_TRUE(processUntil([&] { return held(b, made.id).has_value(); }, 10000));
