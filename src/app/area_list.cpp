@@ -8,7 +8,7 @@
 #include "providers/people/people_area.h"
 #include "providers/purchasing/purchasing_area.h"
 #include "providers/sales/sales_area.h"
-#include "providers/suppliers/suppliers_area.h"
+#include "screens/suppliers/suppliers_area.h"
 #include "screens/auth/accounts_area.h"
 #include "screens/bar/bar_area.h"
 #include "screens/finance/accounting_area.h"

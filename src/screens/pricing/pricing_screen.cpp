@@ -3,8 +3,11 @@
 #include "design/status_tone.h"
 #include "platform/background.h"
 #include "platform/detached_task.h"
+#include "providers/area_registry.h"
+#include "providers/area_services.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/pricing/pricing_price_update.h"
+#include "providers/pricing/supplier_offers.h"
 #include "screens/pricing/custom_price_dialog.h"
 #include "screens/pricing/help/pricing_help.h"
 #include "screens/pricing/pricing_table_model.h"
@@ -259,6 +262,7 @@ PricingScreen::PricingScreen(state::ProviderContainer& container, QWidget* paren
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tableColumn->addWidget(table_, 1);
+    followSupplierOffers();
     body_->addWidget(tablePage);
     column->addWidget(body_, 1);
 
@@ -545,6 +549,26 @@ void PricingScreen::showSelection()
     const qsizetype count = loaded_ ? pricingSelectionCount(rows_, filtered_, selection_) : 0;
     actionBar_->setVisible(count > 0);
     selectionLabel_->setText(plural(count, "variant") + QStringLiteral(" selected"));
+}
+
+void PricingScreen::followSupplierOffers()
+{
+    offers_ = container_.read(areaRegistryProvider)->services().find<SupplierOffers>();
+    if (!offers_)
+        return;
+    offers_->follow(container_, this, [this](const SupplierOffers::Counts& counts) { model_->setOfferCounts(counts); });
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == PricingTableModel::SupplierColumn)
+            platform::startDetached(openSupplierSheet(index.row()), QStringLiteral("pricing-supplier-sheet"));
+    });
+}
+
+QCoro::Task<> PricingScreen::openSupplierSheet(int row)
+{
+    if (!offers_ || model_->offerCount(row) <= 0)
+        co_return;
+    const PricingRow& shown = model_->rows()[row];
+    co_await offers_->openSheet(container_, shown.product, shown.variantId, this);
 }
 
 } // namespace ravelin::pricing

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -23,6 +24,10 @@ class QStackedWidget;
 class QTableView;
 class QTimer;
 class QToolButton;
+
+namespace ravelin {
+class SupplierOffers;
+}
 
 namespace ravelin::state {
 class ProviderContainer;
@@ -86,7 +91,12 @@ public:
     // "Custom price…": the selected filtered rows, at the dialog's margin or price.
     QCoro::Task<> updateCustomPrices();
 
+    // Opens the supplier price sheet of a shown row with supplier offers; ends once it has
+    // closed (at once without offers or without the suppliers area).
+    QCoro::Task<> openSupplierSheet(int row);
+
 private:
+    void followSupplierOffers();
     void takeCatalogue();
     // Prepares the rows of a new catalogue on the thread pool; a later catalogue wins.
     QCoro::Task<> prepare(Catalogue catalogue);
@@ -101,6 +111,7 @@ private:
     void setBusy(bool busy);
 
     state::ProviderContainer& container_;
+    std::shared_ptr<const SupplierOffers> offers_;
     ui::PageHeader* header_ = nullptr;
     QLineEdit* search_ = nullptr;
     QToolButton* clearSearch_ = nullptr;

@@ -1,9 +1,12 @@
 #include "screens/pricing/pricing_table_model.h"
 
 #include "design/status_tone.h"
+#include "design/widgets/material_icon.h"
 #include "utils/money_text.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace ravelin::pricing {
 
@@ -42,6 +45,21 @@ QString tick(bool flag)
     return flag ? QStringLiteral("\u2713") : QString();
 }
 
+// The "Supplier £" cell: a shop-front icon while supplier rows are mapped to the variant,
+// their number beside it from two on; empty without any.
+QVariant supplierCell(int offers, int role)
+{
+    if (offers <= 0)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return offers >= 2 ? QString::number(offers) : QString();
+    case Qt::DecorationRole:
+        return ui::materialIcon(QStringLiteral("storefront"), QGuiApplication::palette().color(QPalette::Text), 18);
+    case Qt::ToolTipRole: return QStringLiteral("View supplier prices");
+    default: return {};
+    }
+}
+
 } // namespace
 
 PricingTableModel::PricingTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -61,6 +79,18 @@ void PricingTableModel::setSelected(const QSet<QString>& selected)
         emit dataChanged(index(0, ProductColumn), index(int(rows_.size()) - 1, ProductColumn), {Qt::CheckStateRole});
 }
 
+void PricingTableModel::setOfferCounts(QHash<QString, int> counts)
+{
+    offerCounts_ = std::move(counts);
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, SupplierColumn), index(int(rows_.size()) - 1, SupplierColumn));
+}
+
+int PricingTableModel::offerCount(int row) const
+{
+    return row >= 0 && row < rows_.size() ? offerCounts_.value(rows_[row].variantId) : 0;
+}
+
 int PricingTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -77,6 +107,8 @@ QVariant PricingTableModel::data(const QModelIndex& index, int role) const
         return {};
     const PricingRow& row = rows_[index.row()];
     const int column = index.column();
+    if (column == SupplierColumn)
+        return supplierCell(offerCount(index.row()), role);
     if (role == Qt::CheckStateRole && column == ProductColumn)
         return selected_.contains(row.variantId) ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole) {
@@ -124,7 +156,7 @@ QVariant PricingTableModel::headerData(int section, Qt::Orientation orientation,
     static const QStringList titles{QStringLiteral("Product / Variant"), QStringLiteral("Suppliers"),
         QStringLiteral("Cost"), QStringLiteral("+VAT"), QStringLiteral("Comp@"), QStringLiteral("Price"),
         QStringLiteral("Margin £"), QStringLiteral("Margin %"), QStringLiteral("<20%"), QStringLiteral("20–30%"),
-        QStringLiteral(">30%"), QStringLiteral("@30% retail")};
+        QStringLiteral(">30%"), QStringLiteral("@30% retail"), QStringLiteral("Supplier £")};
     return section >= 0 && section < titles.size() ? titles[section] : QVariant();
 }
 

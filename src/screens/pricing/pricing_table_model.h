@@ -3,6 +3,7 @@
 #include "utils/pricing/pricing_table.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -10,7 +11,8 @@ namespace ravelin::pricing {
 
 // The rows of one page of the pricing screen, with a selection box on each: a tick adds
 // or removes the row's variant id from the screen's selection, which spans every page.
-// Texts are plain; a margin's cells take the row's tone.
+// Texts are plain; a margin's cells take the row's tone. The "Supplier £" cell of a
+// variant with supplier offers shows a shop-front icon, with their number from two.
 class PricingTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ public:
         MidColumn,
         HighColumn,
         SuggestedColumn,
+        SupplierColumn,
         ColumnCount
     };
 
@@ -34,6 +37,10 @@ public:
 
     void setRows(QList<PricingRow> rows, const QSet<QString>& selected);
     void setSelected(const QSet<QString>& selected);
+    // Per variant id, the supplier catalogue rows mapped to it, for the "Supplier £" cell.
+    void setOfferCounts(QHash<QString, int> counts);
+    // The supplier rows mapped to a row's variant; 0 leaves its "Supplier £" cell empty.
+    int offerCount(int row) const;
     const QList<PricingRow>& rows() const { return rows_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -50,6 +57,7 @@ signals:
 private:
     QList<PricingRow> rows_;
     QSet<QString> selected_;
+    QHash<QString, int> offerCounts_;
 };
 
 } // namespace ravelin::pricing

@@ -1,4 +1,4 @@
-#include "providers/suppliers/suppliers_area.h"
+#include "providers/suppliers/suppliers_logic.h"
 
 #include "models/suppliers/reorder_threshold.h"
 #include "models/suppliers/supplier_product.h"
@@ -19,7 +19,7 @@ namespace ravelin {
 
 using namespace navigation;
 
-void registerSuppliersArea(AreaRegistry& registry)
+void registerSuppliersLogic(AreaRegistry& registry)
 {
     addSuppliersRepositories(registry.repositories());
     FullSyncLists& fullSync = registry.fullSync();
