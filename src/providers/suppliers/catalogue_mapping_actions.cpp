@@ -81,6 +81,17 @@ QString acceptedMessage(const AcceptedSuggestions& accepted)
     return message;
 }
 
+int markRowsNotStocked(state::ProviderContainer& container, const QStringList& selected)
+{
+    container.notifier(supplierCatalogueProvider).markNotStockedBulk(selected);
+    return int(selected.size());
+}
+
+QString markedNotStockedMessage(int marked)
+{
+    return counted(marked, QStringLiteral(" product"), QStringLiteral(" products")) + QStringLiteral(" marked as not stocked");
+}
+
 QStringList vendorHintsOf(const QList<Supplier>& suppliers, const QString& supplierId)
 {
     QStringList hints;

@@ -46,6 +46,12 @@ QString acceptedMessage(const AcceptedSuggestions& accepted);
 // The supplier's vendor hints: its shop vendors, its name, its brands, each text once,
 // empty ones dropped; none when no supplier has the id.
 QStringList vendorHintsOf(const QList<Supplier>& suppliers, const QString& supplierId);
+// Marks the selected rows not stocked, their mappings kept, in one batch; gives the
+// number of ids passed.
+int markRowsNotStocked(state::ProviderContainer& container, const QStringList& selected);
+// n + " product(s) marked as not stocked".
+QString markedNotStockedMessage(int marked);
+
 // Maps every unmapped row of the supplier's rows given whose best match is high, in one
 // batch; gives the matches made. Fails with "Auto-map failed: " while no shop products
 // are loaded.
@@ -72,7 +78,8 @@ QString backedUpMessage(int products);
 // Restores the backed-up mappings of rows not mapped; none when no shop products are
 // cached. Fails with "Restore failed: " and the error.
 QCoro::Task<std::optional<MappingRestoreResult>> restoreMappings(state::ProviderContainer& container);
-// The restore dialog's three lines.
+// The restore dialog's title and its three lines.
+inline const QString kRestoreTitle = QStringLiteral("Restore from Shopify");
 QStringList restoredLines(const MappingRestoreResult& result);
 inline const QString kRestoreNeedsProductsTitle = QStringLiteral("Download products first");
 inline const QString kRestoreNeedsProductsText = QStringLiteral(

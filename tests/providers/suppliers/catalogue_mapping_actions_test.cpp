@@ -69,6 +69,11 @@ protected:
                 return row.shopifyVariantId;
         return std::nullopt;
     }
+    // The store writes refused so far, as the crash log names them.
+    static int refusals()
+    {
+        return int(platform::CrashLog::read().value_or(QString()).count(test::RefusingStore::kRefused));
+    }
     int backupWrites() { return int(online.shop.operations().count("MetafieldsSet")); }
     int backupSize(const QString& product)
     {
@@ -135,6 +140,26 @@ TEST_F(CatalogueMappingActionsTest, AcceptingAsksAboutASecondRowOnOneVariantAndS
     EXPECT_EQ(stopped, (AcceptedSuggestions{1, 0}));
     EXPECT_EQ(mappedVariant(kraken.id), rumVariant);
     ASSERT_TRUE(processUntil([&] { return storedRow(kraken.id)->shopifyVariantId == rumVariant && backupSize(rum) == 1; }));
+}
+
+TEST_F(CatalogueMappingActionsTest, MarkingNotStockedKeepsTheMappingAndWritesOneBatch)
+{
+    start(online.client);
+    container().notifier(supplierCatalogueProvider).saveMappingBulk({{kraken.id, rum, rumVariant}});
+    ASSERT_TRUE(processUntil([&] { return storedRow(kraken.id)->shopifyVariantId == rumVariant; }));
+    const int refusedBefore = refusals();
+    refusing->refuse("supplier_catalogue");
+    const int marked = markRowsNotStocked(container(), {kraken.id, hendricks.id});
+    EXPECT_EQ(markedNotStockedMessage(marked), "2 products marked as not stocked");
+    EXPECT_EQ(markedNotStockedMessage(1), "1 product marked as not stocked");
+    for (const SupplierProduct& row : device.rows())
+        EXPECT_EQ(row.notStocked, row.id != hendricksPromo.id) << row.supplierName.toStdString();
+    EXPECT_EQ(mappedVariant(kraken.id), rumVariant);
+    ASSERT_TRUE(processUntil([&] { return refusals() == refusedBefore + 1; }));
+    markRowsNotStocked(container(), {hendricksPromo.id});
+    ASSERT_TRUE(processUntil([&] { return storedRow(hendricksPromo.id)->notStocked; }));
+    EXPECT_FALSE(storedRow(kraken.id)->notStocked) << "one refused batch held both rows";
+    EXPECT_FALSE(storedRow(hendricks.id)->notStocked);
 }
 
 TEST_F(CatalogueMappingActionsTest, AutoMapSavesTheHighMatchesInOneBatchAndFailsWithoutProducts)
