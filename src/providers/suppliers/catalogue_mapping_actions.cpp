@@ -1,0 +1,197 @@
+#include "providers/suppliers/catalogue_mapping_actions.h"
+
+#include "platform/error.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/suppliers/mapping_config_provider.h"
+#include "providers/suppliers/supplier_catalogue_provider.h"
+#include "providers/suppliers/supplier_suggestions_provider.h"
+#include "state/provider_container.h"
+#include "utils/suppliers/catalogue_mapping.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+
+namespace ravelin {
+
+namespace {
+
+QString counted(int n, const QString& one, const QString& many) { return QString::number(n) + (n == 1 ? one : many); }
+
+// Runs the action, its failure thrown again behind the prefix.
+template <typename Action>
+auto failingWith(const QString& prefix, Action&& action)
+{
+    try {
+        return action();
+    } catch (...) {
+        throw Error(prefix + errorMessage(std::current_exception()));
+    }
+}
+
+} // namespace
+
+QCoro::Task<AcceptedSuggestions> acceptSuggestions(state::ProviderContainer& container, QString supplierId,
+    QStringList selected, QHash<QString, ProductMatch> suggestions, DuplicateQuestion ask)
+{
+    QPointer<state::ProviderContainer> alive(&container);
+    AcceptedSuggestions accepted;
+    QList<SupplierCatalogueNotifier::MappingUpdate> updates;
+    // The variants given in this run, with the row each went to.
+    QHash<QString, QString> takenBy;
+    for (const QString& id : selected) {
+        const auto suggestion = suggestions.constFind(id);
+        if (suggestion == suggestions.constEnd())
+            continue;
+        const QString variantId = suggestion->variant.id;
+        const QList<SupplierProduct>& catalogue = alive->read(supplierCatalogueProvider);
+        std::optional<SupplierProduct> conflict = existingMappingFor(catalogue, supplierId, variantId, id);
+        if (!conflict && takenBy.contains(variantId)) {
+            for (const SupplierProduct& row : catalogue) {
+                if (row.id == takenBy.value(variantId)) {
+                    conflict = row;
+                    break;
+                }
+            }
+        }
+        if (conflict) {
+            const DuplicateAnswer answer = co_await ask(*conflict, suggestion->product->title);
+            if (!alive || answer == DuplicateAnswer::stop)
+                break;
+            if (answer == DuplicateAnswer::skip) {
+                ++accepted.skipped;
+                continue;
+            }
+        }
+        takenBy.insert(variantId, id);
+        updates.append({id, suggestion->product->id, variantId});
+        alive->notifier(supplierSuggestionsProvider(supplierId)).confirmMapping(id);
+    }
+    accepted.confirmed = int(updates.size());
+    if (alive)
+        alive->notifier(supplierCatalogueProvider).saveMappingBulk(updates);
+    co_return accepted;
+}
+
+QString acceptedMessage(const AcceptedSuggestions& accepted)
+{
+    QString message = counted(accepted.confirmed, QStringLiteral(" mapping confirmed"), QStringLiteral(" mappings confirmed"));
+    if (accepted.skipped > 0)
+        message += QStringLiteral(" · ") + QString::number(accepted.skipped) + QStringLiteral(" skipped");
+    return message;
+}
+
+int markRowsNotStocked(state::ProviderContainer& container, const QStringList& selected)
+{
+    container.notifier(supplierCatalogueProvider).markNotStockedBulk(selected);
+    return int(selected.size());
+}
+
+QString markedNotStockedMessage(int marked)
+{
+    return counted(marked, QStringLiteral(" product"), QStringLiteral(" products")) + QStringLiteral(" marked as not stocked");
+}
+
+QStringList vendorHintsOf(const QList<Supplier>& suppliers, const QString& supplierId)
+{
+    QStringList hints;
+    for (const Supplier& supplier : suppliers) {
+        if (supplier.id != supplierId)
+            continue;
+        auto add = [&](const QString& text) {
+            if (!text.isEmpty() && !hints.contains(text))
+                hints.append(text);
+        };
+        for (const QString& vendor : supplier.shopifyVendors)
+            add(vendor);
+        add(supplier.name);
+        for (const QString& brand : supplier.brands)
+            add(brand);
+        break;
+    }
+    return hints;
+}
+
+QList<RowMatch> autoMapRows(
+    state::ProviderContainer& container, const QList<SupplierProduct>& supplierRows, const QStringList& vendorHints)
+{
+    return failingWith(QStringLiteral("Auto-map failed: "), [&] {
+        const std::shared_ptr<const ParsedShopifyVariants> parsed
+            = container.read(parsedShopifyVariantsProvider).valueOr(nullptr);
+        if (!parsed)
+            throw Error(QStringLiteral("No Shopify products are loaded yet."));
+        QList<RowMatch> matches = autoMatchParsed(
+            supplierRows, *parsed, container.read(mappingConfigProvider), vendorHints);
+        QList<SupplierCatalogueNotifier::MappingUpdate> updates;
+        for (const RowMatch& match : matches)
+            updates.append({match.rowId, match.match.product->id, match.match.variant.id});
+        container.notifier(supplierCatalogueProvider).saveMappingBulk(updates);
+        return matches;
+    });
+}
+
+QString autoMappedMessage(int mapped) { return QString::number(mapped) + QStringLiteral(" products auto-mapped"); }
+
+MappingCsvImportResult applyMappingFile(state::ProviderContainer& container, const QString& fileName,
+    const QByteArray& content, const QList<SupplierProduct>& supplierRows)
+{
+    return failingWith(QStringLiteral("Load mapping failed: "), [&] {
+        const Catalogue products = container.read(allProductsCachedProvider).valueOr({});
+        const QString extension = QFileInfo(fileName).suffix().toLower();
+        const bool workbook = extension == QLatin1String("xlsx") || extension == QLatin1String("xls");
+        MappingCsvImportResult result = workbook ? parseMappingExcel(content, supplierRows, products)
+                                                 : parseMappingCsv(content, supplierRows, products);
+        QList<SupplierCatalogueNotifier::MappingUpdate> updates;
+        for (const ResolvedMappingLine& line : result.resolved)
+            updates.append({line.row.id, line.productId, line.variantId});
+        container.notifier(supplierCatalogueProvider).saveMappingBulk(updates);
+        return result;
+    });
+}
+
+QString mappingFileMessage(const MappingCsvImportResult& result)
+{
+    QString message = QString::number(result.resolved.size()) + QStringLiteral(" mapped");
+    if (!result.needsReview.isEmpty())
+        message += QStringLiteral(", ") + QString::number(result.needsReview.size()) + QStringLiteral(" need review");
+    if (result.unrecognised > 0)
+        message += QStringLiteral(", ") + QString::number(result.unrecognised) + QStringLiteral(" unrecognised");
+    return message;
+}
+
+QCoro::Task<int> backupMappings(state::ProviderContainer& container)
+{
+    try {
+        co_return co_await container.notifier(supplierCatalogueProvider).backupAllMappingsToShopify();
+    } catch (...) {
+        throw Error(QStringLiteral("Backup failed: ") + errorMessage(std::current_exception()));
+    }
+}
+
+QString backedUpMessage(int products)
+{
+    return QStringLiteral("Backed up mappings for ") + counted(products, QStringLiteral(" product"), QStringLiteral(" products"))
+        + QStringLiteral(" to Shopify.");
+}
+
+QCoro::Task<std::optional<MappingRestoreResult>> restoreMappings(state::ProviderContainer& container)
+{
+    try {
+        co_return co_await container.notifier(supplierCatalogueProvider).restoreMappingsFromShopify();
+    } catch (...) {
+        throw Error(QStringLiteral("Restore failed: ") + errorMessage(std::current_exception()));
+    }
+}
+
+QStringList restoredLines(const MappingRestoreResult& result)
+{
+    const int restored = int(result.operations.size());
+    return {
+        counted(restored, QStringLiteral(" mapping"), QStringLiteral(" mappings")) + QStringLiteral(" restored."),
+        QString::number(result.alreadyMapped) + QStringLiteral(" already mapped (left unchanged)."),
+        counted(result.unmatched, QStringLiteral(" backup entry"), QStringLiteral(" backup entries"))
+            + QStringLiteral(" could not be matched."),
+    };
+}
+
+} // namespace ravelin
