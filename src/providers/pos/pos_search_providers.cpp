@@ -44,12 +44,15 @@ const state::Provider<std::shared_ptr<TillSearchIndexKeeper>> tillSearchIndexKee
     QStringLiteral("tillSearchIndexKeeperProvider"),
     [](state::Ref&) { return std::make_shared<TillSearchIndexKeeper>(); });
 
-// The index of `list`: patched from the last one made when it can be, else made anew.
+// The index of `list`: the last one made when the list is the same (as while the
+// catalogue reloads), patched from it when it can be, else made anew.
 std::shared_ptr<const TillSearchIndex> indexOf(const TillSearchIndexKeeper& keeper, const Catalogue& list,
     const std::optional<QString>& shop, const std::optional<QString>& bar)
 {
-    if (const std::shared_ptr<const TillSearchIndex> last = keeper.last();
+    if (std::shared_ptr<const TillSearchIndex> last = keeper.last();
         last && last->shopLocationId() == shop && last->barLocationId() == bar) {
+        if (last->products() == list)
+            return last;
         if (std::optional<TillSearchIndex> patched = last->patched(list))
             return std::make_shared<const TillSearchIndex>(std::move(*patched));
     }

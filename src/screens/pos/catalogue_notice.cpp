@@ -62,7 +62,9 @@ void CatalogueNotice::refresh()
         action = QStringLiteral("Download now");
     }
     text_->setText(text);
-    text_->setStyleSheet(failed ? design::errorTextStyle(palette()) : QString());
+    // Setting a style sheet polishes the label again, even to the one it has.
+    if (const QString style = failed ? design::errorTextStyle(palette()) : QString(); text_->styleSheet() != style)
+        text_->setStyleSheet(style);
     action_->setText(action);
     action_->setVisible(!action.isEmpty());
     setVisible(!text.isEmpty());

@@ -37,7 +37,15 @@ ProductBrowser::ProductBrowser(state::ProviderContainer& container, Placement pl
     connect(thumbnails_, &ProductThumbnails::settled, list_->viewport(), qOverload<>(&QWidget::update));
 
     const auto changed = [this](const auto&) { refresh(); };
-    ui::follow(this, container_, tillSearchIndexProvider, changed, ui::Now::No);
+    // The index goes loading and back with each catalogue change; only a new one
+    // changes the rows.
+    ui::follow(
+        this, container_, tillSearchIndexProvider,
+        [this](const state::AsyncValue<std::shared_ptr<const TillSearchIndex>>& next) {
+            if (next.valueOr(nullptr).get() != model_->products().index())
+                refresh();
+        },
+        ui::Now::No);
     ui::follow(this, container_, posProductSearchProvider, changed, ui::Now::No);
     ui::follow(this, container_, posScanningProvider, changed, ui::Now::No);
     refresh();

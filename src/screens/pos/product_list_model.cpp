@@ -1,6 +1,7 @@
 #include "screens/pos/product_list_model.h"
 
 #include "models/online_store/shopify_order.h"
+#include "platform/release_in_background.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
@@ -33,11 +34,24 @@ QString tillPriceLine(const ShopifyProduct& product)
 
 void ProductListModel::setProducts(ProductRows products)
 {
-    // A reset is cheap here: the list's rows are all one height, so the view lays out
-    // and draws only what is on screen.
-    beginResetModel();
-    products_ = std::move(products);
-    endResetModel();
+    if (!products_.sameRowsAs(products)) {
+        // The list's rows are all one height, so the view lays out and draws only what
+        // is on screen.
+        beginResetModel();
+        std::swap(products_, products);
+        endResetModel();
+        platform::releaseInBackground(std::move(products));
+        return;
+    }
+    std::vector<int> changed;
+    for (qsizetype row = 0; row < products.size(); ++row) {
+        if (!products_.sameAt(row, products))
+            changed.push_back(int(row));
+    }
+    std::swap(products_, products);
+    platform::releaseInBackground(std::move(products));
+    for (const int row : changed)
+        emit dataChanged(index(row), index(row));
 }
 
 int ProductListModel::rowCount(const QModelIndex& parent) const

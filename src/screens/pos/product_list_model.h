@@ -66,6 +66,16 @@ public:
     const ProductRecord& at(qsizetype i) const { return index_->products()[rows_[size_t(i)]]; }
     const ProductRecord& first() const { return at(0); }
     std::optional<qint64> stockCount(qsizetype i) const { return index_->stockCount(rows_[size_t(i)]); }
+    // Whether `other` lists the same catalogue rows in the same order (its records and
+    // stock may differ, as after a change patched the index).
+    bool sameRowsAs(const ProductRows& other) const { return rows_ == other.rows_; }
+    // Whether row i shows the same record with the same stock in `other`.
+    bool sameAt(qsizetype i, const ProductRows& other) const
+    {
+        return at(i) == other.at(i) && stockCount(i) == other.stockCount(i);
+    }
+    // The index the rows are of.
+    const TillSearchIndex* index() const { return index_.get(); }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
@@ -92,6 +102,8 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
+    // Rows that are the same as those shown, of a patched index, redraw only where a
+    // record or its stock changed; any other rows reset the list.
     void setProducts(ProductRows products);
     const ProductRows& products() const { return products_; }
 

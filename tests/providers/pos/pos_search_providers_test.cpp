@@ -83,6 +83,17 @@ TEST_F(TillSearchState, TheIndexFollowsTheCatalogueAndTheShopLocation)
     EXPECT_EQ(failed.error(), "The cache cannot be read.");
 }
 
+TEST_F(TillSearchState, TheSameCatalogueReloadedKeepsItsIndex)
+{
+    const Catalogue products{bottle("Gin", 0), bottle("Rum", 2)};
+    container.notifier(catalogueSource).set(CatalogueValue::data(products));
+    const std::shared_ptr<const TillSearchIndex> index = settled().valueOr(nullptr);
+    ASSERT_NE(index, nullptr);
+    container.notifier(catalogueSource).set(CatalogueValue::data(products).reloading());
+    container.notifier(catalogueSource).set(CatalogueValue::data(Catalogue(products.begin(), products.end())));
+    EXPECT_EQ(settled().valueOr(nullptr), index);
+}
+
 // Each index the provider makes, patched from the one before or made anew, answers as
 // one made from scratch over the same catalogue.
 TEST_F(TillSearchState, EachChangedCatalogueIsSearchedAsARebuiltIndexWould)

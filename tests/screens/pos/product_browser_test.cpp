@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -310,6 +311,29 @@ TEST_F(Browser, AHiddenTillRebuildsNothingAndCatchesUpWhenShown)
     EXPECT_EQ(titles(browser), QStringList{"Rum"});
     EXPECT_EQ(browser->searchField()->text(), "r") << "the shared search shows in the field";
     EXPECT_EQ(browser->searchField()->cursorPosition(), 1);
+}
+
+TEST_F(Browser, AChangedRecordRedrawsItsRowAndOtherRowsStartTheListAgain)
+{
+    Catalogue products{product("Gin", {{.id = "gin", .levels = {at(kShop, 3)}}}),
+        product("Rum", {{.id = "rum", .levels = {at(kShop, 1)}}}), product("Vodka", {{.id = "vodka"}})};
+    sell(products);
+    ProductBrowser* browser = open();
+    QSignalSpy resets(browser->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy redrawn(browser->model(), &QAbstractItemModel::dataChanged);
+
+    products[1] = product("Rum", {{.id = "rum", .levels = {at(kShop, 7)}}});
+    sell(products);
+    EXPECT_EQ(text(browser, 1, ProductListModel::StockTextRole), "7 available");
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(redrawn.count(), 1);
+    EXPECT_EQ(redrawn[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(redrawn[0][1].value<QModelIndex>().row(), 1);
+
+    products.removeAt(0);
+    sell(products);
+    EXPECT_EQ(titles(browser), QStringList({"Rum", "Vodka"}));
+    EXPECT_EQ(resets.count(), 1);
 }
 
 TEST_F(Browser, ThumbnailsAreFetchedOnceForTheRowsOnScreenAndNotWhilePaused)
