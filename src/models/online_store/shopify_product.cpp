@@ -54,6 +54,7 @@ public:
         const double value = value_.toString().toDouble(&ok);
         return ok ? std::optional<double>(value) : std::nullopt;
     }
+    std::optional<qint64> textWhole() const { return catalogue_reader::wholeNumber(value_.toString()); }
     double number() const { return value_.toDouble(); }
     bool boolean() const { return value_.toBool(); }
     qsizetype count() const { return value_.toArray().size(); }

@@ -108,15 +108,36 @@ std::optional<typename M::Node> optionalObject(const M& members, size_t i, const
 inline constexpr std::array<std::string_view, 1> kValueKey{"value"};
 inline constexpr std::array<std::string_view, 1> kNodesKey{"nodes"};
 
-// The "value" text of an aliased metafield ({"value": text}); none when the metafield
-// is absent or null.
+// The "value" text node of an aliased metafield ({"value": text}); none when the
+// metafield or its value is absent or null.
 template <typename M>
-std::optional<QString> metafieldValue(const M& members, size_t i, const Where& what)
+std::optional<typename M::Node> metafieldValueNode(const M& members, size_t i, const Where& what)
 {
     const std::optional<typename M::Node> field = optionalObject(members, i, what);
     if (!field)
         return std::nullopt;
-    return optionalText(membersOf(*field, kValueKey), 0, Where{what.kind, what.id, members.name(i)});
+    const auto value = membersOf(*field, kValueKey);
+    const typename M::Node& n = value[0];
+    if (n.missing() || n.isNull())
+        return std::nullopt;
+    if (!n.isString())
+        fail(Where{what.kind, what.id, members.name(i)}, value.name(0), "is not text");
+    return n;
+}
+
+template <typename M>
+std::optional<QString> metafieldValue(const M& members, size_t i, const Where& what)
+{
+    const std::optional<typename M::Node> value = metafieldValueNode(members, i, what);
+    return value ? std::optional<QString>(value->text()) : std::nullopt;
+}
+
+// A whole number from metafield text: "12" gives 12; "12.0", "abc" and "" give none.
+template <typename M>
+std::optional<qint64> metafieldWhole(const M& members, size_t i, const Where& what)
+{
+    const std::optional<typename M::Node> value = metafieldValueNode(members, i, what);
+    return value ? value->textWhole() : std::nullopt;
 }
 
 // Reads the list under the member → "nodes" into `into`, room made for it first;
@@ -141,27 +162,28 @@ void readNodes(const M& members, size_t i, const Where& what, QList<T>& into, F 
     });
 }
 
-// Decimal text as written by a program ("12.5", "-3", "1e2"), read from its bytes;
-// none for anything else, which the caller reads as a text instead.
-inline std::optional<double> plainDecimal(std::string_view text)
+// Number text as written by a program, read from its bytes: decimal text ("12.5",
+// "-3", "1e2") for a double, digits ("12", "-3") for a whole number; none for anything
+// else, which the caller reads as a text instead.
+template <typename T>
+std::optional<T> readPlainNumber(std::string_view text)
 {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (text.empty() || !(digit(text[0]) || (text[0] == '-' && text.size() > 1 && digit(text[1]))))
         return std::nullopt;
-    double value = 0;
+    T value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
 }
 
-// A whole number from metafield text: "12" gives 12; "12.0", "abc" and "" give none.
-inline std::optional<qint64> wholeNumber(const std::optional<QString>& text)
+// A whole number from text as a text reads it ("12", " +12 "); none for "12.0", "abc"
+// and "".
+inline std::optional<qint64> wholeNumber(const QString& text)
 {
-    if (!text)
-        return std::nullopt;
     bool ok = false;
-    const qint64 value = text->toLongLong(&ok);
+    const qint64 value = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
@@ -344,9 +366,9 @@ ShopifyProduct readProduct(const Node& node)
         product.imageUrl = optionalText(membersOf(*image, kImageKeys), 0, what);
     const bool hasSuppliersKey = !members[key::suppliers].missing();
     product.suppliers = supplierNames(metafieldValue(members, hasSuppliersKey ? key::suppliers : key::metafield, what));
-    product.maxStockShop = wholeNumber(metafieldValue(members, key::maxStockShop, what));
-    product.maxStockShopDecember = wholeNumber(metafieldValue(members, key::maxStockShopDecember, what));
-    product.minStock = wholeNumber(metafieldValue(members, key::minStock, what));
+    product.maxStockShop = metafieldWhole(members, key::maxStockShop, what);
+    product.maxStockShopDecember = metafieldWhole(members, key::maxStockShopDecember, what);
+    product.minStock = metafieldWhole(members, key::minStock, what);
     if (const std::optional<Node> validated = optionalObject(members, key::stockValidated, what)) {
         const std::optional<QString> value = optionalText(membersOf(*validated, kValueKey), 0, what);
         product.stockValidated = value && value->toLower() == QLatin1String("true");

@@ -91,11 +91,17 @@ public:
     bool textIs(std::string_view expected) const { return element_.get_string().value() == expected; }
     std::optional<double> textNumber() const
     {
-        if (const std::optional<double> value = catalogue_reader::plainDecimal(element_.get_string().value()))
+        if (const std::optional<double> value = catalogue_reader::readPlainNumber<double>(element_.get_string().value()))
             return value;
         bool ok = false;
         const double value = text().toDouble(&ok);
         return ok ? std::optional<double>(value) : std::nullopt;
+    }
+    std::optional<qint64> textWhole() const
+    {
+        if (const std::optional<qint64> value = catalogue_reader::readPlainNumber<qint64>(element_.get_string().value()))
+            return value;
+        return catalogue_reader::wholeNumber(text());
     }
     double number() const
     {

@@ -100,6 +100,9 @@ TEST(ShopifyProduct, MetafieldValuesFollowTheirRules)
     };
     const Row rows[] = {
         {"maxStockShop", "12", 12, {}, {}},
+        {"maxStockShop", "-3", -3, {}, {}},
+        {"maxStockShop", " +12 ", 12, {}, {}},
+        {"maxStockShop", "99999999999999999999", {}, {}, {}},
         {"maxStockShop", "12.0", {}, {}, {}},
         {"maxStockShop", "abc", {}, {}, {}},
         {"maxStockShop", "", {}, {}, {}},
