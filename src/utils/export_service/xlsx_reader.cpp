@@ -274,7 +274,7 @@ QList<QStringList> readFirstXlsxSheet(const QByteArray& bytes)
 {
     requireReadableFileSize(bytes.size());
     if (bytes.startsWith(QByteArrayView(kCompoundFileSignature, sizeof kCompoundFileSignature - 1)))
-        throw Error(QStringLiteral("Excel format unsupported. Only .xlsx files are supported"));
+        throw Error(kOldExcelFormatMessage);
     const Archive archive = openArchive(bytes);
     const WorkbookParts parts = workbookParts(archive.get());
     const QStringList strings = sharedStrings(archive.get(), parts.sharedStrings);

@@ -2,9 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 namespace ravelin {
+
+// What an older .xls workbook is refused with.
+inline const QString kOldExcelFormatMessage = QStringLiteral("Excel format unsupported. Only .xlsx files are supported");
 
 // The cells of the first sheet of an XLSX workbook, read with libzip and
 // QXmlStreamReader: its rows in order (rows the sheet leaves out are left out), each
