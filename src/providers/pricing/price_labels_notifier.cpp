@@ -5,6 +5,7 @@
 #include "providers/device_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
+#include "providers/pricing/new_product_activations.h"
 #include "providers/pricing/pricing_repositories.h"
 #include "providers/store_id_provider.h"
 #include "repositories/pricing/firestore_price_label_repository.h"
@@ -202,13 +203,25 @@ QCoro::Task<int> PriceLabelsNotifier::activateNewProductLabels(Catalogue product
 {
     state::ProviderContainer* container = container_;
     const QList<PriceLabelChange> queue = co_await currentQueue();
+    QList<FirestorePriceLabelRepository::Activation> activations = newProductActivations(queue, products);
+    if (activations.isEmpty())
+        co_return 0;
+    const int count = int(activations.size());
+    const auto repository = container->read(priceLabelRepositoryProvider);
+    co_await repository->batchActivate(std::move(activations));
+    co_return count;
+}
+
+QList<FirestorePriceLabelRepository::Activation> newProductActivations(
+    const QList<PriceLabelChange>& queue, const Catalogue& products)
+{
     QList<const PriceLabelChange*> candidates;
     for (const PriceLabelChange& change : queue) {
         if (change.isNewProduct && change.labelStatus != PriceLabelStatus::acknowledged)
             candidates.append(&change);
     }
     if (candidates.isEmpty())
-        co_return 0;
+        return {};
     QHash<QString, const ShopifyProduct*> byId;
     byId.reserve(products.size());
     for (const ProductRecord& product : products)
@@ -227,11 +240,7 @@ QCoro::Task<int> PriceLabelsNotifier::activateNewProductLabels(Catalogue product
         }
         activations.append({change->id, price});
     }
-    if (activations.isEmpty())
-        co_return 0;
-    const auto repository = container->read(priceLabelRepositoryProvider);
-    co_await repository->batchActivate(activations);
-    co_return int(activations.size());
+    return activations;
 }
 
 } // namespace ravelin
