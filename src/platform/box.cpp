@@ -3,6 +3,7 @@
 #include "platform/box_p.h"
 
 #include <QCborValue>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <limits>
@@ -215,6 +216,11 @@ void Box::apply(const BoxBatch& batch)
             }
         }
         transaction.commit();
+        // A batch that grew the log past its limit has it emptied now: SQLite would
+        // otherwise cut it back at the next write, charging a large write's clean-up
+        // to the small one after it.
+        if (QFileInfo(db.path() + QStringLiteral("-wal")).size() > kBoxLogLimit)
+            db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     });
 }
 

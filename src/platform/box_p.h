@@ -8,6 +8,9 @@
 
 namespace ravelin::platform {
 
+// The most a box's write-ahead log keeps on disk between writes (bytes).
+inline constexpr qint64 kBoxLogLimit = 4 * 1024 * 1024;
+
 // The shared state behind every handle on one box: its connection once it is open.
 struct BoxSlot {
     QMutex mutex;

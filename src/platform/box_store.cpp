@@ -93,7 +93,7 @@ SqliteDatabase openChecked(const QString& path, const QString& name, bool pages)
         checkSound(db, name, pages);
         db.enableWriteAheadLog();
         db.setSynchronous(SqliteDatabase::Synchronous::Full);
-        db.exec(QStringLiteral("PRAGMA journal_size_limit = 4194304"));
+        db.exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kBoxLogLimit));
         db.exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"));
         db.setBusyTimeout(kBusyTimeout);

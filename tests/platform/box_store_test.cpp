@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -156,6 +157,20 @@ TEST_F(BoxStoreTest, PutReplacesRemoveAndClearDelete)
 
     box.clear();
     EXPECT_TRUE(box.keys().isEmpty());
+}
+
+TEST_F(BoxStoreTest, ALargeBatchLeavesTheLogWithinItsLimitAndKeepsEveryValue)
+{
+    await(store.open(QStringLiteral("supplier_catalogue")));
+    Box box = store.box(QStringLiteral("supplier_catalogue"));
+    const QString log = QDir(store.folder()).filePath(QStringLiteral("supplier_catalogue.sqlite-wal"));
+    BoxBatch batch;
+    for (int i = 0; i < 2'000; ++i)
+        batch.put(QStringLiteral("row/%1").arg(i), QByteArray(4'096, char('a' + i % 26)));
+    box.apply(batch);
+    EXPECT_LE(QFileInfo(log).size(), 4 * 1024 * 1024) << "the 8 MB batch's log is emptied at once, not at the next write";
+    EXPECT_EQ(box.get(QStringLiteral("row/1999")), QVariant(QByteArray(4'096, char('a' + 1999 % 26))));
+    EXPECT_EQ(box.keys().size(), 2'000);
 }
 
 TEST_F(BoxStoreTest, ValuesOfOtherTypesAreRefused)

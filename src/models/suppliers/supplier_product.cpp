@@ -23,6 +23,13 @@ struct MapSource {
     std::optional<double> number(fields::Field f) const { return stored::checkedPounds(map, fields::name(f)); }
     std::optional<qint64> integer(fields::Field f) const { return stored::checkedInteger(map, fields::name(f)); }
     std::optional<bool> flag(fields::Field f) const { return stored::checkedFlag(map, fields::name(f)); }
+    std::optional<QDateTime> time(fields::Field f) const
+    {
+        const std::optional<QString> value = text(f);
+        if (!value)
+            throw fields::wrongKind(f, "text");
+        return fields::parseTime(*value);
+    }
 };
 
 struct MapSink {

@@ -55,7 +55,8 @@ std::optional<QDateTime> parseTime(const QString& text);
 
 // A source gives each field as an optional of its kind (none when absent or null) and
 // fails with wrongKind when it holds another kind: text, number (any number),
-// integer (whole numbers only) and flag.
+// integer (whole numbers only) and flag; time gives a text field read by parseTime
+// (none when it is not a time) and fails as text does when it is absent.
 template <typename Source>
 SupplierProduct read(const Source& source)
 {
@@ -82,7 +83,7 @@ SupplierProduct read(const Source& source)
     row.currency = source.text(Field::currency).value_or(SupplierProduct::kDefaultCurrency);
     row.packSize = source.integer(Field::packSize);
     row.unitSize = source.text(Field::unitSize);
-    const std::optional<QDateTime> importedAt = parseTime(requiredText(Field::importedAt));
+    const std::optional<QDateTime> importedAt = source.time(Field::importedAt);
     if (!importedAt)
         throw wrongKind(Field::importedAt, "a date and time");
     row.importedAt = *importedAt;

@@ -6,6 +6,8 @@
 #include <simdjson.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ravelin {
@@ -48,11 +50,57 @@ void writeRow(JsonTextWriter& out, const SupplierProduct& row)
     out.endObject();
 }
 
+// Values that many rows hold alike, decoded once each: a catalogue of tens of
+// thousands of rows holds a few dozen suppliers, price lists, currencies and unit sizes,
+// and the rows of one price list share their import time. Each kind keeps at most
+// kLimit values, so a list of values all different costs only the look-ups.
+class SharedValues {
+public:
+    static constexpr std::size_t kLimit = 4096;
+
+    static constexpr bool isShared(fields::Field f)
+    {
+        return f == fields::Field::supplierId || f == fields::Field::priceListId || f == fields::Field::currency
+            || f == fields::Field::unitSize;
+    }
+
+    QString text(std::string_view bytes)
+    {
+        return lookUp(texts_, bytes, [&] { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); });
+    }
+    std::optional<QDateTime> time(std::string_view bytes)
+    {
+        return lookUp(times_, bytes, [&] { return fields::parseTime(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))); });
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    template <typename Value>
+    using Table = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+
+    template <typename Value, typename Decode>
+    static Value lookUp(Table<Value>& table, std::string_view bytes, Decode decode)
+    {
+        if (const auto found = table.find(bytes); found != table.end())
+            return found->second;
+        Value value = decode();
+        if (table.size() < kLimit)
+            table.emplace(std::string(bytes), value);
+        return value;
+    }
+
+    Table<QString> texts_;
+    Table<std::optional<QDateTime>> times_;
+};
+
 // The members of one row's object, found in one walk over its keys: each key is first
 // compared with the field after the one last found, as rows are written in field order.
 class ObjectSource {
 public:
-    explicit ObjectSource(simdjson::dom::element element)
+    ObjectSource(simdjson::dom::element element, SharedValues& shared) : shared_(shared)
     {
         simdjson::dom::object object;
         if (element.get_object().get(object) != simdjson::SUCCESS)
@@ -73,13 +121,19 @@ public:
 
     std::optional<QString> text(fields::Field f) const
     {
-        const auto value = at(f);
-        if (!value)
+        const std::optional<std::string_view> s = bytes(f);
+        if (!s)
             return std::nullopt;
-        std::string_view s;
-        if (value->get_string().get(s) != simdjson::SUCCESS)
+        if (SharedValues::isShared(f))
+            return shared_.text(*s);
+        return QString::fromUtf8(s->data(), qsizetype(s->size()));
+    }
+    std::optional<QDateTime> time(fields::Field f) const
+    {
+        const std::optional<std::string_view> s = bytes(f);
+        if (!s)
             throw fields::wrongKind(f, "text");
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+        return shared_.time(*s);
     }
     std::optional<double> number(fields::Field f) const
     {
@@ -114,6 +168,18 @@ public:
     }
 
 private:
+    // A text member's UTF-8 bytes; none when it is absent or null.
+    std::optional<std::string_view> bytes(fields::Field f) const
+    {
+        const auto value = at(f);
+        if (!value)
+            return std::nullopt;
+        std::string_view s;
+        if (value->get_string().get(s) != simdjson::SUCCESS)
+            throw fields::wrongKind(f, "text");
+        return s;
+    }
+
     // The member's value; none when it is absent or null.
     std::optional<simdjson::dom::element> at(fields::Field f) const
     {
@@ -125,6 +191,7 @@ private:
 
     std::array<simdjson::dom::element, fields::kFieldCount> values_{};
     std::array<bool, fields::kFieldCount> present_{};
+    SharedValues& shared_;
 };
 
 } // namespace
@@ -150,6 +217,7 @@ struct SupplierProductDecoder::State {
     simdjson::dom::parser parser;
     // The text with the padding simdjson reads past its end.
     std::vector<char> buffer;
+    SharedValues shared;
 
     simdjson::dom::element parse(QByteArrayView json)
     {
@@ -171,7 +239,7 @@ SupplierProductDecoder::~SupplierProductDecoder() = default;
 
 SupplierProduct SupplierProductDecoder::decode(QByteArrayView json)
 {
-    return fields::read(ObjectSource(state_->parse(json)));
+    return fields::read(ObjectSource(state_->parse(json), state_->shared));
 }
 
 QList<SupplierProduct> SupplierProductDecoder::decodeList(QByteArrayView json)
@@ -182,7 +250,7 @@ QList<SupplierProduct> SupplierProductDecoder::decodeList(QByteArrayView json)
     QList<SupplierProduct> rows;
     rows.reserve(qsizetype(array.size()));
     for (const simdjson::dom::element element : array)
-        rows.append(fields::read(ObjectSource(element)));
+        rows.append(fields::read(ObjectSource(element, state_->shared)));
     return rows;
 }
 

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <vector>
+
 namespace ravelin {
 
 namespace {
@@ -158,21 +160,42 @@ QCoro::Task<> SupplierCatalogueNotifier::initFromCache(int generation)
 
 SupplierCatalogueNotifier::Rows SupplierCatalogueNotifier::withPendingChanges(Rows read) const
 {
+    if (pendingChanges_.isEmpty())
+        return read;
+    // Each change in turn replaces or removes every row of its id, or appends its row
+    // when none is left; positions are found through one index and removed rows
+    // dropped at the end.
+    QHash<QString, QList<qsizetype>> positions;
+    positions.reserve(read.size());
+    for (qsizetype i = 0; i < read.size(); ++i)
+        positions[read[i].id].append(i);
+    std::vector<bool> removed(std::size_t(read.size()), false);
     for (const auto& [id, row] : pendingChanges_) {
-        bool found = false;
-        for (qsizetype i = read.size() - 1; i >= 0; --i) {
-            if (read[i].id != id)
-                continue;
-            found = true;
+        QList<qsizetype>& at = positions[id];
+        if (at.isEmpty()) {
+            if (row) {
+                at.append(read.size());
+                read.append(*row);
+                removed.push_back(false);
+            }
+            continue;
+        }
+        for (const qsizetype i : at) {
             if (row)
                 read[i] = *row;
             else
-                read.removeAt(i);
+                removed[std::size_t(i)] = true;
         }
-        if (!found && row)
-            read.append(*row);
+        if (!row)
+            at.clear();
     }
-    return read;
+    Rows kept;
+    kept.reserve(read.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        if (!removed[std::size_t(i)])
+            kept.append(std::move(read[i]));
+    }
+    return kept;
 }
 
 QCoro::Task<> SupplierCatalogueNotifier::refresh()
@@ -270,7 +293,7 @@ void SupplierCatalogueNotifier::adoptSupplierRows(const QString& supplierId, con
     }
     if (change.put.isEmpty())
         return;
-    commit(state() + change.put, change);
+    commit(change, [&](Rows& list) { list.append(change.put); });
 }
 
 std::optional<QDateTime> SupplierCatalogueNotifier::cachedAt() const
@@ -288,7 +311,30 @@ qsizetype SupplierCatalogueNotifier::indexOf(const QString& id) const
     return -1;
 }
 
-void SupplierCatalogueNotifier::commit(Rows next, const CatalogueCacheChange& change)
+QList<qsizetype> SupplierCatalogueNotifier::positionsOf(const QSet<QString>& ids) const
+{
+    QList<qsizetype> positions;
+    const Rows& rows = state();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (ids.contains(rows[i].id))
+            positions.append(i);
+    }
+    return positions;
+}
+
+void SupplierCatalogueNotifier::replaceAt(const QList<qsizetype>& at, const Rows& rows)
+{
+    bool differs = false;
+    for (qsizetype k = 0; k < at.size() && !differs; ++k)
+        differs = state()[at[k]] != rows[k % rows.size()];
+    const auto edit = [&](Rows& list) {
+        for (qsizetype k = 0; k < at.size(); ++k)
+            list[at[k]] = rows[k % rows.size()];
+    };
+    commit({{}, rows}, differs ? std::function<void(Rows&)>(edit) : nullptr);
+}
+
+void SupplierCatalogueNotifier::commit(const CatalogueCacheChange& change, const std::function<void(Rows&)>& edit)
 {
     if (readsUnderWay_ > 0) {
         QSet<QString> put;
@@ -301,7 +347,8 @@ void SupplierCatalogueNotifier::commit(Rows next, const CatalogueCacheChange& ch
         for (const SupplierProduct& row : change.put)
             pendingChanges_.append({row.id, row});
     }
-    setState(next);
+    if (edit)
+        editState(edit);
     if (!cache_ || storeId_.isEmpty())
         return;
     platform::startDetached(
@@ -309,7 +356,7 @@ void SupplierCatalogueNotifier::commit(Rows next, const CatalogueCacheChange& ch
             Rows whole) -> QCoro::Task<> {
             QCoro::Task<QDateTime> writing = cache->patch(std::move(storeId), std::move(change), std::move(whole));
             co_await std::move(writing);
-        }(cache_, storeId_, change, std::move(next)),
+        }(cache_, storeId_, change, state()),
         QStringLiteral("supplier-catalogue-cache"));
 }
 
@@ -332,7 +379,7 @@ QCoro::Task<> SupplierCatalogueNotifier::batchUpsert(Rows rows)
 
 void SupplierCatalogueNotifier::addProduct(SupplierProduct row)
 {
-    commit(state() + Rows{row}, {{row.id}, {row}});
+    commit({{row.id}, {row}}, [&](Rows& rows) { rows.append(row); });
     startUpsert(row);
 }
 
@@ -344,30 +391,21 @@ QCoro::Task<> SupplierCatalogueNotifier::addProducts(Rows rows)
     for (const SupplierProduct& row : rows)
         ids.append(row.id);
     const QSet<QString> given(ids.begin(), ids.end());
-    Rows next;
-    for (const SupplierProduct& row : state()) {
-        if (!given.contains(row.id))
-            next.append(row);
-    }
-    next += rows;
-    commit(std::move(next), {ids, rows});
+    commit({ids, rows}, [&](Rows& list) {
+        list.removeIf([&](const SupplierProduct& row) { return given.contains(row.id); });
+        list.append(rows);
+    });
     return batchUpsert(std::move(rows));
 }
 
 QCoro::Task<> SupplierCatalogueNotifier::updateProduct(SupplierProduct row)
 {
-    Rows next = state();
-    bool found = false;
+    const QList<qsizetype> at = positionsOf({row.id});
     QSet<QString> mirrored;
-    for (SupplierProduct& held : next) {
-        if (held.id == row.id) {
-            mirrored.unite(backupsChanged(held, row));
-            held = row;
-            found = true;
-        }
-    }
-    if (found)
-        commit(std::move(next), {{}, {row}});
+    for (const qsizetype i : at)
+        mirrored.unite(backupsChanged(state()[i], row));
+    if (!at.isEmpty())
+        replaceAt(at, {row});
     mirrorMappings(mirrored);
     return logged(holding(repository_, repository_->upsert(row)), QStringLiteral("supplier_catalogue upsert"));
 }
@@ -378,10 +416,8 @@ SupplierProduct SupplierCatalogueNotifier::changeRow(
     const qsizetype at = indexOf(id);
     if (at < 0)
         throw NoSuchCatalogueRow(id);
-    Rows next = state();
-    next[at] = next[at].copyWith(changes);
-    const SupplierProduct row = next[at];
-    commit(std::move(next), {{}, {row}});
+    const SupplierProduct row = state()[at].copyWith(changes);
+    replaceAt({at}, {row});
     mirrorMappings(mirrored);
     return row;
 }
@@ -444,21 +480,22 @@ void SupplierCatalogueNotifier::saveMappingBulk(const QList<MappingUpdate>& upda
         byId.insert(update.id, update);
         mirrored.insert(update.shopifyProductId);
     }
-    Rows next = state();
+    QList<qsizetype> at;
     Rows changed;
-    for (SupplierProduct& row : next) {
-        const auto update = byId.constFind(row.id);
+    const Rows& rows = state();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto update = byId.constFind(rows[i].id);
         if (update == byId.constEnd())
             continue;
-        if (nonEmpty(row.shopifyProductId))
-            mirrored.insert(*row.shopifyProductId);
-        row = row.copyWith(
-            {.shopifyProductId = update->shopifyProductId, .shopifyVariantId = update->shopifyVariantId, .notStocked = false});
-        changed.append(row);
+        if (nonEmpty(rows[i].shopifyProductId))
+            mirrored.insert(*rows[i].shopifyProductId);
+        at.append(i);
+        changed.append(rows[i].copyWith(
+            {.shopifyProductId = update->shopifyProductId, .shopifyVariantId = update->shopifyVariantId, .notStocked = false}));
     }
     if (changed.isEmpty())
         return;
-    commit(std::move(next), {{}, changed});
+    replaceAt(at, changed);
     startBatchUpsert(changed);
     mirrorMappings(mirrored);
 }
@@ -467,18 +504,15 @@ void SupplierCatalogueNotifier::markNotStockedBulk(const QStringList& ids)
 {
     if (ids.isEmpty())
         return;
-    const QSet<QString> given(ids.begin(), ids.end());
-    Rows next = state();
-    Rows changed;
-    for (SupplierProduct& row : next) {
-        if (given.contains(row.id)) {
-            row.notStocked = true;
-            changed.append(row);
-        }
-    }
-    if (changed.isEmpty())
+    const QList<qsizetype> at = positionsOf(QSet<QString>(ids.begin(), ids.end()));
+    if (at.isEmpty())
         return;
-    commit(std::move(next), {{}, changed});
+    Rows changed;
+    for (const qsizetype i : at) {
+        changed.append(state()[i]);
+        changed.last().notStocked = true;
+    }
+    replaceAt(at, changed);
     startBatchUpsert(changed);
 }
 
@@ -487,12 +521,8 @@ QCoro::Task<> SupplierCatalogueNotifier::removeProducts(QStringList ids)
     if (ids.isEmpty())
         co_return;
     const QSet<QString> given(ids.begin(), ids.end());
-    Rows next;
-    for (const SupplierProduct& row : state()) {
-        if (!given.contains(row.id))
-            next.append(row);
-    }
-    commit(std::move(next), {ids, {}});
+    const auto remove = [&](Rows& rows) { rows.removeIf([&](const SupplierProduct& row) { return given.contains(row.id); }); };
+    commit({ids, {}}, positionsOf(given).isEmpty() ? nullptr : std::function<void(Rows&)>(remove));
     QCoro::Task<> deleting
         = logged(holding(repository_, repository_->batchDelete(ids)), QStringLiteral("supplier_catalogue delete"));
     co_await std::move(deleting);
@@ -504,18 +534,18 @@ QCoro::Task<> SupplierCatalogueNotifier::restoreProducts(QStringList ids) { retu
 
 QCoro::Task<> SupplierCatalogueNotifier::setArchived(QStringList ids, bool archived)
 {
-    const QSet<QString> given(ids.begin(), ids.end());
-    Rows next = state();
+    QList<qsizetype> at;
     Rows changed;
-    for (SupplierProduct& row : next) {
-        if (given.contains(row.id) && row.archived != archived) {
-            row.archived = archived;
-            changed.append(row);
-        }
+    for (const qsizetype i : positionsOf(QSet<QString>(ids.begin(), ids.end()))) {
+        if (state()[i].archived == archived)
+            continue;
+        at.append(i);
+        changed.append(state()[i]);
+        changed.last().archived = archived;
     }
     if (changed.isEmpty())
         co_return;
-    commit(std::move(next), {{}, changed});
+    replaceAt(at, changed);
     QCoro::Task<> writing = batchUpsert(changed);
     co_await std::move(writing);
 }
@@ -578,27 +608,33 @@ SupplierCatalogueNotifier::PriceListImport SupplierCatalogueNotifier::importForP
     }
 
     PriceListImport result{{}, done()};
-    Rows next = current;
-    // One copy of the list, with room for the new rows.
-    next.reserve(current.size() + merged.size());
+    // The merged rows the list holds go in their places, the others at its end.
+    QList<QPair<qsizetype, qsizetype>> replaced;
+    Rows added;
     Rows supplierRows;
-    for (qsizetype i = 0; i < next.size(); ++i) {
+    for (qsizetype i = 0; i < current.size(); ++i) {
         if (current[i].supplierId != supplierId)
             continue;
         const auto at = mergedAt.constFind(current[i].id);
-        if (at != mergedAt.constEnd())
-            next[i] = merged[*at];
-        else if (current[i].priceListId == priceListId && !current[i].archived)
+        if (at != mergedAt.constEnd()) {
+            replaced.append({i, *at});
+            supplierRows.append(merged[*at]);
+            continue;
+        }
+        if (current[i].priceListId == priceListId && !current[i].archived)
             result.gone.append(current[i]);
-        supplierRows.append(next[i]);
+        supplierRows.append(current[i]);
     }
     for (const SupplierProduct& row : merged) {
-        if (!byId.contains(row.id)) {
-            next.append(row);
-            supplierRows.append(row);
-        }
+        if (!byId.contains(row.id))
+            added.append(row);
     }
-    commit(std::move(next), {{}, merged});
+    supplierRows += added;
+    commit({{}, merged}, [&](Rows& list) {
+        for (const auto& [i, from] : replaced)
+            list[i] = merged[from];
+        list.append(added);
+    });
     if (cache_) {
         platform::startDetached(
             [](std::shared_ptr<SupplierCatalogueCache> cache, QString storeId, QString supplierId, Rows rows) -> QCoro::Task<> {

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace ravelin {
@@ -112,9 +113,14 @@ private:
     SupplierProduct changeRow(const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored);
     // The same, its store write started.
     void replaceRow(const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored = {});
-    // Makes the list the state, saves the change to the cache and notes it for reads
-    // under way.
-    void commit(Rows next, const CatalogueCacheChange& change);
+    // Edits the list where it lies (one nothing else holds is not copied; no edit: the
+    // list stays as it is), saves the change to the cache and notes it for reads under way.
+    void commit(const CatalogueCacheChange& change, const std::function<void(Rows&)>& edit);
+    // Puts the rows at the positions (one row: at each of them) and saves them to the
+    // cache; the list is edited only when a row differs from the one it replaces.
+    void replaceAt(const QList<qsizetype>& at, const Rows& rows);
+    // The positions of the rows with these ids, in the list's order.
+    QList<qsizetype> positionsOf(const QSet<QString>& ids) const;
     Rows withPendingChanges(Rows read) const;
     void adoptSupplierRows(const QString& supplierId, const Rows& rows);
     void startUpsert(const SupplierProduct& row);
