@@ -29,28 +29,28 @@ bool scorePasses(CatScoreFilter score, const ProductMatch* suggestion)
     return true;
 }
 
-bool mappingPasses(CatMappingFilter mapping, const SupplierProduct& row)
+bool mappingPasses(CatMappingFilter mapping, CatalogueRowIndex::Marks marks)
 {
     switch (mapping) {
     case CatMappingFilter::all:
         return true;
     case CatMappingFilter::mapped:
-        return row.shopifyProductId.has_value();
+        return marks.mapped;
     case CatMappingFilter::unmapped:
-        return !row.shopifyProductId && !row.notStocked;
+        return !marks.mapped && !marks.notStocked;
     }
     return true;
 }
 
-bool stockPasses(CatStockFilter stock, const SupplierProduct& row)
+bool stockPasses(CatStockFilter stock, CatalogueRowIndex::Marks marks)
 {
     switch (stock) {
     case CatStockFilter::all:
         return true;
     case CatStockFilter::stocked:
-        return !row.notStocked;
+        return !marks.notStocked;
     case CatStockFilter::notStocked:
-        return row.notStocked;
+        return marks.notStocked;
     }
     return true;
 }
@@ -80,14 +80,19 @@ CatalogueRowIndex::CatalogueRowIndex(const QList<SupplierProduct>& catalogue, co
     }
     std::stable_sort(rows_.begin(), rows_.end(),
         [](const SupplierProduct& a, const SupplierProduct& b) { return a.supplierName < b.supplierName; });
-    lowerNames_.reserve(rows_.size());
-    lowerCodes_.reserve(rows_.size());
+    nameEnds_.reserve(rows_.size());
+    codeEnds_.reserve(rows_.size());
     upperInitials_.reserve(rows_.size());
     byId_.reserve(rows_.size());
+    marks_.reserve(rows_.size());
     for (qsizetype i = 0; i < rows_.size(); ++i) {
         const SupplierProduct& row = rows_[i];
+        marks_.push_back({row.notStocked, row.shopifyProductId.has_value()});
         lowerNames_.append(row.supplierName.toLower());
-        lowerCodes_.append(row.supplierCode ? row.supplierCode->toLower() : QString());
+        nameEnds_.push_back(lowerNames_.size());
+        if (row.supplierCode)
+            lowerCodes_.append(row.supplierCode->toLower());
+        codeEnds_.push_back(lowerCodes_.size());
         upperInitials_.append(row.supplierName.left(1).toUpper());
         byId_.insert(row.id, i);
         if (!row.notStocked) {
@@ -114,19 +119,19 @@ CatalogueGroups filterCatalogueRows(
     const QList<SupplierProduct>& rows = index.rows();
     CatalogueGroups groups;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const SupplierProduct& row = rows[i];
         if (!query.isEmpty() && !index.lowerName(i).contains(query) && !index.lowerCode(i).contains(query))
             continue;
         if (filter.letter && !index.upperInitial(i).startsWith(letter))
             continue;
-        if (!mappingPasses(filter.mapping, row) || !stockPasses(filter.stock, row))
+        const CatalogueRowIndex::Marks marks = index.marks(i);
+        if (!mappingPasses(filter.mapping, marks) || !stockPasses(filter.stock, marks))
             continue;
         if (filter.score != CatScoreFilter::any) {
-            const auto found = suggestions.constFind(row.id);
+            const auto found = suggestions.constFind(rows[i].id);
             if (!scorePasses(filter.score, found == suggestions.cend() ? nullptr : &*found))
                 continue;
         }
-        (row.notStocked ? groups.notStocked : groups.stocked).append(i);
+        (marks.notStocked ? groups.notStocked : groups.stocked).append(i);
     }
     return groups;
 }

@@ -9,8 +9,10 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
+#include <vector>
 
 // What the catalogue tab lists of one supplier and how: its rows in name order, the
 // search, the filter chips, the two groups, the counts, the selection and the age of the
@@ -58,15 +60,33 @@ public:
     int stockedCount() const { return stocked_; }
     int mappedCount() const { return mapped_; }
     // The made texts of the row at the place.
-    const QString& lowerName(qsizetype row) const { return lowerNames_[row]; }
-    const QString& lowerCode(qsizetype row) const { return lowerCodes_[row]; }
+    QStringView lowerName(qsizetype row) const { return textAt(lowerNames_, nameEnds_, row); }
+    QStringView lowerCode(qsizetype row) const { return textAt(lowerCodes_, codeEnds_, row); }
     const QString& upperInitial(qsizetype row) const { return upperInitials_[row]; }
+    // The row's marks the filters read, kept beside the texts so that a keystroke does
+    // not walk the large row records.
+    struct Marks {
+        bool notStocked = false;
+        bool mapped = false; // has a shop product
+    };
+    Marks marks(qsizetype row) const { return marks_[size_t(row)]; }
 
 private:
     QList<SupplierProduct> rows_;
-    QStringList lowerNames_;
-    QStringList lowerCodes_; // "" for a row without a code
+    static QStringView textAt(const QString& texts, const std::vector<qsizetype>& ends, qsizetype row)
+    {
+        const qsizetype start = row == 0 ? 0 : ends[size_t(row) - 1];
+        return QStringView(texts).sliced(start, ends[size_t(row)] - start);
+    }
+
+    // The lowered names and codes laid end to end, each row's ending at its place in
+    // the ends, so that a search walks one block of text; a row without a code has "".
+    QString lowerNames_;
+    std::vector<qsizetype> nameEnds_;
+    QString lowerCodes_;
+    std::vector<qsizetype> codeEnds_;
     QStringList upperInitials_;
+    std::vector<Marks> marks_;
     QHash<QString, qsizetype> byId_;
     int stocked_ = 0;
     int mapped_ = 0;
