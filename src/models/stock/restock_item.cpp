@@ -77,20 +77,15 @@ RestockItem RestockItem::movedToSupplier(const RestockMoveTarget& target) const
 {
     RestockItem line = *this;
     line.id = stableId(variantId, target.supplierId);
-    line.placeAt(target);
+    line.supplierId = target.supplierId;
+    line.supplierName = target.supplierName;
+    line.supplierCode = target.supplierCode;
+    line.unitPrice = target.unitPrice;
+    line.packSize = target.packSize;
+    line.orderByBottle = target.orderByBottle;
+    line.chosenIsCheapest = target.chosenIsCheapest;
     line.supplierChosen = true;
     return line;
-}
-
-void RestockItem::placeAt(const RestockMoveTarget& target)
-{
-    supplierId = target.supplierId;
-    supplierName = target.supplierName;
-    supplierCode = target.supplierCode;
-    unitPrice = target.unitPrice;
-    packSize = target.packSize;
-    orderByBottle = target.orderByBottle;
-    chosenIsCheapest = target.chosenIsCheapest;
 }
 
 RestockMoveTarget RestockItem::moveTarget() const

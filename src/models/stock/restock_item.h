@@ -118,8 +118,6 @@ struct RestockItem {
     // line's, its id becomes the variant's at that supplier and the supplier counts as
     // chosen by hand; everything else stays.
     RestockItem movedToSupplier(const RestockMoveTarget& target) const;
-    // Takes the target's seven fields, leaving the id and supplierChosen as they are.
-    void placeAt(const RestockMoveTarget& target);
     // The seven fields a move sets, as this line holds them.
     RestockMoveTarget moveTarget() const;
 

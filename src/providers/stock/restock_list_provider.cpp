@@ -203,7 +203,7 @@ QCoro::Task<std::optional<RestockItem>> RestockListNotifier::addFromVariant(
         const RestockFigures figures{totalStockOf(*at->variant),
             reorderThresholdFor(*at->product, *at->variant, thresholdOf(ctx.thresholds, variantId), christmas), reason,
             source, soldQty.value_or(0)};
-        lineId = placement.lineId;
+        lineId = placement.lineId(variantId);
         RestockItem line;
         if (const RestockItem* held = self->find(lineId)) {
             before = *held;

@@ -41,12 +41,10 @@ RestockPlacement placementFor(const QString& variantId, const QList<SupplierOffe
     placement.cheapest = cheapestOffer(offers);
     const std::optional<QString> cheapestSupplier
         = placement.cheapest ? std::optional<QString>(placement.cheapest->supplierId) : std::nullopt;
-    QString cheapestLine = RestockItem::stableId(variantId, cheapestSupplier);
-    const RestockItem* held = lines.line(cheapestLine);
+    const RestockItem* held = lines.line(RestockItem::stableId(variantId, cheapestSupplier));
     const RestockItem* chosen = held ? nullptr : lines.chosenFor(variantId);
     if (chosen) {
         placement.supplierId = chosen->supplierId;
-        placement.lineId = RestockItem::stableId(variantId, chosen->supplierId);
         placement.offer = offerFrom(offers, chosen->supplierId);
         placement.byBottle = chosen->orderByBottle;
         placement.chosenIsCheapest
@@ -54,7 +52,6 @@ RestockPlacement placementFor(const QString& variantId, const QList<SupplierOffe
         return placement;
     }
     placement.supplierId = cheapestSupplier;
-    placement.lineId = std::move(cheapestLine);
     placement.offer = placement.cheapest;
     placement.byBottle = held ? held->orderByBottle : ordersByBottle(supplierOf(suppliers, cheapestSupplier));
     return placement;
@@ -64,7 +61,6 @@ RestockItem newRestockLine(const ShopifyProduct& product, const ProductVariant& 
     const RestockPlacement& placement, const RestockFigures& figures, const RestockAuthor& author)
 {
     RestockItem line;
-    line.id = placement.lineId;
     line.variantId = variant.id;
     line.productTitle = product.title;
     if (variant.title != ProductVariant::kDefaultTitle)
@@ -73,7 +69,9 @@ RestockItem newRestockLine(const ShopifyProduct& product, const ProductVariant& 
     line.productId = product.id;
     line.imageUrl = product.imageUrl;
     // Placed at the supplier as a move would place it, but not by hand.
-    line.placeAt(pricedFrom(placement.offer, placement.supplierId, placement.byBottle, placement.chosenIsCheapest));
+    line = line.movedToSupplier(
+        pricedFrom(placement.offer, placement.supplierId, placement.byBottle, placement.chosenIsCheapest));
+    line.supplierChosen = false;
     line.cheapestBottleCost
         = placement.cheapest ? std::optional<double>(placement.cheapest->bottleCost) : std::nullopt;
     line.qty = placement.suggestedQty(figures.stock, figures.level);

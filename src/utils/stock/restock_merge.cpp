@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace ravelin {
@@ -101,35 +102,28 @@ QList<RestockItem> sortedRestockList(QList<RestockItem> lines)
     return lines;
 }
 
-QList<RestockItem> withMergedLines(const QList<RestockItem>& sorted, const QList<RestockItem>& upserts)
+QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<RestockItem>& upserts)
 {
     QHash<QString, qsizetype> at;
     at.reserve(sorted.size());
     for (qsizetype i = 0; i < sorted.size(); ++i)
         at.insert(sorted[i].id, i);
-    // Each held line as it is now: its written form, else itself.
-    std::vector<const RestockItem*> held(size_t(sorted.size()));
-    for (qsizetype i = 0; i < sorted.size(); ++i)
-        held[size_t(i)] = &sorted[i];
     QList<RestockItem> added;
     for (const RestockItem& line : upserts) {
         const auto found = at.constFind(line.id);
         if (found == at.cend())
             added.append(line);
         else
-            held[size_t(*found)] = &line;
+            sorted[*found] = line;
     }
+    if (added.isEmpty())
+        return sorted;
     std::sort(added.begin(), added.end(), restockLineBefore);
     QList<RestockItem> merged;
     merged.reserve(sorted.size() + added.size());
-    auto next = added.begin();
-    for (const RestockItem* line : held) {
-        for (; next != added.end() && restockLineBefore(*next, *line); ++next)
-            merged.append(std::move(*next));
-        merged.append(*line);
-    }
-    for (; next != added.end(); ++next)
-        merged.append(std::move(*next));
+    std::merge(std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
+        std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
+        restockLineBefore);
     return merged;
 }
 

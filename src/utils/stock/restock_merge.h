@@ -29,6 +29,6 @@ bool restockLineBefore(const RestockItem& a, const RestockItem& b);
 QList<RestockItem> sortedRestockList(QList<RestockItem> lines);
 // A sorted list with a merge's lines written into it: each line of a held id takes its
 // place (a merge keeps what the order goes by), the others are put in order.
-QList<RestockItem> withMergedLines(const QList<RestockItem>& sorted, const QList<RestockItem>& upserts);
+QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<RestockItem>& upserts);
 
 } // namespace ravelin

@@ -9,9 +9,8 @@ namespace ravelin {
 
 namespace {
 
-// A variant of the catalogue given, with its product.
 struct VariantAt {
-    const ProductRecord* product = nullptr;
+    ProductRecord product;
     const ProductVariant* variant = nullptr;
 };
 
@@ -35,9 +34,9 @@ std::optional<double> priceOf(const ProductVariant& variant)
 // Fills the shop side of an item from its variant.
 void joinVariant(FindStockItem& item, const VariantAt& at)
 {
-    item.product = *at.product;
+    item.product = at.product;
     item.variant = at.variant;
-    item.productType = item.product->productType;
+    item.productType = at.product->productType;
     item.shopPrice = priceOf(*at.variant);
     item.totalStock = variantTotalStock(*at.variant);
 }
@@ -162,15 +161,10 @@ struct VariantIndex {
 
     explicit VariantIndex(const Catalogue& products)
     {
-        qsizetype count = 0;
-        for (const ProductRecord& product : products)
-            count += product->variants.size();
-        entries.reserve(size_t(count));
-        byId.reserve(count);
         for (const ProductRecord& product : products) {
             for (const ProductVariant& variant : product->variants) {
                 const qsizetype at = qsizetype(entries.size());
-                entries.push_back({VariantAt{&product, &variant}});
+                entries.push_back({VariantAt{product, &variant}});
                 qsizetype& slot = byId[variant.id];
                 if (slot > 0)
                     entries[slot - 1].later = at;
@@ -192,99 +186,87 @@ struct VariantIndex {
     }
 };
 
-// The rows of one item, chained through RowGroups::next from the first.
 struct Group {
     QString key;
-    qsizetype first = 0;
-    qsizetype last = 0;
-    qsizetype count = 1;
+    QList<const SupplierProduct*> rows;
     const VariantAt* at = nullptr;
 };
 
-// The rows grouped into items, in the order of their first row.
-struct RowGroups {
-    std::vector<Group> groups;
-    std::vector<qsizetype> next; // the group's next row after each row, -1 after its last
-
-    RowGroups(const QList<SupplierProduct>& rows, VariantIndex& index)
-        : next(size_t(rows.size()), -1)
-    {
-        QHash<QString, qsizetype> groupOf; // the groups without a shop variant
-        const auto join = [&](qsizetype group, qsizetype row) {
-            Group& into = groups[size_t(group)];
-            next[size_t(into.last)] = row;
-            into.last = row;
-            ++into.count;
-        };
-        const auto unjoined = [&](qsizetype row) {
-            QString key = groupKey(rows[row]);
-            const auto found = groupOf.constFind(key);
-            if (found != groupOf.cend())
-                return join(*found, row);
-            groupOf.insert(key, qsizetype(groups.size()));
-            groups.push_back(Group{std::move(key), row, row, 1, nullptr});
-        };
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const SupplierProduct& row = rows[i];
-            VariantIndex::Entry* entry = row.shopifyVariantId && !row.shopifyVariantId->isEmpty()
-                ? index.find(*row.shopifyVariantId)
-                : nullptr;
-            if (!entry) {
-                unjoined(i);
-            } else if (entry->group >= 0) {
-                join(entry->group, i);
-            } else {
-                entry->group = qsizetype(groups.size());
-                groups.push_back(Group{groupKey(row), i, i, 1, &entry->at});
-            }
+// The items of the rows, in the order of their first row.
+QList<FindStockItem> groupItems(
+    const QList<SupplierProduct>& rows, VariantIndex& index, const QHash<QString, QString>& supplierNames)
+{
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupOf; // the groups without a shop variant
+    const auto grouped = [&](QString key, const SupplierProduct& row, const VariantAt* at) {
+        const auto found = groupOf.constFind(key);
+        if (found != groupOf.cend())
+            return groups[*found].rows.append(&row);
+        groupOf.insert(key, groups.size());
+        groups.append(Group{std::move(key), {&row}, at});
+    };
+    for (const SupplierProduct& row : rows) {
+        if (!row.shopifyVariantId || row.shopifyVariantId->isEmpty()) {
+            grouped(groupKey(row), row, nullptr);
+            continue;
+        }
+        VariantIndex::Entry* entry = index.find(*row.shopifyVariantId);
+        if (!entry) {
+            grouped(groupKey(row), row, nullptr);
+        } else if (entry->group >= 0) {
+            groups[entry->group].rows.append(&row);
+        } else {
+            entry->group = groups.size();
+            groups.append(Group{groupKey(row), {&row}, &entry->at});
         }
     }
-};
 
-FindStockItem itemOf(Group& group, const QList<SupplierProduct>& rows, const RowGroups& grouped,
-    const QHash<QString, QString>& supplierNames)
-{
-    FindStockItem item;
-    item.key = std::move(group.key);
-    item.offers.reserve(group.count);
-    bool notStocked = false;
-    for (qsizetype i = group.first; i >= 0; i = grouped.next[size_t(i)]) {
-        item.offers.append(SupplierOffer::fromRow(rows[i], supplierNames));
-        notStocked = notStocked || rows[i].notStocked;
+    QList<FindStockItem> items;
+    items.reserve(groups.size());
+    for (const Group& group : groups) {
+        FindStockItem item;
+        item.key = group.key;
+        item.offers.reserve(group.rows.size());
+        bool notStocked = false;
+        for (const SupplierProduct* row : group.rows) {
+            item.offers.append(SupplierOffer::fromRow(*row, supplierNames));
+            notStocked = notStocked || row->notStocked;
+        }
+        std::sort(item.offers.begin(), item.offers.end(), offerBefore);
+        if (group.at)
+            joinVariant(item, *group.at);
+        item.title = item.product ? item.product->title : group.rows.front()->supplierName;
+        if (!item.product || notStocked)
+            item.status = StockStatus::unstocked;
+        else
+            item.status = item.totalStock > 0 ? StockStatus::inStock : StockStatus::oos;
+        items.append(std::move(item));
     }
-    if (item.offers.size() > 1)
-        std::stable_sort(item.offers.begin(), item.offers.end(), offerBefore);
-    if (group.at)
-        joinVariant(item, *group.at);
-    item.title = item.product ? item.product->title : rows[group.first].supplierName;
-    if (!item.product || notStocked)
-        item.status = StockStatus::unstocked;
-    else
-        item.status = item.totalStock > 0 ? StockStatus::inStock : StockStatus::oos;
-    return item;
+    return items;
 }
 
 } // namespace
+
+QList<FindStockItem> findStockItemsOfRows(
+    const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
+{
+    VariantIndex index(products);
+    return groupItems(rows, index, supplierNames);
+}
 
 QList<FindStockItem> buildFindStockItems(
     const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
 {
     VariantIndex index(products);
-    RowGroups grouped(rows, index);
-    qsizetype unlisted = 0;
-    for (qsizetype i = 0; i < qsizetype(index.entries.size()); ++i)
-        unlisted += index.listed(i) ? 0 : 1;
-    QList<FindStockItem> items;
-    items.reserve(qsizetype(grouped.groups.size()) + unlisted);
-    for (Group& group : grouped.groups)
-        items.append(itemOf(group, rows, grouped, supplierNames));
+    QList<FindStockItem> items = groupItems(rows, index, supplierNames);
+    items.reserve(items.size() + qsizetype(index.entries.size()));
     for (qsizetype i = 0; i < qsizetype(index.entries.size()); ++i) {
         if (index.listed(i))
             continue;
         const VariantAt& at = index.entries[i].at;
         FindStockItem item;
         item.key = QStringLiteral("v:") + at.variant->id;
-        item.title = (*at.product)->title;
+        item.title = at.product->title;
         joinVariant(item, at);
         item.status = item.totalStock < 1 ? StockStatus::oos : StockStatus::inStock;
         items.append(std::move(item));

@@ -28,13 +28,6 @@ struct SupplierOffer {
     static SupplierOffer fromRow(const SupplierProduct& row, const QHash<QString, QString>& supplierNames);
 };
 
-} // namespace ravelin
-
-// It holds no pointers into itself, so lists of offers grow by moving memory.
-Q_DECLARE_TYPEINFO(ravelin::SupplierOffer, Q_RELOCATABLE_TYPE);
-
-namespace ravelin {
-
 enum class StockStatus { inStock, oos, unstocked };
 
 enum class FindStockSort { nameAsc, cheapestCost, sellingLowHigh, marginHighLow };
@@ -74,6 +67,10 @@ bool offerBefore(const SupplierOffer& a, const SupplierOffer& b);
 // code, or name, and unit size), in the order of their first row; then every shop
 // variant no row is mapped to, in catalogue order.
 QList<FindStockItem> buildFindStockItems(const QList<SupplierProduct>& rows, const Catalogue& products,
+    const QHash<QString, QString>& supplierNames);
+
+// The items of the rows alone, without the shop variants no row is mapped to.
+QList<FindStockItem> findStockItemsOfRows(const QList<SupplierProduct>& rows, const Catalogue& products,
     const QHash<QString, QString>& supplierNames);
 
 // A sorted copy; items without the sort's value go last.

@@ -18,29 +18,8 @@ RestockOffers offersByVariant(const QList<FindStockItem>& items)
 RestockOffers offersFromCatalogue(
     const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
 {
-    // The offers Find Stock's items would carry, gathered without making the items: the
-    // rows mapped to a variant, grouped by its id, then kept for the variants the
-    // catalogue holds (a row mapped elsewhere makes an item without a variant).
-    RestockOffers byVariant;
-    byVariant.reserve(rows.size());
-    for (const SupplierProduct& row : rows) {
-        if (row.shopifyVariantId && !row.shopifyVariantId->isEmpty())
-            byVariant[*row.shopifyVariantId].append(SupplierOffer::fromRow(row, supplierNames));
-    }
-    RestockOffers offers;
-    offers.reserve(byVariant.size());
-    for (const ProductRecord& product : products) {
-        for (const ProductVariant& variant : product->variants) {
-            const auto found = byVariant.find(variant.id);
-            // Moved out at the first variant of the id, so a repeated id is taken once.
-            if (found == byVariant.end() || found->isEmpty())
-                continue;
-            QList<SupplierOffer>& held = offers.insert(variant.id, std::move(*found)).value();
-            if (held.size() > 1)
-                std::stable_sort(held.begin(), held.end(), offerBefore);
-        }
-    }
-    return offers;
+    // The shop variants without rows have no offers.
+    return offersByVariant(findStockItemsOfRows(rows, products, supplierNames));
 }
 
 QList<SupplierOffer> sortOffers(QList<SupplierOffer> offers)

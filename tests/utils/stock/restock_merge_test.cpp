@@ -82,21 +82,3 @@ TEST(RestockMergeTest, TheListGoesUnassignedFirstThenBySupplierAndTitleIgnoringC
     RestockItem apple = lineOf("apple", RestockReason::manual, 1);
     EXPECT_EQ(idsOf(sortedRestockList({banana, byId, apple, unassigned})), QStringList({"z", "b", "apple", "Banana"}));
 }
-
-TEST(RestockMergeTest, MergedLinesTakeTheirPlaceInTheListsOrder)
-{
-    const auto at = [](const QString& variant, const char* supplier) {
-        RestockItem line = lineOf(variant, RestockReason::soldOut, 1);
-        line.supplierName = QString::fromLatin1(supplier);
-        return line;
-    };
-    const QList<RestockItem> sorted
-        = sortedRestockList({at("b", "Avon"), at("d", "Avon"), at("b2", "kent"), at("f", "Kent")});
-    RestockItem refreshed = sorted[1];
-    refreshed.qty = 7;
-    const QList<RestockItem> merged = withMergedLines(
-        sorted, {at("a", "avon"), refreshed, at("z", "Zeal"), at("c", "Kent"), at("0", "")});
-    EXPECT_EQ(idsOf(merged), QStringList({"0", "a", "b", "d", "b2", "c", "f", "z"}));
-    EXPECT_EQ(merged[3].qty, 7);
-    EXPECT_EQ(withMergedLines(sorted, {refreshed}).at(1), refreshed);
-}

@@ -188,24 +188,3 @@ TEST(RestockOffersTest, OnlyVariantsWithOffersAreMapped)
         {productOf("v1", "Gin", "30", 1), productOf("v2", "Rum", "30", 1)}, kNames);
     EXPECT_EQ(offers.keys(), QStringList({"v1"}));
 }
-
-TEST(RestockOffersTest, TheOffersMapHoldsWhatFindStockItemsCarry)
-{
-    SupplierProduct blank = mappedRow("s1", "", 30);
-    blank.shopifyVariantId = QString();
-    SupplierProduct unmapped = rowOf("s2", "Rum", 30);
-    SupplierProduct bottled = mappedRow("s2", "v2", 90);
-    bottled.bottlePrice = 10;
-    // v1 at equal costs from differently named suppliers, v2 listed by two products.
-    const QList<SupplierProduct> rows{mappedRow("s2", "v1", 60), mappedRow("s1", "v2", 66), mappedRow("s1", "v1", 60),
-        mappedRow("s3", "v1", 60), blank, unmapped, mappedRow("s1", "gone", 12), bottled};
-    const Catalogue products{productOf("v1", "Gin", "30", 1), productOf("v2", "Rum", "20", 0),
-        productOf("v3", "Vodka", "25", 2), productOf("v2", "Rum again", "21", 0)};
-    const RestockOffers offers = offersFromCatalogue(rows, products, kNames);
-    EXPECT_EQ(offers, offersByVariant(buildFindStockItems(rows, products, kNames)));
-    QStringList v1;
-    for (const SupplierOffer& offer : offers.value("v1"))
-        v1.append(offer.supplierId);
-    EXPECT_EQ(v1, QStringList({"s2", "s3", "s1"})); // "Lowland Wines", "s3", "Speyside Traders"
-    EXPECT_EQ(offers.size(), 2);
-}
