@@ -8,10 +8,11 @@
 // reset and drawn) beside one plain scan of the index's lowered SKU, barcode, title and
 // variant title for the typed text (goal: at most 2×);
 // (c) the supplier's suggestions worked out in the background through the suggestions
-// notifier for every row of a supplier none of whose rows is mapped yet, with the
-// longest time the UI thread's event loop went without turning while it ran (goal: at
-// most 50 ms) and the total time, beside one plain pass of the matcher over the same
-// rows on one thread.
+// notifier for every row of a supplier none of whose rows is mapped yet, with the tab
+// shown over them relisting as they come, and the longest time the UI thread's event
+// loop went without turning from the first batch to the last (goal: at most 50 ms) and
+// the total time from the tab's opening, beside one plain pass of the matcher over the
+// same rows on one thread.
 // Keystrokes are several queries typed one character at a time, each measured in turn
 // with its floor so that a busy machine slows both alike; medians of the keystrokes.
 // One run; the figures are reported, never judged.
@@ -27,6 +28,9 @@
 #include "providers/suppliers/mapping_config_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/supplier_suggestions_provider.h"
+#include "navigation/route_table.h"
+#include "navigation/router.h"
+#include "screens/suppliers/catalogue_tab.h"
 #include "screens/suppliers/mapping_sheet.h"
 #include "services/online_store/shopify_client.h"
 #include "services/suppliers/supplier_catalogue_cache.h"
@@ -254,15 +258,27 @@ int main(int argc, char** argv)
     for (const SupplierProduct& row : unmappedRows)
         wanted += row.notStocked ? 0 : 1;
 
+    // The tab shown over the supplier starts the suggestions and relists as they come;
+    // the gaps are watched from the first batch on, the tab's first drawing of its
+    // 50,000 rows and the work out of which rows to match having gone before.
     test::EventLoopGaps gaps;
-    gaps.start();
+    bool started = false;
+    const state::Subscription matching
+        = container.listen(suggestionsMatchingProvider(kSupplier), [&](const auto&, bool now) {
+              if (now && !started)
+                  gaps.start();
+              started = started || now;
+          });
     QElapsedTimer total;
     total.start();
-    const state::Subscription suggestions
-        = container.listen(supplierSuggestionsProvider(kSupplier), [](const auto&, const auto&) {});
-    const bool started = container.read(suggestionsMatchingProvider(kSupplier));
-    const bool finished
-        = test::processUntil([&] { return !container.read(suggestionsMatchingProvider(kSupplier)); }, 600'000);
+    navigation::Router router{std::make_shared<navigation::RouteTable>()};
+    QWidget tabWindow;
+    tabWindow.resize(1280, 800);
+    auto* tab = new suppliers::CatalogueTab(container, router, kSupplier, &tabWindow);
+    tab->resize(1280, 800);
+    tabWindow.show();
+    const bool finished = test::processUntil(
+        [&] { return started && !container.read(suggestionsMatchingProvider(kSupplier)); }, 600'000);
     const double totalMs = bench::msSince(total);
     gaps.stop();
     const qsizetype suggested = container.read(supplierSuggestionsProvider(kSupplier)).size();

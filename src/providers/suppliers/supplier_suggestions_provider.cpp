@@ -5,6 +5,7 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "platform/release_in_background.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/suppliers/mapping_config_provider.h"
@@ -78,39 +79,107 @@ SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(stat
     parsed_ = parsed.valueOr(nullptr);
     config_ = ref.watch(mappingConfigProvider);
     stamp_ = stampOf(config_.substitutionsOf(supplierId_));
-    wanted_.clear();
-    wantedOrder_.clear();
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        const SupplierProduct& row = rows_.at(i);
-        if (row.supplierId == supplierId_ && needsSuggestion(row)) {
-            wanted_.insert(row.id, i);
-            wantedOrder_.append(row.id);
-        }
+    replanWanted_ = true;
+    // The suggestions of rows that no longer need one go at once; the rest of the
+    // change is planned on the thread pool.
+    const Suggestions& shown = state();
+    if (shown.isEmpty())
+        return shown;
+    Suggestions next = shown;
+    qsizetype kept = 0;
+    for (const SupplierProduct& row : std::as_const(rows_)) {
+        if (row.supplierId != supplierId_ || !shown.contains(row.id))
+            continue;
+        if (needsSuggestion(row))
+            ++kept;
+        else
+            next.remove(row.id);
     }
-    // A row that no longer needs a suggestion is forgotten, so that it is matched again
-    // should it need one later.
-    matched_.removeIf([this](const QString& id) { return !wanted_.contains(id); });
-    if (cached_)
-        cached_->removeIf([this](const auto& it) { return !wanted_.contains(it.key()); });
-    Suggestions next = state();
-    next.removeIf([this](const Suggestions::iterator& it) { return !wanted_.contains(it.key()); });
+    if (kept != next.size()) {
+        // Some rows have left the catalogue.
+        QSet<QString> present;
+        for (const SupplierProduct& row : std::as_const(rows_)) {
+            if (row.supplierId == supplierId_ && needsSuggestion(row) && next.contains(row.id))
+                present.insert(row.id);
+        }
+        next.removeIf([&](const Suggestions::iterator& it) { return !present.contains(it.key()); });
+    }
     return next;
 }
 
 void SupplierSuggestionsNotifier::didBuild(state::Ref&)
 {
-    enqueueMissing();
-    if (!queue_.isEmpty() && parsed_ && activeGeneration_ != generation_)
+    if (activeGeneration_ != generation_)
         platform::startDetached(matchBatches(generation_), QStringLiteral("supplier-suggestions"));
 }
 
-void SupplierSuggestionsNotifier::enqueueMissing()
+SupplierSuggestionsNotifier::Plan SupplierSuggestionsNotifier::planOf(QList<SupplierProduct> rows, QString supplierId,
+    Suggestions shown, QSet<QString> matched, QStringList queue, QSet<QString> queued,
+    std::optional<QHash<QString, SuggestionCacheEntry>> cached)
 {
-    for (const QString& id : std::as_const(wantedOrder_)) {
-        if (!state().contains(id) && !matched_.contains(id) && !queued_.contains(id)) {
-            queue_.append(id);
-            queued_.insert(id);
+    Plan plan;
+    QStringList order;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SupplierProduct& row = rows.at(i);
+        if (row.supplierId == supplierId && needsSuggestion(row)) {
+            plan.wanted.insert(row.id, i);
+            order.append(row.id);
         }
+    }
+    // A row that no longer needs a suggestion is forgotten, so that it is matched again
+    // should it need one later.
+    matched.removeIf([&](const QString& id) { return !plan.wanted.contains(id); });
+    if (cached)
+        cached->removeIf([&](const auto& it) { return !plan.wanted.contains(it.key()); });
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        if (!plan.wanted.contains(it.key()))
+            plan.dropped.append(it.key());
+    }
+    for (const QString& id : std::as_const(order)) {
+        if (!shown.contains(id) && !matched.contains(id) && !queued.contains(id)) {
+            queue.append(id);
+            queued.insert(id);
+        }
+    }
+    plan.rows = std::move(rows);
+    plan.matched = std::move(matched);
+    plan.queue = std::move(queue);
+    plan.queued = std::move(queued);
+    plan.cached = std::move(cached);
+    return plan;
+}
+
+QCoro::Task<bool> SupplierSuggestionsNotifier::replan(int generation)
+{
+    QPointer self(this);
+    replanWanted_ = false;
+    auto work = [rows = rows_, supplierId = supplierId_, shown = state(), matched = matched_, queue = queue_,
+                    queued = queued_, cached = cached_]() mutable {
+        return planOf(std::move(rows), std::move(supplierId), std::move(shown), std::move(matched), std::move(queue),
+            std::move(queued), std::move(cached));
+    };
+    Plan plan = co_await platform::runInBackground(std::move(work));
+    if (!self || generation != generation_) {
+        platform::releaseInBackground(std::move(plan));
+        co_return false;
+    }
+    adopt(std::move(plan));
+    co_return true;
+}
+
+void SupplierSuggestionsNotifier::adopt(Plan plan)
+{
+    // The fields replaced are freed on the thread pool: at 50,000 rows that takes a while.
+    Plan old{std::exchange(planRows_, std::move(plan.rows)), std::exchange(wanted_, std::move(plan.wanted)),
+        std::exchange(matched_, std::move(plan.matched)), std::exchange(queue_, std::move(plan.queue)),
+        std::exchange(queued_, std::move(plan.queued)), std::exchange(cached_, std::move(plan.cached)), {}};
+    platform::releaseInBackground(std::move(old));
+    Suggestions next = state();
+    for (const QString& id : std::as_const(plan.dropped))
+        next.remove(id);
+    if (next.size() != state().size()) {
+        setState(std::move(next));
+        startCacheWrite();
     }
 }
 
@@ -124,15 +193,14 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
 {
     QPointer self(this);
     activeGeneration_ = generation;
-    ++runs_;
-    setMatching(true);
-    // Ends the run: the flag drops once no run of this notifier goes on.
-    const auto finish = [self, generation] {
+    bool flagged = false;
+    // Ends the run: the flag drops once no run of this notifier is matching.
+    const auto finish = [self, generation, &flagged] {
         if (!self)
             return;
         if (self->activeGeneration_ == generation)
             self->activeGeneration_ = -1;
-        if (--self->runs_ == 0)
+        if (flagged && --self->runs_ == 0)
             self->setMatching(false);
     };
     try {
@@ -150,9 +218,21 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
             if (!cached_)
                 cached_ = std::move(read);
         }
-        while (self && generation == generation_ && parsed_ && !queue_.isEmpty()) {
+        while (self && generation == generation_) {
+            if (replanWanted_) {
+                if (!co_await replan(generation))
+                    break;
+                continue;
+            }
+            if (!parsed_ || queue_.isEmpty())
+                break;
+            if (!flagged) {
+                flagged = true;
+                if (runs_++ == 0)
+                    setMatching(true);
+            }
             Suggestions found;
-            QList<SupplierProduct> toMatch;
+            QList<qsizetype> toMatch;
             while (!queue_.isEmpty() && toMatch.size() < kBatchSize) {
                 const QString id = queue_.takeFirst();
                 queued_.remove(id);
@@ -166,17 +246,17 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
                     const ParsedShopifyVariant& variant = parsed_->variants().at(*at);
                     found.insert(id, {variant.product, variant.variant(), entry.confidence, entry.score, entry.reason});
                 } else {
-                    toMatch.append(rows_.at(*row));
+                    toMatch.append(*row);
                 }
             }
             if (!toMatch.isEmpty()) {
-                auto work = [parsed = parsed_, config = config_, rows = toMatch] {
+                auto work = [parsed = parsed_, config = config_, rows = planRows_, at = std::move(toMatch)] {
                     const RowMatcher matcher(*parsed, config);
                     Suggestions out;
-                    for (const SupplierProduct& row : rows) {
-                        const QList<ProductMatch> best = matcher.suggest(row, {}, 1);
+                    for (const qsizetype i : at) {
+                        const QList<ProductMatch> best = matcher.suggest(rows.at(i), {}, 1);
                         if (!best.isEmpty())
-                            out.insert(row.id, best.first());
+                            out.insert(rows.at(i).id, best.first());
                     }
                     return out;
                 };
@@ -185,14 +265,12 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
                     break;
                 found.insert(matched);
             }
-            found.removeIf([&](const Suggestions::iterator& it) { return !self->wanted_.contains(it.key()); });
-            if (!found.isEmpty()) {
-                Suggestions next = state();
-                next.insert(found);
-                setState(std::move(next));
-                startCacheWrite();
-            }
+            unshown_.insert(found);
+            if (queue_.isEmpty() || !shownAt_.isValid() || shownAt_.elapsed() >= kShowEveryMs)
+                showFound();
         }
+        if (self && generation == generation_)
+            showFound();
     } catch (...) {
         finish();
         throw;
@@ -200,11 +278,47 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
     finish();
 }
 
+void SupplierSuggestionsNotifier::showFound()
+{
+    // A row changed since it was matched has lost what was found for it.
+    unshown_.removeIf([this](const Suggestions::iterator& it) { return !wanted_.contains(it.key()); });
+    if (unshown_.isEmpty())
+        return;
+    shownAt_.start();
+    Suggestions next = state();
+    next.insert(std::exchange(unshown_, {}));
+    setState(std::move(next));
+    startCacheWrite();
+}
+
 void SupplierSuggestionsNotifier::startCacheWrite()
 {
     if (!cache_)
         return;
-    platform::startDetached(cache_->write(supplierId_, state(), stamp_), QStringLiteral("suggestion_cache write"));
+    writeWanted_ = true;
+    if (!writing_)
+        platform::startDetached(writeCache(), QStringLiteral("suggestion_cache write"));
+}
+
+QCoro::Task<> SupplierSuggestionsNotifier::writeCache()
+{
+    // One write at a time, each of the suggestions as they are when it begins: a run of
+    // batches rewrites the cache as often as it can keep up, not once per batch.
+    QPointer self(this);
+    writing_ = true;
+    try {
+        while (self && writeWanted_ && cache_) {
+            writeWanted_ = false;
+            const std::shared_ptr<SuggestionCache> cache = cache_;
+            co_await cache->write(supplierId_, state(), stamp_);
+        }
+    } catch (...) {
+        if (self)
+            writing_ = false;
+        throw;
+    }
+    if (self)
+        writing_ = false;
 }
 
 void SupplierSuggestionsNotifier::confirmMapping(const QString& rowId)
@@ -225,15 +339,24 @@ QCoro::Task<> SupplierSuggestionsNotifier::recomputeAll()
     matched_.clear();
     queue_.clear();
     queued_.clear();
+    unshown_.clear();
     cached_ = QHash<QString, SuggestionCacheEntry>();
     setState({});
+    // A build meanwhile leaves the matching to this run.
+    activeGeneration_ = generation;
     if (cache_) {
         const std::shared_ptr<SuggestionCache> cache = cache_;
-        co_await cache->remove(supplierId_);
+        try {
+            co_await cache->remove(supplierId_);
+        } catch (...) {
+            if (self && activeGeneration_ == generation)
+                activeGeneration_ = -1;
+            throw;
+        }
     }
     if (!self || generation != generation_)
         co_return;
-    enqueueMissing();
+    replanWanted_ = true;
     co_await matchBatches(generation);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "models/suppliers/mapping_config.h"
+#include "models/suppliers/suggestion_cache_entry.h"
 #include "models/suppliers/supplier_product.h"
 #include "state/notifier.h"
 #include "state/provider.h"
 #include "utils/suppliers/product_matcher.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -43,9 +45,11 @@ public:
 // is not archived, has no shop product and is not marked not stocked, by row id. The
 // suggestions of the cache come first (those made with the supplier's substitutions as
 // they are now, for a variant the catalogue still has); the other rows are matched on
-// the thread pool in batches of 300, each batch shown and cached when done. A row that
-// no longer needs a suggestion loses it when the catalogue changes, and a new one is
-// matched. Matching waits until the shop variants have been parsed.
+// the thread pool in batches of 300, shown together every tenth of a second or so, the
+// cache rewritten once the write before has ended. A row that no longer needs a suggestion loses it when
+// the catalogue changes, and a new one is matched. Which rows need one is worked out on
+// the thread pool, so a change of a large catalogue costs the UI thread one light pass.
+// Matching waits until the shop variants have been parsed.
 class SupplierSuggestionsNotifier : public state::Notifier<QHash<QString, ProductMatch>> {
     Q_OBJECT
 public:
@@ -69,12 +73,37 @@ protected:
     void didBuild(state::Ref& ref) override;
 
 private:
-    void enqueueMissing();
-    // Matches the queued rows, a batch at a time, until the queue is empty or a
-    // recompute begins a new generation.
+    // Which rows of one list need a suggestion, and what the run does next; made on
+    // the thread pool from copies of the notifier's fields.
+    struct Plan {
+        QList<SupplierProduct> rows;
+        // The rows that need a suggestion, by id (their places in rows).
+        QHash<QString, qsizetype> wanted;
+        // The fields below, those of rows no longer needing a suggestion left out and
+        // the rows now needing one queued.
+        QSet<QString> matched;
+        QStringList queue;
+        QSet<QString> queued;
+        std::optional<QHash<QString, SuggestionCacheEntry>> cached;
+        // Rows shown with a suggestion that no longer need one.
+        QStringList dropped;
+    };
+    // The plan of these fields (taken by value: it runs on the thread pool).
+    static Plan planOf(QList<SupplierProduct> rows, QString supplierId, Suggestions shown, QSet<QString> matched,
+        QStringList queue, QSet<QString> queued, std::optional<QHash<QString, SuggestionCacheEntry>> cached);
+
+    // Works out which rows need a suggestion, then matches the queued rows a batch at a
+    // time, until nothing is queued or a recompute begins a new generation. A change
+    // of the catalogue meanwhile is planned again before the next batch.
     QCoro::Task<> matchBatches(int generation);
+    // Gives false when the notifier went or a new generation began meanwhile.
+    QCoro::Task<bool> replan(int generation);
+    void adopt(Plan plan);
     void setMatching(bool matching);
+    // Shows what was found since the last time, for the rows that still need it.
+    void showFound();
     void startCacheWrite();
+    QCoro::Task<> writeCache();
 
     QString supplierId_;
     QPointer<state::ProviderContainer> container_;
@@ -82,18 +111,28 @@ private:
     std::shared_ptr<const ParsedShopifyVariants> parsed_;
     MappingConfig config_;
     QString stamp_;
-    // The catalogue as last built from; the rows that need a suggestion, by id (their
-    // places in it), and their ids in catalogue order.
+    // The catalogue as last built from.
     QList<SupplierProduct> rows_;
+    // The last plan's list and the rows of it that need a suggestion (see Plan).
+    QList<SupplierProduct> planRows_;
     QHash<QString, qsizetype> wanted_;
-    QStringList wantedOrder_;
     // Rows matched (with or without a result) since the last recompute.
     QSet<QString> matched_;
     QStringList queue_;
     QSet<QString> queued_;
     std::optional<QHash<QString, SuggestionCacheEntry>> cached_;
+    // Found and not yet shown: batches are shown together, at most every kShowEveryMs
+    // and when nothing more is queued, so that a large run copies the state seldom.
+    static constexpr qint64 kShowEveryMs = 100;
+    Suggestions unshown_;
+    QElapsedTimer shownAt_;
+    // A build since the last plan.
+    bool replanWanted_ = false;
+    // A cache write goes on; the state changed since it began.
+    bool writing_ = false;
+    bool writeWanted_ = false;
     int generation_ = 0;
-    // The generation whose run goes on (-1: none), and how many runs go on.
+    // The generation whose run goes on (-1: none), and how many runs are matching.
     int activeGeneration_ = -1;
     int runs_ = 0;
 };

@@ -6,6 +6,9 @@
 #include "providers/suppliers/supplier_suggestions_provider.h"
 #include "services/suppliers/suggestion_cache.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using namespace ravelin;
@@ -30,6 +33,29 @@ ProductRecord product(const QString& number, const QString& title, int variants 
     }
     return makeProductRecord(p);
 }
+
+// Holds every thread of the global pool, once, until released (at the latest when it
+// goes), so that work sent to the pool meanwhile waits.
+class PoolHold {
+public:
+    ~PoolHold() { release(); }
+    void hold()
+    {
+        if (taken_)
+            return;
+        taken_ = true;
+        blockers_ = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < blockers_; ++i)
+            QThreadPool::globalInstance()->start([this] { gate_.acquire(); });
+    }
+    bool taken() const { return taken_; }
+    void release() { gate_.release(std::exchange(blockers_, 0)); }
+
+private:
+    QSemaphore gate_;
+    bool taken_ = false;
+    int blockers_ = 0;
+};
 
 class SupplierSuggestions : public ::testing::Test {
 protected:
@@ -156,6 +182,52 @@ TEST_F(SupplierSuggestions, ManyRowsAreMatchedInBatchesWhileTheFlagShows)
         EXPECT_EQ(match.product->title, row.supplierName);
         EXPECT_EQ(match.confidence, MatchConfidence::high);
     }
+}
+
+TEST_F(SupplierSuggestions, RowsChangedWhileBatchesRunNeverKeepASuggestion)
+{
+    QList<SupplierProduct> rows;
+    Catalogue many;
+    for (int i = 0; i < 1500; ++i) {
+        rows.append(catalogueRow("S1", QString("C%1").arg(i), QString("Bottling %1 Reserve").arg(i)));
+        many.append(product(QString::number(1000 + i), QString("Bottling %1 Reserve").arg(i)));
+    }
+    seed(rows);
+    // When the first batch is shown the thread pool is held, so that the run is still
+    // going when one row already suggested and one still queued are mapped, and a
+    // queued one is marked not stocked.
+    PoolHold pool;
+    start(many);
+    const state::Subscription hold = device.container().listen(
+        supplierSuggestionsProvider("S1"), [&](const auto&, const SupplierSuggestionsNotifier::Suggestions& now) {
+            if (!now.isEmpty())
+                pool.hold();
+        });
+    ASSERT_TRUE(processUntil([&] { return pool.taken(); }, 20000));
+    const QString suggestedId = suggestions().state().keys().first();
+    QString queuedId;
+    QString markedId;
+    for (auto it = rows.crbegin(); it != rows.crend() && markedId.isEmpty(); ++it) {
+        if (suggestions().state().contains(it->id))
+            continue;
+        (queuedId.isEmpty() ? queuedId : markedId) = it->id;
+    }
+    ASSERT_TRUE(matching());
+    device.catalogue().saveMapping(suggestedId, "gid://shopify/Product/1000", "gid://shopify/ProductVariant/100001");
+    device.catalogue().saveMapping(queuedId, "gid://shopify/Product/1001", "gid://shopify/ProductVariant/100101");
+    device.catalogue().markNotStocked(markedId);
+    EXPECT_FALSE(suggestions().state().contains(suggestedId));
+    pool.release();
+
+    ASSERT_TRUE(processUntil([&] { return suggestions().state().size() == 1497 && !matching(); }, 20000))
+        << suggestions().state().size();
+    for (const QString& id : {suggestedId, queuedId, markedId})
+        EXPECT_FALSE(suggestions().state().contains(id)) << id.toStdString();
+    EXPECT_TRUE(processUntil([&] { return cachedOf("S1").size() == 1497; }));
+    // Clearing the mark brings its row a suggestion again.
+    device.catalogue().clearNotStocked(markedId);
+    EXPECT_TRUE(processUntil([&] { return suggestions().state().contains(markedId) && !matching(); }))
+        << suggestions().state().size();
 }
 
 TEST_F(SupplierSuggestions, CachedSuggestionsServeEveryBatch)
