@@ -1,5 +1,6 @@
 #include "providers/suppliers/catalogue_mapping_actions.h"
 
+#include "platform/background.h"
 #include "platform/error.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/suppliers/mapping_config_provider.h"
@@ -17,17 +18,6 @@ namespace ravelin {
 namespace {
 
 QString counted(int n, const QString& one, const QString& many) { return QString::number(n) + (n == 1 ? one : many); }
-
-// Runs the action, its failure thrown again behind the prefix.
-template <typename Action>
-auto failingWith(const QString& prefix, Action&& action)
-{
-    try {
-        return action();
-    } catch (...) {
-        throw Error(prefix + errorMessage(std::current_exception()));
-    }
-}
 
 } // namespace
 
@@ -112,41 +102,54 @@ QStringList vendorHintsOf(const QList<Supplier>& suppliers, const QString& suppl
     return hints;
 }
 
-QList<RowMatch> autoMapRows(
-    state::ProviderContainer& container, const QList<SupplierProduct>& supplierRows, const QStringList& vendorHints)
+QCoro::Task<QList<RowMatch>> autoMapRows(
+    state::ProviderContainer& container, QList<SupplierProduct> supplierRows, QStringList vendorHints)
 {
-    return failingWith(QStringLiteral("Auto-map failed: "), [&] {
+    QPointer held(&container);
+    try {
         const std::shared_ptr<const ParsedShopifyVariants> parsed
             = container.read(parsedShopifyVariantsProvider).valueOr(nullptr);
         if (!parsed)
             throw Error(QStringLiteral("No Shopify products are loaded yet."));
-        QList<RowMatch> matches = autoMatchParsed(
-            supplierRows, *parsed, container.read(mappingConfigProvider), vendorHints);
+        auto match = [parsed, config = container.read(mappingConfigProvider), rows = std::move(supplierRows),
+                         hints = std::move(vendorHints)] { return autoMatchParsed(rows, *parsed, config, hints); };
+        QList<RowMatch> matches = co_await platform::runInBackground(std::move(match));
+        if (!held)
+            throw Error(QStringLiteral("The catalogue has closed."));
         QList<SupplierCatalogueNotifier::MappingUpdate> updates;
-        for (const RowMatch& match : matches)
-            updates.append({match.rowId, match.match.product->id, match.match.variant.id});
-        container.notifier(supplierCatalogueProvider).saveMappingBulk(updates);
-        return matches;
-    });
+        for (const RowMatch& row : matches)
+            updates.append({row.rowId, row.match.product->id, row.match.variant.id});
+        held->notifier(supplierCatalogueProvider).saveMappingBulk(updates);
+        co_return matches;
+    } catch (...) {
+        throw Error(QStringLiteral("Auto-map failed: ") + errorMessage(std::current_exception()));
+    }
 }
 
 QString autoMappedMessage(int mapped) { return QString::number(mapped) + QStringLiteral(" products auto-mapped"); }
 
-MappingCsvImportResult applyMappingFile(state::ProviderContainer& container, const QString& fileName,
-    const QByteArray& content, const QList<SupplierProduct>& supplierRows)
+QCoro::Task<MappingCsvImportResult> applyMappingFile(
+    state::ProviderContainer& container, QString fileName, QByteArray content, QList<SupplierProduct> supplierRows)
 {
-    return failingWith(QStringLiteral("Load mapping failed: "), [&] {
-        const Catalogue products = container.read(allProductsCachedProvider).valueOr({});
+    QPointer held(&container);
+    try {
         const QString extension = QFileInfo(fileName).suffix().toLower();
         const bool workbook = extension == QLatin1String("xlsx") || extension == QLatin1String("xls");
-        MappingCsvImportResult result = workbook ? parseMappingExcel(content, supplierRows, products)
-                                                 : parseMappingCsv(content, supplierRows, products);
+        auto read = [workbook, products = container.read(allProductsCachedProvider).valueOr({}),
+                        content = std::move(content), rows = std::move(supplierRows)] {
+            return workbook ? parseMappingExcel(content, rows, products) : parseMappingCsv(content, rows, products);
+        };
+        MappingCsvImportResult result = co_await platform::runInBackground(std::move(read));
+        if (!held)
+            throw Error(QStringLiteral("The catalogue has closed."));
         QList<SupplierCatalogueNotifier::MappingUpdate> updates;
         for (const ResolvedMappingLine& line : result.resolved)
             updates.append({line.row.id, line.productId, line.variantId});
-        container.notifier(supplierCatalogueProvider).saveMappingBulk(updates);
-        return result;
-    });
+        held->notifier(supplierCatalogueProvider).saveMappingBulk(updates);
+        co_return result;
+    } catch (...) {
+        throw Error(QStringLiteral("Load mapping failed: ") + errorMessage(std::current_exception()));
+    }
 }
 
 QString mappingFileMessage(const MappingCsvImportResult& result)

@@ -53,19 +53,19 @@ int markRowsNotStocked(state::ProviderContainer& container, const QStringList& s
 QString markedNotStockedMessage(int marked);
 
 // Maps every unmapped row of the supplier's rows given whose best match is high, in one
-// batch; gives the matches made. Fails with "Auto-map failed: " while no shop products
-// are loaded.
-QList<RowMatch> autoMapRows(
-    state::ProviderContainer& container, const QList<SupplierProduct>& supplierRows, const QStringList& vendorHints);
+// batch; gives the matches made. The matching runs on the thread pool. Fails with
+// "Auto-map failed: " while no shop products are loaded.
+QCoro::Task<QList<RowMatch>> autoMapRows(
+    state::ProviderContainer& container, QList<SupplierProduct> supplierRows, QStringList vendorHints);
 // n + " products auto-mapped", for every n.
 QString autoMappedMessage(int mapped);
 
 // Reads a mapping file ("xlsx" or "xls" by the name's extension as a workbook, any
 // other as CSV) against the supplier's rows given and the cached shop products, and
-// saves its resolved lines in one batch. Fails with "Load mapping failed: " and the
-// reader's message.
-MappingCsvImportResult applyMappingFile(state::ProviderContainer& container, const QString& fileName,
-    const QByteArray& content, const QList<SupplierProduct>& supplierRows);
+// saves its resolved lines in one batch; the file is read and matched on the thread
+// pool. Fails with "Load mapping failed: " and the reader's message.
+QCoro::Task<MappingCsvImportResult> applyMappingFile(
+    state::ProviderContainer& container, QString fileName, QByteArray content, QList<SupplierProduct> supplierRows);
 // n + " mapped", then ", " + r + " need review" and ", " + u + " unrecognised" when any.
 QString mappingFileMessage(const MappingCsvImportResult& result);
 

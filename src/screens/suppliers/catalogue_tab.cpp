@@ -513,8 +513,7 @@ QCoro::Task<> CatalogueTab::loadMappingFile(QString path)
         const QByteArray bytes = co_await platform::runInBackground(std::move(read));
         if (!self)
             co_return;
-        const QList<SupplierProduct> rows = index_.rows();
-        result = applyMappingFile(container_, QFileInfo(path).fileName(), bytes, rows);
+        result = co_await applyMappingFile(container_, QFileInfo(path).fileName(), bytes, index_.rows());
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
@@ -561,21 +560,28 @@ void CatalogueTab::markSelectedNotStocked()
 
 QCoro::Task<> CatalogueTab::autoMapAll()
 {
+    QPointer self(this);
     setBusy(Busy::autoMapping, true);
+    std::optional<QString> failure;
+    QList<RowMatch> mapped;
     try {
-        const QList<SupplierProduct> rows = index_.rows();
-        const QList<RowMatch> mapped
-            = autoMapRows(container_, rows, vendorHintsOf(container_.read(suppliersProvider), supplierId_));
-        RowSelection next = selected_;
-        for (const RowMatch& match : mapped)
-            next.set(match.rowId, false);
-        setSelection(std::move(next));
-        showMessage(autoMappedMessage(int(mapped.size())));
+        mapped = co_await autoMapRows(
+            container_, index_.rows(), vendorHintsOf(container_.read(suppliersProvider), supplierId_));
     } catch (...) {
-        showFailure(errorMessage(std::current_exception()));
+        failure = errorMessage(std::current_exception());
     }
+    if (!self)
+        co_return;
     setBusy(Busy::autoMapping, false);
-    co_return;
+    if (failure) {
+        showFailure(*failure);
+        co_return;
+    }
+    RowSelection next = selected_;
+    for (const RowMatch& match : mapped)
+        next.set(match.rowId, false);
+    setSelection(std::move(next));
+    showMessage(autoMappedMessage(int(mapped.size())));
 }
 
 QCoro::Task<> CatalogueTab::redoSuggestions()

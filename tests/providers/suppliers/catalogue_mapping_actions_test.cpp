@@ -167,7 +167,7 @@ TEST_F(CatalogueMappingActionsTest, AutoMapSavesTheHighMatchesInOneBatchAndFails
     start(online.client);
     ASSERT_TRUE(processUntil([&] { return container().read(parsedShopifyVariantsProvider).valueOr(nullptr) != nullptr; }));
     refusing->refuse("supplier_catalogue");
-    const QList<RowMatch> matches = autoMapRows(container(), {hendricks, kraken}, {});
+    const QList<RowMatch> matches = await(autoMapRows(container(), {hendricks, kraken}, {}));
     ASSERT_EQ(matches.size(), 2);
     EXPECT_EQ(autoMappedMessage(int(matches.size())), "2 products auto-mapped");
     EXPECT_EQ(mappedVariant(hendricks.id), ginVariant);
@@ -178,7 +178,7 @@ TEST_F(CatalogueMappingActionsTest, AutoMapSavesTheHighMatchesInOneBatchAndFails
 
     startOn(state::AsyncValue<Catalogue>::loading(), online.client);
     try {
-        autoMapRows(container(), {hendricksPromo}, {});
+        await(autoMapRows(container(), {hendricksPromo}, {}));
         ADD_FAILURE() << "auto-mapped without shop products";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Auto-map failed: No Shopify products are loaded yet.");
@@ -189,14 +189,14 @@ TEST_F(CatalogueMappingActionsTest, AMappingFileSavesItsResolvedLinesAndCountsTh
 {
     start(online.client);
     const QByteArray csv = ("supplier code,shopify_id\nH1," + gin + "\nNOPE," + rum + "\nK1,gid://shopify/Product/999\n").toUtf8();
-    const MappingCsvImportResult result = applyMappingFile(container(), "map.CSV", csv, rows);
+    const MappingCsvImportResult result = await(applyMappingFile(container(), "map.CSV", csv, rows));
     EXPECT_EQ(mappingFileMessage(result), "1 mapped, 1 need review, 1 unrecognised");
     EXPECT_EQ(mappedVariant(hendricks.id), ginVariant);
     ASSERT_TRUE(processUntil([&] { return storedRow(hendricks.id)->shopifyVariantId == ginVariant; }));
-    EXPECT_EQ(mappingFileMessage(applyMappingFile(container(), "one.csv", "code,sku\n", rows)), "0 mapped");
+    EXPECT_EQ(mappingFileMessage(await(applyMappingFile(container(), "one.csv", "code,sku\n", rows))), "0 mapped");
 
     try {
-        applyMappingFile(container(), "damaged.xlsx", "not a workbook", rows);
+        await(applyMappingFile(container(), "damaged.xlsx", "not a workbook", rows));
         ADD_FAILURE() << "read a damaged workbook";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().startsWith("Load mapping failed: ")) << e.message().toStdString();
