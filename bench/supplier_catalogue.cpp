@@ -73,9 +73,12 @@ int main(int argc, char** argv)
         await(cache.read(kStoreId));
         wholeMs = bench::timedMs([&] { await(cache.write(kStoreId, rows)); });
         // (b) One row changed, written against the list the cache holds.
+        // The changed list and its row are made before the clock starts: taking the row
+        // from a list already handed on would copy the whole list inside the timing.
         QList<SupplierProduct> changed = rows;
         changed[kRows / 2].price += 1;
-        rowMs = bench::timedMs([&] { await(cache.patch(kStoreId, {{}, {changed[kRows / 2]}}, changed)); });
+        const SupplierProduct row = changed[kRows / 2];
+        rowMs = bench::timedMs([&] { await(cache.patch(kStoreId, {{}, {row}}, changed)); });
         await(cache.write(kStoreId, rows));
     }
     std::optional<QList<SupplierProduct>> read;
