@@ -161,6 +161,11 @@ struct VariantIndex {
 
     explicit VariantIndex(const Catalogue& products)
     {
+        std::size_t count = 0;
+        for (const ProductRecord& product : products)
+            count += std::size_t(product->variants.size());
+        entries.reserve(count);
+        byId.reserve(qsizetype(count));
         for (const ProductRecord& product : products) {
             for (const ProductVariant& variant : product->variants) {
                 const qsizetype at = qsizetype(entries.size());
@@ -246,13 +251,6 @@ QList<FindStockItem> groupItems(
 }
 
 } // namespace
-
-QList<FindStockItem> findStockItemsOfRows(
-    const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
-{
-    VariantIndex index(products);
-    return groupItems(rows, index, supplierNames);
-}
 
 QList<FindStockItem> buildFindStockItems(
     const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
