@@ -61,6 +61,21 @@ void joinVariant(FindStockItem& item, const VariantAt& at)
     item.totalStock = variantTotalStock(*at.variant);
 }
 
+// The text in lower case, as QString::toLower gives it; ASCII text, which it lowers
+// letter by letter alike, is lowered here without the Unicode tables.
+QString lowered(const QString& text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return text.toLower();
+        *to++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    return out;
+}
+
 // Sorts by the value, items without one last, keeping the order of equals.
 template <typename Value>
 QList<FindStockItem> sortedBy(QList<FindStockItem> items, Value value, bool descending)
@@ -312,7 +327,7 @@ QList<FindStockItem> sortFindStockItems(QList<FindStockItem> items, FindStockSor
     switch (sort) {
     case FindStockSort::nameAsc:
         return sortedBy(
-            std::move(items), [](const FindStockItem& item) { return std::optional<QString>(item.title.toLower()); },
+            std::move(items), [](const FindStockItem& item) { return std::optional<QString>(lowered(item.title)); },
             false);
     case FindStockSort::cheapestCost:
         return sortedBy(std::move(items), [](const FindStockItem& item) { return item.bestBottleCost(); }, false);
