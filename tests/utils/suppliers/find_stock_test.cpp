@@ -133,6 +133,17 @@ TEST(FindStockTest, SortsPutItemsWithoutTheirValueLast)
     }
 }
 
+TEST(FindStockTest, TheNameSortIgnoresLetterCaseInAndBeyondAscii)
+{
+    Catalogue products;
+    for (const QString& title : QStringList{"Zest", QStringLiteral("\u00C9clair"), "bRANDY", "apple", "eau", "Brandy"})
+        products.append(productOf(title, title, "10.00", 1));
+    QStringList titles;
+    for (const FindStockItem& item : sortFindStockItems(buildFindStockItems({}, products, kNames), FindStockSort::nameAsc))
+        titles.append(item.title);
+    EXPECT_EQ(titles, QStringList({"apple", "bRANDY", "Brandy", "eau", "Zest", QStringLiteral("\u00C9clair")}));
+}
+
 TEST(FindStockTest, AShopPriceReadsAsItsTextReadsAsANumber)
 {
     for (const QString text : {"12.99", "-3", "0.10", "1.", ".5", "007", "123456789012345678901234567890.5",
