@@ -3,9 +3,9 @@
 // (a) a start from the device cache (its rows read and decoded) beside a plain simdjson
 // parse of the same rows as one JSON text (goal: at most 2.5×);
 // (b) the cache write of one changed row beside a whole rewrite (goal: at most 0.02×);
-// (c) merging a price list of 5,000 rows through the catalogue notifier, on the UI
-// thread, beside a plain pass that hashes the catalogue's ids and looks up the new rows
-// (goal: at most 3×);
+// (c) merging a price list of 5,000 rows through the catalogue notifier, from the call
+// until the merged rows are in its list, beside a plain pass that hashes the
+// catalogue's ids and looks up the new rows (goal: at most 3×);
 // (d) the longest the UI thread's event loop went without turning while the notifier
 // started from the cache, changed one row and merged the price list (goal: 50 ms).
 // One run; the figures are reported, never judged.
@@ -73,9 +73,12 @@ int main(int argc, char** argv)
         await(cache.read(kStoreId));
         wholeMs = bench::timedMs([&] { await(cache.write(kStoreId, rows)); });
         // (b) One row changed, written against the list the cache holds.
+        // The changed list and its row are made before the clock starts: taking the row
+        // from a list already handed on would copy the whole list inside the timing.
         QList<SupplierProduct> changed = rows;
         changed[kRows / 2].price += 1;
-        rowMs = bench::timedMs([&] { await(cache.patch(kStoreId, {{}, {changed[kRows / 2]}}, changed)); });
+        const SupplierProduct row = changed[kRows / 2];
+        rowMs = bench::timedMs([&] { await(cache.patch(kStoreId, {{}, {row}}, changed)); });
         await(cache.write(kStoreId, rows));
     }
     std::optional<QList<SupplierProduct>> read;
@@ -100,6 +103,8 @@ int main(int argc, char** argv)
         state::overrideWithValue(storeIdProvider, kStoreId),
         state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
     });
+    // The price list as its parser hands it over, made before the UI thread is watched.
+    const QList<SupplierProduct> priceList = bench::syntheticPriceList(0, kPriceListRows);
     test::EventLoopGaps gaps;
     gaps.start();
     SupplierCatalogueNotifier& catalogue = container.notifier(supplierCatalogueProvider);
@@ -109,10 +114,13 @@ int main(int argc, char** argv)
     ravelin::test::processFor(300);
     const double changeGapMs = gaps.longestMs();
 
-    const QList<SupplierProduct> priceList = bench::syntheticPriceList(0, kPriceListRows);
     std::optional<SupplierCatalogueNotifier::PriceListImport> import;
-    const double importMs
-        = bench::timedMs([&] { import.emplace(catalogue.importForPriceList(QStringLiteral("pl-0"), priceList)); });
+    const double importMs = bench::timedMs(
+        [&] { import.emplace(await(catalogue.importForPriceList(QStringLiteral("pl-0"), priceList), 120'000)); });
+    await(std::move(import->written), 120'000);
+    ravelin::test::processFor(200);
+    gaps.stop();
+    // The floor runs on this thread too, so it is measured once the gaps are no longer watched.
     qint64 sink = 0;
     const double plainMs = bench::timedMs([&] {
         QSet<QString> ids;
@@ -122,9 +130,6 @@ int main(int argc, char** argv)
         for (const SupplierProduct& row : priceList)
             sink += ids.contains(row.id);
     });
-    await(std::move(import->written), 120'000);
-    ravelin::test::processFor(200);
-    gaps.stop();
     std::printf("(c) price list of %d rows merged in %.1f ms, plain pass %.1f ms: %.2f× (goal ≤ 3×) [%lld]\n",
         kPriceListRows, importMs, plainMs, importMs / std::max(plainMs, 1e-3), static_cast<long long>(sink));
     std::printf("(d) longest UI-thread gap %.1f ms: %.1f ms by the start%s, %.1f ms by then with one row changed "

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -77,8 +78,14 @@ void checkSound(SqliteDatabase& db, const QString& name, bool pages)
     }
 }
 
+bool isCacheBox(const QString& name)
+{
+    return std::find(kCacheBoxes.begin(), kCacheBoxes.end(), QStringView(name)) != kCacheBoxes.end();
+}
+
 // One attempt: checks the file before anything is written to it, then switches it to
-// write-ahead logging with full sync. The file and its journals are the account's alone.
+// write-ahead logging, every commit flushed to the disk but a cache box's (only the log's
+// checkpoints are). The file and its journals are the account's alone.
 SqliteDatabase openChecked(const QString& path, const QString& name, bool pages)
 {
     try {
@@ -92,7 +99,7 @@ SqliteDatabase openChecked(const QString& path, const QString& name, bool pages)
         db.setBusyTimeout(kOpeningBusyTimeout);
         checkSound(db, name, pages);
         db.enableWriteAheadLog();
-        db.setSynchronous(SqliteDatabase::Synchronous::Full);
+        db.setSynchronous(isCacheBox(name) ? SqliteDatabase::Synchronous::Normal : SqliteDatabase::Synchronous::Full);
         db.exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kBoxLogLimit));
         db.exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"));

@@ -40,6 +40,12 @@ inline constexpr std::array<QStringView, 21> kStartupBoxes{
     u"sales_by_hour",
 };
 
+// The boxes that only keep a copy of what the store or the online store holds, or of
+// what can be worked out again. Their writes are not flushed to the disk one by one: a
+// power cut may take such a box back to an earlier whole state, never a torn one, and a
+// small write does not wait for the disk while it is busy.
+inline constexpr std::array<QStringView, 3> kCacheBoxes{u"products_cache", u"supplier_catalogue", u"suggestion_cache"};
+
 // A box file up to this size is checked page by page when it opens. A larger one has
 // only its header and form checked then, so that start-up does not read every page of
 // a large box before the first frame; its pages are checked later by checkBoxPages().

@@ -38,7 +38,10 @@ E storedEnum(const QVariantMap& map, const QString& key, const std::array<const 
 
 QDateTime RestockItem::defaultAddedAt()
 {
-    return QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+    // Made once: every line made starts with it, and making a local time asks the system
+    // for its time zone.
+    static const QDateTime kDefault(QDate(2026, 1, 1), QTime(0, 0));
+    return kDefault;
 }
 
 QString RestockItem::stableId(const QString& variantId, const std::optional<QString>& supplierId)

@@ -1,5 +1,6 @@
 #include "providers/suppliers/supplier_catalogue_provider.h"
 
+#include "platform/background.h"
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
@@ -9,6 +10,7 @@
 #include "repositories/suppliers/firestore_parsing_template_repository.h"
 #include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
 #include "services/suppliers/supplier_catalogue_cache.h"
+#include "utils/suppliers/price_list_merge.h"
 
 #include <QHash>
 #include <QPointer>
@@ -550,101 +552,41 @@ QCoro::Task<> SupplierCatalogueNotifier::setArchived(QStringList ids, bool archi
     co_await std::move(writing);
 }
 
-SupplierCatalogueNotifier::PriceListImport SupplierCatalogueNotifier::importForPriceList(
+QCoro::Task<SupplierCatalogueNotifier::PriceListImport> SupplierCatalogueNotifier::importForPriceList(
     QString priceListId, Rows rows)
 {
     if (rows.isEmpty())
-        return {{}, done()};
+        co_return PriceListImport{{}, done()};
+    QPointer<SupplierCatalogueNotifier> self(this);
+    const int generation = generation_;
     const QString supplierId = rows.first().supplierId;
-    const Rows& current = state();
-
-    // The supplier's rows by lower-case code and by lower-case name, untrimmed, a later
-    // row winning, and by id (ids are made from the supplier's id, so no other
-    // supplier's row can hold one of these).
-    QHash<QString, qsizetype> byCode;
-    QHash<QString, qsizetype> byName;
-    QHash<QString, qsizetype> byId;
-    for (qsizetype i = 0; i < current.size(); ++i) {
-        const SupplierProduct& row = current[i];
-        if (row.supplierId != supplierId)
+    for (;;) {
+        // Worked out on the thread pool against the list as it is now; laid on only when
+        // the list is still that one, else worked out again against the list it became.
+        Rows from = state();
+        auto work = [catalogue = from, priceListId, rows]() mutable {
+            // The worker lets its copy go before it answers, so the list is edited in place.
+            const Rows held = std::exchange(catalogue, {});
+            return mergePriceList(held, priceListId, rows);
+        };
+        PriceListMerge merge = co_await platform::runInBackground(std::move(work));
+        if (!self || self->generation_ != generation)
+            throw Error(QStringLiteral("The price list was not merged: the catalogue was closed or changed stores meanwhile."));
+        const bool unchanged = state().constData() == from.constData() && state().size() == from.size();
+        from = {};
+        if (!unchanged)
             continue;
-        byId.insert(row.id, i);
-        if (nonEmpty(row.supplierCode))
-            byCode.insert(row.supplierCode->toLower(), i);
-        byName.insert(row.supplierName.toLower(), i);
-    }
-
-    QHash<QString, qsizetype> mergedAt;
-    Rows merged;
-    for (SupplierProduct row : rows) {
-        qsizetype previous = -1;
-        if (nonEmpty(row.supplierCode))
-            previous = byCode.value(row.supplierCode->toLower(), -1);
-        if (previous < 0)
-            previous = byName.value(row.supplierName.toLower(), -1);
-        // The row of the same id is the same document: what it holds is kept even when
-        // the look-up, which does not trim, missed it.
-        const qsizetype held = byId.value(row.id, -1);
-        for (const qsizetype source : {held, previous}) {
-            if (source < 0)
-                continue;
-            const SupplierProduct& before = current[source];
-            if (!row.shopifyProductId && before.shopifyProductId)
-                row.shopifyProductId = before.shopifyProductId;
-            if (!row.shopifyVariantId && before.shopifyVariantId)
-                row.shopifyVariantId = before.shopifyVariantId;
+        commit({{}, merge.merged}, [&](Rows& list) { applyPriceListMerge(list, merge); });
+        if (cache_) {
+            platform::startDetached(
+                [](std::shared_ptr<SupplierCatalogueCache> cache, QString storeId, QString supplierId, Rows rows) -> QCoro::Task<> {
+                    QCoro::Task<> writing = cache->writeSupplier(std::move(storeId), std::move(supplierId), std::move(rows));
+                    co_await std::move(writing);
+                }(cache_, storeId_, supplierId, std::move(merge.supplierRows)),
+                QStringLiteral("supplier-catalogue-cache"));
         }
-        if (held >= 0 || previous >= 0) {
-            row.notStocked = current[held >= 0 ? held : previous].notStocked;
-            row.archived = false;
-        }
-        const auto at = mergedAt.constFind(row.id);
-        if (at != mergedAt.constEnd()) {
-            merged[*at] = std::move(row);
-        } else {
-            mergedAt.insert(row.id, merged.size());
-            merged.append(std::move(row));
-        }
+        co_return PriceListImport{std::move(merge.gone), batchUpsert(std::move(merge.merged))};
     }
-
-    PriceListImport result{{}, done()};
-    // The merged rows the list holds go in their places, the others at its end.
-    QList<QPair<qsizetype, qsizetype>> replaced;
-    Rows added;
-    Rows supplierRows;
-    for (qsizetype i = 0; i < current.size(); ++i) {
-        if (current[i].supplierId != supplierId)
-            continue;
-        const auto at = mergedAt.constFind(current[i].id);
-        if (at != mergedAt.constEnd()) {
-            replaced.append({i, *at});
-            supplierRows.append(merged[*at]);
-            continue;
-        }
-        if (current[i].priceListId == priceListId && !current[i].archived)
-            result.gone.append(current[i]);
-        supplierRows.append(current[i]);
-    }
-    for (const SupplierProduct& row : merged) {
-        if (!byId.contains(row.id))
-            added.append(row);
-    }
-    supplierRows += added;
-    commit({{}, merged}, [&](Rows& list) {
-        for (const auto& [i, from] : replaced)
-            list[i] = merged[from];
-        list.append(added);
-    });
-    if (cache_) {
-        platform::startDetached(
-            [](std::shared_ptr<SupplierCatalogueCache> cache, QString storeId, QString supplierId, Rows rows) -> QCoro::Task<> {
-                QCoro::Task<> writing = cache->writeSupplier(std::move(storeId), std::move(supplierId), std::move(rows));
-                co_await std::move(writing);
-            }(cache_, storeId_, supplierId, supplierRows),
-            QStringLiteral("supplier-catalogue-cache"));
-    }
-    result.written = batchUpsert(merged);
-    return result;
 }
 
 ParsingTemplatesNotifier::ParsingTemplatesNotifier()

@@ -84,8 +84,10 @@ public:
     // Merges rows parsed from one price list of one supplier into the catalogue. A row
     // found by its code (else its name), compared in lower case, keeps that row's
     // mapping and not-stocked mark and is no longer archived; one whose id is held
-    // already keeps that row's mapping and mark.
-    PriceListImport importForPriceList(QString priceListId, Rows rows);
+    // already keeps that row's mapping and mark. The merge is worked out on the thread
+    // pool and laid onto the list in one step, worked out again when the list changed
+    // meanwhile; fails when the catalogue is rebuilt (a new store) before then.
+    QCoro::Task<PriceListImport> importForPriceList(QString priceListId, Rows rows);
     // Reads every row from the store; a call while one runs returns at once.
     QCoro::Task<> refresh();
     // Makes sure the supplier's rows are in memory: from its cache entry, else a query

@@ -1,6 +1,8 @@
 #include "utils/suppliers/find_stock.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <type_traits>
 #include <numeric>
 #include <vector>
@@ -24,10 +26,28 @@ QString groupKey(const SupplierProduct& row)
     return QStringLiteral("n:") + row.supplierId + u':' + name.toLower() + u':' + size.toLower();
 }
 
+// The shop price as QString::toDouble reads its text; plain decimal text ("12.99"),
+// which both read alike, is read straight from its characters, as a search reads one per
+// variant.
 std::optional<double> priceOf(const ProductVariant& variant)
 {
+    const QString& text = variant.price;
+    std::array<char, 32> plain;
+    bool isPlain = !text.isEmpty() && text.size() <= qsizetype(plain.size());
+    for (qsizetype i = 0; isPlain && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        isPlain = (c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0);
+        plain[std::size_t(i)] = char(c);
+    }
+    if (isPlain) {
+        double price = 0;
+        const char* end = plain.data() + text.size();
+        const auto [last, error] = std::from_chars(plain.data(), end, price);
+        if (error == std::errc() && last == end)
+            return price;
+    }
     bool ok = false;
-    const double price = variant.price.toDouble(&ok);
+    const double price = text.toDouble(&ok);
     return ok ? std::optional<double>(price) : std::nullopt;
 }
 
@@ -39,6 +59,21 @@ void joinVariant(FindStockItem& item, const VariantAt& at)
     item.productType = at.product->productType;
     item.shopPrice = priceOf(*at.variant);
     item.totalStock = variantTotalStock(*at.variant);
+}
+
+// The text in lower case, as QString::toLower gives it; ASCII text, which it lowers
+// letter by letter alike, is lowered here without the Unicode tables.
+QString lowered(const QString& text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return text.toLower();
+        *to++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    return out;
 }
 
 // Sorts by the value, items without one last, keeping the order of equals.
@@ -59,11 +94,23 @@ QList<FindStockItem> sortedBy(QList<FindStockItem> items, Value value, bool desc
             return ka.has_value() && !kb.has_value();
         return descending ? *kb < *ka : *ka < *kb;
     });
-    QList<FindStockItem> sorted;
-    sorted.reserve(items.size());
-    for (const qsizetype i : order)
-        sorted.append(std::move(items[i]));
-    return sorted;
+    // The items are moved into that order where they lie, one cycle of the order at a
+    // time, rather than into a second list as large.
+    for (qsizetype start = 0; start < items.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        FindStockItem held = std::move(items[start]);
+        qsizetype at = start;
+        while (order[at] != start) {
+            const qsizetype from = order[at];
+            items[at] = std::move(items[from]);
+            order[at] = at;
+            at = from;
+        }
+        items[at] = std::move(held);
+        order[at] = at;
+    }
+    return items;
 }
 
 } // namespace
@@ -161,6 +208,11 @@ struct VariantIndex {
 
     explicit VariantIndex(const Catalogue& products)
     {
+        std::size_t count = 0;
+        for (const ProductRecord& product : products)
+            count += std::size_t(product->variants.size());
+        entries.reserve(count);
+        byId.reserve(qsizetype(count));
         for (const ProductRecord& product : products) {
             for (const ProductVariant& variant : product->variants) {
                 const qsizetype at = qsizetype(entries.size());
@@ -192,9 +244,10 @@ struct Group {
     const VariantAt* at = nullptr;
 };
 
-// The items of the rows, in the order of their first row.
-QList<FindStockItem> groupItems(
-    const QList<SupplierProduct>& rows, VariantIndex& index, const QHash<QString, QString>& supplierNames)
+// The items of the rows, in the order of their first row, in a list with room for that
+// many more.
+QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex& index,
+    const QHash<QString, QString>& supplierNames, qsizetype room)
 {
     QList<Group> groups;
     QHash<QString, qsizetype> groupOf; // the groups without a shop variant
@@ -222,10 +275,10 @@ QList<FindStockItem> groupItems(
     }
 
     QList<FindStockItem> items;
-    items.reserve(groups.size());
-    for (const Group& group : groups) {
+    items.reserve(groups.size() + room);
+    for (Group& group : groups) {
         FindStockItem item;
-        item.key = group.key;
+        item.key = std::move(group.key);
         item.offers.reserve(group.rows.size());
         bool notStocked = false;
         for (const SupplierProduct* row : group.rows) {
@@ -247,19 +300,12 @@ QList<FindStockItem> groupItems(
 
 } // namespace
 
-QList<FindStockItem> findStockItemsOfRows(
-    const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
-{
-    VariantIndex index(products);
-    return groupItems(rows, index, supplierNames);
-}
-
 QList<FindStockItem> buildFindStockItems(
     const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
 {
     VariantIndex index(products);
-    QList<FindStockItem> items = groupItems(rows, index, supplierNames);
-    items.reserve(items.size() + qsizetype(index.entries.size()));
+    // Room for every shop variant besides the rows' items, so the list is laid out once.
+    QList<FindStockItem> items = groupItems(rows, index, supplierNames, qsizetype(index.entries.size()));
     for (qsizetype i = 0; i < qsizetype(index.entries.size()); ++i) {
         if (index.listed(i))
             continue;
@@ -281,7 +327,7 @@ QList<FindStockItem> sortFindStockItems(QList<FindStockItem> items, FindStockSor
     switch (sort) {
     case FindStockSort::nameAsc:
         return sortedBy(
-            std::move(items), [](const FindStockItem& item) { return std::optional<QString>(item.title.toLower()); },
+            std::move(items), [](const FindStockItem& item) { return std::optional<QString>(lowered(item.title)); },
             false);
     case FindStockSort::cheapestCost:
         return sortedBy(std::move(items), [](const FindStockItem& item) { return item.bestBottleCost(); }, false);

@@ -69,10 +69,6 @@ bool offerBefore(const SupplierOffer& a, const SupplierOffer& b);
 QList<FindStockItem> buildFindStockItems(const QList<SupplierProduct>& rows, const Catalogue& products,
     const QHash<QString, QString>& supplierNames);
 
-// The items of the rows alone, without the shop variants no row is mapped to.
-QList<FindStockItem> findStockItemsOfRows(const QList<SupplierProduct>& rows, const Catalogue& products,
-    const QHash<QString, QString>& supplierNames);
-
 // A sorted copy; items without the sort's value go last.
 QList<FindStockItem> sortFindStockItems(QList<FindStockItem> items, FindStockSort sort);
 

@@ -1,25 +1,49 @@
 #include "utils/suppliers/restock_offers.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ravelin {
-
-RestockOffers offersByVariant(const QList<FindStockItem>& items)
-{
-    RestockOffers offers;
-    for (const FindStockItem& item : items) {
-        // The items hold their offers in price order already.
-        if (item.variant && !item.offers.isEmpty())
-            offers.insert(item.variant->id, item.offers);
-    }
-    return offers;
-}
 
 RestockOffers offersFromCatalogue(
     const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames)
 {
-    // The shop variants without rows have no offers.
-    return offersByVariant(findStockItemsOfRows(rows, products, supplierNames));
+    // One slot per shop variant id, found through one index; a row mapped to a variant
+    // the shop lacks gives no offer, and the shop variants without rows have none.
+    qsizetype variants = 0;
+    for (const ProductRecord& product : products)
+        variants += product->variants.size();
+    QHash<QString, qsizetype> slotOf; // one past the slot
+    slotOf.reserve(variants);
+    for (const ProductRecord& product : products) {
+        for (const ProductVariant& variant : product->variants) {
+            qsizetype& slot = slotOf[variant.id];
+            if (slot == 0)
+                slot = slotOf.size();
+        }
+    }
+    std::vector<QList<SupplierOffer>> offered(std::size_t(slotOf.size()));
+    qsizetype listed = 0;
+    for (const SupplierProduct& row : rows) {
+        if (!row.shopifyVariantId || row.shopifyVariantId->isEmpty())
+            continue;
+        const auto slot = slotOf.constFind(*row.shopifyVariantId);
+        if (slot == slotOf.cend())
+            continue;
+        QList<SupplierOffer>& offers = offered[std::size_t(*slot - 1)];
+        listed += offers.isEmpty();
+        offers.append(SupplierOffer::fromRow(row, supplierNames));
+    }
+    RestockOffers offers;
+    offers.reserve(listed);
+    for (auto slot = slotOf.cbegin(); slot != slotOf.cend(); ++slot) {
+        QList<SupplierOffer>& variantOffers = offered[std::size_t(*slot - 1)];
+        if (variantOffers.isEmpty())
+            continue;
+        std::sort(variantOffers.begin(), variantOffers.end(), offerBefore);
+        offers.insert(slot.key(), std::move(variantOffers));
+    }
+    return offers;
 }
 
 QList<SupplierOffer> sortOffers(QList<SupplierOffer> offers)

@@ -22,10 +22,8 @@ struct DearerThanCheapest {
     bool operator==(const DearerThanCheapest&) const = default;
 };
 
-// The offers of every item that has a shop variant and at least one offer, by the
-// variant's id.
-RestockOffers offersByVariant(const QList<FindStockItem>& items);
-// The offers of the catalogue rows given, by the variant they are mapped to.
+// The offers of the catalogue rows given, by the shop variant they are mapped to, each
+// variant's in price order as its Find Stock item holds them.
 RestockOffers offersFromCatalogue(
     const QList<SupplierProduct>& rows, const Catalogue& products, const QHash<QString, QString>& supplierNames);
 

@@ -265,8 +265,8 @@ TEST_F(SupplierCatalogueTest, ImportKeepsMappingsByCodeNameAndId)
     const SupplierProduct back = catalogueRow("S1", QString("ARC"), "Archived", "pl1", 24);
     const SupplierProduct twiceA = catalogueRow("S1", QString("NEW"), "New", "pl1", 1);
     const SupplierProduct twiceB = catalogueRow("S1", QString("NEW"), "New again", "pl1", 2);
-    auto import = catalogue().importForPriceList(
-        "pl1", {renamed, upper, sameNameOtherCase, trailingBlank, back, twiceA, twiceB});
+    auto import = await(catalogue().importForPriceList(
+        "pl1", {renamed, upper, sameNameOtherCase, trailingBlank, back, twiceA, twiceB}));
     await(std::move(import.written));
 
     // "AB1 " has the id of "AB1": same row, mapping and not-stocked kept, new values.
@@ -291,8 +291,40 @@ TEST_F(SupplierCatalogueTest, ImportKeepsMappingsByCodeNameAndId)
     EXPECT_EQ(storedRow(ab1.id)->shopifyVariantId, "V1");
 
     // Nothing to merge: nothing changes.
-    EXPECT_TRUE(catalogue().importForPriceList("pl1", {}).gone.isEmpty());
+    EXPECT_TRUE(await(catalogue().importForPriceList("pl1", {})).gone.isEmpty());
     EXPECT_EQ(device.rows().size(), 9);
+}
+
+// The merge is worked out off the UI thread against the list as it was; changes made
+// meanwhile (a row removed before the merged one, shifting every position, and a price
+// changed) are kept, and the merge is laid onto the list they left.
+TEST_F(SupplierCatalogueTest, ImportKeepsChangesMadeWhileItIsWorkedOut)
+{
+    const SupplierProduct first = catalogueRow("S2", QString("F1"), "First");
+    const SupplierProduct gin = mapped(catalogueRow("S1", QString("G1"), "Gin"), "P1", "V1");
+    const SupplierProduct rum = catalogueRow("S1", QString("R1"), "Rum");
+    const SupplierProduct vodka = catalogueRow("S2", QString("V1"), "Vodka");
+    start();
+    ASSERT_TRUE(device.loadedFromStore());
+    for (const SupplierProduct& row : {first, gin, rum, vodka})
+        catalogue().addProduct(row);
+
+    const SupplierProduct newGin = catalogueRow("S1", QString("G1"), "Gin", "pl1", 25);
+    const SupplierProduct whisky = catalogueRow("S1", QString("W1"), "Whisky", "pl1", 40);
+    auto importing = catalogue().importForPriceList("pl1", {newGin, whisky});
+    auto removing = catalogue().removeProducts({first.id});
+    catalogue().updatePrice(vodka.id, 31);
+    auto import = await(std::move(importing));
+    await(std::move(removing));
+    await(std::move(import.written));
+
+    ASSERT_EQ(idsOf(device.rows()), (QStringList{gin.id, rum.id, vodka.id, whisky.id}));
+    EXPECT_EQ(device.rows()[0].price, 25);
+    EXPECT_EQ(device.rows()[0].shopifyVariantId, "V1");
+    EXPECT_EQ(device.rows()[2].price, 31);
+    EXPECT_EQ(idsOf(import.gone), QStringList{rum.id});
+    EXPECT_EQ(storedRow(gin.id)->price, 25);
+    EXPECT_TRUE(storedMatchesState());
 }
 
 TEST_F(SupplierCatalogueTest, ImportReturnsItsWriteSoAFailureCanBeShown)
@@ -300,7 +332,7 @@ TEST_F(SupplierCatalogueTest, ImportReturnsItsWriteSoAFailureCanBeShown)
     start();
     ASSERT_TRUE(device.loadedFromStore());
     refusing->refuse("supplier_catalogue");
-    auto import = catalogue().importForPriceList("pl1", {catalogueRow("S1", QString("G1"), "Gin")});
+    auto import = await(catalogue().importForPriceList("pl1", {catalogueRow("S1", QString("G1"), "Gin")}));
     EXPECT_THROW(await(std::move(import.written)), Error);
     EXPECT_EQ(device.rows().size(), 1);
 }

@@ -55,7 +55,7 @@ TEST_P(CatalogueTwoDevices, AMappingMadeOnOneDeviceReachesTheOtherOnRefreshAndWa
     const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin");
     a.start({newStore(), kStoreId, online.client, {}});
     ASSERT_TRUE(a.loadedFromStore());
-    await(std::move(a.catalogue().importForPriceList("pl1", {gin}).written));
+    await(std::move(await(a.catalogue().importForPriceList("pl1", {gin})).written));
 
     b.start({newStore(), kStoreId, online.client, {}});
     ASSERT_TRUE(b.loadedFromStore());
@@ -71,7 +71,7 @@ TEST_P(CatalogueTwoDevices, AMappingMadeOnOneDeviceReachesTheOtherOnRefreshAndWa
 
     // Warm-up: a supplier B has no rows of yet comes with A's mapping.
     const SupplierProduct rum = catalogueRow("S2", QString("R1"), "Rum");
-    await(std::move(a.catalogue().importForPriceList("pl2", {rum}).written));
+    await(std::move(await(a.catalogue().importForPriceList("pl2", {rum})).written));
     a.catalogue().saveMapping(rum.id, product, variant);
     const FirestoreSupplierCatalogueRepository shared(newStore(), kStoreId);
     ASSERT_TRUE(processUntil([&] {

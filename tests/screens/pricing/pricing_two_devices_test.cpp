@@ -309,7 +309,7 @@ TEST_P(PricingTwoDevices, RepricedRowsReachTheOtherDevicesQueueWhichAcknowledges
         .supplierName = "Gin 05 70cl", .supplierCode = QString("G05"), .price = 59.259, .packSize = 6,
         .bottlePrice = 9.8765});
     SupplierCatalogueNotifier& catalogue = onA.notifier(supplierCatalogueProvider);
-    await(std::move(catalogue.importForPriceList("pl1", {offer}).written), kLongWait);
+    await(std::move(await(catalogue.importForPriceList("pl1", {offer}), kLongWait).written), kLongWait);
     await(catalogue.saveMapping(offer.id, ginProducts[5], gins[5]), kLongWait);
     ASSERT_TRUE(processUntil([&] { return shownRow(gins[5]) >= 0; }, kLongWait));
     const int row = shownRow(gins[5]);

@@ -133,6 +133,29 @@ TEST(FindStockTest, SortsPutItemsWithoutTheirValueLast)
     }
 }
 
+TEST(FindStockTest, TheNameSortIgnoresLetterCaseInAndBeyondAscii)
+{
+    Catalogue products;
+    for (const QString& title : QStringList{"Zest", QStringLiteral("\u00C9clair"), "bRANDY", "apple", "eau", "Brandy"})
+        products.append(productOf(title, title, "10.00", 1));
+    QStringList titles;
+    for (const FindStockItem& item : sortFindStockItems(buildFindStockItems({}, products, kNames), FindStockSort::nameAsc))
+        titles.append(item.title);
+    EXPECT_EQ(titles, QStringList({"apple", "bRANDY", "Brandy", "eau", "Zest", QStringLiteral("\u00C9clair")}));
+}
+
+TEST(FindStockTest, AShopPriceReadsAsItsTextReadsAsANumber)
+{
+    for (const QString text : {"12.99", "-3", "0.10", "1.", ".5", "007", "123456789012345678901234567890.5",
+             "1e2", " 12", "+4", "12,5", "1.2.3", "-", ".", "abc", ""}) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        const QList<FindStockItem> items = buildFindStockItems({}, {productOf("v1", "Gin", text, 1)}, kNames);
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].shopPrice, ok ? std::optional<double>(number) : std::nullopt) << text.toStdString();
+    }
+}
+
 TEST(FindStockTest, TheBandValueFallsBackFromTheSellingPriceToTheRrpToTheCost)
 {
     FindStockItem item;
@@ -184,7 +207,14 @@ TEST(RestockOffersTest, OffersAreCheapestFirstThenByNameIgnoringCaseThenById)
 
 TEST(RestockOffersTest, OnlyVariantsWithOffersAreMapped)
 {
-    const RestockOffers offers = offersFromCatalogue({mappedRow("s1", "v1", 60), mappedRow("s2", "v9", 60)},
+    SupplierProduct unmapped = mappedRow("s1", "v2", 10);
+    unmapped.shopifyVariantId = QString();
+    const RestockOffers offers = offersFromCatalogue(
+        {mappedRow("s1", "v1", 60), mappedRow("s2", "v9", 60), mappedRow("s2", "v1", 30), unmapped},
         {productOf("v1", "Gin", "30", 1), productOf("v2", "Rum", "30", 1)}, kNames);
     EXPECT_EQ(offers.keys(), QStringList({"v1"}));
+    QStringList suppliers;
+    for (const SupplierOffer& offer : offers.value("v1"))
+        suppliers.append(offer.supplierId);
+    EXPECT_EQ(suppliers, QStringList({"s2", "s1"}));
 }

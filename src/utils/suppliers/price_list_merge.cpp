@@ -1,0 +1,101 @@
+#include "utils/suppliers/price_list_merge.h"
+
+#include <QHash>
+
+namespace ravelin {
+
+namespace {
+
+bool nonEmpty(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+} // namespace
+
+PriceListMerge mergePriceList(
+    const QList<SupplierProduct>& catalogue, const QString& priceListId, const QList<SupplierProduct>& rows)
+{
+    PriceListMerge result;
+    if (rows.isEmpty())
+        return result;
+    const QString supplierId = rows.first().supplierId;
+
+    // The supplier's rows by lower-case code and by lower-case name, untrimmed, a later
+    // row winning, and by id (ids are made from the supplier's id, so no other
+    // supplier's row can hold one of these).
+    QHash<QString, qsizetype> byCode;
+    QHash<QString, qsizetype> byName;
+    QHash<QString, qsizetype> byId;
+    for (qsizetype i = 0; i < catalogue.size(); ++i) {
+        const SupplierProduct& row = catalogue[i];
+        if (row.supplierId != supplierId)
+            continue;
+        byId.insert(row.id, i);
+        if (nonEmpty(row.supplierCode))
+            byCode.insert(row.supplierCode->toLower(), i);
+        byName.insert(row.supplierName.toLower(), i);
+    }
+
+    QHash<QString, qsizetype> mergedAt;
+    mergedAt.reserve(rows.size());
+    result.merged.reserve(rows.size());
+    for (SupplierProduct row : rows) {
+        qsizetype previous = -1;
+        if (nonEmpty(row.supplierCode))
+            previous = byCode.value(row.supplierCode->toLower(), -1);
+        if (previous < 0)
+            previous = byName.value(row.supplierName.toLower(), -1);
+        // The row of the same id is the same document: what it holds is kept even when
+        // the look-up, which does not trim, missed it.
+        const qsizetype held = byId.value(row.id, -1);
+        for (const qsizetype source : {held, previous}) {
+            if (source < 0)
+                continue;
+            const SupplierProduct& before = catalogue[source];
+            if (!row.shopifyProductId && before.shopifyProductId)
+                row.shopifyProductId = before.shopifyProductId;
+            if (!row.shopifyVariantId && before.shopifyVariantId)
+                row.shopifyVariantId = before.shopifyVariantId;
+        }
+        if (held >= 0 || previous >= 0) {
+            row.notStocked = catalogue[held >= 0 ? held : previous].notStocked;
+            row.archived = false;
+        }
+        const auto at = mergedAt.constFind(row.id);
+        if (at != mergedAt.constEnd()) {
+            result.merged[*at] = std::move(row);
+        } else {
+            mergedAt.insert(row.id, result.merged.size());
+            result.merged.append(std::move(row));
+        }
+    }
+
+    // The merged rows the catalogue holds go in their places, the others at its end.
+    for (qsizetype i = 0; i < catalogue.size(); ++i) {
+        const SupplierProduct& row = catalogue[i];
+        if (row.supplierId != supplierId)
+            continue;
+        const auto at = mergedAt.constFind(row.id);
+        if (at != mergedAt.constEnd()) {
+            result.replaced.append({i, *at});
+            result.supplierRows.append(result.merged[*at]);
+            continue;
+        }
+        if (row.priceListId == priceListId && !row.archived)
+            result.gone.append(row);
+        result.supplierRows.append(row);
+    }
+    for (const SupplierProduct& row : result.merged) {
+        if (!byId.contains(row.id))
+            result.added.append(row);
+    }
+    result.supplierRows += result.added;
+    return result;
+}
+
+void applyPriceListMerge(QList<SupplierProduct>& catalogue, const PriceListMerge& merge)
+{
+    for (const auto& [i, from] : merge.replaced)
+        catalogue[i] = merge.merged[from];
+    catalogue.append(merge.added);
+}
+
+} // namespace ravelin
