@@ -75,7 +75,7 @@ double median(std::vector<double> samples) { return bench::percentile(std::move(
 const char* met(bool yes) { return yes ? "met" : "missed"; }
 
 // The shelf-label queue whose list the bench can also hand over itself, as the store's
-// live list would, without the store in the way.
+// live list would, without the store in the way; the live list still delivers the store's.
 class HandedQueue : public PriceLabelsNotifier {
 public:
     void hand(QList<PriceLabelChange> queue) { setState(std::move(queue)); }
@@ -196,15 +196,19 @@ int main(int argc, char** argv)
     auto* screen = new pricing::PricingScreen(container, &window);
     screen->setGeometry(0, 0, 1280, 800);
     window.show();
+    // The screen lists every variant of the catalogue the device shows: the bar's products
+    // are left out by the device's bar filter, and every generated price is a number.
+    const Catalogue shown = *container.read(productsProvider).valueOrNull();
     qsizetype variants = 0;
-    for (const ProductRecord& product : catalogue)
+    for (const ProductRecord& product : shown)
         variants += product->variants.size();
     if (!processUntil([&] { return screen->filtered().size() == variants; }, 60'000)) {
-        std::printf("the pricing screen did not list every variant\n");
+        std::printf("the pricing screen did not list every variant shown (%lld of %lld)\n",
+            static_cast<long long>(screen->filtered().size()), static_cast<long long>(variants));
         return 1;
     }
-    std::printf("pricing screen, %lld variants of %d products, %d supplier rows, a queue of %d labels\n",
-        static_cast<long long>(variants), kProducts, kSupplierRows, kQueue);
+    std::printf("pricing screen, %lld variants of %lld products shown (of %d), %d supplier rows, a queue of %d labels\n",
+        static_cast<long long>(variants), static_cast<long long>(shown.size()), kProducts, kSupplierRows, kQueue);
 
     // (a) Typing. The search waits for a pause in typing; here it runs at the next turn
     // of the loop, so that each keystroke is timed with the work it sets off.
@@ -219,7 +223,7 @@ int main(int argc, char** argv)
     searchPause->setInterval(0);
     std::vector<QString> lowered;
     lowered.reserve(size_t(variants));
-    for (const ProductRecord& product : catalogue)
+    for (const ProductRecord& product : shown)
         for (qsizetype v = 0; v < product->variants.size(); ++v)
             lowered.push_back(product->title.toLower());
     const int buildsBefore = offerIndexBuilds;
@@ -260,10 +264,10 @@ int main(int argc, char** argv)
         }
     }
     const int buildsWhileTyping = offerIndexBuilds - buildsBefore;
-    // One supplier row changes: the index is built again, once.
+    // One supplier row loses its mapping: the index is built again, once.
     test::EventLoopGaps changing;
     changing.start();
-    suppliers.updatePrice(supplierRows[7].id, 99);
+    suppliers.clearMapping(supplierRows[7].id);
     processUntil([&] { return offerIndexBuilds > buildsBefore + buildsWhileTyping; }, 10'000);
     test::processFor(300);
     changing.stop();
@@ -277,8 +281,18 @@ int main(int argc, char** argv)
         typingGap, changing.longestMs(), met(std::max(typingGap, changing.longestMs()) <= 50));
     delete screen;
 
-    // (b) The queue to the Pending list and the badge.
+    // (b) The queue to the Pending list and the badge. The holder's live list delivers
+    // the store's queue once it has read it, which would replace a queue handed before;
+    // so one entry is written first and the queue is handed once the store has brought it.
     auto& queueHolder = static_cast<HandedQueue&>(container.notifier(priceLabelsProvider));
+    await(queueHolder.createFromRrpUpdates({PriceLabelChange::create(QStringLiteral("S1"), QStringLiteral("Ward Wines"),
+              catalogue[0]->id, catalogue[0]->variants[0].id, catalogue[0]->title, 20, 21.5, PriceUpdateMode::sellAtRrp,
+              QDateTime(QDate(2026, 12, 1), QTime(8, 0)), catalogue[0]->variants[0].title)}),
+        60'000);
+    if (!processUntil([&] { return queueHolder.state().size() == 1; }, 60'000)) {
+        std::printf("the store's queue did not arrive\n");
+        return 1;
+    }
     int badge = -1;
     const state::Subscription badgeWatch = container.listen(
         pendingPriceLabelCountProvider, [&](const auto&, const auto& count) { badge = count; }, true);
