@@ -1,12 +1,13 @@
 // The pricing screen and the shelf-label queue over the generated catalogue (20,000
-// products, about 40,000 variants) and 50,000 supplier catalogue rows mapped to its
-// variants, shown at 1280 × 800 offscreen, each figure beside a floor measured in the
-// same run, the rounds of each measured in turn with their floor so that a busy machine
-// slows both alike:
+// products, about 40,000 variants, of which the screen lists the 34,000 or so that the
+// device shows: the bar's are left out by its bar filter) and 50,000 supplier catalogue
+// rows mapped to its variants, shown at 1280 × 800 offscreen, each figure beside a floor
+// measured in the same run, the rounds of each measured in turn with their floor so that
+// a busy machine slows both alike:
 // (a) a keystroke in the search field, with the rows it keeps, the filters and the page
-// it shows (the 300 ms typing pause left out), beside a scan of the variants' lowered
-// titles for the typed text (goal: at most 3×); the variant → supplier rows index is
-// built once per change of the supplier catalogue, not per keystroke; and the longest
+// it shows (the 300 ms typing pause left out), beside a scan of the listed variants'
+// lowered titles for the typed text (goal: at most 3×); the variant → supplier rows index
+// is built once per change of the supplier catalogue, not per keystroke; and the longest
 // event-loop gap while typing and while the supplier catalogue changes (goal: 50 ms);
 // (b) a queue of 5,000 entries reaching the price labels screen's Pending list and the
 // badge count beside one plain pass that copies the pending entries and counts them
