@@ -252,7 +252,8 @@ std::vector<bool> PricingSearchIndex::matching(const QList<PricingRow>& rows, co
     std::vector<bool> found(size_t(rows.size()), text.isEmpty());
     if (text.isEmpty())
         return found;
-    if (text.contains(kSearchSeparator)) {
+    // A text holding the separator, or rows the index was not made of, are searched row by row.
+    if (text.contains(kSearchSeparator) || ends_.size() != size_t(rows.size())) {
         for (qsizetype at = 0; at < rows.size(); ++at)
             found[size_t(at)] = rowHolds(rows[at], text);
         return found;

@@ -98,8 +98,9 @@ public:
     explicit PricingSearchIndex(const QList<PricingRow>& rows);
 
     // Per row, whether one of its search texts holds the text (lowered and trimmed by
-    // the caller; every row holds the empty text). A text holding the separator itself is looked for in each
-    // of the rows' texts, so that it never matches across two of them.
+    // the caller; every row holds the empty text). A text holding the separator itself
+    // is looked for in each of the row's texts, so that it never matches across two of
+    // them; so are rows other than those the index was made of.
     std::vector<bool> matching(const QList<PricingRow>& rows, const QString& text) const;
 
 private:

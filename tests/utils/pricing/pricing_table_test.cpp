@@ -230,6 +230,9 @@ TEST(PricingTable, SearchFindsEachTextOfARowAndNeverAcrossTwo)
         SCOPED_TRACE(c.search);
         EXPECT_EQ(idsOf(rows, kept(rows, {.search = QString::fromUtf8(c.search)})), c.kept);
     }
+    // An index made of other rows is not read: the rows are searched one by one.
+    EXPECT_EQ(idsOf(rows, applyPricingFilters(rows, PricingSearchIndex(), {.search = QStringLiteral("ward")})),
+        (QStringList{"g1", "g2"}));
 }
 
 TEST(PricingTable, PagesAndSelection)
