@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace ravelin {
@@ -26,7 +27,13 @@ const QString kBox = QStringLiteral("supplier_catalogue");
 
 QList<SupplierProduct> rowsWhere(const QList<SupplierProduct>& rows, bool archived)
 {
+    const qsizetype kept = std::count_if(
+        rows.begin(), rows.end(), [archived](const SupplierProduct& row) { return row.archived == archived; });
+    // Most often every row is active: the list is shared, not copied row by row.
+    if (kept == rows.size())
+        return rows;
     QList<SupplierProduct> out;
+    out.reserve(kept);
     for (const SupplierProduct& row : rows) {
         if (row.archived == archived)
             out.append(row);

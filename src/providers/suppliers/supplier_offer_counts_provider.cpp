@@ -7,8 +7,10 @@ namespace ravelin {
 
 const state::Provider<QHash<QString, int>> supplierOfferCountsProvider(
     QStringLiteral("supplierOfferCountsProvider"), [](state::Ref& ref) {
+        const QList<SupplierProduct>& rows = ref.watch(activeSupplierCatalogueProvider);
         QHash<QString, int> counts;
-        for (const SupplierProduct& row : ref.watch(activeSupplierCatalogueProvider)) {
+        counts.reserve(rows.size());
+        for (const SupplierProduct& row : rows) {
             if (row.shopifyVariantId && !row.shopifyVariantId->isEmpty())
                 ++counts[*row.shopifyVariantId];
         }

@@ -10,18 +10,12 @@ PriceLabelListModel::PriceLabelListModel(Tab tab, QObject* parent) : QAbstractLi
 void PriceLabelListModel::setQueue(const QList<PriceLabelChange>& queue)
 {
     beginResetModel();
-    rows_.clear();
-    entries_.clear();
     if (tab_ == Tab::Pending) {
         entries_ = pendingEntries(queue);
-        for (const PriceLabelChange& change : entries_)
-            rows_.append(ArchivedRow{QString(), change});
     } else {
-        rows_ = archivedRows(queue);
-        for (const ArchivedRow& row : rows_) {
-            if (row.entry)
-                entries_.append(*row.entry);
-        }
+        ArchivedList archived = archivedList(queue);
+        entries_ = std::move(archived.entries);
+        rows_ = std::move(archived.rows);
     }
     endResetModel();
 }
@@ -29,39 +23,46 @@ void PriceLabelListModel::setQueue(const QList<PriceLabelChange>& queue)
 void PriceLabelListModel::setSelection(QSet<QString> selected)
 {
     selected_ = std::move(selected);
-    if (!rows_.isEmpty())
-        emit dataChanged(index(0), index(int(rows_.size()) - 1), {SelectedRole, Qt::CheckStateRole});
+    if (const int rows = rowCount(); rows > 0)
+        emit dataChanged(index(0), index(rows - 1), {SelectedRole, Qt::CheckStateRole});
 }
 
 const PriceLabelChange* PriceLabelListModel::entryAt(int row) const
 {
-    if (row < 0 || row >= rows_.size() || !rows_[row].entry)
+    if (row < 0 || row >= rowCount())
         return nullptr;
-    return &*rows_[row].entry;
+    if (tab_ == Tab::Pending)
+        return &entries_[row];
+    const qsizetype at = rows_[row].entry;
+    return at < 0 ? nullptr : &entries_[at];
 }
 
 int PriceLabelListModel::rowOf(const QString& id) const
 {
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].entry && rows_[i].entry->id == id)
-            return int(i);
+    for (int row = 0; row < rowCount(); ++row) {
+        if (const PriceLabelChange* entry = entryAt(row); entry && entry->id == id)
+            return row;
     }
     return -1;
 }
 
 int PriceLabelListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    if (parent.isValid())
+        return 0;
+    return int(tab_ == Tab::Pending ? entries_.size() : rows_.size());
 }
 
 QVariant PriceLabelListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const ArchivedRow& row = rows_[index.row()];
-    if (!row.entry)
-        return role == HeadingRole || role == Qt::DisplayRole ? QVariant(row.heading) : QVariant();
-    const PriceLabelChange& change = *row.entry;
+    const PriceLabelChange* entry = entryAt(index.row());
+    if (!entry) {
+        const QString& heading = rows_[index.row()].heading;
+        return role == HeadingRole || role == Qt::DisplayRole ? QVariant(heading) : QVariant();
+    }
+    const PriceLabelChange& change = *entry;
     switch (role) {
     case Qt::DisplayRole:
         return labelTitle(change);

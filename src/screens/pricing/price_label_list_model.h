@@ -48,8 +48,8 @@ public:
 
 private:
     Tab tab_;
-    QList<ArchivedRow> rows_;
     QList<PriceLabelChange> entries_;
+    QList<ArchivedRow> rows_; // the Archived tab's rows; the Pending tab's are its entries
     QSet<QString> selected_;
 };
 

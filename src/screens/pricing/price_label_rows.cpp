@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <vector>
 
 namespace ravelin::pricing {
 
@@ -41,16 +42,25 @@ QString labelDate(const std::optional<QDateTime>& at)
 
 QList<PriceLabelChange> pendingEntries(const QList<PriceLabelChange>& queue)
 {
-    QList<PriceLabelChange> pending;
-    for (const PriceLabelChange& change : queue) {
-        if (change.labelStatus != PriceLabelStatus::acknowledged)
-            pending.append(change);
+    // The order is worked out on the places of the entries, and each entry is copied
+    // once, to its place.
+    std::vector<qsizetype> places;
+    places.reserve(size_t(queue.size()));
+    for (qsizetype at = 0; at < queue.size(); ++at) {
+        if (queue[at].labelStatus != PriceLabelStatus::acknowledged)
+            places.push_back(at);
     }
-    std::stable_sort(pending.begin(), pending.end(), [](const PriceLabelChange& a, const PriceLabelChange& b) {
-        if (a.isNewProduct != b.isNewProduct)
-            return a.isNewProduct;
-        return a.changedAt > b.changedAt;
+    std::stable_sort(places.begin(), places.end(), [&queue](qsizetype a, qsizetype b) {
+        const PriceLabelChange& first = queue[a];
+        const PriceLabelChange& second = queue[b];
+        if (first.isNewProduct != second.isNewProduct)
+            return first.isNewProduct;
+        return first.changedAt > second.changedAt;
     });
+    QList<PriceLabelChange> pending;
+    pending.reserve(qsizetype(places.size()));
+    for (qsizetype at : places)
+        pending.append(queue[at]);
     return pending;
 }
 
@@ -67,30 +77,43 @@ QString pendingSummary(const QList<PriceLabelChange>& pending)
     return parts.join(QStringLiteral(" \u00b7 "));
 }
 
-QList<ArchivedRow> archivedRows(const QList<PriceLabelChange>& queue)
+ArchivedList archivedList(const QList<PriceLabelChange>& queue)
 {
-    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
-    QStringList months;
-    QList<QList<PriceLabelChange>> groups;
-    for (const PriceLabelChange& change : queue) {
+    // Grouped by year and month, each month's heading written once.
+    struct Group {
+        int year;
+        int month;
+        QList<qsizetype> at;
+    };
+    QList<Group> groups;
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < queue.size(); ++at) {
+        const PriceLabelChange& change = queue[at];
         if (change.labelStatus != PriceLabelStatus::acknowledged)
             continue;
-        const QString month = english.toString(change.changedAt.date(), QStringLiteral("MMMM yyyy"));
-        auto at = months.indexOf(month);
-        if (at < 0) {
-            months.append(month);
-            groups.append(QList<PriceLabelChange>());
-            at = months.size() - 1;
+        const QDate date = change.changedAt.date();
+        auto group = std::find_if(groups.begin(), groups.end(),
+            [&](const Group& g) { return g.year == date.year() && g.month == date.month(); });
+        if (group == groups.end()) {
+            groups.append(Group{date.year(), date.month(), {}});
+            group = groups.end() - 1;
         }
-        groups[at].append(change);
+        group->at.append(at);
+        ++count;
     }
-    QList<ArchivedRow> rows;
-    for (qsizetype i = 0; i < months.size(); ++i) {
-        rows.append(ArchivedRow{months[i], std::nullopt});
-        for (const PriceLabelChange& change : groups[i])
-            rows.append(ArchivedRow{months[i], change});
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    ArchivedList list;
+    list.entries.reserve(count);
+    list.rows.reserve(count + groups.size());
+    for (const Group& group : std::as_const(groups)) {
+        const QString heading = english.toString(QDate(group.year, group.month, 1), QStringLiteral("MMMM yyyy"));
+        list.rows.append(ArchivedRow{heading, -1});
+        for (qsizetype at : group.at) {
+            list.rows.append(ArchivedRow{heading, list.entries.size()});
+            list.entries.append(queue[at]);
+        }
     }
-    return rows;
+    return list;
 }
 
 } // namespace ravelin::pricing

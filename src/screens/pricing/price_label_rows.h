@@ -29,13 +29,18 @@ QList<PriceLabelChange> pendingEntries(const QList<PriceLabelChange>& queue);
 // "2 new products · 1 price change", each part only when it counts something.
 QString pendingSummary(const QList<PriceLabelChange>& pending);
 
-// One row of the Archived tab: a month heading ("March 2026") or an entry under it.
+// One row of the Archived tab: a month heading ("March 2026") or the place of an entry
+// under it.
 struct ArchivedRow {
     QString heading;
-    std::optional<PriceLabelChange> entry;
+    qsizetype entry = -1; // in the list's entries; -1 for a heading
 };
 // The acknowledged entries in the queue's order, under the month of their change; the
 // months in the order of their first entry.
-QList<ArchivedRow> archivedRows(const QList<PriceLabelChange>& queue);
+struct ArchivedList {
+    QList<PriceLabelChange> entries; // in the rows' order
+    QList<ArchivedRow> rows;
+};
+ArchivedList archivedList(const QList<PriceLabelChange>& queue);
 
 } // namespace ravelin::pricing

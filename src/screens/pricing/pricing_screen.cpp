@@ -10,6 +10,7 @@
 #include "providers/pricing/supplier_offers.h"
 #include "screens/pricing/custom_price_dialog.h"
 #include "screens/pricing/help/pricing_help.h"
+#include "screens/pricing/pricing_cell_delegate.h"
 #include "screens/pricing/pricing_table_model.h"
 #include "state/provider_container.h"
 #include "utils/location_label.h"
@@ -256,6 +257,7 @@ PricingScreen::PricingScreen(state::ProviderContainer& container, QWidget* paren
     });
     table_ = new QTableView(tablePage);
     table_->setModel(model_);
+    table_->setItemDelegate(new PricingCellDelegate(table_));
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
@@ -446,6 +448,7 @@ QCoro::Task<> PricingScreen::prepare(Catalogue catalogue)
     preparing_.reset();
     catalogue_ = std::move(catalogue);
     rows_ = std::move(prepared.rows);
+    searchIndex_ = std::move(prepared.search);
     category_->clear();
     category_->addItem(QStringLiteral("All categories"));
     category_->addItems(prepared.categories);
@@ -505,7 +508,7 @@ void PricingScreen::refilter()
         filtered_.clear();
         body_->setCurrentIndex(0);
     } else {
-        filtered_ = applyPricingFilters(rows_, filters_);
+        filtered_ = applyPricingFilters(rows_, searchIndex_, filters_);
         if (filtered_.isEmpty()) {
             message_->setText(QStringLiteral("No products found"));
             body_->setCurrentWidget(message_);

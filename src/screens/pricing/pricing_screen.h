@@ -145,6 +145,7 @@ private:
     std::optional<Catalogue> preparing_;
     bool loaded_ = false;
     QList<PricingRow> rows_;
+    PricingSearchIndex searchIndex_;
     QList<std::pair<QString, QString>> locations_;
     QList<qsizetype> filtered_;
 

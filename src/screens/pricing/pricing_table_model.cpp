@@ -45,22 +45,27 @@ QString tick(bool flag)
     return flag ? QStringLiteral("\u2713") : QString();
 }
 
-// The "Supplier £" cell: a shop-front icon while supplier rows are mapped to the variant,
-// their number beside it from two on; empty without any.
-QVariant supplierCell(int offers, int role)
+} // namespace
+
+QVariant PricingTableModel::supplierCell(int offers, int role) const
 {
     if (offers <= 0)
         return {};
     switch (role) {
     case Qt::DisplayRole: return offers >= 2 ? QString::number(offers) : QString();
-    case Qt::DecorationRole:
-        return ui::materialIcon(QStringLiteral("storefront"), QGuiApplication::palette().color(QPalette::Text), 18);
+    case Qt::DecorationRole: {
+        // Drawn once per text colour, not for every cell the view asks about.
+        const QColor colour = QGuiApplication::palette().color(QPalette::Text);
+        if (colour != shopIconColour_ || shopIcon_.isNull()) {
+            shopIcon_ = ui::materialIcon(QStringLiteral("storefront"), colour, 18);
+            shopIconColour_ = colour;
+        }
+        return shopIcon_;
+    }
     case Qt::ToolTipRole: return QStringLiteral("View supplier prices");
     default: return {};
     }
 }
-
-} // namespace
 
 PricingTableModel::PricingTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -74,9 +79,21 @@ void PricingTableModel::setRows(QList<PricingRow> rows, const QSet<QString>& sel
 
 void PricingTableModel::setSelected(const QSet<QString>& selected)
 {
+    // Only the boxes whose tick changes are repainted: a change of the cells makes the
+    // view measure their rows again.
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < rows_.size(); ++row) {
+        const QString& id = rows_[row].variantId;
+        if (selected_.contains(id) != selected.contains(id)) {
+            if (first < 0)
+                first = row;
+            last = row;
+        }
+    }
     selected_ = selected;
-    if (!rows_.isEmpty())
-        emit dataChanged(index(0, ProductColumn), index(int(rows_.size()) - 1, ProductColumn), {Qt::CheckStateRole});
+    if (first >= 0)
+        emit dataChanged(index(first, ProductColumn), index(last, ProductColumn), {Qt::CheckStateRole});
 }
 
 void PricingTableModel::setOfferCounts(QHash<QString, int> counts)

@@ -3,7 +3,9 @@
 #include "utils/pricing/pricing_table.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QSet>
 
@@ -55,9 +57,15 @@ signals:
     void selectionToggled(const QString& variantId, bool selected);
 
 private:
+    // The "Supplier £" cell: a shop-front icon while supplier rows are mapped to the
+    // variant, their number beside it from two on; empty without any.
+    QVariant supplierCell(int offers, int role) const;
+
     QList<PricingRow> rows_;
     QSet<QString> selected_;
     QHash<QString, int> offerCounts_;
+    mutable QIcon shopIcon_;
+    mutable QColor shopIconColour_;
 };
 
 } // namespace ravelin::pricing

@@ -196,6 +196,16 @@ bool textHasSize(const QString& text, const QString& size)
 
 namespace {
 
+// Closes each search text in the index; a text searched for that holds it is looked for
+// text by text.
+constexpr QChar kSearchSeparator(0x1F);
+
+bool rowHolds(const PricingRow& row, const QString& text)
+{
+    return row.searchTitle.contains(text) || row.searchVariant.contains(text) || row.searchSku.contains(text)
+        || row.searchSuppliers.contains(text);
+}
+
 bool stockPasses(qint64 stock, StockChoice choice)
 {
     switch (choice) {
@@ -221,9 +231,48 @@ bool marginPasses(const PricingRow& row, MarginFilter filter)
 
 } // namespace
 
-QList<qsizetype> applyPricingFilters(const QList<PricingRow>& rows, const PricingFilters& filters)
+PricingSearchIndex::PricingSearchIndex(const QList<PricingRow>& rows)
+{
+    qsizetype length = 0;
+    for (const PricingRow& row : rows)
+        length += row.searchTitle.size() + row.searchVariant.size() + row.searchSku.size() + row.searchSuppliers.size() + 4;
+    texts_.reserve(length);
+    ends_.reserve(size_t(rows.size()));
+    for (const PricingRow& row : rows) {
+        for (const QString* text : {&row.searchTitle, &row.searchVariant, &row.searchSku, &row.searchSuppliers}) {
+            texts_.append(*text);
+            texts_.append(kSearchSeparator);
+        }
+        ends_.push_back(texts_.size());
+    }
+}
+
+std::vector<bool> PricingSearchIndex::matching(const QList<PricingRow>& rows, const QString& text) const
+{
+    std::vector<bool> found(size_t(rows.size()), text.isEmpty());
+    if (text.isEmpty())
+        return found;
+    // A text holding the separator, or rows the index was not made of, are searched row by row.
+    if (text.contains(kSearchSeparator) || ends_.size() != size_t(rows.size())) {
+        for (qsizetype at = 0; at < rows.size(); ++at)
+            found[size_t(at)] = rowHolds(rows[at], text);
+        return found;
+    }
+    // Without the separator a match lies inside one text of one row: each match marks
+    // its row, and the walk goes on from the end of that row's texts.
+    auto row = ends_.begin();
+    for (qsizetype at = texts_.indexOf(text); at >= 0; at = texts_.indexOf(text, *row)) {
+        row = std::upper_bound(row, ends_.end(), at);
+        found[size_t(row - ends_.begin())] = true;
+    }
+    return found;
+}
+
+QList<qsizetype> applyPricingFilters(
+    const QList<PricingRow>& rows, const PricingSearchIndex& index, const PricingFilters& filters)
 {
     const QString search = filters.search.trimmed().toLower();
+    const std::vector<bool> searched = search.isEmpty() ? std::vector<bool>() : index.matching(rows, search);
     QStringList sizes;
     for (const QString& size : filters.sizes)
         sizes.append(size.toLower());
@@ -238,8 +287,7 @@ QList<qsizetype> applyPricingFilters(const QList<PricingRow>& rows, const Pricin
     QList<qsizetype> kept;
     for (qsizetype at = 0; at < rows.size(); ++at) {
         const PricingRow& row = rows[at];
-        if (!search.isEmpty() && !row.searchTitle.contains(search) && !row.searchVariant.contains(search)
-            && !row.searchSku.contains(search) && !row.searchSuppliers.contains(search))
+        if (!search.isEmpty() && !searched[size_t(at)])
             continue;
         if (filters.letter && !row.title.toUpper().startsWith(filters.letter->toUpper()))
             continue;
@@ -289,7 +337,9 @@ qsizetype pricingSelectionCount(
 
 PricingCatalogue preparePricingCatalogue(const Catalogue& products)
 {
-    return {buildPricingRows(products), pricingCategories(products), pricingLocations(products)};
+    QList<PricingRow> rows = buildPricingRows(products);
+    PricingSearchIndex search(rows);
+    return {std::move(rows), std::move(search), pricingCategories(products), pricingLocations(products)};
 }
 
 } // namespace ravelin::pricing

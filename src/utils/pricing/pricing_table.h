@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 
 // The pricing screen's rows, filters and pages: every variant of the catalogue with its
@@ -88,10 +89,30 @@ struct PricingFilters {
 // keeps "5cl" and not "75cl" or "2.5cl". Both lower-cased.
 bool textHasSize(const QString& text, const QString& size);
 
+// The rows' lowered search texts (title, variant title, SKU, suppliers) laid end to end,
+// each text closed by a separator, so that a keystroke's search is one walk along one
+// block of text rather than four searches per row. Made once per catalogue.
+class PricingSearchIndex {
+public:
+    PricingSearchIndex() = default;
+    explicit PricingSearchIndex(const QList<PricingRow>& rows);
+
+    // Per row, whether one of its search texts holds the text (lowered and trimmed by
+    // the caller; every row holds the empty text). A text holding the separator itself
+    // is looked for in each of the row's texts, so that it never matches across two of
+    // them; so are rows other than those the index was made of.
+    std::vector<bool> matching(const QList<PricingRow>& rows, const QString& text) const;
+
+private:
+    QString texts_;
+    std::vector<qsizetype> ends_; // where each row's texts end in texts_
+};
+
 // The places in rows of the rows passing every filter, in their order (places, so that
-// a keystroke copies no row). Stock is the product's: the sum of its variants at the
-// location, so a product's variants pass or fail together.
-QList<qsizetype> applyPricingFilters(const QList<PricingRow>& rows, const PricingFilters& filters);
+// a keystroke copies no row); the index is the rows'. Stock is the product's: the sum of
+// its variants at the location, so a product's variants pass or fail together.
+QList<qsizetype> applyPricingFilters(
+    const QList<PricingRow>& rows, const PricingSearchIndex& index, const PricingFilters& filters);
 
 // One page of a filtered list: the stored index held within the pages.
 struct PricingPage {
@@ -108,9 +129,11 @@ PricingPage pricingPage(qsizetype filteredCount, int storedIndex);
 qsizetype pricingSelectionCount(
     const QList<PricingRow>& rows, const QList<qsizetype>& filtered, const QSet<QString>& selected);
 
-// The rows, categories and locations of one catalogue, made together off the UI thread.
+// The rows, their search index, categories and locations of one catalogue, made
+// together off the UI thread.
 struct PricingCatalogue {
     QList<PricingRow> rows;
+    PricingSearchIndex search;
     QStringList categories;
     QList<std::pair<QString, QString>> locations;
 };

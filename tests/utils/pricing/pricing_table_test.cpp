@@ -55,6 +55,11 @@ QStringList idsOf(const QList<PricingRow>& rows, const QList<qsizetype>& kept)
     return ids;
 }
 
+QList<qsizetype> kept(const QList<PricingRow>& rows, const PricingFilters& filters)
+{
+    return applyPricingFilters(rows, PricingSearchIndex(rows), filters);
+}
+
 TEST(PricingTable, RowFiguresAndMarginBands)
 {
     const struct {
@@ -105,7 +110,7 @@ TEST(PricingTable, RowsLeaveOutUnreadablePricesAndDefaultTitles)
 
     PricingFilters search;
     search.search = QStringLiteral("  DEFAULT title ");
-    EXPECT_TRUE(applyPricingFilters(rows, search).isEmpty());
+    EXPECT_TRUE(kept(rows, search).isEmpty());
 }
 
 TEST(PricingTable, SizesMatchWhereNoDigitOrPointComesBefore)
@@ -136,9 +141,9 @@ TEST(PricingTable, SizesMatchWhereNoDigitOrPointComesBefore)
     const QList<PricingRow> rows = buildPricingRows(products);
     PricingFilters filters;
     filters.sizes = {QStringLiteral("70cl")};
-    EXPECT_EQ(idsOf(rows, applyPricingFilters(rows, filters)), (QStringList{"a", "c"}));
+    EXPECT_EQ(idsOf(rows, kept(rows, filters)), (QStringList{"a", "c"}));
     filters.sizes = {QStringLiteral("5cl")};
-    EXPECT_EQ(idsOf(rows, applyPricingFilters(rows, filters)), (QStringList{"b"}));
+    EXPECT_EQ(idsOf(rows, kept(rows, filters)), (QStringList{"b"}));
 }
 
 TEST(PricingTable, FiltersCombineAndKeepOrder)
@@ -185,8 +190,49 @@ TEST(PricingTable, FiltersCombineAndKeepOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(idsOf(rows, applyPricingFilters(rows, c.filters)), c.kept);
+        EXPECT_EQ(idsOf(rows, kept(rows, c.filters)), c.kept);
     }
+}
+
+TEST(PricingTable, SearchFindsEachTextOfARowAndNeverAcrossTwo)
+{
+    ProductVariant seventy = variant("g1", "30.00", std::nullopt, QStringLiteral("70cl Magnum"));
+    seventy.sku = QStringLiteral("GIN-70");
+    ShopifyProduct gin = productOf("p1", "Harbour Gin", {seventy, variant("g2", "5.00", std::nullopt, "5cl")});
+    gin.suppliers = QStringLiteral("Ward Wines");
+    ShopifyProduct rum = productOf("p2", "Dark Rum", {variant("r1", "20.00")});
+    rum.suppliers = QStringLiteral("Old Ben");
+    // A title holding the index's own separator is still found whole, and only where it is.
+    const Catalogue products{makeProductRecord(gin), makeProductRecord(rum),
+        product("p3", QStringLiteral("Odd\u001fName"), {variant("o1", "9.00")})};
+    const QList<PricingRow> rows = buildPricingRows(products);
+    const struct {
+        const char* search;
+        QStringList kept;
+    } cases[] = {
+        {"harbour", {"g1", "g2"}},
+        {"MAGNUM", {"g1"}},
+        {"gin-70", {"g1"}},
+        {"ward", {"g1", "g2"}},
+        {"r", {"g1", "g2", "r1"}},
+        {"ben", {"r1"}},
+        // The end of one text and the start of the next, in a row and across rows.
+        {"gin70cl", {}},
+        {"winesdark", {}},
+        {"benodd", {}},
+        {"odd\u001fname", {"o1"}},
+        {"odd\u001f", {"o1"}},
+        {"\u001fname", {"o1"}},
+        {"gin\u001f70cl", {}},
+        {"zzz", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        EXPECT_EQ(idsOf(rows, kept(rows, {.search = QString::fromUtf8(c.search)})), c.kept);
+    }
+    // An index made of other rows is not read: the rows are searched one by one.
+    EXPECT_EQ(idsOf(rows, applyPricingFilters(rows, PricingSearchIndex(), {.search = QStringLiteral("ward")})),
+        (QStringList{"g1", "g2"}));
 }
 
 TEST(PricingTable, PagesAndSelection)
@@ -205,7 +251,7 @@ TEST(PricingTable, PagesAndSelection)
     gin.search = QStringLiteral("gin");
     const QSet<QString> selected{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("gone")};
     EXPECT_EQ(pricingSelectionCount(rows, {0, 1}, selected), 2);
-    EXPECT_EQ(pricingSelectionCount(rows, applyPricingFilters(rows, gin), selected), 1);
+    EXPECT_EQ(pricingSelectionCount(rows, kept(rows, gin), selected), 1);
 }
 
 } // namespace
