@@ -13,10 +13,10 @@
 #include <simdjson.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -27,23 +27,76 @@ namespace {
 
 // Texts that repeat across the catalogue (location ids and names, statuses, vendors,
 // prices, tags) are made once and shared by every record that holds them. The pool
-// keeps its own copy of each key, so that it outlives the parse it came from.
+// keeps its own copy of each key, so that it outlives the parse it came from. It is
+// looked up for most texts of every node, so it is an open-addressed table keyed by a
+// cheap hash of the bytes, each slot holding the whole hash beside its key.
 class TextPool {
 public:
+    TextPool() : slots_(kInitialSlots) {}
+
     const QString& get(std::string_view utf8)
     {
-        auto it = texts_.find(utf8);
-        if (it == texts_.end())
-            it = texts_.emplace(std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first;
-        return it->second;
+        const std::uint64_t hash = hashOf(utf8);
+        size_t at = size_t(hash) & (slots_.size() - 1);
+        while (slots_[at].used) {
+            if (slots_[at].hash == hash && slots_[at].key == utf8)
+                return slots_[at].text;
+            at = (at + 1) & (slots_.size() - 1);
+        }
+        if ((used_ + 1) * 4 > slots_.size() * 3) {
+            grow();
+            return get(utf8);
+        }
+        ++used_;
+        Slot& slot = slots_[at];
+        slot = {hash, true, std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))};
+        return slot.text;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    static constexpr size_t kInitialSlots = 1024;
+
+    struct Slot {
+        std::uint64_t hash = 0;
+        bool used = false;
+        std::string key;
+        QString text;
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+
+    // FNV-1a over eight bytes at a time, mixed at the end: the texts are short.
+    static std::uint64_t hashOf(std::string_view s)
+    {
+        std::uint64_t h = 0xcbf29ce484222325ULL ^ s.size();
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            h = (h ^ word) * 0x100000001b3ULL;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, s.data() + i, s.size() - i);
+        h = (h ^ tail) * 0x100000001b3ULL;
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ULL;
+        return h ^ (h >> 32);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (Slot& slot : old) {
+            if (!slot.used)
+                continue;
+            size_t at = size_t(slot.hash) & (slots_.size() - 1);
+            while (slots_[at].used)
+                at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
 };
 
 // A simdjson element seen through the catalogue reader's node interface.
