@@ -190,7 +190,8 @@ int main(int argc, char** argv)
     }
     int offerIndexBuilds = 0;
     const state::Subscription offerIndex = container.listen(
-        supplierOfferCountsProvider, [&](const auto&, const auto&) { ++offerIndexBuilds; }, false);
+        supplierOfferCountsProvider,
+        [&](const auto&, const auto& counts) { offerIndexBuilds += counts.isLoading() ? 0 : 1; }, false);
 
     QWidget window;
     window.resize(1280, 800);

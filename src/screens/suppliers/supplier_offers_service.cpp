@@ -9,7 +9,13 @@ namespace ravelin::suppliers {
 void CatalogueSupplierOffers::follow(
     state::ProviderContainer& container, QObject* owner, std::function<void(const Counts&)> onCounts) const
 {
-    ui::follow(owner, container, supplierOfferCountsProvider, std::move(onCounts));
+    ui::follow(owner, container, supplierOfferCountsProvider,
+        [onCounts = std::move(onCounts)](const state::AsyncValue<std::shared_ptr<const Counts>>& counts) {
+            // Told once per table made, not while the next is being made.
+            const std::shared_ptr<const Counts>* made = counts.valueOrNull();
+            if (!counts.isLoading() && made && *made)
+                onCounts(**made);
+        });
 }
 
 QCoro::Task<> CatalogueSupplierOffers::openSheet(
