@@ -228,6 +228,12 @@ int main(int argc, char** argv)
     for (const ProductRecord& product : shown)
         for (qsizetype v = 0; v < product->variants.size(); ++v)
             lowered.push_back(product->title.toLower());
+    // The offer counts are made on the thread pool; typing starts once the screen has them.
+    if (!processUntil([&] { return offerIndexBuilds > 0; }, 60'000)) {
+        std::printf("the supplier offer counts were not made\n");
+        return 1;
+    }
+    test::processFor(200);
     const int buildsBefore = offerIndexBuilds;
     std::vector<double> scans;
     std::vector<double> keystrokes;
