@@ -46,9 +46,10 @@ public:
 // suggestions of the cache come first (those made with the supplier's substitutions as
 // they are now, for a variant the catalogue still has); the other rows are matched on
 // the thread pool in batches of 300, shown together every tenth of a second or so, the
-// cache rewritten once the write before has ended. A row that no longer needs a suggestion loses it when
-// the catalogue changes, and a new one is matched. Which rows need one is worked out on
-// the thread pool, so a change of a large catalogue costs the UI thread one light pass.
+// cache rewritten once the write before has ended. A row that no longer needs a
+// suggestion loses it when the catalogue changes, and a new one is matched. Which rows
+// need one is worked out on the thread pool, so a change of a large catalogue costs the
+// UI thread one light pass.
 // Matching waits until the shop variants have been parsed.
 class SupplierSuggestionsNotifier : public state::Notifier<QHash<QString, ProductMatch>> {
     Q_OBJECT

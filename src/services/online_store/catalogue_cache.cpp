@@ -74,7 +74,8 @@ private:
             h = (h ^ word) * 0x100000001b3ULL;
         }
         std::uint64_t tail = 0;
-        std::memcpy(&tail, s.data() + i, s.size() - i);
+        if (i < s.size())
+            std::memcpy(&tail, s.data() + i, s.size() - i);
         h = (h ^ tail) * 0x100000001b3ULL;
         h ^= h >> 29;
         h *= 0xbf58476d1ce4e5b9ULL;
