@@ -1,0 +1,179 @@
+#include "utils/pricing/advent_costing.h"
+
+#include "utils/cost_estimate.h"
+#include "utils/pricing/pricing_rules.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ravelin::pricing {
+
+namespace {
+
+constexpr qint64 kStandardSizeCl = 70;
+
+qint64 configuredSamples(const AdventConfig& config)
+{
+    return std::max<qint64>(1, config.setsPerBottle);
+}
+
+qint64 totalAvailable(const ProductVariant& variant)
+{
+    qint64 stock = 0;
+    for (const InventoryLevel& level : variant.inventoryLevels)
+        stock += level.available;
+    return stock;
+}
+
+void addFigures(AdventLiveFigures& figures, const Catalogue& products)
+{
+    for (const ProductRecord& product : products) {
+        for (const ProductVariant& variant : product->variants)
+            figures.insert(variant.id, {variant.unitCost, priceFromText(variant.price), totalAvailable(variant)});
+    }
+}
+
+// The size of one title; none without a match or when its number is not above 0.
+std::optional<qint64> sizeFromTitle(const QString& title)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\b(\d+(?:\.\d+)?)\s*(cl|ml|(?:l(?!iter|itre|d\b)))\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(title);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double number = match.capturedView(1).toDouble();
+    if (!(number > 0))
+        return std::nullopt;
+    const QString unit = match.captured(2).toLower();
+    const double millilitres = unit == QLatin1String("cl") ? number * 10
+        : unit == QLatin1String("ml")                      ? number
+                                                           : number * 1000;
+    return qint64(std::round(millilitres / 10));
+}
+
+} // namespace
+
+qint64 adventSamplesPerBottle(const AdventConfig& config, std::optional<qint64> sizeCl, AdventSource source)
+{
+    if (source == AdventSource::barShot)
+        return 1;
+    const qint64 samples = configuredSamples(config);
+    if (!sizeCl || *sizeCl <= 0 || *sizeCl == kStandardSizeCl)
+        return samples;
+    return std::max<qint64>(1, samples * *sizeCl / kStandardSizeCl);
+}
+
+AdventLineCost adventLineCost(const AdventConfig& config, std::optional<double> costExVat, bool donated,
+    std::optional<double> retailIncVat, std::optional<qint64> sizeCl, AdventSource source)
+{
+    AdventLineCost result;
+    result.samplesPerBottle = adventSamplesPerBottle(config, sizeCl, source);
+    if (donated) {
+        result.basis = AdventCostBasis::donated;
+        return result;
+    }
+    double cost = 0;
+    if (costExVat && *costExVat > 0) {
+        cost = *costExVat;
+        result.basis = AdventCostBasis::recorded;
+    } else {
+        // The built-in bar pricing, never the stored settings, so that a set's cost
+        // does not move with the bar's pricing.
+        cost = estimateCostFromPrice(retailIncVat, source == AdventSource::barShot).value_or(0);
+        result.basis = AdventCostBasis::estimated;
+    }
+    result.costPerSample = source == AdventSource::shopBottle ? cost / double(result.samplesPerBottle) : cost;
+    return result;
+}
+
+AdventCosting adventSetCosting(const AdventConfig& config, std::optional<double> consumablesOverride,
+    const QList<AdventLineInput>& lines, std::optional<double> marginOverride)
+{
+    AdventCosting costing;
+    costing.consumablesExVat = consumablesOverride.value_or(config.consumablesExVat);
+    const double margin = marginOverride.value_or(config.marginPct);
+    qint64 shopYield = configuredSamples(config);
+    std::optional<qint64> barMinimum;
+    bool anyShop = false;
+    for (const AdventLineInput& line : lines) {
+        const AdventLineCost cost =
+            adventLineCost(config, line.costExVat, line.donated, line.retailIncVat, line.sizeCl, line.source);
+        costing.spiritCostExVat += cost.costPerSample;
+        if (cost.basis == AdventCostBasis::estimated)
+            ++costing.estimatedLineCount;
+        else if (cost.basis == AdventCostBasis::donated)
+            ++costing.donatedLineCount;
+        if (line.source == AdventSource::shopBottle) {
+            anyShop = true;
+            shopYield = std::min(shopYield, cost.samplesPerBottle);
+        } else {
+            const qint64 stock = std::max<qint64>(0, line.stock);
+            barMinimum = barMinimum ? std::min(*barMinimum, stock) : stock;
+        }
+    }
+    if (anyShop && barMinimum)
+        costing.buildableSets = std::min(*barMinimum, shopYield);
+    else if (anyShop)
+        costing.buildableSets = shopYield;
+    else
+        costing.buildableSets = barMinimum.value_or(0);
+    costing.setCostExVat = costing.spiritCostExVat + costing.consumablesExVat;
+    costing.suggestedSellIncVat = sellForMarginPct(costing.setCostExVat, margin / 100);
+    return costing;
+}
+
+std::optional<double> priceFromText(const QString& text)
+{
+    bool ok = false;
+    const double price = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(price))
+        return std::nullopt;
+    return price;
+}
+
+AdventLiveFigures adventLiveFigures(const Catalogue& shop, const Catalogue& bar)
+{
+    AdventLiveFigures figures;
+    figures.reserve(shop.size() + bar.size());
+    addFigures(figures, shop);
+    addFigures(figures, bar);
+    return figures;
+}
+
+AdventLineInput adventLineInput(const AdventSetLine& line, const AdventLiveFigures& figures)
+{
+    AdventLineInput input{line.costExVatAtAdd, line.donated, line.retailIncVatAtAdd, line.sizeCl, line.source,
+        line.stockAtAdd};
+    if (const auto found = figures.constFind(line.variantId); found != figures.constEnd()) {
+        if (found->costExVat)
+            input.costExVat = found->costExVat;
+        if (found->retailIncVat)
+            input.retailIncVat = found->retailIncVat;
+        input.stock = found->stock;
+    }
+    return input;
+}
+
+AdventCosting adventLiveCosting(const AdventConfig& config, const AdventSet& set, const AdventLiveFigures& figures)
+{
+    QList<AdventLineInput> inputs;
+    inputs.reserve(set.lines.size());
+    for (const AdventSetLine& line : set.lines)
+        inputs.append(adventLineInput(line, figures));
+    return adventSetCosting(config, set.consumablesExVat, inputs, set.marginPct);
+}
+
+std::optional<qint64> adventSizeFromTitles(const QString& variantTitle, const QString& productTitle)
+{
+    for (const QString* title : {&variantTitle, &productTitle}) {
+        if (title->isEmpty())
+            continue;
+        if (const std::optional<qint64> size = sizeFromTitle(*title))
+            return size;
+    }
+    return std::nullopt;
+}
+
+} // namespace ravelin::pricing
