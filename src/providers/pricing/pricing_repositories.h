@@ -7,6 +7,7 @@
 namespace ravelin {
 
 class AreaRepositories;
+class FirestoreAdventRepository;
 class FirestorePriceAuditRepository;
 class FirestorePriceLabelRepository;
 
@@ -14,6 +15,7 @@ class FirestorePriceLabelRepository;
 // alive; a new store id gives each a new instance.
 extern const state::Provider<std::shared_ptr<FirestorePriceLabelRepository>> priceLabelRepositoryProvider;
 extern const state::Provider<std::shared_ptr<FirestorePriceAuditRepository>> priceAuditRepositoryProvider;
+extern const state::Provider<std::shared_ptr<FirestoreAdventRepository>> adventRepositoryProvider;
 
 // Adds each of them to the areas' repositories.
 void addPricingRepositories(AreaRepositories& repositories);
