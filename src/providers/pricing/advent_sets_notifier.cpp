@@ -70,31 +70,94 @@ QCoro::Task<> AdventSetsNotifier::remove(QString setId)
     co_await repository->remove(std::move(setId));
 }
 
-QCoro::Task<AdventSet> AdventSetsNotifier::saveEdits(
-    QString setId, std::function<void(AdventSet&)> edit, std::optional<QString> savedBy)
+QCoro::Task<AdventSet> AdventSetsNotifier::rewrite(
+    QString setId, std::function<AdventSet(const AdventSet& stored)> change)
 {
     const auto repository = container_->read(adventRepositoryProvider);
-    for (int attempt = 1;; ++attempt) {
+    std::optional<AdventSet> written;
+    for (int attempt = 1; !written; ++attempt) {
         const FirestoreAdventRepository::StoredSet stored = co_await repository->getSet(setId);
         if (!stored.set)
             throw Error(kSetGoneMessage);
-        AdventSet next = *stored.set;
-        edit(next);
-        next.id = stored.set->id;
-        next.status = stored.set->status;
-        next.committedAt = stored.set->committedAt;
-        next.costing = stored.set->costing;
-        next.commitProgress = stored.set->commitProgress;
-        if (savedBy)
-            next.savedBy = savedBy;
+        AdventSet next = change(*stored.set);
+        bool refused = false;
         try {
             co_await repository->replaceIfUnchanged(next, stored.updateTime);
-            co_return next;
         } catch (const platform::WritePreconditionError& e) {
             if (!anotherWriteCameFirst(e) || attempt >= kEditAttempts)
                 throw;
+            refused = true;
         }
+        if (!refused)
+            written = std::move(next);
     }
+    co_return *written;
+}
+
+QCoro::Task<AdventSet> AdventSetsNotifier::saveEdits(
+    QString setId, std::function<void(AdventSet&)> edit, std::optional<QString> savedBy)
+{
+    return rewrite(std::move(setId), [edit = std::move(edit), savedBy](const AdventSet& stored) {
+        AdventSet next = stored;
+        edit(next);
+        if (stored.commitProgress && stored.status == AdventSetStatus::draft && next.lines != stored.lines)
+            throw Error(kCommitUnderWayMessage);
+        next.id = stored.id;
+        next.status = stored.status;
+        next.committedAt = stored.committedAt;
+        next.costing = stored.costing;
+        next.commitProgress = stored.commitProgress;
+        if (stored.status == AdventSetStatus::committed)
+            next.lines = stored.lines;
+        if (savedBy)
+            next.savedBy = savedBy;
+        return next;
+    });
+}
+
+QCoro::Task<AdventSet> AdventSetsNotifier::claimCommit(AdventSet shown, QString deviceId, QDateTime now)
+{
+    const QString setId = shown.id;
+    return rewrite(setId, [shown = std::move(shown), deviceId, now](const AdventSet& stored) {
+        if (stored.status == AdventSetStatus::committed)
+            throw Error(kAlreadyCommittedMessage);
+        if (stored.commitProgress && stored.commitProgress->deviceId != deviceId)
+            throw Error(kClaimedElsewhereMessage);
+        if (stored.lines != shown.lines)
+            throw Error(kChangedElsewhereMessage);
+        AdventSet next = stored;
+        if (!next.commitProgress)
+            next.commitProgress = AdventCommitProgress{deviceId, now, {}, {}, {}, false};
+        return next;
+    });
+}
+
+QCoro::Task<AdventSet> AdventSetsNotifier::recordCommitProgress(QString setId, AdventCommitProgress progress)
+{
+    return rewrite(std::move(setId), [progress = std::move(progress)](const AdventSet& stored) {
+        if (!stored.commitProgress || stored.commitProgress->deviceId != progress.deviceId)
+            throw Error(kClaimedElsewhereMessage);
+        AdventSet next = stored;
+        next.commitProgress = progress;
+        return next;
+    });
+}
+
+QCoro::Task<AdventSet> AdventSetsNotifier::finishCommit(QString setId, AdventCommitProgress progress,
+    AdventCosting costing, QDateTime now, std::optional<QString> savedBy)
+{
+    return rewrite(std::move(setId), [progress = std::move(progress), costing, now, savedBy](const AdventSet& stored) {
+        if (!stored.commitProgress || stored.commitProgress->deviceId != progress.deviceId)
+            throw Error(kClaimedElsewhereMessage);
+        AdventSet next = stored;
+        next.status = AdventSetStatus::committed;
+        next.committedAt = now;
+        next.costing = costing;
+        next.commitProgress = progress;
+        if (savedBy)
+            next.savedBy = savedBy;
+        return next;
+    });
 }
 
 QList<AdventSet> AdventSetsNotifier::otherSetsUsing(const QString& variantId, const QString& setId) const

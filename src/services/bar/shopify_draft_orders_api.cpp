@@ -78,10 +78,10 @@ const char* const kApplyPosDiscount = "mutation ApplyPosDiscount($id: ID!, $inpu
 // The completion selects what the fulfilment and the receipt need next, so neither
 // asks the store again for it.
 #define RAVELIN_COMPLETED_ORDER_FIELDS "id name statusPageUrl " RAVELIN_FULFILLMENT_ORDERS
-const char* const kFinaliseBarTab = "mutation FinaliseBarTab($id: ID!) { draftOrderComplete(id: $id, paymentPending: false) {"
+const char* const kFinaliseBarTab = "mutation FinaliseBarTab($id: ID!) { draftOrderComplete(id: $id) {"
                                     " draftOrder { order { " RAVELIN_COMPLETED_ORDER_FIELDS " } } userErrors { field message } } }";
 const char* const kCompleteDraftOrder = "mutation CompleteDraftOrder($id: ID!) {"
-                                        " draftOrderComplete(id: $id, paymentPending: false) {"
+                                        " draftOrderComplete(id: $id) {"
                                         " draftOrder { order { " RAVELIN_COMPLETED_ORDER_FIELDS " } } userErrors { field message } } }";
 #undef RAVELIN_COMPLETED_ORDER_FIELDS
 const char* const kGetFOsWithItems = "query GetFOsWithItems($id: ID!) { order(id: $id) { " RAVELIN_FULFILLMENT_ORDERS " } }";

@@ -6,10 +6,12 @@
 
 namespace ravelin {
 
-QCoro::Task<> ShopifyInventorySource::adjustDeltas(QList<StockDelta> deltas, QString reference, QString reason)
+QCoro::Task<> ShopifyInventorySource::adjustDeltas(
+    QList<StockDelta> deltas, QString reference, QString reason, QString idempotencyKey)
 {
     std::shared_ptr<ShopifyInventoryApi> inventory = inventory_;
-    co_await inventory->adjustInventoryDeltas(std::move(deltas), std::move(reason), std::move(reference));
+    co_await inventory->adjustInventoryDeltas(
+        std::move(deltas), std::move(reason), std::move(reference), std::move(idempotencyKey));
 }
 
 QCoro::Task<> ShopifyInventorySource::updateVariantPrices(QList<PriceUpdate> updates)

@@ -23,7 +23,11 @@ public:
     static inline const QString kDefaultReason = QStringLiteral("movement_created");
 
     virtual ~InventorySource() = default;
-    virtual QCoro::Task<> adjustDeltas(QList<StockDelta> deltas, QString reference, QString reason = kDefaultReason) = 0;
+    // One adjustment of every delta. Sent under the caller's idempotency key when one
+    // is given, so that sending it again after a lost answer is done at most once; a
+    // fresh key otherwise.
+    virtual QCoro::Task<> adjustDeltas(
+        QList<StockDelta> deltas, QString reference, QString reason = kDefaultReason, QString idempotencyKey = {}) = 0;
     virtual QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates) = 0;
     virtual QCoro::Task<> updateItemCost(QString inventoryItemId, double unitCost) = 0;
 };
@@ -38,7 +42,8 @@ public:
     {
     }
 
-    QCoro::Task<> adjustDeltas(QList<StockDelta> deltas, QString reference, QString reason = kDefaultReason) override;
+    QCoro::Task<> adjustDeltas(QList<StockDelta> deltas, QString reference, QString reason = kDefaultReason,
+        QString idempotencyKey = {}) override;
     QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates) override;
     QCoro::Task<> updateItemCost(QString inventoryItemId, double unitCost) override;
 

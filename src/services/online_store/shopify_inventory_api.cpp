@@ -174,10 +174,11 @@ QCoro::Task<> ShopifyInventoryApi::sendAdjustment(QJsonObject input, QString ide
     co_await client_->mutate(document, variables, QLatin1String("inventoryAdjustQuantities"), QLatin1String("Transfer failed: "));
 }
 
-QCoro::Task<> ShopifyInventoryApi::adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference)
+QCoro::Task<> ShopifyInventoryApi::adjustInventoryDeltas(
+    QList<StockDelta> deltas, QString reason, QString reference, QString idempotencyKey)
 {
     const QJsonObject input = co_await adjustmentInput(std::move(deltas), std::move(reason), std::move(reference));
-    const QString key = platform::uuidV4();
+    const QString key = idempotencyKey.isEmpty() ? platform::uuidV4() : std::move(idempotencyKey);
     co_await sendAdjustment(input, key);
 }
 

@@ -25,7 +25,9 @@ class ShopifyInventoryApi {
 public:
     explicit ShopifyInventoryApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
 
-    QCoro::Task<> adjustInventoryDeltas(QList<StockDelta> deltas, QString reason, QString reference);
+    // One adjustment under the idempotency key (a fresh one when empty).
+    QCoro::Task<> adjustInventoryDeltas(
+        QList<StockDelta> deltas, QString reason, QString reference, QString idempotencyKey = {});
     QCoro::Task<> moveInventory(QList<InventoryMove> moves, QString reference);
     // The move's one adjustment made ready to send, with each item's available quantity
     // read now as the quantity it changes from; sent by sendMove under a key of the

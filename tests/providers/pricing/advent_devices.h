@@ -91,6 +91,7 @@ struct AdventDevices : ShopifyFixture {
             dir.filePath("store.sqlite"), QStringLiteral("device-%1").arg(devices.size()));
         d->boxes->init(folder);
         await(d->boxes->open("products_cache"));
+        await(d->boxes->open("device_info"));
         auto overrides =
             shopDeviceOverrides(d->prefs, d->secrets, d->documents, d->boxes.get(), store.baseUrl(), [this] { return now; });
         overrides.push_back(state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, d->auth));

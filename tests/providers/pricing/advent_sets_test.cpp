@@ -96,10 +96,13 @@ TEST_F(AdventSets, EditsAreAppliedToWhatAnotherDeviceWroteMeanwhileAndNeverUndoA
     const AdventSet after = await(a.sets().saveEdits(set.id, [&](AdventSet& s) {
         s = stale;
         s.lines.removeFirst();
+        s.marginPct.reset();
     }));
     EXPECT_EQ(after.status, AdventSetStatus::committed);
     EXPECT_EQ(after.committedAt, now);
-    EXPECT_EQ(after.lines.size(), 1);
+    // Its overrides stay editable; its lines stay as committed.
+    EXPECT_FALSE(after.marginPct);
+    EXPECT_EQ(after.lines, written.lines);
 
     await(b.sets().remove(set.id));
     EXPECT_EQ(failureOf(a.sets().saveEdits(set.id, [](AdventSet&) {})), AdventSetsNotifier::kSetGoneMessage);
