@@ -1,6 +1,7 @@
 #include "screens/settings/accounting_tab.h"
 
 #include "screens/finance/accounting_settings_body.h"
+#include "screens/settings/advent_settings_section.h"
 #include "screens/settings/hmrc_settings_tile.h"
 #include "screens/settings/settings_controls.h"
 
@@ -16,7 +17,7 @@ AccountingTab::AccountingTab(state::ProviderContainer& container, QWidget* paren
                                                "source, and the corporation-tax provision. Applies to all devices."),
         this));
     column->addWidget(new finance::AccountingSettingsBody(container, this));
-    column->addWidget(new SectionStandIn(QStringLiteral("Advent calendar settings"), this));
+    column->addWidget(new AdventSettingsSection(container, this));
     column->addWidget(divider(this));
     column->addWidget(heading(QStringLiteral("HMRC / Making Tax Digital"), this));
     column->addWidget(smallText(QStringLiteral("Configure your VAT Registration Number and connect to HMRC to submit "
