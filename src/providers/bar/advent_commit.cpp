@@ -86,7 +86,8 @@ QCoro::Task<QString> takeShopBottles(std::shared_ptr<ShopifyDraftOrdersApi> draf
         const DraftOrder draft =
             co_await drafts->createBarTab(adventCommitName(set), orderLines(set.shopLines(), shopLocation), options);
         progress.draftOrderId = draft.id;
-        co_await sets.recordCommitProgress(set.id, progress);
+        QCoro::Task<AdventSet> recording = sets.recordCommitProgress(set.id, progress);
+        co_await std::move(recording);
         co_return co_await drafts->finaliseBarTab(draft.id, shopLocation);
     }
     if (const std::optional<CompletedOrder> done = co_await drafts->draftOrderCompletion(*progress.draftOrderId)) {
@@ -153,17 +154,20 @@ QCoro::Task<QString> commitAdventSetToStock(state::ProviderContainer& container,
 
     const QString deviceId = container.read(deviceIdProvider);
     const QDateTime claimedAt = clock();
-    const AdventSet claimed = co_await sets.claimCommit(set, deviceId, claimedAt);
+    QCoro::Task<AdventSet> claiming = sets.claimCommit(set, deviceId, claimedAt);
+    const AdventSet claimed = co_await std::move(claiming);
     AdventCommitProgress progress = *claimed.commitProgress;
     if (!shopLines.isEmpty() && !progress.orderName) {
         const QString orderName = co_await takeShopBottles(drafts, sets, set, progress, shopLocation);
         progress.orderName = orderName;
-        co_await sets.recordCommitProgress(set.id, progress);
+        QCoro::Task<AdventSet> recording = sets.recordCommitProgress(set.id, progress);
+        co_await std::move(recording);
     }
     if (!barLines.isEmpty() && !progress.adjusted) {
         if (!progress.adjustmentKey) {
             progress.adjustmentKey = platform::uuidV4();
-            co_await sets.recordCommitProgress(set.id, progress);
+            QCoro::Task<AdventSet> recording = sets.recordCommitProgress(set.id, progress);
+            co_await std::move(recording);
         }
         const qint64 shots = std::max<qint64>(1, costing.buildableSets);
         QList<StockDelta> deltas;
@@ -172,10 +176,12 @@ QCoro::Task<QString> commitAdventSetToStock(state::ProviderContainer& container,
         const QString reference = adventCommitName(set) + QStringLiteral(" (%1 set(s))").arg(shots);
         co_await inventory->adjustDeltas(deltas, reference, InventorySource::kDefaultReason, *progress.adjustmentKey);
         progress.adjusted = true;
-        co_await sets.recordCommitProgress(set.id, progress);
+        QCoro::Task<AdventSet> recording = sets.recordCommitProgress(set.id, progress);
+        co_await std::move(recording);
     }
     const QDateTime committedAt = clock();
-    co_await sets.finishCommit(set.id, progress, costing, committedAt, savedBy);
+    QCoro::Task<AdventSet> finishing = sets.finishCommit(set.id, progress, costing, committedAt, savedBy);
+    co_await std::move(finishing);
     co_return commitMessage(shopLines.size(), barLines.size());
 }
 
