@@ -4,6 +4,7 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/bar/bar_logic.h"
+#include "screens/bar/advent_sets_screen.h"
 #include "screens/bar/bar_menus_screen.h"
 #include "screens/bar/bar_tab_write_off_log_screen.h"
 
@@ -25,6 +26,11 @@ void registerBarArea(AreaRegistry& registry)
         .title = "Write-offs",
         .icon = "local_bar_outlined",
         .builder = [](const PageContext& c) { return new bar::BarTabWriteOffLogScreen(c.container); }});
+    routes.add({.pattern = "/advent",
+        .kind = RouteKind::ShellTabOnly,
+        .title = "Advent & Sets",
+        .icon = "card_giftcard_outlined",
+        .builder = [](const PageContext& c) { return new bar::AdventSetsScreen(c.container); }});
 }
 
 } // namespace ravelin

@@ -36,10 +36,6 @@ void registerPricingArea(AreaRegistry& registry)
         .sidebar = SidebarEntry{"Operations", "Markup", "calculate_outlined", "calculate", 12},
         .permission = "markup",
         .builder = [](const PageContext&) { return new pricing::MarkupScreen(); }});
-    routes.add({.pattern = "/advent",
-        .kind = RouteKind::ShellTabOnly,
-        .title = "Advent & Sets",
-        .icon = "card_giftcard_outlined"});
 }
 
 } // namespace ravelin

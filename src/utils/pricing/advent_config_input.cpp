@@ -1,8 +1,8 @@
 #include "utils/pricing/advent_config_input.h"
 
 #include "platform/error.h"
+#include "utils/money_text.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -37,14 +37,9 @@ qint64 whole(const QString& text, const QString& field, qint64 most)
 
 } // namespace
 
-QString shortestNumberText(double value)
-{
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
 AdventConfigInput adventConfigInput(const AdventConfig& config)
 {
-    return {shortestNumberText(config.consumablesExVat), shortestNumberText(config.marginPct),
+    return {money::plainNumber(config.consumablesExVat), money::plainNumber(config.marginPct),
         QString::number(config.setsPerBottle), QString::number(config.flightSize)};
 }
 

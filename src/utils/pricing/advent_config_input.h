@@ -14,10 +14,7 @@ struct AdventConfigInput {
     QString flightSize;
 };
 
-// A number in its shortest form: 4 for 4.0, 4.5, 37.25.
-QString shortestNumberText(double value);
-
-// The inputs filled from the defaults.
+// The inputs filled from the defaults, each number in its shortest form (4, 37.25).
 AdventConfigInput adventConfigInput(const AdventConfig& config);
 
 // The defaults the inputs give. Throws ravelin::Error naming the first field that does

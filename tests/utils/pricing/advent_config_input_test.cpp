@@ -11,14 +11,12 @@ namespace {
 
 TEST(AdventConfigInput, FilledInTheShortestFormAndReadBack)
 {
-    EXPECT_EQ(shortestNumberText(4.0), "4");
-    EXPECT_EQ(shortestNumberText(42.5), "42.5");
-    EXPECT_EQ(shortestNumberText(37.25), "37.25");
     const AdventConfigInput filled = adventConfigInput(AdventConfig());
     EXPECT_EQ(filled.consumablesExVat, "4");
     EXPECT_EQ(filled.marginPct, "40");
     EXPECT_EQ(filled.setsPerBottle, "26");
     EXPECT_EQ(filled.flightSize, "6");
+    EXPECT_EQ(adventConfigInput(AdventConfig{4.5, 37.25, 24, 8}).marginPct, "37.25");
     EXPECT_EQ(readAdventConfigInput({" 4.50 ", "37.25", "24", "8"}), (AdventConfig{4.5, 37.25, 24, 8}));
 }
 
