@@ -25,4 +25,10 @@ std::optional<double> estimateCostFromPrice(
     return *sellIncVat * divisor / double(shots);
 }
 
+std::optional<double> estimateCostFromPrice(std::optional<double> sellIncVat, bool barProduct)
+{
+    static const BarPricingConfig builtIn;
+    return estimateCostFromPrice(sellIncVat, barProduct, builtIn);
+}
+
 } // namespace ravelin

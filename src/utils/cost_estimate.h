@@ -11,7 +11,9 @@ namespace ravelin {
 // the price divisor (1 when that is not above 0) / the shots of a 70 cl bottle (none
 // when those are not above 0), by the given bar pricing or the built-in one. None
 // without a price above 0.
-std::optional<double> estimateCostFromPrice(std::optional<double> sellIncVat, bool barProduct,
-    const BarPricingConfig& barPricing = BarPricingConfig());
+std::optional<double> estimateCostFromPrice(
+    std::optional<double> sellIncVat, bool barProduct, const BarPricingConfig& barPricing);
+// The same with the built-in bar pricing.
+std::optional<double> estimateCostFromPrice(std::optional<double> sellIncVat, bool barProduct);
 
 } // namespace ravelin

@@ -3,9 +3,8 @@
 #include "utils/cost_estimate.h"
 #include "utils/pricing/pricing_rules.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace ravelin::pricing {
@@ -35,22 +34,56 @@ void addFigures(AdventLiveFigures& figures, const Catalogue& products)
     }
 }
 
-// The size of one title; none without a match or when its number is not above 0.
-std::optional<qint64> sizeFromTitle(const QString& title)
+bool isWordCharacter(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\b(\d+(?:\.\d+)?)\s*(cl|ml|(?:l(?!iter|itre|d\b)))\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(title);
-    if (!match.hasMatch())
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The unit after a size's number: "cl", "ml", or an "l" that does not begin "liter",
+// "litre" or "ld"; each ending a word. Gives the millilitres in one of the unit.
+std::optional<double> unitAt(QStringView title, qsizetype at)
+{
+    const auto ends = [&](qsizetype after) { return after >= title.size() || !isWordCharacter(title[after]); };
+    const auto lowered = [&](qsizetype i) { return i < title.size() ? title[i].toLower() : QChar(); };
+    const QChar first = lowered(at);
+    const QChar second = lowered(at + 1);
+    if (first == u'c' && second == u'l' && ends(at + 2))
+        return 10.0;
+    if (first == u'm' && second == u'l' && ends(at + 2))
+        return 1.0;
+    if (first != u'l' || !ends(at + 1))
         return std::nullopt;
-    const double number = match.capturedView(1).toDouble();
-    if (!(number > 0))
-        return std::nullopt;
-    const QString unit = match.captured(2).toLower();
-    const double millilitres = unit == QLatin1String("cl") ? number * 10
-        : unit == QLatin1String("ml")                      ? number
-                                                           : number * 1000;
-    return qint64(std::round(millilitres / 10));
+    return 1000.0;
+}
+
+// The size of one title, as the pattern \b(\d+(?:\.\d+)?)\s*(cl|ml|l(?!iter|itre|d\b))\b
+// read case-blind takes its first match; none without a match or when its number is
+// not above 0. Scanned by hand: it runs for every variant of the catalogue.
+std::optional<qint64> sizeFromTitle(QStringView title)
+{
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (!title[i].isDigit() || (i > 0 && isWordCharacter(title[i - 1])))
+            continue;
+        qsizetype end = i;
+        while (end < title.size() && title[end].isDigit())
+            ++end;
+        if (end + 1 < title.size() && title[end] == u'.' && title[end + 1].isDigit()) {
+            end += 2;
+            while (end < title.size() && title[end].isDigit())
+                ++end;
+        }
+        qsizetype unit = end;
+        while (unit < title.size() && title[unit].isSpace())
+            ++unit;
+        const std::optional<double> scale = unitAt(title, unit);
+        if (!scale)
+            continue;
+        const double number = title.mid(i, end - i).toDouble();
+        if (!(number > 0))
+            return std::nullopt;
+        return qint64(std::round(number * *scale / 10));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -126,9 +159,23 @@ AdventCosting adventSetCosting(const AdventConfig& config, std::optional<double>
 
 std::optional<double> priceFromText(const QString& text)
 {
-    bool ok = false;
-    const double price = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(price))
+    // Read from the Latin-1 bytes: the catalogue's price texts are plain decimals, and
+    // this runs for every variant of the catalogue.
+    const QStringView trimmed = QStringView(text).trimmed();
+    constexpr qsizetype kLongest = 40;
+    if (trimmed.isEmpty() || trimmed.size() > kLongest)
+        return std::nullopt;
+    char bytes[kLongest];
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c > 0x7f)
+            return std::nullopt;
+        bytes[i] = char(c);
+    }
+    double price = 0;
+    const char* end = bytes + trimmed.size();
+    const auto [stop, error] = std::from_chars(bytes, end, price);
+    if (error != std::errc() || stop != end || !std::isfinite(price))
         return std::nullopt;
     return price;
 }
