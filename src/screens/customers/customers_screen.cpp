@@ -401,11 +401,14 @@ QCoro::Task<> CustomersScreen::deleteSelected(QList<QString> ids)
     updateBar();
     std::optional<QSet<QString>> failedIds;
     QString failure;
+    // Named, not a temporary in the co_await expression: GCC 12 destroys such a closure
+    // twice.
+    const std::function<void(int, int)> progress = [self](int done, int) {
+        if (self)
+            self->deletingProgress_->setValue(done);
+    };
     try {
-        co_await container_.notifier(customersProvider).bulkDeleteCustomers(ids, [self](int done, int) {
-            if (self)
-                self->deletingProgress_->setValue(done);
-        });
+        co_await container_.notifier(customersProvider).bulkDeleteCustomers(ids, progress);
     } catch (const BulkDeleteError& e) {
         failure = e.message();
         failedIds = e.failedIds();
