@@ -52,7 +52,8 @@ ravelin_area(NAME suppliers DEPENDS shell online_store documents pricing
   SCREENS screens/suppliers
   LIBS simdjson::simdjson)
 ravelin_area(NAME purchasing DEPENDS suppliers documents
-  FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing)
+  FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing
+  SCREENS screens/purchasing)
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   FOLDERS models/stock providers/stock repositories/stock services/stock utils/stock
   SCREENS screens/stock_take screens/stock_take/help screens/restock)
