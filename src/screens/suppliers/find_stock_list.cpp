@@ -1,9 +1,6 @@
 #include "screens/suppliers/find_stock_list.h"
 
-#include "screens/suppliers/find_stock_card.h"
-
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -13,53 +10,16 @@ namespace {
 
 // Rows made beyond the edges of the view, so a small scroll finds them ready.
 constexpr int kMargin = 3;
+constexpr int kClosedGuess = 72;
 constexpr int kOfferLineGuess = 44;
-
-// Sizes the rows; every row is covered by its card.
-class FindStockRowDelegate : public QStyledItemDelegate {
-public:
-    explicit FindStockRowDelegate(FindStockList* view) : QStyledItemDelegate(view), view_(view) {}
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        return QSize(view_->viewport()->width(), view_->rowHeight(index.row()));
-    }
-    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
-
-private:
-    FindStockList* view_;
-};
 
 } // namespace
 
-void FindStockModel::setRows(std::shared_ptr<const FindStockIndex> index, QList<qsizetype> rows)
-{
-    beginResetModel();
-    index_ = std::move(index);
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-QVariant FindStockModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rows_.size() || role != Qt::DisplayRole)
-        return {};
-    return itemAt(index.row()).title;
-}
-
-FindStockList::FindStockList(QWidget* parent) : QListView(parent), model_(new FindStockModel(this))
+FindStockList::FindStockList(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("findStockList"));
-    setModel(model_);
-    setItemDelegate(new FindStockRowDelegate(this));
-    setUniformItemSizes(false);
-    setResizeMode(QListView::Adjust);
-    setLayoutMode(QListView::SinglePass);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
     pending_.setSingleShot(true);
     pending_.setInterval(0);
@@ -69,7 +29,10 @@ FindStockList::FindStockList(QWidget* parent) : QListView(parent), model_(new Fi
 void FindStockList::setRows(std::shared_ptr<const FindStockIndex> index, QList<qsizetype> rows)
 {
     dropCards();
-    model_->setRows(std::move(index), std::move(rows));
+    index_ = std::move(index);
+    rows_ = std::move(rows);
+    verticalScrollBar()->setValue(0);
+    relayout();
     scheduleCards();
 }
 
@@ -78,37 +41,68 @@ void FindStockList::toggle(const QString& key)
     if (!expanded_.remove(key))
         expanded_.insert(key);
     dropCards();
-    scheduleDelayedItemsLayout();
+    relayout();
+    makeCards();
+}
+
+int FindStockList::rowHeight(int row) const
+{
+    const FindStockItem& item = itemAt(row);
+    if (!expanded_.contains(item.key))
+        return closedHeights_.value(item.key, closedHeight_ > 0 ? closedHeight_ : kClosedGuess);
+    if (const auto known = openHeights_.constFind(item.key); known != openHeights_.constEnd())
+        return *known;
+    return (closedHeight_ > 0 ? closedHeight_ : kClosedGuess)
+        + kOfferLineGuess * int(std::max<qsizetype>(1, item.offers.size()));
+}
+
+void FindStockList::relayout()
+{
+    tops_.assign(std::size_t(rows_.size()) + 1, 0);
+    for (int row = 0; row < rows_.size(); ++row)
+        tops_[std::size_t(row) + 1] = tops_[std::size_t(row)] + rowHeight(row);
+    const int page = viewport()->height();
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setRange(0, std::max(0, tops_.back() - page));
+    placeCards();
+}
+
+int FindStockList::rowAt(int y) const
+{
+    const auto after = std::upper_bound(tops_.cbegin(), tops_.cend() - 1, y);
+    return std::max(0, int(after - tops_.cbegin()) - 1);
+}
+
+void FindStockList::scrollToRow(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    const int top = tops_[std::size_t(row)];
+    const int bottom = tops_[std::size_t(row) + 1];
+    const int at = verticalScrollBar()->value();
+    if (top < at)
+        verticalScrollBar()->setValue(top);
+    else if (bottom > at + viewport()->height())
+        verticalScrollBar()->setValue(bottom - viewport()->height());
     makeCards();
 }
 
 void FindStockList::makeCardsNow() { makeCards(); }
 
-QString FindStockList::heightKey(const QString& key) const
-{
-    return (expanded_.contains(key) ? u'+' : u'-') + key;
-}
-
-int FindStockList::rowHeight(int row) const
-{
-    const FindStockItem& item = model_->itemAt(row);
-    if (const auto known = heights_.constFind(heightKey(item.key)); known != heights_.constEnd())
-        return *known;
-    if (!expanded_.contains(item.key))
-        return closedHeight_;
-    return closedHeight_ + kOfferLineGuess * int(std::max<qsizetype>(1, item.offers.size()));
-}
-
 void FindStockList::resizeEvent(QResizeEvent* event)
 {
-    QListView::resizeEvent(event);
-    heights_.clear();
+    QAbstractScrollArea::resizeEvent(event);
+    closedHeights_.clear();
+    openHeights_.clear();
+    closedHeight_ = 0;
+    dropCards();
+    relayout();
     scheduleCards();
 }
 
-void FindStockList::scrollContentsBy(int dx, int dy)
+void FindStockList::scrollContentsBy(int, int)
 {
-    QListView::scrollContentsBy(dx, dy);
+    placeCards();
     scheduleCards();
 }
 
@@ -120,56 +114,64 @@ void FindStockList::scheduleCards()
 
 void FindStockList::dropCards()
 {
-    for (auto it = cards_.cbegin(); it != cards_.cend(); ++it)
-        setIndexWidget(model_->index(it.key()), nullptr);
+    for (const QPointer<FindStockCard>& card : std::as_const(cards_))
+        delete card.data();
     cards_.clear();
+}
+
+void FindStockList::placeCards()
+{
+    const int at = verticalScrollBar()->value();
+    const int width = viewport()->width();
+    for (auto it = cards_.cbegin(); it != cards_.cend(); ++it) {
+        if (it.value() && it.key() < rows_.size())
+            it.value()->setGeometry(0, tops_[std::size_t(it.key())] - at, width, rowHeight(it.key()));
+    }
 }
 
 void FindStockList::makeCards()
 {
-    const int rows = model_->rowCount();
-    if (rows == 0 || viewport()->height() <= 0)
+    if (rows_.isEmpty() || viewport()->height() <= 0) {
+        dropCards();
         return;
-    executeDelayedItemsLayout();
-    const QModelIndex top = indexAt(QPoint(1, 1));
-    const int first = std::max(0, (top.isValid() ? top.row() : 0) - kMargin);
-    int last = first;
-    while (last + 1 < rows) {
-        const QRect place = visualRect(model_->index(last + 1));
-        if (!place.isValid() || place.top() >= viewport()->height())
-            break;
-        ++last;
     }
-    last = std::min(rows - 1, last + kMargin);
+    const int at = verticalScrollBar()->value();
+    const int first = std::max(0, rowAt(at) - kMargin);
+    const int last = std::min(int(rows_.size()) - 1, rowAt(at + viewport()->height()) + kMargin);
     for (auto it = cards_.begin(); it != cards_.end();) {
         if (it.key() < first || it.key() > last || !it.value()) {
-            setIndexWidget(model_->index(it.key()), nullptr);
+            delete it.value().data();
             it = cards_.erase(it);
         } else {
             ++it;
         }
     }
     bool resized = false;
+    const int width = viewport()->width();
     for (int row = first; row <= last; ++row) {
         if (cards_.contains(row))
             continue;
-        const FindStockItem& item = model_->itemAt(row);
-        auto* card = new FindStockCard(item, expanded_.contains(item.key));
+        const FindStockItem& item = itemAt(row);
+        const bool open = expanded_.contains(item.key);
+        auto* card = new FindStockCard(item, open, viewport());
         connect(card, &FindStockCard::toggleRequested, this, &FindStockList::toggle, Qt::QueuedConnection);
         connect(card, &FindStockCard::openSupplierRequested, this, &FindStockList::openSupplierRequested);
         cards_.insert(row, card);
-        setIndexWidget(model_->index(row), card);
-        const int height = card->hasHeightForWidth() ? card->heightForWidth(viewport()->width())
-                                                     : card->sizeHint().height();
-        const QString key = heightKey(item.key);
-        if (heights_.value(key, -1) != height) {
-            heights_.insert(key, height);
+        const int height = card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+        if (!open && closedHeight_ == 0)
+            closedHeight_ = height;
+        QHash<QString, int>& heights = open ? openHeights_ : closedHeights_;
+        if (rowHeight(row) != height) {
+            heights.insert(item.key, height);
             resized = true;
         }
+        card->show();
     }
     if (resized) {
-        scheduleDelayedItemsLayout();
+        relayout();
         scheduleCards();
+    } else {
+        placeCards();
     }
 }
 

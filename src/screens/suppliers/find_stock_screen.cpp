@@ -1,6 +1,8 @@
 #include "screens/suppliers/find_stock_screen.h"
 
 #include "design/widgets/material_icon.h"
+#include "platform/background.h"
+#include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -109,13 +112,13 @@ FindStockScreen::FindStockScreen(state::ProviderContainer& container, QWidget* p
     count_->setTextFormat(Qt::PlainText);
     countRow->addWidget(count_);
     countRow->addStretch(1);
-    sort_ = new QToolButton(this);
-    sort_->setObjectName(QStringLiteral("sortButton"));
-    sort_->setIcon(ui::materialIcon(QStringLiteral("sort"), palette().color(QPalette::ButtonText), kIconSize));
-    sort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sort_->setPopupMode(QToolButton::InstantPopup);
-    sort_->setAutoRaise(true);
-    auto* menu = new QMenu(sort_);
+    sortButton_ = new QToolButton(this);
+    sortButton_->setObjectName(QStringLiteral("sortButton"));
+    sortButton_->setIcon(ui::materialIcon(QStringLiteral("sort"), palette().color(QPalette::ButtonText), kIconSize));
+    sortButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sortButton_->setPopupMode(QToolButton::InstantPopup);
+    sortButton_->setAutoRaise(true);
+    auto* menu = new QMenu(sortButton_);
     auto* sortChoices = new QActionGroup(menu);
     for (const FindStockSort sort : kSorts) {
         QAction* action = menu->addAction(findStockSortLabel(sort));
@@ -124,8 +127,8 @@ FindStockScreen::FindStockScreen(state::ProviderContainer& container, QWidget* p
         sortChoices->addAction(action);
         connect(action, &QAction::triggered, this, [this, sort] { setSort(sort); });
     }
-    sort_->setMenu(menu);
-    countRow->addWidget(sort_);
+    sortButton_->setMenu(menu);
+    countRow->addWidget(sortButton_);
     content->addLayout(countRow);
 
     body_ = new QStackedWidget(this);
@@ -267,23 +270,60 @@ void FindStockScreen::showSuppliers(const QList<Supplier>& suppliers)
 
 void FindStockScreen::rebuild()
 {
-    ++builds_;
-    built_ = buildFindStockItems(rows_, products_, supplierNames_);
-    index_ = std::make_shared<const FindStockIndex>(built_, index_->sort());
-    const QString chosen = filter_.category.value_or(QString());
-    category_->clear();
-    category_->addItem(QStringLiteral("All categories"));
-    category_->addItems(index_->categories());
-    category_->setCurrentIndex(filter_.category ? std::max(0, category_->findText(chosen)) : -1);
-    category_->setVisible(!index_->categories().isEmpty());
+    const quint64 run = ++indexing_;
+    const QPointer<FindStockScreen> self(this);
+    auto build = [rows = rows_, products = products_, names = supplierNames_, sort = sort_] {
+        auto items = std::make_shared<const QList<FindStockItem>>(buildFindStockItems(rows, products, names));
+        return std::make_pair(items, std::make_shared<const FindStockIndex>(*items, sort));
+    };
+    platform::startDetached(
+        [](auto build, QPointer<FindStockScreen> self, quint64 run) -> QCoro::Task<> {
+            auto built = co_await platform::runInBackground(std::move(build));
+            if (!self || self->indexing_ != run)
+                co_return;
+            self->built_ = std::move(built.first);
+            self->showIndex(std::move(built.second), true);
+        }(std::move(build), self, run),
+        QStringLiteral("find-stock build"));
+}
+
+void FindStockScreen::reindex(std::shared_ptr<const QList<FindStockItem>> built, bool newBuild)
+{
+    const quint64 run = ++indexing_;
+    const QPointer<FindStockScreen> self(this);
+    auto index = [built = std::move(built), sort = sort_] { return std::make_shared<const FindStockIndex>(*built, sort); };
+    platform::startDetached(
+        [](auto index, QPointer<FindStockScreen> self, quint64 run, bool newBuild) -> QCoro::Task<> {
+            auto made = co_await platform::runInBackground(std::move(index));
+            if (self && self->indexing_ == run)
+                self->showIndex(std::move(made), newBuild);
+        }(std::move(index), self, run, newBuild),
+        QStringLiteral("find-stock sort"));
+}
+
+void FindStockScreen::showIndex(std::shared_ptr<const FindStockIndex> index, bool newBuild)
+{
+    shown_ = indexing_;
+    index_ = std::move(index);
+    if (newBuild) {
+        ++builds_;
+        const QString chosen = filter_.category.value_or(QString());
+        category_->clear();
+        category_->addItem(QStringLiteral("All categories"));
+        category_->addItems(index_->categories());
+        category_->setCurrentIndex(filter_.category ? std::max(0, category_->findText(chosen)) : -1);
+        category_->setVisible(!index_->categories().isEmpty());
+    }
     refilter();
 }
 
 void FindStockScreen::setSort(FindStockSort sort)
 {
-    if (sort != index_->sort())
-        index_ = std::make_shared<const FindStockIndex>(built_, sort);
-    refilter();
+    if (sort == sort_)
+        return;
+    sort_ = sort;
+    redrawControls();
+    reindex(built_, false);
 }
 
 void FindStockScreen::chooseLetter(std::optional<QChar> letter)
@@ -344,9 +384,9 @@ void FindStockScreen::redrawControls()
         const int id = letters_->id(button);
         button->setChecked(id == 0 ? !filter_.letter : filter_.letter == QChar(char16_t(id)));
     }
-    sort_->setText(findStockSortLabel(index_->sort()));
-    for (QAction* action : sort_->menu()->actions())
-        action->setChecked(action->data().toInt() == int(index_->sort()));
+    sortButton_->setText(findStockSortLabel(sort_));
+    for (QAction* action : sortButton_->menu()->actions())
+        action->setChecked(action->data().toInt() == int(sort_));
 }
 
 void FindStockScreen::openSupplier(const QString& supplierId)

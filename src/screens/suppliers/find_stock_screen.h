@@ -44,10 +44,13 @@ public:
     explicit FindStockScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
     const FindStockFilter& filter() const { return filter_; }
-    FindStockSort sort() const { return index_->sort(); }
+    // The sort chosen; the items are shown in it once indexed.
+    FindStockSort sort() const { return sort_; }
     const FindStockIndex& index() const { return *index_; }
-    // How many times the items were built from the sources.
+    // How many times the items were built from the sources, and whether a build or a
+    // sort is still under way (both run on the thread pool).
     int builds() const { return builds_; }
+    bool isIndexing() const { return indexing_ != shown_; }
 
     QLineEdit* searchField() const { return search_; }
     QToolButton* clearButton() const { return clear_; }
@@ -59,7 +62,7 @@ public:
     // "All" (no letter) or the letter's chip.
     QToolButton* letterChip(const QString& letter) const;
     QLabel* countLine() const { return count_; }
-    QToolButton* sortButton() const { return sort_; }
+    QToolButton* sortButton() const { return sortButton_; }
     QLabel* emptyMessage() const { return empty_; }
     FindStockList* list() const { return list_; }
     bool listShown() const;
@@ -78,6 +81,10 @@ private:
     void showRows(const QList<SupplierProduct>& rows);
     void showSuppliers(const QList<Supplier>& suppliers);
     void rebuild();
+    // Indexes the built items in the chosen sort on the thread pool; items given are
+    // a new build.
+    void reindex(std::shared_ptr<const QList<FindStockItem>> built, bool newBuild);
+    void showIndex(std::shared_ptr<const FindStockIndex> index, bool newBuild);
     void setFilter(FindStockFilter filter);
     void refilter();
     void redrawControls();
@@ -87,8 +94,11 @@ private:
     Catalogue products_;
     QList<SupplierProduct> rows_;
     QHash<QString, QString> supplierNames_;
-    QList<FindStockItem> built_;
+    std::shared_ptr<const QList<FindStockItem>> built_ = std::make_shared<const QList<FindStockItem>>();
     std::shared_ptr<const FindStockIndex> index_ = std::make_shared<const FindStockIndex>();
+    FindStockSort sort_ = FindStockSort::nameAsc;
+    quint64 indexing_ = 0; // the last build or sort asked for
+    quint64 shown_ = 0; // the one shown
     FindStockFilter filter_;
     int builds_ = 0;
     QTimer searchTimer_;
@@ -101,7 +111,7 @@ private:
     QButtonGroup* stock_ = nullptr;
     QButtonGroup* letters_ = nullptr;
     QLabel* count_ = nullptr;
-    QToolButton* sort_ = nullptr;
+    QToolButton* sortButton_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QLabel* empty_ = nullptr;
     FindStockList* list_ = nullptr;

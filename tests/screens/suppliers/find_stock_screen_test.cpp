@@ -62,6 +62,7 @@ protected:
         screen->resize(1100, 800);
         window.resize(1100, 800);
         screen->show();
+        ASSERT_TRUE(processUntil([&] { return screen->builds() >= 1 && !screen->isIndexing(); }));
     }
 
     static ProductRecord shopProduct(
@@ -101,21 +102,20 @@ protected:
     QStringList titles()
     {
         QStringList out;
-        suppliers::FindStockModel* model = screen->list()->listModel();
-        for (int row = 0; row < model->rowCount(); ++row)
-            out.append(model->itemAt(row).title);
+        suppliers::FindStockList* list = screen->list();
+        for (int row = 0; row < list->rowCount(); ++row)
+            out.append(list->itemAt(row).title);
         return out;
     }
     // The card of the item titled so, made in sight.
     FindStockCard* card(const QString& title)
     {
-        suppliers::FindStockModel* model = screen->list()->listModel();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->itemAt(row).title != title)
+        suppliers::FindStockList* list = screen->list();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->itemAt(row).title != title)
                 continue;
-            screen->list()->scrollTo(model->index(row));
-            screen->list()->makeCardsNow();
-            return screen->list()->cardAt(row);
+            list->scrollToRow(row);
+            return list->cardAt(row);
         }
         ADD_FAILURE() << "not listed: " << title.toStdString();
         return nullptr;
@@ -260,6 +260,7 @@ TEST_F(FindStockScreenTest, BandLettersStockFilterAndSearchNarrowTheItemsWithout
     // "Clear" keeps the basis and the sort.
     screen->setSort(FindStockSort::cheapestCost);
     EXPECT_EQ(screen->sortButton()->text(), "Cheapest cost");
+    ASSERT_TRUE(processUntil([&] { return !screen->isIndexing(); }));
     EXPECT_TRUE(screen->clearButton()->isVisibleTo(screen));
     screen->clearButton()->click();
     EXPECT_EQ(screen->searchField()->text(), "");
