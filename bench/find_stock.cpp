@@ -173,23 +173,33 @@ int main(int argc, char** argv)
         met(screen->builds() == builds));
 
     // (b) The same typing through the event loop, with the search delay.
-    test::EventLoopGaps gaps;
-    gaps.start();
+    double longest = 0;
+    QString worst;
     for (const QString& query : queries) {
-        for (const QChar c : query) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(screen->searchField(), &press);
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(screen->searchField(), &release);
-            test::processUntil(
-                [&] { return screen->filter().search == screen->searchField()->text(); }, 5000);
+        for (qsizetype n = 0; n <= query.size(); ++n) {
+            // Each query's characters one at a time, then the box emptied.
+            test::EventLoopGaps gaps;
+            gaps.start();
+            if (n < query.size()) {
+                const QString c(query[n]);
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c);
+                QApplication::sendEvent(screen->searchField(), &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, c);
+                QApplication::sendEvent(screen->searchField(), &release);
+            } else {
+                screen->searchField()->clear();
+            }
+            test::processUntil([&] { return screen->filter().search == screen->searchField()->text(); }, 5000);
+            test::processUntil([] { return false; }, 20);
+            gaps.stop();
+            if (gaps.longestMs() > longest) {
+                longest = gaps.longestMs();
+                worst = n < query.size() ? "\"" + query.left(n + 1) + "\"" : QStringLiteral("the box emptied");
+            }
         }
-        screen->searchField()->clear();
-        test::processUntil([&] { return screen->filter().search.isEmpty(); }, 5000);
     }
-    gaps.stop();
-    std::printf("(b) longest UI-thread gap while typing %8.1f ms (goal ≤ 50 ms: %s)\n", gaps.longestMs(),
-        met(gaps.longestMs() <= 50));
+    std::printf("(b) longest UI-thread gap while typing %8.1f ms, at %s (goal ≤ 50 ms: %s)\n", longest,
+        qPrintable(worst), met(longest <= 50));
     SupplierProduct added = rows.back();
     added.supplierName = QStringLiteral("Bench Added Row");
     added.supplierCode = QStringLiteral("BENCH1");

@@ -10,6 +10,8 @@
 #include "widgets/plain_label.h"
 
 #include <QFrame>
+#include <QHash>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -35,6 +37,49 @@ QLabel* small(const QString& text, QWidget* parent)
     label->setFont(font);
     return label;
 }
+
+// The card's icons, drawn once for each name, colour and size: cards are made as rows
+// come into sight, many at a time.
+QPixmap icon(const QString& name, const QColor& colour, int size)
+{
+    static QHash<QString, QPixmap> drawn;
+    const QString key = name + u'|' + colour.name(QColor::HexArgb) + u'|' + QString::number(size);
+    auto found = drawn.constFind(key);
+    if (found == drawn.constEnd())
+        found = drawn.insert(key, ui::materialIcon(name, colour, size).pixmap(size, size));
+    return *found;
+}
+
+// The stock badge: its text in the tone on a rounded tint of it, painted rather than
+// styled, as a style sheet per card costs more than the rest of the card.
+class Badge : public QLabel {
+public:
+    Badge(const QString& text, const QColor& tone, const QColor& tint, QWidget* parent)
+        : QLabel(text, parent), tint_(tint)
+    {
+        setTextFormat(Qt::PlainText);
+        setContentsMargins(6, 2, 6, 2);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, tone);
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tint_);
+            painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor tint_;
+};
 
 void colour(QLabel* label, const QColor& colour)
 {
@@ -67,16 +112,13 @@ FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, QWidget* 
         tone = badColour(palette());
         status = QStringLiteral("OOS");
     }
-    badge_ = ui::plainLabel(status, this);
+    badge_ = new Badge(status, tone, tintOf(palette(), tone), this);
     badge_->setObjectName(QStringLiteral("stockBadge"));
-    badge_->setWordWrap(false);
     QFont badgeFont = badge_->font();
     badgeFont.setWeight(QFont::DemiBold);
     if (badgeFont.pointSizeF() > 0)
         badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.85);
     badge_->setFont(badgeFont);
-    badge_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 6px; }")
-                              .arg(tone.name(), tintOf(palette(), tone).name()));
     top->addWidget(badge_, 0, Qt::AlignTop);
 
     auto* middle = new QVBoxLayout;
@@ -120,9 +162,7 @@ FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, QWidget* 
     }
     auto* arrow = new QLabel(this);
     arrow->setObjectName(QStringLiteral("expandArrow"));
-    arrow->setPixmap(
-        ui::materialIcon(expanded_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), mutedOf(this), 20)
-            .pixmap(20, 20));
+    arrow->setPixmap(icon(expanded_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), mutedOf(this), 20));
     top->addWidget(arrow, 0, Qt::AlignVCenter);
 
     if (!expanded_)
@@ -145,9 +185,9 @@ QWidget* FindStockCard::noOfferNote()
     note->setObjectName(QStringLiteral("noOfferNote"));
     auto* row = new QHBoxLayout(note);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(note);
-    icon->setPixmap(ui::materialIcon(QStringLiteral("info_outline"), mutedOf(this), kStarSize).pixmap(kStarSize, kStarSize));
-    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* mark = new QLabel(note);
+    mark->setPixmap(icon(QStringLiteral("info_outline"), mutedOf(this), kStarSize));
+    row->addWidget(mark, 0, Qt::AlignTop);
     QLabel* text = small(QStringLiteral("We stock this, but it is not on any supplier price list — so there is no cost "
                                         "or margin to show. Import the supplier's price list, or map it on the "
                                         "supplier's catalogue, to see what it costs."),
@@ -167,8 +207,7 @@ QWidget* FindStockCard::offerLine(const SupplierOffer& offer, bool cheapest)
     star->setObjectName(QStringLiteral("cheapestStar"));
     star->setFixedSize(kStarSize, kStarSize);
     if (cheapest)
-        star->setPixmap(ui::materialIcon(QStringLiteral("star"), warningColour(palette()), kStarSize)
-                            .pixmap(kStarSize, kStarSize));
+        star->setPixmap(icon(QStringLiteral("star"), warningColour(palette()), kStarSize));
     else
         star->setObjectName(QStringLiteral("starSpace"));
     row->addWidget(star, 0, Qt::AlignTop);

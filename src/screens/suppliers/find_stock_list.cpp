@@ -28,7 +28,17 @@ FindStockList::FindStockList(QWidget* parent) : QAbstractScrollArea(parent)
 
 void FindStockList::setRows(std::shared_ptr<const FindStockIndex> index, QList<qsizetype> rows)
 {
-    dropCards();
+    // Over the same items (a new filter) the cards made stay for their items to take up
+    // again; new items need new cards.
+    if (index == index_) {
+        for (auto it = cards_.cbegin(); it != cards_.cend(); ++it) {
+            if (it.value())
+                spare_.insert(it.value()->key(), it.value());
+        }
+        cards_.clear();
+    } else {
+        dropCards();
+    }
     index_ = std::move(index);
     rows_ = std::move(rows);
     verticalScrollBar()->setValue(0);
@@ -117,6 +127,14 @@ void FindStockList::dropCards()
     for (const QPointer<FindStockCard>& card : std::as_const(cards_))
         delete card.data();
     cards_.clear();
+    dropSpare();
+}
+
+void FindStockList::dropSpare()
+{
+    for (const QPointer<FindStockCard>& card : std::as_const(spare_))
+        delete card.data();
+    spare_.clear();
 }
 
 void FindStockList::placeCards()
@@ -153,6 +171,12 @@ void FindStockList::makeCards()
             continue;
         const FindStockItem& item = itemAt(row);
         const bool open = expanded_.contains(item.key);
+        if (FindStockCard* kept = spare_.take(item.key); kept && kept->expanded() == open) {
+            cards_.insert(row, kept);
+            continue;
+        } else {
+            delete kept;
+        }
         auto* card = new FindStockCard(item, open, viewport());
         connect(card, &FindStockCard::toggleRequested, this, &FindStockList::toggle, Qt::QueuedConnection);
         connect(card, &FindStockCard::openSupplierRequested, this, &FindStockList::openSupplierRequested);
@@ -167,6 +191,7 @@ void FindStockList::makeCards()
         }
         card->show();
     }
+    dropSpare();
     if (resized) {
         relayout();
         scheduleCards();

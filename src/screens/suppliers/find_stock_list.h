@@ -54,6 +54,7 @@ private:
     void scheduleCards();
     void makeCards();
     void dropCards();
+    void dropSpare();
     void placeCards();
     int rowAt(int y) const;
 
@@ -63,6 +64,7 @@ private:
     QTimer pending_;
     QSet<QString> expanded_;
     QHash<int, QPointer<FindStockCard>> cards_;
+    QHash<QString, QPointer<FindStockCard>> spare_; // made for the same items, by key
     QHash<QString, int> closedHeights_; // measured, by item key
     QHash<QString, int> openHeights_;
     int closedHeight_ = 0; // the first card's, until one is made
