@@ -470,6 +470,14 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
         std::optional<qint64> storedUpdate;
     };
     CommitOutcome outcome;
+    // A refused or failed commit hands back nothing, so what it looked at of other
+    // instances' commits is looked at again by the next poll or commit.
+    const qint64 seqBefore = lastSeq_;
+    const qint64 versionBefore = dataVersion_;
+    const auto forgetForeign = [&] {
+        lastSeq_ = seqBefore;
+        dataVersion_ = versionBefore;
+    };
     try {
         SqliteTransaction transaction(*db_);
         absorbForeign(watched, outcome.foreign);
@@ -542,7 +550,11 @@ CommitOutcome LocalStoreEngine::commit(const WriteBatch& batch, const WatchSet& 
         }
         transaction.commit();
     } catch (const SqliteError& e) {
+        forgetForeign();
         throw storeFailure(QStringLiteral("Writing to"), filePath_, e);
+    } catch (...) {
+        forgetForeign();
+        throw;
     }
     return outcome;
 }

@@ -359,11 +359,21 @@ QCoro::Task<QList<RestockItem>> RestockListNotifier::mergeGenerated(QList<Restoc
         = generatedRestockLines(suggestions, ctx.offers, held, ctx.suppliers, ctx.author);
     RestockMergeResult merge = mergeRestockItems(held, generated);
     if (!merge.upserts.isEmpty()) {
+        // A refresh of a line this device holds is not written back whole when another
+        // device moved or removed the line a moment ago.
+        QSet<QString> heldIds;
+        heldIds.reserve(held.size());
+        for (const RestockItem& line : held)
+            heldIds.insert(line.id);
+        QSet<QString> refreshOnly;
+        for (const RestockItem& line : merge.upserts) {
+            if (heldIds.contains(line.id))
+                refreshOnly.insert(line.id);
+        }
         self->setState(withMergedLines(held, merge.upserts));
         const std::shared_ptr<FirestoreRestockListRepository> repository = self->repository_;
         QList<RestockItem> upserts = std::move(merge.upserts);
-        QStringList refreshed = mergeRefreshedFields();
-        co_await repository->bulkUpsert(std::move(upserts), std::move(refreshed));
+        co_await repository->bulkUpsert(std::move(upserts), mergeRefreshedFields(), std::move(refreshOnly));
     }
     co_return merge.stale;
 }

@@ -41,9 +41,11 @@ void requireUnchanged(platform::WriteBatch& batch, const StoredLine& stored)
 
 // Adds the write of an add-or-refresh of the line against what is stored.
 void addRefresh(platform::WriteBatch& batch, const QString& path, const RestockItem& line, const StoredLine& stored,
-    const QStringList& refreshed)
+    const QStringList& refreshed, bool refreshOnly = false)
 {
     if (!stored.exists) {
+        if (refreshOnly)
+            return;
         batch.create(path, line.toMap());
         return;
     }
@@ -120,7 +122,8 @@ QCoro::Task<> FirestoreRestockListRepository::upsert(RestockItem line, QStringLi
     }
 }
 
-QCoro::Task<> FirestoreRestockListRepository::bulkUpsert(QList<RestockItem> lines, QStringList refreshed) const
+QCoro::Task<> FirestoreRestockListRepository::bulkUpsert(
+    QList<RestockItem> lines, QStringList refreshed, QSet<QString> refreshOnly) const
 {
     if (lines.isEmpty())
         co_return;
@@ -139,7 +142,8 @@ QCoro::Task<> FirestoreRestockListRepository::bulkUpsert(QList<RestockItem> line
         for (int attempt = 1;; ++attempt) {
             platform::WriteBatch batch;
             for (qsizetype i = start; i < end; ++i)
-                addRefresh(batch, document(kCollection, lines[i].id), lines[i], stored.value(lines[i].id), refreshed);
+                addRefresh(batch, document(kCollection, lines[i].id), lines[i], stored.value(lines[i].id), refreshed,
+                    refreshOnly.contains(lines[i].id));
             if (batch.isEmpty())
                 break;
             try {

@@ -5,6 +5,7 @@
 #include "repositories/firestore_repository.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -39,8 +40,11 @@ public:
     // quantity. A stored line that cannot be read is replaced whole.
     QCoro::Task<> upsert(RestockItem line, QStringList refreshed) const;
     // The same for many lines, in chunks of 500 committed one after another; nothing
-    // for an empty list. A chunk whose lines changed meanwhile is worked out again.
-    QCoro::Task<> bulkUpsert(QList<RestockItem> lines, QStringList refreshed) const;
+    // for an empty list. A chunk whose lines changed meanwhile is worked out again. A
+    // line whose id is in refreshOnly is a refresh of a line read before: gone from the
+    // store by the time of the write (moved or removed on another device), it is left
+    // out rather than written back whole.
+    QCoro::Task<> bulkUpsert(QList<RestockItem> lines, QStringList refreshed, QSet<QString> refreshOnly = {}) const;
     // Sets a line's quantity, marked as set by hand unless it is the stored suggestion;
     // gives the line as stored after it. A line moved to another supplier meanwhile
     // (its variant's only line now) takes the quantity there; without that line the

@@ -194,6 +194,28 @@ TEST_F(LocalDocumentStoreTest, ListenersCatchUpWhenTheChangeLogNoLongerReachesBa
     EXPECT_TRUE(listener->errors.isEmpty());
 }
 
+TEST_F(LocalDocumentStoreTest, AnotherInstancesChangeSeenByARefusedCommitStillReachesTheListeners)
+{
+    LocalDocumentStore mine(file(), notPolling());
+    LocalDocumentStore theirs(file());
+    auto listener = record(mine, Query(u"items"_s));
+    ASSERT_TRUE(listener->waitForCount(1));
+    await(theirs.set(u"items/t1"_s, {{u"n"_s, 1}}));
+    await(mine.set(u"items/m1"_s, {{u"n"_s, 2}}));
+    ASSERT_TRUE(listener->waitUntil([](const QuerySnapshot& s) { return idsOf(s) == QStringList{u"m1"_s, u"t1"_s}; }));
+
+    // The refused commit looks at the other instance's removal before it fails; the
+    // next commit must still tell the listener of it.
+    await(theirs.remove(u"items/t1"_s));
+    WriteBatch stale;
+    stale.update(u"items/m1"_s, {{u"n"_s, 3}});
+    stale.requireUpdateTime(u"999999"_s);
+    EXPECT_THROW(await(mine.commit(std::move(stale))), WritePreconditionError);
+    await(mine.set(u"items/m2"_s, {{u"n"_s, 4}}));
+    EXPECT_TRUE(listener->waitUntil([](const QuerySnapshot& s) { return idsOf(s) == QStringList{u"m1"_s, u"m2"_s}; }))
+        << idsOf(listener->snapshots.back()).join(u',').toStdString();
+}
+
 TEST_F(LocalDocumentStoreTest, ACommitStillRunningWhenTheStoreGoesIsKept)
 {
     auto store = std::make_unique<LocalDocumentStore>(file());

@@ -68,6 +68,32 @@ TEST_P(RestockListRepositoryTest, ARefreshWritesItsOwnFieldsAndLeavesAQuantitySe
     }
 }
 
+TEST_P(RestockListRepositoryTest, ARefreshOfALineMovedMeanwhileIsNotWrittenBack)
+{
+    const RestockItem gin = lineOf(1, 2);
+    const RestockItem rum = lineOf(2, 2);
+    await(repository.bulkUpsert({gin, rum}, {}));
+    FirestoreRestockListRepository other(newStore(std::chrono::milliseconds(50)), kStoreId);
+    const RestockItem moved = await(other.move(
+        gin.movedToSupplier({QStringLiteral("s2"), QStringLiteral("Speyside"), std::nullopt, 12.0, 6, false, true}),
+        gin.id));
+
+    // This device read the gin at s1 before the move: its refresh is left out, while a
+    // line new to the list is still added.
+    RestockItem staleGin = gin;
+    staleGin.suggestedQty = 4;
+    const RestockItem sloe = lineOf(3, 1);
+    await(repository.bulkUpsert({staleGin, sloe}, {RestockItem::kSuggestedQty}, {gin.id}));
+    const QList<RestockItem> held = stored();
+    QStringList ids;
+    for (const RestockItem& line : held)
+        ids.append(line.id);
+    ids.sort();
+    QStringList expected{moved.id, rum.id, sloe.id};
+    expected.sort();
+    EXPECT_EQ(ids, expected);
+}
+
 TEST_P(RestockListRepositoryTest, AMoveUnderTheLinesOwnIdDeletesNothing)
 {
     const RestockItem line = lineOf(1, 3);
