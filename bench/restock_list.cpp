@@ -9,6 +9,7 @@
 // Medians of 9 rounds, each measured in turn with its floor so that a busy machine
 // slows both alike. Figures are reported, never enforced.
 #include "bench_figures.h"
+#include "find_stock_rows.h"
 #include "synthetic_catalogue.h"
 #include "utils/stock/restock_lines.h"
 #include "utils/stock/restock_merge.h"
@@ -31,46 +32,6 @@ constexpr int kRows = 50'000;
 constexpr int kSuppliers = 20;
 constexpr int kLines = 5'000;
 constexpr int kRounds = 9;
-
-QList<SupplierProduct> rowsOver(const Catalogue& catalogue)
-{
-    QList<SupplierProduct> rows;
-    rows.reserve(kRows);
-    const QDateTime imported(QDate(2026, 9, 1), QTime(9, 0));
-    const auto add = [&](const QString& supplier, const QString& name, const ProductRecord& product,
-                         const ProductVariant* variant) {
-        SupplierProduct row;
-        row.supplierId = supplier;
-        row.priceListId = rows.size() % 7 == 0 ? SupplierProduct::kInvoiceImport : QStringLiteral("pl1");
-        row.supplierName = name;
-        row.supplierCode = QStringLiteral("C%1").arg(rows.size());
-        row.price = 60 + rows.size() % 90;
-        row.packSize = 6;
-        row.unitSize = QStringLiteral("70cl");
-        row.importedAt = imported.addDays(-(rows.size() % 200));
-        if (variant) {
-            row.shopifyProductId = product->id;
-            row.shopifyVariantId = variant->id;
-        }
-        row.id = SupplierProduct::stableId(row.supplierId, row.supplierCode, row.supplierName, row.unitSize);
-        rows.append(std::move(row));
-    };
-    int n = 0;
-    for (const ProductRecord& product : catalogue) {
-        for (const ProductVariant& variant : product->variants) {
-            if (rows.size() >= kRows)
-                return rows;
-            add(QStringLiteral("s%1").arg(n % kSuppliers), product->title, product, &variant);
-            if (n % 4 == 0 && rows.size() < kRows)
-                add(QStringLiteral("s%1").arg((n + 1) % kSuppliers), product->title, product, &variant);
-            ++n;
-        }
-    }
-    while (rows.size() < kRows)
-        add(QStringLiteral("s%1").arg(rows.size() % kSuppliers), QStringLiteral("Unlisted %1").arg(rows.size()),
-            nullptr, nullptr);
-    return rows;
-}
 
 // Suggestions for 5,000 variants from the given product on.
 QList<RestockSuggestion> suggestionsFrom(const Catalogue& catalogue, int from, RestockReason reason)
@@ -97,7 +58,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const Catalogue catalogue = bench::syntheticCatalogue(kProducts);
-    const QList<SupplierProduct> rows = rowsOver(catalogue);
+    const QList<SupplierProduct> rows = bench::findStockRowsOver(catalogue, kRows, kSuppliers);
     QHash<QString, QString> names;
     QList<Supplier> suppliers;
     for (int s = 0; s < kSuppliers; ++s) {

@@ -46,13 +46,14 @@ ravelin_area(NAME bar DEPENDS accounts online_store documents pricing
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
   SCREENS screens/pos screens/pos/help screens/customer_display screens/customer_display/help)
-ravelin_area(NAME suppliers DEPENDS online_store documents pricing
+ravelin_area(NAME suppliers DEPENDS shell online_store documents pricing
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers
   SCREENS screens/suppliers
   LIBS simdjson::simdjson)
 ravelin_area(NAME purchasing DEPENDS suppliers documents
-  FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing)
+  FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing
+  SCREENS screens/purchasing)
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   FOLDERS models/stock providers/stock repositories/stock services/stock utils/stock
   SCREENS screens/stock_take screens/stock_take/help screens/restock)

@@ -2,6 +2,8 @@
 
 #include "models/stored_fields.h"
 
+#include <QUuid>
+
 namespace ravelin {
 
 QVariantMap SupplierOrderLine::toMap() const
@@ -58,6 +60,19 @@ SupplierOrder SupplierOrder::fromMap(const QVariantMap& map)
     order.shopifyPurchaseOrderId = stored::optionalText(map, kShopifyPurchaseOrderId);
     order.shopifyPurchaseOrderName = stored::optionalText(map, kShopifyPurchaseOrderName);
     order.receivedAt = stored::optionalDateTime(map, kReceivedAt);
+    return order;
+}
+
+SupplierOrder SupplierOrder::create(
+    QList<SupplierOrderLine> lines, QString supplierId, QDateTime createdAt, std::optional<QString> notes)
+{
+    SupplierOrder order;
+    order.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    order.supplierId = std::move(supplierId);
+    order.status = SupplierOrderStatus::draft;
+    order.createdAt = std::move(createdAt);
+    order.notes = std::move(notes);
+    order.lines = std::move(lines);
     return order;
 }
 

@@ -68,6 +68,11 @@ struct SupplierOrder {
 
     QVariantMap toMap() const;
     static SupplierOrder fromMap(const QVariantMap& map);
+
+    // A new draft order of the lines to the supplier, with a fresh version-4 id, made at
+    // the time given; nothing is written.
+    static SupplierOrder create(QList<SupplierOrderLine> lines, QString supplierId, QDateTime createdAt,
+        std::optional<QString> notes = std::nullopt);
 };
 
 } // namespace ravelin

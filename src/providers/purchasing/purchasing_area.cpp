@@ -30,11 +30,6 @@ void registerPurchasingArea(AreaRegistry& registry)
         .kind = RouteKind::ShellTabOnly,
         .title = "Reorder",
         .icon = "shopping_cart_outlined"});
-    routes.add({.pattern = "/suppliers/restock",
-        .title = "Restock List",
-        .icon = "playlist_add_check",
-        .sidebar = SidebarEntry{"Suppliers", "Restock List", "playlist_add_check_outlined", "playlist_add_check", 3},
-        .permission = "suppliers"});
     routes.add({.pattern = "/suppliers/requests",
         .title = "Customer Requests",
         .icon = "record_voice_over_outlined",

@@ -39,11 +39,6 @@ void registerSuppliersLogic(AreaRegistry& registry)
         .icon = "store_outlined",
         .sidebar = SidebarEntry{"Suppliers", "Suppliers", "store_outlined", "store", 1},
         .permission = "suppliers"});
-    routes.add({.pattern = "/suppliers/find-stock",
-        .title = "Find Stock",
-        .icon = "travel_explore_outlined",
-        .sidebar = SidebarEntry{"Suppliers", "Find Stock", "travel_explore_outlined", "travel_explore", 2},
-        .permission = "findStock"});
     routes.add({.pattern = "/suppliers/due-diligence",
         .title = "Due Diligence",
         .icon = "verified_user_outlined",

@@ -5,6 +5,7 @@
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/stock/stock_logic.h"
+#include "screens/restock/restock_list_screen.h"
 #include "screens/restock/restock_screen.h"
 #include "screens/restock/set_max_restock_screen.h"
 #include "screens/stock_take/spot_check_screen.h"
@@ -38,6 +39,12 @@ void registerStockArea(AreaRegistry& registry)
         .sidebar = SidebarEntry{"Stock", "Max Restock", "tune_outlined", "tune", 5},
         .permission = "maxRestock",
         .builder = [](const PageContext& c) { return new restock::SetMaxRestockScreen(c.container, c.tabId); }});
+    routes.add({.pattern = "/suppliers/restock",
+        .title = "Restock List",
+        .icon = "playlist_add_check",
+        .sidebar = SidebarEntry{"Suppliers", "Restock List", "playlist_add_check_outlined", "playlist_add_check", 3},
+        .permission = "suppliers",
+        .builder = [](const PageContext& c) { return new restock::RestockListScreen(c.container); }});
     routes.add({.pattern = "/stock-take",
         .title = "Stock Take",
         .icon = "fact_check_outlined",

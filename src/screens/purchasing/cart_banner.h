@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin::purchasing {
+
+class ReorderCartSheet;
+
+// The Stock tab's banner of one supplier's reorder cart, shown while the cart holds
+// lines: their count and total; a tap opens the cart sheet.
+class CartBanner : public QFrame {
+    Q_OBJECT
+public:
+    CartBanner(state::ProviderContainer& container, QString supplierId, QWidget* parent = nullptr);
+
+    QLabel* summary() const { return summary_; }
+    // The sheet while it is open.
+    ReorderCartSheet* sheet() const { return sheet_; }
+    ReorderCartSheet* openSheet();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void redraw();
+
+    state::ProviderContainer& container_;
+    QString supplierId_;
+    QLabel* summary_ = nullptr;
+    QPointer<ReorderCartSheet> sheet_;
+};
+
+} // namespace ravelin::purchasing

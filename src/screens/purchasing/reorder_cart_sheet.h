@@ -1,0 +1,97 @@
+#pragma once
+
+#include "models/purchasing/supplier_order.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin::purchasing {
+
+// One line of a supplier's reorder cart: its name, its price per bottle or per case with
+// the pack size and its subtotal, the quantity (1 to 99) and a remove button, each
+// change written straight into the cart.
+class CartLineRow : public QWidget {
+    Q_OBJECT
+public:
+    CartLineRow(state::ProviderContainer& container, QString supplierId, const SupplierOrderLine& line,
+        QWidget* parent = nullptr);
+
+    QLabel* priceText() const { return price_; }
+    QSpinBox* quantity() const { return quantity_; }
+    QToolButton* removeButton() const { return remove_; }
+
+private:
+    QLabel* price_ = nullptr;
+    QSpinBox* quantity_ = nullptr;
+    QToolButton* remove_ = nullptr;
+};
+
+// The reorder cart of one supplier over the lower part of the window: its lines, which
+// follow the cart as it changes, the count and total, and "Create Draft Order", which
+// stores the cart as a draft purchase order and empties the cart once it is stored.
+// It opens at 60 % of the window's height; its top edge drags it between 40 % and 90 %.
+class ReorderCartSheet : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr double kOpenShare = 0.6;
+    static constexpr double kLeastShare = 0.4;
+    static constexpr double kMostShare = 0.9;
+
+    ReorderCartSheet(state::ProviderContainer& container, QString supplierId, QWidget* parent);
+
+    const QString& supplierId() const { return supplierId_; }
+    bool isCreating() const { return creating_; }
+    QLabel* title() const { return title_; }
+    QPushButton* clearAllButton() const { return clearAll_; }
+    QLabel* countText() const { return count_; }
+    QLabel* totalText() const { return total_; }
+    QLabel* emptyText() const { return empty_; }
+    QLabel* failureText() const { return failure_; }
+    QPushButton* createButton() const { return create_; }
+    QList<CartLineRow*> rows() const;
+    // The sheet's height as a share of the window's, held within 40 % and 90 %.
+    void setHeightShare(double share);
+
+    // Stores the cart as a draft order; the cart is emptied and the sheet closed once the
+    // store has it, else the cart stays and the failure is shown.
+    QCoro::Task<> createDraftOrder();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void redraw();
+    void place();
+
+    state::ProviderContainer& container_;
+    QString supplierId_;
+    bool creating_ = false;
+    double share_ = kOpenShare;
+    int dragFrom_ = -1;
+    QWidget* handle_ = nullptr;
+    QLabel* title_ = nullptr;
+    QPushButton* clearAll_ = nullptr;
+    QVBoxLayout* lines_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLabel* total_ = nullptr;
+    QLabel* failure_ = nullptr;
+    QPushButton* create_ = nullptr;
+};
+
+// The cart's total: cases (or bottles) times the price, over the lines.
+double cartTotal(const QList<SupplierOrderLine>& lines);
+
+} // namespace ravelin::purchasing
