@@ -343,9 +343,25 @@ QCoro::Task<> RestockListNotifier::changeSupplier(QString id, QString supplierId
     lines.append(moved);
     self->setState(sortedRestockList(std::move(lines)));
     const std::shared_ptr<FirestoreRestockListRepository> repository = self->repository_;
-    const RestockItem written = co_await repository->move(moved, id);
-    if (self)
-        self->apply(written);
+    while (self && self->moving_)
+        co_await qCoro(self.data(), &RestockListNotifier::moveSettled);
+    if (!self)
+        co_return;
+    self->moving_ = true;
+    std::optional<RestockItem> written;
+    std::exception_ptr failure;
+    try {
+        written = co_await repository->move(moved, id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    self->moving_ = false;
+    emit self->moveSettled();
+    if (failure)
+        std::rethrow_exception(failure);
+    self->apply(*written);
 }
 
 QCoro::Task<QList<RestockItem>> RestockListNotifier::mergeGenerated(QList<RestockSuggestion> suggestions)

@@ -64,6 +64,8 @@ public:
 
 signals:
     void deliveryChanged();
+    // A supplier change's write has ended.
+    void moveSettled();
 
 private:
     struct Context;
@@ -80,6 +82,9 @@ private:
     QString storeId_;
     bool delivered_ = false;
     QString listError_;
+    // A supplier change's write is running: the next waits for it, so that it moves the
+    // line as the last change stored it.
+    bool moving_ = false;
 };
 
 extern const state::NotifierProvider<RestockListNotifier> restockListProvider;

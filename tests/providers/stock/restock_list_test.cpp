@@ -323,6 +323,22 @@ TEST_P(RestockListTest, MovingOntoTheSuppliersOwnLineKeepsTheLargerQuantity)
     EXPECT_FALSE(held[0].chosenIsCheapest);
 }
 
+TEST_P(RestockListTest, TwoQuickSupplierChangesEndAtTheSecond)
+{
+    auto a = device("device-a");
+    ASSERT_TRUE(await(a->list().addFromVariant(gin, RestockReason::manual, RestockSource::pos)));
+    // The second change is made on the line as the first left it, before its write ends.
+    auto first = a->list().changeSupplier(lineOf(gin, "s1"), QStringLiteral("s2"));
+    auto second = a->list().changeSupplier(lineOf(gin, "s2"), QStringLiteral("s1"));
+    await(std::move(first));
+    await(std::move(second));
+    const QList<RestockItem> held = stored();
+    EXPECT_EQ(describe(held), describe(a->lines()));
+    ASSERT_EQ(held.size(), 1) << describe(held);
+    EXPECT_EQ(held[0].id, lineOf(gin, "s1"));
+    EXPECT_TRUE(held[0].supplierChosen);
+}
+
 TEST_P(RestockListTest, GenerationLeavesHandAddedLinesAloneAndReportsStaleOnes)
 {
     auto a = device("device-a");
