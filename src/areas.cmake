@@ -49,7 +49,7 @@ ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
 ravelin_area(NAME suppliers DEPENDS online_store documents pricing
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers
-  SCREENS screens/suppliers
+  SCREENS screens/suppliers screens/suppliers/help
   LIBS simdjson::simdjson)
 ravelin_area(NAME purchasing DEPENDS suppliers documents
   FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing)

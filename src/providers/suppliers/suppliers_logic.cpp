@@ -34,11 +34,6 @@ void registerSuppliersLogic(AreaRegistry& registry)
     references.add(FirestoreSupplierRepository::kCollection, FirestoreReorderThresholdRepository::kThresholds,
         ReorderThreshold::kSupplierId);
     RouteTable& routes = registry.routes();
-    routes.add({.pattern = "/suppliers",
-        .title = "Suppliers",
-        .icon = "store_outlined",
-        .sidebar = SidebarEntry{"Suppliers", "Suppliers", "store_outlined", "store", 1},
-        .permission = "suppliers"});
     routes.add({.pattern = "/suppliers/find-stock",
         .title = "Find Stock",
         .icon = "travel_explore_outlined",
