@@ -46,8 +46,6 @@ void registerSuppliersLogic(AreaRegistry& registry)
         .permission = "supplierDueDiligence",
         .badge = CountBadge{&complianceActionCountProvider, BadgePlace::Navigation, true}});
     routes.add({.pattern = "/suppliers/mapping-config", .title = "Mapping Config", .icon = "link_outlined"});
-    routes.add({.pattern = "/suppliers/:id", .title = "Supplier", .icon = "store_outlined"});
-    routes.add({.pattern = "/suppliers/:id/compliance", .title = "Supplier", .icon = "verified_user_outlined"});
 }
 
 } // namespace ravelin

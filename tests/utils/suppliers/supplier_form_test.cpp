@@ -1,6 +1,7 @@
 #include "utils/suppliers/supplier_form.h"
 
 #include "utils/suppliers/awrs_reference.h"
+#include "utils/suppliers/invoice_ref_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,24 @@ TEST(SupplierFormTest, AwrsReferencesAreReadWithoutBlanksHyphensOrCase)
              {"XMAW0000012345", false}, {"XMAW000001234567", false}, {"YMAW00000123456", false}, {"", false}})
         EXPECT_EQ(isValidAwrsUrnFormat(QString::fromLatin1(text)), valid) << text;
     EXPECT_EQ(normaliseAwrsUrn(QStringLiteral(" xm-aw\t0 ")), "XMAW0");
+}
+
+TEST(SupplierFormTest, InvoiceReferencePatternsAreSuggestedFromNumbersThatPaymentsQuote)
+{
+    const QStringList paid = {QStringLiteral("FPO ledger co inv-1043"), QStringLiteral("CARD 1234")};
+    struct Case {
+        QStringList numbers;
+        std::optional<QString> pattern;
+    };
+    const Case cases[] = {
+        {{"INV-1001", "INV-1043"}, QStringLiteral("INV\\-\\d{4}")},
+        {{"INV-1001", "INV-99"}, QStringLiteral("INV\\-\\d+")},
+        {{"INV-1001"}, std::nullopt},
+        {{"INV-1001", "CR-1002"}, std::nullopt},
+        {{"1001", "1002"}, std::nullopt},
+        {{"INV-1001", "INV-10A"}, std::nullopt},
+        {{"ABC-1", "ABC-2"}, std::nullopt}, // no payment quotes it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(suggestInvoiceRefPattern(c.numbers, paid), c.pattern) << c.numbers.join(',').toStdString();
 }
