@@ -11,9 +11,9 @@
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/suppliers/catalogue_tab.h"
+#include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/help/supplier_help.h"
 #include "state/provider_container.h"
-#include "utils/suppliers/awrs_reference.h"
 #include "utils/suppliers/invoice_ref_pattern.h"
 #include "utils/suppliers/supplier_links.h"
 #include "widgets/confirm_action.h"
@@ -40,11 +40,13 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include <qcoro/qcorosignal.h>
+
 namespace ravelin::suppliers {
 
 namespace {
 
-enum Tab { contactsTab, policyTab, brandsTab, catalogueTab, invoiceTab, stockTab, ordersTab, complianceTab };
+enum Tab { tabContacts, tabPolicy, tabBrands, tabCatalogue, tabInvoice, tabStock, tabOrders, tabCompliance };
 constexpr int kServiceTabs = 2;
 constexpr int kStockTabs = 8;
 
@@ -205,7 +207,8 @@ void SupplierDetailScreen::load(const Supplier& supplier)
     casePolicy_->setCurrentIndex(form_.casePolicy ? int(*form_.casePolicy) + 1 : 0);
     paymentTerms_->setCurrentIndex(form_.paymentTerms ? int(*form_.paymentTerms) + 1 : 0);
     refreshLists();
-    rebuildTabs(opening_ == SupplierTab::compliance && !form_.isService ? complianceTab : 0);
+    rebuildTabs(opening_ == SupplierTab::compliance && !form_.isService ? tabCompliance : 0);
+    shareSupplierId();
     pages_->setCurrentIndex(1);
     loading_ = false;
     if (!tabId_.isEmpty()) {
@@ -275,10 +278,10 @@ void SupplierDetailScreen::build()
     tabs_ = new QTabWidget(body);
     tabs_->setObjectName(QStringLiteral("supplierTabs"));
     form->addWidget(tabs_, 1);
-    tabPages_[contactsTab] = buildContacts();
-    tabPages_[policyTab] = buildPolicy();
-    tabPages_[brandsTab] = buildBrands();
-    tabPages_[complianceTab] = buildCompliance();
+    tabPages_[tabContacts] = buildContacts();
+    tabPages_[tabPolicy] = buildPolicy();
+    tabPages_[tabBrands] = buildBrands();
+    tabPages_[tabCompliance] = buildCompliance();
     pages_->addWidget(body);
     pages_->setCurrentIndex(isNew_ ? 1 : 0);
     column->addWidget(pages_, 1);
@@ -452,35 +455,22 @@ QWidget* SupplierDetailScreen::buildBrands()
 
 QWidget* SupplierDetailScreen::buildCompliance()
 {
-    auto* page = new QWidget(this);
-    auto* layout = new QFormLayout(page);
-    const auto add = [this, page, layout](FormText field, const QString& label, const QString& name) {
-        auto* edit = new QLineEdit(page);
-        edit->setObjectName(name);
+    compliance_ = new ComplianceTab(container_, [this] { return savePending(); }, this);
+    const ComplianceTab::Fields& fields = compliance_->fields();
+    const std::array<std::pair<FormText, QLineEdit*>, 6> owned = {{{FormText::companyRegNumber, fields.companyRegNumber},
+        {FormText::legalName, fields.legalName}, {FormText::tradingName, fields.tradingName},
+        {FormText::registeredAddress, fields.registeredAddress}, {FormText::awrsUrn, fields.awrsUrn},
+        {FormText::vatNumber, fields.vatNumber}}};
+    for (const auto& [field, edit] : owned) {
         lines_[std::size_t(field)] = edit;
         connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
-        layout->addRow(label, edit);
-        return edit;
-    };
-    layout->addRow(ui::boldPlainLabel(QStringLiteral("Company information"), page));
-    add(FormText::companyRegNumber, QStringLiteral("Company registration number"), QStringLiteral("companyRegNumber"));
-    add(FormText::legalName, QStringLiteral("Registered legal name"), QStringLiteral("legalName"));
-    add(FormText::tradingName, QStringLiteral("Trading name"), QStringLiteral("tradingName"));
-    add(FormText::registeredAddress, QStringLiteral("Registered address"), QStringLiteral("registeredAddress"));
-    layout->addRow(ui::boldPlainLabel(QStringLiteral("AWRS verification"), page));
-    QLineEdit* awrs = add(FormText::awrsUrn, QStringLiteral("AWRS reference (URN)"), QStringLiteral("awrsUrn"));
-    awrs->setPlaceholderText(QStringLiteral("XXAW00000123456"));
-    QLabel* awrsHelp = ui::plainLabel(QStringLiteral("15 characters, from the supplier's invoice"), page);
-    awrsHelp->setObjectName(QStringLiteral("awrsHelper"));
-    layout->addRow(QString(), awrsHelp);
-    connect(awrs, &QLineEdit::textChanged, awrsHelp, [awrsHelp](const QString& text) {
-        const bool fine = text.trimmed().isEmpty() || isValidAwrsUrnFormat(text);
-        awrsHelp->setText(fine ? QStringLiteral("15 characters, from the supplier's invoice")
-                               : QStringLiteral("Not a valid AWRS reference \u2014 15 characters, e.g. XXAW00000123456"));
-    });
-    layout->addRow(ui::boldPlainLabel(QStringLiteral("VAT verification"), page));
-    add(FormText::vatNumber, QStringLiteral("VAT registration number"), QStringLiteral("vatNumber"));
-    return scrolled(page, this);
+    }
+    return scrolled(compliance_, this);
+}
+
+void SupplierDetailScreen::shareSupplierId()
+{
+    compliance_->setSupplierId(isNew_ || missing_ ? std::nullopt : std::optional<QString>(supplierId_));
 }
 
 QWidget* SupplierDetailScreen::savedFirst(const QString& text)
@@ -494,41 +484,41 @@ void SupplierDetailScreen::rebuildTabs(int current)
 {
     const bool service = form_.isService;
     const int count = service ? kServiceTabs : kStockTabs;
-    if (tabs_->count() == count && !isNew_ && tabPages_[catalogueTab])
+    if (tabs_->count() == count && !isNew_ && tabPages_[tabCatalogue])
         return;
     for (int i = tabs_->count() - 1; i >= 0; --i) {
         QWidget* page = tabs_->widget(i);
         tabs_->removeTab(i);
-        if (page != tabPages_[contactsTab] && page != tabPages_[policyTab] && page != tabPages_[brandsTab]
-            && page != tabPages_[complianceTab])
+        if (page != tabPages_[tabContacts] && page != tabPages_[tabPolicy] && page != tabPages_[tabBrands]
+            && page != tabPages_[tabCompliance])
             page->deleteLater();
     }
-    for (int i : {catalogueTab, invoiceTab, stockTab, ordersTab})
+    for (int i : {tabCatalogue, tabInvoice, tabStock, tabOrders})
         tabPages_[i] = nullptr;
     const auto saved = [this](const QString& text, const std::function<QWidget*()>& make) {
         return isNew_ ? savedFirst(text) : make();
     };
     baTitle_->setText(service ? QStringLiteral("Company Contact") : QStringLiteral("Brand Ambassador (BA)"));
     ordersSection_->setVisible(!service);
-    tabs_->addTab(tabPages_[contactsTab], QStringLiteral("Contacts"));
+    tabs_->addTab(tabPages_[tabContacts], QStringLiteral("Contacts"));
     if (!service) {
-        tabs_->addTab(tabPages_[policyTab], QStringLiteral("Policy"));
-        tabs_->addTab(tabPages_[brandsTab], QStringLiteral("Brands & Prices"));
-        tabPages_[catalogueTab] = saved(QStringLiteral("Save the supplier first to manage catalogue."),
+        tabs_->addTab(tabPages_[tabPolicy], QStringLiteral("Policy"));
+        tabs_->addTab(tabPages_[tabBrands], QStringLiteral("Brands & Prices"));
+        tabPages_[tabCatalogue] = saved(QStringLiteral("Save the supplier first to manage catalogue."),
             [this] { return new CatalogueTab(container_, router_, supplierId_, this); });
-        tabs_->addTab(tabPages_[catalogueTab], QStringLiteral("Catalogue"));
+        tabs_->addTab(tabPages_[tabCatalogue], QStringLiteral("Catalogue"));
     }
-    tabPages_[invoiceTab] = saved(QStringLiteral("Save the supplier first to import invoices."),
+    tabPages_[tabInvoice] = saved(QStringLiteral("Save the supplier first to import invoices."),
         [this] { return savedFirst(QStringLiteral("Invoices")); });
-    tabs_->addTab(tabPages_[invoiceTab], QStringLiteral("Invoice"));
+    tabs_->addTab(tabPages_[tabInvoice], QStringLiteral("Invoice"));
     if (!service) {
-        tabPages_[stockTab] = saved(QStringLiteral("Save the supplier first to view stock."),
+        tabPages_[tabStock] = saved(QStringLiteral("Save the supplier first to view stock."),
             [this] { return savedFirst(QStringLiteral("Stock")); });
-        tabs_->addTab(tabPages_[stockTab], QStringLiteral("Stock"));
-        tabPages_[ordersTab] = saved(QStringLiteral("Save the supplier first to raise purchase orders."),
+        tabs_->addTab(tabPages_[tabStock], QStringLiteral("Stock"));
+        tabPages_[tabOrders] = saved(QStringLiteral("Save the supplier first to raise purchase orders."),
             [this] { return savedFirst(QStringLiteral("Purchase Orders")); });
-        tabs_->addTab(tabPages_[ordersTab], QStringLiteral("Purchase Orders"));
-        tabs_->addTab(tabPages_[complianceTab], QStringLiteral("Compliance"));
+        tabs_->addTab(tabPages_[tabOrders], QStringLiteral("Purchase Orders"));
+        tabs_->addTab(tabPages_[tabCompliance], QStringLiteral("Compliance"));
     }
     tabs_->setCurrentIndex(current < tabs_->count() ? current : 0);
 }
@@ -566,14 +556,16 @@ QCoro::Task<> SupplierDetailScreen::persist()
 {
     if (missing_)
         co_return;
+    QPointer self(this);
     if (saving_) {
         saveAgain_ = true;
+        while (self && saving_)
+            co_await qCoro(this, &SupplierDetailScreen::saveEnded);
         co_return;
     }
     readForm();
     if (!form_.isValidToSave())
         co_return;
-    QPointer self(this);
     saving_ = true;
     const int editsAtStart = edits_;
     const Supplier after = form_.build(supplierId_, stored());
@@ -605,8 +597,10 @@ QCoro::Task<> SupplierDetailScreen::persist()
         co_return;
     saving_ = false;
     failure_ = failure;
-    if (creating && !isNew_)
+    if (creating && !isNew_) {
         rebuildTabs(tabs_->currentIndex());
+        shareSupplierId();
+    }
     if (!tabId_.isEmpty() && !isNew_)
         container_.notifier(tabManagerProvider).renameTab(tabId_, after.name);
     if (!failure && edits_ == editsAtStart) {
@@ -617,7 +611,17 @@ QCoro::Task<> SupplierDetailScreen::persist()
     if (saveAgain_ || (!failure && dirty_ && !autoSave_.isActive())) {
         saveAgain_ = false;
         co_await persist();
+        if (!self)
+            co_return;
     }
+    emit saveEnded();
+}
+
+QCoro::Task<> SupplierDetailScreen::savePending()
+{
+    autoSave_.stop();
+    if (dirty_ || saving_)
+        co_await persist();
 }
 
 QCoro::Task<bool> SupplierDetailScreen::mayClose()

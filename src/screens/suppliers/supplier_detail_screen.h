@@ -33,6 +33,8 @@ class PageHeader;
 
 namespace ravelin::suppliers {
 
+class ComplianceTab;
+
 // The tab the supplier detail screen opens on.
 enum class SupplierTab { contacts, compliance };
 
@@ -86,6 +88,12 @@ public:
     // The close guard's answer: a form that is valid is saved first; one that cannot be
     // saved asks before its edits go.
     QCoro::Task<bool> mayClose();
+    // Writes a pending edit now and waits until no save is running.
+    QCoro::Task<> savePending();
+    ComplianceTab* complianceTab() const { return compliance_; }
+
+signals:
+    void saveEnded();
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -99,6 +107,7 @@ private:
     QWidget* buildPolicy();
     QWidget* buildBrands();
     QWidget* buildCompliance();
+    void shareSupplierId();
     QWidget* savedFirst(const QString& text);
     void rebuildTabs(int current);
     void markDirty();
@@ -147,6 +156,7 @@ private:
     QLabel* ordersTitle_ = nullptr;
     QWidget* ordersSection_ = nullptr;
     QLabel* baTitle_ = nullptr;
+    ComplianceTab* compliance_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     std::array<QWidget*, 8> tabPages_{};
 };

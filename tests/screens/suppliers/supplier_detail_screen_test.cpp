@@ -9,7 +9,12 @@
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "platform/ids.h"
+#include "providers/suppliers/due_diligence_providers.h"
+#include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/payables/firestore_bank_repository.h"
+#include "repositories/suppliers/firestore_due_diligence_repository.h"
+#include "screens/suppliers/compliance_tab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +32,55 @@ using suppliers::SupplierTab;
 
 namespace {
 
+// Register checks that record the reference the stored supplier holds, with the
+// outcome the test sets.
+struct RecordingRuns : DueDiligenceRuns {
+    std::shared_ptr<FirestoreDueDiligenceRepository> repository;
+    CheckOutcome outcome = CheckOutcome::approved;
+    // Off: the stand-in that runs until the register lookups exist.
+    bool available = true;
+    QStringList checked;
+
+    QCoro::Task<DueDiligenceCheck> record(Supplier supplier, CheckType type, QString identifier)
+    {
+        if (!available) {
+            UnavailableDueDiligenceRuns standIn;
+            co_return co_await standIn.runAwrsCheck(supplier);
+        }
+        checked << identifier;
+        DueDiligenceCheck check;
+        check.id = platform::uuidV4();
+        check.supplierId = supplier.id;
+        check.supplierName = supplier.complianceName();
+        check.type = type;
+        check.outcome = outcome;
+        check.checkedAt = QDateTime::currentDateTime();
+        check.identifier = identifier;
+        co_await repository->saveCheck(check);
+        co_return check;
+    }
+    QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) override
+    {
+        const QString urn = supplier.awrsUrn.value_or(QString());
+        co_return co_await record(std::move(supplier), CheckType::awrs, urn);
+    }
+    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) override
+    {
+        if (!available) {
+            UnavailableDueDiligenceRuns standIn;
+            co_return co_await standIn.runVatCheck(supplier);
+        }
+        const QString vat = supplier.vatNumber.value_or(QString());
+        co_return co_await record(std::move(supplier), CheckType::vat, vat);
+    }
+    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) override
+    {
+        const QString number = supplier.companyRegNumber.value_or(QString());
+        co_return co_await record(std::move(supplier), CheckType::companiesHouse, number);
+    }
+    QCoro::Task<QVariantMap> lookupCompany(QString) override { co_return QVariantMap{}; }
+};
+
 // The detail screen on a signed-in device of the embedded store; a second device is the
 // same store through a second connection to its file.
 struct SupplierDetailScreenTest : test::StoreFixture {
@@ -35,8 +89,18 @@ struct SupplierDetailScreenTest : test::StoreFixture {
         platform::CrashLog::init();
         areas = app::applicationAreas();
         configure();
-        start();
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+            state::overrideWithValue(preferencesProvider, prefs),
+            state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, secrets),
+            state::overrideWithValue(documentStoreProvider, store),
+            state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
+            state::overrideWithValue(areaRegistryProvider, areas),
+            state::overrideWithValue(boxStoreProvider, &boxes),
+            state::overrideWithValue<std::shared_ptr<DueDiligenceRuns>>(dueDiligenceRunsProvider, runs),
+        });
+        ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
         signIn();
+        runs->repository = container->read(dueDiligenceRepositoryProvider);
         await(suppliers().listed());
     }
     void TearDown() override { delete screen; }
@@ -61,6 +125,15 @@ struct SupplierDetailScreenTest : test::StoreFixture {
         return ids;
     }
 
+    QString lastMessage()
+    {
+        QString text;
+        for (QLabel* label : screen->window()->findChildren<QLabel*>())
+            if (label->objectName() == QLatin1String("transientMessage"))
+                text = label->text();
+        return text;
+    }
+    std::shared_ptr<RecordingRuns> runs = std::make_shared<RecordingRuns>();
     navigation::Router router{std::make_shared<navigation::RouteTable>()};
     SupplierDetailScreen* screen = nullptr;
 };
@@ -163,6 +236,63 @@ TEST_F(SupplierDetailScreenTest, TheWholeFormIsSavedOverAnotherDevicesChangeOfOt
     EXPECT_EQ(both.leadTimeDays, 3);
     EXPECT_EQ(both.brands, beta.brands);
     ASSERT_TRUE(processUntil([&] { return screen->saveIndicatorText() == "Saved"; }));
+}
+
+TEST_F(SupplierDetailScreenTest, AnAwrsReferenceTypedAndCheckedAtOnceChecksTheNewReference)
+{
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    beta.awrsUrn = QStringLiteral("XMAW00000111111");
+    await(suppliers().add(beta));
+    open(beta.id, SupplierTab::compliance);
+    EXPECT_EQ(screen->tabs()->tabText(screen->tabs()->currentIndex()), "Compliance");
+    suppliers::ComplianceTab* tab = screen->complianceTab();
+    ASSERT_TRUE(processUntil([&] { return tab->fields().awrsUrn->text() == beta.awrsUrn; }));
+
+    tab->fields().awrsUrn->setText(QStringLiteral("xm-aw00000 222222"));
+    EXPECT_TRUE(tab->awrsCheckButton()->isEnabled());
+    await(tab->checkAwrs());
+    EXPECT_EQ(runs->checked, QStringList{"XMAW00000222222"});
+    EXPECT_EQ(storedSupplier(beta.id)->awrsUrn, "XMAW00000222222");
+    EXPECT_EQ(lastMessage(), "Beta: Approved");
+    ASSERT_TRUE(processUntil([&] { return tab->historyLines().size() == 1; }));
+    EXPECT_TRUE(tab->awrsBannerText().startsWith("Approved"));
+
+    // Each outcome's label; the banner follows the newest check.
+    for (const auto& [outcome, label] : {std::pair{CheckOutcome::notApproved, "NOT approved"},
+             {CheckOutcome::notFound, "Not found on register"}, {CheckOutcome::error, "Check failed"}}) {
+        runs->outcome = outcome;
+        await(tab->checkAwrs());
+        EXPECT_EQ(lastMessage(), QStringLiteral("Beta: ") + QString::fromUtf8(label));
+    }
+    ASSERT_TRUE(processUntil([&] { return tab->historyLines().size() == 4; }));
+    EXPECT_TRUE(tab->awrsBannerText().startsWith("Check failed"));
+
+    tab->fields().awrsUrn->setText(QStringLiteral("XMAW0000"));
+    EXPECT_FALSE(tab->awrsCheckButton()->isEnabled());
+    EXPECT_EQ(tab->awrsHelperText(), "Not a valid AWRS reference \u2014 15 characters, e.g. XXAW00000123456");
+}
+
+TEST_F(SupplierDetailScreenTest, UntilChecksExistACheckSaysSoAndRecordsNothing)
+{
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    beta.vatNumber = QStringLiteral("GB123456789");
+    await(suppliers().add(beta));
+    runs->available = false;
+    open(beta.id, SupplierTab::compliance);
+    suppliers::ComplianceTab* tab = screen->complianceTab();
+    ASSERT_TRUE(processUntil([&] { return tab->fields().vatNumber->text() == beta.vatNumber; }));
+    await(tab->checkVat());
+    EXPECT_EQ(lastMessage(), QStringLiteral("VAT check failed: ") + UnavailableDueDiligenceRuns::kChecksUnavailableMessage);
+    EXPECT_TRUE(tab->vatCheckButton()->isEnabled());
+    EXPECT_TRUE(await(store->get(platform::Query(path(FirestoreDueDiligenceRepository::kChecks)))).documents.isEmpty());
+}
+
+TEST_F(SupplierDetailScreenTest, ANewSuppliersComplianceTabAsksToSaveFirst)
+{
+    open(std::nullopt);
+    suppliers::ComplianceTab* tab = screen->complianceTab();
+    EXPECT_FALSE(tab->awrsCheckButton()->isVisibleTo(tab));
+    EXPECT_FALSE(tab->vatCheckButton()->isVisibleTo(tab));
 }
 
 } // namespace
