@@ -46,7 +46,7 @@ ravelin_area(NAME bar DEPENDS accounts online_store documents pricing
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
   FOLDERS models/pos providers/pos repositories/pos services/pos utils/pos
   SCREENS screens/pos screens/pos/help screens/customer_display screens/customer_display/help)
-ravelin_area(NAME suppliers DEPENDS online_store documents pricing
+ravelin_area(NAME suppliers DEPENDS online_store documents pricing shell
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers
   SCREENS screens/suppliers screens/suppliers/help

@@ -5,10 +5,11 @@
 #include "platform/detached_task.h"
 #include "platform/error.h"
 #include "platform/ids.h"
-#include "providers/payables/bank_providers.h"
-#include "providers/payables/invoices_provider.h"
+#include "providers/area_registry.h"
+#include "providers/area_services.h"
 #include "providers/platform_providers.h"
 #include "providers/shell/tab_manager_provider.h"
+#include "providers/suppliers/supplier_payables.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/suppliers/catalogue_tab.h"
 #include "screens/suppliers/compliance_tab.h"
@@ -49,6 +50,7 @@ namespace {
 enum Tab { tabContacts, tabPolicy, tabBrands, tabCatalogue, tabInvoice, tabStock, tabOrders, tabCompliance };
 constexpr int kServiceTabs = 2;
 constexpr int kStockTabs = 8;
+const QString kNoPayablesMessage = QStringLiteral("Bank rules cannot be saved: the accounts are not part of this program.");
 
 QWidget* scrolled(QWidget* content, QWidget* parent)
 {
@@ -572,7 +574,7 @@ QCoro::Task<> SupplierDetailScreen::persist()
     const bool creating = isNew_;
     const bool writeRules = supplierBankRulesChanged(rulesBaseline_, after);
     SuppliersNotifier& suppliers = container_.notifier(suppliersProvider);
-    BankCategoryRulesNotifier& rules = container_.notifier(bankCategoryRulesProvider);
+    const std::shared_ptr<const SupplierPayables> payables = this->payables();
     std::optional<QString> failure;
     try {
         if (creating)
@@ -584,8 +586,12 @@ QCoro::Task<> SupplierDetailScreen::persist()
         baseline_ = after;
         isNew_ = false;
         if (writeRules) {
-            for (const BankCategoryRule& rule : supplierBankRules(after, QDateTime::currentDateTimeUtc()))
-                co_await rules.save(rule);
+            if (!payables)
+                throw Error(kNoPayablesMessage);
+            for (const SupplierBankRule& rule : supplierBankRules(after, QDateTime::currentDateTimeUtc())) {
+                QCoro::Task<> writing = payables->saveBankRule(container_, rule);
+                co_await std::move(writing);
+            }
             if (!self)
                 co_return;
             rulesBaseline_ = after;
@@ -733,19 +739,16 @@ void SupplierDetailScreen::addVendorAlias(const QString& alias)
 
 std::optional<QString> SupplierDetailScreen::suggestPattern() const
 {
-    if (isNew_)
+    const std::shared_ptr<const SupplierPayables> payables = this->payables();
+    if (isNew_ || !payables)
         return std::nullopt;
-    QStringList numbers;
-    for (const Invoice& invoice : container_.read(invoicesProvider)) {
-        if (invoice.supplierId == supplierId_ && invoice.invoiceNumber)
-            numbers << *invoice.invoiceNumber;
-    }
-    QStringList descriptions;
-    for (const BankLedgerEntry& line : container_.read(bankLedgerProvider)) {
-        if (line.categoryId == BankCategory::supplierPayment)
-            descriptions << line.description;
-    }
-    return suggestInvoiceRefPattern(numbers, descriptions);
+    return suggestInvoiceRefPattern(
+        payables->invoiceNumbers(container_, supplierId_), payables->supplierPaymentDescriptions(container_));
+}
+
+std::shared_ptr<const SupplierPayables> SupplierDetailScreen::payables() const
+{
+    return container_.read(areaRegistryProvider)->services().find<SupplierPayables>();
 }
 
 void SupplierDetailScreen::openOrderWebsite()

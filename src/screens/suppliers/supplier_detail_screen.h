@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -20,6 +21,9 @@ class QPlainTextEdit;
 class QStackedWidget;
 class QTabWidget;
 
+namespace ravelin {
+class SupplierPayables;
+}
 namespace ravelin::navigation {
 class Router;
 }
@@ -115,6 +119,7 @@ private:
     void refreshHeader();
     void refreshLists();
     std::optional<Supplier> stored() const;
+    std::shared_ptr<const SupplierPayables> payables() const;
 
     state::ProviderContainer& container_;
     navigation::Router& router_;

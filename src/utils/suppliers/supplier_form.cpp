@@ -144,20 +144,19 @@ const QList<BankCategory>& supplierExpenseCategories()
     return categories;
 }
 
-QList<BankCategoryRule> supplierBankRules(const Supplier& supplier, const QDateTime& now)
+QList<SupplierBankRule> supplierBankRules(const Supplier& supplier, const QDateTime& now)
 {
-    QList<BankCategoryRule> rules;
+    QList<SupplierBankRule> rules;
     if (!supplier.isService || !supplier.expenseType)
         return rules;
     for (const QString& written : supplier.invoiceRefPatterns) {
         const QString pattern = written.trimmed();
         if (pattern.isEmpty() || !QRegularExpression(pattern).isValid())
             continue;
-        BankCategoryRule rule;
+        SupplierBankRule rule;
         rule.id = platform::uuidV5(QStringLiteral("bank_category_rule/supplier/") + supplier.id + QLatin1Char('/') + pattern);
         rule.pattern = pattern;
-        rule.matchType = RuleMatchType::regex;
-        rule.categoryId = *supplier.expenseType;
+        rule.category = *supplier.expenseType;
         rule.supplierId = supplier.id;
         rule.createdAt = now;
         rules << rule;

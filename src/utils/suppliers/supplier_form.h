@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/payables/bank_category_rule.h"
 #include "models/suppliers/supplier.h"
+#include "providers/suppliers/supplier_payables.h"
 
 #include <QDateTime>
 #include <QList>
@@ -70,10 +70,10 @@ struct SupplierForm {
 const QList<BankCategory>& supplierExpenseCategories();
 
 // The bank rules of a service supplier with an expense type: one per invoice reference
-// pattern that compiles, matched as a regular expression, its id a version-5 UUID over
+// pattern that compiles, its id a version-5 UUID over
 // the supplier id and the pattern, so saving again rewrites the same rule. None for a
 // stock supplier.
-QList<BankCategoryRule> supplierBankRules(const Supplier& supplier, const QDateTime& now);
+QList<SupplierBankRule> supplierBankRules(const Supplier& supplier, const QDateTime& now);
 
 // Whether a save from before to after has rules to write: the patterns or expense type
 // changed, or the supplier became a service supplier (or is new).

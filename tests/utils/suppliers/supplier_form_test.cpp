@@ -63,12 +63,11 @@ TEST(SupplierFormTest, AServiceSupplierHasOneRegexRulePerValidPatternUnderAStabl
     s.expenseType = BankCategory::professionalServices;
     s.invoiceRefPatterns = {QStringLiteral("LED\\d+"), QStringLiteral("INV-(\\d"), QStringLiteral(" ACC\\d{4} ")};
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QList<BankCategoryRule> rules = supplierBankRules(s, now);
+    const QList<SupplierBankRule> rules = supplierBankRules(s, now);
     ASSERT_EQ(rules.size(), 2);
     EXPECT_EQ(rules[1].pattern, "ACC\\d{4}");
-    for (const BankCategoryRule& rule : rules) {
-        EXPECT_EQ(rule.matchType, RuleMatchType::regex);
-        EXPECT_EQ(rule.categoryId, BankCategory::professionalServices);
+    for (const SupplierBankRule& rule : rules) {
+        EXPECT_EQ(rule.category, BankCategory::professionalServices);
         EXPECT_EQ(rule.supplierId, s.id);
     }
     EXPECT_EQ(supplierBankRules(s, now.addSecs(60)).value(0).id, rules[0].id);
