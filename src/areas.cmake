@@ -29,7 +29,7 @@ ravelin_area(NAME shell DEPENDS accounts
     sales payables accounting people)
 ravelin_area(NAME online_store
   FOLDERS models/online_store providers/online_store services/online_store utils/online_store
-  LIBS simdjson::simdjson)
+  LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
 ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
     utils/export_service
@@ -50,7 +50,7 @@ ravelin_area(NAME suppliers DEPENDS online_store documents pricing shell
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers
   SCREENS screens/suppliers screens/suppliers/help
-  LIBS simdjson::simdjson)
+  LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
 ravelin_area(NAME purchasing DEPENDS suppliers documents
   FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing)
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
