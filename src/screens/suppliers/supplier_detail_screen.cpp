@@ -14,6 +14,7 @@
 #include "screens/suppliers/catalogue_tab.h"
 #include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/help/supplier_help.h"
+#include "screens/suppliers/service_invoice_upload.h"
 #include "state/provider_container.h"
 #include "utils/suppliers/invoice_ref_pattern.h"
 #include "utils/suppliers/supplier_links.h"
@@ -475,6 +476,25 @@ void SupplierDetailScreen::shareSupplierId()
     compliance_->setSupplierId(isNew_ || missing_ ? std::nullopt : std::optional<QString>(supplierId_));
 }
 
+QWidget* SupplierDetailScreen::buildInvoice(bool service)
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    if (service) {
+        column->addWidget(ui::boldPlainLabel(QStringLiteral("Add invoice"), page));
+        column->addWidget(new ServiceInvoiceUploadButton(container_, supplierId_, page));
+    } else {
+        column->addWidget(ui::boldPlainLabel(QStringLiteral("Invoice Import"), page));
+        auto* start = new QPushButton(QStringLiteral("Start Invoice Import"), page);
+        connect(start, &QPushButton::clicked, this, [this] {
+            container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/suppliers/") + supplierId_ + QStringLiteral("/invoice-import"));
+        });
+        column->addWidget(start, 0, Qt::AlignLeft);
+    }
+    column->addStretch();
+    return page;
+}
+
 QWidget* SupplierDetailScreen::savedFirst(const QString& text)
 {
     QLabel* label = wrapped(text, this);
@@ -511,7 +531,7 @@ void SupplierDetailScreen::rebuildTabs(int current)
         tabs_->addTab(tabPages_[tabCatalogue], QStringLiteral("Catalogue"));
     }
     tabPages_[tabInvoice] = saved(QStringLiteral("Save the supplier first to import invoices."),
-        [this] { return savedFirst(QStringLiteral("Invoices")); });
+        [this, service] { return buildInvoice(service); });
     tabs_->addTab(tabPages_[tabInvoice], QStringLiteral("Invoice"));
     if (!service) {
         tabPages_[tabStock] = saved(QStringLiteral("Save the supplier first to view stock."),

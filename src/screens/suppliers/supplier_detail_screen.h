@@ -112,6 +112,7 @@ private:
     QWidget* buildBrands();
     QWidget* buildCompliance();
     void shareSupplierId();
+    QWidget* buildInvoice(bool service);
     QWidget* savedFirst(const QString& text);
     void rebuildTabs(int current);
     void markDirty();

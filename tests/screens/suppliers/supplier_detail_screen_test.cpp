@@ -15,6 +15,18 @@
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "screens/suppliers/compliance_tab.h"
+#include "screens/suppliers/service_invoice_upload.h"
+#include "fakes/fake_invoice_reader.h"
+#include "platform/file_storage/local_file_storage.h"
+#include "providers/payables/invoices_provider.h"
+#include "providers/suppliers/invoice_reader_provider.h"
+#include "repositories/payables/firestore_invoice_repository.h"
+#include "repositories/payables/invoice_storage_service.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace ravelin;
 using ravelin::test::await;
@@ -89,6 +102,15 @@ struct SupplierDetailScreenTest : test::StoreFixture {
         platform::CrashLog::init();
         areas = app::applicationAreas();
         configure();
+        if (withAiKey)
+            await(secrets->write(QStringLiteral("anthropic_api_key"), QStringLiteral("sk-test")));
+        InvoiceReaderTransport reader;
+        reader.baseUrl = aiReader.baseUrl();
+        reader.network = &network;
+        reader.sleep = [this](std::chrono::milliseconds wait) -> QCoro::Task<> {
+            readerWaits << int(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+            co_return;
+        };
         container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
             state::overrideWithValue(preferencesProvider, prefs),
             state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, secrets),
@@ -97,6 +119,8 @@ struct SupplierDetailScreenTest : test::StoreFixture {
             state::overrideWithValue(areaRegistryProvider, areas),
             state::overrideWithValue(boxStoreProvider, &boxes),
             state::overrideWithValue<std::shared_ptr<DueDiligenceRuns>>(dueDiligenceRunsProvider, runs),
+            state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files),
+            state::overrideWithValue(invoiceReaderTransportProvider, reader),
         });
         ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
         signIn();
@@ -134,6 +158,11 @@ struct SupplierDetailScreenTest : test::StoreFixture {
         return text;
     }
     std::shared_ptr<RecordingRuns> runs = std::make_shared<RecordingRuns>();
+    bool withAiKey = true;
+    QNetworkAccessManager network;
+    fakes::FakeInvoiceReader aiReader;
+    QList<int> readerWaits;
+    std::shared_ptr<platform::LocalFileStorage> files = std::make_shared<platform::LocalFileStorage>(dir.filePath("files"));
     navigation::Router router{std::make_shared<navigation::RouteTable>()};
     SupplierDetailScreen* screen = nullptr;
 };
@@ -293,6 +322,145 @@ TEST_F(SupplierDetailScreenTest, ANewSuppliersComplianceTabAsksToSaveFirst)
     suppliers::ComplianceTab* tab = screen->complianceTab();
     EXPECT_FALSE(tab->awrsCheckButton()->isVisibleTo(tab));
     EXPECT_FALSE(tab->vatCheckButton()->isVisibleTo(tab));
+}
+
+// A service supplier's PDF invoice, read by the stand-in AI reader, confirmed and saved.
+struct ServiceInvoiceUploadTest : SupplierDetailScreenTest {
+    void SetUp() override
+    {
+        SupplierDetailScreenTest::SetUp();
+        ledger = Supplier::create(QStringLiteral("Ledger & Co"));
+        ledger.isService = true;
+        ledger.expenseType = BankCategory::professionalServices;
+        await(suppliers().add(ledger));
+        ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
+        open(ledger.id);
+        screen->tabs()->setCurrentIndex(1);
+        upload = screen->findChild<suppliers::ServiceInvoiceUploadButton*>();
+        ASSERT_TRUE(upload);
+        pdf = writePdf();
+    }
+    QString writePdf()
+    {
+        const QString path = dir.filePath("invoice.pdf");
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(200, 400), QStringLiteral("Invoice LED-1043 total 240.00"));
+        painter.end();
+        return path;
+    }
+    // Starts the upload, waits for the dialog and hands it to the test.
+    suppliers::ServiceInvoiceConfirmDialog* startUpload(std::optional<QCoro::Task<>>& running)
+    {
+        running.emplace(upload->uploadFile(pdf));
+        suppliers::ServiceInvoiceConfirmDialog* dialog = nullptr;
+        processUntil([&] {
+            dialog = upload->findChild<suppliers::ServiceInvoiceConfirmDialog*>();
+            return dialog && dialog->isVisible();
+        }, 10000);
+        return dialog;
+    }
+    QList<Invoice> storedInvoices() { return await(FirestoreInvoiceRepository(store, kStoreId).getAll()); }
+    bool pdfStored(const QString& invoiceId)
+    {
+        return QFile::exists(dir.filePath("files/objects/" + InvoiceStorageService::pathFor(kStoreId, invoiceId)));
+    }
+    QString message()
+    {
+        QString text;
+        for (QLabel* label : upload->window()->findChildren<QLabel*>())
+            if (label->objectName() == QLatin1String("transientMessage"))
+                text = label->text();
+        return text;
+    }
+
+    Supplier ledger;
+    suppliers::ServiceInvoiceUploadButton* upload = nullptr;
+    QString pdf;
+};
+
+TEST_F(ServiceInvoiceUploadTest, TheReadInvoiceIsConfirmedAndAddedWithItsPdfAndADuplicateLeavesNoPdf)
+{
+    aiReader.answer({fakes::FakeInvoiceReader::busy(429, 3),
+        fakes::FakeInvoiceReader::fields({{"invoiceNumber", "LED-1043"}, {"invoiceDate", "2026-11-03"},
+            {"dueDate", "2026-12-03"}, {"totalGross", 240}})});
+    std::optional<QCoro::Task<>> running;
+    suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(readerWaits, QList<int>{3});
+    EXPECT_FALSE(dialog->showsReadFailure());
+    EXPECT_EQ(dialog->numberField()->text(), "LED-1043");
+    EXPECT_EQ(dialog->amountField()->text(), "240.00");
+    EXPECT_EQ(dialog->invoiceDate().date(), QDate(2026, 11, 3));
+    EXPECT_EQ(dialog->categoryChoice()->currentText(), "Professional Services");
+    dialog->saveButton()->click();
+    await(std::move(*running));
+    EXPECT_EQ(message(), "Invoice added to the register.");
+    const QList<Invoice> stored = storedInvoices();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].invoiceNumber, "LED-1043");
+    EXPECT_EQ(stored[0].dueDate.value_or(QDateTime()).date(), QDate(2026, 12, 3));
+    EXPECT_EQ(stored[0].invoiceAmount, 240);
+    EXPECT_EQ(stored[0].status, InvoiceStatus::outstanding);
+    EXPECT_EQ(stored[0].pdfStoragePath, InvoiceStorageService::pathFor(kStoreId, stored[0].id));
+    EXPECT_TRUE(pdfStored(stored[0].id));
+
+    // The same number again: refused before its PDF is stored.
+    dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    dialog->numberField()->setText(QStringLiteral(" led-1043 "));
+    dialog->saveButton()->click();
+    await(std::move(*running));
+    EXPECT_EQ(message(), "Could not save the invoice: Invoice led-1043 from Ledger & Co already exists (Outstanding).");
+    EXPECT_EQ(storedInvoices().size(), 1);
+    EXPECT_EQ(QDir(dir.filePath("files/objects/stores/" + kStoreId + "/invoices")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(ServiceInvoiceUploadTest, AnUnreadableAnswerOpensTheDialogEmptyAndATotalIsRequired)
+{
+    aiReader.answer({fakes::FakeInvoiceReader::malformed()});
+    std::optional<QCoro::Task<>> running;
+    suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->showsReadFailure());
+    EXPECT_TRUE(dialog->numberField()->text().isEmpty());
+    EXPECT_EQ(dialog->invoiceDate().date(), QDate::currentDate());
+    for (const char* total : {"", "0", "0.00"}) {
+        dialog->amountField()->setText(QString::fromLatin1(total));
+        dialog->saveButton()->click();
+        EXPECT_EQ(dialog->errorText(), "Enter the invoice total (gross).") << total;
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    dialog->amountField()->clear();
+    QTest::keyClicks(dialog->amountField(), QStringLiteral("12.345.6"));
+    EXPECT_EQ(dialog->amountField()->text(), "12.34");
+    dialog->reject();
+    await(std::move(*running));
+    EXPECT_FALSE(upload->isBusy());
+    EXPECT_TRUE(storedInvoices().isEmpty());
+}
+
+struct ServiceInvoiceWithoutKeyTest : ServiceInvoiceUploadTest {
+    void SetUp() override
+    {
+        withAiKey = false;
+        ServiceInvoiceUploadTest::SetUp();
+    }
+};
+
+TEST_F(ServiceInvoiceWithoutKeyTest, NoKeyOpensTheDialogAtOnceWithTheFailureLine)
+{
+    std::optional<QCoro::Task<>> running;
+    suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->showsReadFailure());
+    EXPECT_TRUE(aiReader.received().isEmpty());
+    dialog->amountField()->setText(QStringLiteral("99.5"));
+    dialog->saveButton()->click();
+    await(std::move(*running));
+    EXPECT_EQ(message(), "Invoice added to the register.");
+    ASSERT_EQ(storedInvoices().size(), 1);
+    EXPECT_EQ(storedInvoices()[0].invoiceNumber, std::nullopt);
 }
 
 } // namespace
