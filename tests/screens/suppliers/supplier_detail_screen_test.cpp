@@ -440,6 +440,24 @@ TEST_F(ServiceInvoiceUploadTest, AnUnreadableAnswerOpensTheDialogEmptyAndATotalI
     EXPECT_TRUE(storedInvoices().isEmpty());
 }
 
+TEST_F(ServiceInvoiceUploadTest, APdfThatCannotBeStoredLeavesTheInvoiceAddedWithoutIt)
+{
+    // The storage folder is a file: nothing can be stored under it.
+    QDir(dir.filePath("files")).removeRecursively();
+    QFile blocker(dir.filePath("files"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    aiReader.answer({fakes::FakeInvoiceReader::fields({{"invoiceNumber", "LED-2000"}, {"totalGross", 10}})});
+    std::optional<QCoro::Task<>> running;
+    suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    dialog->saveButton()->click();
+    await(std::move(*running));
+    EXPECT_TRUE(message().startsWith("Invoice added to the register, but its PDF could not be stored: ")) << message().toStdString();
+    ASSERT_EQ(storedInvoices().size(), 1);
+    EXPECT_EQ(storedInvoices()[0].pdfStoragePath, std::nullopt);
+}
+
 struct ServiceInvoiceWithoutKeyTest : ServiceInvoiceUploadTest {
     void SetUp() override
     {
