@@ -45,7 +45,11 @@ public:
                 if (self)
                     self->reportError(message);
             }));
-        ref.onDispose([registration] { registration->remove(); });
+        ref.onDispose([self, registration] {
+            registration->remove();
+            if (self)
+                self->repository_.reset();
+        });
         return {};
     }
 

@@ -143,13 +143,18 @@ SupplierDetailScreen::SupplierDetailScreen(state::ProviderContainer& container, 
 SupplierDetailScreen::~SupplierDetailScreen()
 {
     autoSave_.stop();
-    if (dirty_ && !missing_ && !saving_) {
+    if (dirty_ && !missing_) {
         readForm();
         if (form_.isValidToSave()) {
             const Supplier after = form_.build(supplierId_, stored());
             SuppliersNotifier& suppliers = container_.notifier(suppliersProvider);
             platform::startDetached(isNew_ ? suppliers.add(after) : suppliers.update(*baseline_, after),
                 QStringLiteral("suppliers save on close"));
+            const std::shared_ptr<const SupplierPayables> payables = this->payables();
+            if (payables && supplierBankRulesChanged(rulesBaseline_, after)) {
+                for (const SupplierBankRule& rule : supplierBankRules(after, QDateTime::currentDateTimeUtc()))
+                    platform::startDetached(payables->saveBankRule(container_, rule), QStringLiteral("bank_category_rules save on close"));
+            }
         }
     }
     if (!tabId_.isEmpty())

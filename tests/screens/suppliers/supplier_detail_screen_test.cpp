@@ -324,6 +324,49 @@ TEST_F(SupplierDetailScreenTest, ANewSuppliersComplianceTabAsksToSaveFirst)
     EXPECT_FALSE(tab->vatCheckButton()->isVisibleTo(tab));
 }
 
+TEST_F(SupplierDetailScreenTest, TabsFollowTheKindAndBrandsAndPatternsStayTidy)
+{
+    Supplier ledger = Supplier::create(QStringLiteral("Ledger & Co"));
+    ledger.isService = true;
+    ledger.expenseType = BankCategory::rent;
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    beta.brands = {QStringLiteral("Zed Gin")};
+    beta.csvNameAliases = {QStringLiteral("BETA LTD")};
+    await(suppliers().importAll({ledger, beta}, {}));
+
+    // A service supplier has no Compliance tab to open on.
+    open(ledger.id, SupplierTab::compliance);
+    EXPECT_EQ(screen->tabTitles(), (QStringList{"Contacts", "Invoice"}));
+    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+    delete screen;
+
+    open(beta.id);
+    screen->tabs()->setCurrentIndex(6);
+    screen->serviceSwitch()->setChecked(true);
+    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+    screen->serviceSwitch()->setChecked(false);
+    EXPECT_EQ(screen->tabTitles().size(), 8);
+
+    screen->brandInput()->setText(QStringLiteral("  Anchor Rum "));
+    screen->addBrand();
+    screen->brandInput()->setText(QStringLiteral("Zed Gin"));
+    screen->addBrand();
+    EXPECT_EQ(screen->form().brands, (QStringList{"Anchor Rum", "Zed Gin"}));
+    EXPECT_TRUE(screen->brandInput()->text().isEmpty());
+
+    // Patterns that do not compile are not added from the input.
+    screen->patternInput()->setText(QStringLiteral("INV-(\\d"));
+    screen->findChild<QPushButton*>(QStringLiteral("patternAdd"))->click();
+    EXPECT_TRUE(screen->form().invoiceRefPatterns.isEmpty());
+
+    screen->field(FormText::moqValue)->setText(QStringLiteral("150.5"));
+    screen->field(FormText::moq)->setText(QStringLiteral("6.5"));
+    ASSERT_TRUE(processUntil([&] { return storedSupplier(beta.id)->moqValue == 150.5; }));
+    EXPECT_EQ(storedSupplier(beta.id)->moq, std::nullopt);
+    EXPECT_EQ(storedSupplier(beta.id)->csvNameAliases, beta.csvNameAliases);
+    EXPECT_EQ(storedSupplier(beta.id)->brands, (QStringList{"Anchor Rum", "Zed Gin"}));
+}
+
 // A service supplier's PDF invoice, read by the stand-in AI reader, confirmed and saved.
 struct ServiceInvoiceUploadTest : SupplierDetailScreenTest {
     void SetUp() override
