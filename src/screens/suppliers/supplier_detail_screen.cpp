@@ -1,5 +1,7 @@
 #include "screens/suppliers/supplier_detail_screen.h"
 
+#include "design/status_tone.h"
+#include "design/widgets/material_icon.h"
 #include "platform/crash_log.h"
 #include "platform/desktop_launcher.h"
 #include "platform/detached_task.h"
@@ -9,6 +11,7 @@
 #include "providers/area_services.h"
 #include "providers/platform_providers.h"
 #include "providers/shell/tab_manager_provider.h"
+#include "providers/suppliers/price_list_freshness_providers.h"
 #include "providers/suppliers/supplier_payables.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/suppliers/catalogue_tab.h"
@@ -122,6 +125,8 @@ SupplierDetailScreen::SupplierDetailScreen(state::ProviderContainer& container, 
             platform::startDetached(persist(), QStringLiteral("supplier autosave"));
     });
     build();
+    ui::follow(this, container_, priceListStandingForProvider(supplierId_),
+        [this](const std::optional<PriceListStanding>&) { refreshTabMarks(); }, ui::Now::No);
     if (isNew_) {
         loading_ = false;
         rebuildTabs(0);
@@ -548,6 +553,50 @@ void SupplierDetailScreen::rebuildTabs(int current)
         tabs_->addTab(tabPages_[tabCompliance], QStringLiteral("Compliance"));
     }
     tabs_->setCurrentIndex(current < tabs_->count() ? current : 0);
+    refreshTabMarks();
+}
+
+void SupplierDetailScreen::refreshTabMarks()
+{
+    const int brands = tabs_->indexOf(tabPages_[tabBrands]);
+    if (brands >= 0) {
+        const std::optional<PriceListStanding> standing =
+            isNew_ ? std::nullopt : container_.read(priceListStandingForProvider(supplierId_));
+        QString icon = QStringLiteral("sell_outlined");
+        StatusTone tone = StatusTone::neutral;
+        if (standing) {
+            switch (standing->freshness) {
+            case PriceListFreshness::current:
+                icon = QStringLiteral("sell");
+                tone = StatusTone::good;
+                break;
+            case PriceListFreshness::ageing:
+                icon = QStringLiteral("sell");
+                tone = StatusTone::warning;
+                break;
+            case PriceListFreshness::stale:
+                icon = QStringLiteral("running_with_errors");
+                tone = StatusTone::warning;
+                break;
+            case PriceListFreshness::missing:
+                icon = QStringLiteral("price_change");
+                tone = StatusTone::warning;
+                break;
+            }
+        }
+        const QColor colour = tone == StatusTone::neutral ? palette().color(QPalette::Text) : statusBase({}, tone);
+        tabs_->setTabIcon(brands, ui::materialIcon(icon, colour, 16));
+        tabs_->setTabToolTip(brands, standing ? standing->message(QDateTime::currentDateTime()) : QString());
+    }
+    const int compliance = tabs_->indexOf(tabPages_[tabCompliance]);
+    if (compliance >= 0)
+        tabs_->setTabIcon(compliance, ui::materialIcon(QStringLiteral("shield_outlined"), palette().color(QPalette::Text), 16));
+}
+
+QString SupplierDetailScreen::brandsTabToolTip() const
+{
+    const int brands = tabs_->indexOf(tabPages_[tabBrands]);
+    return brands >= 0 ? tabs_->tabToolTip(brands) : QString();
 }
 
 QStringList SupplierDetailScreen::tabTitles() const

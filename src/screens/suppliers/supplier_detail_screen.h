@@ -66,6 +66,8 @@ public:
     QString saveIndicatorText() const;
     QTabWidget* tabs() const { return tabs_; }
     QStringList tabTitles() const;
+    // The price-list standing the Brands & Prices tab's mark tells; empty without one.
+    QString brandsTabToolTip() const;
 
     QLineEdit* field(FormText field) const { return lines_[std::size_t(field)]; }
     QCheckBox* serviceSwitch() const { return service_; }
@@ -115,6 +117,7 @@ private:
     QWidget* buildInvoice(bool service);
     QWidget* savedFirst(const QString& text);
     void rebuildTabs(int current);
+    void refreshTabMarks();
     void markDirty();
     void readForm();
     void refreshHeader();

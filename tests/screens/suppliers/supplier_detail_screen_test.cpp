@@ -341,6 +341,7 @@ TEST_F(SupplierDetailScreenTest, TabsFollowTheKindAndBrandsAndPatternsStayTidy)
     delete screen;
 
     open(beta.id);
+    EXPECT_FALSE(screen->brandsTabToolTip().isEmpty()); // no price list yet
     screen->tabs()->setCurrentIndex(6);
     screen->serviceSwitch()->setChecked(true);
     EXPECT_EQ(screen->tabs()->currentIndex(), 0);
