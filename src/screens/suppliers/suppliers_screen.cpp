@@ -13,6 +13,7 @@
 #include "utils/suppliers/supplier_csv_import.h"
 #include "utils/suppliers/supplier_list_view.h"
 #include "widgets/confirm_action.h"
+#include "widgets/flow_layout.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/help_dialog.h"
 #include "widgets/page_header.h"
@@ -222,17 +223,17 @@ QWidget* SuppliersScreen::buildListPage()
         rebuild();
     });
     column->addWidget(search_);
-    auto* letters = new QHBoxLayout;
-    letters->setSpacing(2);
+    // The letters wrap onto more lines on a narrow window.
+    auto* strip = new QWidget(page);
+    auto* letters = new ui::FlowLayout(strip, 2);
     for (char c = 'A'; c <= 'Z'; ++c) {
         const QChar letter = QLatin1Char(c);
-        auto* chip = new CatalogueFilterChip(QString(letter), page);
+        auto* chip = new CatalogueFilterChip(QString(letter), strip);
         connect(chip, &QPushButton::clicked, this, [this, letter] { chooseLetter(letter); });
         chips_.insert(letter, chip);
         letters->addWidget(chip);
     }
-    letters->addStretch();
-    column->addLayout(letters);
+    column->addWidget(strip);
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
