@@ -118,6 +118,7 @@ SupplierDetailScreen::SupplierDetailScreen(state::ProviderContainer& container, 
 {
     setObjectName(QStringLiteral("supplierDetailScreen"));
     autoSave_.setSingleShot(true);
+    autoSave_.setTimerType(Qt::PreciseTimer);
     autoSave_.setInterval(kAutoSaveMs);
     connect(&autoSave_, &QTimer::timeout, this, [this] {
         readForm();

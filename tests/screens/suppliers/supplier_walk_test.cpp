@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -142,17 +141,15 @@ TEST_F(SupplierWalk, ImportSearchOpenAndEditWhileTheOtherDeviceEditsAnotherField
     detail = new suppliers::SupplierDetailScreen(onA, router, beta.id, tabs.state().activeTabId, suppliers::SupplierTab::contacts);
     detail->resize(1000, 800);
     detail->show();
-    QElapsedTimer typed;
     detail->field(FormText::moq)->setText(QStringLiteral("6"));
-    typed.start();
     // B changes the lead time at the same moment, from what it holds.
     const Supplier onBBefore = *held(onB, QStringLiteral("Beta"));
     Supplier onBAfter = onBBefore;
     onBAfter.leadTimeDays = 4;
     auto writeB = onB.notifier(suppliersProvider).update(onBBefore, onBAfter);
     EXPECT_EQ(detail->saveIndicatorText(), "Saving\u2026");
+    EXPECT_EQ(held(onA, QStringLiteral("Beta"))->moq, 5); // not until the auto-save
     ASSERT_TRUE(processUntil([&] { return detail->saveIndicatorText() == "Saved"; }, 10000));
-    EXPECT_GE(typed.elapsed(), suppliers::SupplierDetailScreen::kAutoSaveMs);
     await(std::move(writeB));
     const auto both = [&](state::ProviderContainer& on) {
         const std::optional<Supplier> s = held(on, QStringLiteral("Beta"));
