@@ -29,7 +29,7 @@ ravelin_area(NAME shell DEPENDS accounts
     sales payables accounting people)
 ravelin_area(NAME online_store
   FOLDERS models/online_store providers/online_store services/online_store utils/online_store
-  LIBS simdjson::simdjson)
+  LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
 ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
     utils/export_service
@@ -49,8 +49,8 @@ ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar
 ravelin_area(NAME suppliers DEPENDS shell online_store documents pricing
   FOLDERS models/suppliers providers/suppliers repositories/suppliers services/suppliers
     utils/suppliers
-  SCREENS screens/suppliers
-  LIBS simdjson::simdjson)
+  SCREENS screens/suppliers screens/suppliers/help
+  LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
 ravelin_area(NAME purchasing DEPENDS suppliers documents
   FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing
   SCREENS screens/purchasing)

@@ -29,9 +29,11 @@ public:
         // The sign-in state is watched directly too: its change marks this list at once,
         // which ends the query even when nothing reads the store id in between.
         ref.watch(authNotifierProvider);
+        repository_.reset();
         if (ref.watch(listenerStoreIdProvider).isEmpty())
             return {};
         const auto repository = ref.watch(repositorySource_);
+        repository_ = repository;
         QPointer<StoreLiveListNotifier> self(this);
         auto registration = std::make_shared<platform::ListenerRegistration>(watch(
             *repository,
@@ -43,7 +45,11 @@ public:
                 if (self)
                     self->reportError(message);
             }));
-        ref.onDispose([registration] { registration->remove(); });
+        ref.onDispose([self, registration] {
+            registration->remove();
+            if (self)
+                self->repository_.reset();
+        });
         return {};
     }
 
@@ -58,8 +64,12 @@ protected:
     virtual Items arrange(Items items) const { return items; }
     virtual void reportError(const QString& message) const = 0;
 
+    // The repository of the current build; none while signed out.
+    const std::shared_ptr<Repository>& repository() const { return repository_; }
+
 private:
     const RepositoryProvider& repositorySource_;
+    std::shared_ptr<Repository> repository_;
 };
 
 } // namespace ravelin

@@ -1,6 +1,7 @@
 #include "models/payables/invoice.h"
 
 #include "models/stored_fields.h"
+#include "platform/ids.h"
 
 namespace ravelin {
 
@@ -17,6 +18,14 @@ QVariantMap Invoice::toMap() const
     stored::putText(map, kSupplierOrderId, supplierOrderId);
     stored::putText(map, kInvoiceNumber, invoiceNumber);
     stored::putDateTime(map, kDueDate, dueDate);
+    stored::putText(map, kCurrency, currency);
+    if (status)
+        map.insert(kStatus, stored::enumName(*status, kInvoiceStatusNames));
+    stored::putDateTime(map, kCreatedAt, createdAt);
+    if (bankLinked)
+        map.insert(kBankLinked, *bankLinked);
+    stored::putText(map, kNotes, notes);
+    stored::putText(map, kPdfStoragePath, pdfStoragePath);
     return map;
 }
 
@@ -36,7 +45,49 @@ Invoice Invoice::fromMap(const QVariantMap& map)
     invoice.invoiceDate = stored::dateTime(map, kInvoiceDate);
     invoice.dueDate = stored::optionalDateTime(map, kDueDate);
     invoice.invoiceAmount = stored::pounds(map, kInvoiceAmount);
+    invoice.currency = stored::optionalText(map, kCurrency);
+    if (map.contains(kStatus))
+        invoice.status = stored::enumValue(map, kStatus, kInvoiceStatusNames, InvoiceStatus::outstanding);
+    invoice.createdAt = stored::optionalDateTime(map, kCreatedAt);
+    if (map.contains(kBankLinked))
+        invoice.bankLinked = stored::flag(map, kBankLinked, false);
+    invoice.notes = stored::optionalText(map, kNotes);
+    invoice.pdfStoragePath = stored::optionalText(map, kPdfStoragePath);
     return invoice;
+}
+
+Invoice Invoice::create(New values)
+{
+    Invoice invoice;
+    invoice.id = platform::uuidV4();
+    invoice.invoiceType = InvoiceType::supplierInvoice;
+    invoice.supplierId = std::move(values.supplierId);
+    invoice.supplierName = std::move(values.supplierName);
+    invoice.expenseCategory = values.expenseCategory;
+    invoice.supplierOrderId = std::move(values.purchaseOrderId);
+    invoice.invoiceNumber = std::move(values.invoiceNumber);
+    invoice.invoiceDate = values.invoiceDate;
+    invoice.dueDate = values.dueDate;
+    invoice.invoiceAmount = values.amount;
+    invoice.currency = QStringLiteral("GBP");
+    invoice.status = InvoiceStatus::outstanding;
+    invoice.createdAt = QDateTime::currentDateTimeUtc();
+    invoice.bankLinked = false;
+    invoice.notes = std::move(values.notes);
+    return invoice;
+}
+
+QString invoiceStatusLabel(InvoiceStatus status)
+{
+    switch (status) {
+    case InvoiceStatus::outstanding:
+        return QStringLiteral("Outstanding");
+    case InvoiceStatus::partPaid:
+        return QStringLiteral("Part paid");
+    case InvoiceStatus::paid:
+        break;
+    }
+    return QStringLiteral("Paid");
 }
 
 } // namespace ravelin

@@ -1,5 +1,7 @@
 #include "models/suppliers/due_diligence_check.h"
 
+#include "models/stored_fields.h"
+
 #include <QRegularExpression>
 
 namespace ravelin {
@@ -40,6 +42,74 @@ bool DueDiligenceCheck::nameLooksMismatched() const
     const QString heldWord = firstWord(held);
     const QString ourWord = firstWord(ours);
     return !heldWord.isEmpty() && !ourWord.isEmpty() && heldWord != ourWord;
+}
+
+QString checkOutcomeLabel(CheckOutcome outcome)
+{
+    switch (outcome) {
+    case CheckOutcome::approved:
+        return QStringLiteral("Approved");
+    case CheckOutcome::notApproved:
+        return QStringLiteral("NOT approved");
+    case CheckOutcome::notFound:
+        return QStringLiteral("Not found on register");
+    case CheckOutcome::invalidFormat:
+        return QStringLiteral("Invalid reference \u2014 not checked");
+    case CheckOutcome::error:
+        break;
+    }
+    return QStringLiteral("Check failed");
+}
+
+QString checkTypeLabel(CheckType type)
+{
+    switch (type) {
+    case CheckType::awrs:
+        return QStringLiteral("AWRS");
+    case CheckType::vat:
+        return QStringLiteral("VAT");
+    case CheckType::companiesHouse:
+        break;
+    }
+    return QStringLiteral("Companies House");
+}
+
+QVariantMap DueDiligenceCheck::toMap() const
+{
+    QVariantMap map{{QStringLiteral("id"), id}, {QStringLiteral("supplierId"), supplierId},
+        {QStringLiteral("supplierName"), supplierName}, {QStringLiteral("type"), stored::enumName(type, kCheckTypeNames)},
+        {QStringLiteral("outcome"), stored::enumName(outcome, kCheckOutcomeNames)},
+        {QStringLiteral("checkedAt"), stored::isoText(checkedAt)}, {QStringLiteral("identifier"), identifier}};
+    stored::putText(map, QStringLiteral("checkedByName"), checkedByName);
+    stored::putText(map, QStringLiteral("consultationNumber"), consultationNumber);
+    stored::putText(map, QStringLiteral("hmrcName"), hmrcName);
+    stored::putText(map, QStringLiteral("hmrcAddress"), hmrcAddress);
+    stored::putDateTime(map, QStringLiteral("processingDate"), processingDate);
+    stored::putText(map, QStringLiteral("statusText"), statusText);
+    stored::putText(map, QStringLiteral("rawResponse"), rawResponse);
+    stored::putText(map, QStringLiteral("errorMessage"), errorMessage);
+    return map;
+}
+
+DueDiligenceCheck DueDiligenceCheck::fromMap(const QVariantMap& map)
+{
+    DueDiligenceCheck check;
+    check.id = stored::text(map, QStringLiteral("id"));
+    check.supplierId = stored::text(map, QStringLiteral("supplierId"));
+    check.supplierName = stored::text(map, QStringLiteral("supplierName"));
+    check.type = stored::enumValue(map, QStringLiteral("type"), kCheckTypeNames, CheckType::awrs);
+    check.outcome = stored::enumValue(map, QStringLiteral("outcome"), kCheckOutcomeNames, CheckOutcome::error);
+    check.checkedAt = stored::dateTime(map, QStringLiteral("checkedAt")).toLocalTime();
+    check.identifier = stored::text(map, QStringLiteral("identifier"));
+    check.checkedByName = stored::optionalText(map, QStringLiteral("checkedByName"));
+    check.consultationNumber = stored::optionalText(map, QStringLiteral("consultationNumber"));
+    check.hmrcName = stored::optionalText(map, QStringLiteral("hmrcName"));
+    check.hmrcAddress = stored::optionalText(map, QStringLiteral("hmrcAddress"));
+    check.processingDate = stored::optionalDateTime(map, QStringLiteral("processingDate"));
+    check.statusText = stored::optionalText(map, QStringLiteral("statusText"));
+    check.rawResponse = stored::optionalText(map, QStringLiteral("rawResponse"));
+    check.errorMessage = stored::optionalText(map, QStringLiteral("errorMessage"));
+    return check;
 }
 
 } // namespace ravelin

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
+
+#include <array>
 
 #include <optional>
 
@@ -10,9 +13,18 @@ namespace ravelin {
 // Which register a supplier was checked against: the AWRS register, the VAT number
 // check or the company register.
 enum class CheckType { awrs, vat, companiesHouse };
+inline constexpr std::array<const char*, 3> kCheckTypeNames = {"awrs", "vat", "companiesHouse"};
 // What the register answered. notApproved and notFound are findings against the
 // supplier; invalidFormat (no check made) and error (none completed) say nothing of it.
 enum class CheckOutcome { approved, notApproved, notFound, invalidFormat, error };
+inline constexpr std::array<const char*, 5> kCheckOutcomeNames = {
+    "approved", "notApproved", "notFound", "invalidFormat", "error"};
+
+// "Approved", "NOT approved", "Not found on register", "Invalid reference — not
+// checked", "Check failed".
+QString checkOutcomeLabel(CheckOutcome outcome);
+// "AWRS", "VAT", "Companies House".
+QString checkTypeLabel(CheckType type);
 
 // One recorded check of a supplier against a register, with what the register answered
 // and the evidence.
@@ -34,6 +46,9 @@ struct DueDiligenceCheck {
     std::optional<QString> errorMessage;
 
     bool operator==(const DueDiligenceCheck&) const = default;
+
+    QVariantMap toMap() const;
+    static DueDiligenceCheck fromMap(const QVariantMap& map);
 
     // 183 calendar days after the check, at its hour and minute (seconds dropped), in
     // local time.

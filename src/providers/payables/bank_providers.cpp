@@ -40,6 +40,17 @@ BankCategoryRulesNotifier::BankCategoryRulesNotifier()
 {
 }
 
+QCoro::Task<> BankCategoryRulesNotifier::save(BankCategoryRule rule)
+{
+    QList<BankCategoryRule> rules = state();
+    rules.removeIf([&](const BankCategoryRule& held) { return held.id == rule.id; });
+    rules << rule;
+    supersedeLoad();
+    setState(std::move(rules));
+    const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
+    co_await repository->saveCategoryRule(std::move(rule));
+}
+
 QCoro::Task<QList<BankCategoryRule>> BankCategoryRulesNotifier::load(const FirestoreBankRepository& repository) const
 {
     return repository.getCategoryRules();

@@ -39,6 +39,10 @@ class BankCategoryRulesNotifier : public StoreLoadedNotifier<QList<BankCategoryR
 public:
     BankCategoryRulesNotifier();
 
+    // Puts the rule in place of any of its id, at the end of the list, and writes it.
+    // Failures reach the caller; the list keeps the rule, as a retry writes it again.
+    QCoro::Task<> save(BankCategoryRule rule);
+
 protected:
     QCoro::Task<QList<BankCategoryRule>> load(const FirestoreBankRepository& repository) const override;
 };

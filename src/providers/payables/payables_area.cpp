@@ -12,6 +12,8 @@
 #include "providers/payables/payables_repositories.h"
 #include "providers/payables/planned_payments_provider.h"
 #include "providers/payables/recurring_costs_provider.h"
+#include "providers/payables/supplier_payables_service.h"
+#include "providers/area_services.h"
 #include "repositories/payables/firestore_invoice_repository.h"
 #include "repositories/payables/firestore_planned_payment_repository.h"
 #include "repositories/record_references.h"
@@ -24,6 +26,7 @@ using namespace navigation;
 void registerPayablesArea(AreaRegistry& registry)
 {
     addPayablesRepositories(registry.repositories());
+    registry.services().provide<SupplierPayables>(std::make_shared<const PayablesForSuppliers>());
     RecordReferences& references = registry.references();
     references.add(FirestoreSupplierRepository::kCollection, FirestoreInvoiceRepository::kCollection, Invoice::kSupplierId);
     references.add(

@@ -1,11 +1,67 @@
 #pragma once
 
+#include "models/suppliers/due_diligence_check.h"
+#include "models/suppliers/supplier.h"
+#include "providers/store_live_list_notifier.h"
 #include "state/provider.h"
 
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
 namespace ravelin {
+
+class FirestoreDueDiligenceRepository;
 
 // The number of suppliers whose due-diligence record needs action: 0 until the
 // compliance records are kept here.
 extern const state::Provider<int> complianceActionCountProvider;
+
+// The register checks of one supplier as stored: each run records its check (with its
+// certificate) and returns it. A VAT check returns none when VAT checking is not set
+// up, a company check none without a company number. The company lookup answers with
+// the register's reply, or one carrying "outcome" and "errorMessage" when it failed.
+// Failures that are not an answer of the register reach the caller.
+class DueDiligenceRuns {
+public:
+    virtual ~DueDiligenceRuns() = default;
+
+    virtual QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) = 0;
+    virtual QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) = 0;
+    virtual QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) = 0;
+    virtual QCoro::Task<QVariantMap> lookupCompany(QString companyNumber) = 0;
+};
+
+// What runs checks until the register lookups are built: it records nothing and every
+// run fails with kChecksUnavailableMessage.
+class UnavailableDueDiligenceRuns : public DueDiligenceRuns {
+public:
+    static inline const QString kChecksUnavailableMessage =
+        QStringLiteral("Supplier checks are not available yet: nothing was checked or recorded.");
+
+    QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) override;
+    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) override;
+    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) override;
+    QCoro::Task<QVariantMap> lookupCompany(QString companyNumber) override;
+};
+
+extern const state::Provider<std::shared_ptr<DueDiligenceRuns>> dueDiligenceRunsProvider;
+
+// Every recorded check of the store, newest first, kept live while signed in.
+class DueDiligenceNotifier : public StoreLiveListNotifier<DueDiligenceCheck, FirestoreDueDiligenceRepository> {
+    Q_OBJECT
+public:
+    DueDiligenceNotifier();
+
+protected:
+    platform::ListenerRegistration watch(const FirestoreDueDiligenceRepository& repository,
+        std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
+    void reportError(const QString& message) const override;
+};
+
+extern const state::NotifierProvider<DueDiligenceNotifier> dueDiligenceProvider;
 
 } // namespace ravelin

@@ -34,11 +34,6 @@ void registerSuppliersLogic(AreaRegistry& registry)
     references.add(FirestoreSupplierRepository::kCollection, FirestoreReorderThresholdRepository::kThresholds,
         ReorderThreshold::kSupplierId);
     RouteTable& routes = registry.routes();
-    routes.add({.pattern = "/suppliers",
-        .title = "Suppliers",
-        .icon = "store_outlined",
-        .sidebar = SidebarEntry{"Suppliers", "Suppliers", "store_outlined", "store", 1},
-        .permission = "suppliers"});
     routes.add({.pattern = "/suppliers/due-diligence",
         .title = "Due Diligence",
         .icon = "verified_user_outlined",
@@ -46,8 +41,6 @@ void registerSuppliersLogic(AreaRegistry& registry)
         .permission = "supplierDueDiligence",
         .badge = CountBadge{&complianceActionCountProvider, BadgePlace::Navigation, true}});
     routes.add({.pattern = "/suppliers/mapping-config", .title = "Mapping Config", .icon = "link_outlined"});
-    routes.add({.pattern = "/suppliers/:id", .title = "Supplier", .icon = "store_outlined"});
-    routes.add({.pattern = "/suppliers/:id/compliance", .title = "Supplier", .icon = "verified_user_outlined"});
 }
 
 } // namespace ravelin

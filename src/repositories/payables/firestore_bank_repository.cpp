@@ -27,6 +27,12 @@ QCoro::Task<QList<BankCategoryRule>> FirestoreBankRepository::getCategoryRules()
     return repository::readAll<BankCategoryRule>(storeHandle(), activeRulesQuery());
 }
 
+QCoro::Task<> FirestoreBankRepository::saveCategoryRule(BankCategoryRule rule) const
+{
+    const auto store = storeForWrite();
+    co_await store->set(document(kCategoryRules, rule.id), rule.toMap());
+}
+
 QCoro::Task<QList<BankCustomCategory>> FirestoreBankRepository::getCustomCategories() const
 {
     return repository::readAll<BankCustomCategory>(storeHandle(), customCategoriesQuery());

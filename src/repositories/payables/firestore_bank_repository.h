@@ -36,6 +36,8 @@ public:
     QCoro::Task<QList<BankLedgerEntry>> getLedger() const;
     // The active rules, in the store's default order (by id).
     QCoro::Task<QList<BankCategoryRule>> getCategoryRules() const;
+    // Writes the rule whole under its id.
+    QCoro::Task<> saveCategoryRule(BankCategoryRule rule) const;
     // By name.
     QCoro::Task<QList<BankCustomCategory>> getCustomCategories() const;
     // The defaults when the document does not exist.

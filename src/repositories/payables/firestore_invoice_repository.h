@@ -18,6 +18,14 @@ public:
                 platform::Query::Direction::Descending})
     {
     }
+
+    // Whether the store holds an invoice of the supplier with exactly that number.
+    QCoro::Task<bool> holdsNumber(QString supplierId, QString invoiceNumber) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query numberQuery(const QString& supplierId, const QString& invoiceNumber) const;
 };
 
 } // namespace ravelin

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "models/suppliers/due_diligence_check.h"
+#include "platform/document_store/document_store.h"
 #include "repositories/firestore_repository.h"
+
+#include <QList>
+
+#include <functional>
 
 namespace ravelin {
 
@@ -16,6 +22,17 @@ public:
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
     }
+
+    // Every check, newest first, again after every change.
+    platform::ListenerRegistration watchChecks(
+        std::function<void(QList<DueDiligenceCheck>)> onChecks, platform::DocumentStore::ErrorCallback onError) const;
+    // Records a check under its id; checks are never changed or deleted afterwards.
+    QCoro::Task<> saveCheck(DueDiligenceCheck check) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query checksQuery() const;
 };
 
 } // namespace ravelin

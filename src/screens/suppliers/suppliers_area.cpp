@@ -2,19 +2,43 @@
 
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
+#include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/area_services.h"
 #include "providers/suppliers/suppliers_logic.h"
 #include "screens/suppliers/find_stock_screen.h"
+#include "screens/suppliers/supplier_detail_screen.h"
 #include "screens/suppliers/supplier_offers_service.h"
+#include "screens/suppliers/suppliers_screen.h"
 
 namespace ravelin {
 
 using namespace navigation;
+using suppliers::SupplierDetailScreen;
+using suppliers::SupplierTab;
 
 void registerSuppliersArea(AreaRegistry& registry)
 {
+    RouteTable& routes = registry.routes();
+    routes.add({.pattern = "/suppliers",
+        .title = "Suppliers",
+        .icon = "store_outlined",
+        .sidebar = SidebarEntry{"Suppliers", "Suppliers", "store_outlined", "store", 1},
+        .permission = "suppliers",
+        .builder = [](const PageContext& c) { return new suppliers::SuppliersScreen(c.container); }});
     registerSuppliersLogic(registry);
+    // "/suppliers/new" is the ":id" route with the id "new": a supplier not yet saved.
+    const auto detail = [](SupplierTab opening) {
+        return [opening](const PageContext& c) -> QWidget* {
+            const QString id = c.match.params.value(QStringLiteral("id"));
+            return new SupplierDetailScreen(c.container, c.router,
+                id == QLatin1String("new") ? std::nullopt : std::optional<QString>(id), c.tabId, opening);
+        };
+    };
+    routes.add({.pattern = "/suppliers/:id", .title = "Supplier", .icon = "store_outlined",
+        .builder = detail(SupplierTab::contacts)});
+    routes.add({.pattern = "/suppliers/:id/compliance", .title = "Supplier", .icon = "verified_user_outlined",
+        .builder = detail(SupplierTab::compliance)});
     registry.services().provide<SupplierOffers>(std::make_shared<const suppliers::CatalogueSupplierOffers>());
     registry.routes().add({.pattern = "/suppliers/find-stock",
         .title = "Find Stock",

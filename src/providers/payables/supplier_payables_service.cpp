@@ -1,0 +1,96 @@
+#include "providers/payables/supplier_payables_service.h"
+
+#include "models/payables/bank_category_rule.h"
+#include "models/payables/invoice.h"
+#include "platform/crash_log.h"
+#include "platform/error.h"
+#include "providers/payables/bank_providers.h"
+#include "providers/payables/invoices_provider.h"
+#include "repositories/payables/invoice_storage_service.h"
+#include "state/provider_container.h"
+
+namespace ravelin {
+
+QCoro::Task<> PayablesForSuppliers::saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const
+{
+    BankCategoryRule stored;
+    stored.id = rule.id;
+    stored.pattern = rule.pattern;
+    stored.matchType = RuleMatchType::regex;
+    stored.categoryId = rule.category;
+    stored.supplierId = rule.supplierId;
+    stored.createdAt = rule.createdAt;
+    stored.active = true;
+    co_await container.notifier(bankCategoryRulesProvider).save(std::move(stored));
+}
+
+QStringList PayablesForSuppliers::invoiceNumbers(state::ProviderContainer& container, const QString& supplierId) const
+{
+    QStringList numbers;
+    for (const Invoice& invoice : container.read(invoicesProvider)) {
+        if (invoice.supplierId == supplierId && invoice.invoiceNumber)
+            numbers << *invoice.invoiceNumber;
+    }
+    return numbers;
+}
+
+QStringList PayablesForSuppliers::supplierPaymentDescriptions(state::ProviderContainer& container) const
+{
+    QStringList descriptions;
+    for (const BankLedgerEntry& line : container.read(bankLedgerProvider)) {
+        if (line.categoryId == BankCategory::supplierPayment)
+            descriptions << line.description;
+    }
+    return descriptions;
+}
+
+QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(
+    state::ProviderContainer& container, ServiceInvoice data, QByteArray pdf) const
+{
+    if (pdf.size() > kMaxServiceInvoicePdfBytes)
+        throw Error(QStringLiteral("The PDF is larger than 25 MB."));
+    Invoice invoice = Invoice::create({.invoiceDate = data.invoiceDate,
+        .supplierId = data.supplierId,
+        .supplierName = data.supplierName,
+        .amount = data.amount,
+        .dueDate = data.dueDate,
+        .expenseCategory = data.category,
+        .invoiceNumber = data.invoiceNumber});
+    InvoicesNotifier& invoices = container.notifier(invoicesProvider);
+    // A duplicate is refused before its PDF is stored.
+    QCoro::Task<> checking = invoices.refuseDuplicate(invoice);
+    co_await std::move(checking);
+    ServiceInvoiceAdded added;
+    std::optional<InvoiceStorageService> storage;
+    try {
+        storage = co_await resolveInvoiceStorageServiceFor(container);
+        QCoro::Task<QString> uploading = storage->upload(invoice.id, pdf);
+        invoice.pdfStoragePath = co_await std::move(uploading);
+    } catch (...) {
+        added.pdfFailure = errorMessage(std::current_exception());
+    }
+    std::exception_ptr failed;
+    try {
+        QCoro::Task<> creating = invoices.create(invoice);
+        co_await std::move(creating);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        // The invoice was not added: its PDF goes too.
+        if (invoice.pdfStoragePath) {
+            try {
+                QCoro::Task<> removing = storage->remove(invoice.id);
+                co_await std::move(removing);
+            } catch (...) {
+                platform::CrashLog::record(QStringLiteral("invoice PDF left after a failed save: ") + *invoice.pdfStoragePath
+                        + QStringLiteral(": ") + errorMessage(std::current_exception()),
+                    QString(), QStringLiteral("service-invoice"));
+            }
+        }
+        std::rethrow_exception(failed);
+    }
+    co_return added;
+}
+
+} // namespace ravelin

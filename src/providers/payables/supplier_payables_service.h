@@ -1,0 +1,18 @@
+#pragma once
+
+#include "providers/suppliers/supplier_payables.h"
+
+namespace ravelin {
+
+// The payables side of the supplier screens, on the bank rules, the ledger, the invoices
+// and the invoice file storage.
+class PayablesForSuppliers : public SupplierPayables {
+public:
+    QCoro::Task<> saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const override;
+    QStringList invoiceNumbers(state::ProviderContainer& container, const QString& supplierId) const override;
+    QStringList supplierPaymentDescriptions(state::ProviderContainer& container) const override;
+    QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(
+        state::ProviderContainer& container, ServiceInvoice invoice, QByteArray pdf) const override;
+};
+
+} // namespace ravelin

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "models/bank_category.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin {
+
+// The largest service invoice PDF taken.
+inline constexpr qsizetype kMaxServiceInvoicePdfBytes = 25 * 1024 * 1024;
+
+// A bank rule that books payments matching a supplier's invoice reference pattern (a
+// regular expression) to its expense category.
+struct SupplierBankRule {
+    QString id;
+    QString pattern;
+    BankCategory category = BankCategory::other;
+    QString supplierId;
+    QDateTime createdAt;
+
+    bool operator==(const SupplierBankRule&) const = default;
+};
+
+// A service supplier's invoice as confirmed from its PDF.
+struct ServiceInvoice {
+    QString supplierId;
+    QString supplierName;
+    std::optional<QString> invoiceNumber;
+    QDateTime invoiceDate;
+    std::optional<QDateTime> dueDate;
+    double amount = 0;
+    BankCategory category = BankCategory::other;
+};
+
+// How adding a service invoice went: added, and whether its PDF was stored (else why).
+struct ServiceInvoiceAdded {
+    std::optional<QString> pdfFailure;
+};
+
+// What the payables side does for the supplier screens: the bank rules of service
+// suppliers, the invoice numbers and payment lines that suggest a reference pattern,
+// and service invoices. Given by the payables area.
+class SupplierPayables {
+public:
+    virtual ~SupplierPayables() = default;
+
+    // Writes the rule under its id, replacing one of that id. Failures reach the caller.
+    virtual QCoro::Task<> saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const = 0;
+    // The numbers of the supplier's invoices, in list order.
+    virtual QStringList invoiceNumbers(state::ProviderContainer& container, const QString& supplierId) const = 0;
+    // The descriptions of the bank lines booked as supplier payments.
+    virtual QStringList supplierPaymentDescriptions(state::ProviderContainer& container) const = 0;
+    // Adds the invoice to the register with its PDF. A duplicate (same supplier and
+    // number) is refused before anything is stored; a PDF that cannot be stored leaves
+    // the invoice added without it. Failures to add reach the caller.
+    virtual QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(
+        state::ProviderContainer& container, ServiceInvoice invoice, QByteArray pdf) const = 0;
+};
+
+} // namespace ravelin

@@ -1,0 +1,46 @@
+#include "repositories/payables/invoice_storage_service.h"
+
+#include "platform/error.h"
+#include "platform/file_storage/file_storage.h"
+#include "providers/account_store_id.h"
+#include "providers/platform_providers.h"
+#include "repositories/firestore_repository.h"
+#include "state/provider_container.h"
+
+namespace ravelin {
+
+InvoiceStorageService::InvoiceStorageService(std::shared_ptr<platform::FileStorage> storage, QString storeId)
+    : storage_(std::move(storage)), storeId_(std::move(storeId))
+{
+}
+
+QString InvoiceStorageService::pathFor(const QString& storeId, const QString& invoiceId)
+{
+    return QStringLiteral("stores/") + FirestoreRepository::storeSegment(storeId) + QStringLiteral("/invoices/") + invoiceId
+        + QStringLiteral("/invoice.pdf");
+}
+
+QCoro::Task<QString> InvoiceStorageService::upload(QString invoiceId, QByteArray pdf) const
+{
+    const std::shared_ptr<platform::FileStorage> storage = storage_;
+    co_return co_await storage->upload(pathFor(storeId_, invoiceId), std::move(pdf), QStringLiteral("application/pdf"));
+}
+
+QCoro::Task<> InvoiceStorageService::remove(QString invoiceId) const
+{
+    const std::shared_ptr<platform::FileStorage> storage = storage_;
+    co_await storage->remove(pathFor(storeId_, invoiceId));
+}
+
+QCoro::Task<InvoiceStorageService> resolveInvoiceStorageServiceFor(state::ProviderContainer& container)
+{
+    std::shared_ptr<platform::FileStorage> storage = container.read(fileStorageProvider);
+    if (!storage)
+        throw Error(QStringLiteral("No file storage is set up for invoices."));
+    const QString storeId = co_await resolveAuthoritativeStoreId(container);
+    if (storeId.isEmpty())
+        throw Error(FirestoreRepository::kNoStoreError);
+    co_return InvoiceStorageService(std::move(storage), storeId);
+}
+
+} // namespace ravelin

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace ravelin::platform {
+class FileStorage;
+}
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin {
+
+// The PDFs of a store's invoices in file storage, one per invoice at
+// "stores/<store id>/invoices/<invoice id>/invoice.pdf".
+class InvoiceStorageService {
+public:
+    InvoiceStorageService(std::shared_ptr<platform::FileStorage> storage, QString storeId);
+
+    static QString pathFor(const QString& storeId, const QString& invoiceId);
+    // Stores the PDF of the invoice and gives its path; fails with the storage error.
+    QCoro::Task<QString> upload(QString invoiceId, QByteArray pdf) const;
+    // Removes the invoice's PDF; an absent one is no error.
+    QCoro::Task<> remove(QString invoiceId) const;
+
+private:
+    std::shared_ptr<platform::FileStorage> storage_;
+    QString storeId_;
+};
+
+// The invoice storage of the store the signed-in account belongs to (else this
+// device's store). Throws ravelin::Error without a storage or a store.
+QCoro::Task<InvoiceStorageService> resolveInvoiceStorageServiceFor(state::ProviderContainer& container);
+
+} // namespace ravelin

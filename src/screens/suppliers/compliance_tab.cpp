@@ -1,0 +1,375 @@
+#include "screens/suppliers/compliance_tab.h"
+
+#include "platform/detached_task.h"
+#include "platform/error.h"
+#include "providers/suppliers/due_diligence_providers.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "state/provider_container.h"
+#include "utils/suppliers/awrs_reference.h"
+#include "widgets/plain_label.h"
+#include "widgets/provider_follow.h"
+#include "widgets/transient_message.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ravelin::suppliers {
+
+namespace {
+
+const QString kAwrsHelp = QStringLiteral("15 characters, from the supplier's invoice");
+const QString kAwrsError = QStringLiteral("Not a valid AWRS reference \u2014 15 characters, e.g. XXAW00000123456");
+const QString kSaveFirst = QStringLiteral("Save the supplier first to run a check.");
+
+QLabel* wrapped(const QString& text, QWidget* parent)
+{
+    QLabel* label = ui::plainLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString bannerText(const DueDiligenceCheck& check)
+{
+    QString text = checkOutcomeLabel(check.outcome) + QStringLiteral(" \u00b7 ")
+        + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(check.checkedAt, QStringLiteral("d MMM yyyy HH:mm"));
+    if (check.hmrcName)
+        text += QStringLiteral("\nHMRC holds: ") + *check.hmrcName;
+    if (check.nameLooksMismatched())
+        text += QStringLiteral("\nThe name HMRC holds does not look like this supplier's.");
+    if (check.errorMessage)
+        text += QStringLiteral("\n") + *check.errorMessage;
+    text += QStringLiteral("\nNext review due ")
+        + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(check.nextReviewDue(), QStringLiteral("d MMM yyyy"));
+    return text;
+}
+
+} // namespace
+
+ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<QCoro::Task<>()> saveFirst, QWidget* parent)
+    : QWidget(parent), container_(container), saveFirst_(std::move(saveFirst))
+{
+    setObjectName(QStringLiteral("complianceTab"));
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(ui::boldPlainLabel(QStringLiteral("Company information"), this));
+    column->addWidget(wrapped(QStringLiteral("HMRC due diligence asks that you know who you are trading with. These details "
+                                             "support that, and appear on each verification certificate.\n\nEnter the "
+                                             "registered legal name where it differs from the name the shop uses: the checks "
+                                             "below are recorded against it, and HMRC answers with the registered name \u2014 so "
+                                             "without it a legitimate supplier can be flagged as a name mismatch."),
+        this));
+    auto* company = new QFormLayout;
+    fields_.companyRegNumber = addField(company, QStringLiteral("Company registration number"), QStringLiteral("companyRegNumber"));
+    fields_.companyRegNumber->setPlaceholderText(QStringLiteral("e.g. SC123456"));
+    fields_.legalName = addField(company, QStringLiteral("Registered legal name"), QStringLiteral("legalName"));
+    fields_.legalName->setToolTip(QStringLiteral("If different from the name above"));
+    fields_.tradingName = addField(company, QStringLiteral("Trading name"), QStringLiteral("tradingName"));
+    fields_.tradingName->setToolTip(QStringLiteral("If different from the legal name"));
+    fields_.registeredAddress = addField(company, QStringLiteral("Registered address"), QStringLiteral("registeredAddress"));
+    column->addLayout(company);
+    lookup_ = new QPushButton(QStringLiteral("Look up at Companies House"), this);
+    lookup_->setObjectName(QStringLiteral("companyLookup"));
+    connect(lookup_, &QPushButton::clicked, this,
+        [this] { platform::startDetached(lookUpCompany(), QStringLiteral("compliance company lookup")); });
+    column->addWidget(lookup_);
+    company_ = wrapped(QString(), this);
+    company_->setObjectName(QStringLiteral("companyFound"));
+    column->addWidget(company_);
+
+    column->addWidget(ui::boldPlainLabel(QStringLiteral("AWRS verification"), this));
+    column->addWidget(wrapped(QStringLiteral("Because the shop buys alcohol for resale, HMRC expects it to show each supplier "
+                                             "is an approved wholesaler. The AWRS reference is printed on the supplier's "
+                                             "invoices \u2014 it is the only way to look them up, as HMRC's register cannot be "
+                                             "searched by name."),
+        this));
+    auto* awrs = new QFormLayout;
+    fields_.awrsUrn = addField(awrs, QStringLiteral("AWRS reference (URN)"), QStringLiteral("awrsUrn"));
+    fields_.awrsUrn->setPlaceholderText(QStringLiteral("XXAW00000123456"));
+    column->addLayout(awrs);
+    awrsHelper_ = ui::plainLabel(kAwrsHelp, this);
+    awrsHelper_->setObjectName(QStringLiteral("awrsHelper"));
+    column->addWidget(awrsHelper_);
+    awrsUnsaved_ = ui::plainLabel(kSaveFirst, this);
+    column->addWidget(awrsUnsaved_);
+    awrsCheck_ = new QPushButton(QStringLiteral("Check with HMRC"), this);
+    awrsCheck_->setObjectName(QStringLiteral("awrsCheck"));
+    connect(awrsCheck_, &QPushButton::clicked, this, [this] { platform::startDetached(checkAwrs(), QStringLiteral("compliance AWRS check")); });
+    column->addWidget(awrsCheck_);
+    awrsNote_ = ui::plainLabel(QStringLiteral("Add the reference above to enable checking."), this);
+    column->addWidget(awrsNote_);
+    awrsBanner_ = wrapped(QString(), this);
+    awrsBanner_->setObjectName(QStringLiteral("awrsBanner"));
+    column->addWidget(awrsBanner_);
+
+    column->addWidget(ui::boldPlainLabel(QStringLiteral("VAT verification"), this));
+    column->addWidget(wrapped(QStringLiteral("Checking a VAT registration uses HMRC's own API, which returns a consultation "
+                                             "number \u2014 HMRC's proof that the check was made on that date. That is stronger "
+                                             "evidence than a screenshot, and it is stored on the certificate."),
+        this));
+    auto* vat = new QFormLayout;
+    fields_.vatNumber = addField(vat, QStringLiteral("VAT registration number"), QStringLiteral("vatNumber"));
+    fields_.vatNumber->setToolTip(QStringLiteral("From the supplier's invoice \u2014 an import can fill this in for you"));
+    column->addLayout(vat);
+    vatUnsaved_ = ui::plainLabel(kSaveFirst, this);
+    column->addWidget(vatUnsaved_);
+    vatCheck_ = new QPushButton(QStringLiteral("Check VAT number with HMRC"), this);
+    vatCheck_->setObjectName(QStringLiteral("vatCheck"));
+    connect(vatCheck_, &QPushButton::clicked, this, [this] { platform::startDetached(checkVat(), QStringLiteral("compliance VAT check")); });
+    column->addWidget(vatCheck_);
+    vatNote_ = ui::plainLabel(QStringLiteral("Add the VAT number above to enable checking."), this);
+    column->addWidget(vatNote_);
+    vatBanner_ = wrapped(QString(), this);
+    vatBanner_->setObjectName(QStringLiteral("vatBanner"));
+    column->addWidget(vatBanner_);
+
+    column->addWidget(ui::boldPlainLabel(QStringLiteral("Check history"), this));
+    noChecks_ = ui::plainLabel(QStringLiteral("No checks recorded yet."), this);
+    column->addWidget(noChecks_);
+    history_ = new QListWidget(this);
+    history_->setObjectName(QStringLiteral("checkHistory"));
+    column->addWidget(history_);
+    column->addStretch();
+
+    ui::follow(this, container_, suppliersProvider, [this](const QList<Supplier>&) {
+        QTimer::singleShot(0, this, &ComplianceTab::adoptStored);
+        refresh();
+    });
+    ui::follow(this, container_, dueDiligenceProvider, [this](const QList<DueDiligenceCheck>&) { refresh(); });
+}
+
+QLineEdit* ComplianceTab::addField(QFormLayout* layout, const QString& label, const QString& name)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    connect(edit, &QLineEdit::textChanged, this, &ComplianceTab::refresh);
+    layout->addRow(label, edit);
+    return edit;
+}
+
+void ComplianceTab::setSupplierId(std::optional<QString> id)
+{
+    supplierId_ = std::move(id);
+    refresh();
+}
+
+std::optional<Supplier> ComplianceTab::supplier() const
+{
+    if (!supplierId_)
+        return std::nullopt;
+    for (const Supplier& s : container_.read(suppliersProvider)) {
+        if (s.id == *supplierId_)
+            return s;
+    }
+    return std::nullopt;
+}
+
+QList<DueDiligenceCheck> ComplianceTab::checks() const
+{
+    QList<DueDiligenceCheck> mine;
+    if (!supplierId_)
+        return mine;
+    for (const DueDiligenceCheck& check : container_.read(dueDiligenceProvider)) {
+        if (check.supplierId == *supplierId_)
+            mine << check;
+    }
+    return mine;
+}
+
+void ComplianceTab::adoptStored()
+{
+    const std::optional<Supplier> held = supplier();
+    if (!held)
+        return;
+    if (held->awrsUrn && !held->awrsUrn->isEmpty() && fields_.awrsUrn->text().trimmed().isEmpty())
+        fields_.awrsUrn->setText(*held->awrsUrn);
+    if (held->vatNumber && !held->vatNumber->isEmpty() && fields_.vatNumber->text().trimmed().isEmpty())
+        fields_.vatNumber->setText(*held->vatNumber);
+}
+
+void ComplianceTab::refresh()
+{
+    const QString awrs = fields_.awrsUrn->text();
+    const bool awrsBlank = awrs.trimmed().isEmpty();
+    const bool awrsValid = awrsBlank || isValidAwrsUrnFormat(awrs);
+    awrsHelper_->setText(awrsValid ? kAwrsHelp : kAwrsError);
+    const bool saved = supplierId_.has_value();
+    awrsUnsaved_->setVisible(!saved);
+    vatUnsaved_->setVisible(!saved);
+    awrsCheck_->setVisible(saved);
+    vatCheck_->setVisible(saved);
+    awrsCheck_->setText(awrsRunning_ ? QStringLiteral("Checking\u2026") : QStringLiteral("Check with HMRC"));
+    awrsCheck_->setEnabled(!awrsRunning_ && !awrsBlank && awrsValid);
+    awrsNote_->setVisible(saved && awrsBlank);
+    const bool vatBlank = fields_.vatNumber->text().trimmed().isEmpty();
+    vatCheck_->setText(vatRunning_ ? QStringLiteral("Checking\u2026") : QStringLiteral("Check VAT number with HMRC"));
+    vatCheck_->setEnabled(!vatRunning_ && !vatBlank);
+    vatNote_->setVisible(saved && vatBlank);
+    lookup_->setText(lookupRunning_ ? QStringLiteral("Looking up\u2026") : QStringLiteral("Look up at Companies House"));
+    lookup_->setEnabled(!lookupRunning_ && !fields_.companyRegNumber->text().trimmed().isEmpty());
+
+    const QList<DueDiligenceCheck> mine = checks();
+    const auto newest = [&mine](CheckType type) -> const DueDiligenceCheck* {
+        const DueDiligenceCheck* found = nullptr;
+        for (const DueDiligenceCheck& check : mine) {
+            if (check.type == type && (!found || check.checkedAt > found->checkedAt))
+                found = &check;
+        }
+        return found;
+    };
+    const DueDiligenceCheck* lastAwrs = newest(CheckType::awrs);
+    awrsBanner_->setText(lastAwrs ? bannerText(*lastAwrs) : QString());
+    awrsBanner_->setVisible(lastAwrs != nullptr);
+    const DueDiligenceCheck* lastVat = newest(CheckType::vat);
+    vatBanner_->setText(lastVat ? bannerText(*lastVat) : QString());
+    vatBanner_->setVisible(lastVat != nullptr);
+    noChecks_->setText(mine.isEmpty() ? QStringLiteral("No checks recorded yet.")
+                                      : QStringLiteral("Every check is kept permanently \u2014 HMRC records must be retained for 6 "
+                                                       "years, so nothing here can be deleted. A correction is a new check, never "
+                                                       "an edit of an old one."));
+    noChecks_->setWordWrap(true);
+    history_->clear();
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    for (const DueDiligenceCheck& check : mine) {
+        history_->addItem(checkTypeLabel(check.type) + QStringLiteral(" \u00b7 ") + checkOutcomeLabel(check.outcome)
+            + QStringLiteral(" \u00b7 ") + uk.toString(check.checkedAt, QStringLiteral("d MMM yyyy HH:mm"))
+            + QStringLiteral(" \u00b7 ") + check.checkedByName.value_or(QStringLiteral("\u2014")) + QStringLiteral(" \u00b7 ")
+            + check.identifier);
+    }
+    history_->setVisible(!mine.isEmpty());
+}
+
+QString ComplianceTab::awrsHelperText() const { return awrsHelper_->text(); }
+
+QString ComplianceTab::awrsBannerText() const { return awrsBanner_->isVisibleTo(this) ? awrsBanner_->text() : QString(); }
+
+QString ComplianceTab::vatBannerText() const { return vatBanner_->isVisibleTo(this) ? vatBanner_->text() : QString(); }
+
+QStringList ComplianceTab::historyLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < history_->count(); ++i)
+        lines << history_->item(i)->text();
+    return lines;
+}
+
+void ComplianceTab::say(const QString& text) { ui::showTransientMessage(this, text); }
+
+QCoro::Task<> ComplianceTab::checkAwrs()
+{
+    QPointer self(this);
+    awrsRunning_ = true;
+    refresh();
+    std::optional<QString> message;
+    try {
+        // The check reads the stored record: what is typed is written first.
+        QCoro::Task<> saving = saveFirst_();
+        co_await std::move(saving);
+        const std::optional<Supplier> held = self ? supplier() : std::nullopt;
+        if (held) {
+            const std::shared_ptr<DueDiligenceRuns> runs = container_.read(dueDiligenceRunsProvider);
+            QCoro::Task<DueDiligenceCheck> running = runs->runAwrsCheck(*held);
+            const DueDiligenceCheck check = co_await std::move(running);
+            message = held->name + QStringLiteral(": ") + checkOutcomeLabel(check.outcome);
+        }
+    } catch (...) {
+        message = QStringLiteral("AWRS check failed: ") + errorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    awrsRunning_ = false;
+    refresh();
+    if (message)
+        say(*message);
+}
+
+QCoro::Task<> ComplianceTab::checkVat()
+{
+    QPointer self(this);
+    vatRunning_ = true;
+    refresh();
+    std::optional<QString> message;
+    try {
+        QCoro::Task<> saving = saveFirst_();
+        co_await std::move(saving);
+        const std::optional<Supplier> held = self ? supplier() : std::nullopt;
+        if (held) {
+            const std::shared_ptr<DueDiligenceRuns> runs = container_.read(dueDiligenceRunsProvider);
+            QCoro::Task<std::optional<DueDiligenceCheck>> running = runs->runVatCheck(*held);
+            const std::optional<DueDiligenceCheck> check = co_await std::move(running);
+            message = check ? held->name + QStringLiteral(": ") + checkOutcomeLabel(check->outcome)
+                            : QStringLiteral("VAT checking is not set up yet \u2014 HMRC credentials are needed. This says "
+                                             "nothing about the supplier.");
+        }
+    } catch (...) {
+        message = QStringLiteral("VAT check failed: ") + errorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    vatRunning_ = false;
+    refresh();
+    if (message)
+        say(*message);
+}
+
+QCoro::Task<> ComplianceTab::lookUpCompany()
+{
+    const QString number = fields_.companyRegNumber->text().trimmed();
+    if (number.isEmpty())
+        co_return;
+    QPointer self(this);
+    lookupRunning_ = true;
+    refresh();
+    QString message;
+    try {
+        const std::shared_ptr<DueDiligenceRuns> runs = container_.read(dueDiligenceRunsProvider);
+        if (!supplierId_) {
+            QCoro::Task<QVariantMap> running = runs->lookupCompany(number);
+            const QVariantMap reply = co_await std::move(running);
+            if (reply.contains(QStringLiteral("outcome"))) {
+                message = reply.value(QStringLiteral("errorMessage")).toString();
+                if (message.isEmpty())
+                    message = QStringLiteral("Company lookup failed.");
+                if (self)
+                    company_->clear();
+            } else if (self) {
+                const QVariantMap profile = reply.value(QStringLiteral("profile")).toMap();
+                company_->setText(QStringLiteral("Companies House: ") + profile.value(QStringLiteral("companyName")).toString()
+                    + QStringLiteral(" (") + profile.value(QStringLiteral("companyStatus")).toString() + QLatin1Char(')'));
+            }
+        } else {
+            QCoro::Task<> saving = saveFirst_();
+            co_await std::move(saving);
+            std::optional<Supplier> held = self ? supplier() : std::nullopt;
+            if (held) {
+                if (held->companyRegNumber.value_or(QString()).trimmed() != number)
+                    held->companyRegNumber = number;
+                QCoro::Task<std::optional<DueDiligenceCheck>> running = runs->runCompaniesHouseCheck(*held);
+                const std::optional<DueDiligenceCheck> check = co_await std::move(running);
+                if (!check)
+                    message = QStringLiteral("Enter a company registration number first.");
+                else if (check->outcome == CheckOutcome::error)
+                    message = check->errorMessage.value_or(QStringLiteral("Company lookup failed."));
+                else if (check->outcome == CheckOutcome::approved)
+                    message = QStringLiteral("Companies House record saved.");
+                else
+                    message = QStringLiteral("Companies House: ") + checkOutcomeLabel(check->outcome);
+            }
+        }
+    } catch (...) {
+        message = QStringLiteral("Company lookup failed: ") + errorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    lookupRunning_ = false;
+    refresh();
+    if (!message.isEmpty())
+        say(message);
+}
+
+} // namespace ravelin::suppliers

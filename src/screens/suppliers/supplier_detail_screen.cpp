@@ -1,0 +1,848 @@
+#include "screens/suppliers/supplier_detail_screen.h"
+
+#include "design/status_tone.h"
+#include "design/widgets/material_icon.h"
+#include "platform/crash_log.h"
+#include "platform/desktop_launcher.h"
+#include "platform/detached_task.h"
+#include "platform/error.h"
+#include "platform/ids.h"
+#include "providers/area_registry.h"
+#include "providers/area_services.h"
+#include "providers/platform_providers.h"
+#include "providers/shell/tab_manager_provider.h"
+#include "providers/suppliers/price_list_freshness_providers.h"
+#include "providers/suppliers/supplier_payables.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "screens/suppliers/catalogue_tab.h"
+#include "screens/suppliers/compliance_tab.h"
+#include "screens/suppliers/help/supplier_help.h"
+#include "screens/suppliers/service_invoice_upload.h"
+#include "state/provider_container.h"
+#include "utils/suppliers/invoice_ref_pattern.h"
+#include "utils/suppliers/supplier_links.h"
+#include "widgets/confirm_action.h"
+#include "widgets/help_dialog.h"
+#include "widgets/page_header.h"
+#include "widgets/plain_label.h"
+#include "widgets/provider_follow.h"
+#include "widgets/transient_message.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <qcoro/qcorosignal.h>
+
+namespace ravelin::suppliers {
+
+namespace {
+
+enum Tab { tabContacts, tabPolicy, tabBrands, tabCatalogue, tabInvoice, tabStock, tabOrders, tabCompliance };
+constexpr int kServiceTabs = 2;
+constexpr int kStockTabs = 8;
+const QString kNoPayablesMessage = QStringLiteral("Bank rules cannot be saved: the accounts are not part of this program.");
+
+QWidget* scrolled(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QLabel* wrapped(const QString& text, QWidget* parent)
+{
+    QLabel* label = ui::plainLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A list with an input and "Add" below it and a "Remove" for the chosen entry.
+QWidget* listEditor(QListWidget*& list, QLineEdit*& input, const QString& name, const QString& hint,
+    std::function<void()> add, std::function<void(const QString&)> remove, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    list = new QListWidget(box);
+    list->setObjectName(name + QStringLiteral("List"));
+    list->setMaximumHeight(120);
+    column->addWidget(list);
+    auto* row = new QHBoxLayout;
+    input = new QLineEdit(box);
+    input->setObjectName(name + QStringLiteral("Input"));
+    input->setPlaceholderText(hint);
+    row->addWidget(input, 1);
+    auto* addButton = new QPushButton(QStringLiteral("Add"), box);
+    addButton->setObjectName(name + QStringLiteral("Add"));
+    QObject::connect(addButton, &QPushButton::clicked, box, add);
+    QObject::connect(input, &QLineEdit::returnPressed, box, add);
+    row->addWidget(addButton);
+    auto* removeButton = new QPushButton(QStringLiteral("Remove"), box);
+    QListWidget* held = list;
+    QObject::connect(removeButton, &QPushButton::clicked, box, [held, remove] {
+        if (QListWidgetItem* item = held->currentItem())
+            remove(item->text());
+    });
+    row->addWidget(removeButton);
+    column->addLayout(row);
+    return box;
+}
+
+} // namespace
+
+SupplierDetailScreen::SupplierDetailScreen(state::ProviderContainer& container, navigation::Router& router,
+    std::optional<QString> id, QString tabId, SupplierTab opening, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      router_(router),
+      supplierId_(id.value_or(platform::uuidV4())),
+      tabId_(std::move(tabId)),
+      opening_(opening),
+      isNew_(!id)
+{
+    setObjectName(QStringLiteral("supplierDetailScreen"));
+    autoSave_.setSingleShot(true);
+    autoSave_.setTimerType(Qt::PreciseTimer);
+    autoSave_.setInterval(kAutoSaveMs);
+    connect(&autoSave_, &QTimer::timeout, this, [this] {
+        readForm();
+        if (form_.isValidToSave())
+            platform::startDetached(persist(), QStringLiteral("supplier autosave"));
+    });
+    build();
+    ui::follow(this, container_, priceListStandingForProvider(supplierId_),
+        [this](const std::optional<PriceListStanding>&) { refreshTabMarks(); }, ui::Now::No);
+    if (isNew_) {
+        loading_ = false;
+        rebuildTabs(0);
+    } else if (const std::optional<Supplier> held = stored()) {
+        load(*held);
+    } else {
+        platform::startDetached(awaitSupplier(), QStringLiteral("supplier detail load"));
+    }
+    if (!tabId_.isEmpty()) {
+        QPointer self(this);
+        container_.notifier(tabManagerProvider).setCanClose(tabId_, [self]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return true;
+            co_return co_await self->mayClose();
+        });
+    }
+}
+
+SupplierDetailScreen::~SupplierDetailScreen()
+{
+    autoSave_.stop();
+    if (dirty_ && !missing_) {
+        readForm();
+        if (form_.isValidToSave()) {
+            const Supplier after = form_.build(supplierId_, stored());
+            SuppliersNotifier& suppliers = container_.notifier(suppliersProvider);
+            platform::startDetached(isNew_ ? suppliers.add(after) : suppliers.update(*baseline_, after),
+                QStringLiteral("suppliers save on close"));
+            const std::shared_ptr<const SupplierPayables> payables = this->payables();
+            if (payables && supplierBankRulesChanged(rulesBaseline_, after)) {
+                for (const SupplierBankRule& rule : supplierBankRules(after, QDateTime::currentDateTimeUtc()))
+                    platform::startDetached(payables->saveBankRule(container_, rule), QStringLiteral("bank_category_rules save on close"));
+            }
+        }
+    }
+    if (!tabId_.isEmpty())
+        container_.notifier(tabManagerProvider).clearCanClose(tabId_);
+    container_.notifier(supplierDetailDirtyProvider).set(false);
+}
+
+std::optional<Supplier> SupplierDetailScreen::stored() const
+{
+    for (const Supplier& s : container_.read(suppliersProvider)) {
+        if (s.id == supplierId_)
+            return s;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> SupplierDetailScreen::awaitSupplier()
+{
+    QPointer self(this);
+    std::optional<QString> failure;
+    try {
+        co_await container_.notifier(suppliersProvider).listed();
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (const std::optional<Supplier> held = stored())
+        load(*held);
+    else
+        showMissing();
+    if (failure)
+        missingText_->setText(missingText_->text() + QStringLiteral("\n") + *failure);
+}
+
+void SupplierDetailScreen::showMissing()
+{
+    missing_ = true;
+    loading_ = false;
+    missingText_->setText(QStringLiteral("This supplier no longer exists."));
+    pages_->setCurrentIndex(0);
+    refreshHeader();
+}
+
+void SupplierDetailScreen::load(const Supplier& supplier)
+{
+    loading_ = true;
+    baseline_ = supplier;
+    rulesBaseline_ = supplier;
+    form_ = SupplierForm::of(supplier);
+    for (std::size_t i = 0; i < kFormTextCount; ++i) {
+        if (lines_[i])
+            lines_[i]->setText(form_.text[i]);
+    }
+    notes_->setPlainText(form_[FormText::orderProcessNotes]);
+    service_->setChecked(form_.isService);
+    expense_->setCurrentIndex(form_.expenseType ? supplierExpenseCategories().indexOf(*form_.expenseType) + 1 : 0);
+    casePolicy_->setCurrentIndex(form_.casePolicy ? int(*form_.casePolicy) + 1 : 0);
+    paymentTerms_->setCurrentIndex(form_.paymentTerms ? int(*form_.paymentTerms) + 1 : 0);
+    refreshLists();
+    rebuildTabs(opening_ == SupplierTab::compliance && !form_.isService ? tabCompliance : 0);
+    shareSupplierId();
+    pages_->setCurrentIndex(1);
+    loading_ = false;
+    if (!tabId_.isEmpty()) {
+        const QString name = supplier.name;
+        QTimer::singleShot(0, this, [this, name] { container_.notifier(tabManagerProvider).renameTab(tabId_, name); });
+    }
+    refreshHeader();
+}
+
+void SupplierDetailScreen::build()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new ui::PageHeader(QString(), ui::PageHeader::Back::None, this);
+    header_ = header;
+    indicator_ = ui::plainLabel(QString(), header);
+    indicator_->setObjectName(QStringLiteral("saveIndicator"));
+    header->addBarWidget(indicator_);
+    connect(header, &ui::PageHeader::helpClicked, this, &SupplierDetailScreen::showHelp);
+    column->addWidget(header);
+    pages_ = new QStackedWidget(this);
+    missingText_ = wrapped(QStringLiteral("Loading\u2026"), pages_);
+    missingText_->setObjectName(QStringLiteral("supplierMissing"));
+    missingText_->setAlignment(Qt::AlignCenter);
+    pages_->addWidget(missingText_);
+    auto* body = new QWidget(pages_);
+    auto* form = new QVBoxLayout(body);
+    const auto line = [this](FormText field, QWidget* parent) {
+        auto* edit = new QLineEdit(parent);
+        lines_[std::size_t(field)] = edit;
+        connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
+        return edit;
+    };
+    QLineEdit* name = line(FormText::name, body);
+    name->setObjectName(QStringLiteral("companyName"));
+    name->setPlaceholderText(QStringLiteral("Company Name *"));
+    connect(name, &QLineEdit::textChanged, this, &SupplierDetailScreen::refreshHeader);
+    form->addWidget(name);
+    service_ = new QCheckBox(QStringLiteral("Service supplier"), body);
+    form->addWidget(service_);
+    form->addWidget(wrapped(QStringLiteral("Non-stock (accountant, rent, software\u2026). Costs post to operating expenses; "
+                                           "invoices are added by PDF upload."),
+        body));
+    expense_ = new QComboBox(body);
+    expense_->setObjectName(QStringLiteral("expenseType"));
+    expense_->addItem(QStringLiteral("Expense type *"));
+    for (BankCategory category : supplierExpenseCategories())
+        expense_->addItem(bankCategoryLabel(category));
+    expense_->setToolTip(
+        QStringLiteral("Where this supplier's costs land in the P&L. Linked payments are validated against this."));
+    expense_->hide();
+    form->addWidget(expense_);
+    connect(expense_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (loading_)
+            return;
+        form_.expenseType = index > 0 ? std::optional(supplierExpenseCategories()[index - 1]) : std::nullopt;
+        markDirty();
+    });
+    connect(service_, &QCheckBox::toggled, this, [this](bool on) {
+        expense_->setVisible(on);
+        if (loading_)
+            return;
+        form_.isService = on;
+        rebuildTabs(0);
+        markDirty();
+    });
+    tabs_ = new QTabWidget(body);
+    tabs_->setObjectName(QStringLiteral("supplierTabs"));
+    form->addWidget(tabs_, 1);
+    tabPages_[tabContacts] = buildContacts();
+    tabPages_[tabPolicy] = buildPolicy();
+    tabPages_[tabBrands] = buildBrands();
+    tabPages_[tabCompliance] = buildCompliance();
+    pages_->addWidget(body);
+    pages_->setCurrentIndex(isNew_ ? 1 : 0);
+    column->addWidget(pages_, 1);
+    refreshHeader();
+}
+
+QWidget* SupplierDetailScreen::buildContacts()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    const auto section = [this, page](QLabel*& title, const QString& text, FormText first) {
+        auto* box = new QWidget(page);
+        auto* layout = new QFormLayout(box);
+        title = ui::boldPlainLabel(text, box);
+        layout->addRow(title);
+        const std::array<const char*, 3> labels = {"Name", "Phone", "Email"};
+        for (int i = 0; i < 3; ++i) {
+            const FormText field = FormText(int(first) + i);
+            auto* edit = new QLineEdit(box);
+            lines_[std::size_t(field)] = edit;
+            connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
+            layout->addRow(QString::fromLatin1(labels[i]), edit);
+        }
+        return box;
+    };
+    column->addWidget(section(baTitle_, QStringLiteral("Brand Ambassador (BA)"), FormText::baName));
+    ordersSection_ = section(ordersTitle_, QStringLiteral("Orders Contact"), FormText::ordersName);
+    column->addWidget(ordersSection_);
+    column->addStretch();
+    return scrolled(page, this);
+}
+
+QWidget* SupplierDetailScreen::buildPolicy()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QFormLayout(page);
+    layout->addRow(ui::boldPlainLabel(QStringLiteral("Ordering Policy"), page));
+    casePolicy_ = new QComboBox(page);
+    casePolicy_->setObjectName(QStringLiteral("casePolicy"));
+    casePolicy_->addItem(QStringLiteral("Not set"));
+    for (CasePolicy policy : {CasePolicy::fullCasesOnly, CasePolicy::splitCase, CasePolicy::both})
+        casePolicy_->addItem(casePolicyLabel(policy));
+    connect(casePolicy_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (loading_)
+            return;
+        form_.casePolicy = index > 0 ? std::optional(CasePolicy(index - 1)) : std::nullopt;
+        markDirty();
+    });
+    layout->addRow(QStringLiteral("Case policy"), casePolicy_);
+    const auto add = [this, page, layout](FormText field, const QString& label, const QString& name) {
+        auto* edit = new QLineEdit(page);
+        edit->setObjectName(name);
+        lines_[std::size_t(field)] = edit;
+        connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
+        layout->addRow(label, edit);
+    };
+    add(FormText::moq, QStringLiteral("Minimum order (cases)"), QStringLiteral("moq"));
+    add(FormText::moqValue, QStringLiteral("Minimum order value (\u00a3)"), QStringLiteral("moqValue"));
+    add(FormText::leadTimeDays, QStringLiteral("Lead time (days)"), QStringLiteral("leadTime"));
+    layout->addRow(ui::boldPlainLabel(QStringLiteral("Payment Terms"), page));
+    paymentTerms_ = new QComboBox(page);
+    paymentTerms_->addItem(QStringLiteral("Not specified"));
+    for (std::size_t i = 0; i < kPaymentTermsPolicyNames.size(); ++i)
+        paymentTerms_->addItem(paymentTermsLabel(PaymentTermsPolicy(i)));
+    connect(paymentTerms_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (loading_)
+            return;
+        form_.paymentTerms = index > 0 ? std::optional(PaymentTermsPolicy(index - 1)) : std::nullopt;
+        markDirty();
+    });
+    layout->addRow(QStringLiteral("Payment terms"), paymentTerms_);
+    add(FormText::paymentTermsNote, QStringLiteral("Payment terms note"), QStringLiteral("paymentTermsNote"));
+    layout->addRow(ui::boldPlainLabel(QStringLiteral("Online Ordering"), page));
+    add(FormText::onlineOrderUrl, QStringLiteral("Order website"), QStringLiteral("orderWebsite"));
+    auto* open = new QPushButton(QStringLiteral("Open website"), page);
+    connect(open, &QPushButton::clicked, this, &SupplierDetailScreen::openOrderWebsite);
+    layout->addRow(QString(), open);
+    notes_ = new QPlainTextEdit(page);
+    notes_->setObjectName(QStringLiteral("orderProcessNotes"));
+    connect(notes_, &QPlainTextEdit::textChanged, this, [this] { markDirty(); });
+    layout->addRow(QStringLiteral("Order process notes"), notes_);
+    layout->addRow(ui::boldPlainLabel(QStringLiteral("Catalogue Matching"), page));
+    layout->addRow(listEditor(aliases_, aliasInput_, QStringLiteral("alias"), QStringLiteral("Shopify vendor name"),
+        [this] { addVendorAlias(aliasInput_->text()); },
+        [this](const QString& alias) {
+            form_.shopifyVendors.removeAll(alias);
+            refreshLists();
+            markDirty();
+        },
+        page));
+    layout->addRow(ui::boldPlainLabel(QStringLiteral("Invoice Reference Matching"), page));
+    layout->addRow(listEditor(patterns_, patternInput_, QStringLiteral("pattern"), QStringLiteral("Regular expression"),
+        [this] {
+            const QString typed = patternInput_->text().trimmed();
+            if (!typed.isEmpty() && QRegularExpression(typed).isValid())
+                addPattern(typed);
+        },
+        [this](const QString& pattern) {
+            form_.invoiceRefPatterns.removeAll(pattern);
+            refreshLists();
+            markDirty();
+        },
+        page));
+    auto* suggest = new QPushButton(QStringLiteral("Suggest pattern from invoices"), page);
+    connect(suggest, &QPushButton::clicked, this, [this] {
+        const std::optional<QString> pattern = suggestPattern();
+        if (!pattern)
+            ui::showTransientMessage(this, QStringLiteral("Not enough invoice data to suggest a pattern."));
+        else if (form_.invoiceRefPatterns.contains(*pattern))
+            ui::showTransientMessage(this, QStringLiteral("Pattern already added: ") + *pattern);
+        else
+            ui::confirmAction(this, QStringLiteral("Suggested pattern"), *pattern, QStringLiteral("Add"),
+                [this, p = *pattern] { addPattern(p); });
+    });
+    layout->addRow(QString(), suggest);
+    return scrolled(page, this);
+}
+
+QWidget* SupplierDetailScreen::buildBrands()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(ui::boldPlainLabel(QStringLiteral("Brands"), page));
+    column->addWidget(listEditor(brands_, brandInput_, QStringLiteral("brand"), QStringLiteral("Brand"),
+        [this] { addBrand(); }, [this](const QString& brand) { removeBrand(brand); }, page));
+    column->addWidget(ui::boldPlainLabel(QStringLiteral("Price Lists"), page));
+    priceLists_ = new QListWidget(page);
+    priceLists_->setObjectName(QStringLiteral("priceLists"));
+    column->addWidget(priceLists_);
+    auto* row = new QHBoxLayout;
+    auto* attach = new QPushButton(QStringLiteral("Attach"), page);
+    connect(attach, &QPushButton::clicked, this, [this] {
+        auto* dialog = new QFileDialog(this, QStringLiteral("Select Price List"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilter(QStringLiteral("Price lists (*.pdf *.xlsx *.xls *.csv)"));
+        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+            static const QRegularExpression lastExtension(QStringLiteral(R"(\.\w+$)"));
+            QString label = QFileInfo(path).fileName();
+            label.remove(lastExtension);
+            form_.priceLists << PriceListRef::create(path, label.trimmed());
+            refreshLists();
+            markDirty();
+        });
+        dialog->open();
+    });
+    row->addWidget(attach);
+    auto* open = new QPushButton(QStringLiteral("Open file"), page);
+    connect(open, &QPushButton::clicked, this, [this] {
+        const int at = priceLists_->currentRow();
+        if (at >= 0 && at < form_.priceLists.size())
+            openPriceList(form_.priceLists[at].filePath);
+    });
+    row->addWidget(open);
+    auto* remove = new QPushButton(QStringLiteral("Remove"), page);
+    connect(remove, &QPushButton::clicked, this, [this] {
+        const int at = priceLists_->currentRow();
+        if (at < 0 || at >= form_.priceLists.size())
+            return;
+        const QString id = form_.priceLists[at].id;
+        form_.priceLists.removeIf([&](const PriceListRef& ref) { return ref.id == id; });
+        refreshLists();
+        markDirty();
+    });
+    row->addWidget(remove);
+    row->addStretch();
+    column->addLayout(row);
+    column->addStretch();
+    return scrolled(page, this);
+}
+
+QWidget* SupplierDetailScreen::buildCompliance()
+{
+    compliance_ = new ComplianceTab(container_, [this] { return savePending(); }, this);
+    const ComplianceTab::Fields& fields = compliance_->fields();
+    const std::array<std::pair<FormText, QLineEdit*>, 6> owned = {{{FormText::companyRegNumber, fields.companyRegNumber},
+        {FormText::legalName, fields.legalName}, {FormText::tradingName, fields.tradingName},
+        {FormText::registeredAddress, fields.registeredAddress}, {FormText::awrsUrn, fields.awrsUrn},
+        {FormText::vatNumber, fields.vatNumber}}};
+    for (const auto& [field, edit] : owned) {
+        lines_[std::size_t(field)] = edit;
+        connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
+    }
+    return scrolled(compliance_, this);
+}
+
+void SupplierDetailScreen::shareSupplierId()
+{
+    compliance_->setSupplierId(isNew_ || missing_ ? std::nullopt : std::optional<QString>(supplierId_));
+}
+
+QWidget* SupplierDetailScreen::buildInvoice(bool service)
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    if (service) {
+        column->addWidget(ui::boldPlainLabel(QStringLiteral("Add invoice"), page));
+        column->addWidget(new ServiceInvoiceUploadButton(container_, supplierId_, page));
+    } else {
+        column->addWidget(ui::boldPlainLabel(QStringLiteral("Invoice Import"), page));
+        auto* start = new QPushButton(QStringLiteral("Start Invoice Import"), page);
+        connect(start, &QPushButton::clicked, this, [this] {
+            container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/suppliers/") + supplierId_ + QStringLiteral("/invoice-import"));
+        });
+        column->addWidget(start, 0, Qt::AlignLeft);
+    }
+    column->addStretch();
+    return page;
+}
+
+QWidget* SupplierDetailScreen::savedFirst(const QString& text)
+{
+    QLabel* label = wrapped(text, this);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+void SupplierDetailScreen::rebuildTabs(int current)
+{
+    const bool service = form_.isService;
+    const int count = service ? kServiceTabs : kStockTabs;
+    if (tabs_->count() == count && !isNew_ && tabPages_[tabCatalogue])
+        return;
+    for (int i = tabs_->count() - 1; i >= 0; --i) {
+        QWidget* page = tabs_->widget(i);
+        tabs_->removeTab(i);
+        if (page != tabPages_[tabContacts] && page != tabPages_[tabPolicy] && page != tabPages_[tabBrands]
+            && page != tabPages_[tabCompliance])
+            page->deleteLater();
+    }
+    for (int i : {tabCatalogue, tabInvoice, tabStock, tabOrders})
+        tabPages_[i] = nullptr;
+    const auto saved = [this](const QString& text, const std::function<QWidget*()>& make) {
+        return isNew_ ? savedFirst(text) : make();
+    };
+    baTitle_->setText(service ? QStringLiteral("Company Contact") : QStringLiteral("Brand Ambassador (BA)"));
+    ordersSection_->setVisible(!service);
+    tabs_->addTab(tabPages_[tabContacts], QStringLiteral("Contacts"));
+    if (!service) {
+        tabs_->addTab(tabPages_[tabPolicy], QStringLiteral("Policy"));
+        tabs_->addTab(tabPages_[tabBrands], QStringLiteral("Brands & Prices"));
+        tabPages_[tabCatalogue] = saved(QStringLiteral("Save the supplier first to manage catalogue."),
+            [this] { return new CatalogueTab(container_, router_, supplierId_, this); });
+        tabs_->addTab(tabPages_[tabCatalogue], QStringLiteral("Catalogue"));
+    }
+    tabPages_[tabInvoice] = saved(QStringLiteral("Save the supplier first to import invoices."),
+        [this, service] { return buildInvoice(service); });
+    tabs_->addTab(tabPages_[tabInvoice], QStringLiteral("Invoice"));
+    if (!service) {
+        tabPages_[tabStock] = saved(QStringLiteral("Save the supplier first to view stock."),
+            [this] { return savedFirst(QStringLiteral("Stock")); });
+        tabs_->addTab(tabPages_[tabStock], QStringLiteral("Stock"));
+        tabPages_[tabOrders] = saved(QStringLiteral("Save the supplier first to raise purchase orders."),
+            [this] { return savedFirst(QStringLiteral("Purchase Orders")); });
+        tabs_->addTab(tabPages_[tabOrders], QStringLiteral("Purchase Orders"));
+        tabs_->addTab(tabPages_[tabCompliance], QStringLiteral("Compliance"));
+    }
+    tabs_->setCurrentIndex(current < tabs_->count() ? current : 0);
+    refreshTabMarks();
+}
+
+void SupplierDetailScreen::refreshTabMarks()
+{
+    const int brands = tabs_->indexOf(tabPages_[tabBrands]);
+    if (brands >= 0) {
+        const std::optional<PriceListStanding> standing =
+            isNew_ ? std::nullopt : container_.read(priceListStandingForProvider(supplierId_));
+        QString icon = QStringLiteral("sell_outlined");
+        StatusTone tone = StatusTone::neutral;
+        if (standing) {
+            switch (standing->freshness) {
+            case PriceListFreshness::current:
+                icon = QStringLiteral("sell");
+                tone = StatusTone::good;
+                break;
+            case PriceListFreshness::ageing:
+                icon = QStringLiteral("sell");
+                tone = StatusTone::warning;
+                break;
+            case PriceListFreshness::stale:
+                icon = QStringLiteral("running_with_errors");
+                tone = StatusTone::warning;
+                break;
+            case PriceListFreshness::missing:
+                icon = QStringLiteral("price_change");
+                tone = StatusTone::warning;
+                break;
+            }
+        }
+        const QColor colour = tone == StatusTone::neutral ? palette().color(QPalette::Text) : statusBase({}, tone);
+        tabs_->setTabIcon(brands, ui::materialIcon(icon, colour, 16));
+        tabs_->setTabToolTip(brands, standing ? standing->message(QDateTime::currentDateTime()) : QString());
+    }
+    const int compliance = tabs_->indexOf(tabPages_[tabCompliance]);
+    if (compliance >= 0)
+        tabs_->setTabIcon(compliance, ui::materialIcon(QStringLiteral("shield_outlined"), palette().color(QPalette::Text), 16));
+}
+
+QString SupplierDetailScreen::brandsTabToolTip() const
+{
+    const int brands = tabs_->indexOf(tabPages_[tabBrands]);
+    return brands >= 0 ? tabs_->tabToolTip(brands) : QString();
+}
+
+QStringList SupplierDetailScreen::tabTitles() const
+{
+    QStringList titles;
+    for (int i = 0; i < tabs_->count(); ++i)
+        titles << tabs_->tabText(i);
+    return titles;
+}
+
+void SupplierDetailScreen::readForm()
+{
+    for (std::size_t i = 0; i < kFormTextCount; ++i) {
+        if (lines_[i])
+            form_.text[i] = lines_[i]->text();
+    }
+    form_[FormText::orderProcessNotes] = notes_->toPlainText();
+}
+
+void SupplierDetailScreen::markDirty()
+{
+    if (loading_ || missing_)
+        return;
+    if (!dirty_)
+        container_.notifier(supplierDetailDirtyProvider).set(true);
+    dirty_ = true;
+    ++edits_;
+    autoSave_.start();
+    refreshHeader();
+}
+
+QCoro::Task<> SupplierDetailScreen::persist()
+{
+    if (missing_)
+        co_return;
+    QPointer self(this);
+    if (saving_) {
+        saveAgain_ = true;
+        while (self && saving_)
+            co_await qCoro(this, &SupplierDetailScreen::saveEnded);
+        co_return;
+    }
+    readForm();
+    if (!form_.isValidToSave())
+        co_return;
+    saving_ = true;
+    const int editsAtStart = edits_;
+    const Supplier after = form_.build(supplierId_, stored());
+    const bool creating = isNew_;
+    const bool writeRules = supplierBankRulesChanged(rulesBaseline_, after);
+    SuppliersNotifier& suppliers = container_.notifier(suppliersProvider);
+    const std::shared_ptr<const SupplierPayables> payables = this->payables();
+    std::optional<QString> failure;
+    try {
+        if (creating)
+            co_await suppliers.add(after);
+        else
+            co_await suppliers.update(*baseline_, after);
+        if (!self)
+            co_return;
+        baseline_ = after;
+        isNew_ = false;
+        if (writeRules) {
+            if (!payables)
+                throw Error(kNoPayablesMessage);
+            for (const SupplierBankRule& rule : supplierBankRules(after, QDateTime::currentDateTimeUtc())) {
+                QCoro::Task<> writing = payables->saveBankRule(container_, rule);
+                co_await std::move(writing);
+            }
+            if (!self)
+                co_return;
+            rulesBaseline_ = after;
+        }
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    saving_ = false;
+    failure_ = failure;
+    if (creating && !isNew_) {
+        rebuildTabs(tabs_->currentIndex());
+        shareSupplierId();
+    }
+    if (!tabId_.isEmpty() && !isNew_)
+        container_.notifier(tabManagerProvider).renameTab(tabId_, after.name);
+    if (!failure && edits_ == editsAtStart) {
+        dirty_ = false;
+        container_.notifier(supplierDetailDirtyProvider).set(false);
+    }
+    refreshHeader();
+    if (saveAgain_ || (!failure && dirty_ && !autoSave_.isActive())) {
+        saveAgain_ = false;
+        co_await persist();
+        if (!self)
+            co_return;
+    }
+    emit saveEnded();
+}
+
+QCoro::Task<> SupplierDetailScreen::savePending()
+{
+    autoSave_.stop();
+    if (dirty_ || saving_)
+        co_await persist();
+}
+
+QCoro::Task<bool> SupplierDetailScreen::mayClose()
+{
+    autoSave_.stop();
+    if (!dirty_ || missing_)
+        co_return true;
+    QPointer self(this);
+    readForm();
+    if (form_.isValidToSave()) {
+        co_await persist();
+        if (!self || !failure_)
+            co_return true;
+    }
+    const QString why = failure_ ? QStringLiteral("The last changes could not be saved: ") + *failure_
+                                 : QStringLiteral("This supplier needs a company name")
+            + (form_.isService ? QStringLiteral(" and an expense type") : QString()) + QStringLiteral(" to be saved.");
+    const bool discard = co_await ui::askToConfirm(this, QStringLiteral("Discard unsaved changes?"),
+        why + QStringLiteral("\n\nClose and discard the changes?"), QStringLiteral("Discard"));
+    if (discard && self) {
+        dirty_ = false;
+        container_.notifier(supplierDetailDirtyProvider).set(false);
+    }
+    co_return discard;
+}
+
+void SupplierDetailScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (dirty_ && !missing_ && autoSave_.isActive()) {
+        autoSave_.stop();
+        platform::startDetached(persist(), QStringLiteral("supplier save on leaving"));
+    }
+}
+
+QString SupplierDetailScreen::title() const
+{
+    if (missing_)
+        return QStringLiteral("Supplier");
+    return isNew_ ? QStringLiteral("Add Supplier") : lines_[std::size_t(FormText::name)]->text().trimmed();
+}
+
+QString SupplierDetailScreen::saveIndicatorText() const { return indicator_->text(); }
+
+void SupplierDetailScreen::refreshHeader()
+{
+    header_->setTitle(title());
+    if (missing_)
+        indicator_->setText(QString());
+    else if (failure_ && dirty_)
+        indicator_->setText(QStringLiteral("Not saved: ") + *failure_);
+    else
+        indicator_->setText(dirty_ ? QStringLiteral("Saving\u2026") : QStringLiteral("Saved"));
+}
+
+void SupplierDetailScreen::refreshLists()
+{
+    const auto fill = [](QListWidget* list, const QStringList& items) {
+        list->clear();
+        list->addItems(items);
+    };
+    fill(brands_, form_.brands);
+    fill(patterns_, form_.invoiceRefPatterns);
+    fill(aliases_, form_.shopifyVendors);
+    priceLists_->clear();
+    for (const PriceListRef& ref : form_.priceLists)
+        priceLists_->addItem(ref.label.isEmpty() ? QFileInfo(ref.filePath).fileName() : ref.label);
+}
+
+void SupplierDetailScreen::addBrand()
+{
+    const QString brand = brandInput_->text().trimmed();
+    brandInput_->clear();
+    if (brand.isEmpty() || form_.brands.contains(brand))
+        return;
+    form_.brands << brand;
+    std::sort(form_.brands.begin(), form_.brands.end());
+    refreshLists();
+    markDirty();
+}
+
+void SupplierDetailScreen::removeBrand(const QString& brand)
+{
+    form_.brands.removeAll(brand);
+    refreshLists();
+    markDirty();
+}
+
+void SupplierDetailScreen::addPattern(const QString& pattern)
+{
+    if (form_.invoiceRefPatterns.contains(pattern))
+        return;
+    form_.invoiceRefPatterns << pattern;
+    patternInput_->clear();
+    refreshLists();
+    markDirty();
+}
+
+void SupplierDetailScreen::addVendorAlias(const QString& alias)
+{
+    const QString trimmed = alias.trimmed();
+    if (trimmed.isEmpty() || form_.shopifyVendors.contains(trimmed))
+        return;
+    form_.shopifyVendors << trimmed;
+    aliasInput_->clear();
+    refreshLists();
+    markDirty();
+}
+
+std::optional<QString> SupplierDetailScreen::suggestPattern() const
+{
+    const std::shared_ptr<const SupplierPayables> payables = this->payables();
+    if (isNew_ || !payables)
+        return std::nullopt;
+    return suggestInvoiceRefPattern(
+        payables->invoiceNumbers(container_, supplierId_), payables->supplierPaymentDescriptions(container_));
+}
+
+std::shared_ptr<const SupplierPayables> SupplierDetailScreen::payables() const
+{
+    return container_.read(areaRegistryProvider)->services().find<SupplierPayables>();
+}
+
+void SupplierDetailScreen::openOrderWebsite()
+{
+    const QString typed = lines_[std::size_t(FormText::onlineOrderUrl)]->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    const std::optional<QUrl> url = orderWebsiteUrl(typed);
+    if (!url || !container_.read(desktopLauncherProvider)->openUrl(*url))
+        ui::showTransientMessage(this, QStringLiteral("Could not open ") + typed, ui::MessageTone::Error);
+}
+
+void SupplierDetailScreen::openPriceList(const QString& path)
+{
+    const std::optional<QUrl> url = priceListFileUrl(path);
+    if (!url || !container_.read(desktopLauncherProvider)->openUrl(*url))
+        ui::showTransientMessage(this, QStringLiteral("Could not open file: ") + path, ui::MessageTone::Error);
+}
+
+void SupplierDetailScreen::showHelp() { showHelpDialog(this, QStringLiteral("Supplier Detail"), supplierDetailHelp()); }
+
+} // namespace ravelin::suppliers

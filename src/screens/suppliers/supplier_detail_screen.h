@@ -1,0 +1,173 @@
+#pragma once
+
+#include "models/suppliers/supplier.h"
+#include "utils/suppliers/supplier_form.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabWidget;
+
+namespace ravelin {
+class SupplierPayables;
+}
+namespace ravelin::navigation {
+class Router;
+}
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin::ui {
+class PageHeader;
+}
+
+namespace ravelin::suppliers {
+
+class ComplianceTab;
+
+// The tab the supplier detail screen opens on.
+enum class SupplierTab { contacts, compliance };
+
+// Creates and edits one supplier. Every change is saved 700 ms after the last edit
+// and when the screen goes: the whole form, written as the fields that differ from
+// what this screen last loaded or saved, so other devices' changes of other fields
+// survive. "Saved" shows once the store has the write; a failed write shows
+// "Not saved: " and the error and stays unsaved. A service supplier's invoice
+// reference patterns become bank rules, rewritten only when they or its expense type
+// change. A supplier that is not (or no longer) in the list is never saved.
+class SupplierDetailScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kAutoSaveMs = 700;
+
+    SupplierDetailScreen(state::ProviderContainer& container, navigation::Router& router, std::optional<QString> id,
+        QString tabId, SupplierTab opening, QWidget* parent = nullptr);
+    ~SupplierDetailScreen() override;
+
+    const QString& supplierId() const { return supplierId_; }
+    bool isNew() const { return isNew_; }
+    bool isDirty() const { return dirty_; }
+    bool isMissing() const { return missing_; }
+    QString title() const;
+    QString saveIndicatorText() const;
+    QTabWidget* tabs() const { return tabs_; }
+    QStringList tabTitles() const;
+    // The price-list standing the Brands & Prices tab's mark tells; empty without one.
+    QString brandsTabToolTip() const;
+
+    QLineEdit* field(FormText field) const { return lines_[std::size_t(field)]; }
+    QCheckBox* serviceSwitch() const { return service_; }
+    QComboBox* expenseChoice() const { return expense_; }
+    QComboBox* casePolicyChoice() const { return casePolicy_; }
+    QLineEdit* brandInput() const { return brandInput_; }
+    QLineEdit* patternInput() const { return patternInput_; }
+    const SupplierForm& form() const { return form_; }
+
+    // The form's actions, as its controls call them.
+    void addBrand();
+    void removeBrand(const QString& brand);
+    void addPattern(const QString& pattern);
+    void addVendorAlias(const QString& alias);
+    // The suggested invoice reference pattern from this supplier's invoices and the bank
+    // payment lines; none while the supplier is new or the data does not show one.
+    std::optional<QString> suggestPattern() const;
+    void openOrderWebsite();
+    void openPriceList(const QString& path);
+    void showHelp();
+
+    // Saves the form now when it is valid; waits for the write.
+    QCoro::Task<> persist();
+    // The close guard's answer: a form that is valid is saved first; one that cannot be
+    // saved asks before its edits go.
+    QCoro::Task<bool> mayClose();
+    // Writes a pending edit now and waits until no save is running.
+    QCoro::Task<> savePending();
+    ComplianceTab* complianceTab() const { return compliance_; }
+
+signals:
+    void saveEnded();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void load(const Supplier& supplier);
+    QCoro::Task<> awaitSupplier();
+    void showMissing();
+    void build();
+    QWidget* buildContacts();
+    QWidget* buildPolicy();
+    QWidget* buildBrands();
+    QWidget* buildCompliance();
+    void shareSupplierId();
+    QWidget* buildInvoice(bool service);
+    QWidget* savedFirst(const QString& text);
+    void rebuildTabs(int current);
+    void refreshTabMarks();
+    void markDirty();
+    void readForm();
+    void refreshHeader();
+    void refreshLists();
+    std::optional<Supplier> stored() const;
+    std::shared_ptr<const SupplierPayables> payables() const;
+
+    state::ProviderContainer& container_;
+    navigation::Router& router_;
+    QString supplierId_;
+    QString tabId_;
+    SupplierTab opening_;
+    bool isNew_ = false;
+    bool missing_ = false;
+    bool loading_ = true;
+    bool dirty_ = false;
+    bool saving_ = false;
+    bool saveAgain_ = false;
+    int edits_ = 0;
+    std::optional<QString> failure_;
+    // What the store held after this screen's last load or save, and what its bank
+    // rules were last written from.
+    std::optional<Supplier> baseline_;
+    std::optional<Supplier> rulesBaseline_;
+    SupplierForm form_;
+    QTimer autoSave_;
+
+    QStackedWidget* pages_ = nullptr;
+    QLabel* missingText_ = nullptr;
+    ui::PageHeader* header_ = nullptr;
+    QLabel* indicator_ = nullptr;
+    std::array<QLineEdit*, kFormTextCount> lines_{};
+    QPlainTextEdit* notes_ = nullptr;
+    QCheckBox* service_ = nullptr;
+    QComboBox* expense_ = nullptr;
+    QComboBox* casePolicy_ = nullptr;
+    QComboBox* paymentTerms_ = nullptr;
+    QLineEdit* brandInput_ = nullptr;
+    QLineEdit* patternInput_ = nullptr;
+    QLineEdit* aliasInput_ = nullptr;
+    QListWidget* brands_ = nullptr;
+    QListWidget* patterns_ = nullptr;
+    QListWidget* aliases_ = nullptr;
+    QListWidget* priceLists_ = nullptr;
+    QLabel* ordersTitle_ = nullptr;
+    QWidget* ordersSection_ = nullptr;
+    QLabel* baTitle_ = nullptr;
+    ComplianceTab* compliance_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    std::array<QWidget*, 8> tabPages_{};
+};
+
+} // namespace ravelin::suppliers

@@ -1,0 +1,48 @@
+#include "utils/suppliers/invoice_ref_pattern.h"
+
+#include <QRegularExpression>
+
+namespace ravelin {
+
+std::optional<QString> suggestInvoiceRefPattern(const QStringList& invoiceNumbers, const QStringList& descriptions)
+{
+    if (invoiceNumbers.size() < 2)
+        return std::nullopt;
+    const auto leadingNonDigits = [](const QString& text) {
+        qsizetype i = 0;
+        while (i < text.size() && !text[i].isDigit())
+            ++i;
+        return text.left(i);
+    };
+    QString prefix = leadingNonDigits(invoiceNumbers.first());
+    for (const QString& number : invoiceNumbers) {
+        const QString lead = leadingNonDigits(number);
+        qsizetype common = 0;
+        while (common < prefix.size() && common < lead.size() && prefix[common] == lead[common])
+            ++common;
+        prefix.truncate(common);
+    }
+    if (prefix.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression digitsOnly(QStringLiteral(R"(^\d+$)"));
+    std::optional<qsizetype> length;
+    bool sameLength = true;
+    for (const QString& number : invoiceNumbers) {
+        const QString digits = number.mid(prefix.size());
+        if (!number.startsWith(prefix) || !digitsOnly.match(digits).hasMatch())
+            return std::nullopt;
+        if (length && *length != digits.size())
+            sameLength = false;
+        length = digits.size();
+    }
+    const QString pattern = QRegularExpression::escape(prefix)
+        + (sameLength ? QStringLiteral("\\d{%1}").arg(*length) : QStringLiteral("\\d+"));
+    const QRegularExpression compiled(pattern, QRegularExpression::CaseInsensitiveOption);
+    for (const QString& description : descriptions) {
+        if (compiled.match(description).hasMatch())
+            return pattern;
+    }
+    return std::nullopt;
+}
+
+} // namespace ravelin

@@ -1,0 +1,175 @@
+#include "utils/suppliers/supplier_form.h"
+
+#include "platform/ids.h"
+#include "utils/suppliers/awrs_reference.h"
+
+#include <QRegularExpression>
+
+namespace ravelin {
+
+namespace {
+
+std::optional<QString> trimmedOrNone(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+std::optional<int> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<double> decimalNumber(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
+    const QString trimmed = text.trimmed();
+    if (!decimal.match(trimmed).hasMatch())
+        return std::nullopt;
+    return trimmed.toDouble();
+}
+
+QString moqValueText(double value)
+{
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+std::optional<SupplierContact> contact(const QString& name, const QString& phone, const QString& email)
+{
+    SupplierContact made{trimmedOrNone(name), trimmedOrNone(phone), trimmedOrNone(email)};
+    if (!made.name && !made.phone && !made.email)
+        return std::nullopt;
+    return made;
+}
+
+} // namespace
+
+SupplierForm SupplierForm::of(const Supplier& s)
+{
+    SupplierForm form;
+    const auto put = [&form](FormText field, const std::optional<QString>& value) { form[field] = value.value_or(QString()); };
+    form[FormText::name] = s.name;
+    if (s.baContact) {
+        put(FormText::baName, s.baContact->name);
+        put(FormText::baPhone, s.baContact->phone);
+        put(FormText::baEmail, s.baContact->email);
+    }
+    if (s.ordersContact) {
+        put(FormText::ordersName, s.ordersContact->name);
+        put(FormText::ordersPhone, s.ordersContact->phone);
+        put(FormText::ordersEmail, s.ordersContact->email);
+    }
+    if (s.moq)
+        form[FormText::moq] = QString::number(*s.moq);
+    if (s.moqValue)
+        form[FormText::moqValue] = moqValueText(*s.moqValue);
+    if (s.leadTimeDays)
+        form[FormText::leadTimeDays] = QString::number(*s.leadTimeDays);
+    put(FormText::onlineOrderUrl, s.onlineOrderUrl);
+    put(FormText::orderProcessNotes, s.orderProcessNotes);
+    put(FormText::paymentTermsNote, s.paymentTermsNote);
+    put(FormText::awrsUrn, s.awrsUrn);
+    put(FormText::vatNumber, s.vatNumber);
+    put(FormText::companyRegNumber, s.companyRegNumber);
+    put(FormText::legalName, s.legalName);
+    put(FormText::tradingName, s.tradingName);
+    put(FormText::registeredAddress, s.registeredAddress);
+    form.casePolicy = s.casePolicy;
+    form.paymentTerms = s.paymentTerms;
+    form.shopifyVendors = s.shopifyVendors;
+    form.invoiceRefPatterns = s.invoiceRefPatterns;
+    form.brands = s.brands;
+    form.priceLists = s.priceLists;
+    form.isService = s.isService;
+    form.expenseType = s.expenseType;
+    return form;
+}
+
+Supplier SupplierForm::build(const QString& id, const std::optional<Supplier>& stored) const
+{
+    const SupplierForm& f = *this;
+    Supplier s;
+    s.id = id;
+    s.name = f[FormText::name].trimmed();
+    s.baContact = contact(f[FormText::baName], f[FormText::baPhone], f[FormText::baEmail]);
+    s.ordersContact = contact(f[FormText::ordersName], f[FormText::ordersPhone], f[FormText::ordersEmail]);
+    s.casePolicy = casePolicy;
+    s.paymentTerms = paymentTerms;
+    s.moq = wholeNumber(f[FormText::moq]);
+    s.moqValue = decimalNumber(f[FormText::moqValue]);
+    s.leadTimeDays = wholeNumber(f[FormText::leadTimeDays]);
+    s.onlineOrderUrl = trimmedOrNone(f[FormText::onlineOrderUrl]);
+    s.orderProcessNotes = trimmedOrNone(f[FormText::orderProcessNotes]);
+    s.paymentTermsNote = trimmedOrNone(f[FormText::paymentTermsNote]);
+    s.companyRegNumber = trimmedOrNone(f[FormText::companyRegNumber]);
+    s.legalName = trimmedOrNone(f[FormText::legalName]);
+    s.tradingName = trimmedOrNone(f[FormText::tradingName]);
+    s.registeredAddress = trimmedOrNone(f[FormText::registeredAddress]);
+    s.brands = brands;
+    s.priceLists = priceLists;
+    s.shopifyVendors = shopifyVendors;
+    s.invoiceRefPatterns = invoiceRefPatterns;
+    s.csvNameAliases = stored ? stored->csvNameAliases : QStringList();
+    s.isService = isService;
+    s.expenseType = isService ? expenseType : std::nullopt;
+    if (!f[FormText::awrsUrn].trimmed().isEmpty())
+        s.awrsUrn = normaliseAwrsUrn(f[FormText::awrsUrn]);
+    else if (stored && stored->awrsUrn && !stored->awrsUrn->isEmpty())
+        s.awrsUrn = normaliseAwrsUrn(*stored->awrsUrn);
+    if (const std::optional<QString> vat = trimmedOrNone(f[FormText::vatNumber]))
+        s.vatNumber = vat;
+    else if (stored && stored->vatNumber && !stored->vatNumber->isEmpty())
+        s.vatNumber = stored->vatNumber;
+    return s;
+}
+
+bool SupplierForm::isValidToSave() const
+{
+    return !(*this)[FormText::name].trimmed().isEmpty() && (!isService || expenseType.has_value());
+}
+
+const QList<BankCategory>& supplierExpenseCategories()
+{
+    static const QList<BankCategory> categories = {BankCategory::utilities, BankCategory::rent, BankCategory::wages,
+        BankCategory::insurance, BankCategory::professionalServices, BankCategory::shopSupplies, BankCategory::postage,
+        BankCategory::marketing, BankCategory::entertaining, BankCategory::travelAndSubsistence, BankCategory::bankCharges,
+        BankCategory::other};
+    return categories;
+}
+
+QList<SupplierBankRule> supplierBankRules(const Supplier& supplier, const QDateTime& now)
+{
+    QList<SupplierBankRule> rules;
+    if (!supplier.isService || !supplier.expenseType)
+        return rules;
+    for (const QString& written : supplier.invoiceRefPatterns) {
+        const QString pattern = written.trimmed();
+        if (pattern.isEmpty() || !QRegularExpression(pattern).isValid())
+            continue;
+        SupplierBankRule rule;
+        rule.id = platform::uuidV5(QStringLiteral("bank_category_rule/supplier/") + supplier.id + QLatin1Char('/') + pattern);
+        rule.pattern = pattern;
+        rule.category = *supplier.expenseType;
+        rule.supplierId = supplier.id;
+        rule.createdAt = now;
+        rules << rule;
+    }
+    return rules;
+}
+
+bool supplierBankRulesChanged(const std::optional<Supplier>& before, const Supplier& after)
+{
+    if (!after.isService || !after.expenseType)
+        return false;
+    return !before || !before->isService || before->expenseType != after.expenseType
+        || before->invoiceRefPatterns != after.invoiceRefPatterns;
+}
+
+} // namespace ravelin

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "models/suppliers/supplier.h"
+#include "providers/suppliers/supplier_payables.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace ravelin {
+
+// The text fields of the supplier detail screen's form.
+enum class FormText {
+    name,
+    baName,
+    baPhone,
+    baEmail,
+    ordersName,
+    ordersPhone,
+    ordersEmail,
+    moq,
+    moqValue,
+    leadTimeDays,
+    onlineOrderUrl,
+    orderProcessNotes,
+    paymentTermsNote,
+    awrsUrn,
+    vatNumber,
+    companyRegNumber,
+    legalName,
+    tradingName,
+    registeredAddress,
+};
+inline constexpr std::size_t kFormTextCount = std::size_t(FormText::registeredAddress) + 1;
+
+// What the supplier detail screen edits, as typed.
+struct SupplierForm {
+    std::array<QString, kFormTextCount> text;
+    std::optional<CasePolicy> casePolicy;
+    std::optional<PaymentTermsPolicy> paymentTerms;
+    QStringList shopifyVendors;
+    QStringList invoiceRefPatterns;
+    QStringList brands;
+    QList<PriceListRef> priceLists;
+    bool isService = false;
+    std::optional<BankCategory> expenseType;
+
+    QString& operator[](FormText field) { return text[std::size_t(field)]; }
+    const QString& operator[](FormText field) const { return text[std::size_t(field)]; }
+
+    // The form of a stored supplier: absent values as empty text, the minimum order
+    // value without trailing zeros (150.50 as 150.5, 100.00 as 100).
+    static SupplierForm of(const Supplier& supplier);
+
+    // The supplier the form describes, under the id. Blank texts are absent; numbers
+    // that do not read are absent. The stored supplier gives the CSV name aliases and,
+    // when the AWRS or VAT field is blank, the stored reference, so a blank field never
+    // clears one written elsewhere.
+    Supplier build(const QString& id, const std::optional<Supplier>& stored) const;
+
+    // A name, and for a service supplier an expense type.
+    bool isValidToSave() const;
+};
+
+// The expense categories a service supplier can take, in the order they are offered.
+const QList<BankCategory>& supplierExpenseCategories();
+
+// The bank rules of a service supplier with an expense type: one per invoice reference
+// pattern that compiles, its id a version-5 UUID over
+// the supplier id and the pattern, so saving again rewrites the same rule. None for a
+// stock supplier.
+QList<SupplierBankRule> supplierBankRules(const Supplier& supplier, const QDateTime& now);
+
+// Whether a save from before to after has rules to write: the patterns or expense type
+// changed, or the supplier became a service supplier (or is new).
+bool supplierBankRulesChanged(const std::optional<Supplier>& before, const Supplier& after);
+
+} // namespace ravelin

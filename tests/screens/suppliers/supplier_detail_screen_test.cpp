@@ -1,0 +1,528 @@
+#include "screens/suppliers/supplier_detail_screen.h"
+
+#include "app/area_list.h"
+#include "navigation/route_table.h"
+#include "navigation/router.h"
+#include "platform/crash_log.h"
+#include "platform/document_store/local_document_store.h"
+#include "providers/payables/bank_providers.h"
+#include "providers/shell/tab_manager_provider.h"
+#include "providers/store_fixture.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "platform/ids.h"
+#include "providers/suppliers/due_diligence_providers.h"
+#include "providers/suppliers/suppliers_repositories.h"
+#include "repositories/payables/firestore_bank_repository.h"
+#include "repositories/suppliers/firestore_due_diligence_repository.h"
+#include "screens/suppliers/compliance_tab.h"
+#include "screens/suppliers/service_invoice_upload.h"
+#include "fakes/fake_invoice_reader.h"
+#include "platform/file_storage/local_file_storage.h"
+#include "providers/payables/invoices_provider.h"
+#include "providers/suppliers/invoice_reader_provider.h"
+#include "repositories/payables/firestore_invoice_repository.h"
+#include "repositories/payables/invoice_storage_service.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processUntil;
+using suppliers::SupplierDetailScreen;
+using suppliers::SupplierTab;
+
+namespace {
+
+// Register checks that record the reference the stored supplier holds, with the
+// outcome the test sets.
+struct RecordingRuns : DueDiligenceRuns {
+    std::shared_ptr<FirestoreDueDiligenceRepository> repository;
+    CheckOutcome outcome = CheckOutcome::approved;
+    // Off: the stand-in that runs until the register lookups exist.
+    bool available = true;
+    QStringList checked;
+
+    QCoro::Task<DueDiligenceCheck> record(Supplier supplier, CheckType type, QString identifier)
+    {
+        if (!available) {
+            UnavailableDueDiligenceRuns standIn;
+            co_return co_await standIn.runAwrsCheck(supplier);
+        }
+        checked << identifier;
+        DueDiligenceCheck check;
+        check.id = platform::uuidV4();
+        check.supplierId = supplier.id;
+        check.supplierName = supplier.complianceName();
+        check.type = type;
+        check.outcome = outcome;
+        check.checkedAt = QDateTime::currentDateTime();
+        check.identifier = identifier;
+        co_await repository->saveCheck(check);
+        co_return check;
+    }
+    QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) override
+    {
+        const QString urn = supplier.awrsUrn.value_or(QString());
+        co_return co_await record(std::move(supplier), CheckType::awrs, urn);
+    }
+    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) override
+    {
+        if (!available) {
+            UnavailableDueDiligenceRuns standIn;
+            co_return co_await standIn.runVatCheck(supplier);
+        }
+        const QString vat = supplier.vatNumber.value_or(QString());
+        co_return co_await record(std::move(supplier), CheckType::vat, vat);
+    }
+    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) override
+    {
+        const QString number = supplier.companyRegNumber.value_or(QString());
+        co_return co_await record(std::move(supplier), CheckType::companiesHouse, number);
+    }
+    QCoro::Task<QVariantMap> lookupCompany(QString) override { co_return QVariantMap{}; }
+};
+
+// The detail screen on a signed-in device of the embedded store; a second device is the
+// same store through a second connection to its file.
+struct SupplierDetailScreenTest : test::StoreFixture {
+    void SetUp() override
+    {
+        platform::CrashLog::init();
+        areas = app::applicationAreas();
+        configure();
+        if (withAiKey)
+            await(secrets->write(QStringLiteral("anthropic_api_key"), QStringLiteral("sk-test")));
+        InvoiceReaderTransport reader;
+        reader.baseUrl = aiReader.baseUrl();
+        reader.network = &network;
+        reader.sleep = [this](std::chrono::milliseconds wait) -> QCoro::Task<> {
+            readerWaits << int(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+            co_return;
+        };
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+            state::overrideWithValue(preferencesProvider, prefs),
+            state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(secureStoreProvider, secrets),
+            state::overrideWithValue(documentStoreProvider, store),
+            state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth),
+            state::overrideWithValue(areaRegistryProvider, areas),
+            state::overrideWithValue(boxStoreProvider, &boxes),
+            state::overrideWithValue<std::shared_ptr<DueDiligenceRuns>>(dueDiligenceRunsProvider, runs),
+            state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files),
+            state::overrideWithValue(invoiceReaderTransportProvider, reader),
+        });
+        ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
+        signIn();
+        runs->repository = container->read(dueDiligenceRepositoryProvider);
+        await(suppliers().listed());
+    }
+    void TearDown() override { delete screen; }
+
+    SuppliersNotifier& suppliers() { return container->notifier(suppliersProvider); }
+    void open(std::optional<QString> id, SupplierTab tab = SupplierTab::contacts, QString tabId = {})
+    {
+        screen = new SupplierDetailScreen(*container, router, std::move(id), std::move(tabId), tab);
+        screen->resize(1000, 800);
+        screen->show();
+    }
+    std::optional<Supplier> storedSupplier(const QString& id)
+    {
+        const platform::DocumentSnapshot doc = await(store->get(path("suppliers/" + id)));
+        return doc.exists ? std::optional(Supplier::fromMap(doc.data)) : std::nullopt;
+    }
+    QStringList storedRuleIds()
+    {
+        QStringList ids;
+        for (const auto& doc : await(store->get(platform::Query(path(FirestoreBankRepository::kCategoryRules)))).documents)
+            ids << doc.id;
+        return ids;
+    }
+
+    QString lastMessage()
+    {
+        QString text;
+        for (QLabel* label : screen->window()->findChildren<QLabel*>())
+            if (label->objectName() == QLatin1String("transientMessage"))
+                text = label->text();
+        return text;
+    }
+    std::shared_ptr<RecordingRuns> runs = std::make_shared<RecordingRuns>();
+    bool withAiKey = true;
+    QNetworkAccessManager network;
+    fakes::FakeInvoiceReader aiReader;
+    QList<int> readerWaits;
+    std::shared_ptr<platform::LocalFileStorage> files = std::make_shared<platform::LocalFileStorage>(dir.filePath("files"));
+    navigation::Router router{std::make_shared<navigation::RouteTable>()};
+    SupplierDetailScreen* screen = nullptr;
+};
+
+TEST_F(SupplierDetailScreenTest, ANewSupplierIsAddedOnceNamedAndUnlocksItsTabs)
+{
+    TabManagerNotifier& tabs = container->notifier(tabManagerProvider);
+    tabs.openOrFocus(QStringLiteral("/suppliers/new"), std::nullopt, std::nullopt, true);
+    open(std::nullopt, SupplierTab::contacts, tabs.state().activeTabId);
+    EXPECT_EQ(screen->title(), "Add Supplier");
+    EXPECT_EQ(screen->tabTitles().size(), 8);
+    screen->field(FormText::name)->setText(QStringLiteral("Harbour Wines"));
+    EXPECT_EQ(screen->saveIndicatorText(), "Saving\u2026");
+    ASSERT_TRUE(processUntil([&] { return storedSupplier(screen->supplierId()).has_value(); }));
+    ASSERT_TRUE(processUntil([&] { return screen->saveIndicatorText() == "Saved"; }));
+    EXPECT_FALSE(screen->isNew());
+    EXPECT_EQ(screen->title(), "Harbour Wines");
+    EXPECT_EQ(tabs.state().activeTab()->title, "Harbour Wines");
+    EXPECT_EQ(storedSupplier(screen->supplierId())->name, "Harbour Wines");
+}
+
+TEST_F(SupplierDetailScreenTest, AServiceSupplierWithoutAnExpenseTypeIsNeverSavedAndTheCloseGuardAsks)
+{
+    TabManagerNotifier& tabs = container->notifier(tabManagerProvider);
+    tabs.openOrFocus(QStringLiteral("/suppliers/new"), std::nullopt, std::nullopt, true);
+    const QString tabId = tabs.state().activeTabId;
+    open(std::nullopt, SupplierTab::contacts, tabId);
+    screen->field(FormText::name)->setText(QStringLiteral("Ledger & Co"));
+    screen->serviceSwitch()->setChecked(true);
+    EXPECT_EQ(screen->tabTitles(), (QStringList{"Contacts", "Invoice"}));
+    test::processFor(SupplierDetailScreen::kAutoSaveMs + 300);
+    EXPECT_FALSE(storedSupplier(screen->supplierId()));
+    EXPECT_EQ(screen->saveIndicatorText(), "Saving\u2026");
+
+    auto closing = tabs.closeTab(tabId);
+    QDialog* ask = nullptr;
+    ASSERT_TRUE(processUntil([&] {
+        for (QDialog* d : screen->findChildren<QDialog*>())
+            if (d->isVisible())
+                ask = d;
+        return ask != nullptr;
+    }));
+    ask->reject();
+    await(std::move(closing));
+    EXPECT_TRUE(tabs.state().tab(tabId));
+    EXPECT_FALSE(storedSupplier(screen->supplierId()));
+}
+
+TEST_F(SupplierDetailScreenTest, AServiceSuppliersPatternsWriteOneRuleEachAndALaterSaveNone)
+{
+    Supplier ledger = Supplier::create(QStringLiteral("Ledger & Co"));
+    ledger.isService = true;
+    ledger.expenseType = BankCategory::professionalServices;
+    await(suppliers().add(ledger));
+    open(ledger.id);
+    screen->addPattern(QStringLiteral("LED\\d+"));
+    screen->addPattern(QStringLiteral("ACC\\d{4}"));
+    screen->addPattern(QStringLiteral("ACC\\d{4}"));
+    EXPECT_EQ(screen->form().invoiceRefPatterns.size(), 2);
+    ASSERT_TRUE(processUntil([&] { return storedRuleIds().size() == 2; }));
+    ASSERT_TRUE(processUntil([&] { return !screen->isDirty(); }));
+    // Another save that leaves patterns and expense type alone writes no rule.
+    const QStringList ids = storedRuleIds();
+    screen->field(FormText::baName)->setText(QStringLiteral("Lee"));
+    ASSERT_TRUE(processUntil([&] { return storedSupplier(ledger.id)->baContact.has_value(); }));
+    EXPECT_EQ(storedRuleIds(), ids);
+    EXPECT_EQ(container->read(bankCategoryRulesProvider).size(), 2);
+    for (const BankCategoryRule& rule : container->read(bankCategoryRulesProvider))
+        EXPECT_EQ(rule.matchType, RuleMatchType::regex);
+}
+
+TEST_F(SupplierDetailScreenTest, AnIdNotInTheListSaysTheSupplierIsGoneAndSavesNothing)
+{
+    open(QStringLiteral("gone-id"), SupplierTab::compliance);
+    ASSERT_TRUE(processUntil([&] { return screen->isMissing(); }));
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("supplierMissing"))->text(), "This supplier no longer exists.");
+    screen->field(FormText::name)->setText(QStringLiteral("Ghost"));
+    test::processFor(SupplierDetailScreen::kAutoSaveMs + 200);
+    EXPECT_FALSE(storedSupplier(QStringLiteral("gone-id")));
+}
+
+TEST_F(SupplierDetailScreenTest, TheWholeFormIsSavedOverAnotherDevicesChangeOfOtherFields)
+{
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    beta.brands = {QStringLiteral("Beta Gin")};
+    await(suppliers().add(beta));
+    open(beta.id);
+    EXPECT_EQ(screen->title(), "Beta");
+
+    // The other device changes the lead time as this one edits the policy.
+    auto other = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
+    screen->field(FormText::moq)->setText(QStringLiteral("5"));
+    QVariantMap lead{{Supplier::kLeadTimeDays, 3}};
+    await(other->mergeFields(path("suppliers/" + beta.id), lead, {Supplier::kLeadTimeDays}));
+    ASSERT_TRUE(processUntil([&] {
+        const std::optional<Supplier> held = storedSupplier(beta.id);
+        return held && held->moq == 5;
+    }));
+    const Supplier both = *storedSupplier(beta.id);
+    EXPECT_EQ(both.leadTimeDays, 3);
+    EXPECT_EQ(both.brands, beta.brands);
+    ASSERT_TRUE(processUntil([&] { return screen->saveIndicatorText() == "Saved"; }));
+}
+
+TEST_F(SupplierDetailScreenTest, AnAwrsReferenceTypedAndCheckedAtOnceChecksTheNewReference)
+{
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    beta.awrsUrn = QStringLiteral("XMAW00000111111");
+    await(suppliers().add(beta));
+    open(beta.id, SupplierTab::compliance);
+    EXPECT_EQ(screen->tabs()->tabText(screen->tabs()->currentIndex()), "Compliance");
+    suppliers::ComplianceTab* tab = screen->complianceTab();
+    ASSERT_TRUE(processUntil([&] { return tab->fields().awrsUrn->text() == beta.awrsUrn; }));
+
+    tab->fields().awrsUrn->setText(QStringLiteral("xm-aw00000 222222"));
+    EXPECT_TRUE(tab->awrsCheckButton()->isEnabled());
+    await(tab->checkAwrs());
+    EXPECT_EQ(runs->checked, QStringList{"XMAW00000222222"});
+    EXPECT_EQ(storedSupplier(beta.id)->awrsUrn, "XMAW00000222222");
+    EXPECT_EQ(lastMessage(), "Beta: Approved");
+    ASSERT_TRUE(processUntil([&] { return tab->historyLines().size() == 1; }));
+    EXPECT_TRUE(tab->awrsBannerText().startsWith("Approved"));
+
+    // Each outcome's label; the banner follows the newest check.
+    for (const auto& [outcome, label] : {std::pair{CheckOutcome::notApproved, "NOT approved"},
+             {CheckOutcome::notFound, "Not found on register"}, {CheckOutcome::error, "Check failed"}}) {
+        runs->outcome = outcome;
+        await(tab->checkAwrs());
+        EXPECT_EQ(lastMessage(), QStringLiteral("Beta: ") + QString::fromUtf8(label));
+    }
+    ASSERT_TRUE(processUntil([&] { return tab->historyLines().size() == 4; }));
+    EXPECT_TRUE(tab->awrsBannerText().startsWith("Check failed"));
+
+    tab->fields().awrsUrn->setText(QStringLiteral("XMAW0000"));
+    EXPECT_FALSE(tab->awrsCheckButton()->isEnabled());
+    EXPECT_EQ(tab->awrsHelperText(), "Not a valid AWRS reference \u2014 15 characters, e.g. XXAW00000123456");
+}
+
+TEST_F(SupplierDetailScreenTest, UntilChecksExistACheckSaysSoAndRecordsNothing)
+{
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    beta.vatNumber = QStringLiteral("GB123456789");
+    await(suppliers().add(beta));
+    runs->available = false;
+    open(beta.id, SupplierTab::compliance);
+    suppliers::ComplianceTab* tab = screen->complianceTab();
+    ASSERT_TRUE(processUntil([&] { return tab->fields().vatNumber->text() == beta.vatNumber; }));
+    await(tab->checkVat());
+    EXPECT_EQ(lastMessage(), QStringLiteral("VAT check failed: ") + UnavailableDueDiligenceRuns::kChecksUnavailableMessage);
+    EXPECT_TRUE(tab->vatCheckButton()->isEnabled());
+    EXPECT_TRUE(await(store->get(platform::Query(path(FirestoreDueDiligenceRepository::kChecks)))).documents.isEmpty());
+}
+
+TEST_F(SupplierDetailScreenTest, ANewSuppliersComplianceTabAsksToSaveFirst)
+{
+    open(std::nullopt);
+    suppliers::ComplianceTab* tab = screen->complianceTab();
+    EXPECT_FALSE(tab->awrsCheckButton()->isVisibleTo(tab));
+    EXPECT_FALSE(tab->vatCheckButton()->isVisibleTo(tab));
+}
+
+TEST_F(SupplierDetailScreenTest, TabsFollowTheKindAndBrandsAndPatternsStayTidy)
+{
+    Supplier ledger = Supplier::create(QStringLiteral("Ledger & Co"));
+    ledger.isService = true;
+    ledger.expenseType = BankCategory::rent;
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    beta.brands = {QStringLiteral("Zed Gin")};
+    beta.csvNameAliases = {QStringLiteral("BETA LTD")};
+    await(suppliers().importAll({ledger, beta}, {}));
+
+    // A service supplier has no Compliance tab to open on.
+    open(ledger.id, SupplierTab::compliance);
+    EXPECT_EQ(screen->tabTitles(), (QStringList{"Contacts", "Invoice"}));
+    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+    delete screen;
+
+    open(beta.id);
+    EXPECT_FALSE(screen->brandsTabToolTip().isEmpty()); // no price list yet
+    screen->tabs()->setCurrentIndex(6);
+    screen->serviceSwitch()->setChecked(true);
+    EXPECT_EQ(screen->tabs()->currentIndex(), 0);
+    screen->serviceSwitch()->setChecked(false);
+    EXPECT_EQ(screen->tabTitles().size(), 8);
+
+    screen->brandInput()->setText(QStringLiteral("  Anchor Rum "));
+    screen->addBrand();
+    screen->brandInput()->setText(QStringLiteral("Zed Gin"));
+    screen->addBrand();
+    EXPECT_EQ(screen->form().brands, (QStringList{"Anchor Rum", "Zed Gin"}));
+    EXPECT_TRUE(screen->brandInput()->text().isEmpty());
+
+    // Patterns that do not compile are not added from the input.
+    screen->patternInput()->setText(QStringLiteral("INV-(\\d"));
+    screen->findChild<QPushButton*>(QStringLiteral("patternAdd"))->click();
+    EXPECT_TRUE(screen->form().invoiceRefPatterns.isEmpty());
+
+    screen->field(FormText::moqValue)->setText(QStringLiteral("150.5"));
+    screen->field(FormText::moq)->setText(QStringLiteral("6.5"));
+    ASSERT_TRUE(processUntil([&] { return storedSupplier(beta.id)->moqValue == 150.5; }));
+    EXPECT_EQ(storedSupplier(beta.id)->moq, std::nullopt);
+    EXPECT_EQ(storedSupplier(beta.id)->csvNameAliases, beta.csvNameAliases);
+    EXPECT_EQ(storedSupplier(beta.id)->brands, (QStringList{"Anchor Rum", "Zed Gin"}));
+}
+
+// A service supplier's PDF invoice, read by the stand-in AI reader, confirmed and saved.
+struct ServiceInvoiceUploadTest : SupplierDetailScreenTest {
+    void SetUp() override
+    {
+        SupplierDetailScreenTest::SetUp();
+        ledger = Supplier::create(QStringLiteral("Ledger & Co"));
+        ledger.isService = true;
+        ledger.expenseType = BankCategory::professionalServices;
+        await(suppliers().add(ledger));
+        ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
+        open(ledger.id);
+        screen->tabs()->setCurrentIndex(1);
+        upload = screen->findChild<suppliers::ServiceInvoiceUploadButton*>();
+        ASSERT_TRUE(upload);
+        pdf = writePdf();
+    }
+    QString writePdf()
+    {
+        const QString path = dir.filePath("invoice.pdf");
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(200, 400), QStringLiteral("Invoice LED-1043 total 240.00"));
+        painter.end();
+        return path;
+    }
+    // Starts the upload, waits for the dialog and hands it to the test.
+    suppliers::ServiceInvoiceConfirmDialog* startUpload(std::optional<QCoro::Task<>>& running)
+    {
+        running.emplace(upload->uploadFile(pdf));
+        suppliers::ServiceInvoiceConfirmDialog* dialog = nullptr;
+        processUntil([&] {
+            dialog = upload->findChild<suppliers::ServiceInvoiceConfirmDialog*>();
+            return dialog && dialog->isVisible();
+        }, 10000);
+        return dialog;
+    }
+    QList<Invoice> storedInvoices() { return await(FirestoreInvoiceRepository(store, kStoreId).getAll()); }
+    bool pdfStored(const QString& invoiceId)
+    {
+        return QFile::exists(dir.filePath("files/objects/" + InvoiceStorageService::pathFor(kStoreId, invoiceId)));
+    }
+    QString message()
+    {
+        QString text;
+        for (QLabel* label : upload->window()->findChildren<QLabel*>())
+            if (label->objectName() == QLatin1String("transientMessage"))
+                text = label->text();
+        return text;
+    }
+
+    Supplier ledger;
+    suppliers::ServiceInvoiceUploadButton* upload = nullptr;
+    QString pdf;
+};
+
+TEST_F(ServiceInvoiceUploadTest, TheReadInvoiceIsConfirmedAndAddedWithItsPdfAndADuplicateLeavesNoPdf)
+{
+    aiReader.answer({fakes::FakeInvoiceReader::busy(429, 3),
+        fakes::FakeInvoiceReader::fields({{"invoiceNumber", "LED-1043"}, {"invoiceDate", "2026-11-03"},
+            {"dueDate", "2026-12-03"}, {"totalGross", 240}})});
+    std::optional<QCoro::Task<>> running;
+    suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(readerWaits, QList<int>{3});
+    EXPECT_FALSE(dialog->showsReadFailure());
+    EXPECT_EQ(dialog->numberField()->text(), "LED-1043");
+    EXPECT_EQ(dialog->amountField()->text(), "240.00");
+    EXPECT_EQ(dialog->invoiceDate().date(), QDate(2026, 11, 3));
+    EXPECT_EQ(dialog->categoryChoice()->currentText(), "Professional Services");
+    dialog->saveButton()->click();
+    await(std::move(*running));
+    EXPECT_EQ(message(), "Invoice added to the register.");
+    const QList<Invoice> stored = storedInvoices();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].invoiceNumber, "LED-1043");
+    EXPECT_EQ(stored[0].dueDate.value_or(QDateTime()).date(), QDate(2026, 12, 3));
+    EXPECT_EQ(stored[0].invoiceAmount, 240);
+    EXPECT_EQ(stored[0].status, InvoiceStatus::outstanding);
+    EXPECT_EQ(stored[0].pdfStoragePath, InvoiceStorageService::pathFor(kStoreId, stored[0].id));
+    EXPECT_TRUE(pdfStored(stored[0].id));
+
+    // The same number again: refused before its PDF is stored.
+    dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    dialog->numberField()->setText(QStringLiteral(" led-1043 "));
+    dialog->saveButton()->click();
+    await(std::move(*running));
+    EXPECT_EQ(message(), "Could not save the invoice: Invoice led-1043 from Ledger & Co already exists (Outstanding).");
+    EXPECT_EQ(storedInvoices().size(), 1);
+    EXPECT_EQ(QDir(dir.filePath("files/objects/stores/" + kStoreId + "/invoices")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST_F(ServiceInvoiceUploadTest, AnUnreadableAnswerOpensTheDialogEmptyAndATotalIsRequired)
+{
+    aiReader.answer({fakes::FakeInvoiceReader::malformed()});
+    std::optional<QCoro::Task<>> running;
+    suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->showsReadFailure());
+    EXPECT_TRUE(dialog->numberField()->text().isEmpty());
+    EXPECT_EQ(dialog->invoiceDate().date(), QDate::currentDate());
+    for (const char* total : {"", "0", "0.00"}) {
+        dialog->amountField()->setText(QString::fromLatin1(total));
+        dialog->saveButton()->click();
+        EXPECT_EQ(dialog->errorText(), "Enter the invoice total (gross).") << total;
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    dialog->amountField()->clear();
+    QTest::keyClicks(dialog->amountField(), QStringLiteral("12.345.6"));
+    EXPECT_EQ(dialog->amountField()->text(), "12.34");
+    dialog->reject();
+    await(std::move(*running));
+    EXPECT_FALSE(upload->isBusy());
+    EXPECT_TRUE(storedInvoices().isEmpty());
+}
+
+TEST_F(ServiceInvoiceUploadTest, APdfThatCannotBeStoredLeavesTheInvoiceAddedWithoutIt)
+{
+    // The storage folder is a file: nothing can be stored under it.
+    QDir(dir.filePath("files")).removeRecursively();
+    QFile blocker(dir.filePath("files"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    aiReader.answer({fakes::FakeInvoiceReader::fields({{"invoiceNumber", "LED-2000"}, {"totalGross", 10}})});
+    std::optional<QCoro::Task<>> running;
+    suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    dialog->saveButton()->click();
+    await(std::move(*running));
+    EXPECT_TRUE(message().startsWith("Invoice added to the register, but its PDF could not be stored: ")) << message().toStdString();
+    ASSERT_EQ(storedInvoices().size(), 1);
+    EXPECT_EQ(storedInvoices()[0].pdfStoragePath, std::nullopt);
+}
+
+struct ServiceInvoiceWithoutKeyTest : ServiceInvoiceUploadTest {
+    void SetUp() override
+    {
+        withAiKey = false;
+        ServiceInvoiceUploadTest::SetUp();
+    }
+};
+
+TEST_F(ServiceInvoiceWithoutKeyTest, NoKeyOpensTheDialogAtOnceWithTheFailureLine)
+{
+    std::optional<QCoro::Task<>> running;
+    suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->showsReadFailure());
+    EXPECT_TRUE(aiReader.received().isEmpty());
+    dialog->amountField()->setText(QStringLiteral("99.5"));
+    dialog->saveButton()->click();
+    await(std::move(*running));
+    EXPECT_EQ(message(), "Invoice added to the register.");
+    ASSERT_EQ(storedInvoices().size(), 1);
+    EXPECT_EQ(storedInvoices()[0].invoiceNumber, std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "utils/suppliers/supplier_form.h"
+
+#include "utils/suppliers/awrs_reference.h"
+#include "utils/suppliers/invoice_ref_pattern.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+
+TEST(SupplierFormTest, NumbersAndBlanksBuildAsTheStoreHoldsThem)
+{
+    struct Case {
+        const char* typed;
+        std::optional<int> moq;
+        std::optional<double> value;
+    };
+    const Case cases[] = {{"12", 12, 12}, {" 6 ", 6, 6}, {"2.5", std::nullopt, 2.5}, {"6 cases", std::nullopt, std::nullopt},
+        {"150.5", std::nullopt, 150.5}, {"", std::nullopt, std::nullopt}};
+    for (const Case& c : cases) {
+        SupplierForm form;
+        form[FormText::name] = QStringLiteral("Acme");
+        form[FormText::moq] = QString::fromLatin1(c.typed);
+        form[FormText::moqValue] = QString::fromLatin1(c.typed);
+        const Supplier s = form.build(QStringLiteral("s1"), std::nullopt);
+        EXPECT_EQ(s.moq, c.moq) << c.typed;
+        EXPECT_EQ(s.moqValue, c.value) << c.typed;
+    }
+    for (const auto& [value, text] : {std::pair{150.0, "150"}, {100.0, "100"}, {150.5, "150.5"}, {0.0, "0"}}) {
+        Supplier s = Supplier::create(QStringLiteral("Acme"));
+        s.moqValue = value;
+        EXPECT_EQ(SupplierForm::of(s)[FormText::moqValue], QString::fromLatin1(text));
+    }
+}
+
+TEST(SupplierFormTest, BlankReferencesKeepTheStoredOnesOtherIdentifiersClear)
+{
+    Supplier stored = Supplier::create(QStringLiteral("Acme"));
+    stored.awrsUrn = QStringLiteral("xmaw00000123456");
+    stored.vatNumber = QStringLiteral("GB123");
+    stored.legalName = QStringLiteral("Acme Ltd");
+    stored.csvNameAliases = {QStringLiteral("ACME")};
+    SupplierForm form = SupplierForm::of(stored);
+    form[FormText::awrsUrn].clear();
+    form[FormText::vatNumber].clear();
+    form[FormText::legalName] = QStringLiteral("  ");
+    const Supplier built = form.build(stored.id, stored);
+    EXPECT_EQ(built.awrsUrn, "XMAW00000123456");
+    EXPECT_EQ(built.vatNumber, "GB123");
+    EXPECT_EQ(built.legalName, std::nullopt);
+    EXPECT_EQ(built.csvNameAliases, stored.csvNameAliases);
+
+    form[FormText::awrsUrn] = QStringLiteral("xm-aw 00000 654321");
+    EXPECT_EQ(form.build(stored.id, stored).awrsUrn, "XMAW00000654321");
+    form.isService = false;
+    form.expenseType = BankCategory::rent;
+    EXPECT_EQ(form.build(stored.id, stored).expenseType, std::nullopt);
+}
+
+TEST(SupplierFormTest, AServiceSupplierHasOneRegexRulePerValidPatternUnderAStableId)
+{
+    Supplier s = Supplier::create(QStringLiteral("Ledger & Co"));
+    s.isService = true;
+    s.expenseType = BankCategory::professionalServices;
+    s.invoiceRefPatterns = {QStringLiteral("LED\\d+"), QStringLiteral("INV-(\\d"), QStringLiteral(" ACC\\d{4} ")};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<SupplierBankRule> rules = supplierBankRules(s, now);
+    ASSERT_EQ(rules.size(), 2);
+    EXPECT_EQ(rules[1].pattern, "ACC\\d{4}");
+    for (const SupplierBankRule& rule : rules) {
+        EXPECT_EQ(rule.category, BankCategory::professionalServices);
+        EXPECT_EQ(rule.supplierId, s.id);
+    }
+    EXPECT_EQ(supplierBankRules(s, now.addSecs(60)).value(0).id, rules[0].id);
+    EXPECT_NE(rules[0].id, rules[1].id);
+
+    EXPECT_TRUE(supplierBankRulesChanged(std::nullopt, s));
+    EXPECT_FALSE(supplierBankRulesChanged(s, s));
+    Supplier renamed = s;
+    renamed.name = QStringLiteral("Ledger and Co");
+    EXPECT_FALSE(supplierBankRulesChanged(s, renamed));
+    Supplier moved = s;
+    moved.expenseType = BankCategory::other;
+    EXPECT_TRUE(supplierBankRulesChanged(s, moved));
+    Supplier stock = s;
+    stock.isService = false;
+    EXPECT_TRUE(supplierBankRules(stock, now).isEmpty());
+    EXPECT_FALSE(supplierBankRulesChanged(std::nullopt, stock));
+}
+
+TEST(SupplierFormTest, AwrsReferencesAreReadWithoutBlanksHyphensOrCase)
+{
+    for (const auto& [text, valid] : {std::pair{"XMAW00000123456", true}, {"xm-aw00000 123456", true},
+             {"XMAW0000012345", false}, {"XMAW000001234567", false}, {"YMAW00000123456", false}, {"", false}})
+        EXPECT_EQ(isValidAwrsUrnFormat(QString::fromLatin1(text)), valid) << text;
+    EXPECT_EQ(normaliseAwrsUrn(QStringLiteral(" xm-aw\t0 ")), "XMAW0");
+}
+
+TEST(SupplierFormTest, InvoiceReferencePatternsAreSuggestedFromNumbersThatPaymentsQuote)
+{
+    const QStringList paid = {QStringLiteral("FPO ledger co inv-1043"), QStringLiteral("CARD 1234")};
+    struct Case {
+        QStringList numbers;
+        std::optional<QString> pattern;
+    };
+    const Case cases[] = {
+        {{"INV-1001", "INV-1043"}, QStringLiteral("INV\\-\\d{4}")},
+        {{"INV-1001", "INV-99"}, QStringLiteral("INV\\-\\d+")},
+        {{"INV-1001"}, std::nullopt},
+        {{"INV-1001", "CR-1002"}, std::nullopt},
+        {{"1001", "1002"}, std::nullopt},
+        {{"INV-1001", "INV-10A"}, std::nullopt},
+        {{"ABC-1", "ABC-2"}, std::nullopt}, // no payment quotes it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(suggestInvoiceRefPattern(c.numbers, paid), c.pattern) << c.numbers.join(',').toStdString();
+}
