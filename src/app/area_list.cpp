@@ -6,7 +6,6 @@
 #include "providers/online_store/online_store_area.h"
 #include "providers/payables/payables_area.h"
 #include "providers/people/people_area.h"
-#include "providers/purchasing/purchasing_area.h"
 #include "providers/sales/sales_area.h"
 #include "screens/suppliers/suppliers_area.h"
 #include "screens/auth/accounts_area.h"
@@ -15,6 +14,7 @@
 #include "screens/orders/orders_area.h"
 #include "screens/pos/pos_area.h"
 #include "screens/pricing/pricing_area.h"
+#include "screens/purchasing/purchasing_area.h"
 #include "screens/shell/shell_area.h"
 #include "screens/stock_take/stock_area.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/purchasing/reorder_cart_sheet.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <QString>
@@ -11,8 +13,6 @@ class ProviderContainer;
 }
 
 namespace ravelin::purchasing {
-
-class ReorderCartSheet;
 
 // The Stock tab's banner of one supplier's reorder cart, shown while the cart holds
 // lines: their count and total; a tap opens the cart sheet.

@@ -12,11 +12,13 @@
 #include "providers/platform_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/price_list_freshness_providers.h"
+#include "providers/suppliers/supplier_cart_banners.h"
 #include "providers/suppliers/supplier_payables.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/suppliers/catalogue_tab.h"
 #include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/help/supplier_help.h"
+#include "screens/suppliers/price_sheet_import_screen.h"
 #include "screens/suppliers/service_invoice_upload.h"
 #include "state/provider_container.h"
 #include "utils/suppliers/invoice_ref_pattern.h"
@@ -461,10 +463,37 @@ QWidget* SupplierDetailScreen::buildBrands()
         markDirty();
     });
     row->addWidget(remove);
+    auto* reimport = new QPushButton(QStringLiteral("Re-import (remembers mapping)"), page);
+    reimport->setObjectName(QStringLiteral("priceSheetReimport"));
+    connect(reimport, &QPushButton::clicked, this, [this] {
+        const int at = priceLists_->currentRow();
+        if (at >= 0 && at < form_.priceLists.size())
+            platform::startDetached(openImportScreen(form_.priceLists[at].id), QStringLiteral("supplier-price-sheet"));
+    });
+    row->addWidget(reimport);
+    auto* import = new QPushButton(QStringLiteral("Import Price Sheet"), page);
+    import->setObjectName(QStringLiteral("priceSheetImport"));
+    connect(import, &QPushButton::clicked, this,
+        [this] { platform::startDetached(openImportScreen(std::nullopt), QStringLiteral("supplier-price-sheet")); });
+    row->addWidget(import);
     row->addStretch();
     column->addLayout(row);
     column->addStretch();
     return scrolled(page, this);
+}
+
+QCoro::Task<> SupplierDetailScreen::openImportScreen(std::optional<QString> priceListId)
+{
+    const QPointer<SupplierDetailScreen> self(this);
+    QCoro::Task<> shown = PriceSheetImportScreen::run(form_.build(supplierId_, stored()), std::move(priceListId), this);
+    co_await std::move(shown);
+    if (!self || !self->isVisible())
+        co_return;
+    // The import may have added an entry; taking it is not an edit.
+    if (const std::optional<Supplier> now = self->stored()) {
+        self->form_.priceLists = now->priceLists;
+        self->refreshLists();
+    }
 }
 
 QWidget* SupplierDetailScreen::buildCompliance()
@@ -513,6 +542,16 @@ QWidget* SupplierDetailScreen::savedFirst(const QString& text)
     return label;
 }
 
+QWidget* SupplierDetailScreen::buildStock()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    if (const auto banners = container_.read(areaRegistryProvider)->services().find<SupplierCartBanners>())
+        column->addWidget(banners->make(container_, supplierId_, page));
+    column->addWidget(savedFirst(QStringLiteral("Stock")), 1);
+    return page;
+}
+
 void SupplierDetailScreen::rebuildTabs(int current)
 {
     const bool service = form_.isService;
@@ -546,12 +585,17 @@ void SupplierDetailScreen::rebuildTabs(int current)
     tabs_->addTab(tabPages_[tabInvoice], QStringLiteral("Invoice"));
     if (!service) {
         tabPages_[tabStock] = saved(QStringLiteral("Save the supplier first to view stock."),
-            [this] { return savedFirst(QStringLiteral("Stock")); });
+            [this] { return buildStock(); });
         tabs_->addTab(tabPages_[tabStock], QStringLiteral("Stock"));
         tabPages_[tabOrders] = saved(QStringLiteral("Save the supplier first to raise purchase orders."),
             [this] { return savedFirst(QStringLiteral("Purchase Orders")); });
         tabs_->addTab(tabPages_[tabOrders], QStringLiteral("Purchase Orders"));
         tabs_->addTab(tabPages_[tabCompliance], QStringLiteral("Compliance"));
+    }
+    // Imports need the supplier stored.
+    for (const QString& name : {QStringLiteral("priceSheetImport"), QStringLiteral("priceSheetReimport")}) {
+        if (auto* button = tabPages_[tabBrands]->findChild<QPushButton*>(name))
+            button->setVisible(!isNew_);
     }
     tabs_->setCurrentIndex(current < tabs_->count() ? current : 0);
     refreshTabMarks();

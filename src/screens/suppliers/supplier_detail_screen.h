@@ -116,6 +116,11 @@ private:
     void shareSupplierId();
     QWidget* buildInvoice(bool service);
     QWidget* savedFirst(const QString& text);
+    // The Stock tab: the supplier's reorder cart banner over the plain page.
+    QWidget* buildStock();
+    // Opens the price-sheet import over this screen (a new sheet, or a re-import into the
+    // entry of priceListId) and takes the stored price lists back once it closes.
+    QCoro::Task<> openImportScreen(std::optional<QString> priceListId);
     void rebuildTabs(int current);
     void refreshTabMarks();
     void markDirty();

@@ -6,6 +6,7 @@
 #include "platform/crash_log.h"
 #include "platform/document_store/local_document_store.h"
 #include "providers/payables/bank_providers.h"
+#include "providers/purchasing/reorder_cart_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
@@ -14,7 +15,9 @@
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
+#include "screens/purchasing/cart_banner.h"
 #include "screens/suppliers/compliance_tab.h"
+#include "screens/suppliers/price_sheet_import_screen.h"
 #include "screens/suppliers/service_invoice_upload.h"
 #include "fakes/fake_invoice_reader.h"
 #include "platform/file_storage/local_file_storage.h"
@@ -33,6 +36,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -366,6 +370,45 @@ TEST_F(SupplierDetailScreenTest, TabsFollowTheKindAndBrandsAndPatternsStayTidy)
     EXPECT_EQ(storedSupplier(beta.id)->moq, std::nullopt);
     EXPECT_EQ(storedSupplier(beta.id)->csvNameAliases, beta.csvNameAliases);
     EXPECT_EQ(storedSupplier(beta.id)->brands, (QStringList{"Anchor Rum", "Zed Gin"}));
+}
+
+TEST_F(SupplierDetailScreenTest, TheStockTabShowsTheSuppliersReorderCart)
+{
+    const Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    await(suppliers().importAll({beta}, {}));
+    container->notifier(reorderCartProvider)
+        .addOrUpdate(beta.id, {std::nullopt, QStringLiteral("gid://shopify/ProductVariant/7"), QStringLiteral("Sloe Gin"),
+                                  std::nullopt, std::nullopt, 2, 45.5, 6});
+    open(beta.id);
+    const int stock = screen->tabTitles().indexOf(QStringLiteral("Stock"));
+    ASSERT_GE(stock, 0);
+    screen->tabs()->setCurrentIndex(stock);
+    auto* banner = screen->tabs()->widget(stock)->findChild<purchasing::CartBanner*>();
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(processUntil([&] { return banner->isVisible(); }));
+}
+
+TEST_F(SupplierDetailScreenTest, APriceSheetIsImportedOnlyOnceSavedAndARepeatNamesItsEntry)
+{
+    open(std::nullopt);
+    auto* import = screen->findChild<QPushButton*>(QStringLiteral("priceSheetImport"));
+    ASSERT_TRUE(import);
+    EXPECT_FALSE(import->isVisibleTo(screen));
+    delete screen;
+
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    beta.priceLists = {PriceListRef::create(QStringLiteral("/lists/beta.csv"), QStringLiteral("Autumn"))};
+    await(suppliers().importAll({beta}, {}));
+    open(beta.id);
+    auto* lists = screen->findChild<QListWidget*>(QStringLiteral("priceLists"));
+    ASSERT_TRUE(lists && lists->count() == 1);
+    lists->setCurrentRow(0);
+    screen->findChild<QPushButton*>(QStringLiteral("priceSheetReimport"))->click();
+    suppliers::PriceSheetImportScreen* page = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (page = screen->window()->findChild<suppliers::PriceSheetImportScreen*>()); }));
+    EXPECT_EQ(page->priceListId(), beta.priceLists[0].id);
+    page->closeButton()->click();
+    EXPECT_TRUE(processUntil([&] { return !screen->window()->findChild<suppliers::PriceSheetImportScreen*>(); }));
 }
 
 // A service supplier's PDF invoice, read by the stand-in AI reader, confirmed and saved.

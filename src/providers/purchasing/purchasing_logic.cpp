@@ -1,4 +1,4 @@
-#include "providers/purchasing/purchasing_area.h"
+#include "providers/purchasing/purchasing_logic.h"
 
 #include "models/purchasing/supplier_order.h"
 #include "navigation/route_table.h"
@@ -16,7 +16,7 @@ namespace ravelin {
 
 using namespace navigation;
 
-void registerPurchasingArea(AreaRegistry& registry)
+void registerPurchasingLogic(AreaRegistry& registry)
 {
     addPurchasingRepositories(registry.repositories());
     registry.references().add(

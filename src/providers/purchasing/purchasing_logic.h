@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ravelin {
+
+class AreaRegistry;
+
+// The purchasing area's logic: repositories, references, lists, settings and routes.
+void registerPurchasingLogic(AreaRegistry& registry);
+
+} // namespace ravelin
