@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -434,14 +435,7 @@ QWidget* SupplierDetailScreen::buildBrands()
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("Price lists (*.pdf *.xlsx *.xls *.csv)"));
-        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
-            static const QRegularExpression lastExtension(QStringLiteral(R"(\.\w+$)"));
-            QString label = QFileInfo(path).fileName();
-            label.remove(lastExtension);
-            form_.priceLists << PriceListRef::create(path, label.trimmed());
-            refreshLists();
-            markDirty();
-        });
+        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { askPriceListLabel(path); });
         dialog->open();
     });
     row->addWidget(attach);
@@ -480,6 +474,27 @@ QWidget* SupplierDetailScreen::buildBrands()
     column->addLayout(row);
     column->addStretch();
     return scrolled(page, this);
+}
+
+void SupplierDetailScreen::askPriceListLabel(const QString& path)
+{
+    static const QRegularExpression lastExtension(QStringLiteral(R"(\.\w+$)"));
+    QString suggested = QFileInfo(path).fileName();
+    suggested.remove(lastExtension);
+    auto* ask = new QInputDialog(this);
+    ask->setObjectName(QStringLiteral("priceListLabel"));
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    ask->setWindowTitle(QStringLiteral("Price List Label"));
+    ask->setLabelText(QStringLiteral("Label"));
+    ask->setTextValue(suggested);
+    ask->setOkButtonText(QStringLiteral("Add"));
+    ask->setCancelButtonText(QStringLiteral("Cancel"));
+    connect(ask, &QInputDialog::textValueSelected, this, [this, path](const QString& label) {
+        form_.priceLists << PriceListRef::create(path, label.trimmed());
+        refreshLists();
+        markDirty();
+    });
+    ask->open();
 }
 
 QCoro::Task<> SupplierDetailScreen::openImportScreen(std::optional<QString> priceListId)

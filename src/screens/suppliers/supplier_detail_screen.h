@@ -79,6 +79,9 @@ public:
 
     // The form's actions, as its controls call them.
     void addBrand();
+    // Asks the label of a price list chosen to attach, offering the file's name, and adds
+    // the entry.
+    void askPriceListLabel(const QString& path);
     void removeBrand(const QString& brand);
     void addPattern(const QString& pattern);
     void addVendorAlias(const QString& alias);

@@ -36,6 +36,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -402,6 +403,19 @@ TEST_F(SupplierDetailScreenTest, APriceSheetIsImportedOnlyOnceSavedAndARepeatNam
     open(beta.id);
     auto* lists = screen->findChild<QListWidget*>(QStringLiteral("priceLists"));
     ASSERT_TRUE(lists && lists->count() == 1);
+
+    // Attaching asks a label, offering the file's name; cancelling adds nothing.
+    for (const bool add : {false, true}) {
+        screen->askPriceListLabel(QStringLiteral("/lists/Winter 2026.v2.xlsx"));
+        QInputDialog* ask = nullptr;
+        ASSERT_TRUE(processUntil([&] { return (ask = screen->findChild<QInputDialog*>("priceListLabel")); }));
+        EXPECT_EQ(ask->textValue(), "Winter 2026.v2");
+        ask->setTextValue(QStringLiteral("  Winter  "));
+        add ? ask->accept() : ask->reject();
+        processUntil([&] { return !screen->findChild<QInputDialog*>("priceListLabel"); });
+    }
+    ASSERT_EQ(screen->form().priceLists.size(), 2);
+    EXPECT_EQ(screen->form().priceLists[1].label, "Winter");
     lists->setCurrentRow(0);
     screen->findChild<QPushButton*>(QStringLiteral("priceSheetReimport"))->click();
     suppliers::PriceSheetImportScreen* page = nullptr;
