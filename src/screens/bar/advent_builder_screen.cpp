@@ -15,6 +15,7 @@
 #include "utils/money_text.h"
 #include "utils/pence.h"
 #include "utils/pricing/advent_costing.h"
+#include "widgets/clamped_label.h"
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
@@ -258,12 +259,24 @@ void AdventBuilderScreen::showLines(const AdventSet& set)
         const bool estimated = cost.basis == pricing::AdventCostBasis::estimated;
         const auto cell = [&](int column, const QString& text, bool red = false) {
             auto* item = new QTableWidgetItem(text);
-            item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (red)
                 item->setForeground(Qt::red);
             lines_->setItem(row, column, item);
         };
-        cell(0, line.displayTitle() + u'\n' + detail.join(QStringLiteral(" · ")));
+        auto* bottle = new QWidget(lines_);
+        bottle->setObjectName(QStringLiteral("bottleCell"));
+        auto* stack = new QVBoxLayout(bottle);
+        stack->setContentsMargins(4, 2, 4, 2);
+        stack->setSpacing(0);
+        stack->addWidget(new ui::ClampedLabel(line.displayTitle(), 1, bottle));
+        QLabel* about = plainLabel(detail.join(QStringLiteral(" · ")), bottle);
+        QFont small = about->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        about->setFont(small);
+        about->setForegroundRole(QPalette::PlaceholderText);
+        stack->addWidget(about);
+        lines_->setCellWidget(row, 0, bottle);
         cell(1, QString::number(input.stock), input.stock <= 0);
         cell(2,
             line.donated ? QStringLiteral("—")
@@ -292,6 +305,7 @@ void AdventBuilderScreen::showLines(const AdventSet& set)
             lines_->removeCellWidget(row, 6);
         }
     }
+    lines_->resizeRowsToContents();
 }
 
 void AdventBuilderScreen::add(const pricing::AdventPickerCandidate& candidate)

@@ -5,6 +5,7 @@
 #include "screens/bar/advent_builder_screen.h"
 #include "screens/bar/advent_commit_dialog.h"
 #include "screens/bar/advent_sets_screen.h"
+#include "widgets/clamped_label.h"
 #include "widgets/price_range_filter.h"
 
 #include <QApplication>
@@ -148,6 +149,9 @@ TEST_F(AdventScreens, TheSummaryFollowsTheLiveFiguresAndAFullSetTakesNoMore)
     ASSERT_TRUE(processUntil([&] { return builder->summaryValue("Spirit per set") == "£1.50"; }));
     EXPECT_EQ(builder->summaryValue("Sets you can build"), "26");
     EXPECT_EQ(builder->summaryValue("Donated bottles"), "");
+    QWidget* bottle = builder->lines()->cellWidget(0, 0);
+    EXPECT_EQ(bottle->findChild<ui::ClampedLabel*>()->fullText(), "Product 1");
+    EXPECT_EQ(bottle->findChildren<QLabel*>().last()->text(), "Shop bottle · 70cl · 26 samples");
     EXPECT_TRUE(builder->fullMark()->isVisible());
     EXPECT_EQ(builder->addButton()->text(), "Full (2)");
     EXPECT_FALSE(builder->addButton()->isEnabled());
