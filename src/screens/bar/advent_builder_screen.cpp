@@ -3,21 +3,28 @@
 #include "models/pricing/advent_edit.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "design/status_tone.h"
+#include "design/widgets/material_icon.h"
 #include "providers/bar/advent_commit.h"
 #include "providers/bar/advent_set_editor.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/pricing/advent_config_notifier.h"
 #include "providers/pricing/advent_costing_providers.h"
+#include "screens/bar/advent_commit_dialog.h"
 #include "screens/bar/advent_help.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 #include "utils/pricing/advent_costing.h"
+#include "widgets/clamped_label.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +35,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ravelin::bar {
 
@@ -57,45 +66,9 @@ std::optional<double> readBox(const QString& text)
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-// The confirmation of a commit: accepted by "Commit".
-QDialog* commitDialog(QWidget* parent, const AdventCommitPlan& plan)
+QString colourStyle(const QColor& colour)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("commitDialog"));
-    dialog->setWindowTitle(QStringLiteral("Commit to stock?"));
-    auto* column = new QVBoxLayout(dialog);
-    const qint64 built = plan.costing.buildableSets;
-    if (plan.shopLines > 0)
-        column->addWidget(plainLabel(counted(plan.shopLines, QStringLiteral(" whole bottle"), QStringLiteral(" whole bottles"))
-                + QStringLiteral(" off SHOP stock, as a £0.00 order tagged \"advent\"."),
-            dialog));
-    if (plan.barLines > 0)
-        column->addWidget(plainLabel(counted(built, QStringLiteral(" shot"), QStringLiteral(" shots")) + " of each of "
-                + counted(plan.barLines, QStringLiteral(" bar line"), QStringLiteral(" bar lines"))
-                + QStringLiteral(" off BRINDLE'S BAR, as a stock adjustment. No order is raised."),
-            dialog));
-    column->addWidget(plainLabel(
-        QStringLiteral("No sale is recorded — this will not appear in your takings, VAT or sales reports."), dialog));
-    if (built > 0)
-        column->addWidget(plainLabel("This builds " + counted(built, QStringLiteral(" set"), QStringLiteral(" sets")) + ".", dialog));
-    if (plan.anyEstimated())
-        column->addWidget(plainLabel(
-            QStringLiteral("Some costs are estimated, so the recorded cost of this set will be approximate."), dialog));
-    if (!plan.alsoUsedElsewhere.isEmpty()) {
-        column->addWidget(plainLabel(QStringLiteral("Also used elsewhere"), dialog));
-        for (const auto& [title, names] : plan.alsoUsedElsewhere)
-            column->addWidget(plainLabel(title + " is also in " + names.join(QStringLiteral(", "))
-                    + QStringLiteral(" — committing both needs %1 bottles.").arg(names.size() + 1),
-                dialog));
-    }
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("Commit"), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    return dialog;
+    return QStringLiteral("color: %1;").arg(colour.name());
 }
 
 } // namespace
@@ -133,10 +106,27 @@ AdventBuilderScreen::AdventBuilderScreen(state::ProviderContainer& container, QS
                                         "not change that."),
         body_);
     inner->addWidget(banner_);
-    summary_ = plainLabel(QString(), body_);
+    summary_ = new QFrame(body_);
+    summary_->setObjectName(QStringLiteral("summaryCard"));
+    summary_->setFrameShape(QFrame::StyledPanel);
+    auto* card = new QVBoxLayout(summary_);
+    summaryRows_ = new QGridLayout;
+    summaryRows_->setColumnStretch(0, 1);
+    card->addLayout(summaryRows_);
+    estimated_ = plainLabel(QString(), summary_);
+    estimated_->setWordWrap(true);
+    estimated_->setStyleSheet(colourStyle(statusForeground(StatusTheme{}, StatusTone::bad)));
+    card->addWidget(estimated_);
     inner->addWidget(summary_);
+    auto* countRow = new QHBoxLayout;
     count_ = plainLabel(QString(), body_);
-    inner->addWidget(count_);
+    countRow->addWidget(count_);
+    full_ = plainLabel(QStringLiteral("full"), body_);
+    full_->setObjectName(QStringLiteral("fullMark"));
+    full_->setStyleSheet(colourStyle(palette().color(QPalette::Highlight)));
+    countRow->addWidget(full_);
+    countRow->addStretch(1);
+    inner->addLayout(countRow);
     noLines_ = plainLabel(QStringLiteral("No bottles yet — tap \"Add bottles\"."), body_);
     noLines_->setAlignment(Qt::AlignCenter);
     inner->addWidget(noLines_, 1);
@@ -150,9 +140,11 @@ AdventBuilderScreen::AdventBuilderScreen(state::ProviderContainer& container, QS
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     commit_ = new QPushButton(QStringLiteral("Commit to stock"), body_);
+    commit_->setIcon(ui::materialIcon(QStringLiteral("inventory"), palette().color(QPalette::ButtonText), 20));
     connect(commit_, &QPushButton::clicked, this, &AdventBuilderScreen::commit);
     actions->addWidget(commit_);
     add_ = new QPushButton(QStringLiteral("Add bottles"), body_);
+    add_->setIcon(ui::materialIcon(QStringLiteral("add"), palette().color(QPalette::ButtonText), 20));
     connect(add_, &QPushButton::clicked, this, &AdventBuilderScreen::openPicker);
     actions->addWidget(add_);
     inner->addLayout(actions);
@@ -185,10 +177,8 @@ void AdventBuilderScreen::redraw()
     title_->setText(set.name);
     banner_->setVisible(!draft);
     showSummary(set);
-    count_->setText(QStringLiteral("%1 of %2 selected%3")
-                        .arg(set.lines.size())
-                        .arg(set.targetSize)
-                        .arg(set.isFull() ? QStringLiteral("  full") : QString()));
+    count_->setText(QStringLiteral("%1 of %2 selected").arg(set.lines.size()).arg(set.targetSize));
+    full_->setVisible(set.isFull());
     showLines(set);
     commit_->setVisible(draft && !set.lines.isEmpty());
     commit_->setEnabled(!committing_);
@@ -201,20 +191,51 @@ void AdventBuilderScreen::showSummary(const AdventSet& set)
 {
     const AdventCosting costing = container_.read(adventLiveCostingProvider(set));
     const double margin = set.marginPct.value_or(container_.read(adventConfigProvider).marginPct);
-    QStringList rows{QStringLiteral("Spirit per set\t") + money(costing.spiritCostExVat),
-        QStringLiteral("Sample bottles + box\t") + money(costing.consumablesExVat),
-        QStringLiteral("Cost per set (ex VAT)\t") + money(costing.setCostExVat),
-        QStringLiteral("Suggested sell (inc VAT)\t") + money(costing.suggestedSellIncVat),
-        QStringLiteral("Margin\t") + money::plainNumber(margin) + u'%',
-        QStringLiteral("Sets you can build\t") + QString::number(costing.buildableSets)};
+    struct Row {
+        QString label;
+        QString value;
+        bool bold = false;
+    };
+    QList<Row> rows{{QStringLiteral("Spirit per set"), money(costing.spiritCostExVat)},
+        {QStringLiteral("Sample bottles + box"), money(costing.consumablesExVat)},
+        {QStringLiteral("Cost per set (ex VAT)"), money(costing.setCostExVat), true},
+        {QStringLiteral("Suggested sell (inc VAT)"), money(costing.suggestedSellIncVat), true},
+        {QStringLiteral("Margin"), money::plainNumber(margin) + u'%'},
+        {QStringLiteral("Sets you can build"), QString::number(costing.buildableSets)}};
     if (costing.donatedLineCount > 0)
-        rows.append(QStringLiteral("Donated bottles\t") + QString::number(costing.donatedLineCount));
-    if (costing.estimatedLineCount > 0)
-        rows.append(QStringLiteral("%1 of %2 costs are estimated from the selling price — these figures are "
-                                   "approximate until the real costs are recorded.")
-                        .arg(costing.estimatedLineCount)
-                        .arg(set.lines.size()));
-    summary_->setText(rows.join(u'\n'));
+        rows.append({QStringLiteral("Donated bottles"), QString::number(costing.donatedLineCount)});
+    while (QLayoutItem* item = summaryRows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        QLabel* label = plainLabel(rows[r].label, summary_);
+        QLabel* value = plainLabel(rows[r].value, summary_);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (rows[r].bold) {
+            QFont bold = value->font();
+            bold.setBold(true);
+            value->setFont(bold);
+        }
+        summaryRows_->addWidget(label, r, 0);
+        summaryRows_->addWidget(value, r, 1);
+    }
+    estimated_->setVisible(costing.estimatedLineCount > 0);
+    estimated_->setText(QStringLiteral("%1 of %2 costs are estimated from the selling price — these figures are "
+                                       "approximate until the real costs are recorded.")
+                            .arg(costing.estimatedLineCount)
+                            .arg(set.lines.size()));
+}
+
+QString AdventBuilderScreen::summaryValue(const QString& label) const
+{
+    for (int r = 0; r < summaryRows_->rowCount(); ++r) {
+        QLayoutItem* name = summaryRows_->itemAtPosition(r, 0);
+        QLayoutItem* value = summaryRows_->itemAtPosition(r, 1);
+        if (name && value && static_cast<QLabel*>(name->widget())->text() == label)
+            return static_cast<QLabel*>(value->widget())->text();
+    }
+    return {};
 }
 
 void AdventBuilderScreen::showLines(const AdventSet& set)
@@ -222,7 +243,7 @@ void AdventBuilderScreen::showLines(const AdventSet& set)
     noLines_->setVisible(set.lines.isEmpty());
     lines_->setVisible(!set.lines.isEmpty());
     const bool draft = set.status == AdventSetStatus::draft;
-    const pricing::AdventLiveFigures& figures = *container_.read(adventLiveFiguresProvider);
+    const pricing::AdventLiveFigures& figures = adventFiguresIn(container_.read(adventLiveFiguresProvider));
     const AdventConfig config = container_.read(adventConfigProvider);
     lines_->setRowCount(int(set.lines.size()));
     for (int row = 0; row < set.lines.size(); ++row) {
@@ -238,12 +259,24 @@ void AdventBuilderScreen::showLines(const AdventSet& set)
         const bool estimated = cost.basis == pricing::AdventCostBasis::estimated;
         const auto cell = [&](int column, const QString& text, bool red = false) {
             auto* item = new QTableWidgetItem(text);
-            item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (red)
                 item->setForeground(Qt::red);
             lines_->setItem(row, column, item);
         };
-        cell(0, line.displayTitle() + u'\n' + detail.join(QStringLiteral(" · ")));
+        auto* bottle = new QWidget(lines_);
+        bottle->setObjectName(QStringLiteral("bottleCell"));
+        auto* stack = new QVBoxLayout(bottle);
+        stack->setContentsMargins(4, 2, 4, 2);
+        stack->setSpacing(0);
+        stack->addWidget(new ui::ClampedLabel(line.displayTitle(), 1, bottle));
+        QLabel* about = plainLabel(detail.join(QStringLiteral(" · ")), bottle);
+        QFont small = about->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        about->setFont(small);
+        about->setForegroundRole(QPalette::PlaceholderText);
+        stack->addWidget(about);
+        lines_->setCellWidget(row, 0, bottle);
         cell(1, QString::number(input.stock), input.stock <= 0);
         cell(2,
             line.donated ? QStringLiteral("—")
@@ -251,12 +284,16 @@ void AdventBuilderScreen::showLines(const AdventSet& set)
             estimated);
         cell(3, input.retailIncVat ? money(*input.retailIncVat) : QStringLiteral("—"));
         cell(4, money(cost.costPerSample), estimated);
-        auto* donated = new QCheckBox(lines_);
+        auto* centred = new QWidget(lines_);
+        auto* centring = new QHBoxLayout(centred);
+        centring->setContentsMargins(0, 0, 0, 0);
+        auto* donated = new QCheckBox(centred);
         donated->setChecked(line.donated);
         donated->setEnabled(draft);
         connect(donated, &QCheckBox::toggled, this,
             [this, variant = line.variantId](bool on) { editor_->edit(AdventEdit::donate(variant, on)); });
-        lines_->setCellWidget(row, 5, donated);
+        centring->addWidget(donated, 0, Qt::AlignCenter);
+        lines_->setCellWidget(row, 5, centred);
         if (draft) {
             auto* remove = new QToolButton(lines_);
             remove->setText(QStringLiteral("×"));
@@ -268,6 +305,7 @@ void AdventBuilderScreen::showLines(const AdventSet& set)
             lines_->removeCellWidget(row, 6);
         }
     }
+    lines_->resizeRowsToContents();
 }
 
 void AdventBuilderScreen::add(const pricing::AdventPickerCandidate& candidate)
@@ -284,39 +322,69 @@ void AdventBuilderScreen::openPicker()
     if (!shown)
         return;
     const AdventSource source = adventPresetSource(shown->preset);
+    // A sheet over the whole height of the window, closed by its own button.
     auto* sheet = new QDialog(this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(source == AdventSource::barShot ? QStringLiteral("Add from Brindle's Bar")
-                                                          : QStringLiteral("Add shop bottles"));
+    sheet->setObjectName(QStringLiteral("pickerSheet"));
+    const QString heading = source == AdventSource::barShot ? QStringLiteral("Add from Brindle's Bar")
+                                                            : QStringLiteral("Add shop bottles");
+    sheet->setWindowTitle(heading);
     auto* column = new QVBoxLayout(sheet);
+    auto* handle = new QFrame(sheet);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* top = new QHBoxLayout;
+    top->addWidget(ui::boldPlainLabel(heading, sheet), 1);
+    auto* close = new QToolButton(sheet);
+    close->setObjectName(QStringLiteral("closeSheet"));
+    close->setIcon(ui::materialIcon(QStringLiteral("close"), palette().color(QPalette::WindowText), 20));
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, sheet, &QDialog::close);
+    top->addWidget(close);
+    column->addLayout(top);
     auto* search = new QLineEdit(sheet);
     search->setPlaceholderText(QStringLiteral("Search bottles…"));
+    search->addAction(ui::materialIcon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 20),
+        QLineEdit::LeadingPosition);
     column->addWidget(search);
     auto* band = new ui::PriceRangeFilter(band_, sheet);
     column->addWidget(band);
     auto* count = plainLabel(QString(), sheet);
+    count->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(count);
     auto* list = new QListWidget(sheet);
     column->addWidget(list, 1);
-    // The index is made once per opening; each keystroke only filters it.
-    const Catalogue products =
-        container_.read(source == AdventSource::barShot ? barProductsProvider : allProductsUnfilteredProvider).valueOr({});
-    auto index = std::make_shared<const pricing::AdventPickerIndex>(products, source);
-    const auto draw = [this, search, count, list, index, source] {
+    auto* none = plainLabel(QString(), sheet);
+    none->setObjectName(QStringLiteral("noCandidates"));
+    none->setWordWrap(true);
+    none->setAlignment(Qt::AlignCenter);
+    none->setForegroundRole(QPalette::PlaceholderText);
+    none->hide();
+    column->addWidget(none, 1);
+    // The index is made on the thread pool; each keystroke only filters it.
+    auto index = std::make_shared<std::shared_ptr<const pricing::AdventPickerIndex>>();
+    const auto draw = [this, search, count, list, none, index, source] {
         const std::optional<AdventSet>& set = editor_->shown();
         list->clear();
         if (!set)
             return;
-        const QList<pricing::AdventPickerCandidate> found = index->candidates(search->text(),
+        if (!*index) {
+            none->hide();
+            count->setText(QStringLiteral("Loading bottles…"));
+            return;
+        }
+        const QList<pricing::AdventPickerCandidate> found = (*index)->candidates(search->text(),
             band_.basis == ui::PriceBasis::Cost ? pricing::AdventPriceBasis::cost : pricing::AdventPriceBasis::selling,
             band_.min, band_.max);
         count->setText(counted(found.size(), QStringLiteral(" match"), QStringLiteral(" matches"))
             + QStringLiteral("  ·  %1 of %2 selected").arg(set->lines.size()).arg(set->targetSize));
-        if (found.isEmpty())
-            list->addItem(source == AdventSource::barShot
-                    ? QStringLiteral("No Brindle's Bar products match. Bar stock has to be transferred from a bottle "
-                                     "before it can be used in a flight.")
-                    : QStringLiteral("No bottles match that price band."));
+        list->setVisible(!found.isEmpty());
+        none->setVisible(found.isEmpty());
+        none->setText(source == AdventSource::barShot
+                ? QStringLiteral("No Brindle's Bar products match. Bar stock has to be transferred from a bottle "
+                                 "before it can be used in a flight.")
+                : QStringLiteral("No bottles match that price band."));
         for (const pricing::AdventPickerCandidate& candidate : found) {
             const ProductVariant& variant = *candidate.variant;
             QString title = candidate.product->title;
@@ -357,7 +425,19 @@ void AdventBuilderScreen::openPicker()
         draw();
     });
     connect(editor_, &AdventSetEditor::changed, sheet, draw);
+    ui::follow(sheet, container_, adventPickerIndexProvider(source),
+        [index, draw, count](const state::AsyncValue<std::shared_ptr<const pricing::AdventPickerIndex>>& made) {
+            if (made.hasError() && !*index)
+                count->setText(QStringLiteral("Could not list the bottles: ") + made.error());
+            const std::shared_ptr<const pricing::AdventPickerIndex>* ready = made.valueOrNull();
+            if (ready && *ready && *ready != *index) {
+                *index = *ready;
+                draw();
+            }
+        });
     draw();
+    const QWidget* over = window();
+    sheet->resize(std::max(560, over->width() / 2), over->height());
     sheet->open();
 }
 
@@ -434,7 +514,7 @@ void AdventBuilderScreen::commit()
     if (!shown || shown->status == AdventSetStatus::committed || shown->lines.isEmpty() || committing_)
         return;
     const AdventCommitPlan plan = planAdventCommit(container_, *shown);
-    QDialog* dialog = commitDialog(this, plan);
+    QDialog* dialog = adventCommitDialog(this, plan);
     connect(dialog, &QDialog::accepted, this, [this, set = *shown, costing = plan.costing] {
         if (committing_)
             return;

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QFrame;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -33,7 +35,11 @@ public:
 
     AdventSetEditor& editor() const { return *editor_; }
     QLabel* title() const { return title_; }
-    QLabel* summary() const { return summary_; }
+    QFrame* summary() const { return summary_; }
+    // The value the summary card shows beside the label; empty without that row.
+    QString summaryValue(const QString& label) const;
+    QLabel* estimatedNote() const { return estimated_; }
+    QLabel* fullMark() const { return full_; }
     QTableWidget* lines() const { return lines_; }
     QPushButton* addButton() const { return add_; }
     QPushButton* commitButton() const { return commit_; }
@@ -59,8 +65,11 @@ private:
     QLabel* banner_ = nullptr;
     QLabel* gone_ = nullptr;
     QWidget* body_ = nullptr;
-    QLabel* summary_ = nullptr;
+    QFrame* summary_ = nullptr;
+    QGridLayout* summaryRows_ = nullptr;
+    QLabel* estimated_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* full_ = nullptr;
     QTableWidget* lines_ = nullptr;
     QLabel* noLines_ = nullptr;
     QPushButton* add_ = nullptr;

@@ -8,8 +8,11 @@
 #include "providers/pricing/advent_sets_notifier.h"
 #include "screens/bar/advent_builder_screen.h"
 #include "screens/bar/advent_help.h"
+#include "design/status_tone.h"
+#include "design/widgets/material_icon.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 
 #include <QButtonGroup>
@@ -94,15 +97,33 @@ AdventSetsScreen::AdventSetsScreen(state::ProviderContainer& container, QWidget*
     connect(help, &QToolButton::clicked, this, [this] { showHelpDialog(this, kAdventHelpTitle, adventHelpSections()); });
     bar->addWidget(help);
     column->addLayout(bar);
-    empty_ = plainLabel(QStringLiteral("No sets yet\nBuild a 25-door advent calendar, a 12 days of Christmas box, or a "
-                                       "small tasting flight from Brindle's Bar. Pick bottles in a price band and the "
-                                       "cost per set is worked out for you."),
-        listPage_);
-    empty_->setAlignment(Qt::AlignCenter);
+    empty_ = new QWidget(listPage_);
+    empty_->setObjectName(QStringLiteral("noSets"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->addStretch(1);
+    auto* gift = new QLabel(empty_);
+    gift->setPixmap(ui::materialPixmap(QStringLiteral("card_giftcard"), 48, palette().color(QPalette::PlaceholderText),
+        devicePixelRatioF()));
+    emptyColumn->addWidget(gift, 0, Qt::AlignHCenter);
+    QLabel* noSets = ui::boldPlainLabel(QStringLiteral("No sets yet"), empty_);
+    QFont larger = noSets->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.25);
+    noSets->setFont(larger);
+    noSets->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(noSets);
+    QLabel* hint = plainLabel(QStringLiteral("Build a 25-door advent calendar, a 12 days of Christmas box, or a small "
+                                             "tasting flight from Brindle's Bar. Pick bottles in a price band and the "
+                                             "cost per set is worked out for you."),
+        empty_);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addStretch(1);
     column->addWidget(empty_, 1);
     list_ = new QListWidget(listPage_);
     column->addWidget(list_, 1);
     auto* newSet = new QPushButton(QStringLiteral("New set"), listPage_);
+    newSet->setIcon(ui::materialIcon(QStringLiteral("add"), palette().color(QPalette::ButtonText), 20));
     connect(newSet, &QPushButton::clicked, this, &AdventSetsScreen::newSet);
     column->addWidget(newSet, 0, Qt::AlignRight);
     addWidget(listPage_);
@@ -115,24 +136,91 @@ AdventSetsScreen::AdventSetsScreen(state::ProviderContainer& container, QWidget*
 
 QString AdventSetsScreen::tileText(const AdventSet& set, const AdventCosting& costing)
 {
-    const bool committed = set.status == AdventSetStatus::committed;
-    QStringList lines{set.name + (committed ? QStringLiteral("  [Committed]") : QString())};
     QStringList first{QStringLiteral("%1 of %2").arg(set.lines.size()).arg(set.targetSize), adventPresetLabel(set.preset)};
     if (!set.lines.isEmpty()) {
         first.append(money(costing.setCostExVat) + QStringLiteral(" cost"));
         first.append(money(costing.suggestedSellIncVat) + QStringLiteral(" sell"));
         first.append(QString::number(costing.buildableSets) + QStringLiteral(" sets"));
     }
-    lines.append(first.join(QStringLiteral("  ·  ")));
-    if (costing.estimatedLineCount > 0)
-        lines.append(QString::number(costing.estimatedLineCount)
-            + (costing.estimatedLineCount == 1 ? QStringLiteral(" cost") : QStringLiteral(" costs"))
-            + QStringLiteral(" estimated — treat the figures as approximate"));
-    QString created = QStringLiteral("Created ") + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(set.createdAt.date(), QStringLiteral("d MMM yyyy"));
+    return first.join(QStringLiteral("  ·  "));
+}
+
+QString AdventSetsScreen::estimatedText(const AdventCosting& costing)
+{
+    if (costing.estimatedLineCount <= 0)
+        return {};
+    return QString::number(costing.estimatedLineCount)
+        + (costing.estimatedLineCount == 1 ? QStringLiteral(" cost") : QStringLiteral(" costs"))
+        + QStringLiteral(" estimated — treat the figures as approximate");
+}
+
+QString AdventSetsScreen::createdText(const AdventSet& set)
+{
+    QString created = QStringLiteral("Created ")
+        + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(set.createdAt.date(), QStringLiteral("d MMM yyyy"));
     if (set.savedBy)
         created += QStringLiteral(" · ") + *set.savedBy;
-    lines.append(created);
-    return lines.join(u'\n');
+    return created;
+}
+
+QWidget* AdventSetsScreen::tile(const AdventSet& set, QWidget* parent)
+{
+    const AdventCosting costing = container_.read(adventLiveCostingProvider(set));
+    const bool committed = set.status == AdventSetStatus::committed;
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("setTile"));
+    auto* layout = new QHBoxLayout(row);
+    auto* open = new QPushButton(row);
+    open->setFlat(true);
+    auto* openLayout = new QHBoxLayout(open);
+    auto* icon = new QLabel(open);
+    icon->setObjectName(QStringLiteral("setIcon"));
+    icon->setProperty("iconName", committed ? QStringLiteral("inventory_2") : QStringLiteral("card_giftcard"));
+    icon->setPixmap(ui::materialPixmap(icon->property("iconName").toString(), 24,
+        committed ? palette().color(QPalette::Highlight) : palette().color(QPalette::PlaceholderText),
+        devicePixelRatioF()));
+    openLayout->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    auto* titleRow = new QHBoxLayout;
+    QLabel* title = ui::boldPlainLabel(set.name, open);
+    title->setObjectName(QStringLiteral("setName"));
+    titleRow->addWidget(title);
+    if (committed) {
+        QLabel* chip = ui::plainLabel(QStringLiteral("Committed"), open);
+        chip->setObjectName(QStringLiteral("statusChip"));
+        const QColor primary = palette().color(QPalette::Highlight);
+        chip->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 0.15); border-radius: 8px; padding: 1px 8px;")
+                                .arg(primary.red())
+                                .arg(primary.green())
+                                .arg(primary.blue()));
+        titleRow->addWidget(chip);
+    }
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
+    QLabel* figures = plainLabel(tileText(set, costing), open);
+    figures->setObjectName(QStringLiteral("setFigures"));
+    texts->addWidget(figures);
+    if (const QString estimated = estimatedText(costing); !estimated.isEmpty()) {
+        QLabel* note = plainLabel(estimated, open);
+        note->setObjectName(QStringLiteral("setEstimated"));
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(statusForeground(StatusTheme{}, StatusTone::bad).name()));
+        texts->addWidget(note);
+    }
+    QLabel* created = plainLabel(createdText(set), open);
+    created->setObjectName(QStringLiteral("setCreated"));
+    created->setForegroundRole(QPalette::PlaceholderText);
+    texts->addWidget(created);
+    openLayout->addLayout(texts, 1);
+    open->setMinimumHeight(openLayout->sizeHint().height() + 8);
+    connect(open, &QPushButton::clicked, this, [this, id = set.id] { openSet(id); });
+    layout->addWidget(open, 1);
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("deleteSet"));
+    remove->setIcon(ui::materialIcon(QStringLiteral("delete"), palette().color(QPalette::WindowText), 20));
+    remove->setToolTip(QStringLiteral("Delete set"));
+    connect(remove, &QToolButton::clicked, this, [this, set] { confirmDelete(set); });
+    layout->addWidget(remove);
+    return row;
 }
 
 void AdventSetsScreen::showSets()
@@ -143,21 +231,7 @@ void AdventSetsScreen::showSets()
     list_->clear();
     for (const AdventSet& set : sets) {
         auto* item = new QListWidgetItem(list_);
-        auto* row = new QWidget(list_);
-        auto* layout = new QHBoxLayout(row);
-        auto* open = new QPushButton(row);
-        open->setFlat(true);
-        auto* text = plainLabel(tileText(set, container_.read(adventLiveCostingProvider(set))), open);
-        auto* openLayout = new QHBoxLayout(open);
-        openLayout->addWidget(text);
-        open->setMinimumHeight(text->sizeHint().height() + 8);
-        connect(open, &QPushButton::clicked, this, [this, id = set.id] { openSet(id); });
-        layout->addWidget(open, 1);
-        auto* remove = new QToolButton(row);
-        remove->setText(QStringLiteral("Delete"));
-        remove->setToolTip(QStringLiteral("Delete set"));
-        connect(remove, &QToolButton::clicked, this, [this, set] { confirmDelete(set); });
-        layout->addWidget(remove);
+        QWidget* row = tile(set, list_);
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }

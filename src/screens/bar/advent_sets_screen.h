@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 
-class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -22,10 +21,15 @@ public:
     explicit AdventSetsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 
     QListWidget* list() const { return list_; }
-    QLabel* empty() const { return empty_; }
+    QWidget* empty() const { return empty_; }
     AdventBuilderScreen* builder() const { return builder_; }
-    // The text of a set's tile: its name and chip, then its lines.
+    // The first line under a set's name: its lines of its size, its kind, and with lines
+    // its cost, selling price and the sets the stock allows.
     static QString tileText(const AdventSet& set, const AdventCosting& costing);
+    // The warning of estimated costs; empty without any.
+    static QString estimatedText(const AdventCosting& costing);
+    // "Created " and the date, then who saved it last when known.
+    static QString createdText(const AdventSet& set);
 
     void newSet();
     void openSet(const QString& setId);
@@ -33,12 +37,13 @@ public:
 
 private:
     void showSets();
+    QWidget* tile(const AdventSet& set, QWidget* parent);
     void closeBuilder();
 
     state::ProviderContainer& container_;
     QWidget* listPage_ = nullptr;
     QListWidget* list_ = nullptr;
-    QLabel* empty_ = nullptr;
+    QWidget* empty_ = nullptr;
     QPointer<AdventBuilderScreen> builder_;
 };
 

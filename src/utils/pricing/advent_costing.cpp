@@ -4,6 +4,7 @@
 #include "utils/pricing/pricing_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -121,59 +122,89 @@ AdventLineCost adventLineCost(const AdventConfig& config, std::optional<double> 
     return result;
 }
 
+namespace {
+
+// A set's costing added up line by line, without a list of the lines to hold.
+class CostingSum {
+public:
+    explicit CostingSum(const AdventConfig& config) : config_(config), shopYield_(configuredSamples(config)) {}
+
+    void add(const AdventLineInput& line)
+    {
+        const AdventLineCost cost =
+            adventLineCost(config_, line.costExVat, line.donated, line.retailIncVat, line.sizeCl, line.source);
+        costing_.spiritCostExVat += cost.costPerSample;
+        if (cost.basis == AdventCostBasis::estimated)
+            ++costing_.estimatedLineCount;
+        else if (cost.basis == AdventCostBasis::donated)
+            ++costing_.donatedLineCount;
+        if (line.source == AdventSource::shopBottle) {
+            anyShop_ = true;
+            shopYield_ = std::min(shopYield_, cost.samplesPerBottle);
+        } else {
+            const qint64 stock = std::max<qint64>(0, line.stock);
+            barMinimum_ = anyBar_ ? std::min(barMinimum_, stock) : stock;
+            anyBar_ = true;
+        }
+    }
+
+    AdventCosting costing(std::optional<double> consumablesOverride, std::optional<double> marginOverride) const
+    {
+        AdventCosting costing = costing_;
+        costing.consumablesExVat = consumablesOverride.value_or(config_.consumablesExVat);
+        if (anyShop_ && anyBar_)
+            costing.buildableSets = std::min(barMinimum_, shopYield_);
+        else if (anyShop_)
+            costing.buildableSets = shopYield_;
+        else
+            costing.buildableSets = anyBar_ ? barMinimum_ : 0;
+        costing.setCostExVat = costing.spiritCostExVat + costing.consumablesExVat;
+        costing.suggestedSellIncVat = sellForMarginPct(costing.setCostExVat, marginOverride.value_or(config_.marginPct) / 100);
+        return costing;
+    }
+
+private:
+    const AdventConfig& config_;
+    AdventCosting costing_;
+    qint64 shopYield_;
+    qint64 barMinimum_ = 0;
+    bool anyShop_ = false;
+    bool anyBar_ = false;
+};
+
+} // namespace
+
 AdventCosting adventSetCosting(const AdventConfig& config, std::optional<double> consumablesOverride,
     const QList<AdventLineInput>& lines, std::optional<double> marginOverride)
 {
-    AdventCosting costing;
-    costing.consumablesExVat = consumablesOverride.value_or(config.consumablesExVat);
-    const double margin = marginOverride.value_or(config.marginPct);
-    qint64 shopYield = configuredSamples(config);
-    std::optional<qint64> barMinimum;
-    bool anyShop = false;
-    for (const AdventLineInput& line : lines) {
-        const AdventLineCost cost =
-            adventLineCost(config, line.costExVat, line.donated, line.retailIncVat, line.sizeCl, line.source);
-        costing.spiritCostExVat += cost.costPerSample;
-        if (cost.basis == AdventCostBasis::estimated)
-            ++costing.estimatedLineCount;
-        else if (cost.basis == AdventCostBasis::donated)
-            ++costing.donatedLineCount;
-        if (line.source == AdventSource::shopBottle) {
-            anyShop = true;
-            shopYield = std::min(shopYield, cost.samplesPerBottle);
-        } else {
-            const qint64 stock = std::max<qint64>(0, line.stock);
-            barMinimum = barMinimum ? std::min(*barMinimum, stock) : stock;
-        }
-    }
-    if (anyShop && barMinimum)
-        costing.buildableSets = std::min(*barMinimum, shopYield);
-    else if (anyShop)
-        costing.buildableSets = shopYield;
-    else
-        costing.buildableSets = barMinimum.value_or(0);
-    costing.setCostExVat = costing.spiritCostExVat + costing.consumablesExVat;
-    costing.suggestedSellIncVat = sellForMarginPct(costing.setCostExVat, margin / 100);
-    return costing;
+    CostingSum sum(config);
+    for (const AdventLineInput& line : lines)
+        sum.add(line);
+    return sum.costing(consumablesOverride, marginOverride);
 }
 
 std::optional<double> priceFromText(const QString& text)
 {
-    // Read from the Latin-1 bytes: the catalogue's price texts are plain decimals, and
-    // this runs for every variant of the catalogue.
-    const QStringView trimmed = QStringView(text).trimmed();
+    // Read from the ASCII bytes, white space at either end left out: the catalogue's
+    // price texts are plain decimals, and this runs for every variant of the catalogue.
+    const char16_t* first = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* last = first + text.size();
+    const auto blank = [](char16_t c) { return c < 0x80 ? c == u' ' || (c >= u'\t' && c <= u'\r') : QChar(c).isSpace(); };
+    while (first != last && blank(*first))
+        ++first;
+    while (first != last && blank(last[-1]))
+        --last;
     constexpr qsizetype kLongest = 40;
-    if (trimmed.isEmpty() || trimmed.size() > kLongest)
+    if (first == last || last - first > kLongest)
         return std::nullopt;
     char bytes[kLongest];
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const char16_t c = trimmed[i].unicode();
-        if (c > 0x7f)
+    char* end = bytes;
+    for (; first != last; ++first) {
+        if (*first > 0x7f)
             return std::nullopt;
-        bytes[i] = char(c);
+        *end++ = char(*first);
     }
     double price = 0;
-    const char* end = bytes + trimmed.size();
     const auto [stop, error] = std::from_chars(bytes, end, price);
     if (error != std::errc() || stop != end || !std::isfinite(price))
         return std::nullopt;
@@ -182,8 +213,13 @@ std::optional<double> priceFromText(const QString& text)
 
 AdventLiveFigures adventLiveFigures(const Catalogue& shop, const Catalogue& bar)
 {
+    qsizetype variants = 0;
+    for (const Catalogue* products : {&shop, &bar}) {
+        for (const ProductRecord& product : *products)
+            variants += product->variants.size();
+    }
     AdventLiveFigures figures;
-    figures.reserve(shop.size() + bar.size());
+    figures.reserve(variants);
     addFigures(figures, shop);
     addFigures(figures, bar);
     return figures;
@@ -205,11 +241,19 @@ AdventLineInput adventLineInput(const AdventSetLine& line, const AdventLiveFigur
 
 AdventCosting adventLiveCosting(const AdventConfig& config, const AdventSet& set, const AdventLiveFigures& figures)
 {
-    QList<AdventLineInput> inputs;
-    inputs.reserve(set.lines.size());
-    for (const AdventSetLine& line : set.lines)
-        inputs.append(adventLineInput(line, figures));
-    return adventSetCosting(config, set.consumablesExVat, inputs, set.marginPct);
+    // A batch of lines is looked up before any of it is costed, so that the lookups'
+    // reads of memory overlap instead of each waiting on the costing before it.
+    constexpr qsizetype kBatch = 32;
+    std::array<AdventLineInput, kBatch> batch;
+    CostingSum sum(config);
+    for (qsizetype start = 0; start < set.lines.size(); start += kBatch) {
+        const qsizetype count = std::min(kBatch, set.lines.size() - start);
+        for (qsizetype i = 0; i < count; ++i)
+            batch[i] = adventLineInput(set.lines[start + i], figures);
+        for (qsizetype i = 0; i < count; ++i)
+            sum.add(batch[i]);
+    }
+    return sum.costing(set.consumablesExVat, set.marginPct);
 }
 
 std::optional<qint64> adventSizeFromTitles(const QString& variantTitle, const QString& productTitle)

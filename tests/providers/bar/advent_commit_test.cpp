@@ -90,7 +90,7 @@ struct AdventCommits : test::AdventDevices {
     bool catalogueCost(Device& d, const QString& variantId, double cost)
     {
         return processUntil(
-            [&] { return d.container->read(adventLiveFiguresProvider)->value(variantId).costExVat == cost; });
+            [&] { return adventFiguresIn(d.container->read(adventLiveFiguresProvider)).value(variantId).costExVat == cost; });
     }
 
     qsizetype count(const QString& operation) const { return store.operations().count(operation); }

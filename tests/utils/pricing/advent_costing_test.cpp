@@ -152,6 +152,16 @@ TEST(AdventCosting, SizesFromTitles)
             << c.variantTitle.toStdString() << " / " << c.productTitle.toStdString();
 }
 
+TEST(AdventCosting, PriceTexts)
+{
+    const QList<std::pair<QString, std::optional<double>>> cases{{"45.00", 45.0}, {" 45.5\t", 45.5},
+        {QStringLiteral("\u00a012.00\u00a0"), 12.0}, {"", std::nullopt}, {"   ", std::nullopt},
+        {"12.00 GBP", std::nullopt}, {"1,200.00", std::nullopt}, {QStringLiteral("\u00a3" "12"), std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt}, {QString(41, u'1'), std::nullopt}};
+    for (const auto& [text, price] : cases)
+        EXPECT_EQ(priceFromText(text), price) << text.toStdString();
+}
+
 TEST(CostEstimate, FromTheSellingPrice)
 {
     EXPECT_DOUBLE_EQ(*estimateCostFromPrice(14.4, false), 10.0);
