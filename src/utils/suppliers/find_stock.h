@@ -28,7 +28,14 @@ struct SupplierOffer {
     static SupplierOffer fromRow(const SupplierProduct& row, const QHash<QString, QString>& supplierNames);
 };
 
+// Find Stock's status of an item. Its own namespace keeps it a different type from the
+// stock-status label of purchase-order lines (design/status_tone.h), which has the same
+// name: the two are never seen together, but one program must not hold two types of one
+// name.
+namespace find_stock {
 enum class StockStatus { inStock, oos, unstocked };
+}
+using find_stock::StockStatus;
 
 enum class FindStockSort { nameAsc, cheapestCost, sellingLowHigh, marginHighLow };
 // "Name A–Z", "Cheapest cost", "Selling low→high", "Best margin".
