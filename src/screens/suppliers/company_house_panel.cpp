@@ -70,6 +70,9 @@ void CompanyHousePanel::addLine(const QString& text, bool bold)
 
 void CompanyHousePanel::showCompany(const CompanyLookupResult& company, std::optional<QDateTime> recorded)
 {
+    if (shown_ && shown_->first == company && shown_->second == recorded)
+        return;
+    shown_.emplace(company, recorded);
     recorded_->setText(recorded ? QStringLiteral("recorded ") + day(recorded) : QString());
     recorded_->setVisible(recorded.has_value());
     const CompanyProfile& profile = company.profile;

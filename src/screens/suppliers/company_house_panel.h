@@ -6,6 +6,7 @@
 #include <QFrame>
 
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -35,6 +36,8 @@ signals:
 private:
     void addLine(const QString& text, bool bold = false);
 
+    // What is shown, so that an unchanged company is not laid out again.
+    std::optional<std::pair<CompanyLookupResult, std::optional<QDateTime>>> shown_;
     QLabel* recorded_ = nullptr;
     QLabel* warning_ = nullptr;
     QPushButton* copy_ = nullptr;
