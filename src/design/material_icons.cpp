@@ -27,7 +27,7 @@ const QHash<QString, char32_t>& codePoints()
         {"record_voice_over", 0xe91f}, {"repeat", 0xe040}, {"schedule", 0xe8b5}, {"settings", 0xe8b8},
         {"shopping_cart", 0xe8cc}, {"show_chart", 0xe6e1}, {"store", 0xe8d1}, {"swap_horiz", 0xe8d4},
         {"switch_account", 0xe9ed}, {"sync", 0xe627}, {"travel_explore", 0xe2db}, {"trending_down", 0xe8e3},
-        {"tune", 0xe429}, {"upload_file", 0xe9fc}, {"verified_user", 0xe8e8}, {"web", 0xe051},
+        {"tune", 0xe429}, {"upload_file", 0xe9fc}, {"verified_user", 0xe8e8}, {"shield", 0xe9e0}, {"gpp_maybe", 0xf014}, {"remove_moderator", 0xe9d4}, {"web", 0xe051},
         {"check_circle", 0xe86c}, {"content_copy", 0xe14d}, {"email", 0xe0be}, {"error", 0xe000},
         {"image", 0xe3f4}, {"image_not_supported", 0xf116}, {"network_check", 0xe640}, {"open_in_browser", 0xe89d},
         {"radio_button_unchecked", 0xe836}, {"refresh", 0xe5d5},

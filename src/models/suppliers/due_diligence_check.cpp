@@ -9,6 +9,7 @@ namespace ravelin {
 namespace {
 
 constexpr int kReviewAfterDays = 183;
+constexpr qint64 kDueSoonDays = 30;
 
 QString firstWord(const QString& lowerName)
 {
@@ -27,6 +28,16 @@ QDateTime DueDiligenceCheck::nextReviewDue() const
     const QDateTime local = checkedAt.toLocalTime();
     const QTime time(local.time().hour(), local.time().minute());
     return QDateTime(local.date().addDays(kReviewAfterDays), time);
+}
+
+bool DueDiligenceCheck::isOverdue(const QDateTime& now) const
+{
+    return outcome == CheckOutcome::invalidFormat || outcome == CheckOutcome::error || now > nextReviewDue();
+}
+
+bool DueDiligenceCheck::isDueSoon(const QDateTime& now) const
+{
+    return !isOverdue(now) && now.secsTo(nextReviewDue()) / (24 * 60 * 60) <= kDueSoonDays;
 }
 
 bool DueDiligenceCheck::nameLooksMismatched() const

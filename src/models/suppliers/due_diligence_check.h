@@ -53,6 +53,11 @@ struct DueDiligenceCheck {
     // 183 calendar days after the check, at its hour and minute (seconds dropped), in
     // local time.
     QDateTime nextReviewDue() const;
+    // A check that did not complete (invalidFormat, error) is always overdue; another
+    // once its review date has passed.
+    bool isOverdue(const QDateTime& now) const;
+    // Not overdue, with at most 30 whole days left to its review date.
+    bool isDueSoon(const QDateTime& now) const;
     // Whether the name the register holds looks like another business: neither name
     // (trimmed, lower case) contains the other, and their first words (the first piece
     // longer than two characters between runs of characters other than a-z and 0-9)

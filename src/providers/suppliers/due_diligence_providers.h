@@ -1,9 +1,13 @@
 #pragma once
 
+#include "models/suppliers/company_record.h"
 #include "models/suppliers/due_diligence_check.h"
 #include "models/suppliers/supplier.h"
 #include "providers/store_live_list_notifier.h"
 #include "state/provider.h"
+#include "utils/suppliers/supplier_compliance.h"
+
+#include <QHash>
 
 #include <QVariantMap>
 
@@ -63,5 +67,25 @@ protected:
 };
 
 extern const state::NotifierProvider<DueDiligenceNotifier> dueDiligenceProvider;
+
+// Every supplier's stored company record, kept live while signed in.
+class CompanyRecordsNotifier : public StoreLiveListNotifier<CompanyRecord, FirestoreDueDiligenceRepository> {
+    Q_OBJECT
+public:
+    CompanyRecordsNotifier();
+
+protected:
+    platform::ListenerRegistration watch(const FirestoreDueDiligenceRepository& repository,
+        std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
+    void reportError(const QString& message) const override;
+};
+
+extern const state::NotifierProvider<CompanyRecordsNotifier> companyRecordListProvider;
+// The stored company records by supplier id; empty until the store first answers.
+extern const state::Provider<QHash<QString, CompanyRecord>> companyRecordsProvider;
+
+// A stock supplier's compliance: its latest checks and company record; none for a
+// service supplier or an id not on the list.
+extern const state::Family<state::Provider<std::optional<SupplierCompliance>>, QString> supplierComplianceForProvider;
 
 } // namespace ravelin

@@ -21,9 +21,23 @@ QCoro::Task<> FirestoreDueDiligenceRepository::saveCheck(DueDiligenceCheck check
     co_await store->set(document(kChecks, check.id), check.toMap());
 }
 
+platform::ListenerRegistration FirestoreDueDiligenceRepository::watchCompanyRecords(
+    std::function<void(QList<CompanyRecord>)> onRecords, platform::DocumentStore::ErrorCallback onError) const
+{
+    return repository::listenAll<CompanyRecord>(
+        store(), platform::Query(collection(kCompanyRecords)), std::move(onRecords), std::move(onError));
+}
+
+QCoro::Task<> FirestoreDueDiligenceRepository::saveCompanyRecord(CompanyRecord record) const
+{
+    const auto store = storeForWrite();
+    co_await store->set(document(kCompanyRecords, record.supplierId), record.toMap());
+}
+
 QList<RepositoryQuery> FirestoreDueDiligenceRepository::queries() const
 {
-    return {{QStringLiteral("supplier checks, newest first"), checksQuery()}};
+    return {{QStringLiteral("supplier checks, newest first"), checksQuery()},
+        {QStringLiteral("supplier company records"), platform::Query(collection(kCompanyRecords))}};
 }
 
 } // namespace ravelin

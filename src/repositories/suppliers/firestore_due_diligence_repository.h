@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/suppliers/company_record.h"
 #include "models/suppliers/due_diligence_check.h"
 #include "platform/document_store/document_store.h"
 #include "repositories/firestore_repository.h"
@@ -28,6 +29,11 @@ public:
         std::function<void(QList<DueDiligenceCheck>)> onChecks, platform::DocumentStore::ErrorCallback onError) const;
     // Records a check under its id; checks are never changed or deleted afterwards.
     QCoro::Task<> saveCheck(DueDiligenceCheck check) const;
+    // Every supplier's stored company record, again after every change.
+    platform::ListenerRegistration watchCompanyRecords(
+        std::function<void(QList<CompanyRecord>)> onRecords, platform::DocumentStore::ErrorCallback onError) const;
+    // Writes the supplier's company record whole, under the supplier's id.
+    QCoro::Task<> saveCompanyRecord(CompanyRecord record) const;
 
     QList<RepositoryQuery> queries() const override;
 

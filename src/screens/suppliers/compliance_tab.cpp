@@ -1,11 +1,20 @@
 #include "screens/suppliers/compliance_tab.h"
 
+#include "design/status_tone.h"
+#include "design/widgets/theme.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "providers/branding_provider.h"
+#include "providers/device_providers.h"
+#include "providers/kernel_settings.h"
+#include "providers/platform_providers.h"
 #include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "screens/suppliers/company_house_panel.h"
 #include "state/provider_container.h"
+#include "utils/export_service/document_output.h"
 #include "utils/suppliers/awrs_reference.h"
+#include "utils/suppliers/due_diligence_documents.h"
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
@@ -13,7 +22,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
@@ -38,7 +47,8 @@ QLabel* wrapped(const QString& text, QWidget* parent)
 QString bannerText(const DueDiligenceCheck& check)
 {
     QString text = checkOutcomeLabel(check.outcome) + QStringLiteral(" \u00b7 ")
-        + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(check.checkedAt, QStringLiteral("d MMM yyyy HH:mm"));
+        + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(check.checkedAt, QStringLiteral("d MMM yyyy HH:mm"))
+        + QStringLiteral("\n") + checkOutcomeWords(check.outcome).advice;
     if (check.hmrcName)
         text += QStringLiteral("\nHMRC holds: ") + *check.hmrcName;
     if (check.nameLooksMismatched())
@@ -50,10 +60,41 @@ QString bannerText(const DueDiligenceCheck& check)
     return text;
 }
 
+// Approved is good news; a register that said no is bad; a check that did not complete
+// says nothing of the supplier and only warns.
+StatusTone bannerTone(CheckOutcome outcome)
+{
+    switch (outcome) {
+    case CheckOutcome::approved:
+        return StatusTone::good;
+    case CheckOutcome::notApproved:
+    case CheckOutcome::notFound:
+        return StatusTone::bad;
+    case CheckOutcome::invalidFormat:
+    case CheckOutcome::error:
+        break;
+    }
+    return StatusTone::warning;
+}
+
+void showBanner(QLabel* banner, const DueDiligenceCheck* check)
+{
+    banner->setVisible(check != nullptr);
+    if (!check)
+        return;
+    banner->setText(bannerText(*check));
+    const StatusTheme theme = design::statusThemeOf(banner->palette());
+    const StatusTone tone = bannerTone(check->outcome);
+    banner->setProperty("tone", int(tone));
+    banner->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px; }")
+                              .arg(statusTint(theme, tone).name(), statusBorder(theme, tone).name()));
+}
+
 } // namespace
 
-ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<QCoro::Task<>()> saveFirst, QWidget* parent)
-    : QWidget(parent), container_(container), saveFirst_(std::move(saveFirst))
+ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<QCoro::Task<>()> saveFirst,
+    std::function<void()> markChanged, QWidget* parent)
+    : QWidget(parent), container_(container), saveFirst_(std::move(saveFirst)), markChanged_(std::move(markChanged))
 {
     setObjectName(QStringLiteral("complianceTab"));
     auto* column = new QVBoxLayout(this);
@@ -78,9 +119,9 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
     connect(lookup_, &QPushButton::clicked, this,
         [this] { platform::startDetached(lookUpCompany(), QStringLiteral("compliance company lookup")); });
     column->addWidget(lookup_);
-    company_ = wrapped(QString(), this);
-    company_->setObjectName(QStringLiteral("companyFound"));
-    column->addWidget(company_);
+    panel_ = new CompanyHousePanel(this);
+    connect(panel_, &CompanyHousePanel::copyRequested, this, &ComplianceTab::copyCompanyDetails);
+    column->addWidget(panel_);
 
     column->addWidget(ui::boldPlainLabel(QStringLiteral("AWRS verification"), this));
     column->addWidget(wrapped(QStringLiteral("Because the shop buys alcohol for resale, HMRC expects it to show each supplier "
@@ -131,8 +172,10 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
     column->addWidget(ui::boldPlainLabel(QStringLiteral("Check history"), this));
     noChecks_ = ui::plainLabel(QStringLiteral("No checks recorded yet."), this);
     column->addWidget(noChecks_);
-    history_ = new QListWidget(this);
+    history_ = new QWidget(this);
     history_->setObjectName(QStringLiteral("checkHistory"));
+    auto* rows = new QVBoxLayout(history_);
+    rows->setContentsMargins(0, 0, 0, 0);
     column->addWidget(history_);
     column->addStretch();
 
@@ -141,6 +184,7 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
         refresh();
     });
     ui::follow(this, container_, dueDiligenceProvider, [this](const QList<DueDiligenceCheck>&) { refresh(); });
+    ui::follow(this, container_, companyRecordsProvider, [this](const QHash<QString, CompanyRecord>&) { refresh(); });
 }
 
 QLineEdit* ComplianceTab::addField(QFormLayout* layout, const QString& label, const QString& name)
@@ -179,6 +223,24 @@ QList<DueDiligenceCheck> ComplianceTab::checks() const
             mine << check;
     }
     return mine;
+}
+
+std::optional<CompanyRecord> ComplianceTab::storedCompany() const
+{
+    if (!supplierId_)
+        return std::nullopt;
+    const QHash<QString, CompanyRecord> records = container_.read(companyRecordsProvider);
+    const auto found = records.constFind(*supplierId_);
+    return found == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*found);
+}
+
+std::optional<CompanyLookupResult> ComplianceTab::displayedCompany() const
+{
+    if (displayOnly_)
+        return displayOnly_;
+    if (const std::optional<CompanyRecord> stored = storedCompany())
+        return stored->toLookupResult();
+    return std::nullopt;
 }
 
 void ComplianceTab::adoptStored()
@@ -222,26 +284,59 @@ void ComplianceTab::refresh()
         }
         return found;
     };
-    const DueDiligenceCheck* lastAwrs = newest(CheckType::awrs);
-    awrsBanner_->setText(lastAwrs ? bannerText(*lastAwrs) : QString());
-    awrsBanner_->setVisible(lastAwrs != nullptr);
-    const DueDiligenceCheck* lastVat = newest(CheckType::vat);
-    vatBanner_->setText(lastVat ? bannerText(*lastVat) : QString());
-    vatBanner_->setVisible(lastVat != nullptr);
+    showBanner(awrsBanner_, newest(CheckType::awrs));
+    showBanner(vatBanner_, newest(CheckType::vat));
+    const std::optional<CompanyLookupResult> company = displayedCompany();
+    if (company) {
+        const std::optional<CompanyRecord> stored = storedCompany();
+        panel_->showCompany(*company, stored ? std::optional<QDateTime>(stored->fetchedAt) : std::nullopt);
+    }
+    panel_->setVisible(company.has_value());
     noChecks_->setText(mine.isEmpty() ? QStringLiteral("No checks recorded yet.")
                                       : QStringLiteral("Every check is kept permanently \u2014 HMRC records must be retained for 6 "
                                                        "years, so nothing here can be deleted. A correction is a new check, never "
                                                        "an edit of an old one."));
     noChecks_->setWordWrap(true);
-    history_->clear();
+    rebuildHistory(mine);
+    history_->setVisible(!mine.isEmpty());
+}
+
+void ComplianceTab::rebuildHistory(const QList<DueDiligenceCheck>& mine)
+{
+    QStringList ids;
+    for (const DueDiligenceCheck& check : mine)
+        ids << check.id;
+    if (ids == historyIds_)
+        return;
+    historyIds_ = ids;
+    QLayout* rows = history_->layout();
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
     for (const DueDiligenceCheck& check : mine) {
-        history_->addItem(checkTypeLabel(check.type) + QStringLiteral(" \u00b7 ") + checkOutcomeLabel(check.outcome)
-            + QStringLiteral(" \u00b7 ") + uk.toString(check.checkedAt, QStringLiteral("d MMM yyyy HH:mm"))
-            + QStringLiteral(" \u00b7 ") + check.checkedByName.value_or(QStringLiteral("\u2014")) + QStringLiteral(" \u00b7 ")
-            + check.identifier);
+        auto* row = new QWidget(history_);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        QLabel* text = ui::plainLabel(checkTypeLabel(check.type) + QStringLiteral(" \u00b7 ") + checkOutcomeLabel(check.outcome)
+                + QStringLiteral(" \u00b7 ") + uk.toString(check.checkedAt, QStringLiteral("d MMM yyyy HH:mm"))
+                + QStringLiteral(" \u00b7 ") + check.checkedByName.value_or(QStringLiteral("\u2014"))
+                + QStringLiteral(" \u00b7 ") + check.identifier,
+            row);
+        text->setObjectName(QStringLiteral("historyLine"));
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        // No certificate is stored with a check yet, so each is generated when asked for.
+        auto* certificate = new QPushButton(QStringLiteral("PDF"), row);
+        certificate->setObjectName(QStringLiteral("certificate"));
+        certificate->setToolTip(QStringLiteral("Generate the certificate"));
+        connect(certificate, &QPushButton::clicked, this, [this, check] {
+            platform::startDetached(openCertificate(check), QStringLiteral("compliance certificate"));
+        });
+        line->addWidget(certificate);
+        rows->addWidget(row);
     }
-    history_->setVisible(!mine.isEmpty());
 }
 
 QString ComplianceTab::awrsHelperText() const { return awrsHelper_->text(); }
@@ -253,9 +348,51 @@ QString ComplianceTab::vatBannerText() const { return vatBanner_->isVisibleTo(th
 QStringList ComplianceTab::historyLines() const
 {
     QStringList lines;
-    for (int i = 0; i < history_->count(); ++i)
-        lines << history_->item(i)->text();
+    for (const QLabel* label : history_->findChildren<QLabel*>(QStringLiteral("historyLine")))
+        lines << label->text();
     return lines;
+}
+
+QList<QPushButton*> ComplianceTab::certificateButtons() const
+{
+    return history_->findChildren<QPushButton*>(QStringLiteral("certificate"));
+}
+
+void ComplianceTab::copyCompanyDetails()
+{
+    const std::optional<CompanyLookupResult> company = displayedCompany();
+    if (!company) {
+        say(QStringLiteral("No Companies House record to copy \u2014 run the lookup first"));
+        return;
+    }
+    const CompanyProfile& profile = company->profile;
+    if (profile.companyName)
+        fields_.legalName->setText(*profile.companyName);
+    if (profile.companyNumber)
+        fields_.companyRegNumber->setText(*profile.companyNumber);
+    if (profile.registeredOfficeAddress)
+        fields_.registeredAddress->setText(*profile.registeredOfficeAddress);
+    markChanged_();
+    say(QStringLiteral("Company details copied to the supplier record"));
+}
+
+QCoro::Task<> ComplianceTab::openCertificate(DueDiligenceCheck check)
+{
+    QPointer self(this);
+    std::optional<QString> failure;
+    try {
+        const ComplianceLetterhead shop{container_.read(brandingProvider).shopName,
+            container_.read(businessAddressProvider), container_.read(vatNumberProvider).trimmed()};
+        const DocumentOutput output(container_.read(desktopLauncherProvider));
+        QCoro::Task<QByteArray> building = buildDueDiligenceCertificatePdf(shop, check, supplier());
+        const QByteArray pdf = co_await std::move(building);
+        QCoro::Task<QString> saving = output.saveAndOpenPdf(pdf, certificateFileName(check));
+        co_await std::move(saving);
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (self && failure)
+        ui::showTransientMessage(this, QStringLiteral("Could not open the certificate: ") + *failure, ui::MessageTone::Error);
 }
 
 void ComplianceTab::say(const QString& text) { ui::showTransientMessage(this, text); }
@@ -336,11 +473,9 @@ QCoro::Task<> ComplianceTab::lookUpCompany()
                 if (message.isEmpty())
                     message = QStringLiteral("Company lookup failed.");
                 if (self)
-                    company_->clear();
+                    displayOnly_.reset();
             } else if (self) {
-                const QVariantMap profile = reply.value(QStringLiteral("profile")).toMap();
-                company_->setText(QStringLiteral("Companies House: ") + profile.value(QStringLiteral("companyName")).toString()
-                    + QStringLiteral(" (") + profile.value(QStringLiteral("companyStatus")).toString() + QLatin1Char(')'));
+                displayOnly_ = CompanyLookupResult::fromJson(reply);
             }
         } else {
             QCoro::Task<> saving = saveFirst_();

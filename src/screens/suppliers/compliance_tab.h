@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/suppliers/company_record.h"
 #include "models/suppliers/due_diligence_check.h"
 #include "models/suppliers/supplier.h"
 
@@ -14,7 +15,6 @@
 class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 namespace ravelin::state {
@@ -22,6 +22,8 @@ class ProviderContainer;
 }
 
 namespace ravelin::suppliers {
+
+class CompanyHousePanel;
 
 // The supplier's compliance identifiers and its register checks: the company details
 // and the Companies House lookup, the AWRS and VAT checks with the newest outcome of
@@ -41,7 +43,9 @@ public:
         QLineEdit* vatNumber = nullptr;
     };
 
-    ComplianceTab(state::ProviderContainer& container, std::function<QCoro::Task<>()> saveFirst, QWidget* parent = nullptr);
+    // markChanged is the detail screen's: copied company details are an edit of the form.
+    ComplianceTab(state::ProviderContainer& container, std::function<QCoro::Task<>()> saveFirst,
+        std::function<void()> markChanged, QWidget* parent = nullptr);
 
     const Fields& fields() const { return fields_; }
     // None while the supplier has not been saved.
@@ -54,10 +58,17 @@ public:
     QString awrsBannerText() const;
     QString vatBannerText() const;
     QStringList historyLines() const;
+    // The certificate button of each history row, newest check first.
+    QList<QPushButton*> certificateButtons() const;
+    // Shown while there is a company to show: a lookup's, else the stored record's.
+    CompanyHousePanel* companyPanel() const { return panel_; }
 
     QCoro::Task<> checkAwrs();
     QCoro::Task<> checkVat();
     QCoro::Task<> lookUpCompany();
+    // Puts the shown company's name, number and registered office into the fields.
+    void copyCompanyDetails();
+    QCoro::Task<> openCertificate(DueDiligenceCheck check);
 
 private:
     QLineEdit* addField(QFormLayout* layout, const QString& label, const QString& name);
@@ -65,10 +76,16 @@ private:
     void adoptStored();
     std::optional<Supplier> supplier() const;
     QList<DueDiligenceCheck> checks() const;
+    std::optional<CompanyRecord> storedCompany() const;
+    std::optional<CompanyLookupResult> displayedCompany() const;
+    void rebuildHistory(const QList<DueDiligenceCheck>& mine);
     void say(const QString& text);
 
     state::ProviderContainer& container_;
     std::function<QCoro::Task<>()> saveFirst_;
+    std::function<void()> markChanged_;
+    // A lookup made before the supplier was saved: shown, never stored.
+    std::optional<CompanyLookupResult> displayOnly_;
     std::optional<QString> supplierId_;
     bool awrsRunning_ = false;
     bool vatRunning_ = false;
@@ -81,9 +98,10 @@ private:
     QLabel* vatUnsaved_ = nullptr;
     QLabel* awrsBanner_ = nullptr;
     QLabel* vatBanner_ = nullptr;
-    QLabel* company_ = nullptr;
+    CompanyHousePanel* panel_ = nullptr;
     QLabel* noChecks_ = nullptr;
-    QListWidget* history_ = nullptr;
+    QWidget* history_ = nullptr;
+    QStringList historyIds_; // the checks the rows show: checks never change, so rows are rebuilt only for new ones
     QPushButton* awrsCheck_ = nullptr;
     QPushButton* vatCheck_ = nullptr;
     QPushButton* lookup_ = nullptr;

@@ -11,6 +11,7 @@
 #include "providers/area_services.h"
 #include "providers/platform_providers.h"
 #include "providers/shell/tab_manager_provider.h"
+#include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/price_list_freshness_providers.h"
 #include "providers/suppliers/supplier_cart_banners.h"
 #include "providers/suppliers/supplier_payables.h"
@@ -131,6 +132,8 @@ SupplierDetailScreen::SupplierDetailScreen(state::ProviderContainer& container, 
     build();
     ui::follow(this, container_, priceListStandingForProvider(supplierId_),
         [this](const std::optional<PriceListStanding>&) { refreshTabMarks(); }, ui::Now::No);
+    ui::follow(this, container_, supplierComplianceForProvider(supplierId_),
+        [this](const std::optional<SupplierCompliance>&) { refreshTabMarks(); }, ui::Now::No);
     if (isNew_) {
         loading_ = false;
         rebuildTabs(0);
@@ -513,7 +516,7 @@ QCoro::Task<> SupplierDetailScreen::openImportScreen(std::optional<QString> pric
 
 QWidget* SupplierDetailScreen::buildCompliance()
 {
-    compliance_ = new ComplianceTab(container_, [this] { return savePending(); }, this);
+    compliance_ = new ComplianceTab(container_, [this] { return savePending(); }, [this] { markDirty(); }, this);
     const ComplianceTab::Fields& fields = compliance_->fields();
     const std::array<std::pair<FormText, QLineEdit*>, 6> owned = {{{FormText::companyRegNumber, fields.companyRegNumber},
         {FormText::legalName, fields.legalName}, {FormText::tradingName, fields.tradingName},
@@ -649,8 +652,41 @@ void SupplierDetailScreen::refreshTabMarks()
         tabs_->setTabToolTip(brands, standing ? standing->message(QDateTime::currentDateTime()) : QString());
     }
     const int compliance = tabs_->indexOf(tabPages_[tabCompliance]);
-    if (compliance >= 0)
-        tabs_->setTabIcon(compliance, ui::materialIcon(QStringLiteral("shield_outlined"), palette().color(QPalette::Text), 16));
+    if (compliance >= 0) {
+        const std::optional<SupplierCompliance> held =
+            isNew_ ? std::nullopt : container_.read(supplierComplianceForProvider(supplierId_));
+        QString icon = QStringLiteral("shield_outlined");
+        QString tip;
+        StatusTone tone = StatusTone::neutral;
+        if (held) {
+            switch (held->status(QDateTime::currentDateTime())) {
+            case ComplianceStatus::verified:
+                icon = QStringLiteral("verified_user");
+                tone = StatusTone::good;
+                tip = QStringLiteral("Checks passed and up to date");
+                break;
+            case ComplianceStatus::partial:
+                icon = QStringLiteral("gpp_maybe");
+                tone = StatusTone::warning;
+                tip = QStringLiteral("Partly verified \u2014 work outstanding");
+                break;
+            case ComplianceStatus::problem:
+                icon = QStringLiteral("remove_moderator");
+                tone = StatusTone::bad;
+                tip = QStringLiteral("Not verified \u2014 needs attention");
+                break;
+            }
+        }
+        const QColor colour = tone == StatusTone::neutral ? palette().color(QPalette::Text) : statusBase({}, tone);
+        tabs_->setTabIcon(compliance, ui::materialIcon(icon, colour, 16));
+        tabs_->setTabToolTip(compliance, tip);
+    }
+}
+
+QString SupplierDetailScreen::complianceTabToolTip() const
+{
+    const int compliance = tabs_->indexOf(tabPages_[tabCompliance]);
+    return compliance >= 0 ? tabs_->tabToolTip(compliance) : QString();
 }
 
 QString SupplierDetailScreen::brandsTabToolTip() const

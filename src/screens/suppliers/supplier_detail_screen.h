@@ -68,6 +68,7 @@ public:
     QStringList tabTitles() const;
     // The price-list standing the Brands & Prices tab's mark tells; empty without one.
     QString brandsTabToolTip() const;
+    QString complianceTabToolTip() const;
 
     QLineEdit* field(FormText field) const { return lines_[std::size_t(field)]; }
     QCheckBox* serviceSwitch() const { return service_; }

@@ -376,4 +376,9 @@ QString dueDiligenceRegisterPdfFileName() { return QStringLiteral("supplier-due-
 
 QString dueDiligenceRegisterCsvFileName() { return QStringLiteral("supplier-due-diligence-register.csv"); }
 
+QString certificateFileName(const DueDiligenceCheck& check)
+{
+    return QStringLiteral("due-diligence-certificate-") + check.id + QStringLiteral(".pdf");
+}
+
 } // namespace ravelin

@@ -74,5 +74,7 @@ QString truncateForCertificate(const QString& text);
 // "supplier-due-diligence-register.pdf" and ".csv".
 QString dueDiligenceRegisterPdfFileName();
 QString dueDiligenceRegisterCsvFileName();
+// "due-diligence-certificate-" + the check's id + ".pdf", one file per check.
+QString certificateFileName(const DueDiligenceCheck& check);
 
 } // namespace ravelin

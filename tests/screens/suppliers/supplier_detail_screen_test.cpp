@@ -9,6 +9,10 @@
 #include "providers/purchasing/reorder_cart_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/store_fixture.h"
+#include "support/desktop_stand_ins.h"
+#include "providers/platform_providers.h"
+#include "screens/suppliers/company_house_panel.h"
+#include "design/status_tone.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "platform/ids.h"
 #include "providers/suppliers/due_diligence_providers.h"
@@ -96,7 +100,8 @@ struct RecordingRuns : DueDiligenceRuns {
         const QString number = supplier.companyRegNumber.value_or(QString());
         co_return co_await record(std::move(supplier), CheckType::companiesHouse, number);
     }
-    QCoro::Task<QVariantMap> lookupCompany(QString) override { co_return QVariantMap{}; }
+    QCoro::Task<QVariantMap> lookupCompany(QString) override { co_return companyReply; }
+    QVariantMap companyReply;
 };
 
 // The detail screen on a signed-in device of the embedded store; a second device is the
@@ -126,6 +131,7 @@ struct SupplierDetailScreenTest : test::StoreFixture {
             state::overrideWithValue<std::shared_ptr<DueDiligenceRuns>>(dueDiligenceRunsProvider, runs),
             state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files),
             state::overrideWithValue(invoiceReaderTransportProvider, reader),
+            state::overrideWithValue<std::shared_ptr<platform::DesktopLauncher>>(desktopLauncherProvider, launcher),
         });
         ASSERT_TRUE(processUntil([&] { return !container->read(configProvider).isLoading(); }));
         signIn();
@@ -163,6 +169,7 @@ struct SupplierDetailScreenTest : test::StoreFixture {
         return text;
     }
     std::shared_ptr<RecordingRuns> runs = std::make_shared<RecordingRuns>();
+    std::shared_ptr<test::RecordingLauncher> launcher = std::make_shared<test::RecordingLauncher>();
     bool withAiKey = true;
     QNetworkAccessManager network;
     fakes::FakeInvoiceReader aiReader;
@@ -327,6 +334,133 @@ TEST_F(SupplierDetailScreenTest, ANewSuppliersComplianceTabAsksToSaveFirst)
     suppliers::ComplianceTab* tab = screen->complianceTab();
     EXPECT_FALSE(tab->awrsCheckButton()->isVisibleTo(tab));
     EXPECT_FALSE(tab->vatCheckButton()->isVisibleTo(tab));
+}
+
+QVariantMap companyReply(std::optional<QString> address)
+{
+    QVariantMap profile{{QStringLiteral("companyName"), QStringLiteral("Kestrel Wines Ltd")},
+        {QStringLiteral("companyNumber"), QStringLiteral("SC123456")}, {QStringLiteral("companyStatus"), QStringLiteral("dissolved")}};
+    if (address)
+        profile.insert(QStringLiteral("registeredOfficeAddress"), *address);
+    return {{QStringLiteral("companyNumber"), QStringLiteral("SC123456")}, {QStringLiteral("profile"), profile},
+        {QStringLiteral("officers"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("<b>FINCH, Ada</b>")},
+                                         {QStringLiteral("officer_role"), QStringLiteral("director")}}}}};
+}
+
+TEST_F(SupplierDetailScreenTest, ALookupBeforeSavingShowsTheCompanyStoresNothingAndCopiesWhatItHas)
+{
+    open(std::nullopt);
+    suppliers::ComplianceTab* tab = screen->complianceTab();
+    const suppliers::ComplianceTab::Fields& fields = tab->fields();
+    EXPECT_FALSE(tab->companyPanel()->isVisibleTo(tab));
+    tab->copyCompanyDetails();
+    EXPECT_EQ(lastMessage(), "No Companies House record to copy \u2014 run the lookup first");
+
+    struct Row {
+        const char* name;
+        std::optional<QString> address;
+        QString addressAfter;
+    };
+    const Row rows[] = {
+        {"with a registered office", QStringLiteral("1 Quay Street, Leith"), QStringLiteral("1 Quay Street, Leith")},
+        {"without one the field keeps its text", std::nullopt, QStringLiteral("Old address")},
+    };
+    for (const Row& row : rows) {
+        fields.registeredAddress->setText(QStringLiteral("Old address"));
+        fields.legalName->clear();
+        fields.companyRegNumber->setText(QStringLiteral("sc123456"));
+        runs->companyReply = companyReply(row.address);
+        await(tab->lookUpCompany());
+        ASSERT_TRUE(tab->companyPanel()->isVisibleTo(tab)) << row.name;
+        const QStringList lines = tab->companyPanel()->lines();
+        EXPECT_TRUE(lines.contains("Kestrel Wines Ltd")) << row.name;
+        EXPECT_TRUE(lines.contains("Status: dissolved")) << row.name;
+        EXPECT_TRUE(lines.front().startsWith("This company is not active")) << row.name;
+        // Register text is shown as it is, never as markup.
+        EXPECT_TRUE(lines.contains("Officer: <b>FINCH, Ada</b> (director)")) << row.name;
+        for (QLabel* label : tab->companyPanel()->findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+        tab->companyPanel()->copyButton()->click();
+        EXPECT_EQ(fields.legalName->text(), "Kestrel Wines Ltd") << row.name;
+        EXPECT_EQ(fields.companyRegNumber->text(), "SC123456") << row.name;
+        EXPECT_EQ(fields.registeredAddress->text(), row.addressAfter) << row.name;
+        EXPECT_EQ(lastMessage(), "Company details copied to the supplier record") << row.name;
+    }
+    EXPECT_TRUE(await(store->get(platform::Query(path(FirestoreDueDiligenceRepository::kCompanyRecords)))).documents.isEmpty());
+
+    // A failed lookup clears what an earlier one showed.
+    runs->companyReply = {{QStringLiteral("outcome"), QStringLiteral("error")}, {QStringLiteral("errorMessage"), QStringLiteral("No such company")}};
+    await(tab->lookUpCompany());
+    EXPECT_EQ(lastMessage(), "No such company");
+    EXPECT_FALSE(tab->companyPanel()->isVisibleTo(tab));
+}
+
+TEST_F(SupplierDetailScreenTest, AStoredCompanyRecordShowsWithItsDateAndCopyingItIsSaved)
+{
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    await(suppliers().add(beta));
+    CompanyRecord record;
+    record.supplierId = beta.id;
+    record.companyNumber = QStringLiteral("SC654321");
+    record.fetchedAt = QDateTime(QDate(2026, 3, 2), QTime(9, 30));
+    record.profile.companyName = QStringLiteral("Beta Vintners Ltd");
+    record.profile.companyStatus = QStringLiteral("active");
+    record.profile.registeredOfficeAddress = QStringLiteral("2 Dock Road");
+    await(runs->repository->saveCompanyRecord(record));
+    open(beta.id, SupplierTab::compliance);
+    suppliers::ComplianceTab* tab = screen->complianceTab();
+    ASSERT_TRUE(processUntil([&] { return tab->companyPanel()->isVisibleTo(tab); }));
+    EXPECT_TRUE(tab->companyPanel()->lines().contains("Beta Vintners Ltd"));
+    EXPECT_FALSE(tab->companyPanel()->lines().front().startsWith("This company is not active"));
+    bool recordedShown = false;
+    for (QLabel* label : tab->companyPanel()->findChildren<QLabel*>())
+        recordedShown = recordedShown || label->text() == "recorded 2 Mar 2026";
+    EXPECT_TRUE(recordedShown);
+
+    tab->companyPanel()->copyButton()->click();
+    ASSERT_TRUE(processUntil([&] { return storedSupplier(beta.id)->legalName == "Beta Vintners Ltd"; }));
+    EXPECT_EQ(storedSupplier(beta.id)->companyRegNumber, "SC654321");
+    EXPECT_EQ(storedSupplier(beta.id)->registeredAddress, "2 Dock Road");
+}
+
+TEST_F(SupplierDetailScreenTest, BannersTakeTheNewestOutcomesToneAndTheTabMarkFollowsTheChecks)
+{
+    Supplier beta = Supplier::create(QStringLiteral("Beta"));
+    beta.awrsUrn = QStringLiteral("XMAW00000111111");
+    await(suppliers().add(beta));
+    open(beta.id, SupplierTab::compliance);
+    suppliers::ComplianceTab* tab = screen->complianceTab();
+    ASSERT_TRUE(processUntil([&] { return screen->complianceTabToolTip() == "Not verified \u2014 needs attention"; }));
+
+    struct Row {
+        CheckOutcome outcome;
+        StatusTone tone;
+        const char* mark;
+    };
+    const Row rows[] = {
+        {CheckOutcome::approved, StatusTone::good, "Checks passed and up to date"},
+        {CheckOutcome::notFound, StatusTone::bad, "Not verified \u2014 needs attention"},
+        {CheckOutcome::error, StatusTone::warning, "Partly verified \u2014 work outstanding"},
+    };
+    QLabel* banner = tab->findChild<QLabel*>(QStringLiteral("awrsBanner"));
+    for (const Row& row : rows) {
+        runs->outcome = row.outcome;
+        await(tab->checkAwrs());
+        ASSERT_TRUE(processUntil([&] { return screen->complianceTabToolTip() == QString::fromUtf8(row.mark); }))
+            << checkOutcomeLabel(row.outcome).toStdString();
+        EXPECT_TRUE(tab->awrsBannerText().startsWith(checkOutcomeLabel(row.outcome)));
+        EXPECT_EQ(banner->property("tone").toInt(), int(row.tone));
+    }
+
+    // Each history row generates its check's certificate and opens it.
+    ASSERT_TRUE(processUntil([&] { return tab->certificateButtons().size() == 3; }));
+    EXPECT_EQ(tab->certificateButtons().front()->toolTip(), "Generate the certificate");
+    tab->certificateButtons().front()->click();
+    ASSERT_TRUE(processUntil([&] { return launcher->urls.size() == 1; }));
+    QFile pdf(launcher->urls.front().toLocalFile());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
 }
 
 TEST_F(SupplierDetailScreenTest, TabsFollowTheKindAndBrandsAndPatternsStayTidy)
