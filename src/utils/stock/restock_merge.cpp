@@ -100,6 +100,7 @@ RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, QList<R
         byId.insert(existing[i].id, i);
 
     RestockMergeResult result;
+    result.upserts.reserve(generated.size());
     std::vector<bool> suggested(existing.size(), false);
     for (RestockItem& line : generated) {
         const auto found = byId.constFind(line.id);
@@ -146,6 +147,7 @@ QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<Restoc
     for (qsizetype i = 0; i < sorted.size(); ++i)
         at.insert(sorted.at(i).id, i);
     QList<RestockItem> added;
+    added.reserve(upserts.size());
     for (const RestockItem& line : upserts) {
         const auto found = at.constFind(line.id);
         if (found == at.cend())
