@@ -9,11 +9,11 @@
 // queries were typed through it, each keystroke waiting out the search delay (goal: at
 // most 50 ms), and, beside it, a source change (one catalogue row added) rebuilding the
 // items;
-// (c) the restock list generation's work in memory over 5,000 orders of three lines,
-// each part beside one plain tally pass over the orders' lines by variant (goal: at most
-// 3×): the tally by SKU and by variant, the merge (the lines made and merged into a list
-// of 5,000 lines and put in the list's order), and the suggestions over the whole
-// catalogue that come between them.
+// (c) the restock list generation's work in memory over 5,000 orders of three lines, the
+// whole of it beside one plain tally pass over the orders' lines by variant (goal: at
+// most 3×), and each of its parts beside the same pass: the tally by SKU and by variant,
+// the suggestions over the whole catalogue, and the merge (the lines made and merged
+// into a list of 5,000 lines and put in the list's order).
 // Keystrokes and rounds are measured in turn with their floors so that a busy machine
 // slows both alike; medians. One run; the figures are reported, never judged.
 #include "bench_figures.h"
@@ -257,8 +257,8 @@ int main(int argc, char** argv)
             [&] { suggestions = buildRestockSuggestions(false, shop, sold.bySku, sold.byVariantId, {}); }));
         suggested = suggestions.size();
         merges.push_back(bench::timedMs([&] {
-            const QList<RestockItem> generated = generatedRestockLines(suggestions, offers, existing, suppliers, author);
-            const RestockMergeResult merge = mergeRestockItems(existing, generated);
+            QList<RestockItem> generated = generatedRestockLines(suggestions, offers, existing, suppliers, author);
+            const RestockMergeResult merge = mergeRestockItems(existing, std::move(generated));
             sink += withMergedLines(existing, merge.upserts).size() + merge.stale.size();
         }));
     }
@@ -267,10 +267,10 @@ int main(int argc, char** argv)
         whole.push_back(tallies[std::size_t(r)] + suggesting[std::size_t(r)] + merges[std::size_t(r)]);
     std::printf("(c) %lld suggestions from %d orders merged into %lld lines, beside a plain tally of the orders\n",
         static_cast<long long>(suggested), kOrders, static_cast<long long>(existing.size()));
-    report("    the tally (by SKU and by variant)", tallies, plainTallies, 3);
-    report("    the merge (lines made, merged, in order)", merges, plainTallies, 3);
-    report("    the suggestions over the 40,000 variants", suggesting, plainTallies, 3);
-    report("    all three", whole, plainTallies, 3);
+    report("    the generation (tally, suggestions, merge)", whole, plainTallies, 3);
+    report("      its tally (by SKU and by variant)", tallies, plainTallies, 3);
+    report("      its suggestions over the 40,000 variants", suggesting, plainTallies, 3);
+    report("      its merge (lines made, merged, in order)", merges, plainTallies, 3);
     std::printf("[%lld]\n", static_cast<long long>(sink % 10));
     delete screen;
     return 0;

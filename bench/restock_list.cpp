@@ -95,9 +95,9 @@ int main(int argc, char** argv)
         offers.push_back(bench::timedMs([&] { sink += offersFromCatalogue(rows, catalogue, names).size(); }));
         freshness.push_back(bench::timedMs([&] { sink += priceListStandings(rows, now, suppliers).size(); }));
         merges.push_back(bench::timedMs([&] {
-            const QList<RestockItem> generated
+            QList<RestockItem> generated
                 = generatedRestockLines(suggestions, offersMap, existing, suppliers, author);
-            const RestockMergeResult merge = mergeRestockItems(existing, generated);
+            const RestockMergeResult merge = mergeRestockItems(existing, std::move(generated));
             sink += withMergedLines(existing, merge.upserts).size() + merge.stale.size();
         }));
         plainMerge.push_back(bench::timedMs([&] {

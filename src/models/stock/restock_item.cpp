@@ -79,16 +79,21 @@ RestockItem RestockItem::copyWith(const RestockItemChanges& changes) const
 RestockItem RestockItem::movedToSupplier(const RestockMoveTarget& target) const
 {
     RestockItem line = *this;
-    line.id = stableId(variantId, target.supplierId);
-    line.supplierId = target.supplierId;
-    line.supplierName = target.supplierName;
-    line.supplierCode = target.supplierCode;
-    line.unitPrice = target.unitPrice;
-    line.packSize = target.packSize;
-    line.orderByBottle = target.orderByBottle;
-    line.chosenIsCheapest = target.chosenIsCheapest;
+    line.placeAt(target, stableId(variantId, target.supplierId));
     line.supplierChosen = true;
     return line;
+}
+
+void RestockItem::placeAt(const RestockMoveTarget& target, QString lineId)
+{
+    id = std::move(lineId);
+    supplierId = target.supplierId;
+    supplierName = target.supplierName;
+    supplierCode = target.supplierCode;
+    unitPrice = target.unitPrice;
+    packSize = target.packSize;
+    orderByBottle = target.orderByBottle;
+    chosenIsCheapest = target.chosenIsCheapest;
 }
 
 RestockMoveTarget RestockItem::moveTarget() const

@@ -118,6 +118,9 @@ struct RestockItem {
     // line's, its id becomes the variant's at that supplier and the supplier counts as
     // chosen by hand; everything else stays.
     RestockItem movedToSupplier(const RestockMoveTarget& target) const;
+    // Puts this line at the target in place: the target's seven fields and the id given,
+    // which is the variant's at the target's supplier.
+    void placeAt(const RestockMoveTarget& target, QString lineId);
     // The seven fields a move sets, as this line holds them.
     RestockMoveTarget moveTarget() const;
 

@@ -203,7 +203,7 @@ QCoro::Task<std::optional<RestockItem>> RestockListNotifier::addFromVariant(
         const RestockFigures figures{totalStockOf(*at->variant),
             reorderThresholdFor(*at->product, *at->variant, thresholdOf(ctx.thresholds, variantId), christmas), reason,
             source, soldQty.value_or(0)};
-        lineId = placement.lineId(variantId);
+        lineId = placement.lineId;
         RestockItem line;
         if (const RestockItem* held = self->find(lineId)) {
             before = *held;
@@ -371,9 +371,8 @@ QCoro::Task<QList<RestockItem>> RestockListNotifier::mergeGenerated(QList<Restoc
         co_await delivered();
     const Context ctx = self->context();
     const QList<RestockItem> held = self->state();
-    const QList<RestockItem> generated
-        = generatedRestockLines(suggestions, ctx.offers, held, ctx.suppliers, ctx.author);
-    RestockMergeResult merge = mergeRestockItems(held, generated);
+    RestockMergeResult merge
+        = mergeRestockItems(held, generatedRestockLines(suggestions, ctx.offers, held, ctx.suppliers, ctx.author));
     if (!merge.upserts.isEmpty()) {
         // A refresh of a line this device holds is not written back whole when another
         // device moved or removed the line a moment ago.

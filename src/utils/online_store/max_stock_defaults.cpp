@@ -1,7 +1,5 @@
 #include "utils/online_store/max_stock_defaults.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace ravelin {
@@ -13,20 +11,30 @@ bool containsAny(const QString& text, std::initializer_list<const char*> words)
     return std::any_of(words.begin(), words.end(), [&](const char* word) { return text.contains(QLatin1String(word)); });
 }
 
+// Whether the lowered text names a miniature's size: "5cl" not following a digit or a
+// point, so 15cl and 0.5cl are full-size bottles.
+bool namesMiniature(const QString& lower)
+{
+    const QLatin1String size("5cl");
+    for (qsizetype at = lower.indexOf(size); at >= 0; at = lower.indexOf(size, at + 1)) {
+        const char16_t before = at > 0 ? lower[at - 1].unicode() : u' ';
+        if (before != u'.' && (before < u'0' || before > u'9'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 qint64 defaultMaxStockForText(const QString& text, const std::optional<QString>& productType)
 {
-    // A miniature's size: "5cl" not following a digit or a point, so 15cl and 0.5cl are
-    // full-size bottles.
-    static const QRegularExpression kMiniature(QStringLiteral("(?<![.\\d])5cl"));
     const QString type = productType.value_or(QString()).toLower();
-    const QString lower = text.toLower();
     if (containsAny(type, {"beer", "lager", "ale"}))
         return 12;
     if (containsAny(type, {"wine", "champagne", "prosecco"}))
         return 6;
-    if (!kMiniature.match(lower).hasMatch())
+    const QString lower = text.toLower();
+    if (!namesMiniature(lower))
         return 2;
     if (lower.contains(QLatin1String("vodka")))
         return 2;

@@ -41,10 +41,12 @@ RestockPlacement placementFor(const QString& variantId, const QList<SupplierOffe
     placement.cheapest = cheapestOffer(offers);
     const std::optional<QString> cheapestSupplier
         = placement.cheapest ? std::optional<QString>(placement.cheapest->supplierId) : std::nullopt;
-    const RestockItem* held = lines.line(RestockItem::stableId(variantId, cheapestSupplier));
+    QString cheapestLineId = RestockItem::stableId(variantId, cheapestSupplier);
+    const RestockItem* held = lines.line(cheapestLineId);
     const RestockItem* chosen = held ? nullptr : lines.chosenFor(variantId);
     if (chosen) {
         placement.supplierId = chosen->supplierId;
+        placement.lineId = RestockItem::stableId(variantId, chosen->supplierId);
         placement.offer = offerFrom(offers, chosen->supplierId);
         placement.byBottle = chosen->orderByBottle;
         placement.chosenIsCheapest
@@ -52,6 +54,7 @@ RestockPlacement placementFor(const QString& variantId, const QList<SupplierOffe
         return placement;
     }
     placement.supplierId = cheapestSupplier;
+    placement.lineId = std::move(cheapestLineId);
     placement.offer = placement.cheapest;
     placement.byBottle = held ? held->orderByBottle : ordersByBottle(supplierOf(suppliers, cheapestSupplier));
     return placement;
@@ -69,9 +72,8 @@ RestockItem newRestockLine(const ShopifyProduct& product, const ProductVariant& 
     line.productId = product.id;
     line.imageUrl = product.imageUrl;
     // Placed at the supplier as a move would place it, but not by hand.
-    line = line.movedToSupplier(
-        pricedFrom(placement.offer, placement.supplierId, placement.byBottle, placement.chosenIsCheapest));
-    line.supplierChosen = false;
+    line.placeAt(pricedFrom(placement.offer, placement.supplierId, placement.byBottle, placement.chosenIsCheapest),
+        placement.lineId);
     line.cheapestBottleCost
         = placement.cheapest ? std::optional<double>(placement.cheapest->bottleCost) : std::nullopt;
     line.qty = placement.suggestedQty(figures.stock, figures.level);

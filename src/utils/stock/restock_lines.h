@@ -36,8 +36,8 @@ struct RestockPlacement {
     std::optional<QString> supplierId;
     bool byBottle = false;
     bool chosenIsCheapest = true;
+    QString lineId; // the variant's line at the supplier
 
-    QString lineId(const QString& variantId) const { return RestockItem::stableId(variantId, supplierId); }
     // The suggested quantity for the stock and level, in the placement's units.
     qint64 suggestedQty(qint64 stock, qint64 level) const;
 };

@@ -1,9 +1,13 @@
 #include "utils/stock/restock_merge.h"
 
+#include "utils/stock/caseless_key.h"
+
 #include <QHash>
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 namespace ravelin {
@@ -38,6 +42,39 @@ const QString& supplierNameOf(const RestockItem& line)
     return line.supplierName ? *line.supplierName : line.supplierId ? *line.supplierId : none;
 }
 
+// Puts the lines in the list's order, as restockLineBefore orders them, through keys
+// made once for each line.
+void sortInListOrder(QList<RestockItem>& lines)
+{
+    struct Key {
+        bool hasSupplier;
+        CaselessKey supplier;
+        CaselessKey title;
+    };
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(lines.size()));
+    for (const RestockItem& line : std::as_const(lines))
+        keys.push_back({line.supplierId.has_value(), CaselessKey(supplierNameOf(line)), CaselessKey(line.productTitle)});
+    std::vector<qsizetype> order(std::size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& ka = keys[std::size_t(a)];
+        const Key& kb = keys[std::size_t(b)];
+        if (ka.hasSupplier != kb.hasSupplier)
+            return !ka.hasSupplier;
+        if (const int bySupplier = ka.supplier.compare(kb.supplier))
+            return bySupplier < 0;
+        if (const int byTitle = ka.title.compare(kb.title))
+            return byTitle < 0;
+        return lines.at(a).id < lines.at(b).id;
+    });
+    QList<RestockItem> sorted;
+    sorted.reserve(lines.size());
+    for (const qsizetype at : order)
+        sorted.append(std::move(lines[at]));
+    lines = std::move(sorted);
+}
+
 } // namespace
 
 bool differs(const RestockItem& a, const RestockItem& b)
@@ -55,7 +92,7 @@ QStringList mergeRefreshedFields()
         RestockItem::kChosenIsCheapest};
 }
 
-RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, const QList<RestockItem>& generated)
+RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, QList<RestockItem> generated)
 {
     QHash<QString, qsizetype> byId;
     byId.reserve(existing.size());
@@ -63,11 +100,12 @@ RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, const Q
         byId.insert(existing[i].id, i);
 
     RestockMergeResult result;
+    result.upserts.reserve(generated.size());
     std::vector<bool> suggested(existing.size(), false);
-    for (const RestockItem& line : generated) {
+    for (RestockItem& line : generated) {
         const auto found = byId.constFind(line.id);
         if (found == byId.cend()) {
-            result.upserts.append(line);
+            result.upserts.append(std::move(line));
             continue;
         }
         suggested[*found] = true;
@@ -98,7 +136,7 @@ bool restockLineBefore(const RestockItem& a, const RestockItem& b)
 
 QList<RestockItem> sortedRestockList(QList<RestockItem> lines)
 {
-    std::sort(lines.begin(), lines.end(), restockLineBefore);
+    sortInListOrder(lines);
     return lines;
 }
 
@@ -107,8 +145,9 @@ QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<Restoc
     QHash<QString, qsizetype> at;
     at.reserve(sorted.size());
     for (qsizetype i = 0; i < sorted.size(); ++i)
-        at.insert(sorted[i].id, i);
+        at.insert(sorted.at(i).id, i);
     QList<RestockItem> added;
+    added.reserve(upserts.size());
     for (const RestockItem& line : upserts) {
         const auto found = at.constFind(line.id);
         if (found == at.cend())
@@ -118,7 +157,7 @@ QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<Restoc
     }
     if (added.isEmpty())
         return sorted;
-    std::sort(added.begin(), added.end(), restockLineBefore);
+    sortInListOrder(added);
     QList<RestockItem> merged;
     merged.reserve(sorted.size() + added.size());
     std::merge(std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),

@@ -16,8 +16,8 @@ struct RestockMergeResult {
 // A line added by hand or while picking is never touched; any other is refreshed with
 // the generated figures while keeping its identity and the decisions made on it (the
 // supplier, basis, a quantity set by hand, a supplier chosen by hand and who added it),
-// and written only when it differs.
-RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, const QList<RestockItem>& generated);
+// and written only when it differs. New lines are moved out of the generated ones.
+RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, QList<RestockItem> generated);
 // Whether a refreshed line must be written: a quantity, reason, figure or price differs.
 bool differs(const RestockItem& a, const RestockItem& b);
 // The fields a merge refreshes on a stored line, besides its quantity.

@@ -1,10 +1,13 @@
 #include "utils/stock/supplier_restock_suggestions.h"
 
+#include "utils/stock/caseless_key.h"
 #include "utils/stock/reorder_qty.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace ravelin {
 
@@ -35,14 +38,16 @@ QList<RestockSuggestion> buildRestockSuggestions(bool christmas, const Catalogue
     QSet<QString> seen;
     for (const ProductRecord& product : products) {
         for (const ProductVariant& variant : product->variants) {
-            if (seen.contains(variant.id))
-                continue;
             qint64 sold = variant.sku && !variant.sku->isEmpty() ? bySku.value(*variant.sku, 0) : 0;
             if (sold <= 0)
                 sold = byVariantId.value(variant.id, 0);
-            const qint64 stock = totalStockOf(variant);
             const auto explicitLevel = thresholds.constFind(variant.id);
             const bool hasExplicit = explicitLevel != thresholds.cend() || product->minStock.has_value();
+            // The fill level alone suggests only what sold, so an unsold variant without a
+            // level of its own is passed over before the level is worked out.
+            if (sold < 1 && !hasExplicit)
+                continue;
+            const qint64 stock = totalStockOf(variant);
             const qint64 level = explicitLevel != thresholds.cend() ? *explicitLevel
                 : product->minStock                                 ? *product->minStock
                                                                     : effectiveMaxFor(*product, variant, christmas);
@@ -55,20 +60,42 @@ QList<RestockSuggestion> buildRestockSuggestions(bool christmas, const Catalogue
                 reason = RestockReason::belowMinStock;
             if (!reason)
                 continue;
+            // The first listing of a variant that is suggested wins.
+            const qsizetype before = seen.size();
             seen.insert(variant.id);
+            if (seen.size() == before)
+                continue;
             suggestions.append(RestockSuggestion{product, &variant, *reason, sold, stock, level});
         }
     }
-    std::stable_sort(suggestions.begin(), suggestions.end(), [](const RestockSuggestion& a, const RestockSuggestion& b) {
-        if (reasonRank(a.reason) != reasonRank(b.reason))
-            return reasonRank(a.reason) < reasonRank(b.reason);
-        if (a.bottlesNeeded() != b.bottlesNeeded())
-            return a.bottlesNeeded() > b.bottlesNeeded();
-        if (const int byTitle = a.product->title.compare(b.product->title, Qt::CaseInsensitive))
+    // Sorted through keys made once: the reason's rank, the need and the caseless title.
+    struct Key {
+        int rank;
+        qint64 need;
+        CaselessKey title;
+    };
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(suggestions.size()));
+    for (const RestockSuggestion& suggestion : suggestions)
+        keys.push_back({reasonRank(suggestion.reason), suggestion.bottlesNeeded(), CaselessKey(suggestion.product->title)});
+    std::vector<qsizetype> order(std::size_t(suggestions.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& ka = keys[std::size_t(a)];
+        const Key& kb = keys[std::size_t(b)];
+        if (ka.rank != kb.rank)
+            return ka.rank < kb.rank;
+        if (ka.need != kb.need)
+            return ka.need > kb.need;
+        if (const int byTitle = ka.title.compare(kb.title))
             return byTitle < 0;
-        return a.variant->id < b.variant->id;
+        return suggestions.at(a).variant->id < suggestions.at(b).variant->id;
     });
-    return suggestions;
+    QList<RestockSuggestion> sorted;
+    sorted.reserve(suggestions.size());
+    for (const qsizetype at : order)
+        sorted.append(std::move(suggestions[at]));
+    return sorted;
 }
 
 } // namespace ravelin

@@ -43,6 +43,7 @@ TEST(MaxStockDefaultsTest, TheDefaultFollowsTheTypeThenTheTitles)
              {"Whisky", "35cl", "Speyside Malt", 2},
              {"Whisky", "5cl", "Speyside Malt", 5},
              {"Whisky", "15cl", "Speyside Malt", 2},
+             {"Whisky", "15cl", "Speyside Malt 5cl", 5},
              {"", "0.5cl", "Sample", 2},
              {"", "5CL", "Vodka Sample", 2},
              {"Gin", "5cl", "London Dry", 5},
