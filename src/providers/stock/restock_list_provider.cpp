@@ -1,5 +1,6 @@
 #include "providers/stock/restock_list_provider.h"
 
+#include "platform/background.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
@@ -370,27 +371,37 @@ QCoro::Task<QList<RestockItem>> RestockListNotifier::mergeGenerated(QList<Restoc
     if (!current())
         co_await delivered();
     const Context ctx = self->context();
-    const QList<RestockItem> held = self->state();
-    RestockMergeResult merge
-        = mergeRestockItems(held, generatedRestockLines(suggestions, ctx.offers, held, ctx.suppliers, ctx.author));
-    if (!merge.upserts.isEmpty()) {
+    const std::shared_ptr<FirestoreRestockListRepository> repository = self->repository_;
+    struct Plan {
+        RestockMergeResult merge;
+        QSet<QString> refreshOnly;
+    };
+    // Made on the thread pool: thousands of lines would hold the window.
+    auto work = [suggestions = std::move(suggestions), held = self->state(), offers = ctx.offers,
+                    suppliers = ctx.suppliers, author = ctx.author] {
+        Plan plan;
+        plan.merge = mergeRestockItems(held, generatedRestockLines(suggestions, offers, held, suppliers, author));
         // A refresh of a line this device holds is not written back whole when another
         // device moved or removed the line a moment ago.
         QSet<QString> heldIds;
         heldIds.reserve(held.size());
         for (const RestockItem& line : held)
             heldIds.insert(line.id);
-        QSet<QString> refreshOnly;
-        for (const RestockItem& line : merge.upserts) {
+        for (const RestockItem& line : plan.merge.upserts) {
             if (heldIds.contains(line.id))
-                refreshOnly.insert(line.id);
+                plan.refreshOnly.insert(line.id);
         }
-        self->setState(withMergedLines(held, merge.upserts));
-        const std::shared_ptr<FirestoreRestockListRepository> repository = self->repository_;
-        QList<RestockItem> upserts = std::move(merge.upserts);
-        co_await repository->bulkUpsert(std::move(upserts), mergeRefreshedFields(), std::move(refreshOnly));
+        return plan;
+    };
+    QCoro::Task<Plan> planning = platform::runInBackground(std::move(work));
+    Plan plan = co_await std::move(planning);
+    if (!plan.merge.upserts.isEmpty()) {
+        if (self)
+            self->setState(withMergedLines(self->state(), plan.merge.upserts));
+        QList<RestockItem> upserts = std::move(plan.merge.upserts);
+        co_await repository->bulkUpsert(std::move(upserts), mergeRefreshedFields(), std::move(plan.refreshOnly));
     }
-    co_return merge.stale;
+    co_return plan.merge.stale;
 }
 
 } // namespace ravelin

@@ -53,9 +53,9 @@ public:
     // the variant already has there it takes the larger quantity. A failure reaches the
     // caller.
     QCoro::Task<> changeSupplier(QString id, QString supplierId);
-    // Turns the suggestions into lines, merges them into the list, writes what changed
-    // and gives the lines no longer suggested (left on the list). A failure reaches the
-    // caller.
+    // Turns the suggestions into lines and merges them into the list on the thread pool,
+    // writes what changed and gives the lines no longer suggested (left on the list). A
+    // failure reaches the caller.
     QCoro::Task<QList<RestockItem>> mergeGenerated(QList<RestockSuggestion> suggestions);
 
     // Completes once the list has come from the store; fails when it cannot be read,
