@@ -2,6 +2,10 @@
 
 #include <QCryptographicHash>
 #include <QUuid>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstring>
 
 namespace ravelin::platform {
 
@@ -17,7 +21,41 @@ const QUuid& urlNamespace()
 
 QString uuidV4() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-QString uuidV5(const QString& key) { return QUuid::createUuidV5(urlNamespace(), key).toString(QUuid::WithoutBraces); }
+// QUuid::createUuidV5 over the same bytes, made without its chain of temporary arrays:
+// ids are made for thousands of lines at a time.
+QString uuidV5(const QString& key)
+{
+    static const QByteArray ns = urlNamespace().toRfc4122();
+    QVarLengthArray<char, 256> utf8;
+    QByteArray wide;
+    QByteArrayView name;
+    const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        utf8.resize(key.size());
+        std::transform(key.cbegin(), key.cend(), utf8.begin(), [](QChar c) { return char(c.unicode()); });
+        name = QByteArrayView(utf8.data(), utf8.size());
+    } else {
+        wide = key.toUtf8();
+        name = wide;
+    }
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    sha1.addData(ns);
+    sha1.addData(name);
+    unsigned char bytes[16];
+    std::memcpy(bytes, sha1.resultView().data(), sizeof bytes);
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x50); // version 5
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    static constexpr char16_t digits[] = u"0123456789abcdef";
+    QString out(36, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *to++ = u'-';
+        *to++ = digits[bytes[i] >> 4];
+        *to++ = digits[bytes[i] & 0x0F];
+    }
+    return out;
+}
 
 QString sha256Hex(const QByteArray& bytes)
 {

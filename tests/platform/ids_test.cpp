@@ -1,6 +1,7 @@
 #include "platform/ids.h"
 
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,14 @@ TEST(Ids, Version5IdsAreStableInTheUrlNamespace)
 {
     EXPECT_EQ(uuidV5("kestrel.app_role.Admin"), "b9981aeb-bb40-5af7-8f66-7873c331537e");
     EXPECT_EQ(uuidV5("restock/gid://shopify/ProductVariant/1/unassigned"), "4e6fb05c-60bc-5f67-9f42-a0a48d2041c4");
+}
+
+TEST(Ids, Version5IdsMatchQtsOwnForEveryKindOfKey)
+{
+    const QUuid ns(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
+    for (const QString key : {QString(), QStringLiteral("a"), QStringLiteral("Crème de cassis/Ü"),
+             QStringLiteral("S1/🥃 Spiced"), QString(300, u'x')})
+        EXPECT_EQ(uuidV5(key), ns.createUuidV5(ns, key).toString(QUuid::WithoutBraces)) << key.toStdString();
 }
 
 TEST(Ids, Version4IdsAreRandomAndWellFormed)

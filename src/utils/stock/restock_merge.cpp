@@ -5,7 +5,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <iterator>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -42,37 +41,55 @@ const QString& supplierNameOf(const RestockItem& line)
     return line.supplierName ? *line.supplierName : line.supplierId ? *line.supplierId : none;
 }
 
-// Puts the lines in the list's order, as restockLineBefore orders them, through keys
-// made once for each line.
-void sortInListOrder(QList<RestockItem>& lines)
+// The given lines' positions put in the list's order, as restockLineBefore orders
+// them, through keys made once for each line: the few suppliers' names are ranked once
+// for all their lines, titles lowered once.
+std::vector<qsizetype> inListOrder(const QList<RestockItem>& lines, std::vector<qsizetype> at)
 {
+    QHash<QString, int> rankOf;
+    for (const qsizetype i : at)
+        rankOf.insert(supplierNameOf(lines.at(i)), 0);
+    std::vector<std::pair<CaselessKey, const QString*>> names;
+    names.reserve(std::size_t(rankOf.size()));
+    for (auto name = rankOf.cbegin(); name != rankOf.cend(); ++name)
+        names.emplace_back(CaselessKey(name.key()), &name.key());
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    // Names equal but for case share a rank.
+    int rank = 0;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        if (n > 0 && names[n - 1].first.compare(names[n].first) != 0)
+            ++rank;
+        rankOf[*names[n].second] = rank;
+    }
     struct Key {
         bool hasSupplier;
-        CaselessKey supplier;
+        int supplier;
         CaselessKey title;
     };
     std::vector<Key> keys;
-    keys.reserve(std::size_t(lines.size()));
-    for (const RestockItem& line : std::as_const(lines))
-        keys.push_back({line.supplierId.has_value(), CaselessKey(supplierNameOf(line)), CaselessKey(line.productTitle)});
-    std::vector<qsizetype> order(std::size_t(lines.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const Key& ka = keys[std::size_t(a)];
-        const Key& kb = keys[std::size_t(b)];
+    keys.reserve(at.size());
+    for (const qsizetype i : at) {
+        const RestockItem& line = lines.at(i);
+        keys.push_back({line.supplierId.has_value(), rankOf.value(supplierNameOf(line)), CaselessKey(line.productTitle)});
+    }
+    std::vector<std::size_t> order(at.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Key& ka = keys[a];
+        const Key& kb = keys[b];
         if (ka.hasSupplier != kb.hasSupplier)
             return !ka.hasSupplier;
-        if (const int bySupplier = ka.supplier.compare(kb.supplier))
-            return bySupplier < 0;
+        if (ka.supplier != kb.supplier)
+            return ka.supplier < kb.supplier;
         if (const int byTitle = ka.title.compare(kb.title))
             return byTitle < 0;
-        return lines.at(a).id < lines.at(b).id;
+        return lines.at(at[a]).id < lines.at(at[b]).id;
     });
-    QList<RestockItem> sorted;
-    sorted.reserve(lines.size());
-    for (const qsizetype at : order)
-        sorted.append(std::move(lines[at]));
-    lines = std::move(sorted);
+    std::vector<qsizetype> sorted;
+    sorted.reserve(at.size());
+    for (const std::size_t n : order)
+        sorted.push_back(at[n]);
+    return sorted;
 }
 
 } // namespace
@@ -116,8 +133,13 @@ RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, QList<R
         if (differs(merged, held))
             result.upserts.append(std::move(merged));
     }
+    const auto isStale = [&](qsizetype i) { return !suggested[std::size_t(i)] && !isPlacedByHand(existing[i].reason); };
+    qsizetype staleCount = 0;
+    for (qsizetype i = 0; i < existing.size(); ++i)
+        staleCount += isStale(i) ? 1 : 0;
+    result.stale.reserve(staleCount);
     for (qsizetype i = 0; i < existing.size(); ++i) {
-        if (!suggested[i] && !isPlacedByHand(existing[i].reason))
+        if (isStale(i))
             result.stale.append(existing[i]);
     }
     return result;
@@ -136,8 +158,13 @@ bool restockLineBefore(const RestockItem& a, const RestockItem& b)
 
 QList<RestockItem> sortedRestockList(QList<RestockItem> lines)
 {
-    sortInListOrder(lines);
-    return lines;
+    std::vector<qsizetype> all(std::size_t(lines.size()));
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    QList<RestockItem> sorted;
+    sorted.reserve(lines.size());
+    for (const qsizetype at : inListOrder(lines, std::move(all)))
+        sorted.append(std::move(lines[at]));
+    return sorted;
 }
 
 QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<RestockItem>& upserts)
@@ -146,23 +173,35 @@ QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<Restoc
     at.reserve(sorted.size());
     for (qsizetype i = 0; i < sorted.size(); ++i)
         at.insert(sorted.at(i).id, i);
-    QList<RestockItem> added;
-    added.reserve(upserts.size());
-    for (const RestockItem& line : upserts) {
-        const auto found = at.constFind(line.id);
+    std::vector<qsizetype> added;
+    for (qsizetype i = 0; i < upserts.size(); ++i) {
+        const auto found = at.constFind(upserts.at(i).id);
         if (found == at.cend())
-            added.append(line);
+            added.push_back(i);
         else
-            sorted[*found] = line;
+            sorted[*found] = upserts.at(i);
     }
-    if (added.isEmpty())
+    if (added.empty())
         return sorted;
-    sortInListOrder(added);
+    added = inListOrder(upserts, std::move(added));
+    // One pass over both, each new line copied once into its place; a held line goes
+    // before an added one it ties with. Held lines are moved when this list is their
+    // only holder, else copied once (moving would copy the whole list first).
+    const bool own = sorted.isDetached();
     QList<RestockItem> merged;
-    merged.reserve(sorted.size() + added.size());
-    std::merge(std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
-        std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
-        restockLineBefore);
+    merged.reserve(sorted.size() + qsizetype(added.size()));
+    auto next = added.cbegin();
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const RestockItem& line = std::as_const(sorted).at(i);
+        for (; next != added.cend() && restockLineBefore(upserts.at(*next), line); ++next)
+            merged.append(upserts.at(*next));
+        if (own)
+            merged.append(std::move(sorted[i]));
+        else
+            merged.append(line);
+    }
+    for (; next != added.cend(); ++next)
+        merged.append(upserts.at(*next));
     return merged;
 }
 

@@ -82,3 +82,37 @@ TEST(RestockMergeTest, TheListGoesUnassignedFirstThenBySupplierAndTitleIgnoringC
     RestockItem apple = lineOf("apple", RestockReason::manual, 1);
     EXPECT_EQ(idsOf(sortedRestockList({banana, byId, apple, unassigned})), QStringList({"z", "b", "apple", "Banana"}));
 }
+
+TEST(RestockMergeTest, MergedLinesTakeTheirPlacesAsAFullSortWouldPutThem)
+{
+    // Supplier names equal but for case order as one, so their lines interleave by title.
+    const auto at = [](const QString& variant, const QString& supplier) {
+        RestockItem line = lineOf(variant, RestockReason::soldRecently, 1);
+        line.supplierId = supplier.toLower();
+        line.supplierName = supplier;
+        line.id = RestockItem::stableId(variant, line.supplierId);
+        return line;
+    };
+    RestockItem unassigned = lineOf("m", RestockReason::soldRecently, 1);
+    unassigned.supplierId.reset();
+    unassigned.supplierName.reset();
+    unassigned.id = RestockItem::stableId("m", std::nullopt);
+    const QList<RestockItem> held
+        = sortedRestockList({at("b", "ACME"), at("d", "acme"), at("k", "Beta"), at("x", "Zed")});
+    RestockItem refreshed = held[2];
+    refreshed.qty = 9;
+    const QList<RestockItem> upserts{at("c", "Acme"), refreshed, unassigned, at("a", "acme"), at("y", "Zed"),
+        at("l", "beta")};
+
+    const QList<RestockItem> merged = withMergedLines(held, upserts);
+
+    EXPECT_EQ(idsOf(merged), QStringList({"m", "a", "b", "c", "d", "k", "l", "x", "y"}));
+    EXPECT_EQ(merged[5].qty, 9);
+    EXPECT_EQ(held[2].qty, 1) << "the list given is another holder's: it stays as it was";
+    QList<RestockItem> all = held;
+    all[2] = refreshed;
+    for (const RestockItem& line : upserts)
+        if (line.id != refreshed.id)
+            all.append(line);
+    EXPECT_EQ(idsOf(sortedRestockList(all)), idsOf(merged));
+}
