@@ -211,6 +211,9 @@ int main(int argc, char** argv)
     added.supplierName = QStringLiteral("Bench Added Row");
     added.supplierCode = QStringLiteral("BENCH1");
     added.id = SupplierProduct::stableId(added.supplierId, added.supplierCode, added.supplierName, added.unitSize);
+    // The typing's last paints settle first, so the gaps measured are the change's own.
+    test::processUntil([&] { return screen->filter().search.isEmpty(); }, 5000);
+    test::processUntil([] { return false; }, 300);
     test::EventLoopGaps rebuildGaps;
     rebuildGaps.start();
     QElapsedTimer rebuild;
@@ -220,8 +223,8 @@ int main(int argc, char** argv)
     const double rebuildMs = bench::msSince(rebuild);
     test::processUntil([] { return false; }, 200);
     rebuildGaps.stop();
-    std::printf("    a source change (one row added): items built again in %.1f ms; longest gap %.1f ms\n", rebuildMs,
-        rebuildGaps.longestMs());
+    std::printf("    a source change (one row added): items built again in %.1f ms; longest gap %.1f ms (goal ≤ 50 ms: %s)\n",
+        rebuildMs, rebuildGaps.longestMs(), met(rebuildGaps.longestMs() <= 50));
 
     // (c) Generation's work in memory over 5,000 orders.
     const QList<ShopifyOrder> orders = ordersOver(shop);

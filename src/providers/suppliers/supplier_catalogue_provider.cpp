@@ -4,6 +4,7 @@
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
+#include "platform/release_in_background.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
@@ -356,8 +357,14 @@ void SupplierCatalogueNotifier::commit(const CatalogueCacheChange& change, const
         for (const SupplierProduct& row : change.put)
             pendingChanges_.append({row.id, row});
     }
-    if (edit)
+    if (edit) {
+        // A list others hold is copied by the edit; the rows before it are let go on the
+        // thread pool once every watcher holds the new ones, as freeing tens of thousands
+        // of rows would hold the window.
+        Rows before = state().isDetached() ? Rows() : state();
         editState(edit);
+        platform::releaseInBackground(std::move(before));
+    }
     if (!cache_ || storeId_.isEmpty())
         return;
     platform::startDetached(

@@ -93,7 +93,7 @@ void colour(QLabel* label, const QColor& colour)
 QString poundsText(double pounds) { return money::total(pence::fromPounds(pounds)); }
 
 FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, QWidget* parent)
-    : QWidget(parent), key_(item.key), expanded_(expanded)
+    : QWidget(parent), item_(item), expanded_(expanded)
 {
     setObjectName(QStringLiteral("findStockCard"));
     setAttribute(Qt::WA_StyledBackground);
@@ -248,7 +248,7 @@ void FindStockCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void FindStockCard::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit toggleRequested(key_);
+        emit toggleRequested(item_.key);
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -22,7 +22,9 @@ class FindStockCard : public QWidget {
 public:
     FindStockCard(const FindStockItem& item, bool expanded, QWidget* parent = nullptr);
 
-    const QString& key() const { return key_; }
+    const QString& key() const { return item_.key; }
+    // The item as the card shows it.
+    const FindStockItem& item() const { return item_; }
     bool expanded() const { return expanded_; }
     QLabel* badge() const { return badge_; }
     // Null without a shop variant.
@@ -43,7 +45,7 @@ private:
     QWidget* offerLine(const SupplierOffer& offer, bool cheapest);
     QWidget* noOfferNote();
 
-    QString key_;
+    FindStockItem item_;
     bool expanded_ = false;
     QLabel* badge_ = nullptr;
     ui::AddToRestockButton* restock_ = nullptr;

@@ -1,8 +1,11 @@
 #include "screens/suppliers/find_stock_list.h"
 
+#include "platform/release_in_background.h"
+
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace ravelin::suppliers {
 
@@ -28,18 +31,16 @@ FindStockList::FindStockList(QWidget* parent) : QAbstractScrollArea(parent)
 
 void FindStockList::setRows(std::shared_ptr<const FindStockIndex> index, QList<qsizetype> rows)
 {
-    // Over the same items (a new filter) the cards made stay for their items to take up
-    // again; new items need new cards.
-    if (index == index_) {
-        for (auto it = cards_.cbegin(); it != cards_.cend(); ++it) {
-            if (it.value())
-                spare_.insert(it.value()->key(), it.value());
-        }
-        cards_.clear();
-    } else {
-        dropCards();
+    // The cards made stay for their items to take up again, over the same items (a new
+    // filter) or new items alike (a source changed): a card is used again only for an
+    // item just as it showed it.
+    for (auto it = cards_.cbegin(); it != cards_.cend(); ++it) {
+        if (it.value())
+            spare_.insert(it.value()->key(), it.value());
     }
-    index_ = std::move(index);
+    cards_.clear();
+    // The index before may be the last hold on tens of thousands of items.
+    platform::releaseInBackground(std::exchange(index_, std::move(index)));
     rows_ = std::move(rows);
     verticalScrollBar()->setValue(0);
     relayout();
@@ -171,7 +172,7 @@ void FindStockList::makeCards()
             continue;
         const FindStockItem& item = itemAt(row);
         const bool open = expanded_.contains(item.key);
-        if (FindStockCard* kept = spare_.take(item.key); kept && kept->expanded() == open) {
+        if (FindStockCard* kept = spare_.take(item.key); kept && kept->expanded() == open && kept->item() == item) {
             cards_.insert(row, kept);
             continue;
         } else {

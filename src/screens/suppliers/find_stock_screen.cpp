@@ -3,6 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "platform/background.h"
 #include "platform/detached_task.h"
+#include "platform/release_in_background.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -25,6 +26,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ravelin::suppliers {
 
@@ -257,7 +260,8 @@ void FindStockScreen::showProducts(const Catalogue& products)
 
 void FindStockScreen::showRows(const QList<SupplierProduct>& rows)
 {
-    rows_ = rows;
+    // The rows before may be the last copy of tens of thousands: let go off the window.
+    platform::releaseInBackground(std::exchange(rows_, rows));
     rebuild();
 }
 
@@ -281,7 +285,7 @@ void FindStockScreen::rebuild()
             auto built = co_await platform::runInBackground(std::move(build));
             if (!self || self->indexing_ != run)
                 co_return;
-            self->built_ = std::move(built.first);
+            platform::releaseInBackground(std::exchange(self->built_, std::move(built.first)));
             self->showIndex(std::move(built.second), true);
         }(std::move(build), self, run),
         QStringLiteral("find-stock build"));
@@ -304,7 +308,7 @@ void FindStockScreen::reindex(std::shared_ptr<const QList<FindStockItem>> built,
 void FindStockScreen::showIndex(std::shared_ptr<const FindStockIndex> index, bool newBuild)
 {
     shown_ = indexing_;
-    index_ = std::move(index);
+    platform::releaseInBackground(std::exchange(index_, std::move(index)));
     if (newBuild) {
         ++builds_;
         const QString chosen = filter_.category.value_or(QString());

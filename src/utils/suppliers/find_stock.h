@@ -55,6 +55,9 @@ struct FindStockItem {
     StockStatus status = StockStatus::unstocked;
     QList<SupplierOffer> offers; // cheapest per bottle first
 
+    // The same product record and variant (by identity) and equal figures.
+    bool operator==(const FindStockItem&) const = default;
+
     std::optional<double> bestBottleCost() const;
     std::optional<double> bestRrp() const;
     // The margin per bottle at the shop price net of VAT over the cheapest cost.
