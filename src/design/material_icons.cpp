@@ -22,7 +22,7 @@ const QHash<QString, char32_t>& codePoints()
         {"manage_accounts", 0xf02e}, {"manage_search", 0xf02f}, {"menu_book", 0xea19}, {"money_off", 0xe25c},
         {"more_horiz", 0xe5d3}, {"notifications", 0xe7f4}, {"people", 0xe7fb}, {"people_outline", 0xe7fc},
         {"percent", 0xeb58}, {"playlist_add_check", 0xe065}, {"point_of_sale", 0xf17e}, {"price_change", 0xf04a},
-        {"push_pin", 0xf10d}, {"qr_code_scanner", 0xf206}, {"receipt", 0xe8b0}, {"receipt_long", 0xef6e},
+        {"push_pin", 0xf10d}, {"qr_code_scanner", 0xf206}, {"receipt", 0xe8b0}, {"receipt_long", 0xef6e}, {"running_with_errors", 0xe51d}, {"sell", 0xf05b},
         {"qr_code", 0xef6b},
         {"record_voice_over", 0xe91f}, {"repeat", 0xe040}, {"schedule", 0xe8b5}, {"settings", 0xe8b8},
         {"shopping_cart", 0xe8cc}, {"show_chart", 0xe6e1}, {"store", 0xe8d1}, {"swap_horiz", 0xe8d4},
