@@ -78,7 +78,7 @@ struct RecordingRuns : DueDiligenceRuns {
         check.outcome = outcome;
         check.checkedAt = QDateTime::currentDateTime();
         check.identifier = identifier;
-        co_await repository->saveCheck(check);
+        co_await repository->upsert(check);
         co_return check;
     }
     QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) override
@@ -338,10 +338,10 @@ TEST_F(SupplierDetailScreenTest, ANewSuppliersComplianceTabAsksToSaveFirst)
 
 QVariantMap companyReply(std::optional<QString> address)
 {
-    QVariantMap profile{{QStringLiteral("companyName"), QStringLiteral("Kestrel Wines Ltd")},
-        {QStringLiteral("companyNumber"), QStringLiteral("SC123456")}, {QStringLiteral("companyStatus"), QStringLiteral("dissolved")}};
+    QVariantMap profile{{QStringLiteral("company_name"), QStringLiteral("Kestrel Wines Ltd")},
+        {QStringLiteral("company_number"), QStringLiteral("SC123456")}, {QStringLiteral("company_status"), QStringLiteral("dissolved")}};
     if (address)
-        profile.insert(QStringLiteral("registeredOfficeAddress"), *address);
+        profile.insert(QStringLiteral("registered_office_address"), QVariantMap{{QStringLiteral("address_line_1"), *address}});
     return {{QStringLiteral("companyNumber"), QStringLiteral("SC123456")}, {QStringLiteral("profile"), profile},
         {QStringLiteral("officers"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("<b>FINCH, Ada</b>")},
                                          {QStringLiteral("officer_role"), QStringLiteral("director")}}}}};
@@ -407,7 +407,7 @@ TEST_F(SupplierDetailScreenTest, AStoredCompanyRecordShowsWithItsDateAndCopyingI
     record.profile.companyName = QStringLiteral("Beta Vintners Ltd");
     record.profile.companyStatus = QStringLiteral("active");
     record.profile.registeredOfficeAddress = QStringLiteral("2 Dock Road");
-    await(runs->repository->saveCompanyRecord(record));
+    await(runs->repository->upsertCompanyRecord(record));
     open(beta.id, SupplierTab::compliance);
     suppliers::ComplianceTab* tab = screen->complianceTab();
     ASSERT_TRUE(processUntil([&] { return tab->companyPanel()->isVisibleTo(tab); }));
