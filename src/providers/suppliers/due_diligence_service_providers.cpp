@@ -16,4 +16,8 @@ const state::Provider<std::shared_ptr<AwrsService>> awrsServiceProvider(
         return std::make_shared<AwrsService>(std::move(options));
     });
 
+const state::Provider<std::shared_ptr<HmrcCheckService>> hmrcCheckServiceProvider(
+    QStringLiteral("hmrcCheckServiceProvider"),
+    [](state::Ref& ref) { return std::make_shared<HmrcCheckService>(ref.watch(cloudFunctionsProvider)); });
+
 } // namespace ravelin
