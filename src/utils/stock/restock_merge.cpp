@@ -173,29 +173,30 @@ QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<Restoc
     at.reserve(sorted.size());
     for (qsizetype i = 0; i < sorted.size(); ++i)
         at.insert(sorted.at(i).id, i);
+    // Each held line's replacement among the upserts, if any; the others are added.
+    std::vector<qsizetype> replacement(std::size_t(sorted.size()), -1);
     std::vector<qsizetype> added;
     for (qsizetype i = 0; i < upserts.size(); ++i) {
         const auto found = at.constFind(upserts.at(i).id);
         if (found == at.cend())
             added.push_back(i);
         else
-            sorted[*found] = upserts.at(i);
+            replacement[std::size_t(*found)] = i;
     }
-    if (added.empty())
-        return sorted;
     added = inListOrder(upserts, std::move(added));
-    // One pass over both, each new line copied once into its place; a held line goes
-    // before an added one it ties with. Held lines are moved when this list is their
-    // only holder, else copied once (moving would copy the whole list first).
+    // One pass over both, each line copied once into its place; a held line goes before
+    // an added one it ties with. Held lines are moved when this list is their only
+    // holder, else copied once (moving would copy the whole list first).
     const bool own = sorted.isDetached();
     QList<RestockItem> merged;
     merged.reserve(sorted.size() + qsizetype(added.size()));
     auto next = added.cbegin();
     for (qsizetype i = 0; i < sorted.size(); ++i) {
-        const RestockItem& line = std::as_const(sorted).at(i);
+        const qsizetype replaced = replacement[std::size_t(i)];
+        const RestockItem& line = replaced >= 0 ? upserts.at(replaced) : std::as_const(sorted).at(i);
         for (; next != added.cend() && restockLineBefore(upserts.at(*next), line); ++next)
             merged.append(upserts.at(*next));
-        if (own)
+        if (replaced < 0 && own)
             merged.append(std::move(sorted[i]));
         else
             merged.append(line);
