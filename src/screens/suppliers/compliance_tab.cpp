@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -112,7 +113,14 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
     fields_.legalName->setToolTip(QStringLiteral("If different from the name above"));
     fields_.tradingName = addField(company, QStringLiteral("Trading name"), QStringLiteral("tradingName"));
     fields_.tradingName->setToolTip(QStringLiteral("If different from the legal name"));
-    fields_.registeredAddress = addField(company, QStringLiteral("Registered address"), QStringLiteral("registeredAddress"));
+    fields_.registeredAddress = new QPlainTextEdit(this);
+    fields_.registeredAddress->setObjectName(QStringLiteral("registeredAddress"));
+    fields_.registeredAddress->setTabChangesFocus(true);
+    const QMargins frame = fields_.registeredAddress->contentsMargins();
+    fields_.registeredAddress->setFixedHeight(3 * fields_.registeredAddress->fontMetrics().lineSpacing()
+        + int(2 * fields_.registeredAddress->document()->documentMargin()) + frame.top() + frame.bottom());
+    connect(fields_.registeredAddress, &QPlainTextEdit::textChanged, this, &ComplianceTab::refresh);
+    company->addRow(QStringLiteral("Registered address"), fields_.registeredAddress);
     column->addLayout(company);
     lookup_ = new QPushButton(QStringLiteral("Look up at Companies House"), this);
     lookup_->setObjectName(QStringLiteral("companyLookup"));
@@ -371,7 +379,7 @@ void ComplianceTab::copyCompanyDetails()
     if (profile.companyNumber)
         fields_.companyRegNumber->setText(*profile.companyNumber);
     if (profile.registeredOfficeAddress)
-        fields_.registeredAddress->setText(*profile.registeredOfficeAddress);
+        fields_.registeredAddress->setPlainText(*profile.registeredOfficeAddress);
     markChanged_();
     say(QStringLiteral("Company details copied to the supplier record"));
 }

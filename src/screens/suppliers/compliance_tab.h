@@ -15,6 +15,7 @@
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace ravelin::state {
@@ -38,7 +39,7 @@ public:
         QLineEdit* companyRegNumber = nullptr;
         QLineEdit* legalName = nullptr;
         QLineEdit* tradingName = nullptr;
-        QLineEdit* registeredAddress = nullptr;
+        QPlainTextEdit* registeredAddress = nullptr; // up to three lines in sight
         QLineEdit* awrsUrn = nullptr;
         QLineEdit* vatNumber = nullptr;
     };

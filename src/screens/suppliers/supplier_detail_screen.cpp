@@ -222,6 +222,8 @@ void SupplierDetailScreen::load(const Supplier& supplier)
             lines_[i]->setText(form_.text[i]);
     }
     notes_->setPlainText(form_[FormText::orderProcessNotes]);
+    if (address_)
+        address_->setPlainText(form_[FormText::registeredAddress]);
     service_->setChecked(form_.isService);
     expense_->setCurrentIndex(form_.expenseType ? supplierExpenseCategories().indexOf(*form_.expenseType) + 1 : 0);
     casePolicy_->setCurrentIndex(form_.casePolicy ? int(*form_.casePolicy) + 1 : 0);
@@ -518,14 +520,15 @@ QWidget* SupplierDetailScreen::buildCompliance()
 {
     compliance_ = new ComplianceTab(container_, [this] { return savePending(); }, [this] { markDirty(); }, this);
     const ComplianceTab::Fields& fields = compliance_->fields();
-    const std::array<std::pair<FormText, QLineEdit*>, 6> owned = {{{FormText::companyRegNumber, fields.companyRegNumber},
+    const std::array<std::pair<FormText, QLineEdit*>, 5> owned = {{{FormText::companyRegNumber, fields.companyRegNumber},
         {FormText::legalName, fields.legalName}, {FormText::tradingName, fields.tradingName},
-        {FormText::registeredAddress, fields.registeredAddress}, {FormText::awrsUrn, fields.awrsUrn},
-        {FormText::vatNumber, fields.vatNumber}}};
+        {FormText::awrsUrn, fields.awrsUrn}, {FormText::vatNumber, fields.vatNumber}}};
     for (const auto& [field, edit] : owned) {
         lines_[std::size_t(field)] = edit;
         connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
     }
+    address_ = fields.registeredAddress;
+    connect(address_, &QPlainTextEdit::textChanged, this, [this] { markDirty(); });
     return scrolled(compliance_, this);
 }
 
@@ -710,6 +713,8 @@ void SupplierDetailScreen::readForm()
             form_.text[i] = lines_[i]->text();
     }
     form_[FormText::orderProcessNotes] = notes_->toPlainText();
+    if (address_)
+        form_[FormText::registeredAddress] = address_->toPlainText();
 }
 
 void SupplierDetailScreen::markDirty()

@@ -3,6 +3,7 @@
 #include "models/suppliers/supplier.h"
 #include "utils/suppliers/supplier_form.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -159,6 +160,7 @@ private:
     ui::PageHeader* header_ = nullptr;
     QLabel* indicator_ = nullptr;
     std::array<QLineEdit*, kFormTextCount> lines_{};
+    QPointer<QPlainTextEdit> address_; // the compliance tab's, when the supplier has one
     QPlainTextEdit* notes_ = nullptr;
     QCheckBox* service_ = nullptr;
     QComboBox* expense_ = nullptr;

@@ -40,6 +40,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
@@ -366,7 +367,7 @@ TEST_F(SupplierDetailScreenTest, ALookupBeforeSavingShowsTheCompanyStoresNothing
         {"without one the field keeps its text", std::nullopt, QStringLiteral("Old address")},
     };
     for (const Row& row : rows) {
-        fields.registeredAddress->setText(QStringLiteral("Old address"));
+        fields.registeredAddress->setPlainText(QStringLiteral("Old address"));
         fields.legalName->clear();
         fields.companyRegNumber->setText(QStringLiteral("sc123456"));
         runs->companyReply = companyReply(row.address);
@@ -384,7 +385,7 @@ TEST_F(SupplierDetailScreenTest, ALookupBeforeSavingShowsTheCompanyStoresNothing
         tab->companyPanel()->copyButton()->click();
         EXPECT_EQ(fields.legalName->text(), "Kestrel Wines Ltd") << row.name;
         EXPECT_EQ(fields.companyRegNumber->text(), "SC123456") << row.name;
-        EXPECT_EQ(fields.registeredAddress->text(), row.addressAfter) << row.name;
+        EXPECT_EQ(fields.registeredAddress->toPlainText(), row.addressAfter) << row.name;
         EXPECT_EQ(lastMessage(), "Company details copied to the supplier record") << row.name;
     }
     EXPECT_TRUE(await(store->get(platform::Query(path(FirestoreDueDiligenceRepository::kCompanyRecords)))).documents.isEmpty());
