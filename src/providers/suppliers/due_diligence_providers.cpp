@@ -5,10 +5,9 @@
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 
-namespace ravelin {
+#include <algorithm>
 
-const state::Provider<int> complianceActionCountProvider(
-    QStringLiteral("complianceActionCountProvider"), [](state::Ref&) { return 0; });
+namespace ravelin {
 
 const state::Provider<std::shared_ptr<DueDiligenceRuns>> dueDiligenceRunsProvider(
     QStringLiteral("dueDiligenceRunsProvider"),
@@ -48,6 +47,12 @@ platform::ListenerRegistration DueDiligenceNotifier::watch(const FirestoreDueDil
     return repository.watchChecks(std::move(onItems), std::move(onError));
 }
 
+DueDiligenceNotifier::Items DueDiligenceNotifier::arrange(Items items) const
+{
+    std::ranges::stable_sort(items, [](const DueDiligenceCheck& a, const DueDiligenceCheck& b) { return a.checkedAt > b.checkedAt; });
+    return items;
+}
+
 void DueDiligenceNotifier::reportError(const QString& message) const
 {
     platform::CrashLog::record(message, QString(), QStringLiteral("due-diligence-stream"));
@@ -76,21 +81,31 @@ const state::Provider<QHash<QString, CompanyRecord>> companyRecordsProvider(
         return bySupplier;
     });
 
+const state::Provider<LatestChecks> latestChecksProvider(
+    QStringLiteral("latestChecksProvider"), [](state::Ref& ref) { return latestChecksOf(ref.watch(dueDiligenceProvider)); });
+
+const state::Provider<QList<SupplierCompliance>> supplierComplianceProvider(
+    QStringLiteral("supplierComplianceProvider"), [](state::Ref& ref) {
+        return complianceListOf(ref.watch(suppliersProvider), ref.watch(latestChecksProvider),
+            ref.watch(companyRecordsProvider), QDateTime::currentDateTime());
+    });
+
 const state::Family<state::Provider<std::optional<SupplierCompliance>>, QString> supplierComplianceForProvider(
     QStringLiteral("supplierComplianceForProvider"),
     [](state::Ref& ref, const QString& supplierId) -> std::optional<SupplierCompliance> {
-        for (const Supplier& supplier : ref.watch(suppliersProvider)) {
-            if (supplier.id != supplierId)
-                continue;
-            if (supplier.isService)
-                return std::nullopt;
-            const QHash<QString, CompanyRecord> records = ref.watch(companyRecordsProvider);
-            const auto record = records.constFind(supplierId);
-            return SupplierCompliance::of(supplier, ref.watch(dueDiligenceProvider),
-                record == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*record));
+        for (const SupplierCompliance& compliance : ref.watch(supplierComplianceProvider)) {
+            if (compliance.supplier.id == supplierId)
+                return compliance;
         }
         return std::nullopt;
     },
     state::Lifetime::Disposable);
+
+const state::Provider<int> complianceActionCountProvider(
+    QStringLiteral("complianceActionCountProvider"), [](state::Ref& ref) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QList<SupplierCompliance>& list = ref.watch(supplierComplianceProvider);
+        return int(std::ranges::count_if(list, [&now](const SupplierCompliance& entry) { return entry.needsAction(now); }));
+    });
 
 } // namespace ravelin

@@ -20,10 +20,6 @@ namespace ravelin {
 
 class FirestoreDueDiligenceRepository;
 
-// The number of suppliers whose due-diligence record needs action: 0 until the
-// compliance records are kept here.
-extern const state::Provider<int> complianceActionCountProvider;
-
 // The register checks of one supplier as stored: each run records its check (with its
 // certificate) and returns it. A VAT check returns none when VAT checking is not set
 // up, a company check none without a company number. The company lookup answers with
@@ -63,6 +59,7 @@ public:
 protected:
     platform::ListenerRegistration watch(const FirestoreDueDiligenceRepository& repository,
         std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
+    Items arrange(Items items) const override;
     void reportError(const QString& message) const override;
 };
 
@@ -84,8 +81,15 @@ extern const state::NotifierProvider<CompanyRecordsNotifier> companyRecordListPr
 // The stored company records by supplier id; empty until the store first answers.
 extern const state::Provider<QHash<QString, CompanyRecord>> companyRecordsProvider;
 
+// The newest check of each supplier and kind, from every recorded check.
+extern const state::Provider<LatestChecks> latestChecksProvider;
+// Every stock supplier's compliance, most urgent first, then by name; worked out again
+// whenever the suppliers, the checks or the company records change.
+extern const state::Provider<QList<SupplierCompliance>> supplierComplianceProvider;
 // A stock supplier's compliance: its latest checks and company record; none for a
 // service supplier or an id not on the list.
 extern const state::Family<state::Provider<std::optional<SupplierCompliance>>, QString> supplierComplianceForProvider;
+// The number of stock suppliers needing action, shown on the navigation's badge.
+extern const state::Provider<int> complianceActionCountProvider;
 
 } // namespace ravelin
