@@ -2,19 +2,10 @@
 
 #include "models/stored_fields.h"
 
+
 namespace ravelin {
 
 namespace {
-
-// A register date: stored as ISO date-time text, the register's own "yyyy-MM-dd" read
-// as that day at midnight.
-std::optional<QDateTime> registerDate(const QVariantMap& map, const QString& key)
-{
-    if (const std::optional<QDateTime> full = stored::optionalDateTime(map, key))
-        return full;
-    const QDate day = QDate::fromString(map.value(key).toString(), Qt::ISODate);
-    return day.isValid() ? std::optional<QDateTime>(day.startOfDay()) : std::nullopt;
-}
 
 QStringList trimmedTexts(const QVariantMap& map, const QString& key)
 {
@@ -26,39 +17,37 @@ QStringList trimmedTexts(const QVariantMap& map, const QString& key)
     return texts;
 }
 
-CompanyProfile readProfile(const QVariantMap& map)
+// A stored date: ISO date-time text, or a plain date read as that day at midnight.
+std::optional<QDateTime> storedDate(const QVariantMap& map, const QString& key)
 {
-    CompanyProfile profile;
-    profile.companyName = stored::optionalText(map, QStringLiteral("companyName"));
-    profile.companyNumber = stored::optionalText(map, QStringLiteral("companyNumber"));
-    profile.companyStatus = stored::optionalText(map, QStringLiteral("companyStatus"));
-    profile.companyType = stored::optionalText(map, QStringLiteral("companyType"));
-    profile.dateOfCreation = registerDate(map, QStringLiteral("dateOfCreation"));
-    profile.registeredOfficeAddress = stored::optionalText(map, QStringLiteral("registeredOfficeAddress"));
-    profile.sicCodes = trimmedTexts(map, QStringLiteral("sicCodes"));
-    profile.accountsNextDue = registerDate(map, QStringLiteral("accountsNextDue"));
-    profile.lastAccountsMadeUpTo = registerDate(map, QStringLiteral("lastAccountsMadeUpTo"));
-    profile.confirmationStatementNextDue = registerDate(map, QStringLiteral("confirmationStatementNextDue"));
-    return profile;
+    if (const std::optional<QDateTime> full = stored::optionalDateTime(map, key))
+        return full;
+    const QDate day = QDate::fromString(map.value(key).toString(), Qt::ISODate);
+    return day.isValid() ? std::optional<QDateTime>(day.startOfDay()) : std::nullopt;
+}
+
+QString officerKey(const CompanyOfficer& officer)
+{
+    return officer.name.value_or(QString()).trimmed().toLower() + QLatin1Char('|')
+        + officer.officerRole.value_or(QString()).trimmed().toLower();
 }
 
 } // namespace
 
-bool CompanyProfile::isNotActive() const
+CompanyRecord CompanyRecord::fromLookup(
+    const QString& lookedUp, const QDateTime& fetchedAt, const CompanyLookupResult& answer, const QString& supplierId)
 {
-    return companyStatus && !companyStatus->trimmed().isEmpty()
-        && companyStatus->trimmed().compare(QLatin1String("active"), Qt::CaseInsensitive) != 0;
-}
-
-CompanyLookupResult CompanyLookupResult::fromJson(const QVariantMap& reply)
-{
-    CompanyLookupResult result;
-    result.companyNumber = stored::optionalText(reply, QStringLiteral("companyNumber"));
-    result.profile = readProfile(stored::optionalMap(reply, QStringLiteral("profile")).value_or(QVariantMap()));
-    result.officers = stored::mapList(reply, QStringLiteral("officers"));
-    result.accounts = stored::optionalMap(reply, QStringLiteral("accounts")).value_or(QVariantMap());
-    result.watched = reply.value(QStringLiteral("watched")).typeId() == QMetaType::Bool && reply.value(QStringLiteral("watched")).toBool();
-    return result;
+    CompanyRecord record;
+    record.supplierId = supplierId;
+    record.companyNumber = answer.companyNumber.value_or(answer.profile.companyNumber.value_or(lookedUp));
+    record.fetchedAt = fetchedAt;
+    record.profile = answer.profile;
+    record.profile.companyNumber.reset();
+    for (const CompanyOfficer& officer : answer.currentOfficers())
+        record.officerKeys << officerKey(officer);
+    record.officers = answer.officers;
+    record.accounts = answer.accounts;
+    return record;
 }
 
 CompanyRecord CompanyRecord::fromMap(const QVariantMap& map)
@@ -66,13 +55,24 @@ CompanyRecord CompanyRecord::fromMap(const QVariantMap& map)
     CompanyRecord record;
     record.supplierId = stored::text(map, QStringLiteral("supplierId"));
     record.companyNumber = stored::text(map, QStringLiteral("companyNumber"));
-    record.fetchedAt = stored::dateTime(map, QStringLiteral("fetchedAt")).toLocalTime();
-    record.profile = readProfile(map);
-    record.profile.companyNumber.reset();
+    record.fetchedAt = stored::optionalDateTime(map, QStringLiteral("fetchedAt"))
+                           .value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
+                           .toLocalTime();
+    CompanyProfile& profile = record.profile;
+    profile.companyName = stored::optionalText(map, QStringLiteral("companyName"));
+    profile.companyStatus = stored::optionalText(map, QStringLiteral("companyStatus"));
+    profile.companyType = stored::optionalText(map, QStringLiteral("companyType"));
+    profile.dateOfCreation = storedDate(map, QStringLiteral("dateOfCreation"));
+    profile.registeredOfficeAddress = stored::optionalText(map, QStringLiteral("registeredOfficeAddress"));
+    profile.sicCodes = trimmedTexts(map, QStringLiteral("sicCodes"));
+    profile.accountsNextDue = storedDate(map, QStringLiteral("accountsNextDue"));
+    profile.lastAccountsMadeUpTo = storedDate(map, QStringLiteral("lastAccountsMadeUpTo"));
+    profile.confirmationStatementNextDue = storedDate(map, QStringLiteral("confirmationStatementNextDue"));
     record.officerKeys = trimmedTexts(map, QStringLiteral("officerKeys"));
-    record.officers = stored::mapList(map, QStringLiteral("officers"));
-    record.accounts = stored::optionalMap(map, QStringLiteral("accounts"))
-                          .value_or(QVariantMap{{QStringLiteral("available"), false}, {QStringLiteral("periods"), QVariantList()}});
+    for (const QVariantMap& officer : stored::mapList(map, QStringLiteral("officers")))
+        record.officers << CompanyOfficer::fromJson(officer);
+    if (const std::optional<QVariantMap> accounts = stored::optionalMap(map, QStringLiteral("accounts")))
+        record.accounts = CompanyAccounts::fromJson(*accounts);
     return record;
 }
 
@@ -94,11 +94,11 @@ QVariantMap CompanyRecord::toMap() const
         map.insert(QStringLiteral("officerKeys"), QVariant(officerKeys).toList());
     if (!officers.isEmpty()) {
         QVariantList list;
-        for (const QVariantMap& officer : officers)
-            list << officer;
+        for (const CompanyOfficer& officer : officers)
+            list << officer.toMap();
         map.insert(QStringLiteral("officers"), list);
     }
-    map.insert(QStringLiteral("accounts"), accounts);
+    map.insert(QStringLiteral("accounts"), accounts.toMap());
     return map;
 }
 
@@ -108,7 +108,7 @@ CompanyLookupResult CompanyRecord::toLookupResult() const
     if (!companyNumber.isEmpty())
         result.companyNumber = companyNumber;
     result.profile = profile;
-    result.profile.companyNumber = companyNumber.isEmpty() ? std::nullopt : std::optional<QString>(companyNumber);
+    result.profile.companyNumber = result.companyNumber;
     result.officers = officers;
     result.accounts = accounts;
     return result;

@@ -20,14 +20,13 @@ QString day(const std::optional<QDateTime>& value)
                  : QString();
 }
 
-QString officerLine(const QVariantMap& officer)
+QString officerLine(const CompanyOfficer& officer)
 {
-    QString line = officer.value(QStringLiteral("name")).toString();
-    const QString role = officer.value(QStringLiteral("officer_role")).toString();
-    if (!role.isEmpty())
-        line += QStringLiteral(" (") + role + QLatin1Char(')');
-    if (officer.contains(QStringLiteral("resigned_on")))
-        line += QStringLiteral(", resigned ") + officer.value(QStringLiteral("resigned_on")).toString().left(10);
+    QString line = officer.name.value_or(QString());
+    if (officer.officerRole)
+        line += QStringLiteral(" (") + *officer.officerRole + QLatin1Char(')');
+    if (officer.resignedOn)
+        line += QStringLiteral(", resigned ") + day(officer.resignedOn);
     return line;
 }
 
@@ -98,12 +97,12 @@ void CompanyHousePanel::showCompany(const CompanyLookupResult& company, std::opt
     row(QStringLiteral("Accounts next due"), day(profile.accountsNextDue));
     row(QStringLiteral("Last accounts made up to"), day(profile.lastAccountsMadeUpTo));
     row(QStringLiteral("Confirmation statement next due"), day(profile.confirmationStatementNextDue));
-    for (const QVariantMap& officer : company.officers)
+    for (const CompanyOfficer& officer : company.officers)
         addLine(QStringLiteral("Officer: ") + officerLine(officer));
-    const QVariantList periods = company.accounts.value(QStringLiteral("periods")).toList();
-    if (company.accounts.value(QStringLiteral("available")).toBool())
-        addLine(QStringLiteral("Accounts: ") + QString::number(periods.size())
-            + (periods.size() == 1 ? QStringLiteral(" period filed") : QStringLiteral(" periods filed")));
+    const qsizetype periods = company.accounts.periods.size();
+    if (company.accounts.available)
+        addLine(QStringLiteral("Accounts: ") + QString::number(periods)
+            + (periods == 1 ? QStringLiteral(" period filed") : QStringLiteral(" periods filed")));
 }
 
 QStringList CompanyHousePanel::lines() const

@@ -338,10 +338,10 @@ TEST_F(SupplierDetailScreenTest, ANewSuppliersComplianceTabAsksToSaveFirst)
 
 QVariantMap companyReply(std::optional<QString> address)
 {
-    QVariantMap profile{{QStringLiteral("companyName"), QStringLiteral("Kestrel Wines Ltd")},
-        {QStringLiteral("companyNumber"), QStringLiteral("SC123456")}, {QStringLiteral("companyStatus"), QStringLiteral("dissolved")}};
+    QVariantMap profile{{QStringLiteral("company_name"), QStringLiteral("Kestrel Wines Ltd")},
+        {QStringLiteral("company_number"), QStringLiteral("SC123456")}, {QStringLiteral("company_status"), QStringLiteral("dissolved")}};
     if (address)
-        profile.insert(QStringLiteral("registeredOfficeAddress"), *address);
+        profile.insert(QStringLiteral("registered_office_address"), QVariantMap{{QStringLiteral("address_line_1"), *address}});
     return {{QStringLiteral("companyNumber"), QStringLiteral("SC123456")}, {QStringLiteral("profile"), profile},
         {QStringLiteral("officers"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("<b>FINCH, Ada</b>")},
                                          {QStringLiteral("officer_role"), QStringLiteral("director")}}}}};

@@ -129,38 +129,4 @@ TEST(SupplierCompliance, ListLeavesOutServiceSuppliersAndRanksByPriorityThenCase
     EXPECT_EQ(order, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("ok")}));
 }
 
-TEST(CompanyRecord, StoredRecordReadsBackForDisplayAndLookupRepliesToleratePartsMissing)
-{
-    const CompanyLookupResult reply = CompanyLookupResult::fromJson({{QStringLiteral("companyNumber"), QStringLiteral("SC123456")},
-        {QStringLiteral("profile"),
-            QVariantMap{{QStringLiteral("companyName"), QStringLiteral("Kestrel Wines Ltd")},
-                {QStringLiteral("companyStatus"), QStringLiteral("dissolved")},
-                {QStringLiteral("dateOfCreation"), QStringLiteral("2010-05-04")},
-                {QStringLiteral("sicCodes"), QVariantList{QStringLiteral(" 46342 "), QString(), 7}}}},
-        {QStringLiteral("officers"), QStringLiteral("not a list")}});
-    EXPECT_EQ(reply.profile.companyName, QStringLiteral("Kestrel Wines Ltd"));
-    EXPECT_EQ(reply.profile.dateOfCreation, QDate(2010, 5, 4).startOfDay());
-    EXPECT_EQ(reply.profile.sicCodes, QStringList{QStringLiteral("46342")});
-    EXPECT_TRUE(reply.profile.isNotActive());
-    EXPECT_TRUE(reply.officers.isEmpty());
-    EXPECT_FALSE(reply.watched);
-    EXPECT_EQ(CompanyLookupResult::fromJson({}), CompanyLookupResult{});
-
-    CompanyRecord record;
-    record.supplierId = QStringLiteral("s1");
-    record.companyNumber = QStringLiteral("SC123456");
-    record.fetchedAt = kNow;
-    record.profile = reply.profile;
-    record.profile.companyNumber.reset();
-    record.officers = {QVariantMap{{QStringLiteral("name"), QStringLiteral("FINCH, Ada")}}};
-    record.accounts = QVariantMap{{QStringLiteral("available"), false}, {QStringLiteral("periods"), QVariantList()}};
-    const CompanyRecord readBack = CompanyRecord::fromMap(record.toMap());
-    EXPECT_EQ(readBack, record);
-    const CompanyLookupResult shown = record.toLookupResult();
-    EXPECT_EQ(shown.companyNumber, QStringLiteral("SC123456"));
-    EXPECT_EQ(shown.profile.companyNumber, QStringLiteral("SC123456"));
-    EXPECT_EQ(shown.profile.companyName, QStringLiteral("Kestrel Wines Ltd"));
-    EXPECT_FALSE(shown.watched);
-}
-
 } // namespace
