@@ -1,6 +1,7 @@
 #include "models/suppliers/due_diligence_check.h"
 
 #include "models/stored_fields.h"
+#include "platform/ids.h"
 
 #include <QRegularExpression>
 
@@ -22,6 +23,32 @@ QString firstWord(const QString& lowerName)
 }
 
 } // namespace
+
+CheckOutcome checkOutcomeFromWire(const std::optional<QString>& text)
+{
+    return text ? stored::enumFromName<CheckOutcome>(*text, kCheckOutcomeNames).value_or(CheckOutcome::error)
+                : CheckOutcome::error;
+}
+
+QString DueDiligenceCheck::idFor(const QString& supplierId, CheckType type, const QDateTime& checkedAt)
+{
+    return platform::uuidV5(QStringLiteral("due-diligence/") + supplierId + QLatin1Char('/')
+        + stored::enumName(type, kCheckTypeNames) + QLatin1Char('/') + stored::isoText(checkedAt));
+}
+
+DueDiligenceCheck DueDiligenceCheck::create(DueDiligenceCheck fields)
+{
+    fields.id = idFor(fields.supplierId, fields.type, fields.checkedAt);
+    fields.pdfStoragePath.reset();
+    return fields;
+}
+
+DueDiligenceCheck DueDiligenceCheck::withPdfStoragePath(QString path) const
+{
+    DueDiligenceCheck copy = *this;
+    copy.pdfStoragePath = std::move(path);
+    return copy;
+}
 
 QDateTime DueDiligenceCheck::nextReviewDue() const
 {
@@ -96,6 +123,7 @@ QVariantMap DueDiligenceCheck::toMap() const
     stored::putText(map, QStringLiteral("hmrcName"), hmrcName);
     stored::putText(map, QStringLiteral("hmrcAddress"), hmrcAddress);
     stored::putDateTime(map, QStringLiteral("processingDate"), processingDate);
+    stored::putText(map, QStringLiteral("pdfStoragePath"), pdfStoragePath);
     stored::putText(map, QStringLiteral("statusText"), statusText);
     stored::putText(map, QStringLiteral("rawResponse"), rawResponse);
     stored::putText(map, QStringLiteral("errorMessage"), errorMessage);
@@ -109,14 +137,17 @@ DueDiligenceCheck DueDiligenceCheck::fromMap(const QVariantMap& map)
     check.supplierId = stored::text(map, QStringLiteral("supplierId"));
     check.supplierName = stored::text(map, QStringLiteral("supplierName"));
     check.type = stored::enumValue(map, QStringLiteral("type"), kCheckTypeNames, CheckType::awrs);
-    check.outcome = stored::enumValue(map, QStringLiteral("outcome"), kCheckOutcomeNames, CheckOutcome::error);
-    check.checkedAt = stored::dateTime(map, QStringLiteral("checkedAt")).toLocalTime();
+    check.outcome = checkOutcomeFromWire(stored::optionalText(map, QStringLiteral("outcome")));
+    check.checkedAt = stored::optionalDateTime(map, QStringLiteral("checkedAt"))
+                          .value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
+                          .toLocalTime();
     check.identifier = stored::text(map, QStringLiteral("identifier"));
     check.checkedByName = stored::optionalText(map, QStringLiteral("checkedByName"));
     check.consultationNumber = stored::optionalText(map, QStringLiteral("consultationNumber"));
     check.hmrcName = stored::optionalText(map, QStringLiteral("hmrcName"));
     check.hmrcAddress = stored::optionalText(map, QStringLiteral("hmrcAddress"));
     check.processingDate = stored::optionalDateTime(map, QStringLiteral("processingDate"));
+    check.pdfStoragePath = stored::optionalText(map, QStringLiteral("pdfStoragePath"));
     check.statusText = stored::optionalText(map, QStringLiteral("statusText"));
     check.rawResponse = stored::optionalText(map, QStringLiteral("rawResponse"));
     check.errorMessage = stored::optionalText(map, QStringLiteral("errorMessage"));

@@ -20,6 +20,9 @@ enum class CheckOutcome { approved, notApproved, notFound, invalidFormat, error 
 inline constexpr std::array<const char*, 5> kCheckOutcomeNames = {
     "approved", "notApproved", "notFound", "invalidFormat", "error"};
 
+// The outcome of that value name; error for any other text, also for none.
+CheckOutcome checkOutcomeFromWire(const std::optional<QString>& text);
+
 // "Approved", "NOT approved", "Not found on register", "Invalid reference — not
 // checked", "Check failed".
 QString checkOutcomeLabel(CheckOutcome outcome);
@@ -27,7 +30,8 @@ QString checkOutcomeLabel(CheckOutcome outcome);
 QString checkTypeLabel(CheckType type);
 
 // One recorded check of a supplier against a register, with what the register answered
-// and the evidence.
+// and the evidence. A recorded check is never changed, except that its certificate's
+// path is added once the certificate is stored.
 struct DueDiligenceCheck {
     QString id;
     QString supplierId;
@@ -41,13 +45,24 @@ struct DueDiligenceCheck {
     std::optional<QString> hmrcName;
     std::optional<QString> hmrcAddress;
     std::optional<QDateTime> processingDate;
+    std::optional<QString> pdfStoragePath; // the stored certificate
     std::optional<QString> statusText;
     std::optional<QString> rawResponse;
     std::optional<QString> errorMessage;
 
     bool operator==(const DueDiligenceCheck&) const = default;
 
+    // A new check from the given fields: its id derived from them, no certificate yet.
+    static DueDiligenceCheck create(DueDiligenceCheck fields);
+    // A version-5 UUID over "due-diligence/<supplier id>/<type>/<checkedAt as stored>",
+    // so two checks of one supplier and register at one instant share an id.
+    static QString idFor(const QString& supplierId, CheckType type, const QDateTime& checkedAt);
+    DueDiligenceCheck withPdfStoragePath(QString path) const;
+
+    // Every field present, by its own name; times as local ISO text.
     QVariantMap toMap() const;
+    // Lenient: missing texts are empty, an unknown type is awrs, an unknown outcome
+    // error, and a missing or unreadable checkedAt the epoch.
     static DueDiligenceCheck fromMap(const QVariantMap& map);
 
     // 183 calendar days after the check, at its hour and minute (seconds dropped), in

@@ -44,7 +44,7 @@ DueDiligenceNotifier::DueDiligenceNotifier() : StoreLiveListNotifier(dueDiligenc
 platform::ListenerRegistration DueDiligenceNotifier::watch(const FirestoreDueDiligenceRepository& repository,
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository.watchChecks(std::move(onItems), std::move(onError));
+    return repository.stream(std::move(onItems), std::move(onError));
 }
 
 DueDiligenceNotifier::Items DueDiligenceNotifier::arrange(Items items) const
@@ -65,7 +65,7 @@ CompanyRecordsNotifier::CompanyRecordsNotifier() : StoreLiveListNotifier(dueDili
 platform::ListenerRegistration CompanyRecordsNotifier::watch(const FirestoreDueDiligenceRepository& repository,
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository.watchCompanyRecords(std::move(onItems), std::move(onError));
+    return repository.streamCompanyRecords(std::move(onItems), std::move(onError));
 }
 
 void CompanyRecordsNotifier::reportError(const QString& message) const

@@ -1,37 +1,112 @@
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 
+#include "models/stored_fields.h"
+#include "platform/document_store/write_batch.h"
+#include "platform/error.h"
 #include "repositories/record_reads.h"
 
 namespace ravelin {
+
+namespace {
+
+constexpr qsizetype kLongestEmailAddress = 254;
+
+} // namespace
 
 platform::Query FirestoreDueDiligenceRepository::checksQuery() const
 {
     return platform::Query(collection(kChecks)).orderBy(QStringLiteral("checkedAt"), platform::Query::Direction::Descending);
 }
 
-platform::ListenerRegistration FirestoreDueDiligenceRepository::watchChecks(
+QString FirestoreDueDiligenceRepository::remindersPath() const
+{
+    return document(kConfig, kReminders);
+}
+
+QCoro::Task<> FirestoreDueDiligenceRepository::upsert(DueDiligenceCheck check) const
+{
+    const auto store = storeForWrite();
+    const QString path = document(kChecks, check.id);
+    const QVariantMap data = check.toMap();
+    bool recorded = false;
+    try {
+        co_await store->create(path, data);
+    } catch (const platform::WritePreconditionError& e) {
+        if (e.reason() != platform::WritePreconditionError::Reason::AlreadyExists)
+            throw;
+        recorded = true;
+    }
+    if (!recorded)
+        co_return;
+    QVariantMap held = (co_await store->get(path)).data;
+    held.remove(QStringLiteral("pdfStoragePath"));
+    QVariantMap wanted = data;
+    wanted.remove(QStringLiteral("pdfStoragePath"));
+    if (held != wanted)
+        throw Error(kOtherCheckRecorded);
+}
+
+QCoro::Task<> FirestoreDueDiligenceRepository::updatePdfPath(QString checkId, QString storagePath) const
+{
+    const auto store = storeForWrite();
+    QVariantMap field;
+    field.insert(QStringLiteral("pdfStoragePath"), storagePath);
+    co_await store->update(document(kChecks, checkId), std::move(field));
+}
+
+platform::ListenerRegistration FirestoreDueDiligenceRepository::stream(
     std::function<void(QList<DueDiligenceCheck>)> onChecks, platform::DocumentStore::ErrorCallback onError) const
 {
     return repository::listenAll<DueDiligenceCheck>(store(), checksQuery(), std::move(onChecks), std::move(onError));
 }
 
-QCoro::Task<> FirestoreDueDiligenceRepository::saveCheck(DueDiligenceCheck check) const
+QCoro::Task<> FirestoreDueDiligenceRepository::upsertCompanyRecord(CompanyRecord record) const
 {
     const auto store = storeForWrite();
-    co_await store->set(document(kChecks, check.id), check.toMap());
+    co_await store->set(document(kCompanyRecords, record.supplierId), record.toMap());
 }
 
-platform::ListenerRegistration FirestoreDueDiligenceRepository::watchCompanyRecords(
+platform::ListenerRegistration FirestoreDueDiligenceRepository::streamCompanyRecords(
     std::function<void(QList<CompanyRecord>)> onRecords, platform::DocumentStore::ErrorCallback onError) const
 {
     return repository::listenAll<CompanyRecord>(
         store(), platform::Query(collection(kCompanyRecords)), std::move(onRecords), std::move(onError));
 }
 
-QCoro::Task<> FirestoreDueDiligenceRepository::saveCompanyRecord(CompanyRecord record) const
+bool FirestoreDueDiligenceRepository::isOneEmailAddress(const QString& address)
 {
+    if (address.isEmpty() || address.size() > kLongestEmailAddress || address.count(QLatin1Char('@')) != 1)
+        return false;
+    for (const QChar c : address) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    }
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    const QString domain = address.mid(at + 1);
+    const qsizetype dot = domain.lastIndexOf(QLatin1Char('.'));
+    return at > 0 && dot > 0 && dot < domain.size() - 1;
+}
+
+QCoro::Task<> FirestoreDueDiligenceRepository::setReminderEmail(QString address) const
+{
+    const QString trimmed = address.trimmed();
+    if (!trimmed.isEmpty() && !isOneEmailAddress(trimmed))
+        throw Error(kReminderAddressError);
     const auto store = storeForWrite();
-    co_await store->set(document(kCompanyRecords, record.supplierId), record.toMap());
+    QVariantMap reminder;
+    reminder.insert(QStringLiteral("email"), trimmed);
+    reminder.insert(QStringLiteral("updatedAt"), stored::isoText(QDateTime::currentDateTime()));
+    co_await store->set(remindersPath(), std::move(reminder));
+}
+
+QCoro::Task<std::optional<QString>> FirestoreDueDiligenceRepository::reminderEmail() const
+{
+    const std::shared_ptr<platform::DocumentStore> store = storeHandle();
+    const platform::DocumentSnapshot snapshot = co_await store->get(remindersPath());
+    const QVariant email = snapshot.data.value(QStringLiteral("email"));
+    if (!snapshot.exists || email.typeId() != QMetaType::QString || email.toString().isEmpty())
+        co_return std::nullopt;
+    co_return email.toString();
 }
 
 QList<RepositoryQuery> FirestoreDueDiligenceRepository::queries() const

@@ -1,5 +1,8 @@
 #include "models/suppliers/due_diligence_check.h"
 
+#include <QTimeZone>
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 using namespace ravelin;
@@ -13,6 +16,123 @@ TEST(DueDiligenceCheck, ReviewFallsDue183CalendarDaysLaterAtTheMinute)
     EXPECT_EQ(check.nextReviewDue(), QDateTime(QDate(2025, 8, 31), QTime(10, 15)));
     check.checkedAt = QDateTime(QDate(2025, 8, 30), QTime(9, 0));
     EXPECT_EQ(check.nextReviewDue(), QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+}
+
+DueDiligenceCheck checkAt(const QDateTime& checkedAt, CheckOutcome outcome = CheckOutcome::approved)
+{
+    DueDiligenceCheck check;
+    check.checkedAt = checkedAt;
+    check.outcome = outcome;
+    return check;
+}
+
+TEST(DueDiligenceCheck, DueSoonCountsElapsedTimeNotCalendarDays)
+{
+    const QTimeZone london("Europe/London");
+    // Reviews due in winter, checked from summer time: the clocks go back on 26 October.
+    const QDateTime winterDue(QDate(2025, 11, 20), QTime(10, 0), london);
+    const QDateTime checkedAt = winterDue.addDays(-183);
+    ASSERT_EQ(checkAt(checkedAt).nextReviewDue(), winterDue);
+    constexpr qint64 day = 24 * 60 * 60;
+    constexpr qint64 hour = 60 * 60;
+    const struct {
+        const char* name;
+        QDateTime due;
+        qint64 secondsBefore;
+        bool dueSoon;
+        bool overdue;
+    } rows[] = {
+        {"30 days 23 hours left", QDateTime(QDate(2025, 8, 31), QTime(10, 15)), 30 * day + 23 * hour, true, false},
+        {"31 days left", QDateTime(QDate(2025, 8, 31), QTime(10, 15)), 31 * day, false, false},
+        {"30 days 23 hours left across the October change", winterDue, 30 * day + 23 * hour, true, false},
+        {"31 days left across the October change", winterDue, 31 * day, false, false},
+        {"at the review time", winterDue, 0, true, false},
+        {"a second after it", winterDue, -1, false, true},
+    };
+    for (const auto& row : rows) {
+        const DueDiligenceCheck check = checkAt(row.due.addDays(-183));
+        ASSERT_EQ(check.nextReviewDue(), row.due) << row.name;
+        const QDateTime now = row.due.addSecs(-row.secondsBefore);
+        EXPECT_EQ(check.isDueSoon(now), row.dueSoon) << row.name;
+        EXPECT_EQ(check.isOverdue(now), row.overdue) << row.name;
+    }
+    // 20 October 12:00 summer time is 31 calendar days before 20 November yet under 31 days ahead of it.
+    const QDateTime summerNoon(QDate(2025, 10, 20), QTime(12, 0), london);
+    ASSERT_EQ(summerNoon.date().daysTo(winterDue.date()), 31);
+    EXPECT_TRUE(checkAt(checkedAt).isDueSoon(summerNoon));
+
+    for (const CheckOutcome outcome : {CheckOutcome::error, CheckOutcome::invalidFormat}) {
+        const DueDiligenceCheck failed = checkAt(checkedAt, outcome);
+        EXPECT_TRUE(failed.isOverdue(checkedAt));
+        EXPECT_FALSE(failed.isDueSoon(winterDue));
+    }
+}
+
+TEST(DueDiligenceCheck, EveryFieldRoundTripsAndTheIdComesFromSupplierTypeAndTime)
+{
+    const QDateTime checkedAt(QDate(2025, 3, 1), QTime(10, 15, 42, 120));
+    const DueDiligenceCheck check = DueDiligenceCheck::create({.id = "ignored",
+        .supplierId = "s1",
+        .supplierName = "Kestrel Wines Ltd",
+        .type = CheckType::vat,
+        .outcome = CheckOutcome::notApproved,
+        .checkedAt = checkedAt,
+        .identifier = "GB123456789",
+        .checkedByName = "Ada",
+        .consultationNumber = "ABC-123",
+        .hmrcName = "KESTREL WINES LIMITED",
+        .hmrcAddress = "1 Quay Street\nLeith",
+        .processingDate = QDateTime(QDate(2025, 3, 1), QTime(10, 15, 40), QTimeZone::utc()),
+        .pdfStoragePath = "stale",
+        .statusText = "deregistered",
+        .rawResponse = "{}",
+        .errorMessage = "The number is no longer registered."});
+    const QString expectedId
+        = QUuid::createUuidV5(QUuid("6ba7b811-9dad-11d1-80b4-00c04fd430c8"), QString("due-diligence/s1/vat/2025-03-01T10:15:42.120"))
+              .toString(QUuid::WithoutBraces);
+    EXPECT_EQ(check.id, expectedId);
+    EXPECT_EQ(check.pdfStoragePath, std::nullopt);
+    EXPECT_EQ(DueDiligenceCheck::fromMap(check.toMap()), check);
+    const DueDiligenceCheck withPdf = check.withPdfStoragePath("stores/S/due_diligence/" + check.id + "/certificate.pdf");
+    EXPECT_EQ(DueDiligenceCheck::fromMap(withPdf.toMap()), withPdf);
+    const QVariantMap map = withPdf.toMap();
+    EXPECT_EQ(map.value("checkedAt"), "2025-03-01T10:15:42.120");
+    EXPECT_EQ(map.value("type"), "vat");
+    EXPECT_EQ(map.value("outcome"), "notApproved");
+    EXPECT_EQ(map.size(), 16);
+
+    DueDiligenceCheck bare = DueDiligenceCheck::create(
+        {.supplierId = "s2", .type = CheckType::awrs, .outcome = CheckOutcome::approved, .checkedAt = checkedAt});
+    EXPECT_EQ(bare.toMap().keys(),
+        QStringList({"checkedAt", "id", "identifier", "outcome", "supplierId", "supplierName", "type"}));
+    EXPECT_EQ(DueDiligenceCheck::fromMap(bare.toMap()), bare);
+}
+
+TEST(DueDiligenceCheck, StoredChecksReadLeniently)
+{
+    const DueDiligenceCheck empty = DueDiligenceCheck::fromMap({});
+    EXPECT_EQ(empty.checkedAt, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    EXPECT_TRUE(checkAt(empty.checkedAt).isOverdue(QDateTime::currentDateTime()));
+    EXPECT_EQ(empty.type, CheckType::awrs);
+    EXPECT_EQ(empty.outcome, CheckOutcome::error);
+    EXPECT_TRUE(empty.id.isEmpty() && empty.supplierId.isEmpty() && empty.identifier.isEmpty());
+
+    const DueDiligenceCheck odd = DueDiligenceCheck::fromMap({{"type", "postcode"}, {"outcome", "maybe"},
+        {"checkedAt", "last Tuesday"}, {"processingDate", 20250301}, {"supplierName", 7}});
+    EXPECT_EQ(odd.type, CheckType::awrs);
+    EXPECT_EQ(odd.outcome, CheckOutcome::error);
+    EXPECT_EQ(odd.checkedAt, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+    EXPECT_EQ(odd.processingDate, std::nullopt);
+
+    EXPECT_EQ(DueDiligenceCheck::fromMap({{"type", "companiesHouse"}}).type, CheckType::companiesHouse);
+    const struct {
+        std::optional<QString> wire;
+        CheckOutcome outcome;
+    } outcomes[] = {{"approved", CheckOutcome::approved}, {"notFound", CheckOutcome::notFound},
+        {"invalidFormat", CheckOutcome::invalidFormat}, {"NotFound", CheckOutcome::error}, {"", CheckOutcome::error},
+        {std::nullopt, CheckOutcome::error}};
+    for (const auto& row : outcomes)
+        EXPECT_EQ(checkOutcomeFromWire(row.wire), row.outcome) << row.wire.value_or("(none)").toStdString();
 }
 
 TEST(DueDiligenceCheck, NameMismatch)

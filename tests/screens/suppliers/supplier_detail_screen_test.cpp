@@ -78,7 +78,7 @@ struct RecordingRuns : DueDiligenceRuns {
         check.outcome = outcome;
         check.checkedAt = QDateTime::currentDateTime();
         check.identifier = identifier;
-        co_await repository->saveCheck(check);
+        co_await repository->upsert(check);
         co_return check;
     }
     QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) override
@@ -407,7 +407,7 @@ TEST_F(SupplierDetailScreenTest, AStoredCompanyRecordShowsWithItsDateAndCopyingI
     record.profile.companyName = QStringLiteral("Beta Vintners Ltd");
     record.profile.companyStatus = QStringLiteral("active");
     record.profile.registeredOfficeAddress = QStringLiteral("2 Dock Road");
-    await(runs->repository->saveCompanyRecord(record));
+    await(runs->repository->upsertCompanyRecord(record));
     open(beta.id, SupplierTab::compliance);
     suppliers::ComplianceTab* tab = screen->complianceTab();
     ASSERT_TRUE(processUntil([&] { return tab->companyPanel()->isVisibleTo(tab); }));
