@@ -42,6 +42,19 @@ int milliseconds(const QJsonObject& object, const char* key, int fallback, const
     return int(ms);
 }
 
+// An https address given under the key, else the fallback.
+QString httpsAddress(const QJsonObject& object, const char* key, const QString& fallback, const QString& path)
+{
+    const QString given = text(object, key, path);
+    if (given.isEmpty())
+        return fallback;
+    const QUrl address(given, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme() != QLatin1String("https") || address.host().isEmpty())
+        throw Error(QStringLiteral("The deployment settings file %1 is not valid: \"%2\" must be an https address")
+                        .arg(path, QLatin1String(key)));
+    return given;
+}
+
 } // namespace
 
 DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QString& sourcePath)
@@ -65,15 +78,8 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QS
     settings.codeSigningIdentity = text(root, "codeSigningIdentity", sourcePath);
     settings.shopifyBaseUrl = text(root, "shopifyBaseUrl", sourcePath);
     settings.defaultStoreDomain = text(root, "defaultStoreDomain", sourcePath);
-    const QString barWebsite = text(root, "barWebsite", sourcePath);
-    if (!barWebsite.isEmpty()) {
-        const QUrl address(barWebsite, QUrl::StrictMode);
-        if (!address.isValid() || address.scheme() != QLatin1String("https") || address.host().isEmpty())
-            throw Error(QStringLiteral("The deployment settings file %1 is not valid: \"barWebsite\" must be an "
-                                       "https address")
-                            .arg(sourcePath));
-        settings.barWebsite = barWebsite;
-    }
+    settings.barWebsite = httpsAddress(root, "barWebsite", settings.barWebsite, sourcePath);
+    settings.awrsRegisterHost = httpsAddress(root, "awrsRegisterHost", settings.awrsRegisterHost, sourcePath);
     settings.listenerPollIntervalMs
         = milliseconds(root, "listenerPollIntervalMs", settings.listenerPollIntervalMs, sourcePath);
     settings.listenerLongestPollIntervalMs = std::max(

@@ -45,6 +45,9 @@ struct DeploymentSettings {
     // The bar's web site ("barWebsite", an https address): encoded as a QR code on the
     // printed bar menus and named in their footers.
     QString barWebsite = QStringLiteral("https://brindles-bar.example");
+    // The tax authority's public AWRS register ("awrsRegisterHost", an https address),
+    // whose "/check-the-awrs-register" page supplier references are looked up on.
+    QString awrsRegisterHost = QStringLiteral("https://www.tax.service.gov.uk");
     // How often the cloud database's listeners read again, and the longest they wait
     // while nothing changes ("listenerPollIntervalMs", "listenerLongestPollIntervalMs").
     int listenerPollIntervalMs = 2000;

@@ -55,6 +55,7 @@ TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
         {R"({"listenerPollIntervalMs":2.5})", "\"listenerPollIntervalMs\" must be a whole number"},
         {R"({"barWebsite":"http://brindles.example"})", "\"barWebsite\" must be an https address"},
         {R"({"barWebsite":"https:///menu"})", "\"barWebsite\" must be an https address"},
+        {R"({"awrsRegisterHost":"http://www.tax.service.gov.uk"})", "\"awrsRegisterHost\" must be an https address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -68,11 +69,15 @@ TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
     }
 }
 
-TEST(DeploymentSettings, TheBarsWebSiteIsTheFilesHttpsAddressOrTheDefault)
+TEST(DeploymentSettings, TheHttpsAddressesAreTheFilesOrTheDefaults)
 {
-    EXPECT_EQ(DeploymentSettings::fromJson("{}", "deploy.json").barWebsite, "https://brindles-bar.example");
-    EXPECT_EQ(DeploymentSettings::fromJson(R"({"barWebsite":" https://brindles.example/menu "})", "deploy.json").barWebsite,
-        "https://brindles.example/menu");
+    const DeploymentSettings defaults = DeploymentSettings::fromJson("{}", "deploy.json");
+    EXPECT_EQ(defaults.barWebsite, "https://brindles-bar.example");
+    EXPECT_EQ(defaults.awrsRegisterHost, "https://www.tax.service.gov.uk");
+    const DeploymentSettings given = DeploymentSettings::fromJson(
+        R"({"barWebsite":" https://brindles.example/menu ","awrsRegisterHost":"https://127.0.0.1:8443"})", "deploy.json");
+    EXPECT_EQ(given.barWebsite, "https://brindles.example/menu");
+    EXPECT_EQ(given.awrsRegisterHost, "https://127.0.0.1:8443");
 }
 
 TEST(DeploymentSettings, AFileOverOneMebibyteIsRefusedUnread)

@@ -1,0 +1,206 @@
+#include "fakes/fake_awrs_register.h"
+#include "services/suppliers/awrs_service.h"
+#include "support/cloud/cloud_test_support.h"
+#include "support/manual_timers.h"
+#include "support/test_pki.h"
+#include "support/wait.h"
+
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using namespace ravelin::test;
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+using Fault = fakes::FakeAwrsRegister::Fault;
+
+namespace {
+
+const QString kUrn = u"XXAW00000123456"_s;
+const QString kOther = u"XXAW00000999999"_s;
+
+struct AwrsServiceTest : ::testing::Test {
+    TestPki* pki = nullptr;
+    std::unique_ptr<fakes::FakeAwrsRegister> registry;
+    // The one clock of the service's pauses and of the register's one-second rule.
+    QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+    ManualTimers timers{now};
+
+    void SetUp() override
+    {
+        pki = TestPki::shared();
+        if (!pki)
+            GTEST_SKIP() << TestPki::skipReason().toStdString();
+        registry = std::make_unique<fakes::FakeAwrsRegister>(pki->serverConfiguration());
+        registry->setClock([this] { return now; });
+        registry->addEntry(kUrn, {u"Approved"_s, u"Kestrel & Sons Ltd"_s, {u"1 High St"_s, u"Leeds"_s, u"LS1 1AA"_s}});
+        registry->addEntry(kOther, {u"Approved"_s, u"Other Wines Ltd"_s, {u"2 Low St"_s}});
+    }
+
+    // Runs a look-up to its end without being awaited, adding what it gave to `finished`.
+    static QCoro::Task<> lookUp(AwrsService* service, QString reference, QList<AwrsLookupResult>* finished)
+    {
+        finished->append(co_await service->lookup(std::move(reference)));
+    }
+
+    AwrsServiceOptions options(int timeoutMs = 20'000)
+    {
+        AwrsServiceOptions o;
+        o.registerHost = registry->baseUrl();
+        o.network = &testNetwork();
+        o.tls = pki->clientConfiguration();
+        o.now = [this] { return now; };
+        o.timers = timers.factory();
+        o.timeoutMs = timeoutMs;
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(AwrsServiceTest, LooksUpTheNormalisedReferenceAndReadsTheEntry)
+{
+    AwrsService service(options());
+    const AwrsLookupResult result = await(service.lookup(u"xxaw 0000-0123 456"_s));
+    EXPECT_EQ(result.outcome, CheckOutcome::approved);
+    EXPECT_EQ(result.statusText, u"Approved"_s);
+    EXPECT_EQ(result.businessName, u"Kestrel & Sons Ltd"_s);
+    EXPECT_EQ(result.address, u"1 High St\nLeeds\nLS1 1AA"_s);
+    EXPECT_EQ(result.registrationDate, u"1 April 2017"_s);
+    EXPECT_EQ(result.endDate, std::nullopt);
+    EXPECT_EQ(result.errorMessage, std::nullopt);
+    EXPECT_EQ(result.rawResponse, QString::fromUtf8(fakes::FakeAwrsRegister::entryPage(kUrn, {u"Approved"_s,
+                                      u"Kestrel & Sons Ltd"_s, {u"1 High St"_s, u"Leeds"_s, u"LS1 1AA"_s}})));
+
+    ASSERT_EQ(registry->received().size(), 1);
+    const fakes::ReceivedRequest& sent = registry->received().first();
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.path(), u"/check-the-awrs-register"_s);
+    EXPECT_EQ(registry->queriedReferences(), QStringList{kUrn});
+    EXPECT_EQ(sent.header("User-Agent"), "Ravelin/1.0 (Kestrel Spirits; AWRS due diligence)");
+    EXPECT_EQ(sent.header("Accept"), "text/html");
+}
+
+TEST_F(AwrsServiceTest, NoRequestIsMadeForAnInvalidReferenceOrARegisterNotOnHttps)
+{
+    AwrsService service(options());
+    const AwrsLookupResult invalid = await(service.lookup(u"XXAW0000012345"_s));
+    EXPECT_EQ(invalid.outcome, CheckOutcome::invalidFormat);
+    EXPECT_EQ(invalid.errorMessage, u"Not a valid AWRS reference. It must be 15 characters, e.g. XXAW00000123456. No "
+                                    u"check was made, so this says nothing about the supplier."_s);
+    EXPECT_EQ(timers.pending(), 0);
+
+    AwrsServiceOptions plain = options();
+    plain.registerHost.setScheme(u"http"_s);
+    AwrsService insecure(std::move(plain));
+    const AwrsLookupResult refused = await(insecure.lookup(kUrn));
+    EXPECT_EQ(refused.outcome, CheckOutcome::error);
+    EXPECT_TRUE(refused.errorMessage->startsWith(u"The AWRS register address is not an https address"_s));
+    EXPECT_TRUE(registry->received().isEmpty());
+}
+
+TEST_F(AwrsServiceTest, EveryFaultOfTheRegisterIsAnErrorThatSaysNothingAboutTheSupplier)
+{
+    const QString unknown = u"XXAW00000555555"_s;
+    const struct {
+        const char* name;
+        Fault fault;
+        CheckOutcome outcome;
+        QString message; // a prefix of the message
+        bool keepsPage;
+    } rows[] = {
+        {"not on the register", Fault::none, CheckOutcome::notApproved, u"HMRC has no record of this URN."_s, true},
+        {"503 page", Fault::unavailable, CheckOutcome::error, u"HMRC returned HTTP 503. Try again shortly."_s, false},
+        {"stall", Fault::stall, CheckOutcome::error, u"HMRC did not respond within 2 seconds."_s, false},
+        {"drop", Fault::drop, CheckOutcome::error, u"Could not reach HMRC: "_s, false},
+        {"redirect to another entry", Fault::redirect, CheckOutcome::error,
+            u"HMRC returned a page that does not show the reference XXAW00000555555"_s, true},
+        {"empty", Fault::empty, CheckOutcome::error, u"HMRC returned an empty page."_s, true},
+        {"oversized", Fault::oversized, CheckOutcome::error,
+            u"HMRC returned a page larger than 2 MiB, which this app does not read."_s, false},
+        {"unknown layout", Fault::unknownLayout, CheckOutcome::error,
+            u"HMRC returned a page this app does not recognise."_s, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        now = now.addSecs(5);
+        if (row.fault == Fault::redirect)
+            registry->redirect(unknown, kOther);
+        else
+            registry->setFault(unknown, row.fault);
+        AwrsService service(options(2000));
+        const AwrsLookupResult result = await(service.lookup(unknown));
+        EXPECT_EQ(result.outcome, row.outcome);
+        ASSERT_TRUE(result.errorMessage);
+        EXPECT_TRUE(result.errorMessage->startsWith(row.message)) << result.errorMessage->toStdString();
+        EXPECT_EQ(result.rawResponse.has_value(), row.keepsPage);
+        EXPECT_EQ(result.businessName, std::nullopt);
+    }
+
+    // A second request inside the register's second, from another device say.
+    registry->setFault(unknown, Fault::none);
+    now = now.addSecs(5);
+    AwrsService service(options());
+    AwrsService otherDevice(options());
+    await(service.lookup(kUrn));
+    const AwrsLookupResult throttled = await(otherDevice.lookup(kUrn));
+    EXPECT_EQ(throttled.outcome, CheckOutcome::error);
+    EXPECT_EQ(throttled.errorMessage, u"HMRC returned HTTP 429. Try again shortly."_s);
+}
+
+TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
+{
+    AwrsService service(options());
+    await(service.lookup(kUrn));
+
+    timers.advance(300ms);
+    QList<AwrsLookupResult> finished;
+    lookUp(&service, kOther, &finished);
+    ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
+    timers.advance(699ms);
+    EXPECT_EQ(registry->received().size(), 1) << "asked before the second was up";
+    timers.advance(1ms);
+    ASSERT_TRUE(processUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(finished[0].outcome, CheckOutcome::approved);
+    ASSERT_EQ(registry->arrivals().size(), 2);
+    EXPECT_EQ(registry->arrivals()[0].msecsTo(registry->arrivals()[1]), 1000);
+
+    timers.advance(1500ms);
+    EXPECT_EQ(await(service.lookup(kUrn)).outcome, CheckOutcome::approved);
+    EXPECT_EQ(timers.pending(), 0);
+    EXPECT_EQ(registry->arrivals()[1].msecsTo(registry->arrivals()[2]), 1500);
+
+    // A failed request counts for the next one's pause too.
+    timers.advance(1000ms);
+    registry->setFault(kOther, Fault::unavailable);
+    EXPECT_EQ(await(service.lookup(kOther)).outcome, CheckOutcome::error);
+    lookUp(&service, kUrn, &finished);
+    ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
+    timers.advance(1000ms);
+    ASSERT_TRUE(processUntil([&] { return registry->received().size() == 5; }));
+}
+
+TEST_F(AwrsServiceTest, LookUpsAskedTogetherTakeTurnsASecondApartAndNoneIsDropped)
+{
+    AwrsService service(options());
+    const QString third = u"XXAW00000555555"_s;
+    QList<AwrsLookupResult> finished;
+    // A check of all suppliers under way, and a row's own check asked for meanwhile.
+    lookUp(&service, kUrn, &finished);
+    lookUp(&service, kOther, &finished);
+    lookUp(&service, third, &finished);
+    for (int sent = 1; sent <= 3; ++sent) {
+        ASSERT_TRUE(processUntil([&] { return registry->received().size() == sent; }));
+        if (sent < 3) {
+            ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
+            timers.advance(1000ms);
+        }
+    }
+    ASSERT_TRUE(processUntil([&] { return finished.size() == 3; }));
+    EXPECT_EQ(registry->queriedReferences(), (QStringList{kUrn, kOther, third}));
+    EXPECT_EQ(finished[0].businessName, u"Kestrel & Sons Ltd"_s);
+    EXPECT_EQ(finished[1].businessName, u"Other Wines Ltd"_s);
+    EXPECT_EQ(finished[2].outcome, CheckOutcome::notApproved);
+    EXPECT_EQ(registry->arrivals()[0].msecsTo(registry->arrivals()[2]), 2000);
+}
