@@ -1,17 +1,54 @@
 #include "providers/suppliers/due_diligence_providers.h"
 
 #include "platform/error.h"
+#include "providers/store_id_provider.h"
+#include "providers/suppliers/due_diligence_service_providers.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
+#include "state/provider_container.h"
 
 #include <algorithm>
 
 namespace ravelin {
 
+namespace {
+
+// Runs the checks through the store's due-diligence state, which records them.
+class RecordedDueDiligenceRuns : public DueDiligenceRuns {
+public:
+    explicit RecordedDueDiligenceRuns(state::ProviderContainer& container) : container_(container) {}
+
+    QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) override
+    {
+        co_return co_await container_.notifier(dueDiligenceProvider).runAwrsCheck(std::move(supplier));
+    }
+    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) override
+    {
+        co_return co_await container_.notifier(dueDiligenceProvider).runVatCheck(std::move(supplier));
+    }
+    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) override
+    {
+        co_return co_await container_.notifier(dueDiligenceProvider).runCompaniesHouseCheck(std::move(supplier));
+    }
+    QCoro::Task<CompanyLookupAnswer> lookupCompany(QString companyNumber) override
+    {
+        const std::shared_ptr<HmrcCheckService> hmrc = container_.read(hmrcCheckServiceProvider);
+        co_return co_await hmrc->lookupCompany(std::move(companyNumber));
+    }
+
+private:
+    state::ProviderContainer& container_;
+};
+
+} // namespace
+
 const state::Provider<std::shared_ptr<DueDiligenceRuns>> dueDiligenceRunsProvider(
-    QStringLiteral("dueDiligenceRunsProvider"),
-    [](state::Ref&) -> std::shared_ptr<DueDiligenceRuns> { return std::make_shared<UnavailableDueDiligenceRuns>(); });
+    QStringLiteral("dueDiligenceRunsProvider"), [](state::Ref& ref) -> std::shared_ptr<DueDiligenceRuns> {
+        if (ref.watch(listenerStoreIdProvider).isEmpty())
+            return std::make_shared<UnavailableDueDiligenceRuns>();
+        return std::make_shared<RecordedDueDiligenceRuns>(ref.container());
+    });
 
 QCoro::Task<DueDiligenceCheck> UnavailableDueDiligenceRuns::runAwrsCheck(Supplier)
 {
@@ -31,10 +68,10 @@ QCoro::Task<std::optional<DueDiligenceCheck>> UnavailableDueDiligenceRuns::runCo
     co_return std::nullopt;
 }
 
-QCoro::Task<QVariantMap> UnavailableDueDiligenceRuns::lookupCompany(QString)
+QCoro::Task<CompanyLookupAnswer> UnavailableDueDiligenceRuns::lookupCompany(QString)
 {
     throw Error(kChecksUnavailableMessage);
-    co_return QVariantMap{};
+    co_return CompanyLookupAnswer{};
 }
 
 const state::NotifierProvider<DueDiligenceNotifier> dueDiligenceProvider(QStringLiteral("dueDiligenceProvider"));

@@ -1,5 +1,6 @@
 #include "utils/suppliers/due_diligence_register.h"
 
+#include "design/status_tone.h"
 #include "utils/suppliers/due_diligence_documents.h"
 
 #include <QStringList>

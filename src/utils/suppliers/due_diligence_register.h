@@ -1,6 +1,5 @@
 #pragma once
 
-#include "design/status_tone.h"
 #include "models/suppliers/register_row.h"
 #include "utils/suppliers/supplier_compliance.h"
 
@@ -12,6 +11,8 @@
 #include <optional>
 
 namespace ravelin {
+
+enum class StatusTone;
 
 // The register's chips, in their order: every supplier, those needing action, those a
 // register said no to, those never checked.
@@ -49,7 +50,7 @@ QString missingReferenceBanner(const std::array<qint64, 3>& missing);
 // tone, with the time of that check.
 struct CheckCellStatus {
     QString text;
-    StatusTone tone = StatusTone::neutral;
+    StatusTone tone{};
     std::optional<QDateTime> checkedAt;
 };
 CheckCellStatus checkCellStatus(const SupplierCompliance& entry, CheckType type);
@@ -61,7 +62,7 @@ StatusTone registerRowTone(const SupplierCompliance& entry, const QDateTime& now
 // The notes under a row: each latest check not approved with its advice, then each name
 // mismatch. Each note's tone colours its icon.
 struct RegisterNote {
-    StatusTone tone = StatusTone::neutral;
+    StatusTone tone{};
     bool mismatch = false;
     QString text;
 };

@@ -42,7 +42,7 @@ struct DueDiligenceStateTest : test::StoreFixture {
         check.type = CheckType::awrs;
         check.outcome = outcome;
         check.checkedAt = QDateTime::currentDateTime().addDays(-daysAgo);
-        await(container->read(dueDiligenceRepositoryProvider)->saveCheck(check));
+        await(container->read(dueDiligenceRepositoryProvider)->upsert(check));
     }
     QStringList listedIds()
     {

@@ -1,5 +1,7 @@
 #include "utils/suppliers/due_diligence_register.h"
 
+#include "design/status_tone.h"
+
 #include <gtest/gtest.h>
 
 using namespace ravelin;
