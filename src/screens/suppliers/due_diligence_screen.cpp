@@ -184,6 +184,9 @@ QWidget* DueDiligenceScreen::buildListPage()
     list_->setItemDelegate(delegate_);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows differ in height; laying them out a batch per turn keeps the window answering.
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(100);
     list_->setMouseTracking(true);
     listOrNothing_->addWidget(list_);
     nothing_ = centred(QStringLiteral("Nothing matches this filter."), listOrNothing_);
@@ -207,7 +210,7 @@ QWidget* DueDiligenceScreen::shownPage() const
 void DueDiligenceScreen::refresh()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const RegisterTallies tallies = RegisterTallies::of(entries_, now);
+    RegisterTallies tallies = RegisterTallies::of(entries_, now, filter_);
     checkAll_->setVisible(!checkAllRunning_);
     progress_->setVisible(checkAllRunning_);
     stop_->setVisible(checkAllRunning_);
@@ -231,7 +234,7 @@ void DueDiligenceScreen::refresh()
         chips_[i]->setChecked(kRegisterFilters[i] == filter_);
     }
     const int scrolled = list_->verticalScrollBar() ? list_->verticalScrollBar()->value() : 0;
-    QList<SupplierCompliance> shown = filteredRegister(entries_, filter_, now);
+    QList<SupplierCompliance> shown = std::move(tallies.shown);
     const bool nothing = shown.isEmpty();
     model_->setRows(std::move(shown), now);
     model_->setBusy(busy_);

@@ -24,29 +24,18 @@ QString registerFilterLabel(RegisterFilter filter)
     return QStringLiteral("Never checked");
 }
 
-bool registerFilterKeeps(RegisterFilter filter, const SupplierCompliance& entry, const QDateTime& now)
-{
-    switch (filter) {
-    case RegisterFilter::all:
-        return true;
-    case RegisterFilter::needsAction:
-        return entry.needsAction(now);
-    case RegisterFilter::notApproved:
-        return entry.hasFinding();
-    case RegisterFilter::neverChecked:
-        break;
-    }
-    return entry.neverChecked();
-}
-
-RegisterTallies RegisterTallies::of(const QList<SupplierCompliance>& list, const QDateTime& now)
+RegisterTallies RegisterTallies::of(const QList<SupplierCompliance>& list, const QDateTime& now, RegisterFilter filter)
 {
     RegisterTallies tallies;
     tallies.chips[0] = list.size();
+    if (filter == RegisterFilter::all)
+        tallies.shown = list;
     for (const SupplierCompliance& entry : list) {
-        tallies.chips[1] += entry.needsAction(now) ? 1 : 0;
-        tallies.chips[2] += entry.hasFinding() ? 1 : 0;
-        tallies.chips[3] += entry.neverChecked() ? 1 : 0;
+        const std::array<bool, 4> kept{true, entry.needsAction(now), entry.hasFinding(), entry.neverChecked()};
+        for (std::size_t i = 1; i < kept.size(); ++i)
+            tallies.chips[i] += kept[i] ? 1 : 0;
+        if (filter != RegisterFilter::all && kept[std::size_t(filter)])
+            tallies.shown << entry;
         bool any = false;
         for (std::size_t i = 0; i < kCheckTypes.size(); ++i) {
             const bool held = entry.canCheck(kCheckTypes[i]);
@@ -56,18 +45,6 @@ RegisterTallies RegisterTallies::of(const QList<SupplierCompliance>& list, const
         tallies.runnable += any ? 1 : 0;
     }
     return tallies;
-}
-
-QList<SupplierCompliance> filteredRegister(const QList<SupplierCompliance>& list, RegisterFilter filter, const QDateTime& now)
-{
-    if (filter == RegisterFilter::all)
-        return list;
-    QList<SupplierCompliance> kept;
-    for (const SupplierCompliance& entry : list) {
-        if (registerFilterKeeps(filter, entry, now))
-            kept << entry;
-    }
-    return kept;
 }
 
 QString checkCellLabel(CheckType type)

@@ -22,19 +22,17 @@ inline constexpr std::array<RegisterFilter, 4> kRegisterFilters = {
 
 // "All", "Needs action", "Not approved", "Never checked".
 QString registerFilterLabel(RegisterFilter filter);
-bool registerFilterKeeps(RegisterFilter filter, const SupplierCompliance& entry, const QDateTime& now);
 
-// What the register's bar, banner and chips count, in one pass over the list.
+// What the register's bar, banner and chips count and the entries the selected filter
+// keeps (in list order), in one pass over the list.
 struct RegisterTallies {
     std::array<qint64, 4> chips{}; // by kRegisterFilters
     qint64 runnable = 0; // suppliers with at least one check that can run
     std::array<qint64, 3> missing{}; // suppliers without the reference, by kCheckTypes
+    QList<SupplierCompliance> shown;
 
-    static RegisterTallies of(const QList<SupplierCompliance>& list, const QDateTime& now);
+    static RegisterTallies of(const QList<SupplierCompliance>& list, const QDateTime& now, RegisterFilter filter);
 };
-
-// The entries the filter keeps, in list order.
-QList<SupplierCompliance> filteredRegister(const QList<SupplierCompliance>& list, RegisterFilter filter, const QDateTime& now);
 
 // "AWRS", "VAT", "Cos Ho.".
 QString checkCellLabel(CheckType type);

@@ -27,15 +27,14 @@ QString latestCheckKey(const QString& supplierId, CheckType type)
 
 LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks)
 {
+    // Newest first, so the first check of each supplier and kind is its latest; no
+    // times need comparing.
     LatestChecks latest;
     latest.reserve(checks.size() / 4 + 1);
     for (const DueDiligenceCheck& check : checks) {
         QString key = latestCheckKey(check.supplierId, check.type);
-        auto held = latest.find(key);
-        if (held == latest.end())
+        if (!latest.contains(key))
             latest.insert(std::move(key), check);
-        else if (check.checkedAt > held->checkedAt)
-            *held = check;
     }
     return latest;
 }

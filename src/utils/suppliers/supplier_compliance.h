@@ -26,8 +26,8 @@ using LatestChecks = QHash<QString, DueDiligenceCheck>;
 
 // The supplier id, "|" and the kind's stored name.
 QString latestCheckKey(const QString& supplierId, CheckType type);
-// From every check, newest first: of two checks made at the same time, the one listed
-// first is kept.
+// From every check, newest first (as the due-diligence state keeps them): the first of
+// each supplier and kind, so of two made at the same time the one listed first.
 LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks);
 
 // One supplier with its latest check of each kind and its stored company record.

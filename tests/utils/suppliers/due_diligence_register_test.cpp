@@ -44,7 +44,7 @@ TEST(DueDiligenceRegister, CountsBannerCellsAndToneOfSuppliersWithAndWithoutRefe
         QStringLiteral("GB1"), QStringLiteral("123"), {checkOf(QStringLiteral("refused"), CheckType::vat, CheckOutcome::notApproved, 3)});
     const QList<SupplierCompliance> list{none, blanks, failed, refused};
 
-    const RegisterTallies tallies = RegisterTallies::of(list, kNow);
+    const RegisterTallies tallies = RegisterTallies::of(list, kNow, RegisterFilter::all);
     EXPECT_EQ(tallies.chips, (std::array<qint64, 4>{4, 4, 1, 2}));
     EXPECT_EQ(tallies.runnable, 3);
     EXPECT_EQ(tallies.missing, (std::array<qint64, 3>{1, 2, 3}));
@@ -54,7 +54,9 @@ TEST(DueDiligenceRegister, CountsBannerCellsAndToneOfSuppliersWithAndWithoutRefe
                        "invoices \u2014 add them on the supplier's Compliance tab, or import an invoice and the app will "
                        "offer to save what it finds."));
     EXPECT_TRUE(missingReferenceBanner({0, 0, 0}).isEmpty());
-    EXPECT_EQ(filteredRegister(list, RegisterFilter::notApproved, kNow), QList<SupplierCompliance>{refused});
+    EXPECT_EQ(tallies.shown, list);
+    EXPECT_EQ(RegisterTallies::of(list, kNow, RegisterFilter::notApproved).shown, QList<SupplierCompliance>{refused});
+    EXPECT_EQ(RegisterTallies::of(list, kNow, RegisterFilter::neverChecked).shown, (QList<SupplierCompliance>{none, blanks}));
 
     EXPECT_EQ(checkCellStatus(none, CheckType::vat).text, QStringLiteral("No reference"));
     EXPECT_EQ(checkCellStatus(blanks, CheckType::vat).text, QStringLiteral("Never checked"));

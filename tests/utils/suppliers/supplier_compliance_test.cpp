@@ -99,7 +99,7 @@ TEST(SupplierCompliance, LatestChecksKeepTheNewestAndOfEqualTimesTheFirstListed)
     second.id = QStringLiteral("second");
     const DueDiligenceCheck older = checkOf(CheckType::awrs, CheckOutcome::notFound, 40);
     const DueDiligenceCheck vat = checkOf(CheckType::vat, CheckOutcome::approved, 100);
-    const LatestChecks latest = latestChecksOf({older, first, second, vat});
+    const LatestChecks latest = latestChecksOf({first, second, older, vat});
     EXPECT_EQ(latest.size(), 2);
     EXPECT_EQ(latest.value(QStringLiteral("s1|awrs")).id, QStringLiteral("first"));
     const SupplierCompliance compliance = SupplierCompliance::of(supplierOf(kUrn, kVat), latest, std::nullopt);
