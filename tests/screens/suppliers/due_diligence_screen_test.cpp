@@ -1,5 +1,6 @@
 #include "providers/store_due_diligence_device.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "repositories/suppliers/due_diligence_storage_service.h"
 #include "screens/suppliers/due_diligence_rows.h"
 #include "screens/suppliers/due_diligence_screen.h"
 #include "screens/suppliers/reminder_email_dialog.h"
@@ -141,6 +142,39 @@ TEST_F(DueDiligenceScreenTest, StopEndsCheckAllAfterTheSupplierInProgressAndAFai
     refusing->refuse(u"due_diligence_checks"_s);
     await(screen->checkAll());
     EXPECT_EQ(lastMessage(), u"Stopped after 0 of 2: "_s + DueDiligenceNotifier::kRecordFailed + test::RefusingStore::kRefused);
+}
+
+TEST_F(DueDiligenceScreenTest, ACertificateOpensFromStorageAndOneMissingIsMadeAgainOrSaysWhyNot)
+{
+    putSupplier(u"a"_s, u"Alpha"_s, test::kUrn);
+    open();
+    ASSERT_TRUE(processUntil([&] { return rowIds().size() == 1; }));
+    storageAccepts = false;
+    await(screen->checkOne(u"a"_s));
+    EXPECT_EQ(lastMessage(), u"Alpha \u2014 AWRS: Approved"_s);
+    ASSERT_TRUE(processUntil([&] { return container->read(supplierComplianceForProvider(u"a"_s))->awrsCheck.has_value(); }));
+    const DueDiligenceCheck bare = *container->read(supplierComplianceForProvider(u"a"_s))->awrsCheck;
+    EXPECT_FALSE(bare.pdfStoragePath);
+    EXPECT_EQ(suppliers::certificateToolTip(*container->read(supplierComplianceForProvider(u"a"_s))),
+        u"Generate the AWRS certificate"_s);
+
+    await(screen->openCertificate(bare));
+    EXPECT_TRUE(lastMessage().startsWith(u"Could not generate the certificate: "_s)) << lastMessage().toStdString();
+    storageAccepts = true;
+    await(screen->openCertificate(bare));
+    EXPECT_EQ(lastMessage(), u"Certificate regenerated \u2014 tap again to open it"_s);
+    ASSERT_TRUE(processUntil([&] { return container->read(supplierComplianceForProvider(u"a"_s))->awrsCheck->pdfStoragePath.has_value(); }));
+    const DueDiligenceCheck stored = *container->read(supplierComplianceForProvider(u"a"_s))->awrsCheck;
+    EXPECT_EQ(suppliers::certificateEntryText(stored), u"AWRS certificate"_s);
+
+    await(screen->openCertificate(stored));
+    ASSERT_EQ(launcher->urls.size(), 1);
+    EXPECT_TRUE(launcher->urls.first().toString().contains(bucket.baseUrl().host()));
+    DueDiligenceCheck elsewhere = stored;
+    elsewhere.pdfStoragePath = u"stores/other/due_diligence/x/certificate.pdf"_s;
+    await(screen->openCertificate(elsewhere));
+    EXPECT_EQ(lastMessage(), u"Could not open the certificate: "_s + DueDiligenceStorageService::kNotThisStoresCertificate);
+    EXPECT_EQ(launcher->urls.size(), 1);
 }
 
 TEST_F(DueDiligenceScreenTest, TheReminderTakesOneAddressOrNoneAndStoresNothingElse)
