@@ -5,7 +5,6 @@
 
 #include <QUrlQuery>
 
-#include <algorithm>
 #include <coroutine>
 
 namespace ravelin {
@@ -58,14 +57,22 @@ bool isHttps(const QUrl& address)
     return address.isValid() && address.scheme() == u"https" && !address.host().isEmpty();
 }
 
-// Waits what is left of the second since the last request, then takes the time.
+// Waits what is left of the second since the last request, then takes the time. The
+// time is read again after each wait, since a timer may fire a little early; a clock
+// put back counts a whole second from now.
 QCoro::Task<> throttle(std::shared_ptr<AwrsService::Core> core)
 {
-    if (core->lastRequest) {
-        const qint64 passed = core->lastRequest->msecsTo(core->options.now());
-        const TimerWait wait{*core->timer, std::chrono::milliseconds(std::clamp(AwrsService::kGapMs - passed, qint64(0),
-                                                AwrsService::kGapMs))};
-        co_await wait;
+    if (std::optional<QDateTime> last = core->lastRequest) {
+        for (;;) {
+            const QDateTime now = core->options.now();
+            if (now < *last)
+                last = now;
+            const qint64 left = AwrsService::kGapMs - last->msecsTo(now);
+            if (left <= 0)
+                break;
+            const TimerWait wait{*core->timer, std::chrono::milliseconds(left)};
+            co_await wait;
+        }
     }
     core->lastRequest = core->options.now();
 }

@@ -179,6 +179,14 @@ TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
     ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
     timers.advance(1000ms);
     ASSERT_TRUE(processUntil([&] { return registry->received().size() == 5; }));
+
+    // With the clock put back an hour the next waits a second, not an hour.
+    ASSERT_TRUE(processUntil([&] { return finished.size() == 2; }));
+    now = now.addSecs(-3600);
+    lookUp(&service, kOther, &finished);
+    ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
+    timers.advance(1000ms);
+    ASSERT_TRUE(processUntil([&] { return registry->received().size() == 6; }));
 }
 
 TEST_F(AwrsServiceTest, LookUpsAskedTogetherTakeTurnsASecondApartAndNoneIsDropped)
