@@ -1,4 +1,6 @@
+#include "platform/document_store/local_document_store.h"
 #include "providers/store_due_diligence_device.h"
+#include "support/core/second_device.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "repositories/suppliers/due_diligence_storage_service.h"
 #include "screens/suppliers/due_diligence_rows.h"
@@ -68,6 +70,23 @@ struct DueDiligenceScreenTest : test::DueDiligenceDevice {
         return text;
     }
     int badge() { return container->read(complianceActionCountProvider); }
+    // Another device of the shop on a second connection to the store's file.
+    state::ProviderContainer& otherDevice()
+    {
+        platform::LocalDocumentStoreOptions options;
+        options.pollInterval = std::chrono::milliseconds(150);
+        state::ProviderContainer& device = other.start(
+            {std::make_shared<platform::LocalDocumentStore>(dir.filePath(u"store.sqlite"_s), options), kStoreId,
+                [] { return QDateTime::currentDateTime(); }, nullptr, {},
+                {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
+                    state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+                    state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+                        std::make_shared<platform::EmbeddedAuthService>(dir.filePath(u"auth.sqlite"_s), u"device-2"_s))}});
+        await(device.notifier(suppliersProvider).listed());
+        return device;
+    }
+    void TearDown() override { other.stop(); }
+    test::SecondDevice other;
     ReminderEmailDialog* dialog() const { return window->findChild<ReminderEmailDialog*>(); }
 };
 
@@ -90,6 +109,8 @@ TEST_F(DueDiligenceScreenTest, CheckAllRecordsEverySupplierWithAReferenceAndTheE
     ASSERT_TRUE(processUntil([&] { return rowIds().size() == 3; }));
     EXPECT_EQ(rowIds(), (QStringList{u"none"_s, u"cmd"_s, u"unknown"_s}));
     EXPECT_EQ(badge(), 3);
+    state::ProviderContainer& second = otherDevice();
+    ASSERT_TRUE(processUntil([&] { return second.read(complianceActionCountProvider) == 3; }));
     EXPECT_TRUE(screen->banner()->text().startsWith(
         u"Some checks cannot be run because no reference is held: 1 without a AWRS reference, 2 without a VAT number, 2 "
         "without a company number."_s));
@@ -101,6 +122,7 @@ TEST_F(DueDiligenceScreenTest, CheckAllRecordsEverySupplierWithAReferenceAndTheE
     EXPECT_EQ(lastMessage(), u"Checked 2 supplier(s)"_s);
     EXPECT_TRUE(screen->checkAllButton()->isVisible());
     ASSERT_TRUE(processUntil([&] { return badge() == 2; }));
+    EXPECT_TRUE(processUntil([&] { return second.read(complianceActionCountProvider) == 2; })) << "the other device's badge";
     const auto cmd = container->read(supplierComplianceForProvider(u"cmd"_s));
     ASSERT_TRUE(cmd && cmd->awrsCheck && cmd->vatCheck && cmd->companiesHouseCheck);
     EXPECT_EQ(cmd->awrsCheck->outcome, CheckOutcome::approved);
