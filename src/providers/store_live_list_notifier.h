@@ -29,6 +29,7 @@ public:
         // The sign-in state is watched directly too: its change marks this list at once,
         // which ends the query even when nothing reads the store id in between.
         ref.watch(authNotifierProvider);
+        container_ = &ref.container();
         repository_.reset();
         if (ref.watch(listenerStoreIdProvider).isEmpty())
             return {};
@@ -66,9 +67,12 @@ protected:
 
     // The repository of the current build; none while signed out.
     const std::shared_ptr<Repository>& repository() const { return repository_; }
+    // The container the list was built in, for operations that read other providers.
+    state::ProviderContainer& container() const { return *container_; }
 
 private:
     const RepositoryProvider& repositorySource_;
+    state::ProviderContainer* container_ = nullptr;
     std::shared_ptr<Repository> repository_;
 };
 

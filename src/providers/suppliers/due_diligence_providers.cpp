@@ -1,18 +1,54 @@
 #include "providers/suppliers/due_diligence_providers.h"
 
 #include "platform/error.h"
+#include "providers/store_id_provider.h"
+#include "providers/suppliers/due_diligence_service_providers.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
+#include "state/provider_container.h"
+
+#include <algorithm>
 
 namespace ravelin {
 
-const state::Provider<int> complianceActionCountProvider(
-    QStringLiteral("complianceActionCountProvider"), [](state::Ref&) { return 0; });
+namespace {
+
+// Runs the checks through the store's due-diligence state, which records them.
+class RecordedDueDiligenceRuns : public DueDiligenceRuns {
+public:
+    explicit RecordedDueDiligenceRuns(state::ProviderContainer& container) : container_(container) {}
+
+    QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) override
+    {
+        co_return co_await container_.notifier(dueDiligenceProvider).runAwrsCheck(std::move(supplier));
+    }
+    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) override
+    {
+        co_return co_await container_.notifier(dueDiligenceProvider).runVatCheck(std::move(supplier));
+    }
+    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) override
+    {
+        co_return co_await container_.notifier(dueDiligenceProvider).runCompaniesHouseCheck(std::move(supplier));
+    }
+    QCoro::Task<CompanyLookupAnswer> lookupCompany(QString companyNumber) override
+    {
+        const std::shared_ptr<HmrcCheckService> hmrc = container_.read(hmrcCheckServiceProvider);
+        co_return co_await hmrc->lookupCompany(std::move(companyNumber));
+    }
+
+private:
+    state::ProviderContainer& container_;
+};
+
+} // namespace
 
 const state::Provider<std::shared_ptr<DueDiligenceRuns>> dueDiligenceRunsProvider(
-    QStringLiteral("dueDiligenceRunsProvider"),
-    [](state::Ref&) -> std::shared_ptr<DueDiligenceRuns> { return std::make_shared<UnavailableDueDiligenceRuns>(); });
+    QStringLiteral("dueDiligenceRunsProvider"), [](state::Ref& ref) -> std::shared_ptr<DueDiligenceRuns> {
+        if (ref.watch(listenerStoreIdProvider).isEmpty())
+            return std::make_shared<UnavailableDueDiligenceRuns>();
+        return std::make_shared<RecordedDueDiligenceRuns>(ref.container());
+    });
 
 QCoro::Task<DueDiligenceCheck> UnavailableDueDiligenceRuns::runAwrsCheck(Supplier)
 {
@@ -32,10 +68,10 @@ QCoro::Task<std::optional<DueDiligenceCheck>> UnavailableDueDiligenceRuns::runCo
     co_return std::nullopt;
 }
 
-QCoro::Task<QVariantMap> UnavailableDueDiligenceRuns::lookupCompany(QString)
+QCoro::Task<CompanyLookupAnswer> UnavailableDueDiligenceRuns::lookupCompany(QString)
 {
     throw Error(kChecksUnavailableMessage);
-    co_return QVariantMap{};
+    co_return CompanyLookupAnswer{};
 }
 
 const state::NotifierProvider<DueDiligenceNotifier> dueDiligenceProvider(QStringLiteral("dueDiligenceProvider"));
@@ -46,6 +82,12 @@ platform::ListenerRegistration DueDiligenceNotifier::watch(const FirestoreDueDil
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
     return repository.stream(std::move(onItems), std::move(onError));
+}
+
+DueDiligenceNotifier::Items DueDiligenceNotifier::arrange(Items items) const
+{
+    std::ranges::stable_sort(items, [](const DueDiligenceCheck& a, const DueDiligenceCheck& b) { return a.checkedAt > b.checkedAt; });
+    return items;
 }
 
 void DueDiligenceNotifier::reportError(const QString& message) const
@@ -76,21 +118,31 @@ const state::Provider<QHash<QString, CompanyRecord>> companyRecordsProvider(
         return bySupplier;
     });
 
+const state::Provider<LatestChecks> latestChecksProvider(
+    QStringLiteral("latestChecksProvider"), [](state::Ref& ref) { return latestChecksOf(ref.watch(dueDiligenceProvider)); });
+
+const state::Provider<QList<SupplierCompliance>> supplierComplianceProvider(
+    QStringLiteral("supplierComplianceProvider"), [](state::Ref& ref) {
+        return complianceListOf(ref.watch(suppliersProvider), ref.watch(latestChecksProvider),
+            ref.watch(companyRecordsProvider), QDateTime::currentDateTime());
+    });
+
 const state::Family<state::Provider<std::optional<SupplierCompliance>>, QString> supplierComplianceForProvider(
     QStringLiteral("supplierComplianceForProvider"),
     [](state::Ref& ref, const QString& supplierId) -> std::optional<SupplierCompliance> {
-        for (const Supplier& supplier : ref.watch(suppliersProvider)) {
-            if (supplier.id != supplierId)
-                continue;
-            if (supplier.isService)
-                return std::nullopt;
-            const QHash<QString, CompanyRecord> records = ref.watch(companyRecordsProvider);
-            const auto record = records.constFind(supplierId);
-            return SupplierCompliance::of(supplier, ref.watch(dueDiligenceProvider),
-                record == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*record));
+        for (const SupplierCompliance& compliance : ref.watch(supplierComplianceProvider)) {
+            if (compliance.supplier.id == supplierId)
+                return compliance;
         }
         return std::nullopt;
     },
     state::Lifetime::Disposable);
+
+const state::Provider<int> complianceActionCountProvider(
+    QStringLiteral("complianceActionCountProvider"), [](state::Ref& ref) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QList<SupplierCompliance>& list = ref.watch(supplierComplianceProvider);
+        return int(std::ranges::count_if(list, [&now](const SupplierCompliance& entry) { return entry.needsAction(now); }));
+    });
 
 } // namespace ravelin

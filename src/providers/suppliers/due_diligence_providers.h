@@ -4,12 +4,12 @@
 #include "models/suppliers/due_diligence_check.h"
 #include "models/suppliers/supplier.h"
 #include "providers/store_live_list_notifier.h"
+#include "services/suppliers/hmrc_check_service.h"
 #include "state/provider.h"
 #include "utils/suppliers/supplier_compliance.h"
 
 #include <QHash>
 
-#include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -20,15 +20,11 @@ namespace ravelin {
 
 class FirestoreDueDiligenceRepository;
 
-// The number of suppliers whose due-diligence record needs action: 0 until the
-// compliance records are kept here.
-extern const state::Provider<int> complianceActionCountProvider;
-
 // The register checks of one supplier as stored: each run records its check (with its
 // certificate) and returns it. A VAT check returns none when VAT checking is not set
-// up, a company check none without a company number. The company lookup answers with
-// the register's reply, or one carrying "outcome" and "errorMessage" when it failed.
-// Failures that are not an answer of the register reach the caller.
+// up, a company check none without a company number. The company lookup gives the
+// company, or the failure the register answered with. Failures that are not an answer
+// of the register reach the caller.
 class DueDiligenceRuns {
 public:
     virtual ~DueDiligenceRuns() = default;
@@ -36,33 +32,56 @@ public:
     virtual QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) = 0;
     virtual QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) = 0;
     virtual QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) = 0;
-    virtual QCoro::Task<QVariantMap> lookupCompany(QString companyNumber) = 0;
+    virtual QCoro::Task<CompanyLookupAnswer> lookupCompany(QString companyNumber) = 0;
 };
 
-// What runs checks until the register lookups are built: it records nothing and every
+// What runs checks while no account is signed in, so nothing can be recorded: every
 // run fails with kChecksUnavailableMessage.
 class UnavailableDueDiligenceRuns : public DueDiligenceRuns {
 public:
     static inline const QString kChecksUnavailableMessage =
-        QStringLiteral("Supplier checks are not available yet: nothing was checked or recorded.");
+        QStringLiteral("Sign in to run supplier checks: nothing was checked or recorded.");
 
     QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) override;
     QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) override;
     QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) override;
-    QCoro::Task<QVariantMap> lookupCompany(QString companyNumber) override;
+    QCoro::Task<CompanyLookupAnswer> lookupCompany(QString companyNumber) override;
 };
 
+// The checks of the register clients, recorded through dueDiligenceProvider while an
+// account is signed in; the unavailable ones otherwise.
 extern const state::Provider<std::shared_ptr<DueDiligenceRuns>> dueDiligenceRunsProvider;
 
-// Every recorded check of the store, newest first, kept live while signed in.
+// Every recorded check of the store, newest first, kept live while signed in; and the
+// three checks, each recorded with its certificate.
 class DueDiligenceNotifier : public StoreLiveListNotifier<DueDiligenceCheck, FirestoreDueDiligenceRepository> {
     Q_OBJECT
 public:
+    static inline const QString kRecordFailed = QStringLiteral("Could not record the check: ");
+
     DueDiligenceNotifier();
+
+    // Looks the supplier's AWRS reference up and records what the register said; an
+    // invalid reference is recorded too, as invalidFormat.
+    QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier);
+    // None, with nothing recorded, when VAT checking is not available here.
+    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier);
+    // None, with nothing asked, without a company number. A company the register gives
+    // replaces the supplier's stored record; a failed lookup leaves it.
+    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier);
+    // Puts the check at the head of the list (unless one of its id is there) and
+    // writes it; a failed write fails with kRecordFailed and the store's message.
+    QCoro::Task<> record(DueDiligenceCheck check);
+    // Builds the check's certificate, stores it and notes its path on the check. Gives
+    // the failure's message (also written to the crash log), none when it worked.
+    QCoro::Task<std::optional<QString>> attachCertificate(DueDiligenceCheck check, std::optional<Supplier> supplier);
+    // Notes the stored certificate's path on the check, in the store and in the list.
+    QCoro::Task<> attachPdf(QString checkId, QString storagePath);
 
 protected:
     platform::ListenerRegistration watch(const FirestoreDueDiligenceRepository& repository,
         std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
+    Items arrange(Items items) const override;
     void reportError(const QString& message) const override;
 };
 
@@ -84,8 +103,15 @@ extern const state::NotifierProvider<CompanyRecordsNotifier> companyRecordListPr
 // The stored company records by supplier id; empty until the store first answers.
 extern const state::Provider<QHash<QString, CompanyRecord>> companyRecordsProvider;
 
+// The newest check of each supplier and kind, from every recorded check.
+extern const state::Provider<LatestChecks> latestChecksProvider;
+// Every stock supplier's compliance, most urgent first, then by name; worked out again
+// whenever the suppliers, the checks or the company records change.
+extern const state::Provider<QList<SupplierCompliance>> supplierComplianceProvider;
 // A stock supplier's compliance: its latest checks and company record; none for a
 // service supplier or an id not on the list.
 extern const state::Family<state::Provider<std::optional<SupplierCompliance>>, QString> supplierComplianceForProvider;
+// The number of stock suppliers needing action, shown on the navigation's badge.
+extern const state::Provider<int> complianceActionCountProvider;
 
 } // namespace ravelin

@@ -5,7 +5,6 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/full_sync_lists.h"
-#include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
@@ -34,12 +33,6 @@ void registerSuppliersLogic(AreaRegistry& registry)
     references.add(FirestoreSupplierRepository::kCollection, FirestoreReorderThresholdRepository::kThresholds,
         ReorderThreshold::kSupplierId);
     RouteTable& routes = registry.routes();
-    routes.add({.pattern = "/suppliers/due-diligence",
-        .title = "Due Diligence",
-        .icon = "verified_user_outlined",
-        .sidebar = SidebarEntry{"Suppliers", "Due Diligence", "verified_user_outlined", "verified_user", 6},
-        .permission = "supplierDueDiligence",
-        .badge = CountBadge{&complianceActionCountProvider, BadgePlace::Navigation, true}});
     routes.add({.pattern = "/suppliers/mapping-config", .title = "Mapping Config", .icon = "link_outlined"});
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/status_tone.h"
 #include "design/widgets/theme.h"
+#include "screens/suppliers/company_accounts_table.h"
 #include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -99,10 +100,9 @@ void CompanyHousePanel::showCompany(const CompanyLookupResult& company, std::opt
     row(QStringLiteral("Confirmation statement next due"), day(profile.confirmationStatementNextDue));
     for (const CompanyOfficer& officer : company.officers)
         addLine(QStringLiteral("Officer: ") + officerLine(officer));
-    const qsizetype periods = company.accounts.periods.size();
-    if (company.accounts.available)
-        addLine(QStringLiteral("Accounts: ") + QString::number(periods)
-            + (periods == 1 ? QStringLiteral(" period filed") : QStringLiteral(" periods filed")));
+    QLabel* heading = ui::boldPlainLabel(QStringLiteral("Accounts summary"), details_);
+    detailLines_->addWidget(heading);
+    detailLines_->addWidget(new CompanyAccountsTable(company.accounts, details_));
 }
 
 QStringList CompanyHousePanel::lines() const

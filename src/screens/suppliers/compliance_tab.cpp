@@ -474,16 +474,14 @@ QCoro::Task<> ComplianceTab::lookUpCompany()
     try {
         const std::shared_ptr<DueDiligenceRuns> runs = container_.read(dueDiligenceRunsProvider);
         if (!supplierId_) {
-            QCoro::Task<QVariantMap> running = runs->lookupCompany(number);
-            const QVariantMap reply = co_await std::move(running);
-            if (reply.contains(QStringLiteral("outcome"))) {
-                message = reply.value(QStringLiteral("errorMessage")).toString();
-                if (message.isEmpty())
-                    message = QStringLiteral("Company lookup failed.");
+            QCoro::Task<CompanyLookupAnswer> running = runs->lookupCompany(number);
+            const CompanyLookupAnswer answer = co_await std::move(running);
+            if (!answer.company) {
+                message = answer.errorMessage.value_or(QStringLiteral("Company lookup failed."));
                 if (self)
                     displayOnly_.reset();
             } else if (self) {
-                displayOnly_ = CompanyLookupResult::fromJson(reply);
+                displayOnly_ = *answer.company;
             }
         } else {
             QCoro::Task<> saving = saveFirst_();

@@ -5,7 +5,9 @@
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/area_services.h"
+#include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/suppliers_logic.h"
+#include "screens/suppliers/due_diligence_screen.h"
 #include "screens/suppliers/find_stock_screen.h"
 #include "screens/suppliers/supplier_detail_screen.h"
 #include "screens/suppliers/supplier_offers_service.h"
@@ -39,6 +41,13 @@ void registerSuppliersArea(AreaRegistry& registry)
         .builder = detail(SupplierTab::contacts)});
     routes.add({.pattern = "/suppliers/:id/compliance", .title = "Supplier", .icon = "verified_user_outlined",
         .builder = detail(SupplierTab::compliance)});
+    routes.add({.pattern = "/suppliers/due-diligence",
+        .title = "Due Diligence",
+        .icon = "verified_user_outlined",
+        .sidebar = SidebarEntry{"Suppliers", "Due Diligence", "verified_user_outlined", "verified_user", 6},
+        .permission = "supplierDueDiligence",
+        .builder = [](const PageContext& c) { return new suppliers::DueDiligenceScreen(c.container); },
+        .badge = CountBadge{&complianceActionCountProvider, BadgePlace::Navigation, true}});
     registry.services().provide<SupplierOffers>(std::make_shared<const suppliers::CatalogueSupplierOffers>());
     registry.routes().add({.pattern = "/suppliers/find-stock",
         .title = "Find Stock",

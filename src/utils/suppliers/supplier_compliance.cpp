@@ -1,74 +1,238 @@
 #include "utils/suppliers/supplier_compliance.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ravelin {
 
 namespace {
 
-bool held(const std::optional<QString>& value) { return value && !value->trimmed().isEmpty(); }
-
-std::optional<DueDiligenceCheck> latest(const QList<DueDiligenceCheck>& checks, const QString& supplierId, CheckType type)
+bool isFinding(const DueDiligenceCheck& check)
 {
-    std::optional<DueDiligenceCheck> found;
-    for (const DueDiligenceCheck& check : checks) {
-        if (check.supplierId == supplierId && check.type == type && (!found || check.checkedAt > found->checkedAt))
-            found = check;
-    }
-    return found;
+    return check.outcome == CheckOutcome::notApproved || check.outcome == CheckOutcome::notFound;
+}
+
+std::optional<DueDiligenceCheck> found(const LatestChecks& latest, const QString& supplierId, CheckType type)
+{
+    const auto check = latest.constFind(latestCheckKey(supplierId, type));
+    return check == latest.cend() ? std::nullopt : std::optional<DueDiligenceCheck>(*check);
 }
 
 } // namespace
 
+QString latestCheckKey(const QString& supplierId, CheckType type)
+{
+    return supplierId + QLatin1Char('|') + QLatin1String(kCheckTypeNames[std::size_t(type)]);
+}
+
+LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks)
+{
+    // Newest first, so the first check of each supplier and kind is its latest; no
+    // times need comparing.
+    LatestChecks latest;
+    latest.reserve(checks.size() / 4 + 1);
+    for (const DueDiligenceCheck& check : checks) {
+        QString key = latestCheckKey(check.supplierId, check.type);
+        if (!latest.contains(key))
+            latest.insert(std::move(key), check);
+    }
+    return latest;
+}
+
 SupplierCompliance SupplierCompliance::of(
-    Supplier supplier, const QList<DueDiligenceCheck>& checks, std::optional<CompanyRecord> companyRecord)
+    Supplier supplier, const LatestChecks& latest, std::optional<CompanyRecord> companyRecord)
 {
     SupplierCompliance compliance{std::move(supplier), {}, {}, {}, std::move(companyRecord)};
-    compliance.awrsCheck = latest(checks, compliance.supplier.id, CheckType::awrs);
-    compliance.vatCheck = latest(checks, compliance.supplier.id, CheckType::vat);
-    compliance.companiesHouseCheck = latest(checks, compliance.supplier.id, CheckType::companiesHouse);
+    compliance.awrsCheck = found(latest, compliance.supplier.id, CheckType::awrs);
+    compliance.vatCheck = found(latest, compliance.supplier.id, CheckType::vat);
+    compliance.companiesHouseCheck = found(latest, compliance.supplier.id, CheckType::companiesHouse);
     return compliance;
+}
+
+const std::optional<DueDiligenceCheck>& SupplierCompliance::latestOf(CheckType type) const
+{
+    switch (type) {
+    case CheckType::awrs:
+        return awrsCheck;
+    case CheckType::vat:
+        return vatCheck;
+    case CheckType::companiesHouse:
+        break;
+    }
+    return companiesHouseCheck;
+}
+
+QList<DueDiligenceCheck> SupplierCompliance::ran() const
+{
+    QList<DueDiligenceCheck> checks;
+    for (CheckType type : kCheckTypes) {
+        if (latestOf(type))
+            checks << *latestOf(type);
+    }
+    return checks;
+}
+
+std::array<std::pair<CheckType, std::optional<DueDiligenceCheck>>, 3> SupplierCompliance::allChecks() const
+{
+    return {{{CheckType::awrs, awrsCheck}, {CheckType::vat, vatCheck}, {CheckType::companiesHouse, companiesHouseCheck}}};
 }
 
 bool SupplierCompliance::canCheck(CheckType type) const
 {
     switch (type) {
     case CheckType::awrs:
-        return held(supplier.awrsUrn);
+        return supplier.awrsUrn && !supplier.awrsUrn->isEmpty();
     case CheckType::vat:
-        return held(supplier.vatNumber);
+        return supplier.vatNumber && !supplier.vatNumber->isEmpty();
     case CheckType::companiesHouse:
         break;
     }
-    return held(supplier.companyRegNumber);
+    return supplier.companyRegNumber && !supplier.companyRegNumber->trimmed().isEmpty();
 }
 
-QList<DueDiligenceCheck> SupplierCompliance::ran() const
+QList<CheckType> SupplierCompliance::runnableChecks() const
+{
+    QList<CheckType> types;
+    for (CheckType type : kCheckTypes) {
+        if (canCheck(type))
+            types << type;
+    }
+    return types;
+}
+
+QList<CheckType> SupplierCompliance::missingReferences() const
+{
+    QList<CheckType> types;
+    for (CheckType type : kCheckTypes) {
+        if (!canCheck(type))
+            types << type;
+    }
+    return types;
+}
+
+QList<CheckType> SupplierCompliance::blockingGaps() const
+{
+    return canCheck(CheckType::awrs) ? QList<CheckType>{} : QList<CheckType>{CheckType::awrs};
+}
+
+QList<CheckType> SupplierCompliance::uncheckedButRunnable() const
+{
+    QList<CheckType> types;
+    for (CheckType type : kCheckTypes) {
+        if (canCheck(type) && !latestOf(type))
+            types << type;
+    }
+    return types;
+}
+
+bool SupplierCompliance::hasFinding() const
+{
+    return std::ranges::any_of(kCheckTypes, [this](CheckType type) { return latestOf(type) && isFinding(*latestOf(type)); });
+}
+
+bool SupplierCompliance::neverChecked() const { return !awrsCheck && !vatCheck && !companiesHouseCheck; }
+
+QList<DueDiligenceCheck> SupplierCompliance::nameMismatches() const
 {
     QList<DueDiligenceCheck> checks;
-    for (const std::optional<DueDiligenceCheck>* check : {&awrsCheck, &vatCheck, &companiesHouseCheck}) {
-        if (*check)
-            checks << **check;
+    for (CheckType type : kCheckTypes) {
+        if (latestOf(type) && latestOf(type)->nameLooksMismatched())
+            checks << *latestOf(type);
     }
     return checks;
 }
 
+bool SupplierCompliance::hasNameMismatch() const
+{
+    return std::ranges::any_of(
+        kCheckTypes, [this](CheckType type) { return latestOf(type) && latestOf(type)->nameLooksMismatched(); });
+}
+
+bool SupplierCompliance::isOverdue(const QDateTime& now) const
+{
+    return std::ranges::any_of(kCheckTypes, [&](CheckType type) { return latestOf(type) && latestOf(type)->isOverdue(now); });
+}
+
+bool SupplierCompliance::isDueSoon(const QDateTime& now) const
+{
+    return !isOverdue(now)
+        && std::ranges::any_of(kCheckTypes, [&](CheckType type) { return latestOf(type) && latestOf(type)->isDueSoon(now); });
+}
+
 ComplianceStatus SupplierCompliance::status(const QDateTime& now) const
 {
-    const QList<DueDiligenceCheck> checks = ran();
-    const auto any = [&checks](auto test) { return std::any_of(checks.cbegin(), checks.cend(), test); };
-    const bool finding = any([](const DueDiligenceCheck& c) {
-        return c.outcome == CheckOutcome::notApproved || c.outcome == CheckOutcome::notFound;
-    });
-    if (finding || !canCheck(CheckType::awrs) || checks.isEmpty())
+    if (hasFinding() || !canCheck(CheckType::awrs) || neverChecked())
         return ComplianceStatus::problem;
-    const bool uncheckedButRunnable = (canCheck(CheckType::awrs) && !awrsCheck) || (canCheck(CheckType::vat) && !vatCheck)
-        || (canCheck(CheckType::companiesHouse) && !companiesHouseCheck);
-    if (uncheckedButRunnable || any([&now](const DueDiligenceCheck& c) { return c.isOverdue(now); })
-        || any([](const DueDiligenceCheck& c) { return c.nameLooksMismatched(); })
-        || any([&now](const DueDiligenceCheck& c) { return c.isDueSoon(now); }))
+    if (isOverdue(now) || !uncheckedButRunnable().isEmpty() || hasNameMismatch() || isDueSoon(now))
         return ComplianceStatus::partial;
     return ComplianceStatus::verified;
+}
+
+int SupplierCompliance::priority(const QDateTime& now) const
+{
+    if (hasFinding())
+        return 0;
+    if (!canCheck(CheckType::awrs))
+        return 1;
+    if (isOverdue(now))
+        return 2;
+    if (neverChecked())
+        return 3;
+    if (hasNameMismatch())
+        return 4;
+    if (!uncheckedButRunnable().isEmpty())
+        return 5;
+    if (isDueSoon(now))
+        return 6;
+    return 7;
+}
+
+bool SupplierCompliance::needsAction(const QDateTime& now) const
+{
+    return hasFinding() || !canCheck(CheckType::awrs) || isOverdue(now) || neverChecked()
+        || !uncheckedButRunnable().isEmpty();
+}
+
+std::optional<QDateTime> SupplierCompliance::nextReviewDue() const
+{
+    std::optional<QDateTime> earliest;
+    for (CheckType type : kCheckTypes) {
+        if (!latestOf(type))
+            continue;
+        const QDateTime due = latestOf(type)->nextReviewDue();
+        if (!earliest || due < *earliest)
+            earliest = due;
+    }
+    return earliest;
+}
+
+QList<SupplierCompliance> complianceListOf(const QList<Supplier>& suppliers, const LatestChecks& latest,
+    const QHash<QString, CompanyRecord>& records, const QDateTime& now)
+{
+    struct Ranked {
+        int priority;
+        QString name;
+        SupplierCompliance compliance;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(std::size_t(suppliers.size()));
+    for (const Supplier& supplier : suppliers) {
+        if (supplier.isService)
+            continue;
+        const auto record = records.constFind(supplier.id);
+        SupplierCompliance compliance = SupplierCompliance::of(
+            supplier, latest, record == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*record));
+        const int priority = compliance.priority(now);
+        ranked.push_back({priority, supplier.name.toLower(), std::move(compliance)});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.name < b.name;
+    });
+    QList<SupplierCompliance> list;
+    list.reserve(qsizetype(ranked.size()));
+    for (Ranked& entry : ranked)
+        list << std::move(entry.compliance);
+    return list;
 }
 
 } // namespace ravelin

@@ -101,7 +101,15 @@ struct RecordingRuns : DueDiligenceRuns {
         const QString number = supplier.companyRegNumber.value_or(QString());
         co_return co_await record(std::move(supplier), CheckType::companiesHouse, number);
     }
-    QCoro::Task<QVariantMap> lookupCompany(QString) override { co_return companyReply; }
+    QCoro::Task<CompanyLookupAnswer> lookupCompany(QString) override
+    {
+        CompanyLookupAnswer answer;
+        if (companyReply.contains(QStringLiteral("outcome")))
+            answer.errorMessage = companyReply.value(QStringLiteral("errorMessage")).toString();
+        else
+            answer.company = CompanyLookupResult::fromJson(companyReply);
+        co_return answer;
+    }
     QVariantMap companyReply;
 };
 

@@ -22,46 +22,111 @@ DueDiligenceCheck checkOf(CheckType type, CheckOutcome outcome, qint64 daysAgo, 
     return check;
 }
 
-TEST(SupplierCompliance, StatusFollowsTheLatestChecksAndHeldReferences)
+Supplier supplierOf(std::optional<QString> awrs, std::optional<QString> vat = {}, std::optional<QString> company = {})
+{
+    Supplier supplier;
+    supplier.id = QStringLiteral("s1");
+    supplier.name = QStringLiteral("Kestrel Wines");
+    supplier.awrsUrn = std::move(awrs);
+    supplier.vatNumber = std::move(vat);
+    supplier.companyRegNumber = std::move(company);
+    return supplier;
+}
+
+const QString kUrn = QStringLiteral("XQAW00000123456");
+const QString kVat = QStringLiteral("GB123456789");
+
+TEST(SupplierCompliance, StandingRankAndActionFollowTheLatestChecksAndHeldReferences)
 {
     using enum CheckType;
     using enum CheckOutcome;
     using enum ComplianceStatus;
     struct Row {
         const char* name;
-        bool vatHeld;
+        Supplier supplier;
         QList<DueDiligenceCheck> checks;
         ComplianceStatus status;
+        int priority;
+        bool needsAction;
     };
     const Row rows[] = {
-        {"never checked", false, {}, problem},
-        {"AWRS approved, nothing else held", false, {checkOf(awrs, approved, 10)}, verified},
-        {"register said no", false, {checkOf(awrs, notFound, 10)}, problem},
-        {"a newer approval supersedes a finding", false, {checkOf(awrs, approved, 5), checkOf(awrs, notApproved, 50)}, verified},
-        {"VAT number held, never checked", true, {checkOf(awrs, approved, 10)}, partial},
-        {"a failed check is outstanding, not a finding", true, {checkOf(awrs, approved, 10), checkOf(vat, error, 3)}, partial},
-        {"review overdue", false, {checkOf(awrs, approved, 200)}, partial},
-        {"review due within 30 days", false, {checkOf(awrs, approved, 160)}, partial},
-        {"name mismatch", false, {checkOf(awrs, approved, 10, QStringLiteral("Osprey Trading Ltd"))}, partial},
+        {"both approved within 150 days, no company number", supplierOf(kUrn, kVat),
+            {checkOf(awrs, approved, 150), checkOf(vat, approved, 20)}, verified, 7, false},
+        {"no AWRS reference despite an approved VAT check", supplierOf({}, kVat), {checkOf(vat, approved, 20)}, problem, 1,
+            true},
+        {"only a failed AWRS check", supplierOf(kUrn), {checkOf(awrs, error, 1)}, partial, 2, true},
+        {"AWRS not found beside an approved VAT check", supplierOf(kUrn, kVat),
+            {checkOf(awrs, notFound, 1), checkOf(vat, approved, 1)}, problem, 0, true},
+        {"an approved AWRS check naming another business", supplierOf(kUrn),
+            {checkOf(awrs, approved, 10, QStringLiteral("Osprey Trading Ltd"))}, partial, 4, false},
+        {"references held, never checked", supplierOf(kUrn, kVat), {}, problem, 3, true},
+        {"VAT number held but never checked", supplierOf(kUrn, kVat), {checkOf(awrs, approved, 10)}, partial, 5, true},
+        {"review due within 30 days", supplierOf(kUrn), {checkOf(awrs, approved, 160)}, partial, 6, false},
+        {"review overdue", supplierOf(kUrn), {checkOf(awrs, approved, 200)}, partial, 2, true},
+        {"a newer approval supersedes a finding", supplierOf(kUrn), {checkOf(awrs, approved, 5), checkOf(awrs, notApproved, 50)},
+            verified, 7, false},
+        {"a company number of blanks is not held", supplierOf(kUrn, {}, QStringLiteral("   ")), {checkOf(awrs, approved, 10)},
+            verified, 7, false},
     };
     for (const Row& row : rows) {
-        Supplier supplier;
-        supplier.id = QStringLiteral("s1");
-        supplier.awrsUrn = QStringLiteral("XQAW00000123456");
-        if (row.vatHeld)
-            supplier.vatNumber = QStringLiteral("GB123456789");
-        EXPECT_EQ(SupplierCompliance::of(supplier, row.checks, std::nullopt).status(kNow), row.status) << row.name;
+        const SupplierCompliance compliance = SupplierCompliance::of(row.supplier, latestChecksOf(row.checks), std::nullopt);
+        EXPECT_EQ(compliance.status(kNow), row.status) << row.name;
+        EXPECT_EQ(compliance.priority(kNow), row.priority) << row.name;
+        EXPECT_EQ(compliance.needsAction(kNow), row.needsAction) << row.name;
     }
 }
 
-TEST(SupplierCompliance, NoAwrsReferenceIsAProblemWhateverRan)
+TEST(SupplierCompliance, BlankReferencesCountAsHeldExceptTheCompanyNumber)
 {
-    Supplier supplier;
-    supplier.id = QStringLiteral("s1");
-    supplier.vatNumber = QStringLiteral("GB123456789");
-    const SupplierCompliance compliance =
-        SupplierCompliance::of(supplier, {checkOf(CheckType::vat, CheckOutcome::approved, 1)}, std::nullopt);
-    EXPECT_EQ(compliance.status(kNow), ComplianceStatus::problem);
+    const SupplierCompliance blanks =
+        SupplierCompliance::of(supplierOf(QStringLiteral("  "), QStringLiteral(" "), QStringLiteral("\t ")), {}, std::nullopt);
+    EXPECT_EQ(blanks.runnableChecks(), (QList<CheckType>{CheckType::awrs, CheckType::vat}));
+    EXPECT_EQ(blanks.missingReferences(), QList<CheckType>{CheckType::companiesHouse});
+    EXPECT_TRUE(blanks.blockingGaps().isEmpty());
+    EXPECT_TRUE(blanks.cannotCheckCompaniesHouse());
+
+    const SupplierCompliance none = SupplierCompliance::of(supplierOf({}, QString()), {}, std::nullopt);
+    EXPECT_EQ(none.missingReferences(), (QList<CheckType>{CheckType::awrs, CheckType::vat, CheckType::companiesHouse}));
+    EXPECT_EQ(none.blockingGaps(), QList<CheckType>{CheckType::awrs});
+    EXPECT_FALSE(none.nextReviewDue());
+}
+
+TEST(SupplierCompliance, LatestChecksKeepTheNewestAndOfEqualTimesTheFirstListed)
+{
+    DueDiligenceCheck first = checkOf(CheckType::awrs, CheckOutcome::approved, 10);
+    first.id = QStringLiteral("first");
+    DueDiligenceCheck second = first;
+    second.id = QStringLiteral("second");
+    const DueDiligenceCheck older = checkOf(CheckType::awrs, CheckOutcome::notFound, 40);
+    const DueDiligenceCheck vat = checkOf(CheckType::vat, CheckOutcome::approved, 100);
+    const LatestChecks latest = latestChecksOf({first, second, older, vat});
+    EXPECT_EQ(latest.size(), 2);
+    EXPECT_EQ(latest.value(QStringLiteral("s1|awrs")).id, QStringLiteral("first"));
+    const SupplierCompliance compliance = SupplierCompliance::of(supplierOf(kUrn, kVat), latest, std::nullopt);
+    EXPECT_EQ(compliance.nextReviewDue(), vat.nextReviewDue());
+    EXPECT_EQ(compliance.ran().size(), 2);
+}
+
+TEST(SupplierCompliance, ListLeavesOutServiceSuppliersAndRanksByPriorityThenCaselessName)
+{
+    const auto named = [](QString id, QString name, std::optional<QString> awrs) {
+        Supplier supplier = supplierOf(std::move(awrs));
+        supplier.id = std::move(id);
+        supplier.name = std::move(name);
+        return supplier;
+    };
+    Supplier service = named(QStringLiteral("svc"), QStringLiteral("Aardvark Cleaning"), {});
+    service.isService = true;
+    DueDiligenceCheck checked = checkOf(CheckType::awrs, CheckOutcome::approved, 10);
+    checked.supplierId = QStringLiteral("ok");
+    const QList<SupplierCompliance> list = complianceListOf(
+        {named(QStringLiteral("ok"), QStringLiteral("Zed"), kUrn), named(QStringLiteral("b"), QStringLiteral("beta"), {}),
+            service, named(QStringLiteral("a"), QStringLiteral("Alpha"), {})},
+        latestChecksOf({checked}), {}, kNow);
+    QStringList order;
+    for (const SupplierCompliance& entry : list)
+        order << entry.supplier.id;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("ok")}));
 }
 
 } // namespace
