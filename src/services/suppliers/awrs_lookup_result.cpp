@@ -127,24 +127,6 @@ std::optional<QString> trimmed(const std::optional<QString>& text)
 
 } // namespace
 
-QString normaliseAwrsUrn(const QString& reference)
-{
-    QString normal;
-    normal.reserve(reference.size());
-    for (const QChar c : reference) {
-        if (!c.isSpace() && c != u'-')
-            normal += c;
-    }
-    return normal.toUpper();
-}
-
-bool isValidAwrsUrnFormat(const QString& reference)
-{
-    static const QRegularExpression pattern(
-        QString::fromLatin1(kAwrsUrnPattern), QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(normaliseAwrsUrn(reference)).hasMatch();
-}
-
 AwrsLookupResult AwrsLookupResult::failure(CheckOutcome outcome, QString message, std::optional<QString> rawResponse)
 {
     AwrsLookupResult result;

@@ -1,21 +1,13 @@
 #pragma once
 
 #include "models/suppliers/due_diligence_check.h"
+#include "utils/suppliers/awrs_reference.h"
 
 #include <QString>
 
 #include <optional>
 
 namespace ravelin {
-
-// An AWRS reference in its normal form: X, one letter, AW, five zeros and six digits
-// (XXAW00000123456), matched whole and without regard to case.
-inline constexpr const char* kAwrsUrnPattern = "^X[A-Z]AW00000[0-9]{6}$";
-
-// The reference without whitespace or "-", in capitals: "xx aw-0000 0123456" becomes
-// "XXAW00000123456".
-QString normaliseAwrsUrn(const QString& reference);
-bool isValidAwrsUrnFormat(const QString& reference);
 
 // What the AWRS register said about one reference, or why nothing was learned.
 struct AwrsLookupResult {

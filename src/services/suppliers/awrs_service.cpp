@@ -121,7 +121,11 @@ QCoro::Task<AwrsLookupResult> lookupWith(std::shared_ptr<AwrsService::Core> core
     co_await turn;
     const TurnEnd end{core};
     co_await throttle(core);
-    co_return co_await fetch(core, urn);
+    AwrsLookupResult result = co_await fetch(core, urn);
+    // The next request also waits a second from this answer: the register counts from
+    // when a request arrives, which a slow connection can make later than its sending.
+    core->lastRequest = core->options.now();
+    co_return result;
 }
 
 } // namespace
