@@ -6,6 +6,7 @@
 #include "screens/suppliers/due_diligence_rows.h"
 #include "screens/suppliers/due_diligence_screen.h"
 #include "screens/suppliers/reminder_email_dialog.h"
+#include "services/suppliers/invoice_reader.h"
 
 #include <QFile>
 #include <QLabel>
@@ -145,6 +146,11 @@ TEST_F(DueDiligenceScreenTest, CheckAllRecordsEverySupplierWithAReferenceAndTheE
     await(screen->exportRegister());
     ASSERT_EQ(launcher->urls.size(), 2);
     EXPECT_TRUE(launcher->urls.last().toLocalFile().endsWith(u"supplier-due-diligence-register.pdf"_s));
+    QFile pdf(launcher->urls.last().toLocalFile());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString printed = extractPdfText(pdf.readAll()).join(u'\n');
+    for (const QString& expected : {u"Bare Traders"_s, u"NOT HELD"_s, u"Never checked"_s, u"=cmd"_s, u"Unknown Wines"_s})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString();
 }
 
 TEST_F(DueDiligenceScreenTest, StopEndsCheckAllAfterTheSupplierInProgressAndAFailedWriteSaysWhereItStopped)
