@@ -50,11 +50,7 @@ QCoro::Task<DueDiligenceCheck> DueDiligenceNotifier::runAwrsCheck(Supplier suppl
     fields.rawResponse = result.rawResponse;
     fields.identifier = normaliseAwrsUrn(reference);
     fields.outcome = result.outcome;
-    const DueDiligenceCheck check = DueDiligenceCheck::create(std::move(fields));
-    co_await record(check);
-    if (self)
-        co_await attachCertificate(check, supplier);
-    co_return check;
+    co_return co_await recordWithCertificate(std::move(fields), std::move(supplier));
 }
 
 QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runVatCheck(Supplier supplier)
@@ -79,11 +75,7 @@ QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runVatCheck(
     fields.rawResponse = result.raw;
     fields.identifier = number;
     fields.outcome = result.outcome;
-    const DueDiligenceCheck check = DueDiligenceCheck::create(std::move(fields));
-    co_await record(check);
-    if (self)
-        co_await attachCertificate(check, supplier);
-    co_return check;
+    co_return co_await recordWithCertificate(std::move(fields), std::move(supplier));
 }
 
 QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runCompaniesHouseCheck(Supplier supplier)
@@ -130,10 +122,17 @@ QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runCompanies
         fields.outcome = CheckOutcome::error;
         fields.errorMessage = unreachable;
     }
+    co_return co_await recordWithCertificate(std::move(fields), std::move(supplier));
+}
+
+QCoro::Task<DueDiligenceCheck> DueDiligenceNotifier::recordWithCertificate(
+    DueDiligenceCheck fields, Supplier supplier)
+{
+    QPointer self(this);
     const DueDiligenceCheck check = DueDiligenceCheck::create(std::move(fields));
     co_await record(check);
     if (self)
-        co_await attachCertificate(check, supplier);
+        co_await attachCertificate(check, std::move(supplier));
     co_return check;
 }
 

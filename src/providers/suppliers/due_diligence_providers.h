@@ -82,6 +82,12 @@ protected:
     platform::ListenerRegistration watch(const FirestoreDueDiligenceRepository& repository,
         std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
     Items arrange(Items items) const override;
+
+private:
+    // Gives the check its id, records it and attaches its certificate.
+    QCoro::Task<DueDiligenceCheck> recordWithCertificate(DueDiligenceCheck fields, Supplier supplier);
+
+protected:
     void reportError(const QString& message) const override;
 };
 

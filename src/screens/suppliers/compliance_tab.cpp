@@ -15,6 +15,7 @@
 #include "utils/export_service/document_output.h"
 #include "utils/suppliers/awrs_reference.h"
 #include "utils/suppliers/due_diligence_documents.h"
+#include "utils/suppliers/due_diligence_register.h"
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
@@ -61,22 +62,6 @@ QString bannerText(const DueDiligenceCheck& check)
     return text;
 }
 
-// Approved is good news; a register that said no is bad; a check that did not complete
-// says nothing of the supplier and only warns.
-StatusTone bannerTone(CheckOutcome outcome)
-{
-    switch (outcome) {
-    case CheckOutcome::approved:
-        return StatusTone::good;
-    case CheckOutcome::notApproved:
-    case CheckOutcome::notFound:
-        return StatusTone::bad;
-    case CheckOutcome::invalidFormat:
-    case CheckOutcome::error:
-        break;
-    }
-    return StatusTone::warning;
-}
 
 void showBanner(QLabel* banner, const DueDiligenceCheck* check)
 {
@@ -85,7 +70,7 @@ void showBanner(QLabel* banner, const DueDiligenceCheck* check)
         return;
     banner->setText(bannerText(*check));
     const StatusTheme theme = design::statusThemeOf(banner->palette());
-    const StatusTone tone = bannerTone(check->outcome);
+    const StatusTone tone = checkOutcomeTone(check->outcome);
     banner->setProperty("tone", int(tone));
     banner->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px; }")
                               .arg(statusTint(theme, tone).name(), statusBorder(theme, tone).name()));
