@@ -145,6 +145,7 @@ double scrollGapMs(const QList<SupplierCompliance>& list, const QDateTime& now)
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDateTime now = QDateTime::currentDateTime();
     const QList<Supplier> suppliers = suppliersOf();
