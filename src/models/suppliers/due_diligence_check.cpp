@@ -62,9 +62,17 @@ bool DueDiligenceCheck::isOverdue(const QDateTime& now) const
     return outcome == CheckOutcome::invalidFormat || outcome == CheckOutcome::error || now > nextReviewDue();
 }
 
-bool DueDiligenceCheck::isDueSoon(const QDateTime& now) const
+bool DueDiligenceCheck::isDueSoon(const QDateTime& now) const { return reviewStanding(now).dueSoon; }
+
+DueDiligenceCheck::ReviewStanding DueDiligenceCheck::reviewStanding(const QDateTime& now) const
 {
-    return !isOverdue(now) && now.secsTo(nextReviewDue()) / (24 * 60 * 60) <= kDueSoonDays;
+    if (outcome == CheckOutcome::invalidFormat || outcome == CheckOutcome::error)
+        return {true, false};
+    const QDateTime due = nextReviewDue();
+    if (now > due)
+        return {true, false};
+    // Whole days left: the time difference truncated, not a count of calendar days.
+    return {false, now.secsTo(due) / (24 * 60 * 60) <= kDueSoonDays};
 }
 
 bool DueDiligenceCheck::nameLooksMismatched() const

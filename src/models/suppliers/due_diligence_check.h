@@ -73,6 +73,13 @@ struct DueDiligenceCheck {
     bool isOverdue(const QDateTime& now) const;
     // Not overdue, with at most 30 whole days left to its review date.
     bool isDueSoon(const QDateTime& now) const;
+    // Both at once: the review date, a local date-time and costly to make, is worked
+    // out once.
+    struct ReviewStanding {
+        bool overdue = false;
+        bool dueSoon = false;
+    };
+    ReviewStanding reviewStanding(const QDateTime& now) const;
     // Whether the name the register holds looks like another business: neither name
     // (trimmed, lower case) contains the other, and their first words (the first piece
     // longer than two characters between runs of characters other than a-z and 0-9)

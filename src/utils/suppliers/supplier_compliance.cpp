@@ -148,22 +148,34 @@ bool SupplierCompliance::hasNameMismatch() const
         kCheckTypes, [this](CheckType type) { return latestOf(type) && latestOf(type)->nameLooksMismatched(); });
 }
 
+DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStanding(const QDateTime& now) const
+{
+    DueDiligenceCheck::ReviewStanding standing;
+    bool anyDueSoon = false;
+    for (const CheckType type : kCheckTypes) {
+        if (!latestOf(type))
+            continue;
+        const DueDiligenceCheck::ReviewStanding one = latestOf(type)->reviewStanding(now);
+        standing.overdue = standing.overdue || one.overdue;
+        anyDueSoon = anyDueSoon || one.dueSoon;
+    }
+    standing.dueSoon = !standing.overdue && anyDueSoon;
+    return standing;
+}
+
 bool SupplierCompliance::isOverdue(const QDateTime& now) const
 {
     return std::ranges::any_of(kCheckTypes, [&](CheckType type) { return latestOf(type) && latestOf(type)->isOverdue(now); });
 }
 
-bool SupplierCompliance::isDueSoon(const QDateTime& now) const
-{
-    return !isOverdue(now)
-        && std::ranges::any_of(kCheckTypes, [&](CheckType type) { return latestOf(type) && latestOf(type)->isDueSoon(now); });
-}
+bool SupplierCompliance::isDueSoon(const QDateTime& now) const { return reviewStanding(now).dueSoon; }
 
 ComplianceStatus SupplierCompliance::status(const QDateTime& now) const
 {
     if (hasFinding() || !canCheck(CheckType::awrs) || neverChecked())
         return ComplianceStatus::problem;
-    if (isOverdue(now) || !uncheckedButRunnable().isEmpty() || hasNameMismatch() || isDueSoon(now))
+    const DueDiligenceCheck::ReviewStanding review = reviewStanding(now);
+    if (review.overdue || !uncheckedButRunnable().isEmpty() || hasNameMismatch() || review.dueSoon)
         return ComplianceStatus::partial;
     return ComplianceStatus::verified;
 }
@@ -174,7 +186,8 @@ int SupplierCompliance::priority(const QDateTime& now) const
         return 0;
     if (!canCheck(CheckType::awrs))
         return 1;
-    if (isOverdue(now))
+    const DueDiligenceCheck::ReviewStanding review = reviewStanding(now);
+    if (review.overdue)
         return 2;
     if (neverChecked())
         return 3;
@@ -182,15 +195,15 @@ int SupplierCompliance::priority(const QDateTime& now) const
         return 4;
     if (!uncheckedButRunnable().isEmpty())
         return 5;
-    if (isDueSoon(now))
+    if (review.dueSoon)
         return 6;
     return 7;
 }
 
 bool SupplierCompliance::needsAction(const QDateTime& now) const
 {
-    return hasFinding() || !canCheck(CheckType::awrs) || isOverdue(now) || neverChecked()
-        || !uncheckedButRunnable().isEmpty();
+    return hasFinding() || !canCheck(CheckType::awrs) || neverChecked() || !uncheckedButRunnable().isEmpty()
+        || isOverdue(now);
 }
 
 std::optional<QDateTime> SupplierCompliance::nextReviewDue() const

@@ -65,6 +65,8 @@ struct SupplierCompliance {
     bool hasNameMismatch() const;
     bool isOverdue(const QDateTime& now) const;
     bool isDueSoon(const QDateTime& now) const;
+    // Both at once: each latest check's review date worked out once.
+    DueDiligenceCheck::ReviewStanding reviewStanding(const QDateTime& now) const;
     ComplianceStatus status(const QDateTime& now) const;
     // The register's rank, 0 (a finding) to 7 (everything in order).
     int priority(const QDateTime& now) const;
