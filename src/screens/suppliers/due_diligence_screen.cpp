@@ -274,15 +274,18 @@ void DueDiligenceScreen::setBusy(const QString& supplierId, bool busy)
 QCoro::Task<> DueDiligenceScreen::checkOne(QString supplierId)
 {
     const std::optional<SupplierCompliance> entry = entryOf(supplierId);
-    if (!entry || entry->runnableChecks().isEmpty())
+    // A supplier already being checked (its row and check-all at once) is not checked twice.
+    if (!entry || entry->runnableChecks().isEmpty() || busy_.contains(supplierId))
         co_return;
     QPointer self(this);
     setBusy(supplierId, true);
-    DueDiligenceNotifier& checks = container_.notifier(dueDiligenceProvider);
+    state::ProviderContainer& container = container_; // outlives this screen
     QList<DueDiligenceCheck> kept;
     std::exception_ptr failure;
     try {
         for (CheckType type : entry->runnableChecks()) {
+            // Read again for each check: signing out meanwhile replaces the notifier.
+            DueDiligenceNotifier& checks = container.notifier(dueDiligenceProvider);
             std::optional<DueDiligenceCheck> check;
             switch (type) {
             case CheckType::awrs:
