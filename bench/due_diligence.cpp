@@ -7,8 +7,10 @@
 // event-loop gap while the register's 2,000 rows are laid out (a batch at a time, as
 // the screen does) and scrolled through (goal: under 50 ms). Medians of 9 rounds, each
 // measured in turn with its floor so that a busy machine slows both alike. Figures are
-// reported, never enforced.
+// reported, never enforced. Local times are converted with the zone file loaded once,
+// as the application runs.
 #include "bench_figures.h"
+#include "platform/local_time_zone.h"
 #include "screens/suppliers/due_diligence_rows.h"
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
@@ -145,6 +147,8 @@ double scrollGapMs(const QList<SupplierCompliance>& list, const QDateTime& now)
 
 int main(int argc, char** argv)
 {
+    // Local times are converted as in the application, which loads the zone file once.
+    platform::keepLocalTimeZoneLoaded();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDateTime now = QDateTime::currentDateTime();

@@ -6,6 +6,7 @@
 #include <build_info.h>
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "platform/local_time_zone.h"
 
 #include <QLocale>
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    ravelin::platform::keepLocalTimeZoneLoaded();
     ravelin::app::chooseMediaBackend();
     ravelin::app::GuardedApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ravelin::build::kAppName));

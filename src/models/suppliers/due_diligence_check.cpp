@@ -11,6 +11,11 @@ namespace {
 
 constexpr int kReviewAfterDays = 183;
 constexpr qint64 kDueSoonDays = 30;
+constexpr qint64 kDayMs = qint64(24) * 60 * 60 * 1000;
+// The review date lies within this of kReviewAfterDays whole days after the check,
+// whatever the zone's offsets do between the two (seconds dropped, summer time, a zone
+// moving its clocks by up to a day).
+constexpr qint64 kReviewDriftMs = 2 * kDayMs;
 
 QString firstWord(const QString& lowerName)
 {
@@ -57,22 +62,35 @@ QDateTime DueDiligenceCheck::nextReviewDue() const
     return QDateTime(local.date().addDays(kReviewAfterDays), time);
 }
 
-bool DueDiligenceCheck::isOverdue(const QDateTime& now) const
-{
-    return outcome == CheckOutcome::invalidFormat || outcome == CheckOutcome::error || now > nextReviewDue();
-}
+bool DueDiligenceCheck::isOverdue(const QDateTime& now) const { return reviewStanding(now).overdue; }
 
 bool DueDiligenceCheck::isDueSoon(const QDateTime& now) const { return reviewStanding(now).dueSoon; }
 
 DueDiligenceCheck::ReviewStanding DueDiligenceCheck::reviewStanding(const QDateTime& now) const
 {
+    return reviewStandingAt(now.toMSecsSinceEpoch());
+}
+
+DueDiligenceCheck::ReviewStanding DueDiligenceCheck::reviewStandingAt(qint64 nowMs) const
+{
     if (outcome == CheckOutcome::invalidFormat || outcome == CheckOutcome::error)
         return {true, false};
-    const QDateTime due = nextReviewDue();
-    if (now > due)
+    // Whole days left: the time difference truncated, not a count of calendar days, so
+    // due soon is under kDueSoonDays + 1 days before the review date.
+    constexpr qint64 kSoonMs = (kDueSoonDays + 1) * kDayMs;
+    // The local review date is costly to work out; far enough from both boundaries the
+    // rough date answers alone.
+    const qint64 roughDueMs = checkedAt.toMSecsSinceEpoch() + kReviewAfterDays * kDayMs;
+    if (nowMs > roughDueMs + kReviewDriftMs)
         return {true, false};
-    // Whole days left: the time difference truncated, not a count of calendar days.
-    return {false, now.secsTo(due) / (24 * 60 * 60) <= kDueSoonDays};
+    if (nowMs < roughDueMs - kReviewDriftMs - kSoonMs)
+        return {false, false};
+    if (nowMs > roughDueMs + kReviewDriftMs - kSoonMs && nowMs < roughDueMs - kReviewDriftMs)
+        return {false, true};
+    const qint64 dueMs = nextReviewDue().toMSecsSinceEpoch();
+    if (nowMs > dueMs)
+        return {true, false};
+    return {false, dueMs - nowMs < kSoonMs};
 }
 
 bool DueDiligenceCheck::nameLooksMismatched() const

@@ -80,6 +80,9 @@ struct DueDiligenceCheck {
         bool dueSoon = false;
     };
     ReviewStanding reviewStanding(const QDateTime& now) const;
+    // The same with the time as milliseconds since the epoch, for asking many checks
+    // at one time without converting it for each.
+    ReviewStanding reviewStandingAt(qint64 nowMs) const;
     // Whether the name the register holds looks like another business: neither name
     // (trimmed, lower case) contains the other, and their first words (the first piece
     // longer than two characters between runs of characters other than a-z and 0-9)

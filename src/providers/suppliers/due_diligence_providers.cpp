@@ -140,9 +140,9 @@ const state::Family<state::Provider<std::optional<SupplierCompliance>>, QString>
 
 const state::Provider<int> complianceActionCountProvider(
     QStringLiteral("complianceActionCountProvider"), [](state::Ref& ref) {
-        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
         const QList<SupplierCompliance>& list = ref.watch(supplierComplianceProvider);
-        return int(std::ranges::count_if(list, [&now](const SupplierCompliance& entry) { return entry.needsAction(now); }));
+        return int(std::ranges::count_if(list, [nowMs](const SupplierCompliance& entry) { return entry.needsActionAt(nowMs); }));
     });
 
 } // namespace ravelin

@@ -30,8 +30,9 @@ RegisterTallies RegisterTallies::of(const QList<SupplierCompliance>& list, const
     tallies.chips[0] = list.size();
     if (filter == RegisterFilter::all)
         tallies.shown = list;
+    const qint64 nowMs = now.toMSecsSinceEpoch();
     for (const SupplierCompliance& entry : list) {
-        const std::array<bool, 4> kept{true, entry.needsAction(now), entry.hasFinding(), entry.neverChecked()};
+        const std::array<bool, 4> kept{true, entry.needsActionAt(nowMs), entry.hasFinding(), entry.neverChecked()};
         for (std::size_t i = 1; i < kept.size(); ++i)
             tallies.chips[i] += kept[i] ? 1 : 0;
         if (filter != RegisterFilter::all && kept[std::size_t(filter)])

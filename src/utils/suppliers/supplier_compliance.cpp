@@ -12,29 +12,17 @@ bool isFinding(const DueDiligenceCheck& check)
     return check.outcome == CheckOutcome::notApproved || check.outcome == CheckOutcome::notFound;
 }
 
-std::optional<DueDiligenceCheck> found(const LatestChecks& latest, const QString& supplierId, CheckType type)
-{
-    const auto check = latest.constFind(latestCheckKey(supplierId, type));
-    return check == latest.cend() ? std::nullopt : std::optional<DueDiligenceCheck>(*check);
-}
-
 } // namespace
-
-QString latestCheckKey(const QString& supplierId, CheckType type)
-{
-    return supplierId + QLatin1Char('|') + QLatin1String(kCheckTypeNames[std::size_t(type)]);
-}
 
 LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks)
 {
     // Newest first, so the first check of each supplier and kind is its latest; no
     // times need comparing.
     LatestChecks latest;
-    latest.reserve(checks.size() / 4 + 1);
     for (const DueDiligenceCheck& check : checks) {
-        QString key = latestCheckKey(check.supplierId, check.type);
-        if (!latest.contains(key))
-            latest.insert(std::move(key), check);
+        std::optional<DueDiligenceCheck>& slot = latest[check.supplierId][std::size_t(check.type)];
+        if (!slot)
+            slot = check;
     }
     return latest;
 }
@@ -43,9 +31,12 @@ SupplierCompliance SupplierCompliance::of(
     Supplier supplier, const LatestChecks& latest, std::optional<CompanyRecord> companyRecord)
 {
     SupplierCompliance compliance{std::move(supplier), {}, {}, {}, std::move(companyRecord)};
-    compliance.awrsCheck = found(latest, compliance.supplier.id, CheckType::awrs);
-    compliance.vatCheck = found(latest, compliance.supplier.id, CheckType::vat);
-    compliance.companiesHouseCheck = found(latest, compliance.supplier.id, CheckType::companiesHouse);
+    const auto found = latest.constFind(compliance.supplier.id);
+    if (found != latest.cend()) {
+        compliance.awrsCheck = (*found)[std::size_t(CheckType::awrs)];
+        compliance.vatCheck = (*found)[std::size_t(CheckType::vat)];
+        compliance.companiesHouseCheck = (*found)[std::size_t(CheckType::companiesHouse)];
+    }
     return compliance;
 }
 
@@ -150,12 +141,17 @@ bool SupplierCompliance::hasNameMismatch() const
 
 DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStanding(const QDateTime& now) const
 {
+    return reviewStandingAt(now.toMSecsSinceEpoch());
+}
+
+DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStandingAt(qint64 nowMs) const
+{
     DueDiligenceCheck::ReviewStanding standing;
     bool anyDueSoon = false;
     for (const CheckType type : kCheckTypes) {
         if (!latestOf(type))
             continue;
-        const DueDiligenceCheck::ReviewStanding one = latestOf(type)->reviewStanding(now);
+        const DueDiligenceCheck::ReviewStanding one = latestOf(type)->reviewStandingAt(nowMs);
         standing.overdue = standing.overdue || one.overdue;
         anyDueSoon = anyDueSoon || one.dueSoon;
     }
@@ -163,10 +159,7 @@ DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStanding(const QDate
     return standing;
 }
 
-bool SupplierCompliance::isOverdue(const QDateTime& now) const
-{
-    return std::ranges::any_of(kCheckTypes, [&](CheckType type) { return latestOf(type) && latestOf(type)->isOverdue(now); });
-}
+bool SupplierCompliance::isOverdue(const QDateTime& now) const { return reviewStanding(now).overdue; }
 
 bool SupplierCompliance::isDueSoon(const QDateTime& now) const { return reviewStanding(now).dueSoon; }
 
@@ -180,13 +173,15 @@ ComplianceStatus SupplierCompliance::status(const QDateTime& now) const
     return ComplianceStatus::verified;
 }
 
-int SupplierCompliance::priority(const QDateTime& now) const
+int SupplierCompliance::priority(const QDateTime& now) const { return priorityAt(now.toMSecsSinceEpoch()); }
+
+int SupplierCompliance::priorityAt(qint64 nowMs) const
 {
     if (hasFinding())
         return 0;
     if (!canCheck(CheckType::awrs))
         return 1;
-    const DueDiligenceCheck::ReviewStanding review = reviewStanding(now);
+    const DueDiligenceCheck::ReviewStanding review = reviewStandingAt(nowMs);
     if (review.overdue)
         return 2;
     if (neverChecked())
@@ -200,10 +195,12 @@ int SupplierCompliance::priority(const QDateTime& now) const
     return 7;
 }
 
-bool SupplierCompliance::needsAction(const QDateTime& now) const
+bool SupplierCompliance::needsAction(const QDateTime& now) const { return needsActionAt(now.toMSecsSinceEpoch()); }
+
+bool SupplierCompliance::needsActionAt(qint64 nowMs) const
 {
     return hasFinding() || !canCheck(CheckType::awrs) || neverChecked() || !uncheckedButRunnable().isEmpty()
-        || isOverdue(now);
+        || reviewStandingAt(nowMs).overdue;
 }
 
 std::optional<QDateTime> SupplierCompliance::nextReviewDue() const
@@ -222,29 +219,32 @@ std::optional<QDateTime> SupplierCompliance::nextReviewDue() const
 QList<SupplierCompliance> complianceListOf(const QList<Supplier>& suppliers, const LatestChecks& latest,
     const QHash<QString, CompanyRecord>& records, const QDateTime& now)
 {
-    struct Ranked {
+    // The entries stay where they are made; only their small sort keys move.
+    struct Rank {
         int priority;
         QString name;
-        SupplierCompliance compliance;
+        qsizetype entry;
     };
-    std::vector<Ranked> ranked;
-    ranked.reserve(std::size_t(suppliers.size()));
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    std::vector<SupplierCompliance> entries;
+    entries.reserve(std::size_t(suppliers.size()));
+    std::vector<Rank> ranks;
+    ranks.reserve(std::size_t(suppliers.size()));
     for (const Supplier& supplier : suppliers) {
         if (supplier.isService)
             continue;
         const auto record = records.constFind(supplier.id);
-        SupplierCompliance compliance = SupplierCompliance::of(
-            supplier, latest, record == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*record));
-        const int priority = compliance.priority(now);
-        ranked.push_back({priority, supplier.name.toLower(), std::move(compliance)});
+        entries.push_back(SupplierCompliance::of(
+            supplier, latest, record == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*record)));
+        ranks.push_back({entries.back().priorityAt(nowMs), supplier.name.toLower(), qsizetype(entries.size()) - 1});
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+    std::stable_sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
         return a.priority != b.priority ? a.priority < b.priority : a.name < b.name;
     });
     QList<SupplierCompliance> list;
-    list.reserve(qsizetype(ranked.size()));
-    for (Ranked& entry : ranked)
-        list << std::move(entry.compliance);
+    list.reserve(qsizetype(ranks.size()));
+    for (const Rank& rank : ranks)
+        list << std::move(entries[std::size_t(rank.entry)]);
     return list;
 }
 

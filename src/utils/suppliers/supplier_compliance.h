@@ -21,11 +21,9 @@ enum class ComplianceStatus { verified, partial, problem };
 
 inline constexpr std::array<CheckType, 3> kCheckTypes = {CheckType::awrs, CheckType::vat, CheckType::companiesHouse};
 
-// The newest check of each supplier and kind, keyed by latestCheckKey.
-using LatestChecks = QHash<QString, DueDiligenceCheck>;
+// The newest check of each kind (indexed by CheckType), by supplier id.
+using LatestChecks = QHash<QString, std::array<std::optional<DueDiligenceCheck>, 3>>;
 
-// The supplier id, "|" and the kind's stored name.
-QString latestCheckKey(const QString& supplierId, CheckType type);
 // From every check, newest first (as the due-diligence state keeps them): the first of
 // each supplier and kind, so of two made at the same time the one listed first.
 LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks);
@@ -67,12 +65,16 @@ struct SupplierCompliance {
     bool isDueSoon(const QDateTime& now) const;
     // Both at once: each latest check's review date worked out once.
     DueDiligenceCheck::ReviewStanding reviewStanding(const QDateTime& now) const;
+    DueDiligenceCheck::ReviewStanding reviewStandingAt(qint64 nowMs) const;
     ComplianceStatus status(const QDateTime& now) const;
     // The register's rank, 0 (a finding) to 7 (everything in order).
     int priority(const QDateTime& now) const;
+    // The same with the time as milliseconds since the epoch, for ranking many at once.
+    int priorityAt(qint64 nowMs) const;
     // A finding, no AWRS reference, a review overdue, nothing ever checked or a check
     // not yet run; a name mismatch or a review merely due soon is not.
     bool needsAction(const QDateTime& now) const;
+    bool needsActionAt(qint64 nowMs) const;
     // The earliest review date of the latest checks.
     std::optional<QDateTime> nextReviewDue() const;
 };

@@ -3,6 +3,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 using namespace ravelin;
@@ -65,6 +67,55 @@ TEST(DueDiligenceCheck, DueSoonCountsElapsedTimeNotCalendarDays)
         const DueDiligenceCheck failed = checkAt(checkedAt, outcome);
         EXPECT_TRUE(failed.isOverdue(checkedAt));
         EXPECT_FALSE(failed.isDueSoon(winterDue));
+    }
+}
+
+// Runs the body with the machine's zone set to London, summer time and all.
+class LondonLocalTime {
+public:
+    LondonLocalTime() : old_(qgetenv("TZ")), hadOld_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", "Europe/London");
+        tzset();
+    }
+    ~LondonLocalTime()
+    {
+        if (hadOld_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray old_;
+    bool hadOld_;
+};
+
+TEST(DueDiligenceCheck, StandingAtAnyTimeMatchesTheReviewDateAcrossClockChanges)
+{
+    const LondonLocalTime london;
+    // Checks whose reviews fall either side of the clock changes, at awkward minutes.
+    const QList<QDateTime> checks{QDateTime(QDate(2024, 9, 28), QTime(0, 30, 59)),
+        QDateTime(QDate(2024, 10, 1), QTime(23, 59)), QDateTime(QDate(2025, 4, 25), QTime(1, 30)),
+        QDateTime(QDate(2025, 4, 27), QTime(12, 0, 30))};
+    for (const QDateTime& checkedAt : checks) {
+        const DueDiligenceCheck check = checkAt(checkedAt);
+        const QDateTime due = check.nextReviewDue();
+        for (QDateTime now = due.addDays(-40); now < due.addDays(4); now = now.addSecs(3 * 3600 + 7 * 60 + 11)) {
+            const bool overdue = now > due;
+            const bool dueSoon = !overdue && now.secsTo(due) / (24 * 60 * 60) <= 30;
+            const DueDiligenceCheck::ReviewStanding standing = check.reviewStandingAt(now.toMSecsSinceEpoch());
+            ASSERT_EQ(standing.overdue, overdue) << qPrintable(checkedAt.toString(Qt::ISODate) + " at " + now.toString(Qt::ISODate));
+            ASSERT_EQ(standing.dueSoon, dueSoon) << qPrintable(checkedAt.toString(Qt::ISODate) + " at " + now.toString(Qt::ISODate));
+        }
+        // Each side of both boundaries, to the second.
+        for (const qint64 offset : {-31LL * 86400 - 1, -31LL * 86400, -31LL * 86400 + 1, -1LL, 0LL, 1LL}) {
+            const QDateTime now = due.addSecs(offset);
+            const DueDiligenceCheck::ReviewStanding standing = check.reviewStandingAt(now.toMSecsSinceEpoch());
+            EXPECT_EQ(standing.overdue, offset > 0) << offset;
+            EXPECT_EQ(standing.dueSoon, offset <= 0 && offset > -31LL * 86400) << offset;
+        }
     }
 }
 

@@ -100,8 +100,11 @@ TEST(SupplierCompliance, LatestChecksKeepTheNewestAndOfEqualTimesTheFirstListed)
     const DueDiligenceCheck older = checkOf(CheckType::awrs, CheckOutcome::notFound, 40);
     const DueDiligenceCheck vat = checkOf(CheckType::vat, CheckOutcome::approved, 100);
     const LatestChecks latest = latestChecksOf({first, second, older, vat});
-    EXPECT_EQ(latest.size(), 2);
-    EXPECT_EQ(latest.value(QStringLiteral("s1|awrs")).id, QStringLiteral("first"));
+    ASSERT_EQ(latest.size(), 1);
+    const auto& ofSupplier = latest[QStringLiteral("s1")];
+    EXPECT_EQ(ofSupplier[std::size_t(CheckType::awrs)]->id, QStringLiteral("first"));
+    EXPECT_EQ(ofSupplier[std::size_t(CheckType::vat)]->id, vat.id);
+    EXPECT_FALSE(ofSupplier[std::size_t(CheckType::companiesHouse)]);
     const SupplierCompliance compliance = SupplierCompliance::of(supplierOf(kUrn, kVat), latest, std::nullopt);
     EXPECT_EQ(compliance.nextReviewDue(), vat.nextReviewDue());
     EXPECT_EQ(compliance.ran().size(), 2);
