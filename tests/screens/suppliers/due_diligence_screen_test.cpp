@@ -172,6 +172,36 @@ TEST_F(DueDiligenceScreenTest, StopEndsCheckAllAfterTheSupplierInProgressAndAFai
     EXPECT_EQ(lastMessage(), u"Stopped after 0 of 2: "_s + DueDiligenceNotifier::kRecordFailed + test::RefusingStore::kRefused);
 }
 
+TEST_F(DueDiligenceScreenTest, ARowCheckAskedDuringCheckAllWaitsItsTurnAtTheRegister)
+{
+    // The register keeps its one-request-a-second rule by the wall clock here, so a
+    // request sent too soon would come back refused and be recorded as an error.
+    registry->setClock([] { return QDateTime::currentDateTimeUtc(); });
+    registry->addEntry(u"XKAW00000222222"_s, {u"Approved"_s, u"Beta Wines Ltd"_s, {u"2 High St"_s}});
+    registry->addEntry(u"XKAW00000333333"_s, {u"Approved"_s, u"Gamma Wines Ltd"_s, {u"3 High St"_s}});
+    putSupplier(u"a"_s, u"Kestrel Spirits"_s, test::kUrn);
+    putSupplier(u"b"_s, u"Beta Wines"_s, u"XKAW00000222222"_s);
+    putSupplier(u"c"_s, u"Gamma Wines"_s, u"XKAW00000333333"_s);
+    open();
+    ASSERT_TRUE(processUntil([&] { return rowIds().size() == 3; }));
+    // In the register's order: Beta, Gamma, then Kestrel; Beta asked again once done.
+    QCoro::Task<> all = screen->checkAll();
+    ASSERT_TRUE(processUntil([&] { return registry->received().size() == 2; }));
+    QCoro::Task<> row = screen->checkOne(u"b"_s);
+    await(std::move(row));
+    await(std::move(all));
+    const QList<QDateTime>& arrivals = registry->arrivals();
+    ASSERT_EQ(arrivals.size(), 4) << registry->queriedReferences().join(u' ').toStdString();
+    EXPECT_EQ(registry->queriedReferences().count(u"XKAW00000222222"_s), 2);
+    for (qsizetype i = 1; i < arrivals.size(); ++i)
+        EXPECT_GE(arrivals[i - 1].msecsTo(arrivals[i]), 1000) << "request " << i;
+    for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
+        const auto entry = container->read(supplierComplianceForProvider(id));
+        ASSERT_TRUE(entry && entry->awrsCheck) << id.toStdString();
+        EXPECT_EQ(entry->awrsCheck->outcome, CheckOutcome::approved) << entry->awrsCheck->errorMessage.value_or(QString()).toStdString();
+    }
+}
+
 TEST_F(DueDiligenceScreenTest, ACertificateOpensFromStorageAndOneMissingIsMadeAgainOrSaysWhyNot)
 {
     putSupplier(u"a"_s, u"Alpha"_s, test::kUrn);
