@@ -288,11 +288,6 @@ QString ComplianceTab::awrsBannerText() const
     return awrsBanner_->isVisibleTo(this) ? awrsBanner_->lines().join(QLatin1Char('\n')) : QString();
 }
 
-QString ComplianceTab::vatBannerText() const
-{
-    return vatBanner_->isVisibleTo(this) ? vatBanner_->lines().join(QLatin1Char('\n')) : QString();
-}
-
 QList<CheckHistoryRow*> ComplianceTab::historyRows() const { return rows_; }
 
 QStringList ComplianceTab::historyLines() const

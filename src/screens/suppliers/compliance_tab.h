@@ -61,9 +61,8 @@ public:
     // The newest check's banner of each register; hidden while there is none.
     OutcomeBanner* awrsBanner() const { return awrsBanner_; }
     OutcomeBanner* vatBanner() const { return vatBanner_; }
-    // A banner's lines one to a line; empty while it is hidden.
+    // The AWRS banner's lines one to a line; empty while it is hidden.
     QString awrsBannerText() const;
-    QString vatBannerText() const;
     // The rows of the check history, newest check first.
     QList<CheckHistoryRow*> historyRows() const;
     // Each history row's texts on one line.
