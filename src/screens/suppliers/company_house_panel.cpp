@@ -56,8 +56,11 @@ CompanyHousePanel::CompanyHousePanel(QWidget* parent) : QFrame(parent)
     auto* head = new QHBoxLayout;
     const QColor text = palette().color(QPalette::WindowText);
     head->addWidget(iconLabel(QStringLiteral("domain"), text, 18, this));
-    head->addWidget(ui::boldPlainLabel(QStringLiteral("Companies House"), this));
+    QLabel* title = ui::boldPlainLabel(QStringLiteral("Companies House"), this);
+    title->setWordWrap(false);
+    head->addWidget(title);
     recorded_ = captionLabel(QString(), this);
+    recorded_->setWordWrap(false);
     head->addWidget(recorded_);
     head->addStretch();
     copy_ = new QPushButton(ui::materialIcon(QStringLiteral("content_copy"), text, 16), QStringLiteral("Copy to supplier"), this);
