@@ -21,6 +21,7 @@
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "screens/purchasing/cart_banner.h"
 #include "screens/suppliers/compliance_tab.h"
+#include "screens/suppliers/policy_tab.h"
 #include "screens/suppliers/price_sheet_import_screen.h"
 #include "screens/suppliers/service_invoice_upload.h"
 #include "fakes/fake_invoice_reader.h"
@@ -44,6 +45,7 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -504,8 +506,8 @@ TEST_F(SupplierDetailScreenTest, TabsFollowTheKindAndBrandsAndPatternsStayTidy)
     EXPECT_TRUE(screen->brandInput()->text().isEmpty());
 
     // Patterns that do not compile are not added from the input.
-    screen->patternInput()->setText(QStringLiteral("INV-(\\d"));
-    screen->findChild<QPushButton*>(QStringLiteral("patternAdd"))->click();
+    screen->policyTab()->fields().patternEntry->setText(QStringLiteral("INV-(\\d"));
+    screen->policyTab()->addPatternButton()->click();
     EXPECT_TRUE(screen->form().invoiceRefPatterns.isEmpty());
 
     screen->field(FormText::moqValue)->setText(QStringLiteral("150.5"));
