@@ -38,6 +38,7 @@ class PageHeader;
 
 namespace ravelin::suppliers {
 
+class BrandsPricesTab;
 class ComplianceTab;
 
 // The tab the supplier detail screen opens on.
@@ -75,7 +76,7 @@ public:
     QCheckBox* serviceSwitch() const { return service_; }
     QComboBox* expenseChoice() const { return expense_; }
     QComboBox* casePolicyChoice() const { return casePolicy_; }
-    QLineEdit* brandInput() const { return brandInput_; }
+    QLineEdit* brandInput() const;
     QLineEdit* patternInput() const { return patternInput_; }
     const SupplierForm& form() const { return form_; }
 
@@ -166,13 +167,11 @@ private:
     QComboBox* expense_ = nullptr;
     QComboBox* casePolicy_ = nullptr;
     QComboBox* paymentTerms_ = nullptr;
-    QLineEdit* brandInput_ = nullptr;
     QLineEdit* patternInput_ = nullptr;
     QLineEdit* aliasInput_ = nullptr;
-    QListWidget* brands_ = nullptr;
     QListWidget* patterns_ = nullptr;
     QListWidget* aliases_ = nullptr;
-    QListWidget* priceLists_ = nullptr;
+    BrandsPricesTab* brandsTab_ = nullptr;
     QLabel* ordersTitle_ = nullptr;
     QWidget* ordersSection_ = nullptr;
     QLabel* baTitle_ = nullptr;
