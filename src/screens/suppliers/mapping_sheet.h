@@ -14,7 +14,6 @@
 #include <qcoro/qcorotask.h>
 
 class QCommandLinkButton;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -24,6 +23,8 @@ class ProviderContainer;
 }
 
 namespace ravelin::suppliers {
+
+class InfoPanel;
 
 // The matches the mapping sheet lists: the product title over the variant title (never
 // "Default Title"), "SKU: " and the SKU, and the match's reason, as plain text, with
@@ -89,8 +90,8 @@ public:
     QListView* list() const { return list_; }
     MappingMatchesModel* model() const { return model_; }
     const ShopVariantSearchIndex& searchIndex() const { return index_; }
-    QFrame* supplierPanel() const { return supplierPanel_; }
-    QFrame* mappingPanel() const { return mappingPanel_; }
+    InfoPanel* supplierPanel() const { return supplierPanel_; }
+    InfoPanel* mappingPanel() const { return mappingPanel_; }
     QCommandLinkButton* clearMappingButton() const { return clearMapping_; }
     QCommandLinkButton* notStockedButton() const { return notStocked_; }
     QCommandLinkButton* needingMappingButton() const { return needingMapping_; }
@@ -113,8 +114,8 @@ private:
     ShopVariantSearchIndex index_;
     QList<ProductMatch> results_;
     bool busy_ = false;
-    QFrame* supplierPanel_ = nullptr;
-    QFrame* mappingPanel_ = nullptr;
+    InfoPanel* supplierPanel_ = nullptr;
+    InfoPanel* mappingPanel_ = nullptr;
     QLineEdit* search_ = nullptr;
     QListView* list_ = nullptr;
     MappingMatchesModel* model_ = nullptr;

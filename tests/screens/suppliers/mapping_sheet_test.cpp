@@ -3,7 +3,9 @@
 #include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/suppliers/supplier_suggestions_provider.h"
+#include "screens/suppliers/info_panel.h"
 #include "supplier_dialog_fixture.h"
+#include "widgets/clamped_label.h"
 
 #include <QCommandLinkButton>
 #include <QFrame>
@@ -80,8 +82,10 @@ SupplierProduct othersGin() { return mappedTo(catalogueRow("S2", QString("X1"), 
 QStringList texts(QWidget* panel)
 {
     QStringList out;
-    for (QLabel* label : panel->findChildren<QLabel*>())
-        out.append(label->text());
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        const auto* clamped = qobject_cast<ui::ClampedLabel*>(label);
+        out.append(clamped ? clamped->fullText() : label->text());
+    }
     return out;
 }
 
@@ -148,6 +152,13 @@ TEST_F(MappingSheetTest, ASearchBySkuFindsTheVariantAndMapsTheRow)
     EXPECT_EQ(texts(sheet->supplierPanel()),
         (QStringList{"Supplier product", "Kestrel Gin", "KG70", "£30.00 case (12)  ·  £2.50/btl  ·  RRP £3.99", "70cl"}));
     EXPECT_EQ(texts(sheet->mappingPanel()), (QStringList{"Not mapped", "Select a Shopify product below"}));
+    // The name and the code can be copied; the hint is greyed.
+    const QList<suppliers::InfoRow*> rows = sheet->supplierPanel()->rows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[0]->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(rows[1]->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(rows[2]->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(sheet->mappingPanel()->rows()[0]->flags().muted);
     EXPECT_FALSE(sheet->notStockedButton()->isVisibleTo(sheet));
     EXPECT_TRUE(sheet->needingMappingButton()->isVisibleTo(sheet));
     EXPECT_FALSE(sheet->clearMappingButton()->isVisibleTo(sheet));
