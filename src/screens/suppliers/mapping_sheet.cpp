@@ -160,7 +160,7 @@ QVariant MappingMatchesModel::data(const QModelIndex& index, int role) const
 }
 
 MappingSheet::MappingSheet(Config config, QWidget* parent)
-    : QDialog(parent), config_(std::move(config)), row_(config_.row), index_(config_.products)
+    : QDialog(parent), config_(std::move(config)), row_(config_.row)
 {
     setObjectName(QStringLiteral("mappingSheet"));
     setWindowTitle(row_.supplierName);
@@ -229,6 +229,11 @@ MappingSheet::MappingSheet(Config config, QWidget* parent)
     redrawActions();
     showMatches();
     search_->setFocus();
+    loadShopVariantIndex(this, config_.products, ShopVariantSearchIndex::Order::catalogue, [this](SharedShopVariantIndex index) {
+        index_ = std::move(index);
+        search(search_->text());
+        emit searchReady();
+    });
 }
 
 QCoro::Task<> MappingSheet::open(state::ProviderContainer& container, SupplierProduct row, QWidget* parent)
@@ -286,7 +291,7 @@ void MappingSheet::setRow(SupplierProduct row)
 
 void MappingSheet::search(const QString& text)
 {
-    results_ = index_.search(text);
+    results_ = index_ ? index_->search(text) : QList<ProductMatch>();
     showMatches();
 }
 

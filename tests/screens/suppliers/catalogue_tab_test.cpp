@@ -215,6 +215,7 @@ TEST_F(CatalogueTabTest, MapsBacksUpRestoresAndPricesTheSupplierRows)
     suppliers::MappingSheet* sheet = waitFor<suppliers::MappingSheet>();
     ASSERT_TRUE(sheet);
     QTest::keyClicks(sheet->searchField(), "hng-70");
+    ASSERT_TRUE(processUntil([&] { return sheet->searchIndex() != nullptr; }));
     ASSERT_EQ(sheet->model()->rowCount(), 1);
     platform::startDetached(sheet->choose(0), "test");
     QMessageBox* question = box("Already mapped");

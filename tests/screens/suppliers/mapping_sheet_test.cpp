@@ -113,6 +113,7 @@ protected:
     }
     static void search(MappingSheet* sheet, const QString& text)
     {
+        ASSERT_TRUE(processUntil([&] { return sheet->searchIndex() != nullptr; }));
         sheet->searchField()->clear();
         QTest::keyClicks(sheet->searchField(), text);
     }
@@ -274,6 +275,21 @@ TEST_F(MappingSheetTest, TheMappingPanelAndTheActionsFollowTheRowsState)
         EXPECT_EQ(sheet.notStockedButton()->isVisibleTo(&sheet), c.notStocked);
         EXPECT_EQ(sheet.needingMappingButton()->isVisibleTo(&sheet), c.needing);
     }
+}
+
+TEST_F(MappingSheetTest, WhatIsTypedBeforeTheIndexIsBuiltIsSearchedOnceItIs)
+{
+    const SupplierProduct row = gin();
+    start({row});
+    MappingSheet* sheet = open(row);
+    ASSERT_TRUE(sheet);
+    const QList<ProductMatch> suggestions = sheet->model()->matches();
+    ASSERT_FALSE(sheet->searchIndex());
+    QTest::keyClicks(sheet->searchField(), "kns-5");
+    EXPECT_EQ(sheet->model()->matches(), suggestions) << "the suggestions stay until the search can run";
+    ASSERT_TRUE(processUntil([&] { return sheet->searchIndex() != nullptr; }));
+    ASSERT_EQ(sheet->model()->rowCount(), 1);
+    EXPECT_EQ(sheet->model()->matches()[0].variant.sku, "KNS-5");
 }
 
 TEST_F(MappingSheetTest, TheStatusActionsChangeTheRowAndClose)
