@@ -9,6 +9,7 @@
 #include "platform/ids.h"
 #include "providers/area_registry.h"
 #include "providers/area_services.h"
+#include "providers/device_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/due_diligence_providers.h"
@@ -16,6 +17,7 @@
 #include "providers/suppliers/supplier_cart_banners.h"
 #include "providers/suppliers/supplier_payables.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "screens/suppliers/brands_prices_tab.h"
 #include "screens/suppliers/catalogue_tab.h"
 #include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/contacts_tab.h"
@@ -41,7 +43,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -75,38 +76,6 @@ QLabel* wrapped(const QString& text, QWidget* parent)
     QLabel* label = ui::plainLabel(text, parent);
     label->setWordWrap(true);
     return label;
-}
-
-// A list with an input and "Add" below it and a "Remove" for the chosen entry.
-QWidget* listEditor(QListWidget*& list, QLineEdit*& input, const QString& name, const QString& hint,
-    std::function<void()> add, std::function<void(const QString&)> remove, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    list = new QListWidget(box);
-    list->setObjectName(name + QStringLiteral("List"));
-    list->setMaximumHeight(120);
-    column->addWidget(list);
-    auto* row = new QHBoxLayout;
-    input = new QLineEdit(box);
-    input->setObjectName(name + QStringLiteral("Input"));
-    input->setPlaceholderText(hint);
-    row->addWidget(input, 1);
-    auto* addButton = new QPushButton(QStringLiteral("Add"), box);
-    addButton->setObjectName(name + QStringLiteral("Add"));
-    QObject::connect(addButton, &QPushButton::clicked, box, add);
-    QObject::connect(input, &QLineEdit::returnPressed, box, add);
-    row->addWidget(addButton);
-    auto* removeButton = new QPushButton(QStringLiteral("Remove"), box);
-    QListWidget* held = list;
-    QObject::connect(removeButton, &QPushButton::clicked, box, [held, remove] {
-        if (QListWidgetItem* item = held->currentItem())
-            remove(item->text());
-    });
-    row->addWidget(removeButton);
-    column->addLayout(row);
-    return box;
 }
 
 } // namespace
@@ -365,61 +334,36 @@ QWidget* SupplierDetailScreen::buildPolicy()
 
 QWidget* SupplierDetailScreen::buildBrands()
 {
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->addWidget(ui::boldPlainLabel(QStringLiteral("Brands"), page));
-    column->addWidget(listEditor(brands_, brandInput_, QStringLiteral("brand"), QStringLiteral("Brand"),
-        [this] { addBrand(); }, [this](const QString& brand) { removeBrand(brand); }, page));
-    column->addWidget(ui::boldPlainLabel(QStringLiteral("Price Lists"), page));
-    priceLists_ = new QListWidget(page);
-    priceLists_->setObjectName(QStringLiteral("priceLists"));
-    column->addWidget(priceLists_);
-    auto* row = new QHBoxLayout;
-    auto* attach = new QPushButton(QStringLiteral("Attach"), page);
-    connect(attach, &QPushButton::clicked, this, [this] {
-        auto* dialog = new QFileDialog(this, QStringLiteral("Select Price List"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter(QStringLiteral("Price lists (*.pdf *.xlsx *.xls *.csv)"));
-        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { askPriceListLabel(path); });
-        dialog->open();
-    });
-    row->addWidget(attach);
-    auto* open = new QPushButton(QStringLiteral("Open file"), page);
-    connect(open, &QPushButton::clicked, this, [this] {
-        const int at = priceLists_->currentRow();
-        if (at >= 0 && at < form_.priceLists.size())
-            openPriceList(form_.priceLists[at].filePath);
-    });
-    row->addWidget(open);
-    auto* remove = new QPushButton(QStringLiteral("Remove"), page);
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const int at = priceLists_->currentRow();
-        if (at < 0 || at >= form_.priceLists.size())
-            return;
-        const QString id = form_.priceLists[at].id;
-        form_.priceLists.removeIf([&](const PriceListRef& ref) { return ref.id == id; });
-        refreshLists();
-        markDirty();
-    });
-    row->addWidget(remove);
-    auto* reimport = new QPushButton(QStringLiteral("Re-import (remembers mapping)"), page);
-    reimport->setObjectName(QStringLiteral("priceSheetReimport"));
-    connect(reimport, &QPushButton::clicked, this, [this] {
-        const int at = priceLists_->currentRow();
-        if (at >= 0 && at < form_.priceLists.size())
-            platform::startDetached(openImportScreen(form_.priceLists[at].id), QStringLiteral("supplier-price-sheet"));
-    });
-    row->addWidget(reimport);
-    auto* import = new QPushButton(QStringLiteral("Import Price Sheet"), page);
-    import->setObjectName(QStringLiteral("priceSheetImport"));
-    connect(import, &QPushButton::clicked, this,
-        [this] { platform::startDetached(openImportScreen(std::nullopt), QStringLiteral("supplier-price-sheet")); });
-    row->addWidget(import);
-    row->addStretch();
-    column->addLayout(row);
-    column->addStretch();
-    return scrolled(page, this);
+    BrandsPricesTab::Actions actions{
+        .addBrand = [this] { addBrand(); },
+        .removeBrand = [this](const QString& brand) { removeBrand(brand); },
+        .attach =
+            [this] {
+                auto* dialog = new QFileDialog(this, QStringLiteral("Select Price List"));
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->setFileMode(QFileDialog::ExistingFile);
+                dialog->setNameFilter(QStringLiteral("Price lists (*.pdf *.xlsx *.xls *.csv)"));
+                connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { askPriceListLabel(path); });
+                dialog->open();
+            },
+        .import =
+            [this] { platform::startDetached(openImportScreen(std::nullopt), QStringLiteral("supplier-price-sheet")); },
+        .reimport =
+            [this](const QString& id) {
+                platform::startDetached(openImportScreen(id), QStringLiteral("supplier-price-sheet"));
+            },
+        .openFile = [this](const QString& path) { openPriceList(path); },
+        .removePriceList =
+            [this](const QString& id) {
+                form_.priceLists.removeIf([&](const PriceListRef& ref) { return ref.id == id; });
+                refreshLists();
+                markDirty();
+            },
+    };
+    brandsTab_ = new BrandsPricesTab(std::move(actions), [this] { return container_.read(clockProvider)(); }, this);
+    ui::follow(brandsTab_, container_, priceListStandingForProvider(supplierId_),
+        [tab = brandsTab_](const std::optional<PriceListStanding>& standing) { tab->setStanding(standing); });
+    return brandsTab_;
 }
 
 void SupplierDetailScreen::askPriceListLabel(const QString& path)
@@ -450,9 +394,14 @@ QCoro::Task<> SupplierDetailScreen::openImportScreen(std::optional<QString> pric
     co_await std::move(shown);
     if (!self || !self->isVisible())
         co_return;
-    // The import may have added an entry; taking it is not an edit.
+    // The import may have added an entry; taking it is not an edit, and entries added
+    // here but not yet saved stay.
     if (const std::optional<Supplier> now = self->stored()) {
-        self->form_.priceLists = now->priceLists;
+        for (const PriceListRef& ref : now->priceLists) {
+            if (std::none_of(self->form_.priceLists.cbegin(), self->form_.priceLists.cend(),
+                    [&](const PriceListRef& held) { return held.id == ref.id; }))
+                self->form_.priceLists << ref;
+        }
         self->refreshLists();
     }
 }
@@ -559,10 +508,7 @@ void SupplierDetailScreen::rebuildTabs(int current)
         tabs_->addTab(tabPages_[tabCompliance], QStringLiteral("Compliance"));
     }
     // Imports need the supplier stored.
-    for (const QString& name : {QStringLiteral("priceSheetImport"), QStringLiteral("priceSheetReimport")}) {
-        if (auto* button = tabPages_[tabBrands]->findChild<QPushButton*>(name))
-            button->setVisible(!isNew_);
-    }
+    brandsTab_->setImportable(!isNew_);
     tabs_->setCurrentIndex(current < tabs_->count() ? current : 0);
     refreshTabMarks();
 }
@@ -790,6 +736,8 @@ QString SupplierDetailScreen::title() const
     return isNew_ ? QStringLiteral("Add Supplier") : lines_[std::size_t(FormText::name)]->text().trimmed();
 }
 
+QLineEdit* SupplierDetailScreen::brandInput() const { return brandsTab_->brandInput(); }
+
 QString SupplierDetailScreen::saveIndicatorText() const { return indicator_->text(); }
 
 void SupplierDetailScreen::refreshHeader()
@@ -805,22 +753,15 @@ void SupplierDetailScreen::refreshHeader()
 
 void SupplierDetailScreen::refreshLists()
 {
-    const auto fill = [](QListWidget* list, const QStringList& items) {
-        list->clear();
-        list->addItems(items);
-    };
-    fill(brands_, form_.brands);
     policy_->setPatterns(form_.invoiceRefPatterns);
     policy_->setAliases(form_.shopifyVendors);
-    priceLists_->clear();
-    for (const PriceListRef& ref : form_.priceLists)
-        priceLists_->addItem(ref.label.isEmpty() ? QFileInfo(ref.filePath).fileName() : ref.label);
+    brandsTab_->showLists(form_.brands, form_.priceLists);
 }
 
 void SupplierDetailScreen::addBrand()
 {
-    const QString brand = brandInput_->text().trimmed();
-    brandInput_->clear();
+    const QString brand = brandInput()->text().trimmed();
+    brandInput()->clear();
     if (brand.isEmpty() || form_.brands.contains(brand))
         return;
     form_.brands << brand;

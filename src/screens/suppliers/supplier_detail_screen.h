@@ -17,7 +17,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTabWidget;
@@ -38,6 +37,7 @@ class PageHeader;
 
 namespace ravelin::suppliers {
 
+class BrandsPricesTab;
 class ComplianceTab;
 class ContactsTab;
 class PolicyTab;
@@ -76,7 +76,7 @@ public:
     QLineEdit* field(FormText field) const { return lines_[std::size_t(field)]; }
     QCheckBox* serviceSwitch() const { return service_; }
     QComboBox* expenseChoice() const { return expense_; }
-    QLineEdit* brandInput() const { return brandInput_; }
+    QLineEdit* brandInput() const;
     ContactsTab* contactsTab() const { return contacts_; }
     PolicyTab* policyTab() const { return policy_; }
     const SupplierForm& form() const { return form_; }
@@ -173,9 +173,7 @@ private:
     QPlainTextEdit* notes_ = nullptr;
     QCheckBox* service_ = nullptr;
     QComboBox* expense_ = nullptr;
-    QLineEdit* brandInput_ = nullptr;
-    QListWidget* brands_ = nullptr;
-    QListWidget* priceLists_ = nullptr;
+    BrandsPricesTab* brandsTab_ = nullptr;
     ContactsTab* contacts_ = nullptr;
     PolicyTab* policy_ = nullptr;
     ComplianceTab* compliance_ = nullptr;
