@@ -1,21 +1,14 @@
 #include "screens/suppliers/compliance_tab.h"
 
-#include "design/status_tone.h"
-#include "design/widgets/theme.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "providers/branding_provider.h"
-#include "providers/device_providers.h"
-#include "providers/kernel_settings.h"
-#include "providers/platform_providers.h"
 #include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "screens/suppliers/check_history_row.h"
 #include "screens/suppliers/company_house_panel.h"
+#include "screens/suppliers/outcome_banner.h"
 #include "state/provider_container.h"
-#include "utils/export_service/document_output.h"
 #include "utils/suppliers/awrs_reference.h"
-#include "utils/suppliers/due_diligence_documents.h"
-#include "utils/suppliers/due_diligence_register.h"
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
@@ -23,8 +16,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHBoxLayout>
-#include <QLocale>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,34 +37,11 @@ QLabel* wrapped(const QString& text, QWidget* parent)
     return label;
 }
 
-QString bannerText(const DueDiligenceCheck& check)
-{
-    QString text = checkOutcomeLabel(check.outcome) + QStringLiteral(" \u00b7 ")
-        + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(check.checkedAt, QStringLiteral("d MMM yyyy HH:mm"))
-        + QStringLiteral("\n") + checkOutcomeWords(check.outcome).advice;
-    if (check.hmrcName)
-        text += QStringLiteral("\nHMRC holds: ") + *check.hmrcName;
-    if (check.nameLooksMismatched())
-        text += QStringLiteral("\nThe name HMRC holds does not look like this supplier's.");
-    if (check.errorMessage)
-        text += QStringLiteral("\n") + *check.errorMessage;
-    text += QStringLiteral("\nNext review due ")
-        + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(check.nextReviewDue(), QStringLiteral("d MMM yyyy"));
-    return text;
-}
-
-
-void showBanner(QLabel* banner, const DueDiligenceCheck* check)
+void showBanner(OutcomeBanner* banner, const DueDiligenceCheck* check)
 {
     banner->setVisible(check != nullptr);
-    if (!check)
-        return;
-    banner->setText(bannerText(*check));
-    const StatusTheme theme = design::statusThemeOf(banner->palette());
-    const StatusTone tone = checkOutcomeTone(check->outcome);
-    banner->setProperty("tone", int(tone));
-    banner->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px; }")
-                              .arg(statusTint(theme, tone).name(), statusBorder(theme, tone).name()));
+    if (check)
+        banner->showCheck(*check);
 }
 
 } // namespace
@@ -137,7 +105,7 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
     column->addWidget(awrsCheck_);
     awrsNote_ = ui::plainLabel(QStringLiteral("Add the reference above to enable checking."), this);
     column->addWidget(awrsNote_);
-    awrsBanner_ = wrapped(QString(), this);
+    awrsBanner_ = new OutcomeBanner(this);
     awrsBanner_->setObjectName(QStringLiteral("awrsBanner"));
     column->addWidget(awrsBanner_);
 
@@ -158,7 +126,7 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
     column->addWidget(vatCheck_);
     vatNote_ = ui::plainLabel(QStringLiteral("Add the VAT number above to enable checking."), this);
     column->addWidget(vatNote_);
-    vatBanner_ = wrapped(QString(), this);
+    vatBanner_ = new OutcomeBanner(this);
     vatBanner_->setObjectName(QStringLiteral("vatBanner"));
     column->addWidget(vatBanner_);
 
@@ -296,59 +264,46 @@ void ComplianceTab::refresh()
 
 void ComplianceTab::rebuildHistory(const QList<DueDiligenceCheck>& mine)
 {
-    QStringList ids;
-    for (const DueDiligenceCheck& check : mine)
-        ids << check.id;
-    if (ids == historyIds_)
+    bool same = rows_.size() == mine.size();
+    for (qsizetype i = 0; same && i < mine.size(); ++i)
+        same = rows_.at(i)->check().id == mine.at(i).id;
+    if (same) {
+        for (qsizetype i = 0; i < mine.size(); ++i)
+            rows_.at(i)->setCheck(mine.at(i));
         return;
-    historyIds_ = ids;
-    QLayout* rows = history_->layout();
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
     }
-    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    qDeleteAll(rows_);
+    rows_.clear();
     for (const DueDiligenceCheck& check : mine) {
-        auto* row = new QWidget(history_);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        QLabel* text = ui::plainLabel(checkTypeLabel(check.type) + QStringLiteral(" \u00b7 ") + checkOutcomeLabel(check.outcome)
-                + QStringLiteral(" \u00b7 ") + uk.toString(check.checkedAt, QStringLiteral("d MMM yyyy HH:mm"))
-                + QStringLiteral(" \u00b7 ") + check.checkedByName.value_or(QStringLiteral("\u2014"))
-                + QStringLiteral(" \u00b7 ") + check.identifier,
-            row);
-        text->setObjectName(QStringLiteral("historyLine"));
-        text->setWordWrap(true);
-        line->addWidget(text, 1);
-        // No certificate is stored with a check yet, so each is generated when asked for.
-        auto* certificate = new QPushButton(QStringLiteral("PDF"), row);
-        certificate->setObjectName(QStringLiteral("certificate"));
-        certificate->setToolTip(QStringLiteral("Generate the certificate"));
-        connect(certificate, &QPushButton::clicked, this, [this, check] {
-            platform::startDetached(openCertificate(check), QStringLiteral("compliance certificate"));
-        });
-        line->addWidget(certificate);
-        rows->addWidget(row);
+        auto* row = new CheckHistoryRow(container_, check, history_);
+        history_->layout()->addWidget(row);
+        rows_ << row;
     }
 }
 
 QString ComplianceTab::awrsHelperText() const { return awrsHelper_->text(); }
 
-QString ComplianceTab::awrsBannerText() const { return awrsBanner_->isVisibleTo(this) ? awrsBanner_->text() : QString(); }
+QString ComplianceTab::awrsBannerText() const
+{
+    return awrsBanner_->isVisibleTo(this) ? awrsBanner_->lines().join(QLatin1Char('\n')) : QString();
+}
 
-QString ComplianceTab::vatBannerText() const { return vatBanner_->isVisibleTo(this) ? vatBanner_->text() : QString(); }
+QList<CheckHistoryRow*> ComplianceTab::historyRows() const { return rows_; }
 
 QStringList ComplianceTab::historyLines() const
 {
     QStringList lines;
-    for (const QLabel* label : history_->findChildren<QLabel*>(QStringLiteral("historyLine")))
-        lines << label->text();
+    for (const CheckHistoryRow* row : rows_)
+        lines << row->lines().join(QStringLiteral(" \u00b7 "));
     return lines;
 }
 
 QList<QPushButton*> ComplianceTab::certificateButtons() const
 {
-    return history_->findChildren<QPushButton*>(QStringLiteral("certificate"));
+    QList<QPushButton*> buttons;
+    for (const CheckHistoryRow* row : rows_)
+        buttons << row->certificateButton();
+    return buttons;
 }
 
 void ComplianceTab::copyCompanyDetails()
@@ -367,25 +322,6 @@ void ComplianceTab::copyCompanyDetails()
         fields_.registeredAddress->setPlainText(*profile.registeredOfficeAddress);
     markChanged_();
     say(QStringLiteral("Company details copied to the supplier record"));
-}
-
-QCoro::Task<> ComplianceTab::openCertificate(DueDiligenceCheck check)
-{
-    QPointer self(this);
-    std::optional<QString> failure;
-    try {
-        const ComplianceLetterhead shop{container_.read(brandingProvider).shopName,
-            container_.read(businessAddressProvider), container_.read(vatNumberProvider).trimmed()};
-        const DocumentOutput output(container_.read(desktopLauncherProvider));
-        QCoro::Task<QByteArray> building = buildDueDiligenceCertificatePdf(shop, check, supplier());
-        const QByteArray pdf = co_await std::move(building);
-        QCoro::Task<QString> saving = output.saveAndOpenPdf(pdf, certificateFileName(check));
-        co_await std::move(saving);
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (self && failure)
-        ui::showTransientMessage(this, QStringLiteral("Could not open the certificate: ") + *failure, ui::MessageTone::Error);
 }
 
 void ComplianceTab::say(const QString& text) { ui::showTransientMessage(this, text); }

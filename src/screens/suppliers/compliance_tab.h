@@ -24,7 +24,9 @@ class ProviderContainer;
 
 namespace ravelin::suppliers {
 
+class CheckHistoryRow;
 class CompanyHousePanel;
+class OutcomeBanner;
 
 // The supplier's compliance identifiers and its register checks: the company details
 // and the Companies House lookup, the AWRS and VAT checks with the newest outcome of
@@ -56,8 +58,14 @@ public:
     QPushButton* vatCheckButton() const { return vatCheck_; }
     QPushButton* lookupButton() const { return lookup_; }
     QString awrsHelperText() const;
+    // The newest check's banner of each register; hidden while there is none.
+    OutcomeBanner* awrsBanner() const { return awrsBanner_; }
+    OutcomeBanner* vatBanner() const { return vatBanner_; }
+    // The AWRS banner's lines one to a line; empty while it is hidden.
     QString awrsBannerText() const;
-    QString vatBannerText() const;
+    // The rows of the check history, newest check first.
+    QList<CheckHistoryRow*> historyRows() const;
+    // Each history row's texts on one line.
     QStringList historyLines() const;
     // The certificate button of each history row, newest check first.
     QList<QPushButton*> certificateButtons() const;
@@ -69,7 +77,6 @@ public:
     QCoro::Task<> lookUpCompany();
     // Puts the shown company's name, number and registered office into the fields.
     void copyCompanyDetails();
-    QCoro::Task<> openCertificate(DueDiligenceCheck check);
 
 private:
     QLineEdit* addField(QFormLayout* layout, const QString& label, const QString& name);
@@ -97,12 +104,14 @@ private:
     QLabel* vatNote_ = nullptr;
     QLabel* awrsUnsaved_ = nullptr;
     QLabel* vatUnsaved_ = nullptr;
-    QLabel* awrsBanner_ = nullptr;
-    QLabel* vatBanner_ = nullptr;
+    OutcomeBanner* awrsBanner_ = nullptr;
+    OutcomeBanner* vatBanner_ = nullptr;
     CompanyHousePanel* panel_ = nullptr;
     QLabel* noChecks_ = nullptr;
     QWidget* history_ = nullptr;
-    QStringList historyIds_; // the checks the rows show: checks never change, so rows are rebuilt only for new ones
+    // The rows, one per check in the order shown: rebuilt when the checks listed change,
+    // else each given its check again, as a certificate may have been added to it.
+    QList<CheckHistoryRow*> rows_;
     QPushButton* awrsCheck_ = nullptr;
     QPushButton* vatCheck_ = nullptr;
     QPushButton* lookup_ = nullptr;

@@ -12,10 +12,10 @@
 #include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
+#include "screens/suppliers/certificate_opening.h"
 #include "screens/suppliers/due_diligence_rows.h"
 #include "screens/suppliers/help/supplier_help.h"
 #include "screens/suppliers/reminder_email_dialog.h"
-#include "repositories/suppliers/due_diligence_storage_service.h"
 #include "state/provider_container.h"
 #include "utils/export_service/document_output.h"
 #include "utils/suppliers/due_diligence_documents.h"
@@ -395,31 +395,12 @@ void DueDiligenceScreen::showCertificates(const QString& supplierId, const QPoin
 QCoro::Task<> DueDiligenceScreen::openCertificate(DueDiligenceCheck check)
 {
     QPointer self(this);
-    if (!check.pdfStoragePath) {
-        std::optional<Supplier> supplier;
-        if (const std::optional<SupplierCompliance> entry = entryOf(check.supplierId))
-            supplier = entry->supplier;
-        const std::optional<QString> failure =
-            co_await container_.notifier(dueDiligenceProvider).attachCertificate(check, std::move(supplier));
-        if (!self)
-            co_return;
-        if (failure)
-            say(QStringLiteral("Could not generate the certificate: ") + *failure, StatusTone::bad);
-        else
-            say(QStringLiteral("Certificate regenerated \u2014 tap again to open it"));
-        co_return;
-    }
-    std::optional<QString> failure;
-    try {
-        const DueDiligenceStorageService storage = co_await resolveDueDiligenceStorageService(container_);
-        const QUrl address = co_await storage.getDownloadUrl(*check.pdfStoragePath);
-        if (!container_.read(desktopLauncherProvider)->openUrl(address))
-            failure = QStringLiteral("no program opened ") + address.toDisplayString();
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (self && failure)
-        say(QStringLiteral("Could not open the certificate: ") + *failure, StatusTone::bad);
+    std::optional<Supplier> supplier;
+    if (const std::optional<SupplierCompliance> entry = entryOf(check.supplierId))
+        supplier = entry->supplier;
+    const std::optional<CertificateNotice> notice = co_await openOrMakeCertificate(container_, std::move(check), std::move(supplier));
+    if (self && notice)
+        say(notice->text, notice->failed ? std::optional(StatusTone::bad) : std::nullopt);
 }
 
 QCoro::Task<> DueDiligenceScreen::exportRegister()

@@ -22,6 +22,7 @@
 #include "screens/purchasing/cart_banner.h"
 #include "screens/suppliers/brands_prices_tab.h"
 #include "screens/suppliers/compliance_tab.h"
+#include "screens/suppliers/outcome_banner.h"
 #include "screens/suppliers/policy_tab.h"
 #include "screens/suppliers/price_sheet_import_screen.h"
 #include "screens/suppliers/service_invoice_upload.h"
@@ -388,10 +389,12 @@ TEST_F(SupplierDetailScreenTest, ALookupBeforeSavingShowsTheCompanyStoresNothing
         ASSERT_TRUE(tab->companyPanel()->isVisibleTo(tab)) << row.name;
         const QStringList lines = tab->companyPanel()->lines();
         EXPECT_TRUE(lines.contains("Kestrel Wines Ltd")) << row.name;
-        EXPECT_TRUE(lines.contains("Status: dissolved")) << row.name;
-        EXPECT_TRUE(lines.front().startsWith("This company is not active")) << row.name;
+        EXPECT_TRUE(tab->companyPanel()->rows().contains(std::pair<QString, QString>("Status", "dissolved"))) << row.name;
+        EXPECT_TRUE(lines.contains("Companies House lists this company as \"dissolved\" \u2014 not active. Check before "
+                                   "placing further orders."))
+            << row.name;
         // Register text is shown as it is, never as markup.
-        EXPECT_TRUE(lines.contains("Officer: <b>FINCH, Ada</b> (director)")) << row.name;
+        EXPECT_TRUE(lines.contains("<b>FINCH, Ada</b> \u2014 director")) << row.name;
         for (QLabel* label : tab->companyPanel()->findChildren<QLabel*>())
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
 
@@ -426,7 +429,7 @@ TEST_F(SupplierDetailScreenTest, AStoredCompanyRecordShowsWithItsDateAndCopyingI
     suppliers::ComplianceTab* tab = screen->complianceTab();
     ASSERT_TRUE(processUntil([&] { return tab->companyPanel()->isVisibleTo(tab); }));
     EXPECT_TRUE(tab->companyPanel()->lines().contains("Beta Vintners Ltd"));
-    EXPECT_FALSE(tab->companyPanel()->lines().front().startsWith("This company is not active"));
+    EXPECT_EQ(tab->companyPanel()->findChild<QWidget*>("notActiveWarning"), nullptr);
     bool recordedShown = false;
     for (QLabel* label : tab->companyPanel()->findChildren<QLabel*>())
         recordedShown = recordedShown || label->text() == "recorded 2 Mar 2026";
@@ -457,19 +460,21 @@ TEST_F(SupplierDetailScreenTest, BannersTakeTheNewestOutcomesToneAndTheTabMarkFo
         {CheckOutcome::notFound, StatusTone::bad, "Not verified \u2014 needs attention"},
         {CheckOutcome::error, StatusTone::warning, "Partly verified \u2014 work outstanding"},
     };
-    QLabel* banner = tab->findChild<QLabel*>(QStringLiteral("awrsBanner"));
     for (const Row& row : rows) {
         runs->outcome = row.outcome;
         await(tab->checkAwrs());
         ASSERT_TRUE(processUntil([&] { return screen->complianceTabToolTip() == QString::fromUtf8(row.mark); }))
             << checkOutcomeLabel(row.outcome).toStdString();
         EXPECT_TRUE(tab->awrsBannerText().startsWith(checkOutcomeLabel(row.outcome)));
-        EXPECT_EQ(banner->property("tone").toInt(), int(row.tone));
+        EXPECT_EQ(tab->awrsBanner()->tone(), row.tone);
     }
 
-    // Each history row generates its check's certificate and opens it.
+    // A history row generates its check's certificate, then opens it.
     ASSERT_TRUE(processUntil([&] { return tab->certificateButtons().size() == 3; }));
     EXPECT_EQ(tab->certificateButtons().front()->toolTip(), "Generate the certificate");
+    tab->certificateButtons().front()->click();
+    ASSERT_TRUE(processUntil([&] { return tab->certificateButtons().front()->toolTip() == "Open the certificate"; }));
+    EXPECT_EQ(lastMessage(), "Certificate regenerated \u2014 tap again to open it");
     tab->certificateButtons().front()->click();
     ASSERT_TRUE(processUntil([&] { return launcher->urls.size() == 1; }));
     QFile pdf(launcher->urls.front().toLocalFile());

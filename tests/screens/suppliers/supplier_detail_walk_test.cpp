@@ -7,10 +7,12 @@
 #include "repositories/payables/firestore_bank_repository.h"
 #include "navigation/route_table.h"
 #include "navigation/router.h"
+#include "screens/suppliers/brands_prices_tab.h"
 #include "screens/suppliers/company_accounts_table.h"
 #include "screens/suppliers/company_house_panel.h"
 #include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/policy_tab.h"
+#include "screens/suppliers/price_list_standing_banner.h"
 #include "screens/suppliers/removable_chip.h"
 #include "screens/suppliers/suggested_pattern_dialog.h"
 #include "screens/suppliers/supplier_detail_screen.h"
@@ -18,7 +20,6 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,14 +189,22 @@ TEST_F(SupplierDetailWalk, ANewSupplierIsNamedSetUpAndCheckedWhileTheOtherDevice
     ASSERT_TRUE(processUntil([&] { return !screen->isDirty(); }));
     EXPECT_EQ(inStore(id).invoiceRefPatterns, chips);
 
-    // Brands & Prices: the tab's mark tells the price-list standing.
+    // Brands & Prices: the banner and the tab's mark tell the price-list standing.
+    showTab(u"Brands & Prices"_s);
+    suppliers::BrandsPricesTab* brands = screen->findChild<suppliers::BrandsPricesTab*>();
+    ASSERT_TRUE(brands);
+    EXPECT_TRUE(brands->banner()->isVisibleTo(brands));
+    EXPECT_EQ(brands->banner()->message()->text(), u"No price list imported"_s);
     EXPECT_EQ(screen->brandsTabToolTip(), u"No price list imported"_s);
 
-    // Compliance: an AWRS check on the register gives the banner with the review date.
+    // Compliance: an AWRS check on the register gives the banner with the review date
+    // (its certificate not stored yet: the storage refuses for now).
     showTab(u"Compliance"_s);
     suppliers::ComplianceTab* compliance = screen->complianceTab();
     compliance->fields().awrsUrn->setText(test::kUrn);
+    storageAccepts = false;
     await(compliance->checkAwrs());
+    storageAccepts = true;
     ASSERT_TRUE(processUntil([&] { return compliance->awrsBannerText().contains(u"Next review due "_s); }));
     EXPECT_TRUE(compliance->awrsBannerText().startsWith(u"Approved"_s));
 
@@ -205,8 +214,11 @@ TEST_F(SupplierDetailWalk, ANewSupplierIsNamedSetUpAndCheckedWhileTheOtherDevice
     suppliers::CompanyHousePanel* panel = compliance->companyPanel();
     ASSERT_TRUE(processUntil([&] { return panel->isVisibleTo(compliance); }));
     const QStringList lines = panel->lines();
-    EXPECT_TRUE(lines.contains(u"Officer: FINCH, Ada (director)"_s)) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.contains(u"SIC codes: 11010, 46342"_s)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(u"FINCH, Ada \u2014 director"_s)) << lines.join('\n').toStdString();
+    const qsizetype sic = lines.indexOf(u"SIC codes"_s);
+    ASSERT_GE(sic, 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.value(sic + 1).contains(u"11010"_s));
+    EXPECT_TRUE(lines.value(sic + 1).contains(u"46342"_s));
     ASSERT_TRUE(panel->findChild<suppliers::CompanyAccountsTable*>());
 
     // "Copy to supplier": the three fields, saved.
@@ -216,14 +228,18 @@ TEST_F(SupplierDetailWalk, ANewSupplierIsNamedSetUpAndCheckedWhileTheOtherDevice
     EXPECT_EQ(inStore(id).companyRegNumber, test::kCompany);
     EXPECT_TRUE(inStore(id).registeredAddress.value_or(QString()).contains(u"1 High Street"_s));
 
-    // A history row makes its check's certificate, then opens it.
-    ASSERT_TRUE(processUntil([&] { return !compliance->certificateButtons().isEmpty(); }));
+    // The AWRS check's history row makes its certificate, then opens it from storage.
+    ASSERT_TRUE(processUntil([&] { return compliance->certificateButtons().size() == 2; }));
+    QPushButton* certificate = compliance->certificateButtons().back();
+    EXPECT_EQ(certificate->toolTip(), u"Generate the certificate"_s);
+    certificate->click();
+    ASSERT_TRUE(processUntil([&] { return lastMessage() == u"Certificate regenerated \u2014 tap again to open it"_s; }));
+    ASSERT_TRUE(processUntil(
+        [&] { return compliance->certificateButtons().back()->toolTip() == u"Open the certificate"_s; }));
     const int opened = int(launcher->urls.size());
     compliance->certificateButtons().back()->click();
     ASSERT_TRUE(processUntil([&] { return int(launcher->urls.size()) == opened + 1; }));
-    QFile pdf(launcher->urls.back().toLocalFile());
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_EQ(pdf.read(4), "%PDF");
+    EXPECT_EQ(launcher->urls.back().host(), bucket.baseUrl().host());
 
     // B records a check and edits the contacts while A edits the order website.
     ASSERT_TRUE(processUntil([&] { return held(*onB, id) && held(*onB, id)->awrsUrn == test::kUrn; }, 10000));
