@@ -46,6 +46,7 @@ const QHash<QString, char32_t>& codePoints()
         {"loyalty", 0xe89a}, {"pause", 0xe034}, {"redeem", 0xe8b1}, {"remove", 0xe15b},
         {"playlist_add", 0xe03b}, {"trending_up", 0xe8e5}, {"arrow_downward", 0xe5db}, {"auto_awesome", 0xe65f},
         {"inventory", 0xe179}, {"list", 0xe896}, {"info", 0xe88e}, {"error_outline", 0xe001}, {"insights", 0xf092},
+        {"policy", 0xea17}, {"language", 0xe894}, {"notes", 0xe26c}, {"shopping_bag", 0xf1cc},
     };
     return table;
 }

@@ -60,7 +60,8 @@ QToolButton* iconButton(const QString& icon, const QString& tip, bool filled, QW
 {
     auto* button = new QToolButton(parent);
     const QPalette& colours = parent->palette();
-    button->setIcon(ui::materialIcon(icon, filled ? colours.color(QPalette::HighlightedText) : colours.color(QPalette::Highlight), 18));
+    const QColor ink = colours.color(filled ? QPalette::HighlightedText : QPalette::Highlight);
+    button->setIcon(ui::materialIcon(icon, ink, 18));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(false);
@@ -228,7 +229,7 @@ QWidget* PolicyTab::patternsCard()
     addPattern_ = iconButton(QStringLiteral("add"), QStringLiteral("Add pattern"), true, card);
     connect(addPattern_, &QToolButton::clicked, this, &PolicyTab::tryAddPattern);
     row->addWidget(addPattern_, 0, Qt::AlignVCenter);
-    suggest_ = iconButton(QStringLiteral("auto_fix_high"), QStringLiteral("Suggest pattern from invoices"), false, card);
+    suggest_ = iconButton(QStringLiteral("auto_awesome"), QStringLiteral("Suggest pattern from invoices"), false, card);
     suggest_->hide();
     connect(suggest_, &QToolButton::clicked, this,
         [this] { platform::startDetached(suggestPattern(), QStringLiteral("invoice reference pattern suggestion")); });

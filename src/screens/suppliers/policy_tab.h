@@ -99,7 +99,8 @@ private:
     QWidget* matchingCard();
     QWidget* patternsCard();
     QLineEdit* numberField(SectionCard* card, FormText field, const QString& label, bool digitsOnly);
-    void fillChips(QWidget* holder, const QStringList& texts, bool fixedWidth, const std::function<void(const QString&)>& remove);
+    void fillChips(QWidget* holder, const QStringList& texts, bool fixedWidth,
+        const std::function<void(const QString&)>& remove);
 
     state::ProviderContainer& container_;
     Actions actions_;
