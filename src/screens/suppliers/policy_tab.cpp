@@ -65,10 +65,10 @@ QToolButton* iconButton(const QString& icon, const QString& tip, bool filled, QW
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(false);
-    if (filled) {
-        button->setAutoFillBackground(true);
-        button->setBackgroundRole(QPalette::Highlight);
-    }
+    if (filled)
+        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 4px; padding: 4px; }"
+                                             "QToolButton:pressed { background: %2; }")
+                .arg(colours.color(QPalette::Highlight).name(), colours.color(QPalette::Highlight).darker(120).name()));
     return button;
 }
 
