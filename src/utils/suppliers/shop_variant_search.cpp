@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <vector>
 
 namespace ravelin {
 
@@ -27,20 +29,26 @@ enum Rank { codeHit, titleHit, wordsHit, variantHit, rankCount };
 ShopVariantSearchIndex::ShopVariantSearchIndex(const Catalogue& products, Order order)
 {
     qsizetype variants = 0;
-    for (const ProductRecord& product : products)
-        variants += product->variants.size();
-    entries_.reserve(variants);
+    QStringList titles;
+    titles.reserve(products.size());
     for (const ProductRecord& product : products) {
-        const QString title = product->title.toLower();
+        variants += product->variants.size();
+        titles.append(product->title.toLower());
+    }
+    // A product's variants share its title, so ordering the products (stably) orders
+    // the variants as sorting them would, for far fewer and smaller moves.
+    std::vector<qsizetype> placed(size_t(products.size()));
+    std::iota(placed.begin(), placed.end(), 0);
+    if (order == Order::byTitle)
+        std::stable_sort(placed.begin(), placed.end(), [&](qsizetype a, qsizetype b) { return titles[a] < titles[b]; });
+    entries_.reserve(variants);
+    for (const qsizetype at : placed) {
+        const ProductRecord& product = products[at];
         for (qsizetype i = 0; i < product->variants.size(); ++i) {
             const ProductVariant& variant = product->variants[i];
-            entries_.append({product, i, title, variant.sku.value_or(QString()).toLower(),
+            entries_.append({product, i, titles[at], variant.sku.value_or(QString()).toLower(),
                 variant.barcode.value_or(QString()).toLower(), variant.title.toLower()});
         }
-    }
-    if (order == Order::byTitle) {
-        std::stable_sort(entries_.begin(), entries_.end(),
-            [](const SearchEntry& a, const SearchEntry& b) { return a.title < b.title; });
     }
 }
 
