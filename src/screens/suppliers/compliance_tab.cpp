@@ -272,7 +272,11 @@ void ComplianceTab::rebuildHistory(const QList<DueDiligenceCheck>& mine)
             rows_.at(i)->setCheck(mine.at(i));
         return;
     }
-    qDeleteAll(rows_);
+    // A row may be in the middle of its own button's signal: it goes once that is over.
+    for (CheckHistoryRow* row : std::as_const(rows_)) {
+        row->hide();
+        row->deleteLater();
+    }
     rows_.clear();
     for (const DueDiligenceCheck& check : mine) {
         auto* row = new CheckHistoryRow(container_, check, history_);
