@@ -199,8 +199,12 @@ int main(int argc, char** argv)
             {}, {}, {}, shop};
         MappingSheet sheet(std::move(config), &window);
         sheet.show();
+        if (!test::processUntil([&] { return sheet.searchIndex() != nullptr; }, 60'000)) {
+            std::printf("the mapping sheet's search index was not built\n");
+            return 1;
+        }
         test::processFor(50);
-        const QList<SearchEntry>& index = sheet.searchIndex().entries();
+        const QList<SearchEntry>& index = sheet.searchIndex()->entries();
         const Typing typing = typeQueries(sheet.searchField(), kSheetQueries, [&](const QString& query) {
             for (const SearchEntry& entry : index) {
                 seen += entry.sku.contains(query) || entry.barcode.contains(query) || entry.title.contains(query)

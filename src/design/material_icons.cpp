@@ -9,6 +9,8 @@ namespace {
 const QHash<QString, char32_t>& codePoints()
 {
     static const QHash<QString, char32_t> table{
+        {"attach_file", 0xe226}, {"attach_money", 0xe227}, {"code", 0xe86f}, {"grid_on", 0xe3ec},
+        {"open_in_new", 0xe89e}, {"shop", 0xe8c9}, {"straighten", 0xe41c}, {"table_chart", 0xe265}, {"upload", 0xf09b},
         {"account_balance", 0xe84f}, {"account_balance_wallet", 0xe850}, {"add", 0xe145},
         {"add_shopping_cart", 0xe854}, {"admin_panel_settings", 0xef3d}, {"apps", 0xe5c3}, {"badge", 0xea67},
         {"beach_access", 0xeb3e}, {"brightness_auto", 0xe1ab}, {"call_split", 0xe0b6}, {"contrast", 0xeb37},
@@ -44,6 +46,7 @@ const QHash<QString, char32_t>& codePoints()
         {"loyalty", 0xe89a}, {"pause", 0xe034}, {"redeem", 0xe8b1}, {"remove", 0xe15b},
         {"playlist_add", 0xe03b}, {"trending_up", 0xe8e5}, {"arrow_downward", 0xe5db}, {"auto_awesome", 0xe65f},
         {"inventory", 0xe179}, {"list", 0xe896}, {"info", 0xe88e}, {"error_outline", 0xe001}, {"insights", 0xf092},
+        {"policy", 0xea17}, {"language", 0xe894}, {"notes", 0xe26c}, {"shopping_bag", 0xf1cc},
     };
     return table;
 }

@@ -120,35 +120,51 @@ public:
 
 } // namespace
 
-ShopVariantPicksModel::ShopVariantPicksModel(const ShopVariantSearchIndex& index, QSet<QString> present, QObject* parent)
-    : QAbstractListModel(parent), index_(index), present_(std::move(present))
+ShopVariantPicksModel::ShopVariantPicksModel(QSet<QString> present, QObject* parent)
+    : QAbstractListModel(parent), present_(std::move(present))
 {
-    const QList<SearchEntry>& entries = index_.entries();
-    byVariantId_.reserve(entries.size());
-    for (qsizetype at = 0; at < entries.size(); ++at)
-        byVariantId_.insert(entries[at].variant().id, at);
-    shown_ = index_.filter(QString());
+}
+
+void ShopVariantPicksModel::setIndex(SharedShopVariantIndex index, const QString& query)
+{
+    beginResetModel();
+    index_ = std::move(index);
+    shown_ = index_ ? index_->filter(query) : QList<qsizetype>();
+    endResetModel();
 }
 
 void ShopVariantPicksModel::setQuery(const QString& query)
 {
     beginResetModel();
-    shown_ = index_.filter(query);
+    shown_ = index_ ? index_->filter(query) : QList<qsizetype>();
     endResetModel();
 }
 
 QList<ShopVariantPick> ShopVariantPicksModel::picks() const
 {
+    if (!index_ || selection_.isEmpty())
+        return {};
+    // One pass over the variants, each pick put in its place in the order of ticking.
+    QHash<QString, qsizetype> order;
+    order.reserve(selection_.size());
+    for (qsizetype at = 0; at < selection_.size(); ++at)
+        order.insert(selection_[at], at);
+    QList<std::optional<ShopVariantPick>> placed(selection_.size());
+    for (const SearchEntry& entry : index_->entries()) {
+        const auto found = order.constFind(entry.variant().id);
+        if (found != order.cend())
+            placed[*found] = ShopVariantPick{entry.product, entry.variant()};
+    }
     QList<ShopVariantPick> out;
-    out.reserve(selection_.size());
-    for (const QString& id : selection_) {
-        const SearchEntry& entry = index_.entries().at(byVariantId_.value(id));
-        out.append({entry.product, entry.variant()});
+    out.reserve(placed.size());
+    for (const std::optional<ShopVariantPick>& pick : placed) {
+        if (pick)
+            out.append(*pick);
     }
     return out;
 }
 
-const SearchEntry& ShopVariantPicksModel::entryAt(int row) const { return index_.entries().at(shown_.at(row)); }
+const SearchEntry& ShopVariantPicksModel::entryAt(int row) const { return index_->entries().at(shown_.at(row)); }
 
 int ShopVariantPicksModel::rowCount(const QModelIndex& parent) const
 {
@@ -203,7 +219,7 @@ Qt::ItemFlags ShopVariantPicksModel::flags(const QModelIndex& index) const
 }
 
 AddShopProductsSheet::AddShopProductsSheet(Config config, QWidget* parent)
-    : QDialog(parent), config_(std::move(config)), index_(config_.products, ShopVariantSearchIndex::Order::byTitle)
+    : QDialog(parent), config_(std::move(config))
 {
     const QString title = QStringLiteral("Add shop products to catalogue");
     setObjectName(QStringLiteral("addShopProductsSheet"));
@@ -227,14 +243,14 @@ AddShopProductsSheet::AddShopProductsSheet(Config config, QWidget* parent)
     search_->setClearButtonEnabled(true);
     column->addWidget(search_);
 
-    model_ = new ShopVariantPicksModel(index_, config_.variantIdsPresent, this);
+    model_ = new ShopVariantPicksModel(config_.variantIdsPresent, this);
     list_ = new QListView(this);
     list_->setModel(model_);
     list_->setItemDelegate(new PickDelegate(list_));
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(list_, 1);
-    empty_ = ui::plainLabel(QStringLiteral("No matching products."), this);
+    empty_ = ui::plainLabel(QStringLiteral("Loading shop products…"), this);
     empty_->setAlignment(Qt::AlignCenter);
     column->addWidget(empty_, 1);
 
@@ -267,6 +283,12 @@ AddShopProductsSheet::AddShopProductsSheet(Config config, QWidget* parent)
 
     redrawFooter();
     search_->setFocus();
+    loadShopVariantIndex(this, config_.products, ShopVariantSearchIndex::Order::byTitle, [this](SharedShopVariantIndex index) {
+        model_->setIndex(std::move(index), search_->text());
+        empty_->setText(QStringLiteral("No matching products."));
+        redrawFooter();
+        emit searchReady();
+    });
 }
 
 QCoro::Task<int> AddShopProductsSheet::open(state::ProviderContainer& container, QString supplierId, QWidget* parent)

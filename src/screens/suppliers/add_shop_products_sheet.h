@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/online_store/catalogue.h"
-#include "utils/suppliers/shop_variant_search.h"
+#include "screens/suppliers/shop_variant_index_loader.h"
 
 #include <QAbstractListModel>
 #include <QDialog>
@@ -39,8 +39,11 @@ class ShopVariantPicksModel : public QAbstractListModel {
 public:
     enum Role { DetailRole = Qt::UserRole + 1, PresentRole };
 
-    ShopVariantPicksModel(const ShopVariantSearchIndex& index, QSet<QString> present, QObject* parent = nullptr);
+    explicit ShopVariantPicksModel(QSet<QString> present, QObject* parent = nullptr);
 
+    // The variants to pick from, listed through the query; none are listed before.
+    void setIndex(SharedShopVariantIndex index, const QString& query);
+    bool hasIndex() const { return index_ != nullptr; }
     void setQuery(const QString& query);
     // The ticked variant ids, in the order they were ticked.
     const QStringList& selection() const { return selection_; }
@@ -57,15 +60,15 @@ signals:
 private:
     const SearchEntry& entryAt(int row) const;
 
-    const ShopVariantSearchIndex& index_;
+    SharedShopVariantIndex index_;
     QSet<QString> present_;
-    QHash<QString, qsizetype> byVariantId_;
     QList<qsizetype> shown_;
     QStringList selection_;
 };
 
 // "Add shop products to catalogue": every shop variant, searched by name, SKU or
-// barcode over an index sorted by title and made once when it opens, to tick and add.
+// barcode over an index sorted by title and made once when it opens, off the UI thread
+// (the sheet says it is loading and keeps what is typed meanwhile), to tick and add.
 // The add action is awaited: the sheet closes once it is done and, when it fails,
 // stays open with its failure and the selection kept.
 class AddShopProductsSheet : public QDialog {
@@ -100,12 +103,15 @@ public:
     // Hands the selection to the add action.
     QCoro::Task<> addSelected();
 
+signals:
+    // The variants are listed through what was typed meanwhile.
+    void searchReady();
+
 private:
     void redrawFooter();
     void setBusy(bool busy);
 
     Config config_;
-    ShopVariantSearchIndex index_;
     bool busy_ = false;
     QLineEdit* search_ = nullptr;
     QListView* list_ = nullptr;

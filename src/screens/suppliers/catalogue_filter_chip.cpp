@@ -8,6 +8,11 @@ CatalogueFilterChip::CatalogueFilterChip(const QString& label, QWidget* parent) 
     setAutoDefault(false);
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
+    QFont small = font();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+    small.setWeight(QFont::Medium);
+    setFont(small);
     restyle();
 }
 

@@ -99,10 +99,11 @@ ShopifyStatus shopifyStatusOf(const CatalogueRowView& view)
             QStringList prices;
             if (variant->unitCost)
                 prices.append(QStringLiteral("Cost ") + pounds(*variant->unitCost));
-            prices.append(QStringLiteral("Retail £") + variant->price);
-            if (variant->compareAtPrice)
+            if (!variant->price.isEmpty())
+                prices.append(QStringLiteral("Retail £") + variant->price);
+            if (variant->compareAtPrice && !variant->compareAtPrice->isEmpty())
                 prices.append(QStringLiteral("RRP £") + *variant->compareAtPrice);
-            status.lines.append(prices.join(kSeparator));
+            status.prices = prices.join(kSeparator);
         }
         return status;
     }
@@ -122,14 +123,13 @@ CatalogueRowGeometry catalogueRowGeometry(const QRect& rect, bool selectable)
 {
     const QRect inner = rect.adjusted(kPad, kPad, -kPad, -kPad);
     CatalogueRowGeometry geometry;
-    int left = inner.left();
-    if (selectable) {
-        geometry.check = QRect(left, inner.center().y() - kCheckSide / 2, kCheckSide, kCheckSide);
-        left += kCheckSide + kPad;
-    }
+    const int left = inner.left() + kCheckSide + kPad;
+    if (selectable)
+        geometry.check = QRect(inner.left(), inner.center().y() - kCheckSide / 2, kCheckSide, kCheckSide);
     geometry.edit = QRect(inner.right() - kEditSide + 1, inner.center().y() - kEditSide / 2, kEditSide, kEditSide);
+    // The name and prices and the mapping status take a half each, a divider between.
     const int rest = geometry.edit.left() - kPad - left;
-    const int statusWidth = rest * 45 / 100;
+    const int statusWidth = (rest - 2 * kPad) / 2;
     geometry.status = QRect(geometry.edit.left() - kPad - statusWidth, inner.top(), statusWidth, inner.height());
     geometry.body = QRect(left, inner.top(), geometry.status.left() - 2 * kPad - left, inner.height());
     return geometry;
@@ -230,22 +230,29 @@ void CatalogueRowDelegate::paintStatus(
     }
     case ShopifyStatus::Kind::none: {
         QColor faded = design::errorColour(palette);
-        faded.setAlphaF(0.7);
+        faded.setAlphaF(0.5);
         ui::materialIcon(QStringLiteral("link_off"), faded, kIconSide)
             .paint(painter, QRect(line.left(), line.center().y() - kIconSide / 2, kIconSide, kIconSide));
-        painter->setFont(option.font);
+        painter->setFont(small);
         painter->setPen(faded);
         painter->drawText(line.adjusted(kIconSide + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, status.title);
         break;
     }
     }
     painter->setFont(small);
-    painter->setPen(greyOf(palette));
     int top = line.bottom() + 2;
-    for (const QString& text : status.lines) {
+    const auto drawLine = [&](const QString& text, const QColor& colour) {
         const QRect next(rect.left(), top, rect.width(), lineHeight(small));
+        painter->setPen(colour);
         painter->drawText(next, Qt::AlignLeft | Qt::AlignVCenter, elided(small, text, next.width()));
         top = next.bottom() + 1;
+    };
+    for (const QString& text : status.lines)
+        drawLine(text, greyOf(palette));
+    if (!status.prices.isEmpty()) {
+        QColor text = palette.color(QPalette::Text);
+        text.setAlphaF(0.6);
+        drawLine(status.prices, text);
     }
 }
 

@@ -16,21 +16,23 @@ namespace ravelin::suppliers {
 QString catalogueRowDetail(const SupplierProduct& row);
 
 // The mapping status beside a row: its shop product (in green, with the variant's title
-// and SKU, then its cost, retail price and compare-at price), else its suggestion (its
-// confidence, the suggested product's title and the match's reason), else "No
-// suggestions".
+// and SKU in grey, then its cost, retail price and compare-at price, those it has), else
+// its suggestion (its confidence, the suggested product's title and the match's reason),
+// else "No suggestions".
 struct ShopifyStatus {
     enum class Kind { mapped, suggested, none };
     Kind kind = Kind::none;
     QString title;
-    QStringList lines;
+    QStringList lines; // grey
+    QString prices;    // a mapped variant's prices; empty when it has none
     std::optional<MatchConfidence> confidence;
 
     bool operator==(const ShopifyStatus&) const = default;
 };
 ShopifyStatus shopifyStatusOf(const CatalogueRowView& view);
 
-// Where the parts of one row card lie within its rectangle.
+// Where the parts of one row card lie within its rectangle. The tick box's column is
+// kept on every row, so rows with and without one line up.
 struct CatalogueRowGeometry {
     QRect check; // empty when the row offers no tick box
     QRect body;

@@ -360,10 +360,7 @@ void CatalogueTab::showSuggestions(QHash<QString, ProductMatch> suggestions)
 
 void CatalogueTab::showProducts(const Catalogue& products)
 {
-    productsById_.clear();
-    productsById_.reserve(products.size());
-    for (const ProductRecord& product : products)
-        productsById_.insert(product->id, product);
+    productsById_ = productLookup(products);
     relist();
 }
 

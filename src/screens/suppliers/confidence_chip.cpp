@@ -16,17 +16,18 @@ namespace {
 constexpr int kPadX = 6;
 constexpr int kPadY = 2;
 
-StatusTone toneOf(MatchConfidence confidence)
+// Green, orange and grey in the theme's light or dark variant.
+QColor colourOf(MatchConfidence confidence, const StatusTheme& theme)
 {
     switch (confidence) {
     case MatchConfidence::high:
-        return StatusTone::good;
+        return statusBase(theme, StatusTone::good);
     case MatchConfidence::medium:
-        return StatusTone::warning;
+        return theme.dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xFB, 0x8C, 0x00);
     case MatchConfidence::low:
-        return StatusTone::neutral;
+        return statusBase(theme, StatusTone::neutral);
     }
-    return StatusTone::neutral;
+    return statusBase(theme, StatusTone::neutral);
 }
 
 QFont chipFont(QFont font)
@@ -65,15 +66,16 @@ void paintConfidenceChip(QPainter* painter, const QRect& within, MatchConfidence
     const QFont font = chipFont(painter->font());
     const QSize size = confidenceChipSize(confidence, painter->font());
     const QRect chip(within.right() - size.width() + 1, within.center().y() - size.height() / 2, size.width(), size.height());
-    const StatusTheme theme = design::statusThemeOf(palette);
-    const StatusTone tone = toneOf(confidence);
+    const QColor colour = colourOf(confidence, design::statusThemeOf(palette));
+    QColor pale = colour;
+    pale.setAlphaF(0.12);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(chip), size.height() / 2.0, size.height() / 2.0);
-    painter->fillPath(path, statusTint(theme, tone, 1.5));
+    painter->fillPath(path, pale);
     painter->setFont(font);
-    painter->setPen(statusBase(theme, tone));
+    painter->setPen(colour);
     painter->drawText(chip, Qt::AlignCenter, confidenceLabel(confidence));
     painter->restore();
 }

@@ -13,7 +13,7 @@ class QPainter;
 namespace ravelin::suppliers {
 
 // How sure a match is, as its chip reads: "High" (green), "Medium" (orange) or "Low"
-// (grey), drawn small and rounded on a pale tint of its colour.
+// (grey), drawn small and semi-bold on a rounded pill of its colour at 12 %.
 QString confidenceLabel(MatchConfidence confidence);
 QSize confidenceChipSize(MatchConfidence confidence, const QFont& font);
 // Draws the chip at the right end of the rectangle, centred in its height.

@@ -10,6 +10,7 @@
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/supplier_suggestions_provider.h"
 #include "screens/suppliers/confidence_chip.h"
+#include "screens/suppliers/info_panel.h"
 #include "screens/suppliers/variant_row_look.h"
 #include "state/provider_container.h"
 #include "utils/suppliers/catalogue_mapping.h"
@@ -86,46 +87,6 @@ public:
     }
 };
 
-QFrame* panel(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    new QVBoxLayout(frame);
-    return frame;
-}
-
-void tint(QFrame* frame, StatusTone tone)
-{
-    const StatusTheme theme = design::statusThemeOf(frame->palette());
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                             .arg(frame->objectName(), statusTint(theme, tone).name(), statusBorder(theme, tone).name()));
-}
-
-void emptyPanel(QFrame* frame)
-{
-    QLayout* layout = frame->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    QLabel* label = ui::boldPlainLabel(text, parent);
-    QFont font = label->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-    label->setFont(font);
-    return label;
-}
-
-QLabel* selectable(QLabel* label)
-{
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 QCommandLinkButton* actionTile(const QString& text, const QString& description, StatusTone tone, QWidget* parent)
 {
     auto* button = new QCommandLinkButton(text, description, parent);
@@ -199,7 +160,7 @@ QVariant MappingMatchesModel::data(const QModelIndex& index, int role) const
 }
 
 MappingSheet::MappingSheet(Config config, QWidget* parent)
-    : QDialog(parent), config_(std::move(config)), row_(config_.row), index_(config_.products)
+    : QDialog(parent), config_(std::move(config)), row_(config_.row)
 {
     setObjectName(QStringLiteral("mappingSheet"));
     setWindowTitle(row_.supplierName);
@@ -210,9 +171,9 @@ MappingSheet::MappingSheet(Config config, QWidget* parent)
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto* panels = new QHBoxLayout;
-    supplierPanel_ = panel(this);
+    supplierPanel_ = new InfoPanel(this);
     supplierPanel_->setObjectName(QStringLiteral("supplierProductPanel"));
-    mappingPanel_ = panel(this);
+    mappingPanel_ = new InfoPanel(this);
     mappingPanel_->setObjectName(QStringLiteral("shopifyMappingPanel"));
     panels->addWidget(supplierPanel_, 1);
     panels->addWidget(mappingPanel_, 1);
@@ -268,6 +229,11 @@ MappingSheet::MappingSheet(Config config, QWidget* parent)
     redrawActions();
     showMatches();
     search_->setFocus();
+    loadShopVariantIndex(this, config_.products, ShopVariantSearchIndex::Order::catalogue, [this](SharedShopVariantIndex index) {
+        index_ = std::move(index);
+        search(search_->text());
+        emit searchReady();
+    });
 }
 
 QCoro::Task<> MappingSheet::open(state::ProviderContainer& container, SupplierProduct row, QWidget* parent)
@@ -325,7 +291,7 @@ void MappingSheet::setRow(SupplierProduct row)
 
 void MappingSheet::search(const QString& text)
 {
-    results_ = index_.search(text);
+    results_ = index_ ? index_->search(text) : QList<ProductMatch>();
     showMatches();
 }
 
@@ -333,43 +299,41 @@ void MappingSheet::showMatches() { model_->setMatches(results_.isEmpty() ? confi
 
 void MappingSheet::redrawPanels()
 {
-    emptyPanel(supplierPanel_);
-    QLayout* supplier = supplierPanel_->layout();
-    supplier->addWidget(caption(QStringLiteral("Supplier product"), supplierPanel_));
-    supplier->addWidget(selectable(ui::boldPlainLabel(row_.supplierName, supplierPanel_)));
+    const QPalette& colours = palette();
+    QColor primaryContainer = colours.color(QPalette::Highlight);
+    primaryContainer.setAlphaF(0.12);
+    supplierPanel_->reset(QStringLiteral("Supplier product"), primaryContainer);
+    supplierPanel_->addRow(QStringLiteral("label"), row_.supplierName, {.bold = true, .selectable = true});
     if (hasText(row_.supplierCode))
-        supplier->addWidget(selectable(ui::plainLabel(*row_.supplierCode, supplierPanel_)));
-    supplier->addWidget(ui::plainLabel(supplierPriceLine(row_), supplierPanel_));
+        supplierPanel_->addRow(QStringLiteral("code"), *row_.supplierCode, {.selectable = true});
+    supplierPanel_->addRow(QStringLiteral("attach_money"), supplierPriceLine(row_));
     if (hasText(row_.unitSize))
-        supplier->addWidget(ui::plainLabel(*row_.unitSize, supplierPanel_));
-    static_cast<QVBoxLayout*>(supplier)->addStretch(1);
-    tint(supplierPanel_, StatusTone::neutral);
+        supplierPanel_->addRow(QStringLiteral("straighten"), *row_.unitSize);
 
-    emptyPanel(mappingPanel_);
-    QLayout* mapping = mappingPanel_->layout();
     const std::optional<MappedShopVariant> mapped = mappedShopVariantOf(row_, config_.products);
     if (!mapped) {
-        mapping->addWidget(caption(QStringLiteral("Not mapped"), mappingPanel_));
-        QLabel* hint = ui::plainLabel(QStringLiteral("Select a Shopify product below"), mappingPanel_);
-        QPalette grey = hint->palette();
-        grey.setColor(QPalette::WindowText, grey.color(QPalette::PlaceholderText));
-        hint->setPalette(grey);
-        mapping->addWidget(hint);
-        tint(mappingPanel_, StatusTone::bad);
-    } else {
-        mapping->addWidget(caption(QStringLiteral("Mapped to Shopify"), mappingPanel_));
-        mapping->addWidget(selectable(ui::boldPlainLabel(mapped->product->title, mappingPanel_)));
-        if (mapped->variantIndex) {
-            const ProductVariant& variant = mapped->product->variants.at(*mapped->variantIndex);
-            if (variant.title != ProductVariant::kDefaultTitle)
-                mapping->addWidget(ui::plainLabel(variant.title, mappingPanel_));
-            if (hasText(variant.sku))
-                mapping->addWidget(selectable(ui::plainLabel(*variant.sku, mappingPanel_)));
-            mapping->addWidget(ui::plainLabel(QStringLiteral("£") + variant.price, mappingPanel_));
-        }
-        tint(mappingPanel_, StatusTone::good);
+        QColor error = design::errorColour(colours);
+        QColor errorContainer = error;
+        errorContainer.setAlphaF(0.3 * 0.35);
+        error.setAlphaF(0.3);
+        mappingPanel_->reset(QStringLiteral("Not mapped"), errorContainer, error);
+        mappingPanel_->addRow(QStringLiteral("link_off"), QStringLiteral("Select a Shopify product below"), {.muted = true});
+        return;
     }
-    static_cast<QVBoxLayout*>(mapping)->addStretch(1);
+    QColor green = statusBase(design::statusThemeOf(colours), StatusTone::good);
+    QColor fill = green;
+    fill.setAlphaF(0.12);
+    green.setAlphaF(0.4);
+    mappingPanel_->reset(QStringLiteral("Mapped to Shopify"), fill, green);
+    mappingPanel_->addRow(QStringLiteral("storefront"), mapped->product->title, {.bold = true, .selectable = true});
+    if (!mapped->variantIndex)
+        return;
+    const ProductVariant& variant = mapped->product->variants.at(*mapped->variantIndex);
+    if (variant.title != ProductVariant::kDefaultTitle)
+        mappingPanel_->addRow(QStringLiteral("tune"), variant.title);
+    if (hasText(variant.sku))
+        mappingPanel_->addRow(QStringLiteral("code"), *variant.sku, {.selectable = true});
+    mappingPanel_->addRow(QStringLiteral("sell"), QStringLiteral("£") + variant.price);
 }
 
 void MappingSheet::redrawActions()

@@ -3,7 +3,7 @@
 #include "models/online_store/catalogue.h"
 #include "models/suppliers/supplier_product.h"
 #include "utils/suppliers/product_matcher.h"
-#include "utils/suppliers/shop_variant_search.h"
+#include "screens/suppliers/shop_variant_index_loader.h"
 
 #include <QAbstractListModel>
 #include <QDialog>
@@ -14,7 +14,6 @@
 #include <qcoro/qcorotask.h>
 
 class QCommandLinkButton;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -24,6 +23,8 @@ class ProviderContainer;
 }
 
 namespace ravelin::suppliers {
+
+class InfoPanel;
 
 // The matches the mapping sheet lists: the product title over the variant title (never
 // "Default Title"), "SKU: " and the SKU, and the match's reason, as plain text, with
@@ -47,7 +48,7 @@ private:
 
 // The sheet that ties one catalogue row to a shop variant: the row beside its current
 // mapping, a search of every shop variant by SKU, barcode or name over an index made
-// once when it opens, and the matcher's suggestions while nothing is found. Choosing a
+// once when it opens, off the UI thread, and the matcher's suggestions while nothing is found. Choosing a
 // match hands it to the select action; the sheet closes once that is done, stays open
 // when the action declines, and shows the action's failure. The other actions change
 // the row's mapping status and close it.
@@ -88,9 +89,11 @@ public:
     QLineEdit* searchField() const { return search_; }
     QListView* list() const { return list_; }
     MappingMatchesModel* model() const { return model_; }
-    const ShopVariantSearchIndex& searchIndex() const { return index_; }
-    QFrame* supplierPanel() const { return supplierPanel_; }
-    QFrame* mappingPanel() const { return mappingPanel_; }
+    // The index of every shop variant, built off the UI thread when the sheet opens; null
+    // until then, the suggestions showing and typing kept meanwhile.
+    const ShopVariantSearchIndex* searchIndex() const { return index_.get(); }
+    InfoPanel* supplierPanel() const { return supplierPanel_; }
+    InfoPanel* mappingPanel() const { return mappingPanel_; }
     QCommandLinkButton* clearMappingButton() const { return clearMapping_; }
     QCommandLinkButton* notStockedButton() const { return notStocked_; }
     QCommandLinkButton* needingMappingButton() const { return needingMapping_; }
@@ -98,6 +101,10 @@ public:
 
     // Hands the listed match at the row to the select action.
     QCoro::Task<> choose(int row);
+
+signals:
+    // The search index is built and what was typed meanwhile is searched.
+    void searchReady();
 
 private:
     void search(const QString& text);
@@ -110,11 +117,11 @@ private:
 
     Config config_;
     SupplierProduct row_;
-    ShopVariantSearchIndex index_;
+    SharedShopVariantIndex index_;
     QList<ProductMatch> results_;
     bool busy_ = false;
-    QFrame* supplierPanel_ = nullptr;
-    QFrame* mappingPanel_ = nullptr;
+    InfoPanel* supplierPanel_ = nullptr;
+    InfoPanel* mappingPanel_ = nullptr;
     QLineEdit* search_ = nullptr;
     QListView* list_ = nullptr;
     MappingMatchesModel* model_ = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "providers/suppliers/mapping_config_provider.h"
 #include "providers/suppliers/supplier_suggestions_provider.h"
+#include "screens/suppliers/removable_chip.h"
 #include "screens/suppliers/substitution_dialog.h"
 #include "widgets/await_dialog.h"
 #include "widgets/flow_layout.h"
@@ -30,23 +31,11 @@ QString chipText(const QString& from, const QString& to) { return from + QString
 } // namespace
 
 SubstitutionsSection::SubstitutionsSection(state::ProviderContainer& container, QString supplierId, QWidget* parent)
-    : QFrame(parent), container_(container), supplierId_(std::move(supplierId))
+    : SectionCard(QStringLiteral("Word Substitutions"), QStringLiteral("find_replace"), parent),
+      container_(container),
+      supplierId_(std::move(supplierId))
 {
     setObjectName(QStringLiteral("substitutionsSection"));
-    setFrameShape(QFrame::StyledPanel);
-    auto* column = new QVBoxLayout(this);
-
-    auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(ui::materialIcon(QStringLiteral("find_replace"), palette().color(QPalette::Highlight), 18).pixmap(18, 18));
-    header->addWidget(icon);
-    header->addWidget(ui::boldPlainLabel(QStringLiteral("Word Substitutions"), this), 1);
-    column->addLayout(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-
     QLabel* explanation = ui::plainLabel(
         QStringLiteral("Short codes or abbreviations in this supplier's product names that should be expanded before "
                        "matching (e.g. \"GG\" → \"Glengassaugh\")."),
@@ -55,17 +44,17 @@ SubstitutionsSection::SubstitutionsSection(state::ProviderContainer& container, 
     QFont small = explanation->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     explanation->setFont(small);
-    column->addWidget(explanation);
+    addChild(explanation);
 
     chips_ = new QWidget(this);
     new ui::FlowLayout(chips_, 6);
-    column->addWidget(chips_);
+    addChild(chips_);
 
     error_ = ui::plainLabel(QString(), this);
     error_->setObjectName(QStringLiteral("substitutionError"));
     error_->setStyleSheet(design::errorTextStyle(error_->palette()));
     error_->hide();
-    column->addWidget(error_);
+    addChild(error_);
 
     auto* foot = new QHBoxLayout;
     add_ = new QPushButton(ui::materialIcon(QStringLiteral("add"), palette().color(QPalette::ButtonText), 18),
@@ -73,7 +62,7 @@ SubstitutionsSection::SubstitutionsSection(state::ProviderContainer& container, 
     add_->setFlat(true);
     foot->addWidget(add_);
     foot->addStretch(1);
-    column->addLayout(foot);
+    addChildLayout(foot);
 
     connect(add_, &QPushButton::clicked, this,
         [this] { platform::startDetached(addSubstitution(), QStringLiteral("mapping_config add substitution")); });
@@ -84,7 +73,7 @@ QStringList SubstitutionsSection::chipTexts() const
 {
     QStringList texts;
     for (const auto& [from, chip] : chipOf_)
-        texts.append(chip->findChild<QLabel*>()->text());
+        texts.append(chip->text());
     return texts;
 }
 
@@ -92,7 +81,7 @@ QToolButton* SubstitutionsSection::removeButton(const QString& from) const
 {
     for (const auto& [held, chip] : chipOf_) {
         if (held == from)
-            return chip->findChild<QToolButton*>();
+            return chip->removeButton();
     }
     return nullptr;
 }
@@ -108,22 +97,9 @@ void SubstitutionsSection::redraw()
     chipOf_.clear();
     const NameSubstitutions substitutions = container_.read(mappingConfigProvider).substitutionsOf(supplierId_);
     for (const auto& [from, to] : substitutions) {
-        auto* chip = new QFrame(chips_);
+        auto* chip = new RemovableChip(chipText(from, to), chips_);
         chip->setObjectName(QStringLiteral("substitutionChip"));
-        chip->setFrameShape(QFrame::StyledPanel);
-        auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(8, 2, 2, 2);
-        row->setSpacing(2);
-        auto* text = new QLabel(chipText(from, to), chip);
-        text->setTextFormat(Qt::PlainText);
-        row->addWidget(text);
-        auto* remove = new QToolButton(chip);
-        remove->setIcon(ui::materialIcon(QStringLiteral("close"), palette().color(QPalette::ButtonText), 14));
-        remove->setAutoRaise(true);
-        remove->setToolTip(QStringLiteral("Remove"));
-        remove->setAccessibleName(QStringLiteral("Remove ") + chipText(from, to));
-        row->addWidget(remove);
-        connect(remove, &QToolButton::clicked, this, [this, from = from] {
+        connect(chip, &RemovableChip::removeClicked, this, [this, from = from] {
             platform::startDetached(removeSubstitution(from), QStringLiteral("mapping_config remove substitution"));
         });
         chips_->layout()->addWidget(chip);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFrame>
+#include "screens/suppliers/section_card.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,11 +17,13 @@ class ProviderContainer;
 
 namespace ravelin::suppliers {
 
+class RemovableChip;
+
 // "Word Substitutions": one supplier's substitutions from the matching vocabulary as
 // chips, redrawn whenever the vocabulary changes, with "Add substitution" and a delete
 // control on each chip. After each saved change the supplier's suggestions are matched
 // again; a failed save is shown, and the vocabulary takes the change back.
-class SubstitutionsSection : public QFrame {
+class SubstitutionsSection : public SectionCard {
     Q_OBJECT
 public:
     SubstitutionsSection(state::ProviderContainer& container, QString supplierId, QWidget* parent = nullptr);
@@ -42,7 +45,7 @@ private:
     state::ProviderContainer& container_;
     QString supplierId_;
     QWidget* chips_ = nullptr;
-    QList<QPair<QString, QWidget*>> chipOf_;
+    QList<QPair<QString, RemovableChip*>> chipOf_;
     QPushButton* add_ = nullptr;
     QLabel* error_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "platform/ids.h"
 #include "providers/area_registry.h"
 #include "providers/area_services.h"
+#include "providers/device_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/due_diligence_providers.h"
@@ -16,9 +17,12 @@
 #include "providers/suppliers/supplier_cart_banners.h"
 #include "providers/suppliers/supplier_payables.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "screens/suppliers/brands_prices_tab.h"
 #include "screens/suppliers/catalogue_tab.h"
 #include "screens/suppliers/compliance_tab.h"
+#include "screens/suppliers/contacts_tab.h"
 #include "screens/suppliers/help/supplier_help.h"
+#include "screens/suppliers/policy_tab.h"
 #include "screens/suppliers/price_sheet_import_screen.h"
 #include "screens/suppliers/service_invoice_upload.h"
 #include "state/provider_container.h"
@@ -35,12 +39,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -76,38 +78,6 @@ QLabel* wrapped(const QString& text, QWidget* parent)
     return label;
 }
 
-// A list with an input and "Add" below it and a "Remove" for the chosen entry.
-QWidget* listEditor(QListWidget*& list, QLineEdit*& input, const QString& name, const QString& hint,
-    std::function<void()> add, std::function<void(const QString&)> remove, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    list = new QListWidget(box);
-    list->setObjectName(name + QStringLiteral("List"));
-    list->setMaximumHeight(120);
-    column->addWidget(list);
-    auto* row = new QHBoxLayout;
-    input = new QLineEdit(box);
-    input->setObjectName(name + QStringLiteral("Input"));
-    input->setPlaceholderText(hint);
-    row->addWidget(input, 1);
-    auto* addButton = new QPushButton(QStringLiteral("Add"), box);
-    addButton->setObjectName(name + QStringLiteral("Add"));
-    QObject::connect(addButton, &QPushButton::clicked, box, add);
-    QObject::connect(input, &QLineEdit::returnPressed, box, add);
-    row->addWidget(addButton);
-    auto* removeButton = new QPushButton(QStringLiteral("Remove"), box);
-    QListWidget* held = list;
-    QObject::connect(removeButton, &QPushButton::clicked, box, [held, remove] {
-        if (QListWidgetItem* item = held->currentItem())
-            remove(item->text());
-    });
-    row->addWidget(removeButton);
-    column->addLayout(row);
-    return box;
-}
-
 } // namespace
 
 SupplierDetailScreen::SupplierDetailScreen(state::ProviderContainer& container, navigation::Router& router,
@@ -136,7 +106,7 @@ SupplierDetailScreen::SupplierDetailScreen(state::ProviderContainer& container, 
         [this](const std::optional<SupplierCompliance>&) { refreshTabMarks(); }, ui::Now::No);
     if (isNew_) {
         loading_ = false;
-        rebuildTabs(0);
+        rebuildTabs(opening_ == SupplierTab::compliance ? tabCompliance : 0);
     } else if (const std::optional<Supplier> held = stored()) {
         load(*held);
     } else {
@@ -226,8 +196,8 @@ void SupplierDetailScreen::load(const Supplier& supplier)
         address_->setPlainText(form_[FormText::registeredAddress]);
     service_->setChecked(form_.isService);
     expense_->setCurrentIndex(form_.expenseType ? supplierExpenseCategories().indexOf(*form_.expenseType) + 1 : 0);
-    casePolicy_->setCurrentIndex(form_.casePolicy ? int(*form_.casePolicy) + 1 : 0);
-    paymentTerms_->setCurrentIndex(form_.paymentTerms ? int(*form_.paymentTerms) + 1 : 0);
+    policy_->setCasePolicy(form_.casePolicy);
+    policy_->setPaymentTerms(form_.paymentTerms);
     refreshLists();
     rebuildTabs(opening_ == SupplierTab::compliance && !form_.isService ? tabCompliance : 0);
     shareSupplierId();
@@ -310,175 +280,90 @@ void SupplierDetailScreen::build()
     refreshHeader();
 }
 
+void SupplierDetailScreen::ownField(FormText field, QLineEdit* edit)
+{
+    lines_[std::size_t(field)] = edit;
+    connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
+}
+
 QWidget* SupplierDetailScreen::buildContacts()
 {
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    const auto section = [this, page](QLabel*& title, const QString& text, FormText first) {
-        auto* box = new QWidget(page);
-        auto* layout = new QFormLayout(box);
-        title = ui::boldPlainLabel(text, box);
-        layout->addRow(title);
-        const std::array<const char*, 3> labels = {"Name", "Phone", "Email"};
-        for (int i = 0; i < 3; ++i) {
-            const FormText field = FormText(int(first) + i);
-            auto* edit = new QLineEdit(box);
-            lines_[std::size_t(field)] = edit;
-            connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
-            layout->addRow(QString::fromLatin1(labels[i]), edit);
-        }
-        return box;
-    };
-    column->addWidget(section(baTitle_, QStringLiteral("Brand Ambassador (BA)"), FormText::baName));
-    ordersSection_ = section(ordersTitle_, QStringLiteral("Orders Contact"), FormText::ordersName);
-    column->addWidget(ordersSection_);
-    column->addStretch();
-    return scrolled(page, this);
+    contacts_ = new ContactsTab(this);
+    const ContactsTab::Fields& fields = contacts_->fields();
+    ownField(FormText::baName, fields.firstName);
+    ownField(FormText::baPhone, fields.firstPhone);
+    ownField(FormText::baEmail, fields.firstEmail);
+    ownField(FormText::ordersName, fields.ordersName);
+    ownField(FormText::ordersPhone, fields.ordersPhone);
+    ownField(FormText::ordersEmail, fields.ordersEmail);
+    return scrolled(contacts_, this);
 }
 
 QWidget* SupplierDetailScreen::buildPolicy()
 {
-    auto* page = new QWidget(this);
-    auto* layout = new QFormLayout(page);
-    layout->addRow(ui::boldPlainLabel(QStringLiteral("Ordering Policy"), page));
-    casePolicy_ = new QComboBox(page);
-    casePolicy_->setObjectName(QStringLiteral("casePolicy"));
-    casePolicy_->addItem(QStringLiteral("Not set"));
-    for (CasePolicy policy : {CasePolicy::fullCasesOnly, CasePolicy::splitCase, CasePolicy::both})
-        casePolicy_->addItem(casePolicyLabel(policy));
-    connect(casePolicy_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (loading_)
-            return;
-        form_.casePolicy = index > 0 ? std::optional(CasePolicy(index - 1)) : std::nullopt;
+    PolicyTab::Actions actions;
+    actions.casePolicy = [this](std::optional<CasePolicy> policy) {
+        form_.casePolicy = policy;
         markDirty();
-    });
-    layout->addRow(QStringLiteral("Case policy"), casePolicy_);
-    const auto add = [this, page, layout](FormText field, const QString& label, const QString& name) {
-        auto* edit = new QLineEdit(page);
-        edit->setObjectName(name);
-        lines_[std::size_t(field)] = edit;
-        connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
-        layout->addRow(label, edit);
     };
-    add(FormText::moq, QStringLiteral("Minimum order (cases)"), QStringLiteral("moq"));
-    add(FormText::moqValue, QStringLiteral("Minimum order value (\u00a3)"), QStringLiteral("moqValue"));
-    add(FormText::leadTimeDays, QStringLiteral("Lead time (days)"), QStringLiteral("leadTime"));
-    layout->addRow(ui::boldPlainLabel(QStringLiteral("Payment Terms"), page));
-    paymentTerms_ = new QComboBox(page);
-    paymentTerms_->addItem(QStringLiteral("Not specified"));
-    for (std::size_t i = 0; i < kPaymentTermsPolicyNames.size(); ++i)
-        paymentTerms_->addItem(paymentTermsLabel(PaymentTermsPolicy(i)));
-    connect(paymentTerms_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (loading_)
-            return;
-        form_.paymentTerms = index > 0 ? std::optional(PaymentTermsPolicy(index - 1)) : std::nullopt;
+    actions.paymentTerms = [this](std::optional<PaymentTermsPolicy> terms) {
+        form_.paymentTerms = terms;
+        policy_->setPaymentTerms(terms);
         markDirty();
-    });
-    layout->addRow(QStringLiteral("Payment terms"), paymentTerms_);
-    add(FormText::paymentTermsNote, QStringLiteral("Payment terms note"), QStringLiteral("paymentTermsNote"));
-    layout->addRow(ui::boldPlainLabel(QStringLiteral("Online Ordering"), page));
-    add(FormText::onlineOrderUrl, QStringLiteral("Order website"), QStringLiteral("orderWebsite"));
-    auto* open = new QPushButton(QStringLiteral("Open website"), page);
-    connect(open, &QPushButton::clicked, this, &SupplierDetailScreen::openOrderWebsite);
-    layout->addRow(QString(), open);
-    notes_ = new QPlainTextEdit(page);
-    notes_->setObjectName(QStringLiteral("orderProcessNotes"));
+    };
+    actions.addAlias = [this] { addVendorAlias(); };
+    actions.removeAlias = [this](const QString& alias) { removeVendorAlias(alias); };
+    actions.openWebsite = [this] { openOrderWebsite(); };
+    actions.addPattern = [this](const QString& pattern) { addPattern(pattern); };
+    actions.removePattern = [this](const QString& pattern) { removePattern(pattern); };
+    actions.suggestPattern = [this] { return suggestPattern(); };
+    policy_ = new PolicyTab(container_, std::move(actions), this);
+    const PolicyTab::Fields& fields = policy_->fields();
+    ownField(FormText::moq, fields.moq);
+    ownField(FormText::moqValue, fields.moqValue);
+    ownField(FormText::leadTimeDays, fields.leadTimeDays);
+    ownField(FormText::paymentTermsNote, fields.paymentTermsNote);
+    ownField(FormText::onlineOrderUrl, fields.onlineOrderUrl);
+    notes_ = fields.orderProcessNotes;
     connect(notes_, &QPlainTextEdit::textChanged, this, [this] { markDirty(); });
-    layout->addRow(QStringLiteral("Order process notes"), notes_);
-    layout->addRow(ui::boldPlainLabel(QStringLiteral("Catalogue Matching"), page));
-    layout->addRow(listEditor(aliases_, aliasInput_, QStringLiteral("alias"), QStringLiteral("Shopify vendor name"),
-        [this] { addVendorAlias(aliasInput_->text()); },
-        [this](const QString& alias) {
-            form_.shopifyVendors.removeAll(alias);
-            refreshLists();
-            markDirty();
-        },
-        page));
-    layout->addRow(ui::boldPlainLabel(QStringLiteral("Invoice Reference Matching"), page));
-    layout->addRow(listEditor(patterns_, patternInput_, QStringLiteral("pattern"), QStringLiteral("Regular expression"),
-        [this] {
-            const QString typed = patternInput_->text().trimmed();
-            if (!typed.isEmpty() && QRegularExpression(typed).isValid())
-                addPattern(typed);
-        },
-        [this](const QString& pattern) {
-            form_.invoiceRefPatterns.removeAll(pattern);
-            refreshLists();
-            markDirty();
-        },
-        page));
-    auto* suggest = new QPushButton(QStringLiteral("Suggest pattern from invoices"), page);
-    connect(suggest, &QPushButton::clicked, this, [this] {
-        const std::optional<QString> pattern = suggestPattern();
-        if (!pattern)
-            ui::showTransientMessage(this, QStringLiteral("Not enough invoice data to suggest a pattern."));
-        else if (form_.invoiceRefPatterns.contains(*pattern))
-            ui::showTransientMessage(this, QStringLiteral("Pattern already added: ") + *pattern);
-        else
-            ui::confirmAction(this, QStringLiteral("Suggested pattern"), *pattern, QStringLiteral("Add"),
-                [this, p = *pattern] { addPattern(p); });
-    });
-    layout->addRow(QString(), suggest);
-    return scrolled(page, this);
+    // What is typed in the two entries is an edit too: it starts the save timer.
+    for (QLineEdit* entry : {fields.aliasEntry, fields.patternEntry})
+        connect(entry, &QLineEdit::textChanged, this, [this] { markDirty(); });
+    return scrolled(policy_, this);
 }
 
 QWidget* SupplierDetailScreen::buildBrands()
 {
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->addWidget(ui::boldPlainLabel(QStringLiteral("Brands"), page));
-    column->addWidget(listEditor(brands_, brandInput_, QStringLiteral("brand"), QStringLiteral("Brand"),
-        [this] { addBrand(); }, [this](const QString& brand) { removeBrand(brand); }, page));
-    column->addWidget(ui::boldPlainLabel(QStringLiteral("Price Lists"), page));
-    priceLists_ = new QListWidget(page);
-    priceLists_->setObjectName(QStringLiteral("priceLists"));
-    column->addWidget(priceLists_);
-    auto* row = new QHBoxLayout;
-    auto* attach = new QPushButton(QStringLiteral("Attach"), page);
-    connect(attach, &QPushButton::clicked, this, [this] {
-        auto* dialog = new QFileDialog(this, QStringLiteral("Select Price List"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter(QStringLiteral("Price lists (*.pdf *.xlsx *.xls *.csv)"));
-        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { askPriceListLabel(path); });
-        dialog->open();
-    });
-    row->addWidget(attach);
-    auto* open = new QPushButton(QStringLiteral("Open file"), page);
-    connect(open, &QPushButton::clicked, this, [this] {
-        const int at = priceLists_->currentRow();
-        if (at >= 0 && at < form_.priceLists.size())
-            openPriceList(form_.priceLists[at].filePath);
-    });
-    row->addWidget(open);
-    auto* remove = new QPushButton(QStringLiteral("Remove"), page);
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const int at = priceLists_->currentRow();
-        if (at < 0 || at >= form_.priceLists.size())
-            return;
-        const QString id = form_.priceLists[at].id;
-        form_.priceLists.removeIf([&](const PriceListRef& ref) { return ref.id == id; });
-        refreshLists();
-        markDirty();
-    });
-    row->addWidget(remove);
-    auto* reimport = new QPushButton(QStringLiteral("Re-import (remembers mapping)"), page);
-    reimport->setObjectName(QStringLiteral("priceSheetReimport"));
-    connect(reimport, &QPushButton::clicked, this, [this] {
-        const int at = priceLists_->currentRow();
-        if (at >= 0 && at < form_.priceLists.size())
-            platform::startDetached(openImportScreen(form_.priceLists[at].id), QStringLiteral("supplier-price-sheet"));
-    });
-    row->addWidget(reimport);
-    auto* import = new QPushButton(QStringLiteral("Import Price Sheet"), page);
-    import->setObjectName(QStringLiteral("priceSheetImport"));
-    connect(import, &QPushButton::clicked, this,
-        [this] { platform::startDetached(openImportScreen(std::nullopt), QStringLiteral("supplier-price-sheet")); });
-    row->addWidget(import);
-    row->addStretch();
-    column->addLayout(row);
-    column->addStretch();
-    return scrolled(page, this);
+    BrandsPricesTab::Actions actions{
+        .addBrand = [this] { addBrand(); },
+        .removeBrand = [this](const QString& brand) { removeBrand(brand); },
+        .attach =
+            [this] {
+                auto* dialog = new QFileDialog(this, QStringLiteral("Select Price List"));
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->setFileMode(QFileDialog::ExistingFile);
+                dialog->setNameFilter(QStringLiteral("Price lists (*.pdf *.xlsx *.xls *.csv)"));
+                connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { askPriceListLabel(path); });
+                dialog->open();
+            },
+        .import =
+            [this] { platform::startDetached(openImportScreen(std::nullopt), QStringLiteral("supplier-price-sheet")); },
+        .reimport =
+            [this](const QString& id) {
+                platform::startDetached(openImportScreen(id), QStringLiteral("supplier-price-sheet"));
+            },
+        .openFile = [this](const QString& path) { openPriceList(path); },
+        .removePriceList =
+            [this](const QString& id) {
+                form_.priceLists.removeIf([&](const PriceListRef& ref) { return ref.id == id; });
+                refreshLists();
+                markDirty();
+            },
+    };
+    brandsTab_ = new BrandsPricesTab(std::move(actions), [this] { return container_.read(clockProvider)(); }, this);
+    ui::follow(brandsTab_, container_, priceListStandingForProvider(supplierId_),
+        [tab = brandsTab_](const std::optional<PriceListStanding>& standing) { tab->setStanding(standing); });
+    return brandsTab_;
 }
 
 void SupplierDetailScreen::askPriceListLabel(const QString& path)
@@ -509,9 +394,14 @@ QCoro::Task<> SupplierDetailScreen::openImportScreen(std::optional<QString> pric
     co_await std::move(shown);
     if (!self || !self->isVisible())
         co_return;
-    // The import may have added an entry; taking it is not an edit.
+    // The import may have added an entry; taking it is not an edit, and entries added
+    // here but not yet saved stay.
     if (const std::optional<Supplier> now = self->stored()) {
-        self->form_.priceLists = now->priceLists;
+        for (const PriceListRef& ref : now->priceLists) {
+            if (std::none_of(self->form_.priceLists.cbegin(), self->form_.priceLists.cend(),
+                    [&](const PriceListRef& held) { return held.id == ref.id; }))
+                self->form_.priceLists << ref;
+        }
         self->refreshLists();
     }
 }
@@ -534,7 +424,9 @@ QWidget* SupplierDetailScreen::buildCompliance()
 
 void SupplierDetailScreen::shareSupplierId()
 {
-    compliance_->setSupplierId(isNew_ || missing_ ? std::nullopt : std::optional<QString>(supplierId_));
+    const std::optional<QString> saved = isNew_ || missing_ ? std::nullopt : std::optional<QString>(supplierId_);
+    compliance_->setSupplierId(saved);
+    policy_->setSupplierId(saved);
 }
 
 QWidget* SupplierDetailScreen::buildInvoice(bool service)
@@ -577,8 +469,11 @@ void SupplierDetailScreen::rebuildTabs(int current)
 {
     const bool service = form_.isService;
     const int count = service ? kServiceTabs : kStockTabs;
-    if (tabs_->count() == count && !isNew_ && tabPages_[tabCatalogue])
+    // The tabs are replaced only when their count changes, or when the first save
+    // unlocks those that need a stored supplier.
+    if (tabs_->count() == count && tabsLocked_ == isNew_)
         return;
+    tabsLocked_ = isNew_;
     for (int i = tabs_->count() - 1; i >= 0; --i) {
         QWidget* page = tabs_->widget(i);
         tabs_->removeTab(i);
@@ -591,8 +486,7 @@ void SupplierDetailScreen::rebuildTabs(int current)
     const auto saved = [this](const QString& text, const std::function<QWidget*()>& make) {
         return isNew_ ? savedFirst(text) : make();
     };
-    baTitle_->setText(service ? QStringLiteral("Company Contact") : QStringLiteral("Brand Ambassador (BA)"));
-    ordersSection_->setVisible(!service);
+    contacts_->setService(service);
     tabs_->addTab(tabPages_[tabContacts], QStringLiteral("Contacts"));
     if (!service) {
         tabs_->addTab(tabPages_[tabPolicy], QStringLiteral("Policy"));
@@ -614,10 +508,7 @@ void SupplierDetailScreen::rebuildTabs(int current)
         tabs_->addTab(tabPages_[tabCompliance], QStringLiteral("Compliance"));
     }
     // Imports need the supplier stored.
-    for (const QString& name : {QStringLiteral("priceSheetImport"), QStringLiteral("priceSheetReimport")}) {
-        if (auto* button = tabPages_[tabBrands]->findChild<QPushButton*>(name))
-            button->setVisible(!isNew_);
-    }
+    brandsTab_->setImportable(!isNew_);
     tabs_->setCurrentIndex(current < tabs_->count() ? current : 0);
     refreshTabMarks();
 }
@@ -845,6 +736,8 @@ QString SupplierDetailScreen::title() const
     return isNew_ ? QStringLiteral("Add Supplier") : lines_[std::size_t(FormText::name)]->text().trimmed();
 }
 
+QLineEdit* SupplierDetailScreen::brandInput() const { return brandsTab_->brandInput(); }
+
 QString SupplierDetailScreen::saveIndicatorText() const { return indicator_->text(); }
 
 void SupplierDetailScreen::refreshHeader()
@@ -860,22 +753,15 @@ void SupplierDetailScreen::refreshHeader()
 
 void SupplierDetailScreen::refreshLists()
 {
-    const auto fill = [](QListWidget* list, const QStringList& items) {
-        list->clear();
-        list->addItems(items);
-    };
-    fill(brands_, form_.brands);
-    fill(patterns_, form_.invoiceRefPatterns);
-    fill(aliases_, form_.shopifyVendors);
-    priceLists_->clear();
-    for (const PriceListRef& ref : form_.priceLists)
-        priceLists_->addItem(ref.label.isEmpty() ? QFileInfo(ref.filePath).fileName() : ref.label);
+    policy_->setPatterns(form_.invoiceRefPatterns);
+    policy_->setAliases(form_.shopifyVendors);
+    brandsTab_->showLists(form_.brands, form_.priceLists);
 }
 
 void SupplierDetailScreen::addBrand()
 {
-    const QString brand = brandInput_->text().trimmed();
-    brandInput_->clear();
+    const QString brand = brandInput()->text().trimmed();
+    brandInput()->clear();
     if (brand.isEmpty() || form_.brands.contains(brand))
         return;
     form_.brands << brand;
@@ -896,18 +782,33 @@ void SupplierDetailScreen::addPattern(const QString& pattern)
     if (form_.invoiceRefPatterns.contains(pattern))
         return;
     form_.invoiceRefPatterns << pattern;
-    patternInput_->clear();
+    policy_->fields().patternEntry->clear();
     refreshLists();
     markDirty();
 }
 
-void SupplierDetailScreen::addVendorAlias(const QString& alias)
+void SupplierDetailScreen::removePattern(const QString& pattern)
 {
-    const QString trimmed = alias.trimmed();
-    if (trimmed.isEmpty() || form_.shopifyVendors.contains(trimmed))
+    form_.invoiceRefPatterns.removeAll(pattern);
+    refreshLists();
+    markDirty();
+}
+
+void SupplierDetailScreen::addVendorAlias()
+{
+    QLineEdit* entry = policy_->fields().aliasEntry;
+    const QString alias = entry->text().trimmed();
+    if (alias.isEmpty() || form_.shopifyVendors.contains(alias))
         return;
-    form_.shopifyVendors << trimmed;
-    aliasInput_->clear();
+    form_.shopifyVendors << alias;
+    entry->clear();
+    refreshLists();
+    markDirty();
+}
+
+void SupplierDetailScreen::removeVendorAlias(const QString& alias)
+{
+    form_.shopifyVendors.removeAll(alias);
     refreshLists();
     markDirty();
 }

@@ -17,7 +17,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTabWidget;
@@ -38,7 +37,10 @@ class PageHeader;
 
 namespace ravelin::suppliers {
 
+class BrandsPricesTab;
 class ComplianceTab;
+class ContactsTab;
+class PolicyTab;
 
 // The tab the supplier detail screen opens on.
 enum class SupplierTab { contacts, compliance };
@@ -74,9 +76,9 @@ public:
     QLineEdit* field(FormText field) const { return lines_[std::size_t(field)]; }
     QCheckBox* serviceSwitch() const { return service_; }
     QComboBox* expenseChoice() const { return expense_; }
-    QComboBox* casePolicyChoice() const { return casePolicy_; }
-    QLineEdit* brandInput() const { return brandInput_; }
-    QLineEdit* patternInput() const { return patternInput_; }
+    QLineEdit* brandInput() const;
+    ContactsTab* contactsTab() const { return contacts_; }
+    PolicyTab* policyTab() const { return policy_; }
     const SupplierForm& form() const { return form_; }
 
     // The form's actions, as its controls call them.
@@ -86,7 +88,10 @@ public:
     void askPriceListLabel(const QString& path);
     void removeBrand(const QString& brand);
     void addPattern(const QString& pattern);
-    void addVendorAlias(const QString& alias);
+    void removePattern(const QString& pattern);
+    // Adds the alias entry's text, trimmed, unless it is blank or listed.
+    void addVendorAlias();
+    void removeVendorAlias(const QString& alias);
     // The suggested invoice reference pattern from this supplier's invoices and the bank
     // payment lines; none while the supplier is new or the data does not show one.
     std::optional<QString> suggestPattern() const;
@@ -114,6 +119,8 @@ private:
     QCoro::Task<> awaitSupplier();
     void showMissing();
     void build();
+    // Takes an input of a tab into the form: each change of it is an edit.
+    void ownField(FormText field, QLineEdit* edit);
     QWidget* buildContacts();
     QWidget* buildPolicy();
     QWidget* buildBrands();
@@ -146,6 +153,8 @@ private:
     bool dirty_ = false;
     bool saving_ = false;
     bool saveAgain_ = false;
+    // Whether the tabs shown were made for a supplier not yet saved.
+    bool tabsLocked_ = false;
     int edits_ = 0;
     std::optional<QString> failure_;
     // What the store held after this screen's last load or save, and what its bank
@@ -164,18 +173,9 @@ private:
     QPlainTextEdit* notes_ = nullptr;
     QCheckBox* service_ = nullptr;
     QComboBox* expense_ = nullptr;
-    QComboBox* casePolicy_ = nullptr;
-    QComboBox* paymentTerms_ = nullptr;
-    QLineEdit* brandInput_ = nullptr;
-    QLineEdit* patternInput_ = nullptr;
-    QLineEdit* aliasInput_ = nullptr;
-    QListWidget* brands_ = nullptr;
-    QListWidget* patterns_ = nullptr;
-    QListWidget* aliases_ = nullptr;
-    QListWidget* priceLists_ = nullptr;
-    QLabel* ordersTitle_ = nullptr;
-    QWidget* ordersSection_ = nullptr;
-    QLabel* baTitle_ = nullptr;
+    BrandsPricesTab* brandsTab_ = nullptr;
+    ContactsTab* contacts_ = nullptr;
+    PolicyTab* policy_ = nullptr;
     ComplianceTab* compliance_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     std::array<QWidget*, 8> tabPages_{};

@@ -74,12 +74,18 @@ bool hasRrpToApply(const SupplierProduct& row) { return row.shopifyProductId && 
 
 CatalogueRowIndex::CatalogueRowIndex(const QList<SupplierProduct>& catalogue, const QString& supplierId)
 {
+    // Sorted by reference, each row then copied once: moving the large records about
+    // would cost more than the comparisons.
+    std::vector<const SupplierProduct*> kept;
     for (const SupplierProduct& row : catalogue) {
         if (row.supplierId == supplierId && !row.archived)
-            rows_.append(row);
+            kept.push_back(&row);
     }
-    std::stable_sort(rows_.begin(), rows_.end(),
-        [](const SupplierProduct& a, const SupplierProduct& b) { return a.supplierName < b.supplierName; });
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const SupplierProduct* a, const SupplierProduct* b) { return a->supplierName < b->supplierName; });
+    rows_.reserve(qsizetype(kept.size()));
+    for (const SupplierProduct* row : kept)
+        rows_.append(*row);
     nameEnds_.reserve(rows_.size());
     codeEnds_.reserve(rows_.size());
     upperInitials_.reserve(rows_.size());
@@ -256,6 +262,15 @@ QString cacheAgeText(const std::optional<QDateTime>& cachedAt, const QDateTime& 
     if (hours > 23)
         return QStringLiteral("%1d ago").arg(hours / 24);
     return QStringLiteral("%1h ago").arg(hours);
+}
+
+QHash<QString, ProductRecord> productLookup(const Catalogue& products)
+{
+    QHash<QString, ProductRecord> byId;
+    byId.reserve(products.size());
+    for (const ProductRecord& product : products)
+        byId.insert(product->id, product);
+    return byId;
 }
 
 } // namespace ravelin

@@ -157,6 +157,10 @@ RowSelection afterHeaderBox(const RowSelection& selected, const QHash<QString, P
 
 // "12 / 40 mapped"; empty while no row is stocked.
 QString mappedCountText(const CatalogueRowIndex& index);
+
+// The shop products by id, made once per change of the products before any row is
+// drawn, so that each row finds the product it is mapped to without a search.
+QHash<QString, ProductRecord> productLookup(const Catalogue& products);
 // How long ago the device's cache was written, at `now`: "never synced", "just now",
 // minutes ("5m ago"), hours ("1h ago") or days ("1d ago"), each rounded down.
 QString cacheAgeText(const std::optional<QDateTime>& cachedAt, const QDateTime& now);

@@ -1,8 +1,39 @@
 #include "utils/suppliers/invoice_ref_pattern.h"
 
-#include <QRegularExpression>
+#include "platform/crash_log.h"
+
+#include <QMutex>
+#include <QSet>
 
 namespace ravelin {
+
+std::optional<QRegularExpression> compileInvoiceRefPattern(const QString& typed)
+{
+    const QString pattern = typed.trimmed();
+    if (pattern.isEmpty())
+        return std::nullopt;
+    QRegularExpression expression(pattern, kInvoiceRefPatternOptions);
+    if (!expression.isValid())
+        return std::nullopt;
+    return expression;
+}
+
+bool findsInvoiceRef(const QRegularExpression& expression, const QString& text)
+{
+    const QRegularExpressionMatch match = expression.match(text);
+    if (match.isValid() || !expression.isValid())
+        return match.hasMatch();
+    // A valid expression whose match is not valid ran into the engine's limits.
+    static QMutex guard;
+    static QSet<QString> logged;
+    const QMutexLocker lock(&guard);
+    if (!logged.contains(expression.pattern())) {
+        logged.insert(expression.pattern());
+        platform::CrashLog::breadcrumb(QStringLiteral("Invoice reference pattern ") + expression.pattern()
+            + QStringLiteral(" reached the matching engine's limits; such texts count as not matched."));
+    }
+    return false;
+}
 
 std::optional<QString> suggestInvoiceRefPattern(const QStringList& invoiceNumbers, const QStringList& descriptions)
 {
@@ -39,7 +70,7 @@ std::optional<QString> suggestInvoiceRefPattern(const QStringList& invoiceNumber
         + (sameLength ? QStringLiteral("\\d{%1}").arg(*length) : QStringLiteral("\\d+"));
     const QRegularExpression compiled(pattern, QRegularExpression::CaseInsensitiveOption);
     for (const QString& description : descriptions) {
-        if (compiled.match(description).hasMatch())
+        if (findsInvoiceRef(compiled, description))
             return pattern;
     }
     return std::nullopt;

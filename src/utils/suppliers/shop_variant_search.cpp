@@ -5,17 +5,37 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <vector>
 
 namespace ravelin {
 
 namespace {
 
-bool found(const QStringMatcher& needle, const QString& text) { return needle.indexIn(text) >= 0; }
+bool found(const QStringMatcher& needle, QStringView text) { return needle.indexIn(text) >= 0; }
 
 const QRegularExpression& whiteSpace()
 {
     static const QRegularExpression runs(QStringLiteral("\\s+"));
     return runs;
+}
+
+// Appends the text in lower case: plain ASCII straight into the block, anything else
+// through the full case conversion.
+void appendLowered(QString& block, const QString& text)
+{
+    const qsizetype start = block.size();
+    block.resize(start + text.size());
+    char16_t* out = reinterpret_cast<char16_t*>(block.data()) + start;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80) {
+            block.resize(start);
+            block.append(text.toLower());
+            return;
+        }
+        *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+    }
 }
 
 // The ranks of a search, best first: the SKU or barcode, the whole title, every word in
@@ -26,21 +46,68 @@ enum Rank { codeHit, titleHit, wordsHit, variantHit, rankCount };
 
 ShopVariantSearchIndex::ShopVariantSearchIndex(const Catalogue& products, Order order)
 {
+    // The lowered texts are laid end to end in one block, sized first, so that the index
+    // is a few large allocations rather than four per variant.
     qsizetype variants = 0;
-    for (const ProductRecord& product : products)
-        variants += product->variants.size();
-    entries_.reserve(variants);
+    qsizetype length = 0;
     for (const ProductRecord& product : products) {
-        const QString title = product->title.toLower();
-        for (qsizetype i = 0; i < product->variants.size(); ++i) {
-            const ProductVariant& variant = product->variants[i];
-            entries_.append({product, i, title, variant.sku.value_or(QString()).toLower(),
-                variant.barcode.value_or(QString()).toLower(), variant.title.toLower()});
+        variants += product->variants.size();
+        length += product->title.size();
+        for (const ProductVariant& variant : product->variants) {
+            length += (variant.sku ? variant.sku->size() : 0) + (variant.barcode ? variant.barcode->size() : 0)
+                + variant.title.size();
         }
     }
+    texts_.reserve(length);
+    struct Span {
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
+    const auto lowered = [this](const QString& text) {
+        const qsizetype start = texts_.size();
+        appendLowered(texts_, text);
+        return Span{start, texts_.size() - start};
+    };
+    std::vector<Span> titles(size_t(products.size()));
+    struct Texts {
+        Span sku;
+        Span barcode;
+        Span variantTitle;
+    };
+    std::vector<Texts> variantTexts;
+    variantTexts.reserve(size_t(variants));
+    for (qsizetype at = 0; at < products.size(); ++at) {
+        const ProductRecord& product = products[at];
+        titles[size_t(at)] = lowered(product->title);
+        for (const ProductVariant& variant : product->variants) {
+            variantTexts.push_back({lowered(variant.sku.value_or(QString())), lowered(variant.barcode.value_or(QString())),
+                lowered(variant.title)});
+        }
+    }
+    // Case conversion may lengthen a text, so the views are taken once the block is whole.
+    const QStringView block(texts_);
+    const auto view = [block](const Span& span) { return block.sliced(span.start, span.size); };
+    std::vector<qsizetype> firstText(size_t(products.size()));
+    for (qsizetype at = 0, next = 0; at < products.size(); ++at) {
+        firstText[size_t(at)] = next;
+        next += products[at]->variants.size();
+    }
+    // A product's variants share its title, so ordering the products (stably) orders
+    // the variants as sorting them would, for far fewer and smaller moves.
+    std::vector<qsizetype> placed(size_t(products.size()));
+    std::iota(placed.begin(), placed.end(), 0);
     if (order == Order::byTitle) {
-        std::stable_sort(entries_.begin(), entries_.end(),
-            [](const SearchEntry& a, const SearchEntry& b) { return a.title < b.title; });
+        std::stable_sort(placed.begin(), placed.end(),
+            [&](qsizetype a, qsizetype b) { return view(titles[size_t(a)]) < view(titles[size_t(b)]); });
+    }
+    entries_.reserve(variants);
+    for (const qsizetype at : placed) {
+        const ProductRecord& product = products[at];
+        const QStringView title = view(titles[size_t(at)]);
+        for (qsizetype i = 0; i < product->variants.size(); ++i) {
+            const Texts& texts = variantTexts[size_t(firstText[size_t(at)] + i)];
+            entries_.append({product, i, title, view(texts.sku), view(texts.barcode), view(texts.variantTitle)});
+        }
     }
 }
 

@@ -10,14 +10,15 @@ namespace ravelin {
 
 // One shop variant made ready for searching: its product, its place among the
 // product's variants and the texts searched, each in lower case once (the SKU and the
-// barcode "" when the variant has none).
+// barcode "" when the variant has none). The texts lie in their index, valid while any
+// copy of it lives.
 struct SearchEntry {
     ProductRecord product;
     qsizetype variantIndex = 0;
-    QString title;
-    QString sku;
-    QString barcode;
-    QString variantTitle;
+    QStringView title;
+    QStringView sku;
+    QStringView barcode;
+    QStringView variantTitle;
 
     const ProductVariant& variant() const { return product->variants.at(variantIndex); }
 };
@@ -50,6 +51,8 @@ public:
     QList<qsizetype> filter(const QString& query) const;
 
 private:
+    // Every lowered text end to end, made in one allocation; the entries look into it.
+    QString texts_;
     QList<SearchEntry> entries_;
 };
 

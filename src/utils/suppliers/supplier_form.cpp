@@ -2,8 +2,11 @@
 
 #include "platform/ids.h"
 #include "utils/suppliers/awrs_reference.h"
+#include "utils/suppliers/invoice_ref_pattern.h"
 
 #include <QRegularExpression>
+
+#include <limits>
 
 namespace ravelin {
 
@@ -15,6 +18,10 @@ std::optional<QString> trimmedOrNone(const QString& text)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
+const QString kPoundsProblem = QStringLiteral("Enter an amount in pounds, e.g. 150 or 12.50");
+// Whole pounds of up to eleven digits keep the value's pence exact in the record's double.
+constexpr int kMostPoundDigits = 11;
+
 std::optional<int> wholeNumber(const QString& text)
 {
     bool ok = false;
@@ -22,13 +29,23 @@ std::optional<int> wholeNumber(const QString& text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<double> decimalNumber(const QString& text)
+bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+
+// A count the record holds as a whole number: none of a sign or a point, and never one
+// beyond its range, which would otherwise be stored wrapped or cleared.
+std::optional<QString> wholeProblem(const QString& text, const QString& unit)
 {
-    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
-    const QString trimmed = text.trimmed();
-    if (!decimal.match(trimmed).hasMatch())
+    static const QRegularExpression digits(QStringLiteral(R"(^\d+$)"));
+    if (digits.match(text.trimmed()).hasMatch() && wholeNumber(text))
         return std::nullopt;
-    return trimmed.toDouble();
+    return QStringLiteral("Enter a whole number of %1, at most %2").arg(unit).arg(std::numeric_limits<int>::max());
+}
+
+// The stored value when the field has a problem, else what the text reads as.
+template <typename T>
+std::optional<T> numberOrStored(FormText field, const QString& text, std::optional<T> read, const std::optional<T>& kept)
+{
+    return formTextProblem(field, text) ? kept : read;
 }
 
 QString moqValueText(double value)
@@ -102,9 +119,16 @@ Supplier SupplierForm::build(const QString& id, const std::optional<Supplier>& s
     s.ordersContact = contact(f[FormText::ordersName], f[FormText::ordersPhone], f[FormText::ordersEmail]);
     s.casePolicy = casePolicy;
     s.paymentTerms = paymentTerms;
-    s.moq = wholeNumber(f[FormText::moq]);
-    s.moqValue = decimalNumber(f[FormText::moqValue]);
-    s.leadTimeDays = wholeNumber(f[FormText::leadTimeDays]);
+    const QString& moqText = f[FormText::moq];
+    const QString& valueText = f[FormText::moqValue];
+    const QString& leadText = f[FormText::leadTimeDays];
+    const std::optional<qint64> moqPence = minimumOrderPence(valueText);
+    s.moq = numberOrStored(FormText::moq, moqText, wholeNumber(moqText), stored ? stored->moq : std::nullopt);
+    s.moqValue = numberOrStored(FormText::moqValue, valueText,
+        moqPence ? std::optional<double>(double(*moqPence) / 100) : std::nullopt,
+        stored ? stored->moqValue : std::nullopt);
+    s.leadTimeDays =
+        numberOrStored(FormText::leadTimeDays, leadText, wholeNumber(leadText), stored ? stored->leadTimeDays : std::nullopt);
     s.onlineOrderUrl = trimmedOrNone(f[FormText::onlineOrderUrl]);
     s.orderProcessNotes = trimmedOrNone(f[FormText::orderProcessNotes]);
     s.paymentTermsNote = trimmedOrNone(f[FormText::paymentTermsNote]);
@@ -130,6 +154,37 @@ Supplier SupplierForm::build(const QString& id, const std::optional<Supplier>& s
     return s;
 }
 
+std::optional<QString> formTextProblem(FormText field, const QString& text)
+{
+    if (isBlank(text))
+        return std::nullopt;
+    switch (field) {
+    case FormText::moqValue:
+        return minimumOrderPence(text) ? std::nullopt : std::optional<QString>(kPoundsProblem);
+    case FormText::moq:
+        return wholeProblem(text, QStringLiteral("cases"));
+    case FormText::leadTimeDays:
+        return wholeProblem(text, QStringLiteral("days"));
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> minimumOrderPence(const QString& text)
+{
+    static const QRegularExpression pounds(QStringLiteral(R"(^\x{00a3}?\s*(\d*)(?:\.(\d{0,2}))?$)"));
+    const QRegularExpressionMatch read = pounds.match(text.trimmed());
+    if (!read.hasMatch())
+        return std::nullopt;
+    const QString whole = read.captured(1);
+    const QString fraction = read.captured(2);
+    if ((whole.isEmpty() && fraction.isEmpty()) || whole.size() > kMostPoundDigits)
+        return std::nullopt;
+    const qint64 poundsPart = whole.isEmpty() ? 0 : whole.toLongLong();
+    const qint64 pencePart = fraction.isEmpty() ? 0 : fraction.leftJustified(2, QLatin1Char('0')).toLongLong();
+    return poundsPart * 100 + pencePart;
+}
+
 bool SupplierForm::isValidToSave() const
 {
     return !(*this)[FormText::name].trimmed().isEmpty() && (!isService || expenseType.has_value());
@@ -150,9 +205,10 @@ QList<SupplierBankRule> supplierBankRules(const Supplier& supplier, const QDateT
     if (!supplier.isService || !supplier.expenseType)
         return rules;
     for (const QString& written : supplier.invoiceRefPatterns) {
-        const QString pattern = written.trimmed();
-        if (pattern.isEmpty() || !QRegularExpression(pattern).isValid())
+        const std::optional<QRegularExpression> compiled = compileInvoiceRefPattern(written);
+        if (!compiled)
             continue;
+        const QString pattern = compiled->pattern();
         SupplierBankRule rule;
         rule.id = platform::uuidV5(QStringLiteral("bank_category_rule/supplier/") + supplier.id + QLatin1Char('/') + pattern);
         rule.pattern = pattern;

@@ -56,15 +56,25 @@ struct SupplierForm {
     // value without trailing zeros (150.50 as 150.5, 100.00 as 100).
     static SupplierForm of(const Supplier& supplier);
 
-    // The supplier the form describes, under the id. Blank texts are absent; numbers
-    // that do not read are absent. The stored supplier gives the CSV name aliases and,
-    // when the AWRS or VAT field is blank, the stored reference, so a blank field never
-    // clears one written elsewhere.
+    // The supplier the form describes, under the id. Blank texts are absent. A number
+    // field with a problem (below) is not saved: the stored supplier's value stands. The
+    // stored supplier gives the CSV name aliases and, when the AWRS or VAT field is
+    // blank, the stored reference, so a blank field never clears one written elsewhere.
     Supplier build(const QString& id, const std::optional<Supplier>& stored) const;
 
     // A name, and for a service supplier an expense type.
     bool isValidToSave() const;
 };
+
+// Why the text of a number field cannot be saved, or none when it can (any text of the
+// other fields can, and a blank number field clears its value). The minimum order value
+// takes pounds with at most two decimals, optionally after "£"; the minimum order
+// quantity and the lead time take whole numbers the record can hold.
+std::optional<QString> formTextProblem(FormText field, const QString& text);
+
+// The minimum order value a text gives in whole pence; none when it is blank or has a
+// problem.
+std::optional<qint64> minimumOrderPence(const QString& text);
 
 // The expense categories a service supplier can take, in the order they are offered.
 const QList<BankCategory>& supplierExpenseCategories();

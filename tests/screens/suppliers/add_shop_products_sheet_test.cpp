@@ -85,6 +85,12 @@ protected:
         EXPECT_TRUE(sheet && sheet->isVisible());
         return sheet;
     }
+    AddShopProductsSheet* openLoaded()
+    {
+        AddShopProductsSheet* sheet = open();
+        EXPECT_TRUE(sheet && processUntil([&] { return sheet->model()->hasIndex(); }));
+        return sheet;
+    }
     static void search(AddShopProductsSheet* sheet, const QString& text)
     {
         sheet->searchField()->clear();
@@ -151,7 +157,7 @@ const QString kOldTom = "Old Tom Gin / £28.00";
 
 TEST_F(AddShopProductsSheetTest, TwoProductsFoundUnderTwoSearchesAreAddedAsMappedRowsInOneWrite)
 {
-    AddShopProductsSheet* sheet = open();
+    AddShopProductsSheet* sheet = openLoaded();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowTitle(), "Add shop products to catalogue");
     EXPECT_EQ(listed(sheet), (QStringList{kGin + " [ ]", kNavy70 + " [x] fixed", kNavy5 + " [ ]", kOldTom + " [ ]"}))
@@ -208,7 +214,7 @@ TEST_F(AddShopProductsSheetTest, TwoProductsFoundUnderTwoSearchesAreAddedAsMappe
 
 TEST_F(AddShopProductsSheetTest, AFailedWriteIsShownOnTheOpenSheetWithTheSelectionKept)
 {
-    AddShopProductsSheet* sheet = open();
+    AddShopProductsSheet* sheet = openLoaded();
     ASSERT_TRUE(sheet);
     refusing->refuse("supplier_catalogue");
     tick(sheet, kGin);
@@ -231,9 +237,22 @@ TEST_F(AddShopProductsSheetTest, AFailedWriteIsShownOnTheOpenSheetWithTheSelecti
     EXPECT_TRUE(processUntil([&] { return storedRow(idFor(1, 11)) && storedRow(idFor(2, 22)); }));
 }
 
-TEST_F(AddShopProductsSheetTest, ClosingTheSheetAddsNothing)
+TEST_F(AddShopProductsSheetTest, TheSheetTakesTypingWhileItsVariantsLoad)
 {
     AddShopProductsSheet* sheet = open();
+    ASSERT_TRUE(sheet && !sheet->model()->hasIndex());
+    EXPECT_TRUE(sheet->emptyText()->isVisible());
+    EXPECT_EQ(sheet->emptyText()->text(), "Loading shop products…");
+    QTest::keyClicks(sheet->searchField(), "kns-5");
+    ASSERT_TRUE(processUntil([&] { return sheet->model()->hasIndex(); }));
+    EXPECT_EQ(listed(sheet), QStringList{kNavy5 + " [ ]"});
+    search(sheet, "no such bottle");
+    EXPECT_EQ(sheet->emptyText()->text(), "No matching products.");
+}
+
+TEST_F(AddShopProductsSheetTest, ClosingTheSheetAddsNothing)
+{
+    AddShopProductsSheet* sheet = openLoaded();
     ASSERT_TRUE(sheet);
     tick(sheet, kGin);
     sheet->findChild<QToolButton*>("closeButton")->click();

@@ -215,6 +215,7 @@ TEST_F(CatalogueTabTest, MapsBacksUpRestoresAndPricesTheSupplierRows)
     suppliers::MappingSheet* sheet = waitFor<suppliers::MappingSheet>();
     ASSERT_TRUE(sheet);
     QTest::keyClicks(sheet->searchField(), "hng-70");
+    ASSERT_TRUE(processUntil([&] { return sheet->searchIndex() != nullptr; }));
     ASSERT_EQ(sheet->model()->rowCount(), 1);
     platform::startDetached(sheet->choose(0), "test");
     QMessageBox* question = box("Already mapped");
@@ -338,7 +339,8 @@ TEST_F(CatalogueTabTest, GroupsFiltersAndTheHeaderBox)
     EXPECT_TRUE(ginView.selectable);
     EXPECT_EQ(suppliers::shopifyStatusOf(ginView).kind, suppliers::ShopifyStatus::Kind::mapped);
     EXPECT_EQ(suppliers::shopifyStatusOf(ginView).title, "Kestrel Gin");
-    EXPECT_EQ(suppliers::shopifyStatusOf(ginView).lines, QStringList{"Retail £10.00"});
+    EXPECT_TRUE(suppliers::shopifyStatusOf(ginView).lines.isEmpty());
+    EXPECT_EQ(suppliers::shopifyStatusOf(ginView).prices, "Retail £10.00");
     EXPECT_EQ(suppliers::catalogueRowDetail(*ginView.row), "£10.00 · £10.00/btl · RRP £30.00");
     const suppliers::CatalogueRowView rumView = tab->model()->viewAt(1);
     EXPECT_EQ(suppliers::shopifyStatusOf(rumView).kind, suppliers::ShopifyStatus::Kind::suggested);
@@ -516,3 +518,44 @@ TEST_F(CatalogueTabTest, ARowMappedOnOneDeviceShowsOnTheOtherAfterRefresh)
 }
 
 } // namespace
+
+TEST_F(CatalogueTabTest, AChipTapSetsItsValueAndATapOnTheSelectedChipClearsIt)
+{
+    open({catalogueRow(kSupplier, QString("B1"), "Bramble Gin")});
+    using suppliers::CatalogueFilterChip;
+    const struct {
+        QStringList taps;
+        CatalogueFilter after;
+        QStringList selected;
+    } cases[] = {
+        {{"Med"}, {.score = CatScoreFilter::med}, {"Med", "All"}},
+        {{"Med", "Med"}, {}, {"All"}},
+        {{"High", "Low"}, {.score = CatScoreFilter::low}, {"Low", "All"}},
+        {{"B"}, {.letter = QChar(u'B')}, {"B"}},
+        {{"B", "B"}, {}, {"All"}},
+        {{"B", "All"}, {}, {"All"}},
+        {{"All"}, {}, {"All"}},
+        {{"Mapped", "Unmapped"}, {.mapping = CatMappingFilter::unmapped}, {"Unmapped", "All"}},
+        {{"Not Stocked", "Not Stocked"}, {}, {"All"}},
+        {{"Stocked", "Z", "Med"},
+            {.letter = QChar(u'Z'), .stock = CatStockFilter::stocked, .score = CatScoreFilter::med}, {"Stocked", "Med", "Z"}},
+    };
+    for (const auto& c : cases) {
+        const QString trace = c.taps.join(" then ");
+        for (const QString& label : c.taps)
+            tab->chip(label)->click();
+        EXPECT_EQ(tab->filter().letter, c.after.letter) << trace.toStdString();
+        EXPECT_EQ(tab->filter().mapping, c.after.mapping) << trace.toStdString();
+        EXPECT_EQ(tab->filter().stock, c.after.stock) << trace.toStdString();
+        EXPECT_EQ(tab->filter().score, c.after.score) << trace.toStdString();
+        QStringList selected;
+        for (CatalogueFilterChip* chip : tab->findChildren<CatalogueFilterChip*>())
+            if (chip->isSelected())
+                selected << chip->text();
+        EXPECT_EQ(selected, c.selected) << trace.toStdString();
+        // Back to every filter's neutral value for the next case.
+        for (const QString& label : selected)
+            if (label != "All")
+                tab->chip(label)->click();
+    }
+}

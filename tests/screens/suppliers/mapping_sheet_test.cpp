@@ -3,7 +3,9 @@
 #include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/suppliers/supplier_suggestions_provider.h"
+#include "screens/suppliers/info_panel.h"
 #include "supplier_dialog_fixture.h"
+#include "widgets/clamped_label.h"
 
 #include <QCommandLinkButton>
 #include <QFrame>
@@ -80,8 +82,10 @@ SupplierProduct othersGin() { return mappedTo(catalogueRow("S2", QString("X1"), 
 QStringList texts(QWidget* panel)
 {
     QStringList out;
-    for (QLabel* label : panel->findChildren<QLabel*>())
-        out.append(label->text());
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        const auto* clamped = qobject_cast<ui::ClampedLabel*>(label);
+        out.append(clamped ? clamped->fullText() : label->text());
+    }
     return out;
 }
 
@@ -109,6 +113,7 @@ protected:
     }
     static void search(MappingSheet* sheet, const QString& text)
     {
+        ASSERT_TRUE(processUntil([&] { return sheet->searchIndex() != nullptr; }));
         sheet->searchField()->clear();
         QTest::keyClicks(sheet->searchField(), text);
     }
@@ -148,6 +153,13 @@ TEST_F(MappingSheetTest, ASearchBySkuFindsTheVariantAndMapsTheRow)
     EXPECT_EQ(texts(sheet->supplierPanel()),
         (QStringList{"Supplier product", "Kestrel Gin", "KG70", "£30.00 case (12)  ·  £2.50/btl  ·  RRP £3.99", "70cl"}));
     EXPECT_EQ(texts(sheet->mappingPanel()), (QStringList{"Not mapped", "Select a Shopify product below"}));
+    // The name and the code can be copied; the hint is greyed.
+    const QList<suppliers::InfoRow*> rows = sheet->supplierPanel()->rows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[0]->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(rows[1]->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(rows[2]->label()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(sheet->mappingPanel()->rows()[0]->flags().muted);
     EXPECT_FALSE(sheet->notStockedButton()->isVisibleTo(sheet));
     EXPECT_TRUE(sheet->needingMappingButton()->isVisibleTo(sheet));
     EXPECT_FALSE(sheet->clearMappingButton()->isVisibleTo(sheet));
@@ -263,6 +275,21 @@ TEST_F(MappingSheetTest, TheMappingPanelAndTheActionsFollowTheRowsState)
         EXPECT_EQ(sheet.notStockedButton()->isVisibleTo(&sheet), c.notStocked);
         EXPECT_EQ(sheet.needingMappingButton()->isVisibleTo(&sheet), c.needing);
     }
+}
+
+TEST_F(MappingSheetTest, WhatIsTypedBeforeTheIndexIsBuiltIsSearchedOnceItIs)
+{
+    const SupplierProduct row = gin();
+    start({row});
+    MappingSheet* sheet = open(row);
+    ASSERT_TRUE(sheet);
+    const QList<ProductMatch> suggestions = sheet->model()->matches();
+    ASSERT_FALSE(sheet->searchIndex());
+    QTest::keyClicks(sheet->searchField(), "kns-5");
+    EXPECT_EQ(sheet->model()->matches(), suggestions) << "the suggestions stay until the search can run";
+    ASSERT_TRUE(processUntil([&] { return sheet->searchIndex() != nullptr; }));
+    ASSERT_EQ(sheet->model()->rowCount(), 1);
+    EXPECT_EQ(sheet->model()->matches()[0].variant.sku, "KNS-5");
 }
 
 TEST_F(MappingSheetTest, TheStatusActionsChangeTheRowAndClose)

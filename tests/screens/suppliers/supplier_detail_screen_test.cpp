@@ -20,8 +20,10 @@
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "screens/purchasing/cart_banner.h"
+#include "screens/suppliers/brands_prices_tab.h"
 #include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/outcome_banner.h"
+#include "screens/suppliers/policy_tab.h"
 #include "screens/suppliers/price_sheet_import_screen.h"
 #include "screens/suppliers/service_invoice_upload.h"
 #include "fakes/fake_invoice_reader.h"
@@ -33,6 +35,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -45,8 +48,10 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace ravelin;
 using ravelin::test::await;
@@ -509,8 +514,8 @@ TEST_F(SupplierDetailScreenTest, TabsFollowTheKindAndBrandsAndPatternsStayTidy)
     EXPECT_TRUE(screen->brandInput()->text().isEmpty());
 
     // Patterns that do not compile are not added from the input.
-    screen->patternInput()->setText(QStringLiteral("INV-(\\d"));
-    screen->findChild<QPushButton*>(QStringLiteral("patternAdd"))->click();
+    screen->policyTab()->fields().patternEntry->setText(QStringLiteral("INV-(\\d"));
+    screen->policyTab()->addPatternButton()->click();
     EXPECT_TRUE(screen->form().invoiceRefPatterns.isEmpty());
 
     screen->field(FormText::moqValue)->setText(QStringLiteral("150.5"));
@@ -549,8 +554,9 @@ TEST_F(SupplierDetailScreenTest, APriceSheetIsImportedOnlyOnceSavedAndARepeatNam
     beta.priceLists = {PriceListRef::create(QStringLiteral("/lists/beta.csv"), QStringLiteral("Autumn"))};
     await(suppliers().importAll({beta}, {}));
     open(beta.id);
-    auto* lists = screen->findChild<QListWidget*>(QStringLiteral("priceLists"));
-    ASSERT_TRUE(lists && lists->count() == 1);
+    auto* tab = screen->findChild<suppliers::BrandsPricesTab*>();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->priceListRows()->findChildren<QWidget*>("priceListRow").size(), 1);
 
     // Attaching asks a label, offering the file's name; cancelling adds nothing.
     for (const bool add : {false, true}) {
@@ -564,13 +570,34 @@ TEST_F(SupplierDetailScreenTest, APriceSheetIsImportedOnlyOnceSavedAndARepeatNam
     }
     ASSERT_EQ(screen->form().priceLists.size(), 2);
     EXPECT_EQ(screen->form().priceLists[1].label, "Winter");
-    lists->setCurrentRow(0);
-    screen->findChild<QPushButton*>(QStringLiteral("priceSheetReimport"))->click();
+    tab->priceListRows()->findChild<QToolButton*>(QStringLiteral("priceSheetReimport"))->click();
     suppliers::PriceSheetImportScreen* page = nullptr;
     ASSERT_TRUE(processUntil([&] { return (page = screen->window()->findChild<suppliers::PriceSheetImportScreen*>()); }));
     EXPECT_EQ(page->priceListId(), beta.priceLists[0].id);
     page->closeButton()->click();
     EXPECT_TRUE(processUntil([&] { return !screen->window()->findChild<suppliers::PriceSheetImportScreen*>(); }));
+
+    // "Open file" opens only an existing local price-list file; "Remove" drops the entry
+    // at once and leaves the file where it is.
+    QFile sheet(dir.filePath("winter.csv"));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.close();
+    screen->askPriceListLabel(sheet.fileName());
+    QInputDialog* ask = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (ask = screen->findChild<QInputDialog*>("priceListLabel")); }));
+    ask->accept();
+    ASSERT_TRUE(processUntil([&] { return screen->form().priceLists.size() == 3; }));
+    const auto buttons = [&](const char* name) { return tab->priceListRows()->findChildren<QToolButton*>(name); };
+    buttons("priceListOpen")[0]->click();
+    EXPECT_EQ(lastMessage(), "Could not open file: /lists/beta.csv");
+    EXPECT_TRUE(launcher->urls.isEmpty());
+    buttons("priceListOpen")[2]->click();
+    EXPECT_EQ(launcher->urls, QList<QUrl>{QUrl::fromLocalFile(sheet.fileName())});
+    buttons("priceListRemove")[2]->click();
+    EXPECT_EQ(screen->form().priceLists.size(), 2);
+    EXPECT_TRUE(sheet.exists());
+    ASSERT_TRUE(processUntil([&] { return storedSupplier(beta.id)->priceLists == screen->form().priceLists; }));
+    EXPECT_TRUE(sheet.exists());
 }
 
 // A service supplier's PDF invoice, read by the stand-in AI reader, confirmed and saved.

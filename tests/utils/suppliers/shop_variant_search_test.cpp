@@ -53,14 +53,29 @@ TEST(ShopVariantSearch, TheIndexHoldsEveryVariantInOrderWithItsTextsInLowerCase)
     ASSERT_EQ(index.entries().size(), 4);
     const SearchEntry& first = index.entries()[0];
     EXPECT_EQ(first.variant().id, "P1/v1");
-    EXPECT_EQ(first.title, "kestrel gin");
-    EXPECT_EQ(first.sku, "kg-70");
-    EXPECT_EQ(first.variantTitle, "default title");
+    EXPECT_EQ(first.title, u"kestrel gin");
+    EXPECT_EQ(first.sku, u"kg-70");
+    EXPECT_EQ(first.variantTitle, u"default title");
     const SearchEntry& unnamed = index.entries()[2];
     EXPECT_EQ(unnamed.variant().id, "P2/v2");
-    EXPECT_EQ(unnamed.sku, "");
-    EXPECT_EQ(unnamed.barcode, "");
+    EXPECT_TRUE(unnamed.sku.isEmpty());
+    EXPECT_TRUE(unnamed.barcode.isEmpty());
     EXPECT_EQ(index.entries()[3].variant().id, "P3/v1");
+}
+
+TEST(ShopVariantSearch, TextsBeyondAsciiAreLoweredInFullAndCopiesOfTheIndexKeepThem)
+{
+    const Catalogue shop{product("P1", QStringLiteral("ÉCLAT Brandy"), {{QStringLiteral("70CL Édition"), "ÉC-1", std::nullopt}}),
+        product("P2", "Kestrel Gin", {{ProductVariant::kDefaultTitle, "KG-70", std::nullopt}})};
+    std::optional<ShopVariantSearchIndex> original(std::in_place, shop, ShopVariantSearchIndex::Order::byTitle);
+    const ShopVariantSearchIndex copy = *original;
+    original.reset();
+    ASSERT_EQ(copy.entries().size(), 2);
+    EXPECT_EQ(copy.entries()[0].title, u"kestrel gin");
+    EXPECT_EQ(copy.entries()[1].title, QStringLiteral("éclat brandy"));
+    EXPECT_EQ(copy.entries()[1].sku, QStringLiteral("éc-1"));
+    EXPECT_EQ(copy.entries()[1].variantTitle, QStringLiteral("70cl édition"));
+    EXPECT_EQ(found(copy.search(QStringLiteral("ÉCLAT"))), QStringList{"P1/v1 medium Name match"});
 }
 
 TEST(ShopVariantSearch, RanksCodeHitsThenTitleThenEveryWordThenVariantTitle)

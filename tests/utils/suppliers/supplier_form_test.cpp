@@ -1,5 +1,6 @@
 #include "utils/suppliers/supplier_form.h"
 
+#include "platform/crash_log.h"
 #include "utils/suppliers/awrs_reference.h"
 #include "utils/suppliers/invoice_ref_pattern.h"
 
@@ -113,4 +114,74 @@ TEST(SupplierFormTest, InvoiceReferencePatternsAreSuggestedFromNumbersThatPaymen
     };
     for (const Case& c : cases)
         EXPECT_EQ(suggestInvoiceRefPattern(c.numbers, paid), c.pattern) << c.numbers.join(',').toStdString();
+}
+
+TEST(SupplierFormTest, ANumberThatCannotBeStoredIsRefusedAndTheStoredValueStands)
+{
+    const QString pounds = QStringLiteral("Enter an amount in pounds, e.g. 150 or 12.50");
+    const QString cases = QStringLiteral("Enter a whole number of cases, at most 2147483647");
+    struct Case {
+        FormText field;
+        const char* typed;
+        std::optional<QString> problem;
+    };
+    const Case rows[] = {
+        {FormText::moqValue, "150", std::nullopt},
+        {FormText::moqValue, " 12.50 ", std::nullopt},
+        {FormText::moqValue, "\u00a312.5", std::nullopt},
+        {FormText::moqValue, ".5", std::nullopt},
+        {FormText::moqValue, "", std::nullopt},
+        {FormText::moqValue, "12.505", pounds},
+        {FormText::moqValue, "about 150", pounds},
+        {FormText::moqValue, "-5", pounds},
+        {FormText::moqValue, "1e3", pounds},
+        {FormText::moqValue, "999999999999", pounds}, // past the pence a double holds exactly
+        {FormText::moq, "2147483647", std::nullopt},
+        {FormText::moq, "2147483648", cases},
+        {FormText::moq, "99999999999999999999", cases},
+        {FormText::moq, "+6", cases},
+        {FormText::leadTimeDays, "4294967300", QStringLiteral("Enter a whole number of days, at most 2147483647")},
+        {FormText::name, "anything", std::nullopt},
+    };
+    Supplier stored = Supplier::create(QStringLiteral("Acme"));
+    stored.moq = 5;
+    stored.moqValue = 150;
+    stored.leadTimeDays = 3;
+    for (const Case& row : rows) {
+        const QString typed = QString::fromUtf8(row.typed);
+        EXPECT_EQ(formTextProblem(row.field, typed), row.problem) << row.typed;
+        SupplierForm form = SupplierForm::of(stored);
+        form[row.field] = typed;
+        form[FormText::baName] = QStringLiteral("Ann");
+        const Supplier built = form.build(stored.id, stored);
+        // Another field of the same save is kept either way.
+        EXPECT_EQ(built.baContact.value_or(SupplierContact{}).name, "Ann") << row.typed;
+        if (row.problem) {
+            EXPECT_EQ(built.moqValue, 150) << row.typed;
+            EXPECT_EQ(built.moq, 5) << row.typed;
+            EXPECT_EQ(built.leadTimeDays, 3) << row.typed;
+        }
+    }
+    EXPECT_EQ(minimumOrderPence(QStringLiteral("12.5")), 1250);
+    EXPECT_EQ(minimumOrderPence(QStringLiteral("99999999999.99")), 9999999999999);
+}
+
+TEST(SupplierFormTest, PatternsCompileTrimmedAndAMatchPastTheEnginesLimitsIsNoMatch)
+{
+    EXPECT_EQ(compileInvoiceRefPattern(QStringLiteral(" INV-\\d+ ")).value_or(QRegularExpression()).pattern(), "INV-\\d+");
+    EXPECT_FALSE(compileInvoiceRefPattern(QStringLiteral("INV-(")));
+    EXPECT_FALSE(compileInvoiceRefPattern(QStringLiteral("   ")));
+    const QRegularExpression invoice = *compileInvoiceRefPattern(QStringLiteral("WC-\\d+"));
+    EXPECT_TRUE(findsInvoiceRef(invoice, QStringLiteral("FPO KESTREL WC-53090")));
+    EXPECT_FALSE(findsInvoiceRef(invoice, QStringLiteral("fpo kestrel wc-53090"))); // case-sensitive
+
+    // Nested repetition over a long run backtracks past the engine's limits: no match,
+    // logged once.
+    platform::CrashLog::init();
+    const QRegularExpression runaway = *compileInvoiceRefPattern(QStringLiteral("(a+)+$"));
+    const QString text = QString(40, QLatin1Char('a')) + QLatin1Char('!');
+    EXPECT_FALSE(findsInvoiceRef(runaway, text));
+    EXPECT_FALSE(findsInvoiceRef(runaway, text));
+    EXPECT_TRUE(findsInvoiceRef(runaway, QStringLiteral("aaa")));
+    EXPECT_EQ(platform::CrashLog::readOrNull().value_or(QString()).count(QStringLiteral("(a+)+$ reached")), 1);
 }
