@@ -17,6 +17,7 @@
 #include "screens/suppliers/suggested_pattern_dialog.h"
 #include "screens/suppliers/supplier_detail_screen.h"
 #include "support/core/second_device.h"
+#include "utils/suppliers/sic_codes.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -208,7 +209,8 @@ TEST_F(SupplierDetailWalk, ANewSupplierIsNamedSetUpAndCheckedWhileTheOtherDevice
     ASSERT_TRUE(processUntil([&] { return compliance->awrsBannerText().contains(u"Next review due "_s); }));
     EXPECT_TRUE(compliance->awrsBannerText().startsWith(u"Approved"_s));
 
-    // A company look-up: the officers, the SIC codes and the accounts table.
+    // A company look-up: the officers, the SIC codes with their descriptions and the accounts table.
+    SicCodes::ensureLoaded();
     compliance->fields().companyRegNumber->setText(test::kCompany);
     await(compliance->lookUpCompany());
     suppliers::CompanyHousePanel* panel = compliance->companyPanel();
@@ -217,8 +219,9 @@ TEST_F(SupplierDetailWalk, ANewSupplierIsNamedSetUpAndCheckedWhileTheOtherDevice
     EXPECT_TRUE(lines.contains(u"FINCH, Ada \u2014 director"_s)) << lines.join('\n').toStdString();
     const qsizetype sic = lines.indexOf(u"SIC codes"_s);
     ASSERT_GE(sic, 0) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.value(sic + 1).contains(u"11010"_s));
-    EXPECT_TRUE(lines.value(sic + 1).contains(u"46342"_s));
+    EXPECT_TRUE(lines.value(sic + 1).contains(u"11010 \u2014 Distilling, rectifying and blending of spirits"_s))
+        << lines.value(sic + 1).toStdString();
+    EXPECT_TRUE(lines.value(sic + 1).contains(u"46342 \u2014 "_s));
     ASSERT_TRUE(panel->findChild<suppliers::CompanyAccountsTable*>());
 
     // "Copy to supplier": the three fields, saved.
