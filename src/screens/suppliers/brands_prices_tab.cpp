@@ -9,6 +9,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/toolbar_button.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,7 +238,7 @@ QWidget* BrandsPricesTab::priceListRow(const PriceListRef& ref)
     layout->addWidget(kind, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(ui::plainLabel(ref.label, row));
+    texts->addWidget(ui::plainLabel(ref.label.isEmpty() ? QFileInfo(ref.filePath).fileName() : ref.label, row));
     auto* path = new ui::ClampedLabel(ref.filePath, 1, row);
     path->setFont(smaller(path->font()));
     colourText(path, grey(this));

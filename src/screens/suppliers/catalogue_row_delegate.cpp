@@ -135,6 +135,37 @@ CatalogueRowGeometry catalogueRowGeometry(const QRect& rect, bool selectable)
     return geometry;
 }
 
+const QPixmap& CatalogueRowDelegate::card(const QSize& size, const QPalette& palette, qreal ratio) const
+{
+    const QString key = QStringLiteral("%1x%2@%3 %4 %5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(palette.color(QPalette::Mid).rgba())
+                            .arg(palette.color(QPalette::Base).rgba());
+    if (key != cardKey_) {
+        card_ = QPixmap(size * ratio);
+        card_.setDevicePixelRatio(ratio);
+        card_.fill(Qt::transparent);
+        QPainter frame(&card_);
+        frame.setRenderHint(QPainter::Antialiasing);
+        frame.setPen(palette.color(QPalette::Mid));
+        frame.setBrush(palette.color(QPalette::Base));
+        frame.drawRoundedRect(QRectF(QRect(QPoint(0, 0), size).adjusted(2, 2, -2, -2)), 6, 6);
+        cardKey_ = key;
+    }
+    return card_;
+}
+
+const QPixmap& CatalogueRowDelegate::icon(const QString& name, const QColor& colour, int side, qreal ratio) const
+{
+    const QString key = QStringLiteral("%1 %2 %3@%4").arg(name).arg(colour.rgba()).arg(side).arg(ratio);
+    auto found = icons_.find(key);
+    if (found == icons_.end())
+        found = icons_.insert(key, ui::materialPixmap(name, side, colour, ratio));
+    return *found;
+}
+
 void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const CatalogueListModel*>(index.model());
@@ -154,13 +185,9 @@ void CatalogueRowDelegate::paintRow(
     QPainter* painter, const QStyleOptionViewItem& option, const CatalogueRowView& view) const
 {
     const QPalette& palette = option.palette;
+    const qreal ratio = painter->device()->devicePixelRatioF();
     painter->save();
-    const QRect card = option.rect.adjusted(2, 2, -2, -2);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(palette.color(QPalette::Mid));
-    painter->setBrush(palette.color(QPalette::Base));
-    painter->drawRoundedRect(QRectF(card), 6, 6);
-    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawPixmap(option.rect.topLeft(), card(option.rect.size(), palette, ratio));
 
     const CatalogueRowGeometry geometry = catalogueRowGeometry(option.rect, view.selectable);
     if (view.selectable) {
@@ -188,8 +215,8 @@ void CatalogueRowDelegate::paintRow(
     painter->drawLine(divider, geometry.status.top(), divider, geometry.status.bottom());
     paintStatus(painter, option, geometry.status, shopifyStatusOf(view));
 
-    ui::materialIcon(QStringLiteral("edit"), greyOf(palette), kIconSide + 4)
-        .paint(painter, geometry.edit.adjusted(2, 2, -2, -2));
+    painter->drawPixmap(geometry.edit.adjusted(2, 2, -2, -2).topLeft(),
+        icon(QStringLiteral("edit"), greyOf(palette), geometry.edit.width() - 4, ratio));
     painter->restore();
 }
 
@@ -209,8 +236,8 @@ void CatalogueRowDelegate::paintStatus(
     switch (status.kind) {
     case ShopifyStatus::Kind::mapped: {
         const QColor green = statusBase(theme, StatusTone::good);
-        ui::materialIcon(QStringLiteral("check_circle"), green, kIconSide)
-            .paint(painter, QRect(line.left(), line.center().y() - kIconSide / 2, kIconSide, kIconSide));
+        painter->drawPixmap(QPoint(line.left(), line.center().y() - kIconSide / 2),
+            icon(QStringLiteral("check_circle"), green, kIconSide, painter->device()->devicePixelRatioF()));
         painter->setFont(strong);
         painter->setPen(green);
         const QRect text = line.adjusted(kIconSide + 4, 0, 0, 0);
@@ -231,8 +258,8 @@ void CatalogueRowDelegate::paintStatus(
     case ShopifyStatus::Kind::none: {
         QColor faded = design::errorColour(palette);
         faded.setAlphaF(0.5);
-        ui::materialIcon(QStringLiteral("link_off"), faded, kIconSide)
-            .paint(painter, QRect(line.left(), line.center().y() - kIconSide / 2, kIconSide, kIconSide));
+        painter->drawPixmap(QPoint(line.left(), line.center().y() - kIconSide / 2),
+            icon(QStringLiteral("link_off"), faded, kIconSide, painter->device()->devicePixelRatioF()));
         painter->setFont(small);
         painter->setPen(faded);
         painter->drawText(line.adjusted(kIconSide + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, status.title);

@@ -2,6 +2,8 @@
 
 #include "screens/suppliers/catalogue_list_model.h"
 
+#include <QHash>
+#include <QPixmap>
 #include <QRect>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -68,10 +70,18 @@ signals:
     void headerClicked();
 
 private:
+    // The card's rounded frame and the small icons, drawn once per size and colour and
+    // then copied, as a screen of rows is drawn on every step of a scroll.
+    const QPixmap& card(const QSize& size, const QPalette& palette, qreal ratio) const;
+    const QPixmap& icon(const QString& name, const QColor& colour, int side, qreal ratio) const;
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const CatalogueRowView& view) const;
     void paintStatus(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
         const ShopifyStatus& status) const;
     void paintHeader(QPainter* painter, const QStyleOptionViewItem& option, const CatalogueListModel& model) const;
+
+    mutable QPixmap card_;
+    mutable QString cardKey_;
+    mutable QHash<QString, QPixmap> icons_;
 };
 
 } // namespace ravelin::suppliers

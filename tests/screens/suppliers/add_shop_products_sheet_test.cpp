@@ -248,6 +248,8 @@ TEST_F(AddShopProductsSheetTest, TheSheetTakesTypingWhileItsVariantsLoad)
     EXPECT_EQ(listed(sheet), QStringList{kNavy5 + " [ ]"});
     search(sheet, "no such bottle");
     EXPECT_EQ(sheet->emptyText()->text(), "No matching products.");
+    sheet->findChild<QToolButton*>("closeButton")->click();
+    ASSERT_TRUE(processUntil([&] { return added.has_value(); }));
 }
 
 TEST_F(AddShopProductsSheetTest, ClosingTheSheetAddsNothing)

@@ -290,6 +290,8 @@ TEST_F(MappingSheetTest, WhatIsTypedBeforeTheIndexIsBuiltIsSearchedOnceItIs)
     ASSERT_TRUE(processUntil([&] { return sheet->searchIndex() != nullptr; }));
     ASSERT_EQ(sheet->model()->rowCount(), 1);
     EXPECT_EQ(sheet->model()->matches()[0].variant.sku, "KNS-5");
+    sheet->reject();
+    EXPECT_TRUE(closed());
 }
 
 TEST_F(MappingSheetTest, TheStatusActionsChangeTheRowAndClose)
