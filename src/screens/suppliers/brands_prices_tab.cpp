@@ -3,6 +3,8 @@
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "screens/suppliers/price_list_standing_banner.h"
+#include "screens/suppliers/removable_chip.h"
+#include "screens/suppliers/section_card.h"
 #include "widgets/clamped_label.h"
 #include "widgets/discard_later.h"
 #include "widgets/flow_layout.h"
@@ -36,39 +38,6 @@ void colourText(QWidget* widget, const QColor& colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
-}
-
-// A card with an icon and a bold title on its first row; the title row and the
-// content column are handed back for the caller to fill.
-struct Card {
-    QFrame* frame;
-    QHBoxLayout* titleRow;
-    QVBoxLayout* content;
-};
-
-Card sectionCard(const QString& title, const QString& icon, QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("sectionCard"));
-    QColor border = frame->palette().color(QPalette::Mid);
-    frame->setStyleSheet(QStringLiteral("QFrame#sectionCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                             .arg(frame->palette().color(QPalette::Base).name(), border.name()));
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(10);
-    auto* titleRow = new QHBoxLayout;
-    auto* mark = new QLabel(frame);
-    mark->setPixmap(ui::materialPixmap(icon, 20, frame->palette().color(QPalette::Highlight), frame->devicePixelRatioF()));
-    titleRow->addWidget(mark);
-    QLabel* heading = ui::boldPlainLabel(title, frame);
-    heading->setWordWrap(false);
-    titleRow->addWidget(heading);
-    titleRow->addStretch(1);
-    column->addLayout(titleRow);
-    auto* content = new QVBoxLayout;
-    content->setSpacing(8);
-    column->addLayout(content);
-    return {frame, titleRow, content};
 }
 
 // The text with the first letter of each word in capitals.
@@ -119,9 +88,9 @@ BrandsPricesTab::BrandsPricesTab(Actions actions, std::function<QDateTime()> clo
     auto* column = new QVBoxLayout(page);
     column->setSpacing(16);
 
-    const Card brands = sectionCard(QStringLiteral("Brands"), QStringLiteral("sell"), page);
+    auto* brands = new SectionCard(QStringLiteral("Brands"), QStringLiteral("sell"), page);
     auto* entry = new QHBoxLayout;
-    brandInput_ = new QLineEdit(brands.frame);
+    brandInput_ = new QLineEdit(brands);
     brandInput_->setObjectName(QStringLiteral("brandInput"));
     brandInput_->setPlaceholderText(QStringLiteral("Add brand…"));
     connect(brandInput_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -135,23 +104,23 @@ BrandsPricesTab::BrandsPricesTab(Actions actions, std::function<QDateTime()> clo
     connect(brandInput_, &QLineEdit::returnPressed, this, [this] { actions_.addBrand(); });
     entry->addWidget(brandInput_, 1);
     auto* add = new QPushButton(ui::materialIcon(QStringLiteral("add"), palette().color(QPalette::HighlightedText), kIconSize),
-        QStringLiteral("Add"), brands.frame);
+        QStringLiteral("Add"), brands);
     add->setObjectName(QStringLiteral("brandAdd"));
     add->setDefault(false);
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, [this] { actions_.addBrand(); });
     entry->addWidget(add);
-    brands.content->addLayout(entry);
-    brandChips_ = new QWidget(brands.frame);
+    brands->addChildLayout(entry);
+    brandChips_ = new QWidget(brands);
     brandChips_->setObjectName(QStringLiteral("brandChips"));
     brandFlow_ = new ui::FlowLayout(brandChips_, 6);
     brandFlow_->setContentsMargins(0, 0, 0, 0);
-    brands.content->addWidget(brandChips_);
-    column->addWidget(brands.frame);
+    brands->addChild(brandChips_);
+    column->addWidget(brands);
 
-    const Card lists = sectionCard(QStringLiteral("Price Lists"), QStringLiteral("attach_money"), page);
+    auto* lists = new SectionCard(QStringLiteral("Price Lists"), QStringLiteral("attach_money"), page);
     import_ = new QPushButton(ui::materialIcon(QStringLiteral("upload"), palette().color(QPalette::ButtonText), kIconSize),
-        QStringLiteral("Import Price Sheet"), lists.frame);
+        QStringLiteral("Import Price Sheet"), lists);
     import_->setObjectName(QStringLiteral("priceSheetImport"));
     import_->setAutoDefault(false);
     import_->hide();
@@ -159,28 +128,28 @@ BrandsPricesTab::BrandsPricesTab(Actions actions, std::function<QDateTime()> clo
         if (importable_ && actions_.import)
             actions_.import();
     });
-    lists.titleRow->addWidget(import_);
+    lists->addAction(import_);
     attach_ = new QPushButton(ui::materialIcon(QStringLiteral("attach_file"), palette().color(QPalette::ButtonText), kIconSize),
-        QStringLiteral("Attach"), lists.frame);
+        QStringLiteral("Attach"), lists);
     attach_->setObjectName(QStringLiteral("priceListAttach"));
     attach_->setAutoDefault(false);
     connect(attach_, &QPushButton::clicked, this, [this] { actions_.attach(); });
-    lists.titleRow->addWidget(attach_);
-    banner_ = new PriceListStandingBanner(lists.frame);
-    lists.content->addWidget(banner_);
-    priceListRows_ = new QWidget(lists.frame);
+    lists->addAction(attach_);
+    banner_ = new PriceListStandingBanner(lists);
+    lists->addChild(banner_);
+    priceListRows_ = new QWidget(lists);
     priceListRows_->setObjectName(QStringLiteral("priceListRows"));
     priceListColumn_ = new QVBoxLayout(priceListRows_);
     priceListColumn_->setContentsMargins(0, 0, 0, 0);
     priceListColumn_->setSpacing(4);
-    lists.content->addWidget(priceListRows_);
+    lists->addChild(priceListRows_);
     noPriceLists_ = ui::plainLabel(QStringLiteral("No price lists added. Tap \"Import Price Sheet\" to read prices from a "
                                                   "file, or \"Attach\" to link a PDF or spreadsheet."),
-        lists.frame);
+        lists);
     noPriceLists_->setFont(smaller(noPriceLists_->font()));
     colourText(noPriceLists_, grey(this));
-    lists.content->addWidget(noPriceLists_);
-    column->addWidget(lists.frame);
+    lists->addChild(noPriceLists_);
+    column->addWidget(lists);
     column->addStretch(1);
     setWidget(page);
     showLists({}, {});
@@ -193,21 +162,9 @@ void BrandsPricesTab::showLists(const QStringList& brands, const QList<PriceList
         delete item;
     }
     for (const QString& brand : brands) {
-        auto* chip = new QFrame(brandChips_);
-        chip->setObjectName(QStringLiteral("brandChip"));
-        chip->setStyleSheet(QStringLiteral("QFrame#brandChip { border: 1px solid %1; border-radius: 12px; }")
-                                .arg(palette().color(QPalette::Mid).name()));
-        auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(10, 2, 4, 2);
-        row->setSpacing(2);
-        QLabel* name = ui::plainLabel(brand, chip);
-        name->setWordWrap(false);
-        row->addWidget(name);
-        QToolButton* close = iconButton(QStringLiteral("close"), QStringLiteral("Remove ") + brand, grey(this), chip);
-        close->setObjectName(QStringLiteral("brandRemove"));
-        close->setIconSize({14, 14});
-        connect(close, &QToolButton::clicked, this, [this, brand] { actions_.removeBrand(brand); });
-        row->addWidget(close);
+        auto* chip = new RemovableChip(brand, brandChips_);
+        chip->removeButton()->setObjectName(QStringLiteral("brandRemove"));
+        connect(chip, &RemovableChip::removeClicked, this, [this, brand] { actions_.removeBrand(brand); });
         brandFlow_->addWidget(chip);
     }
     brandChips_->setVisible(!brands.isEmpty());
