@@ -310,6 +310,6 @@ int main(int argc, char** argv)
     };
     report("mapping sheet", mapping);
     report("add shop products sheet", adding);
-    std::printf("[%lld]\n", static_cast<long long>(seen % 10));
-    return 0;
+    // Read so that the work it counts is not left out.
+    return seen < 0 ? 1 : 0;
 }
