@@ -9,13 +9,16 @@
 #include "platform/cloud/cloud_file_storage.h"
 #include "platform/cloud/https_cloud_functions.h"
 #include "platform/crash_log.h"
+#include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/due_diligence_service_providers.h"
+#include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "support/cloud/cloud_test_support.h"
+#include "support/core/second_device.h"
 #include "support/desktop_stand_ins.h"
 #include "support/refusing_store.h"
 #include "support/test_pki.h"
@@ -108,6 +111,30 @@ struct DueDiligenceDevice : StoreFixture {
         signIn();
         container->read(dueDiligenceProvider);
     }
+
+    // Another device of the shop on a second connection to the store's file, its
+    // suppliers listed; with `sameServices` it asks this device's registers, check
+    // functions and storage.
+    state::ProviderContainer& startOtherDevice(const QString& deviceId, bool sameServices = false)
+    {
+        platform::LocalDocumentStoreOptions options;
+        options.pollInterval = std::chrono::milliseconds(150);
+        std::vector<state::ProviderOverride> extra{state::overrideWithValue(listenerStoreIdProvider, kStoreId),
+            state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+            state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+                std::make_shared<platform::EmbeddedAuthService>(dir.filePath(QStringLiteral("auth.sqlite")), deviceId))};
+        if (sameServices) {
+            extra.push_back(state::overrideWithValue(awrsServiceProvider, container->read(awrsServiceProvider)));
+            extra.push_back(state::overrideWithValue(hmrcCheckServiceProvider, container->read(hmrcCheckServiceProvider)));
+            extra.push_back(state::overrideWithValue(fileStorageProvider, container->read(fileStorageProvider)));
+        }
+        state::ProviderContainer& device
+            = other.start({std::make_shared<platform::LocalDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")), options),
+                kStoreId, [] { return QDateTime::currentDateTime(); }, nullptr, {}, std::move(extra)});
+        await(device.notifier(suppliersProvider).listed());
+        return device;
+    }
+    SecondDevice other;
 
     DueDiligenceNotifier& checks() { return container->notifier(dueDiligenceProvider); }
     std::shared_ptr<FirestoreDueDiligenceRepository> repository() { return container->read(dueDiligenceRepositoryProvider); }

@@ -51,7 +51,6 @@ fakes::FakeCheckFunctions::Company registeredCompany()
 struct ComplianceWalk : test::DueDiligenceDevice {
     navigation::Router router{std::make_shared<navigation::RouteTable>()};
     SupplierDetailScreen* screen = nullptr;
-    test::SecondDevice other;
 
     void SetUp() override
     {
@@ -66,20 +65,7 @@ struct ComplianceWalk : test::DueDiligenceDevice {
         delete screen;
         other.stop();
     }
-    state::ProviderContainer& deviceB()
-    {
-        platform::LocalDocumentStoreOptions options;
-        options.pollInterval = std::chrono::milliseconds(150);
-        state::ProviderContainer& device = other.start(
-            {std::make_shared<platform::LocalDocumentStore>(dir.filePath(u"store.sqlite"_s), options), kStoreId,
-                [] { return QDateTime::currentDateTime(); }, nullptr, {},
-                {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
-                    state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
-                    state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
-                        std::make_shared<platform::EmbeddedAuthService>(dir.filePath(u"auth.sqlite"_s), u"device-2"_s))}});
-        await(device.notifier(suppliersProvider).listed());
-        return device;
-    }
+    state::ProviderContainer& deviceB() { return startOtherDevice(u"device-2"_s); }
     ComplianceTab* open(std::optional<QString> id)
     {
         screen = new SupplierDetailScreen(*container, router, std::move(id), QString(), SupplierTab::compliance);

@@ -71,23 +71,8 @@ struct DueDiligenceScreenTest : test::DueDiligenceDevice {
         return text;
     }
     int badge() { return container->read(complianceActionCountProvider); }
-    // Another device of the shop on a second connection to the store's file.
-    state::ProviderContainer& otherDevice()
-    {
-        platform::LocalDocumentStoreOptions options;
-        options.pollInterval = std::chrono::milliseconds(150);
-        state::ProviderContainer& device = other.start(
-            {std::make_shared<platform::LocalDocumentStore>(dir.filePath(u"store.sqlite"_s), options), kStoreId,
-                [] { return QDateTime::currentDateTime(); }, nullptr, {},
-                {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
-                    state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
-                    state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
-                        std::make_shared<platform::EmbeddedAuthService>(dir.filePath(u"auth.sqlite"_s), u"device-2"_s))}});
-        await(device.notifier(suppliersProvider).listed());
-        return device;
-    }
+    state::ProviderContainer& otherDevice() { return startOtherDevice(u"device-2"_s); }
     void TearDown() override { other.stop(); }
-    test::SecondDevice other;
     ReminderEmailDialog* dialog() const { return window->findChild<ReminderEmailDialog*>(); }
 };
 

@@ -61,18 +61,7 @@ struct SupplierDetailWalk : test::DueDiligenceDevice {
             return;
         functions.addCompany(test::kCompany, registeredCompany());
         await(container->notifier(suppliersProvider).listed());
-        platform::LocalDocumentStoreOptions options;
-        options.pollInterval = std::chrono::milliseconds(150);
-        onB = &other.start({std::make_shared<platform::LocalDocumentStore>(dir.filePath(u"store.sqlite"_s), options),
-            kStoreId, [] { return QDateTime::currentDateTime(); }, nullptr, {},
-            {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
-                state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
-                state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
-                    std::make_shared<platform::EmbeddedAuthService>(dir.filePath(u"auth.sqlite"_s), u"device-b"_s)),
-                state::overrideWithValue(awrsServiceProvider, container->read(awrsServiceProvider)),
-                state::overrideWithValue(hmrcCheckServiceProvider, container->read(hmrcCheckServiceProvider)),
-                state::overrideWithValue(fileStorageProvider, container->read(fileStorageProvider))}});
-        await(onB->notifier(suppliersProvider).listed());
+        onB = &startOtherDevice(u"device-b"_s, true);
     }
     void TearDown() override
     {
@@ -113,7 +102,6 @@ struct SupplierDetailWalk : test::DueDiligenceDevice {
     }
     void showTab(const QString& title) { screen->tabs()->setCurrentIndex(screen->tabTitles().indexOf(title)); }
 
-    test::SecondDevice other;
     state::ProviderContainer* onB = nullptr;
     navigation::Router router{std::make_shared<navigation::RouteTable>()};
     SupplierDetailScreen* screen = nullptr;
