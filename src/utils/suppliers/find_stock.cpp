@@ -286,10 +286,15 @@ struct VariantIndex {
     }
 };
 
+// The rows of one item, chained through their positions in the list of rows (next:
+// each row's following row in its group, or -1), so that grouping tens of thousands
+// of rows allocates nothing per group.
 struct Group {
     QString key;
-    QList<const SupplierProduct*> rows;
     const VariantAt* at = nullptr;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    qsizetype count = 0;
 };
 
 // The items of the rows, in the order of their first row, in a list with room for that
@@ -297,46 +302,63 @@ struct Group {
 QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex& index,
     const QHash<QString, QString>& supplierNames, qsizetype room)
 {
-    QList<Group> groups;
+    std::vector<Group> groups;
+    groups.reserve(std::size_t(rows.size()));
+    std::vector<qsizetype> next(std::size_t(rows.size()), -1);
+    const auto join = [&](std::size_t group, qsizetype row) {
+        Group& g = groups[group];
+        if (g.last >= 0)
+            next[std::size_t(g.last)] = row;
+        else
+            g.first = row;
+        g.last = row;
+        ++g.count;
+    };
+    const auto open = [&](QString key, const VariantAt* at, qsizetype row) {
+        groups.push_back(Group{std::move(key), at});
+        join(groups.size() - 1, row);
+    };
     QHash<QString, qsizetype> groupOf; // the groups without a shop variant
-    const auto grouped = [&](QString key, const SupplierProduct& row, const VariantAt* at) {
+    const auto grouped = [&](QString key, qsizetype row) {
         const auto found = groupOf.constFind(key);
         if (found != groupOf.cend())
-            return groups[*found].rows.append(&row);
-        groupOf.insert(key, groups.size());
-        groups.append(Group{std::move(key), {&row}, at});
+            return join(std::size_t(*found), row);
+        groupOf.insert(key, qsizetype(groups.size()));
+        open(std::move(key), nullptr, row);
     };
-    for (const SupplierProduct& row : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SupplierProduct& row = rows[i];
         if (!row.shopifyVariantId || row.shopifyVariantId->isEmpty()) {
-            grouped(groupKey(row), row, nullptr);
+            grouped(groupKey(row), i);
             continue;
         }
         VariantIndex::Entry* entry = index.find(*row.shopifyVariantId);
         if (!entry) {
-            grouped(groupKey(row), row, nullptr);
+            grouped(groupKey(row), i);
         } else if (entry->group >= 0) {
-            groups[entry->group].rows.append(&row);
+            join(std::size_t(entry->group), i);
         } else {
-            entry->group = groups.size();
-            groups.append(Group{groupKey(row), {&row}, &entry->at});
+            entry->group = qsizetype(groups.size());
+            open(groupKey(row), &entry->at, i);
         }
     }
 
     QList<FindStockItem> items;
-    items.reserve(groups.size() + room);
+    items.reserve(qsizetype(groups.size()) + room);
     for (Group& group : groups) {
         FindStockItem item;
         item.key = std::move(group.key);
-        item.offers.reserve(group.rows.size());
+        item.offers.reserve(group.count);
         bool notStocked = false;
-        for (const SupplierProduct* row : group.rows) {
-            item.offers.append(SupplierOffer::fromRow(*row, supplierNames));
-            notStocked = notStocked || row->notStocked;
+        for (qsizetype at = group.first; at >= 0; at = next[std::size_t(at)]) {
+            const SupplierProduct& row = rows[at];
+            item.offers.append(SupplierOffer::fromRow(row, supplierNames));
+            notStocked = notStocked || row.notStocked;
         }
         std::sort(item.offers.begin(), item.offers.end(), offerBefore);
         if (group.at)
             joinVariant(item, *group.at);
-        item.title = item.product ? item.product->title : group.rows.front()->supplierName;
+        item.title = item.product ? item.product->title : rows[group.first].supplierName;
         if (!item.product || notStocked)
             item.status = StockStatus::unstocked;
         else
