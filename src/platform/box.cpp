@@ -225,14 +225,14 @@ void Box::apply(const BoxBatch& batch)
 }
 
 void Box::forEachBytes(const QString& prefix,
-    const std::function<void(const QString& key, std::optional<QByteArrayView> bytes)>& visit) const
+    const std::function<void(QUtf8StringView key, std::optional<QByteArrayView> bytes)>& visit) const
 {
     withDatabase(*slot_, name_, "Reading", [&](SqliteDatabase& db) {
         SqliteStatement select =
             db.prepare(QStringLiteral("SELECT key, type, value FROM entries WHERE ") + kPrefixRange + QStringLiteral(" ORDER BY rowid"));
         bindPrefix(select, prefix);
         while (select.step()) {
-            const QString key = select.columnText(0);
+            const QUtf8StringView key = select.columnTextView(0);
             if (Stored(select.columnInt64(1)) == Stored::Bytes)
                 visit(key, select.columnBlobView(2));
             else

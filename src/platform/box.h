@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <QVariant>
 
 #include <functional>
@@ -62,10 +63,10 @@ public:
     // Runs the batch in one transaction.
     void apply(const BoxBatch& batch);
     // Visits every entry whose key starts with the prefix, in the order of keys(): its
-    // key and its bytes, which stay valid only during the call, or none when it holds
-    // another kind of value. Other calls on the box wait until the visit ends.
+    // key and its bytes, both valid only during the call (the bytes none when it holds
+    // another kind of value). Other calls on the box wait until the visit ends.
     void forEachBytes(const QString& prefix,
-        const std::function<void(const QString& key, std::optional<QByteArrayView> bytes)>& visit) const;
+        const std::function<void(QUtf8StringView key, std::optional<QByteArrayView> bytes)>& visit) const;
 
 private:
     friend class BoxStore;

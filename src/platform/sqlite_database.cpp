@@ -128,6 +128,12 @@ QString SqliteStatement::columnText(int column) const
     return QString::fromUtf8(text, sqlite3_column_bytes(statement_, column));
 }
 
+QUtf8StringView SqliteStatement::columnTextView(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return QUtf8StringView(text, sqlite3_column_bytes(statement_, column));
+}
+
 QByteArray SqliteStatement::columnBlob(int column) const
 {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
@@ -140,7 +146,7 @@ QByteArrayView SqliteStatement::columnBlobView(int column) const
     return QByteArrayView(data, sqlite3_column_bytes(statement_, column));
 }
 
-SqliteDatabase::SqliteDatabase(const QString& path, Access access) : path_(path)
+SqliteDatabase::SqliteDatabase(const QString& path, Access access, Locking locking) : path_(path)
 {
     int flags = 0;
     switch (access) {
@@ -154,6 +160,8 @@ SqliteDatabase::SqliteDatabase(const QString& path, Access access) : path_(path)
         flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         break;
     }
+    if (locking == Locking::ByCaller)
+        flags |= SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (db_)
         sqlite3_extended_result_codes(db_, 1);

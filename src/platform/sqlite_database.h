@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QUtf8StringView>
 
 #include <chrono>
 #include <optional>
@@ -60,6 +61,8 @@ public:
     qint64 columnInt64(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
+    // The text as UTF-8 without a copy; valid until the next step or reset.
+    QUtf8StringView columnTextView(int column) const;
     QByteArray columnBlob(int column) const;
     // The blob without a copy; valid until the next step or reset.
     QByteArrayView columnBlobView(int column) const;
@@ -78,10 +81,14 @@ class SqliteDatabase {
 public:
     enum class Access { ReadOnly, ReadWrite, ReadWriteCreate };
     enum class Synchronous { Off, Normal, Full };
+    // Who keeps two threads from using the connection at once: SQLite, with a lock
+    // taken on every call, or the caller, which then spares those locks.
+    enum class Locking { BySqlite, ByCaller };
 
     // Opens the file; throws SqliteError when it cannot be opened. SQLite reads the
     // file lazily, so a damaged file is only reported by the first statement.
-    explicit SqliteDatabase(const QString& path, Access access = Access::ReadWriteCreate);
+    explicit SqliteDatabase(
+        const QString& path, Access access = Access::ReadWriteCreate, Locking locking = Locking::BySqlite);
     SqliteDatabase(SqliteDatabase&& other) noexcept;
     SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;
     SqliteDatabase(const SqliteDatabase&) = delete;

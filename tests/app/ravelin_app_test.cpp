@@ -192,7 +192,7 @@ class BoxHeld {
 public:
     explicit BoxHeld(platform::Box box)
         : thread_([this, box] {
-              box.forEachBytes(QString(), [this](const QString&, std::optional<QByteArrayView>) {
+              box.forEachBytes(QString(), [this](QUtf8StringView, std::optional<QByteArrayView>) {
                   if (inside_.exchange(true))
                       return;
                   entered_.release();

@@ -159,6 +159,22 @@ TEST_F(BoxStoreTest, PutReplacesRemoveAndClearDelete)
     EXPECT_TRUE(box.keys().isEmpty());
 }
 
+TEST_F(BoxStoreTest, APrefixedVisitGivesItsKeysInWrittenOrderWithTheirBytes)
+{
+    await(store.open(QStringLiteral("supplier_catalogue")));
+    Box box = store.box(QStringLiteral("supplier_catalogue"));
+    box.put(QStringLiteral("row/b"), QByteArray("2"));
+    box.put(QStringLiteral("other"), QByteArray("x"));
+    box.put(QStringLiteral("row/é🥃"), QByteArray("3"));
+    box.put(QStringLiteral("row/a"), QStringLiteral("text"));
+    box.put(QStringLiteral("row0"), QByteArray("past the prefix"));
+    QStringList seen;
+    box.forEachBytes(QStringLiteral("row/"), [&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
+        seen.append(key.toString() + u'=' + (bytes ? QString::fromUtf8(*bytes) : QStringLiteral("none")));
+    });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("row/b=2"), QStringLiteral("row/é🥃=3"), QStringLiteral("row/a=none")}));
+}
+
 TEST_F(BoxStoreTest, ALargeBatchLeavesTheLogWithinItsLimitAndKeepsEveryValue)
 {
     await(store.open(QStringLiteral("supplier_catalogue")));

@@ -52,8 +52,9 @@ void writeRow(JsonTextWriter& out, const SupplierProduct& row)
 
 // Values that many rows hold alike, decoded once each: a catalogue of tens of
 // thousands of rows holds a few dozen suppliers, price lists, currencies and unit sizes,
-// and the rows of one price list share their import time. Each kind keeps at most
-// kLimit values, so a list of values all different costs only the look-ups.
+// a supplier's comments repeat across its rows, and the rows of one price list share
+// their import time. Each kind keeps at most kLimit values, so a list of values all
+// different costs only the look-ups and never crowds out another kind.
 class SharedValues {
 public:
     static constexpr std::size_t kLimit = 4096;
@@ -61,12 +62,13 @@ public:
     static constexpr bool isShared(fields::Field f)
     {
         return f == fields::Field::supplierId || f == fields::Field::priceListId || f == fields::Field::currency
-            || f == fields::Field::unitSize;
+            || f == fields::Field::unitSize || f == fields::Field::comments;
     }
 
-    QString text(std::string_view bytes)
+    QString text(fields::Field f, std::string_view bytes)
     {
-        return lookUp(texts_, bytes, [&] { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); });
+        return lookUp(texts_[static_cast<std::size_t>(f)], bytes,
+            [&] { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); });
     }
     std::optional<QDateTime> time(std::string_view bytes)
     {
@@ -92,7 +94,7 @@ private:
         return value;
     }
 
-    Table<QString> texts_;
+    std::array<Table<QString>, fields::kFieldCount> texts_;
     Table<std::optional<QDateTime>> times_;
 };
 
@@ -125,7 +127,7 @@ public:
         if (!s)
             return std::nullopt;
         if (SharedValues::isShared(f))
-            return shared_.text(*s);
+            return shared_.text(f, *s);
         return QString::fromUtf8(s->data(), qsizetype(s->size()));
     }
     std::optional<QDateTime> time(fields::Field f) const

@@ -303,14 +303,14 @@ void readProductRows(const platform::Box& box, const std::function<void(ProductR
     ProductDecoder decoder;
     LeftOut leftOut;
     qsizetype rows = 0;
-    box.forEachBytes(CatalogueCache::kProductPrefix, [&](const QString& key, std::optional<QByteArrayView> bytes) {
+    box.forEachBytes(CatalogueCache::kProductPrefix, [&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
         ++rows;
         try {
             if (!bytes)
                 throw Error(QStringLiteral("not bytes"));
             take(decoder.decode(*bytes));
         } catch (const Error& e) {
-            leftOut.add(key.mid(CatalogueCache::kProductPrefix.size()) + QStringLiteral(": ") + e.message());
+            leftOut.add(key.toString().mid(CatalogueCache::kProductPrefix.size()) + QStringLiteral(": ") + e.message());
         }
     });
     leftOut.log(rows);

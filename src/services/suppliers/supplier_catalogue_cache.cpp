@@ -7,6 +7,8 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace ravelin {
 
 namespace {
@@ -48,6 +50,17 @@ QDateTime stamp(platform::BoxBatch& batch)
     return now;
 }
 
+// The room a read makes for the rows at once: the count the last write left, up to a
+// bound. The rows read make the list, so a wrong count costs only room.
+constexpr qint64 kMostReservedRows = 1 << 20;
+
+qsizetype reservedRows(const QVariant& count)
+{
+    if (count.typeId() != QMetaType::LongLong)
+        return 0;
+    return qsizetype(std::clamp<qint64>(count.toLongLong(), 0, kMostReservedRows));
+}
+
 } // namespace
 
 SupplierCatalogueCache::SupplierCatalogueCache(platform::Box box)
@@ -86,6 +99,7 @@ void SupplierCatalogueCache::claimFor(const QString& storeId)
         batch.removePrefixed(kSupplierPrefix);
         batch.remove(kDataKey);
         batch.remove(kCachedAtKey);
+        batch.remove(kRowCountKey);
         batch.put(kStoreIdKey, storeId);
         box_.apply(batch);
         setHeld({storeId, std::nullopt});
@@ -106,13 +120,14 @@ QDateTime SupplierCatalogueCache::replaceAll(const QString& storeId, const QList
     batch.put(kStoreIdKey, storeId);
     for (const SupplierProduct& row : rows)
         putRow(batch, row);
-    return applyStamped(storeId, batch);
+    return applyStamped(storeId, batch, rows.size());
 }
 
-QDateTime SupplierCatalogueCache::applyStamped(const QString& storeId, platform::BoxBatch& batch)
+QDateTime SupplierCatalogueCache::applyStamped(const QString& storeId, platform::BoxBatch& batch, qsizetype rows)
 {
     intactFor_.clear();
     const QDateTime now = stamp(batch);
+    batch.put(kRowCountKey, qint64(rows));
     box_.apply(batch);
     setHeld({storeId, now});
     intactFor_ = storeId;
@@ -135,9 +150,12 @@ QCoro::Task<std::optional<QList<SupplierProduct>>> SupplierCatalogueCache::read(
             return rows;
         }
         QList<SupplierProduct> rows;
-        box_.forEachBytes(kRowPrefix, [&](const QString& key, std::optional<QByteArrayView> bytes) {
+        // Reserved first: growing a list of tens of thousands of rows copies it and
+        // touches fresh memory at every step.
+        rows.reserve(reservedRows(box_.get(kRowCountKey)));
+        box_.forEachBytes(kRowPrefix, [&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
             if (!bytes)
-                throw Error(QStringLiteral("The cached catalogue row %1 is not JSON text.").arg(key));
+                throw Error(QStringLiteral("The cached catalogue row %1 is not JSON text.").arg(key.toString()));
             rows.append(decoder.decode(*bytes));
         });
         intactFor_ = storeId;
@@ -165,7 +183,7 @@ QCoro::Task<QDateTime> SupplierCatalogueCache::patch(
             batch.remove(kRowPrefix + id);
         for (const SupplierProduct& row : change.put)
             putRow(batch, row);
-        return applyStamped(storeId, batch);
+        return applyStamped(storeId, batch, whole.size());
     };
     co_return co_await platform::runInBackground(worker_.get(), std::move(work));
 }

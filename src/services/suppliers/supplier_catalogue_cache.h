@@ -29,7 +29,8 @@ struct CatalogueCacheChange {
 
 // The supplier catalogue on this device, in the box `supplier_catalogue`: one row per
 // catalogue row (key kRowPrefix + the row id, its JSON as bytes) in the list's order,
-// `cached_at` (local time of the last write), the id of the store the rows belong to,
+// `cached_at` (local time of the last write), `row_count` (how many rows that write
+// left, so that a read makes room for them at once), the id of the store the rows belong to,
 // and one text per supplier ("supplier_" + its id: the JSON list of its rows as last
 // read for it alone). A cache of another store is never read: the first read under a
 // new store empties the box. Encoding, decoding and the box writes run on one worker
@@ -41,6 +42,7 @@ public:
     // rewritten as rows.
     static inline const QString kDataKey = QStringLiteral("data");
     static inline const QString kCachedAtKey = QStringLiteral("cached_at");
+    static inline const QString kRowCountKey = QStringLiteral("row_count");
     static inline const QString kStoreIdKey = QStringLiteral("store_id");
     static inline const QString kRowPrefix = QStringLiteral("row/");
     static inline const QString kSupplierPrefix = QStringLiteral("supplier_");
@@ -72,8 +74,9 @@ private:
     // On the worker: the box taken for the store, emptied when it held another's.
     void claimFor(const QString& storeId);
     QDateTime replaceAll(const QString& storeId, const QList<SupplierProduct>& rows);
-    // Writes the batch with `cached_at`; the box then holds this store's latest list.
-    QDateTime applyStamped(const QString& storeId, platform::BoxBatch& batch);
+    // Writes the batch with `cached_at` and the count of the list it leaves; the box
+    // then holds this store's latest list.
+    QDateTime applyStamped(const QString& storeId, platform::BoxBatch& batch, qsizetype rows);
     void setHeld(Held held);
 
     platform::Box box_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace ravelin {
 
@@ -17,5 +18,11 @@ private:
     QString text_; // lowered when ascii_
     bool ascii_ = true;
 };
+
+// Compares as QString::compare with Qt::CaseInsensitive without Qt's case folding
+// where it can: two views of one text compare equal at once, characters equal as they
+// stand are passed over four at a time, and ASCII letters are compared lowered; from
+// the first differing character beyond ASCII, the texts are compared by Qt.
+int caselessCompare(QStringView a, QStringView b);
 
 } // namespace ravelin

@@ -92,12 +92,16 @@ RestockItem newRestockLine(const ShopifyProduct& product, const ProductVariant& 
 QList<RestockItem> generatedRestockLines(const QList<RestockSuggestion>& suggestions, const RestockOffers& offers,
     const QList<RestockItem>& current, const QList<Supplier>& suppliers, const RestockAuthor& author)
 {
+    static const QList<SupplierOffer> none;
     const RestockLineLookup lookup(current);
     QList<RestockItem> lines;
     lines.reserve(suggestions.size());
     for (const RestockSuggestion& suggestion : suggestions) {
         const QString& variantId = suggestion.variant->id;
-        const RestockPlacement placement = placementFor(variantId, offers.value(variantId), lookup, suppliers);
+        // The variant's offers where the map holds them, not a copy to let go again.
+        const auto offered = offers.constFind(variantId);
+        const RestockPlacement placement
+            = placementFor(variantId, offered == offers.cend() ? none : *offered, lookup, suppliers);
         lines.append(newRestockLine(*suggestion.product, *suggestion.variant, placement,
             {suggestion.stock, suggestion.threshold, suggestion.reason, RestockSource::sales, suggestion.soldQty},
             author));

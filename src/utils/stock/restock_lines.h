@@ -15,16 +15,16 @@
 namespace ravelin {
 
 // The lines of the list by id, and the first line of each variant whose supplier was
-// chosen by hand.
+// chosen by hand. The list must outlive the lookup, which keys on the ids it holds.
 class RestockLineLookup {
 public:
     explicit RestockLineLookup(const QList<RestockItem>& lines);
-    const RestockItem* line(const QString& id) const { return byId_.value(id); }
-    const RestockItem* chosenFor(const QString& variantId) const { return chosen_.value(variantId); }
+    const RestockItem* line(QStringView id) const { return byId_.value(id); }
+    const RestockItem* chosenFor(QStringView variantId) const { return chosen_.value(variantId); }
 
 private:
-    QHash<QString, const RestockItem*> byId_;
-    QHash<QString, const RestockItem*> chosen_;
+    QHash<QStringView, const RestockItem*> byId_;
+    QHash<QStringView, const RestockItem*> chosen_;
 };
 
 // Where a variant's line goes: at the cheapest supplier, unless the variant's line has

@@ -111,7 +111,8 @@ QStringList mergeRefreshedFields()
 
 RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, QList<RestockItem> generated)
 {
-    QHash<QString, qsizetype> byId;
+    // Ids looked at where the lines hold them, sparing a count of references to each.
+    QHash<QStringView, qsizetype> byId;
     byId.reserve(existing.size());
     for (qsizetype i = 0; i < existing.size(); ++i)
         byId.insert(existing[i].id, i);
@@ -149,9 +150,9 @@ bool restockLineBefore(const RestockItem& a, const RestockItem& b)
 {
     if (a.supplierId.has_value() != b.supplierId.has_value())
         return !a.supplierId;
-    if (const int bySupplier = supplierNameOf(a).compare(supplierNameOf(b), Qt::CaseInsensitive))
+    if (const int bySupplier = caselessCompare(supplierNameOf(a), supplierNameOf(b)))
         return bySupplier < 0;
-    if (const int byTitle = a.productTitle.compare(b.productTitle, Qt::CaseInsensitive))
+    if (const int byTitle = caselessCompare(a.productTitle, b.productTitle))
         return byTitle < 0;
     return a.id < b.id;
 }
@@ -169,10 +170,10 @@ QList<RestockItem> sortedRestockList(QList<RestockItem> lines)
 
 QList<RestockItem> withMergedLines(QList<RestockItem> sorted, const QList<RestockItem>& upserts)
 {
-    QHash<QString, qsizetype> at;
+    QHash<QStringView, qsizetype> at;
     at.reserve(sorted.size());
     for (qsizetype i = 0; i < sorted.size(); ++i)
-        at.insert(sorted.at(i).id, i);
+        at.insert(std::as_const(sorted).at(i).id, i);
     // Each held line's replacement among the upserts, if any; the others are added.
     std::vector<qsizetype> replacement(std::size_t(sorted.size()), -1);
     std::vector<qsizetype> added;

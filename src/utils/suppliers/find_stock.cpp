@@ -61,19 +61,42 @@ void joinVariant(FindStockItem& item, const VariantAt& at)
     item.totalStock = variantTotalStock(*at.variant);
 }
 
-// The text in lower case, as QString::toLower gives it; ASCII text, which it lowers
-// letter by letter alike, is lowered here without the Unicode tables.
-QString lowered(const QString& text)
+// Appends the text in lower case, as QString::toLower gives it; ASCII text, which it
+// lowers letter by letter alike, is lowered here without the Unicode tables.
+void appendLowered(std::vector<char16_t>& to, const QString& text)
 {
-    QString out(text.size(), Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    const std::size_t start = to.size();
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x80)
-            return text.toLower();
-        *to++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+        if (u >= 0x80) {
+            to.resize(start);
+            const QString lower = text.toLower();
+            to.insert(to.end(), lower.utf16(), lower.utf16() + lower.size());
+            return;
+        }
+        to.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
     }
-    return out;
+}
+
+// Moves the items into the order (order[i]: the item that goes i-th) where they lie,
+// one cycle of the order at a time, rather than into a second list as large.
+QList<FindStockItem> placedInOrder(QList<FindStockItem> items, std::vector<qsizetype> order)
+{
+    for (qsizetype start = 0; start < items.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        FindStockItem held = std::move(items[start]);
+        qsizetype at = start;
+        while (order[at] != start) {
+            const qsizetype from = order[at];
+            items[at] = std::move(items[from]);
+            order[at] = at;
+            at = from;
+        }
+        items[at] = std::move(held);
+        order[at] = at;
+    }
+    return items;
 }
 
 // Sorts by the value, items without one last, keeping the order of equals.
@@ -94,23 +117,46 @@ QList<FindStockItem> sortedBy(QList<FindStockItem> items, Value value, bool desc
             return ka.has_value() && !kb.has_value();
         return descending ? *kb < *ka : *ka < *kb;
     });
-    // The items are moved into that order where they lie, one cycle of the order at a
-    // time, rather than into a second list as large.
-    for (qsizetype start = 0; start < items.size(); ++start) {
-        if (order[start] == start)
-            continue;
-        FindStockItem held = std::move(items[start]);
-        qsizetype at = start;
-        while (order[at] != start) {
-            const qsizetype from = order[at];
-            items[at] = std::move(items[from]);
-            order[at] = at;
-            at = from;
-        }
-        items[at] = std::move(held);
-        order[at] = at;
+    return placedInOrder(std::move(items), std::move(order));
+}
+
+// Sorts by the title in lower case, keeping the order of equals, as QString's order
+// of the lowered titles would. The lowered titles are made once into one buffer, and
+// each carries its first eight characters as two numbers that order as the characters
+// do (a shorter title padded with zeros), so that most comparisons read no text.
+QList<FindStockItem> sortedByName(QList<FindStockItem> items)
+{
+    struct Key {
+        std::array<quint64, 2> head{};
+        std::size_t from = 0;
+        std::size_t size = 0;
+    };
+    std::size_t chars = 0;
+    for (const FindStockItem& item : items)
+        chars += std::size_t(item.title.size());
+    std::vector<char16_t> text;
+    text.reserve(chars);
+    std::vector<Key> keys(std::size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        Key& key = keys[std::size_t(i)];
+        key.from = text.size();
+        appendLowered(text, items[i].title);
+        key.size = text.size() - key.from;
+        for (std::size_t c = 0; c < 8 && c < key.size; ++c)
+            key.head[c / 4] |= quint64(text[key.from + c]) << (48 - 16 * (c % 4));
     }
-    return items;
+    std::vector<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& ka = keys[std::size_t(a)];
+        const Key& kb = keys[std::size_t(b)];
+        if (ka.head != kb.head)
+            return ka.head < kb.head;
+        return QStringView(text.data() + ka.from, qsizetype(ka.size))
+                   .compare(QStringView(text.data() + kb.from, qsizetype(kb.size)))
+            < 0;
+    });
+    return placedInOrder(std::move(items), std::move(order));
 }
 
 } // namespace
@@ -204,7 +250,9 @@ struct VariantIndex {
         qsizetype later = -1; // the entry the id now names
     };
     std::vector<Entry> entries;
-    QHash<QString, qsizetype> byId; // one past the entry
+    // One past the entry. The ids are looked at where the catalogue holds them, so the
+    // index neither counts references to them nor lets them go.
+    QHash<QStringView, qsizetype> byId;
 
     explicit VariantIndex(const Catalogue& products)
     {
@@ -217,14 +265,14 @@ struct VariantIndex {
             for (const ProductVariant& variant : product->variants) {
                 const qsizetype at = qsizetype(entries.size());
                 entries.push_back({VariantAt{product, &variant}});
-                qsizetype& slot = byId[variant.id];
+                qsizetype& slot = byId[QStringView(variant.id)];
                 if (slot > 0)
                     entries[slot - 1].later = at;
                 slot = at + 1;
             }
         }
     }
-    Entry* find(const QString& id)
+    Entry* find(QStringView id)
     {
         const auto found = byId.constFind(id);
         return found == byId.cend() ? nullptr : &entries[*found - 1];
@@ -238,10 +286,15 @@ struct VariantIndex {
     }
 };
 
+// The rows of one item, chained through their positions in the list of rows (next:
+// each row's following row in its group, or -1), so that grouping tens of thousands
+// of rows allocates nothing per group.
 struct Group {
     QString key;
-    QList<const SupplierProduct*> rows;
     const VariantAt* at = nullptr;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    qsizetype count = 0;
 };
 
 // The items of the rows, in the order of their first row, in a list with room for that
@@ -249,46 +302,63 @@ struct Group {
 QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex& index,
     const QHash<QString, QString>& supplierNames, qsizetype room)
 {
-    QList<Group> groups;
+    std::vector<Group> groups;
+    groups.reserve(std::size_t(rows.size()));
+    std::vector<qsizetype> next(std::size_t(rows.size()), -1);
+    const auto join = [&](std::size_t group, qsizetype row) {
+        Group& g = groups[group];
+        if (g.last >= 0)
+            next[std::size_t(g.last)] = row;
+        else
+            g.first = row;
+        g.last = row;
+        ++g.count;
+    };
+    const auto open = [&](QString key, const VariantAt* at, qsizetype row) {
+        groups.push_back(Group{std::move(key), at});
+        join(groups.size() - 1, row);
+    };
     QHash<QString, qsizetype> groupOf; // the groups without a shop variant
-    const auto grouped = [&](QString key, const SupplierProduct& row, const VariantAt* at) {
+    const auto grouped = [&](QString key, qsizetype row) {
         const auto found = groupOf.constFind(key);
         if (found != groupOf.cend())
-            return groups[*found].rows.append(&row);
-        groupOf.insert(key, groups.size());
-        groups.append(Group{std::move(key), {&row}, at});
+            return join(std::size_t(*found), row);
+        groupOf.insert(key, qsizetype(groups.size()));
+        open(std::move(key), nullptr, row);
     };
-    for (const SupplierProduct& row : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SupplierProduct& row = rows[i];
         if (!row.shopifyVariantId || row.shopifyVariantId->isEmpty()) {
-            grouped(groupKey(row), row, nullptr);
+            grouped(groupKey(row), i);
             continue;
         }
         VariantIndex::Entry* entry = index.find(*row.shopifyVariantId);
         if (!entry) {
-            grouped(groupKey(row), row, nullptr);
+            grouped(groupKey(row), i);
         } else if (entry->group >= 0) {
-            groups[entry->group].rows.append(&row);
+            join(std::size_t(entry->group), i);
         } else {
-            entry->group = groups.size();
-            groups.append(Group{groupKey(row), {&row}, &entry->at});
+            entry->group = qsizetype(groups.size());
+            open(groupKey(row), &entry->at, i);
         }
     }
 
     QList<FindStockItem> items;
-    items.reserve(groups.size() + room);
+    items.reserve(qsizetype(groups.size()) + room);
     for (Group& group : groups) {
         FindStockItem item;
         item.key = std::move(group.key);
-        item.offers.reserve(group.rows.size());
+        item.offers.reserve(group.count);
         bool notStocked = false;
-        for (const SupplierProduct* row : group.rows) {
-            item.offers.append(SupplierOffer::fromRow(*row, supplierNames));
-            notStocked = notStocked || row->notStocked;
+        for (qsizetype at = group.first; at >= 0; at = next[std::size_t(at)]) {
+            const SupplierProduct& row = rows[at];
+            item.offers.append(SupplierOffer::fromRow(row, supplierNames));
+            notStocked = notStocked || row.notStocked;
         }
         std::sort(item.offers.begin(), item.offers.end(), offerBefore);
         if (group.at)
             joinVariant(item, *group.at);
-        item.title = item.product ? item.product->title : group.rows.front()->supplierName;
+        item.title = item.product ? item.product->title : rows[group.first].supplierName;
         if (!item.product || notStocked)
             item.status = StockStatus::unstocked;
         else
@@ -326,9 +396,7 @@ QList<FindStockItem> sortFindStockItems(QList<FindStockItem> items, FindStockSor
         return items;
     switch (sort) {
     case FindStockSort::nameAsc:
-        return sortedBy(
-            std::move(items), [](const FindStockItem& item) { return std::optional<QString>(lowered(item.title)); },
-            false);
+        return sortedByName(std::move(items));
     case FindStockSort::cheapestCost:
         return sortedBy(std::move(items), [](const FindStockItem& item) { return item.bestBottleCost(); }, false);
     case FindStockSort::sellingLowHigh:

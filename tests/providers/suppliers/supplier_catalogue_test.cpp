@@ -164,6 +164,42 @@ TEST_F(SupplierCatalogueTest, AnEarlierCacheTextIsReadOnceAndKeptAsRows)
     }
 }
 
+TEST_F(SupplierCatalogueTest, AStartFromTheCacheReadsEveryRowWhateverCountItHolds)
+{
+    seed({catalogueRow("S1", QString("G1"), "Gin"), catalogueRow("S1", QString("R1"), "Rum"),
+        catalogueRow("S2", QString("V1"), "Vodka")});
+    start();
+    ASSERT_TRUE(device.loadedFromStore());
+    const QList<SupplierProduct> expected = device.rows();
+    ASSERT_TRUE(processUntil(
+        [&] { return device.box().get(SupplierCatalogueCache::kRowCountKey) == QVariant(qlonglong(3)); }));
+    // The store now holds another row: these starts read the cache alone.
+    seed({catalogueRow("S9", QString("X1"), "Elsewhere")});
+    struct Case {
+        const char* name;
+        QVariant count; // invalid: none kept
+    };
+    const Case cases[] = {
+        {"none kept", QVariant()},
+        {"too few", qlonglong(1)},
+        {"nothing", qlonglong(0)},
+        {"below nothing", qlonglong(-5)},
+        {"far too many", qlonglong(1) << 50},
+        {"not a number", QStringLiteral("3")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.stop();
+        if (c.count.isValid())
+            device.box().put(SupplierCatalogueCache::kRowCountKey, c.count);
+        else
+            device.box().remove(SupplierCatalogueCache::kRowCountKey);
+        start();
+        ASSERT_TRUE(processUntil([&] { return !device.rows().isEmpty(); }));
+        EXPECT_EQ(device.rows(), expected);
+    }
+}
+
 TEST_F(SupplierCatalogueTest, ARowChangedWhileARefreshWaitsSurvivesIt)
 {
     const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin");

@@ -144,6 +144,19 @@ TEST(FindStockTest, TheNameSortIgnoresLetterCaseInAndBeyondAscii)
     EXPECT_EQ(titles, QStringList({"apple", "bRANDY", "Brandy", "eau", "Zest", QStringLiteral("\u00C9clair")}));
 }
 
+TEST(FindStockTest, TheNameSortReadsPastLongSharedBeginningsAndKeepsEqualsInOrder)
+{
+    const QStringList titles{"Glenfarclas 15", "glenfarclas 105", "Glenfarclas", "Glen", "", "GLENFARCLAS 105",
+        "Glenfarclas 105 Cask Strength", QStringLiteral("Glenfarcla\u015B"), "Glenfarclas 105"};
+    Catalogue products;
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        products.append(productOf(QString::number(i), titles[i], "10.00", 1));
+    QStringList order;
+    for (const FindStockItem& item : sortFindStockItems(buildFindStockItems({}, products, kNames), FindStockSort::nameAsc))
+        order.append(item.variant->id);
+    EXPECT_EQ(order, QStringList({"4", "3", "2", "1", "5", "8", "6", "0", "7"}));
+}
+
 TEST(FindStockTest, AShopPriceReadsAsItsTextReadsAsANumber)
 {
     for (const QString text : {"12.99", "-3", "0.10", "1.", ".5", "007", "123456789012345678901234567890.5",
