@@ -78,10 +78,6 @@ void checkSound(SqliteDatabase& db, const QString& name, bool pages)
     }
 }
 
-// A cache box is read whole at start-up: its file is read through memory mapped up
-// to this size rather than copied page by page.
-constexpr qint64 kCacheBoxMappedBytes = qint64(256) << 20;
-
 bool isCacheBox(const QString& name)
 {
     return std::find(kCacheBoxes.begin(), kCacheBoxes.end(), QStringView(name)) != kCacheBoxes.end();
@@ -105,8 +101,6 @@ SqliteDatabase openChecked(const QString& path, const QString& name, bool pages)
         checkSound(db, name, pages);
         db.enableWriteAheadLog();
         db.setSynchronous(isCacheBox(name) ? SqliteDatabase::Synchronous::Normal : SqliteDatabase::Synchronous::Full);
-        if (isCacheBox(name))
-            db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kCacheBoxMappedBytes));
         db.exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kBoxLogLimit));
         db.exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)"));
