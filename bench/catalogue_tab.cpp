@@ -67,27 +67,6 @@ const QStringList kSheetQueries{"kestrel", "rum no. 1", "sku1234", "harbour gin"
 
 const char* met(bool yes) { return yes ? "met" : "missed"; }
 
-// The generated catalogue as one supplier's: every row of kSupplier, the mapped ones
-// spread over the shop's variants.
-QList<SupplierProduct> supplierRows(const Catalogue& shop)
-{
-    QList<std::pair<QString, QString>> variants;
-    for (const ProductRecord& product : shop) {
-        for (const ProductVariant& variant : product->variants)
-            variants.append({product->id, variant.id});
-    }
-    QList<SupplierProduct> rows = bench::syntheticSupplierCatalogue(kRows, int(variants.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        SupplierProduct& row = rows[i];
-        row.supplierId = kSupplier;
-        if (row.shopifyProductId) {
-            const auto& [product, variant] = variants.at(i % variants.size());
-            row.shopifyProductId = product;
-            row.shopifyVariantId = variant;
-        }
-    }
-    return rows;
-}
 
 // One key pressed in the field and the loop turned until the screen is drawn again.
 double keystroke(QLineEdit* field, QChar ch)
@@ -142,7 +121,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir home;
     const Catalogue shop = bench::syntheticCatalogue(kProducts);
-    const QList<SupplierProduct> rows = supplierRows(shop);
+    const QList<SupplierProduct> rows = bench::syntheticSupplierRowsOver(shop, kSupplier, kRows, 1);
     qsizetype variantCount = 0;
     for (const ProductRecord& product : shop)
         variantCount += product->variants.size();

@@ -51,26 +51,6 @@ const QString kSupplier = QStringLiteral("S0");
 
 const char* met(bool yes) { return yes ? "met" : "missed"; }
 
-// One supplier's rows, the mapped ones spread over the shop's variants.
-QList<SupplierProduct> supplierRows(const Catalogue& shop)
-{
-    QList<std::pair<QString, QString>> variants;
-    for (const ProductRecord& product : shop) {
-        for (const ProductVariant& variant : product->variants)
-            variants.append({product->id, variant.id});
-    }
-    QList<SupplierProduct> rows = bench::syntheticSupplierCatalogue(kRows, int(variants.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        SupplierProduct& row = rows[i];
-        row.supplierId = kSupplier;
-        if (row.shopifyProductId) {
-            const auto& [product, variant] = variants.at((i * 7) % variants.size());
-            row.shopifyProductId = product;
-            row.shopifyVariantId = variant;
-        }
-    }
-    return rows;
-}
 
 // A list set up as the catalogue tab sets up its own.
 QListView* catalogueList(QWidget* parent, suppliers::CatalogueListModel* model)
@@ -147,7 +127,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Catalogue shop = bench::syntheticCatalogue(kProducts);
-    const QList<SupplierProduct> rows = supplierRows(shop);
+    const QList<SupplierProduct> rows = bench::syntheticSupplierRowsOver(shop, kSupplier, kRows, 7);
     qsizetype variantCount = 0;
     for (const ProductRecord& product : shop)
         variantCount += product->variants.size();

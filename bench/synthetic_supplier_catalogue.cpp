@@ -2,6 +2,9 @@
 
 #include <array>
 
+using ravelin::Catalogue;
+using ravelin::ProductRecord;
+using ravelin::ProductVariant;
 using ravelin::SupplierProduct;
 
 namespace bench {
@@ -63,6 +66,26 @@ QList<SupplierProduct> syntheticPriceList(int supplier, int count)
     for (int i = 0; i < count; ++i)
         out.append(rowOf(supplier, i, 65 + i % 80));
     return out;
+}
+
+QList<SupplierProduct> syntheticSupplierRowsOver(const Catalogue& shop, const QString& supplierId, int rows, int stride)
+{
+    QList<std::pair<QString, QString>> variants;
+    for (const ProductRecord& product : shop) {
+        for (const ProductVariant& variant : product->variants)
+            variants.append({product->id, variant.id});
+    }
+    QList<SupplierProduct> generated = syntheticSupplierCatalogue(rows, int(variants.size()));
+    for (qsizetype i = 0; i < generated.size(); ++i) {
+        SupplierProduct& row = generated[i];
+        row.supplierId = supplierId;
+        if (row.shopifyProductId) {
+            const auto& [product, variant] = variants.at((i * stride) % variants.size());
+            row.shopifyProductId = product;
+            row.shopifyVariantId = variant;
+        }
+    }
+    return generated;
 }
 
 } // namespace bench
