@@ -16,7 +16,7 @@ TEST(Ids, Version5IdsAreStableInTheUrlNamespace)
 TEST(Ids, Version5IdsMatchQtsOwnForEveryKindOfKey)
 {
     const QUuid ns(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
-    for (const QString key : {QString(), QStringLiteral("a"), QStringLiteral("Crème de cassis/Ü"),
+    for (const QString& key : {QString(), QStringLiteral("a"), QStringLiteral("Crème de cassis/Ü"),
              QStringLiteral("S1/🥃 Spiced"), QString(300, u'x')})
         EXPECT_EQ(uuidV5(key), ns.createUuidV5(ns, key).toString(QUuid::WithoutBraces)) << key.toStdString();
 }
