@@ -344,6 +344,11 @@ TEST_F(Browser, AChangedRecordRedrawsItsRowAndOtherRowsStartTheListAgain)
 
     // Drawn where it lies: the list is not laid out again, which would draw every row.
     PaintedRegion painted(browser->list()->viewport());
+    browser->list()->viewport()->update();
+    ASSERT_TRUE(processUntil([&] { return !painted.region.isEmpty(); }));
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    painted.region = QRegion();
     products[1] = product("Rum", {{.id = "rum", .levels = {at(kShop, 2)}}});
     sell(products);
     ASSERT_TRUE(processUntil([&] { return !painted.region.isEmpty(); }));
