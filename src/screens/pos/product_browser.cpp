@@ -8,6 +8,7 @@
 #include "screens/pos/barcode_entry_dialog.h"
 #include "screens/pos/catalogue_notice.h"
 #include "screens/pos/inline_scanner.h"
+#include "screens/pos/product_list_view.h"
 #include "screens/pos/product_row_delegate.h"
 #include "screens/pos/product_thumbnails.h"
 #include "screens/pos/till_barcode.h"
@@ -95,11 +96,10 @@ void ProductBrowser::buildLayout(const Placement& placement)
     auto* inside = new QVBoxLayout(results_);
     inside->setContentsMargins(compact_ ? 1 : 0, compact_ ? 1 : 0, compact_ ? 1 : 0, compact_ ? 1 : 0);
     stack_ = new QStackedWidget(results_);
-    list_ = new QListView(stack_);
+    list_ = new ProductListView(stack_);
     list_->setObjectName(QStringLiteral("productList"));
     list_->setModel(model_);
     list_->setItemDelegate(new ProductRowDelegate(thumbnails_, list_));
-    list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -29,41 +29,45 @@ namespace {
 // prices, tags) are made once and shared by every record that holds them. The pool
 // keeps its own copy of each key, so that it outlives the parse it came from. It is
 // looked up for most texts of every node, so it is an open-addressed table keyed by a
-// cheap hash of the bytes, each slot holding the whole hash beside its key.
+// cheap hash of the bytes, the whole hashes in an array of their own beside the keys.
 class TextPool {
 public:
-    TextPool() : slots_(kInitialSlots) {}
+    TextPool() : hashes_(kInitialSlots, kEmpty), slots_(kInitialSlots) {}
 
     const QString& get(std::string_view utf8)
     {
         const std::uint64_t hash = hashOf(utf8);
-        size_t at = size_t(hash) & (slots_.size() - 1);
-        while (slots_[at].used) {
-            if (slots_[at].hash == hash && slots_[at].key == utf8)
+        size_t at = size_t(hash) & (hashes_.size() - 1);
+        while (hashes_[at] != kEmpty) {
+            if (hashes_[at] == hash && slots_[at].key == utf8)
                 return slots_[at].text;
-            at = (at + 1) & (slots_.size() - 1);
+            at = (at + 1) & (hashes_.size() - 1);
         }
-        if ((used_ + 1) * 4 > slots_.size() * 3) {
+        if ((used_ + 1) * 4 > hashes_.size() * 3) {
             grow();
             return get(utf8);
         }
         ++used_;
+        hashes_[at] = hash;
         Slot& slot = slots_[at];
-        slot = {hash, true, std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))};
+        slot = {std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))};
         return slot.text;
     }
 
 private:
     static constexpr size_t kInitialSlots = 1024;
+    // Every hash has its top bit set (see hashOf), so 0 marks a free slot.
+    static constexpr std::uint64_t kEmpty = 0;
+    static constexpr std::uint64_t kTopBit = std::uint64_t(1) << 63;
 
     struct Slot {
-        std::uint64_t hash = 0;
-        bool used = false;
         std::string key;
         QString text;
     };
 
-    // FNV-1a over eight bytes at a time, mixed at the end: the texts are short.
+    // FNV-1a over eight bytes at a time, mixed at the end: the texts are short. The
+    // last bytes are gathered one by one, as a copy of a few bytes read back whole
+    // stalls the load. The top bit is set, so no hash is kEmpty.
     static std::uint64_t hashOf(std::string_view s)
     {
         std::uint64_t h = 0xcbf29ce484222325ULL ^ s.size();
@@ -74,28 +78,33 @@ private:
             h = (h ^ word) * 0x100000001b3ULL;
         }
         std::uint64_t tail = 0;
-        if (i < s.size())
-            std::memcpy(&tail, s.data() + i, s.size() - i);
+        for (unsigned shift = 0; i < s.size(); ++i, shift += 8)
+            tail |= std::uint64_t(static_cast<unsigned char>(s[i])) << shift;
         h = (h ^ tail) * 0x100000001b3ULL;
         h ^= h >> 29;
         h *= 0xbf58476d1ce4e5b9ULL;
-        return h ^ (h >> 32);
+        return (h ^ (h >> 32)) | kTopBit;
     }
 
     void grow()
     {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (Slot& slot : old) {
-            if (!slot.used)
+        std::vector<std::uint64_t> oldHashes(hashes_.size() * 2, kEmpty);
+        std::vector<Slot> oldSlots(slots_.size() * 2);
+        oldHashes.swap(hashes_);
+        oldSlots.swap(slots_);
+        for (size_t from = 0; from < oldHashes.size(); ++from) {
+            if (oldHashes[from] == kEmpty)
                 continue;
-            size_t at = size_t(slot.hash) & (slots_.size() - 1);
-            while (slots_[at].used)
-                at = (at + 1) & (slots_.size() - 1);
-            slots_[at] = std::move(slot);
+            size_t at = size_t(oldHashes[from]) & (hashes_.size() - 1);
+            while (hashes_[at] != kEmpty)
+                at = (at + 1) & (hashes_.size() - 1);
+            hashes_[at] = oldHashes[from];
+            slots_[at] = std::move(oldSlots[from]);
         }
     }
 
+    // The hashes apart from the texts, so that a look-up walks a small array.
+    std::vector<std::uint64_t> hashes_;
     std::vector<Slot> slots_;
     size_t used_ = 0;
 };

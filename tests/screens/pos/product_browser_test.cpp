@@ -51,6 +51,18 @@ void type(QWidget* field, const QString& text)
     }
 }
 
+// What a widget is asked to paint, from when this is made.
+struct PaintedRegion : QObject {
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+    QRegion region;
+};
+
 class Browser : public test::TillScreenFixture {
 protected:
     void SetUp() override
@@ -329,6 +341,20 @@ TEST_F(Browser, AChangedRecordRedrawsItsRowAndOtherRowsStartTheListAgain)
     ASSERT_EQ(redrawn.count(), 1);
     EXPECT_EQ(redrawn[0][0].value<QModelIndex>().row(), 1);
     EXPECT_EQ(redrawn[0][1].value<QModelIndex>().row(), 1);
+
+    // Drawn where it lies: the list is not laid out again, which would draw every row.
+    PaintedRegion painted(browser->list()->viewport());
+    browser->list()->viewport()->update();
+    ASSERT_TRUE(processUntil([&] { return !painted.region.isEmpty(); }));
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    painted.region = QRegion();
+    products[1] = product("Rum", {{.id = "rum", .levels = {at(kShop, 2)}}});
+    sell(products);
+    ASSERT_TRUE(processUntil([&] { return !painted.region.isEmpty(); }));
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(painted.region, QRegion(browser->list()->visualRect(browser->model()->index(1))));
 
     products.removeAt(0);
     sell(products);
