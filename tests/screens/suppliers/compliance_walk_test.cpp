@@ -169,7 +169,11 @@ TEST_F(ComplianceWalk, ChecksFromEitherDeviceTheirCertificatesAndTheCompanyCopie
     EXPECT_EQ(lastMessage(), u"Company details copied to the supplier record"_s);
     EXPECT_EQ(tab->fields().legalName->text(), u"KESTREL SPIRITS LIMITED"_s);
     EXPECT_EQ(tab->fields().registeredAddress->toPlainText(), u"1 High Street\nLeeds"_s);
-    ASSERT_TRUE(processUntil([&] { return held(b, u"s1"_s)->legalName == u"KESTREL SPIRITS LIMITED"_s; }, 10000));
+    // B's list, read without a listener, may be listing again when first asked.
+    ASSERT_TRUE(processUntil([&] {
+        const std::optional<Supplier> onB = held(b, u"s1"_s);
+        return onB && onB->legalName == u"KESTREL SPIRITS LIMITED"_s;
+    }, 10000));
     const Supplier seen = *held(b, u"s1"_s);
     EXPECT_EQ(seen.companyRegNumber, test::kCompany);
     EXPECT_EQ(seen.registeredAddress, u"1 High Street\nLeeds"_s);

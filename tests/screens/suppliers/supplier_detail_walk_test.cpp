@@ -235,8 +235,8 @@ TEST_F(SupplierDetailWalk, ANewSupplierIsNamedSetUpAndCheckedWhileTheOtherDevice
     // B records a check and edits the contacts while A edits the order website.
     ASSERT_TRUE(processUntil([&] { return held(*onB, id) && held(*onB, id)->awrsUrn == test::kUrn; }, 10000));
     const int before = int(compliance->historyLines().size());
-    await(onB->notifier(dueDiligenceProvider).runAwrsCheck(*held(*onB, id)));
     const Supplier onBBefore = *held(*onB, id);
+    await(onB->notifier(dueDiligenceProvider).runAwrsCheck(onBBefore));
     Supplier onBAfter = onBBefore;
     onBAfter.ordersContact = SupplierContact{u"Orders desk"_s, u"0113 496 0000"_s, std::nullopt};
     auto writingB = onB->notifier(suppliersProvider).update(onBBefore, onBAfter);
