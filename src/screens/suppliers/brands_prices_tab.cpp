@@ -56,6 +56,19 @@ QString wordsCapitalised(QString text)
     return text;
 }
 
+// A button filled with the theme's primary colour, its icon and text in the colour
+// meant for text on it.
+QPushButton* filledButton(const QString& icon, const QString& text, QWidget* parent)
+{
+    QPalette colours = parent->palette();
+    colours.setColor(QPalette::Button, colours.color(QPalette::Highlight));
+    colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
+    auto* button = new QPushButton(ui::materialIcon(icon, colours.color(QPalette::ButtonText), kIconSize), text, parent);
+    button->setPalette(colours);
+    button->setAutoDefault(false);
+    return button;
+}
+
 QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& colour, QWidget* parent)
 {
     QToolButton* button = ui::toolbarButton(icon, tip, parent, kIconSize);
@@ -103,11 +116,8 @@ BrandsPricesTab::BrandsPricesTab(Actions actions, std::function<QDateTime()> clo
     });
     connect(brandInput_, &QLineEdit::returnPressed, this, [this] { actions_.addBrand(); });
     entry->addWidget(brandInput_, 1);
-    auto* add = new QPushButton(ui::materialIcon(QStringLiteral("add"), palette().color(QPalette::HighlightedText), kIconSize),
-        QStringLiteral("Add"), brands);
+    QPushButton* add = filledButton(QStringLiteral("add"), QStringLiteral("Add"), brands);
     add->setObjectName(QStringLiteral("brandAdd"));
-    add->setDefault(false);
-    add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, [this] { actions_.addBrand(); });
     entry->addWidget(add);
     brands->addChildLayout(entry);
@@ -119,10 +129,8 @@ BrandsPricesTab::BrandsPricesTab(Actions actions, std::function<QDateTime()> clo
     column->addWidget(brands);
 
     auto* lists = new SectionCard(QStringLiteral("Price Lists"), QStringLiteral("attach_money"), page);
-    import_ = new QPushButton(ui::materialIcon(QStringLiteral("upload"), palette().color(QPalette::ButtonText), kIconSize),
-        QStringLiteral("Import Price Sheet"), lists);
+    import_ = filledButton(QStringLiteral("upload"), QStringLiteral("Import Price Sheet"), lists);
     import_->setObjectName(QStringLiteral("priceSheetImport"));
-    import_->setAutoDefault(false);
     import_->hide();
     connect(import_, &QPushButton::clicked, this, [this] {
         if (importable_ && actions_.import)

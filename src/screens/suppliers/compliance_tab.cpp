@@ -7,6 +7,7 @@
 #include "screens/suppliers/check_history_row.h"
 #include "screens/suppliers/company_house_panel.h"
 #include "screens/suppliers/outcome_banner.h"
+#include "screens/suppliers/section_card.h"
 #include "state/provider_container.h"
 #include "utils/suppliers/awrs_reference.h"
 #include "widgets/plain_label.h"
@@ -52,13 +53,13 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
 {
     setObjectName(QStringLiteral("complianceTab"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(ui::boldPlainLabel(QStringLiteral("Company information"), this));
-    column->addWidget(wrapped(QStringLiteral("HMRC due diligence asks that you know who you are trading with. These details "
+    auto* companyCard = new SectionCard(QStringLiteral("Company information"), QStringLiteral("domain"), this);
+    companyCard->addChild(wrapped(QStringLiteral("HMRC due diligence asks that you know who you are trading with. These details "
                                              "support that, and appear on each verification certificate.\n\nEnter the "
                                              "registered legal name where it differs from the name the shop uses: the checks "
                                              "below are recorded against it, and HMRC answers with the registered name \u2014 so "
                                              "without it a legitimate supplier can be flagged as a name mismatch."),
-        this));
+        companyCard));
     auto* company = new QFormLayout;
     fields_.companyRegNumber = addField(company, QStringLiteral("Company registration number"), QStringLiteral("companyRegNumber"));
     fields_.companyRegNumber->setPlaceholderText(QStringLiteral("e.g. SC123456"));
@@ -74,70 +75,74 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
         + int(2 * fields_.registeredAddress->document()->documentMargin()) + frame.top() + frame.bottom());
     connect(fields_.registeredAddress, &QPlainTextEdit::textChanged, this, &ComplianceTab::refresh);
     company->addRow(QStringLiteral("Registered address"), fields_.registeredAddress);
-    column->addLayout(company);
+    companyCard->addChildLayout(company);
     lookup_ = new QPushButton(QStringLiteral("Look up at Companies House"), this);
     lookup_->setObjectName(QStringLiteral("companyLookup"));
     connect(lookup_, &QPushButton::clicked, this,
         [this] { platform::startDetached(lookUpCompany(), QStringLiteral("compliance company lookup")); });
-    column->addWidget(lookup_);
+    companyCard->addChild(lookup_);
     panel_ = new CompanyHousePanel(this);
     connect(panel_, &CompanyHousePanel::copyRequested, this, &ComplianceTab::copyCompanyDetails);
-    column->addWidget(panel_);
+    companyCard->addChild(panel_);
+    column->addWidget(companyCard);
 
-    column->addWidget(ui::boldPlainLabel(QStringLiteral("AWRS verification"), this));
-    column->addWidget(wrapped(QStringLiteral("Because the shop buys alcohol for resale, HMRC expects it to show each supplier "
+    auto* awrsCard = new SectionCard(QStringLiteral("AWRS verification"), QStringLiteral("verified_user"), this);
+    awrsCard->addChild(wrapped(QStringLiteral("Because the shop buys alcohol for resale, HMRC expects it to show each supplier "
                                              "is an approved wholesaler. The AWRS reference is printed on the supplier's "
                                              "invoices \u2014 it is the only way to look them up, as HMRC's register cannot be "
                                              "searched by name."),
-        this));
+        awrsCard));
     auto* awrs = new QFormLayout;
     fields_.awrsUrn = addField(awrs, QStringLiteral("AWRS reference (URN)"), QStringLiteral("awrsUrn"));
     fields_.awrsUrn->setPlaceholderText(QStringLiteral("XXAW00000123456"));
-    column->addLayout(awrs);
+    awrsCard->addChildLayout(awrs);
     awrsHelper_ = ui::plainLabel(kAwrsHelp, this);
     awrsHelper_->setObjectName(QStringLiteral("awrsHelper"));
-    column->addWidget(awrsHelper_);
+    awrsCard->addChild(awrsHelper_);
     awrsUnsaved_ = ui::plainLabel(kSaveFirst, this);
-    column->addWidget(awrsUnsaved_);
+    awrsCard->addChild(awrsUnsaved_);
     awrsCheck_ = new QPushButton(QStringLiteral("Check with HMRC"), this);
     awrsCheck_->setObjectName(QStringLiteral("awrsCheck"));
     connect(awrsCheck_, &QPushButton::clicked, this, [this] { platform::startDetached(checkAwrs(), QStringLiteral("compliance AWRS check")); });
-    column->addWidget(awrsCheck_);
+    awrsCard->addChild(awrsCheck_);
     awrsNote_ = ui::plainLabel(QStringLiteral("Add the reference above to enable checking."), this);
-    column->addWidget(awrsNote_);
+    awrsCard->addChild(awrsNote_);
     awrsBanner_ = new OutcomeBanner(this);
     awrsBanner_->setObjectName(QStringLiteral("awrsBanner"));
-    column->addWidget(awrsBanner_);
+    awrsCard->addChild(awrsBanner_);
+    column->addWidget(awrsCard);
 
-    column->addWidget(ui::boldPlainLabel(QStringLiteral("VAT verification"), this));
-    column->addWidget(wrapped(QStringLiteral("Checking a VAT registration uses HMRC's own API, which returns a consultation "
+    auto* vatCard = new SectionCard(QStringLiteral("VAT verification"), QStringLiteral("receipt_long"), this);
+    vatCard->addChild(wrapped(QStringLiteral("Checking a VAT registration uses HMRC's own API, which returns a consultation "
                                              "number \u2014 HMRC's proof that the check was made on that date. That is stronger "
                                              "evidence than a screenshot, and it is stored on the certificate."),
-        this));
+        vatCard));
     auto* vat = new QFormLayout;
     fields_.vatNumber = addField(vat, QStringLiteral("VAT registration number"), QStringLiteral("vatNumber"));
     fields_.vatNumber->setToolTip(QStringLiteral("From the supplier's invoice \u2014 an import can fill this in for you"));
-    column->addLayout(vat);
+    vatCard->addChildLayout(vat);
     vatUnsaved_ = ui::plainLabel(kSaveFirst, this);
-    column->addWidget(vatUnsaved_);
+    vatCard->addChild(vatUnsaved_);
     vatCheck_ = new QPushButton(QStringLiteral("Check VAT number with HMRC"), this);
     vatCheck_->setObjectName(QStringLiteral("vatCheck"));
     connect(vatCheck_, &QPushButton::clicked, this, [this] { platform::startDetached(checkVat(), QStringLiteral("compliance VAT check")); });
-    column->addWidget(vatCheck_);
+    vatCard->addChild(vatCheck_);
     vatNote_ = ui::plainLabel(QStringLiteral("Add the VAT number above to enable checking."), this);
-    column->addWidget(vatNote_);
+    vatCard->addChild(vatNote_);
     vatBanner_ = new OutcomeBanner(this);
     vatBanner_->setObjectName(QStringLiteral("vatBanner"));
-    column->addWidget(vatBanner_);
+    vatCard->addChild(vatBanner_);
+    column->addWidget(vatCard);
 
-    column->addWidget(ui::boldPlainLabel(QStringLiteral("Check history"), this));
+    auto* historyCard = new SectionCard(QStringLiteral("Check history"), QStringLiteral("history"), this);
     noChecks_ = ui::plainLabel(QStringLiteral("No checks recorded yet."), this);
-    column->addWidget(noChecks_);
+    historyCard->addChild(noChecks_);
     history_ = new QWidget(this);
     history_->setObjectName(QStringLiteral("checkHistory"));
     auto* rows = new QVBoxLayout(history_);
     rows->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(history_);
+    historyCard->addChild(history_);
+    column->addWidget(historyCard);
     column->addStretch();
 
     ui::follow(this, container_, suppliersProvider, [this](const QList<Supplier>&) {

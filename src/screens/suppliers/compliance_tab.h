@@ -28,9 +28,9 @@ class CheckHistoryRow;
 class CompanyHousePanel;
 class OutcomeBanner;
 
-// The supplier's compliance identifiers and its register checks: the company details
-// and the Companies House lookup, the AWRS and VAT checks with the newest outcome of
-// each, and every check recorded for the supplier. The fields belong to the detail
+// The supplier's compliance identifiers and its register checks, in four section
+// cards: the company details and the Companies House lookup, the AWRS and VAT checks
+// with the newest outcome of each, and every check recorded for the supplier. The fields belong to the detail
 // screen's form; a check first has the detail screen write what is typed, so it checks
 // the reference the store now holds.
 class ComplianceTab : public QWidget {

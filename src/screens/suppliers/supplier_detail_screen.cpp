@@ -413,10 +413,8 @@ QWidget* SupplierDetailScreen::buildCompliance()
     const std::array<std::pair<FormText, QLineEdit*>, 5> owned = {{{FormText::companyRegNumber, fields.companyRegNumber},
         {FormText::legalName, fields.legalName}, {FormText::tradingName, fields.tradingName},
         {FormText::awrsUrn, fields.awrsUrn}, {FormText::vatNumber, fields.vatNumber}}};
-    for (const auto& [field, edit] : owned) {
-        lines_[std::size_t(field)] = edit;
-        connect(edit, &QLineEdit::textChanged, this, [this] { markDirty(); });
-    }
+    for (const auto& [field, edit] : owned)
+        ownField(field, edit);
     address_ = fields.registeredAddress;
     connect(address_, &QPlainTextEdit::textChanged, this, [this] { markDirty(); });
     return scrolled(compliance_, this);
@@ -543,7 +541,7 @@ void SupplierDetailScreen::refreshTabMarks()
         }
         const QColor colour = tone == StatusTone::neutral ? palette().color(QPalette::Text) : statusBase({}, tone);
         tabs_->setTabIcon(brands, ui::materialIcon(icon, colour, 16));
-        tabs_->setTabToolTip(brands, standing ? standing->message(QDateTime::currentDateTime()) : QString());
+        tabs_->setTabToolTip(brands, standing ? standing->message(container_.read(clockProvider)()) : QString());
     }
     const int compliance = tabs_->indexOf(tabPages_[tabCompliance]);
     if (compliance >= 0) {

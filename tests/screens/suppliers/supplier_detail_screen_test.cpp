@@ -25,6 +25,7 @@
 #include "screens/suppliers/outcome_banner.h"
 #include "screens/suppliers/policy_tab.h"
 #include "screens/suppliers/price_sheet_import_screen.h"
+#include "screens/suppliers/section_card.h"
 #include "screens/suppliers/service_invoice_upload.h"
 #include "fakes/fake_invoice_reader.h"
 #include "platform/file_storage/local_file_storage.h"
@@ -349,6 +350,10 @@ TEST_F(SupplierDetailScreenTest, ANewSuppliersComplianceTabAsksToSaveFirst)
     suppliers::ComplianceTab* tab = screen->complianceTab();
     EXPECT_FALSE(tab->awrsCheckButton()->isVisibleTo(tab));
     EXPECT_FALSE(tab->vatCheckButton()->isVisibleTo(tab));
+    QStringList cards;
+    for (const suppliers::SectionCard* card : tab->findChildren<suppliers::SectionCard*>(Qt::FindDirectChildrenOnly))
+        cards << card->title();
+    EXPECT_EQ(cards, (QStringList{"Company information", "AWRS verification", "VAT verification", "Check history"}));
 }
 
 QVariantMap companyReply(std::optional<QString> address)

@@ -10,6 +10,7 @@
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "repositories/payables/firestore_bank_repository.h"
+#include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/contacts_tab.h"
 #include "screens/suppliers/policy_tab.h"
 #include "screens/suppliers/removable_chip.h"
@@ -380,12 +381,20 @@ TEST_F(SupplierDetailTabsTest, ListsAndReferencesSaveOnlyWhatThisScreenChanged)
 {
     const Supplier beta = added(Supplier::create(QStringLiteral("Beta")));
     open(beta.id);
-    // Another device records an AWRS reference and a contact while this screen is open.
+    QLineEdit* vat = screen->complianceTab()->fields().vatNumber;
+    vat->setText(QStringLiteral("GB111111111"));
+    ASSERT_TRUE(saved());
+    // Another device records an AWRS reference, a VAT number and a contact while this
+    // screen is open.
     auto other = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
     await(other->mergeFields(path("suppliers/" + beta.id),
-        {{Supplier::kAwrsUrn, QStringLiteral("XMAW00000123456")},
+        {{Supplier::kAwrsUrn, QStringLiteral("XMAW00000123456")}, {Supplier::kVatNumber, QStringLiteral("GB999999999")},
             {Supplier::kOrdersContact, SupplierContact{QStringLiteral("Orders desk"), std::nullopt, std::nullopt}.toMap()}},
-        {Supplier::kAwrsUrn, Supplier::kOrdersContact}));
+        {Supplier::kAwrsUrn, Supplier::kVatNumber, Supplier::kOrdersContact}));
+    // The blank AWRS field takes the stored reference; the VAT field keeps what was typed.
+    QLineEdit* awrs = screen->complianceTab()->fields().awrsUrn;
+    ASSERT_TRUE(processUntil([&] { return awrs->text() == QLatin1String("XMAW00000123456"); }));
+    EXPECT_EQ(vat->text(), "GB111111111");
     typeAndEnter(policy()->fields().patternEntry, QStringLiteral("BETA\\d+"));
     typeAndEnter(policy()->fields().aliasEntry, QStringLiteral("Beta Distillers"));
     ASSERT_TRUE(saved());
@@ -393,6 +402,7 @@ TEST_F(SupplierDetailTabsTest, ListsAndReferencesSaveOnlyWhatThisScreenChanged)
     EXPECT_EQ(now.invoiceRefPatterns, QStringList{"BETA\\d+"});
     EXPECT_EQ(now.shopifyVendors, QStringList{"Beta Distillers"});
     EXPECT_EQ(now.awrsUrn, "XMAW00000123456");
+    EXPECT_EQ(now.vatNumber, "GB999999999");
     EXPECT_EQ(now.ordersContact.value_or(SupplierContact{}).name, "Orders desk");
 }
 
