@@ -71,6 +71,7 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
     fields_.registeredAddress->setObjectName(QStringLiteral("registeredAddress"));
     fields_.registeredAddress->setTabChangesFocus(true);
     const QMargins frame = fields_.registeredAddress->contentsMargins();
+    fields_.registeredAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     fields_.registeredAddress->setFixedHeight(3 * fields_.registeredAddress->fontMetrics().lineSpacing()
         + int(2 * fields_.registeredAddress->document()->documentMargin()) + frame.top() + frame.bottom());
     connect(fields_.registeredAddress, &QPlainTextEdit::textChanged, this, &ComplianceTab::refresh);
@@ -143,7 +144,7 @@ ComplianceTab::ComplianceTab(state::ProviderContainer& container, std::function<
     rows->setContentsMargins(0, 0, 0, 0);
     historyCard->addChild(history_);
     column->addWidget(historyCard);
-    column->addStretch();
+    column->addStretch(1);
 
     ui::follow(this, container_, suppliersProvider, [this](const QList<Supplier>&) {
         QTimer::singleShot(0, this, &ComplianceTab::adoptStored);

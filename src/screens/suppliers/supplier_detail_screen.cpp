@@ -488,7 +488,8 @@ void SupplierDetailScreen::rebuildTabs(int current)
     tabs_->addTab(tabPages_[tabContacts], QStringLiteral("Contacts"));
     if (!service) {
         tabs_->addTab(tabPages_[tabPolicy], QStringLiteral("Policy"));
-        tabs_->addTab(tabPages_[tabBrands], QStringLiteral("Brands & Prices"));
+        // "&&" draws one "&" rather than marking a shortcut.
+        tabs_->addTab(tabPages_[tabBrands], QStringLiteral("Brands && Prices"));
         tabPages_[tabCatalogue] = saved(QStringLiteral("Save the supplier first to manage catalogue."),
             [this] { return new CatalogueTab(container_, router_, supplierId_, this); });
         tabs_->addTab(tabPages_[tabCatalogue], QStringLiteral("Catalogue"));
@@ -591,7 +592,7 @@ QStringList SupplierDetailScreen::tabTitles() const
 {
     QStringList titles;
     for (int i = 0; i < tabs_->count(); ++i)
-        titles << tabs_->tabText(i);
+        titles << tabs_->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&"));
     return titles;
 }
 

@@ -68,6 +68,7 @@ public:
     QString title() const;
     QString saveIndicatorText() const;
     QTabWidget* tabs() const { return tabs_; }
+    // The tabs' titles as they read.
     QStringList tabTitles() const;
     // The price-list standing the Brands & Prices tab's mark tells; empty without one.
     QString brandsTabToolTip() const;
