@@ -33,7 +33,7 @@ void CatalogueFilterChip::restyle()
                 .arg(shape, colours.color(QPalette::Highlight).name(), colours.color(QPalette::HighlightedText).name()));
     } else {
         QColor outline = colours.color(QPalette::Text);
-        outline.setAlphaF(0.2);
+        outline.setAlphaF(0.4);
         setStyleSheet(QStringLiteral("QPushButton { %1background: transparent; color: %2; border: 1px solid %3; }")
                 .arg(shape, colours.color(QPalette::Text).name(), outline.name(QColor::HexArgb)));
     }
