@@ -11,7 +11,8 @@
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/catalogue_device.h"
 #include "providers/suppliers/suppliers_provider.h"
-#include "screens/suppliers/catalogue_filter_chip.h"
+#include "screens/suppliers/import_preview_dialog.h"
+#include "screens/suppliers/letter_filter_strip.h"
 #include "screens/suppliers/supplier_detail_screen.h"
 #include "screens/suppliers/suppliers_screen.h"
 #include "support/core/second_device.h"
@@ -114,8 +115,8 @@ TEST_F(SupplierWalk, ImportSearchOpenAndEditWhileTheOtherDeviceEditsAnotherField
         preview = list->findChild<QDialog*>(QStringLiteral("importSuppliersPreview"));
         return preview && preview->isVisible();
     }));
-    EXPECT_EQ(preview->findChild<QLabel*>(QStringLiteral("importCounts"))->text(),
-        QStringLiteral("2 new \u00b7 1 updated \u00b7 1 skipped"));
+    EXPECT_EQ(qobject_cast<suppliers::ImportPreviewDialog*>(preview)->countTexts(),
+        (QStringList{"2 new", "1 updated", "1 skipped"}));
     preview->findChild<QPushButton*>(QStringLiteral("confirmImport"))->click();
     await(std::move(importing));
     EXPECT_EQ(message(list), "2 added, 1 updated");
