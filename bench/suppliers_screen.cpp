@@ -101,7 +101,7 @@ SupplierCardFigures figuresOf(const Sources& sources, const QDateTime& now)
     SupplierCardFigures figures;
     figures.productCounts = productCountsBySupplier(sources.rows);
     figures.standings = priceListStandings(sources.rows, now, sources.suppliers);
-    figures.unpaid = suppliers::unpaidInvoicesBySupplier(shownInvoices(sources.invoices));
+    figures.outstanding = suppliers::outstandingBySupplier(shownInvoices(sources.invoices), now);
     figures.latestChecks = latestChecksOf(sources.checks);
     return figures;
 }
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
         }));
         invoicesMs.push_back(bench::timedMs([&] {
             SupplierCardFigures figures = held;
-            figures.unpaid = suppliers::unpaidInvoicesBySupplier(shownInvoices(sources.invoices));
+            figures.outstanding = suppliers::outstandingBySupplier(shownInvoices(sources.invoices), now);
             sink += cardsOf(sources.suppliers, figures, now).size();
         }));
         checksMs.push_back(bench::timedMs([&] {
@@ -212,7 +212,9 @@ int main(int argc, char** argv)
     shown.settle();
     QScrollBar* bar = shown.list->verticalScrollBar();
     test::processUntil([&] { return bar->maximum() > 0; });
+    gaps.stop();
     const double fillGap = gaps.longestMs();
+    gaps.start();
     while (bar->value() < bar->maximum()) {
         bar->setValue(bar->value() + shown.list->viewport()->height());
         shown.settle();
@@ -229,7 +231,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, [&, change] {
             if (change % 2 == 0) {
                 sources.invoices[change * 3 + 1].status = InvoiceStatus::paid;
-                figures.unpaid = suppliers::unpaidInvoicesBySupplier(shownInvoices(sources.invoices));
+                figures.outstanding = suppliers::outstandingBySupplier(shownInvoices(sources.invoices), now);
             } else {
                 sources.rows.removeAt(change * 100);
                 figures.productCounts = productCountsBySupplier(sources.rows);

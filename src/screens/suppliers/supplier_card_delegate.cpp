@@ -44,11 +44,14 @@ QColor textColour(const QPalette& palette, CardItem::Style style)
 
 const SupplierCardLayout& SupplierCardDelegate::layoutFor(const SupplierCardView& view, int width, const QFont& font) const
 {
-    if (width != laidWidth_ || font != laidFont_ || !fonts_) {
-        laid_.clear();
-        laidWidth_ = width;
+    if (font != laidFont_ || !fonts_) {
         laidFont_ = font;
         fonts_.emplace(font);
+        laid_.clear();
+    }
+    if (width != laidWidth_) {
+        laidWidth_ = width;
+        laid_.clear();
     }
     auto found = laid_.find(view.id);
     if (found == laid_.end() || !(found->view == view))
@@ -91,7 +94,7 @@ void SupplierCardDelegate::paintItem(
     const qreal ratio = painter->device()->devicePixelRatioF();
     const StatusTheme theme = design::statusThemeOf(palette);
     // The icon at the left of a pill or chip, then its text.
-    const auto iconAndText = [&](const QColor& colour, const QFont& font) {
+    const auto iconAndText = [&](const QColor& colour, const QFont& font, const QFontMetrics& metrics) {
         QRect text = item.rect.adjusted(7, 0, -7, 0);
         if (!item.icon.isEmpty()) {
             painter->drawPixmap(QPoint(text.left(), item.rect.top() + (item.rect.height() - kIconSide) / 2),
@@ -101,7 +104,7 @@ void SupplierCardDelegate::paintItem(
         painter->setFont(font);
         painter->setPen(colour);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(font).elidedText(item.text, Qt::ElideRight, std::max(0, text.width())));
+            metrics.elidedText(item.text, Qt::ElideRight, std::max(0, text.width())));
     };
     switch (item.kind) {
     case CardItem::Kind::text: {
@@ -110,7 +113,7 @@ void SupplierCardDelegate::paintItem(
         painter->setPen(textColour(palette, item.style));
         const bool wraps = (item.flags & Qt::TextWordWrap) != 0;
         painter->drawText(item.rect, item.flags,
-            wraps ? item.text : QFontMetrics(font).elidedText(item.text, Qt::ElideRight, item.rect.width()));
+            wraps ? item.text : fonts.metricsOf(item.style).elidedText(item.text, Qt::ElideRight, item.rect.width()));
         break;
     }
     case CardItem::Kind::icon:
@@ -120,14 +123,14 @@ void SupplierCardDelegate::paintItem(
         painter->setPen(statusBorder(theme, item.tone));
         painter->setBrush(statusTint(theme, item.tone, kPillStrength));
         painter->drawRoundedRect(QRectF(item.rect).adjusted(0.5, 0.5, -0.5, -0.5), item.rect.height() / 2.0, item.rect.height() / 2.0);
-        iconAndText(statusForeground(theme, item.tone), fonts.pill);
+        iconAndText(statusForeground(theme, item.tone), fonts.pill, fonts.pillMetrics);
         break;
     case CardItem::Kind::chip: {
         const QColor primary = palette.color(QPalette::Highlight);
         painter->setPen(Qt::NoPen);
         painter->setBrush(tintOf(palette, primary));
         painter->drawRoundedRect(QRectF(item.rect), 6, 6);
-        iconAndText(primary, fonts.small);
+        iconAndText(primary, fonts.small, fonts.smallMetrics);
         break;
     }
     case CardItem::Kind::panel:

@@ -64,10 +64,9 @@ public:
 
     QSize textSize(const QString& text, CardItem::Style style) const
     {
-        const QFontMetrics metrics(fonts_.of(style));
-        return {metrics.horizontalAdvance(text) + 1, metrics.height()};
+        return {fonts_.advance(style, text) + 1, fonts_.metricsOf(style).height()};
     }
-    int lineHeight(CardItem::Style style) const { return QFontMetrics(fonts_.of(style)).height(); }
+    int lineHeight(CardItem::Style style) const { return fonts_.metricsOf(style).height(); }
 
     void text(const QRect& rect, const QString& value, CardItem::Style style, int flags = Qt::AlignLeft | Qt::AlignVCenter)
     {
@@ -79,9 +78,8 @@ public:
     }
     QSize pillSize(const CardPill& pill) const
     {
-        const QFontMetrics metrics(fonts_.pill);
         const int icon = pill.icon.isEmpty() ? 0 : kIconSide + 4;
-        return {metrics.horizontalAdvance(pill.text) + icon + 14, std::max(metrics.height(), kIconSide) + 6};
+        return {fonts_.pillAdvance(pill.text) + icon + 14, std::max(fonts_.pillMetrics.height(), kIconSide) + 6};
     }
     void pill(const QRect& rect, const CardPill& value)
     {
@@ -89,15 +87,25 @@ public:
     }
     QSize chipSize(const CardChip& chip) const
     {
-        const QFontMetrics metrics(fonts_.small);
         const int icon = chip.icon.isEmpty() ? 0 : kIconSide + 4;
-        return {metrics.horizontalAdvance(chip.text) + icon + 14, std::max(metrics.height(), kIconSide) + 6};
+        return {fonts_.advance(CardItem::Style::small, chip.text) + icon + 14,
+            std::max(fonts_.smallMetrics.height(), kIconSide) + 6};
     }
     void chip(const QRect& rect, const CardChip& value)
     {
         layout_.items.append({CardItem::Kind::chip, rect, value.text, value.icon, StatusTone::neutral, CardItem::Style::primary, 0});
     }
     void add(CardItem::Kind kind, const QRect& rect) { layout_.items.append({kind, rect, {}, {}, StatusTone::neutral, CardItem::Style::body, 0}); }
+
+    // The room an amount takes: that of a wide one of its length, so that amounts,
+    // nearly all different, are not measured one by one.
+    int amountWidth(const QString& amount) const
+    {
+        static const QString kWide = QStringLiteral("£000,000.00");
+        if (amount.size() > kWide.size())
+            return textSize(amount, CardItem::Style::strong).width();
+        return textSize(kWide.right(amount.size() - 1).prepend(u'£'), CardItem::Style::strong).width();
+    }
 
     // The header: the name beside the delete button and the chevron.
     int header(const SupplierCardView& view, int left, int top, int width)
@@ -165,11 +173,14 @@ public:
             y = flow.bottom() + 4;
         }
         if (!view.brands.isEmpty()) {
-            const QFontMetrics metrics(fonts_.small);
-            const QRect needed = metrics.boundingRect(QRect(left, y, width, 10'000), Qt::TextWordWrap, view.brands);
-            text(QRect(left, y, width, needed.height()), view.brands, CardItem::Style::primary,
+            const QFontMetrics& metrics = fonts_.smallMetrics;
+            // Wrapped only when one line cannot hold it, as wrapping is the costly part.
+            const int height = fonts_.advance(CardItem::Style::primary, view.brands) < width
+                ? metrics.height()
+                : metrics.boundingRect(QRect(left, y, width, 10'000), Qt::TextWordWrap, view.brands).height();
+            text(QRect(left, y, width, height), view.brands, CardItem::Style::primary,
                 Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
-            y += needed.height();
+            y += height;
         }
         return y;
     }
@@ -184,7 +195,7 @@ public:
         const int head = std::max(lineHeight(CardItem::Style::strong), 16);
         icon(QRect(inner, y + (head - 16) / 2, 16, 16), QStringLiteral("receipt_long"), CardItem::Style::body);
         const QString total = money::grouped(panel.totalPence);
-        const int totalWidth = textSize(total, CardItem::Style::strong).width();
+        const int totalWidth = amountWidth(total);
         text(QRect(inner + innerWidth - totalWidth, y, totalWidth, head), total, CardItem::Style::strong, Qt::AlignRight | Qt::AlignVCenter);
         text(QRect(inner + 20, y, std::max(0, innerWidth - 20 - totalWidth - 8), head),
             QStringLiteral("Outstanding (") + QString::number(panel.count) + u')', CardItem::Style::strong);
@@ -224,10 +235,10 @@ public:
         const QRect pillRect(row.right() - pillAt.width() + 1, top + (height - pillAt.height()) / 2, pillAt.width(), pillAt.height());
         pill(pillRect, status);
         const QString amount = money::grouped(invoice.amountPence);
-        const int amountWidth = textSize(amount, CardItem::Style::strong).width();
-        text(QRect(pillRect.left() - 8 - amountWidth, top, amountWidth, height), amount, CardItem::Style::strong,
+        const int amountAt = amountWidth(amount);
+        text(QRect(pillRect.left() - 8 - amountAt, top, amountAt, height), amount, CardItem::Style::strong,
             Qt::AlignRight | Qt::AlignVCenter);
-        const int textWidth = std::max(0, pillRect.left() - 16 - amountWidth - left);
+        const int textWidth = std::max(0, pillRect.left() - 16 - amountAt - left);
         const int textTop = top + (height - dateLine - numberLine) / 2;
         text(QRect(left, textTop, textWidth, dateLine), invoiceRowDate(invoice), CardItem::Style::small);
         if (!number.isEmpty())
@@ -252,15 +263,62 @@ QString SupplierCardLayout::invoiceAt(const QPoint& at) const
     return QString();
 }
 
+static QFont numberFont(const QFont& base)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(base.pointSizeF() * 0.8);
+    return font;
+}
+
 CardFonts::CardFonts(const QFont& base)
     : pill(scaled(base, 0.8, QFont::DemiBold))
     , name(scaled(base, 1.0, QFont::Bold))
     , body(base)
     , strong(scaled(base, 1.0, QFont::DemiBold))
     , small(scaled(base, 0.85))
-    , number(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+    , number(numberFont(base))
+    , pillMetrics(pill)
+    , nameMetrics(name)
+    , bodyMetrics(body)
+    , strongMetrics(strong)
+    , smallMetrics(small)
+    , numberMetrics(number)
 {
-    number.setPointSizeF(base.pointSizeF() * 0.8);
+}
+
+int CardFonts::measured(std::size_t slot, const QFontMetrics& metrics, const QString& text) const
+{
+    QHash<QString, int>& known = advances_[slot];
+    auto found = known.constFind(text);
+    if (found == known.cend())
+        found = known.insert(text, metrics.horizontalAdvance(text));
+    return *found;
+}
+
+int CardFonts::advance(CardItem::Style style, const QString& text) const
+{
+    return measured(std::size_t(style), metricsOf(style), text);
+}
+
+int CardFonts::pillAdvance(const QString& text) const { return measured(advances_.size() - 1, pillMetrics, text); }
+
+const QFontMetrics& CardFonts::metricsOf(CardItem::Style style) const
+{
+    switch (style) {
+    case CardItem::Style::name:
+        return nameMetrics;
+    case CardItem::Style::body:
+        return bodyMetrics;
+    case CardItem::Style::strong:
+        return strongMetrics;
+    case CardItem::Style::number:
+        return numberMetrics;
+    case CardItem::Style::small:
+    case CardItem::Style::muted:
+    case CardItem::Style::primary:
+        break;
+    }
+    return smallMetrics;
 }
 
 const QFont& CardFonts::of(CardItem::Style style) const
@@ -286,6 +344,7 @@ SupplierCardLayout layoutSupplierCard(const SupplierCardView& view, int width, c
 {
     SupplierCardLayout layout;
     layout.width = width;
+    layout.items.reserve(48);
     Builder build(fonts, layout);
     const int left = kPad;
     const int inner = std::max(0, width - 2 * kPad);

@@ -3,10 +3,13 @@
 #include "screens/suppliers/supplier_card_view.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <utility>
 
 namespace ravelin::suppliers {
@@ -43,18 +46,36 @@ struct SupplierCardLayout {
     QString invoiceAt(const QPoint& at) const;
 };
 
-// The fonts a card is drawn in, from the list's font.
+// The fonts a card is drawn in, from the list's font, with their metrics made once.
 struct CardFonts {
     explicit CardFonts(const QFont& base);
 
     const QFont& of(CardItem::Style style) const;
-    QFont pill;
+    const QFontMetrics& metricsOf(CardItem::Style style) const;
+    // The text's width in the style's font, or in the pills' font; measured once per
+    // text, as most of a card's texts ("Never checked", "Outstanding", days and amounts)
+    // recur on many cards and shaping a text is the costly part of a layout.
+    int advance(CardItem::Style style, const QString& text) const;
+    int pillAdvance(const QString& text) const;
 
+    QFont pill;
     QFont name;
     QFont body;
     QFont strong;
     QFont small;
     QFont number;
+    QFontMetrics pillMetrics;
+    QFontMetrics nameMetrics;
+    QFontMetrics bodyMetrics;
+    QFontMetrics strongMetrics;
+    QFontMetrics smallMetrics;
+    QFontMetrics numberMetrics;
+
+private:
+    int measured(std::size_t slot, const QFontMetrics& metrics, const QString& text) const;
+
+    // By style, the pills' font last.
+    mutable std::array<QHash<QString, int>, 8> advances_;
 };
 
 // Lays the card out, top to bottom: the header (the name, the delete button and a

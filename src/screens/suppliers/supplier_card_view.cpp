@@ -47,12 +47,13 @@ QString missingReference(CheckType type)
 
 bool isFinding(CheckOutcome outcome) { return outcome == CheckOutcome::notApproved || outcome == CheckOutcome::notFound; }
 
-CardPill checkPill(const DueDiligenceCheck& check, const QDateTime& now)
+CardPill checkPill(const DueDiligenceCheck& check, qint64 nowMs)
 {
     const bool approved = check.outcome == CheckOutcome::approved;
     CardPill pill;
     pill.text = checkCellLabel(check.type) + u' ' + (approved ? QStringLiteral("verified") : checkOutcomeLabel(check.outcome));
-    pill.tone = approved && now > check.nextReviewDue() ? StatusTone::warning : checkOutcomeTone(check.outcome);
+    // An approved check is overdue exactly when its review date has passed.
+    pill.tone = approved && check.reviewStandingAt(nowMs).overdue ? StatusTone::warning : checkOutcomeTone(check.outcome);
     pill.icon = approved ? QStringLiteral("verified") : QStringLiteral("error_outline");
     return pill;
 }
@@ -63,10 +64,10 @@ std::optional<CardPill> findingPill(const SupplierCompliance& compliance)
 {
     bool hmrc = false;
     bool companiesHouse = false;
-    for (const DueDiligenceCheck& check : compliance.ran()) {
-        if (!isFinding(check.outcome))
-            continue;
-        (check.type == CheckType::companiesHouse ? companiesHouse : hmrc) = true;
+    for (CheckType type : kCheckTypes) {
+        const std::optional<DueDiligenceCheck>& check = compliance.latestOf(type);
+        if (check && isFinding(check->outcome))
+            (type == CheckType::companiesHouse ? companiesHouse : hmrc) = true;
     }
     QStringList sources;
     if (hmrc)
@@ -81,18 +82,32 @@ std::optional<CardPill> findingPill(const SupplierCompliance& compliance)
 
 } // namespace
 
-QHash<QString, QList<SupplierInvoice>> unpaidInvoicesBySupplier(const QList<SupplierInvoice>& invoices)
+QHash<QString, OutstandingPanel> outstandingBySupplier(const QList<SupplierInvoice>& invoices, const QDateTime& now)
 {
-    QHash<QString, QList<SupplierInvoice>> unpaid;
+    QHash<QString, QList<const SupplierInvoice*>> unpaid;
     for (const SupplierInvoice& invoice : invoices) {
         if (!invoice.paid)
-            unpaid[invoice.supplierId].append(invoice);
+            unpaid[invoice.supplierId].append(&invoice);
     }
-    for (QList<SupplierInvoice>& list : unpaid) {
+    QHash<QString, OutstandingPanel> panels;
+    panels.reserve(unpaid.size());
+    for (auto it = unpaid.begin(); it != unpaid.end(); ++it) {
+        QList<const SupplierInvoice*>& list = it.value();
         std::stable_sort(list.begin(), list.end(),
-            [](const SupplierInvoice& a, const SupplierInvoice& b) { return a.invoiceDate > b.invoiceDate; });
+            [](const SupplierInvoice* a, const SupplierInvoice* b) { return a->invoiceDate > b->invoiceDate; });
+        OutstandingPanel panel;
+        panel.count = int(list.size());
+        for (const SupplierInvoice* invoice : list) {
+            panel.totalPence = pence::add(panel.totalPence, invoice->amountPence);
+            if (invoice->isOverdue(now))
+                ++panel.overdue;
+            if (panel.rows.size() < OutstandingPanel::kRowsShown)
+                panel.rows.append(*invoice);
+        }
+        panel.more = std::max(0, panel.count - OutstandingPanel::kRowsShown);
+        panels.insert(it.key(), std::move(panel));
     }
-    return unpaid;
+    return panels;
 }
 
 QString contactLineText(const QString& label, const SupplierContact& contact)
@@ -134,6 +149,7 @@ StandingLine standingLine(
     StandingLine line;
     if (compliance.supplier.isService)
         return line;
+    const qint64 nowMs = now.toMSecsSinceEpoch();
     if (std::optional<CardPill> finding = findingPill(compliance))
         line.compliance << *finding;
     bool holdsReference = false;
@@ -144,13 +160,13 @@ StandingLine standingLine(
         }
         holdsReference = true;
         if (const std::optional<DueDiligenceCheck>& check = compliance.latestOf(type))
-            line.compliance << checkPill(*check, now);
+            line.compliance << checkPill(*check, nowMs);
     }
     if (compliance.neverChecked() && holdsReference)
         line.compliance << CardPill{QStringLiteral("Never checked"), StatusTone::warning, QStringLiteral("schedule")};
     if (compliance.hasNameMismatch())
         line.compliance << CardPill{QStringLiteral("Name mismatch"), StatusTone::warning, QString()};
-    const DueDiligenceCheck::ReviewStanding review = compliance.reviewStanding(now);
+    const DueDiligenceCheck::ReviewStanding review = compliance.reviewStandingAt(nowMs);
     if (review.overdue)
         line.compliance << CardPill{QStringLiteral("Review overdue"), StatusTone::warning, QString()};
     else if (review.dueSoon)
@@ -199,22 +215,6 @@ QString brandsLine(const QStringList& brands)
     return line;
 }
 
-std::optional<OutstandingPanel> outstandingPanel(const QList<SupplierInvoice>& unpaid, const QDateTime& now)
-{
-    if (unpaid.isEmpty())
-        return std::nullopt;
-    OutstandingPanel panel;
-    panel.count = int(unpaid.size());
-    for (const SupplierInvoice& invoice : unpaid) {
-        panel.totalPence = pence::add(panel.totalPence, invoice.amountPence);
-        if (invoice.isOverdue(now))
-            ++panel.overdue;
-    }
-    panel.rows = unpaid.mid(0, OutstandingPanel::kRowsShown);
-    panel.more = std::max(0, panel.count - OutstandingPanel::kRowsShown);
-    return panel;
-}
-
 SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFigures& figures, const QDateTime& now)
 {
     SupplierCardView view;
@@ -231,9 +231,8 @@ SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFi
         view.contacts << CardContact{QStringLiteral("person"), contactLineText(QStringLiteral("BA"), *supplier.baContact)};
     view.chips = detailChips(supplier, figures.productCounts.value(supplier.id));
     view.brands = brandsLine(supplier.brands);
-    const auto unpaid = figures.unpaid.constFind(supplier.id);
-    if (unpaid != figures.unpaid.cend())
-        view.outstanding = outstandingPanel(*unpaid, now);
+    if (const auto unpaid = figures.outstanding.constFind(supplier.id); unpaid != figures.outstanding.cend())
+        view.outstanding = *unpaid;
     return view;
 }
 

@@ -96,15 +96,15 @@ struct SupplierCardView {
 // The figures the cards read, each made once per change of its source.
 struct SupplierCardFigures {
     QHash<QString, int> productCounts;
-    // Supplier id → its invoices not paid, newest invoice date first.
-    QHash<QString, QList<SupplierInvoice>> unpaid;
+    // Supplier id → its invoices not paid; none for a supplier without any.
+    QHash<QString, OutstandingPanel> outstanding;
     LatestChecks latestChecks;
     QHash<QString, PriceListStanding> standings;
 };
 
-// The invoices not paid, by supplier id, newest invoice date first (the register's
-// order kept among invoices of one date).
-QHash<QString, QList<SupplierInvoice>> unpaidInvoicesBySupplier(const QList<SupplierInvoice>& invoices);
+// Each supplier's invoices not paid, newest invoice date first (the register's order
+// kept among invoices of one date), with their sum and how many are overdue at `now`.
+QHash<QString, OutstandingPanel> outstandingBySupplier(const QList<SupplierInvoice>& invoices, const QDateTime& now);
 
 // The label, ": " and the contact's name, e-mail and phone that are not empty, joined by
 // " · ".
@@ -118,7 +118,6 @@ StandingLine standingLine(
 QList<CardChip> detailChips(const Supplier& supplier, int productCount);
 // The first eight brands joined by ", ", then "  +n more" for the others.
 QString brandsLine(const QStringList& brands);
-std::optional<OutstandingPanel> outstandingPanel(const QList<SupplierInvoice>& unpaid, const QDateTime& now);
 
 SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFigures& figures, const QDateTime& now);
 

@@ -131,7 +131,7 @@ void SuppliersScreen::follow()
     }
     // Told at once, which draws the first cards.
     ui::keepWhileAlive(this, payables->followInvoices(container_, [this](const QList<SupplierInvoice>& invoices) {
-        figures_.unpaid = unpaidInvoicesBySupplier(invoices);
+        figures_.outstanding = outstandingBySupplier(invoices, container_.read(clockProvider)());
         rebuild();
     }));
 }

@@ -232,7 +232,7 @@ TEST(SupplierCardView, UnpaidInvoicesShowFourNewestFirstWithTheirSumAndOverdueCo
     const QList<SupplierInvoice> register_ = {invoice(3), invoice(9, false, kNow.addDays(-1)), invoice(1, true),
         invoice(7), invoice(5, false, kNow.addDays(1)), invoice(2, false, kNow.addDays(-3))};
     SupplierCardFigures figures;
-    figures.unpaid = unpaidInvoicesBySupplier(register_);
+    figures.outstanding = outstandingBySupplier(register_, kNow);
     const std::optional<OutstandingPanel> panel = supplierCardView(acme(), figures, kNow).outstanding;
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->count, 5);
@@ -244,7 +244,7 @@ TEST(SupplierCardView, UnpaidInvoicesShowFourNewestFirstWithTheirSumAndOverdueCo
     EXPECT_EQ(shown, (QStringList{"i9", "i7", "i5", "i3"}));
     EXPECT_EQ(panel->more, 1);
 
-    figures.unpaid = unpaidInvoicesBySupplier({invoice(1, true), invoice(2, true)});
+    figures.outstanding = outstandingBySupplier({invoice(1, true), invoice(2, true)}, kNow);
     EXPECT_FALSE(supplierCardView(acme(), figures, kNow).outstanding);
 }
 
@@ -253,7 +253,7 @@ TEST(SupplierCardLayout, DetailsAndUnpaidInvoicesSideBySideFrom900Wide)
     Supplier s = acme();
     s.brands = {QStringLiteral("Harbour Gin")};
     SupplierCardFigures figures;
-    figures.unpaid = unpaidInvoicesBySupplier({invoice(3), invoice(4)});
+    figures.outstanding = outstandingBySupplier({invoice(3), invoice(4)}, kNow);
     const SupplierCardView withInvoices = supplierCardView(s, figures, kNow);
     const CardFonts fonts(QApplication::font());
     const auto panelOf = [](const SupplierCardLayout& layout) {
