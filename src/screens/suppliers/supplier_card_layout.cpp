@@ -64,7 +64,7 @@ public:
 
     QSize textSize(const QString& text, CardItem::Style style) const
     {
-        return {fonts_.advance(style, text) + 1, fonts_.metricsOf(style).height()};
+        return {fonts_.advance(style, text), fonts_.metricsOf(style).height()};
     }
     int lineHeight(CardItem::Style style) const { return fonts_.metricsOf(style).height(); }
 
@@ -291,7 +291,9 @@ int CardFonts::measured(std::size_t slot, const QFontMetrics& metrics, const QSt
     QHash<QString, int>& known = advances_[slot];
     auto found = known.constFind(text);
     if (found == known.cend())
-        found = known.insert(text, metrics.horizontalAdvance(text));
+        // One pixel over the rounded width, so that a text drawn in its measured room
+        // is never elided by a fraction.
+        found = known.insert(text, metrics.horizontalAdvance(text) + 1);
     return *found;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/suppliers/import_preview_dialog.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -78,10 +79,14 @@ TEST(ImportPreviewDialog, CountsRowsAndTheImportButtonFollowTheFile)
     }
 }
 
-TEST(ImportPreviewDialog, OnlyTheImportButtonAccepts)
+TEST(ImportPreviewDialog, OnlyTheImportButtonAcceptsAndNamesStayPlainText)
 {
-    const SupplierCsvImportResult result = parseSupplierCsv(QStringLiteral("Name\nBeta\n"), {});
+    const SupplierCsvImportResult result
+        = parseSupplierCsv(QStringLiteral("Name,,,BA\n<b>Beta</b>,,,<i>Bo</i>\n"), {});
     ImportPreviewDialog dialog(result);
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    EXPECT_EQ(dialog.rows().value(0)->name(), "<b>Beta</b>");
     dialog.show();
     dialog.importButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -281,6 +281,23 @@ TEST(SupplierCardLayout, DetailsAndUnpaidInvoicesSideBySideFrom900Wide)
     EXPECT_GT(panelOf(narrow).top(), brandsOf(narrow).bottom());
     EXPECT_EQ(panelOf(narrow).width(), brandsOf(narrow).width());
 
+    // Pills and chips are wide enough for their texts, never elided.
+    Supplier terms = s;
+    terms.casePolicy = CasePolicy::splitCase;
+    terms.moq = 3;
+    terms.priceLists = {PriceListRef::create("a.csv", "A")};
+    const SupplierCardLayout laid = layoutSupplierCard(supplierCardView(terms, figures, kNow), 940, fonts);
+    int measured = 0;
+    for (const CardItem& item : laid.items) {
+        if (item.kind != CardItem::Kind::pill && item.kind != CardItem::Kind::chip)
+            continue;
+        const QFontMetricsF metrics(item.kind == CardItem::Kind::pill ? fonts.pill : fonts.small);
+        const int room = item.rect.width() - 14 - (item.icon.isEmpty() ? 0 : 18);
+        EXPECT_GE(room, metrics.horizontalAdvance(item.text)) << item.text.toStdString();
+        ++measured;
+    }
+    EXPECT_GE(measured, 6);
+
     // Without unpaid invoices the details take the whole width and nothing else shows.
     const SupplierCardLayout alone = layoutSupplierCard(supplierCardView(s, {}, kNow), 940, fonts);
     EXPECT_TRUE(panelOf(alone).isNull());
