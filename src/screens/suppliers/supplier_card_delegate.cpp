@@ -94,26 +94,26 @@ void SupplierCardDelegate::paintItem(
     const qreal ratio = painter->device()->devicePixelRatioF();
     const StatusTheme theme = design::statusThemeOf(palette);
     // The icon at the left of a pill or chip, then its text.
-    const auto iconAndText = [&](const QColor& colour, const QFont& font, const QFontMetrics& metrics) {
+    const auto iconAndText = [&](const QColor& colour, const CardFace& face) {
         QRect text = item.rect.adjusted(7, 0, -7, 0);
         if (!item.icon.isEmpty()) {
             painter->drawPixmap(QPoint(text.left(), item.rect.top() + (item.rect.height() - kIconSide) / 2),
                 icon(item.icon, colour, kIconSide, ratio));
             text.setLeft(text.left() + kIconSide + 4);
         }
-        painter->setFont(font);
+        painter->setFont(face.font);
         painter->setPen(colour);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(item.text, Qt::ElideRight, std::max(0, text.width())));
+            face.metrics.elidedText(item.text, Qt::ElideRight, std::max(0, text.width())));
     };
     switch (item.kind) {
     case CardItem::Kind::text: {
-        const QFont& font = fonts.of(item.style);
-        painter->setFont(font);
+        const CardFace& face = fonts.of(item.style);
+        painter->setFont(face.font);
         painter->setPen(textColour(palette, item.style));
         const bool wraps = (item.flags & Qt::TextWordWrap) != 0;
         painter->drawText(item.rect, item.flags,
-            wraps ? item.text : fonts.metricsOf(item.style).elidedText(item.text, Qt::ElideRight, item.rect.width()));
+            wraps ? item.text : face.metrics.elidedText(item.text, Qt::ElideRight, item.rect.width()));
         break;
     }
     case CardItem::Kind::icon:
@@ -123,14 +123,14 @@ void SupplierCardDelegate::paintItem(
         painter->setPen(statusBorder(theme, item.tone));
         painter->setBrush(statusTint(theme, item.tone, kPillStrength));
         painter->drawRoundedRect(QRectF(item.rect).adjusted(0.5, 0.5, -0.5, -0.5), item.rect.height() / 2.0, item.rect.height() / 2.0);
-        iconAndText(statusForeground(theme, item.tone), fonts.pill, fonts.pillMetrics);
+        iconAndText(statusForeground(theme, item.tone), fonts.pill);
         break;
     case CardItem::Kind::chip: {
         const QColor primary = palette.color(QPalette::Highlight);
         painter->setPen(Qt::NoPen);
         painter->setBrush(tintOf(palette, primary));
         painter->drawRoundedRect(QRectF(item.rect), 6, 6);
-        iconAndText(primary, fonts.small, fonts.smallMetrics);
+        iconAndText(primary, fonts.small);
         break;
     }
     case CardItem::Kind::panel:

@@ -64,9 +64,9 @@ public:
 
     QSize textSize(const QString& text, CardItem::Style style) const
     {
-        return {fonts_.advance(style, text), fonts_.metricsOf(style).height()};
+        return {fonts_.advance(style, text), fonts_.of(style).metrics.height()};
     }
-    int lineHeight(CardItem::Style style) const { return fonts_.metricsOf(style).height(); }
+    int lineHeight(CardItem::Style style) const { return fonts_.of(style).metrics.height(); }
 
     void text(const QRect& rect, const QString& value, CardItem::Style style, int flags = Qt::AlignLeft | Qt::AlignVCenter)
     {
@@ -79,7 +79,7 @@ public:
     QSize pillSize(const CardPill& pill) const
     {
         const int icon = pill.icon.isEmpty() ? 0 : kIconSide + 4;
-        return {fonts_.pillAdvance(pill.text) + icon + 14, std::max(fonts_.pillMetrics.height(), kIconSide) + 6};
+        return {fonts_.pillAdvance(pill.text) + icon + 14, std::max(fonts_.pill.metrics.height(), kIconSide) + 6};
     }
     void pill(const QRect& rect, const CardPill& value)
     {
@@ -89,7 +89,7 @@ public:
     {
         const int icon = chip.icon.isEmpty() ? 0 : kIconSide + 4;
         return {fonts_.advance(CardItem::Style::small, chip.text) + icon + 14,
-            std::max(fonts_.smallMetrics.height(), kIconSide) + 6};
+            std::max(fonts_.small.metrics.height(), kIconSide) + 6};
     }
     void chip(const QRect& rect, const CardChip& value)
     {
@@ -173,7 +173,7 @@ public:
             y = flow.bottom() + 4;
         }
         if (!view.brands.isEmpty()) {
-            const QFontMetrics& metrics = fonts_.smallMetrics;
+            const QFontMetrics& metrics = fonts_.small.metrics;
             // Wrapped only when one line cannot hold it, as wrapping is the costly part.
             const int height = fonts_.advance(CardItem::Style::primary, view.brands) < width
                 ? metrics.height()
@@ -277,53 +277,29 @@ CardFonts::CardFonts(const QFont& base)
     , strong(scaled(base, 1.0, QFont::DemiBold))
     , small(scaled(base, 0.85))
     , number(numberFont(base))
-    , pillMetrics(pill)
-    , nameMetrics(name)
-    , bodyMetrics(body)
-    , strongMetrics(strong)
-    , smallMetrics(small)
-    , numberMetrics(number)
 {
 }
 
-int CardFonts::measured(std::size_t slot, const QFontMetrics& metrics, const QString& text) const
+int CardFonts::measured(std::size_t slot, const CardFace& face, const QString& text) const
 {
     QHash<QString, int>& known = advances_[slot];
     auto found = known.constFind(text);
-    if (found == known.cend())
+    if (found == known.cend()) {
         // One pixel over the rounded width, so that a text drawn in its measured room
         // is never elided by a fraction.
-        found = known.insert(text, metrics.horizontalAdvance(text) + 1);
+        found = known.insert(text, face.metrics.horizontalAdvance(text) + 1);
+    }
     return *found;
 }
 
 int CardFonts::advance(CardItem::Style style, const QString& text) const
 {
-    return measured(std::size_t(style), metricsOf(style), text);
+    return measured(std::size_t(style), of(style), text);
 }
 
-int CardFonts::pillAdvance(const QString& text) const { return measured(advances_.size() - 1, pillMetrics, text); }
+int CardFonts::pillAdvance(const QString& text) const { return measured(advances_.size() - 1, pill, text); }
 
-const QFontMetrics& CardFonts::metricsOf(CardItem::Style style) const
-{
-    switch (style) {
-    case CardItem::Style::name:
-        return nameMetrics;
-    case CardItem::Style::body:
-        return bodyMetrics;
-    case CardItem::Style::strong:
-        return strongMetrics;
-    case CardItem::Style::number:
-        return numberMetrics;
-    case CardItem::Style::small:
-    case CardItem::Style::muted:
-    case CardItem::Style::primary:
-        break;
-    }
-    return smallMetrics;
-}
-
-const QFont& CardFonts::of(CardItem::Style style) const
+const CardFace& CardFonts::of(CardItem::Style style) const
 {
     switch (style) {
     case CardItem::Style::name:

@@ -46,33 +46,34 @@ struct SupplierCardLayout {
     QString invoiceAt(const QPoint& at) const;
 };
 
-// The fonts a card is drawn in, from the list's font, with their metrics made once.
+// A font of the card with its metrics, made once.
+struct CardFace {
+    explicit CardFace(const QFont& face) : font(face), metrics(face) {}
+
+    QFont font;
+    QFontMetrics metrics;
+};
+
+// The fonts a card is drawn in, from the list's font.
 struct CardFonts {
     explicit CardFonts(const QFont& base);
 
-    const QFont& of(CardItem::Style style) const;
-    const QFontMetrics& metricsOf(CardItem::Style style) const;
+    const CardFace& of(CardItem::Style style) const;
     // The text's width in the style's font, or in the pills' font; measured once per
     // text, as most of a card's texts ("Never checked", "Outstanding", days and amounts)
     // recur on many cards and shaping a text is the costly part of a layout.
     int advance(CardItem::Style style, const QString& text) const;
     int pillAdvance(const QString& text) const;
 
-    QFont pill;
-    QFont name;
-    QFont body;
-    QFont strong;
-    QFont small;
-    QFont number;
-    QFontMetrics pillMetrics;
-    QFontMetrics nameMetrics;
-    QFontMetrics bodyMetrics;
-    QFontMetrics strongMetrics;
-    QFontMetrics smallMetrics;
-    QFontMetrics numberMetrics;
+    CardFace pill;
+    CardFace name;
+    CardFace body;
+    CardFace strong;
+    CardFace small;
+    CardFace number;
 
 private:
-    int measured(std::size_t slot, const QFontMetrics& metrics, const QString& text) const;
+    int measured(std::size_t slot, const CardFace& face, const QString& text) const;
 
     // By style, the pills' font last.
     mutable std::array<QHash<QString, int>, 8> advances_;

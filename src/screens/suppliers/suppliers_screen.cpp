@@ -92,9 +92,6 @@ SuppliersScreen::SuppliersScreen(state::ProviderContainer& container, QWidget* p
 void SuppliersScreen::follow()
 {
     suppliers_ = container_.read(suppliersProvider);
-    figures_.productCounts = container_.read(supplierProductCountsProvider);
-    figures_.latestChecks = container_.read(latestChecksProvider);
-    figures_.standings = container_.read(priceListStandingsProvider);
     ui::follow(
         this, container_, suppliersProvider,
         [this](const QList<Supplier>& suppliers) {
@@ -102,27 +99,20 @@ void SuppliersScreen::follow()
             rebuild();
         },
         ui::Now::No);
-    ui::follow(
-        this, container_, supplierProductCountsProvider,
-        [this](const QHash<QString, int>& counts) {
-            figures_.productCounts = counts;
-            rebuild();
-        },
-        ui::Now::No);
-    ui::follow(
-        this, container_, latestChecksProvider,
-        [this](const LatestChecks& checks) {
-            figures_.latestChecks = checks;
-            rebuild();
-        },
-        ui::Now::No);
-    ui::follow(
-        this, container_, priceListStandingsProvider,
-        [this](const QHash<QString, PriceListStanding>& standings) {
-            figures_.standings = standings;
-            rebuild();
-        },
-        ui::Now::No);
+    // A figure's map is read now and replaced on each change of its source.
+    const auto keep = [this](const auto& provider, auto figure) {
+        figures_.*figure = container_.read(provider);
+        ui::follow(
+            this, container_, provider,
+            [this, figure](const auto& value) {
+                figures_.*figure = value;
+                rebuild();
+            },
+            ui::Now::No);
+    };
+    keep(supplierProductCountsProvider, &SupplierCardFigures::productCounts);
+    keep(latestChecksProvider, &SupplierCardFigures::latestChecks);
+    keep(priceListStandingsProvider, &SupplierCardFigures::standings);
     const std::shared_ptr<const SupplierPayables> payables
         = container_.read(areaRegistryProvider)->services().find<SupplierPayables>();
     if (!payables) {

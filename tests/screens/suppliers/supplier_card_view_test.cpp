@@ -291,7 +291,7 @@ TEST(SupplierCardLayout, DetailsAndUnpaidInvoicesSideBySideFrom900Wide)
     for (const CardItem& item : laid.items) {
         if (item.kind != CardItem::Kind::pill && item.kind != CardItem::Kind::chip)
             continue;
-        const QFontMetricsF metrics(item.kind == CardItem::Kind::pill ? fonts.pill : fonts.small);
+        const QFontMetricsF metrics(item.kind == CardItem::Kind::pill ? fonts.pill.font : fonts.small.font);
         const int room = item.rect.width() - 14 - (item.icon.isEmpty() ? 0 : 18);
         EXPECT_GE(room, metrics.horizontalAdvance(item.text)) << item.text.toStdString();
         ++measured;
