@@ -14,6 +14,7 @@
 #include "screens/suppliers/due_diligence_rows.h"
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
+#include "synthetic_due_diligence.h"
 #include "utils/suppliers/due_diligence_register.h"
 #include "utils/suppliers/reference_scanners.h"
 #include "utils/suppliers/supplier_compliance.h"
@@ -34,50 +35,6 @@ constexpr int kSuppliers = 2'000;
 constexpr int kChecksPerSupplier = 30;
 constexpr int kInvoiceLines = 10'000;
 constexpr int kRounds = 9;
-
-QList<Supplier> suppliersOf()
-{
-    QList<Supplier> suppliers;
-    suppliers.reserve(kSuppliers);
-    for (int i = 0; i < kSuppliers; ++i) {
-        Supplier supplier;
-        supplier.id = QStringLiteral("supplier-%1").arg(i, 5, 10, QLatin1Char('0'));
-        supplier.name = QStringLiteral("Supplier %1 Wines").arg((i * 7919) % kSuppliers);
-        if (i % 10 != 0)
-            supplier.awrsUrn = QStringLiteral("XKAW00000%1").arg(100000 + i);
-        if (i % 3 != 0)
-            supplier.vatNumber = QStringLiteral("GB%1").arg(100000000 + i);
-        if (i % 2 == 0)
-            supplier.companyRegNumber = QStringLiteral("%1").arg(10000000 + i);
-        supplier.isService = i % 50 == 49;
-        suppliers << supplier;
-    }
-    return suppliers;
-}
-
-// Newest first, as the state keeps them.
-QList<DueDiligenceCheck> checksOf(const QList<Supplier>& suppliers, const QDateTime& now)
-{
-    QList<DueDiligenceCheck> checks;
-    checks.reserve(qsizetype(kSuppliers) * kChecksPerSupplier);
-    for (int round = 0; round < kChecksPerSupplier; ++round) {
-        for (int i = 0; i < kSuppliers; ++i) {
-            DueDiligenceCheck check;
-            check.supplierId = suppliers[i].id;
-            check.supplierName = suppliers[i].name;
-            check.type = kCheckTypes[std::size_t((round + i) % 3)];
-            check.outcome = (i + round) % 97 == 0 ? CheckOutcome::notApproved
-                : (i + round) % 41 == 0          ? CheckOutcome::error
-                                                 : CheckOutcome::approved;
-            check.checkedAt = now.addSecs(-qint64(round) * 24 * 3600 * 24 - i * 37);
-            check.id = check.supplierId + QString::number(round);
-            if (i % 13 == 0)
-                check.hmrcName = QStringLiteral("Other Trading Ltd");
-            checks << check;
-        }
-    }
-    return checks;
-}
 
 QStringList invoiceLinesOf()
 {
@@ -152,8 +109,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDateTime now = QDateTime::currentDateTime();
-    const QList<Supplier> suppliers = suppliersOf();
-    const QList<DueDiligenceCheck> checks = checksOf(suppliers, now);
+    const QList<Supplier> suppliers = bench::syntheticSuppliers(kSuppliers);
+    const QList<DueDiligenceCheck> checks = bench::syntheticChecks(suppliers, kChecksPerSupplier, now);
     const QStringList lines = invoiceLinesOf();
     const QRegularExpression digits(QStringLiteral("\\b\\d{9}\\b"));
 

@@ -1,5 +1,6 @@
 #include "providers/payables/supplier_payables_service.h"
 
+#include "design/status_tone.h"
 #include "models/payables/bank_category_rule.h"
 #include "models/payables/invoice.h"
 #include "platform/crash_log.h"
@@ -8,6 +9,7 @@
 #include "providers/payables/invoices_provider.h"
 #include "repositories/payables/invoice_storage_service.h"
 #include "state/provider_container.h"
+#include "utils/pence.h"
 
 namespace ravelin {
 
@@ -42,6 +44,58 @@ QStringList PayablesForSuppliers::supplierPaymentDescriptions(state::ProviderCon
             descriptions << line.description;
     }
     return descriptions;
+}
+
+namespace {
+
+StatusTone invoiceStatusTone(InvoiceStatus status)
+{
+    switch (status) {
+    case InvoiceStatus::outstanding:
+        return StatusTone::info;
+    case InvoiceStatus::partPaid:
+        return StatusTone::warning;
+    case InvoiceStatus::paid:
+        break;
+    }
+    return StatusTone::good;
+}
+
+} // namespace
+
+SupplierInvoice supplierInvoiceOf(const Invoice& invoice)
+{
+    // Older records carry no status: nothing has been paid on them.
+    const InvoiceStatus status = invoice.status.value_or(InvoiceStatus::outstanding);
+    SupplierInvoice shown;
+    shown.id = invoice.id;
+    shown.supplierId = invoice.supplierId.value_or(QString());
+    shown.invoiceNumber = invoice.invoiceNumber;
+    shown.invoiceDate = invoice.invoiceDate;
+    shown.amountPence = pence::fromPounds(invoice.invoiceAmount);
+    shown.statusLabel = invoiceStatusLabel(status);
+    shown.statusTone = invoiceStatusTone(status);
+    shown.paid = status == InvoiceStatus::paid;
+    if (status == InvoiceStatus::outstanding)
+        shown.overdueFrom = invoice.dueDate;
+    return shown;
+}
+
+state::Subscription PayablesForSuppliers::followInvoices(
+    state::ProviderContainer& container, std::function<void(const QList<SupplierInvoice>&)> onInvoices) const
+{
+    return container.listen(
+        invoicesProvider,
+        [onInvoices = std::move(onInvoices)](const auto&, const QList<Invoice>& invoices) {
+            QList<SupplierInvoice> shown;
+            shown.reserve(invoices.size());
+            for (const Invoice& invoice : invoices) {
+                if (invoice.supplierId && !invoice.supplierId->isEmpty())
+                    shown.append(supplierInvoiceOf(invoice));
+            }
+            onInvoices(shown);
+        },
+        true);
 }
 
 QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(

@@ -4,6 +4,8 @@
 
 namespace ravelin {
 
+struct Invoice;
+
 // The payables side of the supplier screens, on the bank rules, the ledger, the invoices
 // and the invoice file storage.
 class PayablesForSuppliers : public SupplierPayables {
@@ -13,6 +15,12 @@ public:
     QStringList supplierPaymentDescriptions(state::ProviderContainer& container) const override;
     QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(
         state::ProviderContainer& container, ServiceInvoice invoice, QByteArray pdf) const override;
+    state::Subscription followInvoices(state::ProviderContainer& container,
+        std::function<void(const QList<SupplierInvoice>&)> onInvoices) const override;
 };
+
+// The invoice as the supplier screens show it: its status's label and tone (outstanding
+// blue, part paid amber, paid green) and its amount in whole pence.
+SupplierInvoice supplierInvoiceOf(const Invoice& invoice);
 
 } // namespace ravelin

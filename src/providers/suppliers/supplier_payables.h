@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bank_category.h"
+#include "state/subscription.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace ravelin::state {
@@ -16,6 +18,10 @@ class ProviderContainer;
 }
 
 namespace ravelin {
+
+// Declared with its colours in the design layer, which this header keeps out: Find
+// Stock's own stock status would clash with that layer's in a file that sees both.
+enum class StatusTone;
 
 // The largest service invoice PDF taken.
 inline constexpr qsizetype kMaxServiceInvoicePdfBytes = 25 * 1024 * 1024;
@@ -48,6 +54,25 @@ struct ServiceInvoiceAdded {
     std::optional<QString> pdfFailure;
 };
 
+// An invoice of the register that names a supplier, as the supplier screens show it.
+struct SupplierInvoice {
+    QString id;
+    QString supplierId;
+    std::optional<QString> invoiceNumber;
+    QDateTime invoiceDate;
+    qint64 amountPence = 0;
+    // The register's status as its pill shows it.
+    QString statusLabel;
+    StatusTone statusTone{};
+    bool paid = false;
+    // When it counts as overdue: its due date while nothing has been paid; none once
+    // part paid or paid, or without a due date.
+    std::optional<QDateTime> overdueFrom;
+
+    bool isOverdue(const QDateTime& now) const { return overdueFrom && *overdueFrom < now; }
+    bool operator==(const SupplierInvoice&) const = default;
+};
+
 // What the payables side does for the supplier screens: the bank rules of service
 // suppliers, the invoice numbers and payment lines that suggest a reference pattern,
 // and service invoices. Given by the payables area.
@@ -66,6 +91,10 @@ public:
     // the invoice added without it. Failures to add reach the caller.
     virtual QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(
         state::ProviderContainer& container, ServiceInvoice invoice, QByteArray pdf) const = 0;
+    // Tells every invoice that names a supplier, in the register's order, now and after
+    // each change of the register, until the subscription ends.
+    [[nodiscard]] virtual state::Subscription followInvoices(state::ProviderContainer& container,
+        std::function<void(const QList<SupplierInvoice>&)> onInvoices) const = 0;
 };
 
 } // namespace ravelin

@@ -29,12 +29,16 @@ public:
     }
     QCoro::Task<> batchChanged(QList<Change> changes) const { return batchChanges(std::move(changes), alwaysWritten()); }
 
-    // Deletes the supplier together with the reorder rules of the variants given, in
+    // Deletes the supplier together with the reorder rules of the variants given and
+    // every rule the store holds under its id (made elsewhere, or not yet read here), in
     // one commit (in chunks of 500 for a longer list, the supplier's own delete last,
     // so that a failure leaves the supplier stored, to be deleted again).
     QCoro::Task<> removeWithRules(QString id, QStringList ruleVariantIds) const;
 
+    QList<RepositoryQuery> queries() const override;
+
 private:
+    platform::Query rulesQuery(const QString& supplierId) const;
     static QStringList alwaysWritten() { return {Supplier::kId, Supplier::kName}; }
 };
 

@@ -26,7 +26,9 @@ QFont smaller(QFont font)
 
 QString complianceDay(const QDateTime& at)
 {
-    return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(at.date(), QStringLiteral("d MMM yyyy"));
+    // Made once: the suppliers list writes days on every card it makes.
+    static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    return english.toString(at.date(), QStringLiteral("d MMM yyyy"));
 }
 
 QString complianceTime(const QDateTime& at)

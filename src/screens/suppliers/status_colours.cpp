@@ -16,6 +16,8 @@ QColor neutralColour(const QPalette& palette)
     return statusBase(design::statusThemeOf(palette), StatusTone::neutral);
 }
 
+QColor orangeColour() { return QColor(0xEF, 0x6C, 0x00); }
+
 QColor tintOf(const QPalette& palette, const QColor& colour)
 {
     const QColor surface = palette.color(QPalette::Base);

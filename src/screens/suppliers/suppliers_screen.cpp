@@ -4,16 +4,24 @@
 #include "platform/background.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "providers/area_registry.h"
+#include "providers/area_services.h"
+#include "providers/device_providers.h"
 #include "providers/shell/tab_manager_provider.h"
+#include "providers/suppliers/due_diligence_providers.h"
+#include "providers/suppliers/price_list_freshness_providers.h"
+#include "providers/suppliers/supplier_payables.h"
+#include "providers/suppliers/supplier_product_counts_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
-#include "screens/suppliers/catalogue_filter_chip.h"
 #include "screens/suppliers/help/supplier_help.h"
 #include "screens/suppliers/import_preview_dialog.h"
+#include "screens/suppliers/letter_filter_strip.h"
+#include "screens/suppliers/supplier_card_delegate.h"
+#include "screens/suppliers/supplier_card_model.h"
 #include "state/provider_container.h"
 #include "utils/suppliers/supplier_csv_import.h"
 #include "utils/suppliers/supplier_list_view.h"
 #include "widgets/confirm_action.h"
-#include "widgets/flow_layout.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/help_dialog.h"
 #include "widgets/page_header.h"
@@ -29,11 +37,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -41,6 +49,9 @@
 namespace ravelin::suppliers {
 
 namespace {
+
+const QString kDeleteText
+    = QStringLiteral("This will permanently remove the supplier and all their reorder rules. This cannot be undone.");
 
 const QString kDedupeQuestion = QStringLiteral(
     "This will scan all suppliers, keep one record per unique name (preferring the one with the most data), and "
@@ -57,47 +68,6 @@ QByteArray readSupplierList(const QString& path)
         throw Error(QStringLiteral("Could not open the file: ") + file.errorString());
     return file.read(kMaxSupplierListBytes + 1);
 }
-
-// A supplier's card: tapping it anywhere but its delete button opens the supplier.
-class SupplierCard : public QFrame {
-public:
-    SupplierCard(const Supplier& supplier, std::function<void()> onOpen, QWidget* parent)
-        : QFrame(parent), onOpen_(std::move(onOpen))
-    {
-        setObjectName(QStringLiteral("supplierCard"));
-        setProperty("supplierId", supplier.id);
-        setFrameShape(QFrame::StyledPanel);
-        setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(this);
-        auto* text = new QVBoxLayout;
-        text->addWidget(ui::boldPlainLabel(supplier.name, this));
-        if (!supplier.brands.isEmpty()) {
-            QLabel* brands = ui::plainLabel(supplier.brands.join(QStringLiteral(", ")), this);
-            brands->setForegroundRole(QPalette::PlaceholderText);
-            text->addWidget(brands);
-        }
-        row->addLayout(text, 1);
-        remove_ = new QToolButton(this);
-        remove_->setObjectName(QStringLiteral("deleteSupplier"));
-        remove_->setToolTip(QStringLiteral("Delete"));
-        remove_->setIcon(ui::materialIcon(QStringLiteral("delete_outline"), palette().color(QPalette::Text), 18));
-        remove_->setAutoRaise(true);
-        row->addWidget(remove_);
-    }
-    QToolButton* removeButton() const { return remove_; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onOpen_();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> onOpen_;
-    QToolButton* remove_ = nullptr;
-};
 
 QToolButton* barButton(const QString& icon, const QString& tip, const QString& name, QWidget* parent)
 {
@@ -116,10 +86,44 @@ SuppliersScreen::SuppliersScreen(state::ProviderContainer& container, QWidget* p
 {
     setObjectName(QStringLiteral("suppliersScreen"));
     build();
-    ui::follow(this, container_, suppliersProvider, [this](const QList<Supplier>& suppliers) {
-        suppliers_ = suppliers;
+    follow();
+}
+
+void SuppliersScreen::follow()
+{
+    suppliers_ = container_.read(suppliersProvider);
+    ui::follow(
+        this, container_, suppliersProvider,
+        [this](const QList<Supplier>& suppliers) {
+            suppliers_ = suppliers;
+            rebuild();
+        },
+        ui::Now::No);
+    // A figure's map is read now and replaced on each change of its source.
+    const auto keep = [this](const auto& provider, auto figure) {
+        figures_.*figure = container_.read(provider);
+        ui::follow(
+            this, container_, provider,
+            [this, figure](const auto& value) {
+                figures_.*figure = value;
+                rebuild();
+            },
+            ui::Now::No);
+    };
+    keep(supplierProductCountsProvider, &SupplierCardFigures::productCounts);
+    keep(latestChecksProvider, &SupplierCardFigures::latestChecks);
+    keep(priceListStandingsProvider, &SupplierCardFigures::standings);
+    const std::shared_ptr<const SupplierPayables> payables
+        = container_.read(areaRegistryProvider)->services().find<SupplierPayables>();
+    if (!payables) {
         rebuild();
-    });
+        return;
+    }
+    // Told at once, which draws the first cards.
+    ui::keepWhileAlive(this, payables->followInvoices(container_, [this](const QList<SupplierInvoice>& invoices) {
+        figures_.outstanding = outstandingBySupplier(invoices, container_.read(clockProvider)());
+        rebuild();
+    }));
 }
 
 void SuppliersScreen::build()
@@ -223,30 +227,36 @@ QWidget* SuppliersScreen::buildListPage()
         rebuild();
     });
     column->addWidget(search_);
-    // The letters wrap onto more lines on a narrow window.
-    auto* strip = new QWidget(page);
-    auto* letters = new ui::FlowLayout(strip, 2);
-    for (char c = 'A'; c <= 'Z'; ++c) {
-        const QChar letter = QLatin1Char(c);
-        auto* chip = new CatalogueFilterChip(QString(letter), strip);
-        connect(chip, &QPushButton::clicked, this, [this, letter] { chooseLetter(letter); });
-        chips_.insert(letter, chip);
-        letters->addWidget(chip);
-    }
-    column->addWidget(strip);
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    cards_ = new QWidget(scroll);
-    cardColumn_ = new QVBoxLayout(cards_);
-    empty_ = ui::plainLabel(QString(), cards_);
+    letters_ = new LetterFilterStrip(page);
+    connect(letters_, &LetterFilterStrip::letterTapped, this, &SuppliersScreen::chooseLetter);
+    column->addWidget(letters_);
+    listOrNone_ = new QStackedWidget(page);
+    model_ = new SupplierCardModel(this);
+    delegate_ = new SupplierCardDelegate(this);
+    list_ = new QListView(listOrNone_);
+    list_->setObjectName(QStringLiteral("supplierCards"));
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setFrameShape(QFrame::NoFrame);
+    // Cards differ in height and wrap with the width: laid out again on a resize. A
+    // card's layout is kept while it and the width stay, so laying out the list again
+    // after a change lays out only the cards that changed.
+    list_->setResizeMode(QListView::Adjust);
+    list_->setMouseTracking(true);
+    list_->viewport()->setCursor(Qt::PointingHandCursor);
+    listOrNone_->addWidget(list_);
+    empty_ = ui::plainLabel(QString(), listOrNone_);
     empty_->setObjectName(QStringLiteral("noSuppliersShown"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setForegroundRole(QPalette::PlaceholderText);
-    cardColumn_->addWidget(empty_);
-    cardColumn_->addStretch();
-    scroll->setWidget(cards_);
-    column->addWidget(scroll, 1);
+    listOrNone_->addWidget(empty_);
+    column->addWidget(listOrNone_, 1);
+    connect(delegate_, &SupplierCardDelegate::openRequested, this, &SuppliersScreen::openSupplier);
+    connect(delegate_, &SupplierCardDelegate::deleteRequested, this, &SuppliersScreen::confirmRemove);
+    connect(delegate_, &SupplierCardDelegate::invoiceRequested, this, &SuppliersScreen::openInvoice);
     return page;
 }
 
@@ -256,16 +266,20 @@ void SuppliersScreen::chooseLetter(QChar letter)
     rebuild();
 }
 
-QWidget* SuppliersScreen::card(const Supplier& supplier)
+void SuppliersScreen::confirmRemove(const QString& id)
 {
-    const QString id = supplier.id;
-    auto* made = new SupplierCard(supplier, [this, id] { openSupplier(id); }, cards_);
-    const QString name = supplier.name;
-    connect(made->removeButton(), &QToolButton::clicked, this, [this, id, name] {
-        ui::confirmDelete(this, QStringLiteral("Delete supplier"), QStringLiteral("Delete ") + name + QLatin1Char('?'),
-            [this, id] { container_.notifier(suppliersProvider).remove(id); });
-    });
-    return made;
+    QString name;
+    for (const Supplier& s : suppliers_) {
+        if (s.id == id)
+            name = s.name;
+    }
+    ui::confirmDelete(this, QStringLiteral("Delete ") + name + QLatin1Char('?'), kDeleteText,
+        [this, id] { container_.notifier(suppliersProvider).remove(id); });
+}
+
+void SuppliersScreen::openInvoice(const QString& invoiceId)
+{
+    container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/finance/invoices/") + invoiceId);
 }
 
 void SuppliersScreen::rebuild()
@@ -282,30 +296,66 @@ void SuppliersScreen::rebuild()
             }
         });
     }
-    for (auto chip = chips_.begin(); chip != chips_.end(); ++chip) {
-        chip.value()->setEnabled(view.letters.contains(chip.key()));
-        chip.value()->setSelected(letter_ == chip.key());
-    }
-    while (cardColumn_->count() > 2) {
-        QLayoutItem* item = cardColumn_->takeAt(1);
-        delete item->widget();
-        delete item;
-    }
+    letters_->setLetters(view.letters, letter_);
+    const QDateTime now = container_.read(clockProvider)();
+    QList<SupplierCardView> cards;
+    cards.reserve(view.shown.size());
     shown_.clear();
     for (const Supplier& s : view.shown) {
-        cardColumn_->insertWidget(cardColumn_->count() - 1, card(s));
+        cards.append(supplierCardView(s, figures_, now));
         shown_ << s.id;
     }
+    const int scrolled = list_->verticalScrollBar()->value();
+    model_->setCards(std::move(cards));
+    list_->verticalScrollBar()->setValue(scrolled);
     const QString kind = service_ ? QStringLiteral("service") : QStringLiteral("stock");
     empty_->setText(QStringLiteral("No ") + kind
         + (query_.isEmpty() ? QStringLiteral(" suppliers yet")
                             : QStringLiteral(" suppliers match \"") + query_ + QLatin1Char('"')));
-    empty_->setVisible(view.shown.isEmpty());
+    listOrNone_->setCurrentWidget(view.shown.isEmpty() ? static_cast<QWidget*>(empty_) : list_);
 }
 
 QStringList SuppliersScreen::shownIds() const { return shown_; }
 
 QString SuppliersScreen::emptyListText() const { return empty_->isVisibleTo(this) ? empty_->text() : QString(); }
+
+LetterBox* SuppliersScreen::letterChip(QChar letter) const { return letters_->letterBox(letter); }
+
+std::optional<SupplierCardView> SuppliersScreen::cardOf(const QString& id) const
+{
+    const int row = model_->rowOf(id);
+    return row < 0 ? std::nullopt : std::optional<SupplierCardView>(model_->cardAt(row));
+}
+
+const SupplierCardLayout* SuppliersScreen::layoutOf(const QString& id, QRect* row) const
+{
+    const int at = model_->rowOf(id);
+    if (at < 0)
+        return nullptr;
+    *row = list_->visualRect(model_->index(at));
+    const QRect card = SupplierCardDelegate::cardRect(*row);
+    return &delegate_->layoutFor(model_->cardAt(at), card.width(), list_->font());
+}
+
+QRect SuppliersScreen::deleteButtonRect(const QString& id) const
+{
+    QRect row;
+    const SupplierCardLayout* layout = layoutOf(id, &row);
+    return layout ? layout->deleteButton.translated(SupplierCardDelegate::cardRect(row).topLeft()) : QRect();
+}
+
+QRect SuppliersScreen::invoiceRowRect(const QString& id, const QString& invoiceId) const
+{
+    QRect row;
+    const SupplierCardLayout* layout = layoutOf(id, &row);
+    if (!layout)
+        return {};
+    for (const auto& [rect, invoice] : layout->invoiceRows) {
+        if (invoice == invoiceId)
+            return rect.translated(SupplierCardDelegate::cardRect(row).topLeft());
+    }
+    return {};
+}
 
 bool SuppliersScreen::showsNoSuppliersPage() const { return pages_->currentIndex() == 0; }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "models/suppliers/supplier.h"
+#include "screens/suppliers/supplier_card_view.h"
 
 #include <QChar>
-#include <QHash>
+#include <QRect>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -13,10 +14,10 @@
 class QFileDialog;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace ravelin::state {
 class ProviderContainer;
@@ -27,11 +28,18 @@ class ProgressRing;
 
 namespace ravelin::suppliers {
 
-class CatalogueFilterChip;
+struct SupplierCardLayout;
+class LetterBox;
+class LetterFilterStrip;
+class SupplierCardDelegate;
+class SupplierCardModel;
 
 // Every supplier as a card, stock or service ones, narrowed by a search over names and
 // brands and by an initial; the way in to adding a supplier, importing a supplier list
 // and merging same-named suppliers. The search, kind and letter live with the screen.
+// The cards' figures (catalogue rows, unpaid invoices, latest checks, price-list
+// standings) are held as maps, each replaced when its source changes, and the cards are
+// a list drawn by `SupplierCardDelegate`.
 class SuppliersScreen : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +58,7 @@ public:
     QLineEdit* searchField() const { return search_; }
     QPushButton* stockButton() const { return stock_; }
     QPushButton* serviceButton() const { return serviceKind_; }
-    CatalogueFilterChip* letterChip(QChar letter) const { return chips_.value(letter); }
+    LetterBox* letterChip(QChar letter) const;
     QToolButton* importButton() const { return import_; }
     QPushButton* addButton() const { return add_; }
     ui::ProgressRing* busySpinner() const { return spinner_; }
@@ -63,19 +71,33 @@ public:
     void openSupplier(const QString& id);
     void addSupplier();
     void showHelp();
+    // Asks "Delete <name>?" and deletes the supplier and its reorder rules once confirmed.
+    void confirmRemove(const QString& id);
+    void openInvoice(const QString& invoiceId);
+
+    QListView* list() const { return list_; }
+    const SupplierCardModel* cards() const { return model_; }
+    // A listed supplier's card; none when it is not shown.
+    std::optional<SupplierCardView> cardOf(const QString& id) const;
+    // Where, in the list's viewport, the card's bin and an unpaid invoice's row lie;
+    // empty when not shown.
+    QRect deleteButtonRect(const QString& id) const;
+    QRect invoiceRowRect(const QString& id, const QString& invoiceId) const;
 
 private:
     void build();
     QWidget* buildHeader();
     QWidget* buildListPage();
     QWidget* buildEmptyPage();
+    void follow();
     void rebuild();
     void setBusy();
     void chooseLetter(QChar letter);
-    QWidget* card(const Supplier& supplier);
+    const SupplierCardLayout* layoutOf(const QString& id, QRect* row) const;
 
     state::ProviderContainer& container_;
     QList<Supplier> suppliers_;
+    SupplierCardFigures figures_;
     QString query_;
     std::optional<QChar> letter_;
     bool service_ = false;
@@ -86,9 +108,11 @@ private:
     QLineEdit* search_ = nullptr;
     QPushButton* stock_ = nullptr;
     QPushButton* serviceKind_ = nullptr;
-    QHash<QChar, CatalogueFilterChip*> chips_;
-    QWidget* cards_ = nullptr;
-    QVBoxLayout* cardColumn_ = nullptr;
+    LetterFilterStrip* letters_ = nullptr;
+    QStackedWidget* listOrNone_ = nullptr;
+    QListView* list_ = nullptr;
+    SupplierCardModel* model_ = nullptr;
+    SupplierCardDelegate* delegate_ = nullptr;
     QLabel* empty_ = nullptr;
     QToolButton* reorders_ = nullptr;
     QToolButton* import_ = nullptr;

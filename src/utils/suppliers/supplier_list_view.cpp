@@ -27,9 +27,13 @@ std::optional<QChar> initial(const Supplier& s)
 
 SupplierListView supplierListView(QList<Supplier> suppliers, const QString& query, bool service, std::optional<QChar> letter)
 {
-    std::stable_sort(suppliers.begin(), suppliers.end(), [](const Supplier& a, const Supplier& b) { return a.name < b.name; });
+    const auto byName = [](const Supplier& a, const Supplier& b) { return a.name < b.name; };
+    // The supplier list is held in this order already.
+    if (!std::is_sorted(suppliers.cbegin(), suppliers.cend(), byName))
+        std::stable_sort(suppliers.begin(), suppliers.end(), byName);
     const QString needle = query.trimmed().toLower();
     SupplierListView view;
+    view.shown.reserve(suppliers.size());
     for (const Supplier& s : suppliers) {
         if ((!needle.isEmpty() && !matches(s, needle)) || s.isService != service)
             continue;

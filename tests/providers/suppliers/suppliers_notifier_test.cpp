@@ -324,7 +324,9 @@ TEST_F(SuppliersNotifierTest, RemovingASupplierDeletesItAndItsReorderRulesInOneC
     EXPECT_EQ(storedIds(), (QStringList{"u1", "u2"}));
     EXPECT_EQ(storedIds("reorder_thresholds").size(), 3);
 
-    // Again, committed: both lists lose them at once; the other supplier's rule stays.
+    // Again, committed: both lists lose them at once; the other supplier's rule stays,
+    // and a rule another device made after this one read the rules goes too.
+    put("reorder_thresholds/v4", rule("v4", "u1"));
     notifier().remove("u1");
     EXPECT_EQ(listed().size(), 1);
     EXPECT_EQ(ruleIds(), QStringList{"v2"});

@@ -1,17 +1,26 @@
 #include "screens/suppliers/suppliers_screen.h"
 
 #include "app/area_list.h"
+#include "models/payables/invoice.h"
 #include "platform/crash_log.h"
+#include "providers/background_failures.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
-#include "screens/suppliers/catalogue_filter_chip.h"
+#include "screens/suppliers/import_preview_dialog.h"
+#include "screens/suppliers/letter_filter_strip.h"
+#include "screens/suppliers/supplier_card_model.h"
+#include "support/refusing_store.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 
 using namespace ravelin;
 using ravelin::test::await;
@@ -34,6 +43,8 @@ struct SuppliersScreenTest : test::StoreFixture {
     {
         platform::CrashLog::init();
         areas = app::applicationAreas();
+        refusing = std::make_shared<test::RefusingStore>(store);
+        store = refusing;
         configure();
         start();
         signIn();
@@ -85,8 +96,41 @@ struct SuppliersScreenTest : test::StoreFixture {
         return text;
     }
 
+    void put(const QString& relative, const QVariantMap& fields) { await(store->set(path(relative), fields)); }
+    std::optional<suppliers::SupplierCardView> card(const QString& id) { return screen->cardOf(id); }
+    void click(const QPoint& at) { QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, at); }
+    QMessageBox* askedToDelete()
+    {
+        QMessageBox* box = nullptr;
+        processUntil([&] {
+            box = screen->findChild<QMessageBox*>(QStringLiteral("confirmDelete"));
+            return box && box->isVisible();
+        });
+        return box;
+    }
+    static void press(QMessageBox* box, const QString& label)
+    {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == label)
+                button->click();
+    }
+    bool stored(const QString& relative) { return await(store->get(path(relative))).exists; }
+
+    std::shared_ptr<test::RefusingStore> refusing;
     SuppliersScreen* screen = nullptr;
 };
+
+Invoice unpaid(const Supplier& supplier, const QString& id, int day, double amount)
+{
+    Invoice invoice = Invoice::create({.invoiceDate = QDateTime(QDate(2025, 2, day), QTime(9, 0)),
+        .supplierId = supplier.id,
+        .supplierName = supplier.name,
+        .amount = amount,
+        .dueDate = QDateTime(QDate(2025, 3, day), QTime(0, 0)),
+        .invoiceNumber = id.toUpper()});
+    invoice.id = id;
+    return invoice;
+}
 
 TEST_F(SuppliersScreenTest, ImportingAListPreviewsItThenAddsAndUpdates)
 {
@@ -104,8 +148,8 @@ TEST_F(SuppliersScreenTest, ImportingAListPreviewsItThenAddsAndUpdates)
     QDialog* preview = shownDialog(QStringLiteral("importSuppliersPreview"));
     ASSERT_TRUE(preview);
     EXPECT_TRUE(screen->isImporting());
-    EXPECT_EQ(preview->findChild<QLabel*>(QStringLiteral("importCounts"))->text(),
-        QStringLiteral("2 new \u00b7 1 updated \u00b7 1 skipped"));
+    EXPECT_EQ(qobject_cast<suppliers::ImportPreviewDialog*>(preview)->countTexts(),
+        (QStringList{"2 new", "1 updated", "1 skipped"}));
     QPushButton* confirm = preview->findChild<QPushButton*>(QStringLiteral("confirmImport"));
     EXPECT_EQ(confirm->text(), "Import 3 suppliers");
     confirm->click();
@@ -190,6 +234,121 @@ TEST_F(SuppliersScreenTest, AnEmptyListOffersAddingAndAddAlwaysOpensANewTab)
             button->click();
     await(std::move(dedupe));
     EXPECT_EQ(lastMessage(), "No duplicates found.");
+}
+
+TEST_F(SuppliersScreenTest, CardsFollowTheCatalogueTheInvoicesAndTheChecksAndKeepTheirPlace)
+{
+    Supplier acme = supplier(QStringLiteral("Acme"));
+    acme.vatNumber = QStringLiteral("GB123456789");
+    acme.awrsUrn = QStringLiteral("XKAW00000123456");
+    acme.companyRegNumber = QStringLiteral("01234567");
+    QList<Supplier> stored{acme};
+    for (int i = 0; i < 29; ++i)
+        stored << supplier(QStringLiteral("Supplier %1").arg(i, 2, 10, QLatin1Char('0')));
+    SupplierProduct row = SupplierProduct::create(
+        {.supplierId = acme.id, .priceListId = QStringLiteral("pl1"), .supplierName = QStringLiteral("Harbour Gin"), .price = 120});
+    put(QStringLiteral("supplier_catalogue/") + row.id, row.toMap());
+    row = SupplierProduct::create(
+        {.supplierId = acme.id, .priceListId = QStringLiteral("pl1"), .supplierName = QStringLiteral("Old Gin"), .price = 90});
+    row.archived = true;
+    put(QStringLiteral("supplier_catalogue/") + row.id, row.toMap());
+    open(stored);
+    const auto chipsOf = [&] {
+        QStringList texts;
+        if (const std::optional<suppliers::SupplierCardView> view = card(acme.id))
+            for (const suppliers::CardChip& chip : view->chips)
+                texts << chip.text;
+        return texts;
+    };
+    ASSERT_TRUE(processUntil([&] { return chipsOf() == QStringList{"1 product"}; }));
+    EXPECT_EQ(card(acme.id)->standing.compliance.value(0).text, "Never checked");
+
+    screen->list()->verticalScrollBar()->setValue(screen->list()->verticalScrollBar()->maximum());
+    const int scrolled = screen->list()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    Invoice first = unpaid(acme, QStringLiteral("inv-1"), 1, 120.5);
+    put(QStringLiteral("invoices/inv-1"), first.toMap());
+    put(QStringLiteral("invoices/inv-2"), unpaid(acme, QStringLiteral("inv-2"), 2, 80).toMap());
+    ASSERT_TRUE(processUntil([&] { return card(acme.id)->outstanding && card(acme.id)->outstanding->count == 2; }));
+    EXPECT_EQ(card(acme.id)->outstanding->totalPence, 20'050);
+    EXPECT_EQ(card(acme.id)->outstanding->rows.value(0).id, "inv-2");
+    EXPECT_EQ(screen->list()->verticalScrollBar()->value(), scrolled);
+
+    DueDiligenceCheck vat;
+    vat.supplierId = acme.id;
+    vat.supplierName = acme.name;
+    vat.type = CheckType::vat;
+    vat.outcome = CheckOutcome::notApproved;
+    vat.checkedAt = QDateTime::currentDateTime().addDays(-1);
+    vat.id = DueDiligenceCheck::idFor(acme.id, vat.type, vat.checkedAt);
+    put(QStringLiteral("due_diligence_checks/") + vat.id, vat.toMap());
+    ASSERT_TRUE(processUntil([&] { return card(acme.id)->standing.compliance.value(0).text == "HMRC finding"; }));
+    EXPECT_EQ(card(acme.id)->standing.compliance.value(1).text, "VAT NOT approved");
+
+    // Paid invoices leave the panel; the last one paid takes it away.
+    first.status = InvoiceStatus::paid;
+    put(QStringLiteral("invoices/inv-1"), first.toMap());
+    ASSERT_TRUE(processUntil([&] { return card(acme.id)->outstanding && card(acme.id)->outstanding->count == 1; }));
+    Invoice second = unpaid(acme, QStringLiteral("inv-2"), 2, 80);
+    second.status = InvoiceStatus::paid;
+    put(QStringLiteral("invoices/inv-2"), second.toMap());
+    ASSERT_TRUE(processUntil([&] { return !card(acme.id)->outstanding; }));
+}
+
+TEST_F(SuppliersScreenTest, TheBinAsksFirstThenTheCardGoesAtOnceAndComesBackWhenTheStoreRefuses)
+{
+    const Supplier acme = supplier(QStringLiteral("Acme"));
+    const Supplier beta = supplier(QStringLiteral("Beta"));
+    open({acme, beta});
+    ReorderThreshold rule;
+    rule.variantId = QStringLiteral("gid://shopify/ProductVariant/7");
+    rule.supplierId = acme.id;
+    rule.threshold = 2;
+    put(QStringLiteral("reorder_thresholds/7"), rule.toMap());
+    ASSERT_TRUE(processUntil([&] { return !screen->deleteButtonRect(acme.id).isEmpty(); }));
+
+    // Cancel changes nothing.
+    click(screen->deleteButtonRect(acme.id).center());
+    QMessageBox* box = askedToDelete();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), "Delete Acme?");
+    EXPECT_EQ(box->text(), "This will permanently remove the supplier and all their reorder rules. This cannot be undone.");
+    press(box, QStringLiteral("Cancel"));
+    ASSERT_TRUE(processUntil([&] { return !screen->findChild<QMessageBox*>(QStringLiteral("confirmDelete")); }));
+    EXPECT_EQ(shownNames(), (QStringList{"Acme", "Beta"}));
+
+    // A refused delete: gone at once, then back with the failure shown.
+    refusing->refuse(QStringLiteral("suppliers/") + acme.id);
+    click(screen->deleteButtonRect(acme.id).center());
+    press(askedToDelete(), QStringLiteral("Delete"));
+    EXPECT_EQ(shownNames(), QStringList{"Beta"});
+    const auto& failures = container->notifier(backgroundFailuresProvider);
+    ASSERT_TRUE(processUntil([&] { return failures.state().sequence == 1; }));
+    EXPECT_EQ(failures.state().message, "Delete failed: " + test::RefusingStore::kRefused);
+    ASSERT_TRUE(processUntil([&] { return shownNames() == QStringList{"Acme", "Beta"}; }));
+
+    // Deleted: the supplier and its rule, which this device had not read, leave the store.
+    click(screen->deleteButtonRect(acme.id).center());
+    press(askedToDelete(), QStringLiteral("Delete"));
+    EXPECT_EQ(shownNames(), QStringList{"Beta"});
+    ASSERT_TRUE(processUntil([&] { return !stored(QStringLiteral("suppliers/") + acme.id); }));
+    EXPECT_FALSE(stored(QStringLiteral("reorder_thresholds/7")));
+    EXPECT_TRUE(stored(QStringLiteral("suppliers/") + beta.id));
+}
+
+TEST_F(SuppliersScreenTest, ACardOpensItsSupplierAndAnUnpaidInvoiceRowItsInvoice)
+{
+    const Supplier acme = supplier(QStringLiteral("Acme"));
+    open({acme});
+    put(QStringLiteral("invoices/inv-1"), unpaid(acme, QStringLiteral("inv-1"), 1, 50).toMap());
+    ASSERT_TRUE(processUntil([&] { return !screen->invoiceRowRect(acme.id, QStringLiteral("inv-1")).isEmpty(); }));
+    TabManagerNotifier& tabs = container->notifier(tabManagerProvider);
+    click(screen->invoiceRowRect(acme.id, QStringLiteral("inv-1")).center());
+    EXPECT_EQ(tabs.state().activePath(), "/finance/invoices/inv-1");
+    click(screen->deleteButtonRect(acme.id).center() - QPoint(200, 0));
+    EXPECT_EQ(tabs.state().activePath(), "/suppliers/" + acme.id);
+    EXPECT_FALSE(screen->findChild<QMessageBox*>(QStringLiteral("confirmDelete")));
 }
 
 } // namespace
