@@ -1,5 +1,6 @@
 #include "providers/payables/supplier_payables_service.h"
 
+#include "design/status_tone.h"
 #include "models/payables/bank_category_rule.h"
 #include "models/payables/invoice.h"
 #include "platform/crash_log.h"
@@ -10,6 +11,42 @@
 #include "state/provider_container.h"
 
 namespace ravelin {
+
+namespace {
+
+StatusTone toneOf(InvoiceStatus status)
+{
+    switch (status) {
+    case InvoiceStatus::paid:
+        return StatusTone::good;
+    case InvoiceStatus::partPaid:
+        return StatusTone::info;
+    case InvoiceStatus::outstanding:
+        return StatusTone::warning;
+    }
+    return StatusTone::neutral;
+}
+
+} // namespace
+
+QList<SupplierInvoiceEntry> PayablesForSuppliers::watchInvoices(state::Ref& ref) const
+{
+    const QList<Invoice> invoices = ref.watch(invoicesProvider);
+    QList<SupplierInvoiceEntry> entries;
+    entries.reserve(invoices.size());
+    for (const Invoice& invoice : invoices) {
+        const InvoiceStatus status = invoice.status.value_or(InvoiceStatus::outstanding);
+        entries.append({invoice.id, invoice.supplierId, invoice.invoiceNumber, invoice.invoiceDate,
+            invoice.invoiceAmount, invoiceStatusLabel(status), toneOf(status), invoice.pdfStoragePath.has_value()});
+    }
+    return entries;
+}
+
+QCoro::Task<QUrl> PayablesForSuppliers::invoicePdfUrl(state::ProviderContainer& container, QString invoiceId) const
+{
+    const InvoiceStorageService storage = co_await resolveInvoiceStorageServiceFor(container);
+    co_return co_await storage.downloadUrl(std::move(invoiceId));
+}
 
 QCoro::Task<> PayablesForSuppliers::saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const
 {

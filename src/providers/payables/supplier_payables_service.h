@@ -8,6 +8,8 @@ namespace ravelin {
 // and the invoice file storage.
 class PayablesForSuppliers : public SupplierPayables {
 public:
+    QList<SupplierInvoiceEntry> watchInvoices(state::Ref& ref) const override;
+    QCoro::Task<QUrl> invoicePdfUrl(state::ProviderContainer& container, QString invoiceId) const override;
     QCoro::Task<> saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const override;
     QStringList invoiceNumbers(state::ProviderContainer& container, const QString& supplierId) const override;
     QStringList supplierPaymentDescriptions(state::ProviderContainer& container) const override;

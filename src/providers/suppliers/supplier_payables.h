@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,9 +14,13 @@
 
 namespace ravelin::state {
 class ProviderContainer;
+class Ref;
 }
 
 namespace ravelin {
+
+// Declared with its colours in the design layer, which this header keeps out.
+enum class StatusTone;
 
 // The largest service invoice PDF taken.
 inline constexpr qsizetype kMaxServiceInvoicePdfBytes = 25 * 1024 * 1024;
@@ -48,15 +53,35 @@ struct ServiceInvoiceAdded {
     std::optional<QString> pdfFailure;
 };
 
-// What the payables side does for the supplier screens: the bank rules of service
-// suppliers, the invoice numbers and payment lines that suggest a reference pattern,
-// and service invoices. Given by the payables area.
+// An invoice as the supplier screens list it: its number, date, amount, status and
+// whether its PDF is stored.
+struct SupplierInvoiceEntry {
+    QString id;
+    std::optional<QString> supplierId;
+    std::optional<QString> invoiceNumber;
+    QDateTime invoiceDate;
+    double amount = 0; // pounds
+    QString statusLabel;
+    StatusTone statusTone{};
+    bool hasPdf = false;
+
+    bool operator==(const SupplierInvoiceEntry&) const = default;
+};
+
+// What the payables side does for the supplier screens: the invoices, the bank rules of
+// service suppliers, the invoice numbers and payment lines that suggest a reference
+// pattern, and service invoices. Given by the payables area.
 class SupplierPayables {
 public:
     virtual ~SupplierPayables() = default;
 
     // Writes the rule under its id, replacing one of that id. Failures reach the caller.
     virtual QCoro::Task<> saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const = 0;
+    // Every invoice and expense receipt of the store, watched through the reference, so
+    // that what is built with them is built again when they change.
+    virtual QList<SupplierInvoiceEntry> watchInvoices(state::Ref& ref) const = 0;
+    // Where the invoice's stored PDF can be opened. Failures reach the caller.
+    virtual QCoro::Task<QUrl> invoicePdfUrl(state::ProviderContainer& container, QString invoiceId) const = 0;
     // The numbers of the supplier's invoices, in list order.
     virtual QStringList invoiceNumbers(state::ProviderContainer& container, const QString& supplierId) const = 0;
     // The descriptions of the bank lines booked as supplier payments.

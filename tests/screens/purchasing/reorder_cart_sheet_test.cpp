@@ -7,12 +7,13 @@
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "screens/purchasing/cart_banner.h"
+#include "screens/purchasing/cart_line_row.h"
+#include "screens/purchasing/cases_control.h"
 #include "screens/restock/reorder_button.h"
 #include "screens/restock/supplier_restock_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 
 using namespace ravelin;
@@ -63,8 +64,14 @@ TEST_F(ReorderCartSheetTest, ARestockLinesReorderButtonFillsTheCartThatBecomesAS
     EXPECT_EQ(sheet->countText()->text(), "1 product");
     EXPECT_EQ(sheet->totalText()->text(), "Total: £" + QString::number(held.casesOrdered * 60) + ".00");
 
-    // The quantity goes straight into the cart; another supplier's cart is not touched.
-    sheet->rows().front()->quantity()->setValue(3);
+    // The quantity goes straight into the cart, the row staying; another supplier's cart
+    // is not touched.
+    purchasing::CartLineRow* row = sheet->rows().front();
+    while (row->quantity()->quantity() < 3)
+        row->quantity()->plusButton()->click();
+    while (row->quantity()->quantity() > 3)
+        row->quantity()->minusButton()->click();
+    EXPECT_EQ(sheet->rows().front(), row);
     ASSERT_TRUE(processUntil([&] { return sheet->totalText()->text() == "Total: £180.00"; }));
     EXPECT_EQ(sheet->rows().front()->priceText()->text(), "£60.00/cs · 6 btl/cs · subtotal £180.00");
 
