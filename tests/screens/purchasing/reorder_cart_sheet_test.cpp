@@ -129,4 +129,31 @@ TEST_F(ReorderCartSheetTest, AnEmptyCartAndAnUnknownSupplier)
     EXPECT_EQ(sheet.height(), int(window.height() * ReorderCartSheet::kMostShare));
 }
 
+TEST(CasesControlTest, StepsWithinOneTo99AndLowersALargerSuggestion)
+{
+    struct Case {
+        int quantity;
+        bool down;
+        bool up;
+    };
+    for (const Case c : {Case{1, false, true}, {2, true, true}, {98, true, true}, {99, true, false}, {150, true, false}}) {
+        SCOPED_TRACE(c.quantity);
+        QList<int> asked;
+        purchasing::CasesControl control(c.quantity, [&](int quantity) { asked.append(quantity); });
+        EXPECT_EQ(control.quantityText()->text(), QString::number(c.quantity));
+        EXPECT_EQ(control.minusButton()->isEnabled(), c.down);
+        EXPECT_EQ(control.plusButton()->isEnabled(), c.up);
+        control.minusButton()->click();
+        control.plusButton()->click();
+        QList<int> expected;
+        if (c.down)
+            expected.append(c.quantity - 1);
+        if (c.up)
+            expected.append(c.quantity + 1);
+        EXPECT_EQ(asked, expected);
+        // The quantity shown is the cart's, not the press's.
+        EXPECT_EQ(control.quantity(), c.quantity);
+    }
+}
+
 } // namespace
