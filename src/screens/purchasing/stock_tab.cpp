@@ -1,6 +1,7 @@
 #include "screens/purchasing/stock_tab.h"
 
 #include "design/widgets/material_icon.h"
+#include "platform/detached_task.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/purchasing/reorder_cart_provider.h"
 #include "providers/purchasing/supplier_orders_provider.h"
@@ -24,8 +25,20 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 namespace ravelin::purchasing {
+
+namespace {
+
+// The tab's pages.
+constexpr int kEmpty = 0;
+constexpr int kRows = 1;
+constexpr int kWaiting = 2;
+
+} // namespace
 
 StockTab::StockTab(state::ProviderContainer& container, QString supplierId, QWidget* parent)
     : QWidget(parent), container_(container), supplierId_(std::move(supplierId))
@@ -65,6 +78,9 @@ StockTab::StockTab(state::ProviderContainer& container, QString supplierId, QWid
     list_->setModel(model_);
     rows->addWidget(list_, 1);
     pages_->addWidget(content);
+    // Until the first rows are in.
+    pages_->addWidget(new QWidget(pages_));
+    pages_->setCurrentIndex(kWaiting);
     connect(delegate_, &StockRowDelegate::cartPressed, this, &StockTab::toggleCart);
 
     const auto rowsChanged = [this](const auto&) { scheduleRows(); };
@@ -74,10 +90,10 @@ StockTab::StockTab(state::ProviderContainer& container, QString supplierId, QWid
     ui::follow(this, container_, suppliersProvider, rowsChanged, ui::Now::No);
     ui::follow(this, container_, supplierOrdersProvider, [this](const auto&) { refreshOrders(); }, ui::Now::No);
     ui::follow(this, container_, reorderCartProvider, [this](const auto&) { refreshCart(); }, ui::Now::No);
-    rebuildRows();
+    startRows();
 }
 
-bool StockTab::showsRows() const { return pages_->currentIndex() == 1; }
+bool StockTab::showsRows() const { return pages_->currentIndex() == kRows; }
 
 void StockTab::scheduleRows()
 {
@@ -87,21 +103,30 @@ void StockTab::scheduleRows()
     rowsPending_ = true;
     QTimer::singleShot(0, this, [this] {
         rowsPending_ = false;
-        rebuildRows();
+        startRows();
     });
 }
 
-void StockTab::rebuildRows()
+void StockTab::startRows() { platform::startDetached(buildRows(), QStringLiteral("supplier stock rows")); }
+
+QCoro::Task<> StockTab::buildRows()
 {
-    const Catalogue shop = container_.read(allProductsCachedProvider).valueOr({});
-    StockTabRows rows = stockTabRows(supplierId_, container_.read(activeSupplierCatalogueProvider), shop,
+    const int generation = ++generation_;
+    const QPointer<StockTab> self(this);
+    // Tens of thousands of catalogue rows and shop variants are gone through off the
+    // window's thread; the values handed over are shared, never changed.
+    StockTabRows rows = co_await QtConcurrent::run(stockTabRows, supplierId_,
+        container_.read(activeSupplierCatalogueProvider), container_.read(allProductsCachedProvider).valueOr({}),
         container_.read(reorderThresholdsProvider), container_.read(suppliersProvider));
+    // A newer build supersedes this one.
+    if (!self || generation != generation_)
+        co_return;
     const bool any = !rows.rows.isEmpty();
     model_->setRows(std::move(rows));
     model_->setRecentOrders(supplierOrdersNewestFirst(container_.read(supplierOrdersProvider), supplierId_));
     refreshCart();
     placeWidgets();
-    pages_->setCurrentIndex(any ? 1 : 0);
+    pages_->setCurrentIndex(any ? kRows : kEmpty);
 }
 
 void StockTab::refreshOrders()

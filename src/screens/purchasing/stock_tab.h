@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -24,8 +26,9 @@ class StockRowDelegate;
 // suppliers' prices and a cart button that puts the suggested quantity into the
 // supplier's reorder cart; above them the supplier's three newest orders, and over the
 // list the cart's banner. Without mapped rows it shows only how to map them. It follows
-// the catalogue rows, the shop catalogue, the reorder rules, the suppliers and the
-// orders; a cart change repaints only the cart buttons whose answer changed.
+// the catalogue rows, the shop catalogue, the reorder rules and the suppliers (the rows
+// worked out on the thread pool, once for changes that come together), and the orders;
+// a cart change repaints only the cart buttons whose answer changed.
 class StockTab : public QWidget {
     Q_OBJECT
 public:
@@ -49,7 +52,9 @@ public:
 
 private:
     void scheduleRows();
-    void rebuildRows();
+    void startRows();
+    // Works the rows out on the thread pool and shows them, unless a newer build began.
+    QCoro::Task<> buildRows();
     void refreshOrders();
     void refreshCart();
     // Puts the headers and the order tiles on their entries.
@@ -60,6 +65,7 @@ private:
     state::ProviderContainer& container_;
     QString supplierId_;
     bool rowsPending_ = false;
+    int generation_ = 0;
     QStackedWidget* pages_ = nullptr;
     QLabel* empty_ = nullptr;
     CartBanner* banner_ = nullptr;

@@ -42,7 +42,8 @@ struct StockTabTest : SupplierBuyingFixture {
         auto* tab = new StockTab(*container, supplierId, &window);
         tab->resize(window.size());
         tab->show();
-        processUntil([&] { return tab->isVisible(); });
+        // The rows are worked out on the thread pool.
+        processUntil([&] { return tab->showsRows() || tab->emptyText()->isVisible(); });
         return tab;
     }
     int listRowOf(StockTab* tab, const QString& variant) { return tab->model()->listRowOf(variant); }

@@ -135,7 +135,7 @@ TEST_F(SupplierBuyingWalk, AStockShortfallBecomesADraftOrderThatBothDevicesListA
     purchasing::StockTab bottleStock(*container, "s2", &window);
     bottleStock.resize(window.size());
     bottleStock.show();
-    ASSERT_TRUE(bottleStock.showsRows());
+    ASSERT_TRUE(processUntil([&] { return bottleStock.showsRows(); }));
     pressCart(&bottleStock, rum);
     ASSERT_EQ(container->read(reorderCartProvider).value("s2").size(), 1);
     const SupplierOrderLine bottles = container->read(reorderCartProvider).value("s2").front();

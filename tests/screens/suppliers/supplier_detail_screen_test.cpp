@@ -544,7 +544,7 @@ TEST_F(SupplierDetailScreenTest, TheStockTabShowsTheSuppliersReorderCartOnceItHa
         tab = qobject_cast<purchasing::StockTab*>(screen->tabs()->widget(stock));
     ASSERT_TRUE(tab);
     // Without mapped rows only the way to map them shows, even with lines in the cart.
-    EXPECT_TRUE(tab->emptyText()->isVisible());
+    EXPECT_TRUE(processUntil([&] { return tab->emptyText()->isVisible(); }));
     EXPECT_FALSE(tab->banner()->isVisible());
 
     SupplierProduct row = SupplierProduct::create({.supplierId = beta.id, .priceListId = QStringLiteral("pl"),
