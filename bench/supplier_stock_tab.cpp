@@ -16,19 +16,12 @@
 // (goal: at most 50 ms).
 // Each figure of (a) and (b) is the median of several rounds, its floor measured in the
 // same round. One run; the figures are reported, never judged.
+#include "bench_device.h"
 #include "bench_figures.h"
 #include "find_stock_rows.h"
-#include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
-#include "platform/document_store/local_document_store.h"
-#include "platform/memory_secure_store.h"
-#include "platform/preferences.h"
-#include "providers/auth_provider.h"
 #include "providers/online_store/products_provider.h"
-#include "providers/online_store/shopify_client_provider.h"
-#include "providers/platform_providers.h"
 #include "providers/purchasing/reorder_cart_provider.h"
-#include "providers/store_id_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "screens/purchasing/stock_list_model.h"
 #include "screens/purchasing/stock_row_delegate.h"
@@ -167,21 +160,10 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     platform::BoxStore boxes;
     boxes.init(home.path());
-    state::ProviderContainer container({
-        state::overrideWithValue(preferencesProvider, std::make_shared<platform::Preferences>(home.filePath("prefs.ini"))),
-        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
-            secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
-        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider,
-            std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
-        state::overrideWithValue(boxStoreProvider, &boxes),
-        state::overrideWithValue(storeIdProvider, kStoreId),
-        state::overrideWithValue(listenerStoreIdProvider, kStoreId),
-        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
-            std::make_shared<platform::EmbeddedAuthService>(home.filePath("auth.sqlite"), "bench-device")),
-        state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
-        state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)),
-        state::overrideWithValue(activeSupplierCatalogueProvider, rows),
-    });
+    std::vector<state::ProviderOverride> device = bench::signedInDevice(home, boxes, kStoreId);
+    device.push_back(state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)));
+    device.push_back(state::overrideWithValue(activeSupplierCatalogueProvider, rows));
+    state::ProviderContainer container(std::move(device));
     test::EventLoopGaps opening;
     opening.start();
     auto* tab = new purchasing::StockTab(container, kSupplier, &window);

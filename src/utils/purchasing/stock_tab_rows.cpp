@@ -5,6 +5,7 @@
 #include "utils/online_store/max_stock_defaults.h"
 #include "utils/pence.h"
 #include "utils/purchasing/reorder_suggested_qty.h"
+#include "utils/suppliers/catalogue_mapping.h"
 
 #include <QHash>
 
@@ -139,20 +140,7 @@ QString cheaperAltMessage(const AltSupplierInfo& offer)
 
 QString stockRowTitle(const StockRow& row) { return row.product ? row.product->title : row.row.supplierName; }
 
-QString stockRowDetail(const SupplierProduct& row)
-{
-    QStringList parts;
-    if (row.supplierCode && !row.supplierCode->isEmpty())
-        parts.append(*row.supplierCode);
-    QString casePrice = pounds(row.price);
-    if (row.packSize)
-        casePrice += QStringLiteral("/cs") + QString::number(*row.packSize);
-    parts.append(casePrice);
-    parts.append(pounds(row.bottleCost()) + QStringLiteral("/btl"));
-    if (row.rrp)
-        parts.append(QStringLiteral("RRP ") + pounds(*row.rrp));
-    return parts.join(kJoin);
-}
+QString stockRowDetail(const SupplierProduct& row) { return supplierPriceParts(row).join(kJoin); }
 
 StockLine stockLineOf(const StockRow& row)
 {
