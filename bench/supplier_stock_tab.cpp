@@ -3,7 +3,7 @@
 // 1280 × 800 offscreen, each figure beside a floor measured in the same run:
 // (a) the tab's rows (the supplier's mapped rows, each variant's stock over every
 // location, its product and variant, its minimum and the other suppliers' offers, each
-// looked up once), the list given them and its first screen drawn, beside a plain pass
+// looked up once), the tab's list given them and its first screen drawn, beside a plain pass
 // that sums every variant's stock into a hash by id and puts every mapped row into a
 // hash by variant, what a tab that looked everything up once would at least do (goal: at
 // most 3×);
@@ -68,21 +68,6 @@ struct PaintRecorder : QObject {
     }
 };
 
-// A list set up as the tab sets up its own.
-QListView* stockList(QWidget* parent, purchasing::StockListModel* model)
-{
-    auto* list = new QListView(parent);
-    list->setModel(model);
-    list->setItemDelegate(new purchasing::StockRowDelegate(list));
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setLayoutMode(QListView::Batched);
-    list->setResizeMode(QListView::Adjust);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->resize(parent->size());
-    return list;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +94,33 @@ int main(int argc, char** argv)
     window.show();
     test::processFor(50);
 
+    // The tab in a container, opened (the first figure of (c)).
+    QTemporaryDir home;
+    platform::BoxStore boxes;
+    boxes.init(home.path());
+    std::vector<state::ProviderOverride> device = bench::signedInDevice(home, boxes, kStoreId);
+    device.push_back(state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)));
+    device.push_back(state::overrideWithValue(activeSupplierCatalogueProvider, rows));
+    state::ProviderContainer container(std::move(device));
+    test::EventLoopGaps opening;
+    opening.start();
+    purchasing::StockTab* tab = nullptr;
+    QListView* list = nullptr;
+    QScrollBar* bar = nullptr;
+    const auto openTab = [&] {
+        delete tab;
+        tab = new purchasing::StockTab(container, kSupplier, &window);
+        tab->resize(window.size());
+        tab->show();
+        list = tab->list();
+        bar = list->verticalScrollBar();
+        // The batched layout has placed every row.
+        test::processUntil([&] { return bar->maximum() > 0; }, 60'000);
+        test::processFor(300);
+    };
+    openTab();
+    opening.stop();
+
     // (a) The tab's rows and its first screen.
     {
         std::vector<double> tabs;
@@ -132,22 +144,17 @@ int main(int argc, char** argv)
                 }
                 seen += stock.size() + byVariant.size();
             }));
-            QWidget page(&window);
-            page.resize(window.size());
-            auto* model = new purchasing::StockListModel(&page);
-            QListView* list = stockList(&page, model);
-            page.show();
-            test::processFor(20);
             double build = 0;
             tabs.push_back(bench::timedMs([&] {
                 StockTabRows made;
                 build = bench::timedMs([&] { made = stockTabRows(kSupplier, rows, shop, {}, {}); });
-                model->setRows(std::move(made));
+                tab->model()->setRows(std::move(made));
                 list->doItemsLayout();
                 list->viewport()->repaint();
             }));
             builds.push_back(build);
-            seen += model->rowCount();
+            seen += tab->model()->rowCount();
+            test::processFor(20);
         }
         const double tab = bench::percentile(tabs, 0.5);
         const double floor = bench::percentile(floors, 0.5);
@@ -156,25 +163,9 @@ int main(int argc, char** argv)
             tab, bench::percentile(builds, 0.5), floor, tab / std::max(floor, 1e-3), met(tab <= 3 * floor));
     }
 
-    // (b) and (c) on the tab itself, in a container.
-    QTemporaryDir home;
-    platform::BoxStore boxes;
-    boxes.init(home.path());
-    std::vector<state::ProviderOverride> device = bench::signedInDevice(home, boxes, kStoreId);
-    device.push_back(state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)));
-    device.push_back(state::overrideWithValue(activeSupplierCatalogueProvider, rows));
-    state::ProviderContainer container(std::move(device));
-    test::EventLoopGaps opening;
-    opening.start();
-    auto* tab = new purchasing::StockTab(container, kSupplier, &window);
-    tab->resize(window.size());
-    tab->show();
-    QListView* list = tab->list();
-    QScrollBar* bar = list->verticalScrollBar();
-    // The batched layout has placed every row.
-    test::processUntil([&] { return bar->maximum() > 0; }, 60'000);
-    test::processFor(300);
-    opening.stop();
+
+    // (b) and (c) on a tab as it made itself, its headers on their entries.
+    openTab();
 
     // (b) Toggles of the first row on screen, each until its repaint; another line keeps
     // the cart's banner shown throughout.
