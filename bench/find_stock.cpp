@@ -16,18 +16,11 @@
 // the whole catalogue, the lines made from them, and the whole generation.
 // Keystrokes and rounds are measured in turn with their floors so that a busy machine
 // slows both alike; medians. One run; the figures are reported, never judged.
+#include "bench_device.h"
 #include "bench_figures.h"
 #include "find_stock_rows.h"
-#include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
-#include "platform/document_store/local_document_store.h"
-#include "platform/memory_secure_store.h"
-#include "platform/preferences.h"
-#include "providers/auth_provider.h"
 #include "providers/online_store/products_provider.h"
-#include "providers/online_store/shopify_client_provider.h"
-#include "providers/platform_providers.h"
-#include "providers/store_id_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "screens/suppliers/find_stock_list.h"
 #include "screens/suppliers/find_stock_screen.h"
@@ -126,20 +119,9 @@ int main(int argc, char** argv)
         test::await(cache.read(kStoreId));
         test::await(cache.write(kStoreId, rows), 120'000);
     }
-    state::ProviderContainer container({
-        state::overrideWithValue(preferencesProvider, std::make_shared<platform::Preferences>(home.filePath("prefs.ini"))),
-        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
-            secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
-        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider,
-            std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
-        state::overrideWithValue(boxStoreProvider, &boxes),
-        state::overrideWithValue(storeIdProvider, kStoreId),
-        state::overrideWithValue(listenerStoreIdProvider, kStoreId),
-        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
-            std::make_shared<platform::EmbeddedAuthService>(home.filePath("auth.sqlite"), "bench-device")),
-        state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
-        state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)),
-    });
+    std::vector<state::ProviderOverride> device = bench::signedInDevice(home, boxes, kStoreId);
+    device.push_back(state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)));
+    state::ProviderContainer container(std::move(device));
     const state::Subscription catalogue = container.listen(supplierCatalogueProvider, [](const auto&, const auto&) {});
     if (!test::processUntil([&] { return container.read(activeSupplierCatalogueProvider).size() == kRows; }, 120'000)) {
         std::printf("the supplier catalogue did not load\n");

@@ -6,6 +6,21 @@
 
 namespace ravelin {
 
+QString supplierOrderStatusLabel(SupplierOrderStatus status)
+{
+    switch (status) {
+    case SupplierOrderStatus::draft:
+        return QStringLiteral("Draft");
+    case SupplierOrderStatus::sent:
+        return QStringLiteral("Sent");
+    case SupplierOrderStatus::received:
+        return QStringLiteral("Received");
+    case SupplierOrderStatus::partial:
+        return QStringLiteral("Partial");
+    }
+    return QString();
+}
+
 QVariantMap SupplierOrderLine::toMap() const
 {
     QVariantMap map{{kShopifyVariantId, shopifyVariantId}, {kProductName, productName},

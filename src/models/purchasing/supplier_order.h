@@ -12,6 +12,8 @@ namespace ravelin {
 
 enum class SupplierOrderStatus { draft, sent, received, partial };
 inline constexpr std::array<const char*, 4> kSupplierOrderStatusNames = {"draft", "sent", "received", "partial"};
+// "Draft", "Sent", "Received", "Partial".
+QString supplierOrderStatusLabel(SupplierOrderStatus status);
 
 // One line of a purchase order: cases (or bottles when the pack size is 1) at a price
 // per case (or per bottle), in pounds.

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -20,10 +21,19 @@ struct AltSupplierInfo {
     bool operator==(const AltSupplierInfo&) const = default;
 };
 
-// For the supplier shown, each variant id that another supplier's row is mapped to,
-// with one offer per such row in catalogue order. Names come from the suppliers'
-// names by id.
+// For the supplier shown, each of the variant ids given that another supplier's row is
+// mapped to, with one offer per such row in catalogue order. Names come from the
+// suppliers' names by id; a supplier without one goes under its id.
 QHash<QString, QList<AltSupplierInfo>> altSuppliersByVariant(const QList<SupplierProduct>& rows,
-    const QString& shownSupplierId, const QHash<QString, QString>& supplierNames);
+    const QString& shownSupplierId, const QHash<QString, QString>& supplierNames, const QSet<QString>& variantIds);
+
+// "Name £9.50/btl (£57.00/cs6)", the bracket only with a pack size.
+QString altSupplierText(const AltSupplierInfo& offer);
+
+// For each offer, whether it is among the cheapest per bottle and cheaper than the row's
+// own price per bottle, compared in whole pence as the prices are shown.
+QList<bool> offersBeating(double ownBottlePrice, const QList<AltSupplierInfo>& offers);
+// The first offer that beats the row's own price per bottle; none when no offer does.
+std::optional<AltSupplierInfo> cheaperOffer(double ownBottlePrice, const QList<AltSupplierInfo>& offers);
 
 } // namespace ravelin

@@ -13,6 +13,12 @@
 
 namespace ravelin {
 
+QCoro::Task<QUrl> PayablesForSuppliers::invoicePdfUrl(state::ProviderContainer& container, QString invoiceId) const
+{
+    const InvoiceStorageService storage = co_await resolveInvoiceStorageServiceFor(container);
+    co_return co_await storage.downloadUrl(std::move(invoiceId));
+}
+
 QCoro::Task<> PayablesForSuppliers::saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const
 {
     BankCategoryRule stored;
@@ -78,24 +84,20 @@ SupplierInvoice supplierInvoiceOf(const Invoice& invoice)
     shown.paid = status == InvoiceStatus::paid;
     if (status == InvoiceStatus::outstanding)
         shown.overdueFrom = invoice.dueDate;
+    shown.hasPdf = invoice.pdfStoragePath.has_value();
     return shown;
 }
 
-state::Subscription PayablesForSuppliers::followInvoices(
-    state::ProviderContainer& container, std::function<void(const QList<SupplierInvoice>&)> onInvoices) const
+QList<SupplierInvoice> PayablesForSuppliers::watchInvoices(state::Ref& ref) const
 {
-    return container.listen(
-        invoicesProvider,
-        [onInvoices = std::move(onInvoices)](const auto&, const QList<Invoice>& invoices) {
-            QList<SupplierInvoice> shown;
-            shown.reserve(invoices.size());
-            for (const Invoice& invoice : invoices) {
-                if (invoice.supplierId && !invoice.supplierId->isEmpty())
-                    shown.append(supplierInvoiceOf(invoice));
-            }
-            onInvoices(shown);
-        },
-        true);
+    const QList<Invoice>& invoices = ref.watch(invoicesProvider);
+    QList<SupplierInvoice> shown;
+    shown.reserve(invoices.size());
+    for (const Invoice& invoice : invoices) {
+        if (invoice.supplierId && !invoice.supplierId->isEmpty())
+            shown.append(supplierInvoiceOf(invoice));
+    }
+    return shown;
 }
 
 QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(

@@ -10,13 +10,13 @@ struct Invoice;
 // and the invoice file storage.
 class PayablesForSuppliers : public SupplierPayables {
 public:
+    QList<SupplierInvoice> watchInvoices(state::Ref& ref) const override;
+    QCoro::Task<QUrl> invoicePdfUrl(state::ProviderContainer& container, QString invoiceId) const override;
     QCoro::Task<> saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const override;
     QStringList invoiceNumbers(state::ProviderContainer& container, const QString& supplierId) const override;
     QStringList supplierPaymentDescriptions(state::ProviderContainer& container) const override;
     QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(
         state::ProviderContainer& container, ServiceInvoice invoice, QByteArray pdf) const override;
-    state::Subscription followInvoices(state::ProviderContainer& container,
-        std::function<void(const QList<SupplierInvoice>&)> onInvoices) const override;
 };
 
 // The invoice as the supplier screens show it: its status's label and tone (outstanding

@@ -1,8 +1,7 @@
 #include "providers/purchasing/supplier_orders_provider.h"
 
-#include "providers/purchasing/purchasing_repositories.h"
-#include "providers/store_id_provider.h"
 #include "platform/error.h"
+#include "providers/purchasing/purchasing_repositories.h"
 #include "repositories/purchasing/firestore_supplier_order_repository.h"
 
 #include <QPointer>
@@ -13,9 +12,17 @@ namespace ravelin {
 
 const state::NotifierProvider<SupplierOrdersNotifier> supplierOrdersProvider(QStringLiteral("supplierOrdersProvider"));
 
-SupplierOrdersNotifier::SupplierOrdersNotifier()
-    : StoreLoadedNotifier(storeIdProvider, supplierOrderRepositoryProvider, QStringLiteral("supplier-orders-load"))
+SupplierOrdersNotifier::SupplierOrdersNotifier() : StoreLiveListNotifier(supplierOrderRepositoryProvider) {}
+
+platform::ListenerRegistration SupplierOrdersNotifier::watch(const FirestoreSupplierOrderRepository& repository,
+    std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
+    return repository.watchAll(std::move(onItems), std::move(onError));
+}
+
+void SupplierOrdersNotifier::reportError(const QString& message) const
+{
+    platform::CrashLog::record(message, QString(), QStringLiteral("supplier-orders-stream"));
 }
 
 namespace {
@@ -33,28 +40,16 @@ void put(QList<SupplierOrder>& orders, const SupplierOrder& order)
 
 } // namespace
 
-QCoro::Task<QList<SupplierOrder>> SupplierOrdersNotifier::load(const FirestoreSupplierOrderRepository& repository) const
-{
-    const std::shared_ptr<QHash<QString, SupplierOrder>> written = written_;
-    written->clear();
-    QList<SupplierOrder> orders = co_await repository.getAll();
-    // A read that began before a write of this device may not hold it.
-    for (const SupplierOrder& order : std::as_const(*written))
-        put(orders, order);
-    co_return orders;
-}
-
 QCoro::Task<> SupplierOrdersNotifier::save(SupplierOrder order)
 {
     const std::shared_ptr<FirestoreSupplierOrderRepository> repository = this->repository();
-    if (!repository || storeId().isEmpty())
+    if (!repository)
         throw Error(QStringLiteral("No shop is set up to store the order in."));
     const QList<SupplierOrder> before = state();
     QList<SupplierOrder> orders = before;
     put(orders, order);
     setState(std::move(orders));
     const QPointer<SupplierOrdersNotifier> self(this);
-    const std::shared_ptr<QHash<QString, SupplierOrder>> written = written_;
     try {
         co_await repository->save(order);
     } catch (...) {
@@ -69,13 +64,6 @@ QCoro::Task<> SupplierOrdersNotifier::save(SupplierOrder order)
             self->setState(std::move(restored));
         }
         throw;
-    }
-    written->insert(order.id, order);
-    // A load that ended while the write was under way brought the list without it.
-    if (self && !self->state().contains(order)) {
-        QList<SupplierOrder> current = self->state();
-        put(current, order);
-        self->setState(std::move(current));
     }
 }
 

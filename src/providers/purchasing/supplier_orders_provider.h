@@ -1,19 +1,15 @@
 #pragma once
 
 #include "models/purchasing/supplier_order.h"
-#include "providers/store_loaded_notifier.h"
-
-#include <QHash>
-#include <QList>
-
-#include <memory>
+#include "providers/store_live_list_notifier.h"
 
 namespace ravelin {
 
 class FirestoreSupplierOrderRepository;
 
-// The purchase orders. Loaded once per build while the store id is set.
-class SupplierOrdersNotifier : public StoreLoadedNotifier<QList<SupplierOrder>, FirestoreSupplierOrderRepository> {
+// The purchase orders, kept live from the store while signed in, so an order made on
+// one device shows on the others.
+class SupplierOrdersNotifier : public StoreLiveListNotifier<SupplierOrder, FirestoreSupplierOrderRepository> {
     Q_OBJECT
 public:
     SupplierOrdersNotifier();
@@ -24,12 +20,9 @@ public:
     QCoro::Task<> save(SupplierOrder order);
 
 protected:
-    // The stored orders, with those this device wrote while they were being read.
-    QCoro::Task<QList<SupplierOrder>> load(const FirestoreSupplierOrderRepository& repository) const override;
-
-private:
-    // The orders written since the last load began.
-    std::shared_ptr<QHash<QString, SupplierOrder>> written_ = std::make_shared<QHash<QString, SupplierOrder>>();
+    platform::ListenerRegistration watch(const FirestoreSupplierOrderRepository& repository,
+        std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
+    void reportError(const QString& message) const override;
 };
 
 extern const state::NotifierProvider<SupplierOrdersNotifier> supplierOrdersProvider;

@@ -1,20 +1,20 @@
 #pragma once
 
 #include "models/bank_category.h"
-#include "state/subscription.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 namespace ravelin::state {
 class ProviderContainer;
+class Ref;
 }
 
 namespace ravelin {
@@ -68,20 +68,27 @@ struct SupplierInvoice {
     // When it counts as overdue: its due date while nothing has been paid; none once
     // part paid or paid, or without a due date.
     std::optional<QDateTime> overdueFrom;
+    bool hasPdf = false;
 
     bool isOverdue(const QDateTime& now) const { return overdueFrom && *overdueFrom < now; }
     bool operator==(const SupplierInvoice&) const = default;
 };
 
-// What the payables side does for the supplier screens: the bank rules of service
-// suppliers, the invoice numbers and payment lines that suggest a reference pattern,
-// and service invoices. Given by the payables area.
+// What the payables side does for the supplier screens: the invoices that name a
+// supplier, the bank rules of service suppliers, the invoice numbers and payment lines
+// that suggest a reference pattern, and service invoices. Given by the payables area.
 class SupplierPayables {
 public:
     virtual ~SupplierPayables() = default;
 
     // Writes the rule under its id, replacing one of that id. Failures reach the caller.
     virtual QCoro::Task<> saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const = 0;
+    // Every invoice of the register that names a supplier, in the register's order,
+    // watched through the reference, so that what is built with them is built again
+    // when they change.
+    virtual QList<SupplierInvoice> watchInvoices(state::Ref& ref) const = 0;
+    // Where the invoice's stored PDF can be opened. Failures reach the caller.
+    virtual QCoro::Task<QUrl> invoicePdfUrl(state::ProviderContainer& container, QString invoiceId) const = 0;
     // The numbers of the supplier's invoices, in list order.
     virtual QStringList invoiceNumbers(state::ProviderContainer& container, const QString& supplierId) const = 0;
     // The descriptions of the bank lines booked as supplier payments.
@@ -91,10 +98,6 @@ public:
     // the invoice added without it. Failures to add reach the caller.
     virtual QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(
         state::ProviderContainer& container, ServiceInvoice invoice, QByteArray pdf) const = 0;
-    // Tells every invoice that names a supplier, in the register's order, now and after
-    // each change of the register, until the subscription ends.
-    [[nodiscard]] virtual state::Subscription followInvoices(state::ProviderContainer& container,
-        std::function<void(const QList<SupplierInvoice>&)> onInvoices) const = 0;
 };
 
 } // namespace ravelin

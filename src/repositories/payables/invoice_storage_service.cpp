@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/file_storage/file_storage.h"
+#include "platform/file_storage/object_path.h"
 #include "providers/account_store_id.h"
 #include "providers/platform_providers.h"
 #include "repositories/firestore_repository.h"
@@ -24,6 +25,16 @@ QCoro::Task<QString> InvoiceStorageService::upload(QString invoiceId, QByteArray
 {
     const std::shared_ptr<platform::FileStorage> storage = storage_;
     co_return co_await storage->upload(pathFor(storeId_, invoiceId), std::move(pdf), QStringLiteral("application/pdf"));
+}
+
+QCoro::Task<QUrl> InvoiceStorageService::downloadUrl(QString invoiceId) const
+{
+    // The id comes from a shared record: it must not lead out of the invoice's folder.
+    const QString path = pathFor(storeId_, invoiceId);
+    if (invoiceId.contains(u'/') || !platform::ObjectPath::problem(path).isEmpty())
+        throw Error(QStringLiteral("This invoice has no PDF of its own to open."));
+    const std::shared_ptr<platform::FileStorage> storage = storage_;
+    co_return co_await storage->downloadUrl(path);
 }
 
 QCoro::Task<> InvoiceStorageService::remove(QString invoiceId) const

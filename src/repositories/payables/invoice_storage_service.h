@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -25,6 +26,9 @@ public:
     static QString pathFor(const QString& storeId, const QString& invoiceId);
     // Stores the PDF of the invoice and gives its path; fails with the storage error.
     QCoro::Task<QString> upload(QString invoiceId, QByteArray pdf) const;
+    // Where the invoice's PDF can be opened; fails when none is stored, or when the id
+    // is not one segment of a path.
+    QCoro::Task<QUrl> downloadUrl(QString invoiceId) const;
     // Removes the invoice's PDF; an absent one is no error.
     QCoro::Task<> remove(QString invoiceId) const;
 

@@ -3,8 +3,8 @@
 #include "design/widgets/material_icon.h"
 #include "providers/purchasing/reorder_cart_provider.h"
 #include "screens/purchasing/reorder_cart_sheet.h"
-#include "utils/money_text.h"
-#include "utils/pence.h"
+#include "utils/purchasing/reorder_cart_summary.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 
 #include <QHBoxLayout>
@@ -18,7 +18,10 @@ CartBanner::CartBanner(state::ProviderContainer& container, QString supplierId, 
 {
     setObjectName(QStringLiteral("cartBanner"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QFrame#cartBanner { background: palette(alternate-base); border-radius: 8px; }"));
+    QColor fill = palette().color(QPalette::Highlight);
+    fill.setAlphaF(0.16);
+    setStyleSheet(QStringLiteral("QFrame#cartBanner { background: %1; border-radius: 8px; }")
+                      .arg(fill.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     auto* icon = new QLabel(this);
@@ -29,6 +32,12 @@ CartBanner::CartBanner(state::ProviderContainer& container, QString supplierId, 
     summary_->setObjectName(QStringLiteral("cartSummary"));
     summary_->setTextFormat(Qt::PlainText);
     row->addWidget(summary_, 1);
+    link_ = ui::plainLabel(QStringLiteral("View & create order"), this);
+    link_->setObjectName(QStringLiteral("cartLink"));
+    QFont underlined = link_->font();
+    underlined.setUnderline(true);
+    link_->setFont(underlined);
+    row->addWidget(link_);
     auto* open = new QLabel(this);
     open->setPixmap(ui::materialIcon(QStringLiteral("chevron_right"), palette().color(QPalette::WindowText), 20)
                         .pixmap(20, 20));
@@ -41,9 +50,7 @@ void CartBanner::redraw()
 {
     const QList<SupplierOrderLine> lines = container_.notifier(reorderCartProvider).state().value(supplierId_);
     setVisible(!lines.isEmpty());
-    summary_->setText(QStringLiteral("Reorder cart: ") + QString::number(lines.size())
-        + (lines.size() == 1 ? QStringLiteral(" product") : QStringLiteral(" products")) + QStringLiteral(" · ")
-        + money::total(pence::fromPounds(cartTotal(lines))));
+    summary_->setText(cartBannerText(lines));
 }
 
 ReorderCartSheet* CartBanner::openSheet()

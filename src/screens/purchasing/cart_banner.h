@@ -15,13 +15,15 @@ class ProviderContainer;
 namespace ravelin::purchasing {
 
 // The Stock tab's banner of one supplier's reorder cart, shown while the cart holds
-// lines: their count and total; a tap opens the cart sheet.
+// lines: their count, quantity and total, and "View & create order"; a tap anywhere on
+// it opens the cart sheet.
 class CartBanner : public QFrame {
     Q_OBJECT
 public:
     CartBanner(state::ProviderContainer& container, QString supplierId, QWidget* parent = nullptr);
 
     QLabel* summary() const { return summary_; }
+    QLabel* link() const { return link_; }
     // The sheet while it is open.
     ReorderCartSheet* sheet() const { return sheet_; }
     ReorderCartSheet* openSheet();
@@ -36,6 +38,7 @@ private:
     state::ProviderContainer& container_;
     QString supplierId_;
     QLabel* summary_ = nullptr;
+    QLabel* link_ = nullptr;
     QPointer<ReorderCartSheet> sheet_;
 };
 

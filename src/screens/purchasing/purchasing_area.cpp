@@ -3,18 +3,23 @@
 #include "providers/area_registry.h"
 #include "providers/area_services.h"
 #include "providers/purchasing/purchasing_logic.h"
-#include "providers/suppliers/supplier_cart_banners.h"
-#include "screens/purchasing/cart_banner.h"
+#include "providers/suppliers/supplier_buying_tabs.h"
+#include "screens/purchasing/stock_tab.h"
+#include "screens/purchasing/supplier_purchase_orders_tab.h"
 
 namespace ravelin {
 
 namespace {
 
-class ReorderCartBanners : public SupplierCartBanners {
+class PurchasingSupplierTabs : public SupplierBuyingTabs {
 public:
-    QWidget* make(state::ProviderContainer& container, const QString& supplierId, QWidget* parent) const override
+    QWidget* stockTab(state::ProviderContainer& container, const QString& supplierId, QWidget* parent) const override
     {
-        return new purchasing::CartBanner(container, supplierId, parent);
+        return new purchasing::StockTab(container, supplierId, parent);
+    }
+    QWidget* ordersTab(state::ProviderContainer& container, const QString& supplierId, QWidget* parent) const override
+    {
+        return new purchasing::SupplierPurchaseOrdersTab(container, supplierId, parent);
     }
 };
 
@@ -23,7 +28,7 @@ public:
 void registerPurchasingArea(AreaRegistry& registry)
 {
     registerPurchasingLogic(registry);
-    registry.services().provide<SupplierCartBanners>(std::make_shared<const ReorderCartBanners>());
+    registry.services().provide<SupplierBuyingTabs>(std::make_shared<const PurchasingSupplierTabs>());
 }
 
 } // namespace ravelin

@@ -7,10 +7,10 @@
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "screens/purchasing/cart_line_row.h"
 #include "services/online_store/shopify_exception.h"
 #include "utils/money_text.h"
-#include "utils/pence.h"
-#include "widgets/clamped_label.h"
+#include "utils/purchasing/reorder_cart_summary.h"
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
@@ -23,8 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSpinBox>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,68 +32,27 @@ namespace ravelin::purchasing {
 namespace {
 
 constexpr int kIconSize = 18;
-constexpr int kMostQuantity = 99;
 const QColor kRed(0xD3, 0x2F, 0x2F);
-
-QString poundsText(double pounds) { return money::total(pence::fromPounds(pounds)); }
-
-QString priceLine(const SupplierOrderLine& line)
-{
-    const QString subtotal = QStringLiteral("subtotal ") + poundsText(line.casesOrdered * line.unitPrice);
-    if (line.packSize == 1)
-        return poundsText(line.unitPrice) + QStringLiteral("/btl · ") + subtotal;
-    return poundsText(line.unitPrice) + QStringLiteral("/cs · ") + QString::number(line.packSize)
-        + QStringLiteral(" btl/cs · ") + subtotal;
-}
 
 QList<SupplierOrderLine> linesOf(state::ProviderContainer& container, const QString& supplierId)
 {
     return container.notifier(reorderCartProvider).state().value(supplierId);
 }
 
+// Whether the rows stand for the lines, one to one in order, so they can show the
+// lines' new values in place.
+bool sameRows(const QList<CartLineRow*>& rows, const QList<SupplierOrderLine>& lines)
+{
+    if (rows.size() != lines.size())
+        return false;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i]->variantId() != lines[i].shopifyVariantId || rows[i]->titleText() != cartLineTitle(lines[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
-
-double cartTotal(const QList<SupplierOrderLine>& lines)
-{
-    double total = 0;
-    for (const SupplierOrderLine& line : lines)
-        total += line.casesOrdered * line.unitPrice;
-    return total;
-}
-
-CartLineRow::CartLineRow(
-    state::ProviderContainer& container, QString supplierId, const SupplierOrderLine& line, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("cartLineRow"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    const QString name
-        = line.variantTitle ? line.productName + QStringLiteral(" — ") + *line.variantTitle : line.productName;
-    texts->addWidget(new ui::ClampedLabel(name, 2, this));
-    price_ = ui::plainLabel(priceLine(line), this);
-    price_->setObjectName(QStringLiteral("cartLinePrice"));
-    texts->addWidget(price_);
-    row->addLayout(texts, 1);
-    quantity_ = new QSpinBox(this);
-    quantity_->setRange(1, kMostQuantity);
-    quantity_->setValue(std::clamp(line.casesOrdered, 1, kMostQuantity));
-    const QString variantId = line.shopifyVariantId;
-    connect(quantity_, &QSpinBox::valueChanged, this, [&container, supplierId, variantId](int value) {
-        container.notifier(reorderCartProvider).updateQty(supplierId, variantId, value);
-    });
-    row->addWidget(quantity_);
-    remove_ = new QToolButton(this);
-    remove_->setIcon(ui::materialIcon(QStringLiteral("close"), palette().color(QPalette::ButtonText), kIconSize));
-    remove_->setToolTip(QStringLiteral("Remove"));
-    remove_->setAutoRaise(true);
-    connect(remove_, &QToolButton::clicked, this, [&container, supplierId, variantId] {
-        container.notifier(reorderCartProvider).remove(supplierId, variantId);
-    });
-    row->addWidget(remove_);
-}
 
 ReorderCartSheet::ReorderCartSheet(state::ProviderContainer& container, QString supplierId, QWidget* parent)
     : QDialog(parent), container_(container), supplierId_(std::move(supplierId))
@@ -174,8 +131,6 @@ ReorderCartSheet::ReorderCartSheet(state::ProviderContainer& container, QString 
     place();
 }
 
-QList<CartLineRow*> ReorderCartSheet::rows() const { return findChildren<CartLineRow*>(); }
-
 void ReorderCartSheet::redraw()
 {
     QString name = QStringLiteral("Supplier");
@@ -185,24 +140,36 @@ void ReorderCartSheet::redraw()
     }
     title_->setText(QStringLiteral("Reorder cart — ") + name);
     const QList<SupplierOrderLine> lines = linesOf(container_, supplierId_);
-    while (QLayoutItem* item = lines_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) {
-            auto* line = new QFrame(lines_->parentWidget());
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Plain);
-            lines_->addWidget(line);
+    if (sameRows(rows_, lines)) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            rows_[i]->setLine(lines[i]);
+    } else {
+        // A row may be the one whose button changed the cart: it goes once that press is over.
+        while (QLayoutItem* item = lines_->takeAt(0)) {
+            if (QWidget* widget = item->widget()) {
+                widget->hide();
+                widget->setParent(nullptr);
+                widget->deleteLater();
+            }
+            delete item;
         }
-        lines_->addWidget(new CartLineRow(container_, supplierId_, lines[i], lines_->parentWidget()));
+        rows_.clear();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                auto* line = new QFrame(lines_->parentWidget());
+                line->setFrameShape(QFrame::HLine);
+                line->setFrameShadow(QFrame::Plain);
+                lines_->addWidget(line);
+            }
+            rows_.append(new CartLineRow(container_, supplierId_, lines[i], lines_->parentWidget()));
+            lines_->addWidget(rows_.back());
+        }
+        lines_->addStretch(1);
     }
-    lines_->addStretch(1);
     empty_->setVisible(lines.isEmpty());
     clearAll_->setEnabled(!lines.isEmpty());
-    count_->setText(QString::number(lines.size()) + (lines.size() == 1 ? QStringLiteral(" product") : QStringLiteral(" products")));
-    total_->setText(QStringLiteral("Total: ") + poundsText(cartTotal(lines)));
+    count_->setText(productCountText(lines.size()));
+    total_->setText(QStringLiteral("Total: ") + money::pounds(cartTotal(lines)));
     create_->setEnabled(!creating_ && !lines.isEmpty());
     create_->setIcon(ui::materialIcon(creating_ ? QStringLiteral("hourglass_top") : QStringLiteral("check"),
         palette().color(QPalette::ButtonText), kIconSize));

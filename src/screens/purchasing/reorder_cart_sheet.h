@@ -9,8 +9,6 @@
 
 class QLabel;
 class QPushButton;
-class QSpinBox;
-class QToolButton;
 class QVBoxLayout;
 
 namespace ravelin::state {
@@ -19,28 +17,12 @@ class ProviderContainer;
 
 namespace ravelin::purchasing {
 
-// One line of a supplier's reorder cart: its name, its price per bottle or per case with
-// the pack size and its subtotal, the quantity (1 to 99) and a remove button, each
-// change written straight into the cart.
-class CartLineRow : public QWidget {
-    Q_OBJECT
-public:
-    CartLineRow(state::ProviderContainer& container, QString supplierId, const SupplierOrderLine& line,
-        QWidget* parent = nullptr);
-
-    QLabel* priceText() const { return price_; }
-    QSpinBox* quantity() const { return quantity_; }
-    QToolButton* removeButton() const { return remove_; }
-
-private:
-    QLabel* price_ = nullptr;
-    QSpinBox* quantity_ = nullptr;
-    QToolButton* remove_ = nullptr;
-};
+class CartLineRow;
 
 // The reorder cart of one supplier over the lower part of the window: its lines, which
-// follow the cart as it changes, the count and total, and "Create Draft Order", which
-// stores the cart as a draft purchase order and empties the cart once it is stored.
+// follow the cart as it changes, the count and total (of whole pence), and "Create Draft
+// Order", which stores the cart as a draft purchase order and empties the cart once it
+// is stored; "View" then opens the order.
 // It opens at 60 % of the window's height; its top edge drags it between 40 % and 90 %.
 class ReorderCartSheet : public QDialog {
     Q_OBJECT
@@ -60,7 +42,7 @@ public:
     QLabel* emptyText() const { return empty_; }
     QLabel* failureText() const { return failure_; }
     QPushButton* createButton() const { return create_; }
-    QList<CartLineRow*> rows() const;
+    const QList<CartLineRow*>& rows() const { return rows_; }
     // The sheet's height as a share of the window's, held within 40 % and 90 %.
     void setHeightShare(double share);
 
@@ -84,14 +66,12 @@ private:
     QLabel* title_ = nullptr;
     QPushButton* clearAll_ = nullptr;
     QVBoxLayout* lines_ = nullptr;
+    QList<CartLineRow*> rows_;
     QLabel* empty_ = nullptr;
     QLabel* count_ = nullptr;
     QLabel* total_ = nullptr;
     QLabel* failure_ = nullptr;
     QPushButton* create_ = nullptr;
 };
-
-// The cart's total: cases (or bottles) times the price, over the lines.
-double cartTotal(const QList<SupplierOrderLine>& lines);
 
 } // namespace ravelin::purchasing

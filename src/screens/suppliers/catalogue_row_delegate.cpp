@@ -7,6 +7,7 @@
 #include "screens/suppliers/confidence_chip.h"
 #include "screens/suppliers/variant_row_look.h"
 #include "utils/money_text.h"
+#include "utils/suppliers/catalogue_mapping.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -67,16 +68,7 @@ void drawWrapped(QPainter* painter, const QRect& rect, const QString& text, int 
 
 QString catalogueRowDetail(const SupplierProduct& row)
 {
-    QStringList parts;
-    if (row.supplierCode && !row.supplierCode->isEmpty())
-        parts.append(*row.supplierCode);
-    QString casePrice = pounds(row.price);
-    if (row.packSize)
-        casePrice += QStringLiteral("/cs") + QString::number(*row.packSize);
-    parts.append(casePrice);
-    parts.append(pounds(row.bottleCost()) + QStringLiteral("/btl"));
-    if (row.rrp)
-        parts.append(QStringLiteral("RRP ") + pounds(*row.rrp));
+    QStringList parts = supplierPriceParts(row);
     if (row.unitSize && !row.unitSize->isEmpty())
         parts.append(*row.unitSize);
     return parts.join(kSeparator);

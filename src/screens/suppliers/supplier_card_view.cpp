@@ -236,7 +236,7 @@ SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFi
     return view;
 }
 
-QString invoiceRowDate(const SupplierInvoice& invoice) { return complianceDay(invoice.invoiceDate); }
+QString invoiceRowDate(const SupplierInvoice& invoice) { return complianceDay(invoice.invoiceDate.toLocalTime()); }
 
 QString invoiceRowNumber(const SupplierInvoice& invoice)
 {

@@ -14,7 +14,7 @@
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/price_list_freshness_providers.h"
-#include "providers/suppliers/supplier_cart_banners.h"
+#include "providers/suppliers/supplier_buying_tabs.h"
 #include "providers/suppliers/supplier_payables.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/suppliers/brands_prices_tab.h"
@@ -22,9 +22,9 @@
 #include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/contacts_tab.h"
 #include "screens/suppliers/help/supplier_help.h"
+#include "screens/suppliers/invoice_tab.h"
 #include "screens/suppliers/policy_tab.h"
 #include "screens/suppliers/price_sheet_import_screen.h"
-#include "screens/suppliers/service_invoice_upload.h"
 #include "state/provider_container.h"
 #include "utils/suppliers/invoice_ref_pattern.h"
 #include "utils/suppliers/supplier_links.h"
@@ -45,7 +45,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -427,25 +426,6 @@ void SupplierDetailScreen::shareSupplierId()
     policy_->setSupplierId(saved);
 }
 
-QWidget* SupplierDetailScreen::buildInvoice(bool service)
-{
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    if (service) {
-        column->addWidget(ui::boldPlainLabel(QStringLiteral("Add invoice"), page));
-        column->addWidget(new ServiceInvoiceUploadButton(container_, supplierId_, page));
-    } else {
-        column->addWidget(ui::boldPlainLabel(QStringLiteral("Invoice Import"), page));
-        auto* start = new QPushButton(QStringLiteral("Start Invoice Import"), page);
-        connect(start, &QPushButton::clicked, this, [this] {
-            container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/suppliers/") + supplierId_ + QStringLiteral("/invoice-import"));
-        });
-        column->addWidget(start, 0, Qt::AlignLeft);
-    }
-    column->addStretch();
-    return page;
-}
-
 QWidget* SupplierDetailScreen::savedFirst(const QString& text)
 {
     QLabel* label = wrapped(text, this);
@@ -453,14 +433,12 @@ QWidget* SupplierDetailScreen::savedFirst(const QString& text)
     return label;
 }
 
-QWidget* SupplierDetailScreen::buildStock()
+QWidget* SupplierDetailScreen::buildBuying(bool stock)
 {
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    if (const auto banners = container_.read(areaRegistryProvider)->services().find<SupplierCartBanners>())
-        column->addWidget(banners->make(container_, supplierId_, page));
-    column->addWidget(savedFirst(QStringLiteral("Stock")), 1);
-    return page;
+    const auto tabs = container_.read(areaRegistryProvider)->services().find<SupplierBuyingTabs>();
+    if (!tabs)
+        return savedFirst(stock ? QStringLiteral("Stock") : QStringLiteral("Purchase Orders"));
+    return stock ? tabs->stockTab(container_, supplierId_, this) : tabs->ordersTab(container_, supplierId_, this);
 }
 
 void SupplierDetailScreen::rebuildTabs(int current)
@@ -495,14 +473,14 @@ void SupplierDetailScreen::rebuildTabs(int current)
         tabs_->addTab(tabPages_[tabCatalogue], QStringLiteral("Catalogue"));
     }
     tabPages_[tabInvoice] = saved(QStringLiteral("Save the supplier first to import invoices."),
-        [this, service] { return buildInvoice(service); });
+        [this] { return new InvoiceTab(container_, supplierId_, this); });
     tabs_->addTab(tabPages_[tabInvoice], QStringLiteral("Invoice"));
     if (!service) {
         tabPages_[tabStock] = saved(QStringLiteral("Save the supplier first to view stock."),
-            [this] { return buildStock(); });
+            [this] { return buildBuying(true); });
         tabs_->addTab(tabPages_[tabStock], QStringLiteral("Stock"));
         tabPages_[tabOrders] = saved(QStringLiteral("Save the supplier first to raise purchase orders."),
-            [this] { return savedFirst(QStringLiteral("Purchase Orders")); });
+            [this] { return buildBuying(false); });
         tabs_->addTab(tabPages_[tabOrders], QStringLiteral("Purchase Orders"));
         tabs_->addTab(tabPages_[tabCompliance], QStringLiteral("Compliance"));
     }

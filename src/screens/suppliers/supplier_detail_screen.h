@@ -127,10 +127,9 @@ private:
     QWidget* buildBrands();
     QWidget* buildCompliance();
     void shareSupplierId();
-    QWidget* buildInvoice(bool service);
     QWidget* savedFirst(const QString& text);
-    // The Stock tab: the supplier's reorder cart banner over the plain page.
-    QWidget* buildStock();
+    // The Stock or the Purchase Orders tab, as the area that keeps the orders makes them.
+    QWidget* buildBuying(bool stock);
     // Opens the price-sheet import over this screen (a new sheet, or a re-import into the
     // entry of priceListId) and takes the stored price lists back once it closes.
     QCoro::Task<> openImportScreen(std::optional<QString> priceListId);

@@ -4,13 +4,11 @@
 #include "platform/background.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
-#include "providers/area_registry.h"
-#include "providers/area_services.h"
 #include "providers/device_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/price_list_freshness_providers.h"
-#include "providers/suppliers/supplier_payables.h"
+#include "providers/suppliers/supplier_invoices_provider.h"
 #include "providers/suppliers/supplier_product_counts_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/suppliers/help/supplier_help.h"
@@ -113,17 +111,14 @@ void SuppliersScreen::follow()
     keep(supplierProductCountsProvider, &SupplierCardFigures::productCounts);
     keep(latestChecksProvider, &SupplierCardFigures::latestChecks);
     keep(priceListStandingsProvider, &SupplierCardFigures::standings);
-    const std::shared_ptr<const SupplierPayables> payables
-        = container_.read(areaRegistryProvider)->services().find<SupplierPayables>();
-    if (!payables) {
-        rebuild();
-        return;
-    }
     // Told at once, which draws the first cards.
-    ui::keepWhileAlive(this, payables->followInvoices(container_, [this](const QList<SupplierInvoice>& invoices) {
-        figures_.outstanding = outstandingBySupplier(invoices, container_.read(clockProvider)());
-        rebuild();
-    }));
+    ui::follow(
+        this, container_, supplierInvoicesProvider,
+        [this](const QList<SupplierInvoice>& invoices) {
+            figures_.outstanding = outstandingBySupplier(invoices, container_.read(clockProvider)());
+            rebuild();
+        },
+        ui::Now::Too);
 }
 
 void SuppliersScreen::build()

@@ -4,6 +4,7 @@
 #include "models/stock/restock_item.h"
 #include "models/suppliers/reorder_threshold.h"
 #include "models/suppliers/supplier.h"
+#include "utils/purchasing/reorder_suggested_qty.h"
 #include "utils/suppliers/find_stock.h"
 
 #include <QDate>
@@ -11,12 +12,6 @@
 #include <optional>
 
 namespace ravelin {
-
-// The quantity to buy to bring the stock up to the target: the shortfall in bottles
-// (at most 9999), or in cases of the pack size (below 1 counts as 1), rounded up and
-// held to 1..99; notBelowQty when nothing is short.
-qint64 reorderSuggestedQty(
-    bool byBottle, std::optional<int> packSize, qint64 stock, qint64 target, qint64 notBelowQty = 1);
 
 // The Christmas levels apply in November and December.
 bool isChristmasSeason(const QDate& today);

@@ -38,6 +38,22 @@ QString supplierPriceLine(const SupplierProduct& row)
     return parts.join(QStringLiteral("  ·  "));
 }
 
+QStringList supplierPriceParts(const SupplierProduct& row)
+{
+    const auto pounds = [](double value) { return QStringLiteral("£") + money::fixed(value, 2); };
+    QStringList parts;
+    if (row.supplierCode && !row.supplierCode->isEmpty())
+        parts.append(*row.supplierCode);
+    QString casePrice = pounds(row.price);
+    if (row.packSize)
+        casePrice += QStringLiteral("/cs") + QString::number(*row.packSize);
+    parts.append(casePrice);
+    parts.append(pounds(row.bottleCost()) + QStringLiteral("/btl"));
+    if (row.rrp)
+        parts.append(QStringLiteral("RRP ") + pounds(*row.rrp));
+    return parts;
+}
+
 QSet<QString> variantIdsTakenBesides(const QList<SupplierProduct>& catalogue, const SupplierProduct& row)
 {
     QSet<QString> taken;

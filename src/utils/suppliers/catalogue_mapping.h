@@ -26,6 +26,10 @@ std::optional<MappedShopVariant> mappedShopVariantOf(const SupplierProduct& row,
 // size + ")" when one is given), "£" + the bottle price and "/btl", and "RRP £" + the
 // RRP when it has one, joined by "  ·  ".
 QString supplierPriceLine(const SupplierProduct& row);
+// A row's code (when it has one), "£54.00/cs6" (the pack size only with one),
+// "£9.00/btl" and "RRP £12.00" (with one), for the detail lines of the catalogue and
+// stock rows.
+QStringList supplierPriceParts(const SupplierProduct& row);
 
 // The shop variants held by the other rows of the row's supplier, archived rows
 // included.

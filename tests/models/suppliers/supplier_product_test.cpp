@@ -167,8 +167,9 @@ TEST(AltSupplierInfoMap, OtherSuppliersMappedRowsByVariant)
         return r;
     };
     const QList<SupplierProduct> rows = {row("shown", 6, "V1"), row("S2", 6, "V1"), row("S3", 0, "V1"),
-        row("S2", std::nullopt, "V2"), row("S2", 6, "")};
-    const auto byVariant = altSuppliersByVariant(rows, "shown", {{"S2", "Two Ltd"}});
+        row("S2", std::nullopt, "V2"), row("S2", 6, ""), row("S2", 6, "V3")};
+    // Only the variants asked for.
+    const auto byVariant = altSuppliersByVariant(rows, "shown", {{"S2", "Two Ltd"}}, {"V1", "V2"});
     ASSERT_EQ(byVariant.size(), 2);
     EXPECT_EQ(byVariant["V1"], (QList<AltSupplierInfo>{{"Two Ltd", 60, 10, 6}, {"S3", 60, 60, 0}}));
     EXPECT_EQ(byVariant["V2"], (QList<AltSupplierInfo>{{"Two Ltd", 60, 60, std::nullopt}}));

@@ -7,12 +7,13 @@
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "screens/purchasing/cart_banner.h"
+#include "screens/purchasing/cart_line_row.h"
+#include "screens/purchasing/cases_control.h"
 #include "screens/restock/reorder_button.h"
 #include "screens/restock/supplier_restock_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 
 using namespace ravelin;
@@ -63,8 +64,14 @@ TEST_F(ReorderCartSheetTest, ARestockLinesReorderButtonFillsTheCartThatBecomesAS
     EXPECT_EQ(sheet->countText()->text(), "1 product");
     EXPECT_EQ(sheet->totalText()->text(), "Total: £" + QString::number(held.casesOrdered * 60) + ".00");
 
-    // The quantity goes straight into the cart; another supplier's cart is not touched.
-    sheet->rows().front()->quantity()->setValue(3);
+    // The quantity goes straight into the cart, the row staying; another supplier's cart
+    // is not touched.
+    purchasing::CartLineRow* row = sheet->rows().front();
+    while (row->quantity()->quantity() < 3)
+        row->quantity()->plusButton()->click();
+    while (row->quantity()->quantity() > 3)
+        row->quantity()->minusButton()->click();
+    EXPECT_EQ(sheet->rows().front(), row);
     ASSERT_TRUE(processUntil([&] { return sheet->totalText()->text() == "Total: £180.00"; }));
     EXPECT_EQ(sheet->rows().front()->priceText()->text(), "£60.00/cs · 6 btl/cs · subtotal £180.00");
 
@@ -120,6 +127,33 @@ TEST_F(ReorderCartSheetTest, AnEmptyCartAndAnUnknownSupplier)
     EXPECT_EQ(sheet.height(), int(window.height() * ReorderCartSheet::kLeastShare));
     sheet.setHeightShare(1.5);
     EXPECT_EQ(sheet.height(), int(window.height() * ReorderCartSheet::kMostShare));
+}
+
+TEST(CasesControlTest, StepsWithinOneTo99AndLowersALargerSuggestion)
+{
+    struct Case {
+        int quantity;
+        bool down;
+        bool up;
+    };
+    for (const Case c : {Case{1, false, true}, {2, true, true}, {98, true, true}, {99, true, false}, {150, true, false}}) {
+        SCOPED_TRACE(c.quantity);
+        QList<int> asked;
+        purchasing::CasesControl control(c.quantity, [&](int quantity) { asked.append(quantity); });
+        EXPECT_EQ(control.quantityText()->text(), QString::number(c.quantity));
+        EXPECT_EQ(control.minusButton()->isEnabled(), c.down);
+        EXPECT_EQ(control.plusButton()->isEnabled(), c.up);
+        control.minusButton()->click();
+        control.plusButton()->click();
+        QList<int> expected;
+        if (c.down)
+            expected.append(c.quantity - 1);
+        if (c.up)
+            expected.append(c.quantity + 1);
+        EXPECT_EQ(asked, expected);
+        // The quantity shown is the cart's, not the press's.
+        EXPECT_EQ(control.quantity(), c.quantity);
+    }
 }
 
 } // namespace

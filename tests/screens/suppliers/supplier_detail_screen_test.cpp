@@ -19,7 +19,9 @@
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
+#include "providers/suppliers/supplier_catalogue_provider.h"
 #include "screens/purchasing/cart_banner.h"
+#include "screens/purchasing/stock_tab.h"
 #include "screens/suppliers/brands_prices_tab.h"
 #include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/outcome_banner.h"
@@ -531,20 +533,33 @@ TEST_F(SupplierDetailScreenTest, TabsFollowTheKindAndBrandsAndPatternsStayTidy)
     EXPECT_EQ(storedSupplier(beta.id)->brands, (QStringList{"Anchor Rum", "Zed Gin"}));
 }
 
-TEST_F(SupplierDetailScreenTest, TheStockTabShowsTheSuppliersReorderCart)
+TEST_F(SupplierDetailScreenTest, TheStockTabShowsTheSuppliersReorderCartOnceItHasMappedRows)
 {
     const Supplier beta = Supplier::create(QStringLiteral("Beta"));
     await(suppliers().importAll({beta}, {}));
+    const QString variant = QStringLiteral("gid://shopify/ProductVariant/7");
     container->notifier(reorderCartProvider)
-        .addOrUpdate(beta.id, {std::nullopt, QStringLiteral("gid://shopify/ProductVariant/7"), QStringLiteral("Sloe Gin"),
-                                  std::nullopt, std::nullopt, 2, 45.5, 6});
+        .addOrUpdate(beta.id, {std::nullopt, variant, QStringLiteral("Sloe Gin"), std::nullopt, std::nullopt, 2, 45.5, 6});
     open(beta.id);
     const int stock = screen->tabTitles().indexOf(QStringLiteral("Stock"));
     ASSERT_GE(stock, 0);
     screen->tabs()->setCurrentIndex(stock);
-    auto* banner = screen->tabs()->widget(stock)->findChild<purchasing::CartBanner*>();
-    ASSERT_TRUE(banner);
-    EXPECT_TRUE(processUntil([&] { return banner->isVisible(); }));
+    auto* tab = screen->tabs()->widget(stock)->findChild<purchasing::StockTab*>();
+    if (!tab)
+        tab = qobject_cast<purchasing::StockTab*>(screen->tabs()->widget(stock));
+    ASSERT_TRUE(tab);
+    // Without mapped rows only the way to map them shows, even with lines in the cart.
+    EXPECT_TRUE(processUntil([&] { return tab->emptyText()->isVisible(); }));
+    EXPECT_FALSE(tab->banner()->isVisible());
+
+    SupplierProduct row = SupplierProduct::create({.supplierId = beta.id, .priceListId = QStringLiteral("pl"),
+        .supplierName = QStringLiteral("Sloe Gin"), .price = 45.5, .packSize = 6});
+    row.shopifyProductId = QStringLiteral("gid://shopify/Product/7");
+    row.shopifyVariantId = variant;
+    await(store->set(path("supplier_catalogue/" + row.id), row.toMap()));
+    await(container->notifier(supplierCatalogueProvider).refresh());
+    EXPECT_TRUE(processUntil([&] { return tab->banner()->isVisible(); }));
+    EXPECT_EQ(tab->banner()->summary()->text(), "Reorder cart: 1 product · 2 cases · £91.00");
 }
 
 TEST_F(SupplierDetailScreenTest, APriceSheetIsImportedOnlyOnceSavedAndARepeatNamesItsEntry)
