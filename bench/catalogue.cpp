@@ -78,6 +78,11 @@ namespace {
 
 constexpr std::array kSizes{5'000, 20'000};
 constexpr double kClockScale = 100;
+// Stock changes watched at each size. A window's own UI thread CPU varies by a
+// millisecond or two from one window to the next, so enough are taken for the medians
+// of the changes and the floor to settle well within the millisecond a change's work
+// is held to.
+constexpr int kStockChanges = 61;
 
 double peakResidentMiB()
 {
@@ -197,7 +202,7 @@ void benchStockChange(int count, Figures& out)
     double longestGap = 0;
     double longestFloorGap = 0;
     test::EventLoopGaps loop;
-    for (int r = 0; r < 21; ++r) {
+    for (int r = 0; r < kStockChanges; ++r) {
         const qsizetype row = (r * 7919) % shelf;
         const ProductRecord record = screen->browser()->rows().at(row);
         const ProductVariant& variant = record->variants[0];
@@ -537,9 +542,9 @@ void printStockChange(const Figures& small, const Figures& large)
     row("(a) floor: the same window, nothing changed", small.stockFloorCpuMs, large.stockFloorCpuMs, "ms");
     std::printf("    (a) a change's own UI thread work (window less floor): %.2f ms and %.2f ms (goal: at most 1 ms)\n",
         small.stockCpuMs - small.stockFloorCpuMs, large.stockCpuMs - large.stockFloorCpuMs);
-    std::printf("    (a) longest event-loop gap over the 21 changes: %.1f ms and %.1f ms, over the floor's windows "
+    std::printf("    (a) longest event-loop gap over the %d changes: %.1f ms and %.1f ms, over the floor's windows "
                 "%.1f ms and %.1f ms (goal: no gap over 16 ms)\n",
-        small.stockLongestGapMs, large.stockLongestGapMs, small.stockFloorGapMs, large.stockFloorGapMs);
+        kStockChanges, small.stockLongestGapMs, large.stockLongestGapMs, small.stockFloorGapMs, large.stockFloorGapMs);
 }
 
 void printDownload(const Figures& small, const Figures& large)
