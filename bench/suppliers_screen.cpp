@@ -1,11 +1,12 @@
 // The suppliers list over 500 suppliers with 50,000 catalogue rows, 10,000 invoices and
 // 60,000 recorded checks, shown at 1280 × 800 offscreen:
 // (a) the list's cards made again after a change of each source — its map made again
-// (the product counts and price-list standings from the rows, the unpaid invoices from
-// the register, the latest checks from the checks) and every card's view worked out from
-// the maps — and after a change that keeps the maps (the suppliers, the search, the
-// letter), each beside a plain pass over the rows and the invoices that tallies each by
-// its supplier into a hash, the least a list of per-supplier figures does (goal: at
+// (the product counts and price-list standings from one pass over the rows, the unpaid
+// invoices from the register, the latest checks from the checks) and every card's view
+// worked out from the maps — and after a change that keeps the maps (the suppliers, the
+// search, the letter), each beside a plain pass over the rows and the invoices that
+// tallies each by its supplier into a hash, the least a list of per-supplier figures
+// does; the change of every source beside the same pass over the checks too (goal: at
 // most 3×);
 // (b) the longest time the UI thread's event loop went without turning while the list
 // is filled and laid out, then scrolled a screen at a time to the end (goal: under
@@ -19,6 +20,7 @@
 #include "platform/local_time_zone.h"
 #include "providers/payables/supplier_payables_service.h"
 #include "providers/suppliers/supplier_product_counts_provider.h"
+#include "providers/suppliers/suppliers_provider.h"
 #include "screens/suppliers/supplier_card_delegate.h"
 #include "screens/suppliers/supplier_card_model.h"
 #include "support/event_loop_gaps.h"
@@ -96,11 +98,19 @@ QList<SupplierInvoice> shownInvoices(const QList<Invoice>& invoices)
     return shown;
 }
 
+// The catalogue's figures as the screen's providers make them: the rows tallied once,
+// the product counts and standings read from the tallies.
+void takeCatalogue(SupplierCardFigures& figures, const Sources& sources, const QDateTime& now)
+{
+    const QHash<QString, SupplierRowsTally> tallies = supplierRowsTallies(sources.rows);
+    figures.productCounts = productCountsBySupplier(tallies);
+    figures.standings = priceListStandings(tallies, now, sources.suppliers);
+}
+
 SupplierCardFigures figuresOf(const Sources& sources, const QDateTime& now)
 {
     SupplierCardFigures figures;
-    figures.productCounts = productCountsBySupplier(sources.rows);
-    figures.standings = priceListStandings(sources.rows, now, sources.suppliers);
+    takeCatalogue(figures, sources, now);
     figures.outstanding = suppliers::outstandingBySupplier(shownInvoices(sources.invoices), now);
     figures.latestChecks = latestChecksOf(sources.checks);
     return figures;
@@ -117,10 +127,11 @@ QList<SupplierCardView> cardsOf(const QList<Supplier>& suppliers, const Supplier
     return cards;
 }
 
-void report(const char* what, const std::vector<double>& work, const std::vector<double>& floor)
+void report(const char* what, const std::vector<double>& work, const std::vector<double>& floor,
+    const char* floorName = "floor")
 {
     const double ratio = bench::percentile(work, 0.5) / std::max(bench::percentile(floor, 0.5), 1e-6);
-    std::printf("%-40s %8.2f ms, floor %7.2f ms (%.2f×, goal ≤ 3×)\n", what, bench::percentile(work, 0.5),
+    std::printf("%-40s %8.2f ms, %s %7.2f ms (%.2f×, goal ≤ 3×)\n", what, bench::percentile(work, 0.5), floorName,
         bench::percentile(floor, 0.5), ratio);
 }
 
@@ -165,24 +176,31 @@ int main(int argc, char** argv)
     sources.rows = rowsOf(sources.suppliers);
     sources.invoices = invoicesOf(sources.suppliers, now);
     sources.checks = bench::syntheticChecks(sources.suppliers, kChecksPerSupplier, now);
+    // Held in the list's order, as the screen gets them.
+    sources.suppliers = SuppliersNotifier::sorted(sources.suppliers);
     const SupplierCardFigures held = figuresOf(sources, now);
 
-    std::vector<double> keptMs, catalogueMs, invoicesMs, checksMs, everyMs, floorMs;
+    std::vector<double> keptMs, catalogueMs, invoicesMs, checksMs, everyMs, floorMs, floorWithChecksMs;
     qint64 sink = 0;
+    const auto plainPass = [&](bool checksToo) {
+        QHash<QString, qint64> tally;
+        for (const SupplierProduct& row : sources.rows)
+            ++tally[row.supplierId];
+        for (const Invoice& invoice : sources.invoices)
+            tally[invoice.supplierId.value_or(QString())] += pence::fromPounds(invoice.invoiceAmount);
+        if (checksToo) {
+            for (const DueDiligenceCheck& check : sources.checks)
+                ++tally[check.supplierId];
+        }
+        sink += tally.size();
+    };
     for (int round = 0; round < kRounds; ++round) {
-        floorMs.push_back(bench::timedMs([&] {
-            QHash<QString, qint64> tally;
-            for (const SupplierProduct& row : sources.rows)
-                ++tally[row.supplierId];
-            for (const Invoice& invoice : sources.invoices)
-                tally[invoice.supplierId.value_or(QString())] += pence::fromPounds(invoice.invoiceAmount);
-            sink += tally.size();
-        }));
+        floorMs.push_back(bench::timedMs([&] { plainPass(false); }));
+        floorWithChecksMs.push_back(bench::timedMs([&] { plainPass(true); }));
         keptMs.push_back(bench::timedMs([&] { sink += cardsOf(sources.suppliers, held, now).size(); }));
         catalogueMs.push_back(bench::timedMs([&] {
             SupplierCardFigures figures = held;
-            figures.productCounts = productCountsBySupplier(sources.rows);
-            figures.standings = priceListStandings(sources.rows, now, sources.suppliers);
+            takeCatalogue(figures, sources, now);
             sink += cardsOf(sources.suppliers, figures, now).size();
         }));
         invoicesMs.push_back(bench::timedMs([&] {
@@ -203,7 +221,7 @@ int main(int argc, char** argv)
     report("cards after a catalogue change", catalogueMs, floorMs);
     report("cards after an invoices change", invoicesMs, floorMs);
     report("cards after a checks change", checksMs, floorMs);
-    report("cards after every source changed", everyMs, floorMs);
+    report("cards after every source changed", everyMs, floorWithChecksMs, "floor with the checks");
 
     ShownList shown;
     test::EventLoopGaps gaps;
@@ -234,8 +252,7 @@ int main(int argc, char** argv)
                 figures.outstanding = suppliers::outstandingBySupplier(shownInvoices(sources.invoices), now);
             } else {
                 sources.rows.removeAt(change * 100);
-                figures.productCounts = productCountsBySupplier(sources.rows);
-                figures.standings = priceListStandings(sources.rows, now, sources.suppliers);
+                takeCatalogue(figures, sources, now);
             }
             const int scrolled = bar->value();
             shown.model.setCards(cardsOf(sources.suppliers, figures, now));

@@ -1,7 +1,7 @@
 #include "providers/suppliers/price_list_freshness_providers.h"
 
 #include "providers/device_providers.h"
-#include "providers/suppliers/supplier_catalogue_provider.h"
+#include "providers/suppliers/supplier_rows_tallies_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "state/provider_container.h"
 
@@ -9,9 +9,9 @@ namespace ravelin {
 
 const state::Provider<QHash<QString, PriceListStanding>> priceListStandingsProvider(
     QStringLiteral("priceListStandingsProvider"), [](state::Ref& ref) {
-        const QList<SupplierProduct> rows = ref.watch(activeSupplierCatalogueProvider);
+        const QHash<QString, SupplierRowsTally> tallies = ref.watch(supplierRowsTalliesProvider);
         const QList<Supplier> suppliers = ref.watch(suppliersProvider);
-        return priceListStandings(rows, ref.read(clockProvider)(), suppliers);
+        return priceListStandings(tallies, ref.read(clockProvider)(), suppliers);
     });
 
 const state::Family<state::Provider<std::optional<PriceListStanding>>, QString> priceListStandingForProvider(

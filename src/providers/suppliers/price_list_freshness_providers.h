@@ -11,7 +11,7 @@
 namespace ravelin {
 
 // Every stock supplier's price-list standing, worked out at the time of computing from
-// the active catalogue rows and the suppliers, again whenever either changes.
+// the active catalogue rows' tallies and the suppliers, again whenever either changes.
 extern const state::Provider<QHash<QString, PriceListStanding>> priceListStandingsProvider;
 // One supplier's standing; none for a service supplier or an id not on the list.
 extern const state::Family<state::Provider<std::optional<PriceListStanding>>, QString> priceListStandingForProvider;

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "models/suppliers/supplier_product.h"
 #include "state/provider.h"
+#include "utils/suppliers/price_list_freshness.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
 
 namespace ravelin {
 
-// Supplier id → the number of its catalogue rows given.
-QHash<QString, int> productCountsBySupplier(const QList<SupplierProduct>& rows);
+// Supplier id → the number of rows its tally counted.
+QHash<QString, int> productCountsBySupplier(const QHash<QString, SupplierRowsTally>& tallies);
 
-// Supplier id → the number of its active catalogue rows, counted in one pass each time
-// the active catalogue changes.
+// Supplier id → the number of its active catalogue rows, read from the rows' tallies
+// (`supplierRowsTalliesProvider`) each time the active catalogue changes.
 extern const state::Provider<QHash<QString, int>> supplierProductCountsProvider;
 
 } // namespace ravelin

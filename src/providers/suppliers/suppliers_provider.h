@@ -43,6 +43,9 @@ public:
 
     Items build(state::Ref& ref) override;
 
+    // The suppliers in the list's order: by name in code-unit order, ties as given.
+    static Items sorted(Items items);
+
     // Replaces any supplier of the same id, at the end of the list; writes it whole.
     QCoro::Task<> add(Supplier supplier);
     // Replaces the supplier of after's id in its place (the list is unchanged when it
@@ -92,7 +95,6 @@ private:
         QStringList unreadableNames;
     };
 
-    static Items sorted(Items items);
     // The supplier back on the list when a delete failed, unless the list holds it again.
     void restore(const std::shared_ptr<Listing>& listing, const Supplier& supplier);
     QCoro::Task<> syncOnce(Catalogue products);

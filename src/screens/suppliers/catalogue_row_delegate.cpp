@@ -149,15 +149,6 @@ const QPixmap& CatalogueRowDelegate::card(const QSize& size, const QPalette& pal
     return card_;
 }
 
-const QPixmap& CatalogueRowDelegate::icon(const QString& name, const QColor& colour, int side, qreal ratio) const
-{
-    const QString key = QStringLiteral("%1 %2 %3@%4").arg(name).arg(colour.rgba()).arg(side).arg(ratio);
-    auto found = icons_.find(key);
-    if (found == icons_.end())
-        found = icons_.insert(key, ui::materialPixmap(name, side, colour, ratio));
-    return *found;
-}
-
 void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const CatalogueListModel*>(index.model());
@@ -208,7 +199,7 @@ void CatalogueRowDelegate::paintRow(
     paintStatus(painter, option, geometry.status, shopifyStatusOf(view));
 
     painter->drawPixmap(geometry.edit.adjusted(2, 2, -2, -2).topLeft(),
-        icon(QStringLiteral("edit"), greyOf(palette), geometry.edit.width() - 4, ratio));
+        icons_.pixmap(QStringLiteral("edit"), greyOf(palette), geometry.edit.width() - 4, ratio));
     painter->restore();
 }
 
@@ -229,7 +220,7 @@ void CatalogueRowDelegate::paintStatus(
     case ShopifyStatus::Kind::mapped: {
         const QColor green = statusBase(theme, StatusTone::good);
         painter->drawPixmap(QPoint(line.left(), line.center().y() - kIconSide / 2),
-            icon(QStringLiteral("check_circle"), green, kIconSide, painter->device()->devicePixelRatioF()));
+            icons_.pixmap(QStringLiteral("check_circle"), green, kIconSide, painter->device()->devicePixelRatioF()));
         painter->setFont(strong);
         painter->setPen(green);
         const QRect text = line.adjusted(kIconSide + 4, 0, 0, 0);
@@ -251,7 +242,7 @@ void CatalogueRowDelegate::paintStatus(
         QColor faded = design::errorColour(palette);
         faded.setAlphaF(0.5);
         painter->drawPixmap(QPoint(line.left(), line.center().y() - kIconSide / 2),
-            icon(QStringLiteral("link_off"), faded, kIconSide, painter->device()->devicePixelRatioF()));
+            icons_.pixmap(QStringLiteral("link_off"), faded, kIconSide, painter->device()->devicePixelRatioF()));
         painter->setFont(small);
         painter->setPen(faded);
         painter->drawText(line.adjusted(kIconSide + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, status.title);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "screens/suppliers/catalogue_list_model.h"
+#include "widgets/icon_pixmaps.h"
 
-#include <QHash>
 #include <QPixmap>
 #include <QRect>
 #include <QStringList>
@@ -70,10 +70,9 @@ signals:
     void headerClicked();
 
 private:
-    // The card's rounded frame and the small icons, drawn once per size and colour and
-    // then copied, as a screen of rows is drawn on every step of a scroll.
+    // The card's rounded frame, drawn once per size and colour and then copied, as a
+    // screen of rows is drawn on every step of a scroll; the small icons likewise.
     const QPixmap& card(const QSize& size, const QPalette& palette, qreal ratio) const;
-    const QPixmap& icon(const QString& name, const QColor& colour, int side, qreal ratio) const;
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, const CatalogueRowView& view) const;
     void paintStatus(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
         const ShopifyStatus& status) const;
@@ -81,7 +80,7 @@ private:
 
     mutable QPixmap card_;
     mutable QString cardKey_;
-    mutable QHash<QString, QPixmap> icons_;
+    mutable ui::IconPixmaps icons_;
 };
 
 } // namespace ravelin::suppliers

@@ -1,7 +1,6 @@
 #include "screens/suppliers/supplier_card_delegate.h"
 
 #include "design/status_tone.h"
-#include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "screens/suppliers/status_colours.h"
 #include "screens/suppliers/supplier_card_model.h"
@@ -59,15 +58,6 @@ const SupplierCardLayout& SupplierCardDelegate::layoutFor(const SupplierCardView
     return found->layout;
 }
 
-const QPixmap& SupplierCardDelegate::icon(const QString& name, const QColor& colour, int side, qreal ratio) const
-{
-    const QString key = QStringLiteral("%1 %2 %3@%4").arg(name).arg(colour.rgba()).arg(side).arg(ratio);
-    auto found = icons_.find(key);
-    if (found == icons_.end())
-        found = icons_.insert(key, ui::materialPixmap(name, side, colour, ratio));
-    return *found;
-}
-
 void SupplierCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const SupplierCardModel*>(index.model());
@@ -98,7 +88,7 @@ void SupplierCardDelegate::paintItem(
         QRect text = item.rect.adjusted(7, 0, -7, 0);
         if (!item.icon.isEmpty()) {
             painter->drawPixmap(QPoint(text.left(), item.rect.top() + (item.rect.height() - kIconSide) / 2),
-                icon(item.icon, colour, kIconSide, ratio));
+                icons_.pixmap(item.icon, colour, kIconSide, ratio));
             text.setLeft(text.left() + kIconSide + 4);
         }
         painter->setFont(face.font);
@@ -117,7 +107,8 @@ void SupplierCardDelegate::paintItem(
         break;
     }
     case CardItem::Kind::icon:
-        painter->drawPixmap(item.rect.topLeft(), icon(item.icon, textColour(palette, item.style), item.rect.width(), ratio));
+        painter->drawPixmap(
+            item.rect.topLeft(), icons_.pixmap(item.icon, textColour(palette, item.style), item.rect.width(), ratio));
         break;
     case CardItem::Kind::pill:
         painter->setPen(statusBorder(theme, item.tone));
@@ -139,11 +130,13 @@ void SupplierCardDelegate::paintItem(
         painter->drawRoundedRect(QRectF(item.rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         break;
     case CardItem::Kind::deleteButton:
-        painter->drawPixmap(item.rect.topLeft() + QPoint(4, 4), icon(QStringLiteral("delete_outline"), design::errorColour(palette), 20, ratio));
+        painter->drawPixmap(item.rect.topLeft() + QPoint(4, 4),
+            icons_.pixmap(QStringLiteral("delete_outline"), design::errorColour(palette), 20, ratio));
         break;
     case CardItem::Kind::chevron:
         painter->drawPixmap(item.rect.topLeft(),
-            icon(QStringLiteral("chevron_right"), palette.color(QPalette::PlaceholderText), item.rect.width(), ratio));
+            icons_.pixmap(
+                QStringLiteral("chevron_right"), palette.color(QPalette::PlaceholderText), item.rect.width(), ratio));
         break;
     }
 }

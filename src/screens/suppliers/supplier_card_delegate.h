@@ -1,10 +1,10 @@
 #pragma once
 
 #include "screens/suppliers/supplier_card_layout.h"
+#include "widgets/icon_pixmaps.h"
 
 #include <QFont>
 #include <QHash>
-#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -46,14 +46,13 @@ private:
         SupplierCardLayout layout;
     };
 
-    const QPixmap& icon(const QString& name, const QColor& colour, int side, qreal ratio) const;
     void paintItem(QPainter* painter, const QStyleOptionViewItem& option, const CardItem& item, const CardFonts& fonts) const;
 
     mutable QHash<QString, Laid> laid_;
     mutable int laidWidth_ = -1;
     mutable QFont laidFont_;
     mutable std::optional<CardFonts> fonts_;
-    mutable QHash<QString, QPixmap> icons_;
+    mutable ui::IconPixmaps icons_;
 };
 
 } // namespace ravelin::suppliers

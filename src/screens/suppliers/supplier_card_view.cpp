@@ -47,13 +47,16 @@ QString missingReference(CheckType type)
 
 bool isFinding(CheckOutcome outcome) { return outcome == CheckOutcome::notApproved || outcome == CheckOutcome::notFound; }
 
-CardPill checkPill(const DueDiligenceCheck& check, qint64 nowMs)
+// anyOverdue: whether any of the supplier's latest checks is past its review; only then
+// can this one be, so its own review date is worked out only then (a local date each).
+CardPill checkPill(const DueDiligenceCheck& check, qint64 nowMs, bool anyOverdue)
 {
     const bool approved = check.outcome == CheckOutcome::approved;
     CardPill pill;
     pill.text = checkCellLabel(check.type) + u' ' + (approved ? QStringLiteral("verified") : checkOutcomeLabel(check.outcome));
     // An approved check is overdue exactly when its review date has passed.
-    pill.tone = approved && check.reviewStandingAt(nowMs).overdue ? StatusTone::warning : checkOutcomeTone(check.outcome);
+    pill.tone = approved && anyOverdue && check.reviewStandingAt(nowMs).overdue ? StatusTone::warning
+                                                                                : checkOutcomeTone(check.outcome);
     pill.icon = approved ? QStringLiteral("verified") : QStringLiteral("error_outline");
     return pill;
 }
@@ -150,6 +153,7 @@ StandingLine standingLine(
     if (compliance.supplier.isService)
         return line;
     const qint64 nowMs = now.toMSecsSinceEpoch();
+    const DueDiligenceCheck::ReviewStanding review = compliance.reviewStandingAt(nowMs);
     if (std::optional<CardPill> finding = findingPill(compliance))
         line.compliance << *finding;
     bool holdsReference = false;
@@ -160,13 +164,12 @@ StandingLine standingLine(
         }
         holdsReference = true;
         if (const std::optional<DueDiligenceCheck>& check = compliance.latestOf(type))
-            line.compliance << checkPill(*check, nowMs);
+            line.compliance << checkPill(*check, nowMs, review.overdue);
     }
     if (compliance.neverChecked() && holdsReference)
         line.compliance << CardPill{QStringLiteral("Never checked"), StatusTone::warning, QStringLiteral("schedule")};
     if (compliance.hasNameMismatch())
         line.compliance << CardPill{QStringLiteral("Name mismatch"), StatusTone::warning, QString()};
-    const DueDiligenceCheck::ReviewStanding review = compliance.reviewStandingAt(nowMs);
     if (review.overdue)
         line.compliance << CardPill{QStringLiteral("Review overdue"), StatusTone::warning, QString()};
     else if (review.dueSoon)

@@ -6,43 +6,6 @@
 
 namespace ravelin {
 
-namespace {
-
-// What the rows of one supplier come to, gathered in one pass.
-struct Imports {
-    bool anyActive = false;
-    std::optional<QDateTime> newest;
-
-    void add(const SupplierProduct& row)
-    {
-        if (row.archived)
-            return;
-        anyActive = true;
-        if (row.priceListId != SupplierProduct::kInvoiceImport && (!newest || row.importedAt > *newest))
-            newest = row.importedAt;
-    }
-
-    PriceListStanding standing(const QDateTime& now) const
-    {
-        PriceListStanding standing;
-        if (!newest) {
-            standing.onlyInvoiceImports = anyActive;
-            return standing;
-        }
-        standing.lastImportedAt = newest;
-        standing.dueAt = CalendarDays::addDays(*newest, PriceListStanding::kDueAfterDays);
-        if (now > *standing.dueAt)
-            standing.freshness = PriceListFreshness::stale;
-        else if (CalendarDays::daysBetween(now, *standing.dueAt) > PriceListStanding::kAgeingDays)
-            standing.freshness = PriceListFreshness::current;
-        else
-            standing.freshness = PriceListFreshness::ageing;
-        return standing;
-    }
-};
-
-} // namespace
-
 std::optional<int> PriceListStanding::ageInDays(const QDateTime& now) const
 {
     if (!lastImportedAt)
@@ -70,31 +33,65 @@ QString PriceListStanding::message(const QDateTime& now) const
                               : QStringLiteral("No price list imported");
 }
 
+void SupplierRowsTally::add(const SupplierProduct& row)
+{
+    ++rows;
+    if (row.archived)
+        return;
+    anyActive = true;
+    if (row.priceListId != SupplierProduct::kInvoiceImport && (!newestImport || row.importedAt > *newestImport))
+        newestImport = row.importedAt;
+}
+
+PriceListStanding SupplierRowsTally::standing(const QDateTime& now) const
+{
+    PriceListStanding standing;
+    if (!newestImport) {
+        standing.onlyInvoiceImports = anyActive;
+        return standing;
+    }
+    standing.lastImportedAt = newestImport;
+    standing.dueAt = CalendarDays::addDays(*newestImport, PriceListStanding::kDueAfterDays);
+    if (now > *standing.dueAt)
+        standing.freshness = PriceListFreshness::stale;
+    else if (CalendarDays::daysBetween(now, *standing.dueAt) > PriceListStanding::kAgeingDays)
+        standing.freshness = PriceListFreshness::current;
+    else
+        standing.freshness = PriceListFreshness::ageing;
+    return standing;
+}
+
+QHash<QString, SupplierRowsTally> supplierRowsTallies(const QList<SupplierProduct>& rows)
+{
+    QHash<QString, SupplierRowsTally> tallies;
+    for (const SupplierProduct& row : rows)
+        tallies[row.supplierId].add(row);
+    return tallies;
+}
+
 PriceListStanding priceListStanding(const QList<SupplierProduct>& rows, const QDateTime& now)
 {
-    Imports imports;
+    SupplierRowsTally tally;
     for (const SupplierProduct& row : rows)
-        imports.add(row);
-    return imports.standing(now);
+        tally.add(row);
+    return tally.standing(now);
 }
 
 QHash<QString, PriceListStanding> priceListStandings(
     const QList<SupplierProduct>& rows, const QDateTime& now, const QList<Supplier>& suppliers)
 {
-    QHash<QString, Imports> bySupplier;
+    return priceListStandings(supplierRowsTallies(rows), now, suppliers);
+}
+
+QHash<QString, PriceListStanding> priceListStandings(
+    const QHash<QString, SupplierRowsTally>& tallies, const QDateTime& now, const QList<Supplier>& suppliers)
+{
+    QHash<QString, PriceListStanding> standings;
+    standings.reserve(suppliers.size());
     for (const Supplier& supplier : suppliers) {
         if (!supplier.isService)
-            bySupplier.insert(supplier.id, Imports());
+            standings.insert(supplier.id, tallies.value(supplier.id).standing(now));
     }
-    for (const SupplierProduct& row : rows) {
-        const auto found = bySupplier.find(row.supplierId);
-        if (found != bySupplier.end())
-            found->add(row);
-    }
-    QHash<QString, PriceListStanding> standings;
-    standings.reserve(bySupplier.size());
-    for (auto it = bySupplier.cbegin(); it != bySupplier.cend(); ++it)
-        standings.insert(it.key(), it->standing(now));
     return standings;
 }
 

@@ -34,10 +34,29 @@ struct PriceListStanding {
     QString message(const QDateTime& now) const;
 };
 
+// What one supplier's catalogue rows come to, gathered a row at a time: how many were
+// given, and what its price-list standing is worked out from.
+struct SupplierRowsTally {
+    int rows = 0;
+    bool anyActive = false;
+    std::optional<QDateTime> newestImport; // of the active rows not from invoice imports
+
+    bool operator==(const SupplierRowsTally&) const = default;
+
+    void add(const SupplierProduct& row);
+    PriceListStanding standing(const QDateTime& now) const;
+};
+
+// Supplier id → the tally of its rows, in one pass over them.
+QHash<QString, SupplierRowsTally> supplierRowsTallies(const QList<SupplierProduct>& rows);
+
 // The standing of one supplier from its catalogue rows.
 PriceListStanding priceListStanding(const QList<SupplierProduct>& rows, const QDateTime& now);
 // The standing of every supplier that is not a service supplier, rows or none, by id.
 QHash<QString, PriceListStanding> priceListStandings(
     const QList<SupplierProduct>& rows, const QDateTime& now, const QList<Supplier>& suppliers);
+// The same from the rows' tallies, without going over the rows again.
+QHash<QString, PriceListStanding> priceListStandings(
+    const QHash<QString, SupplierRowsTally>& tallies, const QDateTime& now, const QList<Supplier>& suppliers);
 
 } // namespace ravelin

@@ -99,3 +99,28 @@ TEST(PriceListFreshnessTest, EveryStockSupplierOnTheListHasAStanding)
     EXPECT_FALSE(standings.contains("service"));
     EXPECT_FALSE(standings.contains("unknown"));
 }
+
+TEST(PriceListFreshnessTest, OnePassTalliesEachSuppliersRowsAndWhatItsStandingNeeds)
+{
+    SupplierProduct archived = rowOf("s2", kImported.addDays(5));
+    archived.archived = true;
+    SupplierProduct archivedOnly = rowOf("s3", kImported);
+    archivedOnly.archived = true;
+    const QHash<QString, SupplierRowsTally> tallies = supplierRowsTallies({rowOf("s1", kImported.addDays(-20)),
+        rowOf("s2", kImported, SupplierProduct::kInvoiceImport), rowOf("s1", kImported), archived,
+        rowOf("s1", kImported.addDays(9), SupplierProduct::kInvoiceImport), archivedOnly});
+    struct Case {
+        const char* supplier;
+        SupplierRowsTally tally;
+    };
+    for (const Case& c : {Case{"s1", {3, true, kImported}}, {"s2", {2, true, std::nullopt}}, {"s3", {1, false, std::nullopt}}})
+        EXPECT_EQ(tallies.value(c.supplier), c.tally) << c.supplier;
+    EXPECT_EQ(tallies.size(), 3);
+
+    const QHash<QString, PriceListStanding> standings
+        = priceListStandings(tallies, kImported.addDays(1), {supplierOf("s1"), supplierOf("s2"), supplierOf("s4")});
+    EXPECT_EQ(standings.value("s1").freshness, PriceListFreshness::current);
+    EXPECT_TRUE(standings.value("s2").onlyInvoiceImports);
+    EXPECT_EQ(standings.value("s4"), PriceListStanding());
+    EXPECT_FALSE(standings.contains("s3"));
+}
