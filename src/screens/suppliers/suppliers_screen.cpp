@@ -387,9 +387,14 @@ QCoro::Task<> SuppliersScreen::importFile(QString path)
         const QByteArray bytes = co_await platform::runInBackground(std::move(read));
         if (!self)
             co_return;
+        // The rows are matched against the stored suppliers, so the list must hold the
+        // store's first delivery: an unloaded list would make every row a new supplier.
+        co_await container_.notifier(suppliersProvider).listed();
+        if (!self)
+            co_return;
         std::optional<SupplierCsvImportResult> result;
         if (!bytes.isEmpty())
-            result = parseSupplierCsvFile(bytes, suppliers_);
+            result = parseSupplierCsvFile(bytes, container_.read(suppliersProvider));
         bool confirmed = false;
         if (result && result->suppliers.isEmpty() && result->skipped == 0)
             message = QStringLiteral("No supplier rows found in the file");

@@ -117,7 +117,7 @@ TEST_F(InvoiceTabTest, AStoredPdfOpensFromItsRow)
 
     // An id from a shared record never leads out of its invoice's folder.
     const InvoiceStorageService storage(files, kStoreId);
-    for (const QString id : {QString("a/../../config"), QString(".."), QString("a/b")})
+    for (const QString& id : {QString("a/../../config"), QString(".."), QString("a/b")})
         EXPECT_THROW(await(storage.downloadUrl(id)), Error) << id.toStdString();
 }
 

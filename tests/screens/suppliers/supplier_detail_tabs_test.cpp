@@ -121,8 +121,9 @@ TEST_F(SupplierDetailTabsTest, TheTabSetAndTheOpeningTabFollowTheKindAndTheRoute
     for (const Row& row : rows) {
         open(row.id, row.opening);
         EXPECT_EQ(screen->tabTitles(), row.tabs) << row.name;
-        if (row.tabs.size() == 8)
+        if (row.tabs.size() == 8) {
             EXPECT_EQ(screen->tabs()->tabText(2), "Brands && Prices") << "its \"&\" drawn, not taken as a shortcut mark";
+        }
         EXPECT_EQ(currentTab(), row.selected) << row.name;
     }
 

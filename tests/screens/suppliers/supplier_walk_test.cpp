@@ -114,6 +114,9 @@ TEST_F(SupplierWalk, ImportSearchOpenAndEditWhileTheOtherDeviceEditsAnotherField
     state::ProviderContainer& onB = device(b, QStringLiteral("device-b"));
     Supplier acme = Supplier::create(QStringLiteral("ACME WINES"));
     acme.baContact = SupplierContact{QStringLiteral("Ann Lee"), std::nullopt, QStringLiteral("ann@acme.test")};
+    // Added once A holds the store's first delivery, so no delivery made before the add
+    // can take it off A's list again.
+    await(onA.notifier(suppliersProvider).listed());
     await(onA.notifier(suppliersProvider).add(acme));
     ASSERT_TRUE(processUntil([&] { return held(onB, acme.name).has_value(); }, 10000));
 
