@@ -1,16 +1,15 @@
 #include "screens/suppliers/find_stock_card.h"
 
-#include "design/widgets/material_icon.h"
 #include "models/online_store/shopify_product.h"
 #include "screens/suppliers/status_colours.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 #include "widgets/add_to_restock_button.h"
 #include "widgets/clamped_label.h"
+#include "widgets/icon_pixmaps.h"
 #include "widgets/plain_label.h"
 
 #include <QFrame>
-#include <QHash>
 #include <QPixmap>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,18 +35,6 @@ QLabel* small(const QString& text, QWidget* parent)
         font.setPointSizeF(font.pointSizeF() * 0.9);
     label->setFont(font);
     return label;
-}
-
-// The card's icons, drawn once for each name, colour and size: cards are made as rows
-// come into sight, many at a time.
-QPixmap icon(const QString& name, const QColor& colour, int size)
-{
-    static QHash<QString, QPixmap> drawn;
-    const QString key = name + u'|' + colour.name(QColor::HexArgb) + u'|' + QString::number(size);
-    auto found = drawn.constFind(key);
-    if (found == drawn.constEnd())
-        found = drawn.insert(key, ui::materialIcon(name, colour, size).pixmap(size, size));
-    return *found;
 }
 
 // The stock badge: its text in the tone on a rounded tint of it, painted rather than
@@ -92,8 +79,8 @@ void colour(QLabel* label, const QColor& colour)
 
 QString poundsText(double pounds) { return money::total(pence::fromPounds(pounds)); }
 
-FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, QWidget* parent)
-    : QWidget(parent), item_(item), expanded_(expanded)
+FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, ui::IconPixmaps& icons, QWidget* parent)
+    : QWidget(parent), icons_(&icons), item_(item), expanded_(expanded)
 {
     setObjectName(QStringLiteral("findStockCard"));
     setAttribute(Qt::WA_StyledBackground);
@@ -177,6 +164,11 @@ FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, QWidget* 
     }
     for (qsizetype i = 0; i < item.offers.size(); ++i)
         column->addWidget(offerLine(item.offers[i], i == 0));
+}
+
+QPixmap FindStockCard::icon(const QString& name, const QColor& colour, int size) const
+{
+    return icons_->pixmap(name, colour, size, devicePixelRatioF());
 }
 
 QWidget* FindStockCard::noOfferNote()

@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace ravelin::ui {
 class AddToRestockButton;
+class IconPixmaps;
 }
 
 namespace ravelin::suppliers {
@@ -16,11 +17,12 @@ namespace ravelin::suppliers {
 // One Find Stock result: its stock badge, title, type and selling price, the cheapest
 // cost per bottle, the add-to-restock button of its shop variant and the expand arrow;
 // expanded, every supplier's offer cheapest first, each with "Open", or why there is no
-// cost to show. A tap on the card asks for it to be expanded or collapsed.
+// cost to show. A tap on the card asks for it to be expanded or collapsed. Its icons
+// come from the list's pixmaps, drawn once for every card.
 class FindStockCard : public QWidget {
     Q_OBJECT
 public:
-    FindStockCard(const FindStockItem& item, bool expanded, QWidget* parent = nullptr);
+    FindStockCard(const FindStockItem& item, bool expanded, ui::IconPixmaps& icons, QWidget* parent = nullptr);
 
     const QString& key() const { return item_.key; }
     // The item as the card shows it.
@@ -44,7 +46,9 @@ protected:
 private:
     QWidget* offerLine(const SupplierOffer& offer, bool cheapest);
     QWidget* noOfferNote();
+    QPixmap icon(const QString& name, const QColor& colour, int size) const;
 
+    ui::IconPixmaps* icons_;
     FindStockItem item_;
     bool expanded_ = false;
     QLabel* badge_ = nullptr;

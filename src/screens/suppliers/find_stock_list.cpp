@@ -178,7 +178,7 @@ void FindStockList::makeCards()
         } else {
             delete kept;
         }
-        auto* card = new FindStockCard(item, open, viewport());
+        auto* card = new FindStockCard(item, open, icons_, viewport());
         connect(card, &FindStockCard::toggleRequested, this, &FindStockList::toggle, Qt::QueuedConnection);
         connect(card, &FindStockCard::openSupplierRequested, this, &FindStockList::openSupplierRequested);
         cards_.insert(row, card);

@@ -2,6 +2,7 @@
 
 #include "screens/suppliers/find_stock_card.h"
 #include "utils/suppliers/find_stock_filter.h"
+#include "widgets/icon_pixmaps.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -67,6 +68,7 @@ private:
     QHash<QString, QPointer<FindStockCard>> spare_; // made for the same items, by key
     QHash<QString, int> closedHeights_; // measured, by item key
     QHash<QString, int> openHeights_;
+    ui::IconPixmaps icons_;
     int closedHeight_ = 0; // the first card's, until one is made
 };
 
