@@ -192,13 +192,13 @@ public:
         boxes_.init(home_.path());
     }
 
-    // The longest gap while each new check reaches a listener of the checks that does
-    // nothing with them: the store's own work. From another device, or written here.
+    // The longest gap while each new check reaches a listener of the repository's query
+    // of the checks that does nothing with them: the store's own work. From another
+    // device, or written here.
     double floorMs(bool fromHere)
     {
         qsizetype held = 0;
-        const platform::ListenerRegistration bare = store_->listen(
-            platform::Query(QStringLiteral("stores/") + kStoreId + QLatin1Char('/') + FirestoreDueDiligenceRepository::kChecks),
+        const platform::ListenerRegistration bare = store_->listen(here_.queries().first().query,
             [&held](const platform::QuerySnapshot& snapshot) { held = snapshot.documents.size(); }, [](const QString&) {});
         test::processUntil([&] { return held > 0; }, 60'000);
         return medianMs([&](const DueDiligenceCheck& check) {
