@@ -82,10 +82,13 @@ TEST_F(PooledListReads, AListStillBeingReadWhenALaterSnapshotComesIsDropped)
 
 TEST_F(PooledListReads, AFailedReadIsAnErrorTheListenerGoesOnAndNothingComesOnceRemoved)
 {
-    platform::ListenerRegistration pooled = listen([](const platform::QuerySnapshot& snapshot) {
+    QSemaphore lastMayEnd;
+    platform::ListenerRegistration pooled = listen([&lastMayEnd](const platform::QuerySnapshot& snapshot) {
         const QStringList ids = idsOf(snapshot);
         if (ids.contains("bad"))
             throw Error(QStringLiteral("The item bad cannot be read."));
+        if (ids.contains("last"))
+            lastMayEnd.acquire();
         return ids;
     });
     ASSERT_TRUE(processUntil([&] { return delivered.size() == 1; }));
@@ -98,10 +101,9 @@ TEST_F(PooledListReads, AFailedReadIsAnErrorTheListenerGoesOnAndNothingComesOnce
     EXPECT_EQ(delivered.last(), QStringList());
 
     // Removed while the new snapshot is being read: its list never comes.
-    const int before = snapshots;
-    await(store.set(kItems + "/c", {{"n", 1}}));
+    put("last");
     pooled.remove();
-    ASSERT_TRUE(processUntil([&] { return snapshots > before; }));
+    lastMayEnd.release();
     settle();
     EXPECT_EQ(delivered.size(), 2);
     EXPECT_EQ(failures.size(), 1);
