@@ -231,7 +231,7 @@ public:
             const auto entry = std::ranges::find(list, check.supplierId, [](const SupplierCompliance& e) { return e.supplier.id; });
             return entry != list.cend() && entry->latestOf(check.type) && entry->latestOf(check.type)->id == check.id;
         };
-        if (!test::processUntil([&] { return holds(last_); }, 120'000))
+        if (!settle([&] { return holds(last_); }))
             return -1;
         return medianMs([&](const DueDiligenceCheck& check) {
             if (fromHere)
@@ -245,10 +245,12 @@ public:
 private:
     // Until the check is there and the work it started is done: the thread pool idle and
     // what it handed back taken (posted before its thread went idle).
-    static void settle(const std::function<bool()>& landed)
+    static bool settle(const std::function<bool()>& landed)
     {
-        test::processUntil([&] { return landed() && QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60'000);
+        const bool settled = test::processUntil(
+            [&] { return landed() && QThreadPool::globalInstance()->activeThreadCount() == 0; }, 120'000);
         QCoreApplication::processEvents();
+        return settled;
     }
 
     // The median over kLandings new checks of the longest gap while each lands.
