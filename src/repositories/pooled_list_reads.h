@@ -6,7 +6,6 @@
 #include "platform/error.h"
 
 #include <QList>
-#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -25,17 +24,11 @@ struct PooledReads {
 };
 
 template <typename T>
-QCoro::Task<> readPooled(std::shared_ptr<PooledReads> reads, quint64 sequence, QList<QVariantMap> documents,
-    std::function<QList<T>(QList<T>)> arrange, std::function<void(QList<T>)> onRecords,
+QCoro::Task<> readPooled(std::shared_ptr<PooledReads> reads, quint64 sequence, platform::QuerySnapshot snapshot,
+    std::function<QList<T>(const platform::QuerySnapshot&)> read, std::function<void(QList<T>)> onRecords,
     platform::DocumentStore::ErrorCallback onError)
 {
-    auto work = [documents = std::move(documents), arrange = std::move(arrange)] {
-        QList<T> records;
-        records.reserve(documents.size());
-        for (const QVariantMap& data : documents)
-            records.append(T::fromMap(data));
-        return arrange(std::move(records));
-    };
+    auto work = [snapshot = std::move(snapshot), read = std::move(read)] { return read(snapshot); };
     std::optional<QList<T>> records;
     QString failure;
     try {
@@ -53,31 +46,21 @@ QCoro::Task<> readPooled(std::shared_ptr<PooledReads> reads, quint64 sequence, Q
 
 } // namespace detail
 
-// Each snapshot's documents are read (T::fromMap) and put in order (`arrange`, which may
-// use only what it is given) on the thread pool, and each list reaches `onRecords` on
-// the caller's thread in the order of the snapshots: a list still being read when a
-// later snapshot comes is dropped for that one's, and nothing arrives once the
-// registration is removed. A snapshot with a document that cannot be read goes to
-// `onError` with its message, and the listener goes on.
+// `read` turns each snapshot into the list on the thread pool (it may use only what it
+// is given) and each list reaches `onRecords` on the caller's thread, in the order of
+// the snapshots: a list still being read when a later snapshot comes is dropped for
+// that one's, and nothing arrives once the registration is removed. A snapshot that
+// `read` throws on goes to `onError` with its message, and the listener goes on.
 template <typename T>
 platform::ListenerRegistration listenPooled(platform::DocumentStore& store, platform::Query query,
-    std::function<QList<T>(QList<T>)> arrange, std::function<void(QList<T>)> onRecords,
+    std::function<QList<T>(const platform::QuerySnapshot&)> read, std::function<void(QList<T>)> onRecords,
     platform::DocumentStore::ErrorCallback onError)
 {
     auto reads = std::make_shared<detail::PooledReads>();
     auto registration = std::make_shared<platform::ListenerRegistration>(store.listen(
         std::move(query),
-        [reads, arrange = std::move(arrange), onRecords = std::move(onRecords), onError](
-            const platform::QuerySnapshot& snapshot) {
-            // Only the documents' data is held while it is read: the store edits the
-            // snapshot's list where it lies at its next change, and would copy every
-            // document if the list were still held.
-            QList<QVariantMap> documents;
-            documents.reserve(snapshot.documents.size());
-            for (const platform::DocumentSnapshot& document : snapshot.documents)
-                documents.append(document.data);
-            platform::startDetached(
-                detail::readPooled<T>(reads, ++reads->latest, std::move(documents), arrange, onRecords, onError),
+        [reads, read = std::move(read), onRecords = std::move(onRecords), onError](const platform::QuerySnapshot& snapshot) {
+            platform::startDetached(detail::readPooled<T>(reads, ++reads->latest, snapshot, read, onRecords, onError),
                 QStringLiteral("pooled-list-read"));
         },
         onError));

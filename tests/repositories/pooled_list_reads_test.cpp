@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 
 using namespace ravelin;
@@ -20,22 +19,8 @@ namespace {
 
 const QString kItems = QStringLiteral("stores/kestrel/items");
 
-// A stored item by its name; one named "bad" cannot be read.
-struct Item {
-    QString name;
-
-    static Item fromMap(const QVariantMap& data)
-    {
-        const QString name = data.value("name").toString();
-        if (name == "bad")
-            throw Error(QStringLiteral("The item bad cannot be read."));
-        return {name};
-    }
-};
-
-// A pooled list of item names, by name, beside a plain listener of the same query,
-// which is told each snapshot just after the pooled one (listeners are told in the
-// order they came).
+// A pooled list of document ids beside a plain listener of the same query, which is told
+// each snapshot just after the pooled one (listeners are told in the order they came).
 struct PooledListReads : ::testing::Test {
     QTemporaryDir dir;
     platform::LocalDocumentStore store{dir.filePath("store.sqlite")};
@@ -44,23 +29,18 @@ struct PooledListReads : ::testing::Test {
     int snapshots = 0;
     platform::ListenerRegistration plain;
 
-    platform::ListenerRegistration listen(std::function<void(const QStringList&)> whileArranging)
+    platform::ListenerRegistration listen(std::function<QStringList(const platform::QuerySnapshot&)> read)
     {
-        auto arrange = [whileArranging = std::move(whileArranging)](QList<Item> items) {
-            std::ranges::sort(items, {}, &Item::name);
-            whileArranging(namesOf(items));
-            return items;
-        };
-        auto registration = repository::listenPooled<Item>(
-            store, platform::Query(kItems), arrange, [this](QList<Item> items) { delivered << namesOf(items); },
+        auto registration = repository::listenPooled<QString>(
+            store, platform::Query(kItems), std::move(read), [this](QStringList ids) { delivered << ids; },
             [this](const QString& message) { failures << message; });
         plain = store.listen(platform::Query(kItems), [this](const platform::QuerySnapshot&) { ++snapshots; }, {});
         return registration;
     }
-    void put(const QString& id, const QString& name)
+    void put(const QString& id)
     {
         const int before = snapshots;
-        await(store.set(kItems + "/" + id, {{"name", name}}));
+        await(store.set(kItems + "/" + id, {{"n", 1}}));
         EXPECT_TRUE(processUntil([&] { return snapshots > before; }));
     }
     // Until every read has ended and what it handed back was taken.
@@ -69,12 +49,12 @@ struct PooledListReads : ::testing::Test {
         EXPECT_TRUE(processUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
         QCoreApplication::processEvents();
     }
-    static QStringList namesOf(const QList<Item>& items)
+    static QStringList idsOf(const platform::QuerySnapshot& snapshot)
     {
-        QStringList names;
-        for (const Item& item : items)
-            names << item.name;
-        return names;
+        QStringList ids;
+        for (const platform::DocumentSnapshot& document : snapshot.documents)
+            ids << document.id;
+        return ids;
     }
 };
 
@@ -82,41 +62,46 @@ TEST_F(PooledListReads, AListStillBeingReadWhenALaterSnapshotComesIsDropped)
 {
     QSemaphore firstMayEnd;
     std::atomic<int> reads = 0;
-    const platform::ListenerRegistration pooled = listen([&](const QStringList&) {
+    const platform::ListenerRegistration pooled = listen([&](const platform::QuerySnapshot& snapshot) {
         if (reads++ == 0)
             firstMayEnd.acquire();
+        return idsOf(snapshot);
     });
     ASSERT_TRUE(processUntil([&] { return snapshots == 1; }));
-    put("1", "kestrel");
+    put("a");
     firstMayEnd.release();
     ASSERT_TRUE(processUntil([&] { return reads == 2 && !delivered.isEmpty(); }));
     settle();
-    EXPECT_EQ(delivered, QList<QStringList>{{"kestrel"}}) << "the empty first list came after the later one";
+    EXPECT_EQ(delivered, QList<QStringList>{{"a"}}) << "the empty first list came after the later one";
 
-    put("2", "heron");
+    put("b");
     ASSERT_TRUE(processUntil([&] { return delivered.size() == 2; }));
-    EXPECT_EQ(delivered.last(), (QStringList{"heron", "kestrel"}));
+    EXPECT_EQ(delivered.last(), (QStringList{"a", "b"}));
     EXPECT_TRUE(failures.isEmpty());
 }
 
-TEST_F(PooledListReads, AnUnreadableDocumentIsAnErrorTheListenerGoesOnAndNothingComesOnceRemoved)
+TEST_F(PooledListReads, AFailedReadIsAnErrorTheListenerGoesOnAndNothingComesOnceRemoved)
 {
     QSemaphore lastMayEnd;
-    platform::ListenerRegistration pooled = listen([&lastMayEnd](const QStringList& names) {
-        if (names.contains("last"))
+    platform::ListenerRegistration pooled = listen([&lastMayEnd](const platform::QuerySnapshot& snapshot) {
+        const QStringList ids = idsOf(snapshot);
+        if (ids.contains("bad"))
+            throw Error(QStringLiteral("The item bad cannot be read."));
+        if (ids.contains("last"))
             lastMayEnd.acquire();
+        return ids;
     });
     ASSERT_TRUE(processUntil([&] { return delivered.size() == 1; }));
-    put("1", "bad");
+    put("bad");
     ASSERT_TRUE(processUntil([&] { return !failures.isEmpty(); }));
     EXPECT_EQ(failures, QStringList{"The item bad cannot be read."});
 
-    put("1", "kestrel");
+    await(store.remove(kItems + "/bad"));
     ASSERT_TRUE(processUntil([&] { return delivered.size() == 2; }));
-    EXPECT_EQ(delivered.last(), QStringList{"kestrel"});
+    EXPECT_EQ(delivered.last(), QStringList());
 
     // Removed while the new snapshot is being read: its list never comes.
-    put("2", "last");
+    put("last");
     pooled.remove();
     lastMayEnd.release();
     settle();

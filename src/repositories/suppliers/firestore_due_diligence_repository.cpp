@@ -80,7 +80,9 @@ platform::ListenerRegistration FirestoreDueDiligenceRepository::stream(
     std::function<void(QList<DueDiligenceCheck>)> onChecks, platform::DocumentStore::ErrorCallback onError) const
 {
     return repository::listenPooled<DueDiligenceCheck>(
-        store(), checksQuery(), newestFirst, std::move(onChecks), std::move(onError));
+        store(), checksQuery(),
+        [](const platform::QuerySnapshot& snapshot) { return newestFirst(repository::decodeAll<DueDiligenceCheck>(snapshot)); },
+        std::move(onChecks), std::move(onError));
 }
 
 QCoro::Task<> FirestoreDueDiligenceRepository::upsertCompanyRecord(CompanyRecord record) const
