@@ -28,11 +28,17 @@ QCoro::Task<> readPooled(std::shared_ptr<PooledReads> reads, quint64 sequence, p
     std::function<QList<T>(const platform::QuerySnapshot&)> read, std::function<void(QList<T>)> onRecords,
     platform::DocumentStore::ErrorCallback onError)
 {
-    auto work = [snapshot = std::move(snapshot), read = std::move(read)] { return read(snapshot); };
+    // Handed back in a holder the list is moved out of: the coroutine library keeps its
+    // copy of what the pool gave until its watcher goes, and that copy would otherwise
+    // free the list on this thread.
+    auto work = [snapshot = std::move(snapshot), read = std::move(read)] {
+        return std::make_shared<QList<T>>(read(snapshot));
+    };
     std::optional<QList<T>> records;
     QString failure;
     try {
-        records.emplace(co_await platform::runInBackground(std::move(work)));
+        const std::shared_ptr<QList<T>> held = co_await platform::runInBackground(std::move(work));
+        records.emplace(std::move(*held));
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
