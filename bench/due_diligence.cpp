@@ -36,11 +36,13 @@
 #include "utils/suppliers/supplier_compliance.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QListView>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -244,11 +246,23 @@ public:
 
 private:
     // Until the check is there and the work it started is done: the thread pool idle and
-    // what it handed back taken (posted before its thread went idle).
+    // what it handed back taken (posted before its thread went idle). In an event loop of
+    // its own, as the application runs, so that objects let go later are deleted too.
     static bool settle(const std::function<bool()>& landed)
     {
-        const bool settled = test::processUntil(
-            [&] { return landed() && QThreadPool::globalInstance()->activeThreadCount() == 0; }, 120'000);
+        QEventLoop loop;
+        bool settled = false;
+        QTimer look;
+        look.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (landed() && QThreadPool::globalInstance()->activeThreadCount() == 0) {
+                settled = true;
+                loop.quit();
+            }
+        });
+        look.start(1);
+        QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
+        loop.exec();
         QCoreApplication::processEvents();
         return settled;
     }
