@@ -4,6 +4,7 @@
 #include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
 #include "platform/error.h"
+#include "platform/release_in_background.h"
 
 #include <QList>
 
@@ -42,8 +43,12 @@ QCoro::Task<> readPooled(std::shared_ptr<PooledReads> reads, quint64 sequence, p
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (reads->stopped || sequence != reads->latest)
+    if (reads->stopped || sequence != reads->latest) {
+        // Let go on the thread pool: freeing a long list would hold the window.
+        if (records)
+            platform::releaseInBackground(std::move(*records));
         co_return;
+    }
     if (records)
         onRecords(std::move(*records));
     else
