@@ -26,4 +26,12 @@ double timedMs(Work&& work)
     return msSince(timer);
 }
 
+// Makes the value count as used where it stands, so that the compiler neither drops the
+// work that made it nor moves that work out of its timing.
+template <typename T>
+inline void keep(const T& value)
+{
+    asm volatile("" : : "r,m"(value) : "memory");
+}
+
 } // namespace bench

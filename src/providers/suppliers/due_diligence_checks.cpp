@@ -12,6 +12,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace ravelin {
 
 namespace {
@@ -141,13 +143,9 @@ QCoro::Task<> DueDiligenceNotifier::record(DueDiligenceCheck check)
     const std::shared_ptr<FirestoreDueDiligenceRepository> store = repository();
     if (!store)
         throw Error(kRecordFailed + QStringLiteral("no account is signed in."));
-    if (std::ranges::none_of(state(), [&check](const DueDiligenceCheck& held) { return held.id == check.id; })) {
-        Items next;
-        next.reserve(state().size() + 1);
-        next << check;
-        next << state();
-        setState(std::move(next));
-    }
+    // Edited where it lies: a long history copied at each check would hold the window.
+    if (std::ranges::none_of(state(), [&check](const DueDiligenceCheck& held) { return held.id == check.id; }))
+        editState([&check](Items& items) { items.prepend(check); });
     try {
         co_await store->upsert(check);
     } catch (...) {
@@ -189,12 +187,11 @@ QCoro::Task<> DueDiligenceNotifier::attachPdf(QString checkId, QString storagePa
     co_await store->updatePdfPath(checkId, storagePath);
     if (!self)
         co_return;
-    Items next = state();
-    for (DueDiligenceCheck& held : next) {
-        if (held.id == checkId)
-            held = held.withPdfStoragePath(storagePath);
-    }
-    setState(std::move(next));
+    const auto held = std::ranges::find(state(), checkId, &DueDiligenceCheck::id);
+    if (held == state().cend() || held->pdfStoragePath == storagePath)
+        co_return;
+    const qsizetype at = held - state().cbegin();
+    editState([at, &storagePath](Items& items) { items[at] = items.at(at).withPdfStoragePath(storagePath); });
 }
 
 } // namespace ravelin

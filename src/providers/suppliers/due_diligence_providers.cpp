@@ -1,6 +1,8 @@
 #include "providers/suppliers/due_diligence_providers.h"
 
+#include "platform/background.h"
 #include "platform/error.h"
+#include "platform/release_in_background.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/due_diligence_service_providers.h"
 #include "providers/suppliers/suppliers_provider.h"
@@ -8,7 +10,7 @@
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "state/provider_container.h"
 
-#include <algorithm>
+#include <QPointer>
 
 namespace ravelin {
 
@@ -81,13 +83,15 @@ DueDiligenceNotifier::DueDiligenceNotifier() : StoreLiveListNotifier(dueDiligenc
 platform::ListenerRegistration DueDiligenceNotifier::watch(const FirestoreDueDiligenceRepository& repository,
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository.stream(std::move(onItems), std::move(onError));
-}
-
-DueDiligenceNotifier::Items DueDiligenceNotifier::arrange(Items items) const
-{
-    std::ranges::stable_sort(items, [](const DueDiligenceCheck& a, const DueDiligenceCheck& b) { return a.checkedAt > b.checkedAt; });
-    return items;
+    // The list a new one replaces, or a new one equal to the list held, is let go on the
+    // thread pool: freeing tens of thousands of checks would hold the window.
+    auto replace = [self = QPointer<const DueDiligenceNotifier>(this), onItems = std::move(onItems)](Items items) {
+        Items before = self ? self->state() : Items();
+        onItems(items);
+        platform::releaseInBackground(std::move(before));
+        platform::releaseInBackground(std::move(items));
+    };
+    return repository.stream(std::move(replace), std::move(onError));
 }
 
 void DueDiligenceNotifier::reportError(const QString& message) const
@@ -118,13 +122,38 @@ const state::Provider<QHash<QString, CompanyRecord>> companyRecordsProvider(
         return bySupplier;
     });
 
-const state::Provider<LatestChecks> latestChecksProvider(
-    QStringLiteral("latestChecksProvider"), [](state::Ref& ref) { return latestChecksOf(ref.watch(dueDiligenceProvider)); });
+namespace {
+
+using Overview = std::shared_ptr<const ComplianceOverview>;
+
+// Worked out on the thread pool: over a long history of checks it would stop the window
+// each time a check lands. Held by pointer, so that a new one is told without comparing
+// it with the last.
+const state::FutureProvider<Overview> complianceOverviewProvider(
+    QStringLiteral("complianceOverviewProvider"), [](state::Ref& ref) -> QCoro::Task<Overview> {
+        auto work = [suppliers = ref.watch(suppliersProvider), checks = ref.watch(dueDiligenceProvider),
+                        records = ref.watch(companyRecordsProvider), now = QDateTime::currentDateTime()] {
+            return std::make_shared<const ComplianceOverview>(ComplianceOverview::of(suppliers, checks, records, now));
+        };
+        return [](decltype(work) work) -> QCoro::Task<Overview> {
+            co_return co_await platform::runInBackground(std::move(work));
+        }(std::move(work));
+    });
+
+// The overview last worked out; none before the first.
+Overview overviewOf(state::Ref& ref) { return ref.watch(complianceOverviewProvider).valueOr(nullptr); }
+
+} // namespace
+
+const state::Provider<LatestChecks> latestChecksProvider(QStringLiteral("latestChecksProvider"), [](state::Ref& ref) {
+    const Overview overview = overviewOf(ref);
+    return overview ? overview->latest : LatestChecks();
+});
 
 const state::Provider<QList<SupplierCompliance>> supplierComplianceProvider(
     QStringLiteral("supplierComplianceProvider"), [](state::Ref& ref) {
-        return complianceListOf(ref.watch(suppliersProvider), ref.watch(latestChecksProvider),
-            ref.watch(companyRecordsProvider), QDateTime::currentDateTime());
+        const Overview overview = overviewOf(ref);
+        return overview ? overview->list : QList<SupplierCompliance>();
     });
 
 const state::Family<state::Provider<std::optional<SupplierCompliance>>, QString> supplierComplianceForProvider(
@@ -138,11 +167,9 @@ const state::Family<state::Provider<std::optional<SupplierCompliance>>, QString>
     },
     state::Lifetime::Disposable);
 
-const state::Provider<int> complianceActionCountProvider(
-    QStringLiteral("complianceActionCountProvider"), [](state::Ref& ref) {
-        const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-        const QList<SupplierCompliance>& list = ref.watch(supplierComplianceProvider);
-        return int(std::ranges::count_if(list, [nowMs](const SupplierCompliance& entry) { return entry.needsActionAt(nowMs); }));
-    });
+const state::Provider<int> complianceActionCountProvider(QStringLiteral("complianceActionCountProvider"), [](state::Ref& ref) {
+    const Overview overview = overviewOf(ref);
+    return overview ? overview->actionCount : 0;
+});
 
 } // namespace ravelin

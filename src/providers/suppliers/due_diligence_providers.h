@@ -81,7 +81,6 @@ public:
 protected:
     platform::ListenerRegistration watch(const FirestoreDueDiligenceRepository& repository,
         std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
-    Items arrange(Items items) const override;
 
 private:
     // Gives the check its id, records it and attaches its certificate.
@@ -111,8 +110,10 @@ extern const state::Provider<QHash<QString, CompanyRecord>> companyRecordsProvid
 
 // The newest check of each supplier and kind, from every recorded check.
 extern const state::Provider<LatestChecks> latestChecksProvider;
-// Every stock supplier's compliance, most urgent first, then by name; worked out again
-// whenever the suppliers, the checks or the company records change.
+// Every stock supplier's compliance, most urgent first, then by name. It and the latest
+// checks are worked out again together on the thread pool whenever the suppliers, the
+// checks or the company records change, and follow once that is done; both are empty
+// until the first is.
 extern const state::Provider<QList<SupplierCompliance>> supplierComplianceProvider;
 // A stock supplier's compliance: its latest checks and company record; none for a
 // service supplier or an id not on the list.

@@ -3,13 +3,35 @@
 #include "models/stored_fields.h"
 #include "platform/document_store/write_batch.h"
 #include "platform/error.h"
+#include "repositories/pooled_list_reads.h"
 #include "repositories/record_reads.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace ravelin {
 
 namespace {
 
 constexpr qsizetype kLongestEmailAddress = 254;
+
+// The store orders the checks by their time as local text; this orders them by the
+// moment itself, each worked out once (comparing local times converts both).
+QList<DueDiligenceCheck> newestFirst(QList<DueDiligenceCheck> checks)
+{
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(std::size_t(checks.size()));
+    for (qsizetype at = 0; at < checks.size(); ++at)
+        order.emplace_back(checks.at(at).checkedAt.toMSecsSinceEpoch(), at);
+    std::ranges::stable_sort(order, std::greater<>(), &std::pair<qint64, qsizetype>::first);
+    QList<DueDiligenceCheck> sorted;
+    sorted.reserve(checks.size());
+    for (const auto& [moment, at] : order)
+        sorted.append(std::move(checks[at]));
+    return sorted;
+}
 
 } // namespace
 
@@ -57,7 +79,10 @@ QCoro::Task<> FirestoreDueDiligenceRepository::updatePdfPath(QString checkId, QS
 platform::ListenerRegistration FirestoreDueDiligenceRepository::stream(
     std::function<void(QList<DueDiligenceCheck>)> onChecks, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository::listenAll<DueDiligenceCheck>(store(), checksQuery(), std::move(onChecks), std::move(onError));
+    return repository::listenPooled<DueDiligenceCheck>(
+        store(), checksQuery(),
+        [](const platform::QuerySnapshot& snapshot) { return newestFirst(repository::decodeAll<DueDiligenceCheck>(snapshot)); },
+        std::move(onChecks), std::move(onError));
 }
 
 QCoro::Task<> FirestoreDueDiligenceRepository::upsertCompanyRecord(CompanyRecord record) const

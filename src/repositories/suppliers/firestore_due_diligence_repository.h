@@ -37,7 +37,9 @@ public:
     // Sets the stored certificate's path on a recorded check; fails with the store's
     // not-found error when the check was never written.
     QCoro::Task<> updatePdfPath(QString checkId, QString storagePath) const;
-    // Every check, newest first, again after every change.
+    // Every check, newest first by the moment it was made (checks of one moment in the
+    // store's order), again after every change. Each list is read on the thread pool:
+    // a long history would stop the window at every change.
     platform::ListenerRegistration stream(
         std::function<void(QList<DueDiligenceCheck>)> onChecks, platform::DocumentStore::ErrorCallback onError) const;
     // Writes the supplier's company record whole, under the supplier's id.

@@ -248,4 +248,16 @@ QList<SupplierCompliance> complianceListOf(const QList<Supplier>& suppliers, con
     return list;
 }
 
+ComplianceOverview ComplianceOverview::of(const QList<Supplier>& suppliers, const QList<DueDiligenceCheck>& checks,
+    const QHash<QString, CompanyRecord>& records, const QDateTime& now)
+{
+    ComplianceOverview overview;
+    overview.latest = latestChecksOf(checks);
+    overview.list = complianceListOf(suppliers, overview.latest, records, now);
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    overview.actionCount = int(std::ranges::count_if(
+        overview.list, [nowMs](const SupplierCompliance& entry) { return entry.needsActionAt(nowMs); }));
+    return overview;
+}
+
 } // namespace ravelin

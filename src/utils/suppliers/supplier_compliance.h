@@ -84,4 +84,15 @@ struct SupplierCompliance {
 QList<SupplierCompliance> complianceListOf(const QList<Supplier>& suppliers, const LatestChecks& latest,
     const QHash<QString, CompanyRecord>& records, const QDateTime& now);
 
+// What the register and its badge show, worked out in one go from every check (newest
+// first): the latest checks, the compliance list and how many on it need action then.
+struct ComplianceOverview {
+    LatestChecks latest;
+    QList<SupplierCompliance> list;
+    int actionCount = 0;
+
+    static ComplianceOverview of(const QList<Supplier>& suppliers, const QList<DueDiligenceCheck>& checks,
+        const QHash<QString, CompanyRecord>& records, const QDateTime& now);
+};
+
 } // namespace ravelin

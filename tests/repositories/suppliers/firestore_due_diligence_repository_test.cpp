@@ -87,6 +87,18 @@ TEST_F(DueDiligenceStore, ChecksAndCompanyRecordsStreamLive)
     ASSERT_TRUE(processUntil([&] { return checks->size() == 2; }));
     EXPECT_EQ(*checks, (QList<DueDiligenceCheck>{newer, older}));
 
+    // Written elsewhere with its offset: its text sorts first in the store, its moment
+    // between the other two.
+    QVariantMap elsewhere = check("s3", kCheckedAt).toMap();
+    elsewhere.insert("id", "elsewhere");
+    elsewhere.insert("checkedAt", "2026-03-06T23:30:00.000+12:00");
+    await(store->set("stores/kestrel/due_diligence_checks/elsewhere", elsewhere));
+    ASSERT_TRUE(processUntil([&] { return checks->size() == 3; }));
+    EXPECT_EQ(checks->at(0), newer);
+    EXPECT_EQ(checks->at(1).id, "elsewhere");
+    EXPECT_EQ(checks->at(1).checkedAt, QDateTime(QDate(2026, 3, 6), QTime(11, 30), Qt::UTC));
+    EXPECT_EQ(checks->at(2), older);
+
     // A company record is written whole: nothing of an earlier document stays.
     await(store->set("stores/kestrel/supplier_company_records/s1", {{"supplierId", "s1"}, {"stray", 1}}));
     CompanyRecord record = CompanyRecord::fromLookup("SC1", kCheckedAt, CompanyLookupResult::fromJson({}), "s1");
