@@ -1,5 +1,7 @@
 #include "utils/suppliers/find_stock.h"
 
+#include "utils/prefetch.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,6 +12,12 @@
 namespace ravelin {
 
 namespace {
+
+// How far ahead the passes below load what they will read (see utils/prefetch.h): the
+// record kFarAhead steps on, then what it points to kNearAhead steps on, once the
+// record itself is in the cache.
+constexpr qsizetype kNearAhead = 4;
+constexpr qsizetype kFarAhead = 8;
 
 struct VariantAt {
     ProductRecord product;
@@ -138,6 +146,8 @@ QList<FindStockItem> sortedByName(QList<FindStockItem> items)
     text.reserve(chars);
     std::vector<Key> keys(std::size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i + kNearAhead < items.size())
+            prefetch(std::as_const(items)[i + kNearAhead].title.constData());
         Key& key = keys[std::size_t(i)];
         key.from = text.size();
         appendLowered(text, items[i].title);
@@ -261,7 +271,14 @@ struct VariantIndex {
             count += std::size_t(product->variants.size());
         entries.reserve(count);
         byId.reserve(qsizetype(count));
-        for (const ProductRecord& product : products) {
+        for (qsizetype p = 0; p < products.size(); ++p) {
+            if (p + kFarAhead < products.size())
+                prefetch(products[p + kFarAhead].get());
+            if (p + kNearAhead < products.size()) {
+                for (const ProductVariant& variant : products[p + kNearAhead]->variants)
+                    prefetch(variant.id.constData());
+            }
+            const ProductRecord& product = products[p];
             for (const ProductVariant& variant : product->variants) {
                 const qsizetype at = qsizetype(entries.size());
                 entries.push_back({VariantAt{product, &variant}});
@@ -297,6 +314,30 @@ struct Group {
     qsizetype count = 0;
 };
 
+// Starts loading what the item of a group reads from its records: its first row's
+// texts, and its variant's price and stock levels and its product's title.
+void prefetchItemTexts(const Group& group, const QList<SupplierProduct>& rows)
+{
+    const SupplierProduct& first = rows[group.first];
+    prefetch(first.supplierId.constData());
+    if (first.supplierCode)
+        prefetch(first.supplierCode->constData());
+    if (group.at) {
+        prefetch((*group.at->product).title.constData());
+        prefetch(group.at->variant->price.constData());
+        prefetch(group.at->variant->inventoryLevels.constData());
+    }
+}
+
+// The records themselves: the group's variant and product.
+void prefetchItemRecords(const Group& group)
+{
+    if (group.at) {
+        prefetch(group.at->variant);
+        prefetch(group.at->product.get());
+    }
+}
+
 // The items of the rows, in the order of their first row, in a list with room for that
 // many more.
 QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex& index,
@@ -327,6 +368,8 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
         open(std::move(key), nullptr, row);
     };
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i + kNearAhead < rows.size() && rows[i + kNearAhead].shopifyVariantId)
+            prefetch(rows[i + kNearAhead].shopifyVariantId->constData());
         const SupplierProduct& row = rows[i];
         if (!row.shopifyVariantId || row.shopifyVariantId->isEmpty()) {
             grouped(groupKey(row), i);
@@ -345,8 +388,14 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
 
     QList<FindStockItem> items;
     items.reserve(qsizetype(groups.size()) + room);
-    for (Group& group : groups) {
-        FindStockItem item;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g + std::size_t(kFarAhead) < groups.size())
+            prefetchItemRecords(groups[g + kFarAhead]);
+        if (g + std::size_t(kNearAhead) < groups.size())
+            prefetchItemTexts(groups[g + kNearAhead], rows);
+        Group& group = groups[g];
+        // Made where the list keeps it.
+        FindStockItem& item = items.emplace_back();
         item.key = std::move(group.key);
         item.offers.reserve(group.count);
         bool notStocked = false;
@@ -363,7 +412,6 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
             item.status = StockStatus::unstocked;
         else
             item.status = item.totalStock > 0 ? StockStatus::inStock : StockStatus::oos;
-        items.append(std::move(item));
     }
     return items;
 }

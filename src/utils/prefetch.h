@@ -1,0 +1,18 @@
+#pragma once
+
+namespace ravelin {
+
+// Asks the processor to start loading the memory at the address into its caches. A
+// pass over records whose texts and lists lie scattered in memory calls it for the
+// record a few steps ahead, so that it finds them there instead of waiting on each in
+// turn. Only a hint: it never fails, whatever the address, and changes no result.
+inline void prefetch(const void* address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+} // namespace ravelin
