@@ -131,8 +131,10 @@ RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, QList<R
         if (isPlacedByHand(held.reason))
             continue;
         RestockItem merged = refreshed(held, line);
-        if (differs(merged, held))
+        if (differs(merged, held)) {
+            result.refreshed.insert(held.id);
             result.upserts.append(std::move(merged));
+        }
     }
     const auto isStale = [&](qsizetype i) { return !suggested[std::size_t(i)] && !isPlacedByHand(existing[i].reason); };
     qsizetype staleCount = 0;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <type_traits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace ravelin {
