@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace ravelin {
 
 // Asks the processor to start loading the memory at the address into its caches. A
@@ -14,5 +16,10 @@ inline void prefetch(const void* address)
     (void)address;
 #endif
 }
+
+// How far ahead a pass loads: the record kPrefetchFar steps on, then what it points to
+// kPrefetchNear steps on, once the record itself is in the cache.
+inline constexpr qsizetype kPrefetchNear = 4;
+inline constexpr qsizetype kPrefetchFar = 8;
 
 } // namespace ravelin

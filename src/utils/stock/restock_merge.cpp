@@ -119,6 +119,7 @@ RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, QList<R
 
     RestockMergeResult result;
     result.upserts.reserve(generated.size());
+    result.refreshed.reserve(std::min(generated.size(), existing.size()));
     std::vector<bool> suggested(existing.size(), false);
     for (RestockItem& line : generated) {
         const auto found = byId.constFind(line.id);

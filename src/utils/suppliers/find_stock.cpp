@@ -14,12 +14,6 @@ namespace ravelin {
 
 namespace {
 
-// How far ahead the passes below load what they will read (see utils/prefetch.h): the
-// record kFarAhead steps on, then what it points to kNearAhead steps on, once the
-// record itself is in the cache.
-constexpr qsizetype kNearAhead = 4;
-constexpr qsizetype kFarAhead = 8;
-
 struct VariantAt {
     ProductRecord product;
     const ProductVariant* variant = nullptr;
@@ -147,8 +141,8 @@ QList<FindStockItem> sortedByName(QList<FindStockItem> items)
     text.reserve(chars);
     std::vector<Key> keys(std::size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i + kNearAhead < items.size())
-            prefetch(std::as_const(items)[i + kNearAhead].title.constData());
+        if (i + kPrefetchNear < items.size())
+            prefetch(std::as_const(items)[i + kPrefetchNear].title.constData());
         Key& key = keys[std::size_t(i)];
         key.from = text.size();
         appendLowered(text, items[i].title);
@@ -273,10 +267,10 @@ struct VariantIndex {
         entries.reserve(count);
         byId.reserve(qsizetype(count));
         for (qsizetype p = 0; p < products.size(); ++p) {
-            if (p + kFarAhead < products.size())
-                prefetch(products[p + kFarAhead].get());
-            if (p + kNearAhead < products.size()) {
-                for (const ProductVariant& variant : products[p + kNearAhead]->variants)
+            if (p + kPrefetchFar < products.size())
+                prefetch(products[p + kPrefetchFar].get());
+            if (p + kPrefetchNear < products.size()) {
+                for (const ProductVariant& variant : products[p + kPrefetchNear]->variants)
                     prefetch(variant.id.constData());
             }
             const ProductRecord& product = products[p];
@@ -369,8 +363,8 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
         open(std::move(key), nullptr, row);
     };
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i + kNearAhead < rows.size() && rows[i + kNearAhead].shopifyVariantId)
-            prefetch(rows[i + kNearAhead].shopifyVariantId->constData());
+        if (i + kPrefetchNear < rows.size() && rows[i + kPrefetchNear].shopifyVariantId)
+            prefetch(rows[i + kPrefetchNear].shopifyVariantId->constData());
         const SupplierProduct& row = rows[i];
         if (!row.shopifyVariantId || row.shopifyVariantId->isEmpty()) {
             grouped(groupKey(row), i);
@@ -390,10 +384,10 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
     QList<FindStockItem> items;
     items.reserve(qsizetype(groups.size()) + room);
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (g + std::size_t(kFarAhead) < groups.size())
-            prefetchItemRecords(groups[g + kFarAhead]);
-        if (g + std::size_t(kNearAhead) < groups.size())
-            prefetchItemTexts(groups[g + kNearAhead], rows);
+        if (g + std::size_t(kPrefetchFar) < groups.size())
+            prefetchItemRecords(groups[g + kPrefetchFar]);
+        if (g + std::size_t(kPrefetchNear) < groups.size())
+            prefetchItemTexts(groups[g + kPrefetchNear], rows);
         Group& group = groups[g];
         // Made where the list keeps it.
         FindStockItem& item = items.emplace_back();
