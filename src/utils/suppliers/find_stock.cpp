@@ -318,18 +318,23 @@ void prefetchItemTexts(const Group& group, const QList<SupplierProduct>& rows)
     if (first.supplierCode)
         prefetch(first.supplierCode->constData());
     if (group.at) {
-        prefetch((*group.at->product).title.constData());
+        prefetch(group.at->product->title.constData());
         prefetch(group.at->variant->price.constData());
-        prefetch(group.at->variant->inventoryLevels.constData());
+        for (const InventoryLevel& level : group.at->variant->inventoryLevels)
+            prefetch(&level.available);
     }
 }
 
-// The records themselves: the group's variant and product.
+// The records themselves where the item reads them: the group's variant and product,
+// each a few cache lines long.
 void prefetchItemRecords(const Group& group)
 {
     if (group.at) {
-        prefetch(group.at->variant);
+        prefetch(&group.at->variant->price);
+        prefetch(&group.at->variant->inventoryLevels);
         prefetch(group.at->product.get());
+        prefetch(&group.at->product->title);
+        prefetch(&group.at->product->productType);
     }
 }
 
@@ -363,6 +368,8 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
         open(std::move(key), nullptr, row);
     };
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i + kPrefetchFar < rows.size())
+            prefetch(&rows[i + kPrefetchFar].shopifyVariantId);
         if (i + kPrefetchNear < rows.size() && rows[i + kPrefetchNear].shopifyVariantId)
             prefetch(rows[i + kPrefetchNear].shopifyVariantId->constData());
         const SupplierProduct& row = rows[i];
