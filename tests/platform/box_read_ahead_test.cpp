@@ -2,7 +2,10 @@
 #include "platform/box_store.h"
 #include "support/wait.h"
 
+#include <QSemaphore>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -14,19 +17,29 @@ namespace {
 
 using Visit = std::function<void(QUtf8StringView key, std::optional<QByteArrayView> bytes)>;
 
-// Holds every thread of the pool while it lives, so no thread is free at once.
+// Keeps every thread of the pool running a task while it lives, so no thread is free.
 class BusyPool {
 public:
     BusyPool()
     {
-        for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
-            QThreadPool::globalInstance()->reserveThread();
+        for (int i = 0; i < threads_; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                started_.release();
+                done_.acquire();
+            });
+        }
+        started_.acquire(threads_);
     }
     ~BusyPool()
     {
-        for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
-            QThreadPool::globalInstance()->releaseThread();
+        done_.release(threads_);
+        QThreadPool::globalInstance()->waitForDone();
     }
+
+private:
+    const int threads_ = QThreadPool::globalInstance()->maxThreadCount();
+    QSemaphore started_;
+    QSemaphore done_;
 };
 
 class BoxReadAheadTest : public ::testing::Test {
@@ -47,7 +60,8 @@ protected:
         };
     }
 
-    // The visits of both readings, run with a free pool and with a busy one.
+    // The visits of both readings, run with a free pool (on another thread) and with a
+    // busy one (on this thread).
     void expectSameVisits(const QString& prefix)
     {
         QStringList plain;
@@ -57,8 +71,15 @@ protected:
             if (busy)
                 pool.emplace();
             QStringList ahead;
-            forEachBytesReadingAhead(*box, prefix, noting(ahead));
+            QSet<QThread*> threads;
+            const Visit note = noting(ahead);
+            forEachBytesReadingAhead(*box, prefix, [&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
+                threads.insert(QThread::currentThread());
+                note(key, bytes);
+            });
             EXPECT_EQ(ahead, plain) << (busy ? "with every thread of the pool busy" : "with a thread free");
+            if (!plain.isEmpty())
+                EXPECT_EQ(threads.contains(QThread::currentThread()), busy) << "busy pool: " << busy;
         }
     }
 
