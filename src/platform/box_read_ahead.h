@@ -11,7 +11,8 @@ namespace ravelin::platform {
 // have all run when this returns. A visit that throws ends the reading and its exception
 // reaches the caller, as a failure to read does once the entries before it are visited.
 // With no thread of the pool free at once, the visits run on this thread as the entries
-// are read.
+// are read. As with Box::forEachBytes, other calls on the box wait until the visits end,
+// so a visit must not call it.
 void forEachBytesReadingAhead(const Box& box, const QString& prefix,
     const std::function<void(QUtf8StringView key, std::optional<QByteArrayView> bytes)>& visit);
 
