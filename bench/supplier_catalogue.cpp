@@ -7,8 +7,11 @@
 // until the merged rows are in its list, beside a plain pass that hashes the
 // catalogue's ids and looks up the new rows (goal: at most 3×);
 // (d) the longest the UI thread's event loop went without turning while the notifier
-// started from the cache, changed one row and merged the price list (goal: 50 ms).
-// One run; the figures are reported, never judged.
+// started from the cache, changed one row and merged the price lists (goal: 50 ms).
+// One run: (a) and (c) are medians of rounds, each measured in turn with its floor so
+// that a busy machine slows both alike (c's rounds each merge another supplier's price
+// list into the same 50,000 rows, the rows it added removed again before the next);
+// the figures are reported, never judged.
 #include "models/suppliers/supplier_product_json.h"
 #include "platform/box_store.h"
 #include "platform/document_store/local_document_store.h"
@@ -33,6 +36,7 @@
 #include <simdjson.h>
 
 #include <cstdio>
+#include <vector>
 
 using namespace ravelin;
 using ravelin::test::await;
@@ -43,6 +47,7 @@ namespace {
 constexpr int kRows = 50'000;
 constexpr int kVariants = 40'000;
 constexpr int kPriceListRows = 5'000;
+constexpr int kRounds = 5;
 const QString kStoreId = QStringLiteral("bench_store");
 
 } // namespace
@@ -56,11 +61,7 @@ int main(int argc, char** argv)
     std::printf("supplier catalogue: %d rows over %d variants, %.1f MB as one JSON text\n", kRows, kVariants,
         double(text.size()) / 1e6);
 
-    // (a) The floor: one parse of the whole text, as the cache was once read.
-    simdjson::dom::parser parser;
     const simdjson::padded_string padded(text.constData(), size_t(text.size()));
-    std::size_t parsed = 0;
-    const double parseMs = bench::timedMs([&] { parsed = parser.parse(padded).get_array().value().size(); });
 
     platform::BoxStore boxes;
     boxes.init(home.path());
@@ -81,14 +82,26 @@ int main(int argc, char** argv)
         rowMs = bench::timedMs([&] { await(cache.patch(kStoreId, {{}, {row}}, changed)); });
         await(cache.write(kStoreId, rows));
     }
+    // (a) The floor: one parse of the whole text with a parser of its own, as the cache
+    // was once read; then a start from the cache as a device makes it.
+    std::vector<double> parses, starts;
+    std::size_t parsed = 0;
     std::optional<QList<SupplierProduct>> read;
-    const double startMs = bench::timedMs([&] {
-        SupplierCatalogueCache cache(box);
-        read = await(cache.read(kStoreId));
-    });
+    for (int r = 0; r < kRounds; ++r) {
+        simdjson::dom::parser parser;
+        parses.push_back(bench::timedMs([&] { parsed = parser.parse(padded).get_array().value().size(); }));
+        read.reset();
+        starts.push_back(bench::timedMs([&] {
+            SupplierCatalogueCache cache(box);
+            read = await(cache.read(kStoreId));
+        }));
+    }
+    const double startMs = bench::percentile(starts, 0.5);
+    const double parseMs = bench::percentile(parses, 0.5);
     std::printf("(a) start from the cache %.1f ms (%lld rows), plain simdjson parse %.1f ms (%zu rows): %.2f× "
                 "(goal ≤ 2.5×)\n",
         startMs, static_cast<long long>(read ? read->size() : 0), parseMs, parsed, startMs / std::max(parseMs, 1e-3));
+    read.reset();
     std::printf("(b) one row changed %.2f ms, whole rewrite %.1f ms: %.4f× (goal ≤ 0.02×)\n", rowMs, wholeMs,
         rowMs / std::max(wholeMs, 1e-3));
 
@@ -103,8 +116,10 @@ int main(int argc, char** argv)
         state::overrideWithValue(storeIdProvider, kStoreId),
         state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
     });
-    // The price list as its parser hands it over, made before the UI thread is watched.
-    const QList<SupplierProduct> priceList = bench::syntheticPriceList(0, kPriceListRows);
+    // The price lists as their parser hands them over, made before the UI thread is watched.
+    std::vector<QList<SupplierProduct>> priceLists;
+    for (int r = 0; r < kRounds; ++r)
+        priceLists.push_back(bench::syntheticPriceList(r, kPriceListRows));
     test::EventLoopGaps gaps;
     gaps.start();
     SupplierCatalogueNotifier& catalogue = container.notifier(supplierCatalogueProvider);
@@ -113,27 +128,50 @@ int main(int argc, char** argv)
     catalogue.updatePrice(rows[7].id, 99);
     ravelin::test::processFor(300);
     const double changeGapMs = gaps.longestMs();
-
-    std::optional<SupplierCatalogueNotifier::PriceListImport> import;
-    const double importMs = bench::timedMs(
-        [&] { import.emplace(await(catalogue.importForPriceList(QStringLiteral("pl-0"), priceList), 120'000)); });
-    await(std::move(import->written), 120'000);
-    ravelin::test::processFor(200);
     gaps.stop();
-    // The floor runs on this thread too, so it is measured once the gaps are no longer watched.
+
+    // (c) Each round: the floor over the catalogue as the merge will find it and the
+    // price list, then the merge; the rows it added are removed again afterwards.
+    std::vector<double> imports, plains;
+    double importGapMs = 0;
     qint64 sink = 0;
-    const double plainMs = bench::timedMs([&] {
-        QSet<QString> ids;
-        ids.reserve(catalogue.state().size());
+    for (int r = 0; r < kRounds; ++r) {
+        const QList<SupplierProduct>& priceList = priceLists[std::size_t(r)];
+        plains.push_back(bench::timedMs([&] {
+            QSet<QString> ids;
+            ids.reserve(catalogue.state().size());
+            for (const SupplierProduct& row : catalogue.state())
+                ids.insert(row.id);
+            for (const SupplierProduct& row : priceList)
+                sink += ids.contains(row.id);
+        }));
+        QSet<QString> held;
         for (const SupplierProduct& row : catalogue.state())
-            ids.insert(row.id);
-        for (const SupplierProduct& row : priceList)
-            sink += ids.contains(row.id);
-    });
+            held.insert(row.id);
+        QStringList added;
+        for (const SupplierProduct& row : priceList) {
+            if (!held.contains(row.id))
+                added.append(row.id);
+        }
+        std::optional<SupplierCatalogueNotifier::PriceListImport> import;
+        gaps.start();
+        imports.push_back(bench::timedMs([&] {
+            import.emplace(await(catalogue.importForPriceList(QStringLiteral("pl-%1").arg(r), priceList), 120'000));
+        }));
+        await(std::move(import->written), 120'000);
+        ravelin::test::processFor(200);
+        gaps.stop();
+        importGapMs = std::max(importGapMs, gaps.longestMs());
+        await(catalogue.removeProducts(added), 120'000);
+        ravelin::test::processFor(200);
+    }
+    const double importMs = bench::percentile(imports, 0.5);
+    const double plainMs = bench::percentile(plains, 0.5);
     std::printf("(c) price list of %d rows merged in %.1f ms, plain pass %.1f ms: %.2f× (goal ≤ 3×) [%lld]\n",
         kPriceListRows, importMs, plainMs, importMs / std::max(plainMs, 1e-3), static_cast<long long>(sink));
-    std::printf("(d) longest UI-thread gap %.1f ms: %.1f ms by the start%s, %.1f ms by then with one row changed "
-                "(goal ≤ 50 ms)\n",
-        gaps.longestMs(), startGapMs, loaded ? "" : " (which did not finish)", changeGapMs);
+    std::printf("(d) longest UI-thread gap %.1f ms: %.1f ms by the start%s, %.1f ms by then with one row changed, "
+                "%.1f ms in a merge (goal ≤ 50 ms)\n",
+        std::max(changeGapMs, importGapMs), startGapMs, loaded ? "" : " (which did not finish)", changeGapMs,
+        importGapMs);
     return 0;
 }

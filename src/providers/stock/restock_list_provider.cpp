@@ -372,36 +372,22 @@ QCoro::Task<QList<RestockItem>> RestockListNotifier::mergeGenerated(QList<Restoc
         co_await delivered();
     const Context ctx = self->context();
     const std::shared_ptr<FirestoreRestockListRepository> repository = self->repository_;
-    struct Plan {
-        RestockMergeResult merge;
-        QSet<QString> refreshOnly;
-    };
     // Made on the thread pool: thousands of lines would hold the window.
     auto work = [suggestions = std::move(suggestions), held = self->state(), offers = ctx.offers,
                     suppliers = ctx.suppliers, author = ctx.author] {
-        Plan plan;
-        plan.merge = mergeRestockItems(held, generatedRestockLines(suggestions, offers, held, suppliers, author));
+        return mergeRestockItems(held, generatedRestockLines(suggestions, offers, held, suppliers, author));
+    };
+    QCoro::Task<RestockMergeResult> planning = platform::runInBackground(std::move(work));
+    RestockMergeResult merge = co_await std::move(planning);
+    if (!merge.upserts.isEmpty()) {
+        if (self)
+            self->setState(withMergedLines(self->state(), merge.upserts));
         // A refresh of a line this device holds is not written back whole when another
         // device moved or removed the line a moment ago.
-        QSet<QString> heldIds;
-        heldIds.reserve(held.size());
-        for (const RestockItem& line : held)
-            heldIds.insert(line.id);
-        for (const RestockItem& line : plan.merge.upserts) {
-            if (heldIds.contains(line.id))
-                plan.refreshOnly.insert(line.id);
-        }
-        return plan;
-    };
-    QCoro::Task<Plan> planning = platform::runInBackground(std::move(work));
-    Plan plan = co_await std::move(planning);
-    if (!plan.merge.upserts.isEmpty()) {
-        if (self)
-            self->setState(withMergedLines(self->state(), plan.merge.upserts));
-        QList<RestockItem> upserts = std::move(plan.merge.upserts);
-        co_await repository->bulkUpsert(std::move(upserts), mergeRefreshedFields(), std::move(plan.refreshOnly));
+        QList<RestockItem> upserts = std::move(merge.upserts);
+        co_await repository->bulkUpsert(std::move(upserts), mergeRefreshedFields(), std::move(merge.refreshed));
     }
-    co_return plan.merge.stale;
+    co_return merge.stale;
 }
 
 } // namespace ravelin

@@ -358,12 +358,18 @@ void SupplierCatalogueNotifier::commit(const CatalogueCacheChange& change, const
             pendingChanges_.append({row.id, row});
     }
     if (edit) {
-        // A list others hold is copied by the edit; the rows before it are let go on the
-        // thread pool once every watcher holds the new ones, as freeing tens of thousands
-        // of rows would hold the window.
-        Rows before = state().isDetached() ? Rows() : state();
-        editState(edit);
-        platform::releaseInBackground(std::move(before));
+        // The edit runs once the container has let its copy go, so a list nothing else
+        // holds is edited where it lies. One still held elsewhere is copied by the edit;
+        // the rows before it are then let go on the thread pool once every watcher holds
+        // the new ones, as freeing tens of thousands of rows would hold the window.
+        Rows before;
+        editState([&](Rows& list) {
+            if (!list.isDetached())
+                before = list;
+            edit(list);
+        });
+        if (!before.isEmpty())
+            platform::releaseInBackground(std::move(before));
     }
     if (!cache_ || storeId_.isEmpty())
         return;

@@ -4,6 +4,7 @@
 #include "models/suppliers/supplier_product_json.h"
 
 #include "platform/background.h"
+#include "platform/box_read_ahead.h"
 
 #include <QThreadPool>
 
@@ -153,7 +154,8 @@ QCoro::Task<std::optional<QList<SupplierProduct>>> SupplierCatalogueCache::read(
         // Reserved first: growing a list of tens of thousands of rows copies it and
         // touches fresh memory at every step.
         rows.reserve(reservedRows(box_.get(kRowCountKey)));
-        box_.forEachBytes(kRowPrefix, [&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
+        // The rows are decoded on a second thread while the box is read.
+        platform::forEachBytesReadingAhead(box_, kRowPrefix, [&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
             if (!bytes)
                 throw Error(QStringLiteral("The cached catalogue row %1 is not JSON text.").arg(key.toString()));
             rows.append(decoder.decode(*bytes));

@@ -1,5 +1,6 @@
 #include "utils/stock/restock_lines.h"
 
+#include "utils/prefetch.h"
 #include "utils/stock/reorder_qty.h"
 
 #include <algorithm>
@@ -96,7 +97,16 @@ QList<RestockItem> generatedRestockLines(const QList<RestockSuggestion>& suggest
     const RestockLineLookup lookup(current);
     QList<RestockItem> lines;
     lines.reserve(suggestions.size());
-    for (const RestockSuggestion& suggestion : suggestions) {
+    for (qsizetype i = 0; i < suggestions.size(); ++i) {
+        // The variants and products of the suggestions lie scattered: those a few ahead
+        // are loaded while this one is placed.
+        if (i + kPrefetchFar < suggestions.size())
+            prefetch(suggestions[i + kPrefetchFar].variant);
+        if (i + kPrefetchNear < suggestions.size()) {
+            prefetch(suggestions[i + kPrefetchNear].variant->id.constData());
+            prefetch(suggestions[i + kPrefetchNear].product.get());
+        }
+        const RestockSuggestion& suggestion = suggestions[i];
         const QString& variantId = suggestion.variant->id;
         // The variant's offers where the map holds them, not a copy to let go again.
         const auto offered = offers.constFind(variantId);

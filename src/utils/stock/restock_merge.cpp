@@ -119,6 +119,7 @@ RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, QList<R
 
     RestockMergeResult result;
     result.upserts.reserve(generated.size());
+    result.refreshed.reserve(std::min(generated.size(), existing.size()));
     std::vector<bool> suggested(existing.size(), false);
     for (RestockItem& line : generated) {
         const auto found = byId.constFind(line.id);
@@ -131,8 +132,10 @@ RestockMergeResult mergeRestockItems(const QList<RestockItem>& existing, QList<R
         if (isPlacedByHand(held.reason))
             continue;
         RestockItem merged = refreshed(held, line);
-        if (differs(merged, held))
+        if (differs(merged, held)) {
+            result.refreshed.insert(held.id);
             result.upserts.append(std::move(merged));
+        }
     }
     const auto isStale = [&](qsizetype i) { return !suggested[std::size_t(i)] && !isPlacedByHand(existing[i].reason); };
     qsizetype staleCount = 0;

@@ -3,6 +3,7 @@
 #include "models/stock/restock_item.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 namespace ravelin {
@@ -10,6 +11,7 @@ namespace ravelin {
 struct RestockMergeResult {
     QList<RestockItem> upserts; // new lines and changed ones, in the generated order
     QList<RestockItem> stale; // generated lines no longer suggested, in list order
+    QSet<QString> refreshed; // the ids of the upserts that refresh lines the list holds
 };
 
 // Merges freshly generated lines into the list by id (variant and supplier together).

@@ -1,10 +1,13 @@
 #include "utils/suppliers/find_stock.h"
 
+#include "utils/prefetch.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <type_traits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace ravelin {
@@ -138,6 +141,8 @@ QList<FindStockItem> sortedByName(QList<FindStockItem> items)
     text.reserve(chars);
     std::vector<Key> keys(std::size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i + kPrefetchNear < items.size())
+            prefetch(std::as_const(items)[i + kPrefetchNear].title.constData());
         Key& key = keys[std::size_t(i)];
         key.from = text.size();
         appendLowered(text, items[i].title);
@@ -261,7 +266,14 @@ struct VariantIndex {
             count += std::size_t(product->variants.size());
         entries.reserve(count);
         byId.reserve(qsizetype(count));
-        for (const ProductRecord& product : products) {
+        for (qsizetype p = 0; p < products.size(); ++p) {
+            if (p + kPrefetchFar < products.size())
+                prefetch(products[p + kPrefetchFar].get());
+            if (p + kPrefetchNear < products.size()) {
+                for (const ProductVariant& variant : products[p + kPrefetchNear]->variants)
+                    prefetch(variant.id.constData());
+            }
+            const ProductRecord& product = products[p];
             for (const ProductVariant& variant : product->variants) {
                 const qsizetype at = qsizetype(entries.size());
                 entries.push_back({VariantAt{product, &variant}});
@@ -297,6 +309,35 @@ struct Group {
     qsizetype count = 0;
 };
 
+// Starts loading what the item of a group reads from its records: its first row's
+// texts, and its variant's price and stock levels and its product's title.
+void prefetchItemTexts(const Group& group, const QList<SupplierProduct>& rows)
+{
+    const SupplierProduct& first = rows[group.first];
+    prefetch(first.supplierId.constData());
+    if (first.supplierCode)
+        prefetch(first.supplierCode->constData());
+    if (group.at) {
+        prefetch(group.at->product->title.constData());
+        prefetch(group.at->variant->price.constData());
+        for (const InventoryLevel& level : group.at->variant->inventoryLevels)
+            prefetch(&level.available);
+    }
+}
+
+// The records themselves where the item reads them: the group's variant and product,
+// each a few cache lines long.
+void prefetchItemRecords(const Group& group)
+{
+    if (group.at) {
+        prefetch(&group.at->variant->price);
+        prefetch(&group.at->variant->inventoryLevels);
+        prefetch(group.at->product.get());
+        prefetch(&group.at->product->title);
+        prefetch(&group.at->product->productType);
+    }
+}
+
 // The items of the rows, in the order of their first row, in a list with room for that
 // many more.
 QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex& index,
@@ -327,6 +368,10 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
         open(std::move(key), nullptr, row);
     };
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i + kPrefetchFar < rows.size())
+            prefetch(&rows[i + kPrefetchFar].shopifyVariantId);
+        if (i + kPrefetchNear < rows.size() && rows[i + kPrefetchNear].shopifyVariantId)
+            prefetch(rows[i + kPrefetchNear].shopifyVariantId->constData());
         const SupplierProduct& row = rows[i];
         if (!row.shopifyVariantId || row.shopifyVariantId->isEmpty()) {
             grouped(groupKey(row), i);
@@ -345,8 +390,14 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
 
     QList<FindStockItem> items;
     items.reserve(qsizetype(groups.size()) + room);
-    for (Group& group : groups) {
-        FindStockItem item;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g + std::size_t(kPrefetchFar) < groups.size())
+            prefetchItemRecords(groups[g + kPrefetchFar]);
+        if (g + std::size_t(kPrefetchNear) < groups.size())
+            prefetchItemTexts(groups[g + kPrefetchNear], rows);
+        Group& group = groups[g];
+        // Made where the list keeps it.
+        FindStockItem& item = items.emplace_back();
         item.key = std::move(group.key);
         item.offers.reserve(group.count);
         bool notStocked = false;
@@ -363,7 +414,6 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
             item.status = StockStatus::unstocked;
         else
             item.status = item.totalStock > 0 ? StockStatus::inStock : StockStatus::oos;
-        items.append(std::move(item));
     }
     return items;
 }

@@ -200,6 +200,41 @@ TEST_F(SupplierCatalogueTest, AStartFromTheCacheReadsEveryRowWhateverCountItHold
     }
 }
 
+TEST_F(SupplierCatalogueTest, ACachedRowThatCannotBeReadMakesTheStartReadTheStoreAndIsNamed)
+{
+    const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin");
+    seed({gin, catalogueRow("S1", QString("R1"), "Rum")});
+    start();
+    ASSERT_TRUE(device.loadedFromStore());
+    device.stop();
+    // The store now holds another row, which only a read of the store brings.
+    seed({catalogueRow("S9", QString("X1"), "Elsewhere")});
+    struct Case {
+        const char* name;
+        QVariant row;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"text, not bytes", QStringLiteral("{}"), "The cached catalogue row row/" + gin.id + " is not JSON text."},
+        {"not JSON", QByteArray("[{"), QStringLiteral("The catalogue cache is not valid JSON")},
+        {"a field of another kind", QByteArray(R"({"id": "x", "supplierId": "S1", "price": "ten"})"),
+            QStringLiteral("The stored field \"priceListId\" is missing or not text.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.box().put(SupplierCatalogueCache::kRowPrefix + gin.id, c.row);
+        const qsizetype logged = platform::CrashLog::readOrNull().value_or(QString()).size();
+        start();
+        ASSERT_TRUE(processUntil([&] { return device.rows().size() == 3; }));
+        const QString log = platform::CrashLog::readOrNull().value_or(QString()).mid(logged);
+        EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        EXPECT_TRUE(log.contains("The catalogue is read from the store.")) << log.toStdString();
+        // The read from the store rewrote the cache, so the row is broken again for the next case.
+        ASSERT_TRUE(processUntil([&] { return device.box().get(SupplierCatalogueCache::kRowCountKey) == QVariant(qlonglong(3)); }));
+        device.stop();
+    }
+}
+
 TEST_F(SupplierCatalogueTest, ARowChangedWhileARefreshWaitsSurvivesIt)
 {
     const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin");

@@ -59,6 +59,7 @@ TEST(RestockMergeTest, GeneratedLinesRefreshTheListWithoutUndoingWhatPeopleDecid
 
     EXPECT_EQ(idsOf(result.upserts), QStringList({"edited", "chosen", "new"}));
     EXPECT_EQ(idsOf(result.stale), QStringList({"gone"}));
+    EXPECT_EQ(result.refreshed, QSet<QString>({edited.id, chosen.id})) << "the new line is no refresh";
     const RestockItem& refreshed = result.upserts[0];
     EXPECT_EQ(refreshed.qty, 6);
     EXPECT_EQ(refreshed.suggestedQty, 4);

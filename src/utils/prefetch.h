@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace ravelin {
+
+// Asks the processor to start loading the memory at the address into its caches. A
+// pass over records whose texts and lists lie scattered in memory calls it for the
+// record a few steps ahead, so that it finds them there instead of waiting on each in
+// turn. Only a hint: it never fails, whatever the address, and changes no result.
+inline void prefetch(const void* address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+// How far ahead a pass loads: the record kPrefetchFar steps on, then what it points to
+// kPrefetchNear steps on, once the record itself is in the cache.
+inline constexpr qsizetype kPrefetchNear = 4;
+inline constexpr qsizetype kPrefetchFar = 8;
+
+} // namespace ravelin
