@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace ravelin;
 using ravelin::test::await;
 
@@ -130,17 +132,27 @@ TEST_F(StartupFixture, LargeBoxesHavePagesCheckedAfterTheFirstFrameAndAreSetAsid
     };
 
     app::Startup startup(options());
-    QSignalSpy frames(&startup, &app::Startup::firstFrameShown);
+    // What stood when the first frame was shown: told before the start-up's own
+    // handler of that frame, which starts the pages' check.
+    struct AtFirstFrame {
+        int logged = -1;
+        qsizetype setAside = -1;
+        bool open = false;
+    };
+    std::optional<AtFirstFrame> atFirstFrame;
+    QObject::connect(&startup, &app::Startup::firstFrameShown, &startup, [&] {
+        atFirstFrame = AtFirstFrame{countOf(crashLog(), "=== box-open:sales_history ==="),
+            aside("sales_history").size(), startup.boxes().box("sales_history").isOpen()};
+    });
     await(startup.run());
-    ASSERT_EQ(frames.count(), 0);
     EXPECT_EQ(countOf(crashLog(), "=== box-open:supplier_catalogue ==="), 1);
     EXPECT_EQ(aside("supplier_catalogue").size(), 1);
-    // Not read through before the first frame: still open on its own file.
-    EXPECT_EQ(countOf(crashLog(), "=== box-open:sales_history ==="), 0);
-    EXPECT_TRUE(aside("sales_history").isEmpty());
-    EXPECT_TRUE(startup.boxes().box("sales_history").isOpen());
 
-    ASSERT_TRUE(test::processUntil([&] { return frames.count() > 0; }));
+    ASSERT_TRUE(test::processUntil([&] { return atFirstFrame.has_value(); }));
+    // Not read through before the first frame: still open on its own file.
+    EXPECT_EQ(atFirstFrame->logged, 0);
+    EXPECT_EQ(atFirstFrame->setAside, 0);
+    EXPECT_TRUE(atFirstFrame->open);
     ASSERT_TRUE(test::processUntil([&] { return !aside("sales_history").isEmpty(); }));
     ASSERT_TRUE(test::processUntil([&] { return startup.boxes().box("sales_history").isOpen(); }));
     const QString log = crashLog();

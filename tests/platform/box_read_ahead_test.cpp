@@ -78,8 +78,9 @@ protected:
                 note(key, bytes);
             });
             EXPECT_EQ(ahead, plain) << (busy ? "with every thread of the pool busy" : "with a thread free");
-            if (!plain.isEmpty())
+            if (!plain.isEmpty()) {
                 EXPECT_EQ(threads.contains(QThread::currentThread()), busy) << "busy pool: " << busy;
+            }
         }
     }
 
