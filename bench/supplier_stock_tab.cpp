@@ -27,6 +27,7 @@
 #include "screens/purchasing/stock_row_delegate.h"
 #include "screens/purchasing/stock_tab.h"
 #include "support/event_loop_gaps.h"
+#include "support/painted_region.h"
 #include "support/wait.h"
 #include "synthetic_catalogue.h"
 #include "synthetic_supplier_catalogue.h"
@@ -56,17 +57,6 @@ const QString kSupplier = QStringLiteral("TAB");
 const QString kStoreId = QStringLiteral("bench_myshopify_com");
 
 const char* met(bool yes) { return yes ? "met" : "missed"; }
-
-// What the list's rows are repainted in.
-struct PaintRecorder : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
 
 } // namespace
 
@@ -169,20 +159,27 @@ int main(int argc, char** argv)
 
     // (b) Toggles of the first row on screen, each until its repaint; another line keeps
     // the cart's banner shown throughout.
+    test::PaintedRegion recorder(list->viewport());
     tab->toggleCart(tab->model()->listRowOf(tab->model()->content().rows.back().variantId()));
-    test::processFor(50);
-    PaintRecorder recorder;
-    list->viewport()->installEventFilter(&recorder);
+    // The banner's arrival lays the list out again: the rounds start once it has painted
+    // and a tenth of a second has gone by without a paint (five seconds at the most).
+    test::processUntil([&] { return !recorder.region.isEmpty(); }, 2000);
+    for (int quiet = 0; quiet < 50; ++quiet) {
+        recorder.region = {};
+        test::processFor(100);
+        if (recorder.region.isEmpty())
+            break;
+    }
     std::vector<double> presses;
     int alone = 0;
     const int first = tab->model()->listRowOf(tab->model()->content().rows.front().variantId());
     for (int round = 0; round < 2 * kRounds; ++round) {
-        recorder.painted = {};
+        recorder.region = {};
         const QRect button = purchasing::StockRowDelegate::cartButtonRect(list->visualRect(tab->model()->index(first)));
         presses.push_back(bench::timedMs([&] { tab->toggleCart(first); }));
-        test::processUntil([&] { return !recorder.painted.isEmpty(); }, 2000);
+        test::processUntil([&] { return !recorder.region.isEmpty(); }, 2000);
         test::processFor(10);
-        alone += recorder.painted.boundingRect() == button ? 1 : 0;
+        alone += recorder.region.boundingRect() == button ? 1 : 0;
     }
     std::printf("(b) a cart toggle %.3f ms; repainted the row's button alone %d of %d times (goal: every time: %s)\n",
         bench::percentile(presses, 0.5), alone, 2 * kRounds, met(alone == 2 * kRounds));

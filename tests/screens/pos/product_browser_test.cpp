@@ -9,6 +9,7 @@
 #include "providers/pos/pos_search_providers.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "screens/pos/variant_picker_dialog.h"
+#include "support/painted_region.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -50,18 +51,6 @@ void type(QWidget* field, const QString& text)
         QApplication::sendEvent(field, &release);
     }
 }
-
-// What a widget is asked to paint, from when this is made.
-struct PaintedRegion : QObject {
-    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent*>(event)->region();
-        return QObject::eventFilter(watched, event);
-    }
-    QRegion region;
-};
 
 class Browser : public test::TillScreenFixture {
 protected:
@@ -343,7 +332,7 @@ TEST_F(Browser, AChangedRecordRedrawsItsRowAndOtherRowsStartTheListAgain)
     EXPECT_EQ(redrawn[0][1].value<QModelIndex>().row(), 1);
 
     // Drawn where it lies: the list is not laid out again, which would draw every row.
-    PaintedRegion painted(browser->list()->viewport());
+    test::PaintedRegion painted(browser->list()->viewport());
     browser->list()->viewport()->update();
     ASSERT_TRUE(processUntil([&] { return !painted.region.isEmpty(); }));
     for (int round = 0; round < 3; ++round)

@@ -7,6 +7,7 @@
 #include "screens/purchasing/stock_list_model.h"
 #include "screens/purchasing/stock_row_delegate.h"
 #include "screens/purchasing/supplier_buying_fixture.h"
+#include "support/painted_region.h"
 
 #include <QLabel>
 #include <QListView>
@@ -24,17 +25,6 @@ using purchasing::StockRowDelegate;
 using purchasing::StockTab;
 
 namespace {
-
-// Records the rectangles the list's rows are repainted in.
-struct PaintRecorder : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
 
 struct StockTabTest : SupplierBuyingFixture {
     StockTab* open(const QString& supplierId)
@@ -109,8 +99,7 @@ TEST_F(StockTabTest, RowsShowTheirStockOverEveryLocationTheirToneAndTheOtherSupp
 TEST_F(StockTabTest, TheCartButtonPutsInTheSuggestionSaysWhoIsCheaperAndRepaintsOnlyItself)
 {
     StockTab* tab = open("s1");
-    PaintRecorder recorder;
-    tab->list()->viewport()->installEventFilter(&recorder);
+    PaintedRegion recorder(tab->list()->viewport());
 
     pressCart(tab, rum);
     ASSERT_EQ(cartOf("s1").size(), 1);
@@ -128,14 +117,14 @@ TEST_F(StockTabTest, TheCartButtonPutsInTheSuggestionSaysWhoIsCheaperAndRepaints
     // A change that keeps every answer repaints nothing; one that changes the gin's
     // answer repaints the gin's button alone.
     processFor(50);
-    recorder.painted = {};
+    recorder.region = {};
     container->notifier(reorderCartProvider).updateQty("s1", rum, 5);
     processFor(50);
-    EXPECT_TRUE(recorder.painted.isEmpty()) << recorder.painted.boundingRect().height();
+    EXPECT_TRUE(recorder.region.isEmpty()) << recorder.region.boundingRect().height();
     container->notifier(reorderCartProvider)
         .addOrUpdate("s1", {std::nullopt, gin, "Hedgerow Gin 70cl", std::nullopt, std::nullopt, 1, 54, 6});
-    processUntil([&] { return !recorder.painted.isEmpty(); });
-    EXPECT_EQ(recorder.painted.boundingRect(), StockRowDelegate::cartButtonRect(rowRect(tab, gin)));
+    processUntil([&] { return !recorder.region.isEmpty(); });
+    EXPECT_EQ(recorder.region.boundingRect(), StockRowDelegate::cartButtonRect(rowRect(tab, gin)));
 
     // Pressed while in the cart: out, whatever its quantity; the gin adds no message
     // (no one is cheaper than £9.00).
