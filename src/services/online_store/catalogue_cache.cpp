@@ -1,6 +1,7 @@
 #include "services/online_store/catalogue_cache.h"
 
 #include "models/online_store/shopify_product_reader_p.h"
+#include "platform/box_entry_copies.h"
 #include "platform/crash_log.h"
 #include "services/online_store/catalogue_updates.h"
 #include "utils/json_text_writer.h"
@@ -409,72 +410,48 @@ ProductRunDecoder::Decoded ProductRunDecoder::decode(const QList<QByteArrayView>
 
 namespace {
 
-// Rows read from the box and not yet decoded, their keys and bytes laid end to end.
+// Rows read from the box and not yet decoded.
 class RowRun {
 public:
     // A run is decoded once it holds this many bytes, so that what is copied stays
     // small while each half is long enough to be worth handing to another thread.
     static constexpr std::size_t kBytes = 1024 * 1024;
 
-    void add(QUtf8StringView key, std::optional<QByteArrayView> bytes)
-    {
-        Row row{data_.size(), key.size()};
-        data_.insert(data_.end(), key.data(), key.data() + key.size());
-        if (bytes) {
-            row.bytes = data_.size();
-            row.bytesSize = bytes->size();
-            data_.insert(data_.end(), bytes->data(), bytes->data() + bytes->size());
-        }
-        rows_.push_back(row);
-    }
-    bool full() const { return data_.size() >= kBytes; }
-    qsizetype rows() const { return qsizetype(rows_.size()); }
+    void add(QUtf8StringView key, std::optional<QByteArrayView> bytes) { rows_.add(key, bytes); }
+    bool full() const { return rows_.byteSize() >= kBytes; }
 
     // Decodes the rows, hands their records on in order and counts those left out,
     // named by product id, in order; then empties the run.
     void decode(ProductRunDecoder& decoder, const std::function<void(ProductRecord)>& take, LeftOut& leftOut)
     {
         QList<QByteArrayView> nodes;
-        nodes.reserve(rows());
-        for (const Row& row : rows_) {
-            if (row.bytesSize >= 0)
-                nodes.append(QByteArrayView(data_.data() + row.bytes, row.bytesSize));
-        }
+        nodes.reserve(qsizetype(rows_.size()));
+        rows_.forEach([&](QUtf8StringView, std::optional<QByteArrayView> bytes) {
+            if (bytes)
+                nodes.append(*bytes);
+        });
         ProductRunDecoder::Decoded decoded = decoder.decode(nodes);
         for (ProductRecord& product : decoded.products)
             take(std::move(product));
         qsizetype node = 0;
         auto failed = decoded.leftOut.cbegin();
-        for (const Row& row : rows_) {
-            if (row.bytesSize < 0) {
-                leftOut.add(productIdOf(row) + QStringLiteral(": not bytes"));
-                continue;
+        rows_.forEach([&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
+            const auto productId = [&] { return key.toString().mid(CatalogueCache::kProductPrefix.size()); };
+            if (!bytes) {
+                leftOut.add(productId() + QStringLiteral(": not bytes"));
+                return;
             }
             if (failed != decoded.leftOut.cend() && failed->first == node) {
-                leftOut.add(productIdOf(row) + QStringLiteral(": ") + failed->second);
+                leftOut.add(productId() + QStringLiteral(": ") + failed->second);
                 ++failed;
             }
             ++node;
-        }
-        data_.clear();
+        });
         rows_.clear();
     }
 
 private:
-    struct Row {
-        std::size_t key = 0;
-        qsizetype keySize = 0;
-        std::size_t bytes = 0;
-        qsizetype bytesSize = -1; // -1: the row holds another kind of value
-    };
-
-    QString productIdOf(const Row& row) const
-    {
-        return QUtf8StringView(data_.data() + row.key, row.keySize).toString().mid(CatalogueCache::kProductPrefix.size());
-    }
-
-    std::vector<char> data_;
-    std::vector<Row> rows_;
+    platform::BoxEntryCopies rows_;
 };
 
 } // namespace
