@@ -136,6 +136,8 @@ struct Device {
 struct Timing {
     double madeMs = 0;
     double withDropMs = 0;
+    // The CPU time of every thread of the process until it is at hand.
+    double madeCpuMs = 0;
 };
 
 struct Figures {
@@ -148,6 +150,7 @@ struct Figures {
     double stockFloorGapMs = 0;
     Timing parse;
     Timing decode;
+    Timing decodeRun;
     Timing rows;
     Timing read;
     Timing index;
@@ -241,25 +244,36 @@ void benchStockChange(int count, Figures& out)
     out.stockFloorGapMs = longestFloorGap;
 }
 
+// The CPU time of every thread of the process so far, in milliseconds.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Runs each piece of work once per round, in turn, so that a busy machine slows all of
 // them alike.
 std::vector<Timing> timeRounds(int rounds, const std::vector<std::function<std::any()>>& work)
 {
     std::vector<std::vector<double>> made(work.size());
     std::vector<std::vector<double>> withDrop(work.size());
+    std::vector<std::vector<double>> madeCpu(work.size());
     for (int r = 0; r < rounds; ++r) {
         for (size_t w = 0; w < work.size(); ++w) {
+            const double cpuStart = processCpuMs();
             QElapsedTimer timer;
             timer.start();
             std::any result = work[w]();
             made[w].push_back(timer.nsecsElapsed() / 1e6);
+            madeCpu[w].push_back(processCpuMs() - cpuStart);
             result.reset();
             withDrop[w].push_back(timer.nsecsElapsed() / 1e6);
         }
     }
     std::vector<Timing> out;
     for (size_t w = 0; w < work.size(); ++w)
-        out.push_back({median(made[w]), median(withDrop[w])});
+        out.push_back({median(made[w]), median(withDrop[w]), median(madeCpu[w])});
     return out;
 }
 
@@ -274,6 +288,7 @@ void benchCacheRead(int count, Figures& out)
         nodes.push_back(encodeProduct(*p));
         decoded.append(std::move(p));
     });
+    const QList<QByteArrayView> views(nodes.begin(), nodes.end());
     const std::vector<Timing> t = timeRounds(9, {
         // The floor: one simdjson parser, reused, over the same nodes, as the decoder
         // gives them to it.
@@ -299,6 +314,11 @@ void benchCacheRead(int count, Figures& out)
                 products.append(decoder.decode(node));
             return std::any(products);
         },
+        // As the cache reads its rows: the second half on a thread of the pool.
+        [&] {
+            ProductRunDecoder decoder;
+            return std::any(decoder.decode(views).products);
+        },
         [&] {
             Catalogue products;
             readProductRows(box, [&](ProductRecord p) { products.append(std::move(p)); });
@@ -319,11 +339,12 @@ void benchCacheRead(int count, Figures& out)
     });
     out.parse = t[0];
     out.decode = t[1];
-    out.rows = t[2];
-    out.read = t[3];
-    out.index = t[4];
-    out.bar = t[5];
-    out.derived = t[6];
+    out.decodeRun = t[2];
+    out.rows = t[3];
+    out.read = t[4];
+    out.index = t[5];
+    out.bar = t[6];
+    out.derived = t[7];
 }
 
 void benchDownload(int count, Figures& out)
@@ -567,6 +588,7 @@ void printCacheRead(const Figures& small, const Figures& large)
     };
     rows("(b) floor: a reused simdjson parser, same nodes", small.parse, large.parse);
     rows("(b) decode of the product nodes alone", small.decode, large.decode);
+    rows("(b) the same, in two halves on two threads", small.decodeRun, large.decodeRun);
     rows("(b) the rows read and decoded", small.rows, large.rows);
     rows("(b) the cache read, with what it derives", small.read, large.read);
     rows("(b)   made apart: the index", small.index, large.index);
@@ -581,6 +603,14 @@ void printCacheRead(const Figures& small, const Figures& large)
     std::printf("    (b) / the floor, until at hand: decode %.2f and %.2f (goal: at most 3), rows read %.2f and %.2f\n",
         small.decode.madeMs / small.parse.madeMs, large.decode.madeMs / large.parse.madeMs,
         small.rows.madeMs / small.parse.madeMs, large.rows.madeMs / large.parse.madeMs);
+    std::printf("    (b) / the floor, decode in two halves: wall time %.2f and %.2f, CPU time of all threads %.2f and "
+                "%.2f (the floor's CPU time %.2f ms and %.2f ms)\n",
+        small.decodeRun.madeMs / small.parse.madeMs, large.decodeRun.madeMs / large.parse.madeMs,
+        small.decodeRun.madeCpuMs / small.parse.madeCpuMs, large.decodeRun.madeCpuMs / large.parse.madeCpuMs,
+        small.parse.madeCpuMs, large.parse.madeCpuMs);
+    std::printf("    (b) / the floor, CPU time of all threads: decode alone %.2f and %.2f, rows read %.2f and %.2f\n",
+        small.decode.madeCpuMs / small.parse.madeCpuMs, large.decode.madeCpuMs / large.parse.madeCpuMs,
+        small.rows.madeCpuMs / small.parse.madeCpuMs, large.rows.madeCpuMs / large.parse.madeCpuMs);
     ratios("until at hand", &Timing::madeMs);
     ratios("with dropping", &Timing::withDropMs);
 }

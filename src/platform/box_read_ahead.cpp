@@ -1,5 +1,7 @@
 #include "platform/box_read_ahead.h"
 
+#include "platform/box_entry_copies.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -21,37 +23,10 @@ using Visit = std::function<void(QUtf8StringView key, std::optional<QByteArrayVi
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr int kBlocks = 3;
 
-// Entries read and not yet visited, their keys and bytes laid end to end.
+// Entries read and not yet visited.
 struct Block {
-    struct Entry {
-        std::size_t key = 0;
-        qsizetype keySize = 0;
-        std::size_t bytes = 0;
-        qsizetype bytesSize = -1; // -1: the entry holds another kind of value
-    };
-    std::vector<char> data;
-    std::vector<Entry> entries;
+    BoxEntryCopies entries;
     bool last = false; // no entries follow
-
-    void add(QUtf8StringView key, std::optional<QByteArrayView> bytes)
-    {
-        Entry entry{data.size(), key.size()};
-        data.insert(data.end(), key.data(), key.data() + key.size());
-        if (bytes) {
-            entry.bytes = data.size();
-            entry.bytesSize = bytes->size();
-            data.insert(data.end(), bytes->data(), bytes->data() + bytes->size());
-        }
-        entries.push_back(entry);
-    }
-    void visitAll(const Visit& visit) const
-    {
-        for (const Entry& entry : entries) {
-            const char* at = data.data();
-            visit(QUtf8StringView(at + entry.key, entry.keySize),
-                entry.bytesSize < 0 ? std::nullopt : std::optional(QByteArrayView(at + entry.bytes, entry.bytesSize)));
-        }
-    }
 };
 
 // The blocks between the reading thread and the visiting one.
@@ -91,7 +66,6 @@ public:
     }
     void giveBack(Block block)
     {
-        block.data.clear();
         block.entries.clear();
         QMutexLocker locker(&mutex_);
         spare_.push_back(std::move(block));
@@ -129,7 +103,7 @@ void visitHanded(Handover& handover, const Visit& visit)
     try {
         for (bool last = false; !last;) {
             Block block = handover.takeFilled();
-            block.visitAll(visit);
+            block.entries.forEach(visit);
             last = block.last;
             handover.giveBack(std::move(block));
         }
@@ -155,8 +129,8 @@ void forEachBytesReadingAhead(const Box& box, const QString& prefix, const Visit
     try {
         block = handover->takeSpare();
         box.forEachBytes(prefix, [&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
-            block.add(key, bytes);
-            if (block.data.size() >= kBlockBytes) {
+            block.entries.add(key, bytes);
+            if (block.entries.byteSize() >= kBlockBytes) {
                 handover->hand(std::move(block));
                 block = handover->takeSpare();
             }

@@ -1,46 +1,21 @@
 #include "platform/box_read_ahead.h"
 #include "platform/box_store.h"
+#include "support/busy_pool.h"
 #include "support/wait.h"
 
-#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 using namespace ravelin::platform;
 using ravelin::test::await;
+using ravelin::test::BusyPool;
 
 namespace {
 
 using Visit = std::function<void(QUtf8StringView key, std::optional<QByteArrayView> bytes)>;
-
-// Keeps every thread of the pool running a task while it lives, so no thread is free.
-class BusyPool {
-public:
-    BusyPool()
-    {
-        for (int i = 0; i < threads_; ++i) {
-            QThreadPool::globalInstance()->start([this] {
-                started_.release();
-                done_.acquire();
-            });
-        }
-        started_.acquire(threads_);
-    }
-    ~BusyPool()
-    {
-        done_.release(threads_);
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
-private:
-    const int threads_ = QThreadPool::globalInstance()->maxThreadCount();
-    QSemaphore started_;
-    QSemaphore done_;
-};
 
 class BoxReadAheadTest : public ::testing::Test {
 protected:

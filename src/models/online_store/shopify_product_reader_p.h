@@ -126,10 +126,12 @@ std::optional<typename M::Node> metafieldValueNode(const M& members, size_t i, c
 }
 
 template <typename M>
-std::optional<QString> metafieldValue(const M& members, size_t i, const Where& what)
+std::optional<QString> metafieldValue(const M& members, size_t i, const Where& what, bool shared = false)
 {
     const std::optional<typename M::Node> value = metafieldValueNode(members, i, what);
-    return value ? std::optional<QString>(value->text()) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    return shared ? value->sharedText() : value->text();
 }
 
 // A whole number from metafield text: "12" gives 12; "12.0", "abc" and "" give none.
@@ -365,7 +367,9 @@ ShopifyProduct readProduct(const Node& node)
     if (const std::optional<Node> image = optionalObject(members, key::featuredImage, what))
         product.imageUrl = optionalText(membersOf(*image, kImageKeys), 0, what);
     const bool hasSuppliersKey = !members[key::suppliers].missing();
-    product.suppliers = supplierNames(metafieldValue(members, hasSuppliersKey ? key::suppliers : key::metafield, what));
+    // Many products name the same suppliers, and plain names are kept as they are.
+    product.suppliers
+        = supplierNames(metafieldValue(members, hasSuppliersKey ? key::suppliers : key::metafield, what, true));
     product.maxStockShop = metafieldWhole(members, key::maxStockShop, what);
     product.maxStockShopDecember = metafieldWhole(members, key::maxStockShopDecember, what);
     product.minStock = metafieldWhole(members, key::minStock, what);

@@ -1,11 +1,15 @@
 #include "services/online_store/catalogue_cache.h"
 
 #include "models/online_store/shopify_product_reader_p.h"
+#include "platform/box_entry_copies.h"
 #include "platform/crash_log.h"
 #include "services/online_store/catalogue_updates.h"
 #include "utils/json_text_writer.h"
 
+#include <QMutex>
+#include <QScopeGuard>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
@@ -15,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,7 +60,7 @@ public:
     }
 
 private:
-    static constexpr size_t kInitialSlots = 1024;
+    static constexpr size_t kInitialSlots = 256;
     // Every hash has its top bit set (see hashOf), so 0 marks a free slot.
     static constexpr std::uint64_t kEmpty = 0;
     static constexpr std::uint64_t kTopBit = std::uint64_t(1) << 63;
@@ -307,21 +312,163 @@ ProductRecord ProductDecoder::decode(QByteArrayView json)
     return readProductElement(root, &state_->pool);
 }
 
+namespace {
+
+// Runs shorter than this are read on the calling thread alone: handing half of one to
+// another thread would cost more than it saves.
+constexpr qsizetype kShortestSplitRun = 32;
+
+void decodeInto(ProductDecoder& decoder, const QByteArrayView* nodes, qsizetype count, qsizetype firstPlace,
+    ProductRunDecoder::Decoded& into)
+{
+    into.products.reserve(into.products.size() + count);
+    for (qsizetype i = 0; i < count; ++i) {
+        try {
+            into.products.append(decoder.decode(nodes[i]));
+        } catch (const Error& e) {
+            into.leftOut.append({firstPlace + i, e.message()});
+        }
+    }
+}
+
+// The second half of a run, decoded by a task of the thread pool.
+class FarHalf {
+public:
+    FarHalf(const QByteArrayView* nodes, qsizetype count, qsizetype firstPlace)
+        : nodes_(nodes), count_(count), firstPlace_(firstPlace)
+    {
+    }
+
+    void run(ProductDecoder& decoder)
+    {
+        try {
+            decodeInto(decoder, nodes_, count_, firstPlace_, decoded_);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        QMutexLocker locker(&mutex_);
+        done_ = true;
+        doneChanged_.wakeAll();
+    }
+    // Waits until the task has let go of the nodes.
+    void wait()
+    {
+        QMutexLocker locker(&mutex_);
+        while (!done_)
+            doneChanged_.wait(&mutex_);
+    }
+    // What the task decoded, once waited for; raises what ended it early.
+    ProductRunDecoder::Decoded take()
+    {
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return std::move(decoded_);
+    }
+
+private:
+    const QByteArrayView* nodes_;
+    qsizetype count_;
+    qsizetype firstPlace_;
+    ProductRunDecoder::Decoded decoded_;
+    std::exception_ptr failure_;
+    QMutex mutex_;
+    QWaitCondition doneChanged_;
+    bool done_ = false;
+};
+
+} // namespace
+
+ProductRunDecoder::ProductRunDecoder() : there_(std::make_shared<ProductDecoder>()) {}
+
+ProductRunDecoder::~ProductRunDecoder() = default;
+
+ProductRunDecoder::Decoded ProductRunDecoder::decode(const QList<QByteArrayView>& nodes)
+{
+    Decoded out;
+    const qsizetype half = nodes.size() >= kShortestSplitRun ? nodes.size() / 2 : nodes.size();
+    std::shared_ptr<FarHalf> far;
+    if (half < nodes.size()) {
+        far = std::make_shared<FarHalf>(nodes.constData() + half, nodes.size() - half, half);
+        if (!QThreadPool::globalInstance()->tryStart([far, decoder = there_] { far->run(*decoder); }))
+            far.reset();
+    }
+    // The task reads the caller's nodes, so it is waited for however this thread's half
+    // ends.
+    const auto waitForFar = qScopeGuard([&] {
+        if (far)
+            far->wait();
+    });
+    decodeInto(here_, nodes.constData(), far ? half : nodes.size(), 0, out);
+    if (far) {
+        far->wait();
+        Decoded second = far->take();
+        out.products.append(std::move(second.products));
+        out.leftOut.append(std::move(second.leftOut));
+    }
+    return out;
+}
+
+namespace {
+
+// Rows read from the box and not yet decoded.
+class RowRun {
+public:
+    // A run is decoded once it holds this many bytes, so that what is copied stays
+    // small while each half is long enough to be worth handing to another thread.
+    static constexpr std::size_t kBytes = 1024 * 1024;
+
+    void add(QUtf8StringView key, std::optional<QByteArrayView> bytes) { rows_.add(key, bytes); }
+    bool full() const { return rows_.byteSize() >= kBytes; }
+
+    // Decodes the rows, hands their records on in order and counts those left out,
+    // named by product id, in order; then empties the run.
+    void decode(ProductRunDecoder& decoder, const std::function<void(ProductRecord)>& take, LeftOut& leftOut)
+    {
+        QList<QByteArrayView> nodes;
+        nodes.reserve(qsizetype(rows_.size()));
+        rows_.forEach([&](QUtf8StringView, std::optional<QByteArrayView> bytes) {
+            if (bytes)
+                nodes.append(*bytes);
+        });
+        ProductRunDecoder::Decoded decoded = decoder.decode(nodes);
+        for (ProductRecord& product : decoded.products)
+            take(std::move(product));
+        qsizetype node = 0;
+        auto failed = decoded.leftOut.cbegin();
+        rows_.forEach([&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
+            const auto productId = [&] { return key.toString().mid(CatalogueCache::kProductPrefix.size()); };
+            if (!bytes) {
+                leftOut.add(productId() + QStringLiteral(": not bytes"));
+                return;
+            }
+            if (failed != decoded.leftOut.cend() && failed->first == node) {
+                leftOut.add(productId() + QStringLiteral(": ") + failed->second);
+                ++failed;
+            }
+            ++node;
+        });
+        rows_.clear();
+    }
+
+private:
+    platform::BoxEntryCopies rows_;
+};
+
+} // namespace
+
 void readProductRows(const platform::Box& box, const std::function<void(ProductRecord)>& take)
 {
-    ProductDecoder decoder;
+    ProductRunDecoder decoder;
+    RowRun run;
     LeftOut leftOut;
     qsizetype rows = 0;
     box.forEachBytes(CatalogueCache::kProductPrefix, [&](QUtf8StringView key, std::optional<QByteArrayView> bytes) {
         ++rows;
-        try {
-            if (!bytes)
-                throw Error(QStringLiteral("not bytes"));
-            take(decoder.decode(*bytes));
-        } catch (const Error& e) {
-            leftOut.add(key.toString().mid(CatalogueCache::kProductPrefix.size()) + QStringLiteral(": ") + e.message());
-        }
+        run.add(key, bytes);
+        if (run.full())
+            run.decode(decoder, take, leftOut);
     });
+    run.decode(decoder, take, leftOut);
     leftOut.log(rows);
 }
 

@@ -48,6 +48,32 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Reads runs of product nodes, the first half of each run on the calling thread and the
+// second on a thread of the thread pool, when one is free at once (else all of it on the
+// calling thread). Each side keeps its own ProductDecoder from one run to the next.
+class ProductRunDecoder {
+public:
+    // The run's products in its order, and the place in the run and the message of each
+    // node that cannot be read, in order.
+    struct Decoded {
+        Catalogue products;
+        QList<std::pair<qsizetype, QString>> leftOut;
+    };
+
+    ProductRunDecoder();
+    ~ProductRunDecoder();
+    ProductRunDecoder(const ProductRunDecoder&) = delete;
+    ProductRunDecoder& operator=(const ProductRunDecoder&) = delete;
+
+    Decoded decode(const QList<QByteArrayView>& nodes);
+
+private:
+    ProductDecoder here_;
+    // Shared with the pool's task, which may still be letting go of it once its work
+    // is seen done.
+    std::shared_ptr<ProductDecoder> there_;
+};
+
 // Reads the product rows of a catalogue cache's box in order, handing each record to
 // `take`; a row that cannot be read is left out, and how many were is logged.
 void readProductRows(const platform::Box& box, const std::function<void(ProductRecord)>& take);
