@@ -17,6 +17,7 @@
 // Each figure is the median of several rounds, its floor measured in the same round.
 // One run; the figures are reported, never judged.
 #include "bench_figures.h"
+#include "screen_scroll.h"
 #include "models/online_store/shopify_product.h"
 #include "screens/suppliers/add_shop_products_sheet.h"
 #include "screens/suppliers/catalogue_list_model.h"
@@ -198,28 +199,11 @@ int main(int argc, char** argv)
         // The batched layout has placed every row before the scrolling starts.
         test::processUntil([&] { return list->verticalScrollBar()->maximum() > 0; }, 60'000);
         test::processFor(300);
-        QScrollBar* bar = list->verticalScrollBar();
-        test::EventLoopGaps gaps;
-        gaps.start();
-        QElapsedTimer clock;
-        clock.start();
-        int screens = 0;
-        QTimer step;
-        step.setInterval(16);
-        QObject::connect(&step, &QTimer::timeout, list, [&] {
-            bar->setValue(bar->value() + list->viewport()->height());
-            ++screens;
-        });
-        step.start();
-        const bool reached = test::processUntil([&] { return bar->value() >= bar->maximum(); }, 120'000);
-        step.stop();
-        const double total = bench::msSince(clock);
-        test::processFor(30);
-        gaps.stop();
+        const bench::ScreenScroll run = bench::scrollToEnd(list);
         std::printf("(b) scrolled %d rows over %d screens in %.0f ms%s: longest UI-thread gap %.1f ms (goal ≤ 50 ms: "
                     "%s)\n",
-            kRows, screens, total, reached ? "" : " (did not reach the end)", gaps.longestMs(),
-            met(reached && gaps.longestMs() <= 50));
+            kRows, run.screens, run.totalMs, run.reached ? "" : " (did not reach the end)", run.longestGapMs,
+            met(run.reached && run.longestGapMs <= 50));
     }
 
     // (c) The sheets' search indexes, against a plain pass lowering the same texts.

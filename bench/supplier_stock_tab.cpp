@@ -18,6 +18,7 @@
 // same round. One run; the figures are reported, never judged.
 #include "bench_device.h"
 #include "bench_figures.h"
+#include "screen_scroll.h"
 #include "find_stock_rows.h"
 #include "platform/box_store.h"
 #include "providers/online_store/products_provider.h"
@@ -185,32 +186,17 @@ int main(int argc, char** argv)
         bench::percentile(presses, 0.5), alone, 2 * kRounds, met(alone == 2 * kRounds));
 
     // (c) Scrolling every row, a toggle on each screen.
-    test::EventLoopGaps gaps;
-    gaps.start();
-    QElapsedTimer clock;
-    clock.start();
-    int screens = 0;
-    QTimer step;
-    step.setInterval(16);
-    QObject::connect(&step, &QTimer::timeout, list, [&] {
-        bar->setValue(bar->value() + list->viewport()->height());
+    const bench::ScreenScroll run = bench::scrollToEnd(list, [&] {
         const QModelIndex shown = list->indexAt(QPoint(10, list->viewport()->height() / 2));
         if (shown.isValid() && tab->model()->rowAt(shown.row()))
             tab->toggleCart(shown.row());
-        ++screens;
     });
-    step.start();
-    const bool reached = test::processUntil([&] { return bar->value() >= bar->maximum(); }, 120'000);
-    step.stop();
-    const double total = bench::msSince(clock);
-    test::processFor(30);
-    gaps.stop();
     std::printf("(c) opened with the longest UI-thread gap %.1f ms; scrolled %lld rows over %d screens in %.0f ms%s, "
                 "%lld lines in the cart: longest UI-thread gap %.1f ms (goal ≤ 50 ms: %s)\n",
-        opening.longestMs(), static_cast<long long>(tab->model()->content().rows.size()), screens, total,
-        reached ? "" : " (did not reach the end)",
-        static_cast<long long>(container.read(reorderCartProvider).value(kSupplier).size()), gaps.longestMs(),
-        met(reached && opening.longestMs() <= 50 && gaps.longestMs() <= 50));
+        opening.longestMs(), static_cast<long long>(tab->model()->content().rows.size()), run.screens, run.totalMs,
+        run.reached ? "" : " (did not reach the end)",
+        static_cast<long long>(container.read(reorderCartProvider).value(kSupplier).size()), run.longestGapMs,
+        met(run.reached && opening.longestMs() <= 50 && run.longestGapMs <= 50));
     delete tab;
     return seen < 0 ? 1 : 0;
 }
