@@ -149,11 +149,19 @@ RegistrationLine registrationLine(const Supplier& supplier)
 StandingLine standingLine(
     const SupplierCompliance& compliance, const std::optional<PriceListStanding>& standing, const QDateTime& now)
 {
-    StandingLine line;
-    if (compliance.supplier.isService)
-        return line;
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    const DueDiligenceCheck::ReviewStanding review = compliance.reviewStandingAt(nowMs);
+    return standingLine(complianceStanding(compliance, now.toMSecsSinceEpoch()), standing, now);
+}
+
+ComplianceStanding complianceStanding(const SupplierCompliance& compliance, qint64 nowMs)
+{
+    ComplianceStanding held;
+    if (compliance.supplier.isService) {
+        held.service = true;
+        return held;
+    }
+    held.window = compliance.reviewWindowAt(nowMs);
+    const DueDiligenceCheck::ReviewStanding review = held.window.standing;
+    StandingLine& line = held.line;
     if (std::optional<CardPill> finding = findingPill(compliance))
         line.compliance << *finding;
     bool holdsReference = false;
@@ -183,6 +191,15 @@ StandingLine standingLine(
         if (checked)
             line.checked = QStringLiteral("checked ") + complianceDay(*checked);
     }
+    return held;
+}
+
+StandingLine standingLine(
+    const ComplianceStanding& compliance, const std::optional<PriceListStanding>& standing, const QDateTime& now)
+{
+    StandingLine line = compliance.line;
+    if (compliance.service)
+        return line;
     if (standing && (standing->freshness == PriceListFreshness::stale || standing->freshness == PriceListFreshness::missing)) {
         line.prices = CardPill{standing->message(now), StatusTone::warning,
             priceListStandingIcon(standing->freshness).value_or(QString())};
@@ -218,24 +235,39 @@ QString brandsLine(const QStringList& brands)
     return line;
 }
 
-SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFigures& figures, const QDateTime& now)
+std::optional<PriceListStanding> SupplierCardFigures::standingOf(const QString& supplierId) const
+{
+    const auto found = standings.constFind(supplierId);
+    return found == standings.cend() ? std::nullopt : std::optional<PriceListStanding>(*found);
+}
+
+std::optional<OutstandingPanel> SupplierCardFigures::outstandingOf(const QString& supplierId) const
+{
+    const auto found = outstanding.constFind(supplierId);
+    return found == outstanding.cend() ? std::nullopt : std::optional<OutstandingPanel>(*found);
+}
+
+SupplierCardView supplierOwnLines(const Supplier& supplier)
 {
     SupplierCardView view;
     view.id = supplier.id;
     view.name = supplier.name;
     view.registration = registrationLine(supplier);
-    const SupplierCompliance compliance = SupplierCompliance::of(supplier, figures.latestChecks, std::nullopt);
-    const auto standing = figures.standings.constFind(supplier.id);
-    view.standing = standingLine(compliance,
-        standing == figures.standings.cend() ? std::nullopt : std::optional<PriceListStanding>(*standing), now);
     if (supplier.ordersContact && !supplier.ordersContact->isEmpty())
         view.contacts << CardContact{QStringLiteral("shopping_bag"), contactLineText(QStringLiteral("Orders"), *supplier.ordersContact)};
     if (supplier.baContact && !supplier.baContact->isEmpty())
         view.contacts << CardContact{QStringLiteral("person"), contactLineText(QStringLiteral("BA"), *supplier.baContact)};
-    view.chips = detailChips(supplier, figures.productCounts.value(supplier.id));
     view.brands = brandsLine(supplier.brands);
-    if (const auto unpaid = figures.outstanding.constFind(supplier.id); unpaid != figures.outstanding.cend())
-        view.outstanding = *unpaid;
+    return view;
+}
+
+SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFigures& figures, const QDateTime& now)
+{
+    SupplierCardView view = supplierOwnLines(supplier);
+    const SupplierCompliance compliance = SupplierCompliance::of(supplier, figures.latestChecks, std::nullopt);
+    view.standing = standingLine(compliance, figures.standingOf(supplier.id), now);
+    view.chips = detailChips(supplier, figures.productCounts.value(supplier.id));
+    view.outstanding = figures.outstandingOf(supplier.id);
     return view;
 }
 
