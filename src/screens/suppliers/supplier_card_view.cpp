@@ -87,29 +87,27 @@ std::optional<CardPill> findingPill(const SupplierCompliance& compliance)
 
 QHash<QString, OutstandingPanel> outstandingBySupplier(const QList<SupplierInvoice>& invoices, const QDateTime& now)
 {
-    QHash<QString, QList<const SupplierInvoice*>> unpaid;
-    for (const SupplierInvoice& invoice : invoices) {
-        if (!invoice.paid)
-            unpaid[invoice.supplierId].append(&invoice);
-    }
+    // One pass: each panel keeps its newest rows as it goes, an invoice placed after
+    // those of its date listed before it.
+    const auto newer = [](const QDateTime& date, const SupplierInvoice& row) { return date > row.invoiceDate; };
     QHash<QString, OutstandingPanel> panels;
-    panels.reserve(unpaid.size());
-    for (auto it = unpaid.begin(); it != unpaid.end(); ++it) {
-        QList<const SupplierInvoice*>& list = it.value();
-        std::stable_sort(list.begin(), list.end(),
-            [](const SupplierInvoice* a, const SupplierInvoice* b) { return a->invoiceDate > b->invoiceDate; });
-        OutstandingPanel panel;
-        panel.count = int(list.size());
-        for (const SupplierInvoice* invoice : list) {
-            panel.totalPence = pence::add(panel.totalPence, invoice->amountPence);
-            if (invoice->isOverdue(now))
-                ++panel.overdue;
-            if (panel.rows.size() < OutstandingPanel::kRowsShown)
-                panel.rows.append(*invoice);
-        }
-        panel.more = std::max(0, panel.count - OutstandingPanel::kRowsShown);
-        panels.insert(it.key(), std::move(panel));
+    for (const SupplierInvoice& invoice : invoices) {
+        if (invoice.paid)
+            continue;
+        OutstandingPanel& panel = panels[invoice.supplierId];
+        ++panel.count;
+        panel.totalPence = pence::add(panel.totalPence, invoice.amountPence);
+        if (invoice.isOverdue(now))
+            ++panel.overdue;
+        const auto at = std::upper_bound(panel.rows.cbegin(), panel.rows.cend(), invoice.invoiceDate, newer);
+        if (at == panel.rows.cend() && panel.rows.size() == OutstandingPanel::kRowsShown)
+            continue;
+        panel.rows.insert(at, invoice);
+        if (panel.rows.size() > OutstandingPanel::kRowsShown)
+            panel.rows.removeLast();
     }
+    for (OutstandingPanel& panel : panels)
+        panel.more = std::max(0, panel.count - OutstandingPanel::kRowsShown);
     return panels;
 }
 
