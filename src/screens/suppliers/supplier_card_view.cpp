@@ -99,10 +99,11 @@ QHash<QString, OutstandingPanel> outstandingBySupplier(const QList<SupplierInvoi
         panel.totalPence = pence::add(panel.totalPence, invoice.amountPence);
         if (invoice.isOverdue(now))
             ++panel.overdue;
-        const auto at = std::upper_bound(panel.rows.cbegin(), panel.rows.cend(), invoice.invoiceDate, newer);
-        if (at == panel.rows.cend() && panel.rows.size() == OutstandingPanel::kRowsShown)
+        if (panel.rows.size() == OutstandingPanel::kRowsShown && !newer(invoice.invoiceDate, panel.rows.last()))
             continue;
-        panel.rows.insert(at, invoice);
+        if (panel.rows.isEmpty())
+            panel.rows.reserve(OutstandingPanel::kRowsShown + 1);
+        panel.rows.insert(std::upper_bound(panel.rows.cbegin(), panel.rows.cend(), invoice.invoiceDate, newer), invoice);
         if (panel.rows.size() > OutstandingPanel::kRowsShown)
             panel.rows.removeLast();
     }
