@@ -145,12 +145,6 @@ RegistrationLine registrationLine(const Supplier& supplier)
     return line;
 }
 
-StandingLine standingLine(
-    const SupplierCompliance& compliance, const std::optional<PriceListStanding>& standing, const QDateTime& now)
-{
-    return standingLine(complianceStanding(compliance, now.toMSecsSinceEpoch()), standing, now);
-}
-
 ComplianceStanding complianceStanding(const SupplierCompliance& compliance, qint64 nowMs)
 {
     ComplianceStanding held;
@@ -257,16 +251,6 @@ SupplierCardView supplierOwnLines(const Supplier& supplier)
     if (supplier.baContact && !supplier.baContact->isEmpty())
         view.contacts << CardContact{QStringLiteral("person"), contactLineText(QStringLiteral("BA"), *supplier.baContact)};
     view.brands = brandsLine(supplier.brands);
-    return view;
-}
-
-SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFigures& figures, const QDateTime& now)
-{
-    SupplierCardView view = supplierOwnLines(supplier);
-    const SupplierCompliance compliance = SupplierCompliance::of(supplier, figures.latestChecks, std::nullopt);
-    view.standing = standingLine(compliance, figures.standingOf(supplier.id), now);
-    view.chips = detailChips(supplier, figures.productCounts.value(supplier.id));
-    view.outstanding = figures.outstandingOf(supplier.id);
     return view;
 }
 

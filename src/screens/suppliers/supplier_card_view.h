@@ -122,12 +122,9 @@ QHash<QString, OutstandingPanel> outstandingBySupplier(const QList<SupplierInvoi
 // " · ".
 QString contactLineText(const QString& label, const SupplierContact& contact);
 RegistrationLine registrationLine(const Supplier& supplier);
-// No line for a service supplier; a standing of none or not stale or missing adds no
-// price-list part.
-StandingLine standingLine(
-    const SupplierCompliance& compliance, const std::optional<PriceListStanding>& standing, const QDateTime& now);
 ComplianceStanding complianceStanding(const SupplierCompliance& compliance, qint64 nowMs);
-// The compliance part with the price-list part added.
+// The compliance part with the price-list part added: no line for a service supplier; a
+// standing of none or not stale or missing adds no price-list part.
 StandingLine standingLine(
     const ComplianceStanding& compliance, const std::optional<PriceListStanding>& standing, const QDateTime& now);
 // The case policy, minimum orders, lead time, price lists and products.
@@ -138,7 +135,6 @@ QString brandsLine(const QStringList& brands);
 // The parts of a card made from the supplier alone: its id, name, registration,
 // contacts and brands.
 SupplierCardView supplierOwnLines(const Supplier& supplier);
-SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFigures& figures, const QDateTime& now);
 
 // An invoice row's texts: the invoice date and "Inv " + its number when it has one.
 QString invoiceRowDate(const SupplierInvoice& invoice);

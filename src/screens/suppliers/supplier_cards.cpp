@@ -35,4 +35,9 @@ QList<SupplierCardView> SupplierCards::make(
     return cards;
 }
 
+SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFigures& figures, const QDateTime& now)
+{
+    return SupplierCards().make({supplier}, figures, now).first();
+}
+
 } // namespace ravelin::suppliers

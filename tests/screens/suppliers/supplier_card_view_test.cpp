@@ -1,6 +1,6 @@
 #include "design/status_tone.h"
 #include "screens/suppliers/supplier_card_layout.h"
-#include "screens/suppliers/supplier_card_view.h"
+#include "screens/suppliers/supplier_cards.h"
 
 #include <QApplication>
 
