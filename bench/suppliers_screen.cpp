@@ -5,10 +5,10 @@
 // invoices from the register, the latest checks from the checks) and every card's view
 // worked out from the maps, the parts of each card the change left alone kept from the
 // list made before — after a change that keeps the maps (the suppliers, the search, the
-// letter), and the first list made, with nothing kept, each beside a plain pass over the rows and the invoices that
-// tallies each by its supplier into a hash, the least a list of per-supplier figures
-// does; the change of every source beside the same pass over the checks too (goal: at
-// most 3×);
+// letter), and the first list made, with nothing kept, each beside a plain pass over the
+// rows and the invoices that tallies each by its supplier into a hash, the least a list
+// of per-supplier figures does; the change of every source beside the same pass over the
+// checks too (goal: at most 3×);
 // (b) the longest time the UI thread's event loop went without turning while the list
 // is filled and laid out, then scrolled a screen at a time to the end (goal: under
 // 50 ms);
