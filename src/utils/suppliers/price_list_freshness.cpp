@@ -67,14 +67,12 @@ QHash<QString, SupplierRowsTally> supplierRowsTallies(const QList<SupplierProduc
     QHash<QString, SupplierRowsTally> tallies;
     const qsizetype count = rows.size();
     for (qsizetype i = 0; i < count; ++i) {
-        // A row's fields read here lie on several cache lines and its supplier id's text
-        // elsewhere: those of the rows a few ahead are loaded while this one is tallied.
+        // The fields read here lie on several cache lines of a row: those of the row a few
+        // ahead are loaded while this one is tallied.
         if (i + kPrefetchFar < count) {
             prefetch(&rows[i + kPrefetchFar].archived);
             prefetch(&rows[i + kPrefetchFar].importedAt);
         }
-        if (i + kPrefetchNear < count)
-            prefetch(rows[i + kPrefetchNear].supplierId.constData());
         tallies[rows[i].supplierId].add(rows[i]);
     }
     return tallies;
