@@ -3,11 +3,12 @@
 // (a) the list's cards made again after a change of each source — its map made again
 // (the product counts and price-list standings from one pass over the rows, the unpaid
 // invoices from the register, the latest checks from the checks) and every card's view
-// worked out from the maps — and after a change that keeps the maps (the suppliers, the
-// search, the letter), each beside a plain pass over the rows and the invoices that
-// tallies each by its supplier into a hash, the least a list of per-supplier figures
-// does; the change of every source beside the same pass over the checks too (goal: at
-// most 3×);
+// worked out from the maps, the parts of each card the change left alone kept from the
+// list made before — after a change that keeps the maps (the suppliers, the search, the
+// letter), and the first list made, with nothing kept, each beside a plain pass over the
+// rows and the invoices that tallies each by its supplier into a hash, the least a list
+// of per-supplier figures does; the change of every source beside the same pass over the
+// checks too (goal: at most 3×);
 // (b) the longest time the UI thread's event loop went without turning while the list
 // is filled and laid out, then scrolled a screen at a time to the end (goal: under
 // 50 ms);
@@ -23,6 +24,7 @@
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/suppliers/supplier_card_delegate.h"
 #include "screens/suppliers/supplier_card_model.h"
+#include "screens/suppliers/supplier_cards.h"
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
 #include "synthetic_due_diligence.h"
@@ -116,15 +118,14 @@ SupplierCardFigures figuresOf(const Sources& sources, const QDateTime& now)
     return figures;
 }
 
-// What the screen does from its maps: the stock suppliers listed, each card's view.
-QList<SupplierCardView> cardsOf(const QList<Supplier>& suppliers, const SupplierCardFigures& figures, const QDateTime& now)
+// What the screen does from its maps: the stock suppliers listed, each card's view made
+// by the screen's cards, which keep the parts of the last list they made that a change
+// left alone.
+QList<SupplierCardView> cardsOf(suppliers::SupplierCards& made, const QList<Supplier>& suppliers,
+    const SupplierCardFigures& figures, const QDateTime& now)
 {
     const SupplierListView view = supplierListView(suppliers, QString(), false, std::nullopt);
-    QList<SupplierCardView> cards;
-    cards.reserve(view.shown.size());
-    for (const Supplier& supplier : view.shown)
-        cards << suppliers::supplierCardView(supplier, figures, now);
-    return cards;
+    return made.make(view.shown, figures, now);
 }
 
 void report(const char* what, const std::vector<double>& work, const std::vector<double>& floor,
@@ -180,7 +181,8 @@ int main(int argc, char** argv)
     sources.suppliers = SuppliersNotifier::sorted(sources.suppliers);
     const SupplierCardFigures held = figuresOf(sources, now);
 
-    std::vector<double> keptMs, catalogueMs, invoicesMs, checksMs, everyMs, floorMs, floorWithChecksMs;
+    suppliers::SupplierCards made;
+    std::vector<double> freshMs, keptMs, catalogueMs, invoicesMs, checksMs, everyMs, floorMs, floorWithChecksMs;
     qint64 sink = 0;
     const auto plainPass = [&](bool checksToo) {
         QHash<QString, qint64> tally;
@@ -197,26 +199,31 @@ int main(int argc, char** argv)
     for (int round = 0; round < kRounds; ++round) {
         floorMs.push_back(bench::timedMs([&] { plainPass(false); }));
         floorWithChecksMs.push_back(bench::timedMs([&] { plainPass(true); }));
-        keptMs.push_back(bench::timedMs([&] { sink += cardsOf(sources.suppliers, held, now).size(); }));
+        freshMs.push_back(bench::timedMs([&] {
+            suppliers::SupplierCards first;
+            sink += cardsOf(first, sources.suppliers, held, now).size();
+        }));
+        keptMs.push_back(bench::timedMs([&] { sink += cardsOf(made, sources.suppliers, held, now).size(); }));
         catalogueMs.push_back(bench::timedMs([&] {
             SupplierCardFigures figures = held;
             takeCatalogue(figures, sources, now);
-            sink += cardsOf(sources.suppliers, figures, now).size();
+            sink += cardsOf(made, sources.suppliers, figures, now).size();
         }));
         invoicesMs.push_back(bench::timedMs([&] {
             SupplierCardFigures figures = held;
             figures.outstanding = suppliers::outstandingBySupplier(shownInvoices(sources.invoices), now);
-            sink += cardsOf(sources.suppliers, figures, now).size();
+            sink += cardsOf(made, sources.suppliers, figures, now).size();
         }));
         checksMs.push_back(bench::timedMs([&] {
             SupplierCardFigures figures = held;
             figures.latestChecks = latestChecksOf(sources.checks);
-            sink += cardsOf(sources.suppliers, figures, now).size();
+            sink += cardsOf(made, sources.suppliers, figures, now).size();
         }));
-        everyMs.push_back(bench::timedMs([&] { sink += cardsOf(sources.suppliers, figuresOf(sources, now), now).size(); }));
+        everyMs.push_back(bench::timedMs([&] { sink += cardsOf(made, sources.suppliers, figuresOf(sources, now), now).size(); }));
     }
     std::printf("%d suppliers, %d catalogue rows, %d invoices, %lld checks\n", kSuppliers, kRows, kInvoices,
         qint64(sources.checks.size()));
+    report("cards made first from the held maps", freshMs, floorMs);
     report("cards from the held maps", keptMs, floorMs);
     report("cards after a catalogue change", catalogueMs, floorMs);
     report("cards after an invoices change", invoicesMs, floorMs);
@@ -226,7 +233,8 @@ int main(int argc, char** argv)
     ShownList shown;
     test::EventLoopGaps gaps;
     gaps.start();
-    shown.model.setCards(cardsOf(sources.suppliers, held, now));
+    suppliers::SupplierCards screenCards;
+    shown.model.setCards(cardsOf(screenCards, sources.suppliers, held, now));
     shown.settle();
     QScrollBar* bar = shown.list->verticalScrollBar();
     test::processUntil([&] { return bar->maximum() > 0; });
@@ -255,7 +263,7 @@ int main(int argc, char** argv)
                 takeCatalogue(figures, sources, now);
             }
             const int scrolled = bar->value();
-            shown.model.setCards(cardsOf(sources.suppliers, figures, now));
+            shown.model.setCards(cardsOf(screenCards, sources.suppliers, figures, now));
             bar->setValue(scrolled);
         });
         shown.settle();

@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 namespace ravelin {
 
 namespace {
@@ -73,24 +76,39 @@ DueDiligenceCheck::ReviewStanding DueDiligenceCheck::reviewStanding(const QDateT
 
 DueDiligenceCheck::ReviewStanding DueDiligenceCheck::reviewStandingAt(qint64 nowMs) const
 {
+    return reviewWindowAt(nowMs).standing;
+}
+
+DueDiligenceCheck::ReviewWindow DueDiligenceCheck::ReviewWindow::within(const ReviewWindow& other) const
+{
+    return {standing, std::max(fromMs, other.fromMs), std::min(untilMs, other.untilMs)};
+}
+
+DueDiligenceCheck::ReviewWindow DueDiligenceCheck::reviewWindowAt(qint64 nowMs) const
+{
+    constexpr qint64 kEver = std::numeric_limits<qint64>::max();
+    constexpr qint64 kNever = std::numeric_limits<qint64>::min();
     if (outcome == CheckOutcome::invalidFormat || outcome == CheckOutcome::error)
-        return {true, false};
+        return {{true, false}, kNever, kEver};
     // Whole days left: the time difference truncated, not a count of calendar days, so
     // due soon is under kDueSoonDays + 1 days before the review date.
     constexpr qint64 kSoonMs = (kDueSoonDays + 1) * kDayMs;
     // The local review date is costly to work out; far enough from both boundaries the
-    // rough date answers alone.
+    // rough date answers alone, and holds as far as that test does.
     const qint64 roughDueMs = checkedAt.toMSecsSinceEpoch() + kReviewAfterDays * kDayMs;
     if (nowMs > roughDueMs + kReviewDriftMs)
-        return {true, false};
+        return {{true, false}, roughDueMs + kReviewDriftMs + 1, kEver};
     if (nowMs < roughDueMs - kReviewDriftMs - kSoonMs)
-        return {false, false};
+        return {{false, false}, kNever, roughDueMs - kReviewDriftMs - kSoonMs};
     if (nowMs > roughDueMs + kReviewDriftMs - kSoonMs && nowMs < roughDueMs - kReviewDriftMs)
-        return {false, true};
+        return {{false, true}, roughDueMs + kReviewDriftMs - kSoonMs + 1, roughDueMs - kReviewDriftMs};
+    // Overdue after the review date, due soon after kSoonMs before it.
     const qint64 dueMs = nextReviewDue().toMSecsSinceEpoch();
     if (nowMs > dueMs)
-        return {true, false};
-    return {false, dueMs - nowMs < kSoonMs};
+        return {{true, false}, dueMs + 1, kEver};
+    if (dueMs - nowMs < kSoonMs)
+        return {{false, true}, dueMs - kSoonMs + 1, dueMs + 1};
+    return {{false, false}, kNever, dueMs - kSoonMs + 1};
 }
 
 bool DueDiligenceCheck::nameLooksMismatched() const

@@ -5,7 +5,7 @@
 #include <QVariantMap>
 
 #include <array>
-
+#include <limits>
 #include <optional>
 
 namespace ravelin {
@@ -83,6 +83,18 @@ struct DueDiligenceCheck {
     // The same with the time as milliseconds since the epoch, for asking many checks
     // at one time without converting it for each.
     ReviewStanding reviewStandingAt(qint64 nowMs) const;
+    // A standing with the stretch of time it holds over, from fromMs up to but not
+    // including untilMs, so that what is made from it can be kept until it changes.
+    struct ReviewWindow {
+        ReviewStanding standing;
+        qint64 fromMs = std::numeric_limits<qint64>::min();
+        qint64 untilMs = std::numeric_limits<qint64>::max();
+
+        bool holdsAt(qint64 ms) const { return ms >= fromMs && ms < untilMs; }
+        // The stretch both hold over, with this standing.
+        ReviewWindow within(const ReviewWindow& other) const;
+    };
+    ReviewWindow reviewWindowAt(qint64 nowMs) const;
     // Whether the name the register holds looks like another business: neither name
     // (trimmed, lower case) contains the other, and their first words (the first piece
     // longer than two characters between runs of characters other than a-z and 0-9)

@@ -87,29 +87,28 @@ std::optional<CardPill> findingPill(const SupplierCompliance& compliance)
 
 QHash<QString, OutstandingPanel> outstandingBySupplier(const QList<SupplierInvoice>& invoices, const QDateTime& now)
 {
-    QHash<QString, QList<const SupplierInvoice*>> unpaid;
-    for (const SupplierInvoice& invoice : invoices) {
-        if (!invoice.paid)
-            unpaid[invoice.supplierId].append(&invoice);
-    }
+    // One pass: each panel keeps its newest rows as it goes, an invoice placed after
+    // those of its date listed before it.
+    const auto newer = [](const QDateTime& date, const SupplierInvoice& row) { return date > row.invoiceDate; };
     QHash<QString, OutstandingPanel> panels;
-    panels.reserve(unpaid.size());
-    for (auto it = unpaid.begin(); it != unpaid.end(); ++it) {
-        QList<const SupplierInvoice*>& list = it.value();
-        std::stable_sort(list.begin(), list.end(),
-            [](const SupplierInvoice* a, const SupplierInvoice* b) { return a->invoiceDate > b->invoiceDate; });
-        OutstandingPanel panel;
-        panel.count = int(list.size());
-        for (const SupplierInvoice* invoice : list) {
-            panel.totalPence = pence::add(panel.totalPence, invoice->amountPence);
-            if (invoice->isOverdue(now))
-                ++panel.overdue;
-            if (panel.rows.size() < OutstandingPanel::kRowsShown)
-                panel.rows.append(*invoice);
-        }
-        panel.more = std::max(0, panel.count - OutstandingPanel::kRowsShown);
-        panels.insert(it.key(), std::move(panel));
+    for (const SupplierInvoice& invoice : invoices) {
+        if (invoice.paid)
+            continue;
+        OutstandingPanel& panel = panels[invoice.supplierId];
+        ++panel.count;
+        panel.totalPence = pence::add(panel.totalPence, invoice.amountPence);
+        if (invoice.isOverdue(now))
+            ++panel.overdue;
+        if (panel.rows.size() == OutstandingPanel::kRowsShown && !newer(invoice.invoiceDate, panel.rows.last()))
+            continue;
+        if (panel.rows.isEmpty())
+            panel.rows.reserve(OutstandingPanel::kRowsShown + 1);
+        panel.rows.insert(std::upper_bound(panel.rows.cbegin(), panel.rows.cend(), invoice.invoiceDate, newer), invoice);
+        if (panel.rows.size() > OutstandingPanel::kRowsShown)
+            panel.rows.removeLast();
     }
+    for (OutstandingPanel& panel : panels)
+        panel.more = std::max(0, panel.count - OutstandingPanel::kRowsShown);
     return panels;
 }
 
@@ -146,14 +145,16 @@ RegistrationLine registrationLine(const Supplier& supplier)
     return line;
 }
 
-StandingLine standingLine(
-    const SupplierCompliance& compliance, const std::optional<PriceListStanding>& standing, const QDateTime& now)
+ComplianceStanding complianceStanding(const SupplierCompliance& compliance, qint64 nowMs)
 {
-    StandingLine line;
-    if (compliance.supplier.isService)
-        return line;
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    const DueDiligenceCheck::ReviewStanding review = compliance.reviewStandingAt(nowMs);
+    ComplianceStanding held;
+    if (compliance.supplier.isService) {
+        held.service = true;
+        return held;
+    }
+    held.window = compliance.reviewWindowAt(nowMs);
+    const DueDiligenceCheck::ReviewStanding review = held.window.standing;
+    StandingLine& line = held.line;
     if (std::optional<CardPill> finding = findingPill(compliance))
         line.compliance << *finding;
     bool holdsReference = false;
@@ -183,6 +184,15 @@ StandingLine standingLine(
         if (checked)
             line.checked = QStringLiteral("checked ") + complianceDay(*checked);
     }
+    return held;
+}
+
+StandingLine standingLine(
+    const ComplianceStanding& compliance, const std::optional<PriceListStanding>& standing, const QDateTime& now)
+{
+    StandingLine line = compliance.line;
+    if (compliance.service)
+        return line;
     if (standing && (standing->freshness == PriceListFreshness::stale || standing->freshness == PriceListFreshness::missing)) {
         line.prices = CardPill{standing->message(now), StatusTone::warning,
             priceListStandingIcon(standing->freshness).value_or(QString())};
@@ -218,24 +228,29 @@ QString brandsLine(const QStringList& brands)
     return line;
 }
 
-SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFigures& figures, const QDateTime& now)
+std::optional<PriceListStanding> SupplierCardFigures::standingOf(const QString& supplierId) const
+{
+    const auto found = standings.constFind(supplierId);
+    return found == standings.cend() ? std::nullopt : std::optional<PriceListStanding>(*found);
+}
+
+std::optional<OutstandingPanel> SupplierCardFigures::outstandingOf(const QString& supplierId) const
+{
+    const auto found = outstanding.constFind(supplierId);
+    return found == outstanding.cend() ? std::nullopt : std::optional<OutstandingPanel>(*found);
+}
+
+SupplierCardView supplierOwnLines(const Supplier& supplier)
 {
     SupplierCardView view;
     view.id = supplier.id;
     view.name = supplier.name;
     view.registration = registrationLine(supplier);
-    const SupplierCompliance compliance = SupplierCompliance::of(supplier, figures.latestChecks, std::nullopt);
-    const auto standing = figures.standings.constFind(supplier.id);
-    view.standing = standingLine(compliance,
-        standing == figures.standings.cend() ? std::nullopt : std::optional<PriceListStanding>(*standing), now);
     if (supplier.ordersContact && !supplier.ordersContact->isEmpty())
         view.contacts << CardContact{QStringLiteral("shopping_bag"), contactLineText(QStringLiteral("Orders"), *supplier.ordersContact)};
     if (supplier.baContact && !supplier.baContact->isEmpty())
         view.contacts << CardContact{QStringLiteral("person"), contactLineText(QStringLiteral("BA"), *supplier.baContact)};
-    view.chips = detailChips(supplier, figures.productCounts.value(supplier.id));
     view.brands = brandsLine(supplier.brands);
-    if (const auto unpaid = figures.outstanding.constFind(supplier.id); unpaid != figures.outstanding.cend())
-        view.outstanding = *unpaid;
     return view;
 }
 

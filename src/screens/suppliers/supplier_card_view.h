@@ -100,6 +100,18 @@ struct SupplierCardFigures {
     QHash<QString, OutstandingPanel> outstanding;
     LatestChecks latestChecks;
     QHash<QString, PriceListStanding> standings;
+
+    std::optional<PriceListStanding> standingOf(const QString& supplierId) const;
+    std::optional<OutstandingPanel> outstandingOf(const QString& supplierId) const;
+};
+
+// The compliance part of a standing line (its pills and "checked …"; none for a service
+// supplier) with the stretch of time over which it holds: it changes only as a latest
+// check's review standing does.
+struct ComplianceStanding {
+    StandingLine line;
+    bool service = false;
+    DueDiligenceCheck::ReviewWindow window;
 };
 
 // Each supplier's invoices not paid, newest invoice date first (the register's order
@@ -110,16 +122,19 @@ QHash<QString, OutstandingPanel> outstandingBySupplier(const QList<SupplierInvoi
 // " · ".
 QString contactLineText(const QString& label, const SupplierContact& contact);
 RegistrationLine registrationLine(const Supplier& supplier);
-// No line for a service supplier; a standing of none or not stale or missing adds no
-// price-list part.
+ComplianceStanding complianceStanding(const SupplierCompliance& compliance, qint64 nowMs);
+// The compliance part with the price-list part added: no line for a service supplier; a
+// standing of none or not stale or missing adds no price-list part.
 StandingLine standingLine(
-    const SupplierCompliance& compliance, const std::optional<PriceListStanding>& standing, const QDateTime& now);
+    const ComplianceStanding& compliance, const std::optional<PriceListStanding>& standing, const QDateTime& now);
 // The case policy, minimum orders, lead time, price lists and products.
 QList<CardChip> detailChips(const Supplier& supplier, int productCount);
 // The first eight brands joined by ", ", then "  +n more" for the others.
 QString brandsLine(const QStringList& brands);
 
-SupplierCardView supplierCardView(const Supplier& supplier, const SupplierCardFigures& figures, const QDateTime& now);
+// The parts of a card made from the supplier alone: its id, name, registration,
+// contacts and brands.
+SupplierCardView supplierOwnLines(const Supplier& supplier);
 
 // An invoice row's texts: the invoice date and "Inv " + its number when it has one.
 QString invoiceRowDate(const SupplierInvoice& invoice);

@@ -293,13 +293,10 @@ void SuppliersScreen::rebuild()
     }
     letters_->setLetters(view.letters, letter_);
     const QDateTime now = container_.read(clockProvider)();
-    QList<SupplierCardView> cards;
-    cards.reserve(view.shown.size());
+    QList<SupplierCardView> cards = made_.make(view.shown, figures_, now);
     shown_.clear();
-    for (const Supplier& s : view.shown) {
-        cards.append(supplierCardView(s, figures_, now));
+    for (const Supplier& s : view.shown)
         shown_ << s.id;
-    }
     const int scrolled = list_->verticalScrollBar()->value();
     model_->setCards(std::move(cards));
     list_->verticalScrollBar()->setValue(scrolled);

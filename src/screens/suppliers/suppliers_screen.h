@@ -2,6 +2,7 @@
 
 #include "models/suppliers/supplier.h"
 #include "screens/suppliers/supplier_card_view.h"
+#include "screens/suppliers/supplier_cards.h"
 
 #include <QChar>
 #include <QRect>
@@ -38,8 +39,9 @@ class SupplierCardModel;
 // brands and by an initial; the way in to adding a supplier, importing a supplier list
 // and merging same-named suppliers. The search, kind and letter live with the screen.
 // The cards' figures (catalogue rows, unpaid invoices, latest checks, price-list
-// standings) are held as maps, each replaced when its source changes, and the cards are
-// a list drawn by `SupplierCardDelegate`.
+// standings) are held as maps, each replaced when its source changes; the cards are made
+// again from them by `SupplierCards`, which keeps what a change left alone, and are a
+// list drawn by `SupplierCardDelegate`.
 class SuppliersScreen : public QWidget {
     Q_OBJECT
 public:
@@ -98,6 +100,7 @@ private:
     state::ProviderContainer& container_;
     QList<Supplier> suppliers_;
     SupplierCardFigures figures_;
+    SupplierCards made_;
     QString query_;
     std::optional<QChar> letter_;
     bool service_ = false;

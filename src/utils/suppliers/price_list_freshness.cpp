@@ -1,6 +1,7 @@
 #include "utils/suppliers/price_list_freshness.h"
 
 #include "utils/calendar_days.h"
+#include "utils/prefetch.h"
 
 #include <cmath>
 
@@ -64,8 +65,16 @@ PriceListStanding SupplierRowsTally::standing(const QDateTime& now) const
 QHash<QString, SupplierRowsTally> supplierRowsTallies(const QList<SupplierProduct>& rows)
 {
     QHash<QString, SupplierRowsTally> tallies;
-    for (const SupplierProduct& row : rows)
-        tallies[row.supplierId].add(row);
+    const qsizetype count = rows.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // The fields read here lie on several cache lines of a row: those of the row a few
+        // ahead are loaded while this one is tallied.
+        if (i + kPrefetchFar < count) {
+            prefetch(&rows[i + kPrefetchFar].archived);
+            prefetch(&rows[i + kPrefetchFar].importedAt);
+        }
+        tallies[rows[i].supplierId].add(rows[i]);
+    }
     return tallies;
 }
 

@@ -146,17 +146,23 @@ DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStanding(const QDate
 
 DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStandingAt(qint64 nowMs) const
 {
-    DueDiligenceCheck::ReviewStanding standing;
+    return reviewWindowAt(nowMs).standing;
+}
+
+DueDiligenceCheck::ReviewWindow SupplierCompliance::reviewWindowAt(qint64 nowMs) const
+{
+    DueDiligenceCheck::ReviewWindow window;
     bool anyDueSoon = false;
     for (const CheckType type : kCheckTypes) {
         if (!latestOf(type))
             continue;
-        const DueDiligenceCheck::ReviewStanding one = latestOf(type)->reviewStandingAt(nowMs);
-        standing.overdue = standing.overdue || one.overdue;
-        anyDueSoon = anyDueSoon || one.dueSoon;
+        const DueDiligenceCheck::ReviewWindow one = latestOf(type)->reviewWindowAt(nowMs);
+        window = window.within(one);
+        window.standing.overdue = window.standing.overdue || one.standing.overdue;
+        anyDueSoon = anyDueSoon || one.standing.dueSoon;
     }
-    standing.dueSoon = !standing.overdue && anyDueSoon;
-    return standing;
+    window.standing.dueSoon = !window.standing.overdue && anyDueSoon;
+    return window;
 }
 
 bool SupplierCompliance::isOverdue(const QDateTime& now) const { return reviewStanding(now).overdue; }

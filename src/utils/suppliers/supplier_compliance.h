@@ -66,6 +66,8 @@ struct SupplierCompliance {
     // Both at once: each latest check's review date worked out once.
     DueDiligenceCheck::ReviewStanding reviewStanding(const QDateTime& now) const;
     DueDiligenceCheck::ReviewStanding reviewStandingAt(qint64 nowMs) const;
+    // The same with the stretch of time over which every latest check's standing holds.
+    DueDiligenceCheck::ReviewWindow reviewWindowAt(qint64 nowMs) const;
     ComplianceStatus status(const QDateTime& now) const;
     // The register's rank, 0 (a finding) to 7 (everything in order).
     int priority(const QDateTime& now) const;

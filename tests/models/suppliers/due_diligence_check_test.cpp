@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include <ctime>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,54 @@ TEST(DueDiligenceCheck, StandingAtAnyTimeMatchesTheReviewDateAcrossClockChanges)
             EXPECT_EQ(standing.dueSoon, offset <= 0 && offset > -31LL * 86400) << offset;
         }
     }
+}
+
+bool operator==(DueDiligenceCheck::ReviewStanding a, DueDiligenceCheck::ReviewStanding b)
+{
+    return a.overdue == b.overdue && a.dueSoon == b.dueSoon;
+}
+
+TEST(DueDiligenceCheck, AStandingHoldsOverItsWholeWindowAndChangesAtTheEdgeNearTheReviewDate)
+{
+    const LondonLocalTime london;
+    constexpr qint64 kNever = std::numeric_limits<qint64>::min();
+    constexpr qint64 kEver = std::numeric_limits<qint64>::max();
+    constexpr qint64 kSoonMs = 31LL * 86'400'000;
+    for (const QDateTime& checkedAt : {QDateTime(QDate(2024, 9, 28), QTime(0, 30, 59)), QDateTime(QDate(2025, 4, 27), QTime(12, 0, 30))}) {
+        const DueDiligenceCheck check = checkAt(checkedAt);
+        const qint64 dueMs = check.nextReviewDue().toMSecsSinceEpoch();
+        // The standing only moves from neither to due soon to overdue, so a window whose
+        // two ends give its standing gives it throughout.
+        for (qint64 nowMs = dueMs - 200LL * 86'400'000; nowMs < dueMs + 200LL * 86'400'000; nowMs += 3 * 3'600'000 + 7'011) {
+            const DueDiligenceCheck::ReviewWindow window = check.reviewWindowAt(nowMs);
+            ASSERT_TRUE(window.holdsAt(nowMs)) << nowMs;
+            ASSERT_TRUE(window.standing == check.reviewStandingAt(nowMs)) << nowMs;
+            if (window.fromMs != kNever) {
+                ASSERT_TRUE(check.reviewStandingAt(window.fromMs) == window.standing) << nowMs;
+            }
+            if (window.untilMs != kEver) {
+                ASSERT_TRUE(check.reviewStandingAt(window.untilMs - 1) == window.standing) << nowMs;
+            }
+        }
+        // Beside a boundary the window ends exactly where the standing changes.
+        const struct {
+            qint64 nowMs;
+            qint64 untilMs;
+            DueDiligenceCheck::ReviewStanding then;
+        } edges[] = {{dueMs - kSoonMs, dueMs - kSoonMs + 1, {false, true}}, {dueMs, dueMs + 1, {true, false}}};
+        for (const auto& edge : edges) {
+            const DueDiligenceCheck::ReviewWindow window = check.reviewWindowAt(edge.nowMs);
+            EXPECT_EQ(window.untilMs, edge.untilMs);
+            EXPECT_TRUE(check.reviewStandingAt(window.untilMs) == edge.then);
+            EXPECT_EQ(check.reviewWindowAt(window.untilMs).fromMs, window.untilMs);
+        }
+        EXPECT_EQ(check.reviewWindowAt(dueMs + 1).untilMs, kEver);
+    }
+    const DueDiligenceCheck failed = checkAt(QDateTime(QDate(2025, 3, 1), QTime(9, 0)), CheckOutcome::error);
+    const DueDiligenceCheck::ReviewWindow always = failed.reviewWindowAt(0);
+    EXPECT_TRUE(always.standing.overdue);
+    EXPECT_EQ(always.fromMs, kNever);
+    EXPECT_EQ(always.untilMs, kEver);
 }
 
 TEST(DueDiligenceCheck, EveryFieldRoundTripsAndTheIdComesFromSupplierTypeAndTime)

@@ -1,6 +1,6 @@
 #include "design/status_tone.h"
 #include "screens/suppliers/supplier_card_layout.h"
-#include "screens/suppliers/supplier_card_view.h"
+#include "screens/suppliers/supplier_cards.h"
 
 #include <QApplication>
 
@@ -243,6 +243,20 @@ TEST(SupplierCardView, UnpaidInvoicesShowFourNewestFirstWithTheirSumAndOverdueCo
         shown << row.id;
     EXPECT_EQ(shown, (QStringList{"i9", "i7", "i5", "i3"}));
     EXPECT_EQ(panel->more, 1);
+
+    // Of one date, the invoice listed first comes first.
+    const auto onThe9th = [](const char* id) {
+        SupplierInvoice made = invoice(9);
+        made.id = QString::fromLatin1(id);
+        return made;
+    };
+    figures.outstanding
+        = outstandingBySupplier({invoice(3), onThe9th("x"), invoice(7), onThe9th("y"), invoice(5), onThe9th("z")}, kNow);
+    shown.clear();
+    for (const SupplierInvoice& row : figures.outstanding.value("s1").rows)
+        shown << row.id;
+    EXPECT_EQ(shown, (QStringList{"x", "y", "z", "i7"}));
+    EXPECT_EQ(figures.outstanding.value("s1").more, 2);
 
     figures.outstanding = outstandingBySupplier({invoice(1, true), invoice(2, true)}, kNow);
     EXPECT_FALSE(supplierCardView(acme(), figures, kNow).outstanding);
