@@ -173,11 +173,12 @@ TEST_F(StockTabTest, TheNewestThreeOrdersShowAboveTheRowsAndTheButtonsOpenTheirT
     for (const SupplierOrder& order : tab->model()->recentOrders())
         shown << order.id;
     EXPECT_EQ(shown, newest.mid(0, 3));
-    const auto tiles = tab->list()->findChildren<purchasing::OrderSummaryTile*>();
-    ASSERT_EQ(tiles.size(), 3);
-    EXPECT_EQ(tiles.front()->titleText()->text(), "4 lines  ·  04/05/2025");
-    EXPECT_EQ(tiles.front()->pill()->text(), "Draft");
-    tiles.front()->open();
+    // Tiles an earlier placing replaced are deleted once their turn of the event loop is over.
+    const auto tiles = [&] { return tab->list()->findChildren<purchasing::OrderSummaryTile*>(); };
+    ASSERT_TRUE(processUntil([&] { return tiles().size() == 3; })) << tiles().size();
+    EXPECT_EQ(tiles().front()->titleText()->text(), "4 lines  ·  04/05/2025");
+    EXPECT_EQ(tiles().front()->pill()->text(), "Draft");
+    tiles().front()->open();
     EXPECT_EQ(frontPath(), "/suppliers/orders/" + newest.front());
 
     const std::pair<QToolButton*, QString> buttons[] = {{tab->newOrderButton(), "/suppliers/s1/reorder"},
