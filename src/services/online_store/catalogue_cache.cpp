@@ -30,6 +30,66 @@ namespace ravelin {
 
 namespace {
 
+// Eight bytes from `at`, as one load.
+inline std::uint64_t wordAt(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Four bytes from `at`, as one load.
+inline std::uint32_t halfWordAt(const char* at)
+{
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Whether two byte strings are the same. The keys and repeated texts compared here are
+// mostly short, so those are compared as two overlapping words each rather than by a
+// call out.
+[[gnu::always_inline]] inline bool sameBytes(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n >= 8) {
+        if (n > 16)
+            return std::memcmp(a.data(), b.data(), n) == 0;
+        return ((wordAt(a.data()) ^ wordAt(b.data())) | (wordAt(a.data() + n - 8) ^ wordAt(b.data() + n - 8))) == 0;
+    }
+    if (n >= 4) {
+        return ((halfWordAt(a.data()) ^ halfWordAt(b.data())) | (halfWordAt(a.data() + n - 4) ^ halfWordAt(b.data() + n - 4)))
+            == 0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// The text of UTF-8 bytes. Most of the catalogue's texts are ASCII, which is the same
+// in Latin-1 and is widened without decoding; anything else is decoded as UTF-8.
+QString textOf(std::string_view utf8)
+{
+    const size_t n = utf8.size();
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        high |= wordAt(utf8.data() + i);
+    if (n >= 8) {
+        high |= wordAt(utf8.data() + n - 8);
+    } else {
+        for (; i < n; ++i)
+            high |= static_cast<unsigned char>(utf8[i]);
+    }
+    if ((high & 0x8080808080808080ULL) == 0)
+        return QString::fromLatin1(utf8.data(), qsizetype(n));
+    return QString::fromUtf8(utf8.data(), qsizetype(n));
+}
+
 // Texts that repeat across the catalogue (location ids and names, statuses, vendors,
 // prices, tags) are made once and shared by every record that holds them. The pool
 // keeps its own copy of each key, so that it outlives the parse it came from. It is
@@ -44,7 +104,7 @@ public:
         const std::uint64_t hash = hashOf(utf8);
         size_t at = size_t(hash) & (hashes_.size() - 1);
         while (hashes_[at] != kEmpty) {
-            if (hashes_[at] == hash && slots_[at].key == utf8)
+            if (hashes_[at] == hash && sameBytes(slots_[at].key, utf8))
                 return slots_[at].text;
             at = (at + 1) & (hashes_.size() - 1);
         }
@@ -55,7 +115,7 @@ public:
         ++used_;
         hashes_[at] = hash;
         Slot& slot = slots_[at];
-        slot = {std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))};
+        slot = {std::string(utf8), textOf(utf8)};
         return slot.text;
     }
 
@@ -71,20 +131,26 @@ private:
     };
 
     // FNV-1a over eight bytes at a time, mixed at the end: the texts are short. The
-    // last bytes are gathered one by one, as a copy of a few bytes read back whole
-    // stalls the load. The top bit is set, so no hash is kEmpty.
+    // last bytes are read as one word that overlaps the one before, or for a text of
+    // fewer than eight as two half words or three bytes. The top bit is set, so no
+    // hash is kEmpty.
     static std::uint64_t hashOf(std::string_view s)
     {
-        std::uint64_t h = 0xcbf29ce484222325ULL ^ s.size();
+        const size_t n = s.size();
+        std::uint64_t h = 0xcbf29ce484222325ULL ^ n;
         size_t i = 0;
-        for (; i + 8 <= s.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, s.data() + i, 8);
-            h = (h ^ word) * 0x100000001b3ULL;
-        }
+        for (; i + 8 <= n; i += 8)
+            h = (h ^ wordAt(s.data() + i)) * 0x100000001b3ULL;
         std::uint64_t tail = 0;
-        for (unsigned shift = 0; i < s.size(); ++i, shift += 8)
-            tail |= std::uint64_t(static_cast<unsigned char>(s[i])) << shift;
+        if (i < n) {
+            if (n >= 8)
+                tail = wordAt(s.data() + n - 8);
+            else if (n >= 4)
+                tail = (std::uint64_t(halfWordAt(s.data() + n - 4)) << 32) | halfWordAt(s.data());
+            else
+                tail = std::uint64_t(static_cast<unsigned char>(s[0])) | std::uint64_t(static_cast<unsigned char>(s[n / 2])) << 8
+                    | std::uint64_t(static_cast<unsigned char>(s[n - 1])) << 16;
+        }
         h = (h ^ tail) * 0x100000001b3ULL;
         h ^= h >> 29;
         h *= 0xbf58476d1ce4e5b9ULL;
@@ -114,49 +180,52 @@ private:
     size_t used_ = 0;
 };
 
-// A simdjson element seen through the catalogue reader's node interface.
+// A simdjson element seen through the catalogue reader's node interface; missing when
+// it has no pool.
 class SimdNode {
 public:
     SimdNode() = default;
-    SimdNode(simdjson::dom::element element, TextPool* pool) : element_(element), pool_(pool), missing_(false) {}
+    SimdNode(simdjson::dom::element element, TextPool* pool) : element_(element), pool_(pool) {}
 
-    // One walk over the keys; each is first compared with the name after the one last
-    // found, as the cache writes the names in the order they are asked for.
+    // One walk over the keys, until each name is found; each is first compared with the
+    // name after the one last found, as the cache writes the names in the order they
+    // are asked for.
     template <size_t N>
     std::array<SimdNode, N> members(const std::array<std::string_view, N>& names) const
     {
         std::array<SimdNode, N> found;
-        if (missing_ || !element_.is_object())
+        if (missing() || !element_.is_object())
             return found;
         size_t next = 0;
+        size_t left = N;
         const simdjson::dom::object object = element_.get_object().value();
         for (const simdjson::dom::key_value_pair field : object) {
             for (size_t tried = 0; tried < N; ++tried) {
                 const size_t i = (next + tried) % N;
-                if (names[i] != field.key)
+                if (!sameBytes(names[i], field.key))
                     continue;
-                if (found[i].missing_)
+                if (found[i].missing()) {
                     found[i] = SimdNode(field.value, pool_);
+                    --left;
+                }
                 next = i + 1;
                 break;
             }
+            if (left == 0)
+                break;
         }
         return found;
     }
-    bool missing() const { return missing_; }
-    bool isNull() const { return !missing_ && element_.is_null(); }
-    bool isObject() const { return !missing_ && element_.is_object(); }
-    bool isArray() const { return !missing_ && element_.is_array(); }
-    bool isString() const { return !missing_ && element_.is_string(); }
-    bool isBool() const { return !missing_ && element_.is_bool(); }
-    bool isNumber() const { return !missing_ && element_.is_number(); }
-    QString text() const
-    {
-        const std::string_view s = element_.get_string().value();
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
-    }
+    bool missing() const { return pool_ == nullptr; }
+    bool isNull() const { return !missing() && element_.is_null(); }
+    bool isObject() const { return !missing() && element_.is_object(); }
+    bool isArray() const { return !missing() && element_.is_array(); }
+    bool isString() const { return !missing() && element_.is_string(); }
+    bool isBool() const { return !missing() && element_.is_bool(); }
+    bool isNumber() const { return !missing() && element_.is_number(); }
+    QString text() const { return textOf(element_.get_string().value()); }
     QString sharedText() const { return pool_->get(element_.get_string().value()); }
-    bool textIs(std::string_view expected) const { return element_.get_string().value() == expected; }
+    bool textIs(std::string_view expected) const { return sameBytes(element_.get_string().value(), expected); }
     std::optional<double> textNumber() const
     {
         if (const std::optional<double> value = catalogue_reader::readPlainNumber<double>(element_.get_string().value()))
@@ -192,7 +261,6 @@ public:
 private:
     simdjson::dom::element element_;
     TextPool* pool_ = nullptr;
-    bool missing_ = true;
 };
 
 // The result of work on the cache thread: a value or a failure's message, carried

@@ -165,6 +165,58 @@ TEST(ShopifyProduct, MissingRequiredFieldsAndWrongKindsFailTheRead)
     EXPECT_THROW(decodeCatalogue("[{\"id\":"), Error);
 }
 
+// The cache's decoder reads every text as the store's reader does, whatever its bytes,
+// and keeps apart the repeated texts it shares across nodes even when they differ in a
+// single byte; a key that differs from a known one in a single byte is not taken for it.
+TEST(ShopifyProduct, DecoderReadsEveryTextAsTheStoreReaderDoes)
+{
+    // Each text as a JSON string, written out as it stands in the node.
+    QList<QByteArray> texts{R"("")", R"("\"quoted\" \\ back\nline\ttab")", R"("caf\u00e9")", R"("\ud83c\udf78 Gin")",
+        R"("nul\u0000byte")", "\"Ch\xc3\xa2teau\"", "\"\xc3\xa9\"", "\"Old Ben\xe2\x80\x99s\""};
+    const auto quoted = [](const QByteArray& raw) { return '"' + raw + '"'; };
+    // ASCII of every length either side of the word sizes, with each byte in turn changed.
+    for (int n = 1; n <= 20; ++n) {
+        texts.append(quoted(QByteArray(n, 'a')));
+        for (int at = 0; at < n; ++at) {
+            QByteArray changed(n, 'a');
+            changed[at] = 'b';
+            texts.append(quoted(changed));
+        }
+    }
+    // A byte past ASCII at each place of a text longer than a word, and a long text.
+    for (int at = 0; at < 17; ++at) {
+        QByteArray raw(17, 'a');
+        raw[at] = char(0xc3);
+        raw.insert(at + 1, char(0xa9));
+        texts.append(quoted(raw));
+    }
+    texts.append(quoted(QByteArray(5000, 'x') + "\xc3\xa9"));
+    texts.append(quoted(QByteArray(5000, 'x')));
+
+    QList<QByteArray> nodes;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QByteArray& t = texts[i];
+        nodes.append("{\"id\":\"p" + QByteArray::number(i) + "\",\"title\":" + t + ",\"vendor\":" + t + ",\"tags\":[" + t
+            + "],\"descriptionHtml\":" + t + R"(,"variants":{"nodes":[{"id":"v","title":)" + t + ",\"sku\":" + t
+            + ",\"price\":" + t + R"(,"inventoryItem":{"id":"i","inventoryLevels":{"nodes":[{"location":{"id":)" + t
+            + ",\"name\":" + t + "}}]}}}]}}");
+    }
+    nodes.append(R"({"iD":"x","id":"p","title":"t","vendoR":"x","productTypf":"x","descriptionHtmL":"x",
+        "maxStockShopDecembeR":{"value":"3"},"supplierMappingz":{"value":"[]"},"variants":{"nodes":[
+        {"id":"v","sKu":"x","pricE":"1.00","inventoryItem":{"id":"i","trackeD":false}}]}})");
+
+    ProductDecoder decoder;
+    for (const QByteArray& node : nodes) {
+        SCOPED_TRACE(node.left(200).toStdString());
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(node, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError);
+        const ShopifyProduct fromStore = ShopifyProduct::fromJson(doc.object());
+        const ShopifyProduct decoded = *decoder.decode(node);
+        EXPECT_EQ(decoded, fromStore);
+    }
+}
+
 TEST(ShopifyProduct, AQuantityNoStoreHoldsFailsTheRead)
 {
     const auto withQuantity = [](const QJsonValue& quantity) {
