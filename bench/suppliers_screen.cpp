@@ -22,8 +22,7 @@
 #include "providers/payables/supplier_payables_service.h"
 #include "providers/suppliers/supplier_product_counts_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
-#include "screens/suppliers/supplier_card_delegate.h"
-#include "screens/suppliers/supplier_card_model.h"
+#include "screens/suppliers/supplier_card_list.h"
 #include "screens/suppliers/supplier_cards.h"
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
@@ -33,7 +32,6 @@
 #include "utils/suppliers/supplier_list_view.h"
 
 #include <QApplication>
-#include <QListView>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -139,20 +137,14 @@ void report(const char* what, const std::vector<double>& work, const std::vector
 // The list as the screen sets it up.
 struct ShownList {
     QWidget window;
-    QListView* list = new QListView(&window);
     suppliers::SupplierCardModel model;
     suppliers::SupplierCardDelegate delegate;
+    suppliers::SupplierCardList* list = new suppliers::SupplierCardList(&model, &delegate, &window);
 
     ShownList()
     {
         window.resize(1280, 800);
         list->resize(window.size());
-        list->setModel(&model);
-        list->setItemDelegate(&delegate);
-        list->setSelectionMode(QAbstractItemView::NoSelection);
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setResizeMode(QListView::Adjust);
         window.show();
         test::processUntil([&] { return list->isVisible(); });
     }
@@ -234,10 +226,12 @@ int main(int argc, char** argv)
     test::EventLoopGaps gaps;
     gaps.start();
     suppliers::SupplierCards screenCards;
-    shown.model.setCards(cardsOf(screenCards, sources.suppliers, held, now));
+    shown.list->showCards(cardsOf(screenCards, sources.suppliers, held, now));
     shown.settle();
     QScrollBar* bar = shown.list->verticalScrollBar();
-    test::processUntil([&] { return bar->maximum() > 0; });
+    // Laid out a batch at a time until the last card has its place.
+    const QModelIndex last = shown.model.index(shown.model.rowCount() - 1);
+    const bool filled = test::processUntil([&] { return shown.list->visualRect(last).isValid(); });
     gaps.stop();
     const double fillGap = gaps.longestMs();
     gaps.start();
@@ -246,7 +240,8 @@ int main(int argc, char** argv)
         shown.settle();
     }
     gaps.stop();
-    std::printf("%-40s %8.2f ms (goal < 50 ms)\n", "longest gap filling the list", fillGap);
+    std::printf("%-40s %8.2f ms (goal < 50 ms)%s\n", "longest gap filling the list", fillGap,
+        filled ? "" : " (the last card was not laid out)");
     std::printf("%-40s %8.2f ms (goal < 50 ms)\n", "longest gap scrolling to the end", gaps.longestMs());
 
     // Changes under the shown list, each in one turn of the loop as the screen takes
@@ -262,9 +257,7 @@ int main(int argc, char** argv)
                 sources.rows.removeAt(change * 100);
                 takeCatalogue(figures, sources, now);
             }
-            const int scrolled = bar->value();
-            shown.model.setCards(cardsOf(screenCards, sources.suppliers, figures, now));
-            bar->setValue(scrolled);
+            shown.list->showCards(cardsOf(screenCards, sources.suppliers, figures, now));
         });
         shown.settle();
         shown.settle();

@@ -228,20 +228,8 @@ QWidget* SuppliersScreen::buildListPage()
     listOrNone_ = new QStackedWidget(page);
     model_ = new SupplierCardModel(this);
     delegate_ = new SupplierCardDelegate(this);
-    list_ = new QListView(listOrNone_);
+    list_ = new SupplierCardList(model_, delegate_, listOrNone_);
     list_->setObjectName(QStringLiteral("supplierCards"));
-    list_->setModel(model_);
-    list_->setItemDelegate(delegate_);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setFrameShape(QFrame::NoFrame);
-    // Cards differ in height and wrap with the width: laid out again on a resize. A
-    // card's layout is kept while it and the width stay, so laying out the list again
-    // after a change lays out only the cards that changed.
-    list_->setResizeMode(QListView::Adjust);
-    list_->setMouseTracking(true);
-    list_->viewport()->setCursor(Qt::PointingHandCursor);
     listOrNone_->addWidget(list_);
     empty_ = ui::plainLabel(QString(), listOrNone_);
     empty_->setObjectName(QStringLiteral("noSuppliersShown"));
@@ -297,9 +285,7 @@ void SuppliersScreen::rebuild()
     shown_.clear();
     for (const Supplier& s : view.shown)
         shown_ << s.id;
-    const int scrolled = list_->verticalScrollBar()->value();
-    model_->setCards(std::move(cards));
-    list_->verticalScrollBar()->setValue(scrolled);
+    list_->showCards(std::move(cards));
     const QString kind = service_ ? QStringLiteral("service") : QStringLiteral("stock");
     empty_->setText(QStringLiteral("No ") + kind
         + (query_.isEmpty() ? QStringLiteral(" suppliers yet")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/suppliers/supplier.h"
+#include "screens/suppliers/supplier_card_list.h"
 #include "screens/suppliers/supplier_card_view.h"
 #include "screens/suppliers/supplier_cards.h"
 
@@ -32,8 +33,6 @@ namespace ravelin::suppliers {
 struct SupplierCardLayout;
 class LetterBox;
 class LetterFilterStrip;
-class SupplierCardDelegate;
-class SupplierCardModel;
 
 // Every supplier as a card, stock or service ones, narrowed by a search over names and
 // brands and by an initial; the way in to adding a supplier, importing a supplier list
@@ -113,7 +112,7 @@ private:
     QPushButton* serviceKind_ = nullptr;
     LetterFilterStrip* letters_ = nullptr;
     QStackedWidget* listOrNone_ = nullptr;
-    QListView* list_ = nullptr;
+    SupplierCardList* list_ = nullptr;
     SupplierCardModel* model_ = nullptr;
     SupplierCardDelegate* delegate_ = nullptr;
     QLabel* empty_ = nullptr;
