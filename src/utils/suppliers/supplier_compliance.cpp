@@ -12,45 +12,141 @@ bool isFinding(const DueDiligenceCheck& check)
     return check.outcome == CheckOutcome::notApproved || check.outcome == CheckOutcome::notFound;
 }
 
+struct RankedList {
+    QList<SupplierCompliance> list;
+    int actionCount = 0;
+};
+
+// Every stock supplier's compliance in the register's order, with how many need
+// action: each ranked from the checks where they lie, then made once in its place.
+RankedList rankedListOf(const QList<Supplier>& suppliers, const LatestChecks& latest,
+    const QHash<QString, CompanyRecord>& records, const QDateTime& now)
+{
+    struct Rank {
+        int priority;
+        QString name;
+        qsizetype supplier;
+        std::array<qsizetype, 3> latest;
+    };
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const QList<DueDiligenceCheck>& checks = latest.checks();
+    RankedList ranked;
+    std::vector<Rank> ranks;
+    ranks.reserve(std::size_t(suppliers.size()));
+    for (qsizetype i = 0; i < suppliers.size(); ++i) {
+        const Supplier& supplier = suppliers[i];
+        if (supplier.isService)
+            continue;
+        const std::array<qsizetype, 3> at = latest.positionsFor(supplier.id);
+        const auto held = [&](std::size_t type) { return at[type] >= 0 ? &checks[at[type]] : nullptr; };
+        const ComplianceRank rank = ComplianceFacts{supplier, {held(0), held(1), held(2)}}.rankAt(nowMs);
+        ranked.actionCount += rank.needsAction ? 1 : 0;
+        ranks.push_back({rank.priority, supplier.name.toLower(), i, at});
+    }
+    // Of equal rank and name, the one listed first.
+    std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
+        if (a.priority != b.priority)
+            return a.priority < b.priority;
+        if (const int order = a.name.compare(b.name); order != 0)
+            return order < 0;
+        return a.supplier < b.supplier;
+    });
+    ranked.list.reserve(qsizetype(ranks.size()));
+    for (const Rank& rank : ranks) {
+        const Supplier& supplier = suppliers[rank.supplier];
+        const auto record = records.constFind(supplier.id);
+        ranked.list.emplaceBack(
+            supplier, checks, rank.latest, record == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*record));
+    }
+    return ranked;
+}
+
 } // namespace
 
-LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks)
+LatestChecks::LatestChecks(QList<DueDiligenceCheck> checks, qsizetype suppliers) : checks_(std::move(checks))
 {
     // Newest first, so the first check of each supplier and kind is its latest; no
-    // times need comparing.
-    LatestChecks latest;
-    for (const DueDiligenceCheck& check : checks) {
-        std::optional<DueDiligenceCheck>& slot = latest[check.supplierId][std::size_t(check.type)];
-        if (!slot)
-            slot = check;
+    // times need comparing, and no check is copied.
+    positions_.reserve(suppliers);
+    for (qsizetype i = 0; i < checks_.size(); ++i) {
+        const DueDiligenceCheck& check = std::as_const(checks_)[i];
+        qsizetype& at = positions_[check.supplierId].at[std::size_t(check.type)];
+        if (at < 0)
+            at = i;
     }
+}
+
+std::array<qsizetype, 3> LatestChecks::positionsFor(const QString& supplierId) const
+{
+    const auto found = positions_.constFind(supplierId);
+    return found == positions_.cend() ? Positions().at : found->at;
+}
+
+std::array<const DueDiligenceCheck*, 3> LatestChecks::forSupplier(const QString& supplierId) const
+{
+    const std::array<qsizetype, 3> at = positionsFor(supplierId);
+    std::array<const DueDiligenceCheck*, 3> latest{};
+    for (std::size_t type = 0; type < latest.size(); ++type)
+        latest[type] = at[type] >= 0 ? &checks_[at[type]] : nullptr;
     return latest;
+}
+
+namespace {
+
+// Both none, or equal checks.
+bool sameCheck(const DueDiligenceCheck* a, const DueDiligenceCheck* b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+} // namespace
+
+bool LatestChecks::operator==(const LatestChecks& other) const
+{
+    if (size() != other.size())
+        return false;
+    for (auto it = positions_.cbegin(); it != positions_.cend(); ++it) {
+        if (!other.positions_.contains(it.key()))
+            return false;
+        const std::array<const DueDiligenceCheck*, 3> mine = forSupplier(it.key());
+        const std::array<const DueDiligenceCheck*, 3> theirs = other.forSupplier(it.key());
+        if (!std::ranges::equal(mine, theirs, sameCheck))
+            return false;
+    }
+    return true;
+}
+
+LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks) { return LatestChecks(checks, 0); }
+
+SupplierCompliance::SupplierCompliance(Supplier supplier, QList<DueDiligenceCheck> checks, std::array<qsizetype, 3> latest,
+    std::optional<CompanyRecord> companyRecord)
+    : supplier(std::move(supplier)), companyRecord(std::move(companyRecord)), checks_(std::move(checks)), latest_(latest)
+{
+}
+
+bool SupplierCompliance::operator==(const SupplierCompliance& other) const
+{
+    return supplier == other.supplier && companyRecord == other.companyRecord
+        && std::ranges::all_of(kCheckTypes, [&](CheckType type) { return sameCheck(latestOf(type), other.latestOf(type)); });
 }
 
 SupplierCompliance SupplierCompliance::of(
     Supplier supplier, const LatestChecks& latest, std::optional<CompanyRecord> companyRecord)
 {
-    SupplierCompliance compliance{std::move(supplier), {}, {}, {}, std::move(companyRecord)};
-    const auto found = latest.constFind(compliance.supplier.id);
-    if (found != latest.cend()) {
-        compliance.awrsCheck = (*found)[std::size_t(CheckType::awrs)];
-        compliance.vatCheck = (*found)[std::size_t(CheckType::vat)];
-        compliance.companiesHouseCheck = (*found)[std::size_t(CheckType::companiesHouse)];
-    }
-    return compliance;
+    const std::array<qsizetype, 3> at = latest.positionsFor(supplier.id);
+    return {std::move(supplier), latest.checks(), at, std::move(companyRecord)};
 }
 
-const std::optional<DueDiligenceCheck>& SupplierCompliance::latestOf(CheckType type) const
+ComplianceFacts SupplierCompliance::facts() const
 {
-    switch (type) {
-    case CheckType::awrs:
-        return awrsCheck;
-    case CheckType::vat:
-        return vatCheck;
-    case CheckType::companiesHouse:
-        break;
-    }
-    return companiesHouseCheck;
+    return {supplier, {latestOf(CheckType::awrs), latestOf(CheckType::vat), latestOf(CheckType::companiesHouse)}};
+}
+
+const DueDiligenceCheck* SupplierCompliance::latestOf(CheckType type) const
+{
+    // A moved-from entry holds no checks.
+    const qsizetype at = latest_[std::size_t(type)];
+    return at >= 0 && at < checks_.size() ? &checks_[at] : nullptr;
 }
 
 QList<DueDiligenceCheck> SupplierCompliance::ran() const
@@ -63,12 +159,7 @@ QList<DueDiligenceCheck> SupplierCompliance::ran() const
     return checks;
 }
 
-std::array<std::pair<CheckType, std::optional<DueDiligenceCheck>>, 3> SupplierCompliance::allChecks() const
-{
-    return {{{CheckType::awrs, awrsCheck}, {CheckType::vat, vatCheck}, {CheckType::companiesHouse, companiesHouseCheck}}};
-}
-
-bool SupplierCompliance::canCheck(CheckType type) const
+bool ComplianceFacts::canCheck(CheckType type) const
 {
     switch (type) {
     case CheckType::awrs:
@@ -116,12 +207,67 @@ QList<CheckType> SupplierCompliance::uncheckedButRunnable() const
     return types;
 }
 
-bool SupplierCompliance::hasFinding() const
+bool ComplianceFacts::hasFinding() const
 {
-    return std::ranges::any_of(kCheckTypes, [this](CheckType type) { return latestOf(type) && isFinding(*latestOf(type)); });
+    return std::ranges::any_of(latest, [](const DueDiligenceCheck* check) { return check && isFinding(*check); });
 }
 
-bool SupplierCompliance::neverChecked() const { return !awrsCheck && !vatCheck && !companiesHouseCheck; }
+bool ComplianceFacts::neverChecked() const
+{
+    return std::ranges::none_of(latest, [](const DueDiligenceCheck* check) { return check != nullptr; });
+}
+
+bool ComplianceFacts::hasNameMismatch() const
+{
+    return std::ranges::any_of(latest, [](const DueDiligenceCheck* check) { return check && check->nameLooksMismatched(); });
+}
+
+bool ComplianceFacts::hasUncheckedButRunnable() const
+{
+    return std::ranges::any_of(kCheckTypes, [this](CheckType type) { return canCheck(type) && !latest[std::size_t(type)]; });
+}
+
+DueDiligenceCheck::ReviewStanding ComplianceFacts::reviewStandingAt(qint64 nowMs) const
+{
+    DueDiligenceCheck::ReviewStanding standing;
+    bool anyDueSoon = false;
+    for (const DueDiligenceCheck* check : latest) {
+        if (!check)
+            continue;
+        const DueDiligenceCheck::ReviewStanding one = check->reviewStandingAt(nowMs);
+        standing.overdue = standing.overdue || one.overdue;
+        anyDueSoon = anyDueSoon || one.dueSoon;
+    }
+    standing.dueSoon = !standing.overdue && anyDueSoon;
+    return standing;
+}
+
+ComplianceRank ComplianceFacts::rankAt(qint64 nowMs) const
+{
+    // Needs action: a finding, no AWRS reference, a review overdue, nothing ever checked
+    // or a check not yet run; a name mismatch or a review merely due soon does not.
+    if (hasFinding())
+        return {0, true};
+    if (!canCheck(CheckType::awrs))
+        return {1, true};
+    const DueDiligenceCheck::ReviewStanding review = reviewStandingAt(nowMs);
+    if (review.overdue)
+        return {2, true};
+    if (neverChecked())
+        return {3, true};
+    const bool unchecked = hasUncheckedButRunnable();
+    if (hasNameMismatch())
+        return {4, unchecked};
+    if (unchecked)
+        return {5, true};
+    return {review.dueSoon ? 6 : 7, false};
+}
+
+bool SupplierCompliance::canCheck(CheckType type) const { return facts().canCheck(type); }
+
+bool SupplierCompliance::hasFinding() const { return facts().hasFinding(); }
+
+bool SupplierCompliance::neverChecked() const { return facts().neverChecked(); }
 
 QList<DueDiligenceCheck> SupplierCompliance::nameMismatches() const
 {
@@ -133,11 +279,7 @@ QList<DueDiligenceCheck> SupplierCompliance::nameMismatches() const
     return checks;
 }
 
-bool SupplierCompliance::hasNameMismatch() const
-{
-    return std::ranges::any_of(
-        kCheckTypes, [this](CheckType type) { return latestOf(type) && latestOf(type)->nameLooksMismatched(); });
-}
+bool SupplierCompliance::hasNameMismatch() const { return facts().hasNameMismatch(); }
 
 DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStanding(const QDateTime& now) const
 {
@@ -146,17 +288,7 @@ DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStanding(const QDate
 
 DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStandingAt(qint64 nowMs) const
 {
-    DueDiligenceCheck::ReviewStanding standing;
-    bool anyDueSoon = false;
-    for (const CheckType type : kCheckTypes) {
-        if (!latestOf(type))
-            continue;
-        const DueDiligenceCheck::ReviewStanding one = latestOf(type)->reviewStandingAt(nowMs);
-        standing.overdue = standing.overdue || one.overdue;
-        anyDueSoon = anyDueSoon || one.dueSoon;
-    }
-    standing.dueSoon = !standing.overdue && anyDueSoon;
-    return standing;
+    return facts().reviewStandingAt(nowMs);
 }
 
 bool SupplierCompliance::isOverdue(const QDateTime& now) const { return reviewStanding(now).overdue; }
@@ -168,40 +300,18 @@ ComplianceStatus SupplierCompliance::status(const QDateTime& now) const
     if (hasFinding() || !canCheck(CheckType::awrs) || neverChecked())
         return ComplianceStatus::problem;
     const DueDiligenceCheck::ReviewStanding review = reviewStanding(now);
-    if (review.overdue || !uncheckedButRunnable().isEmpty() || hasNameMismatch() || review.dueSoon)
+    if (review.overdue || facts().hasUncheckedButRunnable() || hasNameMismatch() || review.dueSoon)
         return ComplianceStatus::partial;
     return ComplianceStatus::verified;
 }
 
 int SupplierCompliance::priority(const QDateTime& now) const { return priorityAt(now.toMSecsSinceEpoch()); }
 
-int SupplierCompliance::priorityAt(qint64 nowMs) const
-{
-    if (hasFinding())
-        return 0;
-    if (!canCheck(CheckType::awrs))
-        return 1;
-    const DueDiligenceCheck::ReviewStanding review = reviewStandingAt(nowMs);
-    if (review.overdue)
-        return 2;
-    if (neverChecked())
-        return 3;
-    if (hasNameMismatch())
-        return 4;
-    if (!uncheckedButRunnable().isEmpty())
-        return 5;
-    if (review.dueSoon)
-        return 6;
-    return 7;
-}
+int SupplierCompliance::priorityAt(qint64 nowMs) const { return facts().rankAt(nowMs).priority; }
 
 bool SupplierCompliance::needsAction(const QDateTime& now) const { return needsActionAt(now.toMSecsSinceEpoch()); }
 
-bool SupplierCompliance::needsActionAt(qint64 nowMs) const
-{
-    return hasFinding() || !canCheck(CheckType::awrs) || neverChecked() || !uncheckedButRunnable().isEmpty()
-        || reviewStandingAt(nowMs).overdue;
-}
+bool SupplierCompliance::needsActionAt(qint64 nowMs) const { return facts().rankAt(nowMs).needsAction; }
 
 std::optional<QDateTime> SupplierCompliance::nextReviewDue() const
 {
@@ -219,45 +329,15 @@ std::optional<QDateTime> SupplierCompliance::nextReviewDue() const
 QList<SupplierCompliance> complianceListOf(const QList<Supplier>& suppliers, const LatestChecks& latest,
     const QHash<QString, CompanyRecord>& records, const QDateTime& now)
 {
-    // The entries stay where they are made; only their small sort keys move.
-    struct Rank {
-        int priority;
-        QString name;
-        qsizetype entry;
-    };
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    std::vector<SupplierCompliance> entries;
-    entries.reserve(std::size_t(suppliers.size()));
-    std::vector<Rank> ranks;
-    ranks.reserve(std::size_t(suppliers.size()));
-    for (const Supplier& supplier : suppliers) {
-        if (supplier.isService)
-            continue;
-        const auto record = records.constFind(supplier.id);
-        entries.push_back(SupplierCompliance::of(
-            supplier, latest, record == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*record)));
-        ranks.push_back({entries.back().priorityAt(nowMs), supplier.name.toLower(), qsizetype(entries.size()) - 1});
-    }
-    std::stable_sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
-        return a.priority != b.priority ? a.priority < b.priority : a.name < b.name;
-    });
-    QList<SupplierCompliance> list;
-    list.reserve(qsizetype(ranks.size()));
-    for (const Rank& rank : ranks)
-        list << std::move(entries[std::size_t(rank.entry)]);
-    return list;
+    return rankedListOf(suppliers, latest, records, now).list;
 }
 
 ComplianceOverview ComplianceOverview::of(const QList<Supplier>& suppliers, const QList<DueDiligenceCheck>& checks,
     const QHash<QString, CompanyRecord>& records, const QDateTime& now)
 {
-    ComplianceOverview overview;
-    overview.latest = latestChecksOf(checks);
-    overview.list = complianceListOf(suppliers, overview.latest, records, now);
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    overview.actionCount = int(std::ranges::count_if(
-        overview.list, [nowMs](const SupplierCompliance& entry) { return entry.needsActionAt(nowMs); }));
-    return overview;
+    LatestChecks latest(checks, suppliers.size());
+    RankedList ranked = rankedListOf(suppliers, latest, records, now);
+    return {std::move(latest), std::move(ranked.list), ranked.actionCount};
 }
 
 } // namespace ravelin

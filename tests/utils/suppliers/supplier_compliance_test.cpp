@@ -101,7 +101,7 @@ TEST(SupplierCompliance, LatestChecksKeepTheNewestAndOfEqualTimesTheFirstListed)
     const DueDiligenceCheck vat = checkOf(CheckType::vat, CheckOutcome::approved, 100);
     const LatestChecks latest = latestChecksOf({first, second, older, vat});
     ASSERT_EQ(latest.size(), 1);
-    const auto& ofSupplier = latest[QStringLiteral("s1")];
+    const auto ofSupplier = latest.forSupplier(QStringLiteral("s1"));
     EXPECT_EQ(ofSupplier[std::size_t(CheckType::awrs)]->id, QStringLiteral("first"));
     EXPECT_EQ(ofSupplier[std::size_t(CheckType::vat)]->id, vat.id);
     EXPECT_FALSE(ofSupplier[std::size_t(CheckType::companiesHouse)]);
