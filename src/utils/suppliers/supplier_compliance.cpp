@@ -1,5 +1,8 @@
 #include "utils/suppliers/supplier_compliance.h"
 
+#include "utils/ascii_lowered.h"
+#include "utils/prefetch.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -28,20 +31,31 @@ RankedList rankedListOf(const QList<Supplier>& suppliers, const LatestChecks& la
         qsizetype supplier;
         std::array<qsizetype, 3> latest;
     };
-    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const auto clock = DueDiligenceCheck::ReviewClock::at(now);
     const QList<DueDiligenceCheck>& checks = latest.checks();
     RankedList ranked;
     std::vector<Rank> ranks;
     ranks.reserve(std::size_t(suppliers.size()));
     for (qsizetype i = 0; i < suppliers.size(); ++i) {
-        const Supplier& supplier = suppliers[i];
-        if (supplier.isService)
-            continue;
-        const std::array<qsizetype, 3> at = latest.positionsFor(supplier.id);
-        const auto held = [&](std::size_t type) { return at[type] >= 0 ? &checks[at[type]] : nullptr; };
-        const ComplianceRank rank = ComplianceFacts{supplier, {held(0), held(1), held(2)}}.rankAt(nowMs);
-        ranked.actionCount += rank.needsAction ? 1 : 0;
-        ranks.push_back({rank.priority, supplier.name.toLower(), i, at});
+        if (!suppliers[i].isService)
+            ranks.push_back({0, lowerCased(suppliers[i].name), i, latest.positionsFor(suppliers[i].id)});
+    }
+    for (std::size_t k = 0; k < ranks.size(); ++k) {
+        // The latest checks lie scattered: what the rules read of them is loaded a few
+        // suppliers ahead.
+        if (k + kPrefetchNear < ranks.size()) {
+            for (const qsizetype at : ranks[k + kPrefetchNear].latest) {
+                if (at >= 0) {
+                    prefetch(&checks[at].outcome);
+                    prefetch(&checks[at].hmrcName);
+                }
+            }
+        }
+        Rank& rank = ranks[k];
+        const auto held = [&](std::size_t type) { return rank.latest[type] >= 0 ? &checks[rank.latest[type]] : nullptr; };
+        const ComplianceRank standing = ComplianceFacts{suppliers[rank.supplier], {held(0), held(1), held(2)}}.rankAt(clock);
+        rank.priority = standing.priority;
+        ranked.actionCount += standing.needsAction ? 1 : 0;
     }
     // Of equal rank and name, the one listed first.
     std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
@@ -52,7 +66,14 @@ RankedList rankedListOf(const QList<Supplier>& suppliers, const LatestChecks& la
         return a.supplier < b.supplier;
     });
     ranked.list.reserve(qsizetype(ranks.size()));
-    for (const Rank& rank : ranks) {
+    for (std::size_t k = 0; k < ranks.size(); ++k) {
+        // Met out of order, each supplier is loaded a few entries ahead.
+        if (k + kPrefetchNear < ranks.size()) {
+            const auto* ahead = reinterpret_cast<const char*>(&suppliers[ranks[k + kPrefetchNear].supplier]);
+            for (std::size_t line = 0; line < sizeof(Supplier); line += 64)
+                prefetch(ahead + line);
+        }
+        const Rank& rank = ranks[k];
         const Supplier& supplier = suppliers[rank.supplier];
         const auto record = records.constFind(supplier.id);
         ranked.list.emplaceBack(
@@ -63,26 +84,30 @@ RankedList rankedListOf(const QList<Supplier>& suppliers, const LatestChecks& la
 
 } // namespace
 
-LatestChecks::LatestChecks(QList<DueDiligenceCheck> checks, qsizetype suppliers) : checks_(std::move(checks))
+LatestChecks::LatestChecks(QList<DueDiligenceCheck> checks, qsizetype suppliers)
+    : checks_(std::move(checks)), ids_(suppliers)
 {
     // Newest first, so the first check of each supplier and kind is its latest; no
     // times need comparing, and no check is copied.
-    positions_.reserve(suppliers);
+    positions_.reserve(std::size_t(suppliers));
     for (qsizetype i = 0; i < checks_.size(); ++i) {
         const DueDiligenceCheck& check = std::as_const(checks_)[i];
-        qsizetype& at = positions_[check.supplierId].at[std::size_t(check.type)];
+        const auto supplier = std::size_t(ids_.add(check.supplierId));
+        if (supplier == positions_.size())
+            positions_.push_back({-1, -1, -1});
+        qsizetype& at = positions_[supplier][std::size_t(check.type)];
         if (at < 0)
             at = i;
     }
 }
 
-std::array<qsizetype, 3> LatestChecks::positionsFor(const QString& supplierId) const
+std::array<qsizetype, 3> LatestChecks::positionsFor(QStringView supplierId) const
 {
-    const auto found = positions_.constFind(supplierId);
-    return found == positions_.cend() ? Positions().at : found->at;
+    const qsizetype supplier = ids_.find(supplierId);
+    return supplier < 0 ? std::array<qsizetype, 3>{-1, -1, -1} : positions_[std::size_t(supplier)];
 }
 
-std::array<const DueDiligenceCheck*, 3> LatestChecks::forSupplier(const QString& supplierId) const
+std::array<const DueDiligenceCheck*, 3> LatestChecks::forSupplier(QStringView supplierId) const
 {
     const std::array<qsizetype, 3> at = positionsFor(supplierId);
     std::array<const DueDiligenceCheck*, 3> latest{};
@@ -105,12 +130,9 @@ bool LatestChecks::operator==(const LatestChecks& other) const
 {
     if (size() != other.size())
         return false;
-    for (auto it = positions_.cbegin(); it != positions_.cend(); ++it) {
-        if (!other.positions_.contains(it.key()))
-            return false;
-        const std::array<const DueDiligenceCheck*, 3> mine = forSupplier(it.key());
-        const std::array<const DueDiligenceCheck*, 3> theirs = other.forSupplier(it.key());
-        if (!std::ranges::equal(mine, theirs, sameCheck))
+    for (qsizetype supplier = 0; supplier < size(); ++supplier) {
+        const QStringView id = ids_.text(supplier);
+        if (other.ids_.find(id) < 0 || !std::ranges::equal(forSupplier(id), other.forSupplier(id), sameCheck))
             return false;
     }
     return true;
@@ -227,14 +249,14 @@ bool ComplianceFacts::hasUncheckedButRunnable() const
     return std::ranges::any_of(kCheckTypes, [this](CheckType type) { return canCheck(type) && !latest[std::size_t(type)]; });
 }
 
-DueDiligenceCheck::ReviewStanding ComplianceFacts::reviewStandingAt(qint64 nowMs) const
+DueDiligenceCheck::ReviewStanding ComplianceFacts::reviewStandingAt(const DueDiligenceCheck::ReviewClock& now) const
 {
     DueDiligenceCheck::ReviewStanding standing;
     bool anyDueSoon = false;
     for (const DueDiligenceCheck* check : latest) {
         if (!check)
             continue;
-        const DueDiligenceCheck::ReviewStanding one = check->reviewStandingAt(nowMs);
+        const DueDiligenceCheck::ReviewStanding one = check->reviewStandingAt(now);
         standing.overdue = standing.overdue || one.overdue;
         anyDueSoon = anyDueSoon || one.dueSoon;
     }
@@ -242,7 +264,7 @@ DueDiligenceCheck::ReviewStanding ComplianceFacts::reviewStandingAt(qint64 nowMs
     return standing;
 }
 
-ComplianceRank ComplianceFacts::rankAt(qint64 nowMs) const
+ComplianceRank ComplianceFacts::rankAt(const DueDiligenceCheck::ReviewClock& now) const
 {
     // Needs action: a finding, no AWRS reference, a review overdue, nothing ever checked
     // or a check not yet run; a name mismatch or a review merely due soon does not.
@@ -250,7 +272,7 @@ ComplianceRank ComplianceFacts::rankAt(qint64 nowMs) const
         return {0, true};
     if (!canCheck(CheckType::awrs))
         return {1, true};
-    const DueDiligenceCheck::ReviewStanding review = reviewStandingAt(nowMs);
+    const DueDiligenceCheck::ReviewStanding review = reviewStandingAt(now);
     if (review.overdue)
         return {2, true};
     if (neverChecked())
@@ -283,12 +305,12 @@ bool SupplierCompliance::hasNameMismatch() const { return facts().hasNameMismatc
 
 DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStanding(const QDateTime& now) const
 {
-    return reviewStandingAt(now.toMSecsSinceEpoch());
+    return facts().reviewStandingAt(DueDiligenceCheck::ReviewClock::at(now));
 }
 
 DueDiligenceCheck::ReviewStanding SupplierCompliance::reviewStandingAt(qint64 nowMs) const
 {
-    return facts().reviewStandingAt(nowMs);
+    return facts().reviewStandingAt(DueDiligenceCheck::ReviewClock::atMSecs(nowMs));
 }
 
 bool SupplierCompliance::isOverdue(const QDateTime& now) const { return reviewStanding(now).overdue; }
@@ -307,11 +329,15 @@ ComplianceStatus SupplierCompliance::status(const QDateTime& now) const
 
 int SupplierCompliance::priority(const QDateTime& now) const { return priorityAt(now.toMSecsSinceEpoch()); }
 
-int SupplierCompliance::priorityAt(qint64 nowMs) const { return facts().rankAt(nowMs).priority; }
+int SupplierCompliance::priorityAt(qint64 nowMs) const {
+    return facts().rankAt(DueDiligenceCheck::ReviewClock::atMSecs(nowMs)).priority;
+}
 
 bool SupplierCompliance::needsAction(const QDateTime& now) const { return needsActionAt(now.toMSecsSinceEpoch()); }
 
-bool SupplierCompliance::needsActionAt(qint64 nowMs) const { return facts().rankAt(nowMs).needsAction; }
+bool SupplierCompliance::needsActionAt(qint64 nowMs) const {
+    return facts().rankAt(DueDiligenceCheck::ReviewClock::atMSecs(nowMs)).needsAction;
+}
 
 std::optional<QDateTime> SupplierCompliance::nextReviewDue() const
 {

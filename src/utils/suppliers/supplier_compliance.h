@@ -3,6 +3,7 @@
 #include "models/suppliers/company_record.h"
 #include "models/suppliers/due_diligence_check.h"
 #include "models/suppliers/supplier.h"
+#include "utils/text_index.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace ravelin {
 
@@ -32,24 +34,23 @@ public:
 
     // That supplier's latest check of each kind (indexed by CheckType), null where none
     // ran; held as long as this is.
-    std::array<const DueDiligenceCheck*, 3> forSupplier(const QString& supplierId) const;
+    std::array<const DueDiligenceCheck*, 3> forSupplier(QStringView supplierId) const;
     // Where those lie in checks(), -1 where none ran.
-    std::array<qsizetype, 3> positionsFor(const QString& supplierId) const;
+    std::array<qsizetype, 3> positionsFor(QStringView supplierId) const;
     const QList<DueDiligenceCheck>& checks() const { return checks_; }
     // How many suppliers have a check.
-    qsizetype size() const { return positions_.size(); }
+    qsizetype size() const { return ids_.size(); }
 
     // The same latest checks of the same suppliers, wherever they lie.
     bool operator==(const LatestChecks& other) const;
 
 private:
-    // Where each kind's latest check lies in checks_; -1 where none ran.
-    struct Positions {
-        std::array<qsizetype, 3> at{-1, -1, -1};
-    };
-
     QList<DueDiligenceCheck> checks_;
-    QHash<QString, Positions> positions_;
+    // The supplier ids, viewed in checks_, numbered as first met.
+    TextIndex ids_;
+    // By supplier number: where each kind's latest check lies in checks_, -1 where none
+    // ran.
+    std::vector<std::array<qsizetype, 3>> positions_;
 };
 
 LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks);
@@ -75,9 +76,9 @@ struct ComplianceFacts {
     // A check whose reference is held has never run.
     bool hasUncheckedButRunnable() const;
     // Each latest check's review date worked out once.
-    DueDiligenceCheck::ReviewStanding reviewStandingAt(qint64 nowMs) const;
+    DueDiligenceCheck::ReviewStanding reviewStandingAt(const DueDiligenceCheck::ReviewClock& now) const;
     // Priority and need of action together, the review standing worked out at most once.
-    ComplianceRank rankAt(qint64 nowMs) const;
+    ComplianceRank rankAt(const DueDiligenceCheck::ReviewClock& now) const;
 };
 
 // One supplier with its latest check of each kind and its stored company record. The
