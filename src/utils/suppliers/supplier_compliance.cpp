@@ -1,5 +1,6 @@
 #include "utils/suppliers/supplier_compliance.h"
 
+#include "platform/release_in_background.h"
 #include "utils/ascii_lowered.h"
 #include "utils/prefetch.h"
 
@@ -32,7 +33,7 @@ RankedList rankedListOf(const QList<Supplier>& suppliers, const LatestChecks& la
         std::array<qsizetype, 3> latest;
     };
     const auto clock = DueDiligenceCheck::ReviewClock::at(now);
-    const QList<DueDiligenceCheck>& checks = latest.checks();
+    const QList<DueDiligenceCheck>* checks = latest.checks().get();
     RankedList ranked;
     std::vector<Rank> ranks;
     ranks.reserve(std::size_t(suppliers.size()));
@@ -46,13 +47,13 @@ RankedList rankedListOf(const QList<Supplier>& suppliers, const LatestChecks& la
         if (k + kPrefetchNear < ranks.size()) {
             for (const qsizetype at : ranks[k + kPrefetchNear].latest) {
                 if (at >= 0) {
-                    prefetch(&checks[at].outcome);
-                    prefetch(&checks[at].hmrcName);
+                    prefetch(&(*checks)[at].outcome);
+                    prefetch(&(*checks)[at].hmrcName);
                 }
             }
         }
         Rank& rank = ranks[k];
-        const auto held = [&](std::size_t type) { return rank.latest[type] >= 0 ? &checks[rank.latest[type]] : nullptr; };
+        const auto held = [&](std::size_t type) { return rank.latest[type] >= 0 ? &(*checks)[rank.latest[type]] : nullptr; };
         const ComplianceRank standing = ComplianceFacts{suppliers[rank.supplier], {held(0), held(1), held(2)}}.rankAt(clock);
         rank.priority = standing.priority;
         ranked.actionCount += standing.needsAction ? 1 : 0;
@@ -77,21 +78,27 @@ RankedList rankedListOf(const QList<Supplier>& suppliers, const LatestChecks& la
         const Supplier& supplier = suppliers[rank.supplier];
         const auto record = records.constFind(supplier.id);
         ranked.list.emplaceBack(
-            supplier, checks, rank.latest, record == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*record));
+            supplier, latest.checks(), rank.latest, record == records.cend() ? std::nullopt : std::optional<CompanyRecord>(*record));
     }
     return ranked;
 }
 
 } // namespace
 
+SharedChecks shareChecks(QList<DueDiligenceCheck> checks)
+{
+    return SharedChecks(new QList<DueDiligenceCheck>(std::move(checks)),
+        [](const QList<DueDiligenceCheck>* held) { platform::releaseInBackground(std::unique_ptr<const QList<DueDiligenceCheck>>(held)); });
+}
+
 LatestChecks::LatestChecks(QList<DueDiligenceCheck> checks, qsizetype suppliers)
-    : checks_(std::move(checks)), ids_(suppliers)
+    : checks_(shareChecks(std::move(checks))), ids_(suppliers)
 {
     // Newest first, so the first check of each supplier and kind is its latest; no
     // times need comparing, and no check is copied.
     positions_.reserve(std::size_t(suppliers));
-    for (qsizetype i = 0; i < checks_.size(); ++i) {
-        const DueDiligenceCheck& check = std::as_const(checks_)[i];
+    for (qsizetype i = 0; i < checks_->size(); ++i) {
+        const DueDiligenceCheck& check = (*checks_)[i];
         const auto supplier = std::size_t(ids_.add(check.supplierId));
         if (supplier == positions_.size())
             positions_.push_back({-1, -1, -1});
@@ -112,7 +119,7 @@ std::array<const DueDiligenceCheck*, 3> LatestChecks::forSupplier(QStringView su
     const std::array<qsizetype, 3> at = positionsFor(supplierId);
     std::array<const DueDiligenceCheck*, 3> latest{};
     for (std::size_t type = 0; type < latest.size(); ++type)
-        latest[type] = at[type] >= 0 ? &checks_[at[type]] : nullptr;
+        latest[type] = at[type] >= 0 ? &(*checks_)[at[type]] : nullptr;
     return latest;
 }
 
@@ -140,7 +147,7 @@ bool LatestChecks::operator==(const LatestChecks& other) const
 
 LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks) { return LatestChecks(checks, 0); }
 
-SupplierCompliance::SupplierCompliance(Supplier supplier, QList<DueDiligenceCheck> checks, std::array<qsizetype, 3> latest,
+SupplierCompliance::SupplierCompliance(Supplier supplier, SharedChecks checks, std::array<qsizetype, 3> latest,
     std::optional<CompanyRecord> companyRecord)
     : supplier(std::move(supplier)), companyRecord(std::move(companyRecord)), checks_(std::move(checks)), latest_(latest)
 {
@@ -168,7 +175,7 @@ const DueDiligenceCheck* SupplierCompliance::latestOf(CheckType type) const
 {
     // A moved-from entry holds no checks.
     const qsizetype at = latest_[std::size_t(type)];
-    return at >= 0 && at < checks_.size() ? &checks_[at] : nullptr;
+    return checks_ && at >= 0 && at < checks_->size() ? &(*checks_)[at] : nullptr;
 }
 
 QList<DueDiligenceCheck> SupplierCompliance::ran() const

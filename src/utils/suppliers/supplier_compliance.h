@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,12 @@ namespace ravelin {
 enum class ComplianceStatus { verified, partial, problem };
 
 inline constexpr std::array<CheckType, 3> kCheckTypes = {CheckType::awrs, CheckType::vat, CheckType::companiesHouse};
+
+// A list of checks shared by the latest checks and the entries made from them, let go
+// on the thread pool once its last holder goes: freeing tens of thousands of checks
+// would hold the window.
+using SharedChecks = std::shared_ptr<const QList<DueDiligenceCheck>>;
+SharedChecks shareChecks(QList<DueDiligenceCheck> checks);
 
 // The newest check of each kind, by supplier id: where each lies in the list of checks
 // it was found in, which it shares rather than copies.
@@ -37,7 +44,8 @@ public:
     std::array<const DueDiligenceCheck*, 3> forSupplier(QStringView supplierId) const;
     // Where those lie in checks(), -1 where none ran.
     std::array<qsizetype, 3> positionsFor(QStringView supplierId) const;
-    const QList<DueDiligenceCheck>& checks() const { return checks_; }
+    // The checks they were found in; null for latest checks made from none.
+    const SharedChecks& checks() const { return checks_; }
     // How many suppliers have a check.
     qsizetype size() const { return ids_.size(); }
 
@@ -45,7 +53,7 @@ public:
     bool operator==(const LatestChecks& other) const;
 
 private:
-    QList<DueDiligenceCheck> checks_;
+    SharedChecks checks_;
     // The supplier ids, viewed in checks_, numbered as first met.
     TextIndex ids_;
     // By supplier number: where each kind's latest check lies in checks_, -1 where none
@@ -90,7 +98,7 @@ struct SupplierCompliance {
     SupplierCompliance() = default;
     // The latest check of each kind lies at that position of checks (indexed by
     // CheckType), -1 where none ran.
-    SupplierCompliance(Supplier supplier, QList<DueDiligenceCheck> checks, std::array<qsizetype, 3> latest,
+    SupplierCompliance(Supplier supplier, SharedChecks checks, std::array<qsizetype, 3> latest,
         std::optional<CompanyRecord> companyRecord);
 
     // The same supplier, company record and latest check of each kind.
@@ -137,7 +145,7 @@ struct SupplierCompliance {
     std::optional<QDateTime> nextReviewDue() const;
 
 private:
-    QList<DueDiligenceCheck> checks_;
+    SharedChecks checks_;
     std::array<qsizetype, 3> latest_{-1, -1, -1};
 };
 
