@@ -17,7 +17,7 @@ TextIndex::TextIndex(qsizetype expected) : seed_(qGlobalQHashSeed()), slots_(slo
     texts_.reserve(std::size_t(expected));
 }
 
-qsizetype TextIndex::addAt(Slot& slot, QStringView text, std::size_t hash)
+qsizetype TextIndex::addAt(Slot& slot, const QString& text, std::size_t hash)
 {
     const qsizetype number = size();
     slot = {hash, number};

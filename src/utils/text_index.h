@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QString>
 #include <QStringView>
 
 #include <vector>
@@ -9,15 +10,14 @@ namespace ravelin {
 
 // Numbers each distinct text 0, 1, 2… in the order first added, for grouping many
 // records by a text key in one pass. Open addressing with each text's hash held beside
-// its number, so a probe compares hashes and only a match compares texts. The texts are
-// viewed, not copied: each must outlive the index and stay unchanged.
+// its number, so a probe compares hashes and only a match compares texts.
 class TextIndex {
 public:
     // Room for that many texts before the table grows.
     explicit TextIndex(qsizetype expected = 0);
 
     // The text's number, the next one when it is new.
-    qsizetype add(QStringView text)
+    qsizetype add(const QString& text)
     {
         const std::size_t hash = qHash(text, seed_);
         Slot& slot = slots_[slotOf(text, hash)];
@@ -26,7 +26,7 @@ public:
     // The text's number; -1 when it was never added.
     qsizetype find(QStringView text) const { return slots_[slotOf(text, qHash(text, seed_))].number; }
     qsizetype size() const { return qsizetype(texts_.size()); }
-    QStringView text(qsizetype number) const { return texts_[std::size_t(number)]; }
+    const QString& text(qsizetype number) const { return texts_[std::size_t(number)]; }
 
 private:
     struct Slot {
@@ -44,12 +44,12 @@ private:
                 return at;
         }
     }
-    qsizetype addAt(Slot& slot, QStringView text, std::size_t hash);
+    qsizetype addAt(Slot& slot, const QString& text, std::size_t hash);
     void grow();
 
     std::size_t seed_;
     std::vector<Slot> slots_;
-    std::vector<QStringView> texts_;
+    std::vector<QString> texts_;
 };
 
 } // namespace ravelin

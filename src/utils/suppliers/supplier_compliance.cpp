@@ -91,21 +91,29 @@ SharedChecks shareChecks(QList<DueDiligenceCheck> checks)
         [](const QList<DueDiligenceCheck>* held) { platform::releaseInBackground(std::unique_ptr<const QList<DueDiligenceCheck>>(held)); });
 }
 
-LatestChecks::LatestChecks(QList<DueDiligenceCheck> checks, qsizetype suppliers)
-    : checks_(shareChecks(std::move(checks))), ids_(suppliers)
+LatestChecks::LatestChecks(const QList<DueDiligenceCheck>& checks, qsizetype suppliers) : ids_(suppliers)
 {
     // Newest first, so the first check of each supplier and kind is its latest; no
-    // times need comparing, and no check is copied.
+    // times need comparing. Each latest is copied as it is met, in the order the checks
+    // lie, so the copying reads them front to back.
+    QList<DueDiligenceCheck> latest;
+    latest.reserve(suppliers * qsizetype(kCheckTypes.size()));
     positions_.reserve(std::size_t(suppliers));
-    for (qsizetype i = 0; i < checks_->size(); ++i) {
-        const DueDiligenceCheck& check = (*checks_)[i];
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        // Each check is met once, front to back; its id is loaded well ahead.
+        if (i + 2 * kPrefetchFar < checks.size())
+            prefetch(&checks[i + 2 * kPrefetchFar].supplierId);
+        const DueDiligenceCheck& check = checks[i];
         const auto supplier = std::size_t(ids_.add(check.supplierId));
         if (supplier == positions_.size())
             positions_.push_back({-1, -1, -1});
         qsizetype& at = positions_[supplier][std::size_t(check.type)];
-        if (at < 0)
-            at = i;
+        if (at < 0) {
+            latest.append(check);
+            at = latest.size() - 1;
+        }
     }
+    checks_ = shareChecks(std::move(latest));
 }
 
 std::array<qsizetype, 3> LatestChecks::positionsFor(QStringView supplierId) const

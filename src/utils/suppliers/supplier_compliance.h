@@ -29,22 +29,23 @@ inline constexpr std::array<CheckType, 3> kCheckTypes = {CheckType::awrs, CheckT
 using SharedChecks = std::shared_ptr<const QList<DueDiligenceCheck>>;
 SharedChecks shareChecks(QList<DueDiligenceCheck> checks);
 
-// The newest check of each kind, by supplier id: where each lies in the list of checks
-// it was found in, which it shares rather than copies.
+// The newest check of each kind, by supplier id, in a list of them alone that the
+// entries made from them share.
 class LatestChecks {
 public:
     LatestChecks() = default;
     // From every check, newest first (as the due-diligence state keeps them): the first
     // of each supplier and kind, so of two made at the same time the one listed first.
-    // How many suppliers there may be, to make room once.
-    LatestChecks(QList<DueDiligenceCheck> checks, qsizetype suppliers);
+    // How many suppliers there may be, to make room once. Only the latest are copied:
+    // the list itself is not held, so its owner can still change it without a copy.
+    LatestChecks(const QList<DueDiligenceCheck>& checks, qsizetype suppliers);
 
     // That supplier's latest check of each kind (indexed by CheckType), null where none
     // ran; held as long as this is.
     std::array<const DueDiligenceCheck*, 3> forSupplier(QStringView supplierId) const;
     // Where those lie in checks(), -1 where none ran.
     std::array<qsizetype, 3> positionsFor(QStringView supplierId) const;
-    // The checks they were found in; null for latest checks made from none.
+    // The latest checks of every supplier; null for latest checks made from none.
     const SharedChecks& checks() const { return checks_; }
     // How many suppliers have a check.
     qsizetype size() const { return ids_.size(); }
@@ -54,7 +55,7 @@ public:
 
 private:
     SharedChecks checks_;
-    // The supplier ids, viewed in checks_, numbered as first met.
+    // The supplier ids, numbered as first met.
     TextIndex ids_;
     // By supplier number: where each kind's latest check lies in checks_, -1 where none
     // ran.
