@@ -297,7 +297,7 @@ int main(int argc, char** argv)
         listFloorMs.push_back(bench::timedMs([&] {
             for (const SupplierCompliance& entry : list) {
                 for (CheckType type : kCheckTypes) {
-                    if (const std::optional<DueDiligenceCheck>& check = entry.latestOf(type))
+                    if (const DueDiligenceCheck* check = entry.latestOf(type))
                         sink += check->checkedAt.toMSecsSinceEpoch() + int(check->outcome);
                 }
             }

@@ -2,8 +2,7 @@
 
 #include "models/stored_fields.h"
 #include "platform/ids.h"
-
-#include <QRegularExpression>
+#include "utils/ascii_lowered.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,19 +14,53 @@ namespace {
 constexpr int kReviewAfterDays = 183;
 constexpr qint64 kDueSoonDays = 30;
 constexpr qint64 kDayMs = qint64(24) * 60 * 60 * 1000;
-// The review date lies within this of kReviewAfterDays whole days after the check,
-// whatever the zone's offsets do between the two (seconds dropped, summer time, a zone
-// moving its clocks by up to a day).
+// In local wall-clock time the review date lies kReviewAfterDays whole days after the
+// check, seconds dropped; the time from now to it differs from the wall-clock
+// difference by at most this, whatever the zone's offsets do between the two (summer
+// time, a zone moving its clocks by up to a day).
 constexpr qint64 kReviewDriftMs = 2 * kDayMs;
+constexpr qint64 kEpochJulianDay = 2'440'588;
+// Whole days left are the time difference truncated, not a count of calendar days, so
+// due soon is under kDueSoonDays + 1 days before the review date.
+constexpr qint64 kSoonMs = (kDueSoonDays + 1) * kDayMs;
+constexpr qint64 kEverMs = std::numeric_limits<qint64>::max();
+constexpr qint64 kNeverMs = std::numeric_limits<qint64>::min();
 
-QString firstWord(const QString& lowerName)
+// The local wall-clock time, as milliseconds counted from the epoch's date: arithmetic
+// on a local time, one conversion for another.
+qint64 localWallMs(const QDateTime& time)
 {
-    static const QRegularExpression separators(QStringLiteral("[^a-z0-9]+"));
-    for (const QString& piece : lowerName.split(separators, Qt::SkipEmptyParts)) {
-        if (piece.size() > 2)
-            return piece;
+    const QDateTime local = time.timeSpec() == Qt::LocalTime ? time : time.toLocalTime();
+    return (local.date().toJulianDay() - kEpochJulianDay) * kDayMs + local.time().msecsSinceStartOfDay();
+}
+
+bool isWordCharacter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
+
+// The first run of a-z and 0-9 longer than two characters; empty when there is none.
+QStringView firstWord(QStringView lowerName)
+{
+    qsizetype at = 0;
+    while (at < lowerName.size()) {
+        while (at < lowerName.size() && !isWordCharacter(lowerName[at]))
+            ++at;
+        const qsizetype start = at;
+        while (at < lowerName.size() && isWordCharacter(lowerName[at]))
+            ++at;
+        if (at - start > 2)
+            return lowerName.sliced(start, at - start);
     }
     return {};
+}
+
+// The standing from the review date itself, with the stretch it holds over.
+DueDiligenceCheck::ReviewWindow windowAtDue(qint64 dueMs, qint64 nowMs)
+{
+    // Overdue after the review date, due soon after kSoonMs before it.
+    if (nowMs > dueMs)
+        return {{true, false}, dueMs + 1, kEverMs};
+    if (dueMs - nowMs < kSoonMs)
+        return {{false, true}, dueMs - kSoonMs + 1, dueMs + 1};
+    return {{false, false}, kNeverMs, dueMs - kSoonMs + 1};
 }
 
 } // namespace
@@ -69,14 +102,40 @@ bool DueDiligenceCheck::isOverdue(const QDateTime& now) const { return reviewSta
 
 bool DueDiligenceCheck::isDueSoon(const QDateTime& now) const { return reviewStanding(now).dueSoon; }
 
+DueDiligenceCheck::ReviewClock DueDiligenceCheck::ReviewClock::at(const QDateTime& now)
+{
+    return {now.toMSecsSinceEpoch(), localWallMs(now)};
+}
+
+DueDiligenceCheck::ReviewClock DueDiligenceCheck::ReviewClock::atMSecs(qint64 epochMs)
+{
+    return {epochMs, localWallMs(QDateTime::fromMSecsSinceEpoch(epochMs))};
+}
+
 DueDiligenceCheck::ReviewStanding DueDiligenceCheck::reviewStanding(const QDateTime& now) const
 {
-    return reviewStandingAt(now.toMSecsSinceEpoch());
+    return reviewStandingAt(ReviewClock::at(now));
 }
 
 DueDiligenceCheck::ReviewStanding DueDiligenceCheck::reviewStandingAt(qint64 nowMs) const
 {
     return reviewWindowAt(nowMs).standing;
+}
+
+DueDiligenceCheck::ReviewStanding DueDiligenceCheck::reviewStandingAt(const ReviewClock& now) const
+{
+    if (outcome == CheckOutcome::invalidFormat || outcome == CheckOutcome::error)
+        return {true, false};
+    // The review date as a time is costly to work out; far enough from both boundaries
+    // the wall-clock date answers alone.
+    const qint64 roughDueMs = localWallMs(checkedAt) + kReviewAfterDays * kDayMs;
+    if (now.localMs > roughDueMs + kReviewDriftMs)
+        return {true, false};
+    if (now.localMs < roughDueMs - kReviewDriftMs - kSoonMs)
+        return {false, false};
+    if (now.localMs > roughDueMs + kReviewDriftMs - kSoonMs && now.localMs < roughDueMs - kReviewDriftMs)
+        return {false, true};
+    return windowAtDue(nextReviewDue().toMSecsSinceEpoch(), now.epochMs).standing;
 }
 
 DueDiligenceCheck::ReviewWindow DueDiligenceCheck::ReviewWindow::within(const ReviewWindow& other) const
@@ -86,43 +145,32 @@ DueDiligenceCheck::ReviewWindow DueDiligenceCheck::ReviewWindow::within(const Re
 
 DueDiligenceCheck::ReviewWindow DueDiligenceCheck::reviewWindowAt(qint64 nowMs) const
 {
-    constexpr qint64 kEver = std::numeric_limits<qint64>::max();
-    constexpr qint64 kNever = std::numeric_limits<qint64>::min();
     if (outcome == CheckOutcome::invalidFormat || outcome == CheckOutcome::error)
-        return {{true, false}, kNever, kEver};
-    // Whole days left: the time difference truncated, not a count of calendar days, so
-    // due soon is under kDueSoonDays + 1 days before the review date.
-    constexpr qint64 kSoonMs = (kDueSoonDays + 1) * kDayMs;
+        return {{true, false}, kNeverMs, kEverMs};
     // The local review date is costly to work out; far enough from both boundaries the
     // rough date answers alone, and holds as far as that test does.
     const qint64 roughDueMs = checkedAt.toMSecsSinceEpoch() + kReviewAfterDays * kDayMs;
     if (nowMs > roughDueMs + kReviewDriftMs)
-        return {{true, false}, roughDueMs + kReviewDriftMs + 1, kEver};
+        return {{true, false}, roughDueMs + kReviewDriftMs + 1, kEverMs};
     if (nowMs < roughDueMs - kReviewDriftMs - kSoonMs)
-        return {{false, false}, kNever, roughDueMs - kReviewDriftMs - kSoonMs};
+        return {{false, false}, kNeverMs, roughDueMs - kReviewDriftMs - kSoonMs};
     if (nowMs > roughDueMs + kReviewDriftMs - kSoonMs && nowMs < roughDueMs - kReviewDriftMs)
         return {{false, true}, roughDueMs + kReviewDriftMs - kSoonMs + 1, roughDueMs - kReviewDriftMs};
-    // Overdue after the review date, due soon after kSoonMs before it.
-    const qint64 dueMs = nextReviewDue().toMSecsSinceEpoch();
-    if (nowMs > dueMs)
-        return {{true, false}, dueMs + 1, kEver};
-    if (dueMs - nowMs < kSoonMs)
-        return {{false, true}, dueMs - kSoonMs + 1, dueMs + 1};
-    return {{false, false}, kNever, dueMs - kSoonMs + 1};
+    return windowAtDue(nextReviewDue().toMSecsSinceEpoch(), nowMs);
 }
 
 bool DueDiligenceCheck::nameLooksMismatched() const
 {
     if (!hmrcName)
         return false;
-    const QString held = hmrcName->trimmed().toLower();
-    const QString ours = supplierName.trimmed().toLower();
+    const QString held = lowerCased(hmrcName->trimmed());
+    const QString ours = lowerCased(supplierName.trimmed());
     if (held.isEmpty() || ours.isEmpty())
         return false;
     if (held.contains(ours) || ours.contains(held))
         return false;
-    const QString heldWord = firstWord(held);
-    const QString ourWord = firstWord(ours);
+    const QStringView heldWord = firstWord(held);
+    const QStringView ourWord = firstWord(ours);
     return !heldWord.isEmpty() && !ourWord.isEmpty() && heldWord != ourWord;
 }
 

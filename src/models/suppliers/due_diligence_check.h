@@ -80,8 +80,17 @@ struct DueDiligenceCheck {
         bool dueSoon = false;
     };
     ReviewStanding reviewStanding(const QDateTime& now) const;
-    // The same with the time as milliseconds since the epoch, for asking many checks
-    // at one time without converting it for each.
+    // The time standings are asked at, both as milliseconds since the epoch and as the
+    // local wall-clock time counted alike from the epoch's date: made once for asking
+    // many checks, whose times then need no conversion unless a review date is close.
+    struct ReviewClock {
+        qint64 epochMs = 0;
+        qint64 localMs = 0;
+
+        static ReviewClock at(const QDateTime& now);
+        static ReviewClock atMSecs(qint64 epochMs);
+    };
+    ReviewStanding reviewStandingAt(const ReviewClock& now) const;
     ReviewStanding reviewStandingAt(qint64 nowMs) const;
     // A standing with the stretch of time it holds over, from fromMs up to but not
     // including untilMs, so that what is made from it can be kept until it changes.

@@ -68,7 +68,7 @@ std::optional<CardPill> findingPill(const SupplierCompliance& compliance)
     bool hmrc = false;
     bool companiesHouse = false;
     for (CheckType type : kCheckTypes) {
-        const std::optional<DueDiligenceCheck>& check = compliance.latestOf(type);
+        const DueDiligenceCheck* check = compliance.latestOf(type);
         if (check && isFinding(check->outcome))
             (type == CheckType::companiesHouse ? companiesHouse : hmrc) = true;
     }
@@ -164,7 +164,7 @@ ComplianceStanding complianceStanding(const SupplierCompliance& compliance, qint
             continue;
         }
         holdsReference = true;
-        if (const std::optional<DueDiligenceCheck>& check = compliance.latestOf(type))
+        if (const DueDiligenceCheck* check = compliance.latestOf(type))
             line.compliance << checkPill(*check, nowMs, review.overdue);
     }
     if (compliance.neverChecked() && holdsReference)
@@ -178,7 +178,7 @@ ComplianceStanding complianceStanding(const SupplierCompliance& compliance, qint
     if (!line.compliance.isEmpty()) {
         std::optional<QDateTime> checked;
         for (CheckType type : {CheckType::awrs, CheckType::vat}) {
-            if (const std::optional<DueDiligenceCheck>& check = compliance.latestOf(type); check && (!checked || check->checkedAt > *checked))
+            if (const DueDiligenceCheck* check = compliance.latestOf(type); check && (!checked || check->checkedAt > *checked))
                 checked = check->checkedAt;
         }
         if (checked)

@@ -2,10 +2,27 @@
 
 namespace ravelin::suppliers {
 
+namespace {
+
+using LatestOfEachKind = std::array<const DueDiligenceCheck*, 3>;
+
+bool sameChecks(const std::optional<std::array<std::optional<DueDiligenceCheck>, 3>>& kept, const LatestOfEachKind& latest)
+{
+    if (!kept)
+        return false;
+    for (std::size_t kind = 0; kind < latest.size(); ++kind) {
+        const std::optional<DueDiligenceCheck>& held = (*kept)[kind];
+        if (bool(held) != bool(latest[kind]) || (held && !(*held == *latest[kind])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QList<SupplierCardView> SupplierCards::make(
     const QList<Supplier>& shown, const SupplierCardFigures& figures, const QDateTime& now)
 {
-    static const Checks kNoChecks{};
     const qint64 nowMs = now.toMSecsSinceEpoch();
     ++made_;
     QList<SupplierCardView> cards;
@@ -20,11 +37,15 @@ QList<SupplierCardView> SupplierCards::make(
             entry.view.chips = detailChips(supplier, productCount);
             entry.productCount = productCount;
         }
-        const auto checks = figures.latestChecks.constFind(supplier.id);
-        const Checks& latest = checks == figures.latestChecks.cend() ? kNoChecks : *checks;
-        if (entry.checks != latest || !entry.compliance.window.holdsAt(nowMs)) {
+        const LatestOfEachKind latest = figures.latestChecks.forSupplier(supplier.id);
+        if (!sameChecks(entry.checks, latest) || !entry.compliance.window.holdsAt(nowMs)) {
             entry.compliance = complianceStanding(SupplierCompliance::of(supplier, figures.latestChecks, std::nullopt), nowMs);
-            entry.checks = latest;
+            Checks copies;
+            for (std::size_t kind = 0; kind < latest.size(); ++kind) {
+                if (latest[kind])
+                    copies[kind] = *latest[kind];
+            }
+            entry.checks = std::move(copies);
         }
         entry.view.standing = standingLine(entry.compliance, figures.standingOf(supplier.id), now);
         entry.view.outstanding = figures.outstandingOf(supplier.id);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 
+#include <array>
 #include <optional>
 
 namespace ravelin::suppliers {
@@ -19,7 +20,9 @@ public:
     QList<SupplierCardView> make(const QList<Supplier>& shown, const SupplierCardFigures& figures, const QDateTime& now);
 
 private:
-    using Checks = LatestChecks::mapped_type;
+    // Copies of the latest checks a compliance part was made from, by kind: the figures'
+    // own may be let go before the next list is made.
+    using Checks = std::array<std::optional<DueDiligenceCheck>, 3>;
 
     // One card's parts with what they were made from; none of a part not yet made.
     struct Kept {

@@ -1,23 +1,17 @@
 #include "utils/stock/caseless_key.h"
 
+#include "utils/ascii_lowered.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace ravelin {
 
 CaselessKey::CaselessKey(const QString& text)
-    : text_(text.size(), Qt::Uninitialized)
 {
-    char16_t* to = reinterpret_cast<char16_t*>(text_.data());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80) {
-            text_ = text;
-            ascii_ = false;
-            return;
-        }
-        *to++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
-    }
+    std::optional<QString> lowered = asciiLowered(text);
+    ascii_ = lowered.has_value();
+    text_ = ascii_ ? *std::move(lowered) : text;
 }
 
 int CaselessKey::compare(const CaselessKey& other) const

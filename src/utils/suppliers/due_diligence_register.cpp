@@ -97,7 +97,7 @@ QString missingReferenceBanner(const std::array<qint64, 3>& missing)
 
 CheckCellStatus checkCellStatus(const SupplierCompliance& entry, CheckType type)
 {
-    const std::optional<DueDiligenceCheck>& check = entry.latestOf(type);
+    const DueDiligenceCheck* check = entry.latestOf(type);
     if (check)
         return {checkOutcomeLabel(check->outcome), checkOutcomeTone(check->outcome), check->checkedAt};
     if (!entry.canCheck(type))
@@ -118,7 +118,7 @@ QList<RegisterNote> registerNotes(const SupplierCompliance& entry)
 {
     QList<RegisterNote> notes;
     for (CheckType type : kCheckTypes) {
-        const std::optional<DueDiligenceCheck>& check = entry.latestOf(type);
+        const DueDiligenceCheck* check = entry.latestOf(type);
         if (check && check->outcome != CheckOutcome::approved)
             notes.append({checkOutcomeTone(check->outcome), false,
                 checkTypeLabel(type) + QStringLiteral(": ") + checkOutcomeWords(check->outcome).advice});
@@ -134,10 +134,10 @@ QList<RegisterNote> registerNotes(const SupplierCompliance& entry)
 
 RegisterRow registerRowOf(const SupplierCompliance& entry)
 {
-    const auto checkedAt = [](const std::optional<DueDiligenceCheck>& check) {
+    const auto checkedAt = [](const DueDiligenceCheck* check) {
         return check ? std::optional<QDateTime>(check->checkedAt) : std::nullopt;
     };
-    const auto outcome = [](const std::optional<DueDiligenceCheck>& check) {
+    const auto outcome = [](const DueDiligenceCheck* check) {
         return check ? std::optional<QString>(checkOutcomeLabel(check->outcome)) : std::nullopt;
     };
     RegisterRow row;
@@ -145,16 +145,16 @@ RegisterRow registerRowOf(const SupplierCompliance& entry)
     row.awrsUrn = entry.supplier.awrsUrn;
     row.vatNumber = entry.supplier.vatNumber;
     row.companyNumber = entry.supplier.companyRegNumber;
-    row.awrsCheckedAt = checkedAt(entry.awrsCheck);
-    row.awrsOutcome = outcome(entry.awrsCheck);
-    row.vatCheckedAt = checkedAt(entry.vatCheck);
-    row.vatOutcome = outcome(entry.vatCheck);
-    row.companiesHouseCheckedAt = checkedAt(entry.companiesHouseCheck);
-    row.companiesHouseOutcome = outcome(entry.companiesHouseCheck);
+    row.awrsCheckedAt = checkedAt(entry.latestOf(CheckType::awrs));
+    row.awrsOutcome = outcome(entry.latestOf(CheckType::awrs));
+    row.vatCheckedAt = checkedAt(entry.latestOf(CheckType::vat));
+    row.vatOutcome = outcome(entry.latestOf(CheckType::vat));
+    row.companiesHouseCheckedAt = checkedAt(entry.latestOf(CheckType::companiesHouse));
+    row.companiesHouseOutcome = outcome(entry.latestOf(CheckType::companiesHouse));
     if (entry.companyRecord && entry.companyRecord->profile.companyStatus)
         row.companyStatus = entry.companyRecord->profile.companyStatus;
-    else if (entry.companiesHouseCheck)
-        row.companyStatus = entry.companiesHouseCheck->statusText;
+    else if (const DueDiligenceCheck* check = entry.latestOf(CheckType::companiesHouse))
+        row.companyStatus = check->statusText;
     row.nextReviewDue = entry.nextReviewDue();
     return row;
 }

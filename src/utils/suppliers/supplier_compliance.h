@@ -3,14 +3,16 @@
 #include "models/suppliers/company_record.h"
 #include "models/suppliers/due_diligence_check.h"
 #include "models/suppliers/supplier.h"
+#include "utils/text_index.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 
 #include <array>
+#include <memory>
 #include <optional>
-#include <utility>
+#include <vector>
 
 namespace ravelin {
 
@@ -21,31 +23,96 @@ enum class ComplianceStatus { verified, partial, problem };
 
 inline constexpr std::array<CheckType, 3> kCheckTypes = {CheckType::awrs, CheckType::vat, CheckType::companiesHouse};
 
-// The newest check of each kind (indexed by CheckType), by supplier id.
-using LatestChecks = QHash<QString, std::array<std::optional<DueDiligenceCheck>, 3>>;
+// A list of checks shared by the latest checks and the entries made from them, let go
+// on the thread pool once its last holder goes: freeing tens of thousands of checks
+// would hold the window.
+using SharedChecks = std::shared_ptr<const QList<DueDiligenceCheck>>;
+SharedChecks shareChecks(QList<DueDiligenceCheck> checks);
 
-// From every check, newest first (as the due-diligence state keeps them): the first of
-// each supplier and kind, so of two made at the same time the one listed first.
+// The newest check of each kind, by supplier id, in a list of them alone that the
+// entries made from them share.
+class LatestChecks {
+public:
+    LatestChecks() = default;
+    // From every check, newest first (as the due-diligence state keeps them): the first
+    // of each supplier and kind, so of two made at the same time the one listed first.
+    // How many suppliers there may be, to make room once. Only the latest are copied:
+    // the list itself is not held, so its owner can still change it without a copy.
+    LatestChecks(const QList<DueDiligenceCheck>& checks, qsizetype suppliers);
+
+    // That supplier's latest check of each kind (indexed by CheckType), null where none
+    // ran; held as long as this is.
+    std::array<const DueDiligenceCheck*, 3> forSupplier(QStringView supplierId) const;
+    // Where those lie in checks(), -1 where none ran.
+    std::array<qsizetype, 3> positionsFor(QStringView supplierId) const;
+    // The latest checks of every supplier; null for latest checks made from none.
+    const SharedChecks& checks() const { return checks_; }
+    // How many suppliers have a check.
+    qsizetype size() const { return ids_.size(); }
+
+    // The same latest checks of the same suppliers, wherever they lie.
+    bool operator==(const LatestChecks& other) const;
+
+private:
+    SharedChecks checks_;
+    // The supplier ids, numbered as first met.
+    TextIndex ids_;
+    // By supplier number: where each kind's latest check lies in checks_, -1 where none
+    // ran.
+    std::vector<std::array<qsizetype, 3>> positions_;
+};
+
 LatestChecks latestChecksOf(const QList<DueDiligenceCheck>& checks);
 
-// One supplier with its latest check of each kind and its stored company record.
+// A supplier's rank in the register, 0 (a finding) to 7 (everything in order), and
+// whether it needs action.
+struct ComplianceRank {
+    int priority = 7;
+    bool needsAction = false;
+};
+
+// What the compliance rules read of one supplier: its references and its latest check
+// of each kind (indexed by CheckType, null when that never ran), all held elsewhere.
+struct ComplianceFacts {
+    const Supplier& supplier;
+    std::array<const DueDiligenceCheck*, 3> latest;
+
+    // The rules SupplierCompliance gives of the same name.
+    bool canCheck(CheckType type) const;
+    bool hasFinding() const;
+    bool neverChecked() const;
+    bool hasNameMismatch() const;
+    // A check whose reference is held has never run.
+    bool hasUncheckedButRunnable() const;
+    // Each latest check's review date worked out once.
+    DueDiligenceCheck::ReviewStanding reviewStandingAt(const DueDiligenceCheck::ReviewClock& now) const;
+    // Priority and need of action together, the review standing worked out at most once.
+    ComplianceRank rankAt(const DueDiligenceCheck::ReviewClock& now) const;
+};
+
+// One supplier with its latest check of each kind and its stored company record. The
+// checks are shared with the list they lie in, not copied.
 struct SupplierCompliance {
     Supplier supplier;
-    std::optional<DueDiligenceCheck> awrsCheck;
-    std::optional<DueDiligenceCheck> vatCheck;
-    std::optional<DueDiligenceCheck> companiesHouseCheck;
     std::optional<CompanyRecord> companyRecord;
 
-    bool operator==(const SupplierCompliance&) const = default;
+    SupplierCompliance() = default;
+    // The latest check of each kind lies at that position of checks (indexed by
+    // CheckType), -1 where none ran.
+    SupplierCompliance(Supplier supplier, SharedChecks checks, std::array<qsizetype, 3> latest,
+        std::optional<CompanyRecord> companyRecord);
+
+    // The same supplier, company record and latest check of each kind.
+    bool operator==(const SupplierCompliance& other) const;
 
     static SupplierCompliance of(Supplier supplier, const LatestChecks& latest, std::optional<CompanyRecord> companyRecord);
 
-    // The latest check of that kind; none when it never ran.
-    const std::optional<DueDiligenceCheck>& latestOf(CheckType type) const;
+    ComplianceFacts facts() const;
+
+    // The latest check of that kind; null when it never ran. Held as long as this is.
+    const DueDiligenceCheck* latestOf(CheckType type) const;
     // The latest checks that exist, AWRS, VAT then Companies House.
     QList<DueDiligenceCheck> ran() const;
-    // Each kind, in that order, with its latest check.
-    std::array<std::pair<CheckType, std::optional<DueDiligenceCheck>>, 3> allChecks() const;
 
     // Whether the reference a check of that kind needs is held: an AWRS reference or
     // VAT number that is not empty (blanks count), a company number not blank.
@@ -79,6 +146,10 @@ struct SupplierCompliance {
     bool needsActionAt(qint64 nowMs) const;
     // The earliest review date of the latest checks.
     std::optional<QDateTime> nextReviewDue() const;
+
+private:
+    SharedChecks checks_;
+    std::array<qsizetype, 3> latest_{-1, -1, -1};
 };
 
 // Every stock supplier's compliance, in the register's order: by priority at that time,

@@ -235,6 +235,30 @@ TEST(DueDiligenceCheck, StoredChecksReadLeniently)
         EXPECT_EQ(checkOutcomeFromWire(row.wire), row.outcome) << row.wire.value_or("(none)").toStdString();
 }
 
+TEST(DueDiligenceCheck, StandingFromOneClockMatchesTheReviewDateWhateverZoneTheTimesAreIn)
+{
+    const LondonLocalTime london;
+    // Reviews due just after the October change, just before the March one, and a check
+    // made in the hour the clocks go back; each held as local time, UTC and another offset.
+    const QList<QDateTime> localTimes{QDateTime(QDate(2025, 4, 27), QTime(0, 59, 30)),
+        QDateTime(QDate(2024, 9, 28), QTime(0, 30)), QDateTime(QDate(2025, 10, 26), QTime(1, 15))};
+    for (const QDateTime& local : localTimes) {
+        for (const QDateTime& checkedAt : {local, local.toUTC(), local.toOffsetFromUtc(-5 * 3600)}) {
+            const DueDiligenceCheck check = checkAt(checkedAt);
+            const QDateTime due = check.nextReviewDue();
+            for (QDateTime now = due.addDays(-33); now < due.addDays(3); now = now.addSecs(5 * 3600 + 13 * 60 + 7)) {
+                for (const QDateTime& asked : {now, now.toUTC()}) {
+                    const bool overdue = asked > due;
+                    const bool dueSoon = !overdue && asked.secsTo(due) / (24 * 60 * 60) <= 30;
+                    const auto standing = check.reviewStandingAt(DueDiligenceCheck::ReviewClock::at(asked));
+                    ASSERT_EQ(standing.overdue, overdue) << qPrintable(checkedAt.toString(Qt::ISODate) + " at " + asked.toString(Qt::ISODate));
+                    ASSERT_EQ(standing.dueSoon, dueSoon) << qPrintable(checkedAt.toString(Qt::ISODate) + " at " + asked.toString(Qt::ISODate));
+                }
+            }
+        }
+    }
+}
+
 TEST(DueDiligenceCheck, NameMismatch)
 {
     struct Row {
@@ -252,6 +276,9 @@ TEST(DueDiligenceCheck, NameMismatch)
         {"no register name", std::nullopt, "Oak Cellars", false},
         {"blank register name", QStringLiteral("   "), "Oak Cellars", false},
         {"blank supplier name", QStringLiteral("Oak Cellars"), "  ", false},
+        {"a letter beyond a-z ends a word", QStringLiteral("Caf\u00E9 Noir"), "Cafe Bleu", true},
+        {"digits are part of a word", QStringLiteral("123 Drinks"), "456 Drinks", true},
+        {"the first word after punctuation and short pieces", QStringLiteral("--A & B: Oakwood!"), "oakwood, a&b", false},
     };
     for (const Row& row : rows) {
         DueDiligenceCheck check;

@@ -110,13 +110,14 @@ TEST_F(DueDiligenceScreenTest, CheckAllRecordsEverySupplierWithAReferenceAndTheE
     ASSERT_TRUE(processUntil([&] { return badge() == 2; }));
     EXPECT_TRUE(processUntil([&] { return second.read(complianceActionCountProvider) == 2; })) << "the other device's badge";
     const auto cmd = container->read(supplierComplianceForProvider(u"cmd"_s));
-    ASSERT_TRUE(cmd && cmd->awrsCheck && cmd->vatCheck && cmd->companiesHouseCheck);
-    EXPECT_EQ(cmd->awrsCheck->outcome, CheckOutcome::approved);
+    ASSERT_TRUE(cmd && cmd->latestOf(CheckType::awrs) && cmd->latestOf(CheckType::vat)
+        && cmd->latestOf(CheckType::companiesHouse));
+    EXPECT_EQ(cmd->latestOf(CheckType::awrs)->outcome, CheckOutcome::approved);
     EXPECT_TRUE(cmd->hasNameMismatch()) << "the registers name another business than \"=cmd\"";
     const auto unknown = container->read(supplierComplianceForProvider(u"unknown"_s));
-    ASSERT_TRUE(unknown && unknown->awrsCheck);
-    EXPECT_EQ(unknown->awrsCheck->outcome, CheckOutcome::notApproved) << unknown->awrsCheck->errorMessage.value_or(QString()).toStdString();
-    EXPECT_TRUE(processUntil([&] { return container->read(supplierComplianceForProvider(u"cmd"_s))->awrsCheck->pdfStoragePath.has_value(); }));
+    ASSERT_TRUE(unknown && unknown->latestOf(CheckType::awrs));
+    EXPECT_EQ(unknown->latestOf(CheckType::awrs)->outcome, CheckOutcome::notApproved) << unknown->latestOf(CheckType::awrs)->errorMessage.value_or(QString()).toStdString();
+    EXPECT_TRUE(processUntil([&] { return container->read(supplierComplianceForProvider(u"cmd"_s))->latestOf(CheckType::awrs)->pdfStoragePath.has_value(); }));
     EXPECT_EQ(rowIds().first(), u"unknown"_s) << "a finding ranks first";
     screen->selectFilter(RegisterFilter::notApproved);
     EXPECT_EQ(rowIds(), QStringList{u"unknown"_s});
@@ -182,8 +183,8 @@ TEST_F(DueDiligenceScreenTest, ARowCheckAskedDuringCheckAllWaitsItsTurnAtTheRegi
         EXPECT_GE(arrivals[i - 1].msecsTo(arrivals[i]), 1000) << "request " << i;
     for (const QString& id : {u"a"_s, u"b"_s, u"c"_s}) {
         const auto entry = container->read(supplierComplianceForProvider(id));
-        ASSERT_TRUE(entry && entry->awrsCheck) << id.toStdString();
-        EXPECT_EQ(entry->awrsCheck->outcome, CheckOutcome::approved) << entry->awrsCheck->errorMessage.value_or(QString()).toStdString();
+        ASSERT_TRUE(entry && entry->latestOf(CheckType::awrs)) << id.toStdString();
+        EXPECT_EQ(entry->latestOf(CheckType::awrs)->outcome, CheckOutcome::approved) << entry->latestOf(CheckType::awrs)->errorMessage.value_or(QString()).toStdString();
     }
 }
 
@@ -195,8 +196,8 @@ TEST_F(DueDiligenceScreenTest, ACertificateOpensFromStorageAndOneMissingIsMadeAg
     storageAccepts = false;
     await(screen->checkOne(u"a"_s));
     EXPECT_EQ(lastMessage(), u"Alpha \u2014 AWRS: Approved"_s);
-    ASSERT_TRUE(processUntil([&] { return container->read(supplierComplianceForProvider(u"a"_s))->awrsCheck.has_value(); }));
-    const DueDiligenceCheck bare = *container->read(supplierComplianceForProvider(u"a"_s))->awrsCheck;
+    ASSERT_TRUE(processUntil([&] { return container->read(supplierComplianceForProvider(u"a"_s))->latestOf(CheckType::awrs) != nullptr; }));
+    const DueDiligenceCheck bare = *container->read(supplierComplianceForProvider(u"a"_s))->latestOf(CheckType::awrs);
     EXPECT_FALSE(bare.pdfStoragePath);
     EXPECT_EQ(suppliers::certificateToolTip(*container->read(supplierComplianceForProvider(u"a"_s))),
         u"Generate the AWRS certificate"_s);
@@ -206,8 +207,8 @@ TEST_F(DueDiligenceScreenTest, ACertificateOpensFromStorageAndOneMissingIsMadeAg
     storageAccepts = true;
     await(screen->openCertificate(bare));
     EXPECT_EQ(lastMessage(), u"Certificate regenerated \u2014 tap again to open it"_s);
-    ASSERT_TRUE(processUntil([&] { return container->read(supplierComplianceForProvider(u"a"_s))->awrsCheck->pdfStoragePath.has_value(); }));
-    const DueDiligenceCheck stored = *container->read(supplierComplianceForProvider(u"a"_s))->awrsCheck;
+    ASSERT_TRUE(processUntil([&] { return container->read(supplierComplianceForProvider(u"a"_s))->latestOf(CheckType::awrs)->pdfStoragePath.has_value(); }));
+    const DueDiligenceCheck stored = *container->read(supplierComplianceForProvider(u"a"_s))->latestOf(CheckType::awrs);
     EXPECT_EQ(suppliers::certificateEntryText(stored), u"AWRS certificate"_s);
 
     await(screen->openCertificate(stored));

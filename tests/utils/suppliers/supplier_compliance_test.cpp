@@ -101,13 +101,36 @@ TEST(SupplierCompliance, LatestChecksKeepTheNewestAndOfEqualTimesTheFirstListed)
     const DueDiligenceCheck vat = checkOf(CheckType::vat, CheckOutcome::approved, 100);
     const LatestChecks latest = latestChecksOf({first, second, older, vat});
     ASSERT_EQ(latest.size(), 1);
-    const auto& ofSupplier = latest[QStringLiteral("s1")];
+    const auto ofSupplier = latest.forSupplier(QStringLiteral("s1"));
     EXPECT_EQ(ofSupplier[std::size_t(CheckType::awrs)]->id, QStringLiteral("first"));
     EXPECT_EQ(ofSupplier[std::size_t(CheckType::vat)]->id, vat.id);
     EXPECT_FALSE(ofSupplier[std::size_t(CheckType::companiesHouse)]);
     const SupplierCompliance compliance = SupplierCompliance::of(supplierOf(kUrn, kVat), latest, std::nullopt);
     EXPECT_EQ(compliance.nextReviewDue(), vat.nextReviewDue());
     EXPECT_EQ(compliance.ran().size(), 2);
+}
+
+TEST(SupplierCompliance, LatestChecksAndEntriesCompareByTheirChecksNotWhereTheyLie)
+{
+    const DueDiligenceCheck awrs = checkOf(CheckType::awrs, CheckOutcome::approved, 10);
+    const DueDiligenceCheck vat = checkOf(CheckType::vat, CheckOutcome::approved, 20);
+    const DueDiligenceCheck older = checkOf(CheckType::awrs, CheckOutcome::notFound, 40);
+    DueDiligenceCheck other = awrs;
+    other.supplierId = QStringLiteral("s2");
+    const LatestChecks latest = latestChecksOf({awrs, vat, other});
+    // The same latest checks with an older one between them, which is not among them.
+    const LatestChecks same = latestChecksOf({other, vat, awrs, older});
+    EXPECT_EQ(latest, same);
+    const DueDiligenceCheck certified = awrs.withPdfStoragePath(QStringLiteral("certificates/a.pdf"));
+    EXPECT_NE(latest, latestChecksOf({certified, vat, other})) << "a check changed";
+    EXPECT_NE(latest, latestChecksOf({awrs, vat})) << "a supplier's checks gone";
+    EXPECT_NE(latest, latestChecksOf({awrs, other})) << "a kind's check gone";
+
+    const Supplier supplier = supplierOf(kUrn, kVat);
+    EXPECT_EQ(SupplierCompliance::of(supplier, latest, std::nullopt), SupplierCompliance::of(supplier, same, std::nullopt));
+    EXPECT_NE(SupplierCompliance::of(supplier, latest, std::nullopt),
+        SupplierCompliance::of(supplier, latestChecksOf({certified, vat}), std::nullopt));
+    EXPECT_NE(SupplierCompliance::of(supplier, latest, std::nullopt), SupplierCompliance::of(supplier, {}, std::nullopt));
 }
 
 TEST(SupplierCompliance, ListLeavesOutServiceSuppliersAndRanksByPriorityThenCaselessName)

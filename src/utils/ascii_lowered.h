@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace ravelin {
+
+// The text lower-cased as QString::toLower does it, when it is all ASCII: A–Z lowered
+// in one pass without Qt's case tables. None for text beyond ASCII.
+std::optional<QString> asciiLowered(const QString& text);
+
+// The text lower-cased as QString::toLower does it, ASCII text in one plain pass.
+QString lowerCased(const QString& text);
+
+} // namespace ravelin

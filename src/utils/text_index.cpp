@@ -1,0 +1,45 @@
+#include "utils/text_index.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace ravelin {
+
+namespace {
+
+// At most half the slots are taken, so probes stay short.
+std::size_t slotsFor(qsizetype texts) { return std::bit_ceil(std::max<std::size_t>(16, 2 * std::size_t(texts))); }
+
+} // namespace
+
+TextIndex::TextIndex(qsizetype expected) : seed_(qGlobalQHashSeed()), slots_(slotsFor(expected))
+{
+    texts_.reserve(std::size_t(expected));
+}
+
+qsizetype TextIndex::addAt(Slot& slot, const QString& text, std::size_t hash)
+{
+    const qsizetype number = size();
+    slot = {hash, number};
+    texts_.push_back(text);
+    if (slots_.size() < slotsFor(size()))
+        grow();
+    return number;
+}
+
+void TextIndex::grow()
+{
+    std::vector<Slot> old(slotsFor(size()));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.number < 0)
+            continue;
+        std::size_t at = slot.hash & mask;
+        while (slots_[at].number >= 0)
+            at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+}
+
+} // namespace ravelin
