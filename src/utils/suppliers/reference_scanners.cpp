@@ -56,6 +56,33 @@ bool isCustomerLabelled(QStringView before)
     return false;
 }
 
+// Whether the line holds a run of at least that many digits (0-9, as the patterns' \d
+// reads them), each after the last or one blank or dash after it, as a reference's
+// digits stand: a line without one cannot hold a reference, so the pattern is not run
+// on it, as on most of an invoice's lines.
+bool holdsDigitRun(QStringView line, int atLeast)
+{
+    int run = 0;
+    bool afterSeparator = false;
+    for (const QChar c : line) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++run == atLeast)
+                return true;
+            afterSeparator = false;
+        } else if (run > 0 && !afterSeparator && (c.isSpace() || c == QLatin1Char('-'))) {
+            afterSeparator = true;
+        } else {
+            run = 0;
+            afterSeparator = false;
+        }
+    }
+    return false;
+}
+
+// Digits a VAT number and an AWRS reference hold at the least.
+constexpr int kVatDigits = 9;
+constexpr int kUrnDigits = 6;
+
 int digit(QChar c)
 {
     return c.unicode() - '0';
@@ -106,6 +133,8 @@ QList<FoundVatNumber> findAllVatNumbers(const QStringList& texts, const std::opt
     QSet<QString> seen;
     for (const QString& text : texts) {
         for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+            if (!holdsDigitRun(line, kVatDigits))
+                continue;
             QRegularExpressionMatchIterator matches = vatInText().globalMatch(line);
             while (matches.hasNext()) {
                 const QRegularExpressionMatch match = matches.next();
@@ -132,6 +161,8 @@ std::optional<FoundUrn> findAwrsUrn(const QStringList& texts)
 {
     for (const QString& text : texts) {
         for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+            if (!holdsDigitRun(line, kUrnDigits))
+                continue;
             QRegularExpressionMatchIterator matches = urnInText().globalMatch(line);
             while (matches.hasNext()) {
                 const QString candidate = normaliseAwrsUrn(matches.next().captured(0));

@@ -55,6 +55,9 @@ TEST(ReferenceScanners, VatNumbersAfterALabelAndNotTheBuyers)
         {"nine zeros", "VAT: 000000000", std::nullopt},
         {"check digits wrong", "VAT: 123456789", std::nullopt},
         {"no label", "Tel 123456782", std::nullopt},
+        {"eight digits", "VAT No: 12345678", std::nullopt},
+        {"nine digits, the fewest", "VAT No:1-2-3-4-5-6-7-8-2", kByNinetySeven},
+        {"two blanks break the number", "VAT No: 1234  56782 and 12 then 2024", std::nullopt},
     };
     for (const auto& row : rows) {
         const std::optional<FoundVatNumber> found = findVatNumber({row.line}, std::nullopt);
@@ -93,6 +96,9 @@ TEST(ReferenceScanners, AwrsReferencesWrittenAnyWay)
         {"six zeros", {"XXAW000000123456"}, std::nullopt},
         {"the first valid one", {"XXAW000000123456 then XQAW00000111222"}, FoundUrn{"XQAW00000111222", "XXAW000000123456 then XQAW00000111222"}},
         {"none", {"VAT 123456782"}, std::nullopt},
+        {"five digits", {"XXAW00000 12345"}, std::nullopt},
+        {"six digits, the fewest, on the second line", {"Invoice\nURN XQAW-OOOOO-111222\nXQAW 00000 111222"},
+            FoundUrn{"XQAW00000111222", "XQAW 00000 111222"}},
     };
     for (const auto& row : rows)
         EXPECT_EQ(findAwrsUrn(row.texts), row.found) << row.name;
