@@ -95,7 +95,11 @@ QDateTime DueDiligenceCheck::nextReviewDue() const
 {
     const QDateTime local = checkedAt.toLocalTime();
     const QTime time(local.time().hour(), local.time().minute());
-    return QDateTime(local.date().addDays(kReviewAfterDays), time);
+    const QDate date = local.date().addDays(kReviewAfterDays);
+    const QDateTime due(date, time);
+    // A time the clocks skip that day (spring forward) falls as long after the day's
+    // start as the check's time of day, so later by the jump.
+    return due.isValid() ? due : date.startOfDay().addMSecs(time.msecsSinceStartOfDay());
 }
 
 bool DueDiligenceCheck::isOverdue(const QDateTime& now) const { return reviewStanding(now).overdue; }

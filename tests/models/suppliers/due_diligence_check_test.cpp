@@ -120,6 +120,20 @@ TEST(DueDiligenceCheck, StandingAtAnyTimeMatchesTheReviewDateAcrossClockChanges)
     }
 }
 
+TEST(DueDiligenceCheck, AReviewTimeTheClocksSkipFallsAnHourLater)
+{
+    const LondonLocalTime london;
+    // 183 days on is 30 March 2025, when 01:00 to 02:00 does not happen in London.
+    const DueDiligenceCheck check = checkAt(QDateTime(QDate(2024, 9, 28), QTime(1, 30, 20)));
+    const QDateTime due = check.nextReviewDue();
+    ASSERT_TRUE(due.isValid());
+    EXPECT_EQ(due, QDateTime(QDate(2025, 3, 30), QTime(2, 30)));
+    EXPECT_EQ(due.toUTC(), QDateTime(QDate(2025, 3, 30), QTime(1, 30), Qt::UTC));
+    const qint64 dueMs = due.toMSecsSinceEpoch();
+    EXPECT_FALSE(check.reviewStandingAt(dueMs).overdue);
+    EXPECT_TRUE(check.reviewStandingAt(dueMs + 1).overdue);
+}
+
 bool operator==(DueDiligenceCheck::ReviewStanding a, DueDiligenceCheck::ReviewStanding b)
 {
     return a.overdue == b.overdue && a.dueSoon == b.dueSoon;
