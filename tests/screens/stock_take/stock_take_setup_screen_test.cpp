@@ -233,6 +233,8 @@ TEST_F(StockTakeSetupTest, AFailedCheckForOpenSessionsIsShownAndStartsNothing)
     open();
     combo()->setCurrentIndex(combo()->findData(shop));
     refusing->refuseReads(FirestoreStockTakeRepository::kSessions);
+    // The button is pressable once the screen holds what a session starts from.
+    ASSERT_TRUE(processUntil([&] { return startButton()->isEnabled(); }));
     startButton()->click();
     EXPECT_TRUE(messageShown("Failed to start session: " + RefusingStore::kRefusedRead));
     EXPECT_TRUE(processUntil([&] { return startButton()->isEnabled(); }));
