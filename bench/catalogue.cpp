@@ -15,7 +15,8 @@
 // size of the run; (e) start-up of the application on a profile with the catalogue
 // cached: its first frame against a bare window and against a start without a cache,
 // when the catalogue is shown, and the peak resident size once it is (child processes
-// of this program, each started several times).
+// of this program, each started several times). The process keeps freed heap for
+// reuse as the application does.
 //
 // Arguments: none for everything, "till" for (a) alone, "read" for (b) alone, "download"
 // for (c) alone, "startup" for (e) alone.
@@ -28,6 +29,7 @@
 #include "synthetic_catalogue.h"
 #include "platform/auth/auth_service.h"
 #include "platform/box_store.h"
+#include "platform/heap_reuse.h"
 #include "platform/memory_secure_store.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
@@ -619,6 +621,7 @@ void printCacheRead(const Figures& small, const Figures& large)
 
 int main(int argc, char** argv)
 {
+    platform::keepFreedHeapForReuse();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("bare"))
         return bench::runBareWindow(argc, argv);

@@ -6,6 +6,7 @@
 #include <build_info.h>
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "platform/heap_reuse.h"
 #include "platform/local_time_zone.h"
 
 #include <QLocale>
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     ravelin::platform::keepLocalTimeZoneLoaded();
+    ravelin::platform::keepFreedHeapForReuse();
     ravelin::app::chooseMediaBackend();
     ravelin::app::GuardedApplication application(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ravelin::build::kAppName));
