@@ -44,6 +44,18 @@ public:
     bool isNumber() const { return value_.isDouble(); }
     QString text() const { return value_.toString(); }
     QString sharedText() const { return value_.toString(); }
+    std::optional<QStringList> sharedTexts() const
+    {
+        const QJsonArray array = value_.toArray();
+        QStringList texts;
+        texts.reserve(array.size());
+        for (const QJsonValue& element : array) {
+            if (!element.isString())
+                return std::nullopt;
+            texts.append(element.toString());
+        }
+        return texts;
+    }
     bool textIs(std::string_view expected) const
     {
         return value_.toString() == QLatin1String(expected.data(), qsizetype(expected.size()));
@@ -100,7 +112,12 @@ QByteArray written(const T& record)
 
 } // namespace
 
-InventoryLevel InventoryLevel::fromJson(const QJsonObject& node) { return catalogue_reader::readLevel(QtNode(node)); }
+InventoryLevel InventoryLevel::fromJson(const QJsonObject& node)
+{
+    InventoryLevel read;
+    catalogue_reader::readLevel(QtNode(node), read);
+    return read;
+}
 
 void InventoryLevel::writeJson(JsonTextWriter& out) const
 {
@@ -141,7 +158,12 @@ qint64 ProductVariant::availableAt(const QString& locationId) const
     return 0;
 }
 
-ProductVariant ProductVariant::fromJson(const QJsonObject& node) { return catalogue_reader::readVariant(QtNode(node)); }
+ProductVariant ProductVariant::fromJson(const QJsonObject& node)
+{
+    ProductVariant read;
+    catalogue_reader::readVariant(QtNode(node), read);
+    return read;
+}
 
 void ProductVariant::writeJson(JsonTextWriter& out) const
 {
@@ -210,7 +232,12 @@ qint64 ShopifyProduct::totalAvailableAt(const QString& locationId) const
     return total;
 }
 
-ShopifyProduct ShopifyProduct::fromJson(const QJsonObject& node) { return catalogue_reader::readProduct(QtNode(node)); }
+ShopifyProduct ShopifyProduct::fromJson(const QJsonObject& node)
+{
+    ShopifyProduct read;
+    catalogue_reader::readProduct(QtNode(node), read);
+    return read;
+}
 
 void ShopifyProduct::writeJson(JsonTextWriter& out) const
 {

@@ -8,7 +8,9 @@
 //     object; one walk over the object, the first member of each name)
 //   bool missing(), isNull(), isObject(), isArray(), isString(), isBool(), isNumber()
 //   QString text()   QString sharedText() (a text that repeats across the catalogue,
-//   which a reader may share between records)   bool textIs(std::string_view) (compares
+//   which a reader may share between records)   std::optional<QStringList> sharedTexts()
+//   (the texts of an array, none when an element is not text; a list that may be shared
+//   likewise)   bool textIs(std::string_view) (compares
 //   without making a text)   std::optional<double> textNumber() (the text read as a
 //   number)   double number()   bool boolean()   qsizetype count() (of an array)
 //   void forEach(F)  (calls F(Node) for each element of an array)
@@ -142,8 +144,8 @@ std::optional<qint64> metafieldWhole(const M& members, size_t i, const Where& wh
     return value ? value->textWhole() : std::nullopt;
 }
 
-// Reads the list under the member → "nodes" into `into`, room made for it first;
-// nothing when the connection is absent.
+// Reads the list under the member → "nodes" into `into`, room made for it first and
+// each entry read where it lies; nothing when the connection is absent.
 template <typename M, typename T, typename F>
 void readNodes(const M& members, size_t i, const Where& what, QList<T>& into, F read)
 {
@@ -156,11 +158,13 @@ void readNodes(const M& members, size_t i, const Where& what, QList<T>& into, F 
         return;
     if (!nodes.isArray())
         fail(what, members.name(i), "has nodes that are not a list");
-    into.reserve(into.size() + nodes.count());
+    qsizetype at = into.size();
+    into.resize(at + nodes.count());
+    T* const entries = into.data();
     nodes.forEach([&](const Node& node) {
         if (!node.isObject())
             fail(what, members.name(i), "has a node that is not an object");
-        into.append(read(node));
+        read(node, entries[at++]);
     });
 }
 
@@ -294,7 +298,7 @@ void readQuantities(const Node& quantities, const Where& what, InventoryLevel& l
 }
 
 template <typename Node>
-InventoryLevel readLevel(const Node& node)
+void readLevel(const Node& node, InventoryLevel& level)
 {
     const Where what{"an inventory level"};
     const auto members = membersOf(node, kLevelKeys);
@@ -302,7 +306,6 @@ InventoryLevel readLevel(const Node& node)
     if (!location)
         fail(what, "location", "is missing");
     const auto place = membersOf(*location, kLocationKeys);
-    InventoryLevel level;
     level.locationId = requiredText(place, key::locationId, what, true);
     level.locationName = requiredText(place, key::locationName, what, true);
     const Node& quantities = members[key::quantities];
@@ -311,14 +314,12 @@ InventoryLevel readLevel(const Node& node)
             fail(what, "quantities", "is not a list");
         readQuantities(quantities, what, level);
     }
-    return level;
 }
 
 template <typename Node>
-ProductVariant readVariant(const Node& node)
+void readVariant(const Node& node, ProductVariant& variant)
 {
     const auto members = membersOf(node, kVariantKeys);
-    ProductVariant variant;
     variant.id = requiredText(members, key::variantId, Where{"a variant"});
     const Where what{"variant", &variant.id};
     if (auto title = optionalText(members, key::variantTitle, what, true))
@@ -347,16 +348,15 @@ ProductVariant readVariant(const Node& node)
             }
         }
         readNodes(fields, key::inventoryLevels, what, variant.inventoryLevels,
-            [](const Node& level) { return readLevel(level); });
+            [](const Node& level, InventoryLevel& into) { readLevel(level, into); });
     }
-    return variant;
 }
 
+// Reads a product node into a record as default-constructed.
 template <typename Node>
-ShopifyProduct readProduct(const Node& node)
+void readProduct(const Node& node, ShopifyProduct& product)
 {
     const auto members = membersOf(node, kProductKeys);
-    ShopifyProduct product;
     product.id = requiredText(members, key::id, Where{"a product"});
     const Where what{"product", &product.id};
     product.title = requiredText(members, key::title, what);
@@ -381,17 +381,16 @@ ShopifyProduct readProduct(const Node& node)
     if (!tags.missing() && !tags.isNull()) {
         if (!tags.isArray())
             fail(what, "tags", "is not a list");
-        product.tags.reserve(tags.count());
-        tags.forEach([&](const Node& tag) {
-            if (!tag.isString())
-                fail(what, "tags", "holds a value that is not text");
-            product.tags.append(tag.sharedText());
-        });
+        // Many products carry the same tags.
+        std::optional<QStringList> texts = tags.sharedTexts();
+        if (!texts)
+            fail(what, "tags", "holds a value that is not text");
+        product.tags = std::move(*texts);
     }
     product.descriptionHtml = optionalText(members, key::descriptionHtml, what);
     product.supplierMappingsJson = metafieldValue(members, key::supplierMappings, what);
-    readNodes(members, key::variants, what, product.variants, [](const Node& v) { return readVariant(v); });
-    return product;
+    readNodes(members, key::variants, what, product.variants,
+        [](const Node& v, ProductVariant& into) { readVariant(v, into); });
 }
 
 } // namespace ravelin::catalogue_reader

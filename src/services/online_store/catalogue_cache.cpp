@@ -90,33 +90,37 @@ QString textOf(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(n));
 }
 
-// Texts that repeat across the catalogue (location ids and names, statuses, vendors,
-// prices, tags) are made once and shared by every record that holds them. The pool
-// keeps its own copy of each key, so that it outlives the parse it came from. It is
-// looked up for most texts of every node, so it is an open-addressed table keyed by a
-// cheap hash of the bytes, the whole hashes in an array of their own beside the keys.
-class TextPool {
+// Values that repeat across the catalogue (location ids and names, statuses, vendors,
+// prices, tags and whole lists of tags) are made once and shared by every record that
+// holds them, each found by the bytes it is made from. The table keeps its own copy of
+// each key, so that it outlives the parse it came from. It is looked up for most texts
+// of every node, so it is open-addressed and keyed by a cheap hash of the bytes, the
+// whole hashes in an array of their own beside the keys.
+template <typename Value>
+class SharedByBytes {
 public:
-    TextPool() : hashes_(kInitialSlots, kEmpty), slots_(kInitialSlots) {}
+    SharedByBytes() : hashes_(kInitialSlots, kEmpty), slots_(kInitialSlots) {}
 
-    const QString& get(std::string_view utf8)
+    // The value made from `bytes`, made by `make()` the first time.
+    template <typename Make>
+    const Value& get(std::string_view bytes, const Make& make)
     {
-        const std::uint64_t hash = hashOf(utf8);
+        const std::uint64_t hash = hashOf(bytes);
         size_t at = size_t(hash) & (hashes_.size() - 1);
         while (hashes_[at] != kEmpty) {
-            if (hashes_[at] == hash && sameBytes(slots_[at].key, utf8))
-                return slots_[at].text;
+            if (hashes_[at] == hash && sameBytes(slots_[at].key, bytes))
+                return slots_[at].value;
             at = (at + 1) & (hashes_.size() - 1);
         }
         if ((used_ + 1) * 4 > hashes_.size() * 3) {
             grow();
-            return get(utf8);
+            return get(bytes, make);
         }
         ++used_;
         hashes_[at] = hash;
         Slot& slot = slots_[at];
-        slot = {std::string(utf8), textOf(utf8)};
-        return slot.text;
+        slot = {std::string(bytes), make()};
+        return slot.value;
     }
 
 private:
@@ -127,7 +131,7 @@ private:
 
     struct Slot {
         std::string key;
-        QString text;
+        Value value;
     };
 
     // FNV-1a over eight bytes at a time, mixed at the end: the texts are short. The
@@ -174,10 +178,46 @@ private:
         }
     }
 
-    // The hashes apart from the texts, so that a look-up walks a small array.
+    // The hashes apart from the values, so that a look-up walks a small array.
     std::vector<std::uint64_t> hashes_;
     std::vector<Slot> slots_;
     size_t used_ = 0;
+};
+
+// The shared texts and lists of texts of a decoder.
+class TextPool {
+public:
+    const QString& text(std::string_view utf8)
+    {
+        return texts_.get(utf8, [&] { return textOf(utf8); });
+    }
+
+    // The list of the texts of an array, none when an element is not text. A list is
+    // known by its texts' bytes, each after its length.
+    std::optional<QStringList> list(simdjson::dom::array array)
+    {
+        listKey_.clear();
+        for (const simdjson::dom::element e : array) {
+            std::string_view bytes;
+            if (e.get_string().get(bytes) != simdjson::SUCCESS)
+                return std::nullopt;
+            const auto size = std::uint32_t(bytes.size());
+            listKey_.append(reinterpret_cast<const char*>(&size), sizeof size);
+            listKey_.append(bytes);
+        }
+        return lists_.get(listKey_, [&] {
+            QStringList texts;
+            texts.reserve(qsizetype(array.size()));
+            for (const simdjson::dom::element e : array)
+                texts.append(text(e.get_string().value()));
+            return texts;
+        });
+    }
+
+private:
+    SharedByBytes<QString> texts_;
+    SharedByBytes<QStringList> lists_;
+    std::string listKey_;
 };
 
 // A simdjson element seen through the catalogue reader's node interface; missing when
@@ -224,7 +264,8 @@ public:
     bool isBool() const { return !missing() && element_.is_bool(); }
     bool isNumber() const { return !missing() && element_.is_number(); }
     QString text() const { return textOf(element_.get_string().value()); }
-    QString sharedText() const { return pool_->get(element_.get_string().value()); }
+    QString sharedText() const { return pool_->text(element_.get_string().value()); }
+    std::optional<QStringList> sharedTexts() const { return pool_->list(element_.get_array().value()); }
     bool textIs(std::string_view expected) const { return sameBytes(element_.get_string().value(), expected); }
     std::optional<double> textNumber() const
     {
@@ -322,11 +363,17 @@ private:
     QString first_;
 };
 
-ProductRecord readProductElement(simdjson::dom::element element, TextPool* pool)
+// Everything a product's read calls is inlined into it: the compiler otherwise leaves
+// the small accessors of the parsed tree and of the reader as calls, which took a fair
+// part of each read.
+[[gnu::flatten]] ProductRecord readProductElement(simdjson::dom::element element, TextPool* pool)
 {
     if (!element.is_object())
         throw Error(QStringLiteral("An entry is not an object."));
-    return makeProductRecord(catalogue_reader::readProduct(SimdNode(element, pool)));
+    // Read where the record will stay, rather than moved into it.
+    auto product = std::make_shared<ShopifyProduct>();
+    catalogue_reader::readProduct(SimdNode(element, pool), *product);
+    return product;
 }
 
 } // namespace

@@ -145,14 +145,17 @@ TEST(ShopifyProduct, MissingRequiredFieldsAndWrongKindsFailTheRead)
         R"({"id": "p"})",
         R"({"id": "p", "title": 5})",
         R"({"id": "p", "title": "t", "tags": "Gin"})",
+        R"({"id": "p", "title": "t", "tags": ["Gin", 5]})",
         R"({"id": "p", "title": "t", "variants": {"nodes": [{"title": "no id"}]}})",
         R"({"id": "p", "title": "t", "variants": {"nodes": [{"id": "v", "price": 12}]}})",
         R"({"id": "p", "title": "t", "variants": {"nodes": [{"id": "v", "inventoryItem": {"inventoryLevels":
             {"nodes": [{"location": {"id": "L1"}}]}}}]}})",
     };
+    ProductDecoder decoder;
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         EXPECT_THROW(ShopifyProduct::fromJson(json(text)), Error);
+        EXPECT_THROW(decoder.decode(QByteArray(text)), Error);
     }
     // The cache reader leaves such products out, keeps the others and logs how many went.
     platform::CrashLog::init();
@@ -166,8 +169,9 @@ TEST(ShopifyProduct, MissingRequiredFieldsAndWrongKindsFailTheRead)
 }
 
 // The cache's decoder reads every text as the store's reader does, whatever its bytes,
-// and keeps apart the repeated texts it shares across nodes even when they differ in a
-// single byte; a key that differs from a known one in a single byte is not taken for it.
+// and keeps apart the repeated texts and lists of tags it shares across nodes even when
+// they differ in a single byte or only in where one tag ends; a key that differs from a
+// known one in a single byte is not taken for it.
 TEST(ShopifyProduct, DecoderReadsEveryTextAsTheStoreReaderDoes)
 {
     // Each text as a JSON string, written out as it stands in the node.
@@ -200,6 +204,11 @@ TEST(ShopifyProduct, DecoderReadsEveryTextAsTheStoreReaderDoes)
             + "],\"descriptionHtml\":" + t + R"(,"variants":{"nodes":[{"id":"v","title":)" + t + ",\"sku\":" + t
             + ",\"price\":" + t + R"(,"inventoryItem":{"id":"i","inventoryLevels":{"nodes":[{"location":{"id":)" + t
             + ",\"name\":" + t + "}}]}}}]}}");
+    }
+    // Lists of tags whose texts run together the same way.
+    for (const char* tags : {R"([])", R"([""])", R"(["",""])", R"(["abc"])", R"(["ab","c"])", R"(["a","bc"])",
+             R"(["a","b","c"])", R"(["abc",""])", R"(["","abc"])"}) {
+        nodes.append(R"({"id":"p","title":"t","tags":)" + QByteArray(tags) + "}");
     }
     nodes.append(R"({"iD":"x","id":"p","title":"t","vendoR":"x","productTypf":"x","descriptionHtmL":"x",
         "maxStockShopDecembeR":{"value":"3"},"supplierMappingz":{"value":"[]"},"variants":{"nodes":[
