@@ -365,8 +365,15 @@ private:
 
 // Everything a product's read calls is inlined into it: the compiler otherwise leaves
 // the small accessors of the parsed tree and of the reader as calls, which took a fair
-// part of each read.
-[[gnu::flatten]] ProductRecord readProductElement(simdjson::dom::element element, TextPool* pool)
+// part of each read. Not under the address sanitizer, whose checks over that much
+// inlined code take many minutes to compile; what is read is the same either way.
+#if defined(__SANITIZE_ADDRESS__)
+#define RAVELIN_INLINE_ALL_CALLS
+#else
+#define RAVELIN_INLINE_ALL_CALLS [[gnu::flatten]]
+#endif
+
+RAVELIN_INLINE_ALL_CALLS ProductRecord readProductElement(simdjson::dom::element element, TextPool* pool)
 {
     if (!element.is_object())
         throw Error(QStringLiteral("An entry is not an object."));
