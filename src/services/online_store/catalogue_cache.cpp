@@ -619,11 +619,16 @@ CachedCatalogue CachedCatalogue::of(Catalogue all)
     auto positions = std::make_shared<BarFilterPositions>();
     positions->reserve(all.size());
     CachedCatalogue out;
-    // One pass: each record indexed, placed by the bar filter and put in its list.
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        index->add(*all[i], i);
+    // The index is built on a thread of the pool while this one places each record by
+    // the bar filter and puts it in its list; both only read the records. A task the
+    // pool has not started yet is run here by the wait.
+    QFuture<void> indexed = QtConcurrent::run([&all, &index] {
+        for (qsizetype i = 0; i < all.size(); ++i)
+            index->add(*all[i], i);
+    });
+    for (qsizetype i = 0; i < all.size(); ++i)
         (positions->append(*all[i]) ? out.barOnly : out.withoutBar).append(all[i]);
-    }
+    indexed.waitForFinished();
     out.all = std::move(all);
     out.index = std::move(index);
     out.barPositions = std::move(positions);
