@@ -611,24 +611,36 @@ std::optional<QDateTime> readCachedAt(const platform::Box& box)
 
 CachedCatalogue CachedCatalogue::of(Catalogue all)
 {
+    // Read through a const view only: the list may share its data with the caller's,
+    // and a non-const access would copy it, on two threads at once below.
+    const Catalogue& records = all;
     qsizetype variants = 0;
-    for (const ProductRecord& product : all)
+    for (const ProductRecord& product : records)
         variants += product->variants.size();
     auto index = std::make_shared<CatalogueIndex>();
-    index->reserve(all.size(), variants);
+    index->reserve(records.size(), variants);
     auto positions = std::make_shared<BarFilterPositions>();
-    positions->reserve(all.size());
+    positions->reserve(records.size());
     CachedCatalogue out;
     // The index is built on a thread of the pool while this one places each record by
     // the bar filter and puts it in its list; both only read the records. A task the
     // pool has not started yet is run here by the wait.
-    QFuture<void> indexed = QtConcurrent::run([&all, &index] {
-        for (qsizetype i = 0; i < all.size(); ++i)
-            index->add(*all[i], i);
+    std::exception_ptr indexFailure;
+    QFuture<void> indexed = QtConcurrent::run([&records, &index, &indexFailure] {
+        try {
+            for (qsizetype i = 0; i < records.size(); ++i)
+                index->add(*records[i], i);
+        } catch (...) {
+            indexFailure = std::current_exception();
+        }
     });
-    for (qsizetype i = 0; i < all.size(); ++i)
-        (positions->append(*all[i]) ? out.barOnly : out.withoutBar).append(all[i]);
+    // The task reads the records, so it is waited for however this thread's part ends.
+    const auto waitForIndex = qScopeGuard([&] { indexed.waitForFinished(); });
+    for (qsizetype i = 0; i < records.size(); ++i)
+        (positions->append(*records[i]) ? out.barOnly : out.withoutBar).append(records[i]);
     indexed.waitForFinished();
+    if (indexFailure)
+        std::rethrow_exception(indexFailure);
     out.all = std::move(all);
     out.index = std::move(index);
     out.barPositions = std::move(positions);

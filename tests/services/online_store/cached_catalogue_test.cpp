@@ -20,8 +20,9 @@ ProductRecord product(const QString& id, const QString& title, const QStringList
     return makeProductRecord(p);
 }
 
-// What the cache derives in one pass agrees with filtering the list and with where
-// each record sits in the list shown for each mode.
+// What the cache derives agrees with filtering the list and with where each record
+// sits in the list shown for each mode; the list it is given, shared with the caller,
+// is read where it lies and never copied (two threads read it).
 TEST(CachedCatalogue, DerivesTheFilteredListsAndEachRecordsPlace)
 {
     const Catalogue all{
@@ -34,6 +35,7 @@ TEST(CachedCatalogue, DerivesTheFilteredListsAndEachRecordsPlace)
     };
     const CachedCatalogue cached = CachedCatalogue::of(all);
     EXPECT_EQ(cached.all, all);
+    EXPECT_EQ(cached.all.constData(), all.constData());
     for (const BrindleBarMode mode : {BrindleBarMode::nonBrindleBar, BrindleBarMode::brindleBarOnly, BrindleBarMode::all}) {
         SCOPED_TRACE(int(mode));
         const Catalogue shown = cached.shown(mode);
