@@ -50,6 +50,9 @@ TEST_P(StockTakeOnOneDevice, CountsSkipsResetsAndUndoFollowTheirRules)
     const QString port = addVariant("Old Port", 1);
     auto a = device("device-a");
     const QString id = start(*a);
+    // Counting starts after the session was made: a list read before the first count
+    // shows the item older than the count.
+    now = now.addSecs(60);
     EXPECT_EQ(a->held().totalCount(), 4);
     EXPECT_EQ(a->held().progressFraction(), 0.0);
     std::optional<StockTakeDraft> draft;

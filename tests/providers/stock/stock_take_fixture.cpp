@@ -9,9 +9,11 @@
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
+#include "repositories/stock/stock_take_item_watch.h"
 #include "services/online_store/catalogue_cache.h"
 #include "services/online_store/shopify_catalogue_api.h"
 #include "support/cloud/cloud_test_support.h"
+#include "support/listen_counting_store.h"
 
 namespace ravelin::test {
 
@@ -68,8 +70,14 @@ const StockTakeItem& StockTakeDevice::item(const QString& variantId)
 
 void StockTakeDevice::open(const QString& sessionId)
 {
+    const qsizetype before = changeReads ? changeReads() : 0;
     await(engine().loadSession(sessionId));
     EXPECT_TRUE(processUntil([&] { return engine().held() || engine().state().hasError(); }));
+    // Once the whole list is read, the live list follows what changes from its newest
+    // stamp: until that read is answered, another device's write still shows here.
+    if (changeReads && engine().held()) {
+        EXPECT_TRUE(processUntil([&] { return changeReads() > before; }));
+    }
 }
 
 bool StockTakeDevice::until(const std::function<bool(const StockTakeActiveState&)>& condition, int timeoutMs)
@@ -108,7 +116,10 @@ std::shared_ptr<platform::DocumentStore> StockTakeShop::newStore(std::chrono::mi
 
 std::unique_ptr<StockTakeDevice> StockTakeShop::device(const QString& deviceId, std::chrono::milliseconds poll)
 {
-    return std::make_unique<StockTakeDevice>(newStore(poll), deviceId, client, catalogue(), clock);
+    auto counting = std::make_shared<ListenCountingStore>(newStore(poll), StockTakeItemWatch::kChangedAt);
+    auto made = std::make_unique<StockTakeDevice>(counting, deviceId, client, catalogue(), clock);
+    made->changeReads = [counting] { return counting->delivered(); };
+    return made;
 }
 
 Catalogue StockTakeShop::catalogue()

@@ -36,8 +36,9 @@ public:
     // The held item of the variant; fails the test without one.
     const StockTakeItem& item(const QString& variantId);
     // Opens the session and waits until the engine holds it with its items as the live
-    // list first read them (or holds its failure): what other devices write from then on
-    // is seen only after this device's poll.
+    // list first read them (or holds its failure), and, on a device that counts them,
+    // until the list's first read of what changed since: what other devices write from
+    // then on is seen only after this device's poll.
     void open(const QString& sessionId);
     // Runs the event loop until the held state meets the condition.
     bool until(const std::function<bool(const StockTakeActiveState&)>& condition, int timeoutMs = 10000);
@@ -48,6 +49,9 @@ public:
     std::shared_ptr<platform::Preferences> prefs;
     std::shared_ptr<platform::DocumentStore> store;
     std::unique_ptr<state::ProviderContainer> container;
+    // How many snapshots of changes to a live list the store has delivered, on a device
+    // whose store counts them.
+    std::function<qsizetype()> changeReads;
 };
 
 // The online store with two locations and a few products, and the shop's database on
