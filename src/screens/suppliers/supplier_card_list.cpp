@@ -5,8 +5,7 @@
 namespace ravelin::suppliers {
 
 SupplierCardList::SupplierCardList(SupplierCardModel* model, SupplierCardDelegate* delegate, QWidget* parent)
-    : QListView(parent)
-    , model_(model)
+    : QListView(parent), model_(model)
 {
     setModel(model);
     setItemDelegate(delegate);

@@ -360,13 +360,15 @@ ComplianceStatus SupplierCompliance::status(const QDateTime& now) const
 
 int SupplierCompliance::priority(const QDateTime& now) const { return priorityAt(now.toMSecsSinceEpoch()); }
 
-int SupplierCompliance::priorityAt(qint64 nowMs) const {
+int SupplierCompliance::priorityAt(qint64 nowMs) const
+{
     return facts().rankAt(DueDiligenceCheck::ReviewClock::atMSecs(nowMs)).priority;
 }
 
 bool SupplierCompliance::needsAction(const QDateTime& now) const { return needsActionAt(now.toMSecsSinceEpoch()); }
 
-bool SupplierCompliance::needsActionAt(qint64 nowMs) const {
+bool SupplierCompliance::needsActionAt(qint64 nowMs) const
+{
     return facts().rankAt(DueDiligenceCheck::ReviewClock::atMSecs(nowMs)).needsAction;
 }
 
