@@ -19,6 +19,7 @@
 #include "services/online_store/shopify_fixture.h"
 #include "shop_device_overrides.h"
 #include "state/provider_container.h"
+#include "support/listen_counting_store.h"
 #include "support/refusing_store.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ struct BarTabs : ravelin::test::ShopifyFixture {
         std::shared_ptr<platform::LocalDocumentStore> documents;
         // The device's view of the shared store, which a test can make refuse writes.
         std::shared_ptr<test::RefusingStore> refusing;
+        // Counts the snapshots of the change signal the device has read.
+        std::shared_ptr<test::ListenCountingStore> signalReads;
         std::unique_ptr<platform::BoxStore> boxes = std::make_unique<platform::BoxStore>();
         std::unique_ptr<state::ProviderContainer> container;
         state::Subscription keep;
@@ -76,7 +79,7 @@ struct BarTabs : ravelin::test::ShopifyFixture {
 
     // A device of the shop: configured for the online store unless told otherwise,
     // with a box already holding `boxText` when given. A slow poll keeps it from seeing
-    // the other devices' signals.
+    // the other devices' signals once it has read the signal document at start.
     Device& device(bool configured = true, std::optional<QString> boxText = {}, std::chrono::milliseconds poll = std::chrono::milliseconds(50))
     {
         auto d = std::make_unique<Device>();
@@ -91,12 +94,15 @@ struct BarTabs : ravelin::test::ShopifyFixture {
         options.pollInterval = poll;
         d->documents = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"), options);
         d->refusing = std::make_shared<test::RefusingStore>(d->documents);
+        d->signalReads = std::make_shared<test::ListenCountingStore>(d->refusing,
+            test::ListenCountingStore::Counted{
+                .documentPath = FirestoreBarTabSyncRepository::kCollection + "/" + FirestoreBarTabSyncRepository::kSignal});
         d->boxes->init(d->folder);
         await(d->boxes->open(BarTabsNotifier::kBox));
         if (boxText)
             d->boxes->box(BarTabsNotifier::kBox).put(BarTabsNotifier::kDataKey, *boxText);
         d->container = std::make_unique<state::ProviderContainer>(
-            test::shopDeviceOverrides(d->prefs, d->secrets, d->refusing, d->boxes.get(), store.baseUrl(), [this] { return now; }));
+            test::shopDeviceOverrides(d->prefs, d->secrets, d->signalReads, d->boxes.get(), store.baseUrl(), [this] { return now; }));
         d->keep = d->container->listen(openBarTabsCountProvider, [](const auto&, const auto&) {});
         Device& made = *d;
         devices.push_back(std::move(d));
@@ -104,6 +110,9 @@ struct BarTabs : ravelin::test::ShopifyFixture {
             EXPECT_TRUE(processUntil([&] { return made.container->read(shopifyClientProvider) != nullptr; }));
         }
         EXPECT_TRUE(processUntil([&] { return !made.value().isLoading(); }));
+        if (configured) {
+            EXPECT_TRUE(processUntil([&] { return made.signalReads->delivered() > 0; }));
+        }
         return made;
     }
 

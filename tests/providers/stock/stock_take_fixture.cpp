@@ -116,7 +116,7 @@ std::shared_ptr<platform::DocumentStore> StockTakeShop::newStore(std::chrono::mi
 
 std::unique_ptr<StockTakeDevice> StockTakeShop::device(const QString& deviceId, std::chrono::milliseconds poll)
 {
-    auto counting = std::make_shared<ListenCountingStore>(newStore(poll), StockTakeItemWatch::kChangedAt);
+    auto counting = std::make_shared<ListenCountingStore>(newStore(poll), ListenCountingStore::Counted{.filteredField = StockTakeItemWatch::kChangedAt});
     auto made = std::make_unique<StockTakeDevice>(counting, deviceId, client, catalogue(), clock);
     made->changeReads = [counting] { return counting->delivered(); };
     return made;
