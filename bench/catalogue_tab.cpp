@@ -270,10 +270,10 @@ int main(int argc, char** argv)
     const MappingConfig config = container.read(mappingConfigProvider);
     qsizetype plainFound = 0;
     const double plainMs = bench::timedMs([&] {
-        const RowMatcher matcher(*variants, config);
+        ProductMatcher matcher(*variants, config);
         for (const SupplierProduct& row : unmappedRows) {
             if (!row.notStocked)
-                plainFound += matcher.suggest(row, {}, 1).isEmpty() ? 0 : 1;
+                plainFound += matcher.best(row, {}) ? 1 : 0;
         }
     });
     std::printf("(c) suggestions for %lld rows (%lld found%s) in the background in %.0f ms, beside the matcher over "
