@@ -27,6 +27,18 @@ bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty
 
 bool needsSuggestion(const SupplierProduct& row) { return !row.archived && !hasText(row.shopifyProductId) && !row.notStocked; }
 
+// What of the vocabulary shop titles are parsed with: suppliers' words and prefixes
+// are only for their own rows.
+MappingConfig forShopTitles(MappingConfig config)
+{
+    config.supplierPrefixes.clear();
+    config.supplierSubstitutions.clear();
+    return config;
+}
+
+const state::Provider<MappingConfig> shopTitleVocabularyProvider(
+    QStringLiteral("shopTitleVocabularyProvider"), [](state::Ref& ref) { return forShopTitles(ref.watch(mappingConfigProvider)); });
+
 QString digestOf(const QSet<QString>& ids)
 {
     QStringList sorted(ids.cbegin(), ids.cend());
@@ -46,7 +58,7 @@ const state::FutureProvider<std::shared_ptr<const ParsedShopifyVariants>> parsed
     [](state::Ref& ref) -> QCoro::Task<std::shared_ptr<const ParsedShopifyVariants>> {
         const state::AsyncValue<Catalogue> products = ref.watch(allProductsCachedProvider);
         ParsedShopifyVariants::Source source{ref.watch(productsCachedAtProvider), products.isData()};
-        const MappingConfig config = ref.watch(mappingConfigProvider);
+        const MappingConfig config = ref.watch(shopTitleVocabularyProvider);
         // Parsed with the vocabulary as read, never with the built-in one it stands in for.
         const bool read = ref.watch(mappingConfigReadProvider);
         const std::optional<Catalogue> catalogue = read ? products.value() : std::nullopt;
@@ -89,17 +101,18 @@ SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(stat
     rows_ = ref.watch(supplierCatalogueProvider);
     cache_ = ref.watch(suggestionCacheProvider);
     vendorHints_ = ref.watch(supplierVendorHintsProvider(supplierId_));
+    config_ = ref.watch(mappingConfigProvider);
     const state::AsyncValue<std::shared_ptr<const ParsedShopifyVariants>> parsed = ref.watch(parsedShopifyVariantsProvider);
     // While the variants are parsed again (another catalogue or vocabulary), or those
     // of the catalogue before stand in for the one being read, nothing is matched.
     parsed_ = parsed.isData() ? parsed.valueOr(nullptr) : nullptr;
-    if (parsed_ && !parsed_->source.current)
+    if (parsed_ && (!parsed_->source.current || parsed_->config() != forShopTitles(config_)))
         parsed_ = nullptr;
     replanWanted_ = true;
     if (parsed_) {
-        const QString stamp = suggestionStamp(parsed_->source.cachedAt, parsed_->config(), supplierId_);
+        const QString stamp = suggestionStamp(parsed_->source.cachedAt, config_, supplierId_, vendorHints_);
         if (stamp != stamp_) {
-            // What was found was found in another catalogue or with other names.
+            // What was found was found in another catalogue, with other names or hints.
             const bool shownBefore = !stamp_.isEmpty();
             stamp_ = stamp;
             if (shownBefore) {
@@ -132,11 +145,15 @@ SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(stat
         }
         next.removeIf([&](const Suggestions::iterator& it) { return !present.contains(it.key()); });
     }
+    droppedInBuild_ = next.size() != shown.size();
     return next;
 }
 
 void SupplierSuggestionsNotifier::didBuild(state::Ref&)
 {
+    // The cache follows once the state without them is in place.
+    if (std::exchange(droppedInBuild_, false))
+        startCacheWrite();
     if (activeGeneration_ != generation_)
         platform::startDetached(matchBatches(generation_), QStringLiteral("supplier-suggestions"));
 }
@@ -315,11 +332,6 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
             }
             if (!parsed_ || queue_.isEmpty())
                 break;
-            if (!flagged) {
-                flagged = true;
-                if (runs_++ == 0)
-                    setMatching(true);
-            }
             // The cache tells which rows were matched under this stamp with the
             // variants held now, and what they found.
             const bool cachedUnmatched = cached_ && cached_->unmatchedStamp == unmatchedStamp();
@@ -328,7 +340,7 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
                 foundNothing = QSet<QString>(cached_->unmatched.cbegin(), cached_->unmatched.cend());
             Suggestions found;
             bool nothingNew = false;
-            MatchJob job{{}, parsed_, parsed_->config(), vendorHints_, stamp_, taken_.value_or(QSet<QString>())};
+            MatchJob job{{}, parsed_, config_, vendorHints_, stamp_, taken_.value_or(QSet<QString>())};
             while (!queue_.isEmpty() && job.rows.size() < kBatchSize) {
                 const QString id = queue_.takeFirst();
                 queued_.remove(id);
@@ -346,6 +358,12 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
                 }
             }
             if (!job.rows.empty()) {
+                // Shown while rows are being matched, not while the cache serves them.
+                if (!flagged) {
+                    flagged = true;
+                    if (runs_++ == 0)
+                        setMatching(true);
+                }
                 std::optional<QHash<QString, SuggestionCacheEntry>> entries;
                 QString failure;
                 // A batch that fails is tried once more on the pool; a second failure

@@ -27,9 +27,9 @@ class ProviderContainer;
 
 namespace ravelin {
 
-// Every cached shop variant parsed for matching with the vocabulary, worked out on the
-// thread pool once per change of either; none while the catalogue or the vocabulary
-// has not been read.
+// Every cached shop variant parsed for matching with the vocabulary (all but the
+// suppliers' own words and prefixes), worked out on the thread pool once per change of
+// either; none while the catalogue or the vocabulary has not been read.
 extern const state::FutureProvider<std::shared_ptr<const ParsedShopifyVariants>> parsedShopifyVariantsProvider;
 
 // The device's cache of suggestions; none while its box is not open.
@@ -136,6 +136,7 @@ private:
     std::shared_ptr<SuggestionCache> cache_;
     std::shared_ptr<const ParsedShopifyVariants> parsed_;
     QStringList vendorHints_;
+    MappingConfig config_;
     QString stamp_;
     // The catalogue as last built from.
     QList<SupplierProduct> rows_;
@@ -157,8 +158,9 @@ private:
     static constexpr qint64 kShowEveryMs = 100;
     Suggestions unshown_;
     QElapsedTimer shownAt_;
-    // A build since the last plan.
+    // A build since the last plan; the last build dropped suggestions.
     bool replanWanted_ = false;
+    bool droppedInBuild_ = false;
     // A cache write goes on; the state changed since it began.
     bool writing_ = false;
     bool writeWanted_ = false;

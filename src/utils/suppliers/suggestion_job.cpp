@@ -41,7 +41,8 @@ QHash<QString, SuggestionCacheEntry> computeSuggestionsInWorker(const MatchJob& 
     return entries;
 }
 
-QString suggestionStamp(const std::optional<QDateTime>& cachedAt, const MappingConfig& config, const QString& supplierId)
+QString suggestionStamp(const std::optional<QDateTime>& cachedAt, const MappingConfig& config, const QString& supplierId,
+    const QStringList& vendorHints)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     const NameSubstitutions substitutions = config.substitutionsOf(supplierId);
@@ -57,6 +58,8 @@ QString suggestionStamp(const std::optional<QDateTime>& cachedAt, const MappingC
         addText(hash, it.key());
         addList(hash, it.value());
     }
+    hash.addData(QByteArrayView("\x1d", 1));
+    addList(hash, vendorHints);
     const QString time = cachedAt ? cachedAt->toUTC().toString(Qt::ISODateWithMs) : QString();
     return kStampVersion + time + u'|' + QString::fromLatin1(hash.result().toHex().left(16));
 }

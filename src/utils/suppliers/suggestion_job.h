@@ -36,7 +36,9 @@ QHash<QString, SuggestionCacheEntry> computeSuggestionsInWorker(const MatchJob& 
 // Names what a supplier's suggestions were made from: the way they are worked out,
 // the shop catalogue's cache time and a digest of the vocabulary as the supplier's
 // rows use it (its substitutions and prefixes, the bottlers, distilleries and
-// aliases), so that a change of any of them makes every cached suggestion stale.
-QString suggestionStamp(const std::optional<QDateTime>& cachedAt, const MappingConfig& config, const QString& supplierId);
+// aliases) and of its vendor hints, so that a change of any of them makes every
+// cached suggestion stale.
+QString suggestionStamp(const std::optional<QDateTime>& cachedAt, const MappingConfig& config, const QString& supplierId,
+    const QStringList& vendorHints);
 
 } // namespace ravelin
