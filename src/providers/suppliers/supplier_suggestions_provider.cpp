@@ -237,7 +237,10 @@ QCoro::Task<bool> SupplierSuggestionsNotifier::replan(int generation)
 {
     QPointer self(this);
     replanWanted_ = false;
-    auto work = [fields = Fields{rows_, supplierId_, state(), taken_, matched_, unmatched_, queue_, queued_}]() mutable {
+    // What was found and not shown yet counts as shown.
+    auto work = [fields = Fields{rows_, supplierId_, state(), taken_, matched_, unmatched_, queue_, queued_},
+                    unshown = unshown_]() mutable {
+        fields.shown.insert(unshown);
         return planOf(std::move(fields));
     };
     Plan plan = co_await platform::runInBackground(std::move(work));
@@ -264,8 +267,10 @@ void SupplierSuggestionsNotifier::adopt(Plan plan)
     old.queued = std::exchange(queued_, std::move(plan.queued));
     platform::releaseInBackground(std::move(old));
     Suggestions next = state();
-    for (const QString& id : std::as_const(plan.dropped))
+    for (const QString& id : std::as_const(plan.dropped)) {
         next.remove(id);
+        unshown_.remove(id);
+    }
     const bool dropped = next.size() != state().size();
     if (dropped)
         setState(std::move(next));
