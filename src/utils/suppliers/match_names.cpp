@@ -30,6 +30,19 @@ QStringList sortedOnce(QStringList words)
 
 } // namespace
 
+QString lowerCased(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toString().toLower();
+        to[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    return out;
+}
+
 QStringList nameWords(const QString& lowered)
 {
     QStringList words;
@@ -75,7 +88,7 @@ QStringList keyTokens(const QString& lowered)
 QStringList distinctiveWords(const QString& text)
 {
     QStringList words;
-    for (const QString& word : nameWords(text.toLower())) {
+    for (const QString& word : nameWords(lowerCased(text))) {
         if (word.size() >= 3 && !isStopWord(word) && !allDigits(word))
             words.append(word);
     }
@@ -94,15 +107,25 @@ bool hasMeaningfulName(const QString& key, bool hasDistinctiveWords)
     });
 }
 
-int NameIndex::idOf(const QString& word, bool adding)
+int NameIndex::wordId(const QString& word)
 {
-    const auto found = ids_.constFind(word);
-    if (found != ids_.cend())
+    const auto found = wordIds_.constFind(word);
+    if (found != wordIds_.cend())
         return *found;
-    if (!adding)
-        return -1;
-    const int id = int(ids_.size());
-    ids_.insert(word, id);
+    const int id = int(wordIds_.size());
+    wordIds_.insert(word, id);
+    return id;
+}
+
+int NameIndex::textId(const QString& text)
+{
+    if (text.isEmpty())
+        return NameFacts::kNone;
+    const auto found = textIds_.constFind(text);
+    if (found != textIds_.cend())
+        return *found;
+    const int id = int(textIds_.size());
+    textIds_.insert(text, id);
     return id;
 }
 
@@ -111,6 +134,9 @@ namespace {
 // The name's parts as texts; the index gives them ids.
 struct NameParts {
     QString key;
+    QString bottler;
+    QString distillery;
+    QString cask;
     QStringList keyTokens;
     QStringList keyWords;
     QStringList words;
@@ -119,7 +145,10 @@ struct NameParts {
 NameParts partsOf(const ParsedProductName& parsed)
 {
     NameParts parts;
-    parts.key = parsed.distillery.value_or(parsed.normalisedName).toLower().trimmed();
+    parts.key = lowerCased(parsed.distillery.value_or(parsed.normalisedName)).trimmed();
+    parts.bottler = lowerCased(parsed.bottler.value_or(QString())).trimmed();
+    parts.distillery = lowerCased(parsed.distillery.value_or(QString())).trimmed();
+    parts.cask = lowerCased(parsed.caskNumber.value_or(QString()));
     parts.keyTokens = keyTokens(parts.key);
     for (const QString& word : nameWords(parts.key)) {
         if (word.size() >= 2)
@@ -129,111 +158,110 @@ NameParts partsOf(const ParsedProductName& parsed)
     return parts;
 }
 
-template <typename IdOf>
-MatchName nameOf(const ParsedProductName& parsed, IdOf idOf)
+// The name's attributes and the ids of its texts and words; `words` gives ids sorted.
+template <typename TextId, typename WordId>
+MatchName nameOf(const ParsedProductName& parsed, const NameParts& parts, TextId textId, WordId wordId)
 {
-    const NameParts parts = partsOf(parsed);
     MatchName name;
-    name.parsed = parsed;
-    name.key = parts.key;
-    name.bottler = parsed.bottler.value_or(QString()).toLower().trimmed();
-    name.distillery = parsed.distillery.value_or(QString()).toLower().trimmed();
-    name.cask = parsed.caskNumber.value_or(QString()).toLower();
-    const auto idsOf = [&](const QStringList& words) {
-        WordSet ids;
+    NameFacts& facts = name.facts;
+    facts.key = textId(parts.key);
+    facts.bottler = textId(parts.bottler);
+    facts.distillery = textId(parts.distillery);
+    facts.cask = parsed.caskNumber ? textId(parts.cask) : NameFacts::kNone;
+    facts.size = parsed.sizeMl.value_or(-1);
+    facts.age = parsed.ageYears.value_or(-1);
+    facts.vintage = parsed.vintageYear.value_or(-1);
+    facts.bottled = parsed.bottledYear.value_or(-1);
+    facts.abv = parsed.abv.value_or(-1);
+    const auto idsOf = [&](const QStringList& words, bool sorted) {
+        std::vector<int> ids;
         ids.reserve(size_t(words.size()));
         for (const QString& word : words)
-            ids.push_back(idOf(word));
-        std::sort(ids.begin(), ids.end());
+            ids.push_back(wordId(word));
+        if (sorted)
+            std::sort(ids.begin(), ids.end());
         return ids;
     };
-    name.keyTokens = idsOf(parts.keyTokens);
-    for (const QString& word : parts.keyWords)
-        name.keyWords.push_back(idOf(word));
-    name.words = idsOf(parts.words);
-    name.meaningful = hasMeaningfulName(name.key, !name.words.empty());
+    name.keyTokens = idsOf(parts.keyTokens, true);
+    name.keyWords = idsOf(parts.keyWords, false);
+    name.words = idsOf(parts.words, true);
+    facts.meaningful = hasMeaningfulName(parts.key, !name.words.empty());
     return name;
 }
 
 } // namespace
 
-const MatchName& NameIndex::add(const ParsedProductName& parsed)
+void NameIndex::post(std::vector<std::vector<qsizetype>>& postings, int id, qsizetype at)
+{
+    if (size_t(id) >= postings.size())
+        postings.resize(size_t(id) + 1);
+    postings[size_t(id)].push_back(at);
+}
+
+void NameIndex::add(const ParsedProductName& parsed)
+{
+    const NameParts parts = partsOf(parsed);
+    MatchName name = nameOf(parsed, parts, [this](const QString& text) { return textId(text); },
+        [this](const QString& word) { return wordId(word); });
+    IndexedName indexed;
+    const auto keep = [this](std::vector<int>& ids, std::uint32_t& offset, std::uint32_t& count) {
+        offset = std::uint32_t(pool_.size());
+        count = std::uint32_t(ids.size());
+        pool_.insert(pool_.end(), ids.begin(), ids.end());
+        ids = {};
+    };
+    keep(name.keyTokens, indexed.keyTokens, indexed.keyTokenCount);
+    keep(name.keyWords, indexed.keyWords, indexed.keyWordCount);
+    keep(name.words, indexed.words, indexed.wordCount);
+    indexed.facts = name.facts;
+    place(std::move(indexed));
+}
+
+void NameIndex::addSized(std::optional<int> sizeMl)
+{
+    IndexedName indexed = names_.back();
+    indexed.facts.size = sizeMl.value_or(-1);
+    place(std::move(indexed));
+}
+
+void NameIndex::place(IndexedName indexed)
 {
     const qsizetype at = size();
-    names_.push_back(nameOf(parsed, [this](const QString& word) { return idOf(word, true); }));
-    const MatchName& name = names_.back();
-    for (const int id : name.keyTokens)
-        byKeyToken_[id].push_back(at);
-    for (const int id : name.words)
-        byWord_[id].push_back(at);
+    for (const int id : span(indexed.keyTokens, indexed.keyTokenCount))
+        post(byKeyToken_, id, at);
+    for (const int id : span(indexed.words, indexed.wordCount))
+        post(byWord_, id, at);
     // Equal keys relate only when they are not empty.
-    if (!name.key.isEmpty())
-        byKey_[name.key].push_back(at);
-    if (!name.meaningful)
+    if (indexed.facts.key >= 0)
+        post(byKey_, indexed.facts.key, at);
+    if (!indexed.facts.meaningful)
         unmeaningful_.push_back(at);
-    return name;
+    names_.push_back(std::move(indexed));
 }
 
 MatchName NameIndex::prepare(const ParsedProductName& parsed) const
 {
-    // Words no entry has are told apart among themselves by ids below zero.
+    // Texts and words no entry has never equal an entry's; words are told apart among
+    // themselves.
     QHash<QString, int> unknown;
-    return nameOf(parsed, [&](const QString& word) {
-        const auto found = ids_.constFind(word);
-        if (found != ids_.cend())
-            return *found;
-        const auto held = unknown.constFind(word);
-        if (held != unknown.cend())
-            return *held;
-        const int id = -1 - int(unknown.size());
-        unknown.insert(word, id);
-        return id;
-    });
-}
-
-void NameIndex::candidates(const MatchName& query, const std::vector<qsizetype>& also,
-    std::vector<std::uint32_t>& marks, std::uint32_t& epoch, std::vector<qsizetype>& out) const
-{
-    out.clear();
-    if (!query.meaningful) {
-        out.resize(names_.size());
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = qsizetype(i);
-        return;
-    }
-    if (marks.size() != names_.size()) {
-        marks.assign(names_.size(), 0);
-        epoch = 0;
-    }
-    if (++epoch == 0) {
-        std::fill(marks.begin(), marks.end(), 0);
-        epoch = 1;
-    }
-    const auto take = [&](const std::vector<qsizetype>& entries) {
-        for (const qsizetype i : entries) {
-            if (marks[size_t(i)] != epoch) {
-                marks[size_t(i)] = epoch;
-                out.push_back(i);
-            }
-        }
-    };
-    const auto takeEach = [&](const WordSet& ids, const QHash<int, std::vector<qsizetype>>& postings) {
-        for (const int id : ids) {
-            const auto found = postings.constFind(id);
-            if (found != postings.cend())
-                take(*found);
-        }
-    };
-    takeEach(query.keyTokens, byKeyToken_);
-    takeEach(query.words, byWord_);
-    if (!query.key.isEmpty()) {
-        const auto sameKey = byKey_.constFind(query.key);
-        if (sameKey != byKey_.cend())
-            take(*sameKey);
-    }
-    take(unmeaningful_);
-    take(also);
-    std::sort(out.begin(), out.end());
+    return nameOf(
+        parsed, partsOf(parsed),
+        [this](const QString& text) {
+            if (text.isEmpty())
+                return NameFacts::kNone;
+            return textIds_.value(text, -2);
+        },
+        [&](const QString& word) {
+            const auto found = wordIds_.constFind(word);
+            if (found != wordIds_.cend())
+                return *found;
+            const auto held = unknown.constFind(word);
+            if (held != unknown.cend())
+                return *held;
+            const int id = -1 - int(unknown.size());
+            unknown.insert(word, id);
+            return id;
+        });
 }
 
 } // namespace ravelin

@@ -34,31 +34,22 @@ std::optional<MatchConfidence> confidenceOf(qint64 score)
     return std::nullopt;
 }
 
-QString codeOf(const std::optional<QString>& code) { return code.value_or(QString()).trimmed().toLower(); }
-
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-// The points of a supplier-side name against a shop-side (or catalogue-side) one; below
-// zero when they are not the same bottle.
-qint64 scoreMatch(const MatchName& s, const MatchName& t)
+// The points of a supplier-side name against the entry of a shop-side (or
+// catalogue-side) index; below zero when they are not the same bottle.
+qint64 scoreMatch(const MatchName& query, const NameIndex& index, qsizetype at)
 {
-    const ParsedProductName& a = s.parsed;
-    const ParsedProductName& b = t.parsed;
-    if (a.sizeMl && b.sizeMl && *a.sizeMl != *b.sizeMl)
-        return -1;
-    if (a.abv && b.abv && std::abs(*a.abv - *b.abv) > 0.5)
-        return -1;
-    if (a.ageYears && b.ageYears && *a.ageYears != *b.ageYears)
-        return -1;
-    if (a.vintageYear && b.vintageYear && *a.vintageYear != *b.vintageYear)
-        return -1;
-    if (a.caskNumber && b.caskNumber && s.cask != t.cask)
+    const NameFacts& s = query.facts;
+    const NameFacts& t = index.factsAt(at);
+    if (s.conflicts(t) || (s.hasCask() && t.hasCask() && s.cask != t.cask))
         return -1;
 
-    const bool keys = !s.key.isEmpty() && !t.key.isEmpty();
-    const std::size_t sharedKey = sets::sharedCount(s.keyTokens, t.keyTokens);
-    const bool subset = sets::subsetRule(s.keyTokens, t.keyTokens, sharedKey);
-    const double j = sets::jaccard(s.keyTokens, t.keyTokens, sharedKey);
+    const bool keys = s.key != NameFacts::kNone && t.key != NameFacts::kNone;
+    const std::span<const int> tokens = index.keyTokensAt(at);
+    const std::size_t sharedKey = sets::sharedCount(query.keyTokens, tokens);
+    const bool subset = sets::subsetRule(query.keyTokens, tokens, sharedKey);
+    const double j = sets::jaccard(query.keyTokens, tokens, sharedKey);
     qint64 score = 0;
     if (keys) {
         if (s.key == t.key)
@@ -68,33 +59,33 @@ qint64 scoreMatch(const MatchName& s, const MatchName& t)
         else
             score = j >= 0.8 ? 50 : j >= 0.6 ? 35 : j >= 0.4 ? 15 : 0;
     }
-    if (!s.bottler.isEmpty() && s.bottler == t.bottler) {
-        for (std::size_t i = 0; i < s.keyWords.size() && i < t.keyWords.size(); ++i) {
-            if (s.keyWords[i] != t.keyWords[i])
+    if (s.bottler != NameFacts::kNone && s.bottler == t.bottler) {
+        const std::span<const int> words = index.keyWordsAt(at);
+        for (std::size_t i = 0; i < query.keyWords.size() && i < words.size(); ++i) {
+            if (query.keyWords[i] != words[i])
                 break;
             score += i == 0 ? 30 : 20;
         }
     }
-    if (a.sizeMl)
-        score += b.sizeMl ? 30 : 10;
-    if (a.ageYears && b.ageYears)
+    if (s.size >= 0)
+        score += t.size >= 0 ? 30 : 10;
+    if (s.age >= 0 && t.age >= 0)
         score += 20;
-    if (a.caskNumber && b.caskNumber)
+    if (s.hasCask() && t.hasCask())
         score += 20;
-    if (a.abv && b.abv) {
-        const double d = std::abs(*a.abv - *b.abv);
-        score += d <= 0.05 ? 15 : 10;
-    } else if (a.abv) {
+    if (s.abv >= 0 && t.abv >= 0)
+        score += std::abs(s.abv - t.abv) <= 0.05 ? 15 : 10;
+    else if (s.abv >= 0)
         score += 5;
-    }
-    if (a.vintageYear && b.vintageYear)
+    if (s.vintage >= 0 && t.vintage >= 0)
         score += 12;
-    if (a.bottledYear && b.bottledYear && *a.bottledYear == *b.bottledYear)
+    if (s.bottled >= 0 && t.bottled >= 0 && s.bottled == t.bottled)
         score += 8;
 
-    const qint64 shared = qint64(sets::sharedCount(s.words, t.words));
-    if (!s.words.empty() || !t.words.empty()) {
-        const qint64 apart = qint64(s.words.size() + t.words.size()) - 2 * shared;
+    const std::span<const int> words = index.wordsAt(at);
+    const qint64 shared = qint64(sets::sharedCount(query.words, words));
+    if (!query.words.empty() || !words.empty()) {
+        const qint64 apart = qint64(query.words.size() + words.size()) - 2 * shared;
         score += 18 * shared - 12 * apart;
         if (shared > 0)
             score += 15;
@@ -144,54 +135,140 @@ QString reasonOf(const ParsedProductName& s, const ParsedProductName& t, qint64 
 
 } // namespace
 
+namespace {
+
+using Hashed = std::vector<std::pair<size_t, qsizetype>>;
+
+// The places filed under the hash, in the order they were filed.
+std::pair<Hashed::const_iterator, Hashed::const_iterator> filedUnder(const Hashed& filed, size_t hash)
+{
+    return std::equal_range(filed.begin(), filed.end(), std::pair<size_t, qsizetype>{hash, 0},
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+} // namespace
+
 std::optional<qsizetype> ParsedShopifyVariants::indexOf(const QString& variantId) const
 {
-    const auto found = byVariantId_.constFind(variantId);
-    if (found == byVariantId_.constEnd())
-        return std::nullopt;
-    return *found;
+    const auto [from, to] = filedUnder(byVariantId_, qHash(variantId));
+    for (auto it = from; it != to; ++it) {
+        if (variants_.at(it->second).variant().id == variantId)
+            return it->second;
+    }
+    return std::nullopt;
 }
 
-const std::vector<qsizetype>& ParsedShopifyVariants::withSku(const QString& code) const
+CodeKey CodeKey::of(const std::optional<QString>& code) { return {code.value_or(QString()).trimmed()}; }
+
+namespace {
+
+char16_t lowered(QChar c)
 {
-    static const std::vector<qsizetype> none;
-    const auto found = bySku_.constFind(code);
-    return found == bySku_.cend() ? none : *found;
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return c.toLower().unicode();
 }
 
-const std::vector<qsizetype>& ParsedShopifyVariants::withBarcode(const QString& code) const
+} // namespace
+
+bool operator==(const CodeKey& a, const CodeKey& b)
 {
-    static const std::vector<qsizetype> none;
-    const auto found = byBarcode_.constFind(code);
-    return found == byBarcode_.cend() ? none : *found;
+    if (a.text.size() != b.text.size())
+        return false;
+    for (qsizetype i = 0; i < a.text.size(); ++i) {
+        if (a.text[i] != b.text[i] && lowered(a.text[i]) != lowered(b.text[i]))
+            return false;
+    }
+    return true;
+}
+
+size_t qHash(const CodeKey& key, size_t seed)
+{
+    size_t hash = seed ^ 0x9e3779b97f4a7c15ULL;
+    for (const QChar c : key.text)
+        hash = (hash ^ lowered(c)) * 1099511628211ULL;
+    return hash;
+}
+
+std::vector<qsizetype> ParsedShopifyVariants::withSku(const CodeKey& code) const
+{
+    std::vector<qsizetype> places;
+    const auto [from, to] = filedUnder(bySku_, qHash(code));
+    for (auto it = from; it != to; ++it) {
+        if (CodeKey::of(variants_.at(it->second).variant().sku) == code)
+            places.push_back(it->second);
+    }
+    return places;
+}
+
+std::vector<qsizetype> ParsedShopifyVariants::withBarcode(const CodeKey& code) const
+{
+    std::vector<qsizetype> places;
+    const auto [from, to] = filedUnder(byBarcode_, qHash(code));
+    for (auto it = from; it != to; ++it) {
+        if (CodeKey::of(variants_.at(it->second).variant().barcode) == code)
+            places.push_back(it->second);
+    }
+    return places;
 }
 
 ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const MappingConfig& config)
 {
     ParsedShopifyVariants out;
     out.config_ = config;
+    qsizetype count = 0;
+    for (const ProductRecord& product : products)
+        count += product->variants.size();
+    out.variants_.reserve(count);
+    out.productAt_.reserve(size_t(count));
+    out.vendors_.reserve(size_t(count));
+    for (std::vector<std::pair<size_t, qsizetype>>* filed : {&out.byVariantId_, &out.bySku_, &out.byBarcode_})
+        filed->reserve(size_t(count));
     ProductNameParser parser(config);
-    for (const ProductRecord& product : products) {
+    // Variant titles repeat ("70cl", "Default Title"): each is read for a size once.
+    QHash<QString, std::optional<int>> sizeOfTitle;
+    for (qsizetype p = 0; p < products.size(); ++p) {
+        const ProductRecord& product = products.at(p);
         // The title is taken apart once; a variant's own title only gives a size.
         const ParsedProductName title = parser.fromShopifyTitle(product->title, QString());
+        const QString vendor = lowerCased(product->vendor.value_or(QString()).trimmed());
         for (qsizetype i = 0; i < product->variants.size(); ++i) {
             const ProductVariant& variant = product->variants.at(i);
             ParsedProductName parsed = title;
-            if (!parsed.sizeMl && !variant.title.isEmpty())
-                parsed.sizeMl = parser.sizeIn(variant.title);
+            if (!title.sizeMl && !variant.title.isEmpty()) {
+                auto size = sizeOfTitle.constFind(variant.title);
+                if (size == sizeOfTitle.cend())
+                    size = sizeOfTitle.insert(variant.title, parser.sizeIn(variant.title));
+                parsed.sizeMl = *size;
+            }
             const qsizetype at = out.variants_.size();
-            out.names_.add(parsed);
+            if (i == 0)
+                out.names_.add(parsed);
+            else
+                out.names_.addSized(parsed.sizeMl);
             out.variants_.append({product, i, std::move(parsed)});
-            out.byVariantId_.insert(variant.id, at);
-            if (const QString sku = codeOf(variant.sku); !sku.isEmpty())
-                out.bySku_[sku].push_back(at);
-            if (const QString barcode = codeOf(variant.barcode); !barcode.isEmpty())
-                out.byBarcode_[barcode].push_back(at);
+            out.productAt_.push_back(p);
+            out.vendors_.push_back(vendor);
+            out.byVariantId_.emplace_back(qHash(variant.id), at);
+            if (const CodeKey sku = CodeKey::of(variant.sku); !sku.text.isEmpty())
+                out.bySku_.emplace_back(qHash(sku), at);
+            if (const CodeKey barcode = CodeKey::of(variant.barcode); !barcode.text.isEmpty())
+                out.byBarcode_.emplace_back(qHash(barcode), at);
         }
     }
-    // The first of variants listed twice answers for the id.
-    for (qsizetype at = out.variants_.size() - 1; at >= 0; --at)
-        out.byVariantId_.insert(out.variants_.at(at).variant().id, at);
+    // Filed by hash, places in order within one hash, so that the first of variants
+    // listed twice answers for their id.
+    for (std::vector<std::pair<size_t, qsizetype>>* filed : {&out.byVariantId_, &out.bySku_, &out.byBarcode_})
+        std::sort(filed->begin(), filed->end());
+    for (auto it = out.byVariantId_.cbegin(); it != out.byVariantId_.cend(); ++it) {
+        for (auto next = it + 1; next != out.byVariantId_.cend() && next->first == it->first; ++next) {
+            const ParsedShopifyVariant& a = out.variants_.at(it->second);
+            const ParsedShopifyVariant& b = out.variants_.at(next->second);
+            if (a.variant().id == b.variant().id && a.product->id == b.product->id)
+                out.hasRepeats_ = true;
+        }
+    }
     return out;
 }
 
@@ -206,16 +283,27 @@ ProductMatcher::ProductMatcher(
     }
 }
 
-std::vector<ProductMatcher::Ranked> ProductMatcher::ranked(
-    const SupplierProduct& row, const QSet<QString>& excluded, int maxResults, ParsedProductName& parsed)
+bool ProductMatcher::hinted(qsizetype at)
 {
-    parsed = parser_.fromSupplierProduct(row);
+    if (hinted_.empty())
+        hinted_.assign(size_t(variants_.variants().size()), -1);
+    signed char& known = hinted_[size_t(at)];
+    if (known < 0) {
+        const QString& vendor = variants_.vendorAt(at);
+        known = !vendor.isEmpty() && vendorHints_.contains(vendor) ? 1 : 0;
+    }
+    return known == 1;
+}
+
+std::vector<ProductMatcher::Ranked> ProductMatcher::found(const SupplierProduct& supplierRow, ParsedProductName& parsed, MatchName& row)
+{
     const NameIndex& names = variants_.names();
-    const MatchName s = names.prepare(parsed);
-    const QString code = codeOf(row.supplierCode);
+    parsed = parser_.fromSupplierProduct(supplierRow);
+    row = names.prepare(parsed);
+    const CodeKey code = CodeKey::of(supplierRow.supplierCode);
     std::vector<qsizetype> bySku;
     std::vector<qsizetype> coded;
-    if (!code.isEmpty()) {
+    if (!code.text.isEmpty()) {
         bySku = variants_.withSku(code);
         const std::vector<qsizetype>& byBarcode = variants_.withBarcode(code);
         coded = bySku;
@@ -224,44 +312,47 @@ std::vector<ProductMatcher::Ranked> ProductMatcher::ranked(
     const auto holds = [](const std::vector<qsizetype>& list, qsizetype at) {
         return std::find(list.begin(), list.end(), at) != list.end();
     };
-    if (scan_ == MatchScan::everyVariant) {
-        candidates_.resize(size_t(names.size()));
-        for (size_t i = 0; i < candidates_.size(); ++i)
-            candidates_[i] = qsizetype(i);
-    } else {
-        names.candidates(s, coded, marks_, epoch_, candidates_);
-    }
-
-    const QList<ParsedShopifyVariant>& list = variants_.variants();
     std::vector<Ranked> found;
-    for (const qsizetype at : candidates_) {
-        const ParsedShopifyVariant& variant = list.at(at);
+    const auto score = [&](qsizetype at) {
         // The variants whose SKU, else whose barcode, is the row's code.
         if (!coded.empty() && holds(coded, at)) {
             found.push_back({at, MatchConfidence::high, kCodeMatchScore, holds(bySku, at) ? "SKU match" : "Barcode match"});
-            continue;
+            return;
         }
-        qint64 score = scoreMatch(s, names.at(at));
-        if (score < 0)
-            continue;
-        if (!vendorHints_.isEmpty()) {
-            const QString vendor = variant.product->vendor.value_or(QString()).trimmed().toLower();
-            if (!vendor.isEmpty() && vendorHints_.contains(vendor))
-                score += kVendorPoints;
-        }
-        const std::optional<MatchConfidence> confidence = confidenceOf(score);
-        if (confidence)
-            found.push_back({at, *confidence, score, nullptr});
+        qint64 points = scoreMatch(row, names, at);
+        if (points < 0)
+            return;
+        if (!vendorHints_.isEmpty() && hinted(at))
+            points += kVendorPoints;
+        if (const std::optional<MatchConfidence> confidence = confidenceOf(points))
+            found.push_back({at, *confidence, points, nullptr});
+    };
+    if (scan_ == MatchScan::everyVariant) {
+        for (qsizetype at = 0; at < names.size(); ++at)
+            score(at);
+    } else {
+        names.forEachCandidate(row, coded, marks_, epoch_, score);
     }
-    std::sort(found.begin(), found.end(), [&list](const Ranked& a, const Ranked& b) {
-        if (a.confidence != b.confidence)
-            return a.confidence < b.confidence;
-        if (a.score != b.score)
-            return a.score > b.score;
-        return list.at(a.at).variant().id < list.at(b.at).variant().id;
-    });
+    return found;
+}
+
+bool ProductMatcher::ranksBefore(const Ranked& a, const Ranked& b) const
+{
+    if (a.confidence != b.confidence)
+        return a.confidence < b.confidence;
+    if (a.score != b.score)
+        return a.score > b.score;
+    const QList<ParsedShopifyVariant>& list = variants_.variants();
+    return list.at(a.at).variant().id < list.at(b.at).variant().id;
+}
+
+std::vector<ProductMatcher::Ranked> ProductMatcher::ranked(
+    std::vector<Ranked> found, const MatchName& row, const QSet<QString>& excluded, int maxResults) const
+{
+    const QList<ParsedShopifyVariant>& list = variants_.variants();
+    std::sort(found.begin(), found.end(), [this](const Ranked& a, const Ranked& b) { return ranksBefore(a, b); });
     // A variant listed twice is suggested once.
-    if (found.size() > 1) {
+    if (variants_.hasRepeats() && found.size() > 1) {
         QSet<QPair<QString, QString>> seen;
         std::erase_if(found, [&](const Ranked& r) {
             const ParsedShopifyVariant& v = list.at(r.at);
@@ -273,22 +364,22 @@ std::vector<ProductMatcher::Ranked> ProductMatcher::ranked(
         });
     }
     if (found.size() >= 2 && found[0].confidence == MatchConfidence::high && found[1].confidence == MatchConfidence::high
-        && list.at(found[0].at).product->id != list.at(found[1].at).product->id
+        && variants_.productAt(found[0].at) != variants_.productAt(found[1].at)
         && found[0].score - found[1].score <= kCloseHighScores)
         found[0].confidence = MatchConfidence::medium;
     if (!excluded.isEmpty())
         std::erase_if(found, [&](const Ranked& r) { return excluded.contains(list.at(r.at).variant().id); });
 
-    const QString distillery = s.distillery;
+    const int distillery = row.facts.distillery;
     const auto limit = [maxResults](std::vector<Ranked>& rest) {
         if (rest.size() > size_t(std::max(0, maxResults)))
             rest.resize(size_t(std::max(0, maxResults)));
     };
-    if (!distillery.isEmpty()) {
+    if (distillery != NameFacts::kNone) {
         std::vector<Ranked> same;
         std::vector<Ranked> rest;
         for (const Ranked& r : found)
-            (names.at(r.at).distillery == distillery ? same : rest).push_back(r);
+            (variants_.names().factsAt(r.at).distillery == distillery ? same : rest).push_back(r);
         if (!same.empty()) {
             limit(rest);
             same.insert(same.end(), rest.begin(), rest.end());
@@ -310,19 +401,56 @@ ProductMatch ProductMatcher::matchOf(const Ranked& ranked, const ParsedProductNa
 QList<ProductMatch> ProductMatcher::suggest(const SupplierProduct& row, const QSet<QString>& excludedVariantIds, int maxResults)
 {
     ParsedProductName parsed;
-    QList<ProductMatch> matches;
-    for (const Ranked& r : ranked(row, excludedVariantIds, maxResults, parsed))
-        matches.append(matchOf(r, parsed));
-    return matches;
+    MatchName name;
+    std::vector<Ranked> matches = ranked(found(row, parsed, name), name, excludedVariantIds, maxResults);
+    QList<ProductMatch> out;
+    out.reserve(qsizetype(matches.size()));
+    for (const Ranked& r : matches)
+        out.append(matchOf(r, parsed));
+    return out;
 }
 
 std::optional<ProductMatch> ProductMatcher::best(const SupplierProduct& row, const QSet<QString>& excludedVariantIds)
 {
     ParsedProductName parsed;
-    const std::vector<Ranked> found = ranked(row, excludedVariantIds, 3, parsed);
-    if (found.empty())
+    MatchName name;
+    std::vector<Ranked> all = found(row, parsed, name);
+    if (variants_.hasRepeats()) {
+        const std::vector<Ranked> matches = ranked(std::move(all), name, excludedVariantIds, 1);
+        return matches.empty() ? std::nullopt : std::optional<ProductMatch>(matchOf(matches.front(), parsed));
+    }
+    // The first that suggest() would give, picked without ordering them all: the
+    // strongest of the row's own distillery that is not left out, else the strongest;
+    // the strongest of all is in doubt beside a close second of another product.
+    const Ranked* first = nullptr;
+    const Ranked* second = nullptr;
+    const Ranked* own = nullptr;
+    const Ranked* any = nullptr;
+    const QList<ParsedShopifyVariant>& list = variants_.variants();
+    for (const Ranked& r : all) {
+        if (!first || ranksBefore(r, *first)) {
+            second = first;
+            first = &r;
+        } else if (!second || ranksBefore(r, *second)) {
+            second = &r;
+        }
+        if (!excludedVariantIds.isEmpty() && excludedVariantIds.contains(list.at(r.at).variant().id))
+            continue;
+        if (!any || ranksBefore(r, *any))
+            any = &r;
+        if (name.facts.distillery != NameFacts::kNone && variants_.names().factsAt(r.at).distillery == name.facts.distillery
+            && (!own || ranksBefore(r, *own)))
+            own = &r;
+    }
+    const Ranked* chosen = own ? own : any;
+    if (!chosen)
         return std::nullopt;
-    return matchOf(found.front(), parsed);
+    Ranked pick = *chosen;
+    if (chosen == first && second && first->confidence == MatchConfidence::high
+        && second->confidence == MatchConfidence::high && variants_.productAt(first->at) != variants_.productAt(second->at)
+        && first->score - second->score <= kCloseHighScores)
+        pick.confidence = MatchConfidence::medium;
+    return matchOf(pick, parsed);
 }
 
 QStringList vendorHintsOf(const QList<Supplier>& suppliers, const QString& supplierId)
@@ -412,19 +540,16 @@ std::optional<SupplierProduct> PreParsedCatalogue::bestFor(
     const ParsedProductName parsed
         = config == parser_.config() ? parser_.fromSupplierProduct(line) : ProductNameParser(config).fromSupplierProduct(line);
     const MatchName s = names_.prepare(parsed);
-    std::vector<qsizetype> candidates;
-    names_.candidates(s, {}, marks_, epoch_, candidates);
-
     struct Kept {
         qsizetype at;
         qint64 score;
     };
     std::vector<Kept> kept;
-    for (const qsizetype at : candidates) {
-        const qint64 score = scoreMatch(s, names_.at(at));
+    names_.forEachCandidate(s, {}, marks_, epoch_, [&](qsizetype at) {
+        const qint64 score = scoreMatch(s, names_, at);
         if (score >= kInvoiceLeastScore)
             kept.push_back({at, score});
-    }
+    });
     if (kept.empty())
         return std::nullopt;
     std::sort(kept.begin(), kept.end(), [this](const Kept& a, const Kept& b) {

@@ -40,6 +40,15 @@ inline constexpr qint64 kMediumScore = 40;
 inline constexpr qint64 kLowScore = 20;
 inline constexpr qint64 kCodeMatchScore = 1000;
 
+// An SKU, barcode or supplier code, trimmed, that equals another ignoring case.
+struct CodeKey {
+    QString text;
+
+    static CodeKey of(const std::optional<QString>& code);
+};
+bool operator==(const CodeKey& a, const CodeKey& b);
+size_t qHash(const CodeKey& key, size_t seed = 0);
+
 // One shop variant parsed for matching: its product, its place among the product's
 // variants and its name taken apart (the product title, the variant title for a size).
 struct ParsedShopifyVariant {
@@ -71,9 +80,16 @@ public:
     // The vocabulary the variants were parsed with.
     const MappingConfig& config() const { return config_; }
     const NameIndex& names() const { return names_; }
-    // The variants whose SKU, and those whose barcode, is the code (trimmed, lower case).
-    const std::vector<qsizetype>& withSku(const QString& code) const;
-    const std::vector<qsizetype>& withBarcode(const QString& code) const;
+    // The variants whose SKU, and those whose barcode, is the code.
+    std::vector<qsizetype> withSku(const CodeKey& code) const;
+    std::vector<qsizetype> withBarcode(const CodeKey& code) const;
+
+    // The place of the variant's product in the catalogue; its product's vendor,
+    // trimmed and lower-cased.
+    qsizetype productAt(qsizetype at) const { return productAt_[size_t(at)]; }
+    const QString& vendorAt(qsizetype at) const { return vendors_[size_t(at)]; }
+    // Whether some product and variant id pair is listed twice.
+    bool hasRepeats() const { return hasRepeats_; }
 
 private:
     friend ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const MappingConfig& config);
@@ -81,9 +97,13 @@ private:
     MappingConfig config_;
     QList<ParsedShopifyVariant> variants_;
     NameIndex names_;
-    QHash<QString, qsizetype> byVariantId_;
-    QHash<QString, std::vector<qsizetype>> bySku_;
-    QHash<QString, std::vector<qsizetype>> byBarcode_;
+    // Places by the hash of their variant id, SKU and barcode, sorted.
+    std::vector<std::pair<size_t, qsizetype>> byVariantId_;
+    std::vector<std::pair<size_t, qsizetype>> bySku_;
+    std::vector<std::pair<size_t, qsizetype>> byBarcode_;
+    std::vector<qsizetype> productAt_;
+    std::vector<QString> vendors_;
+    bool hasRepeats_ = false;
 };
 
 // Every variant of the products, in their order, parsed with the vocabulary.
@@ -116,10 +136,14 @@ private:
         qint64 score = 0;
         const char* codeReason = nullptr; // "SKU match" or "Barcode match"
     };
+    // Every variant the row matches, unordered; the row's name into `row`.
+    std::vector<Ranked> found(const SupplierProduct& supplierRow, ParsedProductName& parsed, MatchName& row);
+    bool ranksBefore(const Ranked& a, const Ranked& b) const;
     // The ranked matches as suggest() gives them, without their texts.
-    std::vector<Ranked> ranked(const SupplierProduct& row, const QSet<QString>& excluded, int maxResults,
-        ParsedProductName& parsed);
+    std::vector<Ranked> ranked(std::vector<Ranked> found, const MatchName& row, const QSet<QString>& excluded,
+        int maxResults) const;
     ProductMatch matchOf(const Ranked& ranked, const ParsedProductName& row) const;
+    bool hinted(qsizetype at);
 
     const ParsedShopifyVariants& variants_;
     ProductNameParser parser_;
@@ -127,7 +151,8 @@ private:
     MatchScan scan_;
     std::vector<std::uint32_t> marks_;
     std::uint32_t epoch_ = 0;
-    std::vector<qsizetype> candidates_;
+    // Per variant, whether its vendor is a hint: -1 not looked at yet.
+    std::vector<signed char> hinted_;
 };
 
 // The supplier's vendor hints: its shop vendors, its name, its brands, each text once,

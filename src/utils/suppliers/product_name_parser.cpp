@@ -1,5 +1,7 @@
 #include "utils/suppliers/product_name_parser.h"
 
+#include "utils/suppliers/match_names.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -32,6 +34,38 @@ bool isWordCharacter(QChar c)
 
 bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
+// The runs of word characters of the text: what a pattern's \b...\b can match whole.
+template <typename Visit>
+bool anyWord(QStringView text, Visit isWanted)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool word = i < text.size() && isWordCharacter(text[i]);
+        if (word && start < 0)
+            start = i;
+        if (!word && start >= 0) {
+            if (isWanted(text.mid(start, i - start)))
+                return true;
+            start = -1;
+        }
+    }
+    return false;
+}
+
+// The separator class and the blanks of the normalising patterns.
+bool isSeparator(char16_t u)
+{
+    switch (u) {
+    case u',': case u'.': case u'-': case u'\x2013': case u'(': case u')': case u'[': case u']': case u'/': case u'\\':
+    case u'&':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAsciiBlank(char16_t u) { return u == u' ' || (u >= 9 && u <= 13); }
+
 bool hasDigit(QStringView text) { return std::any_of(text.begin(), text.end(), isDigit); }
 
 bool hasFourDigits(QStringView text)
@@ -40,6 +74,23 @@ bool hasFourDigits(QStringView text)
     for (const QChar c : text) {
         run = isDigit(c) ? run + 1 : 0;
         if (run == 4)
+            return true;
+    }
+    return false;
+}
+
+const QHash<QString, QString>& numberWords();
+
+bool isNumberWord(QStringView word)
+{
+    static constexpr const char* kWords[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
+        "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
+        "twenty", "thirty", "forty", "fifty"};
+    if (word.size() < 3 || word.size() > 9)
+        return false;
+    for (const char* number : kWords) {
+        const QLatin1StringView text(number);
+        if (text.size() == word.size() && word.compare(text, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -160,9 +211,7 @@ ProductNameParser::ProductNameParser(MappingConfig config)
       whiskyTerms_(compiled(u"\\b(?:single\\s+malt|blended\\s+malt|blended|single\\s+grain|triple\\s+distilled|scotch|"
                             "irish|japanese|american|canadian|welsh|indian|scottish|highland|islay|speyside|lowland|"
                             "campbeltown|whisky|whiskey|bourbon|rye)\\b"_s,
-          kIgnoringCase)),
-      separators_(compiled(u"[,.\\-\\x{2013}()\\[\\]/\\\\&]+"_s, kCaseSensitive)),
-      blankRuns_(compiled(u"\\s+"_s, kCaseSensitive))
+          kIgnoringCase))
 {
     for (const AgePattern& age : kAgePatterns)
         ages_.append(compiled(QString::fromUtf16(age.pattern), kIgnoringCase));
@@ -173,10 +222,11 @@ ProductNameParser::ProductNameParser(MappingConfig config)
         const QString lowered = raw.toLower();
         if (lowered.trimmed().isEmpty())
             return;
-        heads[lowered.front()].append({lowered, cutRaw ? raw.size() : lowered.size(), found});
+        heads.byFirst[lowered.front()].append({lowered, cutRaw ? raw.size() : lowered.size(), found});
+        heads.longest = std::max(heads.longest, lowered.size());
     };
     const auto longestFirst = [](Heads& heads) {
-        for (QList<Head>& list : heads)
+        for (QList<Head>& list : heads.byFirst)
             std::stable_sort(list.begin(), list.end(),
                 [](const Head& a, const Head& b) { return a.lowered.size() > b.lowered.size(); });
     };
@@ -197,6 +247,9 @@ ProductNameParser::ProductNameParser(MappingConfig config)
 
 QString ProductNameParser::canonicaliseNumbers(QString name) const
 {
+    // Both patterns match whole words only: without a number word, neither matches.
+    if (!anyWord(name, isNumberWord))
+        return name;
     if (name.contains(u"twenty", Qt::CaseInsensitive)) {
         name = replaced(name, compoundTwenty_, [](const QRegularExpressionMatch& match) {
             return u'2' + numberWords().value(match.captured(1).toLower());
@@ -208,11 +261,12 @@ QString ProductNameParser::canonicaliseNumbers(QString name) const
 
 const ProductNameParser::Head* ProductNameParser::headOf(const Heads& heads, const QString& name)
 {
-    const QString lowered = name.toLower();
+    // Enough of the name for the longest head and the character after it.
+    const QString lowered = lowerCased(QStringView(name).left(heads.longest + 1));
     if (lowered.isEmpty())
         return nullptr;
-    const auto found = heads.constFind(lowered.front());
-    if (found == heads.cend())
+    const auto found = heads.byFirst.constFind(lowered.front());
+    if (found == heads.byFirst.cend())
         return nullptr;
     for (const Head& head : *found) {
         if (!lowered.startsWith(head.lowered))
@@ -312,7 +366,7 @@ std::optional<int> ProductNameParser::takeAge(QString& name) const
         return std::nullopt;
     // Each pattern in turn blanks its matches; the age is the first match of the first
     // pattern that matches at all, which meets the name still as it was.
-    const QString lowered = name.toLower();
+    const QString lowered = lowerCased(name);
     std::optional<int> age;
     for (qsizetype i = 0; i < ages_.size(); ++i) {
         if (!lowered.contains(QStringView(kAgePatterns[i].needs)))
@@ -368,12 +422,28 @@ void ProductNameParser::takeAgeYearsCask(QString& name, ParsedProductName& parse
     takeCask(name, parsed);
 }
 
-QString ProductNameParser::normalise(QString name) const
+QString ProductNameParser::normalise(const QString& name)
 {
-    name.remove(u'\'');
-    name.replace(separators_, QStringLiteral(" "));
-    name.replace(blankRuns_, QStringLiteral(" "));
-    return name.trimmed();
+    // In one pass: apostrophes go, and every run of separators and blanks becomes one
+    // blank, as replacing the separators' runs by a blank and then the blanks' runs
+    // would.
+    QString out;
+    out.reserve(name.size());
+    bool blank = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'\'')
+            continue;
+        if (isSeparator(u) || isAsciiBlank(u)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty())
+            out += u' ';
+        blank = false;
+        out += c;
+    }
+    return out.trimmed();
 }
 
 void ProductNameParser::resolveFallback(ParsedProductName& parsed) const
@@ -427,7 +497,7 @@ ParsedProductName ProductNameParser::fromShopifyTitle(const QString& title, cons
         parsed.sizeMl = sizeIn(variantTitle);
     parsed.abv = takeStrength(name, true);
     takeAgeYearsCask(name, parsed);
-    name.replace(whiskyTerms_, QStringLiteral(" "));
+    blankAll(name, whiskyTerms_);
     parsed.normalisedName = normalise(std::move(name));
     resolveFallback(parsed);
     return parsed;

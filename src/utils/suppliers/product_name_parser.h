@@ -38,7 +38,10 @@ private:
         QString found; // the bottler as listed, or the canonical distillery
     };
     // Heads by the first character of their lowered text, longest first.
-    using Heads = QHash<QChar, QList<Head>>;
+    struct Heads {
+        QHash<QChar, QList<Head>> byFirst;
+        qsizetype longest = 0;
+    };
     using Substitutions = QList<QPair<QRegularExpression, QString>>;
 
     QString canonicaliseNumbers(QString name) const;
@@ -59,7 +62,7 @@ private:
     std::optional<int> takeAge(QString& name) const;
     void takeYears(QString& name, ParsedProductName& parsed) const;
     void takeCask(QString& name, ParsedProductName& parsed) const;
-    QString normalise(QString name) const;
+    static QString normalise(const QString& name);
     void resolveFallback(ParsedProductName& parsed) const;
 
     MappingConfig config_;
@@ -84,8 +87,6 @@ private:
     QRegularExpression hashCask_;
     QRegularExpression allCaskTokens_;
     QRegularExpression whiskyTerms_;
-    QRegularExpression separators_;
-    QRegularExpression blankRuns_;
 };
 
 // One name with a parser made for it, for callers parsing a single name.
