@@ -14,9 +14,12 @@
 // (d) the same suggestions through the suggestions notifier on a device that starts
 // from its caches, and the longest time the UI thread's event loop went without
 // turning from the first batch to the last (goal: at most 50 ms).
-// Medians of several rounds; one run; the figures are reported, never judged.
+// Medians of several rounds; one run, keeping freed heap for reuse as the application
+// does; the figures are reported, never judged.
 #include "bench_figures.h"
+#include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
+#include "platform/heap_reuse.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
@@ -62,6 +65,8 @@ double median(std::vector<double> samples) { return bench::percentile(std::move(
 
 int main(int argc, char** argv)
 {
+    // The process keeps freed heap for reuse, as the application does.
+    platform::keepFreedHeapForReuse();
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     const Catalogue shop = bench::spiritCatalogue(kProducts);
@@ -146,7 +151,7 @@ int main(int argc, char** argv)
     // (d) The notifier on a device whose catalogue cache holds the rows.
     platform::BoxStore boxes;
     boxes.init(home.path());
-    for (const char* name : {"supplier_catalogue", "suggestion_cache"})
+    for (const char* name : {"supplier_catalogue", "suggestion_cache", "products_cache"})
         test::await(boxes.open(QString::fromLatin1(name)));
     {
         SupplierCatalogueCache cache(boxes.box(QStringLiteral("supplier_catalogue")));
@@ -163,6 +168,9 @@ int main(int argc, char** argv)
         state::overrideWithValue(storeIdProvider, kStoreId),
         state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
         state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)),
+        // Signed out: the supplier list, and so the vendor hints, stay empty.
+        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+            std::make_shared<platform::EmbeddedAuthService>(home.filePath("accounts.sqlite"), "bench")),
     });
     const state::Subscription catalogue = container.listen(supplierCatalogueProvider, [](const auto&, const auto&) {});
     const state::Subscription parsed = container.listen(parsedShopifyVariantsProvider, [](const auto&, const auto&) {});
@@ -172,7 +180,10 @@ int main(int argc, char** argv)
                     && container.read(parsedShopifyVariantsProvider).valueOr(nullptr) != nullptr;
             },
             120'000)) {
-        std::printf("the catalogue or the shop variants did not load\n");
+        const auto variants = container.read(parsedShopifyVariantsProvider);
+        std::printf("the catalogue (%lld rows) or the shop variants (%s) did not load\n",
+            static_cast<long long>(container.read(supplierCatalogueProvider).size()),
+            variants.hasError() ? qPrintable(variants.error()) : variants.isLoading() ? "loading" : "none");
         return 1;
     }
     test::EventLoopGaps gaps;

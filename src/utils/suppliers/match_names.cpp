@@ -145,15 +145,18 @@ struct NameParts {
 NameParts partsOf(const ParsedProductName& parsed)
 {
     NameParts parts;
-    parts.key = lowerCased(parsed.distillery.value_or(parsed.normalisedName)).trimmed();
-    parts.bottler = lowerCased(parsed.bottler.value_or(QString())).trimmed();
-    parts.distillery = lowerCased(parsed.distillery.value_or(QString())).trimmed();
-    parts.cask = lowerCased(parsed.caskNumber.value_or(QString()));
-    parts.keyTokens = keyTokens(parts.key);
+    parts.distillery = parsed.distillery ? lowerCased(*parsed.distillery).trimmed() : QString();
+    parts.key = parsed.distillery ? parts.distillery : lowerCased(parsed.normalisedName).trimmed();
+    parts.bottler = parsed.bottler ? lowerCased(*parsed.bottler).trimmed() : QString();
+    parts.cask = parsed.caskNumber ? lowerCased(*parsed.caskNumber) : QString();
     for (const QString& word : nameWords(parts.key)) {
-        if (word.size() >= 2)
-            parts.keyWords.append(word);
+        if (word.size() < 2)
+            continue;
+        parts.keyWords.append(word);
+        if (!isStopWord(word))
+            parts.keyTokens.append(word);
     }
+    parts.keyTokens = sortedOnce(std::move(parts.keyTokens));
     parts.words = distinctiveWords(parsed.normalisedName);
     return parts;
 }
@@ -196,6 +199,13 @@ void NameIndex::post(std::vector<std::vector<qsizetype>>& postings, int id, qsiz
     if (size_t(id) >= postings.size())
         postings.resize(size_t(id) + 1);
     postings[size_t(id)].push_back(at);
+}
+
+void NameIndex::reserve(qsizetype entries)
+{
+    names_.reserve(size_t(entries));
+    // A name has a few words.
+    pool_.reserve(size_t(entries) * 8);
 }
 
 void NameIndex::add(const ParsedProductName& parsed)

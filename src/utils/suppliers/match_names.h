@@ -87,6 +87,8 @@ struct IndexedName {
 // so several threads may query it.
 class NameIndex {
 public:
+    // Room for this many entries.
+    void reserve(qsizetype entries);
     // Adds an entry (its place is the count before).
     void add(const ParsedProductName& parsed);
     // Adds an entry whose name is that of the one before but for its size.

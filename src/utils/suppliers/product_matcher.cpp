@@ -221,6 +221,7 @@ ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const M
     for (const ProductRecord& product : products)
         count += product->variants.size();
     out.variants_.reserve(count);
+    out.names_.reserve(count);
     out.productAt_.reserve(size_t(count));
     out.vendors_.reserve(size_t(count));
     for (std::vector<std::pair<size_t, qsizetype>>* filed : {&out.byVariantId_, &out.bySku_, &out.byBarcode_})
@@ -515,6 +516,7 @@ PreParsedCatalogue preParseCatalogue(const QList<SupplierProduct>& rows, const M
 {
     PreParsedCatalogue out(config);
     out.entries_.reserve(rows.size());
+    out.names_.reserve(rows.size());
     for (const SupplierProduct& row : rows) {
         ParsedProductName parsed = out.parser_.fromSupplierProduct(row);
         out.names_.add(parsed);

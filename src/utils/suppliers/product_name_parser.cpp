@@ -83,14 +83,14 @@ const QHash<QString, QString>& numberWords();
 
 bool isNumberWord(QStringView word)
 {
-    static constexpr const char* kWords[] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
-        "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
-        "twenty", "thirty", "forty", "fifty"};
+    static constexpr QLatin1StringView kWords[] = {"one"_L1, "two"_L1, "three"_L1, "four"_L1, "five"_L1, "six"_L1,
+        "seven"_L1, "eight"_L1, "nine"_L1, "ten"_L1, "eleven"_L1, "twelve"_L1, "thirteen"_L1, "fourteen"_L1,
+        "fifteen"_L1, "sixteen"_L1, "seventeen"_L1, "eighteen"_L1, "nineteen"_L1, "twenty"_L1, "thirty"_L1,
+        "forty"_L1, "fifty"_L1};
     if (word.size() < 3 || word.size() > 9)
         return false;
-    for (const char* number : kWords) {
-        const QLatin1StringView text(number);
-        if (text.size() == word.size() && word.compare(text, Qt::CaseInsensitive) == 0)
+    for (const QLatin1StringView number : kWords) {
+        if (number.size() == word.size() && word.compare(number, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -165,14 +165,14 @@ std::optional<int> yearOf(const Pattern& pattern, const QString& text)
 // The age patterns, each with text it cannot match without (lower case).
 struct AgePattern {
     const char16_t* pattern;
-    const char16_t* needs;
+    QLatin1StringView needs;
 };
 constexpr AgePattern kAgePatterns[] = {
-    {u"\\b(\\d{1,2})\\s+years?\\s+old\\b", u"year"},
-    {u"\\baged\\s+(\\d{1,2})\\b", u"aged"},
-    {u"\\b(\\d{1,2})\\s*yo\\b", u"yo"},
-    {u"\\b(\\d{1,2})\\s*yr[s]?\\b", u"yr"},
-    {u"\\b(\\d{1,2})\\s+years?\\b", u"year"},
+    {u"\\b(\\d{1,2})\\s+years?\\s+old\\b", "year"_L1},
+    {u"\\baged\\s+(\\d{1,2})\\b", "aged"_L1},
+    {u"\\b(\\d{1,2})\\s*yo\\b", "yo"_L1},
+    {u"\\b(\\d{1,2})\\s*yr[s]?\\b", "yr"_L1},
+    {u"\\b(\\d{1,2})\\s+years?\\b", "year"_L1},
 };
 
 } // namespace
@@ -183,7 +183,6 @@ ProductNameParser::ProductNameParser(MappingConfig config)
       numberWord_(compiled(u"\\b(one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|"
                            "fifteen|sixteen|seventeen|eighteen|nineteen|twenty|thirty|forty|fifty)\\b"_s,
           kIgnoringCase)),
-      leadingSeparators_(compiled(u"^[\\s\\-\\x{2013},:\\|]+"_s, kCaseSensitive)),
       // "ltr", "litre(s)" and "liter(s)" are litres too.
       size_(compiled(u"\\b(\\d+(?:\\.\\d+)?)\\s*(cl|ml|l(?:itres?|iters?|tr)?)\\b"_s, kIgnoringCase)),
       // A strength needs no word after its percent sign.
@@ -279,11 +278,16 @@ const ProductNameParser::Head* ProductNameParser::headOf(const Heads& heads, con
 
 QString ProductNameParser::cutHead(const QString& name, qsizetype length) const
 {
-    QString rest = name.mid(length);
-    const QRegularExpressionMatch leading = leadingSeparators_.match(rest);
-    if (leading.hasMatch())
-        rest.remove(0, leading.capturedLength());
-    return rest.trimmed();
+    // One run of the leading separators: blanks, "-", the en dash, ",", ":" and "|".
+    QStringView rest = QStringView(name).mid(length);
+    qsizetype leading = 0;
+    while (leading < rest.size()) {
+        const char16_t u = rest[leading].unicode();
+        if (!isAsciiBlank(u) && u != u'-' && u != u'\x2013' && u != u',' && u != u':' && u != u'|')
+            break;
+        ++leading;
+    }
+    return rest.mid(leading).trimmed().toString();
 }
 
 const ProductNameParser::Substitutions& ProductNameParser::substitutionsFor(const QString& supplierId)
@@ -366,14 +370,17 @@ std::optional<int> ProductNameParser::takeAge(QString& name) const
         return std::nullopt;
     // Each pattern in turn blanks its matches; the age is the first match of the first
     // pattern that matches at all, which meets the name still as it was.
-    const QString lowered = lowerCased(name);
+    QString lowered = lowerCased(name);
     std::optional<int> age;
     for (qsizetype i = 0; i < ages_.size(); ++i) {
-        if (!lowered.contains(QStringView(kAgePatterns[i].needs)))
+        if (!lowered.contains(kAgePatterns[i].needs))
             continue;
         const QRegularExpressionMatch first = blankAll(name, ages_.at(i));
-        if (!age && first.hasMatch())
+        if (!first.hasMatch())
+            continue;
+        if (!age)
             age = wholeOf(first.captured(1));
+        lowered = lowerCased(name);
     }
     return age;
 }

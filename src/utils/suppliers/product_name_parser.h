@@ -72,7 +72,6 @@ private:
 
     QRegularExpression compoundTwenty_;
     QRegularExpression numberWord_;
-    QRegularExpression leadingSeparators_;
     QRegularExpression size_;
     QRegularExpression strength_;
     QList<QRegularExpression> ages_;
