@@ -67,7 +67,10 @@ QCoro::Task<> SuggestionCache::write(QString supplierId, QHash<QString, ProductM
                     .toMap());
         }
         platform::BoxBatch batch;
-        batch.put(kSupplierPrefix + supplierId, map);
+        if (map.isEmpty())
+            batch.remove(kSupplierPrefix + supplierId);
+        else
+            batch.put(kSupplierPrefix + supplierId, map);
         if (unmatched.isEmpty())
             batch.remove(kUnmatchedPrefix + supplierId);
         else

@@ -41,7 +41,8 @@ public:
     // the crash log's breadcrumbs), and a stored value that is not a map reads as none.
     QCoro::Task<Stored> read(QString supplierId);
     // The supplier's suggestions by row id, made entries of the stamp on the worker,
-    // and the rows matched without one under `unmatchedStamp`.
+    // and the rows matched without one under `unmatchedStamp`; either key goes when it
+    // would hold nothing.
     QCoro::Task<> write(QString supplierId, QHash<QString, ProductMatch> suggestions, QString stamp,
         QStringList unmatched, QString unmatchedStamp);
     QCoro::Task<> remove(QString supplierId);
