@@ -19,11 +19,6 @@ constexpr double kCostTolerance = 0.001;
 // A cost more than this share of the reference above or below it is flagged.
 constexpr double kLargeChange = 0.5;
 
-std::optional<QString> textOrNone(QStringView text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text.toString());
-}
-
 // The catalogue rows by lower-cased code (the later of two rows sharing one) and by
 // lower-cased name (every row of the name, in order).
 class CatalogueIndex {

@@ -113,6 +113,11 @@ QStringView cellText(const QStringList& row, std::optional<qint64> column)
     return QStringView(row.at(qsizetype(*column))).trimmed();
 }
 
+std::optional<QString> textOrNone(QStringView text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text.toString());
+}
+
 std::optional<double> readMoney(QStringView text)
 {
     if (text.isEmpty())

@@ -14,6 +14,8 @@ namespace ravelin {
 // The cell at the column, trimmed; empty text for no column, a negative one, or one at
 // or past the row's end.
 QStringView cellText(const QStringList& row, std::optional<qint64> column);
+// The text, none when empty.
+std::optional<QString> textOrNone(QStringView text);
 
 // Pounds from a price cell. The signs £, $ and € and all white space are dropped. When
 // both a comma and a point remain, the later of the two marks is the decimal mark; a

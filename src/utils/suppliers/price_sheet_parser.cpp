@@ -39,11 +39,6 @@ std::optional<Field> fieldOf(const QString& key)
 // The texts of one row's fields, trimmed; empty for a field the row lacks.
 using RowTexts = std::array<QStringView, kFieldCount>;
 
-std::optional<QString> textOrNone(QStringView text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text.toString());
-}
-
 // Reads rows into one result: a row is made, counted as failed or passed over.
 class RowReader {
 public:
