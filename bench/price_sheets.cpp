@@ -2,8 +2,8 @@
 // of the same input: 20,000 CSV rows through parseCsvBytes beside readCsvFile of the same
 // bytes (goal: at most 3×); the same rows as an XLSX workbook through parseExcelBytes
 // beside the sheet reader alone (goal: at most 1.5×); 300 pages of 20,000 fixed-width
-// lines through parsePdfColumns beside cutting the lines at the boundaries alone (goal:
-// at most 3×); and parseInvoiceRows of 2,000 rows over a catalogue of 5,000 beside
+// lines through parsePdfColumns beside cutting the lines at the boundaries alone into
+// their columns' texts, as the CSV reader gives its cells (goal: at most 3×); and parseInvoiceRows of 2,000 rows over a catalogue of 5,000 beside
 // reading the same cells with the code and name look-ups alone (goal: at most 3×).
 // Medians of 11 rounds, each reader timed in turn with its floor so that a busy machine
 // slows both alike.
@@ -179,16 +179,21 @@ int main(int argc, char** argv)
         xlsxReader.push_back(bench::timedMs([&] { sink += parseExcelBytes(workbook, "pl1", std::nullopt, "s1", t).successCount; }));
         xlsxFloor.push_back(bench::timedMs([&] { sink += readXlsxSheet(workbook, "Price list").size(); }));
         pdfReader.push_back(bench::timedMs([&] { sink += parsePdfColumns(pages, "pl1", "s1", columns).successCount; }));
+        // The lines cut into their columns' texts, as the CSV reader gives its cells.
         pdfFloor.push_back(bench::timedMs([&] {
+            QList<QStringList> cut;
             for (const QString& page : pages) {
                 for (const QStringView line : QStringView(page).split(u'\n')) {
+                    QStringList cells;
                     for (qsizetype k = 0; k < kBoundaries.size(); ++k) {
                         const qsizetype from = kBoundaries[k];
                         const qsizetype to = k + 1 < kBoundaries.size() ? kBoundaries[k + 1] : line.size();
-                        sink += line.mid(from, std::min(to, line.size()) - from).trimmed().size();
+                        cells.append(line.mid(from, std::min(to, line.size()) - from).trimmed().toString());
                     }
+                    cut.append(cells);
                 }
             }
+            sink += cut.size();
         }));
         invoiceReader.push_back(bench::timedMs([&] {
             sink += parseInvoiceRows(catalogue, invoice, invoiceTemplate, sellPrices, options).lineCount;

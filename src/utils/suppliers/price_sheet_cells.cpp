@@ -1,12 +1,12 @@
 #include "utils/suppliers/price_sheet_cells.h"
 
 #include "platform/whole_number.h"
-#include "utils/exact_decimal.h"
 
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <cmath>
 
 namespace ravelin {
@@ -32,50 +32,60 @@ qsizetype blanksFrom(QStringView text, qsizetype at)
     return end - at;
 }
 
-// Whether the text is a plain decimal number: [+-]? (digits [. digits?] | . digits)
-// ([eE] [+-]? digits)?
-bool isPlainDecimal(QStringView t)
+// The value of a plain decimal number in ASCII, [+-]? (digits [. digits?] | . digits)
+// ([eE] [+-]? digits)?; none for anything else and for a value beyond what a double
+// holds.
+std::optional<double> plainDecimalValue(std::string_view t)
 {
-    qsizetype at = 0;
-    if (at < t.size() && (t[at] == u'+' || t[at] == u'-'))
+    const auto digits = [&](size_t at) {
+        size_t end = at;
+        while (end < t.size() && t[end] >= '0' && t[end] <= '9')
+            ++end;
+        return end - at;
+    };
+    size_t at = 0;
+    if (at < t.size() && (t[at] == '+' || t[at] == '-'))
         ++at;
-    const qsizetype whole = digitsFrom(t, at);
+    const size_t whole = digits(at);
     at += whole;
-    qsizetype fraction = 0;
-    if (at < t.size() && t[at] == u'.') {
+    size_t fraction = 0;
+    if (at < t.size() && t[at] == '.') {
         ++at;
-        fraction = digitsFrom(t, at);
+        fraction = digits(at);
         at += fraction;
     }
     if (whole == 0 && fraction == 0)
-        return false;
-    if (at < t.size() && (t[at] == u'e' || t[at] == u'E')) {
+        return std::nullopt;
+    if (at < t.size() && (t[at] == 'e' || t[at] == 'E')) {
         ++at;
-        if (at < t.size() && (t[at] == u'+' || t[at] == u'-'))
+        if (at < t.size() && (t[at] == '+' || t[at] == '-'))
             ++at;
-        const qsizetype exponent = digitsFrom(t, at);
+        const size_t exponent = digits(at);
         if (exponent == 0)
-            return false;
+            return std::nullopt;
         at += exponent;
     }
-    return at == t.size();
-}
-
-// The value of text that isPlainDecimal accepts; none when it lies beyond what a double
-// holds.
-std::optional<double> plainDecimalValue(QStringView t)
-{
-    QVarLengthArray<char, 64> ascii;
-    ascii.reserve(t.size());
-    for (const QChar c : t) {
-        if (c != u'+')
-            ascii.append(char(c.unicode()));
-    }
+    if (at != t.size())
+        return std::nullopt;
+    const char* from = t.data() + (t.front() == '+' ? 1 : 0);
     double value = 0;
-    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value))
+    const auto [end, error] = std::from_chars(from, t.data() + t.size(), value);
+    if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+// The ASCII of the text; none when it holds anything else.
+std::optional<QVarLengthArray<char, 32>> asciiOf(QStringView text)
+{
+    QVarLengthArray<char, 32> ascii;
+    ascii.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+        ascii.append(char(c.unicode()));
+    }
+    return ascii;
 }
 
 bool isCurrencySign(QChar c) { return c == u'£' || c == u'$' || c == u'€'; }
@@ -94,14 +104,35 @@ constexpr SizeUnit kSizeUnits[] = {
     {QLatin1StringView("ltr"), 2},
 };
 
-// The centilitres of a number read exactly, rounded half away from zero; none when the
-// number is too large to read exactly.
-std::optional<qint64> centilitres(QStringView number, int shift)
+// The centilitres of digits with an optional fraction (`whole` and `fraction` digits of
+// `number`) times 10^shift, rounded half away from zero; none when too large to hold.
+std::optional<qint64> centilitres(QStringView number, qsizetype whole, int shift)
 {
-    const std::optional<ExactDecimal> value = readExactDecimal(number);
-    if (!value)
-        return std::nullopt;
-    return value->shifted(shift).scaledTo(0);
+    constexpr qint64 kMost = 1'000'000'000'000'000; // 10^15
+    qint64 value = 0;
+    int scale = 0;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        if (i == whole)
+            continue; // the point
+        if (value >= kMost)
+            return std::nullopt;
+        value = value * 10 + (number[i].unicode() - u'0');
+        if (i > whole)
+            ++scale;
+    }
+    scale -= shift;
+    for (; scale < 0; ++scale) {
+        if (value >= kMost)
+            return std::nullopt;
+        value *= 10;
+    }
+    qint64 divisor = 1;
+    for (; scale > 0; --scale) {
+        if (divisor >= kMost)
+            return 0;
+        divisor *= 10;
+    }
+    return (value + divisor / 2) / divisor;
 }
 
 } // namespace
@@ -122,7 +153,8 @@ std::optional<double> readMoney(QStringView text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    QVarLengthArray<QChar, 32> kept;
+    // Only ASCII can make a number: anything else but the signs and blanks spoils it.
+    QVarLengthArray<char, 32> kept;
     qsizetype commas = 0;
     qsizetype points = 0;
     qsizetype lastComma = -1;
@@ -130,6 +162,8 @@ std::optional<double> readMoney(QStringView text)
     for (const QChar c : text) {
         if (isCurrencySign(c) || c.isSpace())
             continue;
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
         if (c == u',') {
             ++commas;
             lastComma = kept.size();
@@ -137,7 +171,7 @@ std::optional<double> readMoney(QStringView text)
             ++points;
             lastPoint = kept.size();
         }
-        kept.append(c);
+        kept.append(char(c.unicode()));
     }
     // The position of the one decimal mark among commas; with points alone every point
     // stays one.
@@ -146,31 +180,30 @@ std::optional<double> readMoney(QStringView text)
         decimalAt = std::max(lastComma, lastPoint);
     } else if (commas > 0) {
         const qsizetype after = kept.size() - lastComma - 1;
-        const bool digitsOnly = digitsFrom(QStringView(kept.data(), kept.size()), lastComma + 1) == after;
+        const bool digitsOnly = std::all_of(kept.cbegin() + lastComma + 1, kept.cend(), [](char c) { return c >= '0' && c <= '9'; });
         if ((after == 1 || after == 2) && digitsOnly)
             decimalAt = lastComma;
     }
-    QVarLengthArray<QChar, 32> plain;
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        const QChar c = kept[i];
-        const bool mark = c == u',' || c == u'.';
-        if (!mark || (commas == 0 && c == u'.'))
-            plain.append(c);
-        else if (i == decimalAt)
-            plain.append(u'.');
+    if (commas > 0) {
+        qsizetype to = 0;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const char c = kept[i];
+            if (c != ',' && c != '.')
+                kept[to++] = c;
+            else if (i == decimalAt)
+                kept[to++] = '.';
+        }
+        kept.resize(to);
     }
-    const QStringView number(plain.data(), plain.size());
-    if (!isPlainDecimal(number))
-        return std::nullopt;
-    return plainDecimalValue(number);
+    return plainDecimalValue(std::string_view(kept.data(), size_t(kept.size())));
 }
 
 std::optional<double> readDecimal(QStringView text)
 {
-    const QStringView t = text.trimmed();
-    if (!isPlainDecimal(t))
+    const std::optional<QVarLengthArray<char, 32>> ascii = asciiOf(text.trimmed());
+    if (!ascii)
         return std::nullopt;
-    return plainDecimalValue(t);
+    return plainDecimalValue(std::string_view(ascii->data(), size_t(ascii->size())));
 }
 
 std::optional<qint64> readWholeNumber(QStringView text)
@@ -192,36 +225,44 @@ std::optional<QString> normaliseUnitSize(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
-    const QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
+    return normaliseUnitSizeText(*text);
+}
+
+std::optional<QString> normaliseUnitSizeText(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
         return std::nullopt;
-    const QStringView t(trimmed);
-    qsizetype at = digitsFrom(t, 0);
-    if (at == 0)
-        return trimmed;
+    const qsizetype whole = digitsFrom(t, 0);
+    if (whole == 0)
+        return t.toString();
+    qsizetype at = whole;
     if (at < t.size() && t[at] == u'.') {
         const qsizetype fraction = digitsFrom(t, at + 1);
         if (fraction == 0)
-            return trimmed;
+            return t.toString();
         at += 1 + fraction;
     }
     const QStringView number = t.left(at);
     const QStringView unit = t.mid(at + blanksFrom(t, at));
     int shift = 0;
     if (unit.isEmpty()) {
-        const std::optional<double> value = readDecimal(number);
-        shift = value && *value < 3 ? 2 : 0;
+        // Without a unit, a number below 3 is litres.
+        qsizetype first = 0;
+        while (first + 1 < whole && number[first] == u'0')
+            ++first;
+        shift = first + 1 == whole && number[first] < u'3' ? 2 : 0;
     } else {
         const auto known = std::find_if(std::begin(kSizeUnits), std::end(kSizeUnits),
             [&](const SizeUnit& u) { return unit.compare(u.name, Qt::CaseInsensitive) == 0; });
         if (known == std::end(kSizeUnits))
-            return trimmed;
+            return t.toString();
         shift = known->shift;
     }
-    const std::optional<qint64> cl = centilitres(number, shift);
+    const std::optional<qint64> cl = centilitres(number, whole, shift);
     if (!cl)
-        return trimmed;
-    return QString::number(*cl) + QStringLiteral("cl");
+        return t.toString();
+    return QString::number(*cl) + QLatin1StringView("cl");
 }
 
 PackInName extractPackFromDescription(QStringView name)

@@ -42,6 +42,7 @@ std::optional<double> readAbv(QStringView text);
 // else as centilitres; rounded half away from zero. Text that is not such a size is
 // kept trimmed (20 x 5cl); none and blank text give none.
 std::optional<QString> normaliseUnitSize(const std::optional<QString>& text);
+std::optional<QString> normaliseUnitSizeText(QStringView text);
 
 // The first "<count> x <size><unit>" in a product name (6 x 70CL, 12x1 litre): the count
 // and the size as the number and the unit written in lower case, the unit the first of

@@ -69,7 +69,7 @@ public:
         made.supplierCode = textOrNone(row[fCode]);
         made.price = price.value_or(0);
         made.packSize = readWholeNumber(row[fPackSize]);
-        made.unitSize = normaliseUnitSize(textOrNone(row[fUnitSize]));
+        made.unitSize = normaliseUnitSizeText(row[fUnitSize]);
         made.bottlePrice = bottlePrice;
         made.rrp = readMoney(row[fRrp]);
         made.abv = readAbv(row[fAbv]);

@@ -81,6 +81,8 @@ TEST(PriceSheetCells, BottleSizesInCentilitres)
         {"1 litre", "100cl"},
         {"0.355 litres", "36cl"},
         {"1 Ltr", "100cl"},
+        {"00.5", "50cl"},
+        {"0cl", "0cl"},
         {" abc ", "abc"},
         {"20 x 5cl", "20 x 5cl"},
         {"70.cl", "70.cl"},
