@@ -3,8 +3,9 @@
 // bytes (goal: at most 3×); the same rows as an XLSX workbook through parseExcelBytes
 // beside the sheet reader alone (goal: at most 1.5×); 300 pages of 20,000 fixed-width
 // lines through parsePdfColumns beside cutting the lines at the boundaries alone into
-// their columns' texts, as the CSV reader gives its cells (goal: at most 3×); and parseInvoiceRows of 2,000 rows over a catalogue of 5,000 beside
-// reading the same cells with the code and name look-ups alone (goal: at most 3×).
+// their columns' texts, as the CSV reader gives its cells (goal: at most 3×); and
+// parseInvoiceRows of 2,000 rows over a catalogue of 5,000 beside reading the same cells
+// with the code and name look-ups alone (goal: at most 3×).
 // Medians of 11 rounds, each reader timed in turn with its floor so that a busy machine
 // slows both alike.
 #include "bench_figures.h"

@@ -42,6 +42,7 @@ std::optional<double> readAbv(QStringView text);
 // else as centilitres; rounded half away from zero. Text that is not such a size is
 // kept trimmed (20 x 5cl); none and blank text give none.
 std::optional<QString> normaliseUnitSize(const std::optional<QString>& text);
+// The same of text that is there (blank text gives none).
 std::optional<QString> normaliseUnitSizeText(QStringView text);
 
 // The first "<count> x <size><unit>" in a product name (6 x 70CL, 12x1 litre): the count
