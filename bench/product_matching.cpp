@@ -16,21 +16,14 @@
 // turning from the first batch to the last (goal: at most 50 ms).
 // Medians of several rounds; one run, keeping freed heap for reuse as the application
 // does; the figures are reported, never judged.
+#include "bench_device.h"
 #include "bench_figures.h"
-#include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
 #include "platform/heap_reuse.h"
-#include "platform/document_store/local_document_store.h"
-#include "platform/memory_secure_store.h"
-#include "platform/preferences.h"
 #include "providers/online_store/products_provider.h"
-#include "providers/online_store/shopify_client_provider.h"
-#include "providers/platform_providers.h"
-#include "providers/store_id_provider.h"
 #include "providers/suppliers/mapping_config_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/supplier_suggestions_provider.h"
-#include "services/online_store/shopify_client.h"
 #include "services/suppliers/supplier_catalogue_cache.h"
 #include "state/provider_container.h"
 #include "support/event_loop_gaps.h"
@@ -158,20 +151,9 @@ int main(int argc, char** argv)
         test::await(cache.read(kStoreId));
         test::await(cache.write(kStoreId, rows), 120'000);
     }
-    state::ProviderContainer container({
-        state::overrideWithValue(preferencesProvider, std::make_shared<platform::Preferences>(home.filePath("prefs.ini"))),
-        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
-            secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
-        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider,
-            std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
-        state::overrideWithValue(boxStoreProvider, &boxes),
-        state::overrideWithValue(storeIdProvider, kStoreId),
-        state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
-        state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)),
-        // Signed out: the supplier list, and so the vendor hints, stay empty.
-        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
-            std::make_shared<platform::EmbeddedAuthService>(home.filePath("accounts.sqlite"), "bench")),
-    });
+    std::vector<state::ProviderOverride> device = bench::signedInDevice(home, boxes, kStoreId);
+    device.push_back(state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)));
+    state::ProviderContainer container(std::move(device));
     const state::Subscription catalogue = container.listen(supplierCatalogueProvider, [](const auto&, const auto&) {});
     const state::Subscription parsed = container.listen(parsedShopifyVariantsProvider, [](const auto&, const auto&) {});
     if (!test::processUntil(

@@ -121,29 +121,28 @@ MappingConfig MappingConfig::withoutCanonical(const QString& canonical) const
 
 MappingConfig MappingConfig::withKnownDistillery(const QString& name) const
 {
-    MappingConfig next = *this;
-    next.knownDistilleries = withName(knownDistilleries, name);
-    return next;
+    return withList(&MappingConfig::knownDistilleries, withName(knownDistilleries, name));
 }
 
 MappingConfig MappingConfig::removeKnownDistillery(const QString& name) const
 {
-    MappingConfig next = *this;
-    next.knownDistilleries = withoutName(knownDistilleries, name);
-    return next;
+    return withList(&MappingConfig::knownDistilleries, withoutName(knownDistilleries, name));
 }
 
 MappingConfig MappingConfig::withIndependentBottler(const QString& name) const
 {
-    MappingConfig next = *this;
-    next.independentBottlers = withName(independentBottlers, name);
-    return next;
+    return withList(&MappingConfig::independentBottlers, withName(independentBottlers, name));
 }
 
 MappingConfig MappingConfig::removeIndependentBottler(const QString& name) const
 {
+    return withList(&MappingConfig::independentBottlers, withoutName(independentBottlers, name));
+}
+
+MappingConfig MappingConfig::withList(QStringList MappingConfig::*list, QStringList names) const
+{
     MappingConfig next = *this;
-    next.independentBottlers = withoutName(independentBottlers, name);
+    next.*list = std::move(names);
     return next;
 }
 

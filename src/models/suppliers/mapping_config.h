@@ -75,6 +75,9 @@ struct MappingConfig {
     // A supplier's stored substitutions; fails on a replacement that is not text.
     static NameSubstitutions substitutionsFromMap(const QVariantMap& map);
     static QVariantMap substitutionsToMap(const NameSubstitutions& substitutions);
+
+private:
+    MappingConfig withList(QStringList MappingConfig::*list, QStringList names) const;
 };
 
 } // namespace ravelin

@@ -17,11 +17,6 @@ QCoro::Task<FirestoreMappingConfigRepository::Stored> readDocument(
     co_return FirestoreMappingConfigRepository::Stored{MappingConfig::fromMap(snapshot.data), true, snapshot.updateTime};
 }
 
-QCoro::Task<> commit(std::shared_ptr<platform::DocumentStore> store, platform::WriteBatch batch)
-{
-    co_await store->commit(std::move(batch));
-}
-
 } // namespace
 
 QCoro::Task<MappingConfig> FirestoreMappingConfigRepository::get() const
@@ -37,12 +32,7 @@ QCoro::Task<FirestoreMappingConfigRepository::Stored> FirestoreMappingConfigRepo
 
 QCoro::Task<> FirestoreMappingConfigRepository::save(MappingConfig config, Stored read) const
 {
-    platform::WriteBatch batch;
-    if (read.exists)
-        batch.set(document(kCollection, kDocument), config.toMap()).requireUpdateTime(read.updateTime);
-    else
-        batch.create(document(kCollection, kDocument), config.toMap());
-    return commit(storeForWrite(), std::move(batch));
+    return replaceAsRead(document(kCollection, kDocument), config.toMap(), read.exists, read.updateTime);
 }
 
 QCoro::Task<> FirestoreMappingConfigRepository::saveSupplierSubstitutions(

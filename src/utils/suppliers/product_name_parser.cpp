@@ -68,6 +68,28 @@ bool isAsciiBlank(char16_t u) { return u == u' ' || (u >= 9 && u <= 13); }
 
 bool hasDigit(QStringView text) { return std::any_of(text.begin(), text.end(), isDigit); }
 
+// Whether a number stands before a unit's first letter (c, m or l), blanks between:
+// what the size pattern needs to match at all.
+bool mayHoldSize(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            continue;
+        qsizetype j = i;
+        while (j < text.size() && (isDigit(text[j]) || text[j] == u'.'))
+            ++j;
+        while (j < text.size() && isAsciiBlank(text[j].unicode()))
+            ++j;
+        if (j < text.size()) {
+            const char16_t u = text[j].unicode() | 0x20;
+            if (u == u'c' || u == u'm' || u == u'l')
+                return true;
+        }
+        i = j - 1;
+    }
+    return false;
+}
+
 bool hasFourDigits(QStringView text)
 {
     int run = 0;
@@ -320,7 +342,7 @@ void ProductNameParser::takeHeads(QString& name, ParsedProductName& parsed) cons
 
 std::optional<int> ProductNameParser::sizeIn(const QString& text) const
 {
-    if (!hasDigit(text))
+    if (!mayHoldSize(text))
         return std::nullopt;
     return sizeOf(size_.match(text));
 }
@@ -340,7 +362,7 @@ std::optional<int> ProductNameParser::sizeOf(const QRegularExpressionMatch& matc
 
 std::optional<int> ProductNameParser::takeSize(QString& name) const
 {
-    if (!hasDigit(name))
+    if (!mayHoldSize(name))
         return std::nullopt;
     const QRegularExpressionMatch first = blankAll(name, size_);
     return sizeOf(first);
@@ -348,7 +370,7 @@ std::optional<int> ProductNameParser::takeSize(QString& name) const
 
 void ProductNameParser::blankSizes(QString& name) const
 {
-    if (hasDigit(name))
+    if (mayHoldSize(name))
         blankAll(name, size_);
 }
 
