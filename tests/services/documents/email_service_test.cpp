@@ -270,7 +270,8 @@ TEST_P(EmailOutboxTest, TwoDevicesQueueingOneEmailAtOnceGiveOneRecordAndOneSend)
 TEST_P(EmailOutboxTest, TwoDevicesRetryingOneFailedRecordRewriteItOnce)
 {
     const QString id = EmailIds::posReceipt(u"1004"_s);
-    seed(id, {{u"status"_s, u"rejected"_s}, {u"attempts"_s, 2}, {u"createdAt"_s, QDateTime::currentDateTimeUtc()}});
+    seed(id, {{u"status"_s, u"rejected"_s}, {u"attempts"_s, 2}, {u"createdAt"_s, QDateTime::currentDateTimeUtc()},
+                 {u"to"_s, QVariantList{u"ann@example.com"_s}}});
     QCoro::Task<QString> first = service(0).enqueue(receipt(id, u"Sam"_s));
     QCoro::Task<QString> second = service(1).enqueue(receipt(id, u"Kim"_s));
     EXPECT_EQ(await(std::move(first)), id);
