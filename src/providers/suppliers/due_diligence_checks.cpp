@@ -78,7 +78,9 @@ QCoro::Task<CheckRun> DueDiligenceNotifier::runVatCheck(Supplier supplier)
     fields.rawResponse = result.raw;
     fields.identifier = number;
     fields.outcome = result.outcome;
-    co_return CheckRun{co_await recordWithCertificate(std::move(fields), std::move(supplier)), QString()};
+    // Awaited apart: an await inside a braced initialiser is miscompiled by GCC 12.
+    DueDiligenceCheck check = co_await recordWithCertificate(std::move(fields), std::move(supplier));
+    co_return CheckRun{std::move(check), QString()};
 }
 
 QCoro::Task<CheckRun> DueDiligenceNotifier::runCompaniesHouseCheck(Supplier supplier)
@@ -125,7 +127,9 @@ QCoro::Task<CheckRun> DueDiligenceNotifier::runCompaniesHouseCheck(Supplier supp
         fields.outcome = CheckOutcome::error;
         fields.errorMessage = unreachable;
     }
-    co_return CheckRun{co_await recordWithCertificate(std::move(fields), std::move(supplier)), QString()};
+    // Awaited apart: an await inside a braced initialiser is miscompiled by GCC 12.
+    DueDiligenceCheck check = co_await recordWithCertificate(std::move(fields), std::move(supplier));
+    co_return CheckRun{std::move(check), QString()};
 }
 
 QCoro::Task<DueDiligenceCheck> DueDiligenceNotifier::recordWithCertificate(

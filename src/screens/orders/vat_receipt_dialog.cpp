@@ -339,8 +339,9 @@ QCoro::Task<> VatReceiptDialog::sending(QPointer<VatReceiptDialog> dialog, QStri
         const EmailService service = co_await resolveEmailServiceFor(container);
         // An id serves one set of recipients: another address takes the next free one,
         // and so does the main button's when the receipt went to someone else before.
-        request.emailId = co_await (anotherAddress ? service.resendId(request.emailId, request.to)
-                                                   : service.idFor(request.emailId, request.to));
+        QCoro::Task<QString> choosing = anotherAddress ? service.resendId(request.emailId, request.to)
+                                                       : service.idFor(request.emailId, request.to);
+        request.emailId = co_await std::move(choosing);
         QCoro::Task<QByteArray> building = pdf();
         const QByteArray bytes = co_await std::move(building);
         QCoro::Task<EmailAttachment> preparing = service.prepareAttachment(bytes, request.emailId, vatReceiptFileName(order));

@@ -296,12 +296,16 @@ QCoro::Task<bool> DueDiligenceScreen::runChecks(QString supplierId)
             case CheckType::awrs:
                 check = co_await checks.runAwrsCheck(entry->supplier);
                 break;
-            case CheckType::vat:
-                check = (co_await checks.runVatCheck(entry->supplier)).check;
+            case CheckType::vat: {
+                QCoro::Task<CheckRun> running = checks.runVatCheck(entry->supplier);
+                check = (co_await std::move(running)).check;
                 break;
-            case CheckType::companiesHouse:
-                check = (co_await checks.runCompaniesHouseCheck(entry->supplier)).check;
+            }
+            case CheckType::companiesHouse: {
+                QCoro::Task<CheckRun> running = checks.runCompaniesHouseCheck(entry->supplier);
+                check = (co_await std::move(running)).check;
                 break;
+            }
             }
             if (check)
                 kept << *check;

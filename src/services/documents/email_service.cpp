@@ -166,6 +166,25 @@ QCoro::Task<QString> enqueueWith(
     co_return QString(request.emailId);
 }
 
+// The first id for these recipients: `id` itself (unless only another one will do),
+// then id + "__r2", "__r3", …, whichever holds no record or one for exactly them.
+QCoro::Task<QString> idForRecipients(FirestoreEmailOutboxRepository records, QString id, QStringList to, bool resendOnly)
+{
+    if (!resendOnly) {
+        const FirestoreEmailOutboxRepository::RecordState found = co_await records.recordState(id);
+        if (!found.exists || found.to == to)
+            co_return id;
+    }
+    for (int number = 2; number < 2 + EmailService::kMostResends; ++number) {
+        const QString candidate = EmailIds::resend(id, number);
+        const FirestoreEmailOutboxRepository::RecordState found = co_await records.recordState(candidate);
+        if (!found.exists || found.to == to)
+            co_return candidate;
+    }
+    throw EmailServiceException(
+        QStringLiteral("This e-mail has been sent to %1 other addresses already.").arg(EmailService::kMostResends));
+}
+
 QCoro::Task<EmailAttachment> attachmentWith(
     QString storeId, std::shared_ptr<platform::FileStorage> files, QByteArray pdf, QString emailId, QString fileName)
 {
@@ -232,22 +251,12 @@ QCoro::Task<QString> EmailService::enqueue(EmailRequest request) const
 
 QCoro::Task<QString> EmailService::idFor(QString id, QStringList to) const
 {
-    const FirestoreEmailOutboxRepository::RecordState found = co_await outbox().recordState(id);
-    if (!found.exists || found.to == to)
-        co_return id;
-    co_return co_await resendId(std::move(id), std::move(to));
+    return idForRecipients(outbox(), std::move(id), std::move(to), false);
 }
 
 QCoro::Task<QString> EmailService::resendId(QString id, QStringList to) const
 {
-    const FirestoreEmailOutboxRepository records = outbox();
-    for (int number = 2; number < 2 + kMostResends; ++number) {
-        const QString candidate = EmailIds::resend(id, number);
-        const FirestoreEmailOutboxRepository::RecordState found = co_await records.recordState(candidate);
-        if (!found.exists || found.to == to)
-            co_return candidate;
-    }
-    throw EmailServiceException(QStringLiteral("This e-mail has been sent to %1 other addresses already.").arg(kMostResends));
+    return idForRecipients(outbox(), std::move(id), std::move(to), true);
 }
 
 QCoro::Task<EmailAttachment> EmailService::prepareAttachment(QByteArray pdf, QString emailId, QString fileName) const

@@ -103,12 +103,14 @@ struct RecordingRuns : DueDiligenceRuns {
             co_return co_await standIn.runVatCheck(supplier);
         }
         const QString vat = supplier.vatNumber.value_or(QString());
-        co_return CheckRun{co_await record(std::move(supplier), CheckType::vat, vat), QString()};
+        DueDiligenceCheck check = co_await record(std::move(supplier), CheckType::vat, vat);
+        co_return CheckRun{std::move(check), QString()};
     }
     QCoro::Task<CheckRun> runCompaniesHouseCheck(Supplier supplier) override
     {
         const QString number = supplier.companyRegNumber.value_or(QString());
-        co_return CheckRun{co_await record(std::move(supplier), CheckType::companiesHouse, number), QString()};
+        DueDiligenceCheck check = co_await record(std::move(supplier), CheckType::companiesHouse, number);
+        co_return CheckRun{std::move(check), QString()};
     }
     QCoro::Task<CompanyLookupAnswer> lookupCompany(QString) override
     {
