@@ -225,7 +225,7 @@ TEST_F(AccountingSettingsScreenTest, AZeroDivisorIsRefusedBesideItsFieldAndARefu
     // A choice saved at once whose write is refused says so, and the button can save it again.
     ASSERT_TRUE(processUntil([&] { return !body->isDirty(); }));
     refusing->refuse("config/accounting");
-    body->option("Bank ledger")->click();
+    body->option("POS + Shopify orders")->click();
     ASSERT_TRUE(processUntil([&] {
         for (const QLabel* label : window.findChildren<QLabel*>("transientMessage"))
             if (label->text() == "Save failed: " + RefusingStore::kRefused)
@@ -234,9 +234,9 @@ TEST_F(AccountingSettingsScreenTest, AZeroDivisorIsRefusedBesideItsFieldAndARefu
     }));
     EXPECT_TRUE(body->isDirty());
     EXPECT_TRUE(body->saveButton()->isEnabled());
-    EXPECT_NE(stored()["revenueSource"], "bankLedger");
+    EXPECT_EQ(stored()["revenueSource"], "bankLedger") << "the default, as the refused write left it";
     body->saveButton()->click();
-    ASSERT_TRUE(processUntil([&] { return stored()["revenueSource"] == "bankLedger"; }));
+    ASSERT_TRUE(processUntil([&] { return stored()["revenueSource"] == "posAndShopify"; }));
 }
 
 TEST_F(AccountingSettingsScreenTest, SettingsPartlyReadSayWhichFieldAndSaveWhatIsShown)
