@@ -48,6 +48,17 @@ void FirestoreRepository::requireStoreForWrite() const
         throw Error(kNoStoreError);
 }
 
+QCoro::Task<> FirestoreRepository::replaceAsRead(QString path, QVariantMap data, bool existed, QString updateTime) const
+{
+    platform::WriteBatch batch;
+    if (existed)
+        batch.set(path, std::move(data)).requireUpdateTime(updateTime);
+    else
+        batch.create(path, std::move(data));
+    const std::shared_ptr<platform::DocumentStore> store = storeForWrite();
+    co_await store->commit(std::move(batch));
+}
+
 const std::shared_ptr<platform::DocumentStore>& FirestoreRepository::storeForWrite() const
 {
     requireStoreForWrite();

@@ -67,6 +67,10 @@ protected:
     // id it would land in the shared placeholder store, where no device reads it, so
     // it is refused.
     void requireStoreForWrite() const;
+    // Replaces the document whole while it still has the version a one-off read gave
+    // (creates it when the read found none); WritePreconditionError when another write
+    // came first.
+    QCoro::Task<> replaceAsRead(QString path, QVariantMap data, bool existed, QString updateTime) const;
     const std::shared_ptr<platform::DocumentStore>& storeForWrite() const;
 
     platform::DocumentStore& store() const { return *store_; }
