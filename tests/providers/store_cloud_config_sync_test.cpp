@@ -14,6 +14,7 @@
 #include "providers/sales/sales_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/lookup/prices_api_key_provider.h"
+#include "providers/area_registry.h"
 #include "providers/area_settings.h"
 #include "providers/people/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
@@ -80,7 +81,7 @@ std::optional<AppCredentials> credentials(MirrorDevice& d)
 
 TEST(SettingsTable, OnlyThePushedRowsNameAFieldForASingleSetting)
 {
-    const auto areas = app::applicationAreas();
+    const auto areas = applicationLogic();
     const SettingsTable table = areas->settings().table();
     EXPECT_EQ(pushedField(table, u"stripe_fee_percent"), QLatin1String("stripeFeePercent"));
     EXPECT_EQ(pushedField(table, u"sales_monitor_interval"), std::nullopt);
@@ -187,7 +188,7 @@ void registerCellarArea(AreaRegistry& registry) { registry.settings().add<cellar
 TEST_F(TwoDevices, ARowAddedToTheTableIsStoredPushedAndPulled)
 {
     auto withCellar = std::make_shared<AreaRegistry>();
-    app::registerAllAreas(*withCellar);
+    registerAllAreaLogic(*withCellar);
     registerCellarArea(*withCellar);
     areas = withCellar;
     auto c = signedInDevice("till-c");

@@ -18,7 +18,12 @@
 
 namespace ravelin {
 
+class DueDiligenceStorageService;
 class FirestoreDueDiligenceRepository;
+
+// The certificate storage of the store the signed-in account belongs to (else this
+// device's store). Throws ravelin::Error without a storage or a store.
+QCoro::Task<DueDiligenceStorageService> resolveDueDiligenceStorageService(state::ProviderContainer& container);
 
 // The register checks of one supplier as stored: each run records its check (with its
 // certificate) and returns it. A VAT check returns none when VAT checking is not set

@@ -206,12 +206,14 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
     try {
         if (!cached_ && cache_) {
             const std::shared_ptr<SuggestionCache> cache = cache_;
+            // The notifier may be gone once the read ends, failed or not.
+            const QString supplierId = supplierId_;
             QHash<QString, SuggestionCacheEntry> read;
             try {
-                read = co_await cache->read(supplierId_);
+                read = co_await cache->read(supplierId);
             } catch (const std::exception& e) {
-                platform::CrashLog::breadcrumb(QStringLiteral("suggestion_cache read failed for supplier %1: %2")
-                                                   .arg(supplierId_, errorMessage(e)));
+                platform::CrashLog::breadcrumb(
+                    QStringLiteral("suggestion_cache read failed for supplier %1: %2").arg(supplierId, errorMessage(e)));
             }
             if (!self)
                 co_return;

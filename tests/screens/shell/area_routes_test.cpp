@@ -1,19 +1,19 @@
-#include "app/area_list.h"
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "navigation/router_redirect.h"
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
+#include "registry/application_areas.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/full_sidebar.h"
 #include "screens/shell/nav_tile.h"
+#include "screens/shell/navigation_labels.h"
 #include "screens/shell/navigation_tree.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_fixture.h"
 #include "screens/shell/shell_screen.h"
 #include "support/wait.h"
 #include "widgets/tab_focus.h"
-#include "screens/shell/navigation_labels.h"
 
 #include <QLabel>
 
@@ -51,7 +51,7 @@ void registerWineClubArea(AreaRegistry& registry)
 std::shared_ptr<const AreaRegistry> withWineClub()
 {
     auto registry = std::make_shared<AreaRegistry>();
-    app::registerAllAreas(*registry);
+    registerAllAreas(*registry);
     registerWineClubArea(*registry);
     return registry;
 }

@@ -1,9 +1,9 @@
-#include "app/area_list.h"
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
+#include "registry/application_areas.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_fixture.h"
 
@@ -20,7 +20,7 @@ namespace {
 // The application's routes.
 const navigation::RouteTable& routes()
 {
-    static const std::shared_ptr<const AreaRegistry> areas = app::applicationAreas();
+    static const std::shared_ptr<const AreaRegistry> areas = applicationAreas();
     return areas->routes();
 }
 
@@ -98,7 +98,7 @@ TEST(ScreenRegistry, MatchingInOrder)
 TEST(ScreenRegistry, BuildsThePageOfItsPatternWithTheParametersAndTabId)
 {
     state::ProviderContainer container;
-    const auto areas = app::applicationAreas();
+    const auto areas = applicationAreas();
     navigation::Router router(routeTableOf(areas));
     // The application's two routes, one of them given a builder.
     navigation::RouteTable table;

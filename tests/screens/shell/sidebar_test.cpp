@@ -117,7 +117,7 @@ TEST_F(Sidebar, SyncAllDataDownloadsTheCatalogueAndSaysWhatItSynced)
     transport.baseUrl = store.baseUrl();
     extra = {state::overrideWithValue(shopifyClientProvider,
         std::make_shared<ShopifyClient>(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, transport))};
-    areas = app::applicationAreas();
+    areas = applicationAreas();
     await(boxes.open("products_cache"));
     restart();
     show();
@@ -143,7 +143,7 @@ TEST_F(Sidebar, SyncAllDataDownloadsTheCatalogueAndSaysWhatItSynced)
 TEST_F(Sidebar, SyncAllDataWithoutAStoreSaysSoAfterShowingSyncing)
 {
     extra = {state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>())};
-    areas = app::applicationAreas();
+    areas = applicationAreas();
     restart();
     show();
     tap(sidebar->tile("Sync all data"));

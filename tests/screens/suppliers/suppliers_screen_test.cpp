@@ -1,12 +1,12 @@
 #include "screens/suppliers/suppliers_screen.h"
 
-#include "app/area_list.h"
 #include "models/payables/invoice.h"
 #include "platform/crash_log.h"
 #include "providers/background_failures.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "registry/application_areas.h"
 #include "screens/suppliers/import_preview_dialog.h"
 #include "screens/suppliers/letter_filter_strip.h"
 #include "screens/suppliers/supplier_card_model.h"
@@ -42,7 +42,7 @@ struct SuppliersScreenTest : test::StoreFixture {
     void SetUp() override
     {
         platform::CrashLog::init();
-        areas = app::applicationAreas();
+        areas = applicationAreas();
         refusing = std::make_shared<test::RefusingStore>(store);
         store = refusing;
         configure();
