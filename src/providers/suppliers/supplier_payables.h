@@ -20,8 +20,7 @@ class Ref;
 
 namespace ravelin {
 
-// Declared with its colours in the design layer, which this header keeps out: Find
-// Stock's own stock status would clash with that layer's in a file that sees both.
+// Declared with its colours in the design layer (design/status_tone.h).
 enum class StatusTone;
 
 // The largest service invoice PDF taken.

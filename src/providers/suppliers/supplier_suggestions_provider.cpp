@@ -19,7 +19,7 @@ namespace ravelin {
 
 namespace {
 
-const QString kBox = QStringLiteral("suggestion_cache");
+const QString kSuggestionsBox = QStringLiteral("suggestion_cache");
 // Names the way suggestions are worked out, so that the cache of another way is not read.
 const QString kMatcherName = QStringLiteral("words-1");
 
@@ -44,7 +44,7 @@ const state::FutureProvider<std::shared_ptr<const ParsedShopifyVariants>> parsed
 
 const state::Provider<std::shared_ptr<SuggestionCache>> suggestionCacheProvider(
     QStringLiteral("suggestionCacheProvider"), [](state::Ref& ref) -> std::shared_ptr<SuggestionCache> {
-        platform::Box box = ref.watch(boxStoreProvider)->box(kBox);
+        platform::Box box = ref.watch(boxStoreProvider)->box(kSuggestionsBox);
         if (!box.isOpen())
             return nullptr;
         return std::make_shared<SuggestionCache>(std::move(box));

@@ -18,7 +18,7 @@ using ravelin::test::processUntil;
 
 namespace {
 
-const QString kStoreId = QStringLiteral("store_a");
+const QString kSuggestionsStoreId = QStringLiteral("store_a");
 
 ProductRecord product(const QString& number, const QString& title, int variants = 1)
 {
@@ -64,11 +64,11 @@ protected:
     void seed(const QList<SupplierProduct>& rows)
     {
         for (const SupplierProduct& row : rows)
-            await(local->set("stores/" + kStoreId + "/supplier_catalogue/" + row.id, row.toMap()));
+            await(local->set("stores/" + kSuggestionsStoreId + "/supplier_catalogue/" + row.id, row.toMap()));
     }
     void start(Catalogue products)
     {
-        device.start({local, kStoreId, nullptr,
+        device.start({local, kSuggestionsStoreId, nullptr,
             {state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(std::move(products)))}});
         ASSERT_TRUE(device.loadedFromStore());
         // The suggestions are kept while something listens, as the catalogue tab does.

@@ -60,7 +60,7 @@ using test::processUntil;
 
 namespace {
 
-class NoWakeLock : public platform::ScreenWakeLock {
+class WalkWakeLock : public platform::ScreenWakeLock {
 public:
     void setOn(bool) override {}
 };
@@ -126,7 +126,7 @@ protected:
             state::overrideWithValue(pdfPrintDialogProvider,
                 PdfPrintDialog([this](QByteArray pdf) { return notePrint(&printed, std::move(pdf)); })),
             state::overrideWithValue<std::shared_ptr<platform::ScreenWakeLock>>(
-                screenWakeLockProvider, std::make_shared<NoWakeLock>()),
+                screenWakeLockProvider, std::make_shared<WalkWakeLock>()),
         };
         if (cloud) {
             tillOverrides.push_back(
@@ -166,7 +166,7 @@ protected:
             state::overrideWithValue(networkAccessProvider, &network),
             state::overrideWithValue(areaRegistryProvider, applicationAreas()),
             state::overrideWithValue<std::shared_ptr<platform::ScreenWakeLock>>(
-                screenWakeLockProvider, std::make_shared<NoWakeLock>()),
+                screenWakeLockProvider, std::make_shared<WalkWakeLock>()),
             state::overrideWithValue(pairingCameraProvider, std::function<std::unique_ptr<ui::QrFrameSource>()>([this] {
                 auto frames = std::make_unique<HeldUpFrames>();
                 camera = frames.get();

@@ -34,7 +34,7 @@ ProductRecord product(const QString& id, const QString& title, QList<ProductVari
     return makeProductRecord(productOf(id, title, std::move(variants)));
 }
 
-InventoryLevel shop(qint64 available)
+InventoryLevel shopLevel(qint64 available)
 {
     return InventoryLevel{QStringLiteral("loc-shop"), QStringLiteral("Shop floor"), available, available};
 }
@@ -149,11 +149,11 @@ TEST(PricingTable, SizesMatchWhereNoDigitOrPointComesBefore)
 TEST(PricingTable, FiltersCombineAndKeepOrder)
 {
     ProductVariant two = variant("g1", "30.00", 10.0, QStringLiteral("70cl"));
-    two.inventoryLevels = {shop(2)};
+    two.inventoryLevels = {shopLevel(2)};
     ProductVariant three = variant("g2", "3.00", 1.0, QStringLiteral("5cl"));
-    three.inventoryLevels = {shop(3)};
+    three.inventoryLevels = {shopLevel(3)};
     ProductVariant six = variant("r1", "20.00", 15.0);
-    six.inventoryLevels = {shop(6)};
+    six.inventoryLevels = {shopLevel(6)};
     ProductVariant none = variant("r2", "20.00");
     ShopifyProduct gin = productOf("p1", "Gin", {two, three});
     gin.productType = QStringLiteral("Gin");

@@ -61,18 +61,18 @@ TEST(RestockSuggestionsTest, EachRuleSizesItsLine)
         std::optional<qint64> max;
         std::optional<qint64> minStock;
         qint64 soldBySku;
-        std::optional<RestockReason> reason; // none: no line
+        std::optional<ravelin::restock::RestockReason> reason; // none: no line
         qint64 quantity;
     };
     const Case cases[] = {
-        {"out of stock, room of 6 held to storage", {4, 0}, 6, {}, 0, RestockReason::outOfStock, 4},
-        {"negative shop stock is out of stock", {4, -2}, 6, {}, 0, RestockReason::outOfStock, 4},
-        {"a maximum of 0 still moves 1", {4, 0}, 0, {}, 0, RestockReason::outOfStock, 1},
+        {"out of stock, room of 6 held to storage", {4, 0}, 6, {}, 0, ravelin::restock::RestockReason::outOfStock, 4},
+        {"negative shop stock is out of stock", {4, -2}, 6, {}, 0, ravelin::restock::RestockReason::outOfStock, 4},
+        {"a maximum of 0 still moves 1", {4, 0}, 0, {}, 0, ravelin::restock::RestockReason::outOfStock, 1},
         {"nothing anywhere", {0, 0}, 6, {}, 3, std::nullopt, 0},
-        {"sold with room in the shop", {10, 2}, 6, {}, 3, RestockReason::recentlySold, 4},
+        {"sold with room in the shop", {10, 2}, 6, {}, 3, ravelin::restock::RestockReason::recentlySold, 4},
         {"sold but the shop is full", {10, 6}, 6, {}, 3, std::nullopt, 0},
         {"sold, nothing in storage", {0, 2}, 6, {}, 3, std::nullopt, 0},
-        {"at the minimum: the room held to storage", {3, 2}, 6, 5, 0, RestockReason::belowMinStock, 3},
+        {"at the minimum: the room held to storage", {3, 2}, 6, 5, 0, ravelin::restock::RestockReason::belowMinStock, 3},
         {"above the minimum", {4, 2}, 6, 5, 0, std::nullopt, 0},
         {"at the minimum with a full shop", {3, 6}, 6, 9, 0, std::nullopt, 0},
     };
@@ -95,8 +95,8 @@ TEST(RestockSuggestionsTest, EachRuleSizesItsLine)
         EXPECT_EQ(line.maxQuantity, c.stock.storage) << c.name;
         EXPECT_EQ(line.toStock, c.stock.shop) << c.name;
         EXPECT_TRUE(line.included) << c.name;
-        EXPECT_EQ(line.soldQty.has_value(), *c.reason == RestockReason::recentlySold) << c.name;
-        if (c.minStock && *c.reason == RestockReason::belowMinStock)
+        EXPECT_EQ(line.soldQty.has_value(), *c.reason == ravelin::restock::RestockReason::recentlySold) << c.name;
+        if (c.minStock && *c.reason == ravelin::restock::RestockReason::belowMinStock)
             EXPECT_EQ(line.editedMinStock, *c.minStock) << c.name;
     }
 }
@@ -114,13 +114,13 @@ TEST(RestockSuggestionsTest, AVariantIsListedOnceInPassOrderAndSalesCountByVaria
     const QList<SuggestedItem> lines = linesFor(catalogue, sold);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0].variantId(), catalogue[0]->variants[0].id);
-    EXPECT_EQ(lines[0].reason, RestockReason::outOfStock);
+    EXPECT_EQ(lines[0].reason, ravelin::restock::RestockReason::outOfStock);
     EXPECT_FALSE(lines[0].soldQty);
     EXPECT_EQ(lines[1].variantId(), catalogue[1]->variants[0].id);
     EXPECT_EQ(lines[1].soldQty, 3);
     EXPECT_EQ(lines[1].quantity, 4);
     EXPECT_EQ(lines[2].variantId(), catalogue[2]->variants[0].id);
-    EXPECT_EQ(lines[2].reason, RestockReason::belowMinStock);
+    EXPECT_EQ(lines[2].reason, ravelin::restock::RestockReason::belowMinStock);
     EXPECT_EQ(lines[2].quantity, 2);
 }
 
@@ -152,7 +152,7 @@ TEST(RestockSuggestionsTest, HandAddedLinesAndTheirPlaceAfterARun)
 {
     const ProductRecord empty = productOf(1, {0, 0});
     const SuggestedItem none = manualLine(empty, empty->variants[0], kStorage, kShop, 6);
-    EXPECT_EQ(none.reason, RestockReason::manual);
+    EXPECT_EQ(none.reason, ravelin::restock::RestockReason::manual);
     EXPECT_EQ(none.quantity, 1);
     EXPECT_EQ(none.maxQuantity, 10);
     const ProductRecord negative = productOf(2, {-2, 1});
@@ -173,10 +173,10 @@ TEST(RestockSuggestionsTest, HandAddedLinesAndTheirPlaceAfterARun)
     const QList<SuggestedItem> generated = linesFor({empty, productOf(4, {3, 0})});
     ASSERT_EQ(generated.size(), 1);
     SuggestedItem sameAsGenerated = generated[0];
-    sameAsGenerated.reason = RestockReason::manual;
+    sameAsGenerated.reason = ravelin::restock::RestockReason::manual;
     const QList<SuggestedItem> merged = withManualLines(generated, {some, sameAsGenerated});
     ASSERT_EQ(merged.size(), 2);
-    EXPECT_EQ(merged[0].reason, RestockReason::outOfStock);
+    EXPECT_EQ(merged[0].reason, ravelin::restock::RestockReason::outOfStock);
     EXPECT_EQ(merged[1].variantId(), some.variantId());
 }
 

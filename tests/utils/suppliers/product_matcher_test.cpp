@@ -23,7 +23,7 @@ ProductRecord product(const QString& id, const QString& title, const QStringList
     return makeProductRecord(p);
 }
 
-SupplierProduct row(const QString& id, const QString& name, const QString& supplierId = "S")
+SupplierProduct matcherRow(const QString& id, const QString& name, const QString& supplierId = "S")
 {
     SupplierProduct r;
     r.id = id;
@@ -85,7 +85,7 @@ protected:
 TEST_F(Matching, RanksSharedWordsWithConfidenceBands)
 {
     config.supplierSubstitutions.insert("S", {{"GG", "Glengassaugh"}});
-    const QList<ProductMatch> matches = suggestMatchesParsed(row("r", "GG 12 Year Old"), parsed, config);
+    const QList<ProductMatch> matches = suggestMatchesParsed(matcherRow("r", "GG 12 Year Old"), parsed, config);
     ASSERT_EQ(variantIds(matches), (QStringList{"gid://shopify/Product/1/v1", "gid://shopify/Product/2/v1",
                                        "gid://shopify/Product/2/v2"}));
     EXPECT_EQ(matches.at(0).score, 100);
@@ -94,15 +94,15 @@ TEST_F(Matching, RanksSharedWordsWithConfidenceBands)
     EXPECT_EQ(matches.at(1).confidence, MatchConfidence::medium) << matches.at(1).score;
     EXPECT_EQ(matches.at(1).product->id, "gid://shopify/Product/2");
 
-    EXPECT_EQ(suggestMatchesParsed(row("r", "GG 12 Year Old", "T"), parsed, config).first().score, 75)
+    EXPECT_EQ(suggestMatchesParsed(matcherRow("r", "GG 12 Year Old", "T"), parsed, config).first().score, 75)
         << "another supplier's substitutions do not apply";
-    EXPECT_TRUE(suggestMatchesParsed(row("r", "Vodka"), parsed, config).isEmpty());
-    EXPECT_EQ(suggestMatchesParsed(row("r", "GG 12 Year Old"), parsed, config, {}, 1).size(), 1);
+    EXPECT_TRUE(suggestMatchesParsed(matcherRow("r", "Vodka"), parsed, config).isEmpty());
+    EXPECT_EQ(suggestMatchesParsed(matcherRow("r", "GG 12 Year Old"), parsed, config, {}, 1).size(), 1);
 }
 
 TEST_F(Matching, AnExcludedVariantIsNeverOfferedAndVendorHintsWeigh)
 {
-    const SupplierProduct r = row("r", "Glengassaugh 12 Year Old Cask");
+    const SupplierProduct r = matcherRow("r", "Glengassaugh 12 Year Old Cask");
     const QList<ProductMatch> plain = suggestMatchesParsed(r, parsed, config);
     ASSERT_EQ(plain.size(), 3);
     EXPECT_EQ(plain.first().variant.id, "gid://shopify/Product/1/v1");
@@ -118,14 +118,14 @@ TEST_F(Matching, AnExcludedVariantIsNeverOfferedAndVendorHintsWeigh)
 
 TEST_F(Matching, AutoMatchGivesEachVariantToTheStrongestHighMatchOnly)
 {
-    SupplierProduct held = row("held", "Old Tom Gin");
+    SupplierProduct held = matcherRow("held", "Old Tom Gin");
     held.shopifyProductId = "gid://shopify/Product/3";
     held.shopifyVariantId = "gid://shopify/Product/3/v1";
     const QList<SupplierProduct> rows{
-        row("b", "Glengassaugh 12 Year Old"),
-        row("a", "Glengassaugh 12 Year Old"), // the same score: the lower id claims first
-        row("c", "Old Tom Gin"), // its variant is held by a given row
-        row("d", "Glengassaugh Cask"), // not high
+        matcherRow("b", "Glengassaugh 12 Year Old"),
+        matcherRow("a", "Glengassaugh 12 Year Old"), // the same score: the lower id claims first
+        matcherRow("c", "Old Tom Gin"), // its variant is held by a given row
+        matcherRow("d", "Glengassaugh Cask"), // not high
         held,
     };
     const QList<RowMatch> matches = autoMatchParsed(rows, parsed, config, {});
@@ -133,7 +133,7 @@ TEST_F(Matching, AutoMatchGivesEachVariantToTheStrongestHighMatchOnly)
     EXPECT_EQ(matches.first().rowId, "a");
     EXPECT_EQ(matches.first().match.variant.id, "gid://shopify/Product/1/v1");
 
-    EXPECT_TRUE(autoMatchParsed({row("d", "Glengassaugh Cask")}, parsed, config, {}).isEmpty());
+    EXPECT_TRUE(autoMatchParsed({matcherRow("d", "Glengassaugh Cask")}, parsed, config, {}).isEmpty());
 }
 
 TEST(MappingConfig, SubstitutionsKeepTheirPlaceAndAnEmptySupplierGoes)

@@ -6,7 +6,7 @@ using namespace ravelin;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0));
+const QDateTime kComplianceNow(QDate(2026, 6, 1), QTime(12, 0));
 
 DueDiligenceCheck checkOf(CheckType type, CheckOutcome outcome, qint64 daysAgo, QString hmrcName = {})
 {
@@ -16,7 +16,7 @@ DueDiligenceCheck checkOf(CheckType type, CheckOutcome outcome, qint64 daysAgo, 
     check.supplierName = QStringLiteral("Kestrel Wines");
     check.type = type;
     check.outcome = outcome;
-    check.checkedAt = kNow.addDays(-daysAgo);
+    check.checkedAt = kComplianceNow.addDays(-daysAgo);
     if (!hmrcName.isEmpty())
         check.hmrcName = hmrcName;
     return check;
@@ -70,9 +70,9 @@ TEST(SupplierCompliance, StandingRankAndActionFollowTheLatestChecksAndHeldRefere
     };
     for (const Row& row : rows) {
         const SupplierCompliance compliance = SupplierCompliance::of(row.supplier, latestChecksOf(row.checks), std::nullopt);
-        EXPECT_EQ(compliance.status(kNow), row.status) << row.name;
-        EXPECT_EQ(compliance.priority(kNow), row.priority) << row.name;
-        EXPECT_EQ(compliance.needsAction(kNow), row.needsAction) << row.name;
+        EXPECT_EQ(compliance.status(kComplianceNow), row.status) << row.name;
+        EXPECT_EQ(compliance.priority(kComplianceNow), row.priority) << row.name;
+        EXPECT_EQ(compliance.needsAction(kComplianceNow), row.needsAction) << row.name;
     }
 }
 
@@ -148,7 +148,7 @@ TEST(SupplierCompliance, ListLeavesOutServiceSuppliersAndRanksByPriorityThenCase
     const QList<SupplierCompliance> list = complianceListOf(
         {named(QStringLiteral("ok"), QStringLiteral("Zed"), kUrn), named(QStringLiteral("b"), QStringLiteral("beta"), {}),
             service, named(QStringLiteral("a"), QStringLiteral("Alpha"), {})},
-        latestChecksOf({checked}), {}, kNow);
+        latestChecksOf({checked}), {}, kComplianceNow);
     QStringList order;
     for (const SupplierCompliance& entry : list)
         order << entry.supplier.id;
