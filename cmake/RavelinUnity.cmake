@@ -14,8 +14,9 @@
 
 option(RAVELIN_UNITY_BUILD "Compile the libraries' and test programs' sources in batches" ON)
 set(RAVELIN_UNITY_BATCH_SIZE 8 CACHE STRING "The most .cpp files of one folder compiled as one, on average")
-# File names (without folder) of the sources compiled alone.
-set(RAVELIN_UNITY_ALONE "" CACHE STRING "The .cpp files, by name, that are compiled alone")
+# The .cpp files, by name (without folder), compiled alone, each with the reason it cannot
+# share a batch. None so far.
+set(RAVELIN_UNITY_ALONE)
 
 # ravelin_unity_build(<target>): the target's .cpp files of its folder in batches of one
 # folder each, as above. Files of the build tree and those named in RAVELIN_UNITY_ALONE are

@@ -274,8 +274,7 @@ TEST_F(PaymentScreen, TheBannerFollowsTestModeAndHelpExplains)
         (QStringList{"Tap to Pay", "WisePad 3", "Cash", "If the tap fails and chip & PIN is needed",
             "If a card is declined or you need to stop", "The screen stays awake", "Test mode"}));
     help->findChild<QPushButton*>("gotItButton")->click();
-    processFor(5);
-    EXPECT_EQ(screen->findChild<PosPaymentHelp*>(), nullptr);
+    EXPECT_EVENTUALLY_EQ(screen->findChild<PosPaymentHelp*>(), nullptr);
 
     screen->backButton()->click();
     EXPECT_EQ(opened, QStringList{"/"});

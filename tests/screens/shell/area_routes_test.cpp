@@ -113,11 +113,9 @@ TEST_F(AreaRoutes, TheShellOpensANewAreasRouteFromItsSidebarLinkAndKeepsItsTabBe
     EXPECT_EQ(sidebar->tile("Wine Club"), nullptr) << "not offered without its key";
 
     grant(QSet<QString>{"dashboard", "inventory", "wineClub"});
-    processFor(10);
-    ASSERT_NE(sidebar->tile("Wine Club"), nullptr);
+    ASSERT_EVENTUALLY_NE(sidebar->tile("Wine Club"), nullptr);
     tap(sidebar->tile("Wine Club"));
-    processFor(10);
-    EXPECT_EQ(activePath(), "/wine-club");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/wine-club");
     EXPECT_EQ(tabState().activeTab()->title, "Wine Club");
     EXPECT_EQ(tabState().activeTab()->icon, "wine_bar_outlined");
     const QWidget* screen = shell->contentArea()->screen(idOf("/wine-club"));

@@ -159,25 +159,21 @@ TEST_F(Sidebar, LinksOpenTabsAndAnActiveTabOpensItsGroup)
     sidebar->setGroupExpanded("Finance", true);
     processFor(10);
     tap(sidebar->tile("Bank"));
-    processFor(10);
-    EXPECT_EQ(activePath(), "/finance/bank");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/finance/bank");
     EXPECT_TRUE(sidebar->tile("Bank")->isSelected());
     EXPECT_TRUE(sidebar->isGroupExpanded("Finance"));
 
     sidebar->setGroupExpanded("Finance", false);
     tabs().openOrFocus("/orders");
-    processFor(10);
-    EXPECT_TRUE(sidebar->isGroupExpanded("Operations"));
+    EXPECT_EVENTUALLY_TRUE(sidebar->isGroupExpanded("Operations"));
     EXPECT_FALSE(sidebar->isGroupExpanded("Finance"));
     tabs().openOrFocus("/finance/vat");
-    processFor(10);
-    EXPECT_TRUE(sidebar->isGroupExpanded("Finance")) << "collapsed by hand, opened by becoming active";
+    EXPECT_EVENTUALLY_TRUE(sidebar->isGroupExpanded("Finance")) << "collapsed by hand, opened by becoming active";
     EXPECT_FALSE(sidebar->isGroupExpanded("Operations"));
 
     // The Suppliers link is also active on its sub-routes.
     tabs().openOrFocus("/suppliers/orders");
-    processFor(10);
-    EXPECT_TRUE(sidebar->tile("Suppliers") && sidebar->tile("Purchase Orders"));
+    EXPECT_EVENTUALLY_TRUE(sidebar->tile("Suppliers") && sidebar->tile("Purchase Orders"));
     int selected = 0;
     for (const NavTile* t : sidebar->findChildren<NavTile*>())
         selected += t->isSelected() && (t->label()->text() == "Suppliers" || t->label()->text() == "Purchase Orders");
@@ -188,8 +184,7 @@ TEST_F(Sidebar, TheCustomiseViewReordersByDragAndTheOrderSurvivesARestart)
 {
     show();
     tap(sidebar->tile("Customise layout"));
-    processFor(10);
-    ASSERT_TRUE(sidebar->isCustomising());
+    ASSERT_EVENTUALLY_TRUE(sidebar->isCustomising());
     auto* top = sidebar->findChild<ui::DragReorderList*>("topReorderList");
     ASSERT_NE(top, nullptr);
     ASSERT_EQ(top->rowCount(), 7);
@@ -197,8 +192,7 @@ TEST_F(Sidebar, TheCustomiseViewReordersByDragAndTheOrderSurvivesARestart)
     QWidget* handle = top->handle(4);
     test::press(handle, QPoint(4, 4));
     test::release(handle, handle->mapFrom(top, QPoint(10, 1)));
-    processFor(10);
-    EXPECT_EQ(container->read(navOrderProvider).topOrder,
+    EXPECT_EVENTUALLY_EQ(container->read(navOrderProvider).topOrder,
         QStringList({"Finance", "/", "Operations", "Suppliers", "Stock", "Staff", "Admin"}));
 
     // A child moved inside its group.
@@ -211,8 +205,7 @@ TEST_F(Sidebar, TheCustomiseViewReordersByDragAndTheOrderSurvivesARestart)
     QWidget* hours = staff->handle(0);
     test::press(hours, QPoint(4, 4));
     test::release(hours, hours->mapFrom(staff, QPoint(10, staff->height() - 1)));
-    processFor(10);
-    EXPECT_EQ(container->read(navOrderProvider).groupOrders.value("Staff"),
+    EXPECT_EVENTUALLY_EQ(container->read(navOrderProvider).groupOrders.value("Staff"),
         QStringList({"/staff/roster", "/staff/holiday", "/staff/hours"}));
 
     sidebar = nullptr;
@@ -245,8 +238,7 @@ TEST_F(Sidebar, CountsShowAsBadgesInTheSidebarRailAndStrip)
     show();
     sidebar->setGroupExpanded("Operations", true);
     sidebar->setGroupExpanded("Suppliers", true);
-    processFor(10);
-    EXPECT_EQ(sidebar->tile("Orders")->icon()->badgeText(), "12");
+    EXPECT_EVENTUALLY_EQ(sidebar->tile("Orders")->icon()->badgeText(), "12");
     EXPECT_FALSE(sidebar->tile("Orders")->icon()->badgeColor().isValid()) << "the usual badge colour";
     EXPECT_EQ(sidebar->tile("Due Diligence")->icon()->badgeText(), "2");
     EXPECT_EQ(sidebar->tile("Due Diligence")->icon()->badgeColor(), kOrangeBadge);
@@ -295,8 +287,7 @@ TEST_F(Sidebar, ARailGroupOpensASheetOfItsLinks)
     }
     ASSERT_NE(bank, nullptr);
     tap(bank);
-    processFor(20);
-    EXPECT_EQ(activePath(), "/finance/bank");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/finance/bank");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(shell->rail()->cell("Finance")->property("active").toBool());
     tap(shell->rail()->cell("Dashboard"));
@@ -307,7 +298,6 @@ TEST_F(Sidebar, AnUnreadableLogoLeavesTheShopNameAlone)
 {
     container->notifier(brandingProvider).set({QStringLiteral("The Still Room"), dir.filePath("missing.png")});
     show();
-    processFor(10);
-    EXPECT_EQ(text("shopName"), "The Still Room");
+    EXPECT_EVENTUALLY_EQ(text("shopName"), "The Still Room");
     EXPECT_EQ(sidebar->findChild<QLabel*>("brandingLogo"), nullptr);
 }
