@@ -215,45 +215,37 @@ function(ravelin_area_registry target)
   endforeach()
 
   set(preamble "// Made by cmake/RavelinAreas.cmake from the areas of src/areas.cmake: edit those.\n${own_includes}\n#include \"providers/area_registry.h\"\n")
-  file(CONFIGURE OUTPUT "${generated}/application_areas.cpp" @ONLY CONTENT
-"${preamble}${all_includes}
-namespace ravelin {
-
-void registerAllAreas(AreaRegistry& registry)
-{
-${all_calls}}
-
-std::shared_ptr<const AreaRegistry> applicationAreas()
-{
-    auto registry = std::make_shared<AreaRegistry>();
-    registerAllAreas(*registry);
-    return registry;
-}
-
-} // namespace ravelin
-")
-  file(CONFIGURE OUTPUT "${generated}/area_logic.cpp" @ONLY CONTENT
-"${preamble}${logic_includes}
-namespace ravelin {
-
-void registerAllAreaLogic([[maybe_unused]] AreaRegistry& registry)
-{
-${logic_calls}}
-
-std::shared_ptr<const AreaRegistry> applicationLogic()
-{
-    auto registry = std::make_shared<AreaRegistry>();
-    registerAllAreaLogic(*registry);
-    return registry;
-}
-
-} // namespace ravelin
-")
+  _ravelin_write_registry("${generated}/application_areas.cpp" "${preamble}${all_includes}" "${all_calls}"
+    registerAllAreas applicationAreas)
+  _ravelin_write_registry("${generated}/area_logic.cpp" "${preamble}${logic_includes}" "${logic_calls}"
+    registerAllAreaLogic applicationLogic)
   ravelin_area_targets(area_targets)
   add_library(${target} STATIC ${own_headers} "${generated}/application_areas.cpp" "${generated}/area_logic.cpp")
   target_link_libraries(${target} PUBLIC ${area_targets})
   ravelin_record_layer(${target} FOLDERS ${G_FOLDER})
   ravelin_precompile(${target} ui)
+endfunction()
+
+# A generated source of the registry: <register>, which makes the calls, and <make>, a
+# registry made by it.
+function(_ravelin_write_registry path head calls register make)
+  file(CONFIGURE OUTPUT "${path}" @ONLY CONTENT
+"${head}
+namespace ravelin {
+
+void ${register}([[maybe_unused]] AreaRegistry& registry)
+{
+${calls}}
+
+std::shared_ptr<const AreaRegistry> ${make}()
+{
+    auto registry = std::make_shared<AreaRegistry>();
+    ${register}(*registry);
+    return registry;
+}
+
+} // namespace ravelin
+")
 endfunction()
 
 # The first file named <name> under the folders, as included from the calling directory.

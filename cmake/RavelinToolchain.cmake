@@ -25,6 +25,10 @@ else()
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
+# Static libraries are thin archives: they name their objects instead of holding copies,
+# which saves writing every object twice.
+set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 # Says so when a precompiled header cannot be used (it is then read as text, only slower).
 add_compile_options(-Winvalid-pch)
 
