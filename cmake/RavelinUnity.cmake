@@ -119,9 +119,14 @@ set(RAVELIN_PCH_UI <QDialog> <QFrame> <QHBoxLayout> <QLabel> <QLineEdit> <QPaint
 set(RAVELIN_PCH_TEST <gmock/gmock.h> <gtest/gtest.h> <QTemporaryDir>)
 
 # ravelin_precompile(<target> <kind>): <target> compiles with the precompiled headers of
-# <kind>: core (libraries without widgets), ui (libraries with them), test (test programs
-# without widgets) or test_ui (test programs with them). A library's code and a program's
-# are made differently, so each has its own.
+# <kind>, each made by the first target of its kind's folder, with that folder's flags:
+#   core          libraries without widgets          the Qt, QCoro and standard headers
+#   ui            libraries with widgets             and the widgets' headers
+#   test_fakes    the test tree's libraries without GoogleTest (the fakes)
+#   test_support  the test tree's libraries with GoogleTest     and GoogleTest's headers
+#   test          test programs without widgets
+#   test_ui       test programs with widgets
+# A library's code and a program's are made differently, so each has its own.
 function(ravelin_precompile target kind)
   if(NOT RAVELIN_PRECOMPILE)
     return()
@@ -135,16 +140,18 @@ endfunction()
 
 function(_ravelin_pch_maker kind)
   set(maker ravelin_pch_${kind})
-  set(stub "${CMAKE_BINARY_DIR}/pch/${maker}.cpp")
+  set(stub "${CMAKE_CURRENT_BINARY_DIR}/pch/${maker}.cpp")
   set(headers ${RAVELIN_PCH_CORE})
   set(libraries Qt6::Core Qt6::Gui Qt6::Network Qt6::Concurrent QCoro6::Core QCoro6::Network)
   if(kind MATCHES "ui$")
     list(APPEND headers ${RAVELIN_PCH_UI})
     list(APPEND libraries Qt6::Widgets Qt6::PrintSupport)
   endif()
-  if(kind MATCHES "^test")
+  if(kind MATCHES "^test" AND NOT kind STREQUAL "test_fakes")
     list(APPEND headers ${RAVELIN_PCH_TEST})
     list(APPEND libraries GTest::gtest GTest::gmock Qt6::Test)
+  endif()
+  if(kind STREQUAL "test" OR kind STREQUAL "test_ui")
     file(CONFIGURE OUTPUT "${stub}" CONTENT "// Makes the precompiled headers of the test programs.\nint main() { return 0; }\n")
     add_executable(${maker} EXCLUDE_FROM_ALL "${stub}")
   else()

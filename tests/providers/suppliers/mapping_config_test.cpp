@@ -20,7 +20,7 @@ using ravelin::test::processUntil;
 
 namespace {
 
-enum class Backend { Local, Cloud };
+enum class MappingBackend { Local, Cloud };
 
 const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
 // Supplier ids are UUIDs: a field path names them quoted.
@@ -29,17 +29,17 @@ const QString kT = QStringLiteral("7a1d9c3b-2e4f-4a6b-8c0d-1e2f3a4b5c6d");
 
 // The vocabulary on two devices of one shop, over one embedded store file or on the
 // cloud store.
-class MappingConfigDevices : public ::testing::TestWithParam<Backend> {
+class MappingConfigDevices : public ::testing::TestWithParam<MappingBackend> {
 protected:
     MappingConfigDevices()
     {
         platform::CrashLog::init();
-        if (GetParam() == Backend::Cloud)
+        if (GetParam() == MappingBackend::Cloud)
             cloud = test::makeFakeFirestore(dir.path());
     }
     std::shared_ptr<platform::DocumentStore> newStore()
     {
-        if (GetParam() == Backend::Local)
+        if (GetParam() == MappingBackend::Local)
             return std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
         return std::make_shared<platform::FirestoreRestStore>(
             test::fastOptions(cloud->baseUrl()), test::testNetwork(), test::signedOut());
@@ -96,8 +96,8 @@ TEST_P(MappingConfigDevices, TwoDevicesChangingTwoSuppliersKeepBoth)
     EXPECT_TRUE(processUntil([&] { return c->read(mappingConfigProvider) == stored(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MappingConfigDevices, ::testing::Values(Backend::Local, Backend::Cloud),
-    [](const auto& info) { return info.param == Backend::Local ? "local" : "cloud"; });
+INSTANTIATE_TEST_SUITE_P(Backends, MappingConfigDevices, ::testing::Values(MappingBackend::Local, MappingBackend::Cloud),
+    [](const auto& info) { return info.param == MappingBackend::Local ? "local" : "cloud"; });
 
 TEST(MappingConfigNotifier, AFailedSaveTakesItsChangeBackAndSaysSo)
 {

@@ -92,7 +92,7 @@ TEST(RestockSessionDataTest, EntriesAreReadFieldByField)
     const SuggestedItem line = readStoredSession({{S::kItems, QVariantList{noMin}}}, catalogue).lines.value(0);
     EXPECT_EQ(line.editedMinStock, 9); // the product's minimum
     EXPECT_EQ(line.originalMinStock, 9);
-    EXPECT_EQ(line.reason, RestockReason::recentlySold);
+    EXPECT_EQ(line.reason, restock::RestockReason::recentlySold);
     EXPECT_EQ(line.soldQty, 3);
 }
 
