@@ -218,6 +218,8 @@ declared() {
   cat >"$root/src/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(declared LANGUAGES CXX)
+# A project without Qt: nothing to precompile.
+set(RAVELIN_PRECOMPILE OFF)
 include("$areas_module")
 ravelin_layer(ravelin_kernel FOLDERS models)
 target_include_directories(ravelin_kernel PUBLIC "\${CMAKE_CURRENT_SOURCE_DIR}")
