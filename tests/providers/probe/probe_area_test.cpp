@@ -24,7 +24,7 @@ namespace {
 TEST_F(TwoDevices, AnAreaOfItsOwnFilesIsRoutedListedGatedMirroredCheckedAndSynced)
 {
     auto registry = std::make_shared<AreaRegistry>();
-    registerAllAreaLogic(*registry);
+    registerAllAreas(*registry);
     registerCellarDoorArea(*registry);
     areas = registry;
     const navigation::RouteTable& routes = registry->routes();

@@ -21,7 +21,7 @@ struct Stock {
     std::optional<qint64> bar;
 };
 
-ProductVariant variantOf(int n, Stock stock, std::optional<QString> sku = {})
+ProductVariant suggestionVariantOf(int n, Stock stock, std::optional<QString> sku = {})
 {
     ProductVariant v;
     v.id = QStringLiteral("gid://shopify/ProductVariant/%1").arg(n);
@@ -34,7 +34,7 @@ ProductVariant variantOf(int n, Stock stock, std::optional<QString> sku = {})
 }
 
 // A product of one variant with a normal maximum of 6 unless told otherwise.
-ProductRecord productOf(int n, Stock stock, std::optional<qint64> max = 6, std::optional<qint64> minStock = {},
+ProductRecord suggestionProductOf(int n, Stock stock, std::optional<qint64> max = 6, std::optional<qint64> minStock = {},
     std::optional<QString> sku = {})
 {
     ShopifyProduct p;
@@ -42,7 +42,7 @@ ProductRecord productOf(int n, Stock stock, std::optional<qint64> max = 6, std::
     p.title = QStringLiteral("Gin %1").arg(n);
     p.maxStockShop = max;
     p.minStock = minStock;
-    p.variants = {variantOf(n, stock, std::move(sku))};
+    p.variants = {suggestionVariantOf(n, stock, std::move(sku))};
     return makeProductRecord(std::move(p));
 }
 
@@ -81,7 +81,7 @@ TEST(RestockSuggestionsTest, EachRuleSizesItsLine)
         SoldTally sold;
         if (c.soldBySku != 0)
             sold.bySku.insert(sku, c.soldBySku);
-        const QList<SuggestedItem> lines = linesFor({productOf(1, c.stock, c.max, c.minStock, sku)}, sold);
+        const QList<SuggestedItem> lines = linesFor({suggestionProductOf(1, c.stock, c.max, c.minStock, sku)}, sold);
         if (!c.reason) {
             EXPECT_TRUE(lines.isEmpty()) << c.name;
             continue;
@@ -105,8 +105,8 @@ TEST(RestockSuggestionsTest, AVariantIsListedOnceInPassOrderAndSalesCountByVaria
 {
     // 1: out of stock and sold; 2: sold through its variant id only; 3: below its
     // minimum, counting the bar's stock too; 4: the bar lifts it above its minimum.
-    const Catalogue catalogue{productOf(1, {5, 0}, 6, {}, QStringLiteral("A")), productOf(2, {10, 2}),
-        productOf(3, {2, 1, 1}, 6, 4), productOf(4, {2, 1, 5}, 6, 4)};
+    const Catalogue catalogue{suggestionProductOf(1, {5, 0}, 6, {}, QStringLiteral("A")), suggestionProductOf(2, {10, 2}),
+        suggestionProductOf(3, {2, 1, 1}, 6, 4), suggestionProductOf(4, {2, 1, 5}, 6, 4)};
     SoldTally sold;
     sold.bySku.insert(QStringLiteral("A"), 2);
     sold.byVariantId.insert(catalogue[0]->variants[0].id, 2);
@@ -131,7 +131,7 @@ TEST(RestockSuggestionsTest, LevelsStartFromTheProductOrTheDefaultAndChristmasSi
     stored.title = QStringLiteral("Vodka");
     stored.maxStockShop = 3;
     stored.maxStockShopDecember = 8;
-    stored.variants = {variantOf(9, {10, 0})};
+    stored.variants = {suggestionVariantOf(9, {10, 0})};
     const ProductRecord withLevels = makeProductRecord(stored);
     EXPECT_EQ(linesFor({withLevels}, {}, 12).value(0).quantity, 8);
     const SuggestedItem june = linesFor({withLevels}, {}, 6).value(0);
@@ -140,7 +140,7 @@ TEST(RestockSuggestionsTest, LevelsStartFromTheProductOrTheDefaultAndChristmasSi
     EXPECT_EQ(june.editedMaxDecember, 8);
     EXPECT_EQ(june.editedMinStock, 3);
 
-    const SuggestedItem defaulted = linesFor({productOf(1, {10, 0}, std::nullopt)}).value(0);
+    const SuggestedItem defaulted = linesFor({suggestionProductOf(1, {10, 0}, std::nullopt)}).value(0);
     EXPECT_TRUE(defaulted.maxWasNull);
     EXPECT_EQ(defaulted.editedMaxNormal, 2); // "70cl Gin 1": a full-size bottle
     EXPECT_EQ(defaulted.editedMaxDecember, 2);
@@ -150,16 +150,16 @@ TEST(RestockSuggestionsTest, LevelsStartFromTheProductOrTheDefaultAndChristmasSi
 
 TEST(RestockSuggestionsTest, HandAddedLinesAndTheirPlaceAfterARun)
 {
-    const ProductRecord empty = productOf(1, {0, 0});
+    const ProductRecord empty = suggestionProductOf(1, {0, 0});
     const SuggestedItem none = manualLine(empty, empty->variants[0], kStorage, kShop, 6);
     EXPECT_EQ(none.reason, ravelin::restock::RestockReason::manual);
     EXPECT_EQ(none.quantity, 1);
     EXPECT_EQ(none.maxQuantity, 10);
-    const ProductRecord negative = productOf(2, {-2, 1});
+    const ProductRecord negative = suggestionProductOf(2, {-2, 1});
     const SuggestedItem below = manualLine(negative, negative->variants[0], kStorage, kShop, 6);
     EXPECT_EQ(below.foundStock, -2);
     EXPECT_EQ(below.maxQuantity, 10);
-    const ProductRecord stocked = productOf(3, {4, 5}, 6);
+    const ProductRecord stocked = suggestionProductOf(3, {4, 5}, 6);
     const SuggestedItem some = manualLine(stocked, stocked->variants[0], kStorage, kShop, 6);
     EXPECT_EQ(some.quantity, 4);
     EXPECT_EQ(some.maxQuantity, 4);
@@ -170,7 +170,7 @@ TEST(RestockSuggestionsTest, HandAddedLinesAndTheirPlaceAfterARun)
     EXPECT_EQ(list.size(), 1);
 
     // Lines added while the run went on follow the generated ones, unless generated too.
-    const QList<SuggestedItem> generated = linesFor({empty, productOf(4, {3, 0})});
+    const QList<SuggestedItem> generated = linesFor({empty, suggestionProductOf(4, {3, 0})});
     ASSERT_EQ(generated.size(), 1);
     SuggestedItem sameAsGenerated = generated[0];
     sameAsGenerated.reason = ravelin::restock::RestockReason::manual;
@@ -203,10 +203,10 @@ TEST(StockLevelRecordsTest, OneRecordPerProductFromItsLastChangedLine)
         p.maxStockShop = 6;
         p.maxStockShopDecember = 6;
         p.minStock = 6;
-        p.variants = {variantOf(1, {5, 0}), variantOf(2, {5, 0})};
+        p.variants = {suggestionVariantOf(1, {5, 0}), suggestionVariantOf(2, {5, 0})};
         return makeProductRecord(p);
     }();
-    const ProductRecord other = productOf(3, {5, 0}, 6, 2);
+    const ProductRecord other = suggestionProductOf(3, {5, 0}, 6, 2);
     QList<SuggestedItem> lines = linesFor({twoSizes, other});
     ASSERT_EQ(lines.size(), 3);
     for (const SuggestedItem& line : lines)
@@ -235,17 +235,17 @@ TEST(ManualAddMatchesTest, SearchesTitlesAndSkusOfVariantsInStorage)
     ShopifyProduct gin;
     gin.id = QStringLiteral("gid://shopify/Product/1");
     gin.title = QStringLiteral("KESTREL Gin");
-    gin.variants = {variantOf(1, {2, 0}, QStringLiteral("KG-70")), variantOf(2, {0, 3}, QStringLiteral("KG-35"))};
+    gin.variants = {suggestionVariantOf(1, {2, 0}, QStringLiteral("KG-70")), suggestionVariantOf(2, {0, 3}, QStringLiteral("KG-35"))};
     gin.variants[1].title = QStringLiteral("35cl");
     ShopifyProduct rum;
     rum.id = QStringLiteral("gid://shopify/Product/2");
     rum.title = QStringLiteral("Spiced Rum");
-    rum.variants = {variantOf(3, {1, 0}), variantOf(4, {5, 0}, QStringLiteral("SR-MAG"))};
+    rum.variants = {suggestionVariantOf(3, {1, 0}), suggestionVariantOf(4, {5, 0}, QStringLiteral("SR-MAG"))};
     rum.variants[0].title = ProductVariant::kDefaultTitle;
     rum.variants[1].title = QStringLiteral("Magnum");
     ShopifyProduct unstocked;
     unstocked.title = QStringLiteral("Elsewhere");
-    unstocked.variants = {variantOf(5, {0, 0})};
+    unstocked.variants = {suggestionVariantOf(5, {0, 0})};
     unstocked.variants[0].inventoryLevels.clear();
     const Catalogue catalogue{makeProductRecord(gin), makeProductRecord(rum), makeProductRecord(unstocked)};
 
