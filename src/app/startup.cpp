@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "app/area_list.h"
 #include "app/error_handlers.h"
 #include "app/local_store_keeper.h"
 #include "app/main_window.h"
@@ -8,6 +7,7 @@
 #include "app/ravelin_app.h"
 #include "app/update_checker_start.h"
 #include "app/window_geometry_keeper.h"
+#include "registry/application_areas.h"
 #include <build_info.h>
 #include "platform/background.h"
 #include "platform/box_store.h"

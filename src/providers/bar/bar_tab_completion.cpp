@@ -3,12 +3,12 @@
 // SaleCompletion's, which resumes a sale that failed part-way; a tab leaves the list
 // only once the store has completed its order.
 #include "platform/error.h"
-#include "providers/bar/bar_tabs_notifier.h"
 #include "providers/accounts/accounts_settings.h"
+#include "providers/bar/bar_tabs_notifier.h"
 #include "providers/bar/sale_completion_provider.h"
-#include "providers/turn_queue.h"
 #include "services/bar/sale_completion.h"
 #include "state/provider_container.h"
+#include "utils/turn_queue.h"
 
 #include <QPointer>
 

@@ -6,13 +6,13 @@
 // other devices show it. One device's changes of one tab reach the store one at a time.
 #include "models/accounts/app_user.h"
 #include "platform/ids.h"
+#include "providers/accounts/staff_providers.h"
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/device_providers.h"
-#include "providers/accounts/staff_providers.h"
-#include "providers/turn_queue.h"
 #include "services/bar/shopify_draft_orders_api.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
+#include "utils/turn_queue.h"
 
 #include <QPointer>
 

@@ -23,7 +23,7 @@ namespace ravelin {
 
 namespace {
 
-const QString kSource = QStringLiteral("bar-tab-write-offs");
+const QString kWriteOffSource = QStringLiteral("bar-tab-write-offs");
 
 // The tab's lines as they are opened again.
 QList<DraftOrderLineItem> reopenedLines(const BarTabWriteOff& writeOff)
@@ -46,7 +46,7 @@ QList<DraftOrderLineItem> reopenedLines(const BarTabWriteOff& writeOff)
 
 const state::NotifierProvider<BarTabWriteOffsNotifier> barTabWriteOffsProvider(QStringLiteral("barTabWriteOffsProvider"));
 
-BarTabWriteOffsNotifier::BarTabWriteOffsNotifier() : writer_(kSource) {}
+BarTabWriteOffsNotifier::BarTabWriteOffsNotifier() : writer_(kWriteOffSource) {}
 
 BarTabWriteOffsNotifier::~BarTabWriteOffsNotifier() = default;
 
@@ -76,7 +76,7 @@ QCoro::Task<QList<BarTabWriteOff>> BarTabWriteOffsNotifier::load(state::Ref& ref
             } catch (...) {
                 platform::CrashLog::record(QStringLiteral("A kept write-off could not be stored yet: ")
                         + errorMessage(std::current_exception()),
-                    QString(), kSource);
+                    QString(), kWriteOffSource);
                 continue;
             }
             if (!self)

@@ -8,6 +8,7 @@
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/invoices_provider.h"
 #include "providers/payables/payables_repositories.h"
+#include "providers/store_file_storage.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/payables/invoice_storage_service.h"
 #include "state/provider_container.h"
@@ -15,9 +16,18 @@
 
 namespace ravelin {
 
+namespace {
+// The invoice PDFs of the store the signed-in account belongs to (else this device's).
+QCoro::Task<InvoiceStorageService> invoiceStorage(state::ProviderContainer& container)
+{
+    StoreFileStorage files = co_await resolveStoreFileStorage(container, InvoiceStorageService::kNoStorage);
+    co_return InvoiceStorageService(std::move(files.storage), std::move(files.storeId));
+}
+} // namespace
+
 QCoro::Task<QUrl> PayablesForSuppliers::invoicePdfUrl(state::ProviderContainer& container, QString invoiceId) const
 {
-    const InvoiceStorageService storage = co_await resolveInvoiceStorageServiceFor(container);
+    const InvoiceStorageService storage = co_await invoiceStorage(container);
     co_return co_await storage.downloadUrl(std::move(invoiceId));
 }
 
@@ -139,7 +149,7 @@ QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(
     ServiceInvoiceAdded added;
     std::optional<InvoiceStorageService> storage;
     try {
-        storage = co_await resolveInvoiceStorageServiceFor(container);
+        storage = co_await invoiceStorage(container);
         QCoro::Task<QString> uploading = storage->upload(invoice.id, pdf);
         invoice.pdfStoragePath = co_await std::move(uploading);
     } catch (...) {

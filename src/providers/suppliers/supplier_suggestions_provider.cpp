@@ -21,7 +21,7 @@ namespace ravelin {
 
 namespace {
 
-const QString kBox = QStringLiteral("suggestion_cache");
+const QString kSuggestionsBox = QStringLiteral("suggestion_cache");
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
@@ -77,7 +77,7 @@ const state::FutureProvider<std::shared_ptr<const ParsedShopifyVariants>> parsed
 
 const state::Provider<std::shared_ptr<SuggestionCache>> suggestionCacheProvider(
     QStringLiteral("suggestionCacheProvider"), [](state::Ref& ref) -> std::shared_ptr<SuggestionCache> {
-        platform::Box box = ref.watch(boxStoreProvider)->box(kBox);
+        platform::Box box = ref.watch(boxStoreProvider)->box(kSuggestionsBox);
         if (!box.isOpen())
             return nullptr;
         return std::make_shared<SuggestionCache>(std::move(box));
@@ -318,11 +318,13 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
         if (!cached_ && cache_) {
             const std::shared_ptr<SuggestionCache> cache = cache_;
             SuggestionCache::Stored read;
+            // The notifier may be gone once the read ends, failed or not.
+            const QString supplierId = supplierId_;
             try {
-                read = co_await cache->read(supplierId_);
+                read = co_await cache->read(supplierId);
             } catch (const std::exception& e) {
-                platform::CrashLog::breadcrumb(QStringLiteral("suggestion_cache read failed for supplier %1: %2")
-                                                   .arg(supplierId_, errorMessage(e)));
+                platform::CrashLog::breadcrumb(
+                    QStringLiteral("suggestion_cache read failed for supplier %1: %2").arg(supplierId, errorMessage(e)));
             }
             if (!self)
                 co_return;

@@ -3,10 +3,7 @@
 #include "platform/error.h"
 #include "platform/file_storage/file_storage.h"
 #include "platform/file_storage/object_path.h"
-#include "providers/account_store_id.h"
-#include "providers/platform_providers.h"
 #include "repositories/firestore_repository.h"
-#include "state/provider_container.h"
 
 namespace ravelin {
 
@@ -41,17 +38,6 @@ QCoro::Task<> InvoiceStorageService::remove(QString invoiceId) const
 {
     const std::shared_ptr<platform::FileStorage> storage = storage_;
     co_await storage->remove(pathFor(storeId_, invoiceId));
-}
-
-QCoro::Task<InvoiceStorageService> resolveInvoiceStorageServiceFor(state::ProviderContainer& container)
-{
-    std::shared_ptr<platform::FileStorage> storage = container.read(fileStorageProvider);
-    if (!storage)
-        throw Error(QStringLiteral("No file storage is set up for invoices."));
-    const QString storeId = co_await resolveAuthoritativeStoreId(container);
-    if (storeId.isEmpty())
-        throw Error(FirestoreRepository::kNoStoreError);
-    co_return InvoiceStorageService(std::move(storage), storeId);
 }
 
 } // namespace ravelin

@@ -11,9 +11,6 @@
 namespace ravelin::platform {
 class FileStorage;
 }
-namespace ravelin::state {
-class ProviderContainer;
-}
 
 namespace ravelin {
 
@@ -22,6 +19,9 @@ namespace ravelin {
 class InvoiceStorageService {
 public:
     InvoiceStorageService(std::shared_ptr<platform::FileStorage> storage, QString storeId);
+
+    // The failure of a store without file storage.
+    static inline const QString kNoStorage = QStringLiteral("No file storage is set up for invoices.");
 
     static QString pathFor(const QString& storeId, const QString& invoiceId);
     // Stores the PDF of the invoice and gives its path; fails with the storage error.
@@ -36,9 +36,5 @@ private:
     std::shared_ptr<platform::FileStorage> storage_;
     QString storeId_;
 };
-
-// The invoice storage of the store the signed-in account belongs to (else this
-// device's store). Throws ravelin::Error without a storage or a store.
-QCoro::Task<InvoiceStorageService> resolveInvoiceStorageServiceFor(state::ProviderContainer& container);
 
 } // namespace ravelin

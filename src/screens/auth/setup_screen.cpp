@@ -25,7 +25,7 @@
 namespace ravelin::auth {
 
 namespace {
-const QString kRequired = QStringLiteral("Required");
+const QString kSetupRequired = QStringLiteral("Required");
 constexpr int kInviteCodeLength = 6;
 
 void putIfPresent(ui::FormField* field, const std::optional<QString>& value)
@@ -181,18 +181,18 @@ QCoro::Task<> SetupScreen::prefill()
 bool SetupScreen::validateCreate()
 {
     const QString url = storeUrl_->text().trimmed();
-    businessName_->setError(businessName_->text().trimmed().isEmpty() ? kRequired : QString());
-    storeUrl_->setError(url.isEmpty()                       ? kRequired
+    businessName_->setError(businessName_->text().trimmed().isEmpty() ? kSetupRequired : QString());
+    storeUrl_->setError(url.isEmpty()                       ? kSetupRequired
             : !OrganisationSetup::isStoreAddress(url) ? OrganisationSetup::kInvalidStoreAddress
                                                       : QString());
-    accessToken_->setError(accessToken_->text().trimmed().isEmpty() ? kRequired : QString());
+    accessToken_->setError(accessToken_->text().trimmed().isEmpty() ? kSetupRequired : QString());
     return businessName_->error().isEmpty() && storeUrl_->error().isEmpty() && accessToken_->error().isEmpty();
 }
 
 bool SetupScreen::validateJoin()
 {
     const QString code = inviteCode_->text().trimmed();
-    inviteCode_->setError(code.isEmpty()          ? kRequired
+    inviteCode_->setError(code.isEmpty()          ? kSetupRequired
             : code.size() != kInviteCodeLength    ? QStringLiteral("Invite codes are 6 characters")
                                                   : QString());
     return inviteCode_->error().isEmpty();

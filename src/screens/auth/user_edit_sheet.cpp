@@ -29,7 +29,7 @@ namespace ravelin::auth {
 
 namespace {
 
-constexpr qsizetype kMinPinLength = 4;
+constexpr qsizetype kShortestStaffPin = 4;
 
 QLabel* note(const QString& text, QWidget* parent)
 {
@@ -183,7 +183,7 @@ void UserEditSheet::submit()
     QString pin;
     if (pinFieldsShown()) {
         pin = pin_->text();
-        if (pin.size() < kMinPinLength) {
+        if (pin.size() < kShortestStaffPin) {
             ui::showTransientMessage(this, QStringLiteral("PIN must be 4–6 digits."), ui::MessageTone::Error, 4000);
             return;
         }

@@ -9,7 +9,7 @@
 #include "providers/platform_providers.h"
 #include "screens/bar/categorise_types_dialog.h"
 #include "screens/bar/help/bar_help.h"
-#include "utils/bar/bar_documents.h"
+#include "services/bar/bar_documents.h"
 #include "utils/export_service/document_output.h"
 #include "utils/export_service/safe_file_name.h"
 #include "utils/money_text.h"

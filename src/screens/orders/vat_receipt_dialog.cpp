@@ -34,20 +34,20 @@ namespace ravelin::orders {
 
 namespace {
 
-QLabel* sized(QLabel* label, qreal scale, bool bold, const char* name = nullptr)
+QLabel* sized(QLabel* label, qreal scale, bool receiptBold, const char* name = nullptr)
 {
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
-    font.setBold(bold);
+    font.setBold(receiptBold);
     label->setFont(font);
     if (name)
         label->setObjectName(QLatin1String(name));
     return label;
 }
 
-QLabel* cell(const QString& text, QWidget* parent, Qt::Alignment alignment, bool bold = false)
+QLabel* cell(const QString& text, QWidget* parent, Qt::Alignment alignment, bool receiptBold = false)
 {
-    QLabel* label = sized(ui::plainLabel(text, parent), 1.0, bold);
+    QLabel* label = sized(ui::plainLabel(text, parent), 1.0, receiptBold);
     label->setWordWrap(alignment == Qt::AlignLeft);
     label->setAlignment(alignment | Qt::AlignVCenter);
     return label;

@@ -19,7 +19,7 @@
 #include "screens/pos/bar_tab_bottom_bar.h"
 #include "screens/pos/bar_tab_endings.h"
 #include "screens/pos/help/bar_tab_help.h"
-#include "utils/bar/bar_documents.h"
+#include "services/bar/bar_documents.h"
 #include "utils/export_service/document_output.h"
 #include "utils/pence.h"
 #include "widgets/confirm_delete.h"

@@ -15,7 +15,7 @@
 #include "screens/pos/bar_tab_endings.h"
 #include "screens/pos/help/bar_tab_help.h"
 #include "screens/pos/till_transfer_to_bar.h"
-#include "utils/bar/bar_documents.h"
+#include "services/bar/bar_documents.h"
 #include "utils/export_service/document_output.h"
 #include "utils/money_text.h"
 #include "widgets/dialog_wait.h"

@@ -46,7 +46,7 @@ namespace {
 // As long as the payment screen's gift-card notices: they can carry the same news.
 constexpr int kJournaledSaleNoticeMs = 8000;
 
-QFrame* divider(QFrame::Shape shape, QWidget* parent)
+QFrame* tillDivider(QFrame::Shape shape, QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(shape);
@@ -137,7 +137,7 @@ void PosNewScreen::build()
         browser_ = new ProductBrowser(container_, {false, 360, header_, actions_}, body_);
         cartPanel_ = new CartPanel(container_, CartSection::cartOnly, false, body_);
         row->addWidget(browser_);
-        row->addWidget(divider(QFrame::VLine, body_));
+        row->addWidget(tillDivider(QFrame::VLine, body_));
         row->addWidget(cartPanel_);
         row_ = row;
         applyShare();
@@ -148,7 +148,7 @@ void PosNewScreen::build()
         column->addWidget(header_);
         browser_ = new ProductBrowser(container_, {true, 0, nullptr, nullptr}, body_);
         column->addWidget(browser_);
-        column->addWidget(divider(QFrame::HLine, body_));
+        column->addWidget(tillDivider(QFrame::HLine, body_));
         cartPanel_ = new CartPanel(container_, CartSection::full, true, body_);
         column->addWidget(cartPanel_, 1);
         fitPhonePanel();

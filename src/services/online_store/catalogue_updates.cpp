@@ -1,7 +1,5 @@
 #include "services/online_store/catalogue_updates.h"
 
-#include "models/bar_identity.h"
-
 #include <QHash>
 
 #include <algorithm>
@@ -43,8 +41,6 @@ Catalogue CatalogueChange::appliedTo(Catalogue list, const BarFilterPositions& p
     }
     return list;
 }
-
-bool isBarProduct(const ShopifyProduct& product) { return BarMatcher::builtIn().isBarProduct(product.tags, product.title); }
 
 Catalogue applyBarFilter(const Catalogue& products, BrindleBarMode mode)
 {

@@ -15,8 +15,6 @@
 
 namespace ravelin {
 
-// Whether the product is one of the bar's own, by the built-in bar identity.
-bool isBarProduct(const ShopifyProduct& product);
 // The products the bar filter shows, in order.
 Catalogue applyBarFilter(const Catalogue& products, BrindleBarMode mode);
 

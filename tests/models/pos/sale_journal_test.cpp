@@ -9,7 +9,7 @@ using namespace ravelin;
 
 namespace {
 
-SaleJournal tillSale()
+SaleJournal journalTillSale()
 {
     SaleJournal journal;
     journal.saleKey = QStringLiteral("5b7c2a8e-0d0e-4f5c-9a51-7c1b2d3e4f60");
@@ -62,7 +62,7 @@ SaleJournal tillSale()
 
 TEST(SaleJournal, ATillSaleAndATabReadBackAsWritten)
 {
-    const SaleJournal till = tillSale();
+    const SaleJournal till = journalTillSale();
     EXPECT_EQ(SaleJournal::fromBytes(till.toBytes()), till);
 
     SaleJournal tab;
@@ -84,7 +84,7 @@ TEST(SaleJournal, ATillSaleAndATabReadBackAsWritten)
 
 TEST(SaleJournal, WhatItCannotReadFailsWithAReadableMessage)
 {
-    const QByteArray good = tillSale().toBytes();
+    const QByteArray good = journalTillSale().toBytes();
     const auto with = [&](const QByteArray& from, const QByteArray& to) {
         QByteArray changed = good;
         EXPECT_TRUE(changed.contains(from)) << from.toStdString();

@@ -21,7 +21,7 @@ using ravelin::test::processUntil;
 
 namespace {
 
-enum class Backend { Local, Cloud };
+enum class MappingBackend { Local, Cloud };
 
 const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
 const QString kDocument = QStringLiteral("stores/kestrel_myshopify_com/mapping_config/config");
@@ -46,17 +46,17 @@ bool readOn(state::ProviderContainer& device)
 
 // The vocabulary on two devices of one shop, over one embedded store file or on the
 // cloud store.
-class MappingConfigDevices : public ::testing::TestWithParam<Backend> {
+class MappingConfigDevices : public ::testing::TestWithParam<MappingBackend> {
 protected:
     MappingConfigDevices()
     {
         platform::CrashLog::init();
-        if (GetParam() == Backend::Cloud)
+        if (GetParam() == MappingBackend::Cloud)
             cloud = test::makeFakeFirestore(dir.path());
     }
     std::shared_ptr<platform::DocumentStore> newStore()
     {
-        if (GetParam() == Backend::Local)
+        if (GetParam() == MappingBackend::Local)
             return std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
         return std::make_shared<platform::FirestoreRestStore>(
             test::fastOptions(cloud->baseUrl()), test::testNetwork(), test::signedOut());
@@ -136,8 +136,8 @@ TEST_P(MappingConfigDevices, AnEditBeforeTheFirstReadIsRefusedAndWritesNothing)
     EXPECT_FALSE(written.contains("supplierSubstitutions"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MappingConfigDevices, ::testing::Values(Backend::Local, Backend::Cloud),
-    [](const auto& info) { return info.param == Backend::Local ? "local" : "cloud"; });
+INSTANTIATE_TEST_SUITE_P(Backends, MappingConfigDevices, ::testing::Values(MappingBackend::Local, MappingBackend::Cloud),
+    [](const auto& info) { return info.param == MappingBackend::Local ? "local" : "cloud"; });
 
 class MappingConfigNotifierTest : public ::testing::Test {
 protected:

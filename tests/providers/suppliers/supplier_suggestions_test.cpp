@@ -24,7 +24,7 @@ using ravelin::test::processUntil;
 
 namespace {
 
-const QString kStoreId = QStringLiteral("store_a");
+const QString kSuggestionsStoreId = QStringLiteral("store_a");
 
 ProductRecord product(const QString& number, const QString& title, const QStringList& variantTitles = {"70cl"},
     const QString& vendor = QString())
@@ -84,11 +84,11 @@ protected:
     void seed(const QList<SupplierProduct>& rows)
     {
         for (const SupplierProduct& row : rows)
-            await(local->set("stores/" + kStoreId + "/supplier_catalogue/" + row.id, row.toMap()));
+            await(local->set("stores/" + kSuggestionsStoreId + "/supplier_catalogue/" + row.id, row.toMap()));
     }
     void start(Catalogue products, const QString& supplierId = QStringLiteral("S1"))
     {
-        device.start({local, kStoreId, nullptr,
+        device.start({local, kSuggestionsStoreId, nullptr,
             {state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(std::move(products))),
                 state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth)}});
         ASSERT_TRUE(device.loadedFromStore());
@@ -288,9 +288,9 @@ TEST_F(SupplierSuggestions, VendorHintsComeFromTheSuppliersRecordAndItsChangeMat
     seed({own, unknown});
     start({product("1", "Kestrel Navy Gin", {"70cl"}, "Kestrel Distillers")});
     const auto user = await(auth->registerAccount("ann@example.com", "correct horse"));
-    await(FirestoreMembershipRepository(local).save(user.uid, {kStoreId, StoreMembership::kAdmin, "ann@example.com"}));
+    await(FirestoreMembershipRepository(local).save(user.uid, {kSuggestionsStoreId, StoreMembership::kAdmin, "ann@example.com"}));
     device.container().notifier(authNotifierProvider).refresh();
-    ASSERT_TRUE(processUntil([&] { return device.container().read(listenerStoreIdProvider) == kStoreId; }));
+    ASSERT_TRUE(processUntil([&] { return device.container().read(listenerStoreIdProvider) == kSuggestionsStoreId; }));
     Supplier supplier = Supplier::create("Kestrel Wholesale");
     supplier.id = "S1";
     supplier.shopifyVendors = {"kestrel distillers "};

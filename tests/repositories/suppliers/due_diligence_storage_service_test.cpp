@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/file_storage/local_file_storage.h"
 #include "providers/platform_providers.h"
+#include "providers/suppliers/due_diligence_providers.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/suppliers/due_diligence_storage_service.h"
 #include "support/cloud/cloud_test_support.h"

@@ -2,7 +2,6 @@
 #include "providers/membership_repository_provider.h"
 #include "walk_steps.h"
 
-#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
@@ -12,10 +11,11 @@
 #include "platform/document_store/document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
-#include "providers/auth_provider.h"
-#include "providers/platform_providers.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/area_registry.h"
+#include "providers/auth_provider.h"
+#include "providers/platform_providers.h"
+#include "registry/application_areas.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_store_config_repository.h"
 #include "screens/auth/pin_dialog.h"
@@ -51,7 +51,7 @@ struct Device {
         for (const QStringView name : platform::kStartupBoxes)
             await(boxes.open(name.toString()));
         auto overrides = app::platformOverrides({{}, &boxes, prefs, secrets, {storeFile, filesFolder}});
-        overrides.push_back(state::overrideWithValue(areaRegistryProvider, app::applicationAreas()));
+        overrides.push_back(state::overrideWithValue(areaRegistryProvider, applicationAreas()));
         container = std::make_unique<state::ProviderContainer>(std::move(overrides));
         window = std::make_unique<app::MainWindow>();
         window->show();

@@ -105,8 +105,7 @@ TEST_F(StaffSelection, WithNoActiveUserTheOverrideMaySelectAnInactiveAdmin)
     ASSERT_TRUE(dialog);
     dialog->confirm();
     EXPECT_EQ(dialog->passwordField()->error(), "Enter your sign-in password.");
-    processFor(20);
-    EXPECT_EQ(test::cutOff(dialog), "") << "the dialog grows for the error";
+    EXPECT_EVENTUALLY_EQ(test::cutOff(dialog), "") << "the dialog grows for the error";
 
     test::type(dialog->passwordField(), "wrong horse");
     QTest::keyClick(dialog->passwordField()->edit(), Qt::Key_Return);

@@ -2,17 +2,17 @@
 #include "screens/pos/pos_payment_screen.h"
 
 #include "models/pos/pos_payment.h"
-#include "app/area_list.h"
 #include "navigation/page_context.h"
 #include "navigation/route_declaration.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
-#include "providers/device_providers.h"
 #include "providers/accounts/accounts_settings.h"
-#include "providers/pos/pos_settings.h"
-#include "providers/pos/pos_sale_road.h"
-#include "screens/pos/help/pos_payment_help.h"
 #include "providers/area_registry.h"
+#include "providers/device_providers.h"
+#include "providers/pos/pos_sale_road.h"
+#include "providers/pos/pos_settings.h"
+#include "registry/application_areas.h"
+#include "screens/pos/help/pos_payment_help.h"
 #include "screens/pos/till_fixture.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "support/wait.h"
@@ -274,8 +274,7 @@ TEST_F(PaymentScreen, TheBannerFollowsTestModeAndHelpExplains)
         (QStringList{"Tap to Pay", "WisePad 3", "Cash", "If the tap fails and chip & PIN is needed",
             "If a card is declined or you need to stop", "The screen stays awake", "Test mode"}));
     help->findChild<QPushButton*>("gotItButton")->click();
-    processFor(5);
-    EXPECT_EQ(screen->findChild<PosPaymentHelp*>(), nullptr);
+    EXPECT_EVENTUALLY_EQ(screen->findChild<PosPaymentHelp*>(), nullptr);
 
     screen->backButton()->click();
     EXPECT_EQ(opened, QStringList{"/"});
@@ -330,7 +329,7 @@ protected:
 
     QString shopLocation;
     QString ginVariant;
-    navigation::Router router{routeTableOf(app::applicationAreas())};
+    navigation::Router router{routeTableOf(applicationAreas())};
     std::unique_ptr<QWidget> page;
     QStringList opened;
     std::optional<PaidSale> receipt;

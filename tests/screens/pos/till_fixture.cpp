@@ -1,8 +1,8 @@
 #include "till_fixture.h"
 
-#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
+#include "registry/application_areas.h"
 
 #include "fakes/fake_shopify_store.h"
 #include "platform/box_store.h"
@@ -42,7 +42,7 @@ void TillFixture::SetUp()
     transport.baseUrl = shop.baseUrl();
     client = std::make_shared<ShopifyClient>(shop.domain(), shop.accessToken(), ShopifyClient::kApiVersion, transport);
     start({state::overrideWithValue(shopifyClientProvider, client),
-        state::overrideWithValue(areaRegistryProvider, app::applicationAreas())});
+        state::overrideWithValue(areaRegistryProvider, applicationAreas())});
     signIn();
 }
 
@@ -104,7 +104,7 @@ void TillFixture::restart(std::vector<state::ProviderOverride> overrides)
     container.reset();
     // A later override of one provider replaces an earlier one.
     std::vector<state::ProviderOverride> all{state::overrideWithValue(shopifyClientProvider, client),
-        state::overrideWithValue(areaRegistryProvider, app::applicationAreas())};
+        state::overrideWithValue(areaRegistryProvider, applicationAreas())};
     std::move(overrides.begin(), overrides.end(), std::back_inserter(all));
     start(std::move(all));
     container->notifier(authNotifierProvider).refresh();

@@ -108,8 +108,7 @@ TEST_F(Strip, TheChipMenuOffersItsEntriesAndRunsThem)
     EXPECT_EQ(shown, QStringList({"Pin tab (auto-open on start)", "Open in split pane", "Close tab"}));
     menu->actions().first()->trigger();
     menu->close();
-    processFor(10);
-    EXPECT_TRUE(tabState().tabs.first().isPinned);
+    EXPECT_EVENTUALLY_TRUE(tabState().tabs.first().isPinned);
     EXPECT_EQ(tabState().tabs.first().path, "/orders");
     TabChip* pinned = strip->chips().first();
     EXPECT_NE(pinned->pinIcon(), nullptr);
@@ -140,8 +139,7 @@ TEST_F(Strip, DroppingAChipMovesItsTabToThePlaceItTakes)
     EXPECT_EQ(chipPaths(), QStringList({"/a", "/", "/b", "/c"})) << "after the last chip";
 
     tabs().togglePin(tabState().tabs[2].id);
-    processFor(10);
-    ASSERT_EQ(chipPaths(), QStringList({"/b", "/a", "/", "/c"}));
+    ASSERT_EVENTUALLY_EQ(chipPaths(), QStringList({"/b", "/a", "/", "/c"}));
     drag(3, 0);
     EXPECT_EQ(chipPaths(), QStringList({"/b", "/c", "/a", "/"})) << "stops behind the pinned chips";
 
@@ -173,8 +171,7 @@ TEST_F(Strip, ACompactStripHasNoDraggingAndListsAllTabs)
 
     grant(std::nullopt);
     tabs().openOrFocus("/customers");
-    processFor(10);
-    ASSERT_TRUE(strip->allTabsButton()->isVisible());
+    ASSERT_EVENTUALLY_TRUE(strip->allTabsButton()->isVisible());
     EXPECT_EQ(strip->allTabsButton()->toolTip(), "All tabs");
     grant(QSet<QString>{"dashboard", "orders", "customers"});
     processFor(10);
@@ -199,15 +196,13 @@ TEST_F(Strip, ACompactStripHasNoDraggingAndListsAllTabs)
     }
     ASSERT_NE(a, nullptr);
     tap(a->findChild<QToolButton*>("closeTab"));
-    processFor(20);
-    EXPECT_EQ(rowTitles(), QStringList({"Dashboard", "Customers"})) << "closed, and the sheet stays open";
+    EXPECT_EVENTUALLY_EQ(rowTitles(), QStringList({"Dashboard", "Customers"})) << "closed, and the sheet stays open";
     EXPECT_EQ(QApplication::activeModalWidget(), sheet);
     for (NavTile* row : sheet->findChildren<NavTile*>()) {
         if (row->label()->text() == "Dashboard" && row->isVisibleTo(sheet))
             tap(row);
     }
-    processFor(20);
-    EXPECT_EQ(activePath(), "/");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "support/cloud/cloud_test_support.h"
 
 #include "platform/auth/auth_service.h"
+#include "support/source_tree.h"
 
 #include <QCoreApplication>
 
@@ -26,7 +27,7 @@ std::unique_ptr<fakes::FakeFirestore> makeFakeFirestore(const QString& folder)
 {
     auto fake = std::make_unique<fakes::FakeFirestore>(folder + QStringLiteral("/fake_firestore.sqlite"),
         QStringLiteral("demo-ravelin"), QStringLiteral("ravelin-eu"));
-    fake->indexes().addFile(QStringLiteral(RAVELIN_SOURCE_DIR "/firestore.indexes.json"));
+    fake->indexes().addFile(sourcePath(QStringLiteral("firestore.indexes.json")));
     return fake;
 }
 

@@ -25,7 +25,7 @@ ProductRecord product(const QString& id, const QString& title, const QStringList
     return makeProductRecord(p);
 }
 
-SupplierProduct row(const QString& id, const QString& name, std::optional<double> abv = std::nullopt)
+SupplierProduct matcherRow(const QString& id, const QString& name, std::optional<double> abv = std::nullopt)
 {
     SupplierProduct r;
     r.id = id;
@@ -37,7 +37,7 @@ SupplierProduct row(const QString& id, const QString& name, std::optional<double
 
 SupplierProduct mappedRow(const QString& id, const QString& name, const QString& variantId)
 {
-    SupplierProduct r = row(id, name);
+    SupplierProduct r = matcherRow(id, name);
     r.shopifyProductId = variantId.section(u'/', 0, 0);
     r.shopifyVariantId = variantId;
     return r;
@@ -73,23 +73,23 @@ TEST(ProductMatcher, ScoresAndRejectsPairs)
     };
     const QString none = ProductVariant::kDefaultTitle;
     const Case cases[] = {
-        {"sizes differ", row("r", "Caol Ila 12yo 70cl"), "Caol Ila 12 Year Old", "50cl", std::nullopt},
-        {"distillery, size and age", row("r", "Caol Ila 12yo 70cl"), "Caol Ila 12 Year Old", "70cl", 110},
-        {"ages differ", row("r", "Caol Ila 12yo 70cl"), "Caol Ila 18 Year Old", "70cl", std::nullopt},
-        {"strengths half a point apart", row("r", "Caol Ila", 40), "Caol Ila 40.5%", "Default Title", 70},
-        {"strengths more than half a point apart", row("r", "Caol Ila", 40), "Caol Ila 40.6%", "Default Title",
+        {"sizes differ", matcherRow("r", "Caol Ila 12yo 70cl"), "Caol Ila 12 Year Old", "50cl", std::nullopt},
+        {"distillery, size and age", matcherRow("r", "Caol Ila 12yo 70cl"), "Caol Ila 12 Year Old", "70cl", 110},
+        {"ages differ", matcherRow("r", "Caol Ila 12yo 70cl"), "Caol Ila 18 Year Old", "70cl", std::nullopt},
+        {"strengths half a point apart", matcherRow("r", "Caol Ila", 40), "Caol Ila 40.5%", "Default Title", 70},
+        {"strengths more than half a point apart", matcherRow("r", "Caol Ila", 40), "Caol Ila 40.6%", "Default Title",
             std::nullopt},
-        {"equal strengths", row("r", "Caol Ila", 40), "Caol Ila 40%", "Default Title", 75},
-        {"a strength on the row's side only", row("r", "Caol Ila", 40), "Caol Ila", "Default Title", 65},
-        {"a size on the row's side only", row("r", "Caol Ila 70cl"), "Caol Ila", "Default Title", 70},
-        {"a size on the shop's side only", row("r", "Caol Ila"), "Caol Ila", "70cl", 60},
-        {"the same bottler", row("r", "Blind Summit Caol Ila"), "Blind Summit Caol Ila", "Default Title", 110},
-        {"vintages differ", row("r", "Caol Ila 1998"), "Caol Ila 1999", "Default Title", std::nullopt},
-        {"casks differ", row("r", "Caol Ila Cask No. 12"), "Caol Ila #301", "Default Title", std::nullopt},
-        {"equal casks, any case", row("r", "Caol Ila Cask AB12"), "Caol Ila Cask ab12", "Default Title", 80},
-        {"unrelated names, no shared word", row("r", "Kestrel Navy Gin 70cl"), "Harbour Spiced Rum", "70cl",
+        {"equal strengths", matcherRow("r", "Caol Ila", 40), "Caol Ila 40%", "Default Title", 75},
+        {"a strength on the row's side only", matcherRow("r", "Caol Ila", 40), "Caol Ila", "Default Title", 65},
+        {"a size on the row's side only", matcherRow("r", "Caol Ila 70cl"), "Caol Ila", "Default Title", 70},
+        {"a size on the shop's side only", matcherRow("r", "Caol Ila"), "Caol Ila", "70cl", 60},
+        {"the same bottler", matcherRow("r", "Blind Summit Caol Ila"), "Blind Summit Caol Ila", "Default Title", 110},
+        {"vintages differ", matcherRow("r", "Caol Ila 1998"), "Caol Ila 1999", "Default Title", std::nullopt},
+        {"casks differ", matcherRow("r", "Caol Ila Cask No. 12"), "Caol Ila #301", "Default Title", std::nullopt},
+        {"equal casks, any case", matcherRow("r", "Caol Ila Cask AB12"), "Caol Ila Cask ab12", "Default Title", 80},
+        {"unrelated names, no shared word", matcherRow("r", "Kestrel Navy Gin 70cl"), "Harbour Spiced Rum", "70cl",
             std::nullopt},
-        {"unrelated names sharing a distinctive word", row("r", "Kestrel Navy Gin 70cl"), "Harbour Navy Rum", "70cl", 39},
+        {"unrelated names sharing a distinctive word", matcherRow("r", "Kestrel Navy Gin 70cl"), "Harbour Navy Rum", "70cl", 39},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,11 +102,11 @@ TEST(ProductMatcher, SaysWhyInPlainText)
     const MappingConfig config;
     const ParsedShopifyVariants parsed = preParseShopifyProducts(
         {product("p", "Caol Ila 12 Year Old", {"70cl"}), product("q", "Ardbeg Moch Sherry 46%", {"70cl"})}, config);
-    const QList<ProductMatch> caolIla = suggestMatchesParsed(row("r", "Caol Ila 12yo 70cl"), parsed, config);
+    const QList<ProductMatch> caolIla = suggestMatchesParsed(matcherRow("r", "Caol Ila 12yo 70cl"), parsed, config);
     ASSERT_FALSE(caolIla.isEmpty());
     EXPECT_EQ(caolIla.first().reason, "distillery+age+size match (110 pts)");
     EXPECT_EQ(caolIla.first().confidence, MatchConfidence::high);
-    const QList<ProductMatch> moch = suggestMatchesParsed(row("r", "Ardbeg Moch 70cl 46%"), parsed, config);
+    const QList<ProductMatch> moch = suggestMatchesParsed(matcherRow("r", "Ardbeg Moch 70cl 46%"), parsed, config);
     ASSERT_FALSE(moch.isEmpty());
     EXPECT_EQ(moch.first().reason, "distillery+\u201cmoch\u201d+size+ABV match (126 pts)");
 }
@@ -123,7 +123,7 @@ TEST(ProductMatcher, CodeMatchesScoreAThousandAndCloseRivalsAreInDoubt)
     products = {makeProductRecord(a), makeProductRecord(b)};
     const ParsedShopifyVariants parsed = preParseShopifyProducts(products, config);
 
-    SupplierProduct coded = row("r", "Something Else Entirely");
+    SupplierProduct coded = matcherRow("r", "Something Else Entirely");
     coded.supplierCode = "Abc1";
     const QList<ProductMatch> both = suggestMatchesParsed(coded, parsed, config);
     ASSERT_EQ(variantIds(both), (QStringList{"a/v1", "b/v1"}));
@@ -155,7 +155,7 @@ TEST(ProductMatcher, TheRowsOwnDistilleryComesFirstAndWhole)
     for (const char* name : {"Ardbeg", "Bowmore", "Lagavulin", "Talisker"})
         products.append(product(QString("other-") + name, QString(name) + " Moch Alpha"));
     const ParsedShopifyVariants parsed = preParseShopifyProducts(products, config);
-    const QList<ProductMatch> found = suggestMatchesParsed(row("r", "Caol Ila Moch 70cl"), parsed, config);
+    const QList<ProductMatch> found = suggestMatchesParsed(matcherRow("r", "Caol Ila Moch 70cl"), parsed, config);
     ASSERT_EQ(found.size(), 7);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(found[i].product->id.startsWith("caol-")) << found[i].product->id.toStdString();
@@ -175,12 +175,12 @@ TEST(ProductMatcher, AutoMatchGivesAContestedVariantToTheStrongestThenTheSmaller
         config);
     const QList<RowMatch> given = autoMatchParsed(
         {
-            row("a", "Caol Ila 12yo 70cl"),
-            row("b", "Caol Ila 12yo 70cl 43%"),
-            row("d", "Ardbeg 10yo 70cl"),
-            row("c", "Ardbeg 10yo 70cl"),
+            matcherRow("a", "Caol Ila 12yo 70cl"),
+            matcherRow("b", "Caol Ila 12yo 70cl 43%"),
+            matcherRow("d", "Ardbeg 10yo 70cl"),
+            matcherRow("c", "Ardbeg 10yo 70cl"),
             mappedRow("m", "Talisker 10yo 70cl", "t/v1"),
-            row("e", "Talisker 10yo 70cl"),
+            matcherRow("e", "Talisker 10yo 70cl"),
         },
         parsed, config, {});
     QStringList pairs;
@@ -206,12 +206,12 @@ TEST(ProductMatcher, AnInvoiceTextNamesOneRowOrNone)
             "Caol Ila 12yo 1998", std::nullopt, "b"},
         {"88 beside 80, too close", {mappedRow("a", "Caol Ila 12yo Bottled 2012", "p/v1"), mappedRow("b", "Caol Ila 12yo", "q/v1")},
             "Caol Ila 12yo Bottled 2012", std::nullopt, std::nullopt},
-        {"two unmapped rows are rivals", {row("a", "Caol Ila 12yo"), row("b", "Caol Ila 12yo")}, "Caol Ila 12yo",
+        {"two unmapped rows are rivals", {matcherRow("a", "Caol Ila 12yo"), matcherRow("b", "Caol Ila 12yo")}, "Caol Ila 12yo",
             std::nullopt, std::nullopt},
-        {"below 75", {row("a", "Caol Ila")}, "Caol Ila", std::nullopt, std::nullopt},
-        {"the line's size", {row("a", "Caol Ila 12yo 50cl")}, "Caol Ila 12yo", QString("70cl"), std::nullopt},
-        {"an empty size counts as none", {row("a", "Caol Ila 12yo 50cl")}, "Caol Ila 12yo", QString(""), "a"},
-        {"a blank text", {row("a", "Caol Ila 12yo")}, "  ", std::nullopt, std::nullopt},
+        {"below 75", {matcherRow("a", "Caol Ila")}, "Caol Ila", std::nullopt, std::nullopt},
+        {"the line's size", {matcherRow("a", "Caol Ila 12yo 50cl")}, "Caol Ila 12yo", QString("70cl"), std::nullopt},
+        {"an empty size counts as none", {matcherRow("a", "Caol Ila 12yo 50cl")}, "Caol Ila 12yo", QString(""), "a"},
+        {"a blank text", {matcherRow("a", "Caol Ila 12yo")}, "  ", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,7 +252,7 @@ TEST(ProductMatcher, TheCandidateIndexGivesWhatScoringEveryVariantGives)
                 products.append(makeProductRecord(p));
                 QString spelt = (n % 6 == 0 ? "Blind Summit " : "") + distillery + " " + word + " "
                     + QString::number(10 + n % 3) + "yr" + (n % 2 ? " 70cl" : "") + (n % 7 == 0 ? " 46% ABV" : "");
-                SupplierProduct r = row("r" + id, spelt);
+                SupplierProduct r = matcherRow("r" + id, spelt);
                 if (n % 9 == 0)
                     r.supplierCode = "sku" + QString::number(n / 2);
                 rows.append(r);
@@ -262,7 +262,7 @@ TEST(ProductMatcher, TheCandidateIndexGivesWhatScoringEveryVariantGives)
     for (const char* title : {"12 Year Old", "70cl", "Single Malt Whisky", "Blind Summit Caol Ila", "46%"})
         products.append(product(QString("x") + title, title, {"70cl"}));
     for (const char* name : {"10yr 70cl", "Single Malt 46%", "", "Whisky No. 5", "The Old"})
-        rows.append(row(QString("y") + name, name));
+        rows.append(matcherRow(QString("y") + name, name));
 
     const ParsedShopifyVariants parsed = preParseShopifyProducts(products, config);
     const QStringList hints{"kestrel"};

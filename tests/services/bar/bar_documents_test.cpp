@@ -1,4 +1,4 @@
-#include "utils/bar/bar_documents.h"
+#include "services/bar/bar_documents.h"
 
 #include "support/pdf_pages.h"
 #include "support/wait.h"

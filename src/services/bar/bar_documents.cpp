@@ -1,4 +1,4 @@
-#include "utils/bar/bar_documents.h"
+#include "services/bar/bar_documents.h"
 
 #include "platform/background.h"
 #include "services/bar/bar_tab_lines.h"
@@ -189,8 +189,8 @@ QByteArray tabPdf(const DraftOrder& tab, const QString& title, const QDateTime& 
     column.space(8);
     column.text(QStringLiteral("Thank you!"), theme.font(PdfFace::regular, 9), Qt::AlignHCenter);
     constexpr double kSixMillimetres = 17.01;
-    return column.singlePagePdf(
-        pageFormats::roll80mm, QMarginsF(kSixMillimetres, kSixMillimetres, kSixMillimetres, kSixMillimetres));
+    return singlePagePdf(
+        column, pageFormats::roll80mm, QMarginsF(kSixMillimetres, kSixMillimetres, kSixMillimetres, kSixMillimetres));
 }
 
 } // namespace
