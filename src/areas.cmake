@@ -29,6 +29,7 @@ ravelin_area(NAME shell DEPENDS accounts
     sales payables accounting people)
 ravelin_area(NAME online_store
   FOLDERS models/online_store providers/online_store services/online_store utils/online_store
+  SCREENS screens/online_store
   LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
 ravelin_area(NAME documents
   FOLDERS models/documents providers/documents repositories/documents services/documents
@@ -59,7 +60,7 @@ ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents sup
   SCREENS screens/stock_take screens/stock_take/help screens/restock)
 ravelin_area(NAME lookup
   FOLDERS providers/lookup)
-ravelin_area(NAME sales DEPENDS accounts online_store documents
+ravelin_area(NAME sales DEPENDS accounts shell online_store documents
   FOLDERS models/sales providers/sales repositories/sales services/sales utils/sales
   SCREENS screens/sales_monitor)
 ravelin_area(NAME payables DEPENDS documents suppliers

@@ -6,7 +6,7 @@
 #include "providers/online_store/online_store_area.h"
 #include "providers/payables/payables_area.h"
 #include "providers/people/people_area.h"
-#include "providers/sales/sales_area.h"
+#include "screens/sales_monitor/sales_area.h"
 #include "screens/suppliers/suppliers_area.h"
 #include "screens/auth/accounts_area.h"
 #include "screens/bar/bar_area.h"

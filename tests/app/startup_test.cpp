@@ -278,6 +278,33 @@ TEST_F(StartupFixture, ASecondStartOnTheProfileIsRefusedAndBringsTheFirstForward
     EXPECT_EQ(countOf(crashLog(), "--- session start"), 1);
 }
 
+// Started from a desktop icon a refused start must say so where it is seen: in a window
+// of its own, also when the running copy answered and was asked to come forward (a
+// window manager may keep that one from the front), ending once it has been read.
+TEST_F(StartupFixture, ARefusedStartShowsItsMessageInAWindowAndTheRunningCopyComesForward)
+{
+    app::Startup first(options());
+    await(first.run());
+    ASSERT_NE(first.window(), nullptr);
+    app::Startup second(options());
+    QSignalSpy refused(&second, &app::Startup::refused);
+    await(second.run());
+    EXPECT_EQ(second.window(), nullptr);
+    QMessageBox* notice = nullptr;
+    ASSERT_TRUE(ravelin::test::processUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "notice" && widget->isVisible() && !widget->parentWidget())
+                notice = qobject_cast<QMessageBox*>(widget);
+        return notice != nullptr;
+    }));
+    EXPECT_EQ(notice->text(), "Ravelin is already running on this computer.");
+    ASSERT_TRUE(ravelin::test::processUntil([&] { return first.window()->findChild<QLabel*>("transientMessage") != nullptr; }));
+    EXPECT_EQ(first.window()->findChild<QLabel*>("transientMessage")->text(), "Ravelin is already running on this computer.");
+    EXPECT_EQ(refused.count(), 0) << "the start ends once the message is read";
+    notice->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(ravelin::test::processUntil([&] { return refused.count() == 1; }));
+}
+
 TEST_F(StartupFixture, TheLockOfACopyThatCrashedDoesNotBlockTheNextStart)
 {
     const QString profile = platform::applicationSupportDir();

@@ -63,7 +63,7 @@ QCoro::Task<> printPickingList(QWidget* context, PickingListDocument document)
     try {
         const QByteArray pdf = co_await buildPickingListPdf(document.date, document.from, document.items, document.to);
         if (self)
-            co_await ui::printPdf(pdf, self);
+            co_await ui::printPdf(pdf, self, pickingListFileName(document.date, QStringLiteral(".pdf")));
     } catch (...) {
         if (self)
             sayFailed(self, std::current_exception());

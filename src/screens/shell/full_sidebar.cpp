@@ -23,6 +23,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
@@ -134,7 +136,18 @@ void FullSidebar::setGroupExpanded(const QString& label, bool expanded)
     rebuild();
 }
 
-void FullSidebar::open(const QString& path) { container_.notifier(tabManagerProvider).openOrFocus(path); }
+void FullSidebar::open(const QString& path)
+{
+    // The picked entry stays where it was picked, whatever opens or closes above it.
+    for (const NavTile* t : findChildren<NavTile*>()) {
+        if (t->property("path").toString() == path && t->isVisible()) {
+            picked_ = Picked{path, t->mapTo(scroll_->viewport(), QPoint(0, 0)).y()};
+            break;
+        }
+    }
+    container_.notifier(tabManagerProvider).openOrFocus(path);
+    picked_.reset();
+}
 
 void FullSidebar::rebuild()
 {
@@ -156,7 +169,20 @@ void FullSidebar::rebuild()
     ui::discardLater(scroll_->takeWidget());
     scroll_->setWidget(body);
     static_cast<QVBoxLayout*>(layout())->addWidget(footer_);
-    scroll_->verticalScrollBar()->setValue(scrolled);
+    // Laid out now, so that the range is the new list's before the place is restored.
+    list->activate();
+    body->resize(scroll_->viewport()->width(), std::max(body->sizeHint().height(), scroll_->viewport()->height()));
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    bar->setValue(scrolled);
+    if (!picked_)
+        return;
+    for (NavTile* t : body->findChildren<NavTile*>()) {
+        if (t->property("path").toString() != picked_->path)
+            continue;
+        bar->setValue(t->mapTo(body, QPoint(0, 0)).y() - picked_->y);
+        scroll_->ensureWidgetVisible(t, 0, 0);
+        break;
+    }
 }
 
 QWidget* FullSidebar::brandingHeader()
