@@ -114,7 +114,7 @@ QCoro::Task<> AppUsersNotifier::save(AppUser user)
 {
     const auto repository = container_->read(appUserRepositoryProvider);
     const QList<AppRole> roles = co_await storedRoles();
-    const auto check = [roles, user](const QList<AppUser>& stored) {
+    const FirestoreAppUserRepository::StoredUsersCheck check = [roles, user](const QList<AppUser>& stored) {
         if (losesLastActiveAdmin(roles, stored, withUser(stored, user)))
             throw LastAdminError();
     };
@@ -125,7 +125,7 @@ QCoro::Task<> AppUsersNotifier::remove(QString id)
 {
     const auto repository = container_->read(appUserRepositoryProvider);
     const QList<AppRole> roles = co_await storedRoles();
-    const auto check = [roles, id](const QList<AppUser>& stored) {
+    const FirestoreAppUserRepository::StoredUsersCheck check = [roles, id](const QList<AppUser>& stored) {
         if (losesLastActiveAdmin(roles, stored, withoutUser(stored, id)))
             throw LastAdminError();
     };

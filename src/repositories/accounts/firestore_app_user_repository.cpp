@@ -60,17 +60,21 @@ QCoro::Task<> FirestoreAppUserRepository::updatePinHash(QString id, QString pinH
     co_await documents->update(document(kCollection, id), fields);
 }
 
+// The arguments of the awaited calls are named first: g++ 12 destroys temporaries of a
+// co_await expression twice.
 QCoro::Task<> FirestoreAppUserRepository::saveChecked(AppUser user, StoredUsersCheck check) const
 {
     const QString path = document(kCollection, user.id);
-    QVariantMap data = user.toMap();
-    co_await commitChecked([path, data](platform::WriteBatch& batch) { batch.set(path, data); }, std::move(check));
+    const QVariantMap data = user.toMap();
+    const platform::WriteBuilder write = [path, data](platform::WriteBatch& batch) { batch.set(path, data); };
+    co_await commitChecked(write, std::move(check));
 }
 
 QCoro::Task<> FirestoreAppUserRepository::removeChecked(QString id, StoredUsersCheck check) const
 {
     const QString path = document(kCollection, id);
-    co_await commitChecked([path](platform::WriteBatch& batch) { batch.remove(path); }, std::move(check));
+    const platform::WriteBuilder write = [path](platform::WriteBatch& batch) { batch.remove(path); };
+    co_await commitChecked(write, std::move(check));
 }
 
 QCoro::Task<> FirestoreAppUserRepository::commitChecked(platform::WriteBuilder write, StoredUsersCheck check) const
@@ -81,7 +85,8 @@ QCoro::Task<> FirestoreAppUserRepository::commitChecked(platform::WriteBuilder w
         // The guard first: a change committed after this read moves its version, so
         // the users read next are at least as new as the version the write requires.
         const platform::DocumentSnapshot guard = co_await documents->get(guardPath);
-        const platform::QuerySnapshot stored = co_await documents->get(byNameQuery());
+        const platform::Query everyone = byNameQuery();
+        const platform::QuerySnapshot stored = co_await documents->get(everyone);
         QList<AppUser> users;
         for (const auto& doc : stored.documents) {
             try {
@@ -104,7 +109,7 @@ QCoro::Task<> FirestoreAppUserRepository::commitChecked(platform::WriteBuilder w
             else
                 batch.create(guardPath, revision);
             try {
-                co_await documents->commit(std::move(batch));
+                co_await documents->commit(batch);
                 written = true;
             } catch (const platform::WritePreconditionError&) {
                 // Another change came first: judged again on the users it left.

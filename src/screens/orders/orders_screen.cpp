@@ -487,8 +487,9 @@ QCoro::Task<> OrdersScreen::runPrint(QList<ShopifyOrder> orders, QString title)
     QPointer self(this);
     const QDateTime now = container_.read(clockProvider)();
     const QByteArray pdf = co_await buildOrdersPdf(std::move(orders), std::move(title), now.date());
+    const QString fileName = ordersPdfFileName(now);
     if (self)
-        co_await ui::printPdf(pdf, self, ordersPdfFileName(now));
+        co_await ui::printPdf(pdf, self, fileName);
 }
 
 QCoro::Task<> OrdersScreen::runSavePdf(QList<ShopifyOrder> orders, QString title)

@@ -421,8 +421,9 @@ QCoro::Task<> BarTabDetailScreen::outputPdf(Output output)
     try {
         const QByteArray bytes = co_await buildBarTabPdf(*held, title, QDateTime::currentDateTime());
         if (output == Output::Print) {
+            const QString fileName = barTabPdfFileName(title);
             if (self)
-                co_await ui::printPdf(bytes, self, barTabPdfFileName(title));
+                co_await ui::printPdf(bytes, self, fileName);
         } else if (output == Output::Save) {
             co_await documents.saveAndOpenPdf(bytes, barTabPdfFileName(title));
         } else {

@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "providers/accounts/pin_attempts.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/platform_providers.h"
 #include "repositories/accounts/firestore_app_user_repository.h"
 #include "services/accounts/user_management_rules.h"
 #include "support/core/second_device.h"
@@ -365,7 +366,8 @@ protected:
         signIn();
         settledRoles();
         other = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
-        device2.start({other, kStoreId, [this] { return now; }});
+        device2.start({other, kStoreId, [this] { return now; }, nullptr, {},
+            {state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth)}});
     }
     AppUser user(const QString& id, const QString& roleName, bool active = true) const
     {
