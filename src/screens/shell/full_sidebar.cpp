@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
@@ -146,7 +147,6 @@ void FullSidebar::open(const QString& path)
         }
     }
     container_.notifier(tabManagerProvider).openOrFocus(path);
-    picked_.reset();
 }
 
 void FullSidebar::rebuild()
@@ -169,17 +169,23 @@ void FullSidebar::rebuild()
     ui::discardLater(scroll_->takeWidget());
     scroll_->setWidget(body);
     static_cast<QVBoxLayout*>(layout())->addWidget(footer_);
-    // Laid out now, so that the range is the new list's before the place is restored.
+    // Laid out now, the new footer shown at once rather than when the layout gets to it,
+    // so that the range is the new list's in the room it will have before the place is
+    // restored.
+    footer_->show();
+    layout()->activate();
     list->activate();
     body->resize(scroll_->viewport()->width(), std::max(body->sizeHint().height(), scroll_->viewport()->height()));
     QScrollBar* bar = scroll_->verticalScrollBar();
     bar->setValue(scrolled);
-    if (!picked_)
+    // The rebuild the pick brings, whenever the navigation gets to it.
+    const std::optional<Picked> picked = std::exchange(picked_, std::nullopt);
+    if (!picked)
         return;
     for (NavTile* t : body->findChildren<NavTile*>()) {
-        if (t->property("path").toString() != picked_->path)
+        if (t->property("path").toString() != picked->path)
             continue;
-        bar->setValue(t->mapTo(body, QPoint(0, 0)).y() - picked_->y);
+        bar->setValue(t->mapTo(body, QPoint(0, 0)).y() - picked->y);
         scroll_->ensureWidgetVisible(t, 0, 0);
         break;
     }

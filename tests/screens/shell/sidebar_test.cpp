@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -201,13 +202,24 @@ TEST_F(Sidebar, PickingAnEntryKeepsTheListWhereItWas)
         NavTile* t = sidebar->tile(label);
         return t ? QRect(t->mapTo(sidebar->scrollArea()->viewport(), QPoint(0, 0)), t->size()) : QRect();
     };
-    const QRect picked = placeOf("Bank");
-    ASSERT_TRUE(sidebar->scrollArea()->viewport()->rect().contains(picked));
-    tap(sidebar->tile("Bank"));
+    // The lowest finance link in view.
+    QString label;
+    QString path;
+    for (NavTile* t : sidebar->findChildren<NavTile*>()) {
+        const QString linked = t->property("path").toString();
+        if (linked.startsWith("/finance/") && t->isVisible()
+            && sidebar->scrollArea()->viewport()->rect().contains(placeOf(t->label()->text()))) {
+            label = t->label()->text();
+            path = linked;
+        }
+    }
+    ASSERT_FALSE(label.isEmpty());
+    const QRect picked = placeOf(label);
+    tap(sidebar->tile(label));
     processFor(20);
-    EXPECT_EQ(activePath(), "/finance/bank");
-    EXPECT_EQ(placeOf("Bank"), picked) << "where it was picked";
-    EXPECT_TRUE(sidebar->scrollArea()->viewport()->rect().contains(placeOf("Bank")));
+    EXPECT_EQ(activePath(), path);
+    EXPECT_EQ(placeOf(label), picked) << "where it was picked";
+    EXPECT_TRUE(sidebar->scrollArea()->viewport()->rect().contains(placeOf(label)));
 
     // A rebuild of its own (another tab opened elsewhere) keeps the scroll position.
     const int kept = bar->value();
