@@ -60,14 +60,14 @@ bool WedgeCodeFilter::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
-    // The same key going on to a parent of the widget that left it: judged already.
-    if (event == delivering_ && deliveredTo_ && widget->isAncestorOf(deliveredTo_))
+    // A key is judged where it is first delivered, at the focus (or its window without
+    // one); a key the focus leaves goes on to its parents, judged already.
+    const QWidget* focus = widget->window()->focusWidget();
+    if (widget != (focus ? focus : widget->window()))
         return false;
     const bool over = overPage(widget);
     if (!over && widget != page_ && !page_->isAncestorOf(widget))
         return false;
-    delivering_ = event;
-    deliveredTo_ = widget;
     auto* key = static_cast<QKeyEvent*>(event);
     const bool fast = followsClosely(*key);
     if (!over)

@@ -66,10 +66,6 @@ private:
     // The last key of the page: its time stamp (0 without one) and when it came.
     quint64 lastStamp_ = 0;
     QElapsedTimer sinceLast_;
-    // The key delivery under way: a key a widget leaves goes on to its parents, and
-    // is judged once.
-    const QEvent* delivering_ = nullptr;
-    QPointer<QWidget> deliveredTo_;
 };
 
 } // namespace ravelin::stock_take
