@@ -26,7 +26,7 @@ ravelin_area(NAME shell DEPENDS accounts
   SCREENS shell settings
   SCREENS_DEPENDS online_store documents orders pricing bar pos stock suppliers purchasing lookup
     sales payables accounting people)
-ravelin_area(NAME online_store LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
+ravelin_area(NAME online_store SCREENS online_store LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
 ravelin_area(NAME documents FOLDERS utils/export_service LIBS PkgConfig::XLSXWRITER PkgConfig::LIBZIP)
 ravelin_area(NAME orders DEPENDS accounts online_store documents SCREENS orders customers)
 ravelin_area(NAME pricing DEPENDS online_store SCREENS pricing)
@@ -39,7 +39,7 @@ ravelin_area(NAME purchasing DEPENDS online_store shell suppliers documents pric
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   SCREENS stock_take restock)
 ravelin_area(NAME lookup)
-ravelin_area(NAME sales DEPENDS accounts online_store documents SCREENS sales_monitor)
+ravelin_area(NAME sales DEPENDS accounts shell online_store documents SCREENS sales_monitor)
 ravelin_area(NAME payables DEPENDS documents suppliers)
 ravelin_area(NAME accounting SCREENS finance)
 ravelin_area(NAME people SCREENS staff)

@@ -35,7 +35,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -253,16 +255,16 @@ void Startup::refuse(bool forwarded)
 {
     std::fputs(kAlreadyRunningMessage, stderr);
     std::fputs("\n", stderr);
-    if (forwarded) {
-        emit refused();
-        return;
-    }
-    // The copy that holds the profile did not answer, so it cannot show the message:
-    // this start shows it and ends once it has been read.
+    // Started from a desktop icon, a start that only printed would seem to do nothing,
+    // and a window manager may keep the running copy from coming forward: this start
+    // says so in a window of its own and ends once it has been read. When the running
+    // copy answered, it is on the way to the front, so the notice also goes by itself.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QMessageBox* notice
         = ui::showNotice(nullptr, QString::fromLatin1(build::kAppName), QString::fromLatin1(kAlreadyRunningMessage));
     connect(notice, &QDialog::finished, this, &Startup::refused);
+    if (forwarded)
+        QTimer::singleShot(kForwardedNoticeMs, notice, &QDialog::accept);
 }
 
 void Startup::comeForward()
@@ -271,6 +273,9 @@ void Startup::comeForward()
     if (!window_)
         return;
     window_->bringForward();
+    // A window manager that keeps windows from taking the focus still marks one that
+    // asks for attention.
+    QApplication::alert(window_);
     ui::showTransientMessage(window_, QString::fromLatin1(kAlreadyRunningMessage));
 }
 

@@ -70,7 +70,7 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     test::type(test::field(setup, "Shopify store URL"), "kestrel-test.myshopify.com");
     test::type(test::field(setup, "Shopify Admin API access token"), kAccessToken);
     test::type(test::field(setup, "Anthropic API key (optional)"), kAiKey);
-    test::button(setup, "Create Organisation")->click();
+    ASSERT_NO_FATAL_FAILURE(test::createOrganisationOffline(root));
     QPointer<QLabel> setupError = setup->findChild<QLabel*>("setupError");
     ASSERT_TRUE(reaches("/")) << (setupError ? setupError->text().toStdString() : std::string());
 

@@ -7,6 +7,7 @@
 #include "platform/ids.h"
 #include "providers/bar/sale_completion_provider.h"
 #include "providers/bar/shopify_draft_orders_api_provider.h"
+#include "providers/pos/paid_sale_feed.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/bar/till_sale_completion.h"
@@ -538,6 +539,7 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
 
 void PosSaleRoad::publishPaid(const PaidSale& paid, const std::optional<QString>& statusPageUrl)
 {
+    container_.read(paidSaleFeedProvider)->publish(paid);
     try {
         PosLiveReceipt receipt = PosLiveReceipt::of(paid);
         receipt.thermal = container_.read(posThermalReceiptProvider);

@@ -210,12 +210,12 @@ QCoro::Task<> BarMenusScreen::makePdf(bool print)
         const QString website = container.read(deploymentSettingsProvider).barWebsite;
         const QImage picture = barPicture();
         const QByteArray bytes = co_await buildBarMenuPdf(menu, paper, website, picture);
+        const QString fileName = safeFileName(QStringLiteral("brindles-bar-") + menu.menu.id + QStringLiteral("-menu.pdf"));
         if (print) {
             if (self)
-                co_await ui::printPdf(bytes, self);
+                co_await ui::printPdf(bytes, self, fileName);
         } else {
             const DocumentOutput output(container.read(desktopLauncherProvider));
-            const QString fileName = safeFileName(QStringLiteral("brindles-bar-") + menu.menu.id + QStringLiteral("-menu.pdf"));
             co_await output.saveAndOpenPdf(bytes, fileName);
         }
     } catch (const std::exception& e) {

@@ -272,12 +272,13 @@ QCoro::Task<> VatReceiptDialog::printing(QPointer<VatReceiptDialog> dialog)
 {
     const PdfPrintDialog printDialog = dialog->container_.read(pdfPrintDialogProvider);
     const auto pdf = dialog->pdf();
+    const QString fileName = vatReceiptFileName(dialog->order_);
     QString failure;
     try {
         QCoro::Task<QByteArray> building = pdf();
         const QByteArray bytes = co_await std::move(building);
         if (dialog)
-            co_await printDialog(bytes);
+            co_await printDialog(bytes, fileName);
     } catch (const std::exception& e) {
         failure = QStringLiteral("Print failed: ") + errorMessage(e);
     }

@@ -385,9 +385,9 @@ std::shared_ptr<ReceiptActions> PosReceiptScreen::actions() const { return conta
 
 PdfPrintDialog PosReceiptScreen::printDialog()
 {
-    return [screen = QPointer(this)](QByteArray pdf) -> QCoro::Task<> {
+    return [screen = QPointer(this)](QByteArray pdf, QString fileName) -> QCoro::Task<> {
         if (screen)
-            co_await ui::printPdf(std::move(pdf), screen);
+            co_await ui::printPdf(std::move(pdf), screen, std::move(fileName));
     };
 }
 

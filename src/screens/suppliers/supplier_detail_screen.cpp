@@ -745,8 +745,11 @@ void SupplierDetailScreen::refreshHeader()
         indicator_->setText(QString());
     else if (failure_ && dirty_)
         indicator_->setText(QStringLiteral("Not saved: ") + *failure_);
+    else if (dirty_)
+        indicator_->setText(QStringLiteral("Saving\u2026"));
     else
-        indicator_->setText(dirty_ ? QStringLiteral("Saving\u2026") : QStringLiteral("Saved"));
+        // A new supplier not yet written has nothing saved to speak of.
+        indicator_->setText(isNew_ ? QString() : QStringLiteral("Saved"));
 }
 
 void SupplierDetailScreen::refreshLists()

@@ -133,6 +133,39 @@ std::optional<CatalogueChange> updateStock(const Catalogue& products, const Cata
     });
 }
 
+std::optional<CatalogueChange> adjustVariantStock(
+    const Catalogue& products, const CatalogueIndex& index, const QList<VariantStockDelta>& deltas)
+{
+    QHash<QString, QHash<QString, qint64>> byVariant; // variant id → location id → units
+    QList<qsizetype> candidates;
+    for (const VariantStockDelta& d : deltas) {
+        if (d.delta == 0)
+            continue;
+        byVariant[d.variantId][d.locationId] += d.delta;
+        candidates.append(index.productsWithVariant(d.variantId));
+    }
+    if (byVariant.isEmpty())
+        return std::nullopt;
+    return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+        std::optional<ShopifyProduct> next;
+        for (qsizetype v = 0; v < product.variants.size(); ++v) {
+            const auto moved = byVariant.constFind(product.variants[v].id);
+            if (moved == byVariant.constEnd())
+                continue;
+            const QList<InventoryLevel>& levels = product.variants[v].inventoryLevels;
+            for (qsizetype l = 0; l < levels.size(); ++l) {
+                const qint64 units = moved->value(levels[l].locationId);
+                if (units == 0)
+                    continue;
+                if (!next)
+                    next = product;
+                next->variants[v].inventoryLevels[l].available += units;
+            }
+        }
+        return next;
+    });
+}
+
 std::optional<CatalogueChange> updateStockLevels(
     const Catalogue& products, const CatalogueIndex& index, const QList<StockLevelToSet>& levels)
 {

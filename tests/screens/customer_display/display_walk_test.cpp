@@ -124,7 +124,7 @@ protected:
         shop.variant(shop.product(rum).variantIds[0]).barcode = "5012345678900";
         std::vector<state::ProviderOverride> tillOverrides{
             state::overrideWithValue(pdfPrintDialogProvider,
-                PdfPrintDialog([this](QByteArray pdf) { return notePrint(&printed, std::move(pdf)); })),
+                PdfPrintDialog([this](QByteArray pdf, QString) { return notePrint(&printed, std::move(pdf)); })),
             state::overrideWithValue<std::shared_ptr<platform::ScreenWakeLock>>(
                 screenWakeLockProvider, std::make_shared<WalkWakeLock>()),
         };

@@ -184,6 +184,26 @@ TEST_F(Shell, APermissionChangeHidesTabsShowsNoAccessAndMovesTheFocus)
     EXPECT_NE(shell->contentArea()->screen(idOf("/finance/bank")), bank) << "built anew";
 }
 
+// After a restart the tabs of the last run are back; a user who may not see the one that
+// was active (a Till Assistant after the owner's session) is shown the first they may.
+TEST_F(Shell, AfterARestartTheFirstTabTheUserMayOpenIsShown)
+{
+    tabs().openOrFocus("/finance/bank");
+    tabs().openOrFocus("/orders");
+    tabs().openOrFocus("/settings");
+    processFor(20);
+    ASSERT_EQ(activePath(), "/settings");
+    restart();
+    ASSERT_EQ(activePath(), "/settings") << "restored as it was";
+    container->notifier(currentAppUserProvider).select(AppUser{.id = "u2", .name = "Tom", .roleId = "r"});
+    grant(QSet<QString>{"orders"});
+    ShellScreen* shell = showShell();
+    processFor(20);
+    EXPECT_EQ(activePath(), "/orders");
+    EXPECT_FALSE(showsNoAccess(shell, "/orders"));
+    EXPECT_TRUE(paths().contains("/settings")) << "kept for a user who may open it";
+}
+
 TEST_F(Shell, RoutesWithoutAKeyAndPlainPrefixesInTheContent)
 {
     ShellScreen* shell = showShell();

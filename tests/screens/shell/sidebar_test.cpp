@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -186,6 +188,48 @@ TEST_F(Sidebar, LinksOpenTabsAndAnActiveTabOpensItsGroup)
     for (const NavTile* t : sidebar->findChildren<NavTile*>())
         selected += t->isSelected() && (t->label()->text() == "Suppliers" || t->label()->text() == "Purchase Orders");
     EXPECT_EQ(selected, 2);
+}
+
+// A long navigation on a short window: scrolled down, the entry picked stays where it
+// was picked, whole, though the group of the tab left closes above it.
+TEST_F(Sidebar, PickingAnEntryKeepsTheListWhereItWas)
+{
+    sidebar = showShell(1280, 500)->sidebar();
+    tabs().openOrFocus("/orders");
+    processFor(10);
+    sidebar->setGroupExpanded("Finance", true);
+    processFor(10);
+    QScrollBar* bar = sidebar->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const auto placeOf = [&](const QString& label) {
+        NavTile* t = sidebar->tile(label);
+        return t ? QRect(t->mapTo(sidebar->scrollArea()->viewport(), QPoint(0, 0)), t->size()) : QRect();
+    };
+    // The lowest finance link in view.
+    QString label;
+    QString path;
+    for (NavTile* t : sidebar->findChildren<NavTile*>()) {
+        const QString linked = t->property("path").toString();
+        if (linked.startsWith("/finance/") && t->isVisible()
+            && sidebar->scrollArea()->viewport()->rect().contains(placeOf(t->label()->text()))) {
+            label = t->label()->text();
+            path = linked;
+        }
+    }
+    ASSERT_FALSE(label.isEmpty());
+    const QRect picked = placeOf(label);
+    tap(sidebar->tile(label));
+    processFor(20);
+    EXPECT_EQ(activePath(), path);
+    EXPECT_EQ(placeOf(label), picked) << "where it was picked";
+    EXPECT_TRUE(sidebar->scrollArea()->viewport()->rect().contains(placeOf(label)));
+
+    // A rebuild of its own (another tab opened elsewhere) keeps the scroll position.
+    const int kept = bar->value();
+    tabs().openOrFocus("/finance/vat");
+    processFor(20);
+    EXPECT_EQ(bar->value(), std::min(kept, bar->maximum()));
 }
 
 TEST_F(Sidebar, TheCustomiseViewReordersByDragAndTheOrderSurvivesARestart)

@@ -240,6 +240,43 @@ TEST_F(Strip, TheWheelScrollsTheChipsSidewaysWithinTheirRange)
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+// Chips that do not fit: the active one is scrolled into view whichever it is, and
+// "All tabs" is offered, on a 1280 and a 1920 pixel window alike.
+TEST_F(Strip, TheActiveChipIsAlwaysInViewAndAllTabsShowsOnceTheChipsOverflow)
+{
+    const struct {
+        int width;
+        int opened;
+    } windows[] = {{1280, 20}, {1920, 30}};
+    for (const auto& [width, opened] : windows) {
+        SCOPED_TRACE(width);
+        show(width);
+        const auto inView = [&](const QString& path) {
+            QWidget* viewport = strip->scrollArea()->viewport();
+            for (TabChip* chip : strip->chips())
+                if (chip->tab().path == path)
+                    return viewport->rect().contains(QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size()));
+            return false;
+        };
+        EXPECT_FALSE(strip->allTabsButton()->isVisible()) << "one chip fits";
+        for (int i = 0; i < opened; ++i) {
+            tabs().openOrFocus(QString("/page-%1").arg(i));
+            processFor(5);
+            EXPECT_TRUE(processUntil([&] { return inView(QString("/page-%1").arg(i)); })) << i;
+        }
+        EXPECT_TRUE(processUntil([&] { return strip->allTabsButton()->isVisible(); }));
+        tabs().activateTab(tabState().tabs.first().id);
+        EXPECT_TRUE(processUntil([&] { return inView("/"); }));
+        tabs().openOrFocus("/page-12");
+        EXPECT_TRUE(processUntil([&] { return inView("/page-12"); }));
+        // Fewer tabs than fill the strip: no button.
+        for (int i = 0; i < opened; ++i)
+            closeTab(tabState().tabs.last().id);
+        EXPECT_TRUE(processUntil([&] { return !strip->allTabsButton()->isVisible(); }));
+        window.reset();
+    }
+}
+
 TEST_F(Strip, CountBadgesOnChips)
 {
     extra = {state::overrideWithValue(pendingPriceLabelCountProvider, 3)};

@@ -206,6 +206,7 @@ TEST_F(SupplierDetailScreenTest, ANewSupplierIsAddedOnceNamedAndUnlocksItsTabs)
     open(std::nullopt, SupplierTab::contacts, tabs.state().activeTabId);
     EXPECT_EQ(screen->title(), "Add Supplier");
     EXPECT_EQ(screen->tabTitles().size(), 8);
+    EXPECT_EQ(screen->saveIndicatorText(), "") << "nothing is saved before anything is typed";
     screen->field(FormText::name)->setText(QStringLiteral("Harbour Wines"));
     EXPECT_EQ(screen->saveIndicatorText(), "Saving\u2026");
     ASSERT_TRUE(processUntil([&] { return storedSupplier(screen->supplierId()).has_value(); }));

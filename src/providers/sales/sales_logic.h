@@ -9,7 +9,7 @@ class AreaRegistry;
 // The sales monitor's route.
 inline const QString kSalesMonitorPath = QStringLiteral("/sales-monitor");
 
-// The sales area's one entry.
-void registerSalesArea(AreaRegistry& registry);
+// What the sales area adds without its screens: its repositories and settings.
+void registerSalesLogic(AreaRegistry& registry);
 
 } // namespace ravelin

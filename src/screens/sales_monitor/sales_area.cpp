@@ -1,12 +1,13 @@
-#include "providers/sales/sales_area.h"
+#include "screens/sales_monitor/sales_area.h"
 
 #include "models/accounts/app_permission.h"
+#include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "navigation/router_redirect.h"
 #include "providers/area_registry.h"
+#include "providers/sales/sales_logic.h"
 #include "providers/sales/sales_monitor_providers.h"
-#include "providers/sales/sales_repositories.h"
-#include "providers/sales/sales_settings.h"
+#include "screens/sales_monitor/dashboard_screen.h"
 
 namespace ravelin {
 
@@ -14,14 +15,14 @@ using namespace navigation;
 
 void registerSalesArea(AreaRegistry& registry)
 {
-    addSalesRepositories(registry.repositories());
-    addSalesSettings(registry.settings());
+    registerSalesLogic(registry);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = kHomePath,
         .title = "Dashboard",
         .icon = "dashboard_outlined",
         .sidebar = SidebarEntry{"", "Dashboard", "dashboard_outlined", "dashboard", 0},
-        .permission = AppPermission::kDashboard});
+        .permission = AppPermission::kDashboard,
+        .builder = [](const PageContext& c) { return new sales::DashboardScreen(c.container); }});
     routes.add({.pattern = kSalesMonitorPath,
         .title = "Sales Monitor",
         .icon = "notifications_outlined",

@@ -1,4 +1,4 @@
-#include "screens/pos/catalogue_notice.h"
+#include "screens/online_store/catalogue_notice.h"
 
 #include "design/widgets/theme.h"
 #include "platform/detached_task.h"
@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace ravelin::pos {
+namespace ravelin::online_store {
 
 CatalogueNotice::CatalogueNotice(state::ProviderContainer& container, QWidget* parent)
     : QFrame(parent), container_(container)
@@ -27,14 +27,28 @@ CatalogueNotice::CatalogueNotice(state::ProviderContainer& container, QWidget* p
     action_ = new QPushButton(this);
     action_->setObjectName(QStringLiteral("catalogueRetry"));
     action_->setAutoDefault(false);
+    connection_ = new QPushButton(kConnectionButton, this);
+    connection_->setObjectName(QStringLiteral("catalogueConnection"));
+    connection_->setAutoDefault(false);
     row->addWidget(text_, 1);
     row->addWidget(action_, 0, Qt::AlignVCenter);
+    row->addWidget(connection_, 0, Qt::AlignVCenter);
     connect(action_, &QPushButton::clicked, this, [this] {
         platform::startDetached(container_.notifier(productsProvider).downloadAll(), QStringLiteral("catalogue"));
+    });
+    connect(connection_, &QPushButton::clicked, this, [this] {
+        if (openSettings_)
+            openSettings_();
     });
     const auto changed = [this](const auto&) { refresh(); };
     ui::follow(this, container_, catalogueDownloadProvider, changed, ui::Now::No);
     ui::follow(this, container_, allProductsCachedProvider, changed, ui::Now::No);
+    refresh();
+}
+
+void CatalogueNotice::offerConnectionSettings(std::function<void()> open)
+{
+    openSettings_ = std::move(open);
     refresh();
 }
 
@@ -67,7 +81,8 @@ void CatalogueNotice::refresh()
         text_->setStyleSheet(style);
     action_->setText(action);
     action_->setVisible(!action.isEmpty());
+    connection_->setVisible(openSettings_ && !action.isEmpty());
     setVisible(!text.isEmpty());
 }
 
-} // namespace ravelin::pos
+} // namespace ravelin::online_store
