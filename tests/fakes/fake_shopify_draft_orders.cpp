@@ -74,7 +74,8 @@ const ObjectType<DraftOrder>& draftOrderType()
             {QStringLiteral("order"),
                 [](Resolver& r, const DraftOrder& d, const Selection& s) {
                     const auto o = r.data().orders.constFind(d.orderId);
-                    return r.objectOrNull(orderType(), o == r.data().orders.constEnd() ? nullptr : &*o, s.selections);
+                    const bool seen = o != r.data().orders.constEnd() && r.data().listed(o->id);
+                    return r.objectOrNull(orderType(), seen ? &*o : nullptr, s.selections);
                 }},
         }};
     return type;
@@ -273,7 +274,7 @@ QJsonValue draftOrders(Resolver& r, const Selection& f)
     QList<const DraftOrder*> found;
     for (const QString& id : r.data().draftOrderOrder) {
         const DraftOrder& draft = *r.data().draftOrders.constFind(id);
-        if (matches(draft, query))
+        if (matches(draft, query) && r.data().listed(draft.id))
             found.append(&draft);
     }
     // Listed as created (which is also by id); newest first when reversed.

@@ -51,19 +51,6 @@ const QString kCardAlreadyTaken = QStringLiteral(
 
 bool calls(const PosSaleRoadHooks& hooks, const auto& hook) { return !hooks.screen.isNull() && bool(hook); }
 
-// A failure after the request may have left: the store may have done the step.
-bool outcomeUnknown(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const StoreOutcomeUnknown&) {
-        return true;
-    } catch (const platform::TransportError& e) {
-        return e.mayHaveArrived();
-    } catch (...) {
-        return false;
-    }
-}
 
 std::shared_ptr<ShopifyGiftCardsApi> storeGiftCards(state::ProviderContainer& container)
 {

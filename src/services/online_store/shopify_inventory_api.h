@@ -35,6 +35,10 @@ public:
     // at most once (a move already done leaves the quantities it changes from behind).
     QCoro::Task<QJsonObject> prepareMove(QList<InventoryMove> moves, QString reference);
     QCoro::Task<> sendMove(QJsonObject prepared, QString idempotencyKey);
+    // The same for any adjustment: its input, each change from the available quantity
+    // read now, to be kept and sent (again, after an unknown outcome) under one key.
+    QCoro::Task<QJsonObject> prepareAdjustment(QList<StockDelta> deltas, QString reason, QString reference);
+    QCoro::Task<> sendAdjustment(QJsonObject prepared, QString idempotencyKey);
     // Sets the available quantities, with the reason "correction"; a level with an
     // expected quantity is set only while the store still holds it. Up to 250 levels go
     // in one request; more are sent 250 at a time after a read that finds every
@@ -60,9 +64,7 @@ private:
     // The available quantity of each item at its location before the change, 250 items
     // a request; an item the store does not know fails with the prefix.
     QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas, QString prefix);
-    // The adjustment's input, each change from the quantity read now.
-    QCoro::Task<QJsonObject> adjustmentInput(QList<StockDelta> deltas, QString reason, QString reference);
-    QCoro::Task<> sendAdjustment(QJsonObject input, QString idempotencyKey);
+
     QCoro::Task<> checkExpectedQuantities(const QList<StockLevelToSet>& levels);
 
     std::shared_ptr<ShopifyClient> client_;
