@@ -260,12 +260,23 @@ QCoro::Task<> SaleCompletion::complete(std::shared_ptr<ShopifyDraftOrdersApi> dr
         if (finalise) {
             QString name;
             std::exception_ptr unfulfilled;
+            std::exception_ptr refused;
             try {
                 name = co_await draftOrders->finaliseBarTab(draftOrderId, locationId, lines);
             } catch (const UnfulfilledOrderException& e) {
                 progress_[key].orderId = e.orderId();
                 progress_[key].orderName = e.orderName();
                 unfulfilled = std::current_exception();
+            } catch (...) {
+                if (!outcomeUnknown(std::current_exception()))
+                    refused = std::current_exception();
+                else
+                    throw;
+            }
+            if (refused) {
+                progress_[key].completionTried = false;
+                co_await record(key);
+                std::rethrow_exception(refused);
             }
             if (unfulfilled) {
                 co_await record(key);
@@ -278,10 +289,18 @@ QCoro::Task<> SaleCompletion::complete(std::shared_ptr<ShopifyDraftOrdersApi> dr
             co_return;
         }
         std::exception_ptr lost;
+        std::exception_ptr refused;
         try {
             completed = co_await draftOrders->completeDraftOrderAsPaid(draftOrderId);
-        } catch (const StoreOutcomeUnknown&) {
-            lost = std::current_exception();
+        } catch (...) {
+            (outcomeUnknown(std::current_exception()) ? lost : refused) = std::current_exception();
+        }
+        if (refused) {
+            // Refused, or never sent: not completed, so a later look finds any
+            // completion the draft has to be another's.
+            progress_[key].completionTried = false;
+            co_await record(key);
+            std::rethrow_exception(refused);
         }
         if (lost) {
             const auto findCompletion = [self, draftOrders, key, draftOrderId] {

@@ -12,6 +12,7 @@
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "providers/operation_journal.h"
 #include "providers/pos/sale_journal_store.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/shell/tab_manager_provider.h"
@@ -36,6 +37,7 @@ void TillFixture::SetUp()
     SignedInStore::SetUp();
     await(boxes.open(PosCartNotifier::kBox));
     await(boxes.open(SaleJournalStore::kBox));
+    await(boxes.open(OperationJournal::kBox));
     await(boxes.open(ParkedCartsNotifier::kBox));
     window.resize(900, 700);
     ShopifyTransport transport;
