@@ -24,6 +24,7 @@
 #include "platform/http_client.h"
 #include "state/provider_container.h"
 
+#include <QJsonArray>
 #include <QPointer>
 
 namespace ravelin {
@@ -44,6 +45,19 @@ const QString kBarLocationMissing = QStringLiteral("The Bar location must be set
 std::optional<QString> setLocation(std::optional<QString> id)
 {
     return id && !id->isEmpty() ? id : std::nullopt;
+}
+
+// Whether the store holds a product of the title that was not there before; if so, it.
+QCoro::Task<bool> madeSince(
+    std::shared_ptr<ShopifyCatalogueApi> catalogue, QString title, QStringList existing, std::optional<ShopifyProduct>& into)
+{
+    for (const ShopifyProduct& product : co_await catalogue->productsTitled(title)) {
+        if (!existing.contains(product.id)) {
+            into = product;
+            co_return true;
+        }
+    }
+    co_return false;
 }
 
 QString createdButNot(const QString& title, const QString& what, const QString& failure)
@@ -254,11 +268,16 @@ QCoro::Task<ShopifyProduct> BarTransferController::createJournaled(
     const LostAnswerPauses pauses = container.read(lostAnswerPausesProvider);
     const auto clock = container.read(clockProvider);
     const QString title = made.title;
-    const auto found = [catalogue, title](std::optional<ShopifyProduct>& into) {
-        return [catalogue, title, &into]() -> QCoro::Task<bool> {
-            into = co_await catalogue->findProductTitled(title);
-            co_return into.has_value();
-        };
+    // A product of the title that was not there before the attempt is the one it made.
+    const auto found = [catalogue, title](QStringList existing, std::optional<ShopifyProduct>& into) {
+        return std::function<QCoro::Task<bool>()>(
+            [catalogue, title, existing, &into] { return madeSince(catalogue, title, existing, into); });
+    };
+    const auto existingOf = [](const OperationEntry& entry) {
+        QStringList ids;
+        for (const QJsonValue& id : entry.inputs.value(QLatin1String("existing")).toArray())
+            ids.append(id.toString());
+        return ids;
     };
     // An earlier attempt whose answer was lost may have made it: looked for first.
     std::optional<OperationEntry> entry;
@@ -267,11 +286,17 @@ QCoro::Task<ShopifyProduct> BarTransferController::createJournaled(
             entry = open;
     }
     std::optional<ShopifyProduct> before;
-    if (entry)
-        co_await readAfterLostAnswer(pauses, entry->step(kCreateStep).unknownSince, clock(), found(before));
+    if (entry) {
+        // Named before the wait: g++ 12 destroys a capturing lambda of a co_await twice.
+        const std::function<QCoro::Task<bool>()> read = found(existingOf(*entry), before);
+        co_await readAfterLostAnswer(pauses, entry->step(kCreateStep).unknownSince, clock(), read);
+    }
     if (!entry) {
+        QJsonArray existing;
+        for (const ShopifyProduct& product : co_await catalogue->productsTitled(title))
+            existing.append(product.id);
         entry = OperationEntry{kNewBarProductKind, platform::uuidV4(), QStringLiteral("New bar product ") + title, clock(),
-            clock(), QJsonObject{{"title", title}}};
+            clock(), QJsonObject{{"title", title}, {"existing", existing}}};
     }
     if (!before) {
         entry->setStep(OperationStep{kCreateStep, OperationStep::Outcome::unknown, clock()});
@@ -287,7 +312,8 @@ QCoro::Task<ShopifyProduct> BarTransferController::createJournaled(
     }
     if (failure && !before && outcomeUnknown(failure)) {
         // The answer was lost: the product may be there, still coming into view.
-        co_await readAfterLostAnswer(pauses, entry->step(kCreateStep).unknownSince, clock(), found(before));
+        const std::function<QCoro::Task<bool>()> read = found(existingOf(*entry), before);
+        co_await readAfterLostAnswer(pauses, entry->step(kCreateStep).unknownSince, clock(), read);
         if (before) {
             failure = nullptr;
             product = co_await catalogue->createProduct(made.cost, stockedAt, made.price, made.productType,

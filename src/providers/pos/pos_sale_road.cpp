@@ -73,6 +73,13 @@ QString maybeDebitedMessage(std::exception_ptr failure, qint64 pence)
         + money::pounds(pence) + QStringLiteral(" on the card. ") + friendlyTerminalError(failure);
 }
 
+// Whether the store holds a card with the note.
+QCoro::Task<bool> foundByNote(std::shared_ptr<ShopifyGiftCardsApi> giftCards, QString note)
+{
+    const std::optional<IssuedGiftCard> card = co_await giftCards->findIssuedByNote(note);
+    co_return card.has_value();
+}
+
 QString staffName(state::ProviderContainer& container)
 {
     const std::optional<AppUser> staff = container.read(currentAppUserProvider);
@@ -633,8 +640,11 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
         try {
             const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
             const QString cardId = *args.giftCardId;
-            found = co_await lookedUp(sale->journal.debitUnknownSince,
-                [giftCards, cardId, note] { return giftCards->hasDebit(cardId, note); });
+            // Named before the wait: g++ 12 destroys a capturing lambda of a co_await twice.
+            const std::function<QCoro::Task<bool>()> read = [giftCards, cardId, note] {
+                return giftCards->hasDebit(cardId, note);
+            };
+            found = co_await lookedUp(sale->journal.debitUnknownSince, read);
         } catch (...) {
             readFailure = std::current_exception();
         }
@@ -761,10 +771,8 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
     if (resumed || lost) {
         try {
             const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
-            found = co_await lookedUp(sale->journal.issueUnknownSince, [giftCards, note]() -> QCoro::Task<bool> {
-                const std::optional<IssuedGiftCard> card = co_await giftCards->findIssuedByNote(note);
-                co_return card.has_value();
-            });
+            const std::function<QCoro::Task<bool>()> read = [giftCards, note] { return foundByNote(giftCards, note); };
+            found = co_await lookedUp(sale->journal.issueUnknownSince, read);
         } catch (...) {
             failure = std::current_exception();
             maybeIssued = true;

@@ -69,10 +69,11 @@ public:
         std::optional<double> price, QString productType, QString status, QString title,
         std::optional<QString> unitSize, QString vendor, NewProductExtras extras = {},
         std::optional<ShopifyProduct> madeBefore = std::nullopt);
-    // The store's product of exactly this title, with its first variant; none when it has
-    // none (the store's title search matches words, so each result's title is compared
-    // whole here). Looks for a product whose creation's answer was lost.
-    QCoro::Task<std::optional<ShopifyProduct>> findProductTitled(QString title);
+    // The store's products of exactly this title (up to 10), each with its first variant
+    // (the store's title search matches words, so each result's title is compared whole
+    // here): what was there before a creation, and then the one it made when its answer
+    // was lost.
+    QCoro::Task<QList<ShopifyProduct>> productsTitled(QString title);
     QCoro::Task<QMap<QString, QString>> getPublications();
     QCoro::Task<> publishProduct(QString productId, QStringList publicationIds);
     QCoro::Task<> deleteProduct(QString productId);

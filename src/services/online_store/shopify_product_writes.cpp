@@ -271,17 +271,18 @@ QCoro::Task<ShopifyProduct> ShopifyCatalogueApi::createProduct(std::optional<dou
     co_return product;
 }
 
-QCoro::Task<std::optional<ShopifyProduct>> ShopifyCatalogueApi::findProductTitled(QString title)
+QCoro::Task<QList<ShopifyProduct>> ShopifyCatalogueApi::productsTitled(QString title)
 {
     QString quoted = title;
     quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
     const QJsonObject data = co_await client_->graphqlWithThrottleRetry(
         QString::fromLatin1(kProductsTitled), jsonObject("query", QStringLiteral("title:\"") + quoted + QStringLiteral("\"")));
+    QList<ShopifyProduct> titled;
     for (const QJsonValue& node : data.value(QLatin1String("products")).toObject().value(QLatin1String("nodes")).toArray()) {
         if (node.toObject().value(QLatin1String("title")).toString() == title)
-            co_return ShopifyProduct::fromJson(node.toObject());
+            titled.append(ShopifyProduct::fromJson(node.toObject()));
     }
-    co_return std::nullopt;
+    co_return titled;
 }
 
 QCoro::Task<QMap<QString, QString>> ShopifyCatalogueApi::getPublications()
