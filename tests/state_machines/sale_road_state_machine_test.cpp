@@ -182,6 +182,19 @@ void checkCarts(Shop& shop)
 
 using Command = rc::state::Command<Model, Shop>;
 
+// Makes the next request naming the write meet the fault.
+void bring(test::ShopDevices& devices, Fault fault, const char* write)
+{
+    switch (fault) {
+    case Fault::none: break;
+    case Fault::lostAnswer: devices.loseAnswer(write); break;
+    case Fault::refusal: devices.refuse(write, "Refused by the state machine"); break;
+    case Fault::lag: devices.lag(true); break;
+    case Fault::killBefore: devices.killAt(write, false); break;
+    case Fault::killAfter: devices.killAt(write, true); break;
+    }
+}
+
 int aTill() { return *rc::gen::inRange(0, kTills); }
 
 struct RingUp : Command {
@@ -212,14 +225,7 @@ struct Pay : Command {
         const PaymentCheck check = shop.road(till).check(args);
         const qsizetype receiptsBefore = shop.receipts.size();
         test::ShopDevices& devices = *shop.devices;
-        switch (fault) {
-        case Fault::none: break;
-        case Fault::lostAnswer: devices.loseAnswer(write); break;
-        case Fault::refusal: devices.refuse(write, "Refused by the state machine"); break;
-        case Fault::lag: devices.lag(true); break;
-        case Fault::killBefore: devices.killAt(write, false); break;
-        case Fault::killAfter: devices.killAt(write, true); break;
-        }
+        bring(devices, fault, write);
         const bool paid = shop.road(till).pay(args, cash ? PosPaymentMethod::cash : PosPaymentMethod::externalCard,
             cash ? args.amountToChargePence() : 0, shop.hooks());
         RC_ASSERT(paid == (check.kind != PaymentCheck::Kind::blocked));
@@ -255,14 +261,7 @@ struct PayTab : Command {
         await(tabs.addItem(opened.localId, shop.barGin, 2));
         const DraftOrder tab = await(tabs.settleTab(opened.localId));
         test::ShopDevices& devices = *shop.devices;
-        switch (fault) {
-        case Fault::none: break;
-        case Fault::lostAnswer: devices.loseAnswer(write); break;
-        case Fault::refusal: devices.refuse(write, "Refused by the state machine"); break;
-        case Fault::lag: devices.lag(true); break;
-        case Fault::killBefore: devices.killAt(write, false); break;
-        case Fault::killAfter: devices.killAt(write, true); break;
-        }
+        bring(devices, fault, write);
         if (shop.road(till).pay(PosPaymentArgs::forBarTab(tab), PosPaymentMethod::externalCard, 0, shop.hooks()))
             shop.settle(till);
         const bool killed = devices.killed();

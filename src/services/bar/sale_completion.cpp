@@ -129,7 +129,9 @@ QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
             co_await self->record(key);
         }
     }
-    const ChargedTab charged{sale.lines, sale.chargedPence};
+    std::optional<ChargedTab> charged;
+    if (sale.chargedPence)
+        charged = ChargedTab{sale.lines, *sale.chargedPence};
     co_await self->complete(draftOrders, key, false, shopLocationId, sale.lines, charged, draft, false);
     const SaleCompletionProgress& done = self->progress_[key];
     co_return ShopSaleOrder{*done.orderId, done.orderName};

@@ -41,7 +41,9 @@ public:
 struct ShopSale {
     QString saleKey;
     QList<DraftOrderLineItem> lines;
-    qint64 chargedPence = 0; // the sale value the draft must total to be completed
+    // The sale value charged: the draft is completed only while it totals this with the
+    // sale's lines; none completes it as it is.
+    std::optional<qint64> chargedPence;
     qint64 reductionPence = 0; // discount and loyalty redemption together
     std::optional<QString> reductionLabel;
     std::optional<QString> customerId;
@@ -83,7 +85,6 @@ public:
     static QString tillSaleKey(const QString& saleKey) { return QStringLiteral("sale:") + saleKey; }
     static QString tabKey(const QString& draftOrderId) { return QStringLiteral("tab:") + draftOrderId; }
 
-    SaleCompletion() = default;
     SaleCompletion(LostAnswerPauses pauses, std::function<QDateTime()> clock)
         : pauses_(std::move(pauses)), clock_(std::move(clock))
     {

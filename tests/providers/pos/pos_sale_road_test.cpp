@@ -72,13 +72,7 @@ protected:
             await(boxes.open(box));
         makeClient();
         documents = std::make_shared<test::RefusingStore>(store);
-        start({
-            state::overrideWithValue(shopifyClientProvider, client),
-            state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, documents),
-            state::overrideWithValue(deviceIdProvider, kTill),
-            state::overrideWithValue(timerFactoryProvider, timers.factory()),
-            state::overrideWithValue(lostAnswerPausesProvider, kShortPauses),
-        });
+        startTill();
         signIn();
         container->notifier(shopLocationIdProvider).set(shopLocation);
         container->notifier(barLocationIdProvider).set(barLocation);
@@ -97,6 +91,18 @@ protected:
         container->notifier(barTabsProvider).waitForSaves();
         kept.clear();
         SignedInStore::TearDown();
+    }
+
+    // The till's container on the store client and the store that refuses when told.
+    void startTill()
+    {
+        start({
+            state::overrideWithValue(shopifyClientProvider, client),
+            state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, documents),
+            state::overrideWithValue(deviceIdProvider, kTill),
+            state::overrideWithValue(timerFactoryProvider, timers.factory()),
+            state::overrideWithValue(lostAnswerPausesProvider, kShortPauses),
+        });
     }
 
     void makeClient()
@@ -687,13 +693,7 @@ protected:
         kept.clear();
         container.reset();
         makeClient();
-        start({
-            state::overrideWithValue(shopifyClientProvider, client),
-            state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, documents),
-            state::overrideWithValue(deviceIdProvider, kTill),
-            state::overrideWithValue(timerFactoryProvider, timers.factory()),
-            state::overrideWithValue(lostAnswerPausesProvider, kShortPauses),
-        });
+        startTill();
         signIn();
         container->notifier(shopLocationIdProvider).set(shopLocation);
         container->notifier(barLocationIdProvider).set(barLocation);
