@@ -67,7 +67,7 @@ QByteArray OperationEntry::toBytes() const
         stepList.append(json);
     }
     QJsonObject json{{"kind", kind}, {"id", id}, {"label", label}, {"startedAt", stamp(startedAt)},
-        {"updatedAt", stamp(updatedAt)}, {"inputs", inputs}, {"steps", stepList},
+        {"updatedAt", stamp(updatedAt.isValid() ? updatedAt : startedAt)}, {"inputs", inputs}, {"steps", stepList},
         {"state", QLatin1String(kOperationStateNames[std::size_t(state)])}};
     if (problem)
         json.insert("problem", *problem);

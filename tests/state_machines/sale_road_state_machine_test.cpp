@@ -195,11 +195,15 @@ void bring(test::ShopDevices& devices, Fault fault, const char* write)
     }
 }
 
-int aTill() { return *rc::gen::inRange(0, kTills); }
+// A value in [low, high), each as likely whatever the run's size (which only bounds how
+// many commands a case has).
+int pick(int low, int high) { return *rc::gen::resize(rc::kNominalSize, rc::gen::inRange(low, high)); }
+int aTill() { return pick(0, kTills); }
+bool aCoin() { return pick(0, 2) == 1; }
 
 struct RingUp : Command {
     int till = aTill();
-    bool card = *rc::gen::arbitrary<bool>();
+    bool card = aCoin();
     void run(const Model&, Shop& shop) const override
     {
         shop.cart(till).addItem(card ? "Kestrel Gift Card" : "Kestrel Gin", shop.shopLocation, card ? shop.card : shop.gin,
@@ -212,9 +216,9 @@ struct RingUp : Command {
 
 struct Pay : Command {
     int till = aTill();
-    bool cash = *rc::gen::arbitrary<bool>();
-    Fault fault = Fault(*rc::gen::inRange(0, 6));
-    const char* write = kSaleWrites[*rc::gen::inRange(0, 4)];
+    bool cash = aCoin();
+    Fault fault = Fault(pick(0, 6));
+    const char* write = kSaleWrites[pick(0, 4)];
     void run(const Model&, Shop& shop) const override
     {
         if (shop.cart(till).state().items.isEmpty()) {
@@ -251,9 +255,9 @@ struct Pay : Command {
 // A tab of two bar gins opened on one till and paid there, with a fault.
 struct PayTab : Command {
     int till = aTill();
-    Fault fault = Fault(*rc::gen::inRange(0, 6));
-    const char* write = kTabWrites[*rc::gen::inRange(0, 2)];
-    bool endedElsewhere = *rc::gen::arbitrary<bool>();
+    Fault fault = Fault(pick(0, 6));
+    const char* write = kTabWrites[pick(0, 2)];
+    bool endedElsewhere = aCoin();
     void run(const Model&, Shop& shop) const override
     {
         BarTabsNotifier& tabs = shop.till(till).notifier(barTabsProvider);

@@ -1,5 +1,6 @@
 #include "support/state_machine_runs.h"
 
+#include <QByteArray>
 #include <QRandomGenerator>
 #include <QtGlobal>
 

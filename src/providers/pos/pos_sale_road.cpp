@@ -300,8 +300,17 @@ QCoro::Task<> PosSaleRoad::giveUp(QString kind, QString id, QString why)
     std::erase_if(unfinished_, [&](const auto& s) { return s->journal.kind() == kind && s->journal.saleKey == id; });
     if (kind == SaleJournal::kTabSaleKind)
         releaseTabEnding(id);
+    const QPointer<PosSaleRoad> self(this);
     auto given = operations().giveUp(kind, id, staffName(container_), why);
     co_await given;
+    if (!self)
+        co_return;
+    // The cart paid as it is a cart of its own again.
+    const PosCartState cart = container_.read(posCartProvider);
+    if (cart.saleKey == id) {
+        auto unmarked = container_.notifier(posCartProvider).replaceSaved(cart.copyWith({.clearSaleKey = true}));
+        co_await unmarked;
+    }
 }
 
 QList<JournaledSale> PosSaleRoad::sales()
@@ -485,7 +494,9 @@ QCoro::Task<PaidSale> PosSaleRoad::complete(std::shared_ptr<Sale> sale, PosSaleR
     if (!sale->journal.isTab()) {
         const PosCartState cart = container_.read(posCartProvider);
         const std::optional<QList<PosCartItem>> left = cart.itemsLeftAfter(sale->args().lineItems.value_or(QList<DraftOrderLineItem>()));
-        if (!cart.saleKey && !cart.items.isEmpty() && left && left->isEmpty()) {
+        // The cart of this sale goes by its key, unless it still names an open sale.
+        const bool named = cart.saleKey && (*cart.saleKey == sale->journal.saleKey || openSale(SaleJournal::kTillSaleKind, *cart.saleKey));
+        if (!named && !cart.items.isEmpty() && left && left->isEmpty()) {
             auto marked = container_.notifier(posCartProvider).replaceSaved(cart.copyWith({.saleKey = sale->journal.saleKey}));
             co_await marked;
             stillHere();

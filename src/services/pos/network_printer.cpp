@@ -242,11 +242,12 @@ QCoro::Task<PrintResult> sendBytes(QByteArray bytes, QString host, NetworkPrinte
     open.readAll();
     while (line.readByte().kind == platform::TcpDescriptor::Kind::Byte) {
     }
-    if (const auto failure = co_await handOver(open, statusRequests(), deadline, host))
-        co_return PrintResult::failure(*failure);
-    const QByteArray early = open.readAll().left(kStatusAnswers);
+    // A connection that went meanwhile is told apart (a reset, an early close) below.
+    QByteArray answers;
+    if (open.state() == QAbstractSocket::ConnectedState && !co_await handOver(open, statusRequests(), deadline, host))
+        answers = open.readAll().left(kStatusAnswers);
     socket.reset();
-    co_return co_await confirm(line, deadline, std::move(host), early);
+    co_return co_await confirm(line, deadline, std::move(host), answers);
 }
 
 } // namespace

@@ -149,7 +149,10 @@ TEST(SaleJournal, WhatItCannotReadFailsWithAReadableMessage)
             SaleJournal::fromEntry(OperationEntry::fromBytes(row.bytes));
             ADD_FAILURE() << row.name << ": read";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith("The sale journal cannot be read: ")) << row.name << ": " << e.what();
+            // The journal's entry, or the sale inside it.
+            EXPECT_TRUE(e.message().startsWith("The sale journal cannot be read: ")
+                || e.message().startsWith("The operation journal cannot be read: "))
+                << row.name << ": " << e.what();
             EXPECT_TRUE(e.message().contains(QLatin1String(row.says))) << row.name << ": " << e.what();
         }
     }

@@ -1,5 +1,6 @@
 #include "support/core/shop_devices.h"
 
+#include "platform/auth/embedded_auth_service.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
 #include "providers/device_providers.h"
@@ -77,6 +78,9 @@ std::unique_ptr<state::ProviderContainer> ShopDevices::build(Device& device)
         state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now_; }),
         state::overrideWithValue(shopifyClientProvider, client),
         state::overrideWithValue(lostAnswerPausesProvider, options_.pauses),
+        // Nobody signs in: the store id is given.
+        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+            std::make_shared<platform::EmbeddedAuthService>(dir_.filePath(QStringLiteral("store.sqlite")), device.id)),
     };
     for (const state::ProviderOverride& extra : options_.extra)
         overrides.push_back(extra);
