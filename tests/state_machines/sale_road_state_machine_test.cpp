@@ -66,6 +66,10 @@ struct Shop {
             till.notifier(barLocationIdProvider).set(barLocation);
             kept.push_back(till.listen(barTabsProvider, [](const auto&, const auto&) {}));
         };
+        options.flush = [](state::ProviderContainer& till) {
+            till.notifier(posCartProvider).waitForSaves();
+            till.notifier(barTabsProvider).waitForSaves();
+        };
         devices = std::make_unique<test::ShopDevices>(std::move(options));
     }
 

@@ -24,12 +24,28 @@ void checkStateMachine(const std::function<void()>& property, StateMachineRuns r
     rc::detail::TestMetadata metadata;
     metadata.id = std::string(test->test_suite_name()) + "/" + test->name();
     metadata.description = test->name();
-    const rc::detail::TestResult result = rc::detail::checkTestable(property, metadata, params);
+    // What the first failing run said: a failure that does not come back when its case
+    // is run again (a race) is still told.
+    std::string firstFailure;
+    const auto told = [&property, &firstFailure] {
+        try {
+            property();
+        } catch (const rc::detail::CaseResult& result) {
+            if (firstFailure.empty() && result.type == rc::detail::CaseResult::Type::Failure)
+                firstFailure = result.description;
+            throw;
+        } catch (const std::exception& e) {
+            if (firstFailure.empty())
+                firstFailure = e.what();
+            throw;
+        }
+    };
+    const rc::detail::TestResult result = rc::detail::checkTestable(told, metadata, params);
     if (result.template is<rc::detail::SuccessResult>())
         return;
     std::ostringstream out;
     rc::detail::printResultMessage(result, out);
-    ADD_FAILURE() << out.str() << "\nSeed " << params.seed << ": run it again with RAVELIN_STATE_MACHINE_SEED="
+    ADD_FAILURE() << out.str() << "\nThe first failing run: " << firstFailure << "\nSeed " << params.seed << ": run it again with RAVELIN_STATE_MACHINE_SEED="
                   << params.seed << " (" << params.maxSuccess << " cases of at most " << params.maxSize << " commands).";
 }
 

@@ -51,6 +51,13 @@ const QString kCardAlreadyTaken = QStringLiteral(
 
 bool calls(const PosSaleRoadHooks& hooks, const auto& hook) { return !hooks.screen.isNull() && bool(hook); }
 
+// Every step checks the road after each wait: the program may have closed meanwhile.
+void stillOpen(const QPointer<PosSaleRoad>& road)
+{
+    if (!road)
+        throw Error(QStringLiteral("The program closed before the sale was completed."));
+}
+
 
 std::shared_ptr<ShopifyGiftCardsApi> storeGiftCards(state::ProviderContainer& container)
 {
@@ -294,15 +301,16 @@ bool PosSaleRoad::finish(const QString& kind, const QString& id, PosSaleRoadHook
 
 QCoro::Task<> PosSaleRoad::giveUp(QString kind, QString id, QString why)
 {
+    const QPointer<PosSaleRoad> self(this);
     if (busy_)
         throw Error(QStringLiteral("A payment is being completed: wait for it to end before giving a sale up."));
     load();
     std::erase_if(unfinished_, [&](const auto& s) { return s->journal.kind() == kind && s->journal.saleKey == id; });
     if (kind == SaleJournal::kTabSaleKind)
         releaseTabEnding(id);
-    const QPointer<PosSaleRoad> self(this);
     auto given = operations().giveUp(kind, id, staffName(container_), why);
     co_await given;
+    stillOpen(self);
     if (!self)
         co_return;
     // The cart paid as it is a cart of its own again.
@@ -537,6 +545,7 @@ QCoro::Task<PaidSale> PosSaleRoad::complete(std::shared_ptr<Sale> sale, PosSaleR
 
 QCoro::Task<> PosSaleRoad::settleCart(std::shared_ptr<Sale> sale)
 {
+    const QPointer<PosSaleRoad> self(this);
     PosCartNotifier& carts = container_.notifier(posCartProvider);
     const PosCartState cart = container_.read(posCartProvider);
     const bool own = cart.saleKey == sale->journal.saleKey;
@@ -559,18 +568,20 @@ QCoro::Task<> PosSaleRoad::settleCart(std::shared_ptr<Sale> sale)
 
 QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
 {
+    const QPointer<PosSaleRoad> self(this);
     const PosPaymentArgs& args = sale->args();
     const std::shared_ptr<SaleCompletion> completion = container_.read(saleCompletionProvider);
     completion->restore(sale->completionKey(), sale->journal.order);
     // Every step of the order reaches the journal before the store is called again.
     // Taken by value: the coroutine outlives the caller's arguments.
-    completion->setProgressListener([weak = std::weak_ptr(sale), this, key = sale->completionKey()](
+    completion->setProgressListener([weak = std::weak_ptr(sale), road = QPointer<PosSaleRoad>(this), key = sale->completionKey()](
                                         QString changed, SaleCompletionProgress progress) -> QCoro::Task<> {
         const std::shared_ptr<Sale> current = weak.lock();
         if (!current || changed != key)
             co_return;
+        stillOpen(road);
         current->journal.order = progress;
-        co_await journal(current);
+        co_await road->journal(current);
     });
     std::exception_ptr failure;
     try {
@@ -611,6 +622,7 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
     } catch (...) {
         failure = std::current_exception();
     }
+    stillOpen(self);
     completion->setProgressListener({});
     if (failure)
         std::rethrow_exception(failure);
@@ -621,6 +633,7 @@ QCoro::Task<> PosSaleRoad::makeOrder(std::shared_ptr<Sale> sale)
 
 QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
 {
+    const QPointer<PosSaleRoad> self(this);
     const PosPaymentArgs& args = sale->args();
     if (!args.giftCardId || args.giftCardPence <= 0) {
         sale->journal.debit = Step::done;
@@ -636,6 +649,7 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
         sale->journal.debit = Step::unknown;
         sale->journal.debitUnknownSince = container_.read(clockProvider)();
         co_await journal(sale);
+        stillOpen(self);
         try {
             const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
             auto debit = giftCards->debitGiftCard(*args.giftCardId, note, double(args.giftCardPence) / 100.0);
@@ -644,6 +658,7 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
             failure = std::current_exception();
             lost = outcomeUnknown(failure);
         }
+        stillOpen(self);
     }
     std::exception_ptr readFailure;
     bool found = false;
@@ -659,6 +674,7 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
         } catch (...) {
             readFailure = std::current_exception();
         }
+        stillOpen(self);
     }
     if (resumed && !readFailure && !found) {
         // Never made: made now, as a debit of its own.
@@ -668,6 +684,7 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
     }
     sale->journal.debit = Step::done;
     co_await journal(sale);
+    stillOpen(self);
     if ((!failure && !resumed) || found)
         co_return;
     const bool mayHaveHappened = readFailure != nullptr;
@@ -681,6 +698,7 @@ QCoro::Task<> PosSaleRoad::debitGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
 
 QCoro::Task<> PosSaleRoad::recordSettlement(std::shared_ptr<Sale> sale)
 {
+    const QPointer<PosSaleRoad> self(this);
     PosSettlementsNotifier& settlements = container_.notifier(posSettlementsNotifierProvider);
     if (sale->journal.settlement == Step::unknown) {
         auto lookUp = settlements.hasTransactionFor(sale->journal.order.orderName, sale->journal.startedAt);
@@ -692,18 +710,20 @@ QCoro::Task<> PosSaleRoad::recordSettlement(std::shared_ptr<Sale> sale)
     }
     sale->journal.settlement = Step::unknown;
     co_await journal(sale);
+    stillOpen(self);
     auto record = settlements.recordTransaction(SettlementLine::of(PaidSale::fromJournal(sale->journal)));
     co_await record;
+    stillOpen(self);
     sale->journal.settlement = Step::done;
     co_await journal(sale);
 }
 
 QCoro::Task<> PosSaleRoad::applyLoyalty(std::shared_ptr<Sale> sale)
 {
+    const QPointer<PosSaleRoad> self(this);
     const PosPaymentArgs& args = sale->args();
     if (!sale->hasCustomer() || sale->journal.award == Step::done)
         co_return;
-    const QPointer<PosSaleRoad> self(this);
     const QString customerId = *args.customerId;
     const QString redeemStep = sale->journal.saleKey + QStringLiteral("-redeem");
     const QString awardStep = sale->journal.saleKey + QStringLiteral("-award");
@@ -716,11 +736,13 @@ QCoro::Task<> PosSaleRoad::applyLoyalty(std::shared_ptr<Sale> sale)
         if (!done) {
             sale->journal.redemption = Step::unknown;
             co_await journal(sale);
+            stillOpen(self);
             auto redeem = container_.notifier(loyaltyAccountProvider(customerId)).redeemPoints(args.redeemPointsSpent, redeemStep);
             co_await redeem;
         }
         sale->journal.redemption = Step::done;
         co_await journal(sale);
+        stillOpen(self);
         if (!self)
             co_return;
     }
@@ -732,10 +754,12 @@ QCoro::Task<> PosSaleRoad::applyLoyalty(std::shared_ptr<Sale> sale)
     if (!awarded) {
         sale->journal.award = Step::unknown;
         co_await journal(sale);
+        stillOpen(self);
         auto award = container_.notifier(loyaltyAccountProvider(customerId))
                          .awardPoints(args.customerEmail, args.customerName.value_or(QString()), args.saleValuePence(),
                              awardStep, sale->journal.earnRate);
         sale->journal.accountAfterAward = co_await award;
+        stillOpen(self);
     } else {
         auto read = container_.read(loyaltyRepositoryProvider)->get(customerId);
         sale->journal.accountAfterAward = co_await read;
@@ -746,6 +770,7 @@ QCoro::Task<> PosSaleRoad::applyLoyalty(std::shared_ptr<Sale> sale)
 
 QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
 {
+    const QPointer<PosSaleRoad> self(this);
     const PosPaymentArgs& args = sale->args();
     if (args.giftCardSalePence <= 0) {
         sale->journal.issue = Step::done;
@@ -764,6 +789,7 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
         sale->journal.issue = Step::unknown;
         sale->journal.issueUnknownSince = container_.read(clockProvider)();
         co_await journal(sale);
+        stillOpen(self);
         try {
             const std::shared_ptr<ShopifyGiftCardsApi> giftCards = storeGiftCards(container_);
             auto issue = giftCards->issueGiftCard(args.customerId, note, args.giftCardSalePence, sale->journal.giftCardCode);
@@ -777,6 +803,7 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
             failure = std::current_exception();
             lost = outcomeUnknown(failure);
         }
+        stillOpen(self);
     }
     bool found = false;
     if (resumed || lost) {
@@ -788,6 +815,7 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
             failure = std::current_exception();
             maybeIssued = true;
         }
+        stillOpen(self);
     }
     if (resumed && !found && !maybeIssued) {
         // Never created: issued now, with the code already chosen.
@@ -800,6 +828,7 @@ QCoro::Task<> PosSaleRoad::issueGiftCard(std::shared_ptr<Sale> sale, PosSaleRoad
     if (sale->journal.giftCardReported)
         sale->journal.giftCardCode.clear();
     co_await journal(sale);
+    stillOpen(self);
     if (!sale->journal.giftCardReported)
         co_return;
     platform::CrashLog::breadcrumb(QStringLiteral("Sale road: gift card not issued: ") + errorMessage(failure));

@@ -43,6 +43,36 @@ bool present(const std::optional<QString>& text) { return text && !text->isEmpty
 
 } // namespace
 
+namespace {
+
+// Each line as the store prices and counts it: a variant by its id, a custom line by its
+// title and unit price in pence; quantities of the same line added up.
+QMap<QString, qint64> countedLines(const QList<DraftOrderLineItem>& lines)
+{
+    QMap<QString, qint64> counted;
+    for (const DraftOrderLineItem& line : lines) {
+        const QString key = line.variantId ? QStringLiteral("v:") + *line.variantId
+                                           : QStringLiteral("c:%1|%2").arg(line.title).arg(pence::fromPounds(line.price));
+        counted[key] += line.quantity;
+    }
+    return counted;
+}
+
+// Why the draft cannot be completed for what was charged; none when it can.
+std::optional<QString> chargedDifference(const DraftOrder& draft, const ChargedTab& charged, bool tab)
+{
+    const qint64 holds = pence::fromPounds(draft.totalPrice);
+    if (countedLines(draft.lineItems) == countedLines(charged.lines) && holds == charged.totalPence)
+        return std::nullopt;
+    const QString what = tab ? QStringLiteral("The tab has changed since it was charged") : QStringLiteral("The sale's draft order has changed since it was charged");
+    return what + QStringLiteral(": the online store holds ") + money::pounds(holds) + QStringLiteral(", and ")
+        + money::pounds(charged.totalPence)
+        + QStringLiteral(" was charged. Nothing was completed: take payment again for what it holds now (the money "
+                         "already taken counts toward it).");
+}
+
+} // namespace
+
 std::optional<SaleCompletionProgress> SaleCompletion::progress(const QString& key) const
 {
     const auto found = progress_.constFind(key);
@@ -132,6 +162,18 @@ QCoro::Task<ShopSaleOrder> SaleCompletion::completeShopSale(
     std::optional<ChargedTab> charged;
     if (sale.chargedPence)
         charged = ChargedTab{sale.lines, *sale.chargedPence};
+    // A sale found under its key already completed (its journal lost, the cart paid
+    // again) goes on only while it is what is charged now: else its order is left as the
+    // store holds it, and nothing of this payment is recorded against it.
+    if (charged && !draft && self->progress_.value(key).orderId) {
+        const std::optional<DraftOrder> found = co_await draftOrders->getBarTab(*self->progress_.value(key).draftOrderId);
+        if (found && chargedDifference(*found, *charged, false))
+            throw Error(QStringLiteral("The online store already holds order %1 made under this cart's sale, for %2, "
+                                       "but %3 is being charged now. Nothing more was done: check what was taken for "
+                                       "%1, then give this sale up and ring up what is left.")
+                    .arg(self->progress_.value(key).orderName, money::pounds(pence::fromPounds(found->totalPrice)),
+                        money::pounds(charged->totalPence)));
+    }
     co_await self->complete(draftOrders, key, false, shopLocationId, sale.lines, charged, draft, false);
     const SaleCompletionProgress& done = self->progress_[key];
     co_return ShopSaleOrder{*done.orderId, done.orderName};
@@ -189,35 +231,6 @@ QCoro::Task<bool> SaleCompletion::adoptCompletion(std::shared_ptr<ShopifyDraftOr
     co_return true;
 }
 
-namespace {
-
-// Each line as the store prices and counts it: a variant by its id, a custom line by its
-// title and unit price in pence; quantities of the same line added up.
-QMap<QString, qint64> countedLines(const QList<DraftOrderLineItem>& lines)
-{
-    QMap<QString, qint64> counted;
-    for (const DraftOrderLineItem& line : lines) {
-        const QString key = line.variantId ? QStringLiteral("v:") + *line.variantId
-                                           : QStringLiteral("c:%1|%2").arg(line.title).arg(pence::fromPounds(line.price));
-        counted[key] += line.quantity;
-    }
-    return counted;
-}
-
-// Why the draft cannot be completed for what was charged; none when it can.
-std::optional<QString> chargedDifference(const DraftOrder& draft, const ChargedTab& charged, bool tab)
-{
-    const qint64 holds = pence::fromPounds(draft.totalPrice);
-    if (countedLines(draft.lineItems) == countedLines(charged.lines) && holds == charged.totalPence)
-        return std::nullopt;
-    const QString what = tab ? QStringLiteral("The tab has changed since it was charged") : QStringLiteral("The sale's draft order has changed since it was charged");
-    return what + QStringLiteral(": the online store holds ") + money::pounds(holds) + QStringLiteral(", and ")
-        + money::pounds(charged.totalPence)
-        + QStringLiteral(" was charged. Nothing was completed: take payment again for what it holds now (the money "
-                         "already taken counts toward it).");
-}
-
-} // namespace
 
 // Takes the sale from where the progress stands to a fulfilled order. The progress is
 // looked up again after every wait: other sales may have been added meanwhile.

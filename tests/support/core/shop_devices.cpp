@@ -120,6 +120,8 @@ bool ShopDevices::killed() const
 state::ProviderContainer& ShopDevices::restart(int index)
 {
     Device& device = *devices_.at(std::size_t(index));
+    if (options_.flush)
+        options_.flush(*device.live);
     device.stopped.push_back(std::move(device.live));
     killOperation_.clear();
     device.live = build(device);

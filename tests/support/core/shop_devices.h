@@ -46,6 +46,10 @@ public:
         // Run on each container once built (at the start and at every restart): the
         // settings the workflow needs, the holders it keeps alive.
         std::function<void(state::ProviderContainer&)> prepare;
+        // Run on a container before it is stopped: waits for the disk writes it has
+        // queued (a cart's draft), which a program killed a moment later would have
+        // made too.
+        std::function<void(state::ProviderContainer&)> flush;
         LostAnswerPauses pauses{{std::chrono::milliseconds(40), std::chrono::milliseconds(80), std::chrono::milliseconds(160)}};
         // Within a lag and the pauses after it, a write the store did is always found.
         int lagMs = 120;
