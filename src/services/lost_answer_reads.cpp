@@ -27,6 +27,8 @@ QCoro::Task<bool> readAfterLostAnswer(LostAnswerPauses pauses, std::optional<QDa
         if (due > elapsed) {
             QTimer pause;
             pause.setSingleShot(true);
+            // Never early: the store is given at least its pause.
+            pause.setTimerType(Qt::PreciseTimer);
             pause.start(due - elapsed);
             co_await pause;
             elapsed = due;

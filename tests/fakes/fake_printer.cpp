@@ -135,11 +135,13 @@ bool FakePrinter::take(QTcpSocket* socket, qsizetype job, const QByteArray& byte
             ++at;
             continue;
         }
-        kept.remove(at, kRequestSize);
         if (resetAfterJob_) {
+            // The job ends where the first request begins.
+            kept.truncate(at);
             reset(socket);
             return false;
         }
+        kept.remove(at, kRequestSize);
         if (answersStatus_ && socket->state() == QAbstractSocket::ConnectedState) {
             socket->write(QByteArray(1, statusByte(n)));
             socket->flush();

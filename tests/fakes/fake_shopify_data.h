@@ -203,10 +203,10 @@ public:
 
     // A new global id of the type ("Product", "Location", …), made now.
     QString nextId(const QString& type);
-    // Whether searches and look-ups show the record of that id yet: with a listing lag,
-    // a draft order, an order reached from its draft, a gift card or a card's
-    // transaction is seen only once it is that old, as a store still at work answers
-    // "not there" at first. The write itself, and reads by id, see it at once.
+    // Whether searches show the record of that id yet: with a listing lag, a draft order,
+    // a product, a gift card or a card's transaction is listed only once it is that old,
+    // as a store still at work answers "not there" at first. The write itself, and reads
+    // by id, see it at once.
     bool listed(const QString& id) const;
     int listingLagMs = 0;
     QString addLocation(const QString& name, bool active, const QString& city);

@@ -74,8 +74,7 @@ const ObjectType<DraftOrder>& draftOrderType()
             {QStringLiteral("order"),
                 [](Resolver& r, const DraftOrder& d, const Selection& s) {
                     const auto o = r.data().orders.constFind(d.orderId);
-                    const bool seen = o != r.data().orders.constEnd() && r.data().listed(o->id);
-                    return r.objectOrNull(orderType(), seen ? &*o : nullptr, s.selections);
+                    return r.objectOrNull(orderType(), o == r.data().orders.constEnd() ? nullptr : &*o, s.selections);
                 }},
         }};
     return type;

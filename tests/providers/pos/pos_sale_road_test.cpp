@@ -8,6 +8,7 @@
 #include "models/pos/pos_settlement.h"
 #include "models/pos/sale_journal.h"
 #include "platform/error.h"
+#include "providers/auth_provider.h"
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/accounts/accounts_settings.h"
@@ -694,7 +695,8 @@ protected:
         container.reset();
         makeClient();
         startTill();
-        signIn();
+        container->notifier(authNotifierProvider).refresh(); // still signed in, as the program starts
+        ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
         container->notifier(shopLocationIdProvider).set(shopLocation);
         container->notifier(barLocationIdProvider).set(barLocation);
         kept.push_back(container->listen(barTabsProvider, [](const auto&, const auto&) {}));
