@@ -279,11 +279,23 @@ QCoro::Task<ShopifyProduct> BarTransferController::createJournaled(
             ids.append(id.toString());
         return ids;
     };
-    // An earlier attempt whose answer was lost may have made it: looked for first.
+    // An earlier attempt whose answer was lost may have made it: looked for first. One
+    // that made it lately (the program ended before its transfer) gives it again.
     std::optional<OperationEntry> entry;
-    for (const OperationEntry& open : journal->entriesOf(kNewBarProductKind)) {
-        if (open.isOpen() && open.inputs.value(QLatin1String("title")).toString() == title)
-            entry = open;
+    std::optional<QString> madeLately;
+    for (const OperationEntry& earlier : journal->entriesOf(kNewBarProductKind)) {
+        if (earlier.inputs.value(QLatin1String("title")).toString() != title)
+            continue;
+        if (earlier.isOpen())
+            entry = earlier;
+        else if (earlier.state == OperationEntry::State::done)
+            madeLately = earlier.step(kCreateStep).produced.value(QLatin1String("productId")).toString();
+    }
+    if (!entry && madeLately) {
+        for (const ShopifyProduct& product : co_await catalogue->productsTitled(title)) {
+            if (product.id == *madeLately)
+                co_return product;
+        }
     }
     std::optional<ShopifyProduct> before;
     if (entry) {

@@ -66,7 +66,8 @@ private:
     // store refused it with nothing moved, else kept with its problem.
     QCoro::Task<BarShotPricing> runJournaled(OperationEntry entry);
     // Creates the product on the journal: an attempt whose answer was lost is looked for
-    // in the store (by its title, with growing pauses) before another is made.
+    // in the store (by its title, with growing pauses) before another is made, and one
+    // made by an attempt of the last days is given again.
     QCoro::Task<ShopifyProduct> createJournaled(
         std::shared_ptr<ShopifyCatalogueApi> catalogue, NewBarProduct made, QStringList stockedAt, NewProductExtras extras);
     void downloadCatalogue();
