@@ -648,7 +648,8 @@ TEST_F(SaleRoadLostAnswers, TheReceiptDoesNotWaitForTheStatusPageOfAnOrderFoundA
     ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
     ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
     EXPECT_TRUE(display().value("receipt").toMap().value("orderStatusUrl").isNull());
-    EXPECT_EQ(operations("OrderStatusUrl"), 1);
+    // The look-up runs beside the receipt, so it may be sent after the receipt shows.
+    EXPECT_TRUE(processUntil([&] { return operations("OrderStatusUrl") == 1; }));
 }
 
 } // namespace
