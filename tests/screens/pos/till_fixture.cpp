@@ -32,6 +32,11 @@ QCoro::Task<CachedCatalogue> ready(CachedCatalogue cached) { co_return cached; }
 
 } // namespace
 
+namespace {
+// The reads after a lost answer, shortened.
+const LostAnswerPauses kTillPauses{{std::chrono::milliseconds(50), std::chrono::milliseconds(100), std::chrono::milliseconds(200)}};
+} // namespace
+
 void TillFixture::SetUp()
 {
     SignedInStore::SetUp();
@@ -44,7 +49,8 @@ void TillFixture::SetUp()
     transport.baseUrl = shop.baseUrl();
     client = std::make_shared<ShopifyClient>(shop.domain(), shop.accessToken(), ShopifyClient::kApiVersion, transport);
     start({state::overrideWithValue(shopifyClientProvider, client),
-        state::overrideWithValue(areaRegistryProvider, app::applicationAreas())});
+        state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+        state::overrideWithValue(lostAnswerPausesProvider, kTillPauses)});
     signIn();
 }
 
@@ -106,7 +112,8 @@ void TillFixture::restart(std::vector<state::ProviderOverride> overrides)
     container.reset();
     // A later override of one provider replaces an earlier one.
     std::vector<state::ProviderOverride> all{state::overrideWithValue(shopifyClientProvider, client),
-        state::overrideWithValue(areaRegistryProvider, app::applicationAreas())};
+        state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+        state::overrideWithValue(lostAnswerPausesProvider, kTillPauses)};
     std::move(overrides.begin(), overrides.end(), std::back_inserter(all));
     start(std::move(all));
     container->notifier(authNotifierProvider).refresh();
