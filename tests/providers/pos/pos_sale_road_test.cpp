@@ -43,6 +43,11 @@ namespace {
 const QString kRefused = test::RefusingStore::kRefused;
 // The reads after a lost answer: long enough for the fake store's listing lag below.
 const LostAnswerPauses kShortPauses{{std::chrono::milliseconds(100), std::chrono::milliseconds(200), std::chrono::milliseconds(400)}};
+// Where an answer is lost: the till waits this long for the store, and the store answers
+// well after it. Every other request is answered at once, so even on a loaded machine it
+// comes within the wait.
+constexpr int kLostAfterMs = 1500;
+constexpr int kAnsweredAfterMs = 4000;
 // The store's top-level errors speak of gift cards and no card comes back: it may exist.
 const Fault maybeIssued{.kind = Fault::Kind::GraphqlErrors, .match = "IssueGiftCard",
     .messages = {"Access denied for field giftCardCreate"}, .withData = true};
@@ -579,7 +584,7 @@ namespace {
 // The store's answer to each write of a sale arriving only after the till stopped waiting.
 class SaleRoadLostAnswers : public SaleRoad {
 protected:
-    SaleRoadLostAnswers() { storeTimeoutMs = 400; }
+    SaleRoadLostAnswers() { storeTimeoutMs = kLostAfterMs; }
 };
 
 TEST_F(SaleRoadLostAnswers, EachLostAnswerIsLookedUpSoTheMessageTellsWhatTheStoreHoldsAndNothingIsDoneTwice)
@@ -608,7 +613,7 @@ TEST_F(SaleRoadLostAnswers, EachLostAnswerIsLookedUpSoTheMessageTellsWhatTheStor
         if (row.refused)
             shop.inject({.kind = Fault::Kind::UserErrors, .match = row.operation, .messages = {"Gift card is disabled"}});
         else
-            shop.answerLate(row.operation, 1500);
+            shop.answerLate(row.operation, kAnsweredAfterMs);
         if (row.unreadable)
             shop.inject({.kind = Fault::Kind::HttpStatus, .match = "GiftCardDebits", .status = 403});
         pay(args, PosPaymentMethod::cash, 6000);
@@ -641,7 +646,7 @@ TEST_F(SaleRoadLostAnswers, TheReceiptDoesNotWaitForTheStatusPageOfAnOrderFoundA
     cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
     // The completion's answer is lost, so the order is found again without its status
     // page, which is then looked up and does not answer.
-    shop.answerLate("draftOrderComplete", 1500);
+    shop.answerLate("draftOrderComplete", kAnsweredAfterMs);
     shop.inject({.kind = Fault::Kind::Slow, .match = "OrderStatusUrl", .delayMs = 600'000});
     pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
     // The status page answers only after ten minutes: the receipt came without it.
@@ -873,10 +878,10 @@ TEST_F(SaleRoadFault, AFinishedSaleStaysListedWithItsReceipt)
 
 TEST_F(SaleRoadFault, AGiftCardWhoseAnswerWasLostIsFoundWithTheCodeTheTillChose)
 {
-    storeTimeoutMs = 400;
+    storeTimeoutMs = kLostAfterMs;
     restart();
     const PosPaymentArgs args = fullTillSale();
-    shop.answerLate("giftCardCreate", 1500);
+    shop.answerLate("giftCardCreate", kAnsweredAfterMs);
     pay(args, PosPaymentMethod::cash, 6000);
     ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
     EXPECT_TRUE(seen.dialogs.isEmpty());
@@ -913,13 +918,13 @@ TEST_F(SaleRoadFault, AJournalThatCannotBeReadIsSaidAndTheCartsSaleIsLookedUpNot
 
 TEST_F(SaleRoadFault, ALostAnswerIsReadAgainWhileTheStoreIsStillAtWork)
 {
-    storeTimeoutMs = 400;
+    storeTimeoutMs = kLostAfterMs;
     restart();
-    // What the store did shows in its listings only 600 ms later: a read at once after
-    // the 400 ms the till waited would not see the debit.
-    shop.data().listingLagMs = 600;
+    // What the store did shows in its listings only 200 ms after the till stopped
+    // waiting: a read at once would not see the debit.
+    shop.data().listingLagMs = kLostAfterMs + 200;
     const PosPaymentArgs args = fullTillSale();
-    shop.answerLate("giftCardDebit", 1500);
+    shop.answerLate("giftCardDebit", kAnsweredAfterMs);
     pay(args, PosPaymentMethod::cash, 6000);
     ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
     EXPECT_TRUE(seen.debitMessages.isEmpty()) << "nobody is told to debit by hand: " << lines(seen.debitMessages);
