@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <algorithm>
 
@@ -82,13 +81,7 @@ QByteArray OperationEntry::toBytes() const
 
 OperationEntry OperationEntry::fromBytes(QByteArrayView bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &error);
-    const StrictJsonFields top(document.object(), kPrefix, QStringLiteral("the operation's"));
-    if (error.error != QJsonParseError::NoError)
-        top.fail(error.errorString());
-    if (!document.isObject())
-        top.fail(QStringLiteral("it is not an object"));
+    const StrictJsonFields top = StrictJsonFields::ofDocument(bytes, kPrefix, QStringLiteral("the operation's"));
     OperationEntry entry;
     entry.kind = top.text("kind");
     entry.id = top.text("id");

@@ -2,6 +2,8 @@
 
 #include "platform/error.h"
 
+#include <QJsonDocument>
+
 #include <cmath>
 
 namespace ravelin {
@@ -9,6 +11,18 @@ namespace ravelin {
 namespace {
 // Doubles lose whole numbers past 2^53.
 constexpr double kLargestWhole = 9'007'199'254'740'991.0;
+}
+
+StrictJsonFields StrictJsonFields::ofDocument(QByteArrayView bytes, QString prefix, QString where)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &error);
+    StrictJsonFields fields(document.object(), std::move(prefix), std::move(where));
+    if (error.error != QJsonParseError::NoError)
+        fields.fail(error.errorString());
+    if (!document.isObject())
+        fields.fail(QStringLiteral("it is not an object"));
+    return fields;
 }
 
 void StrictJsonFields::fail(const QString& what) const { throw Error(prefix_ + what + QStringLiteral(".")); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -21,6 +22,10 @@ public:
         : object_(std::move(object)), prefix_(std::move(prefix)), where_(std::move(where))
     {
     }
+
+    // The fields of the JSON object `bytes` hold; fails as above where they hold no
+    // object (not JSON, or another kind of value).
+    static StrictJsonFields ofDocument(QByteArrayView bytes, QString prefix, QString where);
 
     const QJsonObject& object() const { return object_; }
     bool contains(const QString& key) const { return object_.contains(key); }

@@ -4,6 +4,7 @@
 // same disk, a damaged journal, tabs ended another way and sales given up. After every
 // command nothing is doubled, nothing lost, and money recorded equals money charged.
 #include "fakes/fake_shopify_data.h"
+#include "models/pos/paid_sale.h"
 #include "models/pos/pos_settlement.h"
 #include "models/pos/sale_journal.h"
 #include "providers/accounts/accounts_settings.h"
@@ -51,6 +52,8 @@ struct Shop {
     std::unique_ptr<test::ShopDevices> devices;
     QString shopLocation, barLocation, gin, barGin, card;
     QHash<QString, PaidSale> receipts;
+    // The orders of tabs paid on the store's own terminal: none of their takings are the tills'.
+    QSet<QString> paidElsewhere;
     QStringList failures;
     QObject screen;
     // Each till's cart as rung up ("gin", "card" for each unit), as it must stay until a
@@ -122,6 +125,17 @@ QStringList cartLines(const Shop& shop, const PosCartState& cart)
     return lines;
 }
 
+// What a receipt sold, in the same terms as a cart's lines.
+QStringList receiptLines(const PaidSale& sale)
+{
+    QStringList lines;
+    for (const PaidSaleLine& line : sale.lines) {
+        for (qint64 unit = 0; unit < line.quantity; ++unit)
+            lines.append(line.giftCard ? QStringLiteral("card") : QStringLiteral("gin"));
+    }
+    return lines;
+}
+
 qint64 penceOf(const QString& amount) { return qint64(std::llround(amount.toDouble() * 100)); }
 
 // The shop's invariants after a command: each sale one order at most, each order one
@@ -161,6 +175,10 @@ void checkShop(Shop& shop)
     }
     for (auto it = linesOfOrder.cbegin(); it != linesOfOrder.cend(); ++it)
         RC_ASSERT(it.value() == 1);
+    for (const auto& order : data.orders) {
+        if (shop.paidElsewhere.contains(order.id))
+            RC_ASSERT(!linesOfOrder.contains(order.name) && !shop.receipts.contains(order.name));
+    }
     for (const PaidSale& receipt : std::as_const(shop.receipts)) {
         RC_ASSERT(orderTotal.value(receipt.orderName, -1) == receipt.saleValuePence);
         RC_ASSERT(linesOfOrder.value(receipt.orderName) == 1);
@@ -278,7 +296,7 @@ struct PayTab : Command {
             devices.restart(till);
         // The other till pays the tab on the store's own terminal meanwhile.
         if (endedElsewhere && shop.devices->shop().data().draftOrders.value(tab.id).status == QStringLiteral("OPEN"))
-            shop.devices->shop().data().completeDraftOrder(tab.id, false);
+            shop.paidElsewhere.insert(shop.devices->shop().data().completeDraftOrder(tab.id, false));
         checkCarts(shop);
         checkShop(shop);
     }
@@ -294,14 +312,23 @@ struct Resume : Command {
     int till = aTill();
     void run(const Model&, Shop& shop) const override
     {
+        const QHash<QString, PaidSale> before = shop.receipts;
         if (shop.road(till).resume(shop.hooks()))
             shop.settle(till);
         // A sale finished of the cart on the till takes its lines off, and no others.
+        QStringList sold;
+        for (auto it = shop.receipts.cbegin(); it != shop.receipts.cend(); ++it) {
+            if (!before.contains(it.key()) && !it->barTab)
+                sold += receiptLines(*it);
+        }
         QStringList& expected = shop.carts[std::size_t(till)];
         const QStringList now = cartLines(shop, shop.cart(till).state());
-        QStringList left = expected;
+        QStringList taken = expected;
         for (const QString& line : now)
-            RC_ASSERT(left.removeOne(line));
+            RC_ASSERT(taken.removeOne(line));
+        taken.sort();
+        sold.sort();
+        RC_ASSERT(taken == sold);
         expected = now;
         checkShop(shop);
     }

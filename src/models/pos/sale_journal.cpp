@@ -4,9 +4,7 @@
 #include "utils/strict_json_fields.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QRegularExpression>
 
 #include <array>
@@ -242,13 +240,7 @@ SaleJournal SaleJournal::fromEntry(const OperationEntry& entry)
 
 SaleJournal SaleJournal::fromLegacyBytes(QByteArrayView bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &error);
-    const StrictJsonFields read(document.object(), kPrefix, QStringLiteral("the sale's"));
-    if (error.error != QJsonParseError::NoError)
-        read.fail(error.errorString());
-    if (!document.isObject())
-        read.fail(QStringLiteral("it is not an object"));
+    const StrictJsonFields read = StrictJsonFields::ofDocument(bytes, kPrefix, QStringLiteral("the sale's"));
     SaleJournal journal;
     journal.saleKey = read.text("saleKey");
     if (journal.saleKey.isEmpty())

@@ -400,15 +400,16 @@ QCoro::Task<bool> PosSaleRoad::lookedUp(std::optional<QDateTime> since, std::fun
 QCoro::Task<> PosSaleRoad::runAll(std::vector<std::shared_ptr<Sale>> sales, PosSaleRoadHooks hooks)
 {
     const QPointer<PosSaleRoad> self(this);
-    for (const std::shared_ptr<Sale>& sale : sales) {
-        co_await run(sale, hooks);
+    if (sales.empty())
+        end();
+    for (std::size_t i = 0; i < sales.size(); ++i) {
+        co_await run(sales[i], hooks, i + 1 == sales.size());
         if (!self)
             co_return;
     }
-    end();
 }
 
-QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks)
+QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks, bool last)
 {
     const QPointer<PosSaleRoad> self(this);
     std::optional<PaidSale> receipt;
@@ -425,6 +426,9 @@ QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hook
         tabClaims_.remove(sale->args().draftOrder->id);
     if (receipt) {
         std::erase(unfinished_, sale);
+        // The till is free before the screen hears how its last sale went.
+        if (last)
+            end();
         if (calls(hooks, hooks.completed))
             hooks.completed(*receipt);
         co_return;
@@ -477,6 +481,8 @@ QCoro::Task<> PosSaleRoad::run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hook
             QString(), QStringLiteral("sale road"));
     platform::CrashLog::breadcrumb(QStringLiteral("Sale road stopped: ") + errorMessage(failure));
     showBasket();
+    if (last)
+        end();
     if (calls(hooks, hooks.failed))
         hooks.failed(text);
 }

@@ -156,7 +156,8 @@ private:
     std::shared_ptr<Sale> tillSaleFor(const PosPaymentArgs& args);
     void start(std::vector<std::shared_ptr<Sale>> sales, PosSaleRoadHooks hooks);
     QCoro::Task<> runAll(std::vector<std::shared_ptr<Sale>> sales, PosSaleRoadHooks hooks);
-    QCoro::Task<> run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
+    // Ends the road (the till free again) after the last sale, before its hooks are called.
+    QCoro::Task<> run(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks, bool last);
     // Steps 1 to 10; gives the paid sale. Stops with the failure of the first step that fails.
     QCoro::Task<PaidSale> complete(std::shared_ptr<Sale> sale, PosSaleRoadHooks hooks);
     QCoro::Task<> makeOrder(std::shared_ptr<Sale> sale);
