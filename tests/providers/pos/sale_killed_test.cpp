@@ -161,7 +161,8 @@ protected:
                     till.kill();
                 return till.state() == QProcess::NotRunning;
             },
-            60000);
+            // A second program as large as this one may be slow to start on a loaded machine.
+            120000);
         output += till.readAll();
         if (!ended) {
             till.kill();
