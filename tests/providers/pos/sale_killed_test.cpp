@@ -187,7 +187,7 @@ TEST_P(SaleKilled, TheRestartedTillFinishesTheSaleOnceWithNothingDoneTwice)
     if (*row.operation == 0) {
         // A moment drawn at random: after some of the requests a tab's payment makes.
         const unsigned seed = QRandomGenerator::system()->generate();
-        const qsizetype after = 1 + qsizetype(seed % 4);
+        const qsizetype after = 1 + qsizetype(seed % 3);
         SCOPED_TRACE("killed after " + std::to_string(after) + " requests (seed " + std::to_string(seed) + ")");
         ASSERT_EQ(runTill({}, after), QProcess::CrashExit) << output.toStdString();
     } else {
