@@ -13,7 +13,17 @@ FakeShopifyData::FakeShopifyData()
 
 QString FakeShopifyData::nextId(const QString& type)
 {
-    return QStringLiteral("gid://shopify/%1/%2").arg(type).arg(++lastId_);
+    const QString id = QStringLiteral("gid://shopify/%1/%2").arg(type).arg(++lastId_);
+    madeAt_.insert(id, std::chrono::steady_clock::now());
+    return id;
+}
+
+bool FakeShopifyData::listed(const QString& id) const
+{
+    if (listingLagMs <= 0)
+        return true;
+    const auto made = madeAt_.constFind(id);
+    return made == madeAt_.constEnd() || std::chrono::steady_clock::now() - *made >= std::chrono::milliseconds(listingLagMs);
 }
 
 QString FakeShopifyData::addLocation(const QString& name, bool active, const QString& city)

@@ -282,8 +282,10 @@ QCoro::Task<> BarTabsNotifier::deleteTab(QString localId)
             co_return;
     }
     self->removeTab(localId);
-    if (!tab.isLocal())
+    if (!tab.isLocal()) {
         self->signalChange();
+        self->givePaymentUp(tab.id, QStringLiteral("The tab was deleted (or moved to the till cart) on this till."));
+    }
 }
 
 QCoro::Task<> BarTabsNotifier::changeLines(QString localId, LineChange change, std::optional<DraftOrderLineItem> firstLine)

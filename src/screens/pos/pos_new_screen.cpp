@@ -10,6 +10,7 @@
 #include "providers/device_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_sale_road.h"
+#include "screens/pos/unfinished_sales_dialog.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/shell/till_idle_providers.h"
@@ -94,6 +95,12 @@ PosNewScreen::PosNewScreen(state::ProviderContainer& container, navigation::Rout
 void PosNewScreen::finishJournaledSale()
 {
     const std::shared_ptr<PosSaleRoad> road = container_.read(posSaleRoadProvider);
+    // A journaled sale that could not be read is said at once: it may be in the store.
+    if (!road->setAside().isEmpty()) {
+        ui::showStayingMessage(this, PosSaleRoad::kSaleMayBeInStore + QStringLiteral("."), QStringLiteral("Show"), [this] {
+            (new UnfinishedSalesDialog(container_, router_, window()))->open();
+        });
+    }
     const std::optional<QString> label = road->finishingLabel();
     if (!label || road->isBusy())
         return;
@@ -203,6 +210,7 @@ QWidget* PosNewScreen::buildHeader(bool wide)
     QToolButton* transfer = toolButton(QStringLiteral("move_down"), QStringLiteral("Transfer bottle to Bar"), header);
     connect(transfer, &QToolButton::clicked, this, [this] { openTransferToBar(container_, this); });
     row->addWidget(transfer);
+    row->addWidget(unfinishedSalesButton(container_, router_, header));
     QToolButton* endOfDay = toolButton(QStringLiteral("summarize"), QStringLiteral("End of Day"), header);
     connect(endOfDay, &QToolButton::clicked, this,
         [this] { container_.notifier(tabManagerProvider).openOrFocus(kSettlementPath); });

@@ -158,7 +158,7 @@ QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(
     co_return quantities;
 }
 
-QCoro::Task<QJsonObject> ShopifyInventoryApi::adjustmentInput(QList<StockDelta> deltas, QString reason, QString reference)
+QCoro::Task<QJsonObject> ShopifyInventoryApi::prepareAdjustment(QList<StockDelta> deltas, QString reason, QString reference)
 {
     QList<StockDelta> notStocked;
     const QMap<QString, qint64> from = co_await startingQuantities(deltas, QStringLiteral("Transfer failed: "), &notStocked);
@@ -211,7 +211,7 @@ QCoro::Task<> ShopifyInventoryApi::sendAdjustment(QJsonObject input, QString ide
 QCoro::Task<> ShopifyInventoryApi::adjustInventoryDeltas(
     QList<StockDelta> deltas, QString reason, QString reference, QString idempotencyKey)
 {
-    const QJsonObject input = co_await adjustmentInput(std::move(deltas), std::move(reason), std::move(reference));
+    const QJsonObject input = co_await prepareAdjustment(std::move(deltas), std::move(reason), std::move(reference));
     const QString key = idempotencyKey.isEmpty() ? platform::uuidV4() : std::move(idempotencyKey);
     co_await sendAdjustment(input, key);
 }
@@ -238,7 +238,7 @@ QCoro::Task<> ShopifyInventoryApi::moveInventory(QList<InventoryMove> moves, QSt
 
 QCoro::Task<QJsonObject> ShopifyInventoryApi::prepareMove(QList<InventoryMove> moves, QString reference)
 {
-    return adjustmentInput(moveDeltas(moves), QStringLiteral("movement_created"), std::move(reference));
+    return prepareAdjustment(moveDeltas(moves), QStringLiteral("movement_created"), std::move(reference));
 }
 
 QCoro::Task<> ShopifyInventoryApi::sendMove(QJsonObject prepared, QString idempotencyKey)

@@ -45,6 +45,12 @@ public:
     // at most once (a move already done leaves the quantities it changes from behind).
     QCoro::Task<QJsonObject> prepareMove(QList<InventoryMove> moves, QString reference);
     QCoro::Task<> sendMove(QJsonObject prepared, QString idempotencyKey);
+    // The same for any adjustment: its input, each change from the available quantity
+    // read now, to be kept and sent (again, after an unknown outcome) under one key. Items
+    // not stocked where they change fail it with InventoryNotStockedException before
+    // anything is sent.
+    QCoro::Task<QJsonObject> prepareAdjustment(QList<StockDelta> deltas, QString reason, QString reference);
+    QCoro::Task<> sendAdjustment(QJsonObject prepared, QString idempotencyKey);
     // Sets the available quantities, with the reason "correction"; a level with an
     // expected quantity is set only while the store still holds it. Up to 250 levels go
     // in one request; more are sent 250 at a time after a read that finds every
@@ -72,10 +78,7 @@ private:
     // location does not stock counts 0, and is added to `notStocked` when given.
     QCoro::Task<QMap<QString, qint64>> startingQuantities(
         const QList<StockDelta>& deltas, QString prefix, QList<StockDelta>* notStocked = nullptr);
-    // The adjustment's input, each change from the quantity read now. Items not stocked
-    // where they change fail it with InventoryNotStockedException before anything is sent.
-    QCoro::Task<QJsonObject> adjustmentInput(QList<StockDelta> deltas, QString reason, QString reference);
-    QCoro::Task<> sendAdjustment(QJsonObject input, QString idempotencyKey);
+
     QCoro::Task<> checkExpectedQuantities(const QList<StockLevelToSet>& levels);
 
     std::shared_ptr<ShopifyClient> client_;
