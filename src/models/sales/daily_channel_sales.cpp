@@ -2,12 +2,18 @@
 
 #include "platform/whole_number.h"
 #include "utils/json_text_writer.h"
+#include "utils/pence.h"
 
 #include <cmath>
 
 namespace ravelin {
 
 namespace {
+
+double pounds(qint64 pence) { return double(pence) / 100; }
+
+// A sum of costs to the penny.
+double roundedPounds(double amount) { return pounds(pence::fromPounds(amount)); }
 
 // Every field with its key, in declaration order.
 template <typename F>
@@ -106,6 +112,12 @@ DailyChannelSales DailyChannelSales::fromJson(const QJsonObject& json)
 QByteArray DailyChannelSales::toJson() const
 {
     JsonTextWriter out;
+    writeJson(out);
+    return out.take();
+}
+
+void DailyChannelSales::writeJson(JsonTextWriter& out) const
+{
     out.beginObject();
     DailyChannelSales copy = *this;
     forEachField(copy, [&](const char* key, auto& v) {
@@ -116,7 +128,59 @@ QByteArray DailyChannelSales::toJson() const
             out.integer(v);
     });
     out.endObject();
-    return out.take();
+}
+
+void DailyChannelTally::addRevenue(SalesChannel channel, qint64 pence)
+{
+    qint64& sum = channelPence_[size_t(channel)];
+    sum = pence::add(sum, pence);
+}
+
+void DailyChannelTally::addCustomSale(qint64 pence)
+{
+    customSalePence_ = pence::add(customSalePence_, pence);
+    customSaleOrders_ = pence::add(customSaleOrders_, 1);
+}
+
+void DailyChannelTally::addZeroedUnits(qint64 units) { appZeroedUnits_ = pence::add(appZeroedUnits_, units); }
+
+void DailyChannelTally::addCosted(double cost, qint64 units, bool estimated)
+{
+    const double lineCost = cost * double(units);
+    cogs_ += lineCost;
+    if (estimated)
+        cogsEstimated_ += lineCost;
+    costedUnits_ = pence::add(costedUnits_, units);
+}
+
+void DailyChannelTally::addUncosted(qint64 units) { uncostedUnits_ = pence::add(uncostedUnits_, units); }
+
+void DailyChannelTally::add(const DailyChannelSales& s)
+{
+    for (size_t i = 0; i < channelPence_.size(); ++i)
+        addRevenue(SalesChannel(i), pence::fromPounds(s.revenue(SalesChannel(i))));
+    appZeroedUnits_ = pence::add(appZeroedUnits_, s.appZeroedUnits);
+    customSalePence_ = pence::add(customSalePence_, pence::fromPounds(s.customSaleRevenue));
+    customSaleOrders_ = pence::add(customSaleOrders_, s.customSaleOrders);
+    cogs_ += s.cogs;
+    cogsEstimated_ += s.cogsEstimated;
+    costedUnits_ = pence::add(costedUnits_, s.costedUnits);
+    uncostedUnits_ = pence::add(uncostedUnits_, s.uncostedUnits);
+}
+
+DailyChannelSales DailyChannelTally::sales() const
+{
+    DailyChannelSales s;
+    for (size_t i = 0; i < channelPence_.size(); ++i)
+        s = s.addingTo(SalesChannel(i), pounds(channelPence_[i]));
+    s.appZeroedUnits = appZeroedUnits_;
+    s.customSaleRevenue = pounds(customSalePence_);
+    s.customSaleOrders = customSaleOrders_;
+    s.cogs = roundedPounds(cogs_);
+    s.cogsEstimated = roundedPounds(cogsEstimated_);
+    s.costedUnits = costedUnits_;
+    s.uncostedUnits = uncostedUnits_;
+    return s;
 }
 
 } // namespace ravelin
