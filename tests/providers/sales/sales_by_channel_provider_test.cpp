@@ -19,27 +19,33 @@ QJsonObject thisApp() { return QJsonObject{{"app", QJsonObject{{"title", "Raveli
 // A shop gin with a unit cost, a shop rum without one, and the configured bar's house
 // gin, sold on 3 and 4 June 2026; the catalogue cache holds them.
 struct ChannelDevice : SalesDevice {
-    QString gin = store.addProduct("Kestrel Gin", {"30.00"});
-    QString rum = store.addProduct("Harbour Rum", {"14.40"});
-    QString house = store.addProduct("Copper Still house gin", {"5.20"});
-    QString ginVariant = store.product(gin).variantIds[0];
-    QString rumVariant = store.product(rum).variantIds[0];
-    QString houseVariant = store.product(house).variantIds[0];
+    QString gin = shopify.addProduct("Kestrel Gin", {"30.00"});
+    QString rum = shopify.addProduct("Harbour Rum", {"14.40"});
+    QString house = shopify.addProduct("Copper Still house gin", {"5.20"});
+    QString ginVariant = shopify.product(gin).variantIds[0];
+    QString rumVariant = shopify.product(rum).variantIds[0];
+    QString houseVariant = shopify.product(house).variantIds[0];
 
     void SetUp() override
     {
         SalesDevice::SetUp();
+        struct Sold {
+            QString variantId;
+            const char* title;
+            const char* price;
+            std::optional<double> unitCost;
+        };
+        const Sold sold[] = {{ginVariant, "Kestrel Gin", "30.00", 2.50}, {rumVariant, "Harbour Rum", "14.40", std::nullopt},
+            {houseVariant, "Copper Still house gin", "5.20", std::nullopt}};
         Catalogue catalogue;
-        for (const auto& [id, title, price, cost] : {std::tuple{ginVariant, "Kestrel Gin", "30.00", std::optional(2.50)},
-                 std::tuple{rumVariant, "Harbour Rum", "14.40", std::optional<double>()},
-                 std::tuple{houseVariant, "Copper Still house gin", "5.20", std::optional<double>()}}) {
+        for (const Sold& s : sold) {
             ShopifyProduct p;
-            p.id = id + "-product";
-            p.title = title;
+            p.id = s.variantId + "-product";
+            p.title = s.title;
             ProductVariant v;
-            v.id = id;
-            v.price = price;
-            v.unitCost = cost;
+            v.id = s.variantId;
+            v.price = s.price;
+            v.unitCost = s.unitCost;
             p.variants.append(v);
             catalogue.append(makeProductRecord(p));
         }
@@ -49,6 +55,7 @@ struct ChannelDevice : SalesDevice {
         order("2026-06-03T13:00:00Z", "0.00", {line(ginVariant, 3, "30.00")}, {"pos-sale"}, thisApp());
         order("2026-06-04T10:00:00Z", "5.00", {line(QString(), 1, "5.00")}, {"pos-sale"}, thisApp());
         startDevice();
+        signIn();
         AccountingConfig settings;
         settings.barIdentity = {"Copper Still", "still"};
         await(container->notifier(accountingConfigProvider).save(settings));
@@ -94,7 +101,7 @@ TEST_F(ChannelDevice, EachDaySplitsByChannelWithItsCostsAndTheMonthsAddUp)
 
     EXPECT_EQ(keptDays(), expected);
     EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), "2026-06-10T12:00:00.000");
-    EXPECT_EQ(box().get(Keys::kStoreUrlKey).toString(), store.domain());
+    EXPECT_EQ(box().get(Keys::kStoreUrlKey).toString(), shopify.domain());
     EXPECT_EQ(box().get("stripe_takings_data").toString(), "{\"2026-06-01T00:00:00.000\":1}");
     EXPECT_EQ(box().get(SalesHistoryNotifier::kDataKey).toString(), "{}");
 
@@ -119,10 +126,10 @@ TEST_F(ChannelDevice, ARefreshReplacesTheFetchedDaysWholeAndKeepsTheOthers)
     container.reset();
     box().put(Keys::kDataKey, QString::fromUtf8(encodeDailyChannelSales({{localDay(2026, 6, 3), old}, {localDay(2026, 4, 2), earlier}})));
     box().put(Keys::kCachedAtKey, localStampText(now.addSecs(-3600)));
-    box().put(Keys::kStoreUrlKey, store.domain());
+    box().put(Keys::kStoreUrlKey, shopify.domain());
     startDevice();
     EXPECT_EQ(channels().valueOrNull()->value(localDay(2026, 6, 3)), old) << "a cache under a day old is used";
-    EXPECT_TRUE(store.operations().isEmpty());
+    EXPECT_TRUE(shopify.operations().isEmpty());
 
     await(container->notifier(salesByChannelProvider).refresh());
     const ChannelHistory& days = *channels().valueOrNull();
@@ -136,7 +143,7 @@ TEST_F(ChannelDevice, ARefreshReplacesTheFetchedDaysWholeAndKeepsTheOthers)
 TEST_F(ChannelDevice, AFailedReadIsAnErrorAndAFailedSaveKeepsTheFetchedDays)
 {
     container.reset();
-    store.inject({.kind = Fault::Kind::Throttled, .match = "GetOrdersByChannel", .times = 4});
+    shopify.inject({.kind = Fault::Kind::Throttled, .match = "GetOrdersByChannel", .times = 4});
     startDevice();
     EXPECT_TRUE(channels().hasError());
     EXPECT_TRUE(container->read(salesByChannelByMonthProvider).isEmpty());

@@ -11,7 +11,6 @@
 #include "utils/pence.h"
 #include "utils/sales/daily_sales_cache.h"
 
-#include <QTimeZone>
 
 namespace ravelin::test {
 
@@ -19,14 +18,16 @@ namespace ravelin::test {
 // (summer time), reading the fake online store through a client whose waits take no
 // time. The client can be taken away or pointed at the store under another address.
 struct SalesDevice : SignedInStore, ShopifyStandIn {
-    QString shop = store.addLocation("Shop");
+    // The fake online store (the device's own document store is `store`).
+    fakes::FakeShopifyStore& shopify = ShopifyStandIn::store;
+    QString shop = shopify.addLocation("Shop");
     std::shared_ptr<ShopifySalesApi> api = std::make_shared<ShopifySalesApi>(client);
 
     void SetUp() override
     {
         SignedInStore::SetUp();
         now = QDateTime(QDate(2026, 6, 10), QTime(12, 0));
-        store.setBudget(1e7, 1e6);
+        shopify.setBudget(1e7, 1e6);
         await(boxes.open(kSalesHistoryBox));
         await(boxes.open(QStringLiteral("products_cache")));
     }
@@ -40,25 +41,25 @@ struct SalesDevice : SignedInStore, ShopifyStandIn {
     platform::Box box() { return boxes.box(kSalesHistoryBox); }
 
     // An order made at the UTC time ("2026-06-03T11:00:00Z").
-    QString order(const QString& createdAt, const QString& total, QList<FakeShopifyStore::OrderLine> lines = {},
+    QString order(const QString& createdAt, const QString& total, QList<fakes::FakeShopifyStore::OrderLine> lines = {},
         QStringList tags = {}, QJsonObject channel = {})
     {
-        FakeShopifyStore::Order o;
+        fakes::FakeShopifyStore::Order o;
         o.createdAt = createdAt;
         o.totalPrice = total;
         o.lines = std::move(lines);
         o.tags = std::move(tags);
         o.channelInformation = std::move(channel);
-        return store.addOrder(o, shop);
+        return shopify.addOrder(o, shop);
     }
 
     // The first day of every window the read with that operation name searched.
     QStringList windowStarts(const QString& operation) const
     {
         QStringList starts;
-        for (qsizetype i = 0; i < store.operations().size(); ++i) {
-            if (store.operations()[i] == operation) {
-                const QString search = store.graphqlBodies()[i].value("variables").toObject().value("query").toString();
+        for (qsizetype i = 0; i < shopify.operations().size(); ++i) {
+            if (shopify.operations()[i] == operation) {
+                const QString search = shopify.graphqlBodies()[i].value("variables").toObject().value("query").toString();
                 starts.append(search.mid(QStringLiteral("created_at:>=").size(), 10));
             }
         }

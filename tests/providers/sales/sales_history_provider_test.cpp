@@ -22,10 +22,10 @@ struct SalesHistoryDevice : SalesDevice {
     {
         SalesDevice::SetUp();
         for (QDate d(2024, 5, 2); d < QDate(2026, 6, 10); d = d.addDays(5))
-            sell(QDateTime(d, QTime(11, 0), QTimeZone::UTC), QStringLiteral("%1.35").arg(10 + d.day()));
-        sell(QDateTime(QDate(2025, 7, 2), QTime(22, 30), QTimeZone::UTC), "0.10"); // 23:30 BST, 2 July
-        sell(QDateTime(QDate(2025, 7, 2), QTime(23, 30), QTimeZone::UTC), "0.20"); // 00:30 BST, 3 July
-        sell(QDateTime(QDate(2026, 6, 3), QTime(9, 0), QTimeZone::UTC), "25.00");
+            sell(QDateTime(d, QTime(11, 0), Qt::UTC), QStringLiteral("%1.35").arg(10 + d.day()));
+        sell(QDateTime(QDate(2025, 7, 2), QTime(22, 30), Qt::UTC), "0.10"); // 23:30 BST, 2 July
+        sell(QDateTime(QDate(2025, 7, 2), QTime(23, 30), Qt::UTC), "0.20"); // 00:30 BST, 3 July
+        sell(QDateTime(QDate(2026, 6, 3), QTime(9, 0), Qt::UTC), "25.00");
         startDevice();
     }
 
@@ -64,7 +64,7 @@ SalesHistory after(const SalesHistory& days, const QDateTime& from)
 
 TEST_F(SalesHistoryDevice, TheCacheIsUsedForADayAndThenExtendedFromAWeekBeforeItsNewestDay)
 {
-    const QString here = store.domain();
+    const QString here = shopify.domain();
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -103,7 +103,7 @@ TEST_F(SalesHistoryDevice, TheCacheIsUsedForADayAndThenExtendedFromAWeekBeforeIt
         SCOPED_TRACE(c.name);
         container.reset();
         box().clear();
-        store.clearLog();
+        shopify.clearLog();
         c.arrange();
         startDevice();
         const auto& state = history();
@@ -111,10 +111,10 @@ TEST_F(SalesHistoryDevice, TheCacheIsUsedForADayAndThenExtendedFromAWeekBeforeIt
         EXPECT_EQ(*state.valueOrNull(), c.value());
         EXPECT_EQ(windowStarts("GetOrdersForSales"), c.windows);
         if (c.windows.isEmpty()) {
-            EXPECT_TRUE(store.operations().isEmpty());
+            EXPECT_TRUE(shopify.operations().isEmpty());
             continue;
         }
-        EXPECT_EQ(store.operations().count("FirstOrderDate"), c.firstOrderAsks);
+        EXPECT_EQ(shopify.operations().count("FirstOrderDate"), c.firstOrderAsks);
         EXPECT_EQ(keptDays(), c.value());
         EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), "2026-06-10T12:00:00.000");
         EXPECT_EQ(box().get(Keys::kStoreUrlKey).toString(), here);
@@ -137,8 +137,8 @@ TEST_F(SalesHistoryDevice, OrdersLateOnASummerEveningCountOnTheNextLocalDay)
 TEST_F(SalesHistoryDevice, AStoreWithoutOrdersIsReadFrom24MonthsBackAndNoFirstDayIsStored)
 {
     container.reset();
-    store.data().orders.clear();
-    store.data().orderOrder.clear();
+    shopify.data().orders.clear();
+    shopify.data().orderOrder.clear();
     startDevice();
     const auto& state = history();
     ASSERT_TRUE(state.isData()) << state.error().toStdString();
@@ -164,10 +164,10 @@ TEST_F(SalesHistoryDevice, AFailedReadEndsInTheErrorStateAndKeepsTheCacheAndFlag
         SCOPED_TRACE(c.name);
         container.reset();
         box().clear();
-        keep(stale, now.addDays(-2), store.domain(), std::nullopt, std::nullopt);
+        keep(stale, now.addDays(-2), shopify.domain(), std::nullopt, std::nullopt);
         const QVariant keptText = box().get(Keys::kDataKey);
-        store.clearFaults();
-        store.inject(c.fault);
+        shopify.clearFaults();
+        shopify.inject(c.fault);
         startDevice();
         const auto& state = history();
         EXPECT_TRUE(state.hasError());
@@ -190,7 +190,7 @@ TEST_F(SalesHistoryDevice, WithoutAStoreConnectionTheKeptDaysAreShownHoweverOldA
     EXPECT_EQ(*history().valueOrNull(), kept);
     await(container->notifier(salesHistoryProvider).refresh());
     EXPECT_EQ(*history().valueOrNull(), kept);
-    EXPECT_TRUE(store.operations().isEmpty());
+    EXPECT_TRUE(shopify.operations().isEmpty());
     EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), localStampText(now.addDays(-30)));
     EXPECT_FALSE(box().contains(Keys::kBackfilledKey));
 }
@@ -215,7 +215,7 @@ TEST_F(SalesHistoryDevice, RefreshesAskedDuringTheFirstBackFillAreServedByOneInc
     container.reset();
     box().put(Keys::kFirstOrderDateKey, "2024-05-02T00:00:00.000");
     std::vector<QCoro::Task<>> refreshes;
-    store.onOperation("GetOrdersForSales", fakes::FakeShopifyStore::Phase::Before, [&] {
+    shopify.onOperation("GetOrdersForSales", fakes::FakeShopifyStore::Phase::Before, [&] {
         if (refreshes.empty()) {
             for (int i = 0; i < 3; ++i)
                 refreshes.push_back(container->notifier(salesHistoryProvider).refresh());
@@ -231,7 +231,7 @@ TEST_F(SalesHistoryDevice, RefreshesAskedDuringTheFirstBackFillAreServedByOneInc
     EXPECT_EQ(*state.valueOrNull(), expected);
     // The back-fill read every month once, and then one fetch read from the month of
     // 6 June (the newest day) less 7 days: the fetches never overlapped.
-    EXPECT_EQ(windowStarts("GetOrdersForSales"), monthsFrom(QDate(2024, 5, 2)) + QStringList{"2026-05-01", "2026-06-01"});
+    EXPECT_EQ(windowStarts("GetOrdersForSales"), (monthsFrom(QDate(2024, 5, 2)) + QStringList{"2026-05-01", "2026-06-01"}));
     EXPECT_EQ(box().get(Keys::kBackfilledKey), QVariant(true));
 }
 
@@ -239,7 +239,7 @@ TEST_F(SalesHistoryDevice, ARefreshStartsFromTheKeptDaysWhateverTheirAgeAndAFail
 {
     container.reset();
     const SalesHistory kept{{localDay(2026, 6, 3), 1.0}};
-    keep(kept, now.addSecs(-3600), store.domain(), true);
+    keep(kept, now.addSecs(-3600), shopify.domain(), true);
     startDevice();
     EXPECT_EQ(*history().valueOrNull(), kept);
     await(container->notifier(salesHistoryProvider).refresh());
@@ -247,7 +247,7 @@ TEST_F(SalesHistoryDevice, ARefreshStartsFromTheKeptDaysWhateverTheirAgeAndAFail
     const SalesHistory refreshed = *history().valueOrNull();
     EXPECT_EQ(refreshed.value(localDay(2026, 6, 3)), 25.0);
 
-    store.inject({.kind = Fault::Kind::HttpStatus, .match = "GetOrdersForSales", .status = 503});
+    shopify.inject({.kind = Fault::Kind::HttpStatus, .match = "GetOrdersForSales", .status = 503});
     await(container->notifier(salesHistoryProvider).refresh());
     EXPECT_TRUE(history().hasError());
     EXPECT_EQ(*history().valueOrNull(), refreshed) << "the days held stay beside the error";
@@ -275,7 +275,7 @@ TEST(SalesForecast, ADateIsForecastFromTheSameWeekdayOfLastYear)
     const Case cases[] = {
         {"100.00 364 back, 0.00 350 back, none 357 back", tuesday, lastYear, 50.00},
         {"the time of day plays no part", tuesday.addSecs(23 * 3600 + 59 * 60), lastYear, 50.00},
-        {"a summer date given in UTC keeps its local day", QDateTime(QDate(2026, 6, 8), QTime(23, 30), QTimeZone::UTC),
+        {"a summer date given in UTC keeps its local day", QDateTime(QDate(2026, 6, 8), QTime(23, 30), Qt::UTC),
             lastYear, 50.00},
         {"none of the three: the mean of every Tuesday", tuesday, otherTuesdays, 9.00},
         {"no Tuesday at all", tuesday, noTuesday, 0},
