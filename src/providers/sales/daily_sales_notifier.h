@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/stored_fields.h"
 #include "platform/background.h"
 #include "platform/box.h"
 #include "platform/crash_log.h"
@@ -208,10 +209,10 @@ QCoro::Task<std::optional<typename DailySalesNotifier<V>::Kept>> DailySalesNotif
             return std::nullopt;
         if (storeUrl && box.get(keys.storeUrl).toString() != *storeUrl)
             return std::nullopt;
-        const QDateTime cachedAt = localStampFrom(stamp.toString());
-        if (!cachedAt.isValid() || data.typeId() != QMetaType::QString)
+        const std::optional<QDateTime> cachedAt = stored::isoTime(stamp.toString());
+        if (!cachedAt || data.typeId() != QMetaType::QString)
             throw Error(QStringLiteral("The kept time or days cannot be read."));
-        return Kept{keys.decode(data.toString().toUtf8()), cachedAt, keys.complete.isEmpty() || box.get(keys.complete).toBool()};
+        return Kept{keys.decode(data.toString().toUtf8()), *cachedAt, keys.complete.isEmpty() || box.get(keys.complete).toBool()};
     };
     try {
         co_return co_await platform::runInBackground(std::move(read));
@@ -273,7 +274,7 @@ QCoro::Task<> DailySalesNotifier<V>::save(state::ProviderContainer& container, D
     if (!self)
         co_return;
     QList<std::pair<QString, QVariant>> values{{keys_.data, text},
-        {keys_.cachedAt, localStampText(container.read(clockProvider)())}, {keys_.storeUrl, storeUrl}};
+        {keys_.cachedAt, stored::isoText(container.read(clockProvider)())}, {keys_.storeUrl, storeUrl}};
     if (!keys_.complete.isEmpty())
         values.append({keys_.complete, true});
     co_await write(container, std::move(values));

@@ -1,5 +1,6 @@
 #include "providers/sales/sales_history_provider.h"
 
+#include "models/stored_fields.h"
 #include "utils/calendar_days.h"
 #include "utils/pence.h"
 #include "utils/sales/daily_sales.h"
@@ -64,8 +65,7 @@ QCoro::Task<std::optional<QDateTime>> SalesHistoryNotifier::firstOrderDay(
     state::ProviderContainer& container, std::shared_ptr<ShopifySalesApi> api, QVariant stored)
 {
     if (stored.isValid()) {
-        const QDateTime day = localStampFrom(stored.toString());
-        co_return day.isValid() ? std::optional<QDateTime>(day) : std::nullopt;
+        co_return stored::isoTime(stored.toString());
     }
     QPointer<SalesHistoryNotifier> self(this);
     const QString source = keys().source;
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<QDateTime>> SalesHistoryNotifier::firstOrderDay(
         co_return std::nullopt;
     }
     if (day && self) {
-        QList<std::pair<QString, QVariant>> values{{kFirstOrderDateKey, localStampText(*day)}};
+        QList<std::pair<QString, QVariant>> values{{kFirstOrderDateKey, stored::isoText(*day)}};
         co_await self->write(container, std::move(values));
     }
     co_return day;

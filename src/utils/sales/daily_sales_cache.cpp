@@ -1,58 +1,24 @@
 #include "utils/sales/daily_sales_cache.h"
 
+#include "models/stored_fields.h"
 #include "platform/error.h"
 #include "utils/json_text_writer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <algorithm>
 #include <optional>
 
 namespace ravelin {
 
 namespace {
 
-const QString kStampFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
-
-// The number the digits at [from, from + count) spell; -1 when one is not a digit.
-int digitsAt(QStringView text, qsizetype from, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-// The kept form read field by field, much faster than the general ISO reader that a
-// history of a thousand days would otherwise spend most of its decoding in; none for
-// text of another form.
-std::optional<QDateTime> keptForm(QStringView text)
-{
-    if (text.size() != 23 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
-        || text[16] != u':' || text[19] != u'.')
-        return std::nullopt;
-    const int fields[] = {digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), digitsAt(text, 11, 2),
-        digitsAt(text, 14, 2), digitsAt(text, 17, 2), digitsAt(text, 20, 3)};
-    if (std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
-        return std::nullopt;
-    const QDate date(fields[0], fields[1], fields[2]);
-    const QTime time(fields[3], fields[4], fields[5], fields[6]);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::LocalTime);
-}
-
 [[noreturn]] void unreadable(const char* what)
 {
     throw Error(QStringLiteral("The kept %1 cannot be read.").arg(QLatin1String(what)));
 }
 
-// The object's members in turn (in key order, which for the kept form is the days'
+// The object's members in turn (in key order, which for the stored form is the days'
 // order), each key read as a day; fails on text that is not an object or on a key
 // that is not a date-time.
 template <typename Visit>
@@ -63,30 +29,21 @@ void forEachDay(const QByteArray& text, const char* what, Visit visit)
         unreadable(what);
     const QJsonObject object = doc.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QDateTime day = localStampFrom(it.key());
-        if (!day.isValid())
+        const std::optional<QDateTime> day = stored::isoTime(it.key());
+        if (!day)
             unreadable(what);
-        visit(day, it.value());
+        visit(*day, it.value());
     }
 }
 
 } // namespace
-
-QString localStampText(const QDateTime& value) { return value.toLocalTime().toString(kStampFormat); }
-
-QDateTime localStampFrom(QStringView text)
-{
-    if (const std::optional<QDateTime> kept = keptForm(text))
-        return *kept;
-    return QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
-}
 
 QByteArray encodeDailySales(const QMap<QDateTime, double>& days)
 {
     JsonTextWriter out(days.size() * 36);
     out.beginObject();
     for (auto day = days.cbegin(); day != days.cend(); ++day) {
-        out.key(localStampText(day.key()));
+        out.key(stored::isoText(day.key()));
         out.number(day.value());
     }
     out.endObject();
@@ -109,7 +66,7 @@ QByteArray encodeDailyChannelSales(const QMap<QDateTime, DailyChannelSales>& day
     JsonTextWriter out(days.size() * 260);
     out.beginObject();
     for (auto day = days.cbegin(); day != days.cend(); ++day) {
-        out.key(localStampText(day.key()));
+        out.key(stored::isoText(day.key()));
         day.value().writeJson(out);
     }
     out.endObject();

@@ -6,16 +6,11 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
-#include <QStringView>
 
 // The text forms of the daily histories kept in the box "sales_history": a JSON object
-// from each day's local midnight to its figures.
+// from each day's local midnight, in the stored form of a time ("2025-03-01T00:00:00.000",
+// stored::isoText), to its figures.
 namespace ravelin {
-
-// A local date-time as kept: "2025-03-01T00:00:00.000", with milliseconds and no zone.
-QString localStampText(const QDateTime& value);
-// A kept local date-time, also in the other ISO-8601 forms; invalid when it is none.
-QDateTime localStampFrom(QStringView text);
 
 // Each day's amount in pounds.
 QByteArray encodeDailySales(const QMap<QDateTime, double>& days);

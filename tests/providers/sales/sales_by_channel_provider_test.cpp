@@ -1,6 +1,7 @@
 #include "providers/sales/sales_device.h"
 
 #include "models/accounting_config.h"
+#include "models/stored_fields.h"
 #include "providers/accounting_config_provider.h"
 #include "providers/sales/sales_by_channel_provider.h"
 #include "providers/sales/sales_history_provider.h"
@@ -125,7 +126,7 @@ TEST_F(ChannelDevice, ARefreshReplacesTheFetchedDaysWholeAndKeepsTheOthers)
     earlier.shopifyPos = 7;
     container.reset();
     box().put(Keys::kDataKey, QString::fromUtf8(encodeDailyChannelSales({{localDay(2026, 6, 3), old}, {localDay(2026, 4, 2), earlier}})));
-    box().put(Keys::kCachedAtKey, localStampText(now.addSecs(-3600)));
+    box().put(Keys::kCachedAtKey, stored::isoText(now.addSecs(-3600)));
     box().put(Keys::kStoreUrlKey, shopify.domain());
     startDevice();
     EXPECT_EQ(channels().valueOrNull()->value(localDay(2026, 6, 3)), old) << "a cache under a day old is used";

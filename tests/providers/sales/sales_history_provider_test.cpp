@@ -1,6 +1,7 @@
 #include "providers/sales/sales_device.h"
 
 #include "models/online_store/shopify_order.h"
+#include "models/stored_fields.h"
 #include "platform/crash_log.h"
 #include "providers/sales/sales_history_provider.h"
 #include "utils/sales/daily_sales.h"
@@ -40,7 +41,7 @@ struct SalesHistoryDevice : SalesDevice {
         std::optional<QString> firstOrder = QStringLiteral("2024-05-02T00:00:00.000"))
     {
         box().put(Keys::kDataKey, QString::fromUtf8(encodeDailySales(days)));
-        box().put(Keys::kCachedAtKey, localStampText(cachedAt));
+        box().put(Keys::kCachedAtKey, stored::isoText(cachedAt));
         box().put(Keys::kStoreUrlKey, storeUrl);
         if (backfilled)
             box().put(Keys::kBackfilledKey, *backfilled);
@@ -173,7 +174,7 @@ TEST_F(SalesHistoryDevice, AFailedReadEndsInTheErrorStateAndKeepsTheCacheAndFlag
         EXPECT_TRUE(state.hasError());
         EXPECT_FALSE(state.error().isEmpty());
         EXPECT_EQ(box().get(Keys::kDataKey), keptText);
-        EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), localStampText(now.addDays(-2)));
+        EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), stored::isoText(now.addDays(-2)));
         EXPECT_FALSE(box().contains(Keys::kBackfilledKey));
         EXPECT_EQ(box().get(Keys::kFirstOrderDateKey).toString(), "2024-05-02T00:00:00.000")
             << "the first-order day learnt before the failure is kept";
@@ -191,7 +192,7 @@ TEST_F(SalesHistoryDevice, WithoutAStoreConnectionTheKeptDaysAreShownHoweverOldA
     await(container->notifier(salesHistoryProvider).refresh());
     EXPECT_EQ(*history().valueOrNull(), kept);
     EXPECT_TRUE(shopify.operations().isEmpty());
-    EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), localStampText(now.addDays(-30)));
+    EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), stored::isoText(now.addDays(-30)));
     EXPECT_FALSE(box().contains(Keys::kBackfilledKey));
 }
 

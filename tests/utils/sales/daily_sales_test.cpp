@@ -142,11 +142,6 @@ TEST(DailySalesCache, DaysAreKeptAsLocalMidnightsWithMillisecondsAndNoZone)
     EXPECT_EQ(decodeDailyChannelSales(R"({"2025-06-01T00:00:00":{"barTab":2}})").value(day(2025, 6, 1)).barTab, 2)
         << "another ISO form of the day, and a figure missing reads as 0";
 
-    EXPECT_EQ(localStampText(QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9, 42))), "2025-07-04T13:05:09.042");
-    EXPECT_EQ(localStampFrom(u"2025-07-04T13:05:09.042"), QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9, 42)));
-    EXPECT_EQ(localStampFrom(u"2025-07-04T13:05:09"), QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9)));
-    EXPECT_FALSE(localStampFrom(u"2025-02-30T00:00:00.000").isValid());
-    EXPECT_FALSE(localStampFrom(u"yesterday").isValid());
 }
 
 TEST(DailySalesCache, TextThatIsNotADayMapFailsWhole)
