@@ -61,7 +61,8 @@ ravelin_area(NAME lookup
   FOLDERS providers/lookup)
 ravelin_area(NAME sales DEPENDS accounts online_store documents
   FOLDERS models/sales providers/sales repositories/sales services/sales utils/sales
-  SCREENS screens/sales_monitor)
+  SCREENS screens/sales_monitor
+  LIBS simdjson::simdjson)
 ravelin_area(NAME payables DEPENDS documents suppliers
   FOLDERS models/payables providers/payables repositories/payables utils/payables)
 ravelin_area(NAME accounting

@@ -4,7 +4,10 @@
 #include "utils/json_text_writer.h"
 #include "utils/pence.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace ravelin {
 
@@ -16,22 +19,43 @@ double pounds(qint64 pence) { return double(pence) / 100; }
 double roundedPounds(double amount) { return pounds(pence::fromPounds(amount)); }
 
 // Every field with its key, in declaration order.
+struct FieldRef {
+    std::string_view key;
+    double DailyChannelSales::*amount = nullptr;
+    qint64 DailyChannelSales::*count = nullptr;
+};
+const FieldRef kFields[] = {
+    {"online", &DailyChannelSales::online},
+    {"shopifyPos", &DailyChannelSales::shopifyPos},
+    {"barTab", &DailyChannelSales::barTab},
+    {"posSale", &DailyChannelSales::posSale},
+    {"appOther", &DailyChannelSales::appOther},
+    {"unknown", &DailyChannelSales::unknown},
+    {"appZeroedUnits", nullptr, &DailyChannelSales::appZeroedUnits},
+    {"customSaleRevenue", &DailyChannelSales::customSaleRevenue},
+    {"customSaleOrders", nullptr, &DailyChannelSales::customSaleOrders},
+    {"cogs", &DailyChannelSales::cogs},
+    {"cogsEstimated", &DailyChannelSales::cogsEstimated},
+    {"costedUnits", nullptr, &DailyChannelSales::costedUnits},
+    {"uncostedUnits", nullptr, &DailyChannelSales::uncostedUnits},
+};
+
 template <typename F>
 void forEachField(DailyChannelSales& s, F f)
 {
-    f("online", s.online);
-    f("shopifyPos", s.shopifyPos);
-    f("barTab", s.barTab);
-    f("posSale", s.posSale);
-    f("appOther", s.appOther);
-    f("unknown", s.unknown);
-    f("appZeroedUnits", s.appZeroedUnits);
-    f("customSaleRevenue", s.customSaleRevenue);
-    f("customSaleOrders", s.customSaleOrders);
-    f("cogs", s.cogs);
-    f("cogsEstimated", s.cogsEstimated);
-    f("costedUnits", s.costedUnits);
-    f("uncostedUnits", s.uncostedUnits);
+    for (const FieldRef& field : kFields) {
+        if (field.amount)
+            f(field.key, s.*field.amount);
+        else
+            f(field.key, s.*field.count);
+    }
+}
+
+// A count read from a stored number, cut toward zero and held within range.
+qint64 countOf(double value)
+{
+    return platform::clampedWhole<qint64>(
+        value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0);
 }
 
 template <typename Sales>
@@ -96,17 +120,31 @@ std::optional<double> DailyChannelSales::grossMarginPercent() const
 DailyChannelSales DailyChannelSales::fromJson(const QJsonObject& json)
 {
     DailyChannelSales s;
-    forEachField(s, [&](const char* key, auto& v) {
-        const QJsonValue value = json.value(QLatin1String(key));
+    forEachField(s, [&](std::string_view key, auto& v) {
+        const QJsonValue value = json.value(QLatin1String(key.data(), qsizetype(key.size())));
         if (!value.isDouble())
             return;
         if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>)
             v = value.toDouble();
         else
-            v = platform::clampedWhole<qint64>(value.toDouble(), std::numeric_limits<qint64>::min(),
-                std::numeric_limits<qint64>::max(), 0);
+            v = countOf(value.toDouble());
     });
     return s;
+}
+
+void DailyChannelSales::setJsonFigure(qsizetype position, std::string_view key, double value)
+{
+    const FieldRef* field = nullptr;
+    if (position >= 0 && position < qsizetype(std::size(kFields)) && kFields[position].key == key)
+        field = &kFields[position];
+    else
+        field = std::find_if(std::begin(kFields), std::end(kFields), [&](const FieldRef& f) { return f.key == key; });
+    if (field == std::end(kFields))
+        return;
+    if (field->amount)
+        this->*field->amount = value;
+    else
+        this->*field->count = countOf(value);
 }
 
 QByteArray DailyChannelSales::toJson() const
@@ -120,8 +158,8 @@ void DailyChannelSales::writeJson(JsonTextWriter& out) const
 {
     out.beginObject();
     DailyChannelSales copy = *this;
-    forEachField(copy, [&](const char* key, auto& v) {
-        out.key(key);
+    forEachField(copy, [&](std::string_view key, auto& v) {
+        out.key(key.data());
         if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>)
             out.number(v);
         else

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace ravelin {
 
@@ -48,6 +49,10 @@ struct DailyChannelSales {
 
     // Any number (whole or not) is read for every key; an absent key is 0.
     static DailyChannelSales fromJson(const QJsonObject& json);
+    // Sets the figure the JSON key names from a number (a count cut to a whole number);
+    // a key that names none is passed over. The key at `position` of the written order
+    // is tried first, so a record read in that order finds each key at once.
+    void setJsonFigure(qsizetype position, std::string_view key, double value);
     QByteArray toJson() const;
     void writeJson(JsonTextWriter& out) const;
 };

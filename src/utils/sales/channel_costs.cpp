@@ -13,9 +13,19 @@ ChannelCosts::ChannelCosts(const Catalogue& catalogue, const BarIdentity& barIde
     const BarMatcher bar(barIdentity);
     for (const ProductRecord& product : catalogue) {
         const bool isBar = bar.isBarTitle(product->title) || bar.hasBarTag(product->tags);
-        for (const ProductVariant& variant : product->variants)
-            variants_.insert(variant.id, {isBar, poundsOf(variant.price), variant.unitCost});
+        for (const ProductVariant& variant : product->variants) {
+            Variant costs{isBar, poundsOf(variant.price), variant.unitCost};
+            costs.retailEstimate = estimateCostFromPrice(costs.retail, isBar, barPricing_).value_or(0);
+            variants_.insert(variant.id, costs);
+        }
     }
+}
+
+double ChannelCosts::estimate(const Variant& variant, double price) const
+{
+    if (price == variant.retail)
+        return variant.retailEstimate;
+    return estimateCostFromPrice(price, variant.isBar, barPricing_).value_or(0);
 }
 
 std::optional<UnitCost> ChannelCosts::costOf(const std::optional<QString>& variantId, double unitPrice) const
@@ -31,7 +41,7 @@ std::optional<UnitCost> ChannelCosts::costOf(const std::optional<QString>& varia
     const double price = unitPrice > 0 ? unitPrice : variant.retail;
     if (!(price > 0))
         return std::nullopt;
-    return UnitCost{estimateCostFromPrice(price, variant.isBar, barPricing_).value_or(0), true};
+    return UnitCost{estimate(variant, price), true};
 }
 
 CostLookup ChannelCosts::lookup() const

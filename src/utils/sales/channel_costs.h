@@ -29,7 +29,11 @@ private:
         bool isBar = false;
         double retail = 0; // pounds; 0 when the price does not read
         std::optional<double> unitCost;
+        // The estimate from the catalogue price, which most lines are sold at; 0 when
+        // there is none.
+        double retailEstimate = 0;
     };
+    double estimate(const Variant& variant, double price) const;
     QHash<QString, Variant> variants_;
     BarPricingConfig barPricing_;
 };

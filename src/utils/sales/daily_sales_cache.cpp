@@ -4,8 +4,7 @@
 #include "platform/error.h"
 #include "utils/json_text_writer.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <simdjson.h>
 
 #include <optional>
 
@@ -20,19 +19,21 @@ namespace {
 
 // The object's members in turn (in key order, which for the stored form is the days'
 // order), each key read as a day; fails on text that is not an object or on a key
-// that is not a date-time.
+// that is not a date-time. The text is read by simdjson, which with the walk takes less
+// time than Qt's parse alone.
 template <typename Visit>
 void forEachDay(const QByteArray& text, const char* what, Visit visit)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
-    if (!doc.isObject())
+    simdjson::dom::parser parser;
+    simdjson::dom::object object;
+    if (parser.parse(text.constData(), size_t(text.size())).get(object) != simdjson::SUCCESS)
         unreadable(what);
-    const QJsonObject object = doc.object();
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const std::optional<QDateTime> day = stored::isoTime(it.key());
+    for (const simdjson::dom::key_value_pair member : object) {
+        const std::optional<QDateTime> day =
+            stored::isoTime(QString::fromUtf8(member.key.data(), qsizetype(member.key.size())));
         if (!day)
             unreadable(what);
-        visit(*day, it.value());
+        visit(*day, member.value);
     }
 }
 
@@ -53,10 +54,11 @@ QByteArray encodeDailySales(const QMap<QDateTime, double>& days)
 QMap<QDateTime, double> decodeDailySales(const QByteArray& text)
 {
     QMap<QDateTime, double> days;
-    forEachDay(text, "sales history", [&](const QDateTime& day, const QJsonValue& value) {
-        if (!value.isDouble())
+    forEachDay(text, "sales history", [&](const QDateTime& day, simdjson::dom::element value) {
+        double amount = 0;
+        if (value.get_double().get(amount) != simdjson::SUCCESS)
             unreadable("sales history");
-        days.insert(days.cend(), day, value.toDouble());
+        days.insert(days.cend(), day, amount);
     });
     return days;
 }
@@ -76,10 +78,19 @@ QByteArray encodeDailyChannelSales(const QMap<QDateTime, DailyChannelSales>& day
 QMap<QDateTime, DailyChannelSales> decodeDailyChannelSales(const QByteArray& text)
 {
     QMap<QDateTime, DailyChannelSales> days;
-    forEachDay(text, "sales by channel", [&](const QDateTime& day, const QJsonValue& value) {
-        if (!value.isObject())
+    forEachDay(text, "sales by channel", [&](const QDateTime& day, simdjson::dom::element value) {
+        simdjson::dom::object figures;
+        if (value.get_object().get(figures) != simdjson::SUCCESS)
             unreadable("sales by channel");
-        days.insert(days.cend(), day, DailyChannelSales::fromJson(value.toObject()));
+        DailyChannelSales sales;
+        qsizetype position = 0;
+        for (const simdjson::dom::key_value_pair figure : figures) {
+            double number = 0;
+            if (figure.value.get_double().get(number) == simdjson::SUCCESS)
+                sales.setJsonFigure(position, figure.key, number);
+            ++position;
+        }
+        days.insert(days.cend(), day, sales);
     });
     return days;
 }
