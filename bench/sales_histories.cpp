@@ -41,7 +41,7 @@ constexpr int kLongOrderEvery = 400;
 constexpr int kLongOrderLines = 60;
 constexpr int kProducts = 20'000; // about 40,000 variants
 constexpr int kCacheDays = 1'100;
-constexpr int kRuns = 15;
+constexpr int kRuns = 41;
 const QDateTime kNow(QDate(2026, 6, 10), QTime(12, 0));
 
 struct Fill {

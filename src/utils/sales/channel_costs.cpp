@@ -14,8 +14,11 @@ ChannelCosts::ChannelCosts(const Catalogue& catalogue, const BarIdentity& barIde
     for (const ProductRecord& product : catalogue) {
         const bool isBar = bar.isBarTitle(product->title) || bar.hasBarTag(product->tags);
         for (const ProductVariant& variant : product->variants) {
-            Variant costs{isBar, poundsOf(variant.price), variant.unitCost};
+            Variant costs;
+            costs.unitCost = variant.unitCost && *variant.unitCost > 0 ? *variant.unitCost : 0;
+            costs.retail = poundsOf(variant.price);
             costs.retailEstimate = estimateCostFromPrice(costs.retail, isBar, barPricing_).value_or(0);
+            costs.isBar = isBar;
             variants_.insert(variant.id, costs);
         }
     }
@@ -36,8 +39,8 @@ std::optional<UnitCost> ChannelCosts::costOf(const std::optional<QString>& varia
     if (found == variants_.constEnd())
         return std::nullopt;
     const Variant& variant = *found;
-    if (variant.unitCost && *variant.unitCost > 0)
-        return UnitCost{*variant.unitCost, false};
+    if (variant.unitCost > 0)
+        return UnitCost{variant.unitCost, false};
     const double price = unitPrice > 0 ? unitPrice : variant.retail;
     if (!(price > 0))
         return std::nullopt;

@@ -25,13 +25,14 @@ public:
     CostLookup lookup() const;
 
 private:
+    // Kept small: the look-up of every sold line goes through a table of these.
     struct Variant {
-        bool isBar = false;
+        double unitCost = 0; // pounds; 0 when the catalogue has none above 0
         double retail = 0; // pounds; 0 when the price does not read
-        std::optional<double> unitCost;
         // The estimate from the catalogue price, which most lines are sold at; 0 when
         // there is none.
         double retailEstimate = 0;
+        bool isBar = false;
     };
     double estimate(const Variant& variant, double price) const;
     QHash<QString, Variant> variants_;
