@@ -50,7 +50,8 @@ struct DailySalesCacheKeys {
 // A daily history of the online store's sales that the device keeps in the box
 // "sales_history" and extends from the store. The first load takes the kept days while
 // they are less than a day old (and reach back to the floor), and fetches otherwise;
-// refresh fetches at once, on top of the days kept for this store, else of those held.
+// refresh fetches at once, on top of the days kept for this store, else of those held
+// when they are this store's.
 // One fetch runs at a time: a refresh asked while one runs waits for it, and every
 // refresh asked meanwhile is served by one fetch after it. Without a store connection
 // the kept days are the value, whatever their age or store, and nothing is written.
@@ -112,6 +113,9 @@ private:
     // Refreshes asked so far, and how many of them the fetches begun so far serve.
     quint64 asked_ = 0;
     quint64 served_ = 0;
+    // The store the days last given are of; none when not known (read without a
+    // store connection).
+    std::optional<QString> heldStore_;
 };
 
 template <typename V>
@@ -185,13 +189,22 @@ QCoro::Task<QMap<QDateTime, V>> DailySalesNotifier<V>::loadOrFetch(bool first)
         throw programClosing();
     if (first && kept && kept->complete) {
         const QDateTime now = container.read(clockProvider)();
-        if (kept->cachedAt.secsTo(now) / 3600 < kFreshHours)
+        if (kept->cachedAt.secsTo(now) / 3600 < kFreshHours) {
+            heldStore_ = storeUrl;
             co_return std::move(kept->days);
+        }
     }
-    Days base = kept ? std::move(kept->days) : this->state().valueOr(Days());
-    if (!api)
+    // Days held for another store are not built on: they would be kept as this one's.
+    const bool heldHere = !storeUrl || heldStore_ == storeUrl;
+    Days base = kept ? std::move(kept->days) : heldHere ? this->state().valueOr(Days()) : Days();
+    if (!api) {
+        heldStore_ = std::nullopt;
         co_return base;
-    co_return co_await fetch(container, api, std::move(base));
+    }
+    Days days = co_await fetch(container, api, std::move(base));
+    if (self)
+        self->heldStore_ = storeUrl;
+    co_return days;
 }
 
 template <typename V>

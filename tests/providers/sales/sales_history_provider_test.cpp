@@ -254,6 +254,27 @@ TEST_F(SalesHistoryDevice, ARefreshStartsFromTheKeptDaysWhateverTheirAgeAndAFail
     EXPECT_EQ(*history().valueOrNull(), refreshed) << "the days held stay beside the error";
 }
 
+TEST_F(SalesHistoryDevice, ARefreshAfterAChangeOfStoreNeverBuildsOnTheOtherStoresDays)
+{
+    container.reset();
+    const SalesHistory theirs{{localDay(2024, 1, 1), 5.0}, {localDay(2026, 6, 3), 1.0}};
+    keep(theirs, now, shopify.domain(), true);
+    startDevice();
+    EXPECT_EQ(*history().valueOrNull(), theirs);
+
+    ShopifyTransport transport;
+    transport.baseUrl = shopify.baseUrl();
+    transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+    api = std::make_shared<ShopifySalesApi>(std::make_shared<ShopifyClient>(
+        "new-shop.myshopify.com", shopify.accessToken(), ShopifyClient::kApiVersion, transport));
+    container->invalidate(shopifySalesApiProvider);
+    await(container->notifier(salesHistoryProvider).refresh());
+    EXPECT_EQ(*history().valueOrNull(), expected) << "the other store's days are neither shown nor kept";
+    EXPECT_EQ(windowStarts("GetOrdersForSales"), monthsFrom(QDate(2024, 5, 2)));
+    EXPECT_EQ(keptDays(), expected);
+    EXPECT_EQ(box().get(Keys::kStoreUrlKey).toString(), "new-shop.myshopify.com");
+}
+
 TEST(SalesForecast, ADateIsForecastFromTheSameWeekdayOfLastYear)
 {
     // 9 June 2026 is a Tuesday; 364, 357 and 350 days back are Tuesdays of June 2025.
