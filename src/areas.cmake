@@ -39,7 +39,8 @@ ravelin_area(NAME purchasing DEPENDS online_store shell suppliers documents pric
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   SCREENS stock_take restock)
 ravelin_area(NAME lookup)
-ravelin_area(NAME sales DEPENDS accounts shell online_store documents SCREENS sales_monitor)
+ravelin_area(NAME sales DEPENDS accounts shell online_store documents SCREENS sales_monitor
+  LIBS simdjson::simdjson)
 ravelin_area(NAME payables DEPENDS documents suppliers)
 ravelin_area(NAME accounting SCREENS finance)
 ravelin_area(NAME people SCREENS staff)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QStringView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -63,6 +64,10 @@ std::optional<QJsonArray> checkedList(const QJsonObject& json, const QString& ke
 
 // The stored form of a date and time: local time with milliseconds, no zone letter.
 QString isoText(const QDateTime& value);
+// A date and time in the stored form, read field by field (the general reader is slow
+// for the many thousands a cache holds), or in another ISO-8601 form; none for
+// anything else.
+std::optional<QDateTime> isoTime(QStringView text);
 
 // Writers of the optional fields: nothing is written for none.
 void putText(QVariantMap& map, const QString& key, const std::optional<QString>& value);

@@ -128,15 +128,4 @@ QString FakeShopifyData::addOrder(Order order, const QString& locationId)
     return order.id;
 }
 
-QStringList FakeShopifyData::ordersNewestFirst() const
-{
-    QStringList ids = orders.keys();
-    std::sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) {
-        const Order& x = *orders.constFind(a);
-        const Order& y = *orders.constFind(b);
-        return x.createdAt != y.createdAt ? x.createdAt > y.createdAt : a > b;
-    });
-    return ids;
-}
-
 } // namespace ravelin::fakes

@@ -228,8 +228,12 @@ public:
     // Adds the order with one open fulfilment order at the location (none without
     // one) for all its lines; gives its id.
     QString addOrder(Order order, const QString& locationId);
-    // The store's sort for orders(sortKey: CREATED_AT, reverse: true): newest first.
-    QStringList ordersNewestFirst() const;
+    // The store's sort for orders(sortKey: CREATED_AT, reverse: true): newest first,
+    // the larger id first among orders made at one time.
+    static bool newerFirst(const Order& x, const Order& y)
+    {
+        return x.createdAt != y.createdAt ? x.createdAt > y.createdAt : x.id > y.id;
+    }
     // The order's shown status where it has one; else ON_HOLD while a fulfilment order
     // is on hold, else UNFULFILLED, PARTIALLY_FULFILLED or FULFILLED, from the
     // fulfilment orders' lines.

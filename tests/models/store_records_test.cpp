@@ -16,6 +16,7 @@
 #include "models/suppliers/supplier_parsing_template.h"
 #include "models/suppliers/supplier_product.h"
 #include "models/accounting/vat_return.h"
+#include "models/stored_fields.h"
 #include "platform/error.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 
@@ -187,6 +188,26 @@ TEST(StoreRecords, DatesAreLocalTextWithMilliseconds)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Loan::fromMap({{"balanceDate", c.text}}).balanceDate, c.expected);
     }
+}
+
+TEST(StoreRecords, TheStoredFormOfATimeIsReadBackAsLocalTime)
+{
+    EXPECT_EQ(stored::isoText(QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9, 42), Qt::UTC)), "2025-07-04T14:05:09.042");
+    const struct {
+        const char* text;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        {"2025-07-04T13:05:09.042", QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9, 42))},
+        {"2025-10-26T00:00:00.000", QDateTime(QDate(2025, 10, 26), QTime(0, 0))},
+        {"2025-07-04T13:05:09", QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9))},
+        {"2025-07-04T13:05:09.042Z", QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9, 42), Qt::UTC)},
+        {"2025-02-30T00:00:00.000", std::nullopt},
+        {"abcd-07-04T13:05:09.042", std::nullopt},
+        {"2025-07-04T13:05:09.04x", std::nullopt},
+        {"yesterday", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stored::isoTime(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
 
 TEST(StoreRecords, OptionalFieldsAreLeftOutUnlessSet)
