@@ -220,6 +220,11 @@ qint64 requiredWhole(const QVariantMap& map, const QString& key)
     return required(optionalWhole(map, key), key, Kind::number);
 }
 
+double requiredPounds(const QVariantMap& map, const QString& key)
+{
+    return required(checkedPounds(map, key), key, Kind::number);
+}
+
 QDateTime requiredDateTime(const QVariantMap& map, const QString& key)
 {
     const std::optional<QDateTime> value = optionalDateTime(map, key);
@@ -284,6 +289,13 @@ std::optional<QJsonArray> checkedList(const QJsonObject& json, const QString& ke
 QString isoText(const QDateTime& value)
 {
     return value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString isoTextAsHeld(const QDateTime& value)
+{
+    if (value.timeSpec() == Qt::LocalTime)
+        return isoText(value);
+    return value.toString(Qt::ISODateWithMs);
 }
 
 void putText(QVariantMap& map, const QString& key, const std::optional<QString>& value)

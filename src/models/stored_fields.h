@@ -41,6 +41,8 @@ QString requiredText(const QVariantMap& map, const QString& key);
 qint64 requiredInteger(const QVariantMap& map, const QString& key);
 // Any stored number, a fraction cut toward zero.
 qint64 requiredWhole(const QVariantMap& map, const QString& key);
+// Any stored number, read as pounds.
+double requiredPounds(const QVariantMap& map, const QString& key);
 // Readable ISO-8601 text, as optionalDateTime reads it.
 QDateTime requiredDateTime(const QVariantMap& map, const QString& key);
 std::optional<QString> checkedText(const QVariantMap& map, const QString& key);
@@ -63,6 +65,10 @@ std::optional<QJsonArray> checkedList(const QJsonObject& json, const QString& ke
 
 // The stored form of a date and time: local time with milliseconds, no zone letter.
 QString isoText(const QDateTime& value);
+// The same in the kind the value is held in: local time as isoText, UTC with "Z", a
+// fixed offset with it, so that a time read from another system's UTC text is written
+// back as it came.
+QString isoTextAsHeld(const QDateTime& value);
 
 // Writers of the optional fields: nothing is written for none.
 void putText(QVariantMap& map, const QString& key, const std::optional<QString>& value);

@@ -1,0 +1,116 @@
+#include "repositories/payables/invoice_storage_service.h"
+
+#include "fakes/fake_storage.h"
+#include "platform/cloud/cloud_file_storage.h"
+#include "platform/error.h"
+#include "platform/file_storage/local_file_storage.h"
+#include "support/cloud/cloud_test_support.h"
+#include "support/wait.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using ravelin::test::await;
+
+namespace {
+
+enum class Backend { Local, Cloud };
+
+class InvoicePdfStorage : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (GetParam() == Backend::Local) {
+            files = std::make_shared<platform::LocalFileStorage>(dir.filePath("files"));
+            return;
+        }
+        bucket = std::make_unique<fakes::FakeStorage>("demo-ravelin.appspot.com");
+        bucket->setTokenCheck([this](const QString& token) { return token == acceptedToken; });
+        files = std::make_shared<platform::CloudFileStorage>(
+            platform::CloudFileStorageOptions{bucket->bucket(), bucket->baseUrl(), 3000}, test::testNetwork(),
+            [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("id-token-1"); });
+    }
+
+    QTemporaryDir dir;
+    QString acceptedToken = QStringLiteral("id-token-1");
+    std::unique_ptr<fakes::FakeStorage> bucket;
+    std::shared_ptr<platform::FileStorage> files;
+};
+
+TEST_P(InvoicePdfStorage, OnePdfPerInvoiceFiledUnderTheStore)
+{
+    const InvoiceStorageService service(files, "acme_shop");
+    const QString path = "stores/acme_shop/invoices/i1/invoice.pdf";
+    EXPECT_EQ(InvoiceStorageService::pathFor("acme_shop", "i1"), path);
+    EXPECT_EQ(await(service.upload("i1", "%PDF-1.7 first")), path);
+    EXPECT_EQ(await(service.upload("i1", "%PDF-1.7 second")), path);
+    EXPECT_EQ(await(files->download(path, 1 << 20)), "%PDF-1.7 second");
+    EXPECT_EQ(await(files->metadata(path))->contentType, "application/pdf");
+    EXPECT_FALSE(await(service.getDownloadUrl(path)).isEmpty());
+
+    // A PDF filed under an earlier store id is found and deleted where it is.
+    const QString earlier = "stores/old_shop/invoices/i2/invoice.pdf";
+    await(files->upload(earlier, "%PDF old", "application/pdf"));
+    await(service.remove(earlier));
+    EXPECT_FALSE(await(files->metadata(earlier)));
+    // Deleting what is already gone is no error; opening it is.
+    await(service.remove(earlier));
+    EXPECT_ANY_THROW(await(service.getDownloadUrl(earlier)));
+}
+
+TEST_P(InvoicePdfStorage, APathFromASharedRecordReachesOnlyInvoicePdfs)
+{
+    const InvoiceStorageService service(files, "acme_shop");
+    await(files->upload("stores/acme_shop/config/logo", "logo", "image/png"));
+    const qsizetype requests = bucket ? bucket->received().size() : 0;
+    for (const QString& planted : {QString("stores/acme_shop/config/logo"), QString("stores/acme_shop/invoices/i1"),
+             QString("stores/acme_shop/invoices/../config/invoice.pdf"), QString("/stores/acme_shop/invoices/i1/invoice.pdf"),
+             QString("stores/acme_shop/invoices/i1/x/invoice.pdf"), QString("https://evil.example/invoice.pdf")}) {
+        SCOPED_TRACE(planted.toStdString());
+        try {
+            await(service.remove(planted));
+            ADD_FAILURE() << "deleted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), InvoiceStorageService::kNotAnInvoicePdf);
+        }
+        EXPECT_THROW(await(service.getDownloadUrl(planted)), Error);
+    }
+    if (bucket)
+        EXPECT_EQ(bucket->received().size(), requests);
+    EXPECT_TRUE(await(files->metadata("stores/acme_shop/config/logo")));
+    for (const QString& id : {QString("a/b"), QString(""), QString("..")})
+        EXPECT_THROW(InvoiceStorageService::pathFor("acme_shop", id), Error) << id.toStdString();
+    EXPECT_TRUE(InvoiceStorageService::isPdfPathOf("stores/old/invoices/i1/invoice.pdf", "i1"));
+    EXPECT_FALSE(InvoiceStorageService::isPdfPathOf("stores/old/invoices/i2/invoice.pdf", "i1"));
+}
+
+TEST_P(InvoicePdfStorage, AnExpiredSignInIsToldApartFromOtherFailures)
+{
+    const InvoiceStorageService service(files, "acme_shop");
+    EXPECT_FALSE(isStorageAuthError(std::make_exception_ptr(Error("The disk is full."))));
+    if (!bucket)
+        GTEST_SKIP() << "the embedded storage has no sign-in to refuse";
+    acceptedToken = "another-token";
+    std::exception_ptr failure;
+    try {
+        await(service.upload("i1", "%PDF"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(isStorageAuthError(failure));
+    try {
+        await(service.remove("stores/acme_shop/invoices/i1/invoice.pdf"));
+        ADD_FAILURE() << "a refused deletion passed";
+    } catch (...) {
+        EXPECT_TRUE(isStorageAuthError(std::current_exception()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, InvoicePdfStorage, ::testing::Values(Backend::Local, Backend::Cloud),
+    [](const ::testing::TestParamInfo<Backend>& info) { return info.param == Backend::Local ? "Local" : "Cloud"; });
+
+} // namespace
