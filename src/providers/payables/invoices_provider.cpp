@@ -116,11 +116,14 @@ void InvoicesNotifier::reportError(const QString& message) const
     platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE invoices stream error: ") + message);
 }
 
-std::shared_ptr<FirestoreInvoiceRepository> InvoicesNotifier::requireRepository() const
+std::shared_ptr<FirestoreInvoiceRepository> InvoicesNotifier::currentRepository() const
 {
-    if (!repository())
+    // Read afresh: the list's own build may be pending after a change of the sign-in
+    // state that nothing has read since.
+    std::shared_ptr<FirestoreInvoiceRepository> repository = container().read(invoiceRepositoryProvider);
+    if (repository->storeId().isEmpty())
         throw Error(FirestoreRepository::kNoStoreError);
-    return repository();
+    return repository;
 }
 
 QList<Invoice> InvoicesNotifier::outstanding() const
@@ -211,7 +214,7 @@ std::optional<Invoice> InvoicesNotifier::findDuplicate(const Invoice& invoice) c
 
 QCoro::Task<> InvoicesNotifier::refuseDuplicate(Invoice invoice)
 {
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = requireRepository();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     if (const std::optional<Invoice> listed = findDuplicate(invoice))
         throw DuplicateInvoiceException(listedDuplicateMessage(invoice, *listed), listed->id);
     if (!duplicateKeyOf(invoice) || !invoice.supplierId)
@@ -224,7 +227,7 @@ QCoro::Task<> InvoicesNotifier::refuseDuplicate(Invoice invoice)
 QCoro::Task<> InvoicesNotifier::create(Invoice invoice)
 {
     QPointer self(this);
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = requireRepository();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     QCoro::Task<> checking = refuseDuplicate(invoice);
     co_await std::move(checking);
     co_await repository->create(invoice);
@@ -238,7 +241,7 @@ QCoro::Task<> InvoicesNotifier::create(Invoice invoice)
 
 QCoro::Task<> InvoicesNotifier::update(Invoice invoice)
 {
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = requireRepository();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     Items items = state();
     const auto held = std::find_if(items.begin(), items.end(), [&](const Invoice& i) { return i.id == invoice.id; });
     if (held != items.end()) {
@@ -251,7 +254,7 @@ QCoro::Task<> InvoicesNotifier::update(Invoice invoice)
 QCoro::Task<> InvoicesNotifier::attachPdf(QString invoiceId, QByteArray pdf)
 {
     QPointer self(this);
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = requireRepository();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     const InvoiceStorageService storage = co_await resolveInvoiceStorageService(container());
     const QString path = co_await storage.upload(invoiceId, std::move(pdf));
     co_await repository->updatePdfPath(invoiceId, path);
@@ -298,7 +301,7 @@ QCoro::Task<> clearLedgerLines(state::ProviderContainer& container, PaymentLedge
 
 QCoro::Task<> InvoicesNotifier::remove(QString invoiceId)
 {
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = requireRepository();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     state::ProviderContainer& container = this->container();
     std::optional<Invoice> listed;
     Items items = state();
@@ -320,7 +323,7 @@ QCoro::Task<> InvoicesNotifier::deleteSelected(QSet<QString> invoiceIds)
 {
     if (invoiceIds.isEmpty())
         co_return;
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = requireRepository();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     state::ProviderContainer& container = this->container();
     QStringList pdfPaths;
     QStringList ids;
@@ -353,7 +356,7 @@ QCoro::Task<> InvoicesNotifier::deleteSelected(QSet<QString> invoiceIds)
 QCoro::Task<QList<Invoice>> InvoicesNotifier::bulkImport(QList<InvoiceImportEntry> entries, QList<LedgerInvoiceLink> bankLinks)
 {
     QPointer self(this);
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = requireRepository();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     state::ProviderContainer& container = this->container();
     QList<InvoiceImportEntry> accepted;
     QList<Invoice> skipped;
@@ -392,7 +395,7 @@ QCoro::Task<> InvoicesNotifier::removePdf(QString invoiceId)
     if (listed == state().cend() || !listed->pdfStoragePath)
         co_return;
     const Invoice invoice = *listed;
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = requireRepository();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     if (ownsPdf(invoice)) {
         const InvoiceStorageService storage = co_await resolveInvoiceStorageService(container());
         co_await storage.remove(*invoice.pdfStoragePath);

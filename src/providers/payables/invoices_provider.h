@@ -97,7 +97,7 @@ private:
         QHash<QString, std::pair<qsizetype, qsizetype>> byKey;
     };
     const DuplicateIndex& duplicateIndex() const;
-    std::shared_ptr<FirestoreInvoiceRepository> requireRepository() const;
+    std::shared_ptr<FirestoreInvoiceRepository> currentRepository() const;
     void replaceList(Items items) { setState(std::move(items)); }
     // Leaves the stored PDF of a deleted invoice; one at a path that is no PDF of that
     // invoice, or a web address, is not ours to delete.

@@ -43,7 +43,7 @@ protected:
     }
 
     InvoicesNotifier& invoices() { return container->notifier(invoicesProvider); }
-    const QList<Invoice>& list() { return container->read(invoicesProvider); }
+    QList<Invoice> list() { return container->read(invoicesProvider); }
     // Waits for the list to hold exactly these ids, in any order.
     bool listed(QStringList ids = {})
     {
@@ -174,13 +174,17 @@ TEST_F(InvoicesNotifierTest, AnUpdateKeepsItsPlaceAndOneNotListedStillReachesThe
     EXPECT_EQ(list()[0].id, order[0]);
     EXPECT_EQ(list()[0].notes, "checked");
 
+    // Stored as no record can read it, so the list leaves it out.
     const Invoice unlisted = supplierInvoice("unlisted", "Acme", "A-3");
-    await(store->set(collection("invoices/unlisted"), unlisted.toMap()));
+    QVariantMap unreadable = unlisted.toMap();
+    unreadable.insert("createdAt", "sometime");
+    await(store->set(collection("invoices/unlisted"), unreadable));
     const QList<Invoice> before = list();
     QCoro::Task<> writing = invoices().update(unlisted.copyWith({.invoiceAmount = 1.0}));
     EXPECT_EQ(list(), before);
     await(std::move(writing));
     EXPECT_EQ(await(store->get(collection("invoices/unlisted"))).data.value("invoiceAmount"), 1.0);
+    EXPECT_TRUE(listed({"a", "b", "unlisted"})); // readable again
 }
 
 TEST_F(InvoicesNotifierTest, DeletingClearsTheLedgerLinksReloadsBothLedgersAndTheStoredPdfGoesLast)

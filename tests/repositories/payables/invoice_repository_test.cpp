@@ -78,7 +78,8 @@ TEST_F(InvoiceRepositoryTest, TheNumberLookUpIsExactAndUpdatesKeepWhatTheRecordL
     await(repository.update(held));
     await(repository.updateBankLinked("i1", true));
     await(repository.updatePdfPath("i1", "stores/kestrel/invoices/i1/invoice.pdf"));
-    await(repository.update(held.copyWith({.invoiceAmount = 120.0, .clearDueDate = true, .clearPaidAt = true})));
+    const Invoice edited = held.copyWith({.invoiceAmount = 120.0, .clearDueDate = true, .clearPaidAt = true});
+    await(repository.update(edited));
     const QVariantMap stored = await(local->get(path("invoices/i1"))).data;
     EXPECT_FALSE(stored.contains("dueDate"));
     EXPECT_FALSE(stored.contains("paidAt"));
@@ -89,8 +90,7 @@ TEST_F(InvoiceRepositoryTest, TheNumberLookUpIsExactAndUpdatesKeepWhatTheRecordL
     await(repository.updateBankLinked("i1", false));
     await(repository.updateBankLinked("i1", false)); // nothing to remove is no failure
     await(repository.updatePdfPath("i1", std::nullopt));
-    EXPECT_EQ(Invoice::fromMap(await(local->get(path("invoices/i1"))).data),
-        invoice("i1", "INV-7").copyWith({.invoiceAmount = 120.0}));
+    EXPECT_EQ(Invoice::fromMap(await(local->get(path("invoices/i1"))).data), edited);
     EXPECT_THROW(await(repository.update(invoice("gone"))), platform::WritePreconditionError);
     EXPECT_THROW(await(repository.updatePdfPath("gone", "x")), platform::WritePreconditionError);
 }
