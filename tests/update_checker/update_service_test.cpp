@@ -33,14 +33,17 @@ protected:
         preferences_ = std::make_shared<platform::Preferences>(dir_.filePath("prefs.ini"));
     }
 
-    std::shared_ptr<UpdateService> service(ReleaseIdentity running = {"1.4.2", 40}, bool trustTestAuthority = true)
+    // A manifest that answers must never run into the time-out, however loaded the machine:
+    // only a test of the time-out itself asks for a short one.
+    std::shared_ptr<UpdateService> service(ReleaseIdentity running = {"1.4.2", 40}, bool trustTestAuthority = true,
+                                           std::chrono::milliseconds manifestTimeout = 30'000ms)
     {
         UpdateService::Options options;
         options.preferences = preferences_;
         if (trustTestAuthority)
             options.tls = pki_->clientConfiguration();
         options.runningBuild = [running] { return running; };
-        options.manifestTimeout = 1000ms;
+        options.manifestTimeout = manifestTimeout;
         return std::make_shared<UpdateService>(std::move(options));
     }
 
@@ -88,13 +91,14 @@ TEST_F(UpdateServiceTest, AManifestThatCannotBeReadChangesNothing)
     struct Row {
         const char* name;
         fakes::ScriptedReply reply;
+        std::chrono::milliseconds timeout = 30'000ms;
     };
     fakes::ScriptedReply silent;
     silent.silent = true;
     fakes::ScriptedReply oversized = fakes::ScriptedReply::json(200, {});
     oversized.streamedBytes = 8 * 1024 * 1024;
     const Row rows[] = {
-        {"time-out", silent},
+        {"time-out", silent, 5000ms},
         {"status 500", fakes::ScriptedReply::json(500, manifest("9.0.0", 1))},
         {"not an object", fakes::ScriptedReply::json(200, "[1,2]")},
         {"not JSON", fakes::ScriptedReply::json(200, "<html>")},
@@ -102,12 +106,12 @@ TEST_F(UpdateServiceTest, AManifestThatCannotBeReadChangesNothing)
         {"larger than 1 MiB", oversized},
     };
     for (const Row& row : rows) {
-        auto fresh = service();
+        auto fresh = service({"1.4.2", 40}, true, row.timeout);
         host_->publish(kStable, row.reply);
         test::await(fresh->init(config()));
         EXPECT_EQ(fresh->state(), UpdateState{}) << row.name;
 
-        auto known = service();
+        auto known = service({"1.4.2", 40}, true, row.timeout);
         host_->publishJson(kStable, manifest("1.4.2", 41));
         test::await(known->init(config()));
         const UpdateState before = known->state();

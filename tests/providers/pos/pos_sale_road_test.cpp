@@ -644,7 +644,8 @@ TEST_F(SaleRoadLostAnswers, TheReceiptDoesNotWaitForTheStatusPageOfAnOrderFoundA
     EXPECT_LT(timer.elapsed(), 10'000) << "a status page that does not answer holds nothing";
     ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
     EXPECT_TRUE(display().value("receipt").toMap().value("orderStatusUrl").isNull());
-    EXPECT_EQ(operations("OrderStatusUrl"), 1);
+    // The look-up runs beside the receipt, so it may be sent after the receipt shows.
+    EXPECT_TRUE(processUntil([&] { return operations("OrderStatusUrl") == 1; }));
 }
 
 } // namespace
