@@ -102,13 +102,6 @@ public:
     void deliver(Items items) { setState(std::move(items)); }
 };
 
-void report(const char* what, const std::vector<double>& work, const std::vector<double>& floor, double goal)
-{
-    const double ratio = bench::percentile(work, 0.5) / std::max(bench::percentile(floor, 0.5), 1e-6);
-    std::printf("%-44s %9.2f ms, floor %9.2f ms (%.2f×, goal ≤ %.1f×)\n", what, bench::percentile(work, 0.5),
-        bench::percentile(floor, 0.5), ratio, goal);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,7 +151,7 @@ int main(int argc, char** argv)
             bench::keep(plain);
         }));
     }
-    report("delivered list to derived lists and index", takeIn, sort, 3);
+    bench::reportRatio("delivered list to derived lists and index", takeIn, sort, 3);
 
     // (b) Deleting 1,000 paid invoices with their payments.
     QList<Stored> doomed;
@@ -187,6 +180,6 @@ int main(int argc, char** argv)
         writeAll(*store, doomedDocuments);
     }
     std::printf("%lld deletes a round\n", qlonglong(doomedDocuments.size()));
-    report("deleteSelected of 1,000 with payments", deleting, committing, 1.5);
+    bench::reportRatio("deleteSelected of 1,000 with payments", deleting, committing, 1.5);
     return 0;
 }

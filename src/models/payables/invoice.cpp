@@ -76,37 +76,42 @@ Invoice Invoice::fromMap(const QVariantMap& map)
     return invoice;
 }
 
-Invoice Invoice::create(New values)
+namespace {
+// A new outstanding invoice of the given date, amount and terms, created now.
+Invoice newInvoice(const QDateTime& invoiceDate, double amount, const std::optional<QDateTime>& dueDate,
+    std::optional<QString> invoiceNumber, std::optional<QString> notes)
 {
     Invoice invoice;
     invoice.id = platform::uuidV4();
+    invoice.invoiceNumber = std::move(invoiceNumber);
+    invoice.invoiceDate = invoiceDate;
+    invoice.dueDate = dueDate;
+    invoice.invoiceAmount = amount;
+    invoice.notes = std::move(notes);
+    invoice.createdAt = QDateTime::currentDateTime();
+    return invoice;
+}
+} // namespace
+
+Invoice Invoice::create(New values)
+{
+    Invoice invoice = newInvoice(
+        values.invoiceDate, values.amount, values.dueDate, std::move(values.invoiceNumber), std::move(values.notes));
     invoice.supplierId = std::move(values.supplierId);
     invoice.supplierName = std::move(values.supplierName);
     invoice.expenseCategory = values.expenseCategory;
     invoice.supplierOrderId = std::move(values.supplierOrderId);
-    invoice.invoiceNumber = std::move(values.invoiceNumber);
-    invoice.invoiceDate = values.invoiceDate;
-    invoice.dueDate = values.dueDate;
-    invoice.invoiceAmount = values.amount;
-    invoice.notes = std::move(values.notes);
-    invoice.createdAt = QDateTime::currentDateTime();
     return invoice;
 }
 
 Invoice Invoice::createExpenseReceipt(NewExpenseReceipt values)
 {
-    Invoice invoice;
-    invoice.id = platform::uuidV4();
+    Invoice invoice = newInvoice(
+        values.invoiceDate, values.amount, values.dueDate, std::move(values.invoiceNumber), std::move(values.notes));
     invoice.invoiceType = InvoiceType::expenseReceipt;
     invoice.supplierName = std::move(values.payeeName);
     invoice.payeeId = std::move(values.payeeId);
     invoice.expenseCategory = values.expenseCategory;
-    invoice.invoiceNumber = std::move(values.invoiceNumber);
-    invoice.invoiceDate = values.invoiceDate;
-    invoice.dueDate = values.dueDate;
-    invoice.invoiceAmount = values.amount;
-    invoice.notes = std::move(values.notes);
-    invoice.createdAt = QDateTime::currentDateTime();
     return invoice;
 }
 

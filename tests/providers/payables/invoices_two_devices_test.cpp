@@ -1,7 +1,5 @@
 #include "platform/auth/embedded_auth_service.h"
-#include "platform/cloud/firestore_rest_store.h"
 #include "platform/crash_log.h"
-#include "platform/document_store/local_document_store.h"
 #include "providers/payables/invoices_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
@@ -40,23 +38,10 @@ protected:
         a.stop();
     }
 
-    std::shared_ptr<platform::DocumentStore> newStore()
-    {
-        constexpr std::chrono::milliseconds poll(200);
-        if (GetParam() == Backend::Local) {
-            platform::LocalDocumentStoreOptions options;
-            options.pollInterval = poll;
-            return std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"), options);
-        }
-        platform::FirestoreRestOptions options = test::fastOptions(cloud->baseUrl());
-        options.pollInterval = poll;
-        options.longestPollInterval = poll;
-        return std::make_shared<platform::FirestoreRestStore>(options, test::testNetwork(), test::signedOut());
-    }
     InvoicesNotifier& device(test::SecondDevice& slot)
     {
-        state::ProviderContainer& container = slot.start({newStore(), kStoreId, [] { return QDateTime::currentDateTime(); },
-            nullptr, {},
+        const auto store = test::deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(200));
+        state::ProviderContainer& container = slot.start({store, kStoreId, [] { return QDateTime::currentDateTime(); }, nullptr, {},
             {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
                 state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
                     std::make_shared<platform::EmbeddedAuthService>(dir.filePath("auth.sqlite"), "device-2"))}});

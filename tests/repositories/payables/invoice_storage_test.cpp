@@ -1,7 +1,5 @@
 #include "repositories/payables/invoice_storage_service.h"
 
-#include "fakes/fake_storage.h"
-#include "platform/cloud/cloud_file_storage.h"
 #include "platform/error.h"
 #include "platform/file_storage/local_file_storage.h"
 #include "support/cloud/cloud_test_support.h"
@@ -29,9 +27,7 @@ protected:
         }
         bucket = std::make_unique<fakes::FakeStorage>("demo-ravelin.appspot.com");
         bucket->setTokenCheck([this](const QString& token) { return token == acceptedToken; });
-        files = std::make_shared<platform::CloudFileStorage>(
-            platform::CloudFileStorageOptions{bucket->bucket(), bucket->baseUrl(), 3000}, test::testNetwork(),
-            [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("id-token-1"); });
+        files = test::cloudStorageOn(*bucket, "id-token-1");
     }
 
     QTemporaryDir dir;
@@ -78,8 +74,9 @@ TEST_P(InvoicePdfStorage, APathFromASharedRecordReachesOnlyInvoicePdfs)
         }
         EXPECT_THROW(await(service.getDownloadUrl(planted)), Error);
     }
-    if (bucket)
+    if (bucket) {
         EXPECT_EQ(bucket->received().size(), requests);
+    }
     EXPECT_TRUE(await(files->metadata("stores/acme_shop/config/logo")));
     for (const QString& id : {QString("a/b"), QString(""), QString("..")})
         EXPECT_THROW(InvoiceStorageService::pathFor("acme_shop", id), Error) << id.toStdString();
