@@ -135,7 +135,9 @@ int main(int argc, char** argv)
     std::vector<double> sort;
     DeliveredList list;
     for (int round = 0; round < kSortRounds; ++round) {
+        // Each delivery differs from the one before, as after a change of one invoice.
         QList<Invoice> fresh(delivered.begin(), delivered.end());
+        fresh[fresh.size() / 2].notes = QStringLiteral("round %1").arg(round);
         takeIn.push_back(bench::timedMs([&] {
             list.deliver(std::move(fresh));
             bench::keep(list.outstanding());

@@ -2,6 +2,7 @@
 
 #include "models/stored_fields.h"
 #include "platform/crash_log.h"
+#include "platform/release_in_background.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/credit_card_providers.h"
 #include "providers/payables/invoice_payments_provider.h"
@@ -20,16 +21,6 @@ namespace ravelin {
 
 const state::NotifierProvider<InvoicesNotifier> invoicesProvider(QStringLiteral("invoicesProvider"));
 
-std::optional<QString> duplicateKeyOf(const Invoice& invoice)
-{
-    if (invoice.invoiceType != InvoiceType::supplierInvoice)
-        return std::nullopt;
-    const QString number = invoice.invoiceNumber.value_or(QString()).trimmed();
-    if (number.isEmpty())
-        return std::nullopt;
-    return invoice.supplierName.trimmed().toLower() + u'|' + number.toUpper();
-}
-
 namespace {
 
 const QString kUnreadableSource = QStringLiteral("FIRESTORE invoices: the invoice %1 is left out: %2");
@@ -39,22 +30,23 @@ enum class Order { ascending, descending };
 // The records of the list that pass, ordered by a key worked out once per record, ties
 // in list order.
 template <typename Keep, typename Key>
-QList<Invoice> sortedBy(const QList<Invoice>& items, Keep keep, Key key, Order order)
+InvoiceSelection sortedBy(const QList<Invoice>& items, Keep keep, Key key, Order order)
 {
-    std::vector<std::pair<qint64, const Invoice*>> kept;
-    for (const Invoice& invoice : items) {
-        if (keep(invoice))
-            kept.emplace_back(key(invoice), &invoice);
+    std::vector<std::pair<qint64, qsizetype>> kept;
+    kept.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (keep(items[i]))
+            kept.emplace_back(key(items[i]), i);
     }
     if (order == Order::ascending)
         std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     else
         std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QList<Invoice> sorted;
-    sorted.reserve(qsizetype(kept.size()));
-    for (const auto& [_, invoice] : kept)
-        sorted.append(*invoice);
-    return sorted;
+    std::vector<qsizetype> positions;
+    positions.reserve(kept.size());
+    for (const auto& [_, position] : kept)
+        positions.push_back(position);
+    return InvoiceSelection(items, std::move(positions));
 }
 
 // Earliest due date first, an invoice without one as if due after every other.
@@ -126,7 +118,7 @@ std::shared_ptr<FirestoreInvoiceRepository> InvoicesNotifier::currentRepository(
     return repository;
 }
 
-QList<Invoice> InvoicesNotifier::outstanding() const
+InvoiceSelection InvoicesNotifier::outstanding() const
 {
     return sortedBy(
         state(), [](const Invoice& i) { return isSupplierInvoice(i) && isOpen(i.status); }, dueKey, Order::ascending);
@@ -143,73 +135,50 @@ qint64 InvoicesNotifier::totalOutstanding() const
     return total;
 }
 
-QList<Invoice> InvoicesNotifier::overdue(const QDateTime& now) const
+InvoiceSelection InvoicesNotifier::overdue(const QDateTime& now) const
 {
-    QList<Invoice> late = outstanding();
-    late.removeIf([&](const Invoice& invoice) { return !invoice.isOverdue(now); });
-    return late;
+    return sortedBy(
+        state(), [&](const Invoice& i) { return isSupplierInvoice(i) && i.isOverdue(now); }, dueKey, Order::ascending);
 }
 
-QList<Invoice> InvoicesNotifier::paid() const
+InvoiceSelection InvoicesNotifier::paid() const
 {
     return sortedBy(
         state(), [](const Invoice& i) { return isSupplierInvoice(i) && i.status == InvoiceStatus::paid; }, paidKey,
         Order::descending);
 }
 
-QList<Invoice> InvoicesNotifier::expenseOutstanding() const
+InvoiceSelection InvoicesNotifier::expenseOutstanding() const
 {
     return sortedBy(
         state(), [](const Invoice& i) { return !isSupplierInvoice(i) && i.status != InvoiceStatus::paid; }, dueKey,
         Order::ascending);
 }
 
-QList<Invoice> InvoicesNotifier::expensePaid() const
+InvoiceSelection InvoicesNotifier::expensePaid() const
 {
     return sortedBy(
         state(), [](const Invoice& i) { return !isSupplierInvoice(i) && i.status == InvoiceStatus::paid; }, paidKey,
         Order::descending);
 }
 
-const InvoicesNotifier::DuplicateIndex& InvoicesNotifier::duplicateIndex() const
+const DuplicateIndex& InvoicesNotifier::duplicateIndex() const
 {
     // The index is kept while the list it was built from is the state: holding that
     // list keeps its storage from being reused, so the same storage is the same list.
-    if (duplicates_ && duplicates_->indexed.constData() == state().constData()
-        && duplicates_->indexed.size() == state().size())
+    if (duplicates_ && duplicates_->invoices().constData() == state().constData()
+        && duplicates_->invoices().size() == state().size())
         return *duplicates_;
-    auto index = std::make_shared<DuplicateIndex>();
-    index->indexed = state();
-    index->byKey.reserve(state().size());
-    for (qsizetype i = 0; i < state().size(); ++i) {
-        const std::optional<QString> key = duplicateKeyOf(state()[i]);
-        if (!key)
-            continue;
-        auto held = index->byKey.find(*key);
-        if (held == index->byKey.end())
-            index->byKey.insert(*key, {i, -1});
-        else if (held->second < 0)
-            held->second = i;
-    }
-    duplicates_ = std::move(index);
+    // The list indexed before is often its last holder: it is freed on the thread pool.
+    if (duplicates_)
+        platform::releaseInBackground(std::move(duplicates_));
+    duplicates_ = std::make_shared<DuplicateIndex>(state());
     return *duplicates_;
 }
 
 std::optional<Invoice> InvoicesNotifier::findDuplicate(const Invoice& invoice) const
 {
-    const std::optional<QString> key = duplicateKeyOf(invoice);
-    if (!key)
-        return std::nullopt;
-    const DuplicateIndex& index = duplicateIndex();
-    const auto held = index.byKey.constFind(*key);
-    if (held == index.byKey.cend())
-        return std::nullopt;
-    const Items& items = index.indexed;
-    if (items[held->first].id != invoice.id)
-        return items[held->first];
-    if (held->second >= 0)
-        return items[held->second];
-    return std::nullopt;
+    return duplicateIndex().findDuplicate(invoice);
 }
 
 QCoro::Task<> InvoicesNotifier::refuseDuplicate(Invoice invoice)

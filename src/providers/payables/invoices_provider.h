@@ -1,13 +1,14 @@
 #pragma once
 
 #include "models/payables/invoice.h"
+#include "models/payables/invoice_selection.h"
 #include "models/payables/ledger_links.h"
 #include "platform/error.h"
 #include "providers/store_live_list_notifier.h"
 #include "repositories/payables/firestore_invoice_repository.h"
+#include "utils/payables/duplicate_key.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -27,11 +28,6 @@ private:
     QString id_;
 };
 
-// The key two supplier invoices are the same by: the supplier name trimmed and lower
-// case, "|", the number trimmed and upper case. None for an expense receipt or an
-// invoice without a number, which are never duplicates.
-std::optional<QString> duplicateKeyOf(const Invoice& invoice);
-
 // Every invoice and expense receipt of the store, newest invoice date first, kept live
 // while signed in; every change to an invoice goes through it. The list changes at once
 // and is written after; the store's next delivery brings it back into line. A stored
@@ -43,19 +39,20 @@ class InvoicesNotifier : public StoreLiveListNotifier<Invoice, FirestoreInvoiceR
 public:
     InvoicesNotifier();
 
+    // The derived lists, each worked out from the list as it is, sharing it.
     // Open supplier invoices (outstanding, overdue or part paid), earliest due date
     // first, those without one last.
-    QList<Invoice> outstanding() const;
+    InvoiceSelection outstanding() const;
     // What is owed on them, in whole pence: each one's amount less its stored payments
     // (openBalancesProvider).
     qint64 totalOutstanding() const;
     // Those of them overdue now.
-    QList<Invoice> overdue(const QDateTime& now) const;
+    InvoiceSelection overdue(const QDateTime& now) const;
     // Paid supplier invoices, latest paid first (by invoice date where none is recorded).
-    QList<Invoice> paid() const;
+    InvoiceSelection paid() const;
     // Unpaid and paid expense receipts, ordered as outstanding and paid are.
-    QList<Invoice> expenseOutstanding() const;
-    QList<Invoice> expensePaid() const;
+    InvoiceSelection expenseOutstanding() const;
+    InvoiceSelection expensePaid() const;
     // The first other listed invoice with the invoice's duplicate key; none without one.
     std::optional<Invoice> findDuplicate(const Invoice& invoice) const;
 
@@ -91,11 +88,7 @@ protected:
     void reportError(const QString& message) const override;
 
 private:
-    // Where each duplicate key stands in the list: its first and second holder.
-    struct DuplicateIndex {
-        Items indexed; // held so that the list it was built from is told apart
-        QHash<QString, std::pair<qsizetype, qsizetype>> byKey;
-    };
+    // The duplicate index of the list as it is now.
     const DuplicateIndex& duplicateIndex() const;
     std::shared_ptr<FirestoreInvoiceRepository> currentRepository() const;
     void replaceList(Items items) { setState(std::move(items)); }

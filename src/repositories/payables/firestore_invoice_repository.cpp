@@ -4,11 +4,17 @@
 #include "platform/document_store/field_value.h"
 #include "repositories/record_reads.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ravelin {
 
 namespace {
 
 using Group = QList<platform::WriteBuilder>;
+
+// How many invoices' payments are read at once when several are deleted.
+constexpr qsizetype kReadsAtOnce = 25;
 
 platform::WriteBuilder setting(QString path, QVariantMap data)
 {
@@ -127,11 +133,18 @@ QCoro::Task<PaymentLedgerLines> FirestoreInvoiceRepository::deleteAll(QStringLis
     QList<Group> groups;
     groups.reserve(invoiceIds.size());
     PaymentLedgerLines lines;
-    for (const QString& id : invoiceIds) {
-        InvoiceDeletes deletes = co_await deletesOf(storeHandle(), invoicePath(id), paymentsPath(id));
-        groups.append(std::move(deletes.writes));
-        lines.bankLineIds += deletes.lines.bankLineIds;
-        lines.cardLineIds += deletes.lines.cardLineIds;
+    // Every payment is read before anything is written, a few invoices' reads under way
+    // at once so that each does not wait for the one before; taken in the order given.
+    for (qsizetype at = 0; at < invoiceIds.size(); at += kReadsAtOnce) {
+        std::vector<QCoro::Task<InvoiceDeletes>> reading;
+        for (qsizetype i = at; i < std::min(at + kReadsAtOnce, invoiceIds.size()); ++i)
+            reading.push_back(deletesOf(storeHandle(), invoicePath(invoiceIds[i]), paymentsPath(invoiceIds[i])));
+        for (QCoro::Task<InvoiceDeletes>& read : reading) {
+            InvoiceDeletes deletes = co_await std::move(read);
+            groups.append(std::move(deletes.writes));
+            lines.bankLineIds += deletes.lines.bankLineIds;
+            lines.cardLineIds += deletes.lines.cardLineIds;
+        }
     }
     co_await commitGroups(std::move(groups));
     co_return lines;

@@ -60,8 +60,9 @@ public:
     // of over 499 payments, the invoice last), and gives the ledger lines they were
     // matched to. A payment that cannot be read as a record is deleted all the same.
     QCoro::Task<PaymentLedgerLines> remove(QString invoiceId) const;
-    // The same for several invoices: their payments read one invoice after another
-    // before anything is written, then whole invoices batched together.
+    // The same for several invoices: all their payments read before anything is
+    // written (25 invoices' reads under way at a time), then whole invoices batched
+    // together.
     QCoro::Task<PaymentLedgerLines> deleteAll(QStringList invoiceIds) const;
 
     // Sets the payment's document whole (a new or an edited payment).

@@ -145,7 +145,7 @@ TEST_F(InvoicesNotifierTest, DerivedListsSortByDueDateAndCountWhatIsOwedInPence)
     putPayment("second", InvoicePayment::create({.amount = 40.0, .paymentDate = due(1)}));
     ASSERT_TRUE(listed({"undated", "fifth", "second", "paid-late", "paid-early", "receipt"}));
 
-    const auto ids = [](const QList<Invoice>& invoices) {
+    const auto ids = [](const InvoiceSelection& invoices) {
         QStringList out;
         for (const Invoice& invoice : invoices)
             out << invoice.id;
