@@ -51,7 +51,7 @@ ravelin_area(NAME suppliers DEPENDS shell online_store documents pricing
     utils/suppliers
   SCREENS screens/suppliers screens/suppliers/help
   LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
-ravelin_area(NAME purchasing DEPENDS suppliers documents
+ravelin_area(NAME purchasing DEPENDS suppliers documents pricing
   FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing
   SCREENS screens/purchasing)
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing

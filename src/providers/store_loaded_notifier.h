@@ -40,6 +40,9 @@ protected:
 
     virtual S initial() const { return S(); }
     virtual QCoro::Task<S> load(const Repository& repository) const = 0;
+    // What the state becomes when the load lands: what it read, unless the notifier lays
+    // the changes it made meanwhile (the state at that moment) over it.
+    virtual S loaded(S read) const { return read; }
 
     // The repository and store id of the current build.
     const std::shared_ptr<Repository>& repository() const { return repository_; }
@@ -57,7 +60,7 @@ protected:
         const std::shared_ptr<Repository> repository = repository_;
         S value = co_await load(*repository);
         if (self && self->generation_ == generation)
-            self->setState(std::move(value));
+            self->setState(self->loaded(std::move(value)));
     }
 
 private:
@@ -75,7 +78,7 @@ private:
     {
         S value = co_await std::move(task);
         if (self && self->generation_ == generation)
-            self->setState(std::move(value));
+            self->setState(self->loaded(std::move(value)));
     }
 
     const state::Provider<QString>& storeIdSource_;

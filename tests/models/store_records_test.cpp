@@ -104,7 +104,8 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
     expectRoundTrip(HmrcConfig{"123456789", true});
     expectRoundTrip(SupplierProduct{"sp1", "u1", "pl1", "Gin", "G1", 90.5, 16, 21.99, 40.0, "new", "GBP", 6, "70cl",
         kLater, "gid://shopify/Product/1", "gid://shopify/ProductVariant/1", true, true});
-    expectRoundTrip(SupplierParsingTemplate{"u1", "pl1", TemplateMode::pdfLlm, "financialInvoice"});
+    expectRoundTrip(SupplierParsingTemplate{
+        .supplierId = "u1", .priceListId = "pl1", .mode = TemplateMode::pdfLlm, .templateType = "financialInvoice"});
     expectRoundTrip(ReorderThreshold{"gid://shopify/ProductVariant/1", "Gin", "70cl", "G1", "inv1", 2, 6, "u1"});
 }
 
@@ -119,8 +120,8 @@ TEST(StoreRecords, MissingFieldsTakeTheirDefaults)
     EXPECT_TRUE(RecurringCost::fromMap({}).active);
     EXPECT_EQ(PlannedPayment::fromMap({}).status, PlannedPaymentStatus::planned);
     EXPECT_EQ(SupplierOrder::fromMap({}).status, SupplierOrderStatus::draft);
-    EXPECT_EQ(SupplierParsingTemplate::fromMap({}).mode, TemplateMode::csv);
-    EXPECT_EQ(SupplierParsingTemplate::fromMap({}).templateType, "priceSheet");
+    EXPECT_EQ(SupplierParsingTemplate::fromMap({{"supplierId", "u1"}}).mode, TemplateMode::csv);
+    EXPECT_EQ(SupplierParsingTemplate::fromMap({{"supplierId", "u1"}}).templateType, "priceSheet");
     EXPECT_EQ(HmrcConfig::fromMap({}), HmrcConfig());
 }
 
@@ -142,7 +143,9 @@ TEST(StoreRecords, UnknownNamesReadAsEachRecordSays)
     EXPECT_EQ(PlannedPayment::fromMap(unknown).status, PlannedPaymentStatus::planned);
     EXPECT_EQ(VatReturn::fromMap(unknown).status, VatReturnStatus::draft);
     EXPECT_EQ(SupplierOrder::fromMap(unknown).status, SupplierOrderStatus::draft);
-    EXPECT_EQ(SupplierParsingTemplate::fromMap(unknown).mode, TemplateMode::csv);
+    QVariantMap unknownTemplate = unknown;
+    unknownTemplate.insert("supplierId", "u1");
+    EXPECT_EQ(SupplierParsingTemplate::fromMap(unknownTemplate).mode, TemplateMode::csv);
     EXPECT_EQ(CapitalTransaction::fromMap(unknown).type, CapitalTransactionType::unknown);
     EXPECT_EQ(CapitalTransaction::fromMap({{"type", "  FUNDING "}}).type, CapitalTransactionType::funding);
     EXPECT_EQ(CapitalTransaction::fromMap({{"type", "Payment"}}).type, CapitalTransactionType::payment);
@@ -293,10 +296,11 @@ TEST(StoreRecords, DocumentIds)
         SupplierParsingTemplate parsingTemplate;
         const char* id;
     } templates[] = {
-        {{"u1", "pl1", TemplateMode::pdfLlm, "financialInvoice"}, "u1_finvoice"},
-        {{"u1", "pl1", TemplateMode::csv, "purchaseOrder"}, "u1_po"},
-        {{"u1", "pl1", TemplateMode::csv, "priceSheet"}, "pl1"},
-        {{"u1", std::nullopt, TemplateMode::csv, "invoice"}, "u1"},
+        {{.supplierId = "u1", .priceListId = "pl1", .templateType = "financialInvoice"}, "u1_finvoice"},
+        {{.supplierId = "u1", .priceListId = "pl1", .templateType = "purchaseOrder"}, "u1_po"},
+        {{.supplierId = "u1", .priceListId = "pl1", .templateType = "priceSheet"}, "pl1"},
+        {{.supplierId = "u1", .templateType = "invoice"}, "u1"},
+        {{.supplierId = "u1"}, "u1"},
     };
     for (const auto& c : templates)
         EXPECT_EQ(c.parsingTemplate.firestoreDocId(), c.id);

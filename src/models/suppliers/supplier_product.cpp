@@ -122,7 +122,7 @@ SupplierProduct SupplierProduct::create(NewRow row)
     out.comments = std::move(row.comments);
     out.packSize = row.packSize;
     out.unitSize = std::move(row.unitSize);
-    out.importedAt = QDateTime::currentDateTime();
+    out.importedAt = row.importedAt.isNull() ? QDateTime::currentDateTime() : std::move(row.importedAt);
     return out;
 }
 

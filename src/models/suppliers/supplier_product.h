@@ -67,8 +67,10 @@ struct SupplierProduct {
         std::optional<double> rrp;
         std::optional<double> abv;
         std::optional<QString> comments;
+        // When a reader made it; null for now.
+        QDateTime importedAt;
     };
-    // A row under its stable id, imported now, unmapped.
+    // A row under its stable id, unmapped, imported when the row says.
     static SupplierProduct create(NewRow row);
     // The row a shop variant becomes in a supplier's catalogue, mapped to it from the start.
     static SupplierProduct fromShopVariant(

@@ -614,10 +614,83 @@ ParsingTemplatesNotifier::ParsingTemplatesNotifier()
 {
 }
 
+namespace {
+
+// The list with the template in place of the one at its document id, at the end.
+void placeTemplate(QList<SupplierParsingTemplate>& list, const SupplierParsingTemplate& saved)
+{
+    const QString id = saved.firestoreDocId();
+    SupplierParsingTemplate placed = saved;
+    for (const SupplierParsingTemplate& held : std::as_const(list)) {
+        if (held.firestoreDocId() == id)
+            placed = saved.keepingOtherLayoutOf(held);
+    }
+    list.removeIf([&](const SupplierParsingTemplate& held) { return held.firestoreDocId() == id; });
+    list.append(std::move(placed));
+}
+
+std::optional<SupplierParsingTemplate> firstOfType(
+    const QList<SupplierParsingTemplate>& list, const QString& supplierId, const QString& type)
+{
+    for (const SupplierParsingTemplate& t : list) {
+        if (t.supplierId == supplierId && t.templateType == type)
+            return t;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void ParsingTemplatesNotifier::save(const SupplierParsingTemplate& parsingTemplate)
+{
+    QList<SupplierParsingTemplate> list = state();
+    placeTemplate(list, parsingTemplate);
+    const SupplierParsingTemplate written = list.constLast();
+    setState(std::move(list));
+    platform::startDetached(repository()->save(written), QStringLiteral("parsing-template-save"));
+}
+
+std::optional<SupplierParsingTemplate> ParsingTemplatesNotifier::forSupplier(const QString& supplierId) const
+{
+    std::optional<SupplierParsingTemplate> first;
+    for (const SupplierParsingTemplate& t : state()) {
+        if (t.supplierId != supplierId || !t.isColumnLayout())
+            continue;
+        if (!t.priceListId)
+            return t;
+        if (!first)
+            first = t;
+    }
+    return first;
+}
+
+std::optional<SupplierParsingTemplate> ParsingTemplatesNotifier::forSupplierInvoice(const QString& supplierId) const
+{
+    return firstOfType(state(), supplierId, SupplierParsingTemplate::kFinancialInvoice);
+}
+
+std::optional<SupplierParsingTemplate> ParsingTemplatesNotifier::forSupplierPurchaseOrder(const QString& supplierId) const
+{
+    return firstOfType(state(), supplierId, SupplierParsingTemplate::kPurchaseOrder);
+}
+
 QCoro::Task<QList<SupplierParsingTemplate>> ParsingTemplatesNotifier::load(
     const FirestoreParsingTemplateRepository& repository) const
 {
-    return repository.getAll();
+    repository::ReadableList<SupplierParsingTemplate> read = co_await repository.getReadable();
+    for (const repository::UnreadableDocument& document : read.unreadable) {
+        platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE parsing_templates: the template %1 is left out: %2")
+                                           .arg(document.id, document.message));
+    }
+    co_return std::move(read.records);
+}
+
+QList<SupplierParsingTemplate> ParsingTemplatesNotifier::loaded(QList<SupplierParsingTemplate> read) const
+{
+    // The state holds only the templates saved since this build began.
+    for (const SupplierParsingTemplate& saved : state())
+        placeTemplate(read, saved);
+    return read;
 }
 
 } // namespace ravelin

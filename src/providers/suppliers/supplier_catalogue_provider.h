@@ -150,16 +150,32 @@ private:
     bool mirroring_ = false;
 };
 
-// The suppliers' parsing templates. Loaded once per build while the store id is set.
+// The suppliers' parsing templates, in the store's order with each saved one moved to
+// the end. Loaded once per build while the store id is set; a stored template that
+// cannot be read is left out and named in the crash log. Look-ups never read the store.
 class ParsingTemplatesNotifier
     : public StoreLoadedNotifier<QList<SupplierParsingTemplate>, FirestoreParsingTemplateRepository> {
     Q_OBJECT
 public:
     ParsingTemplatesNotifier();
 
+    // Puts the template at the end of the list in place of the one at its document id
+    // and starts its write without waiting (a failure reaches the crash log). A
+    // price-sheet or invoice layout keeps, of the one it replaces, the fields only the
+    // other of the two uses, in memory as in the store. A save made while the list
+    // loads is laid over what the load reads.
+    void save(const SupplierParsingTemplate& parsingTemplate);
+    // The supplier's price-sheet layout: among its templates that are neither finance
+    // invoice hints nor purchase-order layouts, the first without a price list, else
+    // the first.
+    std::optional<SupplierParsingTemplate> forSupplier(const QString& supplierId) const;
+    std::optional<SupplierParsingTemplate> forSupplierInvoice(const QString& supplierId) const;
+    std::optional<SupplierParsingTemplate> forSupplierPurchaseOrder(const QString& supplierId) const;
+
 protected:
     QCoro::Task<QList<SupplierParsingTemplate>> load(
         const FirestoreParsingTemplateRepository& repository) const override;
+    QList<SupplierParsingTemplate> loaded(QList<SupplierParsingTemplate> read) const override;
 };
 
 // The device cache of the catalogue; none while its box is not open.

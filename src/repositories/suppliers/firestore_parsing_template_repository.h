@@ -5,16 +5,19 @@
 
 namespace ravelin {
 
-// The suppliers' parsing templates, id = the template's own document id, listed in the
-// store's order.
+// The suppliers' parsing templates, each at its own document id (firestoreDocId),
+// listed in the store's order.
 class FirestoreParsingTemplateRepository : public CollectionRepository<SupplierParsingTemplate> {
 public:
     static inline const QString kCollection = QStringLiteral("parsing_templates");
 
-    FirestoreParsingTemplateRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : CollectionRepository(std::move(store), std::move(storeId), {kCollection, QStringLiteral("parsing templates")})
-    {
-    }
+    FirestoreParsingTemplateRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId);
+
+    // Writes the template at its document id. A price-sheet or invoice layout writes
+    // every field but those only the other of the two uses, which the document keeps
+    // (the two share the document of a supplier without a price list); a field left
+    // empty is removed. Any other template replaces its document whole.
+    QCoro::Task<> save(SupplierParsingTemplate parsingTemplate) const;
 };
 
 } // namespace ravelin

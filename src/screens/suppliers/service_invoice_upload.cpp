@@ -9,6 +9,7 @@
 #include "providers/suppliers/invoice_reader_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "state/provider_container.h"
+#include "utils/suppliers/price_sheet_parser.h"
 #include "utils/suppliers/supplier_form.h"
 #include "widgets/await_dialog.h"
 #include "widgets/dialog_title.h"
@@ -60,7 +61,7 @@ ReadPdf readPdf(const QString& path)
     if (read.bytes.size() > kMaxServiceInvoicePdfBytes)
         throw Error(QStringLiteral("The PDF is larger than 25 MB."));
     try {
-        read.pages = extractPdfText(read.bytes);
+        read.pages = extractPdfText(read.bytes, kMaxServiceInvoicePdfBytes);
     } catch (...) {
         read.textFailure = errorMessage(std::current_exception());
     }

@@ -7,8 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <poppler/qt6/poppler-qt6.h>
-
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
@@ -124,19 +122,6 @@ QCoro::Task<InvoiceExtractResult> extractInvoiceLlm(
             co_await QCoro::sleepFor(wait);
         }
     }
-}
-
-QStringList extractPdfText(const QByteArray& pdf)
-{
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->isLocked())
-        throw Error(QStringLiteral("The PDF could not be read."));
-    QStringList pages;
-    for (int i = 0; i < document->numPages(); ++i) {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        pages << (page ? page->text(QRectF()) : QString());
-    }
-    return pages;
 }
 
 } // namespace ravelin

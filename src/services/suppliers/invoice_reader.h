@@ -57,8 +57,4 @@ struct InvoiceReaderTransport {
 QCoro::Task<InvoiceExtractResult> extractInvoiceLlm(
     InvoiceReaderTransport transport, QString apiKey, QString hint, QStringList pageTexts);
 
-// The text of each page of a PDF, in order. Throws ravelin::Error when the bytes are
-// not a PDF that can be read.
-QStringList extractPdfText(const QByteArray& pdf);
-
 } // namespace ravelin

@@ -104,15 +104,19 @@ QString decodeOutsideText(const QByteArray& bytes)
     return text;
 }
 
-QList<QStringList> csvToRows(const QString& text)
+QList<QStringList> csvToRows(const QString& text, UnclosedQuote unclosed)
 {
     QList<QStringList> rows;
     QStringList row;
     QString cell;
     bool quoted = false; // inside a quoted cell
+    bool quotesAreText = false; // after an unclosed quote read again as text
     bool rowStarted = false;
     int line = 1;
     int quoteLine = 0;
+    // Where the open quoted cell began, to read it again as text. Nothing but the cell
+    // changes while it is open.
+    qsizetype quoteAt = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
@@ -132,6 +136,13 @@ QList<QStringList> csvToRows(const QString& text)
             } else {
                 cell += lineEnd ? QChar(u'\n') : c;
             }
+            if (quoted && i + 1 >= n && unclosed == UnclosedQuote::readAsText) {
+                quoted = false;
+                quotesAreText = true;
+                cell = QStringLiteral("\"");
+                line = quoteLine;
+                i = quoteAt;
+            }
             continue;
         }
         if (lineEnd) {
@@ -143,12 +154,18 @@ QList<QStringList> csvToRows(const QString& text)
         rowStarted = true;
         if (c == u',') {
             row.append(std::exchange(cell, QString()));
-        } else if (c == u'"' && cell.isEmpty()) {
+        } else if (c == u'"' && cell.isEmpty() && !quotesAreText) {
             quoted = true;
             quoteLine = line;
+            quoteAt = i;
         } else {
             cell += c;
         }
+    }
+    if (quoted && unclosed == UnclosedQuote::readAsText) {
+        // A quote opening the last character of the text.
+        quoted = false;
+        cell += u'"';
     }
     if (quoted)
         throw Error(QStringLiteral("The CSV file has a quoted cell, starting on line %1, that is never closed.").arg(quoteLine));
@@ -159,10 +176,10 @@ QList<QStringList> csvToRows(const QString& text)
     return rows;
 }
 
-QList<QStringList> readCsvFile(const QByteArray& bytes)
+QList<QStringList> readCsvFile(const QByteArray& bytes, UnclosedQuote unclosed)
 {
     requireReadableFileSize(bytes.size());
-    return csvToRows(decodeOutsideText(bytes));
+    return csvToRows(decodeOutsideText(bytes), unclosed);
 }
 
 } // namespace ravelin

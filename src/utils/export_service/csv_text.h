@@ -56,15 +56,20 @@ QString csvNumber(double value);
 // spreadsheet keeps its accented letters.
 QString decodeOutsideText(const QByteArray& bytes);
 
+// What a quoted cell that is never closed does: fail the read, or have its opening
+// quote read as a character of the cell, as every quote after it, so that the rows
+// after it are still read.
+enum class UnclosedQuote { fails, readAsText };
+
 // The rows of CSV text (RFC 4180): line ends of any kind (CRLF, LF, CR) end a row and
 // read inside a quoted cell as one line feed; cells are split at commas; a quoted cell
 // may hold commas, line ends and doubled quotes; a quote inside an unquoted cell is
-// kept as written. A line end after the last row adds no empty row. Throws
-// ravelin::Error when a quoted cell is never closed.
-QList<QStringList> csvToRows(const QString& text);
+// kept as written. A line end after the last row adds no empty row. A quoted cell that
+// is never closed throws ravelin::Error, unless it is to be read as text.
+QList<QStringList> csvToRows(const QString& text, UnclosedQuote unclosed = UnclosedQuote::fails);
 
 // The rows of a CSV file's bytes: at most kMaxReadFileBytes (else "The file is too
 // large to read."), decoded by decodeOutsideText.
-QList<QStringList> readCsvFile(const QByteArray& bytes);
+QList<QStringList> readCsvFile(const QByteArray& bytes, UnclosedQuote unclosed = UnclosedQuote::fails);
 
 } // namespace ravelin

@@ -100,34 +100,48 @@ QString resolvedTarget(const QString& target)
     return QStringLiteral("xl/") + target;
 }
 
-struct WorkbookParts {
-    QString firstSheet;
-    QString sharedStrings; // "" when the workbook has none
+// One sheet as the workbook lists it: its name and the id of its relationship.
+struct SheetEntry {
+    QString name;
+    QString relationshipId;
 };
 
-WorkbookParts workbookParts(zip_t* zip)
+// The sheets the workbook lists, in its order.
+QList<SheetEntry> workbookSheets(zip_t* zip)
 {
     const QString workbookName = QStringLiteral("xl/workbook.xml");
-    const QString relsName = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (!hasPart(zip, workbookName))
         unreadable(QStringLiteral("it holds no workbook."));
-    QString firstSheetId;
+    QList<SheetEntry> sheets;
     QXmlStreamReader workbook(part(zip, workbookName));
-    while (!workbook.atEnd() && firstSheetId.isEmpty()) {
+    while (!workbook.atEnd()) {
         workbook.readNext();
         if (!workbook.isStartElement() || workbook.name() != u"sheet")
             continue;
+        SheetEntry sheet;
         for (const QXmlStreamAttribute& attribute : workbook.attributes()) {
             if (attribute.name() == u"id")
-                firstSheetId = attribute.value().toString();
+                sheet.relationshipId = attribute.value().toString();
+            else if (attribute.name() == u"name" && attribute.prefix().isEmpty())
+                sheet.name = attribute.value().toString();
         }
-        if (firstSheetId.isEmpty())
-            unreadable(QStringLiteral("its first sheet names no part."));
+        sheets.append(sheet);
     }
     requireWellFormed(workbook, workbookName);
-    if (firstSheetId.isEmpty())
-        unreadable(QStringLiteral("it has no sheet."));
+    return sheets;
+}
 
+struct WorkbookParts {
+    QString sheet;
+    QString sharedStrings; // "" when the workbook has none
+};
+
+// The parts of the sheet (`where` names it in messages) and of the shared strings.
+WorkbookParts workbookParts(zip_t* zip, const SheetEntry& sheet, const QString& where)
+{
+    const QString relsName = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (sheet.relationshipId.isEmpty())
+        unreadable(QStringLiteral("%1 names no part.").arg(where));
     WorkbookParts parts;
     if (hasPart(zip, relsName)) {
         QXmlStreamReader rels(part(zip, relsName));
@@ -137,17 +151,17 @@ WorkbookParts workbookParts(zip_t* zip)
                 continue;
             const auto attributes = rels.attributes();
             const QString target = resolvedTarget(attributes.value(QLatin1String("Target")).toString());
-            if (attributes.value(QLatin1String("Id")) == firstSheetId)
-                parts.firstSheet = target;
+            if (attributes.value(QLatin1String("Id")) == sheet.relationshipId)
+                parts.sheet = target;
             else if (attributes.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
                 parts.sharedStrings = target;
         }
         requireWellFormed(rels, relsName);
     }
-    if (parts.firstSheet.isEmpty())
-        unreadable(QStringLiteral("the part of its first sheet is not named."));
-    if (!hasPart(zip, parts.firstSheet))
-        unreadable(QStringLiteral("it has no part %1 for its first sheet.").arg(parts.firstSheet));
+    if (parts.sheet.isEmpty())
+        unreadable(QStringLiteral("the part of %1 is not named.").arg(where));
+    if (!hasPart(zip, parts.sheet))
+        unreadable(QStringLiteral("it has no part %1 for %2.").arg(parts.sheet, where));
     if (parts.sharedStrings.isEmpty() && hasPart(zip, QStringLiteral("xl/sharedStrings.xml")))
         parts.sharedStrings = QStringLiteral("xl/sharedStrings.xml");
     return parts;
@@ -205,7 +219,7 @@ qsizetype columnOf(QStringView reference)
     return column - 1;
 }
 
-QList<QStringList> sheetRows(zip_t* zip, const QString& name, const QStringList& strings)
+QList<QStringList> sheetRows(zip_t* zip, const QString& name, const QStringList& strings, const QString& where)
 {
     QList<QStringList> rows;
     QXmlStreamReader xml(part(zip, name));
@@ -230,7 +244,7 @@ QList<QStringList> sheetRows(zip_t* zip, const QString& name, const QStringList&
                 value.clear();
                 column = reference.isEmpty() ? nextColumn : columnOf(reference);
                 if (column < 0 || column >= kMaxColumns)
-                    unreadable(QStringLiteral("the cell reference \"%1\" of its first sheet is not valid.").arg(reference));
+                    unreadable(QStringLiteral("the cell reference \"%1\" of %2 is not valid.").arg(reference, where));
             } else if (element == u"v" && inRow) {
                 value = xml.readElementText();
             } else if (element == u"t" && inRow && type == u"inlineStr") {
@@ -244,8 +258,8 @@ QList<QStringList> sheetRows(zip_t* zip, const QString& name, const QStringList&
                     bool ok = false;
                     const qsizetype index = value.trimmed().toLongLong(&ok);
                     if (!ok || index < 0 || index >= strings.size()) {
-                        unreadable(QStringLiteral("the cell %1 of its first sheet names shared string \"%2\", which it does not hold.")
-                                       .arg(reference, value));
+                        unreadable(QStringLiteral("the cell %1 of %2 names shared string \"%3\", which it does not hold.")
+                                       .arg(reference, where, value));
                     }
                     text = strings.at(index);
                 } else if (type == u"b") {
@@ -268,17 +282,50 @@ QList<QStringList> sheetRows(zip_t* zip, const QString& name, const QStringList&
     return rows;
 }
 
-} // namespace
-
-QList<QStringList> readFirstXlsxSheet(const QByteArray& bytes)
+// The archive of a workbook's bytes, refused when too large or in the older format.
+Archive openWorkbook(const QByteArray& bytes)
 {
     requireReadableFileSize(bytes.size());
     if (bytes.startsWith(QByteArrayView(kCompoundFileSignature, sizeof kCompoundFileSignature - 1)))
         throw Error(kOldExcelFormatMessage);
-    const Archive archive = openArchive(bytes);
-    const WorkbookParts parts = workbookParts(archive.get());
-    const QStringList strings = sharedStrings(archive.get(), parts.sharedStrings);
-    return sheetRows(archive.get(), parts.firstSheet, strings);
+    return openArchive(bytes);
+}
+
+QList<QStringList> rowsOf(zip_t* zip, const SheetEntry& sheet, const QString& where)
+{
+    const WorkbookParts parts = workbookParts(zip, sheet, where);
+    const QStringList strings = sharedStrings(zip, parts.sharedStrings);
+    return sheetRows(zip, parts.sheet, strings, where);
+}
+
+} // namespace
+
+QList<QStringList> readFirstXlsxSheet(const QByteArray& bytes)
+{
+    const Archive archive = openWorkbook(bytes);
+    const QList<SheetEntry> sheets = workbookSheets(archive.get());
+    if (sheets.isEmpty())
+        unreadable(QStringLiteral("it has no sheet."));
+    return rowsOf(archive.get(), sheets.first(), QStringLiteral("its first sheet"));
+}
+
+QStringList xlsxSheetNames(const QByteArray& bytes)
+{
+    const Archive archive = openWorkbook(bytes);
+    QStringList names;
+    for (const SheetEntry& sheet : workbookSheets(archive.get()))
+        names.append(sheet.name);
+    return names;
+}
+
+QList<QStringList> readXlsxSheet(const QByteArray& bytes, const QString& sheetName)
+{
+    const Archive archive = openWorkbook(bytes);
+    for (const SheetEntry& sheet : workbookSheets(archive.get())) {
+        if (sheet.name == sheetName)
+            return rowsOf(archive.get(), sheet, QStringLiteral("its sheet \"%1\"").arg(sheetName));
+    }
+    unreadable(QStringLiteral("it has no sheet \"%1\".").arg(sheetName));
 }
 
 } // namespace ravelin

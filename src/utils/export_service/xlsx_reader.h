@@ -23,4 +23,11 @@ inline const QString kOldExcelFormatMessage = QStringLiteral("Excel format unsup
 // workbook, a damaged part, or a cell that cannot be read.
 QList<QStringList> readFirstXlsxSheet(const QByteArray& bytes);
 
+// The names of the workbook's sheets, in its order; empty for a workbook without any.
+// Fails as readFirstXlsxSheet does on what is no workbook.
+QStringList xlsxSheetNames(const QByteArray& bytes);
+// The cells of the sheet with that name, read as readFirstXlsxSheet reads the first;
+// fails also when the workbook has no such sheet.
+QList<QStringList> readXlsxSheet(const QByteArray& bytes, const QString& sheetName);
+
 } // namespace ravelin

@@ -6,7 +6,7 @@
 #include "screens/suppliers/due_diligence_rows.h"
 #include "screens/suppliers/due_diligence_screen.h"
 #include "screens/suppliers/reminder_email_dialog.h"
-#include "services/suppliers/invoice_reader.h"
+#include "utils/suppliers/price_sheet_parser.h"
 
 #include <QFile>
 #include <QLabel>

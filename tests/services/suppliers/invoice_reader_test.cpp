@@ -4,11 +4,8 @@
 #include "platform/error.h"
 #include "support/wait.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -17,22 +14,6 @@ using fakes::FakeInvoiceReader;
 using ravelin::test::await;
 
 namespace {
-
-// A two-page PDF with a line of text on each page.
-QByteArray twoPagePdf()
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    QPainter painter(&writer);
-    painter.setFont(QFont(QStringLiteral("Helvetica"), 12));
-    painter.drawText(QPointF(200, 400), QStringLiteral("Invoice INV-2041"));
-    writer.newPage();
-    painter.drawText(QPointF(200, 400), QStringLiteral("Total due 120.00"));
-    painter.end();
-    return bytes;
-}
 
 struct InvoiceReaderTest : ::testing::Test {
     InvoiceReaderTransport transport()
@@ -119,11 +100,3 @@ TEST_F(InvoiceReaderTest, AnUnreadableOrMissingAnswerFails)
     EXPECT_EQ(InvoiceReaderTransport().totalTimeoutMs, 180'000);
 }
 
-TEST_F(InvoiceReaderTest, APdfsPagesAreReadInOrder)
-{
-    const QStringList pages = extractPdfText(twoPagePdf());
-    ASSERT_EQ(pages.size(), 2);
-    EXPECT_TRUE(pages[0].contains("INV-2041"));
-    EXPECT_TRUE(pages[1].contains("Total due"));
-    EXPECT_THROW(extractPdfText("not a pdf"), Error);
-}

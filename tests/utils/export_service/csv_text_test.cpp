@@ -105,6 +105,16 @@ TEST(CsvToRows, AQuotedCellNeverClosedFailsNamingItsLine)
     }
 }
 
+TEST(CsvToRows, AQuotedCellNeverClosedCanBeReadAsTextLosingNoRowAfterIt)
+{
+    const auto read = [](const char* csv) { return csvToRows(QString::fromUtf8(csv), UnclosedQuote::readAsText); };
+    EXPECT_EQ(read("a,\"open\nb,c\nd"), (Rows{{"a", "\"open"}, {"b", "c"}, {"d"}}));
+    EXPECT_EQ(read("a,\"open\nb,\"\""), (Rows{{"a", "\"open"}, {"b", "\"\""}})) << "every later quote kept as written";
+    EXPECT_EQ(read("a,\"x\"\"\ny"), (Rows{{"a", "\"x\"\""}, {"y"}}));
+    EXPECT_EQ(read("a,\""), (Rows{{"a", "\""}}));
+    EXPECT_EQ(read("\"q,\"\"\",b"), (Rows{{"q,\"", "b"}})) << "a closed quote reads as ever";
+}
+
 TEST(ReadCsvFile, DecodesUtf8ElseLatin1AndRefusesTooLargeFiles)
 {
     EXPECT_EQ(readCsvFile(QByteArray("name\r\nCr\xc3\xa8me de cassis")), (Rows{{"name"}, {QStringLiteral("Crème de cassis")}}));

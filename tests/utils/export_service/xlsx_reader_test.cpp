@@ -82,6 +82,27 @@ TEST(ReadFirstXlsxSheet, ReadsTheFirstSheetOfAWrittenWorkbook)
                                              {"", "second", "", "2.5"}}));
 }
 
+TEST(XlsxSheets, NamesComeInWorkbookOrderAndASheetIsReadByName)
+{
+    const QByteArray bytes = xlsxBytes({
+        {"Spirits", {{XlsxCell::text("Gin")}}},
+        {"Wine & Beer", {{XlsxCell::text("Claret"), XlsxCell::number(9.5)}}},
+        {"Empty", {}},
+    });
+    EXPECT_EQ(xlsxSheetNames(bytes), (QStringList{"Spirits", "Wine & Beer", "Empty"}));
+    EXPECT_EQ(readXlsxSheet(bytes, "Wine & Beer"), (Rows{{"Claret", "9.5"}}));
+    EXPECT_EQ(readXlsxSheet(bytes, "Empty"), Rows());
+    try {
+        readXlsxSheet(bytes, "Cider");
+        FAIL() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The workbook cannot be read: it has no sheet \"Cider\"."));
+    }
+    const QByteArray noSheets = zipOf({{"xl/workbook.xml", R"(<?xml version="1.0"?><workbook><sheets/></workbook>)"}});
+    EXPECT_EQ(xlsxSheetNames(noSheets), QStringList());
+    EXPECT_EQ(failureOf(noSheets), QStringLiteral("The workbook cannot be read: it has no sheet."));
+}
+
 TEST(ReadFirstXlsxSheet, ReadsEachKindOfCell)
 {
     const QByteArray rows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="inlineStr"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>)"
