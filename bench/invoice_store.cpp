@@ -5,7 +5,7 @@
 // (outstanding, overdue, paid and the expense receipts' two) and its duplicate index
 // (one look-up), beside a plain sort of the same list by invoice date (goal: at most 3×).
 // (b) Deleting 1,000 paid invoices with their 3,500 payments from the list of a signed-in
-// device (their payments read one invoice after another, then whole invoices batched),
+// device (their payments read 25 invoices at a time, then whole invoices batched),
 // beside committing the same deletes in batches of 500 with nothing read (goal: at most
 // 1.5×). The deleted invoices are written back between rounds, outside the timing.
 // Medians of the rounds, each measured in turn with its floor so that a busy machine

@@ -1,40 +1,15 @@
 #include "repositories/payables/invoice_storage_service.h"
 
 #include "platform/error.h"
-#include "platform/file_storage/local_file_storage.h"
-#include "support/cloud/cloud_test_support.h"
+#include "support/cloud/file_storage_backends.h"
 #include "support/wait.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace ravelin;
 using ravelin::test::await;
 
 namespace {
 
-enum class Backend { Local, Cloud };
-
-class InvoicePdfStorage : public ::testing::TestWithParam<Backend> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        if (GetParam() == Backend::Local) {
-            files = std::make_shared<platform::LocalFileStorage>(dir.filePath("files"));
-            return;
-        }
-        bucket = std::make_unique<fakes::FakeStorage>("demo-ravelin.appspot.com");
-        bucket->setTokenCheck([this](const QString& token) { return token == acceptedToken; });
-        files = test::cloudStorageOn(*bucket, "id-token-1");
-    }
-
-    QTemporaryDir dir;
-    QString acceptedToken = QStringLiteral("id-token-1");
-    std::unique_ptr<fakes::FakeStorage> bucket;
-    std::shared_ptr<platform::FileStorage> files;
-};
+class InvoicePdfStorage : public test::FileStorageBackends {};
 
 TEST_P(InvoicePdfStorage, OnePdfPerInvoiceFiledUnderTheStore)
 {
@@ -107,7 +82,7 @@ TEST_P(InvoicePdfStorage, AnExpiredSignInIsToldApartFromOtherFailures)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, InvoicePdfStorage, ::testing::Values(Backend::Local, Backend::Cloud),
-    [](const ::testing::TestParamInfo<Backend>& info) { return info.param == Backend::Local ? "Local" : "Cloud"; });
+INSTANTIATE_TEST_SUITE_P(Backends, InvoicePdfStorage,
+    ::testing::Values(test::StorageBackend::Local, test::StorageBackend::Cloud), test::storageBackendName);
 
 } // namespace
