@@ -252,6 +252,11 @@ qint64 requiredWhole(const QVariantMap& map, const QString& key)
     return required(optionalWhole(map, key), key, Kind::number);
 }
 
+double requiredPounds(const QVariantMap& map, const QString& key)
+{
+    return required(checkedPounds(map, key), key, Kind::number);
+}
+
 QDateTime requiredDateTime(const QVariantMap& map, const QString& key)
 {
     const std::optional<QDateTime> value = optionalDateTime(map, key);
@@ -326,6 +331,13 @@ std::optional<QDateTime> isoTime(QStringView text)
     if (!parsed.isValid())
         return std::nullopt;
     return parsed;
+}
+
+QString isoTextAsHeld(const QDateTime& value)
+{
+    if (value.timeSpec() == Qt::LocalTime)
+        return isoText(value);
+    return value.toString(Qt::ISODateWithMs);
 }
 
 void putText(QVariantMap& map, const QString& key, const std::optional<QString>& value)

@@ -77,4 +77,22 @@ QCoro::Task<> FirestoreRepository::commitBatches(QList<platform::WriteBuilder> b
     }
 }
 
+QCoro::Task<> FirestoreRepository::commitGroups(QList<QList<platform::WriteBuilder>> groups) const
+{
+    requireStoreForWrite();
+    platform::WriteBatch batch;
+    for (const QList<platform::WriteBuilder>& group : groups) {
+        if (!batch.isEmpty() && batch.size() + group.size() > kBatchSize) {
+            co_await store_->commit(std::exchange(batch, platform::WriteBatch()));
+        }
+        for (const platform::WriteBuilder& build : group) {
+            build(batch);
+            if (batch.size() >= kBatchSize)
+                co_await store_->commit(std::exchange(batch, platform::WriteBatch()));
+        }
+    }
+    if (!batch.isEmpty())
+        co_await store_->commit(std::move(batch));
+}
+
 } // namespace ravelin

@@ -62,6 +62,11 @@ protected:
     // the next; the first failure ends the call, leaving earlier chunks committed.
     // Refused without a store id, like every write.
     QCoro::Task<> commitBatches(QList<platform::WriteBuilder> builders) const;
+    // Commits groups of writes that belong together (a record and the documents under
+    // it), in order, each batch holding as many whole groups as fit in 500 writes, so
+    // that a failure leaves every group written whole or not at all. Only a group
+    // larger than a batch is split, over as many batches as it needs.
+    QCoro::Task<> commitGroups(QList<QList<platform::WriteBuilder>> groups) const;
 
     // Every write of a repository goes through here or commitBatches: without a store
     // id it would land in the shared placeholder store, where no device reads it, so

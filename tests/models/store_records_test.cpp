@@ -41,6 +41,7 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
 {
     Invoice invoice{
         "i1", InvoiceType::expenseReceipt, "", "Acme", "p1", BankCategory::rent, "o1", "INV-7", kDay, kLater, 120.5};
+    invoice.createdAt = kLater;
     BankStatement statement{"s1", kLater, "Lloyds", BankFileFormat::ofx, kDay, kLater, -12.5, 0.0, 45};
     BankLedgerEntry entry{"l1", kDay, "Card Payment", -12.5, "FIT1", "s1", BankCategory::cashDeposit};
     BankCategoryRule rule{"r1", "tesco", RuleMatchType::regex, BankCategory::other, "c1", "u1", "p1", kLater, false};
@@ -111,7 +112,6 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
 
 TEST(StoreRecords, MissingFieldsTakeTheirDefaults)
 {
-    EXPECT_EQ(Invoice::fromMap({}), Invoice());
     EXPECT_EQ(BankAccountConfig::fromMap({}).fiscalYearStartMonth, 4);
     EXPECT_TRUE(BankCategoryRule::fromMap({}).active);
     EXPECT_EQ(BankCategoryRule::fromMap({}).categoryId, BankCategory::uncategorised);
@@ -131,8 +131,10 @@ TEST(StoreRecords, UnknownNamesReadAsEachRecordSays)
     const QVariantMap unknown{{"invoiceType", "bill"}, {"expenseCategory", "retired"}, {"category", "retired"},
         {"categoryId", "retired"}, {"frequency", "daily"}, {"status", "lost"}, {"matchType", "fuzzy"}, {"group", "odd"},
         {"fileFormat", "qif"}, {"mode", "word"}, {"type", "refund"}};
-    EXPECT_EQ(Invoice::fromMap(unknown).invoiceType, InvoiceType::supplierInvoice);
-    EXPECT_EQ(Invoice::fromMap(unknown).expenseCategory, BankCategory::other);
+    QVariantMap unknownInvoice = unknown;
+    unknownInvoice.insert(QVariantMap{{"id", "i1"}, {"supplierName", "Acme"}, {"invoiceDate", "2026-03-05"}, {"invoiceAmount", 1}});
+    EXPECT_EQ(Invoice::fromMap(unknownInvoice).invoiceType, InvoiceType::supplierInvoice);
+    EXPECT_EQ(Invoice::fromMap(unknownInvoice).expenseCategory, BankCategory::other);
     EXPECT_EQ(RecurringCost::fromMap(unknown).category, std::nullopt);
     EXPECT_EQ(RecurringCost::fromMap(unknown).frequency, CostFrequency::monthly);
     EXPECT_EQ(BankCategoryRule::fromMap(unknown).categoryId, BankCategory::uncategorised);
@@ -212,7 +214,8 @@ TEST(StoreRecords, TheStoredFormOfATimeIsReadBackAsLocalTime)
 
 TEST(StoreRecords, OptionalFieldsAreLeftOutUnlessSet)
 {
-    EXPECT_EQ(Invoice{"i1"}.toMap().keys(), (QStringList{"id", "invoiceAmount", "invoiceDate", "supplierName"}));
+    EXPECT_EQ(Invoice{"i1"}.toMap().keys(),
+        (QStringList{"createdAt", "currency", "id", "invoiceAmount", "invoiceDate", "status", "supplierName"}));
     Invoice numbered{"i1"};
     numbered.invoiceNumber = "";
     EXPECT_TRUE(numbered.toMap().contains("invoiceNumber")); // an empty text counts as set

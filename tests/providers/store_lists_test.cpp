@@ -155,7 +155,7 @@ TEST_F(StoreListsTest, ALiveListStartedBeforeSignOutIsStoppedAfterIt)
     start();
     signIn();
     const QString day = "2026-03-05T00:00:00.000";
-    await(store->set(path("invoices/i1"), {{"id", "i1"}, {"supplierName", "Acme"}, {"invoiceDate", day}}));
+    await(store->set(path("invoices/i1"), {{"id", "i1"}, {"supplierName", "Acme"}, {"invoiceDate", day}, {"invoiceAmount", 10.0}}));
     std::vector<qsizetype> counts;
     auto sub = container->listen(
         invoicesProvider, [&](const auto&, const QList<Invoice>& next) { counts.push_back(next.size()); });
@@ -164,7 +164,7 @@ TEST_F(StoreListsTest, ALiveListStartedBeforeSignOutIsStoppedAfterIt)
     signOut();
     EXPECT_TRUE(container->read(invoicesProvider).isEmpty());
     counts.clear();
-    await(store->set(path("invoices/i2"), {{"id", "i2"}, {"supplierName", "Acme"}, {"invoiceDate", day}}));
+    await(store->set(path("invoices/i2"), {{"id", "i2"}, {"supplierName", "Acme"}, {"invoiceDate", day}, {"invoiceAmount", 10.0}}));
     processFor(600);
     EXPECT_TRUE(counts.empty());
 

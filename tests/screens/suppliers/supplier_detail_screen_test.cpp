@@ -754,7 +754,7 @@ TEST_F(ServiceInvoiceUploadTest, TheReadInvoiceIsConfirmedAndAddedWithItsPdfAndA
     dialog->numberField()->setText(QStringLiteral(" led-1043 "));
     dialog->saveButton()->click();
     await(std::move(*running));
-    EXPECT_EQ(message(), "Could not save the invoice: Invoice led-1043 from Ledger & Co already exists (Outstanding).");
+    EXPECT_EQ(message(), "Could not save the invoice: Invoice led-1043 from Ledger & Co already exists (outstanding).");
     EXPECT_EQ(storedInvoices().size(), 1);
     EXPECT_EQ(QDir(dir.filePath("files/objects/stores/" + kStoreId + "/invoices")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
