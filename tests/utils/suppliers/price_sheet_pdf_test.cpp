@@ -137,6 +137,16 @@ TEST(DetectColumnBoundaries, TextResumingAfterMostlyBlankPositions)
     EXPECT_EQ(detectColumnBoundaries({}), QList<qint64>());
 }
 
+namespace {
+// What a read found, without the time it ran at (each read stamps its rows with its own).
+PriceSheetParseResult pdfUnstamped(PriceSheetParseResult result)
+{
+    for (SupplierProduct& product : result.products)
+        product.importedAt = QDateTime();
+    return result;
+}
+} // namespace
+
 TEST(PdfColumns, LinesAreCutAtTheBoundaries)
 {
     const QString page = QStringLiteral("Glen A                        X1        £12.00\n"
@@ -150,7 +160,7 @@ TEST(PdfColumns, LinesAreCutAtTheBoundaries)
     EXPECT_EQ(read.products[0].supplierCode, std::nullopt) << "a skipped column is read as nothing";
     EXPECT_EQ(read.failCount, 1) << "the short line has no price column; the blank one is passed over";
 
-    EXPECT_EQ(parsePdfColumns({page}, kList, kSupplier, columns({30, 0, 40}, {"name", "skip", "price"})), read)
+    EXPECT_EQ(pdfUnstamped(parsePdfColumns({page}, kList, kSupplier, columns({30, 0, 40}, {"name", "skip", "price"}))), pdfUnstamped(read))
         << "boundaries edited out of order read sorted";
     const PriceSheetParseResult named = parsePdfColumns({page}, kList, kSupplier, columns({0, 30, 40}, {"name", "name", "price"}));
     EXPECT_EQ(names(named), (QStringList{"X1", "X2"})) << "the later column of a field wins";
