@@ -53,7 +53,7 @@ ravelin_area(NAME suppliers DEPENDS shell online_store documents pricing
   LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
 ravelin_area(NAME purchasing DEPENDS suppliers documents pricing
   FOLDERS models/purchasing providers/purchasing repositories/purchasing utils/purchasing
-  SCREENS screens/purchasing)
+  SCREENS screens/purchasing screens/purchasing/invoice_import screens/purchasing/invoice_import/help)
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   FOLDERS models/stock providers/stock repositories/stock services/stock utils/stock
   SCREENS screens/stock_take screens/stock_take/help screens/restock)
