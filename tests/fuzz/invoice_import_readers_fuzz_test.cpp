@@ -76,7 +76,12 @@ TEST(InvoiceImportReaders, MutatedDraftsReadOrFailWithTheirError)
     std::atomic<int> read{0};
     std::atomic<int> other{0};
     onEveryCore(400'000, 20261220u, [&](std::mt19937& random) {
-        const QVariant value = QCborValue::fromCbor(mutated(stored, random)).toVariant();
+        // The box refuses what does not parse before it makes a value of it.
+        QCborParserError parsing;
+        const QCborValue cbor = QCborValue::fromCbor(mutated(stored, random), &parsing);
+        if (parsing.error != QCborError::NoError)
+            return;
+        const QVariant value = cbor.toVariant();
         try {
             if (value.typeId() == QMetaType::QVariantMap) {
                 InvoiceImportDraft::fromMap(value.toMap());

@@ -265,7 +265,7 @@ TEST(InvoiceExtractResults, TheMapFormRoundTripsAndReadsOlderOrSparseMaps)
 
 TEST(InvoiceTextLayer, ThirtyNineCharactersAreNoTextLayerAndFortyAre)
 {
-    EXPECT_FALSE(pdfHasTextLayer({QString(20, u'a'), QStringLiteral("  \n"), QString(19, u'b')}));
+    EXPECT_FALSE(pdfHasTextLayer({QStringLiteral(" \n") + QString(20, u'a'), QString(19, u'b') + QStringLiteral("  \n")}));
     EXPECT_TRUE(pdfHasTextLayer({QString(20, u'a'), QString(20, u'b') + QStringLiteral("\n ")}));
     EXPECT_FALSE(pdfHasTextLayer({}));
 }
