@@ -120,8 +120,10 @@ void InvoiceImportScreen::refresh()
         QFont font = step.header->font();
         font.setBold(i == s.currentStep);
         step.header->setFont(font);
-        step.body->setVisible(i == s.currentStep);
-        step.controls->setStep(i, InvoiceImportState::kLastStep, s.canContinue(), s.canGoBack());
+        // Only the open step's controls act: a hidden step's buttons stay greyed.
+        const bool open = i == s.currentStep;
+        step.body->setVisible(open);
+        step.controls->setStep(i, InvoiceImportState::kLastStep, open && s.canContinue(), open && s.canGoBack());
     }
 }
 
