@@ -87,6 +87,21 @@ std::optional<ExactDecimal> readExactDecimal(QStringView text)
     return ExactDecimal{negative ? -numerator : numerator, scale};
 }
 
+std::optional<ExactDecimal> readUnsignedDecimal(QStringView text)
+{
+    bool digit = false;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    return digit ? readExactDecimal(text) : std::nullopt;
+}
+
 std::optional<ExactDecimal> exactDecimalOf(double value)
 {
     if (!std::isfinite(value) || std::abs(value) >= 1e9)

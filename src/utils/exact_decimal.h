@@ -36,6 +36,11 @@ struct ExactDecimal {
 // half away from zero.
 std::optional<ExactDecimal> readExactDecimal(QStringView text);
 
+// A number field's text: digits with at most one point and at least one digit ("19.5",
+// ".5", "30."), nothing else, so no sign, blank, comma or exponent gets through; read
+// as readExactDecimal does.
+std::optional<ExactDecimal> readUnsignedDecimal(QStringView text);
+
 // The value's shortest decimal text read exactly (1.1 is 11/10, not the double's
 // binary value); none for a value that is not finite or is a billion or more in size.
 std::optional<ExactDecimal> exactDecimalOf(double value);

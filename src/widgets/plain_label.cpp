@@ -1,6 +1,7 @@
 #include "widgets/plain_label.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 namespace ravelin::ui {
 
@@ -19,6 +20,11 @@ QLabel* boldPlainLabel(const QString& text, QWidget* parent)
     bold.setBold(true);
     label->setFont(bold);
     return label;
+}
+
+QString plainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 } // namespace ravelin::ui

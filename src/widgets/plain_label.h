@@ -10,5 +10,8 @@ namespace ravelin::ui {
 QLabel* plainLabel(const QString& text, QWidget* parent);
 // The same in the bold of its font, for a heading.
 QLabel* boldPlainLabel(const QString& text, QWidget* parent);
+// A tooltip that shows the text as it is: a tooltip takes a text that looks like markup
+// as markup, so outside text ("<b>Ann</b>", a customer's address) is escaped for it.
+QString plainToolTip(const QString& text);
 
 } // namespace ravelin::ui

@@ -8,6 +8,7 @@
 #include "platform/cloud/cloud_auth_service.h"
 #include "platform/cloud/cloud_file_storage.h"
 #include "platform/cloud/https_cloud_functions.h"
+#include "platform/cloud_functions/embedded_cloud_functions.h"
 #include "platform/crash_log.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
@@ -54,6 +55,9 @@ struct DueDiligenceDevice : StoreFixture {
     std::unique_ptr<platform::CloudAuthService> cloudAuth;
     fakes::FakeStorage bucket{u"demo-ravelin.appspot.com"_s};
     bool storageAccepts = true;
+    // An installation without the shop's cloud functions: the check functions are the
+    // embedded stand-in, which answers every call with its own failure.
+    bool withoutFunctions = false;
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
 
     void SetUp() override
@@ -90,8 +94,10 @@ struct DueDiligenceDevice : StoreFixture {
         awrs.network = &testNetwork();
         awrs.tls = pki->clientConfiguration();
         platform::CloudAuthService* tokens = cloudAuth.get();
-        const auto hmrc = std::make_shared<HmrcCheckService>(std::make_shared<platform::HttpsCloudFunctions>(
-            functions.baseUrl().toString(), testNetwork(), [tokens](bool refresh) { return tokens->idToken(refresh); }));
+        const auto hmrc = withoutFunctions
+            ? std::make_shared<HmrcCheckService>(std::make_shared<platform::EmbeddedCloudFunctions>())
+            : std::make_shared<HmrcCheckService>(std::make_shared<platform::HttpsCloudFunctions>(
+                  functions.baseUrl().toString(), testNetwork(), [tokens](bool refresh) { return tokens->idToken(refresh); }));
         const auto files = std::make_shared<platform::CloudFileStorage>(
             platform::CloudFileStorageOptions{bucket.bucket(), bucket.baseUrl(), 3000}, testNetwork(),
             [](bool) -> QCoro::Task<QString> { co_return u"id-token-1"_s; });

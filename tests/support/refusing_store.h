@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -42,8 +43,15 @@ public:
     {
         return own_->listen(std::move(path), std::move(onSnapshot), std::move(onError));
     }
+    // Live queries of a collection whose path contains the fragment, started while
+    // refused, report the refused read as their error and deliver nothing.
+    void refuseListens(QString fragment) { refusedListens_ = std::move(fragment); }
     platform::ListenerRegistration listen(platform::Query query, QueryCallback onSnapshot, ErrorCallback onError) override
     {
+        if (!refusedListens_.isEmpty() && query.collection().contains(refusedListens_)) {
+            QTimer::singleShot(0, [onError = std::move(onError)] { onError(kRefusedRead); });
+            return {};
+        }
         return own_->listen(std::move(query), std::move(onSnapshot), std::move(onError));
     }
 
@@ -74,6 +82,7 @@ private:
     std::shared_ptr<platform::DocumentStore> own_;
     QList<Rule> rules_;
     QString refusedReads_;
+    QString refusedListens_;
 };
 
 } // namespace ravelin::test

@@ -60,6 +60,13 @@ QString casePolicyLabel(CasePolicy policy)
     return {};
 }
 
+QString textForm(CasePolicy policy) { return QStringLiteral("CasePolicy.") + stored::enumName(policy, kCasePolicyNames); }
+
+QString textForm(PaymentTermsPolicy terms)
+{
+    return QStringLiteral("PaymentTermsPolicy.") + stored::enumName(terms, kPaymentTermsPolicyNames);
+}
+
 bool orderByBottle(CasePolicy policy)
 {
     return policy == CasePolicy::splitCase || policy == CasePolicy::both;

@@ -16,6 +16,8 @@ enum class CasePolicy { fullCasesOnly, splitCase, both };
 inline constexpr std::array<const char*, 3> kCasePolicyNames = {"fullCasesOnly", "splitCase", "both"};
 
 QString casePolicyLabel(CasePolicy policy);
+// For diagnostics: "CasePolicy.both".
+QString textForm(CasePolicy policy);
 // Whether a supplier of this policy takes orders by the bottle (else by the case).
 bool orderByBottle(CasePolicy policy);
 
@@ -33,6 +35,8 @@ inline constexpr std::array<const char*, 8> kPaymentTermsPolicyNames = {
     "days7", "days14", "days30", "days60", "days90", "secondWednesdayAfterDelivery", "endOfMonthFollowing", "custom"};
 
 QString paymentTermsLabel(PaymentTermsPolicy terms);
+// For diagnostics: "PaymentTermsPolicy.days30".
+QString textForm(PaymentTermsPolicy terms);
 // "Not specified" for a supplier without payment terms.
 QString paymentTermsLabel(std::optional<PaymentTermsPolicy> terms);
 // The days after the invoice date that an invoice without a due date falls due; none

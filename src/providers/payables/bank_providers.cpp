@@ -51,6 +51,17 @@ QCoro::Task<> BankCategoryRulesNotifier::save(BankCategoryRule rule)
     co_await repository->saveCategoryRule(std::move(rule));
 }
 
+QCoro::Task<> BankCategoryRulesNotifier::remove(QString id)
+{
+    QList<BankCategoryRule> rules = state();
+    if (rules.removeIf([&](const BankCategoryRule& held) { return held.id == id; }) > 0) {
+        supersedeLoad();
+        setState(std::move(rules));
+    }
+    const std::shared_ptr<FirestoreBankRepository> repository = this->repository();
+    co_await repository->deleteCategoryRule(std::move(id));
+}
+
 QCoro::Task<QList<BankCategoryRule>> BankCategoryRulesNotifier::load(const FirestoreBankRepository& repository) const
 {
     return repository.getCategoryRules();

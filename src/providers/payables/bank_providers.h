@@ -42,6 +42,8 @@ public:
     // Puts the rule in place of any of its id, at the end of the list, and writes it.
     // Failures reach the caller; the list keeps the rule, as a retry writes it again.
     QCoro::Task<> save(BankCategoryRule rule);
+    // Takes the rule of that id out of the list and deletes it. Failures reach the caller.
+    QCoro::Task<> remove(QString id);
 
 protected:
     QCoro::Task<QList<BankCategoryRule>> load(const FirestoreBankRepository& repository) const override;

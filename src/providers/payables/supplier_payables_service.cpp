@@ -7,6 +7,8 @@
 #include "platform/error.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/invoices_provider.h"
+#include "providers/payables/payables_repositories.h"
+#include "repositories/payables/firestore_bank_repository.h"
 #include "repositories/payables/invoice_storage_service.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
@@ -30,6 +32,24 @@ QCoro::Task<> PayablesForSuppliers::saveBankRule(state::ProviderContainer& conta
     stored.createdAt = rule.createdAt;
     stored.active = true;
     co_await container.notifier(bankCategoryRulesProvider).save(std::move(stored));
+}
+
+QCoro::Task<QList<SupplierBankRule>> PayablesForSuppliers::storedBankRules(
+    state::ProviderContainer& container, QString supplierId) const
+{
+    const std::shared_ptr<FirestoreBankRepository> repository = container.read(bankRepositoryProvider);
+    const QList<BankCategoryRule> rules = co_await repository->getCategoryRules();
+    QList<SupplierBankRule> named;
+    for (const BankCategoryRule& rule : rules) {
+        if (rule.supplierId == supplierId)
+            named.append({rule.id, rule.pattern, rule.categoryId, supplierId, rule.createdAt});
+    }
+    co_return named;
+}
+
+QCoro::Task<> PayablesForSuppliers::deleteBankRule(state::ProviderContainer& container, QString ruleId) const
+{
+    co_await container.notifier(bankCategoryRulesProvider).remove(std::move(ruleId));
 }
 
 QStringList PayablesForSuppliers::invoiceNumbers(state::ProviderContainer& container, const QString& supplierId) const

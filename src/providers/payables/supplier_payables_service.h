@@ -13,6 +13,9 @@ public:
     QList<SupplierInvoice> watchInvoices(state::Ref& ref) const override;
     QCoro::Task<QUrl> invoicePdfUrl(state::ProviderContainer& container, QString invoiceId) const override;
     QCoro::Task<> saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const override;
+    QCoro::Task<QList<SupplierBankRule>> storedBankRules(
+        state::ProviderContainer& container, QString supplierId) const override;
+    QCoro::Task<> deleteBankRule(state::ProviderContainer& container, QString ruleId) const override;
     QStringList invoiceNumbers(state::ProviderContainer& container, const QString& supplierId) const override;
     QStringList supplierPaymentDescriptions(state::ProviderContainer& container) const override;
     QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(

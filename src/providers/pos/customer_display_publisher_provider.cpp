@@ -250,9 +250,12 @@ void CustomerDisplayPublisher::handleSession(const std::optional<PosLiveSession>
         return;
     // An address goes into the cart only while the sale is being rung up, and only when
     // it looks like one: the cart's address reaches the sale's order.
+    // It is remembered with its sale's session, so a returning customer typing the same
+    // address on a later sale reaches that sale's cart too.
     const QString email = session->customerEmail.value_or(QString()).trimmed();
-    if (!startNewSession_ && looksLikeDisplayEmail(email) && email != lastAppliedEmail_) {
-        lastAppliedEmail_ = email;
+    const AppliedEmail applied{*sessionId_, email};
+    if (!startNewSession_ && looksLikeDisplayEmail(email) && applied != lastAppliedEmail_) {
+        lastAppliedEmail_ = applied;
         container_->notifier(posCartProvider).setCustomerEmail(email);
     }
     if (session->printRequest && !session->printRequest->fulfilledAt && !session->printRequest->id.isEmpty()

@@ -67,7 +67,13 @@ private:
     std::optional<QString> sessionId_;
     bool startNewSession_ = false;
     std::optional<QString> lastSent_;
-    std::optional<QString> lastAppliedEmail_;
+    // The address last put into the cart from the display, with the session it came in.
+    struct AppliedEmail {
+        QString sessionId;
+        QString email;
+        bool operator==(const AppliedEmail&) const = default;
+    };
+    std::optional<AppliedEmail> lastAppliedEmail_;
     std::optional<QString> lastPrintRequestId_;
     // The receipt block of the paid sale shown, until the next sale starts.
     std::optional<PosLiveReceipt> paidReceipt_;

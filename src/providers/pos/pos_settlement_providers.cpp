@@ -103,8 +103,9 @@ QCoro::Task<PosSettlement> PosSettlementsNotifier::closeDay(QString day)
 {
     const auto repository = container_->read(posSettlementRepositoryProvider);
     const QDateTime now = container_->read(clockProvider)();
-    const double feePercent = container_->notifier(stripeFeePercentProvider).state();
-    const qint64 perTransaction = container_->notifier(stripePerTransactionPenceFeeProvider).state();
+    // The fees as stored: a close just after start must not take the defaults.
+    const double feePercent = container_->notifier(stripeFeePercentProvider).ensureLoaded();
+    const qint64 perTransaction = container_->notifier(stripePerTransactionPenceFeeProvider).ensureLoaded();
     const std::optional<PosSettlement> settlement = co_await repository->get(day);
     if (!settlement)
         throw Error(QStringLiteral("No transactions recorded for ") + day);

@@ -52,8 +52,9 @@ QCoro::Task<Notice> email(state::ProviderContainer& container, EmailRequest requ
     const QString recipient = request.to.value(0);
     try {
         const EmailService service = co_await resolveEmailServiceFor(container);
-        if (anotherAddress)
-            request.emailId = co_await service.resendId(request.emailId, request.to);
+        QCoro::Task<QString> choosing = anotherAddress ? service.resendId(request.emailId, request.to)
+                                                       : service.idFor(request.emailId, request.to);
+        request.emailId = co_await std::move(choosing);
         QCoro::Task<QByteArray> building = pdf();
         const QByteArray bytes = co_await std::move(building);
         QCoro::Task<EmailAttachment> preparing = service.prepareAttachment(bytes, request.emailId, fileName);

@@ -47,7 +47,9 @@ public:
     // Nothing on success (the printer or the dialog shows it).
     QCoro::Task<std::optional<ReceiptNotice>> printReceipt(PaidSale sale, PdfPrintDialog dialog) const;
     QCoro::Task<std::optional<ReceiptNotice>> printGiftCard(PaidSale sale, PdfPrintDialog dialog) const;
-    // The first send to `to`, or, for another address, a send of its own (EmailService::resendId).
+    // The send to `to` under the sale's id, or the next free one when that went to
+    // someone else (EmailService::idFor); for another address, a send of its own
+    // (EmailService::resendId).
     QCoro::Task<ReceiptNotice> emailReceipt(PaidSale sale, QString to, bool anotherAddress) const;
     QCoro::Task<ReceiptNotice> emailGiftCard(PaidSale sale, QString to) const;
     QCoro::Task<ReceiptNotice> shareReceipt(PaidSale sale) const;

@@ -180,7 +180,10 @@ QCoro::Task<> PriceLabelsNotifier::reject(PriceLabelChange change)
     if (held == live.constEnd())
         throw Error(kVariantGoneMessage);
     const std::optional<qint64> current = compareAt ? pennies(held->compareAtPrice) : pennies(held->price);
-    if (current != newPence) {
+    // The store already holds what the rejection restores (an earlier rejection restored
+    // it and then failed to delete the entry): only the entry is left to remove.
+    const bool restored = compareAt ? !current.has_value() : current == oldPence;
+    if (current != newPence && !restored) {
         throw Error(changedSinceMessage(compareAt, current, newPence));
     }
 
@@ -193,7 +196,8 @@ QCoro::Task<> PriceLabelsNotifier::reject(PriceLabelChange change)
         update.price = money::decimals(oldPence);
         patch.price = update.price;
     }
-    co_await catalogue->updateVariantPrices(QList<PriceUpdate>(1, update));
+    if (current == newPence)
+        co_await catalogue->updateVariantPrices(QList<PriceUpdate>(1, update));
     container->notifier(productsProvider).patchVariantPrices(QList<PricePatch>(1, patch));
     const auto repository = container->read(priceLabelRepositoryProvider);
     co_await repository->deleteBatch(QStringList(change.id));

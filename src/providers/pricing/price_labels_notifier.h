@@ -47,8 +47,10 @@ public:
     // Puts the entry's price change back in the online store and in the catalogue held
     // here, then removes the entry. The store's price is read first and put back only
     // while it is still the entry's new price (for a compare-at entry, its compare-at
-    // price); otherwise, for an entry without an earlier price (a new product's), or
-    // without a connection, it fails with a message and changes nothing.
+    // price). When the store already holds the entry's old price (no compare-at price,
+    // for a compare-at entry), as after a rejection whose deletion failed, only the
+    // entry is removed. Otherwise, for an entry without an earlier price (a new
+    // product's), or without a connection, it fails with a message and changes nothing.
     QCoro::Task<> reject(PriceLabelChange change);
     // Turns the pending new-product entries whose product the downloaded catalogue
     // shows active into ordinary pending price changes at the variant's live price (the

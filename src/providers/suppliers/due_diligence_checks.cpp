@@ -19,6 +19,7 @@ namespace ravelin {
 namespace {
 
 const QString kCompanyUnreachable = QStringLiteral("Could not reach the Companies House lookup: ");
+const QString kCompanyUnavailable = QStringLiteral("The Companies House lookup is not available on this installation.");
 
 // The check's fields common to every register: who ran it, when, on whom.
 DueDiligenceCheck fieldsFor(state::ProviderContainer& container, const Supplier& supplier, CheckType type, QDateTime checkedAt)
@@ -55,7 +56,7 @@ QCoro::Task<DueDiligenceCheck> DueDiligenceNotifier::runAwrsCheck(Supplier suppl
     co_return co_await recordWithCertificate(std::move(fields), std::move(supplier));
 }
 
-QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runVatCheck(Supplier supplier)
+QCoro::Task<CheckRun> DueDiligenceNotifier::runVatCheck(Supplier supplier)
 {
     state::ProviderContainer& held = container();
     const std::shared_ptr<HmrcCheckService> hmrc = held.read(hmrcCheckServiceProvider);
@@ -64,7 +65,7 @@ QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runVatCheck(
     QPointer self(this);
     const VatCheckResult result = co_await hmrc->checkVatNumber(own, number);
     if (result.notConfigured)
-        co_return std::nullopt;
+        co_return CheckRun{std::nullopt, result.errorMessage.value_or(HmrcCheckService::kVatNotConfigured)};
     if (!self)
         throw Error(kRecordFailed + QStringLiteral("the store was closed."));
     DueDiligenceCheck fields = fieldsFor(held, supplier, CheckType::vat, QDateTime::currentDateTime());
@@ -77,14 +78,16 @@ QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runVatCheck(
     fields.rawResponse = result.raw;
     fields.identifier = number;
     fields.outcome = result.outcome;
-    co_return co_await recordWithCertificate(std::move(fields), std::move(supplier));
+    // Awaited apart: an await inside a braced initialiser is miscompiled by GCC 12.
+    DueDiligenceCheck check = co_await recordWithCertificate(std::move(fields), std::move(supplier));
+    co_return CheckRun{std::move(check), QString()};
 }
 
-QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runCompaniesHouseCheck(Supplier supplier)
+QCoro::Task<CheckRun> DueDiligenceNotifier::runCompaniesHouseCheck(Supplier supplier)
 {
     const QString number = supplier.companyRegNumber.value_or(QString()).trimmed();
     if (number.isEmpty())
-        co_return std::nullopt;
+        co_return CheckRun{std::nullopt, kNoCompanyNumber};
     state::ProviderContainer& held = container();
     const std::shared_ptr<HmrcCheckService> hmrc = held.read(hmrcCheckServiceProvider);
     const std::shared_ptr<FirestoreDueDiligenceRepository> store = repository();
@@ -98,7 +101,7 @@ QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runCompanies
         unreachable = kCompanyUnreachable + errorMessage(std::current_exception());
     }
     if (answer && answer->notConfigured)
-        co_return std::nullopt;
+        co_return CheckRun{std::nullopt, answer->errorMessage.value_or(kCompanyUnavailable)};
     if (!self || !store)
         throw Error(kRecordFailed + QStringLiteral("the store was closed."));
     DueDiligenceCheck fields = fieldsFor(held, supplier, CheckType::companiesHouse, now);
@@ -124,7 +127,9 @@ QCoro::Task<std::optional<DueDiligenceCheck>> DueDiligenceNotifier::runCompanies
         fields.outcome = CheckOutcome::error;
         fields.errorMessage = unreachable;
     }
-    co_return co_await recordWithCertificate(std::move(fields), std::move(supplier));
+    // Awaited apart: an await inside a braced initialiser is miscompiled by GCC 12.
+    DueDiligenceCheck check = co_await recordWithCertificate(std::move(fields), std::move(supplier));
+    co_return CheckRun{std::move(check), QString()};
 }
 
 QCoro::Task<DueDiligenceCheck> DueDiligenceNotifier::recordWithCertificate(

@@ -25,11 +25,11 @@ public:
     {
         co_return co_await container_.notifier(dueDiligenceProvider).runAwrsCheck(std::move(supplier));
     }
-    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) override
+    QCoro::Task<CheckRun> runVatCheck(Supplier supplier) override
     {
         co_return co_await container_.notifier(dueDiligenceProvider).runVatCheck(std::move(supplier));
     }
-    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) override
+    QCoro::Task<CheckRun> runCompaniesHouseCheck(Supplier supplier) override
     {
         co_return co_await container_.notifier(dueDiligenceProvider).runCompaniesHouseCheck(std::move(supplier));
     }
@@ -58,16 +58,16 @@ QCoro::Task<DueDiligenceCheck> UnavailableDueDiligenceRuns::runAwrsCheck(Supplie
     co_return DueDiligenceCheck{};
 }
 
-QCoro::Task<std::optional<DueDiligenceCheck>> UnavailableDueDiligenceRuns::runVatCheck(Supplier)
+QCoro::Task<CheckRun> UnavailableDueDiligenceRuns::runVatCheck(Supplier)
 {
     throw Error(kChecksUnavailableMessage);
-    co_return std::nullopt;
+    co_return CheckRun{};
 }
 
-QCoro::Task<std::optional<DueDiligenceCheck>> UnavailableDueDiligenceRuns::runCompaniesHouseCheck(Supplier)
+QCoro::Task<CheckRun> UnavailableDueDiligenceRuns::runCompaniesHouseCheck(Supplier)
 {
     throw Error(kChecksUnavailableMessage);
-    co_return std::nullopt;
+    co_return CheckRun{};
 }
 
 QCoro::Task<CompanyLookupAnswer> UnavailableDueDiligenceRuns::lookupCompany(QString)
@@ -96,7 +96,7 @@ platform::ListenerRegistration DueDiligenceNotifier::watch(const FirestoreDueDil
 
 void DueDiligenceNotifier::reportError(const QString& message) const
 {
-    platform::CrashLog::record(message, QString(), QStringLiteral("due-diligence-stream"));
+    platform::CrashLog::breadcrumb(QStringLiteral("FIRESTORE due_diligence stream error: ") + message);
 }
 
 const state::NotifierProvider<CompanyRecordsNotifier> companyRecordListProvider(QStringLiteral("companyRecordListProvider"));

@@ -20,18 +20,27 @@ namespace ravelin {
 
 class FirestoreDueDiligenceRepository;
 
+// What one run of a check gave: the check it recorded, or none, nothing recorded, with
+// why no check could be made here, in words for the user: no company number, VAT
+// checking not set up, no shop functions on this installation (the platform's own
+// message).
+struct CheckRun {
+    std::optional<DueDiligenceCheck> check;
+    QString notMade;
+};
+
 // The register checks of one supplier as stored: each run records its check (with its
-// certificate) and returns it. A VAT check returns none when VAT checking is not set
-// up, a company check none without a company number. The company lookup gives the
-// company, or the failure the register answered with. Failures that are not an answer
-// of the register reach the caller.
+// certificate) and returns it. A VAT check makes none when VAT checking is not
+// available here, a company check none without a company number or the shop's
+// functions. The company lookup gives the company, or the failure the register
+// answered with. Failures that are not an answer of the register reach the caller.
 class DueDiligenceRuns {
 public:
     virtual ~DueDiligenceRuns() = default;
 
     virtual QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) = 0;
-    virtual QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) = 0;
-    virtual QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) = 0;
+    virtual QCoro::Task<CheckRun> runVatCheck(Supplier supplier) = 0;
+    virtual QCoro::Task<CheckRun> runCompaniesHouseCheck(Supplier supplier) = 0;
     virtual QCoro::Task<CompanyLookupAnswer> lookupCompany(QString companyNumber) = 0;
 };
 
@@ -43,8 +52,8 @@ public:
         QStringLiteral("Sign in to run supplier checks: nothing was checked or recorded.");
 
     QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier) override;
-    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) override;
-    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) override;
+    QCoro::Task<CheckRun> runVatCheck(Supplier supplier) override;
+    QCoro::Task<CheckRun> runCompaniesHouseCheck(Supplier supplier) override;
     QCoro::Task<CompanyLookupAnswer> lookupCompany(QString companyNumber) override;
 };
 
@@ -58,17 +67,19 @@ class DueDiligenceNotifier : public StoreLiveListNotifier<DueDiligenceCheck, Fir
     Q_OBJECT
 public:
     static inline const QString kRecordFailed = QStringLiteral("Could not record the check: ");
+    static inline const QString kNoCompanyNumber = QStringLiteral("Enter a company registration number first.");
 
     DueDiligenceNotifier();
 
     // Looks the supplier's AWRS reference up and records what the register said; an
     // invalid reference is recorded too, as invalidFormat.
     QCoro::Task<DueDiligenceCheck> runAwrsCheck(Supplier supplier);
-    // None, with nothing recorded, when VAT checking is not available here.
-    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier);
-    // None, with nothing asked, without a company number. A company the register gives
-    // replaces the supplier's stored record; a failed lookup leaves it.
-    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier);
+    // No check, with nothing recorded, when VAT checking is not available here.
+    QCoro::Task<CheckRun> runVatCheck(Supplier supplier);
+    // No check, with nothing asked, without a company number; nothing recorded without
+    // the shop's functions. A company the register gives replaces the supplier's stored
+    // record; a failed lookup leaves it.
+    QCoro::Task<CheckRun> runCompaniesHouseCheck(Supplier supplier);
     // Puts the check at the head of the list (unless one of its id is there) and
     // writes it; a failed write fails with kRecordFailed and the store's message.
     QCoro::Task<> record(DueDiligenceCheck check);

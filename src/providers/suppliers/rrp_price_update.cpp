@@ -10,6 +10,7 @@
 #include "state/provider_container.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
+#include "utils/pricing/pricing_table.h"
 
 #include <QHash>
 
@@ -68,7 +69,8 @@ QList<RrpUpdateLine> rrpUpdateLines(const QList<SupplierProduct>& rows, const Ca
     QList<RrpUpdateLine> lines;
     QHash<QString, qsizetype> lineOfVariant;
     for (const SupplierProduct& row : rows) {
-        if (!row.rrp || !(*row.rrp > 0) || !std::isfinite(*row.rrp) || !row.shopifyProductId || !row.shopifyVariantId)
+        if (!row.rrp || !std::isfinite(*row.rrp) || pence::fromPounds(*row.rrp) < pricing::kLowestPricePence
+            || !row.shopifyProductId || !row.shopifyVariantId)
             continue;
         const ProductRecord product = byId.value(*row.shopifyProductId);
         if (!product)

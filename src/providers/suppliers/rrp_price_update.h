@@ -25,7 +25,7 @@ struct RrpUpdateLine {
     ProductVariant variant;
 };
 
-// The lines for the selected rows, in their order: rows with an RRP above 0 whose
+// The lines for the selected rows, in their order: rows with an RRP of a penny or more whose
 // product and variant the cached catalogue holds. Rows naming one variant make one
 // line, with the later row's RRP, so the store and the label queue agree.
 QList<RrpUpdateLine> rrpUpdateLines(const QList<SupplierProduct>& rows, const Catalogue& products);

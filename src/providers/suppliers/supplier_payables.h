@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -83,6 +84,11 @@ public:
 
     // Writes the rule under its id, replacing one of that id. Failures reach the caller.
     virtual QCoro::Task<> saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const = 0;
+    // The active bank rules that name the supplier, as stored. Failures reach the caller.
+    virtual QCoro::Task<QList<SupplierBankRule>> storedBankRules(
+        state::ProviderContainer& container, QString supplierId) const = 0;
+    // Deletes the rule of that id. Failures reach the caller.
+    virtual QCoro::Task<> deleteBankRule(state::ProviderContainer& container, QString ruleId) const = 0;
     // Every invoice of the register that names a supplier, in the register's order,
     // watched through the reference, so that what is built with them is built again
     // when they change.

@@ -33,6 +33,12 @@ QCoro::Task<> FirestoreBankRepository::saveCategoryRule(BankCategoryRule rule) c
     co_await store->set(document(kCategoryRules, rule.id), rule.toMap());
 }
 
+QCoro::Task<> FirestoreBankRepository::deleteCategoryRule(QString id) const
+{
+    const auto store = storeForWrite();
+    co_await store->remove(document(kCategoryRules, id));
+}
+
 QCoro::Task<QList<BankCustomCategory>> FirestoreBankRepository::getCustomCategories() const
 {
     return repository::readAll<BankCustomCategory>(storeHandle(), customCategoriesQuery());

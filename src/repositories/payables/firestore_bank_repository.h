@@ -38,6 +38,7 @@ public:
     QCoro::Task<QList<BankCategoryRule>> getCategoryRules() const;
     // Writes the rule whole under its id.
     QCoro::Task<> saveCategoryRule(BankCategoryRule rule) const;
+    QCoro::Task<> deleteCategoryRule(QString id) const;
     // By name.
     QCoro::Task<QList<BankCustomCategory>> getCustomCategories() const;
     // The defaults when the document does not exist.

@@ -176,7 +176,12 @@ AccountingSettingsBody::AccountingSettingsBody(state::ProviderContainer& contain
         return box;
     };
     pair(bar, labelled(QStringLiteral("Shots per 70cl"), kDigits), labelled(QStringLiteral("Shots per 50cl"), kDigits));
-    pair(bar, labelled(QStringLiteral("Shot price divisor (\u00F7)"), kDecimal), labelled(QStringLiteral("Measure (ml)"), kDigits));
+    QWidget* divisor = labelled(QStringLiteral("Shot price divisor (\u00F7)"), kDecimal);
+    divisorProblem_ = ui::plainLabel(QString(), divisor);
+    divisorProblem_->setObjectName(QStringLiteral("divisorProblem"));
+    divisorProblem_->setStyleSheet(design::errorTextStyle(palette()));
+    divisor->layout()->addWidget(divisorProblem_);
+    pair(bar, divisor, labelled(QStringLiteral("Measure (ml)"), kDigits));
     pair(bar,
         labelled(QStringLiteral("Bar name (in product titles)"), QString(),
             QStringLiteral("Products whose title contains this are treated as bar stock. Matched loosely, so a missing or "
@@ -318,9 +323,25 @@ void AccountingSettingsBody::choose(const std::function<void(AccountingConfig&)>
     next = foldedInto(next, typed());
     working_ = next;
     dirty_ = false;
-    // Reported on the crash log, not here: the choice is held at once either way.
-    platform::startDetached(container_.notifier(accountingConfigProvider).save(next), QStringLiteral("accounting-settings-save"));
+    platform::startDetached(
+        savingChoice(QPointer(this), container_.notifier(accountingConfigProvider).save(next)),
+        QStringLiteral("accounting-settings-save"));
     redraw();
+}
+
+QCoro::Task<> AccountingSettingsBody::savingChoice(QPointer<AccountingSettingsBody> self, QCoro::Task<> saving)
+{
+    try {
+        co_await std::move(saving);
+    } catch (const std::exception& e) {
+        // The choice is held at once either way; the form stays dirty, so the button
+        // saves it again.
+        if (!self)
+            co_return;
+        self->dirty_ = true;
+        ui::showTransientMessage(self, QStringLiteral("Save failed: ") + errorMessage(e), ui::MessageTone::Error);
+        self->redraw();
+    }
 }
 
 void AccountingSettingsBody::changePension(const std::function<void(PensionSchemeConfig&)>& change)
@@ -368,6 +389,9 @@ void AccountingSettingsBody::redraw()
     reliefNote_->setText(c.pension.taxRelief == PensionTaxRelief::netPay ? kNetPayNote : kReliefAtSourceNote);
     pensionFields_->setVisible(c.pension.enabled);
     minimum_->setVisible(!c.pension.meetsStatutoryMinimum());
+    const std::optional<QString> divisorRefused = divisorProblem(field(QStringLiteral("Shot price divisor (\u00F7)"))->text());
+    divisorProblem_->setText(divisorRefused.value_or(QString()));
+    divisorProblem_->setVisible(divisorRefused.has_value());
     save_->setEnabled(dirty_ && !saving_ && canSave);
 }
 

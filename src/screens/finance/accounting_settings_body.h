@@ -4,6 +4,7 @@
 #include "screens/finance/accounting_settings_form.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -53,6 +54,8 @@ public:
     QComboBox* taxRelief() const { return relief_; }
     QWidget* pensionFields() const { return pensionFields_; }
     QLabel* minimumWarning() const { return minimum_; }
+    // Beside the shot price divisor while its text is refused.
+    QLabel* divisorProblemNote() const { return divisorProblem_; }
     QLabel* loadNote() const { return loadNote_; }
     QPushButton* retryButton() const { return retry_; }
     QPushButton* saveButton() const;
@@ -66,6 +69,8 @@ private:
     void syncFrom(const AccountingConfig& config);
     // Applies an immediate choice with what was typed, and saves it without waiting.
     void choose(const std::function<void(AccountingConfig&)>& change);
+    // A failed save of a choice is shown as the button's is.
+    static QCoro::Task<> savingChoice(QPointer<AccountingSettingsBody> self, QCoro::Task<> saving);
     void changePension(const std::function<void(PensionSchemeConfig&)>& change);
     void redraw();
 
@@ -83,6 +88,7 @@ private:
     QCheckBox* pension_ = nullptr;
     QWidget* pensionFields_ = nullptr;
     QLabel* minimum_ = nullptr;
+    QLabel* divisorProblem_ = nullptr;
     QComboBox* relief_ = nullptr;
     QLabel* reliefNote_ = nullptr;
     QCheckBox* qualifying_ = nullptr;

@@ -3,22 +3,28 @@
 #include "utils/exact_decimal.h"
 #include "utils/money_text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace ravelin::finance {
 
 namespace {
 
+// Number fields take digits and the point only: no sign, no comma.
 std::optional<double> number(const QString& text)
 {
-    const std::optional<ExactDecimal> value = readExactDecimal(text.trimmed());
+    const std::optional<ExactDecimal> value = readUnsignedDecimal(text.trimmed());
     return value ? std::optional(value->toDouble()) : std::nullopt;
 }
 
+// The fields of whole numbers take digits only.
 std::optional<int> wholeNumber(const QString& text)
 {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return std::nullopt;
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
+    const int value = trimmed.toInt(&ok);
     return ok ? std::optional(value) : std::nullopt;
 }
 
@@ -31,7 +37,7 @@ QString percentOf(double fraction)
 
 std::optional<double> fractionOf(const QString& percent)
 {
-    const std::optional<ExactDecimal> value = readExactDecimal(percent.trimmed());
+    const std::optional<ExactDecimal> value = readUnsignedDecimal(percent.trimmed());
     return value ? std::optional(value->shifted(-2).toDouble()) : std::nullopt;
 }
 
@@ -68,6 +74,15 @@ AccountingSettingsFields fieldsOf(const AccountingConfig& c)
     return f;
 }
 
+std::optional<QString> divisorProblem(const QString& text)
+{
+    const std::optional<double> divisor = number(text);
+    if (divisor && !(*divisor > 0))
+        return QStringLiteral("The divisor must be above 0: at 0 each shot would sell at the whole bottle's price. "
+                              "The saved divisor stays.");
+    return std::nullopt;
+}
+
 AccountingConfig foldedInto(const AccountingConfig& config, const AccountingSettingsFields& f)
 {
     AccountingConfig c = config;
@@ -79,7 +94,8 @@ AccountingConfig foldedInto(const AccountingConfig& config, const AccountingSett
     c.pension.employeePercent = number(f.employeePercent).value_or(config.pension.employeePercent);
     c.pension.employerPercent = number(f.employerPercent).value_or(config.pension.employerPercent);
 
-    c.barPricing.priceDivisor = number(f.priceDivisor).value_or(config.barPricing.priceDivisor);
+    c.barPricing.priceDivisor = divisorProblem(f.priceDivisor) ? config.barPricing.priceDivisor
+                                                              : number(f.priceDivisor).value_or(config.barPricing.priceDivisor);
     c.barPricing.measureMl = wholeNumber(f.measureMl).value_or(config.barPricing.measureMl);
     const auto shots = [&](const QString& text, int size) {
         const std::optional<int> typed = wholeNumber(text);

@@ -91,7 +91,8 @@ void VatReceiptDialog::build()
     send_ = new ui::BusyButton(QString(), this);
     send_->setObjectName(QStringLiteral("sendButton"));
     const bool hasEmail = order_.email && !order_.email->isEmpty();
-    send_->setToolTip(hasEmail ? QStringLiteral("Email to ") + *order_.email : QStringLiteral("Email the receipt…"));
+    send_->setToolTip(
+        ui::plainToolTip(hasEmail ? QStringLiteral("Email to ") + *order_.email : QStringLiteral("Email the receipt…")));
     send_->setIcon(ui::materialIcon(QStringLiteral("send"), ink));
     more_ = ui::receiptMoreButton(this, ink, [this] { sendEmail(true); }, [this] { shareEmail(); });
     moreMenu_ = more_->menu();
@@ -184,7 +185,7 @@ void VatReceiptDialog::addRows(QVBoxLayout* column, QWidget* host)
         totalGrid->addWidget(sized(cell(money::total(pence), totals, Qt::AlignRight), scale, emphasised, name), at, 1);
     };
     addTotal(0, QStringLiteral("Net (excl. VAT)"), figures.totals.netPence, false, "totalNet");
-    addTotal(1, QStringLiteral("VAT @ 20%"), figures.totals.vatPence, false, "totalVat");
+    addTotal(1, figures.totals.rate.label(), figures.totals.vatPence, false, "totalVat");
     auto* rule = new QFrame(totals);
     rule->setFrameShape(QFrame::HLine);
     totalGrid->addWidget(rule, 2, 0, 1, 2);
@@ -336,9 +337,11 @@ QCoro::Task<> VatReceiptDialog::sending(QPointer<VatReceiptDialog> dialog, QStri
     QString failure;
     try {
         const EmailService service = co_await resolveEmailServiceFor(container);
-        // An id serves one set of recipients: another address takes the next free one.
-        if (anotherAddress)
-            request.emailId = co_await service.resendId(request.emailId, request.to);
+        // An id serves one set of recipients: another address takes the next free one,
+        // and so does the main button's when the receipt went to someone else before.
+        QCoro::Task<QString> choosing = anotherAddress ? service.resendId(request.emailId, request.to)
+                                                       : service.idFor(request.emailId, request.to);
+        request.emailId = co_await std::move(choosing);
         QCoro::Task<QByteArray> building = pdf();
         const QByteArray bytes = co_await std::move(building);
         QCoro::Task<EmailAttachment> preparing = service.prepareAttachment(bytes, request.emailId, vatReceiptFileName(order));

@@ -21,7 +21,7 @@ QString poundsOr(const std::optional<qint64>& pence)
 
 StatusTone toneOf(const PricingRow& row)
 {
-    if (!row.costTenThousandths)
+    if (!row.hasCost())
         return StatusTone::neutral;
     if (row.isLow())
         return StatusTone::bad;

@@ -3,6 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
+#include "utils/purchasing/reorder_cart_summary.h"
 #include "widgets/clamped_label.h"
 #include "widgets/plain_label.h"
 
@@ -76,6 +77,32 @@ QString lineTitle(const RestockItem& line)
 
 QString restockPounds(double pounds) { return money::total(pence::fromPounds(pounds)); }
 
+SupplierOrderLine restockOrderLine(const RestockItem& line)
+{
+    SupplierOrderLine out;
+    out.shopifyVariantId = line.variantId;
+    out.productName = line.productTitle;
+    out.variantTitle = line.variantTitle;
+    out.supplierCode = line.supplierCode;
+    out.casesOrdered = int(line.qty);
+    out.unitPrice = line.unitPrice.value_or(0);
+    out.packSize = line.orderByBottle ? 1 : line.packSize.value_or(1);
+    return out;
+}
+
+qint64 restockLinePence(const RestockItem& line)
+{
+    return line.unitPrice ? cartLineSubtotal(restockOrderLine(line)) : 0;
+}
+
+qint64 restockTotalPence(const QList<RestockItem>& lines)
+{
+    qint64 total = 0;
+    for (const RestockItem& line : lines)
+        total = pence::add(total, restockLinePence(line));
+    return total;
+}
+
 QString reasonShortText(RestockReason reason)
 {
     switch (reason) {
@@ -117,7 +144,7 @@ QString lineFacts(const RestockItem& line)
         facts.append(QStringLiteral("sold %1").arg(line.soldQty));
     if (line.unitPrice) {
         facts.append(restockPounds(*line.unitPrice) + (line.orderByBottle ? QStringLiteral("/btl") : QStringLiteral("/case")));
-        facts.append(QStringLiteral("total ") + restockPounds(*line.unitPrice * double(line.qty)));
+        facts.append(QStringLiteral("total ") + money::total(restockLinePence(line)));
     }
     if (line.qtyEdited && line.qty != line.suggestedQty)
         facts.append(QStringLiteral("suggested %1").arg(line.suggestedQty));

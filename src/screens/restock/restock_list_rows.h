@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/purchasing/supplier_order.h"
 #include "models/stock/restock_item.h"
 #include "utils/suppliers/restock_offers.h"
 
@@ -69,5 +70,12 @@ QString reasonTooltip(RestockReason reason);
 QString lineFacts(const RestockItem& line);
 // "£1,234.50".
 QString restockPounds(double pounds);
+
+// The order line a line makes on a draft order: by the bottle a pack of 1.
+SupplierOrderLine restockOrderLine(const RestockItem& line);
+// What the line adds to its order, in whole pence as the order counts it (0 without a
+// price), and the sum of the lines' in whole pence: the totals shown are the order's.
+qint64 restockLinePence(const RestockItem& line);
+qint64 restockTotalPence(const QList<RestockItem>& lines);
 
 } // namespace ravelin::restock

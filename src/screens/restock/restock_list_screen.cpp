@@ -14,6 +14,7 @@
 #include "screens/restock/restock_list_rows.h"
 #include "services/online_store/shopify_exception.h"
 #include "services/orders/shopify_orders_api.h"
+#include "utils/money_text.h"
 #include "utils/online_store/sold_quantities.h"
 #include "utils/stock/restock_suggestions.h"
 #include "utils/stock/supplier_restock_suggestions.h"
@@ -50,35 +51,12 @@ QString counted(qsizetype count, const char* one, const char* many)
     return QString::number(count) + QString::fromUtf8(count == 1 ? one : many);
 }
 
-double pricedTotal(const QList<RestockItem>& lines)
-{
-    double total = 0;
-    for (const RestockItem& line : lines) {
-        if (line.unitPrice)
-            total += *line.unitPrice * double(line.qty);
-    }
-    return total;
-}
-
 void tintFrame(QFrame* frame, const QColor& colour)
 {
     QColor tint = colour;
     tint.setAlphaF(0.10f);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; }")
                              .arg(frame->objectName(), tint.name(QColor::HexArgb)));
-}
-
-SupplierOrderLine orderLineOf(const RestockItem& line)
-{
-    SupplierOrderLine out;
-    out.shopifyVariantId = line.variantId;
-    out.productName = line.productTitle;
-    out.variantTitle = line.variantTitle;
-    out.supplierCode = line.supplierCode;
-    out.casesOrdered = int(line.qty);
-    out.unitPrice = line.unitPrice.value_or(0);
-    out.packSize = line.orderByBottle ? 1 : line.packSize.value_or(1);
-    return out;
 }
 
 } // namespace
@@ -268,9 +246,9 @@ void RestockListScreen::redraw()
         palette().color(QPalette::ButtonText), kIconSize));
     window_->setEnabled(!busy_);
     count_->setText(counted(lines.size(), " line", " lines"));
-    const double total = pricedTotal(lines);
+    const qint64 total = restockTotalPence(lines);
     total_->setVisible(total > 0);
-    total_->setText(QStringLiteral("Total ") + restockPounds(total));
+    total_->setText(QStringLiteral("Total ") + money::total(total));
     const qsizetype unsupplied
         = std::count_if(lines.cbegin(), lines.cend(), [](const RestockItem& line) { return !line.supplierId; });
     unsupplied_->setVisible(unsupplied > 0);
@@ -346,8 +324,8 @@ QWidget* RestockListScreen::groupCard(
                             .pixmap(kIconSize + 4, kIconSize + 4));
         texts->addWidget(ui::boldPlainLabel(displayName(supplierId), head));
         QString sub = counted(lines.size(), " line", " lines");
-        if (const double total = pricedTotal(lines); total > 0)
-            sub += QStringLiteral("  ·  ") + restockPounds(total);
+        if (const qint64 total = restockTotalPence(lines); total > 0)
+            sub += QStringLiteral("  ·  ") + money::total(total);
         QLabel* subLine = ui::plainLabel(sub, head);
         subLine->setObjectName(QStringLiteral("groupSummary"));
         texts->addWidget(subLine);
@@ -472,7 +450,7 @@ QCoro::Task<> RestockListScreen::createDraftOrder(QString supplierId)
             continue;
         ids.append(line.id);
         if (line.qty >= 1)
-            orderLines.append(orderLineOf(line));
+            orderLines.append(restockOrderLine(line));
     }
     if (orderLines.isEmpty())
         co_return;

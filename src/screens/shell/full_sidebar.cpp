@@ -13,6 +13,7 @@
 #include "state/provider_container.h"
 #include "widgets/discard_later.h"
 #include "widgets/drag_reorder_list.h"
+#include "widgets/plain_label.h"
 #include "widgets/transient_message.h"
 
 #include <QElapsedTimer>
@@ -296,7 +297,7 @@ QWidget* FullSidebar::userChip()
     const QString nameText = user ? user->name : QStringLiteral("No user selected");
     auto* name = plain(nameText, chip);
     name->setObjectName(QStringLiteral("userName"));
-    name->setToolTip(nameText);
+    name->setToolTip(ui::plainToolTip(nameText));
     name->setMinimumWidth(0);
     name->setText(name->fontMetrics().elidedText(nameText, Qt::ElideRight, 110));
     texts->addWidget(name);

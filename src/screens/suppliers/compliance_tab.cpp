@@ -376,11 +376,9 @@ QCoro::Task<> ComplianceTab::checkVat()
         const std::optional<Supplier> held = self ? supplier() : std::nullopt;
         if (held) {
             const std::shared_ptr<DueDiligenceRuns> runs = container_.read(dueDiligenceRunsProvider);
-            QCoro::Task<std::optional<DueDiligenceCheck>> running = runs->runVatCheck(*held);
-            const std::optional<DueDiligenceCheck> check = co_await std::move(running);
-            message = check ? held->name + QStringLiteral(": ") + checkOutcomeLabel(check->outcome)
-                            : QStringLiteral("VAT checking is not set up yet \u2014 HMRC credentials are needed. This says "
-                                             "nothing about the supplier.");
+            QCoro::Task<CheckRun> running = runs->runVatCheck(*held);
+            const CheckRun run = co_await std::move(running);
+            message = run.check ? held->name + QStringLiteral(": ") + checkOutcomeLabel(run.check->outcome) : run.notMade;
         }
     } catch (...) {
         message = QStringLiteral("VAT check failed: ") + errorMessage(std::current_exception());
@@ -421,10 +419,11 @@ QCoro::Task<> ComplianceTab::lookUpCompany()
             if (held) {
                 if (held->companyRegNumber.value_or(QString()).trimmed() != number)
                     held->companyRegNumber = number;
-                QCoro::Task<std::optional<DueDiligenceCheck>> running = runs->runCompaniesHouseCheck(*held);
-                const std::optional<DueDiligenceCheck> check = co_await std::move(running);
+                QCoro::Task<CheckRun> running = runs->runCompaniesHouseCheck(*held);
+                const CheckRun run = co_await std::move(running);
+                const std::optional<DueDiligenceCheck>& check = run.check;
                 if (!check)
-                    message = QStringLiteral("Enter a company registration number first.");
+                    message = run.notMade;
                 else if (check->outcome == CheckOutcome::error)
                     message = check->errorMessage.value_or(QStringLiteral("Company lookup failed."));
                 else if (check->outcome == CheckOutcome::approved)

@@ -273,10 +273,15 @@ void DueDiligenceScreen::setBusy(const QString& supplierId, bool busy)
 
 QCoro::Task<> DueDiligenceScreen::checkOne(QString supplierId)
 {
+    co_await runChecks(std::move(supplierId));
+}
+
+QCoro::Task<bool> DueDiligenceScreen::runChecks(QString supplierId)
+{
     const std::optional<SupplierCompliance> entry = entryOf(supplierId);
     // A supplier already being checked (its row and check-all at once) is not checked twice.
     if (!entry || entry->runnableChecks().isEmpty() || busy_.contains(supplierId))
-        co_return;
+        co_return false;
     QPointer self(this);
     setBusy(supplierId, true);
     state::ProviderContainer& container = container_; // outlives this screen
@@ -291,12 +296,16 @@ QCoro::Task<> DueDiligenceScreen::checkOne(QString supplierId)
             case CheckType::awrs:
                 check = co_await checks.runAwrsCheck(entry->supplier);
                 break;
-            case CheckType::vat:
-                check = co_await checks.runVatCheck(entry->supplier);
+            case CheckType::vat: {
+                QCoro::Task<CheckRun> running = checks.runVatCheck(entry->supplier);
+                check = (co_await std::move(running)).check;
                 break;
-            case CheckType::companiesHouse:
-                check = co_await checks.runCompaniesHouseCheck(entry->supplier);
+            }
+            case CheckType::companiesHouse: {
+                QCoro::Task<CheckRun> running = checks.runCompaniesHouseCheck(entry->supplier);
+                check = (co_await std::move(running)).check;
                 break;
+            }
             }
             if (check)
                 kept << *check;
@@ -305,7 +314,7 @@ QCoro::Task<> DueDiligenceScreen::checkOne(QString supplierId)
         failure = std::current_exception();
     }
     if (!self)
-        co_return;
+        co_return true;
     setBusy(supplierId, false);
     if (failure) {
         // Check-all names the failure in its own summary.
@@ -315,6 +324,7 @@ QCoro::Task<> DueDiligenceScreen::checkOne(QString supplierId)
     }
     const CheckOneSummary summary = checkOneSummary(entry->supplier.name, kept);
     say(summary.text, summary.tone);
+    co_return true;
 }
 
 QCoro::Task<> DueDiligenceScreen::checkAll()
@@ -330,6 +340,7 @@ QCoro::Task<> DueDiligenceScreen::checkAll()
     checkAllRunning_ = true;
     stopRequested_ = false;
     done_ = 0;
+    checked_ = 0;
     total_ = kept.size();
     refresh();
     std::optional<QString> failure;
@@ -337,10 +348,12 @@ QCoro::Task<> DueDiligenceScreen::checkAll()
         for (const QString& id : kept) {
             if (!self || stopRequested_)
                 break;
-            co_await checkOne(id);
+            const bool ran = co_await runChecks(id);
             if (!self)
                 break;
             ++done_;
+            if (ran)
+                ++checked_;
             progress_->setText(QString::number(done_) + QLatin1Char('/') + QString::number(total_));
         }
     } catch (...) {
@@ -358,7 +371,7 @@ QCoro::Task<> DueDiligenceScreen::checkAll()
     else if (stopped)
         say(QStringLiteral("Stopped after ") + progress + QStringLiteral(" checks"));
     else
-        say(QStringLiteral("Checked ") + QString::number(total_) + QStringLiteral(" supplier(s)"));
+        say(QStringLiteral("Checked ") + QString::number(checked_) + QStringLiteral(" supplier(s)"));
 }
 
 void DueDiligenceScreen::requestStop() { stopRequested_ = true; }

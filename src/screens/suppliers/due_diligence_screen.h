@@ -37,7 +37,8 @@ public:
     // of a check is shown and passed on.
     QCoro::Task<> checkOne(QString supplierId);
     // Checks every supplier with a reference, one after another, until done, stopped or
-    // a failure, and says which.
+    // a failure, and says which; a supplier already being checked from its row is left
+    // to that run and not counted.
     QCoro::Task<> checkAll();
     // Ends check-all after the supplier in progress.
     void requestStop();
@@ -63,6 +64,9 @@ public:
     QWidget* shownPage() const;
 
 private:
+    // checkOne's work: whether it checked the supplier (not when it was being checked
+    // already or had nothing to check).
+    QCoro::Task<bool> runChecks(QString supplierId);
     QWidget* buildHeader();
     QWidget* buildListPage();
     void refresh();
@@ -80,6 +84,8 @@ private:
     bool stopRequested_ = false;
     qsizetype done_ = 0;
     qsizetype total_ = 0;
+    // The suppliers check-all itself checked.
+    qsizetype checked_ = 0;
 
     QStackedWidget* pages_ = nullptr;
     QWidget* emptyPage_ = nullptr;

@@ -61,6 +61,25 @@ constexpr int kServiceTabs = 2;
 constexpr int kStockTabs = 8;
 const QString kNoPayablesMessage = QStringLiteral("Bank rules cannot be saved: the accounts are not part of this program.");
 
+// Brings the supplier's bank rules in line with its patterns: those of its patterns
+// written (each keeping when it was first made), those of patterns it no longer has
+// deleted.
+QCoro::Task<> writeBankRules(
+    std::shared_ptr<const SupplierPayables> payables, state::ProviderContainer& container, Supplier supplier)
+{
+    QCoro::Task<QList<SupplierBankRule>> reading = payables->storedBankRules(container, supplier.id);
+    const QList<SupplierBankRule> stored = co_await std::move(reading);
+    const SupplierBankRuleWrites writes = supplierBankRuleWrites(supplier, stored, QDateTime::currentDateTimeUtc());
+    for (const SupplierBankRule& rule : writes.save) {
+        QCoro::Task<> writing = payables->saveBankRule(container, rule);
+        co_await std::move(writing);
+    }
+    for (const QString& id : writes.remove) {
+        QCoro::Task<> deleting = payables->deleteBankRule(container, id);
+        co_await std::move(deleting);
+    }
+}
+
 QWidget* scrolled(QWidget* content, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
@@ -132,10 +151,9 @@ SupplierDetailScreen::~SupplierDetailScreen()
             platform::startDetached(isNew_ ? suppliers.add(after) : suppliers.update(*baseline_, after),
                 QStringLiteral("suppliers save on close"));
             const std::shared_ptr<const SupplierPayables> payables = this->payables();
-            if (payables && supplierBankRulesChanged(rulesBaseline_, after)) {
-                for (const SupplierBankRule& rule : supplierBankRules(after, QDateTime::currentDateTimeUtc()))
-                    platform::startDetached(payables->saveBankRule(container_, rule), QStringLiteral("bank_category_rules save on close"));
-            }
+            if (payables && supplierBankRulesChanged(rulesBaseline_, after))
+                platform::startDetached(
+                    writeBankRules(payables, container_, after), QStringLiteral("bank_category_rules save on close"));
         }
     }
     if (!tabId_.isEmpty())
@@ -631,10 +649,8 @@ QCoro::Task<> SupplierDetailScreen::persist()
         if (writeRules) {
             if (!payables)
                 throw Error(kNoPayablesMessage);
-            for (const SupplierBankRule& rule : supplierBankRules(after, QDateTime::currentDateTimeUtc())) {
-                QCoro::Task<> writing = payables->saveBankRule(container_, rule);
-                co_await std::move(writing);
-            }
+            QCoro::Task<> writing = writeBankRules(payables, container_, after);
+            co_await std::move(writing);
             if (!self)
                 co_return;
             rulesBaseline_ = after;

@@ -51,7 +51,8 @@ enum class SupplierTab { contacts, compliance };
 // survive. "Saved" shows once the store has the write; a failed write shows
 // "Not saved: " and the error and stays unsaved. A service supplier's invoice
 // reference patterns become bank rules, rewritten only when they or its expense type
-// change. A supplier that is not (or no longer) in the list is never saved.
+// change (keeping when each was first made); the rule of a pattern taken away is
+// deleted. A supplier that is not (or no longer) in the list is never saved.
 class SupplierDetailScreen : public QWidget {
     Q_OBJECT
 public:

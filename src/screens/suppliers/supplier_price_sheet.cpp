@@ -125,7 +125,7 @@ SupplierPriceSheet::SupplierPriceSheet(
     heading->setFont(bold);
     heading->setMinimumWidth(1);
     heading->setText(QFontMetrics(bold).elidedText(variant_.label, Qt::ElideRight, 480));
-    heading->setToolTip(variant_.label);
+    heading->setToolTip(ui::plainToolTip(variant_.label));
     headingRow->addWidget(heading, 1);
     layout->addLayout(headingRow);
 

@@ -25,6 +25,9 @@ const QString kOneAddressEach =
                    "recipient.");
 const QString kAlreadySent =
     QStringLiteral("That has already been emailed. Use Resend if you need to send it to a different address.");
+const QString kOtherRecipients = QStringLiteral(
+    "That email's record is for other recipients, so nothing was sent to these. Use Resend to send it to a different "
+    "address.");
 const QString kNoCloud = QStringLiteral(
     "Email needs the shop's cloud connection, which this installation does not have, so nothing was sent.");
 const QString kNotSignedIn = QStringLiteral("Not signed in.");
@@ -32,6 +35,12 @@ const QString kTokenTimedOut = QStringLiteral("Timed out getting a sign-in token
 const QString kSendTimedOut = QStringLiteral("Timed out contacting the email service.");
 const QString kKeptChanging =
     QStringLiteral("The email's record kept being changed by another device while it was being written. Try again.");
+
+QString notAnAddress(const QString& address)
+{
+    return QStringLiteral("“%1” is not an email address: it needs a name, an “@” and a domain.").arg(address);
+}
+
 // Each round re-reads after another device's write; more than a few means something
 // keeps rewriting the record.
 constexpr int kWriteRounds = 3;
@@ -119,6 +128,10 @@ QCoro::Task<QString> enqueueWith(
     for (int round = 0; round < kWriteRounds && !written; ++round) {
         const FirestoreEmailOutboxRepository::RecordState found = co_await outbox.recordState(request.emailId);
         if (found.exists) {
+            // An id serves one set of recipients: a record for others is never the answer
+            // to this request, nor rewritten for it.
+            if (found.to != request.to)
+                throw EmailServiceException(kOtherRecipients);
             if (found.status == EmailStatus::sent)
                 throw EmailServiceException(kAlreadySent);
             if (!isFailed(found.status))
@@ -151,6 +164,25 @@ QCoro::Task<QString> enqueueWith(
             QStringLiteral("The immediate send of %1 was not made: %2").arg(request.emailId, errorMessage(e)));
     }
     co_return QString(request.emailId);
+}
+
+// The first id for these recipients: `id` itself (unless only another one will do),
+// then id + "__r2", "__r3", …, whichever holds no record or one for exactly them.
+QCoro::Task<QString> idForRecipients(FirestoreEmailOutboxRepository records, QString id, QStringList to, bool resendOnly)
+{
+    if (!resendOnly) {
+        const FirestoreEmailOutboxRepository::RecordState found = co_await records.recordState(id);
+        if (!found.exists || found.to == to)
+            co_return id;
+    }
+    for (int number = 2; number < 2 + EmailService::kMostResends; ++number) {
+        const QString candidate = EmailIds::resend(id, number);
+        const FirestoreEmailOutboxRepository::RecordState found = co_await records.recordState(candidate);
+        if (!found.exists || found.to == to)
+            co_return candidate;
+    }
+    throw EmailServiceException(
+        QStringLiteral("This e-mail has been sent to %1 other addresses already.").arg(EmailService::kMostResends));
 }
 
 QCoro::Task<EmailAttachment> attachmentWith(
@@ -204,6 +236,10 @@ std::optional<QString> EmailService::addressProblem(const QStringList& to)
         }
         if (trimmed.count(u'@') > 1)
             return kOneAddressEach;
+        // Text on both sides of its one "@": "ann" and "@" would fail only at the sender.
+        const qsizetype at = trimmed.indexOf(u'@');
+        if (at <= 0 || at == trimmed.size() - 1)
+            return notAnAddress(trimmed);
     }
     return std::nullopt;
 }
@@ -213,16 +249,14 @@ QCoro::Task<QString> EmailService::enqueue(EmailRequest request) const
     return enqueueWith(storeId_, services_, outbox(), std::move(request));
 }
 
+QCoro::Task<QString> EmailService::idFor(QString id, QStringList to) const
+{
+    return idForRecipients(outbox(), std::move(id), std::move(to), false);
+}
+
 QCoro::Task<QString> EmailService::resendId(QString id, QStringList to) const
 {
-    const FirestoreEmailOutboxRepository records = outbox();
-    for (int number = 2; number < 2 + kMostResends; ++number) {
-        const QString candidate = EmailIds::resend(id, number);
-        const FirestoreEmailOutboxRepository::RecordState found = co_await records.recordState(candidate);
-        if (!found.exists || found.to == to)
-            co_return candidate;
-    }
-    throw EmailServiceException(QStringLiteral("This e-mail has been sent to %1 other addresses already.").arg(kMostResends));
+    return idForRecipients(outbox(), std::move(id), std::move(to), true);
 }
 
 QCoro::Task<EmailAttachment> EmailService::prepareAttachment(QByteArray pdf, QString emailId, QString fileName) const

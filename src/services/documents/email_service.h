@@ -71,14 +71,18 @@ public:
     const QString& storeId() const { return storeId_; }
 
     // Writes the record and asks for the immediate send; gives the id. An existing
-    // record decides: queued or sending is the answer as it stands (nothing written,
-    // no send asked); sent is refused; a failed one is written anew while it is still
-    // failed. The record is written only where nobody wrote since it was read, so two
-    // devices asking at once give one record. Throws EmailServiceException for no
-    // store, no usable address, or an installation without the shop's cloud; a failed
-    // immediate send is logged and ignored (the record is queued). Database and
-    // storage failures reach the caller as they are.
+    // record for other recipients is refused, its answer not being this request's;
+    // one for these recipients decides: queued or sending is the answer as it stands
+    // (nothing written, no send asked); sent is refused; a failed one is written anew
+    // while it is still failed. The record is written only where nobody wrote since it
+    // was read, so two devices asking at once give one record. Throws
+    // EmailServiceException for no store, no usable address, or an installation without
+    // the shop's cloud; a failed immediate send is logged and ignored (the record is
+    // queued). Database and storage failures reach the caller as they are.
     QCoro::Task<QString> enqueue(EmailRequest request) const;
+    // The id for sending the e-mail of `id` to these recipients: `id` itself while it
+    // holds no record or one for exactly them, else resendId's.
+    QCoro::Task<QString> idFor(QString id, QStringList to) const;
     // The id for sending the e-mail of `id` again to other recipients: an id serves one
     // set of recipients, so this is the first of id + "__r2", "__r3", … that holds no
     // record or one for exactly these recipients (asking again for the same address
@@ -100,7 +104,8 @@ public:
     QCoro::Task<> post(QString emailId) const;
 
     // The message for an address list that cannot be sent to, or none when it can:
-    // empty, a blank address, or one holding a line break or several addresses.
+    // empty, a blank address, one holding a line break or several addresses, or one
+    // without text on both sides of its one "@".
     static std::optional<QString> addressProblem(const QStringList& to);
 
 private:

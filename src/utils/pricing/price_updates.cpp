@@ -1,8 +1,10 @@
 #include "utils/pricing/price_updates.h"
 
+#include "utils/exact_decimal.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ravelin::pricing {
@@ -37,12 +39,33 @@ std::optional<double> typedNumber(const QString& text)
     return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
+std::optional<qint64> typedPricePence(double pounds)
+{
+    const std::optional<ExactDecimal> exact = exactDecimalOf(pounds);
+    if (!exact)
+        return std::nullopt;
+    return exact->scaledTo(2);
+}
+
 std::optional<qint64> priceForMarginPence(std::optional<qint64> costTenThousandths, double marginPct)
 {
-    if (!costTenThousandths || !(marginPct > 0) || !(marginPct < 100))
+    if (!costTenThousandths || *costTenThousandths <= 0 || !(marginPct > 0) || !(marginPct < 100))
         return std::nullopt;
-    const double pounds = double(*costTenThousandths) / 10'000.0 * 1.2 / (1 - marginPct / 100);
-    return pence::fromPounds(pounds);
+    // The margin as typed, exactly: m = n ÷ 10^s, so the price in pence is
+    // cost × 12 × 10^s ÷ (10 × (100 × 10^s − n)), worked in 128 bits and rounded once.
+    const std::optional<ExactDecimal> margin = exactDecimalOf(marginPct);
+    if (!margin)
+        return std::nullopt;
+    const __int128 scale = margin->denominator();
+    const __int128 rest = 100 * scale - margin->numerator;
+    if (rest <= 0 || margin->numerator <= 0)
+        return std::nullopt;
+    const __int128 numerator = __int128(*costTenThousandths) * 12 * scale;
+    const __int128 denominator = 10 * rest;
+    const __int128 price = (2 * numerator + denominator) / (2 * denominator);
+    if (price < kLowestPricePence)
+        return std::nullopt;
+    return qint64(std::min<__int128>(price, pence::kMost));
 }
 
 QList<PricingRow> selectedRows(
@@ -78,7 +101,13 @@ QString bulkConfirmText(const QList<PricingRow>& rows)
 
 bool customPriceApplies(bool isManual, std::optional<double> value)
 {
-    return value && *value > 0 && (isManual || *value < 100);
+    if (!value)
+        return false;
+    if (isManual) {
+        const std::optional<qint64> price = typedPricePence(*value);
+        return price && *price >= kLowestPricePence;
+    }
+    return *value > 0 && *value < 100;
 }
 
 QString customPricePreview(const PricingRow& row, bool isManual, std::optional<double> value)
@@ -86,9 +115,11 @@ QString customPricePreview(const PricingRow& row, bool isManual, std::optional<d
     if (!customPriceApplies(isManual, value))
         return QStringLiteral("—");
     if (isManual)
-        return money::pounds(pence::fromPounds(*value));
+        return money::pounds(*typedPricePence(*value));
+    if (!row.hasCost())
+        return QStringLiteral("no cost data");
     const std::optional<qint64> price = priceForMarginPence(row.costTenThousandths, *value);
-    return price ? money::pounds(*price) : QStringLiteral("no cost data");
+    return price ? money::pounds(*price) : QStringLiteral("—");
 }
 
 QList<PricedRow> bulkPricedRows(const QList<PricingRow>& rows)
@@ -104,9 +135,9 @@ QList<PricedRow> customPricedRows(const QList<PricingRow>& rows, const CustomPri
 {
     QList<PricedRow> priced;
     for (const PricingRow& row : rows) {
-        const std::optional<qint64> price = choice.isManual ? std::optional(pence::fromPounds(choice.value))
+        const std::optional<qint64> price = choice.isManual ? typedPricePence(choice.value)
                                                             : priceForMarginPence(row.costTenThousandths, choice.value);
-        if (price)
+        if (price && *price >= kLowestPricePence)
             priced.append({row, *price});
     }
     return priced;

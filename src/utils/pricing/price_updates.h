@@ -17,8 +17,14 @@ namespace ravelin::pricing {
 // "30."); none for anything else, so no sign, exponent, infinity or NaN gets through.
 std::optional<double> typedNumber(const QString& text);
 
-// Cost × 1.2 ÷ (1 − margin ÷ 100) to the penny; none without a cost, or for a margin not
-// above 0 or not below 100.
+// A typed price in whole pence, from its decimal digits (0.005 is 1p, 0.004 is 0p),
+// halves away from zero; none for a value too large to hold.
+std::optional<qint64> typedPricePence(double pounds);
+
+// Cost × 1.2 ÷ (1 − margin ÷ 100) in whole pence, worked exactly from the margin's
+// decimal digits and rounded once, halves away from zero (cost 1.0050 at 60 is 3.015,
+// so £3.02). None without a cost above 0, for a margin not above 0 or not below 100,
+// and for a price below a penny.
 std::optional<qint64> priceForMarginPence(std::optional<qint64> costTenThousandths, double marginPct);
 
 // "Set to @30% margin" takes the selected filtered rows that have a cost; "Custom price…"
@@ -39,11 +45,12 @@ struct CustomPriceChoice {
     double value = 0; // the target margin in percent, or the price in pounds
 };
 
-// Whether the dialog's value may be applied: a number above 0, and below 100 for a margin.
+// Whether the dialog's value may be applied: a price of a penny or more in whole pence,
+// or a margin above 0 and below 100.
 bool customPriceApplies(bool isManual, std::optional<double> value);
 
-// A row's preview in the dialog: "£17.14", "—" for a value that does not apply, or
-// "no cost data" for a margin on a row without a cost.
+// A row's preview in the dialog: "£17.14", "—" for a value that does not apply (or a
+// margin price below a penny), or "no cost data" for a margin on a row without a cost.
 QString customPricePreview(const PricingRow& row, bool isManual, std::optional<double> value);
 
 // One price to write.
@@ -54,7 +61,8 @@ struct PricedRow {
 
 // The 30 % prices of rows that have a cost.
 QList<PricedRow> bulkPricedRows(const QList<PricingRow>& rows);
-// The chosen prices; in margin mode a row without a cost is skipped.
+// The chosen prices; in margin mode a row without a cost is skipped, and no price below
+// a penny is ever given.
 QList<PricedRow> customPricedRows(const QList<PricingRow>& rows, const CustomPriceChoice& choice);
 
 // "7 prices updated"; after a failure "Update failed: " and the error, and when some of

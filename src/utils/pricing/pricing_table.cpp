@@ -74,7 +74,7 @@ std::optional<qint64> PricingRow::costWithVatPence() const
 
 std::optional<qint64> PricingRow::marginPence() const
 {
-    if (!costTenThousandths)
+    if (!hasCost())
         return std::nullopt;
     // In hundred-thousandths of a pound, exact: price × 1000 − cost × 12.
     return dividedRounded(pricePence * 1000 - *costTenThousandths * 12, 1000);
@@ -82,7 +82,7 @@ std::optional<qint64> PricingRow::marginPence() const
 
 std::optional<double> PricingRow::marginPct() const
 {
-    if (!costTenThousandths || pricePence <= 0)
+    if (!hasCost() || pricePence <= 0)
         return std::nullopt;
     const double margin = double(pricePence * 1000 - *costTenThousandths * 12);
     return margin / double(pricePence * 1000) * 100;
@@ -92,24 +92,25 @@ std::optional<double> PricingRow::marginPct() const
 // at most 30 % is 0.7 × price ≤ 1.2 × cost.
 bool PricingRow::isLow() const
 {
-    return costTenThousandths && pricePence > 0 && 2 * pricePence * 100 < 3 * *costTenThousandths;
+    return hasCost() && pricePence > 0 && 2 * pricePence * 100 < 3 * *costTenThousandths;
 }
 
 bool PricingRow::isMid() const
 {
-    return costTenThousandths && pricePence > 0 && !isLow() && 7 * pricePence * 100 <= 12 * *costTenThousandths;
+    return hasCost() && pricePence > 0 && !isLow() && 7 * pricePence * 100 <= 12 * *costTenThousandths;
 }
 
 bool PricingRow::isHigh() const
 {
-    return costTenThousandths && pricePence > 0 && !isLow() && !isMid();
+    return hasCost() && pricePence > 0 && !isLow() && !isMid();
 }
 
 std::optional<qint64> PricingRow::suggestedPence() const
 {
-    if (!costTenThousandths)
+    if (!hasCost())
         return std::nullopt;
-    return dividedRounded(*costTenThousandths * 12, 700);
+    const qint64 suggested = dividedRounded(*costTenThousandths * 12, 700);
+    return suggested >= kLowestPricePence ? std::optional(suggested) : std::nullopt;
 }
 
 QList<PricingRow> buildPricingRows(const Catalogue& products)
@@ -224,7 +225,7 @@ bool marginPasses(const PricingRow& row, MarginFilter filter)
     case MarginFilter::low: return row.isLow();
     case MarginFilter::mid: return row.isMid();
     case MarginFilter::high: return row.isHigh();
-    case MarginFilter::noData: return !row.costTenThousandths.has_value();
+    case MarginFilter::noData: return !row.hasCost();
     }
     return true;
 }

@@ -20,6 +20,8 @@
 namespace ravelin::pricing {
 
 inline constexpr qsizetype kPricingPageSize = 30;
+// No price below a penny is ever written: the till and the web shop would sell free.
+inline constexpr qint64 kLowestPricePence = 1;
 
 // The margin band chips, in the order shown.
 enum class MarginFilter { all, low, mid, high, noData };
@@ -44,7 +46,7 @@ struct PricingRow {
     QString variantTitle; // empty for "Default Title"
     std::optional<QString> sku;
     std::optional<QString> suppliers;
-    std::optional<qint64> costTenThousandths; // ex VAT
+    std::optional<qint64> costTenThousandths; // ex VAT, as the online store holds it
     std::optional<qint64> compareAtPence;
     qint64 pricePence = 0;
 
@@ -52,7 +54,11 @@ struct PricingRow {
     // "variant title, space, title".
     QString searchTitle, searchVariant, searchSku, searchSuppliers, sizeText;
 
-    // The cost to the penny.
+    // A cost above 0. The store holds 0.00 for a cost never entered, so a cost of 0 or
+    // below is no cost for the margins, the bands and the margin prices: it would make
+    // every price a 100 % margin and a 30 % price of £0.00.
+    bool hasCost() const { return costTenThousandths && *costTenThousandths > 0; }
+    // The cost to the penny, as held.
     std::optional<qint64> costPence() const;
     // Cost × 1.2 to the penny.
     std::optional<qint64> costWithVatPence() const;
@@ -63,7 +69,8 @@ struct PricingRow {
     bool isLow() const;
     bool isMid() const;
     bool isHigh() const;
-    // Cost × 1.2 ÷ 0.7, the price for a 30 % margin, to the penny.
+    // Cost × 1.2 ÷ 0.7, the price for a 30 % margin, to the penny; none without a cost
+    // or below a penny.
     std::optional<qint64> suggestedPence() const;
 };
 

@@ -1,11 +1,17 @@
 #include "utils/suppliers/price_list_freshness.h"
 
+#include "models/stored_fields.h"
 #include "utils/calendar_days.h"
 #include "utils/prefetch.h"
 
 #include <cmath>
 
 namespace ravelin {
+
+QString textForm(PriceListFreshness freshness)
+{
+    return QStringLiteral("PriceListFreshness.") + stored::enumName(freshness, kPriceListFreshnessNames);
+}
 
 std::optional<int> PriceListStanding::ageInDays(const QDateTime& now) const
 {

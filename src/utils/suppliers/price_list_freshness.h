@@ -8,11 +8,15 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace ravelin {
 
 enum class PriceListFreshness { current, ageing, stale, missing };
+inline constexpr std::array<const char*, 4> kPriceListFreshnessNames = {"current", "ageing", "stale", "missing"};
+// For diagnostics: "PriceListFreshness.stale".
+QString textForm(PriceListFreshness freshness);
 
 // How up to date a supplier's price list is: due 120 days after its newest import,
 // ageing in the last 30 days before that, stale after it. Rows of invoice imports do

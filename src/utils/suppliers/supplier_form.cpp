@@ -5,7 +5,9 @@
 #include "utils/suppliers/invoice_ref_pattern.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <limits>
 
 namespace ravelin {
@@ -199,10 +201,21 @@ const QList<BankCategory>& supplierExpenseCategories()
     return categories;
 }
 
+namespace {
+
+QString bankRuleId(const QString& supplierId, const QString& pattern)
+{
+    return platform::uuidV5(QStringLiteral("bank_category_rule/supplier/") + supplierId + QLatin1Char('/') + pattern);
+}
+
+bool hasBankRules(const Supplier& supplier) { return supplier.isService && supplier.expenseType; }
+
+} // namespace
+
 QList<SupplierBankRule> supplierBankRules(const Supplier& supplier, const QDateTime& now)
 {
     QList<SupplierBankRule> rules;
-    if (!supplier.isService || !supplier.expenseType)
+    if (!hasBankRules(supplier))
         return rules;
     for (const QString& written : supplier.invoiceRefPatterns) {
         const std::optional<QRegularExpression> compiled = compileInvoiceRefPattern(written);
@@ -210,7 +223,7 @@ QList<SupplierBankRule> supplierBankRules(const Supplier& supplier, const QDateT
             continue;
         const QString pattern = compiled->pattern();
         SupplierBankRule rule;
-        rule.id = platform::uuidV5(QStringLiteral("bank_category_rule/supplier/") + supplier.id + QLatin1Char('/') + pattern);
+        rule.id = bankRuleId(supplier.id, pattern);
         rule.pattern = pattern;
         rule.category = *supplier.expenseType;
         rule.supplierId = supplier.id;
@@ -222,10 +235,34 @@ QList<SupplierBankRule> supplierBankRules(const Supplier& supplier, const QDateT
 
 bool supplierBankRulesChanged(const std::optional<Supplier>& before, const Supplier& after)
 {
-    if (!after.isService || !after.expenseType)
-        return false;
+    if (!hasBankRules(after))
+        return before && hasBankRules(*before);
     return !before || !before->isService || before->expenseType != after.expenseType
         || before->invoiceRefPatterns != after.invoiceRefPatterns;
+}
+
+SupplierBankRuleWrites supplierBankRuleWrites(
+    const Supplier& supplier, const QList<SupplierBankRule>& stored, const QDateTime& now)
+{
+    SupplierBankRuleWrites writes;
+    QSet<QString> wanted;
+    for (SupplierBankRule rule : supplierBankRules(supplier, now)) {
+        wanted.insert(rule.id);
+        const auto held = std::find_if(
+            stored.begin(), stored.end(), [&](const SupplierBankRule& each) { return each.id == rule.id; });
+        if (held != stored.end()) {
+            rule.createdAt = held->createdAt;
+            if (*held == rule)
+                continue;
+        }
+        writes.save.append(std::move(rule));
+    }
+    for (const SupplierBankRule& held : stored) {
+        const bool ofAPattern = held.supplierId == supplier.id && held.id == bankRuleId(supplier.id, held.pattern);
+        if (ofAPattern && !wanted.contains(held.id) && !writes.remove.contains(held.id))
+            writes.remove.append(held.id);
+    }
+    return writes;
 }
 
 } // namespace ravelin

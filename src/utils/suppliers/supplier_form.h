@@ -86,7 +86,22 @@ const QList<BankCategory>& supplierExpenseCategories();
 QList<SupplierBankRule> supplierBankRules(const Supplier& supplier, const QDateTime& now);
 
 // Whether a save from before to after has rules to write: the patterns or expense type
-// changed, or the supplier became a service supplier (or is new).
+// changed, the supplier became a service supplier (or is new), or stopped being one
+// with an expense type (its rules are then deleted).
 bool supplierBankRulesChanged(const std::optional<Supplier>& before, const Supplier& after);
+
+// What a save does to the supplier's bank rules, given those stored that name it: the
+// rules of its patterns to write, each keeping the creation time of the stored rule of
+// its id (one stored as it would be written is left alone), and the ids of the stored
+// rules of patterns it no longer has to delete. Rules made elsewhere that name the
+// supplier (their id is not the one of their pattern) are left alone.
+struct SupplierBankRuleWrites {
+    QList<SupplierBankRule> save;
+    QStringList remove;
+
+    bool operator==(const SupplierBankRuleWrites&) const = default;
+};
+SupplierBankRuleWrites supplierBankRuleWrites(
+    const Supplier& supplier, const QList<SupplierBankRule>& stored, const QDateTime& now);
 
 } // namespace ravelin

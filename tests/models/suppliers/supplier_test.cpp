@@ -1,4 +1,5 @@
 #include "models/suppliers/supplier.h"
+#include "utils/suppliers/price_list_freshness.h"
 
 #include <QRegularExpression>
 
@@ -93,6 +94,23 @@ TEST(Supplier, ComplianceNamePrefersTheTrimmedLegalName)
         supplier.legalName = c.legalName;
         EXPECT_EQ(supplier.complianceName(), c.expected);
     }
+}
+
+TEST(Supplier, TheEnumerationsTextFormsNameTheirEnumerationAndValue)
+{
+    const struct {
+        QString shown;
+        const char* expected;
+    } cases[] = {
+        {textForm(CasePolicy::both), "CasePolicy.both"},
+        {textForm(CasePolicy::fullCasesOnly), "CasePolicy.fullCasesOnly"},
+        {textForm(PaymentTermsPolicy::days30), "PaymentTermsPolicy.days30"},
+        {textForm(PaymentTermsPolicy::secondWednesdayAfterDelivery), "PaymentTermsPolicy.secondWednesdayAfterDelivery"},
+        {textForm(PriceListFreshness::stale), "PriceListFreshness.stale"},
+        {textForm(PriceListFreshness::missing), "PriceListFreshness.missing"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, c.expected);
 }
 
 TEST(Supplier, PolicyLabelsAndOrderingBasis)

@@ -265,6 +265,25 @@ TEST_F(Publisher, TheEmailTypedOnTheDisplayGoesIntoTheCartOnce)
     EXPECT_EQ(container->read(posCartProvider).customerEmail, "cy@example.com");
 }
 
+TEST_F(Publisher, AReturningCustomersAddressReachesTheCartOfTheirLaterSale)
+{
+    run();
+    scan("v1");
+    advance(400ms);
+    displayWrites({{"customerEmail", "ann@example.com"}});
+    ASSERT_EQ(container->read(posCartProvider).customerEmail, "ann@example.com");
+    publisher().publishPaid(PosLiveReceipt{"#1001", "gid://shopify/Order/1", "Cash"}, container->read(posCartProvider));
+    cart().clear();
+    advance(1s);
+    ASSERT_EQ(container->read(posCartProvider).customerEmail, std::nullopt);
+
+    // The same customer, the next sale: the display's new session brings the address again.
+    scan("v2");
+    advance(400ms);
+    displayWrites({{"customerEmail", "ann@example.com"}});
+    EXPECT_EQ(container->read(posCartProvider).customerEmail, "ann@example.com");
+}
+
 TEST_F(Publisher, OnlyAnAddressThatLooksLikeOneIsTaken)
 {
     run();

@@ -4,6 +4,7 @@
 #include "providers/pos/pos_settings.h"
 #include "providers/pos/pos_settlement_providers.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/store_id_provider.h"
 #include "repositories/pos/firestore_pos_settlement_repository.h"
 #include "support/wait.h"
 #include "utils/calendar_days.h"
@@ -147,6 +148,21 @@ TEST_F(Settlements, ClosingADayWithoutSalesFailsAndASaleAfterTheCloseReopensIt)
     EXPECT_EQ(reopened.stripeFeesPence, 40) << "the fees stay as they were until the next close";
     EXPECT_EQ(reopened.netCardPayoutPence, 960);
     EXPECT_EQ(reopened.expectedPayoutDate, closed.expectedPayoutDate);
+}
+
+TEST_F(Settlements, AClosingRightAfterStartTakesTheStoredFeesNotTheDefaults)
+{
+    container->notifier(stripeFeePercentProvider).set(2.0);
+    container->notifier(stripePerTransactionPenceFeeProvider).set(30);
+    record("#1", PosPaymentMethod::externalCard, 1000);
+    container.reset();
+    start();
+    ASSERT_TRUE(test::processUntil([&] { return !container->read(storeIdProvider).isEmpty(); }));
+    // The fee settings are first read by the close itself, before their own load after
+    // start has run: 2 % and 30p, not 1.7 % and 20p.
+    const PosSettlement closed = await(settlements().closeDay(CalendarDays::dayText(now)));
+    EXPECT_EQ(closed.stripeFeesPence, 50);
+    EXPECT_EQ(closed.netCardPayoutPence, 950);
 }
 
 TEST_F(Settlements, TheSelectedStaffUserIsRecordedWithTheSale)

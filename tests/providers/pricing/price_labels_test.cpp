@@ -260,6 +260,37 @@ TEST_F(PriceLabelQueue, RejectPutsTheOldPriceBackOnlyWhileTheStoreStillHoldsTheL
     EXPECT_TRUE(a.entry(newProduct.id));
 }
 
+TEST_F(PriceLabelQueue, ARejectWhoseDeletionFailedIsRejectedAgainByDeletingTheEntryAlone)
+{
+    auto refusing = std::make_shared<test::RefusingStore>(
+        std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite")));
+    Device& a = signedInDevice(true, refusing);
+    const QString gin = store.addProduct("Gin 70cl", {"27.00"});
+    const QString rum = store.addProduct("Rum 70cl", {"30.00"});
+    store.variant(variantOf(rum)).compareAtPrice = "35.00";
+    const PriceLabelChange raised = entry(gin, 24.5, 27);
+    const PriceLabelChange compareAt = entry(rum, 30, 35, PriceUpdateMode::compareAtRrp);
+    await(a.labels().createFromRrpUpdates({raised, compareAt}));
+    ASSERT_TRUE(processUntil([&] { return a.queue().size() == 2; }));
+
+    for (const PriceLabelChange& change : {raised, compareAt}) {
+        refusing->refuse("price_label_changes");
+        EXPECT_EQ(failureOf(a.labels().reject(change)), test::RefusingStore::kRefused);
+        ASSERT_TRUE(a.entry(change.id));
+    }
+    EXPECT_EQ(store.variant(variantOf(gin)).price, "24.50");
+    EXPECT_EQ(store.variant(variantOf(rum)).compareAtPrice, std::nullopt);
+
+    // The store holds the restored prices: a second rejection writes no price, only
+    // removes the entries.
+    const qsizetype requests = store.operations().size();
+    await(a.labels().reject(raised));
+    await(a.labels().reject(compareAt));
+    EXPECT_EQ(store.operations().size(), requests + 2); // the two price reads
+    ASSERT_TRUE(processUntil([&] { return a.queue().isEmpty(); }));
+    EXPECT_EQ(store.variant(variantOf(gin)).price, "24.50");
+}
+
 TEST_F(PriceLabelQueue, ADownloadActivatesTheLabelsOfNewProductsNowActiveAtTheirLivePrice)
 {
     Device& a = signedInDevice();

@@ -28,11 +28,11 @@ TEST_F(DueDiligenceChecksTest, EachRunIsRecordedWithItsCertificateAndTheCompanyR
     EXPECT_EQ(bucket.object(certificate)->contentType, u"application/pdf"_s);
     EXPECT_TRUE(bucket.object(certificate)->bytes.startsWith("%PDF"));
 
-    const std::optional<DueDiligenceCheck> vat = await(checks().runVatCheck(supplier));
+    const std::optional<DueDiligenceCheck> vat = await(checks().runVatCheck(supplier)).check;
     ASSERT_TRUE(vat);
     EXPECT_EQ(vat->outcome, CheckOutcome::approved);
     EXPECT_EQ(vat->identifier, kVrn);
-    const std::optional<DueDiligenceCheck> company = await(checks().runCompaniesHouseCheck(supplier));
+    const std::optional<DueDiligenceCheck> company = await(checks().runCompaniesHouseCheck(supplier)).check;
     ASSERT_TRUE(company);
     EXPECT_EQ(company->outcome, CheckOutcome::approved);
     EXPECT_EQ(company->identifier, kCompany);
@@ -61,7 +61,9 @@ TEST_F(DueDiligenceChecksTest, FailedLookupsAreRecordedAsSuchAndUnavailableOnesN
     EXPECT_EQ(blanks.identifier, QString());
     // The register page says it holds no such entry: a finding against the supplier.
     EXPECT_EQ(await(checks().runAwrsCheck(supplierWith(u"XKAW00000999999"_s, {}, {}))).outcome, CheckOutcome::notApproved);
-    EXPECT_FALSE(await(checks().runCompaniesHouseCheck(supplierWith({}, {}, u"  "_s))));
+    const CheckRun noNumber = await(checks().runCompaniesHouseCheck(supplierWith({}, {}, u"  "_s)));
+    EXPECT_FALSE(noNumber.check);
+    EXPECT_EQ(noNumber.notMade, DueDiligenceNotifier::kNoCompanyNumber);
     EXPECT_TRUE(functions.bodiesOf(u"lookupCompany"_s).isEmpty());
 
     const struct {
@@ -70,13 +72,14 @@ TEST_F(DueDiligenceChecksTest, FailedLookupsAreRecordedAsSuchAndUnavailableOnesN
     } faults[] = {{CompanyFault::badGateway, CheckOutcome::error}, {CompanyFault::arrayBody, CheckOutcome::error}};
     for (const auto& row : faults) {
         functions.setFault(kCompany, row.fault);
-        const std::optional<DueDiligenceCheck> check = await(checks().runCompaniesHouseCheck(supplierWith({}, {}, kCompany)));
+        const std::optional<DueDiligenceCheck> check = await(checks().runCompaniesHouseCheck(supplierWith({}, {}, kCompany))).check;
         ASSERT_TRUE(check);
         EXPECT_EQ(check->outcome, row.outcome);
         EXPECT_TRUE(check->errorMessage && !check->errorMessage->isEmpty());
     }
     functions.setFault(kCompany, CompanyFault::none);
-    const std::optional<DueDiligenceCheck> unknown = await(checks().runCompaniesHouseCheck(supplierWith({}, {}, u"99999999"_s)));
+    const std::optional<DueDiligenceCheck> unknown
+        = await(checks().runCompaniesHouseCheck(supplierWith({}, {}, u"99999999"_s))).check;
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->outcome, CheckOutcome::notFound);
     // No failure answer replaced the stored record.
@@ -84,8 +87,21 @@ TEST_F(DueDiligenceChecksTest, FailedLookupsAreRecordedAsSuchAndUnavailableOnesN
 
     functions.setHasCredentials(false);
     const qsizetype before = checks().state().size();
-    EXPECT_FALSE(await(checks().runVatCheck(supplierWith({}, kVrn, {}))));
+    const CheckRun unconfigured = await(checks().runVatCheck(supplierWith({}, kVrn, {})));
+    EXPECT_FALSE(unconfigured.check);
+    EXPECT_EQ(unconfigured.notMade, HmrcCheckService::kVatNotConfigured);
     EXPECT_EQ(checks().state().size(), before);
+}
+
+TEST_F(DueDiligenceChecksTest, AStreamErrorIsLoggedUnderItsOwnText)
+{
+    refusing->refuseListens(u"due_diligence_checks"_s);
+    container->invalidate(dueDiligenceProvider);
+    container->read(dueDiligenceProvider);
+    EXPECT_TRUE(processUntil([] {
+        return platform::CrashLog::read().value_or(QString()).contains(
+            u"FIRESTORE due_diligence stream error: "_s + test::RefusingStore::kRefusedRead);
+    }));
 }
 
 TEST_F(DueDiligenceChecksTest, AFailedWriteIsSaidAndAFailedCertificateLeavesTheCheckWithoutOne)

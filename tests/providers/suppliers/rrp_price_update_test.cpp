@@ -121,7 +121,7 @@ TEST_F(RrpUpdate, SellAtRrpSetsThePricesPatchesTheCatalogueAndQueuesALabelPerVar
     signInWithSupplier(supplier);
 
     const QList<SupplierProduct> rows{row("Gin", gin, ginVariant, 27.5), row("Rum 35cl", rum, rumSmall, 32),
-        row("Rum 1L", rum, rumLarge, 0), row("Vodka", "gid://shopify/Product/404", "gid://shopify/ProductVariant/404", 20),
+        row("Rum 1L", rum, rumLarge, 0), row("Rum 1L under a penny", rum, rumLarge, 0.004), row("Vodka", "gid://shopify/Product/404", "gid://shopify/ProductVariant/404", 20),
         row("Rum other", rum, "gid://shopify/ProductVariant/404", 20)};
     ASSERT_EQ(rrpUpdateLines(rows, products()).size(), 2);
     const RrpUpdateOutcome outcome = apply(rows, PriceUpdateMode::sellAtRrp);

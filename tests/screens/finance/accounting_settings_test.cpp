@@ -3,9 +3,11 @@
 
 #include "models/pos/pos_cart.h"
 #include "providers/accounting_config_provider.h"
+#include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "screens/pos/redeem_points_dialog.h"
 #include "screens/pos/till_fixture.h"
+#include "support/refusing_store.h"
 #include "support/wait.h"
 
 #include <QCheckBox>
@@ -86,6 +88,54 @@ TEST(AccountingSettingsForm, TheFieldsShowTheSettingsAndFoldBackWhatReads)
     }
 }
 
+TEST(AccountingSettingsForm, NumberFieldsTakeOnlyDigitsAndThePointAndTheDivisorNotZero)
+{
+    using Field = QString AccountingSettingsFields::*;
+    const struct {
+        const char* name;
+        Field field;
+    } numberFields[] = {{"employee %", &AccountingSettingsFields::employeePercent},
+        {"employer %", &AccountingSettingsFields::employerPercent},
+        {"shot price divisor", &AccountingSettingsFields::priceDivisor},
+        {"shots per 70cl", &AccountingSettingsFields::shotsPer70cl},
+        {"shots per 50cl", &AccountingSettingsFields::shotsPer50cl},
+        {"measure", &AccountingSettingsFields::measureMl},
+        {"main rate", &AccountingSettingsFields::mainRatePercent},
+        {"small profits rate", &AccountingSettingsFields::smallRatePercent},
+        {"small profits limit", &AccountingSettingsFields::smallProfitsLimit},
+        {"marginal upper limit", &AccountingSettingsFields::marginalUpperLimit},
+        {"manual override", &AccountingSettingsFields::manualOverride},
+        {"loyalty point value", &AccountingSettingsFields::loyaltyPointValue},
+        {"tasting shots", &AccountingSettingsFields::tastingShotsPerPerson},
+        {"tasting price", &AccountingSettingsFields::tastingPricePerPerson}};
+    AccountingConfig current;
+    current.corpTaxManualOverride = 5000;
+    AccountingConfig unchanged = current;
+    unchanged.barPricing.sizeShots = {{70, 26}, {50, 18}};
+    for (const auto& field : numberFields) {
+        for (const char* text : {"-12", "abc", "+5", "1,5", "1e3"}) {
+            SCOPED_TRACE(std::string(field.name) + " typed " + text);
+            AccountingSettingsFields typed = finance::fieldsOf(current);
+            typed.*field.field = QString::fromLatin1(text);
+            EXPECT_EQ(finance::foldedInto(current, typed), unchanged);
+        }
+    }
+    const struct {
+        const char* name;
+        const char* divisor;
+        bool refused;
+        double saved;
+    } divisors[] = {{"0", "0", true, 10}, {"0.0", "0.0", true, 10}, {"a point alone does not read", ".", false, 10},
+        {"2.5", "2.5", false, 2.5}, {"12", "12", false, 12}};
+    for (const auto& row : divisors) {
+        SCOPED_TRACE(row.name);
+        AccountingSettingsFields typed = finance::fieldsOf(current);
+        typed.priceDivisor = QString::fromLatin1(row.divisor);
+        EXPECT_EQ(finance::divisorProblem(typed.priceDivisor).has_value(), row.refused);
+        EXPECT_EQ(finance::foldedInto(current, typed).barPricing.priceDivisor, row.saved);
+    }
+}
+
 class AccountingSettingsScreenTest : public TillFixture {
 protected:
     void TearDown() override
@@ -156,6 +206,37 @@ TEST_F(AccountingSettingsScreenTest, TypingKeepsTheFormFromOutsideChangesAndACho
     ASSERT_TRUE(processUntil([&] { return stored()["revenueSource"] == "posAndShopify"; }));
     EXPECT_EQ(stored()["barPricing"].toMap()["sizeShots"].toMap()["70"], qint64(24)) << "the typed count is saved with the choice";
     EXPECT_EQ(stored()["barPricing"].toMap()["priceDivisor"], 12.0);
+}
+
+TEST_F(AccountingSettingsScreenTest, AZeroDivisorIsRefusedBesideItsFieldAndARefusedChoiceSaysSo)
+{
+    auto refusing = std::make_shared<RefusingStore>(store);
+    restart({state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, refusing)});
+    open();
+    EXPECT_FALSE(body->divisorProblemNote()->isVisibleTo(body));
+    type("Shot price divisor (\u00F7)", "0");
+    EXPECT_TRUE(body->divisorProblemNote()->isVisibleTo(body));
+    EXPECT_TRUE(body->divisorProblemNote()->text().startsWith("The divisor must be above 0"));
+    type("Measure (ml)", "35");
+    body->saveButton()->click();
+    ASSERT_TRUE(processUntil([&] { return stored()["barPricing"].toMap()["measureMl"] == qint64(35); }));
+    EXPECT_EQ(stored()["barPricing"].toMap()["priceDivisor"], 10.0);
+
+    // A choice saved at once whose write is refused says so, and the button can save it again.
+    ASSERT_TRUE(processUntil([&] { return !body->isDirty(); }));
+    refusing->refuse("config/accounting");
+    body->option("POS + Shopify orders")->click();
+    ASSERT_TRUE(processUntil([&] {
+        for (const QLabel* label : window.findChildren<QLabel*>("transientMessage"))
+            if (label->text() == "Save failed: " + RefusingStore::kRefused)
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(body->isDirty());
+    EXPECT_TRUE(body->saveButton()->isEnabled());
+    EXPECT_EQ(stored()["revenueSource"], "bankLedger") << "the default, as the refused write left it";
+    body->saveButton()->click();
+    ASSERT_TRUE(processUntil([&] { return stored()["revenueSource"] == "posAndShopify"; }));
 }
 
 TEST_F(AccountingSettingsScreenTest, SettingsPartlyReadSayWhichFieldAndSaveWhatIsShown)

@@ -11,6 +11,7 @@
 #include "providers/platform_providers.h"
 #include "providers/print_dialog_provider.h"
 #include "services/documents/email_service.h"
+#include "support/shown_tool_tip.h"
 #include "support/core/signed_in_store.h"
 #include "support/wait.h"
 #include "utils/export_service/document_output.h"
@@ -290,6 +291,49 @@ TEST_F(VatReceiptDialogTest, WithoutAnEmailTheAddressIsAskedForAndNothingGivenSe
     QTest::qWait(50);
     EXPECT_FALSE(dialog->isSending());
     EXPECT_TRUE(messages(dialog).isEmpty());
+    EXPECT_FALSE(outbox(EmailIds::vatReceipt(kOrderId)).contains("to"));
+    EXPECT_EQ(sends(), 0);
+}
+
+TEST_F(VatReceiptDialogTest, AddressesTypedInTurnForAnOrderWithoutAnEmailEachGetTheirOwnRecord)
+{
+    open(order(std::nullopt));
+    const QString id = EmailIds::vatReceipt(kOrderId);
+    const struct {
+        const char* address;
+        QString record;
+        int sendsAfter;
+    } rows[] = {
+        {"a@x.com", id, 1},
+        {"b@y.com", EmailIds::resend(id, 2), 2},
+        {"a@x.com", id, 2}, // still queued: found again, nothing written or sent
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        dialog->sendButton()->click();
+        answer(row.address);
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(messages(dialog).last(), QStringLiteral("Receipt emailed to ") + row.address);
+        EXPECT_EQ(EmailOutboxEntry::fromJson(row.record, outbox(row.record)).to, QStringList{row.address});
+        EXPECT_EQ(sends(), row.sendsAfter);
+    }
+    EXPECT_EQ(EmailOutboxEntry::fromJson(id, outbox(id)).to, QStringList{"a@x.com"});
+}
+
+TEST_F(VatReceiptDialogTest, AnAddressWithoutTextOnBothSidesOfItsAtIsRefusedAndTheTipShowsItPlain)
+{
+    open(order(QStringLiteral("<b>ann</b>@example.com")));
+    EXPECT_EQ(test::shownToolTip(dialog->sendButton()->toolTip()), "Email to <b>ann</b>@example.com");
+    delete dialog.data();
+    open(order(std::nullopt));
+    for (const char* typed : {"ann", "@"}) {
+        SCOPED_TRACE(typed);
+        dialog->sendButton()->click();
+        answer(QString::fromLatin1(typed));
+        ASSERT_TRUE(idle());
+        ASSERT_TRUE(dialog->emailFailure()->isVisible());
+        EXPECT_TRUE(shown("emailFailureText").endsWith(" is not an email address: it needs a name, an \u201C@\u201D and a domain."));
+    }
     EXPECT_FALSE(outbox(EmailIds::vatReceipt(kOrderId)).contains("to"));
     EXPECT_EQ(sends(), 0);
 }

@@ -17,6 +17,7 @@
 #include "screens/shell/shell_fixture.h"
 #include "screens/shell/shell_screen.h"
 #include "services/online_store/shopify_client.h"
+#include "support/shown_tool_tip.h"
 #include "support/wait.h"
 #include "widgets/drag_reorder_list.h"
 
@@ -101,6 +102,13 @@ TEST_F(Sidebar, TheUserChipShowsTheSelectedStaffUserAndSwitchesUser)
     container->notifier(currentAppUserProvider).select(roleless);
     EXPECT_TRUE(processUntil([&] { return text("userInitials") == "B"; }));
     EXPECT_EQ(text("userRole"), "<none>");
+
+    AppUser marked = ann;
+    marked.name = "<b>Bo</b>";
+    container->notifier(currentAppUserProvider).select(marked);
+    EXPECT_TRUE(processUntil([&] { return text("userName") == "<b>Bo</b>"; }));
+    EXPECT_EQ(test::shownToolTip(sidebar->findChild<QLabel*>("userName")->toolTip()), "<b>Bo</b>")
+        << "the tip shows the name as it is, not as markup";
 
     auto* switchUser = sidebar->findChild<QToolButton*>("switchUser");
     EXPECT_EQ(switchUser->toolTip(), "Switch user");

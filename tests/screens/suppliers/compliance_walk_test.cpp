@@ -201,4 +201,35 @@ TEST_F(ComplianceWalk, ALookUpBeforeTheSupplierIsSavedShowsTheAnswerAndStoresNot
     EXPECT_TRUE(await(store->get(platform::Query(path(FirestoreDueDiligenceRepository::kChecks)))).documents.isEmpty());
 }
 
+// The Compliance tab on an installation without the shop's cloud functions.
+struct ComplianceWithoutFunctions : ComplianceWalk {
+    void SetUp() override
+    {
+        withoutFunctions = true;
+        ComplianceWalk::SetUp();
+    }
+};
+
+TEST_F(ComplianceWithoutFunctions, EachCheckThatCannotBeMadeSaysThePlatformsOwnReason)
+{
+    const QString noFunctions = u"Cloud functions are not configured on this installation."_s;
+    await(store->set(path(u"suppliers/s1"_s), supplierWith(std::nullopt, test::kVrn, test::kCompany).toMap()));
+    ASSERT_TRUE(processUntil([&] { return held(*container, u"s1"_s).has_value(); }));
+    ComplianceTab* tab = open(u"s1"_s);
+    ASSERT_TRUE(processUntil([&] { return tab->fields().companyRegNumber->text() == test::kCompany; }));
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<>()> run;
+    } rows[] = {
+        {"the VAT check", [&] { return tab->checkVat(); }},
+        {"the Companies House look-up with its number there", [&] { return tab->lookUpCompany(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        await(row.run());
+        EXPECT_EQ(lastMessage(), noFunctions);
+    }
+    EXPECT_TRUE(await(store->get(platform::Query(path(FirestoreDueDiligenceRepository::kChecks)))).documents.isEmpty());
+}
+
 } // namespace

@@ -158,6 +158,24 @@ TEST_F(DueDiligenceScreenTest, StopEndsCheckAllAfterTheSupplierInProgressAndAFai
     EXPECT_EQ(lastMessage(), u"Stopped after 0 of 2: "_s + DueDiligenceNotifier::kRecordFailed + test::RefusingStore::kRefused);
 }
 
+TEST_F(DueDiligenceScreenTest, CheckAllCountsOnlyTheSuppliersItChecked)
+{
+    putSupplier(u"a"_s, u"Alpha"_s, test::kUrn);
+    putSupplier(u"b"_s, u"Beta"_s, u"XKAW00000999999"_s);
+    open();
+    ASSERT_TRUE(processUntil([&] { return rowIds().size() == 2; }));
+    // Alpha's own check is running when check-all comes to it: it is left to that run.
+    QCoro::Task<> row = screen->checkOne(u"a"_s);
+    QCoro::Task<> all = screen->checkAll();
+    await(std::move(all));
+    await(std::move(row));
+    QStringList said;
+    for (QLabel* label : window->findChildren<QLabel*>(u"transientMessage"_s))
+        said << label->text();
+    EXPECT_TRUE(said.contains(u"Checked 1 supplier(s)"_s)) << said.join(u" | "_s).toStdString();
+    EXPECT_EQ(registry->queriedReferences().count(test::kUrn), 1);
+}
+
 TEST_F(DueDiligenceScreenTest, ARowCheckAskedDuringCheckAllWaitsItsTurnAtTheRegister)
 {
     // The register keeps its one-request-a-second rule by the wall clock here, so a

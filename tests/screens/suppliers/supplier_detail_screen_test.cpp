@@ -96,19 +96,21 @@ struct RecordingRuns : DueDiligenceRuns {
         const QString urn = supplier.awrsUrn.value_or(QString());
         co_return co_await record(std::move(supplier), CheckType::awrs, urn);
     }
-    QCoro::Task<std::optional<DueDiligenceCheck>> runVatCheck(Supplier supplier) override
+    QCoro::Task<CheckRun> runVatCheck(Supplier supplier) override
     {
         if (!available) {
             UnavailableDueDiligenceRuns standIn;
             co_return co_await standIn.runVatCheck(supplier);
         }
         const QString vat = supplier.vatNumber.value_or(QString());
-        co_return co_await record(std::move(supplier), CheckType::vat, vat);
+        DueDiligenceCheck check = co_await record(std::move(supplier), CheckType::vat, vat);
+        co_return CheckRun{std::move(check), QString()};
     }
-    QCoro::Task<std::optional<DueDiligenceCheck>> runCompaniesHouseCheck(Supplier supplier) override
+    QCoro::Task<CheckRun> runCompaniesHouseCheck(Supplier supplier) override
     {
         const QString number = supplier.companyRegNumber.value_or(QString());
-        co_return co_await record(std::move(supplier), CheckType::companiesHouse, number);
+        DueDiligenceCheck check = co_await record(std::move(supplier), CheckType::companiesHouse, number);
+        co_return CheckRun{std::move(check), QString()};
     }
     QCoro::Task<CompanyLookupAnswer> lookupCompany(QString) override
     {
@@ -262,6 +264,50 @@ TEST_F(SupplierDetailScreenTest, AServiceSuppliersPatternsWriteOneRuleEachAndALa
     EXPECT_EQ(container->read(bankCategoryRulesProvider).size(), 2);
     for (const BankCategoryRule& rule : container->read(bankCategoryRulesProvider))
         EXPECT_EQ(rule.matchType, RuleMatchType::regex);
+}
+
+TEST_F(SupplierDetailScreenTest, ARemovedPatternsRuleIsDeletedAndARewrittenRuleKeepsWhenItWasMade)
+{
+    Supplier ledger = Supplier::create(QStringLiteral("Ledger & Co"));
+    ledger.isService = true;
+    ledger.expenseType = BankCategory::professionalServices;
+    await(suppliers().add(ledger));
+    // A rule made on the bank screens that names the supplier is not one of its patterns'.
+    BankCategoryRule byHand;
+    byHand.id = QStringLiteral("hand-made");
+    byHand.pattern = QStringLiteral("LEDGER DD");
+    byHand.categoryId = BankCategory::professionalServices;
+    byHand.supplierId = ledger.id;
+    byHand.createdAt = QDateTime(QDate(2025, 1, 2), QTime(9, 0), Qt::UTC);
+    await(container->notifier(bankCategoryRulesProvider).save(byHand));
+    open(ledger.id);
+    screen->addPattern(QStringLiteral("LED\\d+"));
+    screen->addPattern(QStringLiteral("ACC\\d{4}"));
+    ASSERT_TRUE(processUntil([&] { return storedRuleIds().size() == 3 && !screen->isDirty(); }));
+    const auto createdAt = [&](const QString& pattern) {
+        for (const auto& doc : await(store->get(platform::Query(path(FirestoreBankRepository::kCategoryRules)))).documents)
+            if (doc.data.value(BankCategoryRule::kPattern) == pattern)
+                return BankCategoryRule::fromMap(doc.data).createdAt;
+        return QDateTime();
+    };
+    const QDateTime made = createdAt(QStringLiteral("LED\\d+"));
+    ASSERT_TRUE(made.isValid());
+
+    screen->removePattern(QStringLiteral("ACC\\d{4}"));
+    ASSERT_TRUE(processUntil([&] { return storedRuleIds().size() == 2; }));
+    EXPECT_EQ(createdAt(QStringLiteral("ACC\\d{4}")), QDateTime());
+    EXPECT_EQ(container->read(bankCategoryRulesProvider).size(), 2);
+
+    // Another expense type rewrites the rule, which keeps when it was first made.
+    test::processFor(20); // a later write would carry a later time
+    screen->expenseChoice()->setCurrentIndex(supplierExpenseCategories().indexOf(BankCategory::other) + 1);
+    ASSERT_TRUE(processUntil([&] {
+        const auto rules = container->read(bankCategoryRulesProvider);
+        return std::any_of(rules.begin(), rules.end(), [](const BankCategoryRule& r) { return r.categoryId == BankCategory::other; })
+            && !screen->isDirty();
+    }));
+    EXPECT_EQ(createdAt(QStringLiteral("LED\\d+")), made);
+    EXPECT_EQ(createdAt(QStringLiteral("LEDGER DD")), byHand.createdAt);
 }
 
 TEST_F(SupplierDetailScreenTest, AnIdNotInTheListSaysTheSupplierIsGoneAndSavesNothing)

@@ -9,6 +9,7 @@
 #include "providers/suppliers/suppliers_provider.h"
 #include "services/online_store/shopify_catalogue_api.h"
 #include "support/core/signed_in_store.h"
+#include "support/shown_tool_tip.h"
 #include "support/wait.h"
 #include "utils/pricing/pricing_rules.h"
 
@@ -257,10 +258,11 @@ TEST_F(SupplierPriceSheetTest, WithoutAClientNothingIsSent)
 {
     startDevice(false);
     PriceSheetVariant variant;
-    variant.label = "Kestrel Gin 70cl";
+    variant.label = "Kestrel <i>Gin</i> 70cl";
     variant.variantId = variantId;
     variant.inventoryItemId = itemId;
     auto shown = sheet(variant);
+    EXPECT_EQ(test::shownToolTip(shown->findChild<QLabel*>("sheetHeading")->toolTip()), "Kestrel <i>Gin</i> 70cl");
     EXPECT_EQ(shown->costLine(), nullptr);
     EXPECT_EQ(shown->comparisonLabels()[0], nullptr);
     await(shown->setCost(0));

@@ -161,7 +161,8 @@ TEST_P(EmailOutboxTest, AnExistingRecordDecidesByItsStatus)
         SCOPED_TRACE(row.status);
         const QString id = EmailIds::vatReceipt(QString::fromLatin1(row.status));
         seed(id, {{u"status"_s, QString::fromLatin1(row.status)}, {u"attempts"_s, 3}, {u"error"_s, u"Mailbox full"_s},
-                     {u"providerId"_s, u"p-1"_s}, {u"createdAt"_s, QDateTime::currentDateTimeUtc()}});
+                     {u"providerId"_s, u"p-1"_s}, {u"createdAt"_s, QDateTime::currentDateTimeUtc()},
+                     {u"to"_s, QVariantList{u"ann@example.com"_s}}});
         const QString before = record(id).updateTime;
         const qsizetype sendsBefore = sends();
         try {
@@ -181,6 +182,37 @@ TEST_P(EmailOutboxTest, AnExistingRecordDecidesByItsStatus)
             EXPECT_FALSE(after.data.contains(u"providerId"_s));
         }
     }
+}
+
+TEST_P(EmailOutboxTest, ARecordForOtherRecipientsIsNeverTheAnswerAndAnotherAddressTakesItsOwnId)
+{
+    const QString id = EmailIds::vatReceipt(u"gid://shopify/Order/7"_s);
+    EmailRequest toAnn = receipt(id);
+    EmailRequest toBob = receipt(id);
+    toBob.to = {u"bob@example.com"_s};
+    for (const char* status : {"queued", "sending", "sent", "rejected"}) {
+        SCOPED_TRACE(status);
+        seed(id, {{u"status"_s, QString::fromLatin1(status)}, {u"to"_s, QVariantList{u"ann@example.com"_s}},
+                     {u"createdAt"_s, QDateTime::currentDateTimeUtc()}});
+        const QString before = record(id).updateTime;
+        try {
+            await(service().enqueue(toBob));
+            ADD_FAILURE() << "a record for ann was taken as bob's";
+        } catch (const EmailServiceException& e) {
+            EXPECT_TRUE(e.error().startsWith(u"That email's record is for other recipients"_s)) << e.error().toStdString();
+        }
+        EXPECT_EQ(record(id).updateTime, before);
+    }
+    EXPECT_EQ(sends(), 0);
+
+    // The id chosen by recipients: ann's record keeps hers; bob's goes under the next id.
+    EXPECT_EQ(await(service().idFor(id, toAnn.to)), id);
+    const QString bobs = await(service().idFor(id, toBob.to));
+    EXPECT_EQ(bobs, EmailIds::resend(id, 2));
+    toBob.emailId = bobs;
+    EXPECT_EQ(await(service().enqueue(toBob)), bobs);
+    EXPECT_EQ(await(service().idFor(id, toBob.to)), bobs);
+    EXPECT_EQ(record(bobs).data.value(u"to"_s), QVariantList{u"bob@example.com"_s});
 }
 
 TEST_P(EmailOutboxTest, APdfUpTo196608BytesTravelsInlineAndALargerOneThroughStorage)
@@ -238,7 +270,8 @@ TEST_P(EmailOutboxTest, TwoDevicesQueueingOneEmailAtOnceGiveOneRecordAndOneSend)
 TEST_P(EmailOutboxTest, TwoDevicesRetryingOneFailedRecordRewriteItOnce)
 {
     const QString id = EmailIds::posReceipt(u"1004"_s);
-    seed(id, {{u"status"_s, u"rejected"_s}, {u"attempts"_s, 2}, {u"createdAt"_s, QDateTime::currentDateTimeUtc()}});
+    seed(id, {{u"status"_s, u"rejected"_s}, {u"attempts"_s, 2}, {u"createdAt"_s, QDateTime::currentDateTimeUtc()},
+                 {u"to"_s, QVariantList{u"ann@example.com"_s}}});
     QCoro::Task<QString> first = service(0).enqueue(receipt(id, u"Sam"_s));
     QCoro::Task<QString> second = service(1).enqueue(receipt(id, u"Kim"_s));
     EXPECT_EQ(await(std::move(first)), id);
@@ -287,6 +320,9 @@ TEST_P(EmailServiceTest, WhatCannotBeSentIsRefusedBeforeAnythingIsWritten)
     };
     const QString oneEach =
         u"An email address holds a line break or more than one address. Enter one address for each recipient."_s;
+    const auto notAnAddress = [](const QString& address) {
+        return u"\u201C"_s + address + u"\u201D is not an email address: it needs a name, an \u201C@\u201D and a domain."_s;
+    };
     const std::vector<Row> rows{
         {"no store", QString(), {u"ann@example.com"_s}, u"No shop is configured."_s},
         {"no address", kStore, {}, u"No email address to send to."_s},
@@ -294,6 +330,10 @@ TEST_P(EmailServiceTest, WhatCannotBeSentIsRefusedBeforeAnythingIsWritten)
         {"a line break", kStore, {u"ann@example.com\r\nBcc: all@example.com"_s}, oneEach},
         {"two addresses with a comma", kStore, {u"ann@example.com, bob@example.com"_s}, oneEach},
         {"two addresses with a blank", kStore, {u"ann@example.com bob@example.com"_s}, oneEach},
+        {"no \"@\"", kStore, {u"ann"_s}, notAnAddress(u"ann"_s)},
+        {"only \"@\"", kStore, {u" @ "_s}, notAnAddress(u"@"_s)},
+        {"nothing before \"@\"", kStore, {u"@example.com"_s}, notAnAddress(u"@example.com"_s)},
+        {"nothing after \"@\"", kStore, {u"ann@"_s}, notAnAddress(u"ann@"_s)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

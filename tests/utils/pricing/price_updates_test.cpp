@@ -72,6 +72,75 @@ TEST(PriceUpdates, CustomPricesSkipRowsWithoutCostOnlyByMargin)
     EXPECT_EQ(bulk[0].pricePence, 1714);
 }
 
+TEST(PriceUpdates, MarginPricesAreWholePenceHalvesAwayFromZeroAndNeverBelowAPenny)
+{
+    const struct {
+        const char* name;
+        std::optional<qint64> cost; // ten-thousandths
+        double margin;
+        std::optional<qint64> pence;
+    } cases[] = {
+        {"10.00 at 30 is 17.14", 100'000, 30, 1714},
+        {"1.0050 at 60 is exactly 3.015: 3.02", 10'050, 60, 302},
+        {"0.9950 at 60 is exactly 2.985: 2.99", 9'950, 60, 299},
+        {"0.0125 at 20 is exactly 0.01875: 0.02", 125, 20, 2},
+        {"2.0625 at 50 is exactly 4.95", 20'625, 50, 495},
+        {"a margin with decimals, 12.5 on 7.00", 70'000, 12.5, 960},
+        {"a cost of 0.00 is no cost", 0, 30, std::nullopt},
+        {"a negative cost is no cost", -5'000, 30, std::nullopt},
+        {"a price under a penny is none", 1, 30, std::nullopt},
+        {"a margin of 99.99", 100'000, 99.99, 12'000'000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(priceForMarginPence(c.cost, c.margin), c.pence) << c.name;
+}
+
+TEST(PriceUpdates, NoActionOrDialogOffersAPriceBelowAPenny)
+{
+    const PricingRow free = row(QStringLiteral("free"), 0, 1500);
+    const PricingRow costed = row(QStringLiteral("costed"), 100'000);
+    const QList<PricingRow> rows{free, costed};
+    const QSet<QString> both{QStringLiteral("free"), QStringLiteral("costed")};
+    const struct {
+        const char* name;
+        QList<PricedRow> priced;
+        QStringList ids;
+        QList<qint64> pence;
+    } cases[] = {
+        {"30 % skips the 0.00 cost", bulkPricedRows(rows), {"costed"}, {1714}},
+        {"30 % selection skips the 0.00 cost", bulkPricedRows(selectedRows(rows, {0, 1}, both, true)), {"costed"}, {1714}},
+        {"a margin skips the 0.00 cost", customPricedRows(rows, {false, 30}), {"costed"}, {1714}},
+        {"manual 0.004 writes nothing", customPricedRows(rows, {true, 0.004}), {}, {}},
+        {"manual 0.005 is a penny", customPricedRows(rows, {true, 0.005}), {"free", "costed"}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        QStringList ids;
+        QList<qint64> pence;
+        for (const PricedRow& priced : c.priced) {
+            ids.append(priced.row.variantId);
+            pence.append(priced.pricePence);
+        }
+        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_EQ(pence, c.pence) << c.name;
+    }
+
+    const struct {
+        const char* name;
+        bool manual;
+        const char* text;
+        bool applies;
+        const char* preview;
+    } typed[] = {{"manual 0.004 rounds to 0p", true, "0.004", false, "—"},
+        {"manual 0.005 rounds to 1p", true, "0.005", true, "£0.01"},
+        {"manual 0.01", true, "0.01", true, "£0.01"}};
+    for (const auto& c : typed) {
+        const std::optional<double> value = typedNumber(QString::fromLatin1(c.text));
+        EXPECT_EQ(customPriceApplies(c.manual, value), c.applies) << c.name;
+        EXPECT_EQ(customPricePreview(costed, c.manual, value), QString::fromUtf8(c.preview)) << c.name;
+    }
+    EXPECT_EQ(customPricePreview(free, false, 30.0), QStringLiteral("no cost data"));
+}
+
 TEST(PriceUpdates, SelectionKeepsFilteredSelectedRowsInListOrder)
 {
     const QList<PricingRow> rows{row(QStringLiteral("a"), 100'000), row(QStringLiteral("b"), std::nullopt),

@@ -77,6 +77,8 @@ TEST(PricingTable, RowFiguresAndMarginBands)
         {"no cost: no ticks", "20.00", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, false, false},
         {"a price of 0", "0.00", 5.0, 500, 600, -600, 857, false, false, false},
         {"a cost of 10.005 shows £10.01", "20.00", 10.005, 1001, 1201, 799, 1715, false, false, true},
+        {"a cost of 0.00 is no cost for margins", "20.00", 0.0, 0, 0, std::nullopt, std::nullopt, false, false, false},
+        {"a cost below 0 likewise", "20.00", -1.0, -100, -120, std::nullopt, std::nullopt, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +95,10 @@ TEST(PricingTable, RowFiguresAndMarginBands)
     }
     const PricingRow forty = buildPricingRows({product("p", "Gin", {variant("v", "20.00", 10.0)})})[0];
     EXPECT_DOUBLE_EQ(*forty.marginPct(), 40.0);
+    const QList<PricingRow> free = buildPricingRows({product("p", "Gin", {variant("v", "20.00", 0.0)})});
+    EXPECT_EQ(free[0].marginPct(), std::nullopt);
+    EXPECT_EQ(kept(free, {.margin = MarginFilter::noData}).size(), 1);
+    EXPECT_TRUE(kept(free, {.margin = MarginFilter::high}).isEmpty());
 }
 
 TEST(PricingTable, RowsLeaveOutUnreadablePricesAndDefaultTitles)

@@ -88,6 +88,51 @@ TEST(SupplierFormTest, AServiceSupplierHasOneRegexRulePerValidPatternUnderAStabl
     EXPECT_FALSE(supplierBankRulesChanged(std::nullopt, stock));
 }
 
+TEST(SupplierFormTest, ASaveDeletesTheRulesOfPatternsGoneAndKeepsWhenEachRuleWasMade)
+{
+    Supplier s = Supplier::create(QStringLiteral("Ledger & Co"));
+    s.isService = true;
+    s.expenseType = BankCategory::professionalServices;
+    s.invoiceRefPatterns = {QStringLiteral("LED\\d+"), QStringLiteral("ACC\\d{4}")};
+    const QDateTime made(QDate(2025, 1, 2), QTime(9, 0), Qt::UTC);
+    const QDateTime now(QDate(2025, 6, 2), QTime(9, 0), Qt::UTC);
+    const QList<SupplierBankRule> stored = supplierBankRules(s, made);
+    SupplierBankRule byHand{QStringLiteral("hand-made"), QStringLiteral("LEDGER DD"), BankCategory::other, s.id, made};
+    const QList<SupplierBankRule> held = stored + QList<SupplierBankRule>{byHand};
+
+    Supplier onePattern = s;
+    onePattern.invoiceRefPatterns = {QStringLiteral("LED\\d+")};
+    Supplier otherExpense = s;
+    otherExpense.expenseType = BankCategory::other;
+    Supplier stock = s;
+    stock.isService = false;
+    const auto rewritten = [&](BankCategory category) {
+        QList<SupplierBankRule> rules = stored;
+        for (SupplierBankRule& rule : rules)
+            rule.category = category;
+        return rules;
+    };
+    const struct {
+        const char* name;
+        Supplier after;
+        SupplierBankRuleWrites writes;
+    } cases[] = {
+        {"nothing changed writes nothing", s, {}},
+        {"a pattern taken away deletes its rule", onePattern, {{}, {stored[1].id}}},
+        {"another expense type rewrites both, each keeping when it was made", otherExpense,
+            {rewritten(BankCategory::other), {}}},
+        {"no longer a service supplier deletes them all", stock, {{}, {stored[0].id, stored[1].id}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(supplierBankRuleWrites(c.after, held, now), c.writes);
+    }
+    EXPECT_TRUE(supplierBankRulesChanged(s, stock));
+    const SupplierBankRuleWrites fresh = supplierBankRuleWrites(s, {}, now);
+    ASSERT_EQ(fresh.save.size(), 2);
+    EXPECT_EQ(fresh.save[0].createdAt, now) << "a new rule is made now";
+}
+
 TEST(SupplierFormTest, AwrsReferencesAreReadWithoutBlanksHyphensOrCase)
 {
     for (const auto& [text, valid] : {std::pair{"XMAW00000123456", true}, {"xm-aw00000 123456", true},
