@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -32,6 +33,14 @@ template <typename T>
 inline void keep(const T& value)
 {
     asm volatile("" : : "r,m"(value) : "memory");
+}
+
+// Prints the medians of the work and of its floor, with their ratio beside the goal.
+inline void reportRatio(const char* what, const std::vector<double>& work, const std::vector<double>& floor, double goal)
+{
+    const double ratio = percentile(work, 0.5) / std::max(percentile(floor, 0.5), 1e-6);
+    std::printf("%-44s %9.2f ms, floor %9.2f ms (%.2f×, goal ≤ %.1f×)\n", what, percentile(work, 0.5), percentile(floor, 0.5),
+        ratio, goal);
 }
 
 } // namespace bench

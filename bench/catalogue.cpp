@@ -20,21 +20,19 @@
 //
 // Arguments: none for everything, "till" for (a) alone, "read" for (b) alone, "download"
 // for (c) alone, "startup" for (e) alone.
-#include "app/area_list.h"
 #include "app/platform_services.h"
 #include "app/startup.h"
 #include "bench_figures.h"
 #include "fakes/fake_shopify_store.h"
 #include "first_frame.h"
-#include "synthetic_catalogue.h"
+#include "models/accounts/app_permission.h"
+#include "navigation/router.h"
 #include "platform/auth/auth_service.h"
 #include "platform/box_store.h"
 #include "platform/heap_reuse.h"
 #include "platform/memory_secure_store.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
-#include "models/accounts/app_permission.h"
-#include "navigation/router.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/area_registry.h"
@@ -42,6 +40,7 @@
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "registry/application_areas.h"
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/product_browser.h"
 #include "services/online_store/catalogue_cache.h"
@@ -51,6 +50,7 @@
 #include "state/provider_container.h"
 #include "support/event_loop_gaps.h"
 #include "support/wait.h"
+#include "synthetic_catalogue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -184,7 +184,7 @@ void benchStockChange(int count, Figures& out)
     device.container->notifier(barLocationIdProvider).set(bench::syntheticLocationId("Brindle's Bar"));
     // The till shown, its list over the catalogue without the bar's products.
     const qsizetype shelf = applyBarFilter(catalogue, BrindleBarMode::nonBrindleBar).size();
-    navigation::Router router(routeTableOf(app::applicationAreas()));
+    navigation::Router router(routeTableOf(applicationAreas()));
     QWidget window;
     window.resize(1280, 800);
     auto* screen = new pos::PosNewScreen(*device.container, router, &window);

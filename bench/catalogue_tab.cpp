@@ -17,6 +17,7 @@
 // with its floor so that a busy machine slows both alike; medians of the keystrokes.
 // One run; the figures are reported, never judged.
 #include "bench_figures.h"
+#include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/memory_secure_store.h"
@@ -205,7 +206,7 @@ int main(int argc, char** argv)
     }
     platform::BoxStore boxes;
     boxes.init(home.path());
-    for (const char* name : {"supplier_catalogue", "suggestion_cache"})
+    for (const char* name : {"supplier_catalogue", "suggestion_cache", "products_cache"})
         test::await(boxes.open(QString::fromLatin1(name)));
     {
         SupplierCatalogueCache cache(boxes.box(QStringLiteral("supplier_catalogue")));
@@ -222,6 +223,9 @@ int main(int argc, char** argv)
         state::overrideWithValue(storeIdProvider, kStoreId),
         state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
         state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(shop)),
+        // Signed out: the supplier list, and so the vendor hints, stay empty.
+        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+            std::make_shared<platform::EmbeddedAuthService>(home.filePath("accounts.sqlite"), "bench")),
     });
     const state::Subscription catalogue
         = container.listen(supplierCatalogueProvider, [](const auto&, const auto&) {});
@@ -270,10 +274,10 @@ int main(int argc, char** argv)
     const MappingConfig config = container.read(mappingConfigProvider);
     qsizetype plainFound = 0;
     const double plainMs = bench::timedMs([&] {
-        const RowMatcher matcher(*variants, config);
+        ProductMatcher matcher(*variants, config);
         for (const SupplierProduct& row : unmappedRows) {
             if (!row.notStocked)
-                plainFound += matcher.suggest(row, {}, 1).isEmpty() ? 0 : 1;
+                plainFound += matcher.best(row, {}) ? 1 : 0;
         }
     });
     std::printf("(c) suggestions for %lld rows (%lld found%s) in the background in %.0f ms, beside the matcher over "

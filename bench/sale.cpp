@@ -14,6 +14,7 @@
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_sale_road.h"
+#include "providers/operation_journal.h"
 #include "providers/pos/sale_journal_store.h"
 #include "services/bar/sale_completion.h"
 #include "services/bar/shopify_draft_orders_api.h"
@@ -51,7 +52,7 @@ struct Store {
     QString gin = fake.product(fake.addProduct("Kestrel Gin", {"32.00"})).variantIds[0];
     std::shared_ptr<ShopifyClient> client;
     std::shared_ptr<ShopifyDraftOrdersApi> drafts;
-    std::shared_ptr<SaleCompletion> completion = std::make_shared<SaleCompletion>();
+    std::shared_ptr<SaleCompletion> completion = std::make_shared<SaleCompletion>(LostAnswerPauses{}, nullptr);
     int sales = 0;
 
     // With `elsewhere`, the warehouse also stocks the gin, so the store puts the order
@@ -116,7 +117,8 @@ struct Till {
               .storeId = QStringLiteral("bench_store"),
               .clock = [] { return QDateTime::currentDateTime(); },
               .client = store.client,
-              .boxes = {PosCartNotifier::kBox, ParkedCartsNotifier::kBox, BarTabsNotifier::kBox, SaleJournalStore::kBox},
+              .boxes = {PosCartNotifier::kBox, ParkedCartsNotifier::kBox, BarTabsNotifier::kBox, SaleJournalStore::kBox,
+                  OperationJournal::kBox},
           }))
     {
         container.notifier(shopLocationIdProvider).set(store.shop);

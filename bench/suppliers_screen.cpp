@@ -83,7 +83,7 @@ QList<Invoice> invoicesOf(const QList<Supplier>& suppliers, const QDateTime& now
             .amount = 50 + i % 900 + 0.37,
             .dueDate = dated.addDays(30),
             .invoiceNumber = QStringLiteral("INV-%1").arg(100'000 + i)});
-        invoice.status = i % 3 == 0 ? InvoiceStatus::paid : i % 7 == 0 ? InvoiceStatus::partPaid : InvoiceStatus::outstanding;
+        invoice.status = i % 3 == 0 ? InvoiceStatus::paid : i % 7 == 0 ? InvoiceStatus::partiallyPaid : InvoiceStatus::outstanding;
         invoices << invoice;
     }
     return invoices;

@@ -7,18 +7,18 @@
 // figures are the longest gap of each query, and the median of each key's longest gap
 // (steadier on a busy machine), each beside the floor's as a ratio (goal: the till's
 // longest gap at most 50 ms).
-#include "app/area_list.h"
 #include "models/accounts/app_permission.h"
 #include "navigation/router.h"
 #include "platform/box_store.h"
 #include "platform/preferences.h"
 #include "providers/accounts/accounts_settings.h"
+#include "providers/accounts/staff_providers.h"
+#include "providers/area_registry.h"
+#include "providers/online_store/products_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_search_providers.h"
-#include "providers/online_store/products_provider.h"
-#include "providers/accounts/staff_providers.h"
-#include "providers/area_registry.h"
+#include "registry/application_areas.h"
 #include "screens/pos/pos_new_screen.h"
 #include "screens/pos/product_browser.h"
 #include "state/provider_container.h"
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     container.notifier(shopLocationIdProvider).set(bench::syntheticLocationId("Shop"));
     container.notifier(barLocationIdProvider).set(bench::syntheticLocationId("Brindle's Bar"));
 
-    navigation::Router router(routeTableOf(app::applicationAreas()));
+    navigation::Router router(routeTableOf(applicationAreas()));
     QWidget window;
     window.resize(1280, 800);
     auto* plain = new QLineEdit(&window);

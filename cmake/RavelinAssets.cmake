@@ -33,3 +33,64 @@ function(ravelin_add_assets target)
     BASE "${CMAKE_SOURCE_DIR}/assets/fonts"
     FILES ${document_fonts} "${RAVELIN_LIBERATION_SANS}" "${RAVELIN_LIBERATION_SANS_BOLD_ITALIC}")
 endfunction()
+
+# ravelin_material_icon_table(): generated/material_icon_table.h (beside build_info.h), every
+# icon of the bundled Material Icons font by name with its code point, sorted by name, from
+# the name list Debian's fonts-material-design-icons-iconfont ships with that very font.
+function(ravelin_material_icon_table)
+  set(font "${CMAKE_SOURCE_DIR}/assets/fonts/MaterialIcons-Regular.ttf")
+  find_file(RAVELIN_MATERIAL_ICON_NAMES _variables.scss
+    PATHS /usr/share/fonts-material-design-icons-iconfont/scss REQUIRED NO_DEFAULT_PATH)
+  find_file(RAVELIN_MATERIAL_ICON_FONT MaterialIcons-Regular.ttf
+    PATHS /usr/share/fonts/truetype/material-design-icons-iconfont REQUIRED NO_DEFAULT_PATH)
+  file(SHA256 "${font}" bundled)
+  file(SHA256 "${RAVELIN_MATERIAL_ICON_FONT}" shipped)
+  if(NOT bundled STREQUAL shipped)
+    message(FATAL_ERROR "assets/fonts/MaterialIcons-Regular.ttf is not the font of ${RAVELIN_MATERIAL_ICON_FONT}, "
+      "whose names the icon table is made from")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${RAVELIN_MATERIAL_ICON_NAMES}" "${font}")
+  file(STRINGS "${RAVELIN_MATERIAL_ICON_NAMES}" lines REGEX "^[ \t]*\"[a-z0-9_]+\": [0-9a-f]+,?$")
+  set(entries)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*\"([a-z0-9_]+)\": ([0-9a-f]+),?$" "\\1;\\2" pair "${line}")
+    list(GET pair 0 name)
+    list(GET pair 1 code)
+    list(APPEND entries "${name}=${code}")
+  endforeach()
+  list(SORT entries)
+  set(rows "")
+  set(previous "")
+  foreach(entry IN LISTS entries)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 name)
+    list(GET pair 1 code)
+    if(name STREQUAL previous)
+      message(FATAL_ERROR "${RAVELIN_MATERIAL_ICON_NAMES} names the icon ${name} twice")
+    endif()
+    set(previous "${name}")
+    string(APPEND rows "    {\"${name}\", 0x${code}},\n")
+  endforeach()
+  list(LENGTH entries count)
+  if(count LESS 1000)
+    message(FATAL_ERROR "${RAVELIN_MATERIAL_ICON_NAMES} holds ${count} icons: not the font's list")
+  endif()
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/generated/material_icon_table.h" @ONLY CONTENT
+"// Made by cmake/RavelinAssets.cmake from the icon names of Debian's
+// fonts-material-design-icons-iconfont, which ships assets/fonts/MaterialIcons-Regular.ttf.
+#pragma once
+
+namespace ravelin::material_icons {
+
+struct NamedCodePoint {
+    const char* name;
+    char32_t codePoint;
+};
+
+// Every icon of the font, sorted by name.
+inline constexpr NamedCodePoint kCodePoints[] = {
+${rows}};
+
+} // namespace ravelin::material_icons
+")
+endfunction()

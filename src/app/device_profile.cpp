@@ -1,6 +1,7 @@
 #include "app/device_profile.h"
 
 #include "platform/error.h"
+#include "utils/export_service/safe_file_name.h"
 
 namespace ravelin::app {
 
@@ -40,6 +41,9 @@ std::optional<QString> deviceProfileFrom(const QStringList& arguments)
             throw Error(QStringLiteral("\"%1\" is not a device profile name: use 1 to %2 letters, digits, \"-\" or \"_\".")
                             .arg(name)
                             .arg(kMostNameLength));
+        // The profile is a folder of its own, which Windows cannot make under these.
+        if (isDeviceName(name))
+            throw Error(QStringLiteral("\"%1\" is not a device profile name: Windows keeps it for a device.").arg(name));
         profile = name;
     }
     return profile;

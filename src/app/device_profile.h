@@ -15,7 +15,8 @@ inline constexpr const char* kDeviceProfileOption = "--device-profile=";
 
 // The profile named among the arguments (the program's name first), none without the
 // option; other arguments are not read. A name must be 1 to 40 letters, digits, "-" or
-// "_"; another name, the option without "=" or given twice throws ravelin::Error.
+// "_", and not one Windows keeps for a device (CON, NUL, COM1, …, as file names are
+// checked); another name, the option without "=" or given twice throws ravelin::Error.
 std::optional<QString> deviceProfileFrom(const QStringList& arguments);
 
 } // namespace ravelin::app

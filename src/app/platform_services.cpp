@@ -114,7 +114,9 @@ std::vector<state::ProviderOverride> platformOverrides(const PlatformServices& s
             return std::make_shared<MultimediaAlertSounds>();
         })),
         overrideWithValue(pdfPrintDialogProvider,
-            PdfPrintDialog([](QByteArray pdf) { return ui::printPdf(std::move(pdf), QApplication::activeWindow()); })),
+            PdfPrintDialog([](QByteArray pdf, QString fileName) {
+                return ui::printPdf(std::move(pdf), QApplication::activeWindow(), std::move(fileName));
+            })),
         overrideProvider(networkAccessProvider, std::function<QNetworkAccessManager*(Ref & ref)>([](Ref& ref) {
             auto* network = new QNetworkAccessManager();
             ref.onDispose([network] { network->deleteLater(); });

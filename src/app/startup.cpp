@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "app/area_list.h"
 #include "app/error_handlers.h"
 #include "app/local_store_keeper.h"
 #include "app/main_window.h"
@@ -8,6 +7,7 @@
 #include "app/ravelin_app.h"
 #include "app/update_checker_start.h"
 #include "app/window_geometry_keeper.h"
+#include "registry/application_areas.h"
 #include <build_info.h>
 #include "platform/background.h"
 #include "platform/box_store.h"
@@ -35,7 +35,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -253,16 +255,16 @@ void Startup::refuse(bool forwarded)
 {
     std::fputs(kAlreadyRunningMessage, stderr);
     std::fputs("\n", stderr);
-    if (forwarded) {
-        emit refused();
-        return;
-    }
-    // The copy that holds the profile did not answer, so it cannot show the message:
-    // this start shows it and ends once it has been read.
+    // Started from a desktop icon, a start that only printed would seem to do nothing,
+    // and a window manager may keep the running copy from coming forward: this start
+    // says so in a window of its own and ends once it has been read. When the running
+    // copy answered, it is on the way to the front, so the notice also goes by itself.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QMessageBox* notice
         = ui::showNotice(nullptr, QString::fromLatin1(build::kAppName), QString::fromLatin1(kAlreadyRunningMessage));
     connect(notice, &QDialog::finished, this, &Startup::refused);
+    if (forwarded)
+        QTimer::singleShot(kForwardedNoticeMs, notice, &QDialog::accept);
 }
 
 void Startup::comeForward()
@@ -271,6 +273,9 @@ void Startup::comeForward()
     if (!window_)
         return;
     window_->bringForward();
+    // A window manager that keeps windows from taking the focus still marks one that
+    // asks for attention.
+    QApplication::alert(window_);
     ui::showTransientMessage(window_, QString::fromLatin1(kAlreadyRunningMessage));
 }
 

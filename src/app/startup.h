@@ -49,6 +49,8 @@ inline constexpr const char* kDeploymentSource = "deployment-settings";
 
 // What a second start on a profile that is in use says.
 inline constexpr const char* kAlreadyRunningMessage = "Ravelin is already running on this computer.";
+// How long a refused start's notice stays when the running copy came forward.
+inline constexpr int kForwardedNoticeMs = 8000;
 
 // Where start-up finds its files; tests point them at folders of their own.
 struct StartupOptions {

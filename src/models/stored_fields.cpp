@@ -3,6 +3,8 @@
 #include "platform/error.h"
 #include "platform/whole_number.h"
 
+#include <algorithm>
+
 namespace ravelin::stored {
 
 namespace {
@@ -17,6 +19,36 @@ bool isInteger(const QVariant& v)
 bool isNumber(const QVariant& v)
 {
     return isInteger(v) || v.typeId() == QMetaType::Double;
+}
+
+// The digits of text[from, from + count) as a number; -1 when any is not a digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The stored form "yyyy-MM-ddTHH:mm:ss.zzz"; none for text of another form.
+std::optional<QDateTime> storedForm(QStringView text)
+{
+    if (text.size() != 23 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
+        || text[16] != u':' || text[19] != u'.')
+        return std::nullopt;
+    const int fields[] = {digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), digitsAt(text, 11, 2),
+        digitsAt(text, 14, 2), digitsAt(text, 17, 2), digitsAt(text, 20, 3)};
+    if (std::find(std::begin(fields), std::end(fields), -1) != std::end(fields))
+        return std::nullopt;
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5], fields[6]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
 }
 QVariantList listAt(const QVariantMap& map, const QString& key)
 {
@@ -220,6 +252,11 @@ qint64 requiredWhole(const QVariantMap& map, const QString& key)
     return required(optionalWhole(map, key), key, Kind::number);
 }
 
+double requiredPounds(const QVariantMap& map, const QString& key)
+{
+    return required(checkedPounds(map, key), key, Kind::number);
+}
+
 QDateTime requiredDateTime(const QVariantMap& map, const QString& key)
 {
     const std::optional<QDateTime> value = optionalDateTime(map, key);
@@ -284,6 +321,23 @@ std::optional<QJsonArray> checkedList(const QJsonObject& json, const QString& ke
 QString isoText(const QDateTime& value)
 {
     return value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+std::optional<QDateTime> isoTime(QStringView text)
+{
+    if (std::optional<QDateTime> stored = storedForm(text))
+        return stored;
+    QDateTime parsed = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
+QString isoTextAsHeld(const QDateTime& value)
+{
+    if (value.timeSpec() == Qt::LocalTime)
+        return isoText(value);
+    return value.toString(Qt::ISODateWithMs);
 }
 
 void putText(QVariantMap& map, const QString& key, const std::optional<QString>& value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QStringView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -41,6 +42,8 @@ QString requiredText(const QVariantMap& map, const QString& key);
 qint64 requiredInteger(const QVariantMap& map, const QString& key);
 // Any stored number, a fraction cut toward zero.
 qint64 requiredWhole(const QVariantMap& map, const QString& key);
+// Any stored number, read as pounds.
+double requiredPounds(const QVariantMap& map, const QString& key);
 // Readable ISO-8601 text, as optionalDateTime reads it.
 QDateTime requiredDateTime(const QVariantMap& map, const QString& key);
 std::optional<QString> checkedText(const QVariantMap& map, const QString& key);
@@ -63,6 +66,15 @@ std::optional<QJsonArray> checkedList(const QJsonObject& json, const QString& ke
 
 // The stored form of a date and time: local time with milliseconds, no zone letter.
 QString isoText(const QDateTime& value);
+// A date and time in the stored form, read field by field (the general reader is slow
+// for the many thousands a cache holds), or in another ISO-8601 form; none for
+// anything else.
+std::optional<QDateTime> isoTime(QStringView text);
+
+// A date and time written in the kind it is held in: local time as isoText, UTC with "Z", a
+// fixed offset with it, so that a time read from another system's UTC text is written
+// back as it came.
+QString isoTextAsHeld(const QDateTime& value);
 
 // Writers of the optional fields: nothing is written for none.
 void putText(QVariantMap& map, const QString& key, const std::optional<QString>& value);

@@ -16,7 +16,7 @@ namespace ravelin::platform {
 class SqliteDatabase;
 
 // The boxes that start-up opens, in the order it opens them.
-inline constexpr std::array<QStringView, 21> kStartupBoxes{
+inline constexpr std::array<QStringView, 22> kStartupBoxes{
     u"reorder_thresholds",
     u"suppliers",
     u"transfer_log",
@@ -38,6 +38,7 @@ inline constexpr std::array<QStringView, 21> kStartupBoxes{
     u"pos_cart_draft",
     u"pos_sale_journal",
     u"sales_by_hour",
+    u"operation_journal",
 };
 
 // The boxes that only keep a copy of what the store or the online store holds, or of

@@ -46,8 +46,6 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
 
 } // namespace
 
-QString crashLogTimestamp(const QDateTime& time) { return time.toLocalTime().toString(Qt::ISODateWithMs); }
-
 QString crashLogTail(const QString& text)
 {
     QString tail = text.size() > kCrashLogMaxChars ? text.right(kCrashLogMaxChars) : text;

@@ -17,10 +17,6 @@ namespace ravelin::platform {
 inline constexpr qint64 kCrashLogMaxBytes = 204800;
 inline constexpr qsizetype kCrashLogMaxChars = 204800;
 
-// The local date and time as log entries and the report give it, for example
-// "2026-03-01T14:05:09.123".
-QString crashLogTimestamp(const QDateTime& time);
-
 // What the size rule keeps of an oversized log: its last kCrashLogMaxChars characters,
 // less everything up to and including their first line feed.
 QString crashLogTail(const QString& text);

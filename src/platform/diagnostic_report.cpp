@@ -1,11 +1,12 @@
 #include "platform/diagnostic_report.h"
 
-#include "platform/crash_log_file.h"
 #include "platform/paths.h"
 
 #include <build_info.h>
 
 namespace ravelin::platform {
+
+QString crashLogTimestamp(const QDateTime& time) { return time.toLocalTime().toString(Qt::ISODateWithMs); }
 
 AppInfo AppInfo::current()
 {

@@ -23,6 +23,10 @@ struct AppInfo {
     static AppInfo current();
 };
 
+// The local date and time as log entries and the report give it, for example
+// "2026-03-01T14:05:09.123".
+QString crashLogTimestamp(const QDateTime& time);
+
 // The diagnostic report's text: the application and platform, the extras in order,
 // the user's note when it is not blank, and the log text (or "(no entries recorded)").
 // Every line ends with a line feed.

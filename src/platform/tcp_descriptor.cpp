@@ -82,7 +82,7 @@ TcpDescriptor::Status TcpDescriptor::readByte()
     char byte = 0;
     const int got = ::recv(SOCKET(value_), &byte, 1, 0);
     if (got > 0)
-        return {Kind::Byte, {}};
+        return {Kind::Byte, {}, byte};
     if (got == 0)
         return {Kind::Closed, {}};
     const int code = lastError();
@@ -128,7 +128,7 @@ TcpDescriptor::Status TcpDescriptor::readByte()
         got = ::recv(int(value_), &byte, 1, MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
     if (got > 0)
-        return {Kind::Byte, {}};
+        return {Kind::Byte, {}, byte};
     if (got == 0)
         return {Kind::Closed, {}};
     const int code = lastError();

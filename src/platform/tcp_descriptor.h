@@ -25,6 +25,7 @@ public:
     struct Status {
         Kind kind = Kind::Waiting;
         QString error; // the system's text for Reset and Failed
+        char byte = 0; // the byte read, for Byte
     };
 
     // A descriptor of its own on the connected socket's connection. Throws Error when

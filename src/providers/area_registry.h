@@ -67,4 +67,8 @@ std::shared_ptr<const navigation::RouteTable> routeTableOf(std::shared_ptr<const
 // supplies its own.
 extern const state::Provider<std::shared_ptr<const AreaRegistry>> areaRegistryProvider;
 
+// The settings the store configuration mirror works from: those of the application's
+// registry, the kernel's own included.
+extern const state::Provider<std::shared_ptr<const AreaSettings>> settingsTableProvider;
+
 } // namespace ravelin

@@ -1,10 +1,8 @@
 #include "providers/area_settings.h"
 
-#include "providers/kernel_settings.h"
-
 namespace ravelin {
 
-AreaSettings::AreaSettings() { addKernelSettings(*this); }
+AreaSettings::AreaSettings() = default;
 
 void AreaSettings::add(SettingEntry entry)
 {

@@ -14,15 +14,20 @@ const state::NotifierProvider<BackgroundFailuresNotifier> backgroundFailuresProv
 
 namespace {
 
+void reportFailure(BackgroundFailuresNotifier* failures, const QString& what, const QString& source)
+{
+    const QString message = what + QStringLiteral(": ") + errorMessage(std::current_exception());
+    platform::CrashLog::record(message, QString(), source);
+    if (failures)
+        failures->report(message);
+}
+
 QCoro::Task<> reported(QPointer<BackgroundFailuresNotifier> failures, QCoro::Task<> write, QString what, QString source)
 {
     try {
         co_await std::move(write);
     } catch (...) {
-        const QString message = what + QStringLiteral(": ") + errorMessage(std::current_exception());
-        platform::CrashLog::record(message, QString(), source);
-        if (failures)
-            failures->report(message);
+        reportFailure(failures.data(), what, source);
     }
 }
 
@@ -34,6 +39,11 @@ void startReportedWrite(state::ProviderContainer& container, QCoro::Task<> write
     platform::startDetached(reported(&container.notifier(backgroundFailuresProvider), std::move(write), std::move(what),
                                 std::move(source)),
         label);
+}
+
+void reportCurrentFailure(state::ProviderContainer& container, const QString& what, const QString& source)
+{
+    reportFailure(&container.notifier(backgroundFailuresProvider), what, source);
 }
 
 } // namespace ravelin

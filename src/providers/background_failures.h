@@ -38,4 +38,8 @@ extern const state::NotifierProvider<BackgroundFailuresNotifier> backgroundFailu
 // "<what>: <error>".
 void startReportedWrite(state::ProviderContainer& container, QCoro::Task<> write, QString what, QString source);
 
+// For a catch block of work that goes on without what failed: the exception being handled
+// is logged under the source and reported as "<what>: <error>".
+void reportCurrentFailure(state::ProviderContainer& container, const QString& what, const QString& source);
+
 } // namespace ravelin

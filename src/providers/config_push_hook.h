@@ -29,6 +29,9 @@ public:
     virtual void syncLogo(const std::optional<QString>& path) = 0;
 };
 
+// The hook of the container's store configuration mirror; made with the mirror, in
+// store_cloud_config_notifier.cpp, so the holders that push reach it through this
+// interface alone.
 extern const state::Provider<std::shared_ptr<ConfigPushHook>> configPushHookProvider;
 
 } // namespace ravelin

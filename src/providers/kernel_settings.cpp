@@ -1,8 +1,5 @@
 #include "providers/kernel_settings.h"
 
-#include "providers/area_settings.h"
-#include "providers/branding_provider.h"
-#include "providers/config_provider.h"
 #include "utils/store_url.h"
 
 namespace ravelin {
@@ -15,19 +12,5 @@ const state::NotifierProvider<TextSetting> vatNumberProvider =
     settingProvider<TextSetting>("vatNumberProvider", kVatNumber);
 const state::NotifierProvider<TextSetting> businessAddressProvider =
     settingProvider<TextSetting>("businessAddressProvider", kBusinessAddress);
-
-void addKernelSettings(AreaSettings& settings)
-{
-    settings.add<configProvider>(kStoreUrl);
-    settings.add<configProvider>(kAccessToken);
-    settings.add<configProvider>(kAnthropicKey);
-    settings.addUnheld(kOAuthClientId);
-    settings.addUnheld(kOAuthClientSecret);
-    settings.add<brandingProvider>(kShopName);
-    settings.add<brandingProvider>(kPrimaryColor);
-    settings.add<brandingProvider>(kSecondaryColor);
-    settings.add<vatNumberProvider>(kVatNumber);
-    settings.add<businessAddressProvider>(kBusinessAddress);
-}
 
 } // namespace ravelin

@@ -42,7 +42,4 @@ inline constexpr SettingRowOf<QString> kBusinessAddress{
 extern const state::NotifierProvider<TextSetting> vatNumberProvider;
 extern const state::NotifierProvider<TextSetting> businessAddressProvider;
 
-// Adds the kernel's rows with their holders, in the order of the store configuration.
-void addKernelSettings(AreaSettings& settings);
-
 } // namespace ravelin

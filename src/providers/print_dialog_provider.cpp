@@ -5,7 +5,7 @@
 namespace ravelin {
 
 namespace {
-QCoro::Task<> noPrintDialog(QByteArray)
+QCoro::Task<> noPrintDialog(QByteArray, QString)
 {
     throw Error(QStringLiteral("Printing is not available: this program has no print dialog."));
     co_return;

@@ -1,8 +1,5 @@
 #include "providers/settings_table.h"
 
-#include "providers/area_registry.h"
-#include "providers/area_settings.h"
-
 #include <QString>
 
 #include <algorithm>
@@ -32,12 +29,6 @@ void settingRowFault(const SettingRow& row, const char* fault)
 } // namespace detail
 
 QString trimmedText(QString text) { return text.trimmed(); }
-
-const state::Provider<std::shared_ptr<const AreaSettings>> settingsTableProvider(
-    QStringLiteral("settingsTableProvider"), [](state::Ref& ref) {
-        const std::shared_ptr<const AreaRegistry> registry = ref.watch(areaRegistryProvider);
-        return std::shared_ptr<const AreaSettings>(registry, &registry->settings());
-    });
 
 const SettingRow* findSetting(SettingsTable table, QStringView key)
 {

@@ -130,10 +130,6 @@ QString trimmedText(QString text);
 
 using SettingsTable = std::span<const SettingRow>;
 
-// The settings the store configuration mirror works from: those of the application's
-// area registry (areaRegistryProvider), the kernel's own included.
-extern const state::Provider<std::shared_ptr<const AreaSettings>> settingsTableProvider;
-
 // The row of a key; none when the table has no such key.
 const SettingRow* findSetting(SettingsTable table, QStringView key);
 // The document field of a pushed setting, or nothing when the key is not pushed.

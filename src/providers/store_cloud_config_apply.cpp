@@ -8,6 +8,7 @@
 #include "platform/file_storage/file_storage.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "providers/area_registry.h"
 #include "providers/area_settings.h"
 #include "providers/branding_provider.h"
 #include "providers/mirrored_keys.h"

@@ -7,7 +7,9 @@
 #include "platform/paths.h"
 #include "providers/account_store_id.h"
 #include "providers/background_failures.h"
+#include "providers/config_push_hook.h"
 #include "providers/platform_providers.h"
+#include "providers/area_registry.h"
 #include "providers/area_settings.h"
 #include "providers/kernel_settings.h"
 #include "providers/store_cloud_config_notifier_p.h"
@@ -207,5 +209,43 @@ void StoreCloudConfigNotifier::onListenError(const QString& message)
     liveSecretsSubscription_->remove();
     liveStore_.reset();
 }
+
+namespace {
+// Hands the holders' shared values to the store configuration mirror. The mirror
+// belongs to the container; a hook kept past it does nothing.
+class MirrorPushHook : public ConfigPushHook {
+public:
+    explicit MirrorPushHook(const std::shared_ptr<StoreCloudConfigNotifier>& mirror) : mirror_(mirror) {}
+
+    void pushSetting(const SettingRow& row, const QVariant& value) override
+    {
+        if (const auto mirror = mirror_.lock())
+            mirror->pushSetting(row, value);
+    }
+    void pushLocationRoles(const QVariantMap& roles) override
+    {
+        if (const auto mirror = mirror_.lock())
+            mirror->pushLocationRoles(roles);
+    }
+    void pushPinnedTabs(const QString& json) override
+    {
+        if (const auto mirror = mirror_.lock())
+            mirror->pushPinnedTabs(json);
+    }
+    void syncLogo(const std::optional<QString>& path) override
+    {
+        if (const auto mirror = mirror_.lock())
+            platform::startDetached(mirror->syncLogo(path), QStringLiteral("store-config-logo"));
+    }
+
+private:
+    std::weak_ptr<StoreCloudConfigNotifier> mirror_;
+};
+} // namespace
+
+const state::Provider<std::shared_ptr<ConfigPushHook>> configPushHookProvider(
+    QStringLiteral("configPushHookProvider"), [](state::Ref& ref) -> std::shared_ptr<ConfigPushHook> {
+        return std::make_shared<MirrorPushHook>(ref.watch(storeCloudConfigNotifierProvider));
+    });
 
 } // namespace ravelin

@@ -7,6 +7,7 @@
 #include "platform/document_store/document_store.h"
 #include "platform/error.h"
 #include "providers/platform_providers.h"
+#include "providers/area_registry.h"
 #include "providers/area_settings.h"
 #include "providers/store_cloud_config_fields.h"
 #include "providers/store_cloud_config_notifier_p.h"

@@ -49,6 +49,19 @@ protected:
     const QString& storeId() const { return storeId_; }
     // Drops a load still under way, so that it cannot overwrite a state set since.
     void supersedeLoad() { ++generation_; }
+    // Loads again now and makes the result the state, unless a rebuild or a later load
+    // overtook it; without a store id nothing is loaded. Failures reach the caller.
+    QCoro::Task<> loadAgain()
+    {
+        if (storeId_.isEmpty())
+            co_return;
+        const int generation = ++generation_;
+        QPointer<StoreLoadedNotifier> self(this);
+        const std::shared_ptr<Repository> repository = repository_;
+        S value = co_await load(*repository);
+        if (self && self->generation_ == generation)
+            self->setState(self->loaded(std::move(value)));
+    }
 
 private:
     void didBuild(state::Ref&) final

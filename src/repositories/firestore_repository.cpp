@@ -48,6 +48,17 @@ void FirestoreRepository::requireStoreForWrite() const
         throw Error(kNoStoreError);
 }
 
+QCoro::Task<> FirestoreRepository::replaceAsRead(QString path, QVariantMap data, bool existed, QString updateTime) const
+{
+    platform::WriteBatch batch;
+    if (existed)
+        batch.set(path, std::move(data)).requireUpdateTime(updateTime);
+    else
+        batch.create(path, std::move(data));
+    const std::shared_ptr<platform::DocumentStore> store = storeForWrite();
+    co_await store->commit(std::move(batch));
+}
+
 const std::shared_ptr<platform::DocumentStore>& FirestoreRepository::storeForWrite() const
 {
     requireStoreForWrite();
@@ -64,6 +75,24 @@ QCoro::Task<> FirestoreRepository::commitBatches(QList<platform::WriteBuilder> b
             builders[i](batch);
         co_await store_->commit(std::move(batch));
     }
+}
+
+QCoro::Task<> FirestoreRepository::commitGroups(QList<QList<platform::WriteBuilder>> groups) const
+{
+    requireStoreForWrite();
+    platform::WriteBatch batch;
+    for (const QList<platform::WriteBuilder>& group : groups) {
+        if (!batch.isEmpty() && batch.size() + group.size() > kBatchSize) {
+            co_await store_->commit(std::exchange(batch, platform::WriteBatch()));
+        }
+        for (const platform::WriteBuilder& build : group) {
+            build(batch);
+            if (batch.size() >= kBatchSize)
+                co_await store_->commit(std::exchange(batch, platform::WriteBatch()));
+        }
+    }
+    if (!batch.isEmpty())
+        co_await store_->commit(std::move(batch));
 }
 
 } // namespace ravelin

@@ -62,11 +62,20 @@ protected:
     // the next; the first failure ends the call, leaving earlier chunks committed.
     // Refused without a store id, like every write.
     QCoro::Task<> commitBatches(QList<platform::WriteBuilder> builders) const;
+    // Commits groups of writes that belong together (a record and the documents under
+    // it), in order, each batch holding as many whole groups as fit in 500 writes, so
+    // that a failure leaves every group written whole or not at all. Only a group
+    // larger than a batch is split, over as many batches as it needs.
+    QCoro::Task<> commitGroups(QList<QList<platform::WriteBuilder>> groups) const;
 
     // Every write of a repository goes through here or commitBatches: without a store
     // id it would land in the shared placeholder store, where no device reads it, so
     // it is refused.
     void requireStoreForWrite() const;
+    // Replaces the document whole while it still has the version a one-off read gave
+    // (creates it when the read found none); WritePreconditionError when another write
+    // came first.
+    QCoro::Task<> replaceAsRead(QString path, QVariantMap data, bool existed, QString updateTime) const;
     const std::shared_ptr<platform::DocumentStore>& storeForWrite() const;
 
     platform::DocumentStore& store() const { return *store_; }

@@ -61,4 +61,6 @@ QDateTime addBusinessDays(const QDateTime& start, int count)
 
 QString dayText(const QDateTime& value) { return value.date().toString(QStringLiteral("yyyy-MM-dd")); }
 
+QString monthText(const QDateTime& value) { return value.date().toString(QStringLiteral("yyyy-MM")); }
+
 } // namespace ravelin::CalendarDays

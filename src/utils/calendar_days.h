@@ -24,5 +24,7 @@ QDateTime addBusinessDays(const QDateTime& start, int count);
 // The value's calendar date as "yyyy-MM-dd" (in the zone the value is held in): the
 // text of a day that compares as the days do.
 QString dayText(const QDateTime& value);
+// The value's month as "yyyy-MM": the key of monthly sums, which sorts as the months do.
+QString monthText(const QDateTime& value);
 
 } // namespace ravelin::CalendarDays

@@ -1,6 +1,7 @@
 #include "widgets/confirm_action.h"
 
 #include "widgets/await_dialog.h"
+#include "widgets/literal_text.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,7 +18,7 @@ void confirmAction(QWidget* parent, const QString& title, const QString& questio
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* confirm = box->addButton(confirmLabel, QMessageBox::AcceptRole);
+    QPushButton* confirm = box->addButton(literalText(confirmLabel), QMessageBox::AcceptRole);
     QObject::connect(confirm, &QPushButton::clicked, box, std::move(onConfirm));
     box->open();
 }
@@ -28,7 +29,7 @@ QCoro::Task<bool> askToConfirm(QWidget* parent, QString title, QString question,
     box->setObjectName(QStringLiteral("confirmAction"));
     box->setTextFormat(Qt::PlainText);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* confirm = box->addButton(confirmLabel, QMessageBox::AcceptRole);
+    QPushButton* confirm = box->addButton(literalText(confirmLabel), QMessageBox::AcceptRole);
     auto confirmed = std::make_shared<bool>(false);
     QObject::connect(confirm, &QPushButton::clicked, box, [confirmed] { *confirmed = true; });
     co_await awaitDialog(box);

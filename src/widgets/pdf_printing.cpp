@@ -69,10 +69,15 @@ void printPdfPages(const QByteArray& bytes, QPrinter& printer)
         throw Error(QStringLiteral("The printer did not take the document."));
 }
 
-QCoro::Task<> printPdf(QByteArray bytes, QWidget* parent)
+QString printJobName(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+}
+
+QCoro::Task<> printPdf(QByteArray bytes, QWidget* parent, QString fileName)
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(QStringLiteral("Document"));
+    printer->setDocName(printJobName(fileName));
     printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
                                        QPageLayout::Millimeter));
     auto job = std::make_shared<PrintJob>();

@@ -17,40 +17,45 @@ namespace ravelin::ui {
 namespace {
 
 QCoro::Task<> settle(QPointer<QDialog> sheet, QPointer<BusyButton> busy, QPointer<BackgroundFailuresNotifier> failures,
-    QCoro::Task<> write, QString failedText, QString action)
+    QCoro::Task<> write, QString failedText, QString action, SheetFailure ownFailure)
 {
     QString failure;
+    std::exception_ptr thrown;
     try {
         co_await std::move(write);
     } catch (...) {
-        failure = errorMessage(std::current_exception());
+        thrown = std::current_exception();
+        failure = errorMessage(thrown);
     }
     if (!sheet) {
-        if (!failure.isEmpty()) {
+        if (thrown) {
             platform::CrashLog::record(failure, QString(), action);
             if (failures)
                 failures->report(failedText + QStringLiteral(": ") + failure);
         }
         co_return;
     }
-    if (failure.isEmpty()) {
+    if (!thrown) {
         sheet->accept();
         co_return;
     }
     if (busy)
         busy->setBusy(false);
+    if (ownFailure && ownFailure(thrown))
+        co_return;
     showTransientMessage(sheet, failedText + QStringLiteral(": ") + failure, MessageTone::Error);
 }
 
 } // namespace
 
-void startSheetWrite(QDialog* sheet, BusyButton* busy, QCoro::Task<> write, QString failedText, QString action)
+void startSheetWrite(
+    QDialog* sheet, BusyButton* busy, QCoro::Task<> write, QString failedText, QString action, SheetFailure ownFailure)
 {
     const QString label = action;
     state::ProviderContainer* container = containerOf(sheet);
     QPointer<BackgroundFailuresNotifier> failures = container ? &container->notifier(backgroundFailuresProvider) : nullptr;
     platform::startDetached(settle(QPointer<QDialog>(sheet), QPointer<BusyButton>(busy), failures, std::move(write),
-                                std::move(failedText), std::move(action)),
+                                std::move(failedText), std::move(action), std::move(ownFailure)),
         label);
 }
 

@@ -1,4 +1,3 @@
-#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/media_backend.h"
 #include "app/multimedia_alert_sounds.h"
@@ -11,6 +10,7 @@
 #include "providers/alert_sound_provider.h"
 #include "providers/area_registry.h"
 #include "providers/pos/pos_settings.h"
+#include "registry/application_areas.h"
 #include "state/provider_container.h"
 #include "support/wait.h"
 
@@ -37,7 +37,7 @@ TEST(AlertSoundsAtTheRoot, TheScanSwitchFollowsTheStoredSettingAndEveryChange)
     prefs->setBool("scan_beep_enabled", false);
     auto overrides = app::platformOverrides({{}, &boxes, prefs, std::make_shared<platform::MemorySecureStore>(),
         {dir.filePath("store.sqlite"), dir.filePath("files")}});
-    overrides.push_back(state::overrideWithValue(areaRegistryProvider, app::applicationAreas()));
+    overrides.push_back(state::overrideWithValue(areaRegistryProvider, applicationAreas()));
     state::ProviderContainer container(std::move(overrides));
     app::MainWindow window;
     app::RavelinApp root(container, window);

@@ -30,6 +30,13 @@ TEST(DeviceProfile, IsTheOneOptionRead)
         {{"ravelin", "--device-profile", "display"}, std::nullopt, true},
         {{"ravelin", "--device-profile=a", "--device-profile=b"}, std::nullopt, true},
         {{"ravelin", "--device-profile=" + QString(41, u'x')}, std::nullopt, true},
+        // Names Windows keeps for devices, whatever their case.
+        {{"ravelin", "--device-profile=CON"}, std::nullopt, true},
+        {{"ravelin", "--device-profile=nul"}, std::nullopt, true},
+        {{"ravelin", "--device-profile=COM1"}, std::nullopt, true},
+        {{"ravelin", "--device-profile=LPT9"}, std::nullopt, true},
+        {{"ravelin", "--device-profile=CONSOLE"}, "CONSOLE", false},
+        {{"ravelin", "--device-profile=COM10"}, "COM10", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

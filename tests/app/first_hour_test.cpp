@@ -12,8 +12,10 @@
 #include "screens/auth/admin_override_dialog.h"
 #include "screens/auth/user_management_screen.h"
 #include "screens/auth/walk_steps.h"
-#include "screens/pos/catalogue_notice.h"
+#include "screens/online_store/catalogue_notice.h"
 #include "screens/pos/product_browser.h"
+#include "screens/sales_monitor/dashboard_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/settings/shopify_connection_section.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/full_sidebar.h"
@@ -21,10 +23,13 @@
 #include "screens/shell/nav_tile.h"
 #include "screens/shell/shell_screen.h"
 #include "state/provider_container.h"
+#include "support/clipped_texts.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
 
 #include <QDir>
+#include <QImage>
+#include <QTabWidget>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -58,8 +63,8 @@ protected:
     state::ProviderContainer& container() { return *startup->container(); }
     bool reaches(const QString& location) { return test::reaches(root(), location); }
 
-    // Registration and the organisation, with the token given.
-    void setUpShop(const QString& token)
+    // Registration and the organisation's form, with the token given, sent.
+    void fillSetUp(const QString& token)
     {
         ASSERT_NO_FATAL_FAILURE(test::registerThroughScreens(root(), "owner@kestrel.example", kPassword));
         QWidget* setup = root().currentPage();
@@ -67,7 +72,18 @@ protected:
         test::type(test::field(setup, "Shopify store URL"), shop.domain());
         test::type(test::field(setup, "Shopify Admin API access token"), token);
         test::button(setup, "Create Organisation")->click();
+    }
+    void setUpShop(const QString& token)
+    {
+        ASSERT_NO_FATAL_FAILURE(fillSetUp(token));
         ASSERT_TRUE(reaches("/"));
+    }
+    // The set-up page's token field once its try of the token has failed.
+    ui::FormField* refusedToken()
+    {
+        ui::FormField* token = test::field(root().currentPage(), "Shopify Admin API access token");
+        EXPECT_TRUE(processUntil([&] { return !token->error().isEmpty(); }, 30'000));
+        return token;
     }
 
     template <typename T>
@@ -77,6 +93,19 @@ protected:
         T* found = nullptr;
         EXPECT_TRUE(processUntil([&] { return root().shell() && (found = root().shell()->findChild<T*>()) != nullptr; }));
         return found;
+    }
+
+    // The page of the path's tab once the router is there and it is shown, or null.
+    QWidget* pageAt(const QString& path)
+    {
+        root().router().go(path);
+        QWidget* page = nullptr;
+        EXPECT_TRUE(processUntil([&] {
+            const QString tab = container().read(tabManagerProvider).activeTabId;
+            page = root().router().location() == path ? root().shell()->contentArea()->screen(tab) : nullptr;
+            return page && page->isVisible();
+        }));
+        return page && page->isVisible() ? page : nullptr;
     }
 
     void overrideWithPassword()
@@ -158,20 +187,58 @@ TEST_F(FirstHour, AStoreWhoseOnlyUserIsAShopAssistantIsGrantedAdminUntilItHasAnA
     EXPECT_TRUE(permissions().contains("pos"));
 }
 
-TEST_F(FirstHour, TheCatalogueArrivesOrTheTillSaysWhyNot)
+TEST_F(FirstHour, AWrongTokenIsCaughtAtSetUpAndTheRightOneGoesThrough)
+{
+    ASSERT_NO_FATAL_FAILURE(fillSetUp(QStringLiteral("shpat_mistyped_token")));
+    ui::FormField* token = refusedToken();
+    EXPECT_TRUE(token->error().startsWith("The token was not accepted: ")) << token->error().toStdString();
+    QWidget* setup = root().currentPage();
+    ASSERT_NE(test::button(setup, "Create anyway"), nullptr);
+    EXPECT_TRUE(test::button(setup, "Create anyway")->isVisible());
+    EXPECT_EQ(root().router().location(), "/setup") << "nothing created";
+
+    token->edit()->clear();
+    test::type(token, shop.accessToken());
+    EXPECT_FALSE(test::button(setup, "Create anyway")->isVisible()) << "another token is tried afresh";
+    test::button(setup, "Create Organisation")->click();
+    ASSERT_TRUE(reaches("/"));
+}
+
+TEST_F(FirstHour, CreatedAnywayTheDashboardAndTheTillSayWhyAndLeadToTheConnection)
 {
     shop.addProduct("Kestrel Gin");
     shop.addProduct("Harrier Rum");
-    ASSERT_NO_FATAL_FAILURE(setUpShop(QStringLiteral("shpat_mistyped_token")));
+    ASSERT_NO_FATAL_FAILURE(fillSetUp(QStringLiteral("shpat_mistyped_token")));
+    refusedToken();
+    test::button(root().currentPage(), "Create anyway")->click();
+    ASSERT_TRUE(reaches("/"));
 
-    // Saving the connection in setup downloads at once; its failure is on the till.
+    // Saving the connection in setup downloads at once; its failure is on the Dashboard.
+    auto* dashboard = inShell<sales::DashboardScreen>("/");
+    ASSERT_NE(dashboard, nullptr);
+    online_store::CatalogueNotice* line = dashboard->catalogueNotice();
+    ASSERT_TRUE(processUntil([&] { return line->isVisibleTo(dashboard) && line->action()->isVisibleTo(dashboard); }, 30'000));
+    EXPECT_TRUE(line->text()->text().startsWith(CatalogueDownloadStatus::kFailedPrefix)) << line->text()->text().toStdString();
+    ASSERT_TRUE(line->connectionButton()->isVisibleTo(dashboard));
+    EXPECT_EQ(line->connectionButton()->text(), "Settings ▸ Connection");
+    // The way to where the token is set, on whichever tab Settings was left.
+    auto* settingsScreen = inShell<settings::SettingsScreen>("/settings");
+    ASSERT_NE(settingsScreen, nullptr);
+    settingsScreen->tabs()->setCurrentIndex(2);
+    inShell<sales::DashboardScreen>("/");
+    line->connectionButton()->click();
+    ASSERT_TRUE(processUntil([&] { return root().router().location() == "/settings"; }));
+    EXPECT_EQ(settingsScreen->tabs()->currentIndex(), 0);
+
+    // The till says the same.
     auto* browser = inShell<pos::ProductBrowser>("/pos");
     ASSERT_NE(browser, nullptr);
-    pos::CatalogueNotice* notice = browser->catalogueNotice();
+    online_store::CatalogueNotice* notice = browser->catalogueNotice();
     ASSERT_TRUE(processUntil([&] { return notice->isVisibleTo(browser) && notice->action()->isVisibleTo(browser); }, 30'000));
     EXPECT_TRUE(notice->text()->text().startsWith(CatalogueDownloadStatus::kFailedPrefix))
         << notice->text()->text().toStdString();
     EXPECT_EQ(notice->action()->text(), "Retry");
+    EXPECT_TRUE(notice->connectionButton()->isVisibleTo(browser));
     EXPECT_TRUE(browser->rows().isEmpty());
     // Retry asks the store again (refused again: nothing has changed).
     const qsizetype asked = shop.received().size();
@@ -189,6 +256,8 @@ TEST_F(FirstHour, TheCatalogueArrivesOrTheTillSaysWhyNot)
     browser = inShell<pos::ProductBrowser>("/pos");
     ASSERT_TRUE(processUntil([&] { return browser->rows().size() == 2; }, 30'000));
     EXPECT_FALSE(browser->catalogueNotice()->isVisibleTo(browser));
+    dashboard = inShell<sales::DashboardScreen>("/");
+    EXPECT_FALSE(dashboard->catalogueNotice()->isVisibleTo(dashboard));
 
     // The store gains a product: "Sync all data" brings it and says what it did.
     shop.addProduct("Merlin Whisky");
@@ -199,6 +268,7 @@ TEST_F(FirstHour, TheCatalogueArrivesOrTheTillSaysWhyNot)
     const QStringList messages = test::transientMessages(root().shell());
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().startsWith("Synced: 3 products, ")) << messages.last().toStdString();
+    browser = inShell<pos::ProductBrowser>("/pos");
     EXPECT_TRUE(processUntil([&] { return browser->rows().size() == 3; }));
 }
 
@@ -207,6 +277,44 @@ bool shownWhole(QWidget* widget, const QRect& screen)
 {
     return widget && widget->isVisible() && screen.contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()))
         && widget->visibleRegion() == QRegion(widget->rect());
+}
+
+// The screens of a new owner's first hour at a till's 1280×800 and a desktop's
+// 1920×1080: every label and button shows its text whole, and an "&" as "&". A screen
+// that fails leaves its picture in the folder the test runs in.
+TEST_F(FirstHour, TheFirstHoursScreensShowTheirTextsWhole)
+{
+    shop.addProduct("Kestrel Dry Gin", {"25.00", "12.50"});
+    ASSERT_NO_FATAL_FAILURE(setUpShop(shop.accessToken()));
+    QWidget* window = startup->window();
+    const QStringList paths{"/", "/pos", "/bar-tabs", "/customers", "/pricing", "/suppliers/new", "/settings",
+        "/admin/users", "/stock-take", "/restock"};
+    for (const QSize screen : {QSize(1280, 800), QSize(1920, 1080)}) {
+        window->showNormal();
+        window->setGeometry(QRect(QPoint(0, 0), screen));
+        for (const QString& path : paths) {
+            const QString where = QStringLiteral("%1 at %2x%3").arg(path).arg(screen.width()).arg(screen.height());
+            SCOPED_TRACE(where.toStdString());
+            ASSERT_NE(pageAt(path), nullptr);
+            // Settled: what loads for the page has come, and it is laid out again.
+            test::processFor(300);
+            const QImage picture = window->grab().toImage();
+            const QStringList clipped = test::clippedTexts(window);
+            if (!clipped.isEmpty())
+                picture.save("clipped" + QString(where).replace(u'/', u'_').replace(u' ', u'_') + ".png");
+            EXPECT_EQ(clipped, QStringList());
+        }
+    }
+    // The user sheet and the set-up's own page are dialogs and pages of their own.
+    window->setGeometry(QRect(QPoint(0, 0), QSize(1280, 800)));
+    auto* users = inShell<auth::UserManagementScreen>("/admin/users");
+    ASSERT_NE(users, nullptr);
+    users->findChild<QAbstractButton*>("addUserButton")->click();
+    auto* sheet = test::openDialog<auth::UserEditSheet>();
+    ASSERT_NE(sheet, nullptr);
+    test::processFor(100);
+    EXPECT_EQ(test::clippedTexts(sheet), QStringList());
+    sheet->reject();
 }
 
 TEST_F(FirstHour, EveryPagesBottomBarIsReachableOnSmallScreensUnderATitleBar)
@@ -256,13 +364,8 @@ TEST_F(FirstHour, EveryPageFitsItsAreaOnASmallScreenUnderATitleBar)
     // what lies there cannot be reached.
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
-        root().router().go(path);
-        QWidget* page = nullptr;
-        ASSERT_TRUE(processUntil([&] {
-            const QString tab = container().read(tabManagerProvider).activeTabId;
-            page = root().router().location() == path ? root().shell()->contentArea()->screen(tab) : nullptr;
-            return page && page->isVisible();
-        }));
+        QWidget* page = pageAt(path);
+        ASSERT_NE(page, nullptr);
         const QSize least = page->minimumSizeHint();
         EXPECT_TRUE(least.width() <= page->width() && least.height() <= page->height())
             << "needs " << least.width() << "x" << least.height() << ", given " << page->width() << "x" << page->height();

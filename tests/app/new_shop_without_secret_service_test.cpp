@@ -29,11 +29,11 @@ using ravelin::test::processUntil;
 
 namespace {
 
-const QString kPassword = QStringLiteral("walk-owner-password-5521");
+const QString kNewShopPassword = QStringLiteral("walk-owner-password-5521");
 const QString kAccessToken = QStringLiteral("shpat_walk_token_0c4e");
 const QString kAiKey = QStringLiteral("sk-ant-walk-key-77d1");
 // Six digits: the boxes hold ids and times whose digits a four-digit PIN can match.
-const QString kPin = QStringLiteral("482619");
+const QString kNewShopPin = QStringLiteral("482619");
 
 // The first file under path (or path itself) that holds the text, or an empty text.
 QString fileHolding(const QString& path, const QString& text)
@@ -64,13 +64,13 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     app::RavelinApp& root = *startup.root();
     const auto reaches = [&](const QString& location) { return test::reaches(root, location); };
 
-    ASSERT_NO_FATAL_FAILURE(test::registerThroughScreens(root, "owner@kestrel.example", kPassword));
+    ASSERT_NO_FATAL_FAILURE(test::registerThroughScreens(root, "owner@kestrel.example", kNewShopPassword));
     QWidget* setup = root.currentPage();
     test::type(test::field(setup, "Business name"), "Kestrel Spirits");
     test::type(test::field(setup, "Shopify store URL"), "kestrel-test.myshopify.com");
     test::type(test::field(setup, "Shopify Admin API access token"), kAccessToken);
     test::type(test::field(setup, "Anthropic API key (optional)"), kAiKey);
-    test::button(setup, "Create Organisation")->click();
+    ASSERT_NO_FATAL_FAILURE(test::createOrganisationOffline(root));
     QPointer<QLabel> setupError = setup->findChild<QLabel*>("setupError");
     ASSERT_TRUE(reaches("/")) << (setupError ? setupError->text().toStdString() : std::string());
 
@@ -78,7 +78,7 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     ASSERT_TRUE(processUntil([&] { return root.currentPage()->findChild<auth::UserManagementScreen*>() != nullptr; }));
     ASSERT_TRUE(processUntil([&] { return startup.container()->read(appRolesProvider).valueOr({}).size() == 6; }));
     root.currentPage()->findChild<auth::UserManagementScreen*>()->findChild<QAbstractButton*>("addUserButton")->click();
-    ASSERT_NO_FATAL_FAILURE(test::addUserOnSheet("Ann Lee", "Admin", kPin));
+    ASSERT_NO_FATAL_FAILURE(test::addUserOnSheet("Ann Lee", "Admin", kNewShopPin));
 
     ASSERT_TRUE(reaches("/user-select"));
     const auto tiles = root.currentPage()->findChildren<auth::UserTile*>();
@@ -86,7 +86,7 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     tiles.first()->click();
     auto* pin = test::openDialog<auth::PinDialog>();
     ASSERT_NE(pin, nullptr);
-    test::type(pin->pinField(), kPin);
+    test::type(pin->pinField(), kNewShopPin);
     ASSERT_TRUE(test::reaches(root, "/admin/users", test::kPinCheckMs));
     EXPECT_EQ(root.currentPage()->objectName(), "shellScreen");
 
@@ -103,7 +103,7 @@ TEST(NewShopWithoutASecretService, ReachesTheShellAndKeepsItsSecretsInTheOwnerOn
     EXPECT_EQ(log.count("Secrets are kept in the owner-only file"), 1) << log.toStdString();
     const QString logFile = platform::CrashLog::logPath().value_or(QString());
     ASSERT_FALSE(logFile.isEmpty());
-    for (const QString& secret : {kPassword, kAccessToken, kAiKey, kPin}) {
+    for (const QString& secret : {kNewShopPassword, kAccessToken, kAiKey, kNewShopPin}) {
         SCOPED_TRACE(secret.toStdString());
         EXPECT_EQ(fileHolding(logFile, secret), QString());
         EXPECT_EQ(fileHolding(options.preferencesPath, secret), QString());

@@ -1,4 +1,3 @@
-#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
@@ -8,17 +7,18 @@
 #include "platform/document_store/document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
+#include "providers/accounts/staff_providers.h"
 #include "providers/area_registry.h"
 #include "providers/auth_provider.h"
 #include "providers/background_failures.h"
 #include "providers/device_providers.h"
 #include "providers/membership_repository_provider.h"
-#include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
-#include "providers/accounts/staff_providers.h"
+#include "providers/platform_providers.h"
 #include "providers/shell/till_idle_providers.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "registry/application_areas.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/firestore_repository.h"
 #include "repositories/firestore_store_config_repository.h"
@@ -97,7 +97,7 @@ struct RootFixture : ::testing::Test {
         auto overrides = app::platformOverrides(
             {deployment, &boxes, prefs, secrets, {dir.filePath("store.sqlite"), dir.filePath("files")}});
         overrides.push_back(state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now; }));
-        overrides.push_back(state::overrideWithValue(areaRegistryProvider, app::applicationAreas()));
+        overrides.push_back(state::overrideWithValue(areaRegistryProvider, applicationAreas()));
         container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     }
     void startRoot()

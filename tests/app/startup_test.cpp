@@ -63,23 +63,6 @@ struct StartupFixture : ::testing::Test {
     static QString crashLog() { return platform::CrashLog::readOrNull().value_or(QString()); }
 };
 
-// Runs the program itself, as a user starting it again would, with this test's home.
-struct ProgramRun {
-    int exitCode = -1;
-    QString errorOutput;
-};
-
-ProgramRun runProgram()
-{
-    QProcess program;
-    program.start(QStringLiteral(RAVELIN_EXECUTABLE), {});
-    const bool ended = ravelin::test::processUntil([&] { return program.state() == QProcess::NotRunning; }, 60000);
-    EXPECT_TRUE(ended) << "the program did not end";
-    if (!ended)
-        program.kill();
-    return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
-}
-
 QMessageBox* noticeOver(QWidget* window)
 {
     const auto notices = window->findChildren<QMessageBox*>("notice");
@@ -262,20 +245,53 @@ TEST_F(StartupFixture, ASecondStartOnTheProfileIsRefusedAndBringsTheFirstForward
     const QStringList before = stamps();
     ASSERT_GE(before.size(), 20);
 
-    const ProgramRun second = runProgram();
-    EXPECT_EQ(second.exitCode, 1);
-    EXPECT_TRUE(second.errorOutput.contains("Ravelin is already running on this computer.\n"))
-        << second.errorOutput.toStdString();
-
-    // The first copy came forward with the message and runs on, its boxes untouched.
-    const auto* message = first.window()->findChild<QLabel*>("transientMessage");
+    // The first copy comes forward with the message while the second says it in its own
+    // window, which goes by itself.
+    QProcess second;
+    second.start(QStringLiteral(RAVELIN_EXECUTABLE), {});
+    const QLabel* message = nullptr;
+    EXPECT_TRUE(ravelin::test::processUntil(
+        [&] { return (message = first.window()->findChild<QLabel*>("transientMessage")) != nullptr; }, 60000));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), "Ravelin is already running on this computer.");
+    EXPECT_TRUE(ravelin::test::processUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString errorOutput = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(errorOutput.contains("Ravelin is already running on this computer.\n")) << errorOutput.toStdString();
+
+    // The first copy runs on, its boxes untouched.
     EXPECT_TRUE(first.window()->isVisible());
     EXPECT_EQ(first.root()->router().location(), "/login");
     EXPECT_TRUE(first.boxes().box("tab_prefs").isOpen());
     EXPECT_EQ(stamps(), before);
     EXPECT_EQ(countOf(crashLog(), "--- session start"), 1);
+}
+
+// Started from a desktop icon a refused start must say so where it is seen: in a window
+// of its own, also when the running copy answered and was asked to come forward (a
+// window manager may keep that one from the front), ending once it has been read.
+TEST_F(StartupFixture, ARefusedStartShowsItsMessageInAWindowAndTheRunningCopyComesForward)
+{
+    app::Startup first(options());
+    await(first.run());
+    ASSERT_NE(first.window(), nullptr);
+    app::Startup second(options());
+    QSignalSpy refused(&second, &app::Startup::refused);
+    await(second.run());
+    EXPECT_EQ(second.window(), nullptr);
+    QMessageBox* notice = nullptr;
+    ASSERT_TRUE(ravelin::test::processUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "notice" && widget->isVisible() && !widget->parentWidget())
+                notice = qobject_cast<QMessageBox*>(widget);
+        return notice != nullptr;
+    }));
+    EXPECT_EQ(notice->text(), "Ravelin is already running on this computer.");
+    ASSERT_TRUE(ravelin::test::processUntil([&] { return first.window()->findChild<QLabel*>("transientMessage") != nullptr; }));
+    EXPECT_EQ(first.window()->findChild<QLabel*>("transientMessage")->text(), "Ravelin is already running on this computer.");
+    EXPECT_EQ(refused.count(), 0) << "the start ends once the message is read";
+    notice->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(ravelin::test::processUntil([&] { return refused.count() == 1; }));
 }
 
 TEST_F(StartupFixture, TheLockOfACopyThatCrashedDoesNotBlockTheNextStart)

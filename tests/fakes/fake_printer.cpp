@@ -21,8 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// DLE EOT 1, the real-time request for the printer's status.
-QByteArray statusRequest() { return QByteArray::fromHex("100401"); }
+// DLE EOT, the real-time requests for the printer's status; a third byte 1 to 4 says which.
+const QByteArray kStatusRequest = QByteArray::fromHex("1004");
+constexpr qsizetype kRequestSize = 3;
 
 // A slow printer reads a slice of its rate this often.
 constexpr auto kSlowTick = 100ms;
@@ -61,6 +62,8 @@ void FakePrinter::watch(QTcpSocket* socket, qsizetype job)
     // slow one.
     if (!reading_)
         socket->setReadBufferSize(1);
+    else if (answerEarlyAfter_)
+        socket->setReadBufferSize(*answerEarlyAfter_);
     else if (readable(job) > 0)
         socket->setReadBufferSize(readable(job));
     if (bytesPerSecond_ > 0) {
@@ -86,6 +89,8 @@ void FakePrinter::watch(QTcpSocket* socket, qsizetype job)
 
 qint64 FakePrinter::readable(qsizetype job) const
 {
+    if (answerEarlyAfter_)
+        return std::max<qint64>(0, *answerEarlyAfter_ - jobs_[job].size());
     if (dropAfter_)
         return *dropAfter_ - jobs_[job].size();
     if (bytesPerSecond_ > 0)
@@ -93,19 +98,52 @@ qint64 FakePrinter::readable(qsizetype job) const
     return 0;
 }
 
+char FakePrinter::statusByte(char n) const
+{
+    // Bits 1 and 4 are always set; bit 3 of the status is "offline"; bit 2 of the
+    // offline cause is the cover, bit 5 a stop at paper end; bits 5 and 6 of the paper
+    // sensor are "no paper".
+    quint8 answer = 0x12;
+    if (n == 1)
+        answer |= 0x04 | (status_.offline || status_.coverOpen || status_.paperEnd ? 0x08 : 0);
+    if (n == 2)
+        answer |= (status_.coverOpen ? 0x04 : 0) | (status_.paperEnd ? 0x20 : 0);
+    if (n == 4)
+        answer |= status_.paperEnd ? 0x60 : 0;
+    return char(answer);
+}
+
 bool FakePrinter::take(QTcpSocket* socket, qsizetype job, const QByteArray& bytes)
 {
     QByteArray& kept = jobs_[job];
-    qsizetype from = std::max<qsizetype>(0, kept.size() - (statusRequest().size() - 1));
+    if (answerEarlyAfter_) {
+        const qsizetype before = kept.size();
+        kept += bytes.left(std::max<qsizetype>(0, *answerEarlyAfter_ - before));
+        if (before < *answerEarlyAfter_ && kept.size() >= *answerEarlyAfter_) {
+            socket->write(QByteArray(1, kStatusOnline));
+            socket->flush();
+            reading_ = false;
+        }
+        return true;
+    }
+    qsizetype from = std::max<qsizetype>(0, kept.size() - (kRequestSize - 1));
     kept += bytes;
-    for (qsizetype at = kept.indexOf(statusRequest(), from); at >= 0; at = kept.indexOf(statusRequest(), at)) {
-        kept.remove(at, statusRequest().size());
+    for (qsizetype at = kept.indexOf(kStatusRequest, from); at >= 0 && at + kRequestSize <= kept.size();
+         at = kept.indexOf(kStatusRequest, at)) {
+        const char n = kept[at + 2];
+        if (n < 1 || n > 4) {
+            ++at;
+            continue;
+        }
         if (resetAfterJob_) {
+            // The job ends where the first request begins.
+            kept.truncate(at);
             reset(socket);
             return false;
         }
+        kept.remove(at, kRequestSize);
         if (answersStatus_ && socket->state() == QAbstractSocket::ConnectedState) {
-            socket->write(QByteArray(1, kStatusOnline));
+            socket->write(QByteArray(1, statusByte(n)));
             socket->flush();
         }
     }

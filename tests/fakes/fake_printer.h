@@ -15,11 +15,13 @@ namespace ravelin::fakes {
 
 // A network receipt printer on 127.0.0.1: it accepts raw TCP connections and keeps
 // every byte each one sent, so tests see exactly what would have been printed
-// (decodeEscPos turns them back into lines). Like a printer it answers the real-time
-// status request DLE EOT 1 with one status byte (the request is not kept in the job)
-// and closes once the client has closed its side. It can also misbehave as printers
-// do: stop reading, read slowly, stop answering, refuse, drop a connection mid-job,
-// reset it after the job, or ignore the status request.
+// (decodeEscPos turns them back into lines). Like a printer it answers each real-time
+// status request DLE EOT n (n = 1 status, 2 offline cause, 3 error cause, 4 paper
+// sensor) with one status byte (the requests are not kept in the job) and closes once
+// the client has closed its side. It can also misbehave as printers do: stop reading,
+// read slowly, stop answering, refuse, drop a connection mid-job, reset it after the
+// job, ignore the status requests, answer before it has read the job, or be offline,
+// out of paper or with its cover open.
 class FakePrinter : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,17 @@ public:
 
     // The status byte answered to DLE EOT 1: online, no error.
     static constexpr char kStatusOnline = 0x16;
+
+    // What the status requests report.
+    struct Status {
+        bool offline = false;
+        bool coverOpen = false;
+        bool paperEnd = false;
+    };
+    void setStatus(Status status) { status_ = status; }
+    // Each connection is read this far, then answered one status byte unasked, and read
+    // no further: a printer that speaks before it has taken the job, then jams.
+    void answerEarlyAfter(qsizetype bytes) { answerEarlyAfter_ = bytes; }
 
     // Accepted connections are no longer read, so a client's writes back up until its
     // send buffer is full: a printer that has jammed mid-job.
@@ -74,6 +87,8 @@ private:
     // Keeps what was read for the job and acts on its status requests; false once the
     // connection is dropped.
     bool take(QTcpSocket* socket, qsizetype job, const QByteArray& bytes);
+    // The answer to DLE EOT n.
+    char statusByte(char n) const;
     void drop(QTcpSocket* socket);
     void reset(QTcpSocket* socket);
 
@@ -85,6 +100,8 @@ private:
     int bytesPerSecond_ = 0;
     bool resetAfterJob_ = false;
     bool answersStatus_ = true;
+    Status status_;
+    std::optional<qsizetype> answerEarlyAfter_;
     int dropped_ = 0;
     std::vector<std::unique_ptr<QTcpSocket>> queued_;
 };

@@ -15,7 +15,7 @@ using Resolver = FakeShopifyResolver;
 using Selection = gql::Selection;
 using Customer = Data::Customer;
 
-QJsonObject userError(const QString& field, const QString& message)
+QJsonObject customerError(const QString& field, const QString& message)
 {
     return QJsonObject{{QStringLiteral("field"), QJsonArray{QStringLiteral("input"), field}},
         {QStringLiteral("message"), message}};
@@ -84,19 +84,19 @@ QJsonArray creationErrors(const Data& d, const Customer& c)
 {
     QJsonArray errors;
     if (c.firstName.isEmpty() && c.lastName.isEmpty() && !c.email && !c.phone)
-        errors.append(userError(QStringLiteral("email"),
+        errors.append(customerError(QStringLiteral("email"),
             QStringLiteral("A name, phone number, or email address must be present")));
     static const QRegularExpression emailShape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     static const QRegularExpression phoneShape(QStringLiteral("^\\+?[0-9][0-9 ()-]{5,}$"));
     if (c.email && !emailShape.match(*c.email).hasMatch())
-        errors.append(userError(QStringLiteral("email"), QStringLiteral("Email is invalid")));
+        errors.append(customerError(QStringLiteral("email"), QStringLiteral("Email is invalid")));
     if (c.phone && !phoneShape.match(*c.phone).hasMatch())
-        errors.append(userError(QStringLiteral("phone"), QStringLiteral("Phone is invalid")));
+        errors.append(customerError(QStringLiteral("phone"), QStringLiteral("Phone is invalid")));
     for (const Customer& other : d.customers) {
         if (c.email && other.email && other.email->compare(*c.email, Qt::CaseInsensitive) == 0)
-            errors.append(userError(QStringLiteral("email"), QStringLiteral("Email has already been taken")));
+            errors.append(customerError(QStringLiteral("email"), QStringLiteral("Email has already been taken")));
         if (c.phone && other.phone == storedPhone(*c.phone))
-            errors.append(userError(QStringLiteral("phone"), QStringLiteral("Phone has already been taken")));
+            errors.append(customerError(QStringLiteral("phone"), QStringLiteral("Phone has already been taken")));
     }
     return errors;
 }
@@ -175,9 +175,9 @@ QJsonValue customerDelete(Resolver& r, const Selection& f)
     const auto it = std::find_if(d.customers.begin(), d.customers.end(), [&](const Customer& c) { return c.id == id; });
     QJsonArray errors;
     if (it == d.customers.end())
-        errors.append(userError(QStringLiteral("id"), QStringLiteral("Customer can't be found")));
+        errors.append(customerError(QStringLiteral("id"), QStringLiteral("Customer can't be found")));
     else if (it->numberOfOrders > 0)
-        errors.append(userError(QStringLiteral("id"), QStringLiteral("Customer can’t be deleted because they have orders")));
+        errors.append(customerError(QStringLiteral("id"), QStringLiteral("Customer can’t be deleted because they have orders")));
     else
         d.customers.erase(it);
     return r.payload(f, errors,

@@ -13,7 +13,17 @@ FakeShopifyData::FakeShopifyData()
 
 QString FakeShopifyData::nextId(const QString& type)
 {
-    return QStringLiteral("gid://shopify/%1/%2").arg(type).arg(++lastId_);
+    const QString id = QStringLiteral("gid://shopify/%1/%2").arg(type).arg(++lastId_);
+    madeAt_.insert(id, std::chrono::steady_clock::now());
+    return id;
+}
+
+bool FakeShopifyData::listed(const QString& id) const
+{
+    if (listingLagMs <= 0)
+        return true;
+    const auto made = madeAt_.constFind(id);
+    return made == madeAt_.constEnd() || std::chrono::steady_clock::now() - *made >= std::chrono::milliseconds(listingLagMs);
 }
 
 QString FakeShopifyData::addLocation(const QString& name, bool active, const QString& city)
@@ -116,17 +126,6 @@ QString FakeShopifyData::addOrder(Order order, const QString& locationId)
     orders.insert(order.id, order);
     orderOrder.append(order.id);
     return order.id;
-}
-
-QStringList FakeShopifyData::ordersNewestFirst() const
-{
-    QStringList ids = orders.keys();
-    std::sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) {
-        const Order& x = *orders.constFind(a);
-        const Order& y = *orders.constFind(b);
-        return x.createdAt != y.createdAt ? x.createdAt > y.createdAt : a > b;
-    });
-    return ids;
 }
 
 } // namespace ravelin::fakes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -199,8 +201,14 @@ public:
 
     FakeShopifyData();
 
-    // A new global id of the type ("Product", "Location", …).
+    // A new global id of the type ("Product", "Location", …), made now.
     QString nextId(const QString& type);
+    // Whether searches show the record of that id yet: with a listing lag, a draft order,
+    // a product, a gift card or a card's transaction is listed only once it is that old,
+    // as a store still at work answers "not there" at first. The write itself, and reads
+    // by id, see it at once.
+    bool listed(const QString& id) const;
+    int listingLagMs = 0;
     QString addLocation(const QString& name, bool active, const QString& city);
     // Adds a product with one variant (and inventory item) per price; gives its id.
     QString addProduct(const QString& title, const QStringList& variantPrices, const QString& status, const QStringList& tags);
@@ -220,8 +228,12 @@ public:
     // Adds the order with one open fulfilment order at the location (none without
     // one) for all its lines; gives its id.
     QString addOrder(Order order, const QString& locationId);
-    // The store's sort for orders(sortKey: CREATED_AT, reverse: true): newest first.
-    QStringList ordersNewestFirst() const;
+    // The store's sort for orders(sortKey: CREATED_AT, reverse: true): newest first,
+    // the larger id first among orders made at one time.
+    static bool newerFirst(const Order& x, const Order& y)
+    {
+        return x.createdAt != y.createdAt ? x.createdAt > y.createdAt : x.id > y.id;
+    }
     // The order's shown status where it has one; else ON_HOLD while a fulfilment order
     // is on hold, else UNFULFILLED, PARTIALLY_FULFILLED or FULFILLED, from the
     // fulfilment orders' lines.
@@ -253,6 +265,7 @@ public:
 
 private:
     qint64 lastId_ = 1000;
+    QHash<QString, std::chrono::steady_clock::time_point> madeAt_;
 };
 
 } // namespace ravelin::fakes

@@ -273,7 +273,7 @@ QJsonValue draftOrders(Resolver& r, const Selection& f)
     QList<const DraftOrder*> found;
     for (const QString& id : r.data().draftOrderOrder) {
         const DraftOrder& draft = *r.data().draftOrders.constFind(id);
-        if (matches(draft, query))
+        if (matches(draft, query) && r.data().listed(draft.id))
             found.append(&draft);
     }
     // Listed as created (which is also by id); newest first when reversed.

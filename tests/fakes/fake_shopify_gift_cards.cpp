@@ -105,9 +105,14 @@ const ObjectType<GiftCard>& giftCardType()
                 [](Resolver& r, const GiftCard& c, const Selection& s) {
                     // Oldest first; newest first when reversed.
                     const bool reverse = r.args(s).value(QLatin1String("reverse")).toBool();
-                    const qsizetype count = c.transactions.size();
+                    QList<const Transaction*> seen;
+                    for (const Transaction& t : c.transactions) {
+                        if (r.data().listed(t.id))
+                            seen.append(&t);
+                    }
+                    const qsizetype count = seen.size();
                     return r.connection(s, count, [&](qsizetype i, const gql::SelectionSet& set) {
-                        const Transaction& t = c.transactions[reverse ? count - 1 - i : i];
+                        const Transaction& t = *seen[reverse ? count - 1 - i : i];
                         return r.object(cardTransactionType(t), t, set);
                     });
                 }},
@@ -139,7 +144,7 @@ QJsonValue giftCards(Resolver& r, const Selection& f)
     const QStringList terms = r.args(f).value(QLatin1String("query")).toString().split(u' ', Qt::SkipEmptyParts);
     QList<const GiftCard*> matching;
     for (const GiftCard& c : r.data().giftCards) {
-        if (std::all_of(terms.begin(), terms.end(), [&](const QString& t) { return matchesTerm(c, t); }))
+        if (r.data().listed(c.id) && std::all_of(terms.begin(), terms.end(), [&](const QString& t) { return matchesTerm(c, t); }))
             matching.append(&c);
     }
     // Listed as created; newest first when reversed.

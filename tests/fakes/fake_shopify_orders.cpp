@@ -34,13 +34,17 @@ bool anyFulfillmentOrder(const Data& d, const Order& o, const QString& status)
         [&](const QString& id) { return d.fulfillmentOrders[id].status == status; });
 }
 
+using OrderTest = std::function<bool(const Data&, const Order&)>;
+
 // One term of the order search: created_at with a comparison, fulfillment_status,
 // financial_status, tag and id, each negated by a leading "-"; any other text is looked
-// for in the name and e-mail.
-bool matchesTerm(const Data& d, const Order& o, const QString& term)
+// for in the name and e-mail. Read once for a request, then tried on every order.
+OrderTest termTest(const QString& term)
 {
-    if (term.startsWith(u'-') && term.contains(u':'))
-        return !matchesTerm(d, o, term.mid(1));
+    if (term.startsWith(u'-') && term.contains(u':')) {
+        OrderTest test = termTest(term.mid(1));
+        return [test](const Data& d, const Order& o) { return !test(d, o); };
+    }
     static const QRegularExpression created(QStringLiteral("^created_at:(>=|<=|>|<)?(.+)$"));
     if (const auto m = created.match(term); m.hasMatch()) {
         const QString op = m.captured(1);
@@ -49,46 +53,53 @@ bool matchesTerm(const Data& d, const Order& o, const QString& term)
             moment += op == QLatin1String(">") || op == QLatin1String("<=") ? QStringLiteral("T23:59:59Z")
                                                                              : QStringLiteral("T00:00:00Z");
         if (op == QLatin1String(">"))
-            return o.createdAt > moment;
+            return [moment](const Data&, const Order& o) { return o.createdAt > moment; };
         if (op == QLatin1String(">="))
-            return o.createdAt >= moment;
+            return [moment](const Data&, const Order& o) { return o.createdAt >= moment; };
         if (op == QLatin1String("<"))
-            return o.createdAt < moment;
+            return [moment](const Data&, const Order& o) { return o.createdAt < moment; };
         if (op == QLatin1String("<="))
-            return o.createdAt <= moment;
-        return o.createdAt.startsWith(m.captured(2));
+            return [moment](const Data&, const Order& o) { return o.createdAt <= moment; };
+        return [prefix = m.captured(2)](const Data&, const Order& o) { return o.createdAt.startsWith(prefix); };
     }
     const QString key = term.section(u':', 0, 0).toLower();
     const QString value = term.section(u':', 1);
     if (key == QLatin1String("fulfillment_status")) {
         if (value == QLatin1String("on_hold"))
-            return anyFulfillmentOrder(d, o, QStringLiteral("ON_HOLD"));
+            return [](const Data& d, const Order& o) { return anyFulfillmentOrder(d, o, QStringLiteral("ON_HOLD")); };
         if (value == QLatin1String("shipped") || value == QLatin1String("fulfilled"))
-            return d.fulfillmentStatus(o) == QLatin1String("FULFILLED");
+            return [](const Data& d, const Order& o) { return d.fulfillmentStatus(o) == QLatin1String("FULFILLED"); };
         if (value == QLatin1String("unshipped") || value == QLatin1String("unfulfilled")) {
             // Nothing of the order fulfilled, whichever way the store words it.
-            static const QStringList none{QString(), QStringLiteral("UNFULFILLED"), QStringLiteral("OPEN"),
-                QStringLiteral("PENDING_FULFILLMENT")};
-            return none.contains(d.fulfillmentStatus(o).toUpper());
+            return [](const Data& d, const Order& o) {
+                static const QStringList none{QString(), QStringLiteral("UNFULFILLED"), QStringLiteral("OPEN"),
+                    QStringLiteral("PENDING_FULFILLMENT")};
+                return none.contains(d.fulfillmentStatus(o).toUpper());
+            };
         }
-        return d.fulfillmentStatus(o).compare(value, Qt::CaseInsensitive) == 0;
+        return [value](const Data& d, const Order& o) { return d.fulfillmentStatus(o).compare(value, Qt::CaseInsensitive) == 0; };
     }
     if (key == QLatin1String("financial_status"))
-        return o.financialStatus.compare(value, Qt::CaseInsensitive) == 0;
+        return [value](const Data&, const Order& o) { return o.financialStatus.compare(value, Qt::CaseInsensitive) == 0; };
     if (key == QLatin1String("tag"))
-        return o.tags.contains(value, Qt::CaseInsensitive);
+        return [value](const Data&, const Order& o) { return o.tags.contains(value, Qt::CaseInsensitive); };
     if (key == QLatin1String("id"))
-        return o.id.section(u'/', -1) == value;
-    return o.name.contains(term, Qt::CaseInsensitive) || o.email.contains(term, Qt::CaseInsensitive);
+        return [value](const Data&, const Order& o) { return o.id.section(u'/', -1) == value; };
+    return [term](const Data&, const Order& o) {
+        return o.name.contains(term, Qt::CaseInsensitive) || o.email.contains(term, Qt::CaseInsensitive);
+    };
 }
 
+// The orders the search finds, in the order of `ids`.
 QList<const Order*> matchingOrders(const Data& d, const QStringList& ids, const QString& query)
 {
-    const QStringList terms = query.split(u' ', Qt::SkipEmptyParts);
+    QList<OrderTest> tests;
+    for (const QString& term : query.split(u' ', Qt::SkipEmptyParts))
+        tests.append(termTest(term));
     QList<const Order*> matching;
     for (const QString& id : ids) {
         const Order& o = *d.orders.constFind(id);
-        if (std::all_of(terms.begin(), terms.end(), [&](const QString& t) { return matchesTerm(d, o, t); }))
+        if (std::all_of(tests.begin(), tests.end(), [&](const OrderTest& t) { return t(d, o); }))
             matching.append(&o);
     }
     return matching;
@@ -114,11 +125,14 @@ QJsonValue orders(Resolver& r, const Selection& f)
     if (!sortKey.isEmpty() && sortKey != QLatin1String("CREATED_AT"))
         throw Resolver::QueryError{QStringLiteral("This store sorts orders by CREATED_AT only")};
     // Without a sort key the store lists orders as they were placed; CREATED_AT lists
-    // them oldest first unless reversed.
-    QStringList ids = sortKey.isEmpty() ? d.orderOrder : d.ordersNewestFirst();
-    if (!sortKey.isEmpty() && !a.value(QLatin1String("reverse")).toBool())
-        std::reverse(ids.begin(), ids.end());
-    const QList<const Order*> matching = matchingOrders(d, ids, a.value(QLatin1String("query")).toString());
+    // them oldest first unless reversed. Only the orders found are sorted, so a page of
+    // a large store's month stays cheap.
+    QList<const Order*> matching = matchingOrders(d, d.orderOrder, a.value(QLatin1String("query")).toString());
+    if (!sortKey.isEmpty()) {
+        std::sort(matching.begin(), matching.end(), [](const Order* x, const Order* y) { return Data::newerFirst(*x, *y); });
+        if (!a.value(QLatin1String("reverse")).toBool())
+            std::reverse(matching.begin(), matching.end());
+    }
     return r.connection(
         f, matching.size(), [&](qsizetype i, const gql::SelectionSet& set) { return r.object(orderType(), *matching[i], set); });
 }

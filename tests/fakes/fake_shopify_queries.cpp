@@ -122,6 +122,11 @@ QJsonValue products(Resolver& r, const Selection& f)
     static const QRegularExpression status(QStringLiteral("status:(\\w+)"));
     for (auto m = status.globalMatch(a.value(QLatin1String("query")).toString()); m.hasNext();)
         statuses.insert(m.next().captured(1).toUpper());
+    // A quoted title term finds the products whose titles hold it, without case.
+    static const QRegularExpression titled(QStringLiteral("title:\"((?:[^\"\\\\]|\\\\.)*)\""));
+    const QRegularExpressionMatch title = titled.match(a.value(QLatin1String("query")).toString());
+    QString titleTerm = title.hasMatch() ? title.captured(1) : QString();
+    titleTerm.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     // Only the page and the one product after it are gathered, from where the
     // cursor points, so each page of a large catalogue costs the page alone.
     const qsizetype first = a.value(QLatin1String("first")).toInteger(a.value(QLatin1String("last")).toInteger());
@@ -132,6 +137,8 @@ QJsonValue products(Resolver& r, const Selection& f)
     for (qsizetype i = std::max<qsizetype>(from, 0); i < d.productOrder.size(); ++i) {
         const Product& p = d.products.find(d.productOrder[i]).value();
         if (!statuses.isEmpty() && !statuses.contains(p.status))
+            continue;
+        if ((!titleTerm.isEmpty() && !p.title.contains(titleTerm, Qt::CaseInsensitive)) || !d.listed(p.id))
             continue;
         if (page.size() == first) {
             more = true;

@@ -10,7 +10,7 @@ namespace ravelin::fakes {
 
 namespace {
 
-ScriptedReply failure(int code, const char* message)
+ScriptedReply storageFailure(int code, const char* message)
 {
     return ScriptedReply::json(code,
         QJsonDocument(QJsonObject{{QStringLiteral("error"),
@@ -71,7 +71,7 @@ ScriptedReply FakeStorage::handle(const ReceivedRequest& request)
     const QString prefix = QStringLiteral("/v0/b/%1/o").arg(bucket_);
     const QString encodedPath = request.url().path(QUrl::FullyEncoded);
     if (!encodedPath.startsWith(prefix))
-        return failure(404, "Not Found.");
+        return storageFailure(404, "Not Found.");
     const QUrlQuery query(request.url());
     const QByteArray authorization = request.header("Authorization");
     const bool signedIn = authorization.startsWith("Firebase ")
@@ -79,9 +79,9 @@ ScriptedReply FakeStorage::handle(const ReceivedRequest& request)
 
     if (encodedPath == prefix) {
         if (request.method != "POST")
-            return failure(405, "Method not allowed.");
+            return storageFailure(405, "Method not allowed.");
         if (!signedIn)
-            return failure(403, "Permission denied. Could not perform this operation");
+            return storageFailure(403, "Permission denied. Could not perform this operation");
         return upload(request);
     }
     const QString path = QUrl::fromPercentEncoding(encodedPath.mid(prefix.size() + 1).toLatin1());
@@ -89,9 +89,9 @@ ScriptedReply FakeStorage::handle(const ReceivedRequest& request)
     const bool byToken = query.queryItemValue(QStringLiteral("alt")) == u"media" && it != objects_.constEnd()
         && query.queryItemValue(QStringLiteral("token")) == it->token;
     if (!signedIn && !byToken)
-        return failure(403, "Permission denied. Could not perform this operation");
+        return storageFailure(403, "Permission denied. Could not perform this operation");
     if (it == objects_.constEnd())
-        return failure(404, "Not Found.");
+        return storageFailure(404, "Not Found.");
     if (request.method == "DELETE") {
         objects_.remove(path);
         ScriptedReply gone;
@@ -112,7 +112,7 @@ ScriptedReply FakeStorage::upload(const ReceivedRequest& request)
     const QByteArray type = request.header("Content-Type");
     const qsizetype b = type.indexOf("boundary=");
     if (request.header("X-Goog-Upload-Protocol") != "multipart" || !type.startsWith("multipart/related") || b < 0)
-        return failure(400, "Invalid request. Expected a multipart upload.");
+        return storageFailure(400, "Invalid request. Expected a multipart upload.");
     // The boundary may be quoted and followed by further parameters.
     QByteArray boundary = type.mid(b + 9);
     if (const qsizetype end = boundary.indexOf(';'); end >= 0)
@@ -122,11 +122,11 @@ ScriptedReply FakeStorage::upload(const ReceivedRequest& request)
         boundary = boundary.mid(1, boundary.size() - 2);
     const auto parts = partsOf(request.body, boundary);
     if (parts.size() != 2)
-        return failure(400, "Invalid request. A multipart upload has metadata and data.");
+        return storageFailure(400, "Invalid request. A multipart upload has metadata and data.");
     const QJsonObject metadata = QJsonDocument::fromJson(parts[0].second).object();
     const QString name = QUrlQuery(request.url()).queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
     if (name.isEmpty() || metadata.value(QStringLiteral("name")).toString() != name)
-        return failure(400, "Invalid request. The object name is missing or differs from the metadata.");
+        return storageFailure(400, "Invalid request. The object name is missing or differs from the metadata.");
     Object object{parts[1].second, metadata.value(QStringLiteral("contentType")).toString(),
         metadata.value(QStringLiteral("contentDisposition")).toString(),
         QUuid::createUuid().toString(QUuid::WithoutBraces)};

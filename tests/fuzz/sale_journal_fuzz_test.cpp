@@ -1,5 +1,6 @@
 #include "models/pos/sale_journal.h"
 
+#include "models/operation_entry.h"
 #include "platform/error.h"
 
 #include <QtConcurrent>
@@ -46,7 +47,7 @@ SaleJournal partWay()
 // splicing bytes: each reads or fails with the journal's error, nothing else.
 TEST(SaleJournal, MutatedJournalsReadOrFailButNeverCrash)
 {
-    const QByteArray good = partWay().toBytes();
+    const QByteArray good = partWay().toEntry().toBytes();
     constexpr int kInputs = 12'000'000;
     constexpr int kSlices = 64;
     std::atomic<int> read{0};
@@ -68,7 +69,7 @@ TEST(SaleJournal, MutatedJournalsReadOrFailButNeverCrash)
                 }
             }
             try {
-                SaleJournal::fromBytes(bytes);
+                SaleJournal::fromEntry(OperationEntry::fromBytes(bytes));
                 ++read;
             } catch (const Error&) {
             } catch (...) {

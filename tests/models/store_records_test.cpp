@@ -16,6 +16,7 @@
 #include "models/suppliers/supplier_parsing_template.h"
 #include "models/suppliers/supplier_product.h"
 #include "models/accounting/vat_return.h"
+#include "models/stored_fields.h"
 #include "platform/error.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 
@@ -40,6 +41,7 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
 {
     Invoice invoice{
         "i1", InvoiceType::expenseReceipt, "", "Acme", "p1", BankCategory::rent, "o1", "INV-7", kDay, kLater, 120.5};
+    invoice.createdAt = kLater;
     BankStatement statement{"s1", kLater, "Lloyds", BankFileFormat::ofx, kDay, kLater, -12.5, 0.0, 45};
     BankLedgerEntry entry{"l1", kDay, "Card Payment", -12.5, "FIT1", "s1", BankCategory::cashDeposit};
     BankCategoryRule rule{"r1", "tesco", RuleMatchType::regex, BankCategory::other, "c1", "u1", "p1", kLater, false};
@@ -110,7 +112,6 @@ TEST(StoreRecords, EveryFieldSurvivesTheStoredForm)
 
 TEST(StoreRecords, MissingFieldsTakeTheirDefaults)
 {
-    EXPECT_EQ(Invoice::fromMap({}), Invoice());
     EXPECT_EQ(BankAccountConfig::fromMap({}).fiscalYearStartMonth, 4);
     EXPECT_TRUE(BankCategoryRule::fromMap({}).active);
     EXPECT_EQ(BankCategoryRule::fromMap({}).categoryId, BankCategory::uncategorised);
@@ -130,8 +131,10 @@ TEST(StoreRecords, UnknownNamesReadAsEachRecordSays)
     const QVariantMap unknown{{"invoiceType", "bill"}, {"expenseCategory", "retired"}, {"category", "retired"},
         {"categoryId", "retired"}, {"frequency", "daily"}, {"status", "lost"}, {"matchType", "fuzzy"}, {"group", "odd"},
         {"fileFormat", "qif"}, {"mode", "word"}, {"type", "refund"}};
-    EXPECT_EQ(Invoice::fromMap(unknown).invoiceType, InvoiceType::supplierInvoice);
-    EXPECT_EQ(Invoice::fromMap(unknown).expenseCategory, BankCategory::other);
+    QVariantMap unknownInvoice = unknown;
+    unknownInvoice.insert(QVariantMap{{"id", "i1"}, {"supplierName", "Acme"}, {"invoiceDate", "2026-03-05"}, {"invoiceAmount", 1}});
+    EXPECT_EQ(Invoice::fromMap(unknownInvoice).invoiceType, InvoiceType::supplierInvoice);
+    EXPECT_EQ(Invoice::fromMap(unknownInvoice).expenseCategory, BankCategory::other);
     EXPECT_EQ(RecurringCost::fromMap(unknown).category, std::nullopt);
     EXPECT_EQ(RecurringCost::fromMap(unknown).frequency, CostFrequency::monthly);
     EXPECT_EQ(BankCategoryRule::fromMap(unknown).categoryId, BankCategory::uncategorised);
@@ -189,9 +192,30 @@ TEST(StoreRecords, DatesAreLocalTextWithMilliseconds)
     }
 }
 
+TEST(StoreRecords, TheStoredFormOfATimeIsReadBackAsLocalTime)
+{
+    EXPECT_EQ(stored::isoText(QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9, 42), Qt::UTC)), "2025-07-04T14:05:09.042");
+    const struct {
+        const char* text;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        {"2025-07-04T13:05:09.042", QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9, 42))},
+        {"2025-10-26T00:00:00.000", QDateTime(QDate(2025, 10, 26), QTime(0, 0))},
+        {"2025-07-04T13:05:09", QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9))},
+        {"2025-07-04T13:05:09.042Z", QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9, 42), Qt::UTC)},
+        {"2025-02-30T00:00:00.000", std::nullopt},
+        {"abcd-07-04T13:05:09.042", std::nullopt},
+        {"2025-07-04T13:05:09.04x", std::nullopt},
+        {"yesterday", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stored::isoTime(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
 TEST(StoreRecords, OptionalFieldsAreLeftOutUnlessSet)
 {
-    EXPECT_EQ(Invoice{"i1"}.toMap().keys(), (QStringList{"id", "invoiceAmount", "invoiceDate", "supplierName"}));
+    EXPECT_EQ(Invoice{"i1"}.toMap().keys(),
+        (QStringList{"createdAt", "currency", "id", "invoiceAmount", "invoiceDate", "status", "supplierName"}));
     Invoice numbered{"i1"};
     numbered.invoiceNumber = "";
     EXPECT_TRUE(numbered.toMap().contains("invoiceNumber")); // an empty text counts as set

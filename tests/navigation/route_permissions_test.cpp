@@ -1,7 +1,7 @@
-#include "app/area_list.h"
 #include "navigation/route_table.h"
 #include "navigation/router_redirect.h"
 #include "providers/area_registry.h"
+#include "registry/application_areas.h"
 
 #include <QSet>
 
@@ -17,7 +17,7 @@ QSet<QString> keys(const QStringList& list) { return QSet<QString>(list.begin(),
 // The application's routes.
 const RouteTable& routes()
 {
-    static const std::shared_ptr<const AreaRegistry> areas = app::applicationAreas();
+    static const std::shared_ptr<const AreaRegistry> areas = applicationAreas();
     return areas->routes();
 }
 

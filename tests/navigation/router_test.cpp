@@ -1,8 +1,8 @@
-#include "app/area_list.h"
 #include "navigation/route_table.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
+#include "registry/application_areas.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +13,7 @@ using namespace ravelin::navigation;
 
 namespace {
 
-std::shared_ptr<const RouteTable> applicationRoutes() { return routeTableOf(app::applicationAreas()); }
+std::shared_ptr<const RouteTable> applicationRoutes() { return routeTableOf(applicationAreas()); }
 
 struct Row {
     const char* name;

@@ -19,7 +19,7 @@ using ravelin::test::await;
 
 namespace {
 
-mode_t modeOf(const QString& path)
+mode_t backupModeOf(const QString& path)
 {
     struct stat info {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
@@ -63,8 +63,8 @@ TEST_F(StoreBackupsTest, OneCopyADayOfTheStoreInUseTheNewestSevenKeptOwnerOnly)
     const auto first = backups.backUpIfDue(day(1));
     ASSERT_TRUE(first);
     EXPECT_EQ(QFileInfo(first->path).fileName(), "document_store-20250601T100000.sqlite");
-    EXPECT_EQ(modeOf(first->path), 0600u);
-    EXPECT_EQ(modeOf(backups.folder()), 0700u);
+    EXPECT_EQ(backupModeOf(first->path), 0600u);
+    EXPECT_EQ(backupModeOf(backups.folder()), 0700u);
     EXPECT_EQ(backups.backUpIfDue(day(1, 18)), std::nullopt) << "one a day";
 
     fill(store, "b", 1);
@@ -134,7 +134,7 @@ TEST_F(StoreBackupsTest, DamageIsFoundOnAnyPageAndTheNewestSoundBackupIsChosen)
     }
     ASSERT_TRUE(QFile::remove(storeFile));
     backups.restore(*sound);
-    EXPECT_EQ(modeOf(storeFile), 0600u);
+    EXPECT_EQ(backupModeOf(storeFile), 0600u);
     EXPECT_EQ(databaseDamage(storeFile), std::nullopt);
     LocalDocumentStore restored(storeFile);
     EXPECT_EQ(await(restored.get(Query("stores/s/items"))).documents.size(), 60);

@@ -103,8 +103,7 @@ TEST_F(Fixture, SettingSundayOpenUsesItsDefaultTimesAndStoresOnlyThatField)
 
     state::ProviderContainer again{{state::overrideWithValue(preferencesProvider, prefs)}};
     again.read(shopHoursConfigProvider);
-    processFor(5);
-    EXPECT_TRUE(again.read(shopHoursConfigProvider).days.value(7).isOpen);
+    EXPECT_EVENTUALLY_TRUE(again.read(shopHoursConfigProvider).days.value(7).isOpen);
 }
 
 } // namespace

@@ -207,8 +207,7 @@ TEST_F(SettingsFixture, AValueSetBeforeTheLoadIsNotOverwritten)
 {
     prefs->setInt("loyalty_earn_rate", 3);
     container->notifier(loyaltyEarnRateProvider).set(5);
-    processFor(5);
-    EXPECT_EQ(container->read(loyaltyEarnRateProvider), 5);
+    EXPECT_EVENTUALLY_EQ(container->read(loyaltyEarnRateProvider), 5);
 }
 
 } // namespace

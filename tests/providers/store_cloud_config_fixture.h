@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/area_list.h"
 #include "fakes/fake_firestore.h"
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
@@ -10,6 +9,7 @@
 #include "platform/preferences.h"
 #include "providers/area_registry.h"
 #include "providers/store_cloud_config_notifier.h"
+#include "registry/application_areas.h"
 #include "state/provider_container.h"
 
 #include <QTemporaryDir>
@@ -29,7 +29,7 @@ struct MirrorDevice {
     // without openTabPrefs its box "tab_prefs" stays closed, as after a failed open.
     MirrorDevice(const QString& folder, const QString& storeFile, const QString& filesFolder,
         std::shared_ptr<platform::DocumentStore> documents = nullptr, bool openTabPrefs = true,
-        std::shared_ptr<const AreaRegistry> areas = app::applicationAreas());
+        std::shared_ptr<const AreaRegistry> areas = applicationLogic());
 
     StoreCloudConfigNotifier& mirror() const;
     platform::Box tabs() { return boxes.box(QStringLiteral("tab_prefs")); }
@@ -89,7 +89,7 @@ protected:
     void writeDocument(const QVariantMap& data);
 
     // The areas of the devices made from now on: the application's.
-    std::shared_ptr<const AreaRegistry> areas = app::applicationAreas();
+    std::shared_ptr<const AreaRegistry> areas = applicationLogic();
 
     QTemporaryDir dir;
     std::unique_ptr<fakes::FakeFirestore> cloud;

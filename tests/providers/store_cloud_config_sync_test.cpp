@@ -14,6 +14,7 @@
 #include "providers/sales/sales_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/lookup/prices_api_key_provider.h"
+#include "providers/area_registry.h"
 #include "providers/area_settings.h"
 #include "providers/people/shop_hours_provider.h"
 #include "providers/store_cloud_config_fields.h"
@@ -29,7 +30,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-std::optional<QString> secret(MirrorDevice& device, const QString& key) { return await(device.secrets->read(key)); }
+std::optional<QString> syncedSecret(MirrorDevice& device, const QString& key) { return await(device.secrets->read(key)); }
 
 // A value of the row's kind other than its default, as its holder keeps it (a text
 // through its normaliser: the paper size, for one, keeps only "A4" or "A5").
@@ -57,7 +58,7 @@ QVariant changedValue(const AreaSettings& settings, const SettingRow& row)
 QVariant copyOf(MirrorDevice& d, const SettingRow& row)
 {
     if (row.copy == DeviceCopy::SecureStore)
-        return secret(d, row.key).value_or(QString());
+        return syncedSecret(d, row.key).value_or(QString());
     return preferenceValue(*d.prefs, row).value_or(QVariant());
 }
 
@@ -80,7 +81,7 @@ std::optional<AppCredentials> credentials(MirrorDevice& d)
 
 TEST(SettingsTable, OnlyThePushedRowsNameAFieldForASingleSetting)
 {
-    const auto areas = app::applicationAreas();
+    const auto areas = applicationLogic();
     const SettingsTable table = areas->settings().table();
     EXPECT_EQ(pushedField(table, u"stripe_fee_percent"), QLatin1String("stripeFeePercent"));
     EXPECT_EQ(pushedField(table, u"sales_monitor_interval"), std::nullopt);
@@ -156,8 +157,8 @@ TEST_F(TwoDevicesOnTheCloud, TheHoldersOfSharedSettingsPushAndShowWhatAnotherDev
             }},
         {"online-store app",
             [&] {
-                return secret(*b, "shopify_oauth_client_id") == "client-id"
-                    && secret(*b, "shopify_oauth_client_secret") == "client-secret";
+                return syncedSecret(*b, "shopify_oauth_client_id") == "client-id"
+                    && syncedSecret(*b, "shopify_oauth_client_secret") == "client-secret";
             }},
         {"branding",
             [&] {
@@ -187,7 +188,7 @@ void registerCellarArea(AreaRegistry& registry) { registry.settings().add<cellar
 TEST_F(TwoDevices, ARowAddedToTheTableIsStoredPushedAndPulled)
 {
     auto withCellar = std::make_shared<AreaRegistry>();
-    app::registerAllAreas(*withCellar);
+    registerAllAreaLogic(*withCellar);
     registerCellarArea(*withCellar);
     areas = withCellar;
     auto c = signedInDevice("till-c");
@@ -242,7 +243,7 @@ TEST_F(TwoDevicesOnTheCloud, ClearingATextOnOneDeviceKeepsItOnTheOthers)
     await(a->container->notifier(configProvider).saveAnthropicKey("sk-ant-key"));
     a->container->notifier(shopLocationIdProvider).set(QString("shop-loc"));
     ASSERT_TRUE(processUntil([&] { return b->prefs->getString("shop_location_id") == "shop-loc"; }));
-    ASSERT_TRUE(processUntil([&] { return secret(*b, "anthropic_api_key") == "sk-ant-key"; }));
+    ASSERT_TRUE(processUntil([&] { return syncedSecret(*b, "anthropic_api_key") == "sk-ant-key"; }));
 
     await(a->container->notifier(configProvider).saveAnthropicKey(""));
     a->container->notifier(shopLocationIdProvider).set(std::nullopt);
@@ -253,7 +254,7 @@ TEST_F(TwoDevicesOnTheCloud, ClearingATextOnOneDeviceKeepsItOnTheOthers)
     EXPECT_EQ(document(secretsPath()).value("anthropicApiKey"), QString());
     EXPECT_TRUE(platform::isNullValue(doc.value("shopLocationId")));
     EXPECT_TRUE(doc.contains("shopLocationId"));
-    EXPECT_EQ(secret(*b, "anthropic_api_key"), "sk-ant-key");
+    EXPECT_EQ(syncedSecret(*b, "anthropic_api_key"), "sk-ant-key");
     EXPECT_EQ(b->settled(shopLocationIdProvider), std::optional<QString>("shop-loc"));
 }
 

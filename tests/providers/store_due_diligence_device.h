@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/area_list.h"
 #include "fakes/fake_awrs_register.h"
 #include "fakes/fake_check_functions.h"
 #include "fakes/fake_sign_in.h"
@@ -17,6 +16,7 @@
 #include "providers/suppliers/due_diligence_service_providers.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
+#include "registry/application_areas.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "support/cloud/cloud_test_support.h"
 #include "support/core/second_device.h"
@@ -87,7 +87,7 @@ struct DueDiligenceDevice : StoreFixture {
         await(cloudAuth->signIn(u"manager@kestrel.example"_s, u"secret-1"_s));
         bucket.setTokenCheck([this](const QString& token) { return storageAccepts && token == u"id-token-1"_s; });
 
-        areas = app::applicationAreas();
+        areas = applicationLogic();
         configure();
         AwrsServiceOptions awrs;
         awrs.registerHost = registry->baseUrl();
@@ -126,7 +126,7 @@ struct DueDiligenceDevice : StoreFixture {
         platform::LocalDocumentStoreOptions options;
         options.pollInterval = std::chrono::milliseconds(150);
         std::vector<state::ProviderOverride> extra{state::overrideWithValue(listenerStoreIdProvider, kStoreId),
-            state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+            state::overrideWithValue(areaRegistryProvider, applicationLogic()),
             state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
                 std::make_shared<platform::EmbeddedAuthService>(dir.filePath(QStringLiteral("auth.sqlite")), deviceId))};
         if (sameServices) {

@@ -1,17 +1,17 @@
-#include "app/area_list.h"
+#include "providers/accounting/hmrc_config_provider.h"
+#include "providers/accounting/vat_returns_provider.h"
+#include "providers/full_data_sync.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/capital_providers.h"
-#include "providers/full_data_sync.h"
-#include "providers/accounting/hmrc_config_provider.h"
 #include "providers/payables/invoices_provider.h"
 #include "providers/payables/loans_provider.h"
 #include "providers/payables/planned_payments_provider.h"
 #include "providers/payables/recurring_costs_provider.h"
+#include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
-#include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
-#include "providers/accounting/vat_returns_provider.h"
+#include "registry/application_areas.h"
 
 using namespace ravelin;
 using ravelin::test::await;
@@ -21,7 +21,7 @@ using ravelin::test::processUntil;
 namespace {
 
 struct StoreListsTest : test::StoreFixture {
-    StoreListsTest() { areas = app::applicationAreas(); }
+    StoreListsTest() { areas = applicationLogic(); }
 
     // One stored document for each of the lists and settings of the full data sync.
     void seedEveryList()
@@ -155,7 +155,7 @@ TEST_F(StoreListsTest, ALiveListStartedBeforeSignOutIsStoppedAfterIt)
     start();
     signIn();
     const QString day = "2026-03-05T00:00:00.000";
-    await(store->set(path("invoices/i1"), {{"id", "i1"}, {"supplierName", "Acme"}, {"invoiceDate", day}}));
+    await(store->set(path("invoices/i1"), {{"id", "i1"}, {"supplierName", "Acme"}, {"invoiceDate", day}, {"invoiceAmount", 10.0}}));
     std::vector<qsizetype> counts;
     auto sub = container->listen(
         invoicesProvider, [&](const auto&, const QList<Invoice>& next) { counts.push_back(next.size()); });
@@ -164,7 +164,7 @@ TEST_F(StoreListsTest, ALiveListStartedBeforeSignOutIsStoppedAfterIt)
     signOut();
     EXPECT_TRUE(container->read(invoicesProvider).isEmpty());
     counts.clear();
-    await(store->set(path("invoices/i2"), {{"id", "i2"}, {"supplierName", "Acme"}, {"invoiceDate", day}}));
+    await(store->set(path("invoices/i2"), {{"id", "i2"}, {"supplierName", "Acme"}, {"invoiceDate", day}, {"invoiceAmount", 10.0}}));
     processFor(600);
     EXPECT_TRUE(counts.empty());
 

@@ -1,6 +1,6 @@
-#include "app/area_list.h"
 #include "providers/area_registry.h"
 #include "providers/area_repositories.h"
+#include "registry/application_areas.h"
 #include "repositories/firestore_repository.h"
 #include "support/cloud/cloud_test_support.h"
 #include "support/wait.h"
@@ -23,7 +23,7 @@ TEST(RepositoryQueries, TheProjectsIndexesServeEveryQueryTheRepositoriesMake)
     const auto fake = makeFakeFirestore(dir.path());
     const auto store = std::make_shared<platform::FirestoreRestStore>(
         fastOptions(fake->baseUrl()), testNetwork(), signedOut());
-    const auto repositories = app::applicationAreas()->repositories().buildEach(store, u"s1"_s);
+    const auto repositories = applicationLogic()->repositories().buildEach(store, u"s1"_s);
     ASSERT_FALSE(repositories.empty());
     for (const auto& repository : repositories) {
         for (const RepositoryQuery& query : repository->queries()) {

@@ -21,6 +21,8 @@ public:
 
     explicit RefusingStore(std::shared_ptr<platform::DocumentStore> own) : own_(std::move(own)) {}
     void refuse(QString fragment, int skip = 0, int times = 1) { rules_.append({std::move(fragment), skip, times}); }
+    // Refuses nothing from now on.
+    void clearRules() { rules_.clear(); }
 
     QString databaseId() const override { return own_->databaseId(); }
     bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }

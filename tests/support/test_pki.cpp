@@ -27,7 +27,7 @@ QByteArray readAll(const QString& path)
     return file.readAll();
 }
 
-void write(const QString& path, const QByteArray& text)
+void writePkiFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
@@ -74,7 +74,7 @@ void TestPki::make()
     run(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "3",
                      "-subj", "/CN=Ravelin Test Authority", "-addext", "basicConstraints=critical,CA:TRUE",
                      "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-    write(QDir(dir_.path()).filePath("server.ext"),
+    writePkiFile(QDir(dir_.path()).filePath("server.ext"),
         "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n");
     run(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
                      "/CN=127.0.0.1"});
@@ -115,7 +115,7 @@ TestPki::Signer TestPki::codeSigner(const QString& commonName, bool selfSigned)
                          "extendedKeyUsage=codeSigning", "-addext", "keyUsage=critical,digitalSignature"});
         return signer;
     }
-    write(dir.filePath(stem + ".ext"),
+    writePkiFile(dir.filePath(stem + ".ext"),
         "extendedKeyUsage=codeSigning\nkeyUsage=critical,digitalSignature\nbasicConstraints=CA:FALSE\n");
     run(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", signer.keyFile, "-out", stem + ".csr", "-subj",
                      subject});

@@ -17,7 +17,9 @@ namespace ravelin::test {
 // Runs the event loop until the condition holds or the time is up; true when it held.
 bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
-// Runs the event loop for a while, so queued work and timers can run.
+// Runs the event loop for a while, so queued work and timers can run: for a check that
+// something does not happen. A check of what does happen waits for it (processUntil, or
+// the checks below).
 void processFor(int ms);
 
 namespace detail {
@@ -62,3 +64,19 @@ inline void await(QCoro::Task<>&& task, int timeoutMs = 30000)
 }
 
 } // namespace ravelin::test
+
+// Checks of what a queued event, a timer or a reply brings about: each runs the event loop
+// until its check holds or processUntil's time is up, then checks, and reports, as the
+// GoogleTest check of its name does (a message can be streamed after it).
+#define RAVELIN_EVENTUALLY(holds, check) \
+    if (::ravelin::test::processUntil([&] { return bool(holds); }); false) { \
+    } else \
+        check
+#define EXPECT_EVENTUALLY_TRUE(condition) RAVELIN_EVENTUALLY((condition), EXPECT_TRUE(condition))
+#define ASSERT_EVENTUALLY_TRUE(condition) RAVELIN_EVENTUALLY((condition), ASSERT_TRUE(condition))
+#define EXPECT_EVENTUALLY_FALSE(condition) RAVELIN_EVENTUALLY(!(condition), EXPECT_FALSE(condition))
+#define ASSERT_EVENTUALLY_FALSE(condition) RAVELIN_EVENTUALLY(!(condition), ASSERT_FALSE(condition))
+#define EXPECT_EVENTUALLY_EQ(actual, expected) RAVELIN_EVENTUALLY((actual) == (expected), EXPECT_EQ(actual, expected))
+#define ASSERT_EVENTUALLY_EQ(actual, expected) RAVELIN_EVENTUALLY((actual) == (expected), ASSERT_EQ(actual, expected))
+#define EXPECT_EVENTUALLY_NE(actual, other) RAVELIN_EVENTUALLY((actual) != (other), EXPECT_NE(actual, other))
+#define ASSERT_EVENTUALLY_NE(actual, other) RAVELIN_EVENTUALLY((actual) != (other), ASSERT_NE(actual, other))

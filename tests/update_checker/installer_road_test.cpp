@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kStable = QStringLiteral("releases/ravelin/version.json");
+const QString kRoadManifest = QStringLiteral("releases/ravelin/version.json");
 const QString kInstaller = QStringLiteral("installers/ravelin-setup-1.5.0.exe");
 const QString kMaker = QStringLiteral("Quenby Test Signer");
 
@@ -107,7 +107,7 @@ protected:
     // A service that has found release 1.5.0 build 50 with the installer address given.
     std::unique_ptr<UpdateService> offering(const QString& installerUrl)
     {
-        host_->publishJson(kStable,
+        host_->publishJson(kRoadManifest,
             QStringLiteral(R"({"version":"1.5.0","windowsBuildNumber":50,"windowsInstallerUrl":"%1"})")
                 .arg(installerUrl)
                 .toUtf8());

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kStable = QStringLiteral("releases/ravelin/version.json");
+const QString kStableManifest = QStringLiteral("releases/ravelin/version.json");
 const QString kTest = QStringLiteral("releases/ravelin/test/version.json");
 
 class UpdateServiceTest : public ::testing::Test {
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(UpdateServiceTest, ANewerStableReleaseIsAnnouncedFromTheReleaseBucket)
 {
-    host_->publishJson(kStable, manifest("1.4.2", 41, 41));
+    host_->publishJson(kStableManifest, manifest("1.4.2", 41, 41));
     auto updates = service();
     test::await(updates->init(config()));
     EXPECT_EQ(updates->state().status, UpdateStatus::windowsUpdate);
@@ -81,7 +81,7 @@ TEST_F(UpdateServiceTest, ANewerStableReleaseIsAnnouncedFromTheReleaseBucket)
     EXPECT_EQ(updates->state().latest->windowsBuildNumber, 41);
     EXPECT_FALSE(updates->state().canInstall);
     // Without the opt-in only the stable manifest is read.
-    EXPECT_EQ(host_->requestedObjects(), QStringList{kStable});
+    EXPECT_EQ(host_->requestedObjects(), QStringList{kStableManifest});
     ASSERT_EQ(host_->received().size(), 1);
     EXPECT_TRUE(host_->received()[0].target.contains("releases%2Fravelin%2Fversion.json?alt=media"));
 }
@@ -107,16 +107,16 @@ TEST_F(UpdateServiceTest, AManifestThatCannotBeReadChangesNothing)
     };
     for (const Row& row : rows) {
         auto fresh = service({"1.4.2", 40}, true, row.timeout);
-        host_->publish(kStable, row.reply);
+        host_->publish(kStableManifest, row.reply);
         test::await(fresh->init(config()));
         EXPECT_EQ(fresh->state(), UpdateState{}) << row.name;
 
         auto known = service({"1.4.2", 40}, true, row.timeout);
-        host_->publishJson(kStable, manifest("1.4.2", 41));
+        host_->publishJson(kStableManifest, manifest("1.4.2", 41));
         test::await(known->init(config()));
         const UpdateState before = known->state();
         ASSERT_EQ(before.status, UpdateStatus::windowsUpdate);
-        host_->publish(kStable, row.reply);
+        host_->publish(kStableManifest, row.reply);
         test::await(known->check());
         EXPECT_EQ(known->state(), before) << row.name;
     }
@@ -124,7 +124,7 @@ TEST_F(UpdateServiceTest, AManifestThatCannotBeReadChangesNothing)
 
 TEST_F(UpdateServiceTest, AHostTheConfigurationDoesNotTrustIsNotRead)
 {
-    host_->publishJson(kStable, manifest("1.4.2", 41));
+    host_->publishJson(kStableManifest, manifest("1.4.2", 41));
     auto updates = service({"1.4.2", 40}, false);
     test::await(updates->init(config()));
     EXPECT_FALSE(updates->state().latest);
@@ -132,7 +132,7 @@ TEST_F(UpdateServiceTest, AHostTheConfigurationDoesNotTrustIsNotRead)
 
 TEST_F(UpdateServiceTest, ATestReleaseIsTakenOnlyWithTheOptInAndWhenStrictlyNewer)
 {
-    host_->publishJson(kStable, manifest("1.4.2", 40));
+    host_->publishJson(kStableManifest, manifest("1.4.2", 40));
     host_->publishJson(kTest, manifest("1.4.2", 40));
     auto updates = service();
     test::await(updates->init(config()));
@@ -140,7 +140,7 @@ TEST_F(UpdateServiceTest, ATestReleaseIsTakenOnlyWithTheOptInAndWhenStrictlyNewe
 
     // An equal test release: the stable one stays.
     test::await(updates->setTestBuildsEnabled(true));
-    EXPECT_EQ(host_->requestedObjects().mid(1), (QStringList{kStable, kTest}));
+    EXPECT_EQ(host_->requestedObjects().mid(1), (QStringList{kStableManifest, kTest}));
     EXPECT_EQ(updates->state().status, UpdateStatus::upToDate);
     EXPECT_EQ(preferences_->getBool(UpdateService::kTestBuildsKey), true);
 
@@ -163,7 +163,7 @@ TEST_F(UpdateServiceTest, ATestReleaseIsTakenOnlyWithTheOptInAndWhenStrictlyNewe
 
 TEST_F(UpdateServiceTest, OnlyTheNewestCheckSetsTheValues)
 {
-    host_->publishJson(kStable, manifest("1.4.2", 40));
+    host_->publishJson(kStableManifest, manifest("1.4.2", 40));
     fakes::ScriptedReply slowTest = fakes::ScriptedReply::json(200, manifest("1.4.2", 41));
     slowTest.delayMs = 300;
     host_->publish(kTest, slowTest);
@@ -191,7 +191,7 @@ TEST_F(UpdateServiceTest, AnUpdateNeedsReleaseInformationAndAnInstallerAddress)
     test::await(updates->performUpdate());
     EXPECT_EQ(updates->state().error, UpdateService::kNoReleaseYet);
 
-    host_->publishJson(kStable, manifest("1.4.2", 41));
+    host_->publishJson(kStableManifest, manifest("1.4.2", 41));
     test::await(updates->init(config()));
     // No signature checker here: nothing is downloaded, and no error is made up.
     test::await(updates->performUpdate());
@@ -208,12 +208,12 @@ TEST_F(UpdateServiceTest, TheContainerFollowsTheServiceItWasHanded)
     auto watch = container.listen(isTestBuildProvider, [&](const auto&, const bool& now) { badge = now; }, true);
     EXPECT_FALSE(badge);
 
-    host_->publishJson(kStable, manifest("1.4.2", 40));
+    host_->publishJson(kStableManifest, manifest("1.4.2", 40));
     test::await(updates->init(config()));
     EXPECT_TRUE(badge);
     EXPECT_EQ(container.read(updateStateProvider), updates->state());
 
-    host_->publishJson(kStable, manifest("1.4.2", 41));
+    host_->publishJson(kStableManifest, manifest("1.4.2", 41));
     test::await(updates->check());
     EXPECT_FALSE(badge);
 }

@@ -79,11 +79,11 @@ TEST(PdfPrinting, TheDialogProposesA4WithTwoCentimetreMarginsAndCompletesWhenClo
 {
     QWidget parent;
     parent.show();
-    auto task = ui::printPdf(twoPages(), &parent);
+    auto task = ui::printPdf(twoPages(), &parent, "receipt_1001.pdf");
     QPrintDialog* dialog = nullptr;
     ASSERT_TRUE(processUntil([&] { return (dialog = parent.findChild<QPrintDialog*>()) && dialog->isVisible(); }));
     QPrinter* printer = dialog->printer();
-    EXPECT_EQ(printer->docName(), QStringLiteral("Document"));
+    EXPECT_EQ(printer->docName(), QStringLiteral("receipt_1001")) << "named as the file it is saved under";
     const QPageLayout layout = printer->pageLayout();
     EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
     EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
@@ -98,7 +98,7 @@ TEST(PdfPrinting, ClosingTheParentEndsTheWait)
 {
     auto parent = std::make_unique<QWidget>();
     parent->show();
-    auto task = ui::printPdf(twoPages(), parent.get());
+    auto task = ui::printPdf(twoPages(), parent.get(), "picking_list.pdf");
     ASSERT_TRUE(processUntil([&] { return parent->findChild<QPrintDialog*>() != nullptr; }));
     parent.reset();
     await(std::move(task));

@@ -6,7 +6,7 @@
 namespace ravelin {
 
 namespace {
-QString requiredText(const QVariantMap& map, const QString& name)
+QString requiredUserText(const QVariantMap& map, const QString& name)
 {
     const QVariant value = map.value(name);
     if (value.metaType() != QMetaType::fromType<QString>())
@@ -37,11 +37,11 @@ QVariantMap AppUser::toMap() const
 AppUser AppUser::fromMap(const QVariantMap& map)
 {
     AppUser user;
-    user.id = requiredText(map, kId);
-    user.name = requiredText(map, kName);
-    user.pinHash = requiredText(map, kPinHash);
-    user.roleId = requiredText(map, kRoleId);
-    const QString stamp = requiredText(map, kLastUpdated);
+    user.id = requiredUserText(map, kId);
+    user.name = requiredUserText(map, kName);
+    user.pinHash = requiredUserText(map, kPinHash);
+    user.roleId = requiredUserText(map, kRoleId);
+    const QString stamp = requiredUserText(map, kLastUpdated);
     user.lastUpdated = QDateTime::fromString(stamp, Qt::ISODateWithMs);
     if (!user.lastUpdated.isValid())
         throw Error(QStringLiteral("The staff user \"%1\" has an unreadable \"lastUpdated\".").arg(user.name));

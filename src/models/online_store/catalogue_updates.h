@@ -37,6 +37,16 @@ struct StockLevelUpdate {
     bool operator==(const StockLevelUpdate&) const = default;
 };
 
+// Units taken from (negative) or added to a variant's available stock at a location, as
+// a sale made on this device took them.
+struct VariantStockDelta {
+    QString variantId;
+    QString locationId;
+    qint64 delta = 0;
+
+    bool operator==(const VariantStockDelta&) const = default;
+};
+
 // A price change applied to the cached catalogue after a write elsewhere.
 struct PricePatch {
     QString variantId;

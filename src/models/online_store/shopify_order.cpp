@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/whole_number.h"
+#include "utils/exact_decimal.h"
 
 #include <QJsonArray>
 
@@ -141,6 +142,14 @@ double poundsOf(const std::optional<QString>& text)
     bool ok = false;
     const double value = text->toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;
+}
+
+qint64 penceOf(const std::optional<QString>& text)
+{
+    if (!text)
+        return 0;
+    const std::optional<ExactDecimal> amount = readExactDecimal(*text);
+    return amount ? amount->scaledTo(2) : 0;
 }
 
 double OrderLineItem::grossLineValue() const { return poundsOf(price) * static_cast<double>(quantity); }

@@ -13,6 +13,9 @@ namespace ravelin {
 
 // Pounds from a money text of the online store; absent or unreadable text is 0.
 double poundsOf(const std::optional<QString>& text);
+// Whole pence from a money text of the online store, read exactly from its decimals
+// (half a penny rounds away from zero); absent or unreadable text is 0.
+qint64 penceOf(const std::optional<QString>& text);
 
 // One line of an online-store order. A custom line (no variant) has no sku, price or
 // variant id.

@@ -2,6 +2,8 @@
 
 #include "models/stored_fields.h"
 
+#include <algorithm>
+
 namespace ravelin {
 
 namespace {
@@ -78,6 +80,15 @@ BankAccountConfig BankAccountConfig::fromMap(const QVariantMap& map)
     config.retainedEarningsOpeningBalance = stored::optionalPounds(map, kRetainedEarningsOpeningBalance);
     config.overdraftLimit = stored::optionalPounds(map, kOverdraftLimit);
     return config;
+}
+
+QDateTime BankAccountConfig::effectiveAccountFromDate(const QDate& today) const
+{
+    if (accountFromDate)
+        return *accountFromDate;
+    const int month = std::clamp(fiscalYearStartMonth, 1, 12);
+    const int year = today.month() >= month ? today.year() : today.year() - 1;
+    return QDate(year, month, 1).startOfDay();
 }
 
 } // namespace ravelin

@@ -69,6 +69,11 @@ struct BankAccountConfig {
 
     bool operator==(const BankAccountConfig&) const = default;
 
+    // The first day the bank account is followed from: accountFromDate when set, else
+    // the first day of the financial year that today falls in (the start month of this
+    // calendar year, or of the last one before that month), at local midnight.
+    QDateTime effectiveAccountFromDate(const QDate& today) const;
+
     QVariantMap toMap() const;
     static BankAccountConfig fromMap(const QVariantMap& map);
 };

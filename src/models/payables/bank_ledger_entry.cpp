@@ -10,6 +10,9 @@ QVariantMap BankLedgerEntry::toMap() const
         {kAmount, amount}, {kSourceStatementId, sourceStatementId},
         {kCategoryId, bankCategoryName(categoryId)}};
     stored::putText(map, kReference, reference);
+    stored::putText(map, kMatchedInvoiceId, matchedInvoiceId);
+    stored::putText(map, kSuggestedSupplierId, suggestedSupplierId);
+    stored::putText(map, kSuggestedPayeeId, suggestedPayeeId);
     return map;
 }
 
@@ -23,6 +26,9 @@ BankLedgerEntry BankLedgerEntry::fromMap(const QVariantMap& map)
     entry.reference = stored::optionalText(map, kReference);
     entry.sourceStatementId = stored::text(map, kSourceStatementId);
     entry.categoryId = stored::enumValue(map, kCategoryId, kBankCategoryNames, BankCategory::uncategorised);
+    entry.matchedInvoiceId = stored::optionalText(map, kMatchedInvoiceId);
+    entry.suggestedSupplierId = stored::optionalText(map, kSuggestedSupplierId);
+    entry.suggestedPayeeId = stored::optionalText(map, kSuggestedPayeeId);
     return entry;
 }
 

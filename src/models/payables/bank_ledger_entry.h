@@ -21,6 +21,9 @@ struct BankLedgerEntry {
     static inline const QString kReference = QStringLiteral("reference");
     static inline const QString kSourceStatementId = QStringLiteral("sourceStatementId");
     static inline const QString kCategoryId = QStringLiteral("categoryId");
+    static inline const QString kMatchedInvoiceId = QStringLiteral("matchedInvoiceId");
+    static inline const QString kSuggestedSupplierId = QStringLiteral("suggestedSupplierId");
+    static inline const QString kSuggestedPayeeId = QStringLiteral("suggestedPayeeId");
 
     QString id;
     QDateTime date;
@@ -29,6 +32,11 @@ struct BankLedgerEntry {
     std::optional<QString> reference;
     QString sourceStatementId;
     BankCategory categoryId = BankCategory::uncategorised;
+    // The invoice or expense receipt this line pays.
+    std::optional<QString> matchedInvoiceId;
+    // A supplier, or an expense payee, that automatic linking proposed for the line.
+    std::optional<QString> suggestedSupplierId;
+    std::optional<QString> suggestedPayeeId;
     // The balance after this line, worked out when the ledger is listed with balances;
     // never stored.
     std::optional<double> runningBalance;

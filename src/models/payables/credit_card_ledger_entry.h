@@ -4,23 +4,43 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
 namespace ravelin {
 
-// One credit-card transaction of the card ledger: a charge positive, a refund or a
-// payment zero or below, in pounds. The running balance is worked out for a card's
+// One credit-card transaction of the card ledger ("cc_ledger", under its id): a charge
+// positive, a refund or a payment zero or below, in pounds. A stored category name that
+// names none reads as uncategorised. The running balance is worked out for a card's
 // lines when its balances are known; never stored.
 struct CreditCardLedgerEntry {
+    static inline const QString kId = QStringLiteral("id");
+    static inline const QString kCardId = QStringLiteral("cardId");
+    static inline const QString kDate = QStringLiteral("date");
+    static inline const QString kDescription = QStringLiteral("description");
+    static inline const QString kAmount = QStringLiteral("amount");
+    static inline const QString kReference = QStringLiteral("reference");
+    static inline const QString kMerchantName = QStringLiteral("merchantName");
+    static inline const QString kCategoryId = QStringLiteral("categoryId");
+    static inline const QString kMatchedInvoiceId = QStringLiteral("matchedInvoiceId");
+
+    QString id;
+    QString cardId;
     QDateTime date;
     QString description;
     std::optional<QString> merchantName;
     BankCategory categoryId = BankCategory::uncategorised;
     double amount = 0;
+    std::optional<QString> reference;
+    // The invoice or expense receipt this line pays.
+    std::optional<QString> matchedInvoiceId;
     std::optional<double> runningBalance;
 
     bool operator==(const CreditCardLedgerEntry&) const = default;
+
+    QVariantMap toMap() const;
+    static CreditCardLedgerEntry fromMap(const QVariantMap& map);
 };
 
 } // namespace ravelin

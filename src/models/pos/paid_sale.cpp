@@ -21,6 +21,8 @@ QList<PaidSaleLine> linesOf(const QList<DraftOrderLineItem>& items)
         line.unitPence = pence::fromPounds(item.price);
         line.linePence = pence::times(item.quantity, line.unitPence);
         line.giftCard = PosCartItem::sellsGiftCard(item.title);
+        line.variantId = item.variantId;
+        line.locationId = item.locationId;
         lines.append(line);
     }
     return lines;

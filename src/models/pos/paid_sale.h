@@ -21,6 +21,8 @@ struct PaidSaleLine {
     qint64 unitPence = 0;
     qint64 linePence = 0;
     bool giftCard = false; // a gift card sold: outside VAT's scope
+    std::optional<QString> variantId; // none for a custom line
+    std::optional<QString> locationId; // where its stock was taken from, when the line says
 
     bool operator==(const PaidSaleLine&) const = default;
 };

@@ -135,6 +135,9 @@ PosCartState PosCartState::copyWith(const PosCartChange& change) const
     replaceIf(next.giftCardId, change.giftCardId);
     replaceIf(next.giftCardPence, change.giftCardPence);
     replaceIf(next.giftCardLast4, change.giftCardLast4);
+    replaceIf(next.saleKey, change.saleKey);
+    if (change.clearSaleKey)
+        next.saleKey.reset();
     if (change.clearCustomer) {
         next.customerId.reset();
         next.customerName.reset();
@@ -230,6 +233,28 @@ QList<DraftOrderLineItem> PosCartState::toDraftOrderLineItems(const QString& def
     return lines;
 }
 
+std::optional<QList<PosCartItem>> PosCartState::itemsLeftAfter(const QList<DraftOrderLineItem>& sold) const
+{
+    QList<PosCartItem> left = items;
+    for (const DraftOrderLineItem& line : sold) {
+        qint64 owed = line.quantity;
+        for (PosCartItem& item : left) {
+            const bool same = line.variantId ? !item.isCustom && item.variantId == *line.variantId
+                                             : item.isCustom && item.displayTitle() == line.title
+                    && item.unitPence() == pence::fromPounds(line.price);
+            if (!same || owed <= 0)
+                continue;
+            const qint64 taken = std::min(owed, item.quantity);
+            item.quantity -= taken;
+            owed -= taken;
+        }
+        if (owed > 0)
+            return std::nullopt;
+    }
+    left.removeIf([](const PosCartItem& item) { return item.quantity <= 0; });
+    return left;
+}
+
 void PosCartState::writeJson(JsonTextWriter& out) const
 {
     out.beginObject();
@@ -254,6 +279,8 @@ void PosCartState::writeJson(JsonTextWriter& out) const
     out.key(kGiftCardPence);
     out.integer(giftCardPence);
     out.optionalString(kGiftCardLast4, giftCardLast4);
+    if (saleKey)
+        out.optionalString(kSaleKey, saleKey);
     out.endObject();
 }
 
@@ -283,6 +310,7 @@ PosCartState PosCartState::fromJson(const QJsonObject& json)
     cart.giftCardId = text(json, kGiftCardId);
     cart.giftCardPence = whole(json, kGiftCardPence).value_or(0);
     cart.giftCardLast4 = text(json, kGiftCardLast4);
+    cart.saleKey = text(json, kSaleKey);
     return cart;
 }
 

@@ -80,11 +80,13 @@ struct PosCartChange {
     std::optional<QString> giftCardId;
     std::optional<qint64> giftCardPence;
     std::optional<QString> giftCardLast4;
+    std::optional<QString> saleKey;
     // Customer, e-mail, account and the redemption, which belongs to its customer.
     bool clearCustomer = false;
     bool clearDiscount = false;
     bool clearRedemption = false;
     bool clearGiftCard = false;
+    bool clearSaleKey = false;
 };
 
 // The till cart, one immutable value. Every amount is derived from it in whole pence
@@ -103,6 +105,7 @@ struct PosCartState {
     static constexpr const char* kGiftCardId = "giftCardId";
     static constexpr const char* kGiftCardPence = "giftCardPence";
     static constexpr const char* kGiftCardLast4 = "giftCardLast4";
+    static constexpr const char* kSaleKey = "saleKey";
 
     QList<PosCartItem> items; // in the order first added
     std::optional<QString> customerId;
@@ -117,6 +120,10 @@ struct PosCartState {
     std::optional<QString> giftCardId;
     qint64 giftCardPence = 0;
     std::optional<QString> giftCardLast4;
+    // The key of the sale this cart was paid as, kept from the payment until the cart is
+    // emptied: should the sale's journal be lost, paying the cart again is warned of and
+    // looks that sale up in the store instead of making a second one.
+    std::optional<QString> saleKey;
 
     bool operator==(const PosCartState&) const = default;
 
@@ -142,11 +149,15 @@ struct PosCartState {
     // price in GBP; a product line carries its variant and its source location, or the
     // default location when it has none; a custom line carries neither.
     QList<DraftOrderLineItem> toDraftOrderLineItems(const QString& defaultLocationId) const;
+    // The lines left once the sale's lines are taken off (a product line by its variant,
+    // a custom line by its title and unit price, a quantity at a time); none when the
+    // cart does not hold every line of the sale.
+    std::optional<QList<PosCartItem>> itemsLeftAfter(const QList<DraftOrderLineItem>& sold) const;
 
     // Keys in the stored order: items, customerId, customerName, customerEmail,
     // manualDiscountPence, manualDiscountPercent, discountLabel, redeemPointsSpent,
-    // redeemPence, giftCardId, giftCardPence, giftCardLast4. The loyalty account is not
-    // written.
+    // redeemPence, giftCardId, giftCardPence, giftCardLast4, saleKey (only when set). The
+    // loyalty account is not written.
     void writeJson(JsonTextWriter& out) const;
     QByteArray toJsonText() const;
     // Entries of items that are not objects are skipped; a value of the wrong kind

@@ -2,30 +2,60 @@
 
 #include "platform/whole_number.h"
 #include "utils/json_text_writer.h"
+#include "utils/pence.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace ravelin {
 
 namespace {
 
+double pounds(qint64 pence) { return double(pence) / 100; }
+
+// A sum of costs to the penny.
+double roundedPounds(double amount) { return pounds(pence::fromPounds(amount)); }
+
 // Every field with its key, in declaration order.
+struct FieldRef {
+    std::string_view key;
+    double DailyChannelSales::*amount = nullptr;
+    qint64 DailyChannelSales::*count = nullptr;
+};
+const FieldRef kFields[] = {
+    {"online", &DailyChannelSales::online},
+    {"shopifyPos", &DailyChannelSales::shopifyPos},
+    {"barTab", &DailyChannelSales::barTab},
+    {"posSale", &DailyChannelSales::posSale},
+    {"appOther", &DailyChannelSales::appOther},
+    {"unknown", &DailyChannelSales::unknown},
+    {"appZeroedUnits", nullptr, &DailyChannelSales::appZeroedUnits},
+    {"customSaleRevenue", &DailyChannelSales::customSaleRevenue},
+    {"customSaleOrders", nullptr, &DailyChannelSales::customSaleOrders},
+    {"cogs", &DailyChannelSales::cogs},
+    {"cogsEstimated", &DailyChannelSales::cogsEstimated},
+    {"costedUnits", nullptr, &DailyChannelSales::costedUnits},
+    {"uncostedUnits", nullptr, &DailyChannelSales::uncostedUnits},
+};
+
 template <typename F>
 void forEachField(DailyChannelSales& s, F f)
 {
-    f("online", s.online);
-    f("shopifyPos", s.shopifyPos);
-    f("barTab", s.barTab);
-    f("posSale", s.posSale);
-    f("appOther", s.appOther);
-    f("unknown", s.unknown);
-    f("appZeroedUnits", s.appZeroedUnits);
-    f("customSaleRevenue", s.customSaleRevenue);
-    f("customSaleOrders", s.customSaleOrders);
-    f("cogs", s.cogs);
-    f("cogsEstimated", s.cogsEstimated);
-    f("costedUnits", s.costedUnits);
-    f("uncostedUnits", s.uncostedUnits);
+    for (const FieldRef& field : kFields) {
+        if (field.amount)
+            f(field.key, s.*field.amount);
+        else
+            f(field.key, s.*field.count);
+    }
+}
+
+// A count read from a stored number, cut toward zero and held within range.
+qint64 countOf(double value)
+{
+    return platform::clampedWhole<qint64>(
+        value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0);
 }
 
 template <typename Sales>
@@ -90,33 +120,105 @@ std::optional<double> DailyChannelSales::grossMarginPercent() const
 DailyChannelSales DailyChannelSales::fromJson(const QJsonObject& json)
 {
     DailyChannelSales s;
-    forEachField(s, [&](const char* key, auto& v) {
-        const QJsonValue value = json.value(QLatin1String(key));
+    forEachField(s, [&](std::string_view key, auto& v) {
+        const QJsonValue value = json.value(QLatin1String(key.data(), qsizetype(key.size())));
         if (!value.isDouble())
             return;
         if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>)
             v = value.toDouble();
         else
-            v = platform::clampedWhole<qint64>(value.toDouble(), std::numeric_limits<qint64>::min(),
-                std::numeric_limits<qint64>::max(), 0);
+            v = countOf(value.toDouble());
     });
     return s;
+}
+
+void DailyChannelSales::setJsonFigure(qsizetype position, std::string_view key, double value)
+{
+    const FieldRef* field = nullptr;
+    if (position >= 0 && position < qsizetype(std::size(kFields)) && kFields[position].key == key)
+        field = &kFields[position];
+    else
+        field = std::find_if(std::begin(kFields), std::end(kFields), [&](const FieldRef& f) { return f.key == key; });
+    if (field == std::end(kFields))
+        return;
+    if (field->amount)
+        this->*field->amount = value;
+    else
+        this->*field->count = countOf(value);
 }
 
 QByteArray DailyChannelSales::toJson() const
 {
     JsonTextWriter out;
+    writeJson(out);
+    return out.take();
+}
+
+void DailyChannelSales::writeJson(JsonTextWriter& out) const
+{
     out.beginObject();
     DailyChannelSales copy = *this;
-    forEachField(copy, [&](const char* key, auto& v) {
-        out.key(key);
+    forEachField(copy, [&](std::string_view key, auto& v) {
+        out.key(key.data());
         if constexpr (std::is_same_v<std::decay_t<decltype(v)>, double>)
             out.number(v);
         else
             out.integer(v);
     });
     out.endObject();
-    return out.take();
+}
+
+void DailyChannelTally::addRevenue(SalesChannel channel, qint64 pence)
+{
+    qint64& sum = channelPence_[size_t(channel)];
+    sum = pence::add(sum, pence);
+}
+
+void DailyChannelTally::addCustomSale(qint64 pence)
+{
+    customSalePence_ = pence::add(customSalePence_, pence);
+    customSaleOrders_ = pence::add(customSaleOrders_, 1);
+}
+
+void DailyChannelTally::addZeroedUnits(qint64 units) { appZeroedUnits_ = pence::add(appZeroedUnits_, units); }
+
+void DailyChannelTally::addCosted(double cost, qint64 units, bool estimated)
+{
+    const double lineCost = cost * double(units);
+    cogs_ += lineCost;
+    if (estimated)
+        cogsEstimated_ += lineCost;
+    costedUnits_ = pence::add(costedUnits_, units);
+}
+
+void DailyChannelTally::addUncosted(qint64 units) { uncostedUnits_ = pence::add(uncostedUnits_, units); }
+
+void DailyChannelTally::add(const DailyChannelSales& s)
+{
+    for (size_t i = 0; i < channelPence_.size(); ++i)
+        addRevenue(SalesChannel(i), pence::fromPounds(s.revenue(SalesChannel(i))));
+    appZeroedUnits_ = pence::add(appZeroedUnits_, s.appZeroedUnits);
+    customSalePence_ = pence::add(customSalePence_, pence::fromPounds(s.customSaleRevenue));
+    customSaleOrders_ = pence::add(customSaleOrders_, s.customSaleOrders);
+    cogs_ += s.cogs;
+    cogsEstimated_ += s.cogsEstimated;
+    costedUnits_ = pence::add(costedUnits_, s.costedUnits);
+    uncostedUnits_ = pence::add(uncostedUnits_, s.uncostedUnits);
+}
+
+DailyChannelSales DailyChannelTally::sales() const
+{
+    DailyChannelSales s;
+    for (size_t i = 0; i < channelPence_.size(); ++i)
+        s = s.addingTo(SalesChannel(i), pounds(channelPence_[i]));
+    s.appZeroedUnits = appZeroedUnits_;
+    s.customSaleRevenue = pounds(customSalePence_);
+    s.customSaleOrders = customSaleOrders_;
+    s.cogs = roundedPounds(cogs_);
+    s.cogsEstimated = roundedPounds(cogsEstimated_);
+    s.costedUnits = costedUnits_;
+    s.uncostedUnits = uncostedUnits_;
+    return s;
 }
 
 } // namespace ravelin

@@ -5,9 +5,13 @@
 #include <QByteArray>
 #include <QJsonObject>
 
+#include <array>
 #include <optional>
+#include <string_view>
 
 namespace ravelin {
+
+class JsonTextWriter;
 
 // One calendar day's sales: each channel's revenue (order totals) in pounds, with the
 // cost of the goods sold. Its holders key it by the local date. The JSON keys are the
@@ -45,7 +49,38 @@ struct DailyChannelSales {
 
     // Any number (whole or not) is read for every key; an absent key is 0.
     static DailyChannelSales fromJson(const QJsonObject& json);
+    // Sets the figure the JSON key names from a number (a count cut to a whole number);
+    // a key that names none is passed over. The key at `position` of the written order
+    // is tried first, so a record read in that order finds each key at once.
+    void setJsonFigure(qsizetype position, std::string_view key, double value);
     QByteArray toJson() const;
+    void writeJson(JsonTextWriter& out) const;
+};
+
+// Channel sales being summed for one day or month: amounts in whole pence and costs
+// unsummed until the end, so the figures given are rounded once, to the penny.
+class DailyChannelTally {
+public:
+    void addRevenue(SalesChannel channel, qint64 pence);
+    void addCustomSale(qint64 pence);
+    void addZeroedUnits(qint64 units);
+    // A line costed at cost pounds a unit.
+    void addCosted(double cost, qint64 units, bool estimated);
+    void addUncosted(qint64 units);
+    // A whole record, its amounts taken to the penny.
+    void add(const DailyChannelSales& sales);
+
+    DailyChannelSales sales() const;
+
+private:
+    std::array<qint64, kSalesChannelNames.size()> channelPence_{};
+    qint64 appZeroedUnits_ = 0;
+    qint64 customSalePence_ = 0;
+    qint64 customSaleOrders_ = 0;
+    double cogs_ = 0;
+    double cogsEstimated_ = 0;
+    qint64 costedUnits_ = 0;
+    qint64 uncostedUnits_ = 0;
 };
 
 } // namespace ravelin

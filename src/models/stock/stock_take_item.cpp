@@ -7,10 +7,10 @@
 namespace ravelin {
 
 namespace {
-constexpr std::array<const char*, 3> kStatusNames{"pending", "counted", "skipped"};
+constexpr std::array<const char*, 3> kItemStatusNames{"pending", "counted", "skipped"};
 }
 
-QString storedName(StockTakeItemStatus status) { return stored::enumName(status, kStatusNames); }
+QString storedName(StockTakeItemStatus status) { return stored::enumName(status, kItemStatusNames); }
 QString textForm(StockTakeItemStatus status) { return QStringLiteral("StockTakeItemStatus.") + storedName(status); }
 
 QString StockTakeItem::docIdOf(const QString& variantId)
@@ -59,7 +59,7 @@ StockTakeItem StockTakeItem::fromMap(const QVariantMap& map)
     item.retailPrice = stored::optionalPounds(map, kRetailPrice);
     item.unitCost = stored::optionalPounds(map, kUnitCost);
     item.countedQty = stored::optionalWhole(map, kCountedQty);
-    item.status = stored::enumValue(map, kStatus, kStatusNames, StockTakeItemStatus::pending);
+    item.status = stored::enumValue(map, kStatus, kItemStatusNames, StockTakeItemStatus::pending);
     item.countedAt = stored::optionalDateTime(map, kCountedAt);
     item.countedByDevice = stored::optionalText(map, kCountedByDevice);
     item.correctionApplied = stored::flag(map, kCorrectionApplied, false);

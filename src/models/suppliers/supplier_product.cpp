@@ -47,46 +47,7 @@ namespace supplier_product_fields {
 
 QString timeText(const QDateTime& time) { return stored::isoText(time); }
 
-namespace {
-
-// The digits of text[from, from + count) as a number; -1 when any is not a digit.
-int digitsAt(const QString& text, qsizetype from, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-// The written form "yyyy-MM-ddTHH:mm:ss.zzz", read without the general parser: a
-// catalogue holds tens of thousands of these.
-std::optional<QDateTime> writtenTime(const QString& text)
-{
-    if (text.size() != 23 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
-        || text[16] != u':' || text[19] != u'.')
-        return std::nullopt;
-    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
-    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2), digitsAt(text, 20, 3));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time);
-}
-
-} // namespace
-
-std::optional<QDateTime> parseTime(const QString& text)
-{
-    if (std::optional<QDateTime> written = writtenTime(text))
-        return written;
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    return parsed;
-}
+std::optional<QDateTime> parseTime(const QString& text) { return stored::isoTime(text); }
 
 } // namespace supplier_product_fields
 

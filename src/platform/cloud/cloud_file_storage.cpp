@@ -18,7 +18,7 @@ namespace {
 
 using State = CloudFileStorage::State;
 
-const QString kService = QStringLiteral("The file storage");
+const QString kStorageService = QStringLiteral("The file storage");
 
 QByteArray bucketPath(const State& s)
 {
@@ -34,7 +34,7 @@ QUrl objectUrl(const State& s, const QString& objectPath, const QUrlQuery& query
     return url;
 }
 
-QCoro::Task<HttpResponse> call(std::shared_ptr<const State> s, HttpRequest request)
+QCoro::Task<HttpResponse> callStorage(std::shared_ptr<const State> s, HttpRequest request)
 {
     request.idleTimeoutMs = s->options.timeoutMs;
     request.totalTimeoutMs = s->options.timeoutMs;
@@ -42,7 +42,7 @@ QCoro::Task<HttpResponse> call(std::shared_ptr<const State> s, HttpRequest reque
         co_return co_await s->http.send(std::move(request), AuthorisedHttp::SignIn::Required);
     } catch (const TransportError& e) {
         throw CloudServiceError(CloudServiceError::Outcome::Unknown, 0, QString(),
-            QStringLiteral("%1 could not be reached: %2").arg(kService, e.message()));
+            QStringLiteral("%1 could not be reached: %2").arg(kStorageService, e.message()));
     }
 }
 
@@ -51,7 +51,7 @@ QJsonObject metadataJson(const HttpResponse& response)
     const QJsonDocument doc = QJsonDocument::fromJson(response.body);
     if (!doc.isObject())
         throw CloudServiceError(CloudServiceError::Outcome::Unknown, response.status, QString(),
-            QStringLiteral("%1 sent an answer that cannot be read.").arg(kService));
+            QStringLiteral("%1 sent an answer that cannot be read.").arg(kStorageService));
     return doc.object();
 }
 
@@ -66,11 +66,11 @@ QCoro::Task<std::optional<QJsonObject>> fetchMetadata(std::shared_ptr<const Stat
 {
     HttpRequest request;
     request.url = objectUrl(*s, objectPath);
-    const HttpResponse response = co_await call(s, std::move(request));
+    const HttpResponse response = co_await callStorage(s, std::move(request));
     if (response.status == 404)
         co_return std::nullopt;
     if (response.status != 200)
-        throw CloudServiceError::fromResponse(response, kService);
+        throw CloudServiceError::fromResponse(response, kStorageService);
     co_return metadataJson(response);
 }
 
@@ -91,9 +91,9 @@ QCoro::Task<QString> uploadTo(std::shared_ptr<const State> s, QString objectPath
         {"application/json; charset=utf-8", QJsonDocument(metadata).toJson(QJsonDocument::Compact)},
         {contentType.toUtf8(), std::move(bytes)},
     };
-    const HttpResponse response = co_await call(s, std::move(request));
+    const HttpResponse response = co_await callStorage(s, std::move(request));
     if (response.status != 200)
-        throw CloudServiceError::fromResponse(response, kService);
+        throw CloudServiceError::fromResponse(response, kStorageService);
     co_return objectPath;
 }
 
@@ -124,9 +124,9 @@ QCoro::Task<QByteArray> downloadOf(std::shared_ptr<const State> s, QString objec
         throw tooLarge(size);
     HttpRequest request;
     request.url = objectUrl(*s, objectPath, QUrlQuery{{QStringLiteral("alt"), QStringLiteral("media")}});
-    const HttpResponse response = co_await call(s, std::move(request));
+    const HttpResponse response = co_await callStorage(s, std::move(request));
     if (response.status != 200)
-        throw CloudServiceError::fromResponse(response, kService);
+        throw CloudServiceError::fromResponse(response, kStorageService);
     if (response.body.size() > maxBytes)
         throw tooLarge(response.body.size());
     co_return response.body;
@@ -145,9 +145,9 @@ QCoro::Task<> removeAt(std::shared_ptr<const State> s, QString objectPath)
     HttpRequest request;
     request.method = "DELETE";
     request.url = objectUrl(*s, objectPath);
-    const HttpResponse response = co_await call(s, std::move(request));
+    const HttpResponse response = co_await callStorage(s, std::move(request));
     if (response.status != 404 && (response.status < 200 || response.status > 299))
-        throw CloudServiceError::fromResponse(response, kService);
+        throw CloudServiceError::fromResponse(response, kStorageService);
 }
 
 } // namespace

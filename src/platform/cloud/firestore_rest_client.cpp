@@ -17,12 +17,12 @@ struct FirestoreRestClient::State {
 
 namespace {
 
-using State = FirestoreRestClient::State;
+using ClientState = FirestoreRestClient::State;
 
-const QString kService = QStringLiteral("The cloud database");
+const QString kDatabaseService = QStringLiteral("The cloud database");
 
 // The address of a resource name plus a method suffix, each path segment encoded.
-QUrl urlOf(const State& s, const QString& name, const QString& suffix = {})
+QUrl urlOf(const ClientState& s, const QString& name, const QString& suffix = {})
 {
     QByteArray path = "/v1";
     for (const QString& segment : name.split(u'/'))
@@ -35,11 +35,11 @@ QUrl urlOf(const State& s, const QString& name, const QString& suffix = {})
 [[noreturn]] void unreadableAnswer(int status, const QString& why)
 {
     throw CloudServiceError(CloudServiceError::Outcome::Unknown, status, QString(),
-        QStringLiteral("%1 sent an answer that cannot be read: %2").arg(kService, why));
+        QStringLiteral("%1 sent an answer that cannot be read: %2").arg(kDatabaseService, why));
 }
 
 // Sends the call; gives the answer's JSON for a 2xx status, else throws its failure.
-QCoro::Task<QJsonDocument> call(std::shared_ptr<const State> s, QByteArray method, QUrl url, QJsonObject body)
+QCoro::Task<QJsonDocument> callDatabase(std::shared_ptr<const ClientState> s, QByteArray method, QUrl url, QJsonObject body)
 {
     HttpRequest request = body.isEmpty() ? HttpRequest{} : HttpClient::jsonRequest(method, url, QJsonDocument(body));
     request.method = method;
@@ -51,10 +51,10 @@ QCoro::Task<QJsonDocument> call(std::shared_ptr<const State> s, QByteArray metho
         response = co_await s->http.send(std::move(request), AuthorisedHttp::SignIn::Optional);
     } catch (const TransportError& e) {
         throw CloudServiceError(CloudServiceError::Outcome::Unknown, 0, QString(),
-            QStringLiteral("%1 could not be reached: %2").arg(kService, e.message()));
+            QStringLiteral("%1 could not be reached: %2").arg(kDatabaseService, e.message()));
     }
     if (response.status < 200 || response.status > 299)
-        throw CloudServiceError::fromResponse(response, kService);
+        throw CloudServiceError::fromResponse(response, kDatabaseService);
     try {
         co_return FirestoreValue::parseJson(response.body);
     } catch (const Error& e) {
@@ -62,7 +62,7 @@ QCoro::Task<QJsonDocument> call(std::shared_ptr<const State> s, QByteArray metho
     }
 }
 
-ServerDocument documentOf(const State& s, const QJsonObject& json)
+ServerDocument documentOf(const ClientState& s, const QJsonObject& json)
 {
     const std::optional<QString> path = s.names.pathOf(json.value(QStringLiteral("name")).toString());
     if (!path)
@@ -71,7 +71,7 @@ ServerDocument documentOf(const State& s, const QJsonObject& json)
         json.value(QStringLiteral("updateTime")).toString()};
 }
 
-qint64 timeOf(const QJsonValue& value)
+qint64 timeOfValue(const QJsonValue& value)
 {
     const std::optional<qint64> time = FirestoreValue::parseServerTime(value.toString());
     if (!time)
@@ -79,11 +79,11 @@ qint64 timeOf(const QJsonValue& value)
     return *time;
 }
 
-QCoro::Task<ServerDocument> getDocumentOf(std::shared_ptr<const State> s, QString path)
+QCoro::Task<ServerDocument> getDocumentOf(std::shared_ptr<const ClientState> s, QString path)
 {
     try {
         const QUrl url = urlOf(*s, s->names.document(path));
-        const QJsonDocument doc = co_await call(s, "GET", url, QJsonObject());
+        const QJsonDocument doc = co_await callDatabase(s, "GET", url, QJsonObject());
         co_return documentOf(*s, doc.object());
     } catch (const CloudServiceError& e) {
         // A missing database is NOT_FOUND too; only a missing document is an answer.
@@ -93,7 +93,7 @@ QCoro::Task<ServerDocument> getDocumentOf(std::shared_ptr<const State> s, QStrin
     co_return ServerDocument{path, std::nullopt, QString()};
 }
 
-QCoro::Task<ServerRead> batchGetOf(std::shared_ptr<const State> s, QStringList paths)
+QCoro::Task<ServerRead> batchGetOf(std::shared_ptr<const ClientState> s, QStringList paths)
 {
     QJsonArray names;
     for (const QString& p : paths)
@@ -102,13 +102,13 @@ QCoro::Task<ServerRead> batchGetOf(std::shared_ptr<const State> s, QStringList p
     QJsonObject body;
     body.insert(QStringLiteral("documents"), names);
     const QJsonDocument doc
-        = co_await call(s, "POST", urlOf(*s, s->names.documentsRoot(), QStringLiteral(":batchGet")), body);
+        = co_await callDatabase(s, "POST", urlOf(*s, s->names.documentsRoot(), QStringLiteral(":batchGet")), body);
     if (!doc.isArray())
         unreadableAnswer(200, QStringLiteral("the batch read is not a list"));
     ServerRead read;
     for (const QJsonValue& v : doc.array()) {
         const QJsonObject item = v.toObject();
-        read.readTime = std::max(read.readTime, timeOf(item.value(QStringLiteral("readTime"))));
+        read.readTime = std::max(read.readTime, timeOfValue(item.value(QStringLiteral("readTime"))));
         if (item.contains(QStringLiteral("found"))) {
             read.documents.push_back(documentOf(*s, item.value(QStringLiteral("found")).toObject()));
         } else {
@@ -121,36 +121,36 @@ QCoro::Task<ServerRead> batchGetOf(std::shared_ptr<const State> s, QStringList p
     co_return read;
 }
 
-QCoro::Task<ServerRead> runQueryOf(std::shared_ptr<const State> s, Query query, std::optional<int> limit)
+QCoro::Task<ServerRead> runQueryOf(std::shared_ptr<const ClientState> s, Query query, std::optional<int> limit)
 {
     const QString parent = s->names.parentOfCollection(query.collection());
     const QJsonDocument doc
-        = co_await call(s, "POST", urlOf(*s, parent, QStringLiteral(":runQuery")), encodeQuery(query, s->names, limit));
+        = co_await callDatabase(s, "POST", urlOf(*s, parent, QStringLiteral(":runQuery")), encodeQuery(query, s->names, limit));
     if (!doc.isArray())
         unreadableAnswer(200, QStringLiteral("the query result is not a list"));
     ServerRead read;
     for (const QJsonValue& v : doc.array()) {
         const QJsonObject item = v.toObject();
         if (item.contains(QStringLiteral("readTime")))
-            read.readTime = std::max(read.readTime, timeOf(item.value(QStringLiteral("readTime"))));
+            read.readTime = std::max(read.readTime, timeOfValue(item.value(QStringLiteral("readTime"))));
         if (item.contains(QStringLiteral("document")))
             read.documents.push_back(documentOf(*s, item.value(QStringLiteral("document")).toObject()));
     }
     co_return read;
 }
 
-QCoro::Task<CommitResult> commitOf(std::shared_ptr<const State> s, QJsonArray writes)
+QCoro::Task<CommitResult> commitOf(std::shared_ptr<const ClientState> s, QJsonArray writes)
 {
     QJsonObject body;
     body.insert(QStringLiteral("writes"), writes);
     const QJsonDocument doc
-        = co_await call(s, "POST", urlOf(*s, s->names.documentsRoot(), QStringLiteral(":commit")), body);
+        = co_await callDatabase(s, "POST", urlOf(*s, s->names.documentsRoot(), QStringLiteral(":commit")), body);
     const QJsonObject answer = doc.object();
     const QJsonArray results = answer.value(QStringLiteral("writeResults")).toArray();
     if (results.size() != writes.size())
         unreadableAnswer(200, QStringLiteral("%1 write results for %2 writes").arg(results.size()).arg(writes.size()));
     CommitResult out;
-    out.commitTime = timeOf(answer.value(QStringLiteral("commitTime")));
+    out.commitTime = timeOfValue(answer.value(QStringLiteral("commitTime")));
     for (const QJsonValue& r : results) {
         const QJsonObject result = r.toObject();
         out.updateTimes.append(result.value(QStringLiteral("updateTime")).toString());
@@ -165,7 +165,7 @@ QCoro::Task<CommitResult> commitOf(std::shared_ptr<const State> s, QJsonArray wr
 } // namespace
 
 FirestoreRestClient::FirestoreRestClient(FirestoreNames names, QUrl baseUrl, int timeoutMs, AuthorisedHttp http)
-    : state_(std::make_shared<const State>(State{std::move(names), std::move(baseUrl), timeoutMs, std::move(http)}))
+    : state_(std::make_shared<const ClientState>(ClientState{std::move(names), std::move(baseUrl), timeoutMs, std::move(http)}))
 {
 }
 

@@ -1,7 +1,5 @@
 #include "providers/accounts/accounts_settings.h"
 
-#include "models/store_configuration.h"
-#include "providers/accounts/location_roles_provider.h"
 #include "providers/area_settings.h"
 
 namespace ravelin {
@@ -17,7 +15,6 @@ void addAccountsSettings(AreaSettings& settings)
 {
     settings.add<shopLocationIdProvider>(kShopLocationId);
     settings.add<barLocationIdProvider>(kBarLocationId);
-    settings.addPart(StoreConfiguration::kLocationRoles, reloadHolder<locationRolesProvider>);
 }
 
 } // namespace ravelin

@@ -35,8 +35,8 @@ using BarLocationIdNotifier = LocationIdNotifier;
 extern const state::NotifierProvider<LocationIdNotifier> shopLocationIdProvider;
 extern const state::NotifierProvider<LocationIdNotifier> barLocationIdProvider;
 
-// Adds the accounts area's rows with their holders, and the holder of the location
-// roles the store configuration shares.
+// Adds the accounts area's rows with their holders. (The holder of the location roles,
+// which reads these rows, is added by the area's entry.)
 void addAccountsSettings(AreaSettings& settings);
 
 } // namespace ravelin

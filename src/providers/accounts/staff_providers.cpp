@@ -102,16 +102,34 @@ Users AppUsersNotifier::build(state::Ref& ref)
     return Users::loading();
 }
 
+QCoro::Task<QList<AppRole>> AppUsersNotifier::storedRoles() const
+{
+    // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+    const auto repository = container_->read(appRoleRepositoryProvider);
+    const repository::ReadableList<AppRole> roles = co_await repository->getReadable();
+    co_return roles.records;
+}
+
 QCoro::Task<> AppUsersNotifier::save(AppUser user)
 {
     const auto repository = container_->read(appUserRepositoryProvider);
-    co_await repository->save(std::move(user));
+    const QList<AppRole> roles = co_await storedRoles();
+    const FirestoreAppUserRepository::StoredUsersCheck check = [roles, user](const QList<AppUser>& stored) {
+        if (losesLastActiveAdmin(roles, stored, withUser(stored, user)))
+            throw LastAdminError();
+    };
+    co_await repository->saveChecked(std::move(user), check);
 }
 
 QCoro::Task<> AppUsersNotifier::remove(QString id)
 {
     const auto repository = container_->read(appUserRepositoryProvider);
-    co_await repository->remove(std::move(id));
+    const QList<AppRole> roles = co_await storedRoles();
+    const FirestoreAppUserRepository::StoredUsersCheck check = [roles, id](const QList<AppUser>& stored) {
+        if (losesLastActiveAdmin(roles, stored, withoutUser(stored, id)))
+            throw LastAdminError();
+    };
+    co_await repository->removeChecked(std::move(id), check);
 }
 
 QCoro::Task<> AppUsersNotifier::upgradePinHash(QString userId, QString pin)

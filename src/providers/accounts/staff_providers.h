@@ -33,13 +33,19 @@ public:
     state::AsyncValue<QList<AppUser>> build(state::Ref& ref) override;
 
     // Whole-record writes of the current store; the list changes with the next
-    // snapshot. Failures reach the caller.
+    // snapshot. Failures reach the caller. A change that would leave the store without
+    // an active Admin user, judged on the users and roles as stored when it is written
+    // (so also against another device's change at the same moment), fails with
+    // LastAdminError and writes nothing.
     QCoro::Task<> save(AppUser user);
     QCoro::Task<> remove(QString id);
     // Replaces an old unsalted PIN digest by the salted form of the same PIN.
     QCoro::Task<> upgradePinHash(QString userId, QString pin);
 
 private:
+    // The roles as stored now, those that can be read.
+    QCoro::Task<QList<AppRole>> storedRoles() const;
+
     state::ProviderContainer* container_ = nullptr;
     int generation_ = 0;
 };

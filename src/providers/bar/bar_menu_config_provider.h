@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/bar/bar_menu_config.h"
-#include "providers/turn_queue.h"
 #include "state/notifier.h"
 #include "state/provider.h"
+#include "utils/turn_queue.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -2,13 +2,17 @@
 // a bar tab paid on the store's own terminal (closed at no value). The steps are
 // SaleCompletion's, which resumes a sale that failed part-way; a tab leaves the list
 // only once the store has completed its order.
+#include "models/bar/sale_completion_progress.h"
+#include "platform/detached_task.h"
 #include "platform/error.h"
-#include "providers/bar/bar_tabs_notifier.h"
+#include "providers/accounts/staff_providers.h"
+#include "providers/operation_journal.h"
 #include "providers/accounts/accounts_settings.h"
+#include "providers/bar/bar_tabs_notifier.h"
 #include "providers/bar/sale_completion_provider.h"
-#include "providers/turn_queue.h"
 #include "services/bar/sale_completion.h"
 #include "state/provider_container.h"
+#include "utils/turn_queue.h"
 
 #include <QPointer>
 
@@ -24,14 +28,31 @@ struct TurnRelease {
 
 } // namespace
 
-QCoro::Task<QString> BarTabsNotifier::completeWithPayment(QString localId)
+QCoro::Task<QString> BarTabsNotifier::completeWithPayment(QString localId, std::optional<ChargedTab> charged)
 {
-    co_return co_await endTab(std::move(localId), false);
+    co_return co_await endTab(std::move(localId), false, std::move(charged));
 }
 
 QCoro::Task<QString> BarTabsNotifier::finaliseTab(QString localId)
 {
-    co_return co_await endTab(std::move(localId), true);
+    const QString draftOrderId = findTab(localId).id;
+    const QPointer<BarTabsNotifier> self(this);
+    const QString name = co_await endTab(std::move(localId), true);
+    if (self)
+        self->givePaymentUp(draftOrderId, QStringLiteral("The tab was closed as paid on the store's own terminal (") + name
+                + QStringLiteral(")."));
+    co_return name;
+}
+
+void BarTabsNotifier::givePaymentUp(const QString& draftOrderId, const QString& how)
+{
+    const std::shared_ptr<OperationJournal> journal = container_->read(operationJournalProvider);
+    const std::optional<OperationEntry> payment = journal->find(kTabSaleJournalKind, draftOrderId);
+    if (!payment || !payment->isOpen() || payment->outcome(kSaleCompletionStep) == OperationStep::Outcome::done)
+        return;
+    const std::optional<AppUser> staff = container_->read(currentAppUserProvider);
+    platform::startDetached(journal->giveUp(kTabSaleJournalKind, draftOrderId, staff ? staff->name : QString(), how),
+        QStringLiteral("bar tabs"));
 }
 
 void BarTabsNotifier::dropCompletedTab(const QString& localId)
@@ -40,7 +61,7 @@ void BarTabsNotifier::dropCompletedTab(const QString& localId)
     signalChange();
 }
 
-QCoro::Task<QString> BarTabsNotifier::endTab(QString localId, bool closeAtNoValue)
+QCoro::Task<QString> BarTabsNotifier::endTab(QString localId, bool closeAtNoValue, std::optional<ChargedTab> charged)
 {
     const std::shared_ptr<ShopifyDraftOrdersApi> draftOrders = draftOrdersApi();
     tabInStore(localId);
@@ -61,7 +82,7 @@ QCoro::Task<QString> BarTabsNotifier::endTab(QString localId, bool closeAtNoValu
     if (closeAtNoValue)
         name = co_await completion->finaliseTab(draftOrders, tab, barLocationId);
     else
-        name = co_await completion->completeTab(draftOrders, tab, barLocationId.value_or(QString()));
+        name = co_await completion->completeTab(draftOrders, tab, barLocationId.value_or(QString()), std::move(charged));
     if (self) {
         self->removeTab(localId);
         self->signalChange();

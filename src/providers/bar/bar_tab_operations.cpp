@@ -6,13 +6,13 @@
 // other devices show it. One device's changes of one tab reach the store one at a time.
 #include "models/accounts/app_user.h"
 #include "platform/ids.h"
+#include "providers/accounts/staff_providers.h"
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/device_providers.h"
-#include "providers/accounts/staff_providers.h"
-#include "providers/turn_queue.h"
 #include "services/bar/shopify_draft_orders_api.h"
 #include "state/provider_container.h"
 #include "utils/pence.h"
+#include "utils/turn_queue.h"
 
 #include <QPointer>
 
@@ -282,8 +282,10 @@ QCoro::Task<> BarTabsNotifier::deleteTab(QString localId)
             co_return;
     }
     self->removeTab(localId);
-    if (!tab.isLocal())
+    if (!tab.isLocal()) {
         self->signalChange();
+        self->givePaymentUp(tab.id, QStringLiteral("The tab was deleted (or moved to the till cart) on this till."));
+    }
 }
 
 QCoro::Task<> BarTabsNotifier::changeLines(QString localId, LineChange change, std::optional<DraftOrderLineItem> firstLine)

@@ -8,6 +8,7 @@
 #include "providers/box_reads.h"
 #include "repositories/bar/firestore_bar_tab_write_off_repository.h"
 #include "services/bar/shopify_draft_orders_api.h"
+#include "services/bar/unfulfilled_order_exception.h"
 #include "state/provider_container.h"
 
 #include <QJsonDocument>
@@ -54,6 +55,9 @@ QCoro::Task<> BarTabsNotifier::writeOffTab(QString localId, BarTabWriteOff write
             self->writer_.apply(*box, std::move(drop));
         }
     };
+    // A close that worked keeps its record whatever the fulfilment did: the order exists
+    // at £0.00 and the tab is gone from the store's open tabs.
+    std::optional<QString> notFulfilled;
     try {
         if (inStore && !tab.lineItems.isEmpty()) {
             co_await endTab(localId, true);
@@ -66,10 +70,20 @@ QCoro::Task<> BarTabsNotifier::writeOffTab(QString localId, BarTabWriteOff write
         } else {
             removeTab(localId);
         }
+    } catch (const UnfulfilledOrderException& e) {
+        notFulfilled = QStringLiteral("The tab is closed at \u00A30.00 as order %1 and the write-off is recorded, but its "
+                                      "stock was not taken off the bar: %2 Fulfil the order in the online store's admin.")
+                           .arg(e.orderName(), e.reason());
+        if (self) {
+            self->removeTab(localId);
+            self->signalChange();
+        }
     } catch (...) {
         dropPending();
         throw;
     }
+    if (self && inStore)
+        self->givePaymentUp(tab.id, QStringLiteral("The tab was written off."));
     try {
         co_await repository->create(writeOff);
     } catch (...) {
@@ -78,6 +92,8 @@ QCoro::Task<> BarTabsNotifier::writeOffTab(QString localId, BarTabWriteOff write
                 .arg(errorMessage(std::current_exception())));
     }
     dropPending();
+    if (notFulfilled)
+        throw Error(*notFulfilled);
 }
 
 } // namespace ravelin

@@ -10,6 +10,8 @@
 #include "providers/device_providers.h"
 #include "providers/store_id_provider.h"
 #include "repositories/bar/firestore_bar_tab_write_off_repository.h"
+#include "platform/http_client.h"
+#include "services/online_store/store_outcome_unknown.h"
 #include "state/provider_container.h"
 
 #include <QJsonDocument>
@@ -23,7 +25,7 @@ namespace ravelin {
 
 namespace {
 
-const QString kSource = QStringLiteral("bar-tab-write-offs");
+const QString kWriteOffSource = QStringLiteral("bar-tab-write-offs");
 
 // The tab's lines as they are opened again.
 QList<DraftOrderLineItem> reopenedLines(const BarTabWriteOff& writeOff)
@@ -46,7 +48,7 @@ QList<DraftOrderLineItem> reopenedLines(const BarTabWriteOff& writeOff)
 
 const state::NotifierProvider<BarTabWriteOffsNotifier> barTabWriteOffsProvider(QStringLiteral("barTabWriteOffsProvider"));
 
-BarTabWriteOffsNotifier::BarTabWriteOffsNotifier() : writer_(kSource) {}
+BarTabWriteOffsNotifier::BarTabWriteOffsNotifier() : writer_(kWriteOffSource) {}
 
 BarTabWriteOffsNotifier::~BarTabWriteOffsNotifier() = default;
 
@@ -76,7 +78,7 @@ QCoro::Task<QList<BarTabWriteOff>> BarTabWriteOffsNotifier::load(state::Ref& ref
             } catch (...) {
                 platform::CrashLog::record(QStringLiteral("A kept write-off could not be stored yet: ")
                         + errorMessage(std::current_exception()),
-                    QString(), kSource);
+                    QString(), kWriteOffSource);
                 continue;
             }
             if (!self)
@@ -113,25 +115,50 @@ QCoro::Task<> BarTabWriteOffsNotifier::reinstate(QString id)
     } const done{self, id};
     state::ProviderContainer& container = *container_;
     const auto repository = container.read(barTabWriteOffRepositoryProvider);
-    if (!reopened_.contains(id)) {
-        co_await container.notifier(barTabsProvider).openTabWithLines(writeOff.tabName, reopenedLines(writeOff));
-        if (!self)
-            co_return;
-        reopened_.insert(id);
-    }
     const QDateTime now = container.read(clockProvider)();
-    co_await repository->markReinstated(id, now);
-    if (!self)
-        co_return;
-    self->reopened_.remove(id);
-    QList<BarTabWriteOff> next = self->state().valueOr({});
-    for (BarTabWriteOff& entry : next) {
-        if (entry.id == id) {
-            entry.status = WriteOffStatus::reinstated;
-            entry.reinstatedAt = now;
+    const auto markInList = [&self, &id, &now] {
+        if (!self)
+            return;
+        QList<BarTabWriteOff> next = self->state().valueOr({});
+        for (BarTabWriteOff& entry : next) {
+            if (entry.id == id && entry.status != WriteOffStatus::reinstated) {
+                entry.status = WriteOffStatus::reinstated;
+                entry.reinstatedAt = now;
+            }
         }
+        self->setData(std::move(next));
+    };
+    // The mark comes first, under a precondition on the record: of two tills reinstating
+    // one write-off at once, only one opens its tab.
+    if (!co_await repository->markReinstated(id, now)) {
+        markInList();
+        throw Error(QStringLiteral("This tab has already been reinstated on another till."));
     }
-    self->setData(std::move(next));
+    std::exception_ptr failure;
+    bool mayExist = false;
+    try {
+        co_await container.notifier(barTabsProvider).openTabWithLines(writeOff.tabName, reopenedLines(writeOff));
+    } catch (const StoreOutcomeUnknown&) {
+        failure = std::current_exception();
+        mayExist = true;
+    } catch (const platform::TransportError& e) {
+        failure = std::current_exception();
+        mayExist = e.mayHaveArrived();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && mayExist) {
+        markInList();
+        throw Error(QStringLiteral("The tab may have been reopened, but the online store's answer was lost: look for \"")
+            + writeOff.tabName + QStringLiteral("\" among the open tabs before reinstating it again by hand. ")
+            + errorMessage(failure));
+    }
+    if (failure) {
+        // Not opened: the record is put back, to be reinstated again.
+        co_await repository->unmarkReinstated(id);
+        std::rethrow_exception(failure);
+    }
+    markInList();
 }
 
 } // namespace ravelin

@@ -46,8 +46,6 @@ private:
     state::ProviderContainer* container_ = nullptr;
     OrderedBoxWriter writer_;
     QSet<QString> reinstating_;
-    // Write-offs whose tab was opened again here but whose mark has not been stored.
-    QSet<QString> reopened_;
 };
 
 extern const state::NotifierProvider<BarTabWriteOffsNotifier> barTabWriteOffsProvider;

@@ -10,10 +10,10 @@
 #include "providers/box_reads.h"
 #include "providers/device_providers.h"
 #include "providers/store_id_provider.h"
-#include "providers/turn_queue.h"
 #include "repositories/bar/firestore_bar_tab_sync_repository.h"
 #include "services/bar/shopify_draft_orders_api.h"
 #include "state/provider_container.h"
+#include "utils/turn_queue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

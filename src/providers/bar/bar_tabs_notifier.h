@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bar/bar_tab_write_off.h"
+#include "models/bar/sale_completion_progress.h"
 #include "models/online_store/draft_order.h"
 #include "providers/ordered_box_writer.h"
 #include "state/async_value.h"
@@ -109,7 +110,8 @@ public:
     // --- Ending a tab as a paid online-store order (bar_tab_completion.cpp) ---
     // The tab paid here, completed and fulfilled from the bar's location held now; it
     // leaves the list once the store has completed its order. Gives the order's name.
-    QCoro::Task<QString> completeWithPayment(QString localId);
+    // With `charged`, the draft must still hold what the payment charged.
+    QCoro::Task<QString> completeWithPayment(QString localId, std::optional<ChargedTab> charged = std::nullopt);
     // The tab paid on the store's own terminal, closed at no value from the bar's
     // location. Gives the order's name.
     QCoro::Task<QString> finaliseTab(QString localId);
@@ -178,7 +180,11 @@ private:
 
     // Waits for the tab's line changes still on their way, then completes it (or
     // closes it at no value) and takes it off the list.
-    QCoro::Task<QString> endTab(QString localId, bool closeAtNoValue);
+    QCoro::Task<QString> endTab(QString localId, bool closeAtNoValue, std::optional<ChargedTab> charged = std::nullopt);
+    // A tab ended another way than by its payment here (closed, written off, deleted,
+    // moved to the till cart): a payment of it journaled and not yet completed is given
+    // up, saying how, so it is never finished (and its takings recorded) again.
+    void givePaymentUp(const QString& draftOrderId, const QString& how);
 
     // The store's draft orders; fails when the store is not configured.
     std::shared_ptr<ShopifyDraftOrdersApi> draftOrdersApi() const;

@@ -7,6 +7,8 @@
 #include "providers/accounting_config_provider.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/device_providers.h"
+#include "providers/operation_journal.h"
+#include "platform/ids.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
@@ -18,8 +20,11 @@
 #include "services/online_store/inventory_source.h"
 #include "services/online_store/shopify_catalogue_api.h"
 #include "services/online_store/shopify_inventory_api.h"
+#include "services/online_store/store_outcome_unknown.h"
+#include "platform/http_client.h"
 #include "state/provider_container.h"
 
+#include <QJsonArray>
 #include <QPointer>
 
 namespace ravelin {
@@ -30,12 +35,29 @@ const state::NotifierProvider<BarTransferController> barTransferControllerProvid
 namespace {
 
 const QString kNotConnected = QStringLiteral("Shopify is not connected.");
+// The journal's kind and step of a new bar product, kept under a fresh id with its title.
+const QString kNewBarProductKind = QStringLiteral("newBarProduct");
+const QString kCreateStep = QStringLiteral("create");
+
 const QString kBarLocationMissing = QStringLiteral("The Bar location must be set in Settings first.");
 
 // A location id that is set and not empty.
 std::optional<QString> setLocation(std::optional<QString> id)
 {
     return id && !id->isEmpty() ? id : std::nullopt;
+}
+
+// Whether the store holds a product of the title that was not there before; if so, it.
+QCoro::Task<bool> madeSince(
+    std::shared_ptr<ShopifyCatalogueApi> catalogue, QString title, QStringList existing, std::optional<ShopifyProduct>& into)
+{
+    for (const ShopifyProduct& product : co_await catalogue->productsTitled(title)) {
+        if (!existing.contains(product.id)) {
+            into = product;
+            co_return true;
+        }
+    }
+    co_return false;
 }
 
 QString createdButNot(const QString& title, const QString& what, const QString& failure)
@@ -112,7 +134,6 @@ void BarTransferController::downloadCatalogue()
 QCoro::Task<BarShotPricing> BarTransferController::runTransfer(
     QString barProductId, ProductVariant barVariant, ProductVariant bottleVariant, qint64 bottles, int sizeCl)
 {
-    QPointer self(this);
     state::ProviderContainer& container = *container_;
     const std::optional<QString> shop = setLocation(container.notifier(shopLocationIdProvider).ensureLoaded());
     const std::optional<QString> bar = setLocation(container.notifier(barLocationIdProvider).ensureLoaded());
@@ -121,13 +142,72 @@ QCoro::Task<BarShotPricing> BarTransferController::runTransfer(
     stockInterface(container);
     setState(State::loading());
     const AccountingConfig settings = co_await container.notifier(accountingConfigProvider).loaded();
+    const BarTransferPlan plan = BarTransferService::plan(std::move(barProductId), barVariant, bottleVariant, bottles,
+        settings.barPricing, sizeCl, *shop, *bar);
+    // The same transfer asked for again while one is unfinished finishes that one.
+    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
+    std::optional<OperationEntry> entry;
+    for (const OperationEntry& open : journal->entriesOf(BarTransferPlan::kJournalKind)) {
+        if (open.isOpen() && BarTransferPlan::fromJson(open.inputs) == plan)
+            entry = open;
+    }
+    if (!entry)
+        entry = plan.newEntry(platform::uuidV4(), container.read(clockProvider)());
+    co_return co_await runJournaled(*std::move(entry));
+}
+
+QCoro::Task<BarShotPricing> BarTransferController::runJournaled(OperationEntry entry)
+{
+    QPointer self(this);
+    state::ProviderContainer& container = *container_;
+    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
     // Read again: the stock source is one of the settings just loaded.
-    const BarTransferService service(stockInterface(container), *shop, *bar);
-    const BarShotPricing pricing = co_await service.transfer(std::move(barProductId), std::move(barVariant),
-        std::move(bottleVariant), bottles, settings.barPricing, sizeCl);
+    const BarTransferService service(stockInterface(container));
+    OperationEntry last = entry;
+    const auto record = [journal, &last](OperationEntry now) {
+        last = now;
+        return journal->write(std::move(now));
+    };
+    std::exception_ptr failure;
+    BarShotPricing pricing;
+    try {
+        entry.problem.reset();
+        co_await journal->write(entry);
+        pricing = co_await service.run(entry, record);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (!last.reachedOutside()) {
+            co_await journal->forget(last.kind, last.id);
+        } else {
+            last.problem = errorMessage(failure);
+            co_await journal->write(last);
+        }
+        std::rethrow_exception(failure);
+    }
+    co_await journal->finish(last);
     if (self)
         self->downloadCatalogue();
     co_return pricing;
+}
+
+QCoro::Task<> BarTransferController::finishTransfer(QString id)
+{
+    QPointer self(this);
+    const std::optional<OperationEntry> entry =
+        container_->read(operationJournalProvider)->find(BarTransferPlan::kJournalKind, id);
+    if (!entry || !entry->isOpen())
+        co_return;
+    try {
+        setState(State::loading());
+        const BarShotPricing pricing = co_await runJournaled(*entry);
+        if (self)
+            self->setState(State::data(pricing));
+    } catch (const std::exception& e) {
+        if (self)
+            self->setState(self->state().withError(errorMessage(e)));
+    }
 }
 
 QCoro::Task<std::optional<BarShotPricing>> BarTransferController::transfer(
@@ -180,6 +260,92 @@ QCoro::Task<> BarTransferController::createAndTransfer(ShopifyProduct bottle, Pr
     }
 }
 
+QCoro::Task<ShopifyProduct> BarTransferController::createJournaled(
+    std::shared_ptr<ShopifyCatalogueApi> catalogue, NewBarProduct made, QStringList stockedAt, NewProductExtras extras)
+{
+    state::ProviderContainer& container = *container_;
+    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
+    const LostAnswerPauses pauses = container.read(lostAnswerPausesProvider);
+    const auto clock = container.read(clockProvider);
+    const QString title = made.title;
+    // A product of the title that was not there before the attempt is the one it made.
+    const auto found = [catalogue, title](QStringList existing, std::optional<ShopifyProduct>& into) {
+        return std::function<QCoro::Task<bool>()>(
+            [catalogue, title, existing, &into] { return madeSince(catalogue, title, existing, into); });
+    };
+    const auto existingOf = [](const OperationEntry& entry) {
+        QStringList ids;
+        for (const QJsonValue& id : entry.inputs.value(QLatin1String("existing")).toArray())
+            ids.append(id.toString());
+        return ids;
+    };
+    // An earlier attempt whose answer was lost may have made it: looked for first. One
+    // that made it lately (the program ended before its transfer) gives it again.
+    std::optional<OperationEntry> entry;
+    std::optional<QString> madeLately;
+    for (const OperationEntry& earlier : journal->entriesOf(kNewBarProductKind)) {
+        if (earlier.inputs.value(QLatin1String("title")).toString() != title)
+            continue;
+        if (earlier.isOpen())
+            entry = earlier;
+        else if (earlier.state == OperationEntry::State::done)
+            madeLately = earlier.step(kCreateStep).produced.value(QLatin1String("productId")).toString();
+    }
+    if (!entry && madeLately) {
+        for (const ShopifyProduct& product : co_await catalogue->productsTitled(title)) {
+            if (product.id == *madeLately)
+                co_return product;
+        }
+    }
+    std::optional<ShopifyProduct> before;
+    if (entry) {
+        // Named before the wait: g++ 12 destroys a capturing lambda of a co_await twice.
+        const std::function<QCoro::Task<bool>()> read = found(existingOf(*entry), before);
+        co_await readAfterLostAnswer(pauses, entry->step(kCreateStep).unknownSince, clock(), read);
+    }
+    if (!entry) {
+        QJsonArray existing;
+        for (const ShopifyProduct& product : co_await catalogue->productsTitled(title))
+            existing.append(product.id);
+        entry = OperationEntry{kNewBarProductKind, platform::uuidV4(), QStringLiteral("New bar product ") + title, clock(),
+            clock(), QJsonObject{{"title", title}, {"existing", existing}}};
+    }
+    if (!before) {
+        entry->setStep(OperationStep{kCreateStep, OperationStep::Outcome::unknown, clock()});
+        co_await journal->write(*entry);
+    }
+    std::exception_ptr failure;
+    std::optional<ShopifyProduct> product;
+    try {
+        product = co_await catalogue->createProduct(made.cost, stockedAt, made.price, made.productType,
+            ShopifyProduct::kActive, made.title, NewBarProduct::kUnitSize, made.vendor, extras, before);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !before && outcomeUnknown(failure)) {
+        // The answer was lost: the product may be there, still coming into view.
+        const std::function<QCoro::Task<bool>()> read = found(existingOf(*entry), before);
+        co_await readAfterLostAnswer(pauses, entry->step(kCreateStep).unknownSince, clock(), read);
+        if (before) {
+            failure = nullptr;
+            product = co_await catalogue->createProduct(made.cost, stockedAt, made.price, made.productType,
+                ShopifyProduct::kActive, made.title, NewBarProduct::kUnitSize, made.vendor, extras, before);
+        }
+    }
+    if (failure) {
+        if (!before && !outcomeUnknown(failure)) {
+            co_await journal->forget(entry->kind, entry->id);
+        } else {
+            entry->problem = errorMessage(failure);
+            co_await journal->write(*entry);
+        }
+        std::rethrow_exception(failure);
+    }
+    entry->setStep(OperationStep{kCreateStep, OperationStep::Outcome::done, std::nullopt, QJsonObject{{"productId", product->id}}});
+    co_await journal->finish(*entry);
+    co_return *std::move(product);
+}
+
 QCoro::Task<ShopifyProduct> BarTransferController::createBarProduct(
     ShopifyProduct bottle, ProductVariant bottleVariant, int sizeCl)
 {
@@ -203,8 +369,7 @@ QCoro::Task<ShopifyProduct> BarTransferController::createBarProduct(
     extras.descriptionHtml = made.descriptionHtml;
     extras.tags = made.tags;
     extras.templateSuffix = NewBarProduct::kTemplateSuffix;
-    ShopifyProduct product = co_await catalogue->createProduct(made.cost, stockedAt, made.price, made.productType,
-        ShopifyProduct::kActive, made.title, NewBarProduct::kUnitSize, made.vendor, extras);
+    ShopifyProduct product = co_await createJournaled(catalogue, made, stockedAt, extras);
     if (!alive)
         co_return product;
     container.notifier(productsProvider).addProductLocally(cachedRecordOf(product, made, pricing, *bar));

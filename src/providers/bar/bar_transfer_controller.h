@@ -1,7 +1,10 @@
 #pragma once
 
 #include "models/online_store/shopify_product.h"
+#include "models/operation_entry.h"
+#include "services/bar/bar_products.h"
 #include "services/bar/bar_shot_pricing.h"
+#include "services/online_store/shopify_catalogue_api.h"
 #include "state/async_value.h"
 #include "state/notifier.h"
 #include "state/provider.h"
@@ -32,7 +35,9 @@ public:
 
     // Moves the bottles to the bar product's variant; the pricing, or none when it did
     // not happen (the reason is then the state). Never throws. After success the
-    // catalogue is downloaded again, not waited for.
+    // catalogue is downloaded again, not waited for. The transfer is an operation of the
+    // journal: while one of the same bottles to the same variant is unfinished (its
+    // answer lost, its cost or price not set), asking again finishes that one.
     QCoro::Task<std::optional<BarShotPricing>> transfer(QString barProductId, ProductVariant barVariant,
         ProductVariant bottleVariant, qint64 bottles, int sizeCl);
     // With newProduct, first creates the bar product from the bottle, then transfers
@@ -45,6 +50,9 @@ public:
     // put in the cached catalogue as soon as the store has made it; a failure after
     // that names it, so a second attempt picks it instead of making another.
     QCoro::Task<ShopifyProduct> createBarProduct(ShopifyProduct bottle, ProductVariant bottleVariant, int sizeCl);
+    // Finishes the journaled transfer ("Finish" in the list of unfinished operations),
+    // as transfer() does; the outcome lands in the state.
+    QCoro::Task<> finishTransfer(QString id);
     // Takes the tasting's shots off the bar stock of each bottle in one adjustment
     // (one change per inventory item, however often it is given); gives the shots per
     // bottle. Leaves the state as it is.
@@ -54,6 +62,14 @@ private:
     // The transfer itself; throws its failure.
     QCoro::Task<BarShotPricing> runTransfer(QString barProductId, ProductVariant barVariant,
         ProductVariant bottleVariant, qint64 bottles, int sizeCl);
+    // The journaled transfer from where its entry stands; ended done, forgotten when the
+    // store refused it with nothing moved, else kept with its problem.
+    QCoro::Task<BarShotPricing> runJournaled(OperationEntry entry);
+    // Creates the product on the journal: an attempt whose answer was lost is looked for
+    // in the store (by its title, with growing pauses) before another is made, and one
+    // made by an attempt of the last days is given again.
+    QCoro::Task<ShopifyProduct> createJournaled(
+        std::shared_ptr<ShopifyCatalogueApi> catalogue, NewBarProduct made, QStringList stockedAt, NewProductExtras extras);
     void downloadCatalogue();
 
     state::ProviderContainer* container_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
+#include "providers/area_settings.h"
 #include "providers/lookup/lookup_settings.h"
+#include "providers/lookup/prices_api_key_provider.h"
 
 namespace ravelin {
 
@@ -10,7 +12,7 @@ using namespace navigation;
 
 void registerLookupArea(AreaRegistry& registry)
 {
-    addLookupSettings(registry.settings());
+    registry.settings().add<pricesApiKeyProvider>(lookup_settings::kPricesApiKey);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/find-product",
         .title = "Find Product",

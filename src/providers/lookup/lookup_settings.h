@@ -7,8 +7,6 @@
 // The lookup area's settings.
 namespace ravelin {
 
-class AreaSettings;
-
 namespace lookup_settings {
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,8 +14,5 @@ using namespace Qt::Literals::StringLiterals;
 inline constexpr SettingRowOf<QString> kPricesApiKey{
     SettingRow::confidential("prices_api_key"_L1, "pricesApiKey").labelled("PricesAPI Key"), trimmedText};
 } // namespace lookup_settings
-
-// Adds the lookup area's rows with their holders.
-void addLookupSettings(AreaSettings& settings);
 
 } // namespace ravelin

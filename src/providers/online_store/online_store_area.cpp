@@ -2,10 +2,12 @@
 
 #include "platform/error.h"
 #include "providers/area_registry.h"
+#include "providers/area_services.h"
 #include "providers/full_sync_lists.h"
 #include "providers/online_store/catalogue_download_status.h"
 #include "providers/online_store/online_store_settings.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/online_store/shop_connection_check.h"
 #include "state/provider_container.h"
 #include "utils/counted.h"
 
@@ -29,6 +31,7 @@ void registerOnlineStoreArea(AreaRegistry& registry)
 {
     addOnlineStoreSettings(registry.settings());
     registry.fullSync().addStep(&downloadCatalogue);
+    registry.services().provide<StoreConnectionCheck>(std::make_shared<const ShopConnectionCheck>());
 }
 
 } // namespace ravelin

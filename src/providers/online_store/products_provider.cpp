@@ -230,6 +230,13 @@ void ProductsNotifier::updateStockLocally(const QString& inventoryItemId, const 
     });
 }
 
+void ProductsNotifier::adjustStockLocally(const QList<VariantStockDelta>& deltas)
+{
+    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+        return adjustVariantStock(products, index, deltas);
+    });
+}
+
 QCoro::Task<> ProductsNotifier::updateStockLocally(QList<StockLevelToSet> levels)
 {
     const auto now = [this, &levels] {

@@ -56,6 +56,9 @@ public:
     // Many levels at once: the change is worked out on the thread pool, and the held
     // catalogue and its cache change once.
     QCoro::Task<> updateStockLocally(QList<StockLevelToSet> levels);
+    // Units sold (negative) or returned at a location, on top of the levels held: a sale
+    // made on this device, whose order the store has taken them for.
+    void adjustStockLocally(const QList<VariantStockDelta>& deltas);
     void updateMinStockLocally(const QString& productId, qint64 minStock);
     // Puts a product the online store has just created at the end of the catalogue,
     // shown at once (when the bar filter shows it) and written to the cache, so it is

@@ -29,6 +29,9 @@ class BankLedgerNotifier : public StoreLoadedNotifier<QList<BankLedgerEntry>, Fi
 public:
     BankLedgerNotifier();
 
+    // Reads the whole ledger again and makes it the state. Failures reach the caller.
+    QCoro::Task<> reload() { return loadAgain(); }
+
 protected:
     QCoro::Task<QList<BankLedgerEntry>> load(const FirestoreBankRepository& repository) const override;
 };

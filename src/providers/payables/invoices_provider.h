@@ -1,38 +1,104 @@
 #pragma once
 
 #include "models/payables/invoice.h"
+#include "models/payables/invoice_selection.h"
+#include "models/payables/ledger_links.h"
 #include "platform/error.h"
 #include "providers/store_live_list_notifier.h"
+#include "repositories/payables/firestore_invoice_repository.h"
+#include "utils/payables/duplicate_key.h"
+
+#include <QByteArray>
+#include <QSet>
+
+#include <memory>
+#include <optional>
 
 namespace ravelin {
 
-class FirestoreInvoiceRepository;
-
-// A supplier invoice whose supplier and number another invoice already has.
+// A supplier invoice whose supplier and number another invoice already has. Its message
+// is what the user is shown; it carries the id of the invoice that exists.
 class DuplicateInvoiceException : public Error {
 public:
-    using Error::Error;
+    DuplicateInvoiceException(QString message, QString existingId) : Error(std::move(message)), id_(std::move(existingId)) {}
+
+    const QString& id() const noexcept { return id_; }
+
+private:
+    QString id_;
 };
 
 // Every invoice and expense receipt of the store, newest invoice date first, kept live
-// while signed in.
+// while signed in; every change to an invoice goes through it. The list changes at once
+// and is written after; the store's next delivery brings it back into line. A stored
+// invoice that cannot be read is left out of the list, so that it does not hide the
+// others, and named once in the crash log. Failures of an operation end it at the step
+// that failed and reach the caller; the steps before stay done.
 class InvoicesNotifier : public StoreLiveListNotifier<Invoice, FirestoreInvoiceRepository> {
     Q_OBJECT
 public:
     InvoicesNotifier();
 
-    // Writes a new invoice and adds it to the list. A supplier invoice with a number is
-    // refused with DuplicateInvoiceException when the list holds one of the same
-    // supplier name (trimmed, without case) and number (trimmed, without case), or the
-    // store holds one of the same supplier id and number. Failures reach the caller.
-    QCoro::Task<> create(Invoice invoice);
-    // The same duplicate rule alone: throws DuplicateInvoiceException for a duplicate.
+    // The derived lists, each worked out from the list as it is, sharing it.
+    // Open supplier invoices (outstanding, overdue or part paid), earliest due date
+    // first, those without one last.
+    InvoiceSelection outstanding() const;
+    // What is owed on them, in whole pence: each one's amount less its stored payments
+    // (openBalancesProvider).
+    qint64 totalOutstanding() const;
+    // Those of them overdue now.
+    InvoiceSelection overdue(const QDateTime& now) const;
+    // Paid supplier invoices, latest paid first (by invoice date where none is recorded).
+    InvoiceSelection paid() const;
+    // Unpaid and paid expense receipts, ordered as outstanding and paid are.
+    InvoiceSelection expenseOutstanding() const;
+    InvoiceSelection expensePaid() const;
+    // The first other listed invoice with the invoice's duplicate key; none without one.
+    std::optional<Invoice> findDuplicate(const Invoice& invoice) const;
+
+    // Refuses a duplicate with DuplicateInvoiceException, before anything is written:
+    // one in the list by duplicate key, or one the store holds of the same supplier id
+    // and exactly the same number, which the list may not hold yet.
     QCoro::Task<> refuseDuplicate(Invoice invoice);
+    // After refuseDuplicate, writes the invoice whole and puts it at the end of the list
+    // in place of one of its id.
+    QCoro::Task<> create(Invoice invoice);
+    // Replaces the listed invoice of its id where it stands (the list is unchanged when
+    // it holds none), then updates its document.
+    QCoro::Task<> update(Invoice invoice);
+    // Stores the PDF under the account's store and records its path on the invoice.
+    QCoro::Task<> attachPdf(QString invoiceId, QByteArray pdf);
+    // Deletes the invoice with its payments (the list first), clears the bank and card
+    // ledger lines those payments were matched to and reloads both ledgers, then deletes
+    // its PDF by the path the invoice recorded.
+    QCoro::Task<> remove(QString invoiceId);
+    // The same for several invoices at once, in whole-invoice batches; nothing for none.
+    QCoro::Task<> deleteSelected(QSet<QString> invoiceIds);
+    // Writes the historic import's invoices with their payments, skipping each one whose
+    // duplicate key an earlier entry or a listed invoice has; reloads the list; matches
+    // the bank lines that pay accepted invoices. Gives the skipped invoices in order.
+    QCoro::Task<QList<Invoice>> bulkImport(QList<InvoiceImportEntry> entries, QList<LedgerInvoiceLink> bankLinks);
+    // Deletes the listed invoice's PDF and removes its path; nothing for an invoice
+    // without one or not listed.
+    QCoro::Task<> removePdf(QString invoiceId);
 
 protected:
     platform::ListenerRegistration watch(const FirestoreInvoiceRepository& repository,
         std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const override;
     void reportError(const QString& message) const override;
+
+private:
+    // The duplicate index of the list as it is now.
+    const DuplicateIndex& duplicateIndex() const;
+    std::shared_ptr<FirestoreInvoiceRepository> currentRepository() const;
+    void replaceList(Items items) { setState(std::move(items)); }
+    // Leaves the stored PDF of a deleted invoice; one at a path that is no PDF of that
+    // invoice, or a web address, is not ours to delete.
+    static bool ownsPdf(const Invoice& invoice);
+
+    mutable std::shared_ptr<DuplicateIndex> duplicates_;
+    // The unreadable documents already named in the crash log, by id and reason.
+    std::shared_ptr<QSet<QString>> reported_ = std::make_shared<QSet<QString>>();
 };
 
 extern const state::NotifierProvider<InvoicesNotifier> invoicesProvider;

@@ -6,6 +6,7 @@
 #include "platform/crash_log.h"
 #include "platform/error.h"
 #include "providers/payables/bank_providers.h"
+#include "providers/payables/invoice_pdf_storage.h"
 #include "providers/payables/invoices_provider.h"
 #include "providers/payables/payables_repositories.h"
 #include "repositories/payables/firestore_bank_repository.h"
@@ -17,8 +18,22 @@ namespace ravelin {
 
 QCoro::Task<QUrl> PayablesForSuppliers::invoicePdfUrl(state::ProviderContainer& container, QString invoiceId) const
 {
-    const InvoiceStorageService storage = co_await resolveInvoiceStorageServiceFor(container);
-    co_return co_await storage.downloadUrl(std::move(invoiceId));
+    std::optional<QString> path;
+    for (const Invoice& invoice : container.read(invoicesProvider)) {
+        if (invoice.id == invoiceId)
+            path = invoice.pdfStoragePath;
+    }
+    if (!path)
+        throw Error(QStringLiteral("This invoice has no PDF stored."));
+    // A web address recorded on the invoice is opened as it is; only a web one.
+    if (path->startsWith(QLatin1String("http"))) {
+        const QUrl address(*path, QUrl::StrictMode);
+        if (!address.isValid() || (address.scheme() != u"https" && address.scheme() != u"http") || address.host().isEmpty())
+            throw Error(InvoiceStorageService::kNotAnInvoicePdf);
+        co_return address;
+    }
+    const InvoiceStorageService storage = co_await resolveInvoiceStorageService(container);
+    co_return co_await storage.getDownloadUrl(*path);
 }
 
 QCoro::Task<> PayablesForSuppliers::saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const
@@ -79,7 +94,9 @@ StatusTone invoiceStatusTone(InvoiceStatus status)
     switch (status) {
     case InvoiceStatus::outstanding:
         return StatusTone::info;
-    case InvoiceStatus::partPaid:
+    case InvoiceStatus::overdue:
+        return StatusTone::bad;
+    case InvoiceStatus::partiallyPaid:
         return StatusTone::warning;
     case InvoiceStatus::paid:
         break;
@@ -91,8 +108,7 @@ StatusTone invoiceStatusTone(InvoiceStatus status)
 
 SupplierInvoice supplierInvoiceOf(const Invoice& invoice)
 {
-    // Older records carry no status: nothing has been paid on them.
-    const InvoiceStatus status = invoice.status.value_or(InvoiceStatus::outstanding);
+    const InvoiceStatus status = invoice.status;
     SupplierInvoice shown;
     shown.id = invoice.id;
     shown.supplierId = invoice.supplierId.value_or(QString());
@@ -102,7 +118,7 @@ SupplierInvoice supplierInvoiceOf(const Invoice& invoice)
     shown.statusLabel = invoiceStatusLabel(status);
     shown.statusTone = invoiceStatusTone(status);
     shown.paid = status == InvoiceStatus::paid;
-    if (status == InvoiceStatus::outstanding)
+    if (status == InvoiceStatus::outstanding || status == InvoiceStatus::overdue)
         shown.overdueFrom = invoice.dueDate;
     shown.hasPdf = invoice.pdfStoragePath.has_value();
     return shown;
@@ -139,7 +155,7 @@ QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(
     ServiceInvoiceAdded added;
     std::optional<InvoiceStorageService> storage;
     try {
-        storage = co_await resolveInvoiceStorageServiceFor(container);
+        storage = co_await resolveInvoiceStorageService(container);
         QCoro::Task<QString> uploading = storage->upload(invoice.id, pdf);
         invoice.pdfStoragePath = co_await std::move(uploading);
     } catch (...) {
@@ -156,7 +172,7 @@ QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(
         // The invoice was not added: its PDF goes too.
         if (invoice.pdfStoragePath) {
             try {
-                QCoro::Task<> removing = storage->remove(invoice.id);
+                QCoro::Task<> removing = storage->remove(*invoice.pdfStoragePath);
                 co_await std::move(removing);
             } catch (...) {
                 platform::CrashLog::record(QStringLiteral("invoice PDF left after a failed save: ") + *invoice.pdfStoragePath

@@ -1,4 +1,5 @@
 #include "providers/pos/customer_display_publisher_provider.h"
+#include "providers/pos/receipt_actions.h"
 
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
@@ -39,12 +40,12 @@ QCoro::Task<> quietly(QCoro::Task<> write, QString what)
     }
 }
 
-QCoro::Task<> printForDisplay(PosReceipt receipt, PdfPrintDialog print,
+QCoro::Task<> printForDisplay(PosReceipt receipt, QString fileName, PdfPrintDialog print,
     std::shared_ptr<FirestorePosLiveRepository> repository, QString tillId)
 {
     try {
         QByteArray pdf = co_await buildPosReceiptPdf(std::move(receipt));
-        co_await print(std::move(pdf));
+        co_await print(std::move(pdf), std::move(fileName));
         co_await repository->markPrintFulfilled(tillId);
     } catch (const std::exception& e) {
         breadcrumb(QStringLiteral("printing the receipt asked for"), errorMessage(e));
@@ -273,6 +274,7 @@ void CustomerDisplayPublisher::fulfilPrint(const PosLiveSession& session)
     if (!repository)
         return;
     platform::startDetached(printForDisplay(tillReceiptDocument(*container_, *session.receipt),
+                                ReceiptActions::receiptFileName(session.receipt->orderName),
                                 container_->read(pdfPrintDialogProvider), repository, tillId()),
         QStringLiteral("customer display: printing"));
 }

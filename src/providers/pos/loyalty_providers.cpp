@@ -25,8 +25,8 @@ QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::load(state::R
     co_return co_await repository->get(customerId_);
 }
 
-QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::awardPoints(
-    std::optional<QString> customerEmail, QString customerName, qint64 saleValuePence, QString saleStep)
+QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::awardPoints(std::optional<QString> customerEmail,
+    QString customerName, qint64 saleValuePence, QString saleStep, std::optional<qint64> earnRate)
 {
     if (customerId_.isEmpty())
         co_return std::nullopt;
@@ -35,7 +35,8 @@ QCoro::Task<std::optional<LoyaltyAccount>> LoyaltyAccountNotifier::awardPoints(
     const QPointer<LoyaltyAccountNotifier> self(this);
     const QString customerId = customerId_;
     const std::shared_ptr<FirestoreLoyaltyRepository> repository = container_->read(loyaltyRepositoryProvider);
-    const qint64 points = loyalty_rules::pointsEarned(container_->notifier(loyaltyEarnRateProvider).state(), saleValuePence);
+    const qint64 points = loyalty_rules::pointsEarned(
+        earnRate.value_or(container_->notifier(loyaltyEarnRateProvider).state()), saleValuePence);
     const QDateTime now = container_->read(clockProvider)();
     co_await repository->awardPoints(customerId, customerName, customerEmail, points, saleValuePence, now, saleStep);
     std::optional<LoyaltyAccount> account = co_await repository->get(customerId);

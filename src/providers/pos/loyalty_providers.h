@@ -25,9 +25,10 @@ public:
     // Points at the earn rate per whole pound of the sale value, with the spend, in one
     // merge write; gives the account as read after it (none for an empty customer id).
     // A failed write reaches the caller. With a sale step the write counts once for it
-    // (see FirestoreLoyaltyRepository).
-    QCoro::Task<std::optional<LoyaltyAccount>> awardPoints(
-        std::optional<QString> customerEmail, QString customerName, qint64 saleValuePence, QString saleStep = {});
+    // (see FirestoreLoyaltyRepository). The earn rate is the sale's, as set when it was
+    // paid; without one, the rate set now.
+    QCoro::Task<std::optional<LoyaltyAccount>> awardPoints(std::optional<QString> customerEmail, QString customerName,
+        qint64 saleValuePence, QString saleStep = {}, std::optional<qint64> earnRate = std::nullopt);
     // Deducts the points, whatever the balance (the redemption dialog bounds them), and
     // reads the account again; nothing for an empty id or points of 0 or less.
     QCoro::Task<> redeemPoints(qint64 points, QString saleStep = {});

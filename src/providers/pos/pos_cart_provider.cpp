@@ -202,7 +202,15 @@ void PosCartNotifier::clear()
 
 QCoro::Task<> PosCartNotifier::clearSaved()
 {
-    clear();
+    auto saved = replaceSaved(PosCartState());
+    co_await saved;
+}
+
+QCoro::Task<> PosCartNotifier::replaceSaved(PosCartState cart)
+{
+    ++lookupGeneration_;
+    lookup_.cancel();
+    replace(std::move(cart));
     const std::optional<platform::Box> box = openBox(*container_, kBox);
     if (!box)
         co_return;

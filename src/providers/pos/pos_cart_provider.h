@@ -68,6 +68,9 @@ public:
     // forgotten by its journal only after that, so a till that ends in between never
     // starts again with the sold cart and no sale journaled for it.
     QCoro::Task<> clearSaved();
+    // Makes the cart the one given and resumes once it is on disk (the sale key a
+    // payment gives the cart, the lines left after a sale finished from it).
+    QCoro::Task<> replaceSaved(PosCartState cart);
     // The cart replaces the current one as it is; with a customer, the account found
     // by a fresh look-up replaces the one it came with.
     void restore(const PosCartState& cart);

@@ -26,8 +26,8 @@ Notice errorNotice(const QString& text) { return {text, Notice::Tone::error}; }
 // On the receipt printer, the printer's answer says how it went; the print dialog says
 // so itself.
 QCoro::Task<std::optional<Notice>> print(std::shared_ptr<ReceiptPrinter> printer,
-    std::function<QCoro::Task<PrintResult>()> onPrinter, PdfBuilder pdf, PdfPrintDialog dialog, QString printedText,
-    QString failurePrefix)
+    std::function<QCoro::Task<PrintResult>()> onPrinter, PdfBuilder pdf, QString fileName, PdfPrintDialog dialog,
+    QString printedText, QString failurePrefix)
 {
     try {
         if (printer->isConfigured()) {
@@ -39,7 +39,7 @@ QCoro::Task<std::optional<Notice>> print(std::shared_ptr<ReceiptPrinter> printer
         }
         QCoro::Task<QByteArray> building = pdf();
         const QByteArray bytes = co_await std::move(building);
-        co_await dialog(bytes);
+        co_await dialog(bytes, fileName);
     } catch (const std::exception& e) {
         co_return errorNotice(failurePrefix + errorMessage(e));
     }
@@ -164,7 +164,7 @@ QCoro::Task<std::optional<ReceiptNotice>> ReceiptActions::printReceipt(PaidSale 
 {
     const std::shared_ptr<ReceiptPrinter> printer = container_.read(receiptPrinterProvider);
     auto onPrinter = [printer, sale]() { return printer->printSale(sale); };
-    return print(printer, onPrinter, receiptPdf(receiptDocument(sale)), std::move(dialog),
+    return print(printer, onPrinter, receiptPdf(receiptDocument(sale)), receiptFileName(sale.orderName), std::move(dialog),
         QStringLiteral("Receipt printed."), QStringLiteral("Print failed: "));
 }
 
@@ -172,7 +172,7 @@ QCoro::Task<std::optional<ReceiptNotice>> ReceiptActions::printGiftCard(PaidSale
 {
     const std::shared_ptr<ReceiptPrinter> printer = container_.read(receiptPrinterProvider);
     auto onPrinter = [printer, sale]() { return printer->printGiftCard(sale); };
-    return print(printer, onPrinter, giftCardPdf(giftCardDocument(sale)), std::move(dialog),
+    return print(printer, onPrinter, giftCardPdf(giftCardDocument(sale)), kGiftCardFileName, std::move(dialog),
         QStringLiteral("Gift card printed."), QStringLiteral("Gift card print failed: "));
 }
 

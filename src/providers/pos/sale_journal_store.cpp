@@ -7,22 +7,23 @@ namespace ravelin {
 
 namespace {
 const QString kSource = QStringLiteral("sale journal");
+const QString kPrefix = QStringLiteral("sale:");
 }
 
 SaleJournalStore::SaleJournalStore(platform::Box box) : box_(std::move(box)), writer_(kSource) {}
 
-QList<SaleJournal> SaleJournalStore::load()
+QList<SaleJournalStore::Kept> SaleJournalStore::load()
 {
-    QList<SaleJournal> journals;
+    QList<Kept> journals;
     if (!box_.isOpen())
         return journals;
     writer_.waitForDone();
     for (const QString& key : box_.keys()) {
-        if (!key.startsWith(QStringLiteral("sale:")) || key.contains(QStringLiteral(".corrupt-")))
+        if (!key.startsWith(kPrefix) || key.contains(QStringLiteral(".corrupt-")))
             continue;
         const QVariant value = box_.get(key);
         try {
-            journals.append(SaleJournal::fromBytes(value.toByteArray()));
+            journals.append({key.mid(kPrefix.size()), SaleJournal::fromLegacyBytes(value.toByteArray())});
         } catch (const Error& e) {
             platform::CrashLog::record(e.message(), QString(), kSource);
             writer_.setAside(box_, key, value);
@@ -34,18 +35,10 @@ QList<SaleJournal> SaleJournalStore::load()
     return journals;
 }
 
-QCoro::Task<> SaleJournalStore::write(SaleJournal journal)
+QCoro::Task<> SaleJournalStore::remove(QString key)
 {
     platform::BoxBatch batch;
-    batch.put(keyOf(journal.saleKey), journal.toBytes());
-    auto written = writer_.applied(box_, std::move(batch));
-    co_await written;
-}
-
-QCoro::Task<> SaleJournalStore::remove(QString saleKey)
-{
-    platform::BoxBatch batch;
-    batch.remove(keyOf(saleKey));
+    batch.remove(kPrefix + key);
     auto written = writer_.applied(box_, std::move(batch));
     co_await written;
 }

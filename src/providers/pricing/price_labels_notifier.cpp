@@ -27,7 +27,7 @@ const state::NotifierProvider<PriceLabelsNotifier> priceLabelsProvider(QStringLi
 
 namespace {
 
-void reportUnreadable(const QList<repository::UnreadableDocument>& unreadable)
+void reportUnreadableLabels(const QList<repository::UnreadableDocument>& unreadable)
 {
     for (const auto& document : unreadable) {
         if (document.changed)
@@ -93,7 +93,7 @@ QList<PriceLabelChange> PriceLabelsNotifier::build(state::Ref& ref)
     QPointer self(this);
     auto registration = std::make_shared<platform::ListenerRegistration>(repository->watchAll(
         [self, delivered](repository::ReadableList<PriceLabelChange> list) {
-            reportUnreadable(list.unreadable);
+            reportUnreadableLabels(list.unreadable);
             if (!self || self->delivered_ != delivered)
                 return;
             *delivered = true;
@@ -114,7 +114,7 @@ QCoro::Task<QList<PriceLabelChange>> PriceLabelsNotifier::currentQueue()
         co_return QList<PriceLabelChange>();
     const auto repository = container_->read(priceLabelRepositoryProvider);
     repository::ReadableList<PriceLabelChange> stored = co_await repository->getAll();
-    reportUnreadable(stored.unreadable);
+    reportUnreadableLabels(stored.unreadable);
     co_return stored.records;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "providers/turn_queue.h"
 #include "state/notifier.h"
 #include "state/provider.h"
+#include "utils/turn_queue.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -63,6 +63,10 @@ struct RestockListNotifier::Context {
 
 namespace {
 
+// How long one wait for another move to settle lasts before the notifier is looked at
+// again, so a notifier closed meanwhile ends the wait.
+constexpr std::chrono::seconds kMoveWait(1);
+
 struct VariantAt {
     ProductRecord product;
     const ProductVariant* variant = nullptr;
@@ -345,7 +349,7 @@ QCoro::Task<> RestockListNotifier::changeSupplier(QString id, QString supplierId
     self->setState(sortedRestockList(std::move(lines)));
     const std::shared_ptr<FirestoreRestockListRepository> repository = self->repository_;
     while (self && self->moving_)
-        co_await qCoro(self.data(), &RestockListNotifier::moveSettled);
+        co_await qCoro(self.data(), &RestockListNotifier::moveSettled, kMoveWait);
     if (!self)
         co_return;
     self->moving_ = true;

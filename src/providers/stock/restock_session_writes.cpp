@@ -2,13 +2,13 @@
 
 #include "platform/document_store/write_batch.h"
 #include "platform/error.h"
+#include "providers/background_failures.h"
 #include "providers/stock/restock_boxes.h"
 #include "providers/stock/stock_repositories.h"
 #include "repositories/stock/firestore_restock_repository.h"
 #include "state/provider_container.h"
 #include "utils/stock/restock_session_data.h"
 
-#include <QDebug>
 
 #include <exception>
 
@@ -71,7 +71,8 @@ QCoro::Task<> dropRestockSession(state::ProviderContainer& container)
         co_await repository->clearSession();
     } catch (...) {
         // Not retried: a later full save replaces the document.
-        qDebug().noquote() << "restock_active delete failed: " + errorMessage(std::current_exception());
+        reportCurrentFailure(container, QStringLiteral("The restock session could not be cleared from the store"),
+            QStringLiteral("restock-session"));
     }
     clearRestockDraft(container);
 }

@@ -6,9 +6,11 @@
 #include "providers/box_reads.h"
 #include "providers/device_providers.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/online_store/shopify_inventory_api_provider.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/stock/stock_settings.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
+#include "services/stock/stock_take_expected.h"
 #include "services/stock/stock_take_item_rules.h"
 #include "state/provider_container.h"
 
@@ -219,12 +221,14 @@ QCoro::Task<QString> StockTakeActiveNotifier::createSession(StockTakeFilter filt
     const QDateTime madeAt = now();
     const StockTakeProductStatuses statuses{container_->read(showDraftProductsProvider),
         container_->read(showArchivedProductsProvider), container_->read(showUnlistedProductsProvider)};
+    const std::shared_ptr<ShopifyInventoryApi> inventory = container_->read(shopifyInventoryApiProvider);
     const std::shared_ptr<CatalogueCache> cache = container_->read(catalogueCacheProvider);
     const CachedCatalogue cached = co_await cache->read();
     auto make = [catalogue = cached.all, type, filter, locationId, statuses, madeAt] {
         return sessionItems(catalogue, type, filter, locationId, statuses, madeAt);
     };
-    QList<StockTakeItem> items = co_await platform::runInBackground(std::move(make));
+    QList<StockTakeItem> made = co_await platform::runInBackground(std::move(make));
+    QList<StockTakeItem> items = co_await withExpectedFromStore(inventory, std::move(made), locationId);
     const StockTakeSession session = StockTakeSession::create(std::move(filter), std::move(locationId),
         std::move(locationName), items.size(), type, madeAt, warnThresholdPct, zeroUncounted);
     co_await stock->createSession(session, items);

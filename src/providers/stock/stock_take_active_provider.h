@@ -4,10 +4,10 @@
 #include "platform/document_store/document_store.h"
 #include "providers/ordered_box_writer.h"
 #include "providers/stock/stock_take_active_state.h"
-#include "providers/turn_queue.h"
 #include "state/async_value.h"
 #include "state/notifier.h"
 #include "state/provider.h"
+#include "utils/turn_queue.h"
 
 #include <QHash>
 

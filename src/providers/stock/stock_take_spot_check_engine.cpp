@@ -5,8 +5,10 @@
 #include "platform/background.h"
 #include "platform/ids.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/online_store/shopify_inventory_api_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
 #include "services/stock/stock_take_errors.h"
+#include "services/stock/stock_take_expected.h"
 #include "services/stock/stock_take_item_rules.h"
 #include "state/provider_container.h"
 
@@ -32,12 +34,14 @@ QCoro::Task<QString> StockTakeActiveNotifier::createSpotCheckSession(
     QPointer<StockTakeActiveNotifier> self(this);
     const Repository stock = repository();
     const QDateTime madeAt = now();
+    const std::shared_ptr<ShopifyInventoryApi> inventory = container_->read(shopifyInventoryApiProvider);
     const std::shared_ptr<CatalogueCache> cache = container_->read(catalogueCacheProvider);
     const CachedCatalogue cached = co_await cache->read();
     auto draw = [catalogue = cached.all, locationId, itemCount, madeAt] {
         return spotCheckItems(catalogue, locationId, itemCount, madeAt);
     };
-    const QList<StockTakeItem> items = co_await platform::runInBackground(std::move(draw));
+    QList<StockTakeItem> drawn = co_await platform::runInBackground(std::move(draw));
+    const QList<StockTakeItem> items = co_await withExpectedFromStore(inventory, std::move(drawn), locationId);
     const StockTakeSession session = StockTakeSession::create(StockTakeFilter(), locationId, std::move(locationName),
         items.size(), StockTakeType::spotCheck, madeAt, StockTakeSession::kDefaultWarnThresholdPct, false,
         spotCheckSessionId(locationId, madeAt.date()));
@@ -71,6 +75,7 @@ QCoro::Task<> StockTakeActiveNotifier::regenerateSpotCheckItems()
         co_return;
     QPointer<StockTakeActiveNotifier> self(this);
     const StockTakeSession session = current->session;
+    const std::shared_ptr<ShopifyInventoryApi> inventory = container_->read(shopifyInventoryApiProvider);
     const std::shared_ptr<CatalogueCache> cache = container_->read(catalogueCacheProvider);
     const CachedCatalogue cached = co_await cache->read();
     if (cached.all.isEmpty())
@@ -79,7 +84,8 @@ QCoro::Task<> StockTakeActiveNotifier::regenerateSpotCheckItems()
     auto draw = [catalogue = cached.all, locationId = session.locationId, count, madeAt = now()] {
         return spotCheckItems(catalogue, locationId, count, madeAt);
     };
-    const QList<StockTakeItem> items = co_await platform::runInBackground(std::move(draw));
+    QList<StockTakeItem> fresh = co_await platform::runInBackground(std::move(draw));
+    const QList<StockTakeItem> items = co_await withExpectedFromStore(inventory, std::move(fresh), session.locationId);
     if (!self)
         co_return;
     QStringList drawn;

@@ -11,6 +11,9 @@
 #include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_inventory_api.h"
 #include "state/provider_container.h"
+#include "utils/export_service/document_formats.h"
+
+#include <algorithm>
 
 namespace ravelin {
 
@@ -63,6 +66,46 @@ QCoro::Task<QList<StockLevelToSet>> shopRaises(ShopifyInventoryApi& api, QList<T
             levels.append({item.variant.inventoryItemId, toId, 0, *found});
     }
     co_return levels;
+}
+
+// "Transfer failed: Kestrel Dry Gin — 70cl is not stocked at Shop." for the lines of the
+// items not stocked, by location (the shop's first).
+QString notStockedMessage(const QList<StockDelta>& notStocked, const QList<TransferItem>& items, const TransferState& state)
+{
+    QStringList parts;
+    for (const ShopifyLocation& location : {*state.toLocation, *state.fromLocation}) {
+        QStringList labels;
+        for (const StockDelta& d : notStocked) {
+            if (d.locationId != location.id)
+                continue;
+            for (const TransferItem& item : items) {
+                if (item.variant.inventoryItemId == d.inventoryItemId) {
+                    labels.append(itemLabel(item.product.title, item.variant.title));
+                    break;
+                }
+            }
+        }
+        if (labels.isEmpty())
+            continue;
+        const QString last = labels.takeLast();
+        const QString named = labels.isEmpty() ? last : labels.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+        parts.append(named + (labels.isEmpty() ? QStringLiteral(" is not stocked at ") : QStringLiteral(" are not stocked at "))
+            + location.name);
+    }
+    return QStringLiteral("Transfer failed: ") + parts.join(QStringLiteral("; ")) + u'.';
+}
+
+QList<TransferItem> notStockedAt(const QList<StockDelta>& notStocked, const QList<TransferItem>& items, const QString& locationId)
+{
+    QList<TransferItem> lines;
+    for (const TransferItem& item : items) {
+        const bool missing = std::any_of(notStocked.begin(), notStocked.end(), [&](const StockDelta& d) {
+            return d.locationId == locationId && d.inventoryItemId == item.variant.inventoryItemId;
+        });
+        if (missing && item.effectiveQty() > 0)
+            lines.append(item);
+    }
+    return lines;
 }
 
 } // namespace
@@ -139,6 +182,14 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
         co_await appendTransferLog(container, logged);
         transfer.reset();
         co_return TransferOutcome{Kind::completed, {}, items, submitted.fromLocation->name, submitted.toLocation->name};
+    } catch (const InventoryNotStockedException& e) {
+        const QString message = notStockedMessage(e.notStocked(), items, submitted);
+        transfer.setError(message);
+        TransferOutcome outcome{Kind::storeFailed, message};
+        outcome.fromName = submitted.fromLocation->name;
+        outcome.toName = submitted.toLocation->name;
+        outcome.notStockedAtShop = notStockedAt(e.notStocked(), items, toId);
+        co_return outcome;
     } catch (const ShopifyException& e) {
         transfer.setError(e.message());
         co_return TransferOutcome{Kind::storeFailed, e.message()};

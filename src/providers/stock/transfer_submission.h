@@ -29,6 +29,9 @@ struct TransferOutcome {
     QList<TransferItem> submitted; // the lines as submitted (completed)
     QString fromName;
     QString toName;
+    // storeFailed before the move was sent: the lines whose item the shop location does
+    // not stock, which the message names; stocking them there lets the move through.
+    QList<TransferItem> notStockedAtShop;
 };
 
 inline const QString kSameLocationsRefusal = QStringLiteral("Choose two different locations.");
@@ -40,7 +43,8 @@ inline const QString kSubmittedElsewhereRefusal = QStringLiteral("This transfer 
 // quantities in one adjustment referenced "Restock dd/MM/yyyy" of the picking date,
 // logs the transfer and resets the state. Submitting again after a failure skips the
 // steps done and sends a move whose answer was lost again under its key, so nothing
-// moves twice. `withoutSession` submits when the shared session is missing.
+// moves twice. `withoutSession` submits when the shared session is missing. A move
+// refused because an item is not stocked at a location names those lines in its message.
 QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container, QDateTime pickedAt, bool withoutSession);
 
 } // namespace ravelin

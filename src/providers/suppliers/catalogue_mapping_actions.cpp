@@ -82,26 +82,6 @@ QString markedNotStockedMessage(int marked)
     return counted(marked, QStringLiteral(" product"), QStringLiteral(" products")) + QStringLiteral(" marked as not stocked");
 }
 
-QStringList vendorHintsOf(const QList<Supplier>& suppliers, const QString& supplierId)
-{
-    QStringList hints;
-    for (const Supplier& supplier : suppliers) {
-        if (supplier.id != supplierId)
-            continue;
-        auto add = [&](const QString& text) {
-            if (!text.isEmpty() && !hints.contains(text))
-                hints.append(text);
-        };
-        for (const QString& vendor : supplier.shopifyVendors)
-            add(vendor);
-        add(supplier.name);
-        for (const QString& brand : supplier.brands)
-            add(brand);
-        break;
-    }
-    return hints;
-}
-
 QCoro::Task<QList<RowMatch>> autoMapRows(
     state::ProviderContainer& container, QList<SupplierProduct> supplierRows, QStringList vendorHints)
 {

@@ -43,9 +43,6 @@ QCoro::Task<AcceptedSuggestions> acceptSuggestions(state::ProviderContainer& con
 // n + " mapping(s) confirmed", then " · " + k + " skipped" when any were.
 QString acceptedMessage(const AcceptedSuggestions& accepted);
 
-// The supplier's vendor hints: its shop vendors, its name, its brands, each text once,
-// empty ones dropped; none when no supplier has the id.
-QStringList vendorHintsOf(const QList<Supplier>& suppliers, const QString& supplierId);
 // Marks the selected rows not stocked, their mappings kept, in one batch; gives the
 // number of ids passed.
 int markRowsNotStocked(state::ProviderContainer& container, const QStringList& selected);

@@ -3,10 +3,12 @@
 #include "platform/background.h"
 #include "platform/error.h"
 #include "platform/release_in_background.h"
+#include "providers/store_file_storage.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/due_diligence_service_providers.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
+#include "repositories/suppliers/due_diligence_storage_service.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "state/provider_container.h"
 
@@ -171,5 +173,11 @@ const state::Provider<int> complianceActionCountProvider(QStringLiteral("complia
     const Overview overview = overviewOf(ref);
     return overview ? overview->actionCount : 0;
 });
+
+QCoro::Task<DueDiligenceStorageService> resolveDueDiligenceStorageService(state::ProviderContainer& container)
+{
+    StoreFileStorage files = co_await resolveStoreFileStorage(container, DueDiligenceStorageService::kNoStorage);
+    co_return DueDiligenceStorageService(std::move(files.storage), std::move(files.storeId));
+}
 
 } // namespace ravelin

@@ -18,7 +18,12 @@
 
 namespace ravelin {
 
+class DueDiligenceStorageService;
 class FirestoreDueDiligenceRepository;
+
+// The certificate storage of the store the signed-in account belongs to (else this
+// device's store). Throws ravelin::Error without a storage or a store.
+QCoro::Task<DueDiligenceStorageService> resolveDueDiligenceStorageService(state::ProviderContainer& container);
 
 // What one run of a check gave: the check it recorded, or none, nothing recorded, with
 // why no check could be made here, in words for the user: no company number, VAT

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/suppliers/mapping_config.h"
-#include "providers/turn_queue.h"
 #include "state/notifier.h"
 #include "state/provider.h"
+#include "utils/turn_queue.h"
 
 #include <QPointer>
 
@@ -16,17 +16,34 @@ namespace ravelin {
 
 class FirestoreMappingConfigRepository;
 
-// The matching vocabulary: read once per build while the store id is set. A change
-// shows at once and writes only its supplier's substitutions, worked out from the
-// supplier's entry as stored, so two devices changing two suppliers keep both.
-// Changes of this device take turns. A failed save takes its change back and fails
-// with "Could not save the substitution: " and the error; a change before the
-// vocabulary has been read is refused, since it would write over entries not yet seen.
+// The matching vocabulary: the built-in one until the store's document has been read,
+// once per build while the store id is set. An edit shows at once; the changes of
+// this device take turns. A supplier's substitutions are written alone (that
+// supplier's entry, worked out from it as stored), so two devices changing two
+// suppliers keep both. Every other edit is applied to the document read afresh and
+// written under the version it read, read again when another device wrote first, so
+// one device's edit never replaces another's; the vocabulary shown then holds both.
+// A failed save takes its edit back and fails with its message; an edit before the
+// vocabulary has been read, or after the read failed, is refused (the failed read is
+// tried again), since it would be applied to names not yet seen.
 class MappingConfigNotifier : public state::Notifier<MappingConfig> {
     Q_OBJECT
 public:
     MappingConfig build(state::Ref& ref) override;
 
+    // Whether the store's vocabulary has been read, or could not be (the built-in one
+    // then standing); true at once without a store id.
+    bool isRead() const { return load_ != Load::loading; }
+
+    QCoro::Task<> addCanonical(QString canonical);
+    // The canonical with all its aliases.
+    QCoro::Task<> removeCanonical(QString canonical);
+    QCoro::Task<> addDistilleryAlias(QString canonical, QString alias);
+    QCoro::Task<> removeDistilleryAlias(QString canonical, QString alias);
+    QCoro::Task<> addKnownDistillery(QString name);
+    QCoro::Task<> removeKnownDistillery(QString name);
+    QCoro::Task<> addIndependentBottler(QString name);
+    QCoro::Task<> removeIndependentBottler(QString name);
     QCoro::Task<> addSupplierSubstitution(QString supplierId, QString from, QString to);
     QCoro::Task<> removeSupplierSubstitution(QString supplierId, QString from);
 
@@ -38,18 +55,23 @@ private:
     void startLoad();
     static QCoro::Task<> load(
         QPointer<MappingConfigNotifier> self, int generation, std::shared_ptr<FirestoreMappingConfigRepository> repository);
-    QCoro::Task<> change(QString supplierId, Change apply);
+    // The edit, once the vocabulary has been read: a supplier's substitutions when
+    // `supplierId` is given, else the whole document.
+    QCoro::Task<> change(Change apply, std::optional<QString> supplierId);
+    static QCoro::Task<MappingConfig> writeWhole(std::shared_ptr<FirestoreMappingConfigRepository> repository, Change apply);
+    MappingConfig withPending() const;
     void showWithPending();
+    // Shows the vocabulary as read, telling its watchers even when it is the one they
+    // have, since it is now read.
+    void showRead();
 
     QString storeId_;
     std::shared_ptr<FirestoreMappingConfigRepository> repository_;
     int generation_ = 0;
     Load load_ = Load::loading;
     QString problem_;
-    // The vocabulary as last read, with this device's saves since.
+    // The vocabulary as last read or written by this device.
     MappingConfig stored_;
-    // Suppliers' entries this device saved while the read was under way: newer than it.
-    QMap<QString, NameSubstitutions> savedDuringLoad_;
     struct Pending {
         int id = 0;
         Change apply;
@@ -60,5 +82,7 @@ private:
 };
 
 extern const state::NotifierProvider<MappingConfigNotifier> mappingConfigProvider;
+// MappingConfigNotifier::isRead, followed.
+extern const state::Provider<bool> mappingConfigReadProvider;
 
 } // namespace ravelin

@@ -1,3 +1,4 @@
+#include "providers/background_failures.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -5,7 +6,6 @@
 
 #include "platform/detached_task.h"
 
-#include <QDebug>
 #include <QPointer>
 
 // The catalogue's mappings as backed up in the shop products' metafields: the mirror
@@ -48,7 +48,9 @@ QCoro::Task<> SupplierCatalogueNotifier::sendMirrors(std::shared_ptr<ShopifyCata
             QCoro::Task<> saving = api->saveSupplierMappings(std::move(next));
             co_await std::move(saving);
         } catch (...) {
-            qDebug().noquote() << QStringLiteral("supplierMappings backup failed: ") + errorMessage(std::current_exception());
+            if (self && self->container_)
+                reportCurrentFailure(*self->container_, QStringLiteral("The supplier mappings could not be backed up to the online store"),
+                    QStringLiteral("supplier-mappings-mirror"));
         }
     }
     if (self)

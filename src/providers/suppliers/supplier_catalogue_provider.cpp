@@ -5,6 +5,7 @@
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
 #include "platform/release_in_background.h"
+#include "providers/background_failures.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
@@ -272,6 +273,9 @@ QCoro::Task<> SupplierCatalogueNotifier::warmUpForSupplier(QString supplierId)
             QCoro::Task<Rows> reading = repository->getForSupplier(supplierId);
             rows = co_await std::move(reading);
         } catch (...) {
+            if (self && self->container_)
+                reportCurrentFailure(*self->container_, QStringLiteral("The supplier's price list could not be read"),
+                    QStringLiteral("supplier-catalogue"));
             co_return;
         }
     }

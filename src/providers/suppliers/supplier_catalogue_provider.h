@@ -91,7 +91,7 @@ public:
     // Reads every row from the store; a call while one runs returns at once.
     QCoro::Task<> refresh();
     // Makes sure the supplier's rows are in memory: from its cache entry, else a query
-    // of its rows. Never fails.
+    // of its rows. Never fails: a failed query is logged and reported.
     QCoro::Task<> warmUpForSupplier(QString supplierId);
     std::optional<QDateTime> cachedAt() const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/bank_category.h"
+#include "models/suppliers/supplier_bank_rule.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,24 +21,11 @@ class Ref;
 
 namespace ravelin {
 
-// Declared with its colours in the design layer, which this header keeps out: Find
-// Stock's own stock status would clash with that layer's in a file that sees both.
+// Declared with its colours in the design layer (design/status_tone.h).
 enum class StatusTone;
 
 // The largest service invoice PDF taken.
 inline constexpr qsizetype kMaxServiceInvoicePdfBytes = 25 * 1024 * 1024;
-
-// A bank rule that books payments matching a supplier's invoice reference pattern (a
-// regular expression) to its expense category.
-struct SupplierBankRule {
-    QString id;
-    QString pattern;
-    BankCategory category = BankCategory::other;
-    QString supplierId;
-    QDateTime createdAt;
-
-    bool operator==(const SupplierBankRule&) const = default;
-};
 
 // A service supplier's invoice as confirmed from its PDF.
 struct ServiceInvoice {

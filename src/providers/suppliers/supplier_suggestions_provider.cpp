@@ -10,22 +10,46 @@
 #include "providers/platform_providers.h"
 #include "providers/suppliers/mapping_config_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
-#include "services/suppliers/suggestion_cache.h"
+#include "providers/suppliers/suppliers_provider.h"
 #include "state/provider_container.h"
 
 #include <QCryptographicHash>
+
+#include <algorithm>
 
 namespace ravelin {
 
 namespace {
 
-const QString kBox = QStringLiteral("suggestion_cache");
-// Names the way suggestions are worked out, so that the cache of another way is not read.
-const QString kMatcherName = QStringLiteral("words-1");
+const QString kSuggestionsBox = QStringLiteral("suggestion_cache");
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
 bool needsSuggestion(const SupplierProduct& row) { return !row.archived && !hasText(row.shopifyProductId) && !row.notStocked; }
+
+// What of the vocabulary shop titles are parsed with: suppliers' words and prefixes
+// are only for their own rows.
+MappingConfig forShopTitles(MappingConfig config)
+{
+    config.supplierPrefixes.clear();
+    config.supplierSubstitutions.clear();
+    return config;
+}
+
+const state::Provider<MappingConfig> shopTitleVocabularyProvider(
+    QStringLiteral("shopTitleVocabularyProvider"), [](state::Ref& ref) { return forShopTitles(ref.watch(mappingConfigProvider)); });
+
+QString digestOf(const QSet<QString>& ids)
+{
+    QStringList sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString& id : std::as_const(sorted)) {
+        hash.addData(id.toUtf8());
+        hash.addData(QByteArrayView("\x1f", 1));
+    }
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
 
 } // namespace
 
@@ -33,22 +57,35 @@ const state::FutureProvider<std::shared_ptr<const ParsedShopifyVariants>> parsed
     QStringLiteral("parsedShopifyVariantsProvider"),
     [](state::Ref& ref) -> QCoro::Task<std::shared_ptr<const ParsedShopifyVariants>> {
         const state::AsyncValue<Catalogue> products = ref.watch(allProductsCachedProvider);
-        const std::optional<Catalogue> catalogue = products.value();
-        return [](std::optional<Catalogue> catalogue) -> QCoro::Task<std::shared_ptr<const ParsedShopifyVariants>> {
+        ParsedShopifyVariants::Source source{ref.watch(productsCachedAtProvider), products.isData()};
+        const MappingConfig config = ref.watch(shopTitleVocabularyProvider);
+        // Parsed with the vocabulary as read, never with the built-in one it stands in for.
+        const bool read = ref.watch(mappingConfigReadProvider);
+        const std::optional<Catalogue> catalogue = read ? products.value() : std::nullopt;
+        return [](std::optional<Catalogue> catalogue, MappingConfig config,
+                   ParsedShopifyVariants::Source source) -> QCoro::Task<std::shared_ptr<const ParsedShopifyVariants>> {
             if (!catalogue)
                 co_return std::shared_ptr<const ParsedShopifyVariants>();
-            auto parse = [products = *catalogue] { return std::make_shared<const ParsedShopifyVariants>(products); };
+            auto parse = [products = *catalogue, config = std::move(config), source] {
+                ParsedShopifyVariants parsed = preParseShopifyProducts(products, config);
+                parsed.source = source;
+                return std::make_shared<const ParsedShopifyVariants>(std::move(parsed));
+            };
             co_return co_await platform::runInBackground(std::move(parse));
-        }(catalogue);
+        }(catalogue, config, std::move(source));
     });
 
 const state::Provider<std::shared_ptr<SuggestionCache>> suggestionCacheProvider(
     QStringLiteral("suggestionCacheProvider"), [](state::Ref& ref) -> std::shared_ptr<SuggestionCache> {
-        platform::Box box = ref.watch(boxStoreProvider)->box(kBox);
+        platform::Box box = ref.watch(boxStoreProvider)->box(kSuggestionsBox);
         if (!box.isOpen())
             return nullptr;
         return std::make_shared<SuggestionCache>(std::move(box));
     });
+
+const state::Family<state::Provider<QStringList>, QString> supplierVendorHintsProvider(
+    QStringLiteral("supplierVendorHintsProvider"),
+    [](state::Ref& ref, const QString& supplierId) { return vendorHintsOf(ref.watch(suppliersProvider), supplierId); });
 
 const state::Family<state::NotifierProvider<SupplierSuggestionsNotifier>, QString> supplierSuggestionsProvider(
     QStringLiteral("supplierSuggestionsProvider"),
@@ -58,28 +95,32 @@ const state::Family<state::NotifierProvider<SuggestionsMatchingNotifier>, QStrin
     QStringLiteral("suggestionsMatchingProvider"),
     [](state::Ref&, const QString&) { return std::make_unique<SuggestionsMatchingNotifier>(); });
 
-QString SupplierSuggestionsNotifier::stampOf(const NameSubstitutions& substitutions)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const auto& [from, to] : substitutions) {
-        hash.addData(from.toUtf8());
-        hash.addData(QByteArrayView("\x1f", 1));
-        hash.addData(to.toUtf8());
-        hash.addData(QByteArrayView("\x1e", 1));
-    }
-    return kMatcherName + u'/' + QString::fromLatin1(hash.result().toHex().left(12));
-}
-
 SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(state::Ref& ref)
 {
     container_ = &ref.container();
     rows_ = ref.watch(supplierCatalogueProvider);
     cache_ = ref.watch(suggestionCacheProvider);
-    const state::AsyncValue<std::shared_ptr<const ParsedShopifyVariants>> parsed = ref.watch(parsedShopifyVariantsProvider);
-    parsed_ = parsed.valueOr(nullptr);
+    vendorHints_ = ref.watch(supplierVendorHintsProvider(supplierId_));
     config_ = ref.watch(mappingConfigProvider);
-    stamp_ = stampOf(config_.substitutionsOf(supplierId_));
+    const state::AsyncValue<std::shared_ptr<const ParsedShopifyVariants>> parsed = ref.watch(parsedShopifyVariantsProvider);
+    // While the variants are parsed again (another catalogue or vocabulary), or those
+    // of the catalogue before stand in for the one being read, nothing is matched.
+    parsed_ = parsed.isData() ? parsed.valueOr(nullptr) : nullptr;
+    if (parsed_ && (!parsed_->source.current || parsed_->config() != forShopTitles(config_)))
+        parsed_ = nullptr;
     replanWanted_ = true;
+    if (parsed_) {
+        const QString stamp = suggestionStamp(parsed_->source.cachedAt, config_, supplierId_, vendorHints_);
+        if (stamp != stamp_) {
+            // What was found was found in another catalogue, with other names or hints.
+            const bool shownBefore = !stamp_.isEmpty();
+            stamp_ = stamp;
+            if (shownBefore) {
+                forgetRun();
+                return {};
+            }
+        }
+    }
     // The suggestions of rows that no longer need one go at once; the rest of the
     // change is planned on the thread pool.
     const Suggestions& shown = state();
@@ -104,48 +145,91 @@ SupplierSuggestionsNotifier::Suggestions SupplierSuggestionsNotifier::build(stat
         }
         next.removeIf([&](const Suggestions::iterator& it) { return !present.contains(it.key()); });
     }
+    droppedInBuild_ = next.size() != shown.size();
     return next;
 }
 
 void SupplierSuggestionsNotifier::didBuild(state::Ref&)
 {
+    // The cache follows once the state without them is in place.
+    if (std::exchange(droppedInBuild_, false))
+        startCacheWrite();
     if (activeGeneration_ != generation_)
         platform::startDetached(matchBatches(generation_), QStringLiteral("supplier-suggestions"));
 }
 
-SupplierSuggestionsNotifier::Plan SupplierSuggestionsNotifier::planOf(QList<SupplierProduct> rows, QString supplierId,
-    Suggestions shown, QSet<QString> matched, QStringList queue, QSet<QString> queued,
-    std::optional<QHash<QString, SuggestionCacheEntry>> cached)
+void SupplierSuggestionsNotifier::forgetRun()
+{
+    ++generation_;
+    matched_.clear();
+    unmatched_.clear();
+    queue_.clear();
+    queued_.clear();
+    unshown_.clear();
+    replanWanted_ = true;
+}
+
+SupplierSuggestionsNotifier::Plan SupplierSuggestionsNotifier::planOf(Fields fields)
 {
     Plan plan;
     QStringList order;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const SupplierProduct& row = rows.at(i);
-        if (row.supplierId == supplierId && needsSuggestion(row)) {
+    for (qsizetype i = 0; i < fields.rows.size(); ++i) {
+        const SupplierProduct& row = fields.rows.at(i);
+        if (row.supplierId != fields.supplierId)
+            continue;
+        if (hasText(row.shopifyVariantId))
+            plan.taken.insert(*row.shopifyVariantId);
+        if (needsSuggestion(row)) {
             plan.wanted.insert(row.id, i);
             order.append(row.id);
         }
     }
-    // A row that no longer needs a suggestion is forgotten, so that it is matched again
-    // should it need one later.
-    matched.removeIf([&](const QString& id) { return !plan.wanted.contains(id); });
-    if (cached)
-        cached->removeIf([&](const auto& it) { return !plan.wanted.contains(it.key()); });
-    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
-        if (!plan.wanted.contains(it.key()))
-            plan.dropped.append(it.key());
-    }
-    for (const QString& id : std::as_const(order)) {
-        if (!shown.contains(id) && !matched.contains(id) && !queued.contains(id)) {
-            queue.append(id);
-            queued.insert(id);
+    plan.takenDigest = digestOf(plan.taken);
+    // Variants mapped or unmapped since the last plan: the rows suggesting one are
+    // matched again, and, when one came free, so are the rows that found nothing.
+    QSet<QString> changed;
+    bool freed = false;
+    if (fields.taken) {
+        for (const QString& id : std::as_const(*fields.taken)) {
+            if (!plan.taken.contains(id)) {
+                changed.insert(id);
+                freed = true;
+            }
+        }
+        for (const QString& id : std::as_const(plan.taken)) {
+            if (!fields.taken->contains(id))
+                changed.insert(id);
         }
     }
-    plan.rows = std::move(rows);
-    plan.matched = std::move(matched);
-    plan.queue = std::move(queue);
-    plan.queued = std::move(queued);
-    plan.cached = std::move(cached);
+    if (freed) {
+        for (const QString& id : std::as_const(fields.unmatched))
+            fields.matched.remove(id);
+        fields.unmatched.clear();
+    }
+    // A row that no longer needs a suggestion is forgotten, so that it is matched again
+    // should it need one later.
+    fields.matched.removeIf([&](const QString& id) { return !plan.wanted.contains(id); });
+    fields.unmatched.removeIf([&](const QString& id) { return !plan.wanted.contains(id); });
+    QSet<QString> dropped;
+    for (auto it = fields.shown.cbegin(); it != fields.shown.cend(); ++it) {
+        if (!plan.wanted.contains(it.key()) || changed.contains(it->variant.id)) {
+            dropped.insert(it.key());
+            plan.dropped.append(it.key());
+            fields.matched.remove(it.key());
+        }
+    }
+    for (const QString& id : std::as_const(order)) {
+        const bool shown = fields.shown.contains(id) && !dropped.contains(id);
+        if (!shown && !fields.matched.contains(id) && !fields.queued.contains(id)) {
+            fields.queue.append(id);
+            fields.queued.insert(id);
+        }
+    }
+    plan.rows = std::move(fields.rows);
+    plan.matched = std::move(fields.matched);
+    plan.unmatched = std::move(fields.unmatched);
+    plan.queue = std::move(fields.queue);
+    plan.queued = std::move(fields.queued);
     return plan;
 }
 
@@ -153,10 +237,11 @@ QCoro::Task<bool> SupplierSuggestionsNotifier::replan(int generation)
 {
     QPointer self(this);
     replanWanted_ = false;
-    auto work = [rows = rows_, supplierId = supplierId_, shown = state(), matched = matched_, queue = queue_,
-                    queued = queued_, cached = cached_]() mutable {
-        return planOf(std::move(rows), std::move(supplierId), std::move(shown), std::move(matched), std::move(queue),
-            std::move(queued), std::move(cached));
+    // What was found and not shown yet counts as shown.
+    auto work = [fields = Fields{rows_, supplierId_, state(), taken_, matched_, unmatched_, queue_, queued_},
+                    unshown = unshown_]() mutable {
+        fields.shown.insert(unshown);
+        return planOf(std::move(fields));
     };
     Plan plan = co_await platform::runInBackground(std::move(work));
     if (!self || generation != generation_) {
@@ -169,24 +254,50 @@ QCoro::Task<bool> SupplierSuggestionsNotifier::replan(int generation)
 
 void SupplierSuggestionsNotifier::adopt(Plan plan)
 {
+    const bool takenChanged = !taken_ || plan.takenDigest != takenDigest_;
+    takenDigest_ = plan.takenDigest;
     // The fields replaced are freed on the thread pool: at 50,000 rows that takes a while.
-    Plan old{std::exchange(planRows_, std::move(plan.rows)), std::exchange(wanted_, std::move(plan.wanted)),
-        std::exchange(matched_, std::move(plan.matched)), std::exchange(queue_, std::move(plan.queue)),
-        std::exchange(queued_, std::move(plan.queued)), std::exchange(cached_, std::move(plan.cached)), {}};
+    Plan old;
+    old.rows = std::exchange(planRows_, std::move(plan.rows));
+    old.wanted = std::exchange(wanted_, std::move(plan.wanted));
+    old.taken = std::exchange(taken_, std::move(plan.taken)).value_or(QSet<QString>());
+    old.matched = std::exchange(matched_, std::move(plan.matched));
+    old.unmatched = std::exchange(unmatched_, std::move(plan.unmatched));
+    old.queue = std::exchange(queue_, std::move(plan.queue));
+    old.queued = std::exchange(queued_, std::move(plan.queued));
     platform::releaseInBackground(std::move(old));
     Suggestions next = state();
-    for (const QString& id : std::as_const(plan.dropped))
+    for (const QString& id : std::as_const(plan.dropped)) {
         next.remove(id);
-    if (next.size() != state().size()) {
-        setState(std::move(next));
-        startCacheWrite();
+        unshown_.remove(id);
     }
+    const bool dropped = next.size() != state().size();
+    if (dropped)
+        setState(std::move(next));
+    if (dropped || takenChanged)
+        startCacheWrite();
 }
 
 void SupplierSuggestionsNotifier::setMatching(bool matching)
 {
     if (container_)
         container_->notifier(suggestionsMatchingProvider(supplierId_)).set(matching);
+}
+
+std::optional<ProductMatch> SupplierSuggestionsNotifier::cachedMatch(const QString& rowId) const
+{
+    if (!cached_)
+        return std::nullopt;
+    const auto found = cached_->entries.constFind(rowId);
+    if (found == cached_->entries.cend() || found->stamp != stamp_ || (taken_ && taken_->contains(found->variantId)))
+        return std::nullopt;
+    const std::optional<qsizetype> at = parsed_->indexOf(found->variantId);
+    if (!at)
+        return std::nullopt;
+    const ParsedShopifyVariant& variant = parsed_->variants().at(*at);
+    if (variant.product->id != found->productId)
+        return std::nullopt;
+    return ProductMatch{variant.product, variant.variant(), found->confidence, found->score, found->reason};
 }
 
 QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
@@ -206,12 +317,14 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
     try {
         if (!cached_ && cache_) {
             const std::shared_ptr<SuggestionCache> cache = cache_;
-            QHash<QString, SuggestionCacheEntry> read;
+            SuggestionCache::Stored read;
+            // The notifier may be gone once the read ends, failed or not.
+            const QString supplierId = supplierId_;
             try {
-                read = co_await cache->read(supplierId_);
+                read = co_await cache->read(supplierId);
             } catch (const std::exception& e) {
-                platform::CrashLog::breadcrumb(QStringLiteral("suggestion_cache read failed for supplier %1: %2")
-                                                   .arg(supplierId_, errorMessage(e)));
+                platform::CrashLog::breadcrumb(
+                    QStringLiteral("suggestion_cache read failed for supplier %1: %2").arg(supplierId, errorMessage(e)));
             }
             if (!self)
                 co_return;
@@ -226,48 +339,80 @@ QCoro::Task<> SupplierSuggestionsNotifier::matchBatches(int generation)
             }
             if (!parsed_ || queue_.isEmpty())
                 break;
-            if (!flagged) {
-                flagged = true;
-                if (runs_++ == 0)
-                    setMatching(true);
-            }
+            // The cache tells which rows were matched under this stamp with the
+            // variants held now, and what they found.
+            const bool cachedUnmatched = cached_ && cached_->unmatchedStamp == unmatchedStamp();
+            QSet<QString> foundNothing;
+            if (cachedUnmatched)
+                foundNothing = QSet<QString>(cached_->unmatched.cbegin(), cached_->unmatched.cend());
             Suggestions found;
-            QList<qsizetype> toMatch;
-            while (!queue_.isEmpty() && toMatch.size() < kBatchSize) {
+            bool nothingNew = false;
+            MatchJob job{{}, parsed_, config_, vendorHints_, stamp_, taken_.value_or(QSet<QString>())};
+            while (!queue_.isEmpty() && job.rows.size() < kBatchSize) {
                 const QString id = queue_.takeFirst();
                 queued_.remove(id);
                 const auto row = wanted_.constFind(id);
                 if (row == wanted_.constEnd() || state().contains(id) || matched_.contains(id))
                     continue;
                 matched_.insert(id);
-                const SuggestionCacheEntry entry = cached_ ? cached_->value(id) : SuggestionCacheEntry();
-                const std::optional<qsizetype> at = entry.stamp == stamp_ ? parsed_->indexOf(entry.variantId) : std::nullopt;
-                if (at && parsed_->variants().at(*at).product->id == entry.productId) {
-                    const ParsedShopifyVariant& variant = parsed_->variants().at(*at);
-                    found.insert(id, {variant.product, variant.variant(), entry.confidence, entry.score, entry.reason});
+                if (std::optional<ProductMatch> match = cachedMatch(id)) {
+                    found.insert(id, std::move(*match));
+                } else if (foundNothing.contains(id)) {
+                    unmatched_.insert(id);
+                    nothingNew = true;
                 } else {
-                    toMatch.append(*row);
+                    job.rows.append(planRows_.at(*row));
                 }
             }
-            if (!toMatch.isEmpty()) {
-                auto work = [parsed = parsed_, config = config_, rows = planRows_, at = std::move(toMatch)] {
-                    const RowMatcher matcher(*parsed, config);
-                    Suggestions out;
-                    for (const qsizetype i : at) {
-                        const QList<ProductMatch> best = matcher.suggest(rows.at(i), {}, 1);
-                        if (!best.isEmpty())
-                            out.insert(rows.at(i).id, best.first());
+            if (!job.rows.empty()) {
+                // Shown while rows are being matched, not while the cache serves them.
+                if (!flagged) {
+                    flagged = true;
+                    if (runs_++ == 0)
+                        setMatching(true);
+                }
+                std::optional<QHash<QString, SuggestionCacheEntry>> entries;
+                QString failure;
+                // A batch that fails is tried once more on the pool; a second failure
+                // ends the run rather than stall the window with it.
+                for (int attempt = 0; attempt < 2 && !entries; ++attempt) {
+                    try {
+                        auto work = [job] { return computeSuggestionsInWorker(job); };
+                        entries = co_await platform::runInBackground(std::move(work));
+                    } catch (const std::exception& e) {
+                        failure = errorMessage(e);
                     }
-                    return out;
-                };
-                Suggestions matched = co_await platform::runInBackground(std::move(work));
+                    if (!self || generation != generation_)
+                        break;
+                }
                 if (!self || generation != generation_)
                     break;
-                found.insert(matched);
+                if (!entries) {
+                    for (const SupplierProduct& row : std::as_const(job.rows))
+                        matched_.remove(row.id);
+                    platform::CrashLog::record(
+                        QStringLiteral("The suggestions of supplier %1 could not be worked out: %2").arg(supplierId_, failure),
+                        QString(), QStringLiteral("supplier-suggestions"));
+                    break;
+                }
+                for (const SupplierProduct& row : std::as_const(job.rows)) {
+                    const auto entry = entries->constFind(row.id);
+                    const std::optional<qsizetype> at
+                        = entry == entries->cend() ? std::nullopt : parsed_->indexOf(entry->variantId);
+                    if (at) {
+                        const ParsedShopifyVariant& variant = parsed_->variants().at(*at);
+                        found.insert(row.id, {variant.product, variant.variant(), entry->confidence, entry->score, entry->reason});
+                    } else {
+                        unmatched_.insert(row.id);
+                        nothingNew = true;
+                    }
+                }
             }
             unshown_.insert(found);
             if (queue_.isEmpty() || !shownAt_.isValid() || shownAt_.elapsed() >= kShowEveryMs)
                 showFound();
+            if (nothingNew)
+                startCacheWrite();
         }
         if (self && generation == generation_)
             showFound();
@@ -310,7 +455,8 @@ QCoro::Task<> SupplierSuggestionsNotifier::writeCache()
         while (self && writeWanted_ && cache_) {
             writeWanted_ = false;
             const std::shared_ptr<SuggestionCache> cache = cache_;
-            co_await cache->write(supplierId_, state(), stamp_);
+            co_await cache->write(supplierId_, state(), stamp_, QStringList(unmatched_.cbegin(), unmatched_.cend()),
+                unmatchedStamp());
         }
     } catch (...) {
         if (self)
@@ -335,12 +481,9 @@ void SupplierSuggestionsNotifier::confirmMapping(const QString& rowId)
 QCoro::Task<> SupplierSuggestionsNotifier::recomputeAll()
 {
     QPointer self(this);
-    const int generation = ++generation_;
-    matched_.clear();
-    queue_.clear();
-    queued_.clear();
-    unshown_.clear();
-    cached_ = QHash<QString, SuggestionCacheEntry>();
+    forgetRun();
+    const int generation = generation_;
+    cached_ = SuggestionCache::Stored();
     setState({});
     // A build meanwhile leaves the matching to this run.
     activeGeneration_ = generation;
@@ -356,7 +499,6 @@ QCoro::Task<> SupplierSuggestionsNotifier::recomputeAll()
     }
     if (!self || generation != generation_)
         co_return;
-    replanWanted_ = true;
     co_await matchBatches(generation);
 }
 

@@ -13,7 +13,6 @@
 #include "repositories/suppliers/firestore_supplier_references_repository.h"
 #include "repositories/suppliers/firestore_supplier_repository.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QSet>
 
@@ -312,10 +311,9 @@ QCoro::Task<> SuppliersNotifier::syncOnce(Catalogue products)
     try {
         co_await listed();
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("syncFromProducts: supplier read failed, skipping sync (would "
-                                             "otherwise duplicate every supplier): ")
-                + errorMessage(std::current_exception());
-        co_return;
+        // Without the list every supplier would be made again: none is added.
+        throw Error(QStringLiteral("The suppliers named on the products were not added, as the suppliers could not be read: ")
+            + errorMessage(std::current_exception()));
     }
     if (!self)
         co_return;

@@ -14,6 +14,14 @@ namespace ravelin {
 class FirestoreAppUserRepository : public FirestoreRepository {
 public:
     static inline const QString kCollection = QStringLiteral("app_users");
+    // One document whose revision every checked change of the users raises under the
+    // version it read, so that two devices changing the users at once are put in order.
+    static inline const QString kGuardCollection = QStringLiteral("app_users_guard");
+    static inline const QString kGuardDocument = QStringLiteral("revision");
+    static constexpr int kMostCheckedAttempts = 5;
+
+    // Given the users as stored (those that can be read), throws to refuse a change.
+    using StoredUsersCheck = std::function<void(const QList<AppUser>& stored)>;
 
     FirestoreAppUserRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
         : FirestoreRepository(std::move(store), std::move(storeId))
@@ -31,6 +39,14 @@ public:
     // Writes the whole record at its id, replacing what was there.
     QCoro::Task<> save(AppUser user) const;
     QCoro::Task<> remove(QString id) const;
+    // The same writes, made only while `check` passes on the users read afresh from the
+    // store: the users and the guard are read, checked, and written with the guard's
+    // revision raised under the version read. A change committed by another device in
+    // between fails that condition, and the users are read and checked again (at most
+    // kMostCheckedAttempts times), so of two devices each demoting one of two Admin
+    // users the second is judged on the first's outcome.
+    QCoro::Task<> saveChecked(AppUser user, StoredUsersCheck check) const;
+    QCoro::Task<> removeChecked(QString id, StoredUsersCheck check) const;
     // Changes only the stored PIN form; fails when the user no longer exists.
     QCoro::Task<> updatePinHash(QString id, QString pinHash) const;
 
@@ -38,6 +54,7 @@ public:
 
 private:
     platform::Query byNameQuery() const;
+    QCoro::Task<> commitChecked(platform::WriteBuilder write, StoredUsersCheck check) const;
 };
 
 } // namespace ravelin

@@ -15,11 +15,6 @@ QCoro::Task<FirestoreBarMenuConfigRepository::Stored> readDocument(
     co_return FirestoreBarMenuConfigRepository::Stored{BarMenuConfig::fromMap(snapshot.data), true, snapshot.updateTime};
 }
 
-QCoro::Task<> commit(std::shared_ptr<platform::DocumentStore> store, platform::WriteBatch batch)
-{
-    co_await store->commit(std::move(batch));
-}
-
 } // namespace
 
 QCoro::Task<FirestoreBarMenuConfigRepository::Stored> FirestoreBarMenuConfigRepository::get() const
@@ -29,12 +24,7 @@ QCoro::Task<FirestoreBarMenuConfigRepository::Stored> FirestoreBarMenuConfigRepo
 
 QCoro::Task<> FirestoreBarMenuConfigRepository::save(BarMenuConfig config, Stored read) const
 {
-    platform::WriteBatch batch;
-    if (read.exists)
-        batch.set(document(kCollection, kDocument), config.toMap()).requireUpdateTime(read.updateTime);
-    else
-        batch.create(document(kCollection, kDocument), config.toMap());
-    return commit(storeForWrite(), std::move(batch));
+    return replaceAsRead(document(kCollection, kDocument), config.toMap(), read.exists, read.updateTime);
 }
 
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #include "repositories/payables/firestore_bank_repository.h"
 
+#include "repositories/payables/ledger_link_writes.h"
 #include "repositories/record_reads.h"
 
 namespace ravelin {
@@ -20,6 +21,37 @@ QCoro::Task<QList<BankStatement>> FirestoreBankRepository::getStatements() const
 QCoro::Task<QList<BankLedgerEntry>> FirestoreBankRepository::getLedger() const
 {
     return repository::readAll<BankLedgerEntry>(storeHandle(), ledgerQuery());
+}
+
+QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const
+{
+    if (links.isEmpty())
+        co_return;
+    QList<platform::WriteBuilder> writes = ledger::matchedInvoiceWrites(collection(kLedger), links, BankLedgerEntry::kMatchedInvoiceId);
+    co_await commitBatches(std::move(writes));
+}
+
+QCoro::Task<> FirestoreBankRepository::batchClearLedgerMatchedInvoices(QStringList lineIds) const
+{
+    return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kMatchedInvoiceId);
+}
+
+QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedSupplier(QStringList lineIds) const
+{
+    return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kSuggestedSupplierId);
+}
+
+QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedPayee(QStringList lineIds) const
+{
+    return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kSuggestedPayeeId);
+}
+
+QCoro::Task<> FirestoreBankRepository::batchClearLedgerField(QStringList lineIds, QString field) const
+{
+    if (lineIds.isEmpty())
+        co_return;
+    QList<platform::WriteBuilder> writes = ledger::fieldRemovals(collection(kLedger), lineIds, field);
+    co_await commitBatches(std::move(writes));
 }
 
 QCoro::Task<QList<BankCategoryRule>> FirestoreBankRepository::getCategoryRules() const

@@ -5,6 +5,7 @@
 #include "models/payables/bank_custom_category.h"
 #include "models/payables/bank_ledger_entry.h"
 #include "models/payables/bank_statement.h"
+#include "models/payables/ledger_links.h"
 #include "repositories/firestore_repository.h"
 
 #include <QList>
@@ -34,6 +35,14 @@ public:
     QCoro::Task<QList<BankStatement>> getStatements() const;
     // Oldest date first.
     QCoro::Task<QList<BankLedgerEntry>> getLedger() const;
+    // Each line's matched invoice set, in the order given; an update, so a line that is
+    // not stored fails its batch. Nothing for no links.
+    QCoro::Task<> batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const;
+    // Each line's matched invoice, suggested supplier or suggested payee removed.
+    // Nothing for no lines.
+    QCoro::Task<> batchClearLedgerMatchedInvoices(QStringList lineIds) const;
+    QCoro::Task<> batchClearLedgerSuggestedSupplier(QStringList lineIds) const;
+    QCoro::Task<> batchClearLedgerSuggestedPayee(QStringList lineIds) const;
     // The active rules, in the store's default order (by id).
     QCoro::Task<QList<BankCategoryRule>> getCategoryRules() const;
     // Writes the rule whole under its id.
@@ -47,6 +56,7 @@ public:
     QList<RepositoryQuery> queries() const override;
 
 private:
+    QCoro::Task<> batchClearLedgerField(QStringList lineIds, QString field) const;
     platform::Query statementsQuery() const;
     platform::Query ledgerQuery() const;
     platform::Query activeRulesQuery() const;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "models/payables/credit_card_ledger_entry.h"
+#include "models/payables/ledger_links.h"
 #include "repositories/firestore_repository.h"
+
+#include <QList>
+#include <QStringList>
 
 namespace ravelin {
 
@@ -16,6 +21,19 @@ public:
         : FirestoreRepository(std::move(store), std::move(storeId))
     {
     }
+
+    // Every card's lines, oldest date first.
+    QCoro::Task<QList<CreditCardLedgerEntry>> getLedger() const;
+    // Each line's matched invoice set, in the order given; an update, so a line that is
+    // not stored fails its batch. Nothing for no links.
+    QCoro::Task<> batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const;
+    // Each line's matched invoice removed. Nothing for no lines.
+    QCoro::Task<> batchClearLedgerMatchedInvoices(QStringList lineIds) const;
+
+    QList<RepositoryQuery> queries() const override;
+
+private:
+    platform::Query ledgerQuery() const;
 };
 
 } // namespace ravelin

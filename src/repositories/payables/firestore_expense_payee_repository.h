@@ -1,16 +1,18 @@
 #pragma once
 
-#include "repositories/firestore_repository.h"
+#include "models/payables/expense_payee.h"
+#include "repositories/collection_repository.h"
 
 namespace ravelin {
 
-// Payees of expense receipts.
-class FirestoreExpensePayeeRepository : public FirestoreRepository {
+// Payees of expense receipts, by name; read only.
+class FirestoreExpensePayeeRepository : public CollectionRepository<ExpensePayee> {
 public:
     static inline const QString kCollection = QStringLiteral("expense_payees");
 
     FirestoreExpensePayeeRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : FirestoreRepository(std::move(store), std::move(storeId))
+        : CollectionRepository(
+            std::move(store), std::move(storeId), {kCollection, QStringLiteral("expense payees by name"), ExpensePayee::kName})
     {
     }
 };

@@ -1,14 +1,24 @@
 #include "repositories/payables/invoice_storage_service.h"
 
+#include "platform/cloud/cloud_service_error.h"
 #include "platform/error.h"
 #include "platform/file_storage/file_storage.h"
 #include "platform/file_storage/object_path.h"
-#include "providers/account_store_id.h"
-#include "providers/platform_providers.h"
 #include "repositories/firestore_repository.h"
-#include "state/provider_container.h"
 
 namespace ravelin {
+
+namespace {
+const QString kStores = QStringLiteral("stores");
+const QString kInvoices = QStringLiteral("invoices");
+const QString kFileName = QStringLiteral("invoice.pdf");
+
+void requireInvoicePdf(const QString& objectPath)
+{
+    if (!InvoiceStorageService::isInvoicePdfPath(objectPath))
+        throw Error(InvoiceStorageService::kNotAnInvoicePdf);
+}
+} // namespace
 
 InvoiceStorageService::InvoiceStorageService(std::shared_ptr<platform::FileStorage> storage, QString storeId)
     : storage_(std::move(storage)), storeId_(std::move(storeId))
@@ -17,41 +27,56 @@ InvoiceStorageService::InvoiceStorageService(std::shared_ptr<platform::FileStora
 
 QString InvoiceStorageService::pathFor(const QString& storeId, const QString& invoiceId)
 {
-    return QStringLiteral("stores/") + FirestoreRepository::storeSegment(storeId) + QStringLiteral("/invoices/") + invoiceId
-        + QStringLiteral("/invoice.pdf");
+    if (invoiceId.isEmpty() || invoiceId.contains(u'/'))
+        throw Error(QStringLiteral("\"%1\" is not an invoice id, so it has no PDF.").arg(invoiceId));
+    const QString path = kStores + u'/' + FirestoreRepository::storeSegment(storeId) + u'/' + kInvoices + u'/' + invoiceId
+        + u'/' + kFileName;
+    platform::ObjectPath::require(path);
+    return path;
+}
+
+bool InvoiceStorageService::isInvoicePdfPath(const QString& objectPath)
+{
+    const QStringList segments = objectPath.split(u'/');
+    return segments.size() == 5 && segments[0] == kStores && segments[2] == kInvoices && segments[4] == kFileName
+        && platform::ObjectPath::problem(objectPath).isEmpty();
+}
+
+bool InvoiceStorageService::isPdfPathOf(const QString& objectPath, const QString& invoiceId)
+{
+    return isInvoicePdfPath(objectPath) && objectPath.section(u'/', 3, 3) == invoiceId;
 }
 
 QCoro::Task<QString> InvoiceStorageService::upload(QString invoiceId, QByteArray pdf) const
 {
-    const std::shared_ptr<platform::FileStorage> storage = storage_;
-    co_return co_await storage->upload(pathFor(storeId_, invoiceId), std::move(pdf), QStringLiteral("application/pdf"));
-}
-
-QCoro::Task<QUrl> InvoiceStorageService::downloadUrl(QString invoiceId) const
-{
-    // The id comes from a shared record: it must not lead out of the invoice's folder.
     const QString path = pathFor(storeId_, invoiceId);
-    if (invoiceId.contains(u'/') || !platform::ObjectPath::problem(path).isEmpty())
-        throw Error(QStringLiteral("This invoice has no PDF of its own to open."));
     const std::shared_ptr<platform::FileStorage> storage = storage_;
-    co_return co_await storage->downloadUrl(path);
+    co_return co_await storage->upload(path, std::move(pdf), kContentType);
 }
 
-QCoro::Task<> InvoiceStorageService::remove(QString invoiceId) const
+QCoro::Task<> InvoiceStorageService::remove(QString objectPath) const
 {
+    requireInvoicePdf(objectPath);
     const std::shared_ptr<platform::FileStorage> storage = storage_;
-    co_await storage->remove(pathFor(storeId_, invoiceId));
+    co_await storage->remove(std::move(objectPath));
 }
 
-QCoro::Task<InvoiceStorageService> resolveInvoiceStorageServiceFor(state::ProviderContainer& container)
+QCoro::Task<QUrl> InvoiceStorageService::getDownloadUrl(QString objectPath) const
 {
-    std::shared_ptr<platform::FileStorage> storage = container.read(fileStorageProvider);
-    if (!storage)
-        throw Error(QStringLiteral("No file storage is set up for invoices."));
-    const QString storeId = co_await resolveAuthoritativeStoreId(container);
-    if (storeId.isEmpty())
-        throw Error(FirestoreRepository::kNoStoreError);
-    co_return InvoiceStorageService(std::move(storage), storeId);
+    requireInvoicePdf(objectPath);
+    const std::shared_ptr<platform::FileStorage> storage = storage_;
+    co_return co_await storage->downloadUrl(std::move(objectPath));
+}
+
+bool isStorageAuthError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::CloudServiceError& e) {
+        return e.httpStatus() == 401 || e.httpStatus() == 403;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace ravelin

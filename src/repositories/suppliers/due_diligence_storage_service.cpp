@@ -3,10 +3,7 @@
 #include "platform/error.h"
 #include "platform/file_storage/file_storage.h"
 #include "platform/file_storage/object_path.h"
-#include "providers/account_store_id.h"
-#include "providers/platform_providers.h"
 #include "repositories/firestore_repository.h"
-#include "state/provider_container.h"
 
 namespace ravelin {
 
@@ -43,17 +40,6 @@ QCoro::Task<QUrl> DueDiligenceStorageService::getDownloadUrl(QString objectPath)
         throw Error(kNotThisStoresCertificate);
     const std::shared_ptr<platform::FileStorage> storage = storage_;
     co_return co_await storage->downloadUrl(std::move(objectPath));
-}
-
-QCoro::Task<DueDiligenceStorageService> resolveDueDiligenceStorageService(state::ProviderContainer& container)
-{
-    std::shared_ptr<platform::FileStorage> storage = container.read(fileStorageProvider);
-    if (!storage)
-        throw Error(QStringLiteral("No file storage is set up for certificates."));
-    const QString storeId = co_await resolveAuthoritativeStoreId(container);
-    if (storeId.isEmpty())
-        throw Error(FirestoreRepository::kNoStoreError);
-    co_return DueDiligenceStorageService(std::move(storage), storeId);
 }
 
 } // namespace ravelin

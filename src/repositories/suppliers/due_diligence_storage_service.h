@@ -11,9 +11,6 @@
 namespace ravelin::platform {
 class FileStorage;
 }
-namespace ravelin::state {
-class ProviderContainer;
-}
 
 namespace ravelin {
 
@@ -25,6 +22,9 @@ public:
     static inline const QString kContentDisposition = QStringLiteral("inline; filename=\"due-diligence-certificate.pdf\"");
     static inline const QString kNotThisStoresCertificate =
         QStringLiteral("This certificate is not one of this shop's due-diligence certificates, so it is not opened.");
+
+    // The failure of a store without file storage.
+    static inline const QString kNoStorage = QStringLiteral("No file storage is set up for certificates.");
 
     DueDiligenceStorageService(std::shared_ptr<platform::FileStorage> storage, QString storeId);
 
@@ -46,9 +46,5 @@ private:
     std::shared_ptr<platform::FileStorage> storage_;
     QString storeId_;
 };
-
-// The certificate storage of the store the signed-in account belongs to (else this
-// device's store). Throws ravelin::Error without a storage or a store.
-QCoro::Task<DueDiligenceStorageService> resolveDueDiligenceStorageService(state::ProviderContainer& container);
 
 } // namespace ravelin

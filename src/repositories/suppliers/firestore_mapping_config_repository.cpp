@@ -6,10 +6,33 @@
 
 namespace ravelin {
 
+namespace {
+
+QCoro::Task<FirestoreMappingConfigRepository::Stored> readDocument(
+    std::shared_ptr<platform::DocumentStore> store, QString path)
+{
+    const platform::DocumentSnapshot snapshot = co_await store->get(std::move(path));
+    if (!snapshot.exists)
+        co_return FirestoreMappingConfigRepository::Stored{MappingConfig(), false, QString()};
+    co_return FirestoreMappingConfigRepository::Stored{MappingConfig::fromMap(snapshot.data), true, snapshot.updateTime};
+}
+
+} // namespace
+
 QCoro::Task<MappingConfig> FirestoreMappingConfigRepository::get() const
 {
-    const platform::DocumentSnapshot snapshot = co_await store().get(document(kCollection, kDocument));
-    co_return snapshot.exists ? MappingConfig::fromMap(snapshot.data) : MappingConfig();
+    const Stored stored = co_await read();
+    co_return stored.config;
+}
+
+QCoro::Task<FirestoreMappingConfigRepository::Stored> FirestoreMappingConfigRepository::read() const
+{
+    return readDocument(storeHandle(), document(kCollection, kDocument));
+}
+
+QCoro::Task<> FirestoreMappingConfigRepository::save(MappingConfig config, Stored read) const
+{
+    return replaceAsRead(document(kCollection, kDocument), config.toMap(), read.exists, read.updateTime);
 }
 
 QCoro::Task<> FirestoreMappingConfigRepository::saveSupplierSubstitutions(

@@ -5,17 +5,24 @@
 #include "providers/platform_providers.h"
 #include "providers/accounts/staff_providers.h"
 #include "services/accounts/user_management_rules.h"
+#include "state/notifier.h"
 #include "state/provider_container.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"
 #include "widgets/form_field.h"
 #include "widgets/transient_message.h"
 
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 
 namespace ravelin::auth {
 
@@ -79,6 +86,36 @@ void AdminOverrideDialog::confirm()
     platform::startDetached(run(password), QStringLiteral("admin-override"));
 }
 
+namespace {
+
+// How long the override waits for the staff lists to arrive.
+constexpr std::chrono::seconds kListsWait{20};
+
+// Waits until neither the staff users nor the roles are loading; false when they did
+// not arrive in time or the dialog went.
+QCoro::Task<bool> staffListsLoaded(state::ProviderContainer& container, QPointer<AdminOverrideDialog> dialog)
+{
+    const auto loaded = [&container] {
+        return !container.read(appUsersProvider).isLoading() && !container.read(appRolesProvider).isLoading();
+    };
+    QTimer wake;
+    wake.setSingleShot(true);
+    for (state::NotifierBase* list :
+        {static_cast<state::NotifierBase*>(&container.notifier(appUsersProvider)),
+            static_cast<state::NotifierBase*>(&container.notifier(appRolesProvider))})
+        QObject::connect(list, &state::NotifierBase::changed, &wake, [&wake] { wake.start(0); });
+    const QDeadlineTimer deadline(kListsWait);
+    while (dialog && !loaded()) {
+        if (deadline.hasExpired())
+            co_return false;
+        wake.start(std::chrono::milliseconds(deadline.remainingTime()));
+        co_await wake;
+    }
+    co_return bool(dialog);
+}
+
+} // namespace
+
 QCoro::Task<> AdminOverrideDialog::run(QString password)
 {
     QPointer self(this);
@@ -107,6 +144,15 @@ QCoro::Task<> AdminOverrideDialog::run(QString password)
     if (!failure.isEmpty()) {
         password_->setError(failure);
         setBusy(false);
+        co_return;
+    }
+    // The choice reads both lists as stored: while the roles still load, the first user
+    // would be taken for want of the Admin role.
+    if (!co_await staffListsLoaded(container, self)) {
+        if (self) {
+            password_->setError(QStringLiteral("The staff users and roles could not be read yet. Try again."));
+            setBusy(false);
+        }
         co_return;
     }
     const auto chosen =

@@ -20,7 +20,7 @@
 namespace ravelin::auth {
 
 namespace {
-const QString kRequired = QStringLiteral("Required");
+const QString kRegisterRequired = QStringLiteral("Required");
 constexpr qsizetype kMinPasswordLength = 6;
 } // namespace
 
@@ -71,14 +71,14 @@ bool RegisterScreen::validate()
     const QString email = email_->text().trimmed();
     const QString password = password_->text();
     const QString confirmation = confirm_->text();
-    name_->setError(name_->text().trimmed().isEmpty() ? kRequired : QString());
-    email_->setError(email.isEmpty()                   ? kRequired
+    name_->setError(name_->text().trimmed().isEmpty() ? kRegisterRequired : QString());
+    email_->setError(email.isEmpty()                   ? kRegisterRequired
             : !email.contains(u'@')                    ? QStringLiteral("Enter a valid email")
                                                        : QString());
-    password_->setError(password.isEmpty()             ? kRequired
+    password_->setError(password.isEmpty()             ? kRegisterRequired
             : password.size() < kMinPasswordLength     ? QStringLiteral("At least 6 characters")
                                                        : QString());
-    confirm_->setError(confirmation.isEmpty()          ? kRequired
+    confirm_->setError(confirmation.isEmpty()          ? kRegisterRequired
             : confirmation != password                 ? QStringLiteral("Passwords do not match")
                                                        : QString());
     return name_->error().isEmpty() && email_->error().isEmpty() && password_->error().isEmpty()

@@ -3,8 +3,11 @@
 #include "platform/detached_task.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "providers/area_registry.h"
+#include "providers/area_services.h"
 #include "providers/kernel_settings.h"
 #include "providers/platform_providers.h"
+#include "providers/store_connection_check.h"
 #include "screens/auth/centred_page.h"
 #include "screens/auth/help/auth_help.h"
 #include "providers/accounts/organisation_setup.h"
@@ -25,7 +28,7 @@
 namespace ravelin::auth {
 
 namespace {
-const QString kRequired = QStringLiteral("Required");
+const QString kSetupRequired = QStringLiteral("Required");
 constexpr int kInviteCodeLength = 6;
 
 void putIfPresent(ui::FormField* field, const std::optional<QString>& value)
@@ -103,10 +106,20 @@ QWidget* SetupScreen::buildCreateForm()
     anthropicKey_ = new ui::FormField(QStringLiteral("Anthropic API key (optional)"), ui::FormField::Echo::Hidden, form);
     anthropicKey_->edit()->setPlaceholderText(QStringLiteral("sk-ant-..."));
     create_ = new ui::BusyButton(QStringLiteral("Create Organisation"), form);
-    for (QWidget* w : std::initializer_list<QWidget*>{businessName_, storeUrl_, accessToken_, vatNumber_, anthropicKey_, create_})
+    // Offered once the token failed its test: the shop may be offline.
+    createAnyway_ = new QPushButton(QStringLiteral("Create anyway"), form);
+    createAnyway_->setObjectName(QStringLiteral("createAnyway"));
+    createAnyway_->setAutoDefault(false);
+    createAnyway_->hide();
+    for (QWidget* w :
+        std::initializer_list<QWidget*>{businessName_, storeUrl_, accessToken_, vatNumber_, anthropicKey_, create_, createAnyway_})
         layout->addWidget(w);
-    connect(anthropicKey_->edit(), &QLineEdit::returnPressed, this, &SetupScreen::submitCreate);
-    connect(create_, &QPushButton::clicked, this, &SetupScreen::submitCreate);
+    connect(anthropicKey_->edit(), &QLineEdit::returnPressed, this, [this] { submitCreate(); });
+    connect(create_, &QPushButton::clicked, this, [this] { submitCreate(); });
+    connect(createAnyway_, &QPushButton::clicked, this, [this] { submitCreate(Untested::Allowed); });
+    // Another address or token is tried afresh.
+    for (ui::FormField* field : {storeUrl_, accessToken_})
+        connect(field->edit(), &QLineEdit::textEdited, createAnyway_, &QWidget::hide);
     return form;
 }
 
@@ -181,28 +194,28 @@ QCoro::Task<> SetupScreen::prefill()
 bool SetupScreen::validateCreate()
 {
     const QString url = storeUrl_->text().trimmed();
-    businessName_->setError(businessName_->text().trimmed().isEmpty() ? kRequired : QString());
-    storeUrl_->setError(url.isEmpty()                       ? kRequired
+    businessName_->setError(businessName_->text().trimmed().isEmpty() ? kSetupRequired : QString());
+    storeUrl_->setError(url.isEmpty()                       ? kSetupRequired
             : !OrganisationSetup::isStoreAddress(url) ? OrganisationSetup::kInvalidStoreAddress
                                                       : QString());
-    accessToken_->setError(accessToken_->text().trimmed().isEmpty() ? kRequired : QString());
+    accessToken_->setError(accessToken_->text().trimmed().isEmpty() ? kSetupRequired : QString());
     return businessName_->error().isEmpty() && storeUrl_->error().isEmpty() && accessToken_->error().isEmpty();
 }
 
 bool SetupScreen::validateJoin()
 {
     const QString code = inviteCode_->text().trimmed();
-    inviteCode_->setError(code.isEmpty()          ? kRequired
+    inviteCode_->setError(code.isEmpty()          ? kSetupRequired
             : code.size() != kInviteCodeLength    ? QStringLiteral("Invite codes are 6 characters")
                                                   : QString());
     return inviteCode_->error().isEmpty();
 }
 
-void SetupScreen::submitCreate()
+void SetupScreen::submitCreate(Untested untested)
 {
     if (busy() || !validateCreate())
         return;
-    platform::startDetached(createOrganisation(), QStringLiteral("setup-create"));
+    platform::startDetached(createOrganisation(untested), QStringLiteral("setup-create"));
 }
 
 void SetupScreen::submitJoin()
@@ -212,14 +225,28 @@ void SetupScreen::submitJoin()
     platform::startDetached(joinOrganisation(), QStringLiteral("setup-join"));
 }
 
-QCoro::Task<> SetupScreen::createOrganisation()
+QCoro::Task<> SetupScreen::createOrganisation(Untested untested)
 {
     QPointer self(this);
+    state::ProviderContainer& container = container_;
     create_->setBusy(true);
+    createAnyway_->hide();
     setError(QString());
     const OrganisationForm form{businessName_->text(), storeUrl_->text(), accessToken_->text(), vatNumber_->text(),
         anthropicKey_->text()};
-    const std::optional<QString> failure = co_await OrganisationSetup::create(container_, form);
+    const auto check = container.read(areaRegistryProvider)->services().find<StoreConnectionCheck>();
+    if (check && untested == Untested::Refused) {
+        const StoreConnectionResult tried = co_await check->check(container, form.storeUrl, form.accessToken);
+        if (!self)
+            co_return;
+        if (!tried.connected) {
+            accessToken_->setError(QStringLiteral("The token was not accepted: ") + tried.message);
+            createAnyway_->show();
+            create_->setBusy(false);
+            co_return;
+        }
+    }
+    const std::optional<QString> failure = co_await OrganisationSetup::create(container, form);
     if (!self || !failure)
         co_return;
     setError(*failure);

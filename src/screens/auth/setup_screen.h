@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 
 namespace ravelin::state {
@@ -21,7 +22,9 @@ namespace ravelin::auth {
 
 // Organisation setup ("/setup"), shown while the signed-in account has no
 // organisation: create it, or join it with an invite code. Success signs the account
-// in and the router moves on; the button stays busy until then.
+// in and the router moves on; the button stays busy until then. Creating first tries
+// the address and token as "Test Connection" does; a failure is said under the token
+// field with "Create anyway", which creates without the try (the shop may be offline).
 class SetupScreen : public QWidget {
     Q_OBJECT
 public:
@@ -40,9 +43,10 @@ private:
     void setError(const QString& message);
     bool validateCreate();
     bool validateJoin();
-    void submitCreate();
+    enum class Untested { Refused, Allowed };
+    void submitCreate(Untested untested = Untested::Refused);
     void submitJoin();
-    QCoro::Task<> createOrganisation();
+    QCoro::Task<> createOrganisation(Untested untested);
     QCoro::Task<> joinOrganisation();
     bool busy() const;
 
@@ -56,6 +60,7 @@ private:
     ui::FormField* vatNumber_ = nullptr;
     ui::FormField* anthropicKey_ = nullptr;
     ui::BusyButton* create_ = nullptr;
+    QPushButton* createAnyway_ = nullptr;
     ui::FormField* inviteCode_ = nullptr;
     ui::BusyButton* join_ = nullptr;
 };

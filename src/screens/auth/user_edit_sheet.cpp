@@ -29,7 +29,7 @@ namespace ravelin::auth {
 
 namespace {
 
-constexpr qsizetype kMinPinLength = 4;
+constexpr qsizetype kShortestStaffPin = 4;
 
 QLabel* note(const QString& text, QWidget* parent)
 {
@@ -177,13 +177,14 @@ void UserEditSheet::submit()
         return;
     const bool nameMissing = name_->text().trimmed().isEmpty();
     name_->setError(nameMissing ? QStringLiteral("Required") : QString());
+    roleError_->setText(QStringLiteral("Select a role"));
     roleError_->setVisible(roleId_.isEmpty());
     if (nameMissing || roleId_.isEmpty())
         return;
     QString pin;
     if (pinFieldsShown()) {
         pin = pin_->text();
-        if (pin.size() < kMinPinLength) {
+        if (pin.size() < kShortestStaffPin) {
             ui::showTransientMessage(this, QStringLiteral("PIN must be 4–6 digits."), ui::MessageTone::Error, 4000);
             return;
         }
@@ -193,7 +194,21 @@ void UserEditSheet::submit()
         }
     }
     save_->setBusy(true);
-    ui::startSheetWrite(this, save_, save(pin), QStringLiteral("Save failed"), QStringLiteral("user-save"));
+    ui::startSheetWrite(this, save_, save(pin), QStringLiteral("Save failed"), QStringLiteral("user-save"),
+        [this](const std::exception_ptr& failure) { return showRefusal(failure); });
+}
+
+bool UserEditSheet::showRefusal(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LastAdminError& e) {
+        roleError_->setText(e.message());
+        roleError_->show();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 // Reads the form before it first waits: the sheet may close while the PIN is hashed
@@ -225,7 +240,8 @@ void UserEditSheet::confirmDelete()
         [self = QPointer(this)] {
             if (self)
                 ui::startSheetWrite(self, nullptr, self->remove(), QStringLiteral("Delete failed"),
-                    QStringLiteral("user-delete"));
+                    QStringLiteral("user-delete"),
+                    [self](const std::exception_ptr& failure) { return self && self->showRefusal(failure); });
         });
 }
 

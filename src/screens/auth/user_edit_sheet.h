@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 
 class QCheckBox;
@@ -29,7 +30,9 @@ namespace ravelin::auth {
 // Adds a staff user or edits one: name, role, PIN, active. The last active Admin
 // user can be neither deactivated nor deleted here, and a new user of a store without
 // an Admin user is an Admin; the rules are evaluated again whenever the staff users
-// or the roles change.
+// or the roles change. Every save and delete is checked again against the users as
+// stored when it is written, so a role change, or another device's change, that would
+// leave the store without an active Admin is refused beside the role field.
 class UserEditSheet : public QDialog {
     Q_OBJECT
 public:
@@ -40,6 +43,7 @@ public:
 
     ui::FormField* nameField() const { return name_; }
     QComboBox* roleBox() const { return role_; }
+    // "Select a role", or why the save or delete was refused: the store needs an Admin.
     QLabel* roleError() const { return roleError_; }
     // Shown while a new user must be an Admin (the picker then offers that role alone).
     QLabel* roleNote() const { return roleNote_; }
@@ -61,6 +65,8 @@ private:
     void submit();
     QCoro::Task<> save(QString pin);
     void confirmDelete();
+    // Shows a refusal of the store-wide rules beside the role field; false for others.
+    bool showRefusal(const std::exception_ptr& failure);
     QCoro::Task<> remove();
 
     state::ProviderContainer& container_;

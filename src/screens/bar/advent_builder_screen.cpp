@@ -19,6 +19,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
+#include "widgets/literal_text.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -85,7 +86,7 @@ AdventBuilderScreen::AdventBuilderScreen(state::ProviderContainer& container, QS
     title_ = plainLabel(QStringLiteral("Set"), this);
     bar->addWidget(title_, 1);
     auto* tune = new QToolButton(this);
-    tune->setText(QStringLiteral("Cost & margin"));
+    tune->setText(ui::literalText(QStringLiteral("Cost & margin")));
     tune->setToolTip(QStringLiteral("Cost & margin for this set"));
     connect(tune, &QToolButton::clicked, this, &AdventBuilderScreen::openOverrides);
     bar->addWidget(tune);

@@ -17,12 +17,12 @@ namespace ravelin::bar {
 
 namespace {
 
-QString counted(qint64 count, const QString& one, const QString& many)
+QString committedCount(qint64 count, const QString& one, const QString& many)
 {
     return QString::number(count) + (count == 1 ? one : many);
 }
 
-QString colourStyle(const QColor& colour)
+QString commitColourStyle(const QColor& colour)
 {
     return QStringLiteral("color: %1;").arg(colour.name());
 }
@@ -56,13 +56,13 @@ QDialog* adventCommitDialog(QWidget* parent, const AdventCommitPlan& plan)
     const qint64 built = plan.costing.buildableSets;
     if (plan.shopLines > 0)
         addBullet(body, content, QStringLiteral("storefront"),
-            counted(plan.shopLines, QStringLiteral(" whole bottle"), QStringLiteral(" whole bottles"))
+            committedCount(plan.shopLines, QStringLiteral(" whole bottle"), QStringLiteral(" whole bottles"))
                 + QStringLiteral(" off SHOP stock, as a £0.00 order tagged \"advent\"."));
     if (plan.barLines > 0)
         addBullet(body, content, QStringLiteral("local_bar"),
-            counted(std::max<qint64>(1, built), QStringLiteral(" shot"), QStringLiteral(" shots"))
+            committedCount(std::max<qint64>(1, built), QStringLiteral(" shot"), QStringLiteral(" shots"))
                 + QStringLiteral(" of each of ")
-                + counted(plan.barLines, QStringLiteral(" bar line"), QStringLiteral(" bar lines"))
+                + committedCount(plan.barLines, QStringLiteral(" bar line"), QStringLiteral(" bar lines"))
                 + QStringLiteral(" off BRINDLE'S BAR, as a stock adjustment. No order is raised."));
     QLabel* noSale = ui::plainLabel(
         QStringLiteral("No sale is recorded — this will not appear in your takings, VAT or sales reports."), content);
@@ -70,9 +70,9 @@ QDialog* adventCommitDialog(QWidget* parent, const AdventCommitPlan& plan)
     body->addWidget(noSale);
     if (built > 0)
         body->addWidget(ui::plainLabel(
-            QStringLiteral("This builds ") + counted(built, QStringLiteral(" set"), QStringLiteral(" sets")) + u'.',
+            QStringLiteral("This builds ") + committedCount(built, QStringLiteral(" set"), QStringLiteral(" sets")) + u'.',
             content));
-    const QString bad = colourStyle(statusForeground(StatusTheme{}, StatusTone::bad));
+    const QString bad = commitColourStyle(statusForeground(StatusTheme{}, StatusTone::bad));
     if (plan.anyEstimated()) {
         QLabel* estimated = ui::plainLabel(
             QStringLiteral("Some costs are estimated, so the recorded cost of this set will be approximate."), content);

@@ -9,7 +9,7 @@
 #include "providers/platform_providers.h"
 #include "screens/bar/categorise_types_dialog.h"
 #include "screens/bar/help/bar_help.h"
-#include "utils/bar/bar_documents.h"
+#include "services/bar/bar_documents.h"
 #include "utils/export_service/document_output.h"
 #include "utils/export_service/safe_file_name.h"
 #include "utils/money_text.h"
@@ -210,12 +210,12 @@ QCoro::Task<> BarMenusScreen::makePdf(bool print)
         const QString website = container.read(deploymentSettingsProvider).barWebsite;
         const QImage picture = barPicture();
         const QByteArray bytes = co_await buildBarMenuPdf(menu, paper, website, picture);
+        const QString fileName = safeFileName(QStringLiteral("brindles-bar-") + menu.menu.id + QStringLiteral("-menu.pdf"));
         if (print) {
             if (self)
-                co_await ui::printPdf(bytes, self);
+                co_await ui::printPdf(bytes, self, fileName);
         } else {
             const DocumentOutput output(container.read(desktopLauncherProvider));
-            const QString fileName = safeFileName(QStringLiteral("brindles-bar-") + menu.menu.id + QStringLiteral("-menu.pdf"));
             co_await output.saveAndOpenPdf(bytes, fileName);
         }
     } catch (const std::exception& e) {

@@ -40,7 +40,7 @@ namespace {
 constexpr int kMostMatches = 8;
 constexpr int kListHeight = 280;
 
-QString money(double pounds) { return money::total(pence::fromPounds(pounds)); }
+QString tastingMoney(double pounds) { return money::total(pence::fromPounds(pounds)); }
 
 QLineEdit* numberField(const QString& allowed, Qt::InputMethodHints hints, QWidget* parent)
 {
@@ -268,7 +268,7 @@ void TastingDialog::redrawSummary(const Catalogue& bottles)
     }
     const TastingSummary summary = summariseTasting(
         tasted, people(), settings.tastingShotsPerPerson, pricePencePerPerson(), settings.barPricing);
-    QString profit = money(summary.profit);
+    QString profit = tastingMoney(summary.profit);
     if (summary.marginPercent)
         profit += QStringLiteral("  (%1%)").arg(std::llround(*summary.marginPercent));
     struct Row {
@@ -284,12 +284,12 @@ void TastingDialog::redrawSummary(const Catalogue& bottles)
         Row{QStringLiteral("Bottles"), QString::number(bottles.size())},
         Row{QStringLiteral("Total shots deducted"), QString::number(pence::times(summary.shotsPerBottle, bottles.size()))},
         std::nullopt,
-        Row{QStringLiteral("Ticket revenue (incl VAT)"), money(summary.ticketRevenueInclVat)},
-        Row{QStringLiteral("Ticket revenue (ex VAT)"), money(summary.ticketRevenueExVat)},
-        Row{QStringLiteral("Cost of shots (ex VAT)"), money(summary.costOfShots)},
+        Row{QStringLiteral("Ticket revenue (incl VAT)"), tastingMoney(summary.ticketRevenueInclVat)},
+        Row{QStringLiteral("Ticket revenue (ex VAT)"), tastingMoney(summary.ticketRevenueExVat)},
+        Row{QStringLiteral("Cost of shots (ex VAT)"), tastingMoney(summary.costOfShots)},
         Row{QStringLiteral("Tasting profit (ex VAT)"), profit, true},
         std::nullopt,
-        Row{QStringLiteral("Value at bar prices (incl VAT, for interest)"), money(summary.valueAtBarPrices)},
+        Row{QStringLiteral("Value at bar prices (incl VAT, for interest)"), tastingMoney(summary.valueAtBarPrices)},
     };
     for (const std::optional<Row>& row : rows) {
         if (!row) {

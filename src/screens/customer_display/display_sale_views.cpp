@@ -24,7 +24,7 @@ namespace ravelin::pos {
 
 namespace {
 
-constexpr int kThumbSize = 48;
+constexpr int kSaleThumbSize = 48;
 constexpr int kLogoHeight = 40;
 constexpr int kLineAmountWidth = 90;
 constexpr int kPrintButtonWidth = 260;
@@ -80,7 +80,7 @@ QWidget* lineRow(const PosLiveItem& item, bool narrow, ProductThumbnails* thumbn
     row->setObjectName(QStringLiteral("displayLine"));
     auto* grid = new QGridLayout(row);
     grid->setContentsMargins(12, 8, 12, 8);
-    grid->addWidget(new DisplayThumb(item.imageUrl, kThumbSize, thumbnails, row), 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(new DisplayThumb(item.imageUrl, kSaleThumbSize, thumbnails, row), 0, 0, 2, 1, Qt::AlignTop);
     auto* title = new ui::ClampedLabel(item.displayTitle(), 2, row);
     title->setObjectName(QStringLiteral("lineTitle"));
     auto* quantity = ui::plainLabel(

@@ -25,7 +25,7 @@ namespace ravelin::customers {
 
 namespace {
 
-const QColor kAmber(0xFF, 0x8F, 0x00);
+const QColor kDetailAmber(0xFF, 0x8F, 0x00);
 constexpr int kLabelWidth = 110;
 
 } // namespace
@@ -84,11 +84,11 @@ CustomerDetailDialog::CustomerDetailDialog(
     if (!reasons.isEmpty()) {
         auto* line = new QHBoxLayout;
         auto* icon = new QLabel(this);
-        icon->setPixmap(ui::materialPixmap(QStringLiteral("warning_amber"), 18, kAmber));
+        icon->setPixmap(ui::materialPixmap(QStringLiteral("warning_amber"), 18, kDetailAmber));
         line->addWidget(icon, 0, Qt::AlignTop);
         warning_ = ui::plainLabel(QStringLiteral("Suspicious account: ") + reasons.join(QStringLiteral("; ")), this);
         warning_->setObjectName(QStringLiteral("suspiciousWarning"));
-        warning_->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber.name()));
+        warning_->setStyleSheet(QStringLiteral("color: %1;").arg(kDetailAmber.name()));
         line->addWidget(warning_, 1);
         column->addLayout(line);
     }

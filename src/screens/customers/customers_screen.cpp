@@ -15,6 +15,7 @@
 #include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
+#include "widgets/centred_column.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -61,16 +62,6 @@ QScrollArea* sideways(QWidget* content, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(content->sizeHint().height() + 14);
     return scroll;
-}
-
-QWidget* centred(QWidget* inner, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(inner, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    return page;
 }
 
 } // namespace
@@ -145,12 +136,12 @@ void CustomersScreen::build()
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedWidth(200);
-    body_->insertWidget(Loading, centred(spinner, body_));
+    body_->insertWidget(Loading, ui::centredColumn({spinner}, body_));
     error_ = ui::plainLabel(QString(), body_);
     error_->setAlignment(Qt::AlignCenter);
-    body_->insertWidget(Failed, centred(error_, body_));
+    body_->insertWidget(Failed, ui::centredColumn({error_}, body_));
     QLabel* none = ui::plainLabel(QStringLiteral("No customers found"), body_);
-    body_->insertWidget(Empty, centred(none, body_));
+    body_->insertWidget(Empty, ui::centredColumn({none}, body_));
     list_ = new QListView(body_);
     list_->setObjectName(QStringLiteral("customerList"));
     list_->setUniformItemSizes(true);

@@ -485,10 +485,11 @@ void OrdersScreen::exportCsv()
 QCoro::Task<> OrdersScreen::runPrint(QList<ShopifyOrder> orders, QString title)
 {
     QPointer self(this);
-    const QDate today = container_.read(clockProvider)().date();
-    const QByteArray pdf = co_await buildOrdersPdf(std::move(orders), std::move(title), today);
+    const QDateTime now = container_.read(clockProvider)();
+    const QByteArray pdf = co_await buildOrdersPdf(std::move(orders), std::move(title), now.date());
+    const QString fileName = ordersPdfFileName(now);
     if (self)
-        co_await ui::printPdf(pdf, self);
+        co_await ui::printPdf(pdf, self, fileName);
 }
 
 QCoro::Task<> OrdersScreen::runSavePdf(QList<ShopifyOrder> orders, QString title)

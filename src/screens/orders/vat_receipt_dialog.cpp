@@ -34,20 +34,20 @@ namespace ravelin::orders {
 
 namespace {
 
-QLabel* sized(QLabel* label, qreal scale, bool bold, const char* name = nullptr)
+QLabel* sized(QLabel* label, qreal scale, bool receiptBold, const char* name = nullptr)
 {
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
-    font.setBold(bold);
+    font.setBold(receiptBold);
     label->setFont(font);
     if (name)
         label->setObjectName(QLatin1String(name));
     return label;
 }
 
-QLabel* cell(const QString& text, QWidget* parent, Qt::Alignment alignment, bool bold = false)
+QLabel* cell(const QString& text, QWidget* parent, Qt::Alignment alignment, bool receiptBold = false)
 {
-    QLabel* label = sized(ui::plainLabel(text, parent), 1.0, bold);
+    QLabel* label = sized(ui::plainLabel(text, parent), 1.0, receiptBold);
     label->setWordWrap(alignment == Qt::AlignLeft);
     label->setAlignment(alignment | Qt::AlignVCenter);
     return label;
@@ -272,12 +272,13 @@ QCoro::Task<> VatReceiptDialog::printing(QPointer<VatReceiptDialog> dialog)
 {
     const PdfPrintDialog printDialog = dialog->container_.read(pdfPrintDialogProvider);
     const auto pdf = dialog->pdf();
+    const QString fileName = vatReceiptFileName(dialog->order_);
     QString failure;
     try {
         QCoro::Task<QByteArray> building = pdf();
         const QByteArray bytes = co_await std::move(building);
         if (dialog)
-            co_await printDialog(bytes);
+            co_await printDialog(bytes, fileName);
     } catch (const std::exception& e) {
         failure = QStringLiteral("Print failed: ") + errorMessage(e);
     }

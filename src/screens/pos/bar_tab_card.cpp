@@ -19,7 +19,7 @@ namespace ravelin::pos {
 
 namespace {
 
-QFrame* divider(QWidget* parent)
+QFrame* tabCardDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -61,7 +61,7 @@ BarTabCard::BarTabCard(DraftOrder tab, bool stacked, QWidget* parent) : QFrame(p
     more->setMenu(menu_);
     top->addWidget(more);
     column->addLayout(top);
-    column->addWidget(divider(this));
+    column->addWidget(tabCardDivider(this));
 
     auto* lines = new QWidget(this);
     auto* rows = new QVBoxLayout(lines);
@@ -90,7 +90,7 @@ BarTabCard::BarTabCard(DraftOrder tab, bool stacked, QWidget* parent) : QFrame(p
     if (!stacked)
         lines->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     column->addWidget(lines, stacked ? 0 : 1);
-    column->addWidget(divider(this));
+    column->addWidget(tabCardDivider(this));
 
     auto* foot = new QHBoxLayout;
     QLabel* total = ui::boldPlainLabel(money::total(pence::fromPounds(tab_.totalPrice)), this);

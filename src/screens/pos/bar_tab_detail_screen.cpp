@@ -19,7 +19,7 @@
 #include "screens/pos/bar_tab_bottom_bar.h"
 #include "screens/pos/bar_tab_endings.h"
 #include "screens/pos/help/bar_tab_help.h"
-#include "utils/bar/bar_documents.h"
+#include "services/bar/bar_documents.h"
 #include "utils/export_service/document_output.h"
 #include "utils/pence.h"
 #include "widgets/confirm_delete.h"
@@ -31,6 +31,7 @@
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 #include "widgets/toolbar_button.h"
+#include "widgets/centred_column.h"
 
 #include <QDateTime>
 #include <QInputDialog>
@@ -56,16 +57,6 @@ enum Page { Loading, Failed, Missing, Shown };
 enum Content { NoLines, Lines };
 
 const QColor kOrange(0xEF, 0x6C, 0x00);
-
-QWidget* centred(QWidget* inside, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(inside, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    return page;
-}
 
 qint64 itemCount(const DraftOrder& tab)
 {
@@ -112,10 +103,10 @@ BarTabDetailScreen::BarTabDetailScreen(state::ProviderContainer& container, navi
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setMaximumWidth(200);
-    body_->insertWidget(Loading, centred(progress, body_));
+    body_->insertWidget(Loading, ui::centredColumn({progress}, body_));
     error_ = ui::plainLabel(QString(), body_);
     error_->setAlignment(Qt::AlignCenter);
-    body_->insertWidget(Failed, centred(error_, body_));
+    body_->insertWidget(Failed, ui::centredColumn({error_}, body_));
     body_->insertWidget(Missing, new QWidget(body_));
 
     auto* shown = new QWidget(body_);
@@ -132,7 +123,7 @@ BarTabDetailScreen::BarTabDetailScreen(state::ProviderContainer& container, navi
     QPalette grey = empty_->palette();
     grey.setColor(QPalette::WindowText, Qt::gray);
     empty_->setPalette(grey);
-    content_->insertWidget(NoLines, centred(empty_, content_));
+    content_->insertWidget(NoLines, ui::centredColumn({empty_}, content_));
     auto* scroll = new QScrollArea(content_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -430,8 +421,9 @@ QCoro::Task<> BarTabDetailScreen::outputPdf(Output output)
     try {
         const QByteArray bytes = co_await buildBarTabPdf(*held, title, QDateTime::currentDateTime());
         if (output == Output::Print) {
+            const QString fileName = barTabPdfFileName(title);
             if (self)
-                co_await ui::printPdf(bytes, self);
+                co_await ui::printPdf(bytes, self, fileName);
         } else if (output == Output::Save) {
             co_await documents.saveAndOpenPdf(bytes, barTabPdfFileName(title));
         } else {

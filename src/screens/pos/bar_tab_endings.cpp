@@ -6,6 +6,7 @@
 #include "providers/accounts/accounts_settings.h"
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "providers/pos/pos_sale_road.h"
 #include "providers/pos/pos_settings.h"
 #include "providers/shell/shell_settings.h"
 #include "providers/shell/tab_manager_provider.h"
@@ -123,6 +124,9 @@ QCoro::Task<> takeTabPayment(
     if (!shown || !routing)
         co_return;
     const bool tip = container.notifier(tipPromptEnabledProvider).ensureLoaded();
+    // The claim stays with the tab's payment until the road has ended it, so nothing on
+    // this till ends the tab another way meanwhile.
+    container.read(posSaleRoadProvider)->holdTabEnding(tab.id, held);
     routing->go(tip ? kTipPath : kPaymentPath, QVariant::fromValue(PosPaymentArgs::forBarTab(std::move(tab))));
 }
 

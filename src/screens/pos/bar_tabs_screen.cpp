@@ -15,7 +15,7 @@
 #include "screens/pos/bar_tab_endings.h"
 #include "screens/pos/help/bar_tab_help.h"
 #include "screens/pos/till_transfer_to_bar.h"
-#include "utils/bar/bar_documents.h"
+#include "services/bar/bar_documents.h"
 #include "utils/export_service/document_output.h"
 #include "utils/money_text.h"
 #include "widgets/dialog_wait.h"
@@ -26,6 +26,7 @@
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 #include "widgets/toolbar_button.h"
+#include "widgets/centred_column.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -71,19 +72,6 @@ protected:
 private:
     QImage picture_;
 };
-
-QWidget* centred(const QList<QWidget*>& parts, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    for (QWidget* part : parts) {
-        part->setParent(page);
-        column->addWidget(part, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return page;
-}
 
 QLabel* iconLabel(const QString& icon, int size, const QColor& colour)
 {
@@ -145,19 +133,19 @@ BarTabsScreen::BarTabsScreen(state::ProviderContainer& container, navigation::Ro
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setMaximumWidth(200);
-    body_->insertWidget(Loading, centred({progress}, body_));
+    body_->insertWidget(Loading, ui::centredColumn({progress}, body_));
     error_ = ui::plainLabel(QString(), nullptr);
     error_->setAlignment(Qt::AlignCenter);
     retry_ = new QPushButton(QStringLiteral("Retry"));
     connect(retry_, &QPushButton::clicked, this,
         [this] { platform::startDetached(container_.notifier(barTabsProvider).refresh(), QStringLiteral("bar-tabs-refresh")); });
-    body_->insertWidget(Failed, centred({iconLabel(QStringLiteral("error_outline"), 48, Qt::red), error_, retry_}, body_));
+    body_->insertWidget(Failed, ui::centredColumn({iconLabel(QStringLiteral("error_outline"), 48, Qt::red), error_, retry_}, body_));
     QLabel* none = ui::boldPlainLabel(QStringLiteral("No open tabs"), nullptr);
     auto* start = new QPushButton(ui::materialIcon(QStringLiteral("add"), palette().color(QPalette::ButtonText), 18),
         QStringLiteral("New Tab"));
     start->setObjectName(QStringLiteral("emptyNewTab"));
     connect(start, &QPushButton::clicked, this, [this] { platform::startDetached(newTab(), QStringLiteral("bar-tab-new")); });
-    body_->insertWidget(Empty, centred({iconLabel(QStringLiteral("local_bar"), 64, Qt::gray), none,
+    body_->insertWidget(Empty, ui::centredColumn({iconLabel(QStringLiteral("local_bar"), 64, Qt::gray), none,
                                            ui::plainLabel(QStringLiteral("Tap + to start a new tab"), nullptr), start},
                                    body_));
     scroll_ = new QScrollArea(body_);
@@ -403,12 +391,12 @@ QCoro::Task<> BarTabsScreen::outputSummary(bool print)
     const QDateTime now = QDateTime::currentDateTime();
     try {
         const QByteArray bytes = co_await buildBarTabsSummaryPdf(tabs, now.date());
+        const QString fileName = QStringLiteral("bar_tabs_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf");
         if (print) {
             if (self)
-                co_await ui::printPdf(bytes, self);
+                co_await ui::printPdf(bytes, self, fileName);
         } else {
-            co_await documents.saveAndOpenPdf(
-                bytes, QStringLiteral("bar_tabs_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+            co_await documents.saveAndOpenPdf(bytes, fileName);
         }
     } catch (...) {
         if (self)

@@ -7,6 +7,7 @@
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "widgets/progress_ring.h"
+#include "widgets/centred_column.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -69,16 +70,6 @@ public:
     }
 };
 
-QWidget* centred(QWidget* content, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
-}
-
 // Waits for the picker's one closedWith, and resumes from the event loop so that a
 // picker destroyed with its parent never runs the caller inside that destruction.
 struct PickerClosed {
@@ -123,11 +114,11 @@ CustomerPickerDialog::CustomerPickerDialog(state::ProviderContainer& container, 
     column->addLayout(top);
 
     middle_ = new QStackedWidget(this);
-    middle_->addWidget(centred(new ui::ProgressRing(32, palette().color(QPalette::Highlight), this), middle_));
+    middle_->addWidget(ui::centredColumn({new ui::ProgressRing(32, palette().color(QPalette::Highlight), this)}, middle_));
     auto* none = new QLabel(QStringLiteral("No customers found"), this);
     none->setObjectName(QStringLiteral("noCustomers"));
     none->setTextFormat(Qt::PlainText);
-    middle_->addWidget(centred(none, middle_));
+    middle_->addWidget(ui::centredColumn({none}, middle_));
     list_ = new QListWidget(middle_);
     list_->setObjectName(QStringLiteral("customerList"));
     list_->setItemDelegate(new CustomerRowDelegate(list_));

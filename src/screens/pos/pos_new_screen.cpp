@@ -10,6 +10,7 @@
 #include "providers/device_providers.h"
 #include "providers/pos/pos_cart_provider.h"
 #include "providers/pos/pos_sale_road.h"
+#include "screens/pos/unfinished_sales_dialog.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/shell/till_idle_providers.h"
@@ -46,7 +47,7 @@ namespace {
 // As long as the payment screen's gift-card notices: they can carry the same news.
 constexpr int kJournaledSaleNoticeMs = 8000;
 
-QFrame* divider(QFrame::Shape shape, QWidget* parent)
+QFrame* tillDivider(QFrame::Shape shape, QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(shape);
@@ -94,6 +95,12 @@ PosNewScreen::PosNewScreen(state::ProviderContainer& container, navigation::Rout
 void PosNewScreen::finishJournaledSale()
 {
     const std::shared_ptr<PosSaleRoad> road = container_.read(posSaleRoadProvider);
+    // A journaled sale that could not be read is said at once: it may be in the store.
+    if (!road->setAside().isEmpty()) {
+        ui::showStayingMessage(this, PosSaleRoad::kSaleMayBeInStore + QStringLiteral("."), QStringLiteral("Show"), [this] {
+            (new UnfinishedSalesDialog(container_, router_, window()))->open();
+        });
+    }
     const std::optional<QString> label = road->finishingLabel();
     if (!label || road->isBusy())
         return;
@@ -137,7 +144,7 @@ void PosNewScreen::build()
         browser_ = new ProductBrowser(container_, {false, 360, header_, actions_}, body_);
         cartPanel_ = new CartPanel(container_, CartSection::cartOnly, false, body_);
         row->addWidget(browser_);
-        row->addWidget(divider(QFrame::VLine, body_));
+        row->addWidget(tillDivider(QFrame::VLine, body_));
         row->addWidget(cartPanel_);
         row_ = row;
         applyShare();
@@ -148,7 +155,7 @@ void PosNewScreen::build()
         column->addWidget(header_);
         browser_ = new ProductBrowser(container_, {true, 0, nullptr, nullptr}, body_);
         column->addWidget(browser_);
-        column->addWidget(divider(QFrame::HLine, body_));
+        column->addWidget(tillDivider(QFrame::HLine, body_));
         cartPanel_ = new CartPanel(container_, CartSection::full, true, body_);
         column->addWidget(cartPanel_, 1);
         fitPhonePanel();
@@ -203,6 +210,7 @@ QWidget* PosNewScreen::buildHeader(bool wide)
     QToolButton* transfer = toolButton(QStringLiteral("move_down"), QStringLiteral("Transfer bottle to Bar"), header);
     connect(transfer, &QToolButton::clicked, this, [this] { openTransferToBar(container_, this); });
     row->addWidget(transfer);
+    row->addWidget(unfinishedSalesButton(container_, router_, header));
     QToolButton* endOfDay = toolButton(QStringLiteral("summarize"), QStringLiteral("End of Day"), header);
     connect(endOfDay, &QToolButton::clicked, this,
         [this] { container_.notifier(tabManagerProvider).openOrFocus(kSettlementPath); });

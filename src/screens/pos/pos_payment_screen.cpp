@@ -7,6 +7,8 @@
 #include "providers/pos/card_reader_provider.h"
 #include "providers/device_providers.h"
 #include "providers/pos/pos_settings.h"
+#include "providers/bar/bar_tabs_notifier.h"
+#include "providers/operation_journal.h"
 #include "providers/pos/pos_sale_road.h"
 #include "providers/shell/till_idle_providers.h"
 #include "screens/pos/help/pos_payment_help.h"
@@ -130,6 +132,7 @@ PosPaymentScreen::PosPaymentScreen(
     column->addWidget(testMode_);
 
     column->addWidget(buildSummary(content));
+    column->addWidget(buildJournalNotice(content));
     column->addWidget(buildErrorCard(content));
     column->addWidget(buildCardSection(content));
     auto* others = new QHBoxLayout;
@@ -149,7 +152,24 @@ PosPaymentScreen::PosPaymentScreen(
     outer->addWidget(body, 1);
 
     ui::follow(this, container_, stripeTestModeProvider, [this](bool on) { testMode_->setVisible(on); });
+    // A sale finished or given up elsewhere on this till may free this payment.
+    connect(container_.read(operationJournalProvider).get(), &OperationJournal::changed, this, &PosPaymentScreen::refresh);
     refresh();
+}
+
+QWidget* PosPaymentScreen::buildJournalNotice(QWidget* parent)
+{
+    journalCard_ = card(parent, "paymentJournalNotice");
+    journalCard_->setStyleSheet(QStringLiteral("#paymentJournalNotice { background:#FFE0B2; border-radius:8px; } "
+                                               "#paymentJournalNotice QLabel { color:#5D4037; }"));
+    auto* row = new QHBoxLayout(journalCard_);
+    auto* icon = new QLabel(journalCard_);
+    icon->setPixmap(ui::materialPixmap(QStringLiteral("warning_amber"), 24, QColor(0x5D, 0x40, 0x37)));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    journalNotice_ = wrappedTextLabel(QString(), journalCard_, "paymentJournalText");
+    row->addWidget(journalNotice_, 1);
+    journalCard_->setVisible(false);
+    return journalCard_;
 }
 
 PosPaymentScreen::~PosPaymentScreen()
@@ -157,6 +177,9 @@ PosPaymentScreen::~PosPaymentScreen()
     // A completion under way owns the flag until it ends; otherwise no payment is open.
     if (!busy_ && busyFlag_)
         busyFlag_->set(false);
+    // A tab's ending was claimed for its payment: freed when none was started.
+    if (!busy_ && args_.draftOrder)
+        container_.read(posSaleRoadProvider)->releaseTabEnding(args_.draftOrder->id);
 }
 
 QWidget* PosPaymentScreen::buildSummary(QWidget* parent)
@@ -273,7 +296,7 @@ QWidget* PosPaymentScreen::buildOverlay(QWidget* parent)
 
 void PosPaymentScreen::payWithCash()
 {
-    if (busy_)
+    if (busy_ || blocked_)
         return;
     const qint64 amount = args_.amountToChargePence();
     const typed_money::Reading reading = parseTenderedPence(tendered_->text(), amount);
@@ -290,7 +313,7 @@ void PosPaymentScreen::payWithCash()
 
 void PosPaymentScreen::payExternalCard()
 {
-    if (busy_)
+    if (busy_ || blocked_)
         return;
     finalise(PosPaymentMethod::externalCard, 0);
 }
@@ -317,8 +340,9 @@ void PosPaymentScreen::finalise(PosPaymentMethod method, qint64 tenderedPence)
     };
     const std::shared_ptr<PosSaleRoad> road = container_.read(posSaleRoadProvider);
     if (!road->pay(args_, method, tenderedPence, std::move(hooks))) {
+        const PaymentCheck check = road->check(args_);
         setBusy(false);
-        showError(QStringLiteral("Another payment is still being completed. Wait for it to finish, then try again."));
+        showError(check.kind == PaymentCheck::Kind::blocked ? check.text : BarTabsNotifier::kEndingUnderWayMessage);
     }
 }
 
@@ -345,8 +369,14 @@ void PosPaymentScreen::refresh()
     const bool showsChange = tendered && *tendered > amount;
     change_->setVisible(showsChange);
     change_->setText(showsChange ? QStringLiteral("Change due: ") + money::pounds(*tendered - amount) : QString());
-    cash_->setEnabled(!busy_ && enough);
-    card_->setEnabled(!busy_);
+    if (!busy_) {
+        const PaymentCheck check = container_.read(posSaleRoadProvider)->check(args_);
+        blocked_ = check.kind == PaymentCheck::Kind::blocked;
+        journalNotice_->setText(check.text);
+        journalCard_->setVisible(!check.text.isEmpty());
+    }
+    cash_->setEnabled(!busy_ && enough && !blocked_);
+    card_->setEnabled(!busy_ && !blocked_);
     back_->setEnabled(!busy_);
     overlay_->setVisible(busy_);
     if (busy_)

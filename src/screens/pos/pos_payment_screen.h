@@ -55,6 +55,10 @@ public:
     // Why the tendered field's text is refused; hidden while it is not.
     QLabel* tenderedMessage() const { return tenderedMessage_; }
     QPushButton* cashButton() const { return cash_; }
+    // What the sale road says of this payment before any money is taken (another sale
+    // to finish first, a sale this finishes, a sale that may be in the store already);
+    // hidden while it says nothing.
+    QLabel* journalNotice() const { return journalNotice_; }
     QPushButton* cardButton() const { return card_; }
 
     // "Accept cash payment": the field's amount, or the exact amount while it is empty;
@@ -69,6 +73,7 @@ private:
     QWidget* buildCardSection(QWidget* parent);
     QWidget* buildCashSection(QWidget* parent);
     QWidget* buildOverlay(QWidget* parent);
+    QWidget* buildJournalNotice(QWidget* parent);
     void finalise(PosPaymentMethod method, qint64 tenderedPence);
     void setBusy(bool busy);
     void showError(std::optional<QString> error);
@@ -91,6 +96,9 @@ private:
     QPushButton* cash_ = nullptr;
     QPushButton* card_ = nullptr;
     QWidget* overlay_ = nullptr;
+    QWidget* journalCard_ = nullptr;
+    QLabel* journalNotice_ = nullptr;
+    bool blocked_ = false;
 };
 
 // The page of "/pos/payment": the payment screen for the navigation's PosPaymentArgs,

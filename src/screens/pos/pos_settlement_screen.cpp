@@ -7,6 +7,8 @@
 #include "platform/detached_task.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/device_providers.h"
+#include "providers/operation_journal.h"
+#include "providers/pos/pos_sale_road.h"
 #include "providers/pos/pos_settlement_providers.h"
 #include "providers/pos/receipt_printer.h"
 #include "state/provider_container.h"
@@ -155,6 +157,8 @@ PosSettlementScreen::PosSettlementScreen(state::ProviderContainer& container, QW
     column->addWidget(scroll, 1);
 
     day_ = today();
+    // A sale given up on this till is listed with the day.
+    connect(container_.read(operationJournalProvider).get(), &OperationJournal::changed, this, &PosSettlementScreen::rebuild);
     ui::follow(this, container_, posSettlementsProvider, [this](const state::AsyncValue<QList<PosSettlement>>& next) {
         settlements_ = next;
         rebuild();
@@ -212,6 +216,42 @@ void PosSettlementScreen::rebuild()
     }
     column->addWidget(host);
     host->show();
+}
+
+void PosSettlementScreen::addGivenUp(QVBoxLayout* column, QWidget* host)
+{
+    // Sales this till gave up today: money may have been taken for them that the day's
+    // settlement does not hold, so each is listed from its journal with its amounts.
+    QList<JournaledSale> givenUp;
+    for (const JournaledSale& sale : container_.read(posSaleRoadProvider)->sales()) {
+        if (sale.state == OperationEntry::State::givenUp && sale.endedAt
+            && CalendarDays::dayText(sale.endedAt->toLocalTime()) == day_)
+            givenUp.append(sale);
+    }
+    if (givenUp.isEmpty())
+        return;
+    column->addWidget(bold(QStringLiteral("Given up on this till"), host));
+    for (const JournaledSale& sale : givenUp) {
+        auto* rowHost = new QWidget(host);
+        rowHost->setObjectName(QStringLiteral("givenUpRow"));
+        auto* row = new QHBoxLayout(rowHost);
+        row->setContentsMargins(0, 2, 0, 2);
+        row->addWidget(icon(methodIcon(sale.method), palette().color(QPalette::WindowText), rowHost));
+        auto* middle = new QVBoxLayout;
+        middle->addWidget(label(sale.label, rowHost));
+        QString why = sale.endedAt->toLocalTime().toString(QStringLiteral("HH:mm")) + QStringLiteral(" · ")
+            + posPaymentMethodLabel(sale.method);
+        if (!sale.givenUpBy.isEmpty())
+            why += QStringLiteral(" · ") + sale.givenUpBy;
+        middle->addWidget(muted(why, rowHost));
+        if (!sale.givenUpWhy.isEmpty())
+            middle->addWidget(muted(sale.givenUpWhy, rowHost));
+        row->addLayout(middle, 1);
+        QLabel* amount = bold(money::pounds(sale.chargedPence), rowHost);
+        amount->setAlignment(Qt::AlignRight);
+        row->addWidget(amount);
+        column->addWidget(rowHost);
+    }
 }
 
 void PosSettlementScreen::addDay(QVBoxLayout* column, QWidget* host, const QList<PosSettlement>& settlements)
@@ -323,6 +363,8 @@ void PosSettlementScreen::addDay(QVBoxLayout* column, QWidget* host, const QList
             }
         }
     }
+
+    addGivenUp(column, host);
 
     QList<PosSettlement> recent;
     for (const PosSettlement& settlement : settlements) {

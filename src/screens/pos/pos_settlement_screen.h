@@ -53,6 +53,7 @@ private:
     void followDay();
     std::optional<PosSettlement> todays() const;
     QString today() const;
+    void addGivenUp(QVBoxLayout* column, QWidget* host);
     void addDay(QVBoxLayout* column, QWidget* host, const QList<PosSettlement>& settlements);
 
     static QCoro::Task<> runClose(QPointer<PosSettlementScreen> screen, QCoro::Task<PosSettlement> close);

@@ -6,7 +6,8 @@
 #include "providers/pos/pos_search_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "screens/pos/barcode_entry_dialog.h"
-#include "screens/pos/catalogue_notice.h"
+#include "providers/shell/settings_tab_request.h"
+#include "screens/online_store/catalogue_notice.h"
 #include "screens/pos/inline_scanner.h"
 #include "screens/pos/product_list_view.h"
 #include "screens/pos/product_row_delegate.h"
@@ -88,7 +89,8 @@ void ProductBrowser::buildLayout(const Placement& placement)
     stock_->setCheckable(true);
     searchRow->addWidget(stock_);
     column->addLayout(searchRow);
-    notice_ = new CatalogueNotice(container_, this);
+    notice_ = new online_store::CatalogueNotice(container_, this);
+    notice_->offerConnectionSettings([this] { openSettingsAt(container_, kConnectionSettingsTab); });
     column->addWidget(notice_);
 
     results_ = new QFrame(this);

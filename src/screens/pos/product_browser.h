@@ -20,9 +20,12 @@ namespace ravelin::state {
 class ProviderContainer;
 }
 
+namespace ravelin::online_store {
+class CatalogueNotice;
+}
+
 namespace ravelin::pos {
 
-class CatalogueNotice;
 class ProductThumbnails;
 
 // The selling half of the till: a search row over the shop's products from the
@@ -66,7 +69,7 @@ public:
     QListView* list() const { return list_; }
     QLabel* emptyLabel() const { return empty_; }
     // Why there is no catalogue (or an old one), with its Retry.
-    CatalogueNotice* catalogueNotice() const { return notice_; }
+    online_store::CatalogueNotice* catalogueNotice() const { return notice_; }
     // The results area (the compact form's bordered box).
     QFrame* results() const { return results_; }
     ProductThumbnails* thumbnails() const { return thumbnails_; }
@@ -111,7 +114,7 @@ private:
     QStackedWidget* stack_ = nullptr;
     QListView* list_ = nullptr;
     QLabel* empty_ = nullptr;
-    CatalogueNotice* notice_ = nullptr;
+    online_store::CatalogueNotice* notice_ = nullptr;
     QPointer<InlineScanner> scanner_;
     QPointer<BarcodeEntryDialog> barcodeDialog_;
 };

@@ -40,7 +40,7 @@ namespace ravelin::pos {
 
 namespace {
 
-QFrame* divider(QWidget* parent)
+QFrame* receiptDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -77,7 +77,7 @@ QLabel* addRow(QGridLayout* grid, const QString& label, const QString& value, co
     return right;
 }
 
-void addDivider(QGridLayout* grid, QWidget* parent) { grid->addWidget(divider(parent), grid->rowCount(), 0, 1, 2); }
+void addDivider(QGridLayout* grid, QWidget* parent) { grid->addWidget(receiptDivider(parent), grid->rowCount(), 0, 1, 2); }
 
 } // namespace
 
@@ -385,9 +385,9 @@ std::shared_ptr<ReceiptActions> PosReceiptScreen::actions() const { return conta
 
 PdfPrintDialog PosReceiptScreen::printDialog()
 {
-    return [screen = QPointer(this)](QByteArray pdf) -> QCoro::Task<> {
+    return [screen = QPointer(this)](QByteArray pdf, QString fileName) -> QCoro::Task<> {
         if (screen)
-            co_await ui::printPdf(std::move(pdf), screen);
+            co_await ui::printPdf(std::move(pdf), screen, std::move(fileName));
     };
 }
 

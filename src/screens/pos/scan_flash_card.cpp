@@ -21,7 +21,7 @@ constexpr int kImageSize = 40;
 const QColor kSuccess(0x2e, 0x7d, 0x32);
 const QColor kFailure(0xe6, 0x4a, 0x19);
 
-QLabel* plainLabel(const QString& text, QWidget* parent, bool bold = false)
+QLabel* flashLabel(const QString& text, QWidget* parent, bool bold = false)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -82,16 +82,16 @@ ScanFlashCard::ScanFlashCard(const ScanFlash& flash, std::function<QNetworkAcces
             platform::startDetached(
                 showImage(picture_, network(), flash.imageUrl), QStringLiteral("scan-flash-image"));
         }
-        text->addWidget(plainLabel(QStringLiteral("Added"), this, true));
+        text->addWidget(flashLabel(QStringLiteral("Added"), this, true));
         auto* title = new ui::ClampedLabel(flash.headline, 1, this);
         title->setObjectName(QStringLiteral("scanFlashTitle"));
         text->addWidget(title);
         return;
     }
     picture_->setPixmap(iconPixmap(QStringLiteral("error")));
-    text->addWidget(plainLabel(flash.headline, this, true));
-    text->addWidget(plainLabel(flash.detail, this));
-    QLabel* hint = plainLabel(
+    text->addWidget(flashLabel(flash.headline, this, true));
+    text->addWidget(flashLabel(flash.detail, this));
+    QLabel* hint = flashLabel(
         QStringLiteral("Not in the catalogue. Search by name, or check the product has this barcode in Shopify."), this);
     hint->setWordWrap(true);
     QFont small = hint->font();

@@ -2,6 +2,7 @@
 
 #include "navigation/router.h"
 #include "providers/device_providers.h"
+#include "providers/pos/pos_sale_road.h"
 #include "providers/shell/till_idle_providers.h"
 #include "screens/pos/help/tip_selection_help.h"
 #include "screens/pos/pos_routes.h"
@@ -84,7 +85,8 @@ void TipCard::present(const QString& subLine, bool selected)
 
 TipSelectionScreen::TipSelectionScreen(
     state::ProviderContainer& container, navigation::Router& router, PosPaymentArgs args, QWidget* parent)
-    : QWidget(parent), KeepScreenAwake(container.read(tillIdleProvider)), router_(&router), args_(std::move(args))
+    : QWidget(parent), KeepScreenAwake(container.read(tillIdleProvider)), container_(container), router_(&router),
+      args_(std::move(args))
 {
     setObjectName(QStringLiteral("tipSelectionScreen"));
     selection_.basePence = args_.saleValuePence();
@@ -268,7 +270,14 @@ void TipSelectionScreen::proceed()
 {
     if (!selection_.canProceed() || !router_)
         return;
+    proceeded_ = true;
     router_->go(kPaymentPath, QVariant::fromValue(args_.withTip(selection_.currentTipPence())));
+}
+
+TipSelectionScreen::~TipSelectionScreen()
+{
+    if (!proceeded_ && args_.draftOrder)
+        container_.read(posSaleRoadProvider)->releaseTabEnding(args_.draftOrder->id);
 }
 
 } // namespace ravelin::pos

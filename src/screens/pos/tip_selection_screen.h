@@ -49,6 +49,8 @@ class TipSelectionScreen : public QWidget, private KeepScreenAwake {
 public:
     TipSelectionScreen(
         state::ProviderContainer& container, navigation::Router& router, PosPaymentArgs args, QWidget* parent = nullptr);
+    // A tab's ending was claimed for its payment: freed when the page goes without one.
+    ~TipSelectionScreen() override;
 
     const TipSelection& selection() const { return selection_; }
     // The six preset cards and then "Custom".
@@ -73,8 +75,10 @@ private:
     void onCustomEdited(const QString& typed);
     void refresh();
 
+    state::ProviderContainer& container_;
     QPointer<navigation::Router> router_;
     PosPaymentArgs args_;
+    bool proceeded_ = false;
     TipSelection selection_;
     QList<TipOption> options_;
     QList<TipCard*> cards_;

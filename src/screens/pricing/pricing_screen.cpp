@@ -13,7 +13,6 @@
 #include "screens/pricing/pricing_cell_delegate.h"
 #include "screens/pricing/pricing_table_model.h"
 #include "state/provider_container.h"
-#include "utils/location_label.h"
 #include "widgets/confirm_action.h"
 #include "widgets/dialog_wait.h"
 #include "widgets/page_header.h"
@@ -470,7 +469,10 @@ void PricingScreen::rebuildLocations()
         auto* cell = new QWidget(stockRow_);
         auto* row = new QHBoxLayout(cell);
         row->setContentsMargins(0, 0, 8, 0);
-        row->addWidget(ui::plainLabel(abbrevLocation(name) + QLatin1Char(':'), cell));
+        // The whole name: the row scrolls, so a name is never cut ("Warehou…:").
+        QLabel* label = ui::plainLabel(name + QLatin1Char(':'), cell);
+        label->setWordWrap(false);
+        row->addWidget(label);
         auto* box = new QComboBox(cell);
         for (StockChoice choice : kStockChoices)
             box->addItem(stockChoiceLabel(choice));

@@ -19,7 +19,7 @@ QString poundsOr(const std::optional<qint64>& pence)
     return pence ? money::pounds(*pence) : kDash;
 }
 
-StatusTone toneOf(const PricingRow& row)
+StatusTone rowToneOf(const PricingRow& row)
 {
     if (!row.hasCost())
         return StatusTone::neutral;
@@ -134,7 +134,7 @@ QVariant PricingTableModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::ForegroundRole) {
         if (column == MarginGbpColumn || column == MarginPctColumn)
-            return statusForeground(StatusTheme(), toneOf(row));
+            return statusForeground(StatusTheme(), rowToneOf(row));
         if (column >= LowColumn && column <= HighColumn)
             return statusForeground(StatusTheme(), StatusTone::good);
         return {};

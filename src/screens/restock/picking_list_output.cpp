@@ -62,8 +62,9 @@ QCoro::Task<> printPickingList(QWidget* context, PickingListDocument document)
     QPointer<QWidget> self(context);
     try {
         const QByteArray pdf = co_await buildPickingListPdf(document.date, document.from, document.items, document.to);
+        const QString fileName = pickingListFileName(document.date, QStringLiteral(".pdf"));
         if (self)
-            co_await ui::printPdf(pdf, self);
+            co_await ui::printPdf(pdf, self, fileName);
     } catch (...) {
         if (self)
             sayFailed(self, std::current_exception());

@@ -11,6 +11,7 @@
 #include "providers/stock/restock_boxes.h"
 #include "providers/stock/transfer_provider.h"
 #include "providers/stock/transfer_submission.h"
+#include "services/online_store/shopify_inventory_api.h"
 #include "screens/restock/int_stepper.h"
 #include "state/provider_container.h"
 #include "utils/export_service/document_formats.h"
@@ -327,7 +328,9 @@ QCoro::Task<bool> PickingListScreen::runSubmission(bool withoutSession)
         const QString prefix = QStringLiteral("Transfer failed: ");
         ui::showTransientMessage(this, outcome.message.startsWith(prefix) ? outcome.message : prefix + outcome.message,
             ui::MessageTone::Error);
-        co_return false;
+        if (outcome.notStockedAtShop.isEmpty())
+            co_return false;
+        co_return co_await offerToStock(outcome, withoutSession);
     }
     case TransferOutcome::Kind::completed:
         co_await showReport(outcome);
@@ -340,6 +343,49 @@ QCoro::Task<bool> PickingListScreen::runSubmission(bool withoutSession)
     }
 }
 
+QCoro::Task<bool> PickingListScreen::offerToStock(TransferOutcome outcome, bool withoutSession)
+{
+    QPointer self(this);
+    state::ProviderContainer& container = container_;
+    QStringList labels;
+    for (const TransferItem& item : outcome.notStockedAtShop)
+        labels.append(itemLabel(item.product.title, item.variant.title));
+    const QString title = QStringLiteral("Stock at ") + outcome.toName + u'?';
+    const QString question = labels.size() == 1
+        ? QStringLiteral("%1 is not stocked at %2 in Shopify. Stock it there and submit the transfer?")
+              .arg(labels.first(), outcome.toName)
+        : QStringLiteral("These are not stocked at %1 in Shopify:\n%2\n\nStock them there and submit the transfer?")
+              .arg(outcome.toName, labels.join(u'\n'));
+    const QString confirmLabel = QStringLiteral("Stock and submit");
+    const bool confirmed = co_await askConfirmation(this, title, question, confirmLabel);
+    if (!self || !confirmed)
+        co_return false;
+    const std::shared_ptr<ShopifyInventoryApi> api = container.read(shopifyInventoryApiProvider);
+    const TransferState state = container.notifier(transferProvider).state();
+    if (!api || !state.toLocation)
+        co_return false;
+    const QString shopId = state.toLocation->id;
+    for (const TransferItem& item : outcome.notStockedAtShop) {
+        try {
+            const QString itemId = item.variant.inventoryItemId;
+            co_await api->activateInventoryAtLocation(itemId, shopId);
+        } catch (...) {
+            const QString message = QStringLiteral("%1 could not be stocked at %2: %3")
+                                        .arg(itemLabel(item.product.title, item.variant.title), outcome.toName,
+                                            errorMessage(std::current_exception()));
+            if (self) {
+                container.notifier(transferProvider).setError(message);
+                ui::showTransientMessage(this, message, ui::MessageTone::Error);
+            }
+            co_return false;
+        }
+        if (!self)
+            co_return false;
+        stockedAtShop_.append(item);
+    }
+    co_return co_await runSubmission(withoutSession);
+}
+
 QCoro::Task<> PickingListScreen::showReport(const TransferOutcome& outcome)
 {
     auto* report = new QDialog(this);
@@ -348,7 +394,8 @@ QCoro::Task<> PickingListScreen::showReport(const TransferOutcome& outcome)
     auto* layout = new QVBoxLayout(report);
     layout->addWidget(ui::dialogTitle(QStringLiteral("Transfer Complete"), report));
     layout->addWidget(ui::boldPlainLabel(outcome.fromName + QStringLiteral("  →  ") + outcome.toName, report));
-    for (const ReportSection& section : transferReportSections(outcome.submitted, outcome.fromName)) {
+    for (const ReportSection& section :
+        transferReportSections(outcome.submitted, outcome.fromName, stockedAtShop_, outcome.toName)) {
         layout->addWidget(ui::boldPlainLabel(section.title, report));
         layout->addWidget(ui::plainLabel(section.rows.join(QLatin1Char('\n')), report));
     }

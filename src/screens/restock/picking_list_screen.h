@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/stock/transfer_item.h"
 #include "screens/restock/picking_list_output.h"
 
 #include <QDateTime>
@@ -70,6 +71,9 @@ private:
     void editTransfer(int index, qint64 quantity);
     void showRemoteChanges(int count);
     QCoro::Task<bool> runSubmission(bool withoutSession);
+    // After a move refused for items the shop does not stock: offers to stock them there
+    // and submits again; false when declined or when the store would not stock one.
+    QCoro::Task<bool> offerToStock(TransferOutcome outcome, bool withoutSession);
     QCoro::Task<> showReport(const TransferOutcome& outcome);
     PickingListDocument document() const;
 
@@ -85,6 +89,8 @@ private:
     QList<Row> rows_;
     QStringList rowVariants_;
     ui::BusyButton* submit_ = nullptr;
+    // The items stocked at the shop by this screen so that they could be moved there.
+    QList<TransferItem> stockedAtShop_;
 };
 
 } // namespace restock

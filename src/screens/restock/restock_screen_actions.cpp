@@ -2,6 +2,7 @@
 
 #include "platform/detached_task.h"
 #include "platform/error.h"
+#include "providers/background_failures.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
@@ -27,7 +28,6 @@
 #include "widgets/transient_message.h"
 
 #include <QCalendarWidget>
-#include <QDebug>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -154,21 +154,19 @@ QCoro::Task<> RestockScreen::goToPickingList()
         co_await keeper_->save();
     } catch (...) {
         // The picking list opens all the same; the next save writes the session.
-        qDebug().noquote() << "restock_active save before the picking list failed: " + errorMessage(std::current_exception());
+        reportCurrentFailure(container, QStringLiteral("The restock list could not be saved before the picking list"),
+            QStringLiteral("restock-session"));
     }
     if (!self || !self->lines_)
         co_return;
     if (const std::shared_ptr<ShopifyCatalogueApi> api = container.read(shopifyCatalogueApiProvider)) {
         const QList<StockLevelUpdate> levels = levelsToWriteBack(*self->lines_);
         if (!levels.isEmpty()) {
-            platform::startDetached(
+            startReportedWrite(container,
                 [](std::shared_ptr<ShopifyCatalogueApi> api, QList<StockLevelUpdate> levels) -> QCoro::Task<> {
-                    try {
-                        co_await api->saveMaxStockLevels(std::move(levels));
-                    } catch (...) {
-                        qDebug().noquote() << "saveMaxStockLevels error: " + failureText(std::current_exception());
-                    }
+                    co_await api->saveMaxStockLevels(std::move(levels));
                 }(api, levels),
+                QStringLiteral("The maximum stock levels could not be written back to the online store"),
                 QStringLiteral("restock levels write-back"));
         }
     }

@@ -31,7 +31,7 @@ namespace ravelin::restock {
 namespace {
 
 // How long a restore waits for the catalogue's first data.
-constexpr std::chrono::minutes kCatalogueWait(5);
+constexpr std::chrono::minutes kKeeperCatalogueWait(5);
 
 std::optional<QDateTime> storedSinceDate(const QVariantMap& session)
 {
@@ -142,7 +142,7 @@ QCoro::Task<bool> RestockSessionKeeper::applyStored(QVariantMap session)
     state::ProviderContainer& container = container_;
     const RestoreFigures figures = restoreFigures(session, container.read(deviceIdProvider));
     // A session's lines are read against the catalogue: an empty one would drop them all.
-    if (!co_await catalogueArrived(container, kCatalogueWait, figures.entries > 0) || !self)
+    if (!co_await catalogueArrived(container, kKeeperCatalogueWait, figures.entries > 0) || !self)
         co_return false;
     const state::AsyncValue<Catalogue> catalogue = container.read(productsProvider);
     RestoredSession restored

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "providers/shell/shell_routes.h"
 #include "services/online_store/shopify_oauth_service.h"
+#include "widgets/centred_column.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,17 +19,6 @@
 namespace ravelin::screens {
 
 namespace {
-
-QWidget* centred(const QList<QWidget*>& children)
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch();
-    for (QWidget* child : children)
-        layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return page;
-}
 
 } // namespace
 
@@ -64,8 +54,8 @@ void OAuthCallbackScreen::buildLayout()
     connect(back, &QPushButton::clicked, this, [this] { emit navigate(kSettingsPath); });
 
     pages_ = new QStackedLayout(this);
-    pages_->addWidget(centred({spinner, completing}));
-    pages_->addWidget(centred({icon, heading, errorLabel_, back}));
+    pages_->addWidget(ui::centredColumn({spinner, completing}));
+    pages_->addWidget(ui::centredColumn({icon, heading, errorLabel_, back}));
 }
 
 void OAuthCallbackScreen::showError(const QString& text)

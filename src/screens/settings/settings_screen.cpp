@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include "providers/platform_providers.h"
+#include "providers/shell/settings_tab_request.h"
 #include "screens/settings/account_tab.h"
 #include "screens/settings/accounting_tab.h"
 #include "screens/settings/branding_section.h"
@@ -13,6 +14,7 @@
 #include "screens/settings/stock_tab.h"
 #include "widgets/form_field.h"
 #include "widgets/page_header.h"
+#include "widgets/provider_follow.h"
 
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -40,7 +42,7 @@ QWidget* tabScroll(QWidget* column, QWidget* parent)
 
 const QStringList& SettingsScreen::tabTitles()
 {
-    static const QStringList titles{QStringLiteral("Connection"), QStringLiteral("Business"),
+    static const QStringList titles{kConnectionSettingsTab, QStringLiteral("Business"),
         QStringLiteral("POS & Bar"), QStringLiteral("Stock"), QStringLiteral("Accounting & Tax"),
         QStringLiteral("Account")};
     return titles;
@@ -75,6 +77,16 @@ SettingsScreen::SettingsScreen(state::ProviderContainer& container, QWidget* par
     for (qsizetype i = 0; i < pages.size(); ++i)
         tabs_->addTab(tabScroll(pages[i], tabs_), QString(tabTitles()[i]).replace(u'&', QStringLiteral("&&")));
     layout->addWidget(tabs_, 1);
+    // Another screen's way here, to one tab (the catalogue's notice to Connection).
+    ui::follow(this, container_, settingsTabRequestProvider, [this](const QString& asked) {
+        if (asked.isEmpty())
+            return;
+        if (const auto index = tabTitles().indexOf(asked); index >= 0) {
+            closeEmailLog();
+            tabs_->setCurrentIndex(int(index));
+        }
+        container_.notifier(settingsTabRequestProvider).take();
+    });
 }
 
 EmailLogScreen* SettingsScreen::openEmailLog()

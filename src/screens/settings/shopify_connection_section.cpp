@@ -7,18 +7,15 @@
 #include "platform/secure_store.h"
 #include "providers/config_provider.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/online_store/shop_connection_check.h"
 #include "providers/accounts/organisation_setup.h"
 #include "providers/kernel_settings.h"
-#include "providers/platform_providers.h"
 #include "providers/online_store/shopify_transport_provider.h"
+#include "providers/platform_providers.h"
 #include "providers/store_cloud_config_notifier.h"
 #include "screens/settings/connection_views.h"
 #include "screens/settings/settings_controls.h"
-#include "services/online_store/shopify_exception.h"
-#include "services/online_store/shopify_client.h"
 #include "services/online_store/shopify_oauth_service.h"
-#include "services/online_store/shopify_shop_api.h"
-#include "utils/shop_domain.h"
 #include "utils/store_url.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
@@ -245,32 +242,21 @@ QCoro::Task<> ShopifyConnectionSection::runTest(QString storeUrl, QString token)
 {
     QPointer self(this);
     state::ProviderContainer& container = container_;
-    QString message;
-    bool success = false;
-    try {
-        const QString domain = normaliseStoreUrl(storeUrl);
-        // Checked here as well as by the client, which leaves it to a stand-in named
-        // by the deployment: the typed address is what will be saved.
-        requireShopDomain(domain);
-        ShopifyShopApi shop(std::make_shared<ShopifyClient>(
-            domain, token, ShopifyClient::kApiVersion, container.read(shopifyTransportProvider)));
-        const QString name = co_await shop.testConnection();
-        message = QStringLiteral("Connected to \"") + name + u'"';
-        success = true;
+    const ShopConnectionCheck check;
+    const StoreConnectionResult result = co_await check.check(container, storeUrl, token);
+    if (result.connected) {
         // The connection saved is good: a catalogue it has not brought yet comes now.
+        const QString domain = normaliseStoreUrl(storeUrl);
         const auto saved = container.read(configProvider);
         if (saved.hasValue() && saved.valueOrNull()->has_value() && (*saved.valueOrNull())->storeUrl == domain
             && (*saved.valueOrNull())->accessToken == token)
             container.notifier(productsProvider).downloadIfStale();
-    } catch (const ShopifyException& e) {
-        message = e.message();
-    } catch (...) {
-        message = QStringLiteral("Connection failed: ") + errorMessage(std::current_exception());
     }
     if (!self)
         co_return;
     test_->setBusy(false);
-    showStatus(message, success);
+    showStatus(result.connected ? QStringLiteral("Connected to \"") + result.shopName + u'"' : result.message,
+        result.connected);
 }
 
 void ShopifyConnectionSection::saveManual()

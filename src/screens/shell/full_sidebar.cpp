@@ -24,6 +24,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <utility>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
@@ -135,7 +138,17 @@ void FullSidebar::setGroupExpanded(const QString& label, bool expanded)
     rebuild();
 }
 
-void FullSidebar::open(const QString& path) { container_.notifier(tabManagerProvider).openOrFocus(path); }
+void FullSidebar::open(const QString& path)
+{
+    // The picked entry stays where it was picked, whatever opens or closes above it.
+    for (const NavTile* t : findChildren<NavTile*>()) {
+        if (t->property("path").toString() == path && t->isVisible()) {
+            picked_ = Picked{path, t->mapTo(scroll_->viewport(), QPoint(0, 0)).y()};
+            break;
+        }
+    }
+    container_.notifier(tabManagerProvider).openOrFocus(path);
+}
 
 void FullSidebar::rebuild()
 {
@@ -157,7 +170,26 @@ void FullSidebar::rebuild()
     ui::discardLater(scroll_->takeWidget());
     scroll_->setWidget(body);
     static_cast<QVBoxLayout*>(layout())->addWidget(footer_);
-    scroll_->verticalScrollBar()->setValue(scrolled);
+    // Laid out now, the new footer shown at once rather than when the layout gets to it,
+    // so that the range is the new list's in the room it will have before the place is
+    // restored.
+    footer_->show();
+    layout()->activate();
+    list->activate();
+    body->resize(scroll_->viewport()->width(), std::max(body->sizeHint().height(), scroll_->viewport()->height()));
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    bar->setValue(scrolled);
+    // The rebuild the pick brings, whenever the navigation gets to it.
+    const std::optional<Picked> picked = std::exchange(picked_, std::nullopt);
+    if (!picked)
+        return;
+    for (NavTile* t : body->findChildren<NavTile*>()) {
+        if (t->property("path").toString() != picked->path)
+            continue;
+        bar->setValue(t->mapTo(body, QPoint(0, 0)).y() - picked->y);
+        scroll_->ensureWidgetVisible(t, 0, 0);
+        break;
+    }
 }
 
 QWidget* FullSidebar::brandingHeader()

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 class QScrollArea;
@@ -24,7 +26,8 @@ class NavTile;
 // with their badges, the selected staff user with "Switch user", "Sync all data"
 // (which ends with a message saying what it synced, or what failed),
 // "Settings" at the bottom in bar-tab mode, and "Customise layout", which shows the
-// customise view where entries are dragged into the user's own order.
+// customise view where entries are dragged into the user's own order. It keeps its scroll
+// position as it is rebuilt, and an entry picked stays where it was picked.
 class FullSidebar : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +48,7 @@ public:
     NavTile* tile(const QString& label) const;
     bool isGroupExpanded(const QString& label) const;
     void setGroupExpanded(const QString& label, bool expanded);
+    QScrollArea* scrollArea() const { return scroll_; }
 
 private:
     void rebuild();
@@ -67,6 +71,12 @@ private:
     QHash<QString, std::pair<bool, bool>> expansion_;
     QScrollArea* scroll_ = nullptr;
     QWidget* footer_ = nullptr;
+    // The entry just picked and how far down the visible list it was.
+    struct Picked {
+        QString path;
+        int y = 0;
+    };
+    std::optional<Picked> picked_;
     std::vector<state::Subscription> watches_;
 };
 

@@ -4,7 +4,7 @@
 #include "providers/area_registry.h"
 #include "screens/orders/orders_area.h"
 #include "providers/pos/customer_display_publisher_provider.h"
-#include "providers/sales/sales_area.h"
+#include "providers/sales/sales_logic.h"
 #include "providers/shell/nav_order_provider.h"
 #include "providers/shell/shell_settings.h"
 #include "providers/sales/sales_monitor_providers.h"
@@ -85,16 +85,13 @@ ShellScreen::ShellScreen(state::ProviderContainer& container, navigation::Router
     watches_.push_back(container_.listen(
         currentPermissionsProvider,
         [this](const auto&, const QSet<QString>& keys) {
-            // A selected user's keys move the active tab to one they may see. Without
-            // anyone selected the set is only "dashboard" while the staff list is not
-            // settled: the tabs stay as they are, behind the "No access" pane, until
-            // the set is known.
-            if (container_.read(currentAppUserProvider))
-                container_.notifier(tabManagerProvider).ensureActiveAllowed(
-                    [this, keys](const QString& path) { return navigation::maySee(areas_->routes(), path, keys); });
+            showAllowedTab(keys);
             refreshNavigation();
         },
         false, this));
+    // A user selected before the shell was built (the tabs of the last run restored
+    // behind the staff selection) sees a tab they may open first.
+    showAllowedTab(container_.read(currentPermissionsProvider));
     watches_.push_back(container_.listen(
         barTabModeProvider,
         [this](const std::optional<bool>& previous, const bool& on) {
@@ -114,6 +111,16 @@ ShellScreen::ShellScreen(state::ProviderContainer& container, navigation::Router
 }
 
 ShellScreen::~ShellScreen() = default;
+
+void ShellScreen::showAllowedTab(const QSet<QString>& keys)
+{
+    // A selected user's keys move the active tab to one they may see. Without anyone
+    // selected the set is only "dashboard" while the staff list is not settled: the
+    // tabs stay as they are, behind the "No access" pane, until the set is known.
+    if (container_.read(currentAppUserProvider))
+        container_.notifier(tabManagerProvider).ensureActiveAllowed(
+            [this, keys](const QString& path) { return navigation::maySee(areas_->routes(), path, keys); });
+}
 
 void ShellScreen::showRoute(const QString& location)
 {

@@ -3,6 +3,7 @@
 #include "state/subscription.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -75,6 +76,8 @@ private:
 
     void updateLayout(bool animate);
     void refreshNavigation();
+    // With a staff user selected, the active tab moves to one the keys let them see.
+    void showAllowedTab(const QSet<QString>& keys);
     void onTabsChanged(const std::optional<QString>& previousActiveId);
     QWidget* buildScreen(const QString& path, const QString& tabId);
 

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -114,8 +115,32 @@ void TabStrip::rebuild()
     }
     rowLayout_->addStretch(1);
     scroll_->setWidget(row_);
+    // Laid out now, so that the chips have their places before they are scrolled to.
+    rowLayout_->activate();
+    row_->resize(std::max(row_->sizeHint().width(), scroll_->viewport()->width()), scroll_->viewport()->height());
     scroll_->horizontalScrollBar()->setValue(scrolled);
-    allTabs_->setVisible(compact_ && chips_.size() > 2);
+    fitToWidth();
+}
+
+void TabStrip::fitToWidth()
+{
+    const int room = scroll_->viewport()->width();
+    if (room > 0 && row_) {
+        // The button's own width counts as room, so that showing it cannot be its cause.
+        const int roomWithoutButton = room + (allTabs_->isVisible() ? allTabs_->width() : 0);
+        const bool overflows = row_->sizeHint().width() > roomWithoutButton;
+        allTabs_->setVisible((compact_ && chips_.size() > 2) || overflows);
+    } else {
+        allTabs_->setVisible(compact_ && chips_.size() > 2);
+    }
+    revealActive();
+}
+
+void TabStrip::revealActive()
+{
+    const TabManagerState& state = container_.read(tabManagerProvider);
+    if (TabChip* active = chip(state.activeTabId); active && scroll_->viewport()->width() > 0)
+        scroll_->ensureWidgetVisible(active, 8, 0);
 }
 
 std::optional<QString> TabStrip::dropTarget(const QString& draggedId, const QPoint& globalPosition) const
@@ -145,6 +170,8 @@ void TabStrip::onDropped(const QString& tabId, const QPoint& globalPosition)
 
 bool TabStrip::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &TabStrip::fitToWidth);
     if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint pixels = wheel->pixelDelta().isNull() ? wheel->angleDelta() : wheel->pixelDelta();

@@ -18,9 +18,10 @@ namespace ravelin::shell {
 class TabChip;
 
 // The row of tab chips above the content: the tabs the current staff user may see,
-// in strip order, scrolling sideways (also with the mouse wheel); "All tabs" when
-// compact with three or more chips, "Open Dashboard", and the test-build badge.
-// Dropping a dragged chip moves its tab to the place it was dropped.
+// in strip order, scrolling sideways (also with the mouse wheel), the active tab's chip
+// always scrolled into view; "All tabs" when compact with three or more chips and
+// whenever the chips do not fit, "Open Dashboard", and the test-build badge. Dropping a
+// dragged chip moves its tab to the place it was dropped.
 class TabStrip : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,9 @@ protected:
 
 private:
     void rebuild();
+    // "All tabs" for the width the chips have now, and the active chip in view.
+    void fitToWidth();
+    void revealActive();
     void onDropped(const QString& tabId, const QPoint& globalPosition);
 
     state::ProviderContainer& container_;

@@ -1,5 +1,6 @@
 #include "screens/stock_take/ask_question.h"
 
+#include "widgets/literal_text.h"
 #include "widgets/plain_label.h"
 
 #include <QDialog>
@@ -18,7 +19,7 @@ QPushButton* addCancelAndConfirm(QDialog* dialog, QVBoxLayout* column, const QSt
     cancel->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     buttons->addWidget(cancel);
-    auto* confirm = new QPushButton(confirmText, dialog);
+    auto* confirm = new QPushButton(ui::literalText(confirmText), dialog);
     confirm->setDefault(true);
     buttons->addWidget(confirm);
     column->addLayout(buttons);

@@ -3,6 +3,9 @@
 #include "design/widgets/material_icon.h"
 #include "screens/stock_take/ask_question.h"
 #include "widgets/plain_label.h"
+#include "widgets/literal_text.h"
+#include "widgets/elided_label.h"
+#include "utils/export_service/document_formats.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ravelin::stock_take {
 
@@ -56,7 +61,17 @@ ReconciliationDialog::ReconciliationDialog(
         auto* product = new QWidget(table);
         auto* productColumn = new QVBoxLayout(product);
         productColumn->setContentsMargins(0, 0, 0, 0);
-        productColumn->addWidget(sizedLabel(item.productTitle, 12, false, product));
+        // One line cut with an ellipsis; the size too where another row is of the same product.
+        const bool shared = std::count_if(items.begin(), items.end(),
+                                [&](const StockTakeItem& other) { return other.productId == item.productId; })
+            > 1;
+        auto* title = new ui::ElidedLabel(
+            shared ? itemLabel(item.productTitle, item.variantTitle) : item.productTitle, product);
+        title->setObjectName(QStringLiteral("productTitle"));
+        QFont titleFont = title->font();
+        titleFont.setPointSize(12);
+        title->setFont(titleFont);
+        productColumn->addWidget(title);
         if (item.countedAt)
             productColumn->addWidget(
                 sizedLabel(QStringLiteral("Counted ") + item.countedAt->toLocalTime().toString(QStringLiteral("HH:mm")), 9, false, product));
@@ -171,7 +186,7 @@ ZeroReviewSheet::ZeroReviewSheet(QList<StockTakeItem> items, QWidget* parent) : 
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(cancel);
-    auto* apply = new QPushButton(QStringLiteral("Apply & Close"), this);
+    auto* apply = new QPushButton(ui::literalText(QStringLiteral("Apply & Close")), this);
     apply->setDefault(true);
     connect(apply, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(apply);

@@ -45,9 +45,8 @@ void ScanHandling::handleScan(const QString& code)
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         return;
+    // A dialog open now waits for its person: the code is handled once it has closed.
     waiting_.append(trimmed);
-    if (sheet_)
-        sheet_->accept();
     next();
 }
 
@@ -113,7 +112,6 @@ QCoro::Task<> ScanHandling::acknowledge(StockTakeItem item)
 {
     QPointer self(this);
     auto* sheet = new ScanAcknowledgementSheet(item, page_);
-    sheet_ = sheet;
     qint64 adding = 0;
     connect(sheet, &QDialog::accepted, this, [sheet, &adding] { adding = sheet->adding(); });
     co_await runDialog(sheet);

@@ -18,7 +18,6 @@ class ProviderContainer;
 
 namespace ravelin::stock_take {
 
-class ScanAcknowledgementSheet;
 
 // What a code read while counting does: the item of the held session it stands for is
 // counted on through the acknowledgement sheet, typed in for each of its product's
@@ -26,9 +25,9 @@ class ScanAcknowledgementSheet;
 // question; in a cycle count a code of a catalogue variant not in the session adds it,
 // counted once.
 //
-// Codes are handled one after another in the order read: one that arrives while the
-// acknowledgement sheet is open confirms the sheet and is handled next; one that
-// arrives while any other dialog of the page is open waits until it has closed.
+// Codes are handled one after another in the order read: one that arrives while a
+// dialog of the page is open (the acknowledgement sheet among them) never answers it,
+// and waits until the person has closed it.
 class ScanHandling : public QObject {
     Q_OBJECT
 public:
@@ -62,7 +61,6 @@ private:
     state::ProviderContainer& container_;
     QPointer<QWidget> page_;
     std::function<void()> refocus_;
-    QPointer<ScanAcknowledgementSheet> sheet_;
     int busy_ = 0; // codes being handled and dialogs open
     QStringList waiting_;
     bool manualQuantities_ = false;

@@ -75,7 +75,10 @@ StockTakeCountScreen::StockTakeCountScreen(
 
     ui::follow(this, container_, stockTakeActiveProvider, [this](const auto&) { redraw(); });
     ui::follow(this, container_, locationsProvider, [this](const auto&) { redraw(); }, ui::Now::No);
-    ui::follow(this, container_, disableHidScannerProvider, [this](bool off) { capture_->setVisible(!off); });
+    ui::follow(this, container_, disableHidScannerProvider, [this, wedge](bool off) {
+        capture_->setVisible(!off);
+        wedge->setEnabled(!off);
+    });
     QTimer::singleShot(0, this, [this] {
         platform::startDetached(container_.notifier(stockTakeActiveProvider).loadSession(sessionId_),
             QStringLiteral("stock-take-open"));

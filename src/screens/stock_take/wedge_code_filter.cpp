@@ -10,19 +10,29 @@ namespace ravelin::stock_take {
 WedgeCodeFilter::WedgeCodeFilter(QWidget* page) : QObject(page), page_(page)
 {
     gap_.setSingleShot(true);
-    gap_.setInterval(kGapMs);
+    gap_.setInterval(kReleaseMs);
     connect(&gap_, &QTimer::timeout, this, &WedgeCodeFilter::release);
-    qApp->installEventFilter(this);
+    setEnabled(true);
 }
 
-WedgeCodeFilter::~WedgeCodeFilter() { qApp->removeEventFilter(this); }
+WedgeCodeFilter::~WedgeCodeFilter() { setEnabled(false); }
 
-bool WedgeCodeFilter::overPage(QObject* receiver) const
+void WedgeCodeFilter::setEnabled(bool enabled)
 {
-    auto* widget = qobject_cast<QWidget*>(receiver);
-    if (!widget || !page_)
-        return false;
-    QWidget* window = widget->window();
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    if (enabled) {
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    release();
+}
+
+bool WedgeCodeFilter::overPage(QWidget* receiver) const
+{
+    QWidget* window = receiver->window();
     if (!qobject_cast<QDialog*>(window))
         return false;
     for (QWidget* up = window->parentWidget(); up; up = up->parentWidget()) {
@@ -32,19 +42,52 @@ bool WedgeCodeFilter::overPage(QObject* receiver) const
     return false;
 }
 
+bool WedgeCodeFilter::followsClosely(const QKeyEvent& key)
+{
+    const quint64 stamp = key.timestamp();
+    const bool stamped = stamp != 0 && lastStamp_ != 0;
+    const bool close = sinceLast_.isValid()
+        && (stamped ? stamp >= lastStamp_ && stamp - lastStamp_ < quint64(kGapMs) : sinceLast_.elapsed() < kGapMs);
+    lastStamp_ = stamp;
+    sinceLast_.start();
+    return close;
+}
+
 bool WedgeCodeFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (releasing_ || event->type() != QEvent::KeyPress || !overPage(watched))
+    if (releasing_ || event->type() != QEvent::KeyPress || !page_)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    // A key is judged where it is first delivered, at the focus (or its window without
+    // one); a key the focus leaves goes on to its parents, judged already.
+    const QWidget* focus = widget->window()->focusWidget();
+    if (widget != (focus ? focus : widget->window()))
+        return false;
+    const bool over = overPage(widget);
+    if (!over && widget != page_ && !page_->isAncestorOf(widget))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool fast = !held_.empty() && sinceLast_.elapsed() < kGapMs;
+    const bool fast = followsClosely(*key);
+    if (!over)
+        return false;
     const bool lineEnd = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (lineEnd && fast && run_.size() >= kShortestCode) {
+    if (lineEnd) {
+        if (!fast) {
+            release();
+            return false;
+        }
+        // A reader's line end: a code when it ends a run, else a second line end.
+        const QString code = run_.size() >= kShortestCode ? run_ : QString();
         gap_.stop();
-        const QString code = run_;
-        held_.clear();
-        run_.clear();
-        emit codeRead(code);
+        if (code.isEmpty()) {
+            release();
+        } else {
+            held_.clear();
+            run_.clear();
+            emit codeRead(code);
+        }
         return true;
     }
     const QString text = key->text();
@@ -58,7 +101,6 @@ bool WedgeCodeFilter::eventFilter(QObject* watched, QEvent* event)
         release();
     held_.push_back({watched, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key->clone()))});
     run_ += text;
-    sinceLast_.start();
     gap_.start();
     return true;
 }

@@ -23,7 +23,7 @@ namespace ravelin::suppliers {
 
 namespace {
 
-constexpr int kIconSize = 18;
+constexpr int kBrandsIconSize = 18;
 
 QFont smaller(QFont font, double by = 0.85)
 {
@@ -63,16 +63,16 @@ QPushButton* filledButton(const QString& icon, const QString& text, QWidget* par
     QPalette colours = parent->palette();
     colours.setColor(QPalette::Button, colours.color(QPalette::Highlight));
     colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
-    auto* button = new QPushButton(ui::materialIcon(icon, colours.color(QPalette::ButtonText), kIconSize), text, parent);
+    auto* button = new QPushButton(ui::materialIcon(icon, colours.color(QPalette::ButtonText), kBrandsIconSize), text, parent);
     button->setPalette(colours);
     button->setAutoDefault(false);
     return button;
 }
 
-QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& colour, QWidget* parent)
+QToolButton* brandsIconButton(const QString& icon, const QString& tip, const QColor& colour, QWidget* parent)
 {
-    QToolButton* button = ui::toolbarButton(icon, tip, parent, kIconSize);
-    button->setIcon(ui::materialIcon(icon, colour, kIconSize));
+    QToolButton* button = ui::toolbarButton(icon, tip, parent, kBrandsIconSize);
+    button->setIcon(ui::materialIcon(icon, colour, kBrandsIconSize));
     return button;
 }
 
@@ -137,7 +137,7 @@ BrandsPricesTab::BrandsPricesTab(Actions actions, std::function<QDateTime()> clo
             actions_.import();
     });
     lists->addAction(import_);
-    attach_ = new QPushButton(ui::materialIcon(QStringLiteral("attach_file"), palette().color(QPalette::ButtonText), kIconSize),
+    attach_ = new QPushButton(ui::materialIcon(QStringLiteral("attach_file"), palette().color(QPalette::ButtonText), kBrandsIconSize),
         QStringLiteral("Attach"), lists);
     attach_->setObjectName(QStringLiteral("priceListAttach"));
     attach_->setAutoDefault(false);
@@ -211,7 +211,7 @@ QWidget* BrandsPricesTab::priceListRow(const PriceListRef& ref)
     layout->addLayout(texts, 1);
     const QString id = ref.id;
     const QColor buttonColour = palette().color(QPalette::ButtonText);
-    QToolButton* reimport = iconButton(QStringLiteral("upload"), QStringLiteral("Re-import (remembers mapping)"), buttonColour, row);
+    QToolButton* reimport = brandsIconButton(QStringLiteral("upload"), QStringLiteral("Re-import (remembers mapping)"), buttonColour, row);
     reimport->setObjectName(QStringLiteral("priceSheetReimport"));
     reimport->setVisible(importable_ && actions_.reimport);
     connect(reimport, &QToolButton::clicked, this, [this, id] {
@@ -219,11 +219,11 @@ QWidget* BrandsPricesTab::priceListRow(const PriceListRef& ref)
             actions_.reimport(id);
     });
     layout->addWidget(reimport);
-    QToolButton* open = iconButton(QStringLiteral("open_in_new"), QStringLiteral("Open file"), buttonColour, row);
+    QToolButton* open = brandsIconButton(QStringLiteral("open_in_new"), QStringLiteral("Open file"), buttonColour, row);
     open->setObjectName(QStringLiteral("priceListOpen"));
     connect(open, &QToolButton::clicked, this, [this, filePath = ref.filePath] { actions_.openFile(filePath); });
     layout->addWidget(open);
-    QToolButton* remove = iconButton(QStringLiteral("delete"), QStringLiteral("Remove"), design::errorColour(palette()), row);
+    QToolButton* remove = brandsIconButton(QStringLiteral("delete"), QStringLiteral("Remove"), design::errorColour(palette()), row);
     remove->setObjectName(QStringLiteral("priceListRemove"));
     connect(remove, &QToolButton::clicked, this, [this, id] { actions_.removePriceList(id); });
     layout->addWidget(remove);

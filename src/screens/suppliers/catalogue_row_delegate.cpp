@@ -21,17 +21,17 @@ namespace ravelin::suppliers {
 
 namespace {
 
-constexpr int kPad = 8;
+constexpr int kDelegatePad = 8;
 constexpr int kCheckSide = 20;
 constexpr int kEditSide = 28;
-constexpr int kIconSide = 16;
+constexpr int kRowIconSide = 16;
 const QColor kOrange(0xEF, 0x6C, 0x00);
 const QString kSeparator = QStringLiteral(" · ");
 const QString kEditTip = QStringLiteral("Edit product");
 
 QString pounds(double value) { return QStringLiteral("£") + money::fixed(value, 2); }
 
-QColor greyOf(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
+QColor rowGreyOf(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
 
 int lineHeight(const QFont& font) { return QFontMetrics(font).height(); }
 
@@ -113,17 +113,17 @@ ShopifyStatus shopifyStatusOf(const CatalogueRowView& view)
 
 CatalogueRowGeometry catalogueRowGeometry(const QRect& rect, bool selectable)
 {
-    const QRect inner = rect.adjusted(kPad, kPad, -kPad, -kPad);
+    const QRect inner = rect.adjusted(kDelegatePad, kDelegatePad, -kDelegatePad, -kDelegatePad);
     CatalogueRowGeometry geometry;
-    const int left = inner.left() + kCheckSide + kPad;
+    const int left = inner.left() + kCheckSide + kDelegatePad;
     if (selectable)
         geometry.check = QRect(inner.left(), inner.center().y() - kCheckSide / 2, kCheckSide, kCheckSide);
     geometry.edit = QRect(inner.right() - kEditSide + 1, inner.center().y() - kEditSide / 2, kEditSide, kEditSide);
     // The name and prices and the mapping status take a half each, a divider between.
-    const int rest = geometry.edit.left() - kPad - left;
-    const int statusWidth = (rest - 2 * kPad) / 2;
-    geometry.status = QRect(geometry.edit.left() - kPad - statusWidth, inner.top(), statusWidth, inner.height());
-    geometry.body = QRect(left, inner.top(), geometry.status.left() - 2 * kPad - left, inner.height());
+    const int rest = geometry.edit.left() - kDelegatePad - left;
+    const int statusWidth = (rest - 2 * kDelegatePad) / 2;
+    geometry.status = QRect(geometry.edit.left() - kDelegatePad - statusWidth, inner.top(), statusWidth, inner.height());
+    geometry.body = QRect(left, inner.top(), geometry.status.left() - 2 * kDelegatePad - left, inner.height());
     return geometry;
 }
 
@@ -189,17 +189,17 @@ void CatalogueRowDelegate::paintRow(
     const QRect name(geometry.body.left(), geometry.body.top(), geometry.body.width(), lineHeight(title));
     painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter, elided(title, view.row->supplierName, name.width()));
     painter->setFont(detail);
-    painter->setPen(greyOf(palette));
+    painter->setPen(rowGreyOf(palette));
     drawWrapped(painter, QRect(geometry.body.left(), name.bottom() + 2, geometry.body.width(), 2 * lineHeight(detail)),
         catalogueRowDetail(*view.row), 2);
 
     painter->setPen(palette.color(QPalette::Mid));
-    const int divider = geometry.status.left() - kPad;
+    const int divider = geometry.status.left() - kDelegatePad;
     painter->drawLine(divider, geometry.status.top(), divider, geometry.status.bottom());
     paintStatus(painter, option, geometry.status, shopifyStatusOf(view));
 
     painter->drawPixmap(geometry.edit.adjusted(2, 2, -2, -2).topLeft(),
-        icons_.pixmap(QStringLiteral("edit"), greyOf(palette), geometry.edit.width() - 4, ratio));
+        icons_.pixmap(QStringLiteral("edit"), rowGreyOf(palette), geometry.edit.width() - 4, ratio));
     painter->restore();
 }
 
@@ -219,11 +219,11 @@ void CatalogueRowDelegate::paintStatus(
     switch (status.kind) {
     case ShopifyStatus::Kind::mapped: {
         const QColor green = statusBase(theme, StatusTone::good);
-        painter->drawPixmap(QPoint(line.left(), line.center().y() - kIconSide / 2),
-            icons_.pixmap(QStringLiteral("check_circle"), green, kIconSide, painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(QPoint(line.left(), line.center().y() - kRowIconSide / 2),
+            icons_.pixmap(QStringLiteral("check_circle"), green, kRowIconSide, painter->device()->devicePixelRatioF()));
         painter->setFont(strong);
         painter->setPen(green);
-        const QRect text = line.adjusted(kIconSide + 4, 0, 0, 0);
+        const QRect text = line.adjusted(kRowIconSide + 4, 0, 0, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, elided(strong, status.title, text.width()));
         break;
     }
@@ -241,11 +241,11 @@ void CatalogueRowDelegate::paintStatus(
     case ShopifyStatus::Kind::none: {
         QColor faded = design::errorColour(palette);
         faded.setAlphaF(0.5);
-        painter->drawPixmap(QPoint(line.left(), line.center().y() - kIconSide / 2),
-            icons_.pixmap(QStringLiteral("link_off"), faded, kIconSide, painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(QPoint(line.left(), line.center().y() - kRowIconSide / 2),
+            icons_.pixmap(QStringLiteral("link_off"), faded, kRowIconSide, painter->device()->devicePixelRatioF()));
         painter->setFont(small);
         painter->setPen(faded);
-        painter->drawText(line.adjusted(kIconSide + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, status.title);
+        painter->drawText(line.adjusted(kRowIconSide + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, status.title);
         break;
     }
     }
@@ -258,7 +258,7 @@ void CatalogueRowDelegate::paintStatus(
         top = next.bottom() + 1;
     };
     for (const QString& text : status.lines)
-        drawLine(text, greyOf(palette));
+        drawLine(text, rowGreyOf(palette));
     if (!status.prices.isEmpty()) {
         QColor text = palette.color(QPalette::Text);
         text.setAlphaF(0.6);
@@ -270,16 +270,16 @@ void CatalogueRowDelegate::paintHeader(
     QPainter* painter, const QStyleOptionViewItem& option, const CatalogueListModel& model) const
 {
     painter->save();
-    const QRect inner = option.rect.adjusted(kPad, 0, -kPad, 0);
+    const QRect inner = option.rect.adjusted(kDelegatePad, 0, -kDelegatePad, 0);
     const QString icon = model.showsNotStocked() ? QStringLiteral("expand_less") : QStringLiteral("expand_more");
-    ui::materialIcon(icon, kOrange, kIconSide + 4)
-        .paint(painter, QRect(inner.left(), inner.center().y() - (kIconSide + 4) / 2, kIconSide + 4, kIconSide + 4));
+    ui::materialIcon(icon, kOrange, kRowIconSide + 4)
+        .paint(painter, QRect(inner.left(), inner.center().y() - (kRowIconSide + 4) / 2, kRowIconSide + 4, kRowIconSide + 4));
     QFont font = option.font;
     font.setWeight(QFont::DemiBold);
     painter->setFont(font);
     painter->setPen(kOrange);
     painter->drawText(
-        inner.adjusted(kIconSide + 12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, notStockedHeaderText(model.notStockedCount()));
+        inner.adjusted(kRowIconSide + 12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, notStockedHeaderText(model.notStockedCount()));
     painter->restore();
 }
 
@@ -291,10 +291,10 @@ QSize CatalogueRowDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     if (kind == CatalogueListModel::kFooterKind)
         return {width, kFooterHeight};
     if (kind == int(CatalogueListEntry::Kind::notStockedHeader))
-        return {width, lineHeight(option.font) + 2 * kPad};
+        return {width, lineHeight(option.font) + 2 * kDelegatePad};
     const int title = lineHeight(VariantRowLook::titleFont(option.font));
     const int detail = lineHeight(VariantRowLook::detailFont(option.font));
-    return {width, std::max(title + 2 * detail, lineHeight(option.font) + 2 * detail) + 4 + 2 * kPad};
+    return {width, std::max(title + 2 * detail, lineHeight(option.font) + 2 * detail) + 4 + 2 * kDelegatePad};
 }
 
 bool CatalogueRowDelegate::editorEvent(

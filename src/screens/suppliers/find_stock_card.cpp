@@ -25,7 +25,7 @@ namespace {
 constexpr int kStarSize = 18;
 const QString kDot = QStringLiteral("  ·  ");
 
-QColor mutedOf(const QWidget* widget) { return widget->palette().color(QPalette::PlaceholderText); }
+QColor cardMutedOf(const QWidget* widget) { return widget->palette().color(QPalette::PlaceholderText); }
 
 QLabel* small(const QString& text, QWidget* parent)
 {
@@ -92,10 +92,10 @@ FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, ui::IconP
 
     QColor tone = neutralColour(palette());
     QString status = QStringLiteral("Unstocked");
-    if (item.status == StockStatus::inStock) {
+    if (item.status == FindStockStatus::inStock) {
         tone = goodColour(palette());
         status = QStringLiteral("In stock ") + QString::number(item.totalStock);
-    } else if (item.status == StockStatus::oos) {
+    } else if (item.status == FindStockStatus::oos) {
         tone = badColour(palette());
         status = QStringLiteral("OOS");
     }
@@ -116,7 +116,7 @@ FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, ui::IconP
     if (item.productType && !item.productType->isEmpty()) {
         QLabel* type = small(*item.productType, this);
         type->setObjectName(QStringLiteral("itemType"));
-        colour(type, mutedOf(this));
+        colour(type, cardMutedOf(this));
         middle->addWidget(type);
     }
     if (item.shopPrice) {
@@ -137,7 +137,7 @@ FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, ui::IconP
         QFont font = cost->font();
         font.setItalic(true);
         cost->setFont(font);
-        colour(cost, mutedOf(this));
+        colour(cost, cardMutedOf(this));
     }
     cost->setObjectName(QStringLiteral("itemCost"));
     cost->setWordWrap(false);
@@ -149,7 +149,7 @@ FindStockCard::FindStockCard(const FindStockItem& item, bool expanded, ui::IconP
     }
     auto* arrow = new QLabel(this);
     arrow->setObjectName(QStringLiteral("expandArrow"));
-    arrow->setPixmap(icon(expanded_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), mutedOf(this), 20));
+    arrow->setPixmap(icon(expanded_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), cardMutedOf(this), 20));
     top->addWidget(arrow, 0, Qt::AlignVCenter);
 
     if (!expanded_)
@@ -178,13 +178,13 @@ QWidget* FindStockCard::noOfferNote()
     auto* row = new QHBoxLayout(note);
     row->setContentsMargins(0, 0, 0, 0);
     auto* mark = new QLabel(note);
-    mark->setPixmap(icon(QStringLiteral("info_outline"), mutedOf(this), kStarSize));
+    mark->setPixmap(icon(QStringLiteral("info_outline"), cardMutedOf(this), kStarSize));
     row->addWidget(mark, 0, Qt::AlignTop);
     QLabel* text = small(QStringLiteral("We stock this, but it is not on any supplier price list — so there is no cost "
                                         "or margin to show. Import the supplier's price list, or map it on the "
                                         "supplier's catalogue, to see what it costs."),
         note);
-    colour(text, mutedOf(this));
+    colour(text, cardMutedOf(this));
     row->addWidget(text, 1);
     return note;
 }
@@ -221,7 +221,7 @@ QWidget* FindStockCard::offerLine(const SupplierOffer& offer, bool cheapest)
     facts.append(QStringLiteral("listed as “") + offer.productName + QStringLiteral("”"));
     QLabel* detail = small(facts.join(kDot), line);
     detail->setObjectName(QStringLiteral("offerFacts"));
-    colour(detail, mutedOf(this));
+    colour(detail, cardMutedOf(this));
     texts->addWidget(detail);
     row->addLayout(texts, 1);
 

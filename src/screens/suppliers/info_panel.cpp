@@ -13,7 +13,7 @@ namespace ravelin::suppliers {
 
 namespace {
 
-constexpr int kIconSize = 16;
+constexpr int kInfoIconSize = 16;
 
 QColor muted(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
 
@@ -36,7 +36,7 @@ InfoRow::InfoRow(const QString& icon, const QString& text, Flags flags, QWidget*
     row->setSpacing(6);
     icon_ = new ui::IconBadge(this);
     icon_->setIconName(icon);
-    icon_->setIconSize(kIconSize);
+    icon_->setIconSize(kInfoIconSize);
     icon_->setColor(flags.muted ? muted(palette()) : palette().color(QPalette::Highlight));
     row->addWidget(icon_, 0, Qt::AlignTop);
     if (flags.selectable) {

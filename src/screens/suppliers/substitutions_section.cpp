@@ -96,7 +96,7 @@ void SubstitutionsSection::redraw()
     }
     chipOf_.clear();
     const NameSubstitutions substitutions = container_.read(mappingConfigProvider).substitutionsOf(supplierId_);
-    for (const auto& [from, to] : substitutions) {
+    for (const auto& [from, to] : substitutions.asKeyValueRange()) {
         auto* chip = new RemovableChip(chipText(from, to), chips_);
         chip->setObjectName(QStringLiteral("substitutionChip"));
         connect(chip, &RemovableChip::removeClicked, this, [this, from = from] {

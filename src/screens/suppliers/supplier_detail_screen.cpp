@@ -52,6 +52,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <chrono>
+
 namespace ravelin::suppliers {
 
 namespace {
@@ -59,6 +61,9 @@ namespace {
 enum Tab { tabContacts, tabPolicy, tabBrands, tabCatalogue, tabInvoice, tabStock, tabOrders, tabCompliance };
 constexpr int kServiceTabs = 2;
 constexpr int kStockTabs = 8;
+// How long one wait for the save under way lasts before the screen is looked at again, so
+// a screen closed meanwhile ends the wait.
+constexpr std::chrono::seconds kSaveWait(1);
 const QString kNoPayablesMessage = QStringLiteral("Bank rules cannot be saved: the accounts are not part of this program.");
 
 // Brings the supplier's bank rules in line with its patterns: those of its patterns
@@ -622,8 +627,8 @@ QCoro::Task<> SupplierDetailScreen::persist()
     QPointer self(this);
     if (saving_) {
         saveAgain_ = true;
-        while (self && saving_)
-            co_await qCoro(this, &SupplierDetailScreen::saveEnded);
+        while (self && self->saving_)
+            co_await qCoro(self.data(), &SupplierDetailScreen::saveEnded, kSaveWait);
         co_return;
     }
     readForm();
@@ -740,8 +745,11 @@ void SupplierDetailScreen::refreshHeader()
         indicator_->setText(QString());
     else if (failure_ && dirty_)
         indicator_->setText(QStringLiteral("Not saved: ") + *failure_);
+    else if (dirty_)
+        indicator_->setText(QStringLiteral("Saving\u2026"));
     else
-        indicator_->setText(dirty_ ? QStringLiteral("Saving\u2026") : QStringLiteral("Saved"));
+        // A new supplier not yet written has nothing saved to speak of.
+        indicator_->setText(isNew_ ? QString() : QStringLiteral("Saved"));
 }
 
 void SupplierDetailScreen::refreshLists()

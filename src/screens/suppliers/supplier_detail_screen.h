@@ -48,7 +48,8 @@ enum class SupplierTab { contacts, compliance };
 // Creates and edits one supplier. Every change is saved 700 ms after the last edit
 // and when the screen goes: the whole form, written as the fields that differ from
 // what this screen last loaded or saved, so other devices' changes of other fields
-// survive. "Saved" shows once the store has the write; a failed write shows
+// survive. "Saved" shows once the store has the write (never for a new supplier before
+// its first write); a failed write shows
 // "Not saved: " and the error and stays unsaved. A service supplier's invoice
 // reference patterns become bank rules, rewritten only when they or its expense type
 // change (keeping when each was first made); the rule of a pattern taken away is

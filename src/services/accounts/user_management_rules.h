@@ -2,6 +2,7 @@
 
 #include "models/accounts/app_role.h"
 #include "models/accounts/app_user.h"
+#include "platform/error.h"
 
 #include <QList>
 
@@ -15,8 +16,29 @@ namespace ravelin {
 // Whether the user is the last Admin user: an existing user holding the first role
 // named exactly "Admin" while fewer than two active users hold it. A new user (none)
 // never is, and with no role named "Admin" nobody is. Such a user can be neither
-// deactivated nor deleted; changing their role is not blocked.
+// deactivated nor deleted on the sheet, and a save that changes their role is refused
+// (losesLastActiveAdmin).
 bool isLastAdminUser(const std::optional<AppUser>& user, const QList<AppRole>& roles, const QList<AppUser>& users);
+
+// A change to the staff users refused because it would leave the store without an
+// active Admin user.
+class LastAdminError : public Error {
+public:
+    static inline const QString kMessage =
+        QStringLiteral("The store needs at least one Admin: make another user Admin first.");
+    LastAdminError() : Error(kMessage) {}
+};
+
+// Whether replacing the users `before` by `after` takes the store from one or more
+// active users of the first role named "Admin" to none: a role change, a deactivation
+// or a deletion of the last one. A store that had no active Admin user (or has no role
+// named "Admin") loses none, so its other changes go ahead.
+bool losesLastActiveAdmin(const QList<AppRole>& roles, const QList<AppUser>& before, const QList<AppUser>& after);
+
+// The users with `user` in place of the one of its id, or added at the end.
+QList<AppUser> withUser(QList<AppUser> users, const AppUser& user);
+// The users without the one of the id.
+QList<AppUser> withoutUser(QList<AppUser> users, const QString& id);
 
 // Whether the role can be deleted: it exists, it is not a system role and no user of
 // the list, active or inactive, holds it.

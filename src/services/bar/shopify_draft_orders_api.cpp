@@ -129,7 +129,7 @@ QJsonArray lineItemInputs(const QList<DraftOrderLineItem>& lines, bool noShippin
 
 QJsonObject attribute(const QString& key, const QString& value) { return jsonObject("key", key, "value", value); }
 
-bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool presentText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
 QStringList giftCardVariantIds(const QList<DraftOrderLineItem>& lines)
 {
@@ -356,7 +356,7 @@ QCoro::Task<> fulfillBySourceLocation(ShopifyClient& client, CompletedOrder orde
     for (const DraftOrderLineItem& line : lines) {
         if (!line.variantId || giftCardVariantIds.contains(*line.variantId))
             continue;
-        sourceMap.insert(*line.variantId, present(line.locationId) ? *line.locationId : defaultLocationId);
+        sourceMap.insert(*line.variantId, presentText(line.locationId) ? *line.locationId : defaultLocationId);
     }
     for (const QString& location : std::as_const(sourceMap))
         locations.insert(location);
@@ -398,19 +398,19 @@ QCoro::Task<QJsonObject> withAllTabLines(ShopifyClient& client, QJsonObject tab)
 QCoro::Task<DraftOrder> ShopifyDraftOrdersApi::createBarTab(QString tabName, QList<DraftOrderLineItem> lines, NewBarTabOptions options)
 {
     QJsonArray attributes{attribute(QStringLiteral("tab_name"), tabName)};
-    if (present(options.staffName))
+    if (presentText(options.staffName))
         attributes.append(attribute(QStringLiteral("staff_name"), *options.staffName));
-    if (present(options.staffId))
+    if (presentText(options.staffId))
         attributes.append(attribute(QStringLiteral("staff_id"), *options.staffId));
-    if (present(options.saleKey))
+    if (presentText(options.saleKey))
         attributes.append(attribute(kSaleKeyAttribute, *options.saleKey));
     QStringList tags = options.tags;
-    if (present(options.staffName))
+    if (presentText(options.staffName))
         tags.append(QStringLiteral("staff:") + *options.staffName);
     QJsonObject input = jsonObject("customAttributes", attributes, "tags", QJsonArray::fromStringList(tags));
     if (options.customerId && options.customerId->contains(QLatin1String("gid://shopify/Customer")))
         input.insert(QStringLiteral("customerId"), *options.customerId);
-    else if (present(options.email))
+    else if (presentText(options.email))
         input.insert(QStringLiteral("email"), *options.email);
     if (options.appliedDiscountPence > 0) {
         input.insert(QStringLiteral("appliedDiscount"),

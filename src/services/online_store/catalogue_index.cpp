@@ -1,10 +1,12 @@
 #include "services/online_store/catalogue_index.h"
 
-#include "services/online_store/catalogue_updates.h"
+#include "models/bar_identity.h"
 
 #include <algorithm>
 
 namespace ravelin {
+
+bool isBarProduct(const ShopifyProduct& product) { return BarMatcher::builtIn().isBarProduct(product.tags, product.title); }
 
 void CatalogueIndex::Positions::add(const QString& key, qsizetype at)
 {

@@ -10,6 +10,9 @@
 
 namespace ravelin {
 
+// Whether the product is one of the bar's own, by the built-in bar identity.
+bool isBarProduct(const ShopifyProduct& product);
+
 // Where each product, variant and inventory item of one catalogue list sits, so that
 // a local change finds the products it touches without walking the list. The
 // positions stay true while records are only replaced in place (a local change keeps

@@ -1,7 +1,5 @@
 #include "services/online_store/catalogue_updates.h"
 
-#include "models/bar_identity.h"
-
 #include <QHash>
 
 #include <algorithm>
@@ -43,8 +41,6 @@ Catalogue CatalogueChange::appliedTo(Catalogue list, const BarFilterPositions& p
     }
     return list;
 }
-
-bool isBarProduct(const ShopifyProduct& product) { return BarMatcher::builtIn().isBarProduct(product.tags, product.title); }
 
 Catalogue applyBarFilter(const Catalogue& products, BrindleBarMode mode)
 {
@@ -131,6 +127,39 @@ std::optional<CatalogueChange> updateStock(const Catalogue& products, const Cata
                 if (!next)
                     next = product;
                 next->variants[v].inventoryLevels[l].available = available;
+            }
+        }
+        return next;
+    });
+}
+
+std::optional<CatalogueChange> adjustVariantStock(
+    const Catalogue& products, const CatalogueIndex& index, const QList<VariantStockDelta>& deltas)
+{
+    QHash<QString, QHash<QString, qint64>> byVariant; // variant id → location id → units
+    QList<qsizetype> candidates;
+    for (const VariantStockDelta& d : deltas) {
+        if (d.delta == 0)
+            continue;
+        byVariant[d.variantId][d.locationId] += d.delta;
+        candidates.append(index.productsWithVariant(d.variantId));
+    }
+    if (byVariant.isEmpty())
+        return std::nullopt;
+    return changed(products, std::move(candidates), [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+        std::optional<ShopifyProduct> next;
+        for (qsizetype v = 0; v < product.variants.size(); ++v) {
+            const auto moved = byVariant.constFind(product.variants[v].id);
+            if (moved == byVariant.constEnd())
+                continue;
+            const QList<InventoryLevel>& levels = product.variants[v].inventoryLevels;
+            for (qsizetype l = 0; l < levels.size(); ++l) {
+                const qint64 units = moved->value(levels[l].locationId);
+                if (units == 0)
+                    continue;
+                if (!next)
+                    next = product;
+                next->variants[v].inventoryLevels[l].available += units;
             }
         }
         return next;

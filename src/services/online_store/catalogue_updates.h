@@ -15,8 +15,6 @@
 
 namespace ravelin {
 
-// Whether the product is one of the bar's own, by the built-in bar identity.
-bool isBarProduct(const ShopifyProduct& product);
 // The products the bar filter shows, in order.
 Catalogue applyBarFilter(const Catalogue& products, BrindleBarMode mode);
 
@@ -56,6 +54,10 @@ std::optional<CatalogueChange> updateStock(const Catalogue& products, const Cata
 // The same for each level, every touched product copied once.
 std::optional<CatalogueChange> updateStockLevels(
     const Catalogue& products, const CatalogueIndex& index, const QList<StockLevelToSet>& levels);
+// Each variant's available quantity at the location moved by its delta (deltas of one
+// variant and place summed); no level is added.
+std::optional<CatalogueChange> adjustVariantStock(
+    const Catalogue& products, const CatalogueIndex& index, const QList<VariantStockDelta>& deltas);
 std::optional<CatalogueChange> updateMinStock(
     const Catalogue& products, const CatalogueIndex& index, const QString& productId, qint64 minStock);
 

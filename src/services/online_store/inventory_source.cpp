@@ -14,6 +14,18 @@ QCoro::Task<> ShopifyInventorySource::adjustDeltas(
         std::move(deltas), std::move(reason), std::move(reference), std::move(idempotencyKey));
 }
 
+QCoro::Task<QJsonObject> ShopifyInventorySource::prepareAdjustment(QList<StockDelta> deltas, QString reference, QString reason)
+{
+    std::shared_ptr<ShopifyInventoryApi> inventory = inventory_;
+    co_return co_await inventory->prepareAdjustment(std::move(deltas), std::move(reason), std::move(reference));
+}
+
+QCoro::Task<> ShopifyInventorySource::sendAdjustment(QJsonObject prepared, QString idempotencyKey)
+{
+    std::shared_ptr<ShopifyInventoryApi> inventory = inventory_;
+    co_await inventory->sendAdjustment(std::move(prepared), std::move(idempotencyKey));
+}
+
 QCoro::Task<> ShopifyInventorySource::updateVariantPrices(QList<PriceUpdate> updates)
 {
     std::shared_ptr<ShopifyCatalogueApi> catalogue = catalogue_;

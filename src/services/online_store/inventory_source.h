@@ -4,6 +4,7 @@
 #include "models/online_store/inventory_change.h"
 #include "models/stock_source.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,11 @@ public:
     // fresh key otherwise.
     virtual QCoro::Task<> adjustDeltas(
         QList<StockDelta> deltas, QString reference, QString reason = kDefaultReason, QString idempotencyKey = {}) = 0;
+    // The adjustment made ready to send, each change from the available quantity read
+    // now (its changeFromQuantity): kept by the caller and sent, again after an unknown
+    // outcome, as it is and under one key, so the store does it at most once.
+    virtual QCoro::Task<QJsonObject> prepareAdjustment(QList<StockDelta> deltas, QString reference, QString reason) = 0;
+    virtual QCoro::Task<> sendAdjustment(QJsonObject prepared, QString idempotencyKey) = 0;
     virtual QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates) = 0;
     virtual QCoro::Task<> updateItemCost(QString inventoryItemId, double unitCost) = 0;
 };
@@ -44,6 +50,8 @@ public:
 
     QCoro::Task<> adjustDeltas(QList<StockDelta> deltas, QString reference, QString reason = kDefaultReason,
         QString idempotencyKey = {}) override;
+    QCoro::Task<QJsonObject> prepareAdjustment(QList<StockDelta> deltas, QString reference, QString reason) override;
+    QCoro::Task<> sendAdjustment(QJsonObject prepared, QString idempotencyKey) override;
     QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates) override;
     QCoro::Task<> updateItemCost(QString inventoryItemId, double unitCost) override;
 

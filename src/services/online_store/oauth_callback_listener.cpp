@@ -118,12 +118,14 @@ void OAuthCallbackListener::onReadable(QTcpSocket* socket)
 
 QCoro::Task<std::optional<OAuthCallback>> OAuthCallbackListener::nextCallback(std::chrono::milliseconds timeout)
 {
+    // The listener may be closed while the wait runs.
+    QPointer self(this);
     if (arrived_.isEmpty())
         co_await qCoro(this, &OAuthCallbackListener::callbackArrived, timeout);
-    if (arrived_.isEmpty())
+    if (!self || self->arrived_.isEmpty())
         co_return std::nullopt;
-    const Arrived next = arrived_.takeFirst();
-    answering_ = next.socket;
+    const Arrived next = self->arrived_.takeFirst();
+    self->answering_ = next.socket;
     co_return std::optional<OAuthCallback>(next.callback);
 }
 

@@ -62,9 +62,18 @@ public:
     QCoro::Task<> saveMaxStockLevels(QList<StockLevelUpdate> updates);
     QCoro::Task<> saveMinStockForProduct(QString productId, qint64 minStock);
     QCoro::Task<> saveSupplierMappings(QList<QPair<QString, QList<SupplierMappingEntry>>> byProduct);
+    // Creates the product, then sets its first variant's price, tracks its item with the
+    // cost and stocks it at the locations. Given the product made before (an attempt whose
+    // answer was lost), only those later writes are made, each of them harmless twice.
     QCoro::Task<ShopifyProduct> createProduct(std::optional<double> cost, QStringList locationIds,
         std::optional<double> price, QString productType, QString status, QString title,
-        std::optional<QString> unitSize, QString vendor, NewProductExtras extras = {});
+        std::optional<QString> unitSize, QString vendor, NewProductExtras extras = {},
+        std::optional<ShopifyProduct> madeBefore = std::nullopt);
+    // The store's products of exactly this title (up to 10), each with its first variant
+    // (the store's title search matches words, so each result's title is compared whole
+    // here): what was there before a creation, and then the one it made when its answer
+    // was lost.
+    QCoro::Task<QList<ShopifyProduct>> productsTitled(QString title);
     QCoro::Task<QMap<QString, QString>> getPublications();
     QCoro::Task<> publishProduct(QString productId, QStringList publicationIds);
     QCoro::Task<> deleteProduct(QString productId);

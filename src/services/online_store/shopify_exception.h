@@ -1,6 +1,9 @@
 #pragma once
 
+#include "models/online_store/inventory_change.h"
 #include "platform/error.h"
+
+#include <QList>
 
 #include <exception>
 
@@ -14,6 +17,21 @@ public:
 
     // The form a caller prints: "ShopifyException: " and the message.
     QString text() const { return QStringLiteral("ShopifyException: ") + message(); }
+};
+
+// An adjustment refused before it was sent: items not stocked at the locations it
+// changes (the store holds no inventory level of them there), each as a delta with
+// that item and location.
+class InventoryNotStockedException : public ShopifyException {
+public:
+    InventoryNotStockedException(QString message, QList<StockDelta> notStocked)
+        : ShopifyException(std::move(message)), notStocked_(std::move(notStocked))
+    {
+    }
+    const QList<StockDelta>& notStocked() const noexcept { return notStocked_; }
+
+private:
+    QList<StockDelta> notStocked_;
 };
 
 // The text a failure is shown by after an action's prefix: the online store's text

@@ -127,7 +127,8 @@ QList<QPair<QString, QStringList>> itemsByLocation(const QList<StockDelta>& delt
 
 } // namespace
 
-QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(const QList<StockDelta>& deltas, QString prefix)
+QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(
+    const QList<StockDelta>& deltas, QString prefix, QList<StockDelta>* notStocked)
 {
     const QList<QPair<QString, QStringList>> byLocation = itemsByLocation(deltas);
     QMap<QString, qint64> quantities;
@@ -149,15 +150,23 @@ QCoro::Task<QMap<QString, qint64>> ShopifyInventoryApi::startingQuantities(const
                 const QJsonValue level = item.value(QLatin1String("inventoryLevel"));
                 quantities.insert(quantityKey(locationId, id),
                     level.isObject() ? availableOf(level.toObject().value(QLatin1String("quantities"))) : 0);
+                if (!level.isObject() && notStocked)
+                    notStocked->append({0, id, locationId});
             }
         }
     }
     co_return quantities;
 }
 
-QCoro::Task<QJsonObject> ShopifyInventoryApi::adjustmentInput(QList<StockDelta> deltas, QString reason, QString reference)
+QCoro::Task<QJsonObject> ShopifyInventoryApi::prepareAdjustment(QList<StockDelta> deltas, QString reason, QString reference)
 {
-    const QMap<QString, qint64> from = co_await startingQuantities(deltas, QStringLiteral("Transfer failed: "));
+    QList<StockDelta> notStocked;
+    const QMap<QString, qint64> from = co_await startingQuantities(deltas, QStringLiteral("Transfer failed: "), &notStocked);
+    if (!notStocked.isEmpty())
+        throw InventoryNotStockedException(QStringLiteral("Transfer failed: %1 not stocked at the location it is moved to or from.")
+                                               .arg(notStocked.size() == 1 ? QStringLiteral("an item is")
+                                                                           : QStringLiteral("%1 items are").arg(notStocked.size())),
+            notStocked);
     QJsonArray changes;
     for (const StockDelta& d : deltas) {
         changes.append(jsonObject("inventoryItemId", d.inventoryItemId, "locationId", d.locationId, "delta", d.delta, "changeFromQuantity", from.value(quantityKey(d.locationId, d.inventoryItemId), 0)));
@@ -167,17 +176,42 @@ QCoro::Task<QJsonObject> ShopifyInventoryApi::adjustmentInput(QList<StockDelta> 
         {QStringLiteral("changes"), changes}};
 }
 
+namespace {
+
+// Each level an adjustment's input changes, at its quantity read before with its deltas.
+QList<StockLevelToSet> levelsAfter(const QJsonObject& input)
+{
+    QList<StockLevelToSet> levels;
+    for (const QJsonValue& value : input.value(QLatin1String("changes")).toArray()) {
+        const QJsonObject change = value.toObject();
+        const QString itemId = change.value(QLatin1String("inventoryItemId")).toString();
+        const QString locationId = change.value(QLatin1String("locationId")).toString();
+        const qint64 delta = change.value(QLatin1String("delta")).toInteger();
+        const auto same = std::find_if(levels.begin(), levels.end(),
+            [&](const StockLevelToSet& l) { return l.inventoryItemId == itemId && l.locationId == locationId; });
+        if (same != levels.end())
+            same->quantity += delta;
+        else
+            levels.append({itemId, locationId, change.value(QLatin1String("changeFromQuantity")).toInteger() + delta, std::nullopt});
+    }
+    return levels;
+}
+
+} // namespace
+
 QCoro::Task<> ShopifyInventoryApi::sendAdjustment(QJsonObject input, QString idempotencyKey)
 {
     const QString document = moveInventoryDocument(idempotencyKey);
     const QJsonObject variables = jsonObject("input", input);
     co_await client_->mutate(document, variables, QLatin1String("inventoryAdjustQuantities"), QLatin1String("Transfer failed: "));
+    if (levelsChanged_)
+        levelsChanged_(levelsAfter(input));
 }
 
 QCoro::Task<> ShopifyInventoryApi::adjustInventoryDeltas(
     QList<StockDelta> deltas, QString reason, QString reference, QString idempotencyKey)
 {
-    const QJsonObject input = co_await adjustmentInput(std::move(deltas), std::move(reason), std::move(reference));
+    const QJsonObject input = co_await prepareAdjustment(std::move(deltas), std::move(reason), std::move(reference));
     const QString key = idempotencyKey.isEmpty() ? platform::uuidV4() : std::move(idempotencyKey);
     co_await sendAdjustment(input, key);
 }
@@ -204,7 +238,7 @@ QCoro::Task<> ShopifyInventoryApi::moveInventory(QList<InventoryMove> moves, QSt
 
 QCoro::Task<QJsonObject> ShopifyInventoryApi::prepareMove(QList<InventoryMove> moves, QString reference)
 {
-    return adjustmentInput(moveDeltas(moves), QStringLiteral("movement_created"), std::move(reference));
+    return prepareAdjustment(moveDeltas(moves), QStringLiteral("movement_created"), std::move(reference));
 }
 
 QCoro::Task<> ShopifyInventoryApi::sendMove(QJsonObject prepared, QString idempotencyKey)
@@ -232,6 +266,8 @@ QCoro::Task<> ShopifyInventoryApi::setInventoryLevels(QList<StockLevelToSet> lev
             {QStringLiteral("name"), QStringLiteral("available")}, {QStringLiteral("quantities"), quantities}};
         co_await client_->mutate(setInventoryDocument(), jsonObject("input", input),
             QLatin1String("inventorySetQuantities"), QLatin1String("Stock correction failed: "));
+        if (levelsChanged_)
+            levelsChanged_(levels.mid(from, kMostPerList));
         if (onSet)
             onSet(std::min(from + kMostPerList, levels.size()));
     }

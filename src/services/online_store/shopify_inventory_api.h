@@ -23,9 +23,19 @@ class ShopifyClient;
 // available quantities, the inventory levels of each location, and the locations.
 class ShopifyInventoryApi {
 public:
-    explicit ShopifyInventoryApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
+    // The available quantities the store holds now at the levels a write of this client
+    // changed: after each set the store accepted, its levels; after each adjustment, each
+    // level's quantity read before it with its deltas added.
+    using LevelsChanged = std::function<void(const QList<StockLevelToSet>& levels)>;
 
-    // One adjustment under the idempotency key (a fresh one when empty).
+    explicit ShopifyInventoryApi(std::shared_ptr<ShopifyClient> client, LevelsChanged levelsChanged = {})
+        : client_(std::move(client)), levelsChanged_(std::move(levelsChanged))
+    {
+    }
+
+    // One adjustment under the idempotency key (a fresh one when empty). It, a move and a
+    // move's preparation fail with InventoryNotStockedException, sending nothing, when
+    // an item is not stocked at a location it changes.
     QCoro::Task<> adjustInventoryDeltas(
         QList<StockDelta> deltas, QString reason, QString reference, QString idempotencyKey = {});
     QCoro::Task<> moveInventory(QList<InventoryMove> moves, QString reference);
@@ -35,6 +45,12 @@ public:
     // at most once (a move already done leaves the quantities it changes from behind).
     QCoro::Task<QJsonObject> prepareMove(QList<InventoryMove> moves, QString reference);
     QCoro::Task<> sendMove(QJsonObject prepared, QString idempotencyKey);
+    // The same for any adjustment: its input, each change from the available quantity
+    // read now, to be kept and sent (again, after an unknown outcome) under one key. Items
+    // not stocked where they change fail it with InventoryNotStockedException before
+    // anything is sent.
+    QCoro::Task<QJsonObject> prepareAdjustment(QList<StockDelta> deltas, QString reason, QString reference);
+    QCoro::Task<> sendAdjustment(QJsonObject prepared, QString idempotencyKey);
     // Sets the available quantities, with the reason "correction"; a level with an
     // expected quantity is set only while the store still holds it. Up to 250 levels go
     // in one request; more are sent 250 at a time after a read that finds every
@@ -58,14 +74,15 @@ public:
 
 private:
     // The available quantity of each item at its location before the change, 250 items
-    // a request; an item the store does not know fails with the prefix.
-    QCoro::Task<QMap<QString, qint64>> startingQuantities(const QList<StockDelta>& deltas, QString prefix);
-    // The adjustment's input, each change from the quantity read now.
-    QCoro::Task<QJsonObject> adjustmentInput(QList<StockDelta> deltas, QString reason, QString reference);
-    QCoro::Task<> sendAdjustment(QJsonObject input, QString idempotencyKey);
+    // a request; an item the store does not know fails with the prefix. An item the
+    // location does not stock counts 0, and is added to `notStocked` when given.
+    QCoro::Task<QMap<QString, qint64>> startingQuantities(
+        const QList<StockDelta>& deltas, QString prefix, QList<StockDelta>* notStocked = nullptr);
+
     QCoro::Task<> checkExpectedQuantities(const QList<StockLevelToSet>& levels);
 
     std::shared_ptr<ShopifyClient> client_;
+    LevelsChanged levelsChanged_;
 };
 
 } // namespace ravelin

@@ -35,6 +35,10 @@ const char* const kProductCreate =
     " product { id title vendor productType status"
     " variants(first: 1) { nodes { id title sku price inventoryItem { id tracked } } } }"
     " userErrors { field message } } }";
+const char* const kProductsTitled =
+    "query ProductsTitled($query: String!) {"
+    " products(first: 10, query: $query) { nodes { id title vendor productType status"
+    " variants(first: 1) { nodes { id title sku price inventoryItem { id tracked } } } } } }";
 const char* const kPublications = "query { publications(first: 25) { nodes { id name } } }";
 const char* const kPublish =
     "mutation Publish($id: ID!, $input: [PublicationInput!]!) {"
@@ -210,7 +214,7 @@ QCoro::Task<> ShopifyCatalogueApi::saveSupplierMappings(QList<QPair<QString, QLi
 
 QCoro::Task<ShopifyProduct> ShopifyCatalogueApi::createProduct(std::optional<double> cost, QStringList locationIds,
     std::optional<double> price, QString productType, QString status, QString title, std::optional<QString> unitSize,
-    QString vendor, NewProductExtras extras)
+    QString vendor, NewProductExtras extras, std::optional<ShopifyProduct> madeBefore)
 {
     QJsonObject input{{QStringLiteral("title"), title}, {QStringLiteral("vendor"), vendor},
         {QStringLiteral("productType"), productType}, {QStringLiteral("status"), status}};
@@ -220,10 +224,15 @@ QCoro::Task<ShopifyProduct> ShopifyCatalogueApi::createProduct(std::optional<dou
         input.insert(QStringLiteral("templateSuffix"), *extras.templateSuffix);
     if (extras.descriptionHtml)
         input.insert(QStringLiteral("descriptionHtml"), *extras.descriptionHtml);
-    const QJsonObject created = co_await client_->mutate(QString::fromLatin1(kProductCreate),
-        jsonObject("input", input), QLatin1String("productCreate"),
-        QLatin1String("Failed to create product"));
-    const ShopifyProduct product = ShopifyProduct::fromJson(created.value(QLatin1String("product")).toObject());
+    ShopifyProduct product;
+    if (madeBefore) {
+        product = *std::move(madeBefore);
+    } else {
+        const QJsonObject created = co_await client_->mutate(QString::fromLatin1(kProductCreate),
+            jsonObject("input", input), QLatin1String("productCreate"),
+            QLatin1String("Failed to create product"));
+        product = ShopifyProduct::fromJson(created.value(QLatin1String("product")).toObject());
+    }
     const QString variantId = product.variants.isEmpty() ? QString() : product.variants.first().id;
     const QString itemId = product.variants.isEmpty() ? QString() : product.variants.first().inventoryItemId;
 
@@ -260,6 +269,20 @@ QCoro::Task<ShopifyProduct> ShopifyCatalogueApi::createProduct(std::optional<dou
             throw ShopifyException(QStringLiteral("inventoryActivate at ") + locationId + QStringLiteral(": ") + joined);
     }
     co_return product;
+}
+
+QCoro::Task<QList<ShopifyProduct>> ShopifyCatalogueApi::productsTitled(QString title)
+{
+    QString quoted = title;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    const QJsonObject data = co_await client_->graphqlWithThrottleRetry(
+        QString::fromLatin1(kProductsTitled), jsonObject("query", QStringLiteral("title:\"") + quoted + QStringLiteral("\"")));
+    QList<ShopifyProduct> titled;
+    for (const QJsonValue& node : data.value(QLatin1String("products")).toObject().value(QLatin1String("nodes")).toArray()) {
+        if (node.toObject().value(QLatin1String("title")).toString() == title)
+            titled.append(ShopifyProduct::fromJson(node.toObject()));
+    }
+    co_return titled;
 }
 
 QCoro::Task<QMap<QString, QString>> ShopifyCatalogueApi::getPublications()

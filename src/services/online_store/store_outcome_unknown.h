@@ -2,6 +2,8 @@
 
 #include "platform/error.h"
 
+#include <exception>
+
 namespace ravelin {
 
 // A write whose answer never came back clear (a time-out, a broken connection, a
@@ -27,5 +29,10 @@ private:
     QString action_;
     QString cause_;
 };
+
+// True when a write's failure leaves its outcome unknown: StoreOutcomeUnknown, or a
+// transport failure after the request may have reached the store. A refusal, or a
+// request that never left, is false: nothing was done.
+bool outcomeUnknown(std::exception_ptr failure);
 
 } // namespace ravelin

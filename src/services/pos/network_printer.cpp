@@ -92,12 +92,14 @@ QString timedOut(const QString& host)
         + ". The receipt may have printed partly \u2014 check the paper before reprinting.";
 }
 
-// DLE EOT 1, the real-time request for the printer's status: the printer answers it in
-// one byte once it has read every byte before it.
-QByteArray statusRequest() { return QByteArray::fromHex("100401"); }
+// DLE EOT 1, 2 and 4, the real-time requests for the printer's status, the cause of its
+// being offline and its paper sensor: the printer answers each in one byte once it has
+// read every byte before it.
+QByteArray statusRequests() { return QByteArray::fromHex("100401" "100402" "100404"); }
+constexpr int kStatusAnswers = 3;
 
-// How often an orderly close is looked at again until the printer has acknowledged
-// every byte; no signal tells when that happens.
+// How often the printer's acknowledgements are looked at again; no signal tells when
+// they arrive.
 constexpr milliseconds kAcknowledgeCheck{10};
 
 QString resetBeforeConfirming(const QString& host)
@@ -106,27 +108,47 @@ QString resetBeforeConfirming(const QString& host)
         + " reset the connection before confirming the receipt. Check the paper before reprinting.";
 }
 
-// With the job and the status request handed over, closes the write side: a printer
-// that has read everything answers the request or closes in turn. Waits for either; a
-// reset, a close before every byte was acknowledged, or silence is a failure.
-QCoro::Task<PrintResult> confirm(platform::TcpDescriptor& line, QDeadlineTimer deadline, QString host)
+// The printer's answers to the status requests, in order: a failure to show, or none
+// when it is ready (fewer answers say what they say; none, from a printer without
+// status requests, says nothing).
+std::optional<QString> statusProblem(const QByteArray& answers, const QString& host)
+{
+    const auto bit = [&answers](int answer, int bit) {
+        return answers.size() > answer && (quint8(answers[answer]) & (1u << bit)) != 0;
+    };
+    if (bit(1, 2))
+        return "The printer at " + host + " has its cover open. Close it, then print the receipt again.";
+    if (bit(1, 5) || (bit(2, 5) && bit(2, 6)))
+        return "The printer at " + host + " is out of paper. Load a new roll, then print the receipt again.";
+    if (bit(0, 3))
+        return "The printer at " + host + " is offline. Check it is switched on and ready, then print the receipt again.";
+    return std::nullopt;
+}
+
+// With the status requests handed over, closes the write side and reads the printer's
+// answers; a printer without status requests closes in turn having acknowledged every
+// byte. A reset, a close before every byte was acknowledged, or silence is a failure.
+QCoro::Task<PrintResult> confirm(platform::TcpDescriptor& line, QDeadlineTimer deadline, QString host, QByteArray answers)
 {
     using Kind = platform::TcpDescriptor::Kind;
-    if (const auto shut = line.shutdownWrite(); shut.kind != Kind::Waiting)
-        co_return PrintResult::failure(shut.kind == Kind::Reset
-                ? resetBeforeConfirming(host)
-                : "Could not reach the printer at " + host + ": " + shut.error);
+    if (answers.size() < kStatusAnswers) {
+        if (const auto shut = line.shutdownWrite(); shut.kind != Kind::Waiting)
+            co_return PrintResult::failure(shut.kind == Kind::Reset
+                    ? resetBeforeConfirming(host)
+                    : "Could not reach the printer at " + host + ": " + shut.error);
+    }
     QTimer wake;
     wake.setSingleShot(true);
     QSocketNotifier readable(line.value(), QSocketNotifier::Read);
     QObject::connect(&readable, &QSocketNotifier::activated, &wake, [&wake] { wake.start(0); });
     bool closed = false;
-    for (;;) {
+    while (answers.size() < kStatusAnswers) {
         if (!closed) {
             const platform::TcpDescriptor::Status read = line.readByte();
             switch (read.kind) {
             case Kind::Byte:
-                co_return PrintResult::success();
+                answers += read.byte;
+                continue;
             case Kind::Reset:
                 co_return PrintResult::failure(resetBeforeConfirming(host));
             case Kind::Failed:
@@ -145,7 +167,7 @@ QCoro::Task<PrintResult> confirm(platform::TcpDescriptor& line, QDeadlineTimer d
             // tell, the orderly close is taken at its word.
             const std::optional<qint64> unacknowledged = line.unacknowledged();
             if (!unacknowledged || *unacknowledged == 0)
-                co_return PrintResult::success();
+                break;
         }
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
@@ -155,13 +177,53 @@ QCoro::Task<PrintResult> confirm(platform::TcpDescriptor& line, QDeadlineTimer d
         wake.start(closed ? std::min(kAcknowledgeCheck, milliseconds(left)) : milliseconds(left));
         co_await wake;
     }
+    if (const std::optional<QString> problem = statusProblem(answers, host))
+        co_return PrintResult::failure(*problem);
+    co_return PrintResult::success();
+}
+
+// Waits until the printer has acknowledged every byte written, where the system tells;
+// false when the time ran out first.
+QCoro::Task<bool> acknowledged(const platform::TcpDescriptor& line, QDeadlineTimer deadline)
+{
+    for (;;) {
+        const std::optional<qint64> unacknowledged = line.unacknowledged();
+        if (!unacknowledged || *unacknowledged == 0)
+            co_return true;
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            co_return false;
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(std::min(kAcknowledgeCheck, milliseconds(left)));
+        co_await pause;
+    }
+}
+
+// Hands the bytes to the system and waits until all have left the program.
+QCoro::Task<std::optional<QString>> handOver(QTcpSocket& open, QByteArray bytes, QDeadlineTimer deadline, QString host)
+{
+    qint64 handedOver = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(&open, &QIODevice::bytesWritten, &open, [&handedOver](qint64 n) { handedOver += n; });
+    std::optional<QString> failure;
+    if (open.write(bytes) != bytes.size()) {
+        failure = socketFailure(open, host);
+    } else {
+        const qint64 size = bytes.size();
+        co_await waitUntil(open, deadline,
+            [&] { return handedOver == size || open.state() != QAbstractSocket::ConnectedState; });
+        if (handedOver < size)
+            failure = open.state() != QAbstractSocket::ConnectedState ? socketFailure(open, host) : timedOut(host);
+    }
+    QObject::disconnect(counting);
+    co_return failure;
 }
 
 QCoro::Task<PrintResult> sendBytes(QByteArray bytes, QString host, NetworkPrinter::Options options)
 {
     if (host.trimmed().isEmpty())
         co_return PrintResult::failure(QStringLiteral("No printer address set. Add it in Settings \u2192 Printer."));
-    qint64 handedOver = 0; // outlives the socket, which counts into it
     Socket socket(new QTcpSocket);
     if (const auto failure = co_await connect(*socket, host, options))
         co_return PrintResult::failure(*failure);
@@ -170,22 +232,22 @@ QCoro::Task<PrintResult> sendBytes(QByteArray bytes, QString host, NetworkPrinte
     platform::TcpDescriptor line(*socket);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const QDeadlineTimer deadline(options.flushTimeout);
-    bytes += statusRequest();
-    QObject::connect(socket.get(), &QIODevice::bytesWritten, socket.get(), [&handedOver](qint64 n) { handedOver += n; });
-    if (socket->write(bytes) != bytes.size())
-        co_return PrintResult::failure(socketFailure(*socket, host));
     QTcpSocket& open = *socket;
-    const qint64 size = bytes.size();
-    co_await waitUntil(open, deadline,
-        [&] { return handedOver == size || open.state() != QAbstractSocket::ConnectedState; });
-    if (handedOver < size)
-        co_return PrintResult::failure(
-            open.state() != QAbstractSocket::ConnectedState ? socketFailure(open, host) : timedOut(host));
-    // Qt may have read the printer's answer already.
-    if (open.bytesAvailable() > 0)
-        co_return PrintResult::success();
+    if (const auto failure = co_await handOver(open, bytes, deadline, host))
+        co_return PrintResult::failure(*failure);
+    // Only an answer to a request sent after the job's last byte counts: whatever the
+    // printer sent before its acknowledgement of the whole job answers nothing asked.
+    if (!co_await acknowledged(line, deadline))
+        co_return PrintResult::failure(timedOut(host));
+    open.readAll();
+    while (line.readByte().kind == platform::TcpDescriptor::Kind::Byte) {
+    }
+    // A connection that went meanwhile is told apart (a reset, an early close) below.
+    QByteArray answers;
+    if (open.state() == QAbstractSocket::ConnectedState && !co_await handOver(open, statusRequests(), deadline, host))
+        answers = open.readAll().left(kStatusAnswers);
     socket.reset();
-    co_return co_await confirm(line, deadline, std::move(host));
+    co_return co_await confirm(line, deadline, std::move(host), answers);
 }
 
 } // namespace

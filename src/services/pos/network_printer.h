@@ -31,11 +31,15 @@ public:
 
     const Options& options() const { return options_; }
 
-    // Connects, writes every byte and a status request, closes the write side, then
-    // waits until the printer answers the request or closes in turn having acknowledged
-    // every byte. "Printed" means the printer read the whole job; a reset, an earlier
-    // close or silence until the flush time-out is a failure. The flush time-out runs
-    // from the first byte written to the printer's answer.
+    // Connects, writes every byte, waits until the printer has acknowledged the last of
+    // them, then asks its status, its offline cause and its paper sensor (DLE EOT 1, 2
+    // and 4), closes the write side and reads the three answers; a printer without
+    // status requests may instead close in turn having acknowledged every byte. Only an
+    // answer to a request sent after the job's last byte counts. "Printed" means the
+    // printer read the whole job and says it is ready; a reset, an earlier close, silence
+    // until the flush time-out, or a printer offline, out of paper or with its cover
+    // open is a failure with its own sentence. The flush time-out runs from the first
+    // byte written to the printer's last answer.
     QCoro::Task<PrintResult> send(QByteArray bytes, QString host) const;
     // Connects and closes at once; nothing is written, so no paper is used.
     QCoro::Task<PrintResult> ping(QString host) const;

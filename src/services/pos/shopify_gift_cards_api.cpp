@@ -1,5 +1,6 @@
 #include "services/pos/shopify_gift_cards_api.h"
 
+
 #include "models/online_store/shopify_order.h"
 #include "services/online_store/page_cursors.h"
 #include "services/online_store/shopify_client.h"
@@ -9,6 +10,7 @@
 #include "utils/json_builders.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <limits>
@@ -86,9 +88,21 @@ QString errorMessages(const QJsonValue& errors)
 
 } // namespace
 
-QCoro::Task<IssuedGiftCard> ShopifyGiftCardsApi::issueGiftCard(std::optional<QString> customerId, QString note, qint64 valuePence)
+QString ShopifyGiftCardsApi::newCode()
+{
+    static const QLatin1String kAlphabet("abcdefghijklmnopqrstuvwxyz0123456789");
+    QString code;
+    for (int i = 0; i < 16; ++i)
+        code += kAlphabet.at(int(QRandomGenerator::system()->bounded(quint32(kAlphabet.size()))));
+    return code;
+}
+
+QCoro::Task<IssuedGiftCard> ShopifyGiftCardsApi::issueGiftCard(
+    std::optional<QString> customerId, QString note, qint64 valuePence, std::optional<QString> code)
 {
     QJsonObject input = jsonObject("initialValue", ShopifyClient::decimalText(double(valuePence) / 100.0, 2), "note", note);
+    if (code)
+        input.insert(QLatin1String("code"), *code);
     if (customerId && customerId->contains(QLatin1String("gid://shopify/Customer")))
         input.insert(QLatin1String("customerId"), *customerId);
     // Straight to the transport: top-level errors beside no card are read here, as

@@ -28,8 +28,13 @@ public:
 
     // Issues a card of the value; it is registered to the customer when the id is a
     // store customer's global id. Fails with GiftCardMaybeIssuedException when the
-    // store answered with gift-card errors and no card (it may exist all the same).
-    QCoro::Task<IssuedGiftCard> issueGiftCard(std::optional<QString> customerId, QString note, qint64 valuePence);
+    // store answered with gift-card errors and no card (it may exist all the same). With
+    // a code (8–20 letters and digits, newCode()), the card is made with it, so a card
+    // found again by its note has a code known here.
+    QCoro::Task<IssuedGiftCard> issueGiftCard(
+        std::optional<QString> customerId, QString note, qint64 valuePence, std::optional<QString> code = std::nullopt);
+    // A fresh card code: 16 lower-case letters and digits from the system's random source.
+    static QString newCode();
     // Takes the amount off the card; gives its new balance in pounds (0 when the store
     // gives none).
     QCoro::Task<double> debitGiftCard(QString giftCardId, QString note, double amountPounds);

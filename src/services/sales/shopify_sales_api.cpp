@@ -8,6 +8,7 @@
 #include "services/online_store/shopify_exception.h"
 #include "utils/calendar_days.h"
 #include "utils/json_builders.h"
+#include "utils/pence.h"
 
 #include <QJsonArray>
 
@@ -19,11 +20,14 @@ namespace {
 
 // Page sizes within the store's single-query maximum of 1,000 points, a connection
 // asking 2 + first × (1 + its node's objects): an order with its total and channel is
-// 6, its 50 lines add 2 + 50 × 4 (line, variant, price and its money) for the channel
-// query and 2 + 50 × 2 for the velocity query. The sizes of 250 and 100 orders that a
-// whole-page read would want ask for up to 25,752 points, which the store refuses.
+// 6; the channel query's first 10 lines add 2 + 10 × 4 (line, variant, price and its
+// money) and their page information 1, and the velocity query's 50 lines 2 + 50 × 2.
+// The rest of a longer order's lines, up to its 50th, are read by one query of that
+// order alone, so a page holds 20 orders instead of the 4 that 50 lines each allow.
 constexpr int kSalesPerPage = 250; // 752 points
-constexpr int kChannelOrdersPerPage = 4; // 834 points
+constexpr int kChannelOrdersPerPage = 20; // 983 points
+constexpr int kChannelLinesFirst = 10;
+constexpr int kChannelLinesRead = 50; // 163 points for the rest of them
 constexpr int kHourlyOrdersPerPage = 150; // 902 points
 constexpr int kVelocityOrdersPerPage = 9; // 929 points
 
@@ -42,12 +46,22 @@ QString rangeDocument(const char* name, const QString& nodeFields)
 
 QString salesDocument() { return rangeDocument("GetOrdersForSales", QStringLiteral("createdAt ") + kTotal); }
 
+const QString kChannelLine = QStringLiteral("quantity variant { id } originalUnitPriceSet { shopMoney { amount } }");
+
 QString channelDocument()
 {
     return rangeDocument("GetOrdersByChannel",
-        QStringLiteral("createdAt ") + kTotal + u' ' + kChannel
-            + QStringLiteral(" tags lineItems(first: 50) { nodes { quantity variant { id }"
-                             " originalUnitPriceSet { shopMoney { amount } } } }"));
+        QStringLiteral("id createdAt ") + kTotal + u' ' + kChannel
+            + QStringLiteral(" tags lineItems(first: %1) { ").arg(kChannelLinesFirst) + kPageInfo
+            + QStringLiteral(" nodes { ") + kChannelLine + QStringLiteral(" } }"));
+}
+
+// The lines of one order after the cursor.
+QString channelLinesDocument()
+{
+    return QStringLiteral("query GetOrderLinesByChannel($id: ID!, $first: Int!, $after: String) {"
+                          " order(id: $id) { lineItems(first: $first, after: $after) { nodes { ")
+        + kChannelLine + QStringLiteral(" } } } }");
 }
 
 QString hourlyDocument()
@@ -108,11 +122,15 @@ QCoro::Task<QJsonObject> pageData(ShopifyClient& client, PageCall call, QString 
     co_return co_await client.graphql(document, variables);
 }
 
+using OrderVisit = std::function<void(const QJsonObject&)>;
+using PageEnd = std::function<QCoro::Task<>()>;
+
 // Pages through the orders the search finds, strictly one page after another, handing
-// each order node to the visitor. A page without its orders, nodes or page
-// information fails the whole query.
+// each order node to the visitor and, when given, awaiting the page's end before the
+// next page is asked for. A page without its orders, nodes or page information fails
+// the whole query.
 QCoro::Task<> forEachOrder(ShopifyClient& client, PageCall call, QString document, int first, QString query,
-    std::function<void(const QJsonObject&)> visit)
+    OrderVisit visit, PageEnd pageEnd = {})
 {
     PageCursors pages(QStringLiteral("the orders to sum"), std::numeric_limits<int>::max());
     QJsonValue cursor = QJsonValue::Null;
@@ -126,6 +144,8 @@ QCoro::Task<> forEachOrder(ShopifyClient& client, PageCall call, QString documen
             failPage(QStringLiteral("the page of orders lacks its orders, nodes or page information"));
         for (const QJsonValue& node : nodes.toArray())
             visit(node.toObject());
+        if (pageEnd)
+            co_await pageEnd();
         const std::optional<QJsonValue> next = pages.next(orders);
         if (!next)
             co_return;
@@ -135,10 +155,10 @@ QCoro::Task<> forEachOrder(ShopifyClient& client, PageCall call, QString documen
 
 // Each window's orders in turn.
 QCoro::Task<> forEachOrderInRange(ShopifyClient& client, PageCall call, QString document, int first, QDate start,
-    QDate end, std::function<void(const QJsonObject&)> visit)
+    QDate end, OrderVisit visit, PageEnd pageEnd = {})
 {
     for (const QString& window : ShopifySalesApi::salesWindows(start, end))
-        co_await forEachOrder(client, call, document, first, window, visit);
+        co_await forEachOrder(client, call, document, first, window, visit, pageEnd);
 }
 
 QDateTime createdAtOf(const QJsonObject& order)
@@ -160,14 +180,16 @@ std::optional<QString> textAt(const QJsonObject& parent, std::initializer_list<c
     return at.isString() ? std::optional<QString>(at.toString()) : std::nullopt;
 }
 
-// The order's total in pounds; an order without one cannot be read.
-double revenueOf(const QJsonObject& order)
+// The order's total in pence; an order without one cannot be read.
+qint64 revenueOf(const QJsonObject& order)
 {
     const std::optional<QString> amount = textAt(order, {"totalPriceSet", "shopMoney", "amount"});
     if (!amount)
         throw Error(QStringLiteral("Cannot read an order of the online store: it has no total price"));
-    return poundsOf(amount);
+    return penceOf(amount);
 }
+
+double pounds(qint64 amount) { return double(amount) / 100; }
 
 SalesChannel channelOf(const QJsonObject& order)
 {
@@ -187,13 +209,12 @@ qint64 quantityOf(const QJsonObject& line) { return line.value(QLatin1String("qu
 
 std::optional<QString> variantOf(const QJsonObject& line) { return textAt(line, {"variant", "id"}); }
 
-// One order added to its day's channel sales.
-DailyChannelSales addOrder(DailyChannelSales day, const QJsonObject& order, const CostLookup& cost)
+// One order, with the lines read of it, added to its day's channel sales.
+void addOrder(DailyChannelTally& day, const QJsonObject& order, const QJsonArray& lines, const CostLookup& cost)
 {
-    const double revenue = revenueOf(order);
+    const qint64 revenue = revenueOf(order);
     const SalesChannel channel = channelOf(order);
-    day = day.addingTo(channel, revenue);
-    const QJsonArray lines = lineNodes(order);
+    day.addRevenue(channel, revenue);
     const bool fromThisApp =
         channel == SalesChannel::barTab || channel == SalesChannel::posSale || channel == SalesChannel::appOther;
     if (fromThisApp && revenue == 0) {
@@ -201,16 +222,14 @@ DailyChannelSales addOrder(DailyChannelSales day, const QJsonObject& order, cons
         for (const QJsonValue& line : lines)
             units += quantityOf(line.toObject());
         if (units > 0)
-            day.appZeroedUnits += units;
+            day.addZeroedUnits(units);
     }
     if (revenue <= 0)
-        return day;
+        return;
     const bool customOnly = !lines.isEmpty()
         && std::none_of(lines.begin(), lines.end(), [](const QJsonValue& l) { return variantOf(l.toObject()).has_value(); });
-    if (customOnly) {
-        day.customSaleRevenue += revenue;
-        day.customSaleOrders += 1;
-    }
+    if (customOnly)
+        day.addCustomSale(revenue);
     for (const QJsonValue& value : lines) {
         const QJsonObject line = value.toObject();
         const qint64 quantity = quantityOf(line);
@@ -218,17 +237,58 @@ DailyChannelSales addOrder(DailyChannelSales day, const QJsonObject& order, cons
             continue;
         const double unitPrice = poundsOf(textAt(line, {"originalUnitPriceSet", "shopMoney", "amount"}));
         const std::optional<UnitCost> unit = cost ? cost(variantOf(line), unitPrice) : std::nullopt;
-        if (!unit) {
-            day.uncostedUnits += quantity;
-            continue;
-        }
-        const double lineCost = unit->cost * double(quantity);
-        day.cogs += lineCost;
-        if (unit->estimated)
-            day.cogsEstimated += lineCost;
-        day.costedUnits += quantity;
+        if (unit)
+            day.addCosted(unit->cost, quantity, unit->estimated);
+        else
+            day.addUncosted(quantity);
     }
-    return day;
+}
+
+// The order's lines after its first page of them, up to the 50th line in all.
+QCoro::Task<QJsonArray> laterLines(ShopifyClient& client, QString orderId, QJsonValue after, qsizetype read)
+{
+    const QJsonObject variables = jsonObject("id", orderId, "first", qint64(kChannelLinesRead - read), "after", after);
+    const QJsonObject data = co_await pageData(client, PageCall::retriedThenBudgetWait, channelLinesDocument(), variables);
+    const QJsonValue nodes =
+        data.value(QLatin1String("order")).toObject().value(QLatin1String("lineItems")).toObject().value(QLatin1String("nodes"));
+    if (!nodes.isArray())
+        failPage(QStringLiteral("the rest of an order's lines did not come"));
+    co_return nodes.toArray();
+}
+
+// The orders of a page whose lines run on past the first page of them, each added once
+// the rest of its lines are read.
+struct LongOrders {
+    QList<QJsonObject> waiting;
+
+    QCoro::Task<> addAll(ShopifyClient& client, QMap<QDateTime, DailyChannelTally>& days, const CostLookup& cost)
+    {
+        for (const QJsonObject& order : std::exchange(waiting, {})) {
+            QJsonArray lines = lineNodes(order);
+            const QJsonValue after = order.value(QLatin1String("lineItems"))
+                                         .toObject()
+                                         .value(QLatin1String("pageInfo"))
+                                         .toObject()
+                                         .value(QLatin1String("endCursor"));
+            const QString id = order.value(QLatin1String("id")).toString();
+            if (id.isEmpty() || !after.isString())
+                failPage(QStringLiteral("an order with more lines lacks its id or lines' cursor"));
+            const QJsonArray later = co_await laterLines(client, id, after, lines.size());
+            for (const QJsonValue& line : later)
+                lines.append(line);
+            addOrder(days[localDayOf(order)], order, lines, cost);
+        }
+    }
+};
+
+bool hasMoreLines(const QJsonObject& order)
+{
+    return order.value(QLatin1String("lineItems"))
+        .toObject()
+        .value(QLatin1String("pageInfo"))
+        .toObject()
+        .value(QLatin1String("hasNextPage"))
+        .toBool();
 }
 
 QString searchDay(QDate day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -245,37 +305,51 @@ QStringList ShopifySalesApi::salesWindows(QDate start, QDate end)
     return windows;
 }
 
+const QString& ShopifySalesApi::storeUrl() const { return client_->storeUrl(); }
+
 QCoro::Task<QMap<QDateTime, double>> ShopifySalesApi::fetchDailySalesByDate(QDate start, QDate end)
 {
-    QMap<QDateTime, double> days;
-    const std::function<void(const QJsonObject&)> visit = [&days](const QJsonObject& order) {
-        days[localDayOf(order)] += revenueOf(order);
+    QMap<QDateTime, qint64> totals;
+    const OrderVisit visit = [&totals](const QJsonObject& order) {
+        qint64& day = totals[localDayOf(order)];
+        day = pence::add(day, revenueOf(order));
     };
     co_await forEachOrderInRange(*client_, PageCall::rawThenBudgetWait, salesDocument(), kSalesPerPage, start, end, visit);
+    QMap<QDateTime, double> days;
+    for (auto day = totals.cbegin(); day != totals.cend(); ++day)
+        days.insert(days.cend(), day.key(), pounds(day.value()));
     co_return days;
 }
 
 QCoro::Task<QMap<QDateTime, DailyChannelSales>> ShopifySalesApi::fetchDailySalesByChannel(
     QDate start, QDate end, CostLookup cost)
 {
-    QMap<QDateTime, DailyChannelSales> days;
-    const std::function<void(const QJsonObject&)> visit = [&days, &cost](const QJsonObject& order) {
-        const QDateTime day = localDayOf(order);
-        days.insert(day, addOrder(days.value(day), order, cost));
+    QMap<QDateTime, DailyChannelTally> tallies;
+    LongOrders longOrders;
+    const OrderVisit visit = [&tallies, &longOrders, &cost](const QJsonObject& order) {
+        if (hasMoreLines(order))
+            longOrders.waiting.append(order);
+        else
+            addOrder(tallies[localDayOf(order)], order, lineNodes(order), cost);
     };
+    ShopifyClient& client = *client_;
+    const PageEnd pageEnd = [&client, &tallies, &longOrders, &cost] { return longOrders.addAll(client, tallies, cost); };
     co_await forEachOrderInRange(
-        *client_, PageCall::retriedThenBudgetWait, channelDocument(), kChannelOrdersPerPage, start, end, visit);
+        client, PageCall::retriedThenBudgetWait, channelDocument(), kChannelOrdersPerPage, start, end, visit, pageEnd);
+    QMap<QDateTime, DailyChannelSales> days;
+    for (auto day = tallies.cbegin(); day != tallies.cend(); ++day)
+        days.insert(days.cend(), day.key(), day.value().sales());
     co_return days;
 }
 
 QCoro::Task<QList<HourlySale>> ShopifySalesApi::fetchSalesForHourly(QDate start, QDate end)
 {
     QList<HourlySale> sales;
-    const std::function<void(const QJsonObject&)> visit = [&sales](const QJsonObject& order) {
+    const OrderVisit visit = [&sales](const QJsonObject& order) {
         const QDateTime at = createdAtOf(order);
-        const double revenue = revenueOf(order);
+        const qint64 revenue = revenueOf(order);
         if (revenue != 0)
-            sales.append({revenue, at, channelOf(order) == SalesChannel::online});
+            sales.append({pounds(revenue), at, channelOf(order) == SalesChannel::online});
     };
     co_await forEachOrderInRange(*client_, PageCall::retried, hourlyDocument(), kHourlyOrdersPerPage, start, end, visit);
     co_return sales;
@@ -284,7 +358,7 @@ QCoro::Task<QList<HourlySale>> ShopifySalesApi::fetchSalesForHourly(QDate start,
 QCoro::Task<QMap<QString, qint64>> ShopifySalesApi::fetchVariantVelocity(QDateTime since)
 {
     QMap<QString, qint64> units;
-    const std::function<void(const QJsonObject&)> visit = [&units](const QJsonObject& order) {
+    const OrderVisit visit = [&units](const QJsonObject& order) {
         const QJsonValue lines = order.value(QLatin1String("lineItems")).toObject().value(QLatin1String("nodes"));
         if (!lines.isArray())
             throw Error(QStringLiteral("Cannot read an order of the online store: it has no lines"));

@@ -25,11 +25,17 @@ class ShopifySalesApi {
 public:
     explicit ShopifySalesApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
 
+    // The address of the store the reads come from, which caches of them keep beside.
+    const QString& storeUrl() const;
+
     // The date ranges are read in calendar-month windows from the first of the start
     // date's month; each order counts on the local day of its creation (keys are local
     // midnights), so the maps can hold days before the start date and the day after
-    // the end date. Cancelled and refunded orders count at their full total.
+    // the end date. Cancelled and refunded orders count at their full total. Totals are
+    // read to the penny and summed in pence.
     QCoro::Task<QMap<QDateTime, double>> fetchDailySalesByDate(QDate start, QDate end);
+    // Each order's first 50 lines are costed; a day's cost of goods is rounded once, to
+    // the penny. An order of more than 10 lines has the rest read by a query of its own.
     QCoro::Task<QMap<QDateTime, DailyChannelSales>> fetchDailySalesByChannel(QDate start, QDate end, CostLookup cost);
     // Orders whose total is not 0, in window order and oldest first within a window.
     QCoro::Task<QList<HourlySale>> fetchSalesForHourly(QDate start, QDate end);

@@ -1,7 +1,7 @@
 #include "services/suppliers/awrs_service.h"
 
 #include "platform/http_client.h"
-#include "providers/turn_queue.h"
+#include "utils/turn_queue.h"
 
 #include <QUrlQuery>
 

@@ -40,7 +40,7 @@ QJsonObject objectOf(const QByteArray& body)
 
 // A text field of a successful answer: absent when missing or null; any other kind
 // makes the answer unreadable.
-std::optional<QString> textOf(const QJsonObject& answer, const QString& key)
+std::optional<QString> hmrcTextOf(const QJsonObject& answer, const QString& key)
 {
     const QJsonValue value = answer.value(key);
     if (value.isUndefined() || value.isNull())
@@ -72,18 +72,18 @@ VatCheckResult vatFailure(QString message)
 VatCheckResult vatAnswer(const QJsonObject& answer)
 {
     VatCheckResult result;
-    result.outcome = outcomeFromWire(textOf(answer, QStringLiteral("outcome")));
-    result.name = textOf(answer, QStringLiteral("name"));
-    result.address = textOf(answer, QStringLiteral("address"));
-    result.consultationNumber = textOf(answer, QStringLiteral("consultationNumber"));
-    if (const std::optional<QString> date = textOf(answer, QStringLiteral("processingDate"))) {
+    result.outcome = outcomeFromWire(hmrcTextOf(answer, QStringLiteral("outcome")));
+    result.name = hmrcTextOf(answer, QStringLiteral("name"));
+    result.address = hmrcTextOf(answer, QStringLiteral("address"));
+    result.consultationNumber = hmrcTextOf(answer, QStringLiteral("consultationNumber"));
+    if (const std::optional<QString> date = hmrcTextOf(answer, QStringLiteral("processingDate"))) {
         const QDateTime parsed = QDateTime::fromString(*date, Qt::ISODateWithMs);
         if (parsed.isValid())
             result.processingDate = parsed;
     }
-    result.statusText = textOf(answer, QStringLiteral("statusText"));
-    result.raw = textOf(answer, QStringLiteral("raw"));
-    result.errorMessage = textOf(answer, QStringLiteral("errorMessage"));
+    result.statusText = hmrcTextOf(answer, QStringLiteral("statusText"));
+    result.raw = hmrcTextOf(answer, QStringLiteral("raw"));
+    result.errorMessage = hmrcTextOf(answer, QStringLiteral("errorMessage"));
     return result;
 }
 

@@ -1,7 +1,6 @@
 #include "utils/export_service/pdf_column.h"
 
 #include "platform/error.h"
-#include "utils/export_service/pdf_document.h"
 #include "utils/qr_modules.h"
 
 #include <QFontMetricsF>
@@ -909,13 +908,6 @@ void PdfColumn::paint(QPainter& painter, double width) const
         paintBlock(painter, block, QRectF(0, y, width, height));
         y += height;
     }
-}
-
-QByteArray PdfColumn::singlePagePdf(const PageFormat& format, const QMarginsF& margins, double columnWidth) const
-{
-    PdfDocument document;
-    document.addPage({format, margins, *this, PdfPlacement::top, columnWidth, {}});
-    return document.pdf();
 }
 
 } // namespace ravelin

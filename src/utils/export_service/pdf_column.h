@@ -110,11 +110,6 @@ public:
     // its own.
     QList<PdfColumn> paginate(double width, QPaintDevice* device, const std::function<double(int)>& space) const;
 
-    // The column as a one-page PDF. An unbounded format gets a page as tall as the
-    // content and the margins; a column width of 0 fills the width between the
-    // margins, another width is centred at the top.
-    QByteArray singlePagePdf(const PageFormat& format, const QMarginsF& margins, double columnWidth = 0) const;
-
 private:
     struct TextLines;
     struct CellsLayout;

@@ -158,4 +158,11 @@ QByteArray PdfDocument::pdf() const
     return buffer.data();
 }
 
+QByteArray singlePagePdf(const PdfColumn& column, const PageFormat& format, const QMarginsF& margins, double columnWidth)
+{
+    PdfDocument document;
+    document.addPage({format, margins, column, PdfPlacement::top, columnWidth, {}});
+    return document.pdf();
+}
+
 } // namespace ravelin

@@ -64,4 +64,9 @@ private:
     QList<std::variant<PdfPage, PdfFlow>> parts_;
 };
 
+// The column as a one-page PDF. An unbounded format gets a page as tall as the content
+// and the margins; a column width of 0 fills the width between the margins, another
+// width is centred at the top.
+QByteArray singlePagePdf(const PdfColumn& column, const PageFormat& format, const QMarginsF& margins, double columnWidth = 0);
+
 } // namespace ravelin

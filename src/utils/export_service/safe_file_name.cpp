@@ -20,15 +20,6 @@ bool forbidden(QChar c)
            QStringView(u"\\/:*?\"<>|").contains(c);
 }
 
-// CON, PRN, AUX, NUL, COM1–COM9 and LPT1–LPT9 name devices on Windows, with or
-// without an extension and in any case.
-bool deviceName(const QString& name)
-{
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return device.match(name).hasMatch();
-}
-
 // The longest start of `text` within `bytes` UTF-8 bytes, never splitting a surrogate pair.
 QString cutToBytes(const QString& text, qsizetype bytes)
 {
@@ -66,6 +57,13 @@ QString fitted(const QString& safe, qsizetype bytes)
 
 } // namespace
 
+bool isDeviceName(const QString& name)
+{
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return device.match(name).hasMatch();
+}
+
 QString safeFileName(const QString& name)
 {
     QString safe;
@@ -77,7 +75,7 @@ QString safeFileName(const QString& name)
     if (whole.isEmpty())
         return QStringLiteral("unnamed");
     // The prefix counts towards the limit, so a device name is cut one byte shorter.
-    if (deviceName(whole))
+    if (isDeviceName(whole))
         return u'_' + fitted(safe, kMaxNameBytes - 1);
     return whole;
 }

@@ -14,6 +14,10 @@ namespace ravelin {
 // this gave, comes out unchanged.
 QString safeFileName(const QString& name);
 
+// Whether Windows keeps the name for a device, so that no file or folder can have it:
+// CON, PRN, AUX, NUL, COM1–COM9 and LPT1–LPT9, in any case, with or without an extension.
+bool isDeviceName(const QString& name);
+
 // The path of the file `name` (made safe as above) in `folder`, joined with "/". Throws
 // ravelin::Error when the path would still resolve outside the folder.
 QString pathInFolder(const QString& folder, const QString& name);

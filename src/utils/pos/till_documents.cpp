@@ -4,6 +4,7 @@
 #include "utils/export_service/document_formats.h"
 #include "utils/export_service/page_formats.h"
 #include "utils/export_service/pdf_column.h"
+#include "utils/export_service/pdf_document.h"
 #include "utils/export_service/pdf_theme.h"
 #include "utils/money_text.h"
 
@@ -16,8 +17,8 @@ constexpr QMarginsF kRollMargins(4, 6, 4, 6);
 
 QByteArray onPage(const PdfColumn& column, bool thermal)
 {
-    return thermal ? column.singlePagePdf(pageFormats::roll80mm, kRollMargins)
-                   : column.singlePagePdf(pageFormats::a4Portrait, pageFormats::a4Portrait.margins, kA4ColumnWidth);
+    return thermal ? singlePagePdf(column, pageFormats::roll80mm, kRollMargins)
+                   : singlePagePdf(column, pageFormats::a4Portrait, pageFormats::a4Portrait.margins, kA4ColumnWidth);
 }
 
 // A rule with the space the receipt puts before and after it.

@@ -4,7 +4,8 @@
 
 namespace ravelin::restock {
 
-QList<ReportSection> transferReportSections(const QList<TransferItem>& items, const QString& storageName)
+QList<ReportSection> transferReportSections(
+    const QList<TransferItem>& items, const QString& storageName, const QList<TransferItem>& stocked, const QString& shopName)
 {
     const QString bullet = QStringLiteral("• ");
     QStringList moved, corrected, notFound, notMoved;
@@ -29,6 +30,10 @@ QList<ReportSection> transferReportSections(const QList<TransferItem>& items, co
     add(QStringLiteral("Stock corrections at ") + storageName, corrected);
     add(QStringLiteral("Skipped — not found"), notFound);
     add(QStringLiteral("Skipped — not transferred"), notMoved);
+    QStringList newlyStocked;
+    for (const TransferItem& item : stocked)
+        newlyStocked.append(bullet + itemLabel(item.product.title, item.variant.title));
+    add(QStringLiteral("Stocked at ") + shopName + QStringLiteral(" first"), newlyStocked);
     return sections;
 }
 

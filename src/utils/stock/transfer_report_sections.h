@@ -18,7 +18,9 @@ struct ReportSection {
 };
 
 // The sections that have lines, in order: transferred, storage corrections, skipped as
-// not found, skipped as not transferred.
-QList<ReportSection> transferReportSections(const QList<TransferItem>& items, const QString& storageName);
+// not found, skipped as not transferred, and the items first stocked at the shop so
+// that they could be moved there (`stocked`, at `shopName`).
+QList<ReportSection> transferReportSections(const QList<TransferItem>& items, const QString& storageName,
+    const QList<TransferItem>& stocked = {}, const QString& shopName = {});
 
 } // namespace ravelin::restock

@@ -411,9 +411,9 @@ QList<FindStockItem> groupItems(const QList<SupplierProduct>& rows, VariantIndex
             joinVariant(item, *group.at);
         item.title = item.product ? item.product->title : rows[group.first].supplierName;
         if (!item.product || notStocked)
-            item.status = StockStatus::unstocked;
+            item.status = FindStockStatus::unstocked;
         else
-            item.status = item.totalStock > 0 ? StockStatus::inStock : StockStatus::oos;
+            item.status = item.totalStock > 0 ? FindStockStatus::inStock : FindStockStatus::oos;
     }
     return items;
 }
@@ -434,7 +434,7 @@ QList<FindStockItem> buildFindStockItems(
         item.key = QStringLiteral("v:") + at.variant->id;
         item.title = at.product->title;
         joinVariant(item, at);
-        item.status = item.totalStock < 1 ? StockStatus::oos : StockStatus::inStock;
+        item.status = item.totalStock < 1 ? FindStockStatus::oos : FindStockStatus::inStock;
         items.append(std::move(item));
     }
     return items;

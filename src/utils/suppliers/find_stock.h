@@ -28,14 +28,8 @@ struct SupplierOffer {
     static SupplierOffer fromRow(const SupplierProduct& row, const QHash<QString, QString>& supplierNames);
 };
 
-// Find Stock's status of an item. Its own namespace keeps it a different type from the
-// stock-status label of purchase-order lines (design/status_tone.h), which has the same
-// name: the two are never seen together, but one program must not hold two types of one
-// name.
-namespace find_stock {
-enum class StockStatus { inStock, oos, unstocked };
-}
-using find_stock::StockStatus;
+// Find Stock's status of an item.
+enum class FindStockStatus { inStock, oos, unstocked };
 
 enum class FindStockSort { nameAsc, cheapestCost, sellingLowHigh, marginHighLow };
 // "Name A–Z", "Cheapest cost", "Selling low→high", "Best margin".
@@ -52,7 +46,7 @@ struct FindStockItem {
     std::optional<QString> productType;
     std::optional<double> shopPrice;
     qint64 totalStock = 0;
-    StockStatus status = StockStatus::unstocked;
+    FindStockStatus status = FindStockStatus::unstocked;
     QList<SupplierOffer> offers; // cheapest per bottle first
 
     // The same product record and variant (by identity) and equal figures.

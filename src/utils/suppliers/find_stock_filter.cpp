@@ -8,17 +8,17 @@ namespace ravelin {
 
 namespace {
 
-bool keepsStatus(FindStockStockFilter filter, StockStatus status)
+bool keepsStatus(FindStockStockFilter filter, FindStockStatus status)
 {
     switch (filter) {
     case FindStockStockFilter::all:
         return true;
     case FindStockStockFilter::inStock:
-        return status == StockStatus::inStock;
+        return status == FindStockStatus::inStock;
     case FindStockStockFilter::oos:
-        return status == StockStatus::oos;
+        return status == FindStockStatus::oos;
     case FindStockStockFilter::unstocked:
-        return status == StockStatus::unstocked;
+        return status == FindStockStatus::unstocked;
     }
     return true;
 }

@@ -6,7 +6,7 @@ namespace ravelin {
 
 namespace {
 
-bool nonEmpty(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool nonEmptyText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
 } // namespace
 
@@ -29,7 +29,7 @@ PriceListMerge mergePriceList(
         if (row.supplierId != supplierId)
             continue;
         byId.insert(row.id, i);
-        if (nonEmpty(row.supplierCode))
+        if (nonEmptyText(row.supplierCode))
             byCode.insert(row.supplierCode->toLower(), i);
         byName.insert(row.supplierName.toLower(), i);
     }
@@ -39,7 +39,7 @@ PriceListMerge mergePriceList(
     result.merged.reserve(rows.size());
     for (SupplierProduct row : rows) {
         qsizetype previous = -1;
-        if (nonEmpty(row.supplierCode))
+        if (nonEmptyText(row.supplierCode))
             previous = byCode.value(row.supplierCode->toLower(), -1);
         if (previous < 0)
             previous = byName.value(row.supplierName.toLower(), -1);

@@ -1,248 +1,587 @@
 #include "utils/suppliers/product_matcher.h"
 
+#include "utils/suppliers/match_sets.h"
+
+#include <QDateTime>
+
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace ravelin {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-constexpr qint64 kVendorPoints = 15;
-// A word held by more variants than this finds no candidates by itself (unless all the
-// row's words are such), so that "whisky" or "70cl" does not make every variant one.
-constexpr qsizetype kLeastCommonWordLimit = 200;
+constexpr qint64 kVendorPoints = 20;
+// An invoice text names a row scoring this much, and clearly more than any rival.
+constexpr qint64 kInvoiceLeastScore = 75;
+constexpr qint64 kInvoiceLead = 10;
+// Two high matches of different products this close are both in doubt.
+constexpr qint64 kCloseHighScores = 10;
 
-qsizetype sharedCount(const QStringList& a, const QStringList& b)
-{
-    qsizetype shared = 0;
-    auto i = a.cbegin();
-    auto j = b.cbegin();
-    while (i != a.cend() && j != b.cend()) {
-        const int order = i->compare(*j);
-        if (order == 0) {
-            ++shared;
-            ++i;
-            ++j;
-        } else if (order < 0) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
-    return shared;
-}
+const QString kInvoiceRowId = u"_invoice_line"_s;
+const QString kInvoiceSupplier = u"_inv"_s;
 
-QString labelOf(const ShopifyProduct& product, const ProductVariant& variant)
-{
-    if (variant.title == ProductVariant::kDefaultTitle || variant.title.trimmed().isEmpty())
-        return product.title;
-    return product.title + u' ' + variant.title;
-}
-
-bool ranksBefore(const ProductMatch& a, const ProductMatch& b)
-{
-    if (a.score != b.score)
-        return a.score > b.score;
-    return a.variant.id < b.variant.id;
-}
-
-} // namespace
-
-MatchConfidence confidenceOf(qint64 score)
+std::optional<MatchConfidence> confidenceOf(qint64 score)
 {
     if (score >= kHighScore)
         return MatchConfidence::high;
     if (score >= kMediumScore)
         return MatchConfidence::medium;
-    return MatchConfidence::low;
+    if (score >= kLowScore)
+        return MatchConfidence::low;
+    return std::nullopt;
 }
 
-QStringList matchWords(const QString& text)
+bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+// The points of a supplier-side name against the entry of a shop-side (or
+// catalogue-side) index; below zero when they are not the same bottle.
+qint64 scoreMatch(const MatchName& query, const NameIndex& index, qsizetype at)
 {
-    const QString plain = text.normalized(QString::NormalizationForm_KD).toCaseFolded();
-    QStringList words;
-    QString word;
-    for (const QChar c : plain) {
-        if (c.isMark())
-            continue;
-        if (c.isLetterOrNumber()) {
-            word += c;
-        } else if (!word.isEmpty()) {
-            words.append(std::exchange(word, QString()));
+    const NameFacts& s = query.facts;
+    const NameFacts& t = index.factsAt(at);
+    if (s.conflicts(t) || (s.hasCask() && t.hasCask() && s.cask != t.cask))
+        return -1;
+
+    const bool keys = s.key != NameFacts::kNone && t.key != NameFacts::kNone;
+    const std::span<const int> tokens = index.keyTokensAt(at);
+    const std::size_t sharedKey = sets::sharedCount(query.keyTokens, tokens);
+    const bool subset = sets::subsetRule(query.keyTokens, tokens, sharedKey);
+    const double j = sets::jaccard(query.keyTokens, tokens, sharedKey);
+    qint64 score = 0;
+    if (keys) {
+        if (s.key == t.key)
+            score = 60;
+        else if (subset)
+            score = 50;
+        else
+            score = j >= 0.8 ? 50 : j >= 0.6 ? 35 : j >= 0.4 ? 15 : 0;
+    }
+    if (s.bottler != NameFacts::kNone && s.bottler == t.bottler) {
+        const std::span<const int> words = index.keyWordsAt(at);
+        for (std::size_t i = 0; i < query.keyWords.size() && i < words.size(); ++i) {
+            if (query.keyWords[i] != words[i])
+                break;
+            score += i == 0 ? 30 : 20;
         }
     }
-    if (!word.isEmpty())
-        words.append(word);
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    return words;
+    if (s.size >= 0)
+        score += t.size >= 0 ? 30 : 10;
+    if (s.age >= 0 && t.age >= 0)
+        score += 20;
+    if (s.hasCask() && t.hasCask())
+        score += 20;
+    if (s.abv >= 0 && t.abv >= 0)
+        score += std::abs(s.abv - t.abv) <= 0.05 ? 15 : 10;
+    else if (s.abv >= 0)
+        score += 5;
+    if (s.vintage >= 0 && t.vintage >= 0)
+        score += 12;
+    if (s.bottled >= 0 && t.bottled >= 0 && s.bottled == t.bottled)
+        score += 8;
+
+    const std::span<const int> words = index.wordsAt(at);
+    const qint64 shared = qint64(sets::sharedCount(query.words, words));
+    if (!query.words.empty() || !words.empty()) {
+        const qint64 apart = qint64(query.words.size() + words.size()) - 2 * shared;
+        score += 18 * shared - 12 * apart;
+        if (shared > 0)
+            score += 15;
+    }
+    const bool related = keys && (s.key == t.key || j >= 0.4 || subset);
+    if (s.meaningful && t.meaningful && !related && shared == 0)
+        return -1;
+    return score;
 }
 
-ParsedShopifyVariants::ParsedShopifyVariants(const Catalogue& products)
+QString reasonOf(const ParsedProductName& s, const ParsedProductName& t, qint64 score)
 {
-    for (const ProductRecord& product : products) {
-        for (qsizetype i = 0; i < product->variants.size(); ++i) {
-            const ProductVariant& variant = product->variants.at(i);
-            const qsizetype at = variants_.size();
-            variants_.append({product, i, matchWords(labelOf(*product, variant))});
-            byVariantId_.insert(variant.id, at);
-            for (const QString& word : variants_.last().words)
-                byWord_[word].append(at);
+    QStringList tags;
+    if (s.caskNumber && t.caskNumber && s.caskNumber->toLower() == t.caskNumber->toLower())
+        tags.append(u"cask"_s);
+    if (s.distillery && t.distillery && *s.distillery == *t.distillery) {
+        tags.append(u"distillery"_s);
+    } else {
+        const QString ns = s.normalisedName.toLower().trimmed();
+        const QString nt = t.normalisedName.toLower().trimmed();
+        if (!ns.isEmpty() && !nt.isEmpty()) {
+            const QStringList a = keyTokens(ns);
+            const QStringList b = keyTokens(nt);
+            if (ns == nt || sets::subsetRule(a, b) || sets::jaccard(a, b) >= 0.4)
+                tags.append(u"name"_s);
         }
     }
+    const QStringList sw = distinctiveWords(s.normalisedName);
+    const QStringList tw = distinctiveWords(t.normalisedName);
+    QStringList shared;
+    std::set_intersection(sw.begin(), sw.end(), tw.begin(), tw.end(), std::back_inserter(shared));
+    if (shared.size() == 1)
+        tags.append(u"\u201c"_s + shared.first() + u"\u201d"_s);
+    else if (shared.size() > 1)
+        tags.append(QString::number(shared.size()) + u" words"_s);
+    if (s.ageYears && t.ageYears && *s.ageYears == *t.ageYears)
+        tags.append(u"age"_s);
+    if (s.sizeMl && t.sizeMl && *s.sizeMl == *t.sizeMl)
+        tags.append(u"size"_s);
+    if (s.abv && t.abv)
+        tags.append(u"ABV"_s);
+    if (s.vintageYear && t.vintageYear && *s.vintageYear == *t.vintageYear)
+        tags.append(u"vintage"_s);
+    const QString named = tags.isEmpty() ? u"name"_s : tags.join(u'+');
+    return named + u" match ("_s + QString::number(score) + u" pts)"_s;
 }
+
+} // namespace
+
+namespace {
+
+using Hashed = std::vector<std::pair<size_t, qsizetype>>;
+
+// The places filed under the hash, in the order they were filed.
+std::pair<Hashed::const_iterator, Hashed::const_iterator> filedUnder(const Hashed& filed, size_t hash)
+{
+    return std::equal_range(filed.begin(), filed.end(), std::pair<size_t, qsizetype>{hash, 0},
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+} // namespace
 
 std::optional<qsizetype> ParsedShopifyVariants::indexOf(const QString& variantId) const
 {
-    const auto found = byVariantId_.constFind(variantId);
-    if (found == byVariantId_.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
-SupplierNameSubstitution::SupplierNameSubstitution(const NameSubstitutions& substitutions)
-{
-    for (const auto& [from, to] : substitutions) {
-        if (from.isEmpty())
-            continue;
-        QRegularExpression pattern(QStringLiteral("\\b") + QRegularExpression::escape(from) + QStringLiteral("\\b"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-        steps_.append({std::move(pattern), to});
+    const auto [from, to] = filedUnder(byVariantId_, qHash(variantId));
+    for (auto it = from; it != to; ++it) {
+        if (variants_.at(it->second).variant().id == variantId)
+            return it->second;
     }
+    return std::nullopt;
 }
 
-QString SupplierNameSubstitution::apply(const QString& name) const
+CodeKey CodeKey::of(const std::optional<QString>& code) { return {code.value_or(QString()).trimmed()}; }
+
+namespace {
+
+char16_t lowered(QChar c)
 {
-    QString text = name;
-    for (const auto& [pattern, to] : steps_) {
-        // Built piece by piece: QString::replace would read "\1" in the replacement as a
-        // back-reference, and the replacement is plain text.
-        QString next;
-        qsizetype from = 0;
-        bool matched = false;
-        for (auto it = pattern.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            next += QStringView(text).mid(from, match.capturedStart() - from);
-            next += to;
-            from = match.capturedEnd();
-            matched = true;
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return c.toLower().unicode();
+}
+
+} // namespace
+
+bool operator==(const CodeKey& a, const CodeKey& b)
+{
+    if (a.text.size() != b.text.size())
+        return false;
+    for (qsizetype i = 0; i < a.text.size(); ++i) {
+        if (a.text[i] != b.text[i] && lowered(a.text[i]) != lowered(b.text[i]))
+            return false;
+    }
+    return true;
+}
+
+size_t qHash(const CodeKey& key, size_t seed)
+{
+    size_t hash = seed ^ 0x9e3779b97f4a7c15ULL;
+    for (const QChar c : key.text)
+        hash = (hash ^ lowered(c)) * 1099511628211ULL;
+    return hash;
+}
+
+std::vector<qsizetype> ParsedShopifyVariants::withSku(const CodeKey& code) const
+{
+    std::vector<qsizetype> places;
+    const auto [from, to] = filedUnder(bySku_, qHash(code));
+    for (auto it = from; it != to; ++it) {
+        if (CodeKey::of(variants_.at(it->second).variant().sku) == code)
+            places.push_back(it->second);
+    }
+    return places;
+}
+
+std::vector<qsizetype> ParsedShopifyVariants::withBarcode(const CodeKey& code) const
+{
+    std::vector<qsizetype> places;
+    const auto [from, to] = filedUnder(byBarcode_, qHash(code));
+    for (auto it = from; it != to; ++it) {
+        if (CodeKey::of(variants_.at(it->second).variant().barcode) == code)
+            places.push_back(it->second);
+    }
+    return places;
+}
+
+ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const MappingConfig& config)
+{
+    ParsedShopifyVariants out;
+    out.config_ = config;
+    qsizetype count = 0;
+    for (const ProductRecord& product : products)
+        count += product->variants.size();
+    out.variants_.reserve(count);
+    out.names_.reserve(count);
+    out.productAt_.reserve(size_t(count));
+    out.vendors_.reserve(size_t(count));
+    for (std::vector<std::pair<size_t, qsizetype>>* filed : {&out.byVariantId_, &out.bySku_, &out.byBarcode_})
+        filed->reserve(size_t(count));
+    ProductNameParser parser(config);
+    // Variant titles repeat ("70cl", "Default Title"): each is read for a size once.
+    QHash<QString, std::optional<int>> sizeOfTitle;
+    for (qsizetype p = 0; p < products.size(); ++p) {
+        const ProductRecord& product = products.at(p);
+        // The title is taken apart once; a variant's own title only gives a size.
+        const ParsedProductName title = parser.fromShopifyTitle(product->title, QString());
+        const QString vendor = lowerCased(product->vendor.value_or(QString()).trimmed());
+        for (qsizetype i = 0; i < product->variants.size(); ++i) {
+            const ProductVariant& variant = product->variants.at(i);
+            ParsedProductName parsed = title;
+            if (!title.sizeMl && !variant.title.isEmpty()) {
+                auto size = sizeOfTitle.constFind(variant.title);
+                if (size == sizeOfTitle.cend())
+                    size = sizeOfTitle.insert(variant.title, parser.sizeIn(variant.title));
+                parsed.sizeMl = *size;
+            }
+            const qsizetype at = out.variants_.size();
+            if (i == 0)
+                out.names_.add(parsed);
+            else
+                out.names_.addSized(parsed.sizeMl);
+            out.variants_.append({product, i, std::move(parsed)});
+            out.productAt_.push_back(p);
+            out.vendors_.push_back(vendor);
+            out.byVariantId_.emplace_back(qHash(variant.id), at);
+            if (const CodeKey sku = CodeKey::of(variant.sku); !sku.text.isEmpty())
+                out.bySku_.emplace_back(qHash(sku), at);
+            if (const CodeKey barcode = CodeKey::of(variant.barcode); !barcode.text.isEmpty())
+                out.byBarcode_.emplace_back(qHash(barcode), at);
         }
-        if (!matched)
-            continue;
-        next += QStringView(text).mid(from);
-        text = std::move(next);
     }
-    return text;
+    // Filed by hash, places in order within one hash, so that the first of variants
+    // listed twice answers for their id.
+    for (std::vector<std::pair<size_t, qsizetype>>* filed : {&out.byVariantId_, &out.bySku_, &out.byBarcode_})
+        std::sort(filed->begin(), filed->end());
+    for (auto it = out.byVariantId_.cbegin(); it != out.byVariantId_.cend(); ++it) {
+        for (auto next = it + 1; next != out.byVariantId_.cend() && next->first == it->first; ++next) {
+            const ParsedShopifyVariant& a = out.variants_.at(it->second);
+            const ParsedShopifyVariant& b = out.variants_.at(next->second);
+            if (a.variant().id == b.variant().id && a.product->id == b.product->id)
+                out.hasRepeats_ = true;
+        }
+    }
+    return out;
 }
 
-RowMatcher::RowMatcher(const ParsedShopifyVariants& variants, const MappingConfig& config, QStringList vendorHints)
-    : variants_(variants), config_(config)
+ProductMatcher::ProductMatcher(
+    const ParsedShopifyVariants& variants, const MappingConfig& config, QStringList vendorHints, MatchScan scan)
+    : variants_(variants), parser_(config), scan_(scan)
 {
     for (const QString& hint : vendorHints) {
-        const QString folded = hint.trimmed().toCaseFolded();
-        if (!folded.isEmpty())
-            vendorHints_.insert(folded);
+        const QString lowered = hint.trimmed().toLower();
+        if (!lowered.isEmpty())
+            vendorHints_.insert(lowered);
     }
 }
 
-const SupplierNameSubstitution& RowMatcher::substitutionFor(const QString& supplierId) const
+bool ProductMatcher::hinted(qsizetype at)
 {
-    auto found = substitutions_.find(supplierId);
-    if (found == substitutions_.end())
-        found = substitutions_.insert(supplierId, SupplierNameSubstitution(config_.substitutionsOf(supplierId)));
-    return *found;
+    if (hinted_.empty())
+        hinted_.assign(size_t(variants_.variants().size()), -1);
+    signed char& known = hinted_[size_t(at)];
+    if (known < 0) {
+        const QString& vendor = variants_.vendorAt(at);
+        known = !vendor.isEmpty() && vendorHints_.contains(vendor) ? 1 : 0;
+    }
+    return known == 1;
 }
 
-QList<ProductMatch> RowMatcher::suggest(
-    const SupplierProduct& row, const QSet<QString>& excludedVariantIds, int maxResults) const
+std::vector<ProductMatcher::Ranked> ProductMatcher::found(const SupplierProduct& supplierRow, ParsedProductName& parsed, MatchName& row)
 {
-    if (maxResults <= 0)
-        return {};
-    const QStringList words = matchWords(substitutionFor(row.supplierId).apply(row.supplierName));
-    if (words.isEmpty())
-        return {};
-    // The candidates: the variants holding one of the row's rarer words, or, when all
-    // are common, its rarest.
-    QSet<qsizetype> candidates;
-    const qsizetype limit = std::max(kLeastCommonWordLimit, variants_.variants().size() / 20);
-    QList<qsizetype> rarest;
-    bool anyRare = false;
-    for (const QString& word : words) {
-        const QList<qsizetype> holders = variants_.holding(word);
-        if (holders.isEmpty())
-            continue;
-        if (holders.size() <= limit) {
-            anyRare = true;
-            for (const qsizetype at : holders)
-                candidates.insert(at);
-        } else if (rarest.isEmpty() || holders.size() < rarest.size()) {
-            rarest = holders;
+    const NameIndex& names = variants_.names();
+    parsed = parser_.fromSupplierProduct(supplierRow);
+    row = names.prepare(parsed);
+    const CodeKey code = CodeKey::of(supplierRow.supplierCode);
+    std::vector<qsizetype> bySku;
+    std::vector<qsizetype> coded;
+    if (!code.text.isEmpty()) {
+        bySku = variants_.withSku(code);
+        const std::vector<qsizetype>& byBarcode = variants_.withBarcode(code);
+        coded = bySku;
+        coded.insert(coded.end(), byBarcode.begin(), byBarcode.end());
+    }
+    const auto holds = [](const std::vector<qsizetype>& list, qsizetype at) {
+        return std::find(list.begin(), list.end(), at) != list.end();
+    };
+    std::vector<Ranked> found;
+    const auto score = [&](qsizetype at) {
+        // The variants whose SKU, else whose barcode, is the row's code.
+        if (!coded.empty() && holds(coded, at)) {
+            found.push_back({at, MatchConfidence::high, kCodeMatchScore, holds(bySku, at) ? "SKU match" : "Barcode match"});
+            return;
         }
+        qint64 points = scoreMatch(row, names, at);
+        if (points < 0)
+            return;
+        if (!vendorHints_.isEmpty() && hinted(at))
+            points += kVendorPoints;
+        if (const std::optional<MatchConfidence> confidence = confidenceOf(points))
+            found.push_back({at, *confidence, points, nullptr});
+    };
+    if (scan_ == MatchScan::everyVariant) {
+        for (qsizetype at = 0; at < names.size(); ++at)
+            score(at);
+    } else {
+        names.forEachCandidate(row, coded, marks_, epoch_, score);
     }
-    if (!anyRare) {
-        for (const qsizetype at : rarest)
-            candidates.insert(at);
-    }
+    return found;
+}
 
-    QList<ProductMatch> matches;
-    for (const qsizetype at : candidates) {
-        const ParsedShopifyVariant& parsed = variants_.variants().at(at);
-        const ProductVariant& variant = parsed.variant();
-        if (excludedVariantIds.contains(variant.id))
-            continue;
-        const qsizetype shared = sharedCount(words, parsed.words);
-        qint64 score = qint64(std::lround(200.0 * double(shared) / double(words.size() + parsed.words.size())));
-        QString reason = QStringLiteral("%1 of %2 words shared").arg(shared).arg(words.size());
-        const QString vendor = parsed.product->vendor.value_or(QString()).trimmed();
-        if (!vendor.isEmpty() && vendorHints_.contains(vendor.toCaseFolded())) {
-            score = std::min<qint64>(100, score + kVendorPoints);
-            reason += QStringLiteral(" · vendor ") + vendor;
-        }
-        if (score < kLeastScore)
-            continue;
-        matches.append({parsed.product, variant, confidenceOf(score), score, reason});
+bool ProductMatcher::ranksBefore(const Ranked& a, const Ranked& b) const
+{
+    if (a.confidence != b.confidence)
+        return a.confidence < b.confidence;
+    if (a.score != b.score)
+        return a.score > b.score;
+    const QList<ParsedShopifyVariant>& list = variants_.variants();
+    return list.at(a.at).variant().id < list.at(b.at).variant().id;
+}
+
+std::vector<ProductMatcher::Ranked> ProductMatcher::ranked(
+    std::vector<Ranked> found, const MatchName& row, const QSet<QString>& excluded, int maxResults) const
+{
+    const QList<ParsedShopifyVariant>& list = variants_.variants();
+    std::sort(found.begin(), found.end(), [this](const Ranked& a, const Ranked& b) { return ranksBefore(a, b); });
+    // A variant listed twice is suggested once.
+    if (variants_.hasRepeats() && found.size() > 1) {
+        QSet<QPair<QString, QString>> seen;
+        std::erase_if(found, [&](const Ranked& r) {
+            const ParsedShopifyVariant& v = list.at(r.at);
+            const QPair<QString, QString> key{v.product->id, v.variant().id};
+            if (seen.contains(key))
+                return true;
+            seen.insert(key);
+            return false;
+        });
     }
-    const qsizetype kept = std::min<qsizetype>(maxResults, matches.size());
-    std::partial_sort(matches.begin(), matches.begin() + kept, matches.end(), ranksBefore);
-    matches.resize(kept);
-    return matches;
+    if (found.size() >= 2 && found[0].confidence == MatchConfidence::high && found[1].confidence == MatchConfidence::high
+        && variants_.productAt(found[0].at) != variants_.productAt(found[1].at)
+        && found[0].score - found[1].score <= kCloseHighScores)
+        found[0].confidence = MatchConfidence::medium;
+    if (!excluded.isEmpty())
+        std::erase_if(found, [&](const Ranked& r) { return excluded.contains(list.at(r.at).variant().id); });
+
+    const int distillery = row.facts.distillery;
+    const auto limit = [maxResults](std::vector<Ranked>& rest) {
+        if (rest.size() > size_t(std::max(0, maxResults)))
+            rest.resize(size_t(std::max(0, maxResults)));
+    };
+    if (distillery != NameFacts::kNone) {
+        std::vector<Ranked> same;
+        std::vector<Ranked> rest;
+        for (const Ranked& r : found)
+            (variants_.names().factsAt(r.at).distillery == distillery ? same : rest).push_back(r);
+        if (!same.empty()) {
+            limit(rest);
+            same.insert(same.end(), rest.begin(), rest.end());
+            return same;
+        }
+    }
+    limit(found);
+    return found;
+}
+
+ProductMatch ProductMatcher::matchOf(const Ranked& ranked, const ParsedProductName& row) const
+{
+    const ParsedShopifyVariant& variant = variants_.variants().at(ranked.at);
+    const QString reason = ranked.codeReason ? QString::fromLatin1(ranked.codeReason)
+                                             : reasonOf(row, variant.parsed, ranked.score);
+    return {variant.product, variant.variant(), ranked.confidence, ranked.score, reason};
+}
+
+QList<ProductMatch> ProductMatcher::suggest(const SupplierProduct& row, const QSet<QString>& excludedVariantIds, int maxResults)
+{
+    ParsedProductName parsed;
+    MatchName name;
+    std::vector<Ranked> matches = ranked(found(row, parsed, name), name, excludedVariantIds, maxResults);
+    QList<ProductMatch> out;
+    out.reserve(qsizetype(matches.size()));
+    for (const Ranked& r : matches)
+        out.append(matchOf(r, parsed));
+    return out;
+}
+
+std::optional<ProductMatch> ProductMatcher::best(const SupplierProduct& row, const QSet<QString>& excludedVariantIds)
+{
+    ParsedProductName parsed;
+    MatchName name;
+    std::vector<Ranked> all = found(row, parsed, name);
+    if (variants_.hasRepeats()) {
+        const std::vector<Ranked> matches = ranked(std::move(all), name, excludedVariantIds, 1);
+        return matches.empty() ? std::nullopt : std::optional<ProductMatch>(matchOf(matches.front(), parsed));
+    }
+    // The first that suggest() would give, picked without ordering them all: the
+    // strongest of the row's own distillery that is not left out, else the strongest;
+    // the strongest of all is in doubt beside a close second of another product.
+    const Ranked* first = nullptr;
+    const Ranked* second = nullptr;
+    const Ranked* own = nullptr;
+    const Ranked* any = nullptr;
+    const QList<ParsedShopifyVariant>& list = variants_.variants();
+    for (const Ranked& r : all) {
+        if (!first || ranksBefore(r, *first)) {
+            second = first;
+            first = &r;
+        } else if (!second || ranksBefore(r, *second)) {
+            second = &r;
+        }
+        if (!excludedVariantIds.isEmpty() && excludedVariantIds.contains(list.at(r.at).variant().id))
+            continue;
+        if (!any || ranksBefore(r, *any))
+            any = &r;
+        if (name.facts.distillery != NameFacts::kNone && variants_.names().factsAt(r.at).distillery == name.facts.distillery
+            && (!own || ranksBefore(r, *own)))
+            own = &r;
+    }
+    const Ranked* chosen = own ? own : any;
+    if (!chosen)
+        return std::nullopt;
+    Ranked pick = *chosen;
+    if (chosen == first && second && first->confidence == MatchConfidence::high
+        && second->confidence == MatchConfidence::high && variants_.productAt(first->at) != variants_.productAt(second->at)
+        && first->score - second->score <= kCloseHighScores)
+        pick.confidence = MatchConfidence::medium;
+    return matchOf(pick, parsed);
+}
+
+QStringList vendorHintsOf(const QList<Supplier>& suppliers, const QString& supplierId)
+{
+    QStringList hints;
+    for (const Supplier& supplier : suppliers) {
+        if (supplier.id != supplierId)
+            continue;
+        auto add = [&](const QString& text) {
+            if (!text.isEmpty() && !hints.contains(text))
+                hints.append(text);
+        };
+        for (const QString& vendor : supplier.shopifyVendors)
+            add(vendor);
+        add(supplier.name);
+        for (const QString& brand : supplier.brands)
+            add(brand);
+        break;
+    }
+    return hints;
 }
 
 QList<ProductMatch> suggestMatchesParsed(const SupplierProduct& row, const ParsedShopifyVariants& variants,
     const MappingConfig& config, const QSet<QString>& excludedVariantIds, int maxResults, const QStringList& vendorHints)
 {
-    return RowMatcher(variants, config, vendorHints).suggest(row, excludedVariantIds, maxResults);
+    return ProductMatcher(variants, config, vendorHints).suggest(row, excludedVariantIds, maxResults);
 }
 
 QList<RowMatch> autoMatchParsed(const QList<SupplierProduct>& rows, const ParsedShopifyVariants& variants,
     const MappingConfig& config, const QStringList& vendorHints)
 {
-    const RowMatcher matcher(variants, config, vendorHints);
     QSet<QString> taken;
-    QList<RowMatch> best;
     for (const SupplierProduct& row : rows) {
-        if (row.shopifyVariantId && !row.shopifyVariantId->isEmpty())
+        if (hasText(row.shopifyVariantId))
             taken.insert(*row.shopifyVariantId);
-        if (row.shopifyProductId && !row.shopifyProductId->isEmpty())
-            continue;
-        const QList<ProductMatch> found = matcher.suggest(row, {}, 1);
-        if (!found.isEmpty() && found.first().confidence == MatchConfidence::high)
-            best.append({row.id, found.first()});
     }
-    std::stable_sort(best.begin(), best.end(), [](const RowMatch& a, const RowMatch& b) {
+    ProductMatcher matcher(variants, config, vendorHints);
+    QList<RowMatch> wanted;
+    for (const SupplierProduct& row : rows) {
+        if (hasText(row.shopifyProductId))
+            continue;
+        std::optional<ProductMatch> found = matcher.best(row, taken);
+        if (found && found->confidence == MatchConfidence::high)
+            wanted.append({row.id, std::move(*found)});
+    }
+    std::sort(wanted.begin(), wanted.end(), [](const RowMatch& a, const RowMatch& b) {
         if (a.match.score != b.match.score)
             return a.match.score > b.match.score;
         return a.rowId < b.rowId;
     });
-    QList<RowMatch> kept;
-    for (RowMatch& match : best) {
+    QList<RowMatch> given;
+    for (RowMatch& match : wanted) {
         if (taken.contains(match.match.variant.id))
             continue;
         taken.insert(match.match.variant.id);
-        kept.append(std::move(match));
+        given.append(std::move(match));
     }
-    return kept;
+    return given;
+}
+
+PreParsedCatalogue preParseCatalogue(const QList<SupplierProduct>& rows, const MappingConfig& config)
+{
+    PreParsedCatalogue out(config);
+    out.entries_.reserve(rows.size());
+    out.names_.reserve(rows.size());
+    for (const SupplierProduct& row : rows) {
+        ParsedProductName parsed = out.parser_.fromSupplierProduct(row);
+        out.names_.add(parsed);
+        out.entries_.append({std::move(parsed), row});
+    }
+    return out;
+}
+
+std::optional<SupplierProduct> PreParsedCatalogue::bestFor(
+    const QString& name, const std::optional<QString>& unitSize, const MappingConfig& config)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    SupplierProduct line;
+    line.id = kInvoiceRowId;
+    line.supplierId = kInvoiceSupplier;
+    line.priceListId = kInvoiceSupplier;
+    line.supplierName = trimmed;
+    line.price = 0;
+    line.unitSize = unitSize && !unitSize->isEmpty() ? unitSize : std::nullopt;
+    line.importedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    const ParsedProductName parsed
+        = config == parser_.config() ? parser_.fromSupplierProduct(line) : ProductNameParser(config).fromSupplierProduct(line);
+    const MatchName s = names_.prepare(parsed);
+    struct Kept {
+        qsizetype at;
+        qint64 score;
+    };
+    std::vector<Kept> kept;
+    names_.forEachCandidate(s, {}, marks_, epoch_, [&](qsizetype at) {
+        const qint64 score = scoreMatch(s, names_, at);
+        if (score >= kInvoiceLeastScore)
+            kept.push_back({at, score});
+    });
+    if (kept.empty())
+        return std::nullopt;
+    std::sort(kept.begin(), kept.end(), [this](const Kept& a, const Kept& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return entries_.at(a.at).product.id < entries_.at(b.at).product.id;
+    });
+    const auto keyOf = [this](const Kept& k) {
+        const SupplierProduct& row = entries_.at(k.at).product;
+        return hasText(row.shopifyVariantId) ? *row.shopifyVariantId : u"id:"_s + row.id;
+    };
+    const QString bestKey = keyOf(kept.front());
+    for (size_t i = 1; i < kept.size(); ++i) {
+        if (keyOf(kept[i]) == bestKey)
+            continue;
+        if (kept.front().score - kept[i].score <= kInvoiceLead)
+            return std::nullopt;
+        break;
+    }
+    return entries_.at(kept.front().at).product;
+}
+
+std::optional<SupplierProduct> bestCatalogueMatchForInvoiceName(const QString& name,
+    const QList<SupplierProduct>& rows, const MappingConfig& config, const InvoiceNameMatch& options)
+{
+    if (name.trimmed().isEmpty())
+        return std::nullopt;
+    if (options.preParsedCatalogue)
+        return options.preParsedCatalogue->bestFor(name, options.invoiceUnitSize, config);
+    return preParseCatalogue(rows, config).bestFor(name, options.invoiceUnitSize, config);
 }
 
 } // namespace ravelin

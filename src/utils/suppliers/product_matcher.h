@@ -2,22 +2,28 @@
 
 #include "models/online_store/catalogue.h"
 #include "models/suppliers/mapping_config.h"
+#include "models/suppliers/parsed_product_name.h"
 #include "models/suppliers/suggestion_cache_entry.h"
+#include "models/suppliers/supplier.h"
 #include "models/suppliers/supplier_product.h"
+#include "utils/suppliers/match_names.h"
+#include "utils/suppliers/product_name_parser.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace ravelin {
 
-// A shop variant suggested for a catalogue row: how sure the match is, its score in
-// points (0 to 100) and why, in plain text.
+// A shop variant suggested for a catalogue row: how sure the match is, its points
+// (1000 for an SKU or barcode equal to the row's code) and why, in plain text.
 struct ProductMatch {
     ProductRecord product;
     ProductVariant variant;
@@ -28,79 +34,130 @@ struct ProductMatch {
     bool operator==(const ProductMatch&) const = default;
 };
 
-// A match scores at least this to be suggested; kHighScore and above is high, kMediumScore
-// and above medium, the rest low.
-inline constexpr qint64 kLeastScore = 30;
-inline constexpr qint64 kMediumScore = 55;
-inline constexpr qint64 kHighScore = 80;
-MatchConfidence confidenceOf(qint64 score);
+// Points from which a match is high, medium and low; below kLowScore it is no match.
+inline constexpr qint64 kHighScore = 75;
+inline constexpr qint64 kMediumScore = 40;
+inline constexpr qint64 kLowScore = 20;
+inline constexpr qint64 kCodeMatchScore = 1000;
 
-// The words a name is matched by: letters and digits, in lower case and without
-// accents, split at everything else; sorted, each once.
-QStringList matchWords(const QString& text);
+// An SKU, barcode or supplier code, trimmed, that equals another ignoring case.
+struct CodeKey {
+    QString text;
 
-// One cached shop variant ready for matching: its product, its place among the
-// product's variants and the words of its label (the product title, and the variant
-// title unless it is "Default Title").
+    static CodeKey of(const std::optional<QString>& code);
+};
+bool operator==(const CodeKey& a, const CodeKey& b);
+size_t qHash(const CodeKey& key, size_t seed = 0);
+
+// One shop variant parsed for matching: its product, its place among the product's
+// variants and its name taken apart (the product title, the variant title for a size).
 struct ParsedShopifyVariant {
     ProductRecord product;
     qsizetype variantIndex = 0;
-    QStringList words;
+    ParsedProductName parsed;
 
     const ProductVariant& variant() const { return product->variants.at(variantIndex); }
 };
 
-// Every variant of the catalogue parsed once, with the variants that hold each word.
+// Every variant of the shop catalogue parsed with one vocabulary, with the index of
+// their names and their codes. Read-only once made: threads may share it.
 class ParsedShopifyVariants {
 public:
+    // Which catalogue was parsed: the time it was cached, and whether it was the one
+    // current then rather than the one before, kept while the new one was read.
+    struct Source {
+        std::optional<QDateTime> cachedAt;
+        bool current = true;
+    };
+
     ParsedShopifyVariants() = default;
-    explicit ParsedShopifyVariants(const Catalogue& products);
+
+    Source source;
 
     const QList<ParsedShopifyVariant>& variants() const { return variants_; }
-    // The variants holding the word, by their place in variants().
-    QList<qsizetype> holding(const QString& word) const { return byWord_.value(word); }
     // The place of the variant with the id; none when the catalogue has no such variant.
     std::optional<qsizetype> indexOf(const QString& variantId) const;
+    // The vocabulary the variants were parsed with.
+    const MappingConfig& config() const { return config_; }
+    const NameIndex& names() const { return names_; }
+    // The variants whose SKU, and those whose barcode, is the code.
+    std::vector<qsizetype> withSku(const CodeKey& code) const;
+    std::vector<qsizetype> withBarcode(const CodeKey& code) const;
+
+    // The place of the variant's product in the catalogue; its product's vendor,
+    // trimmed and lower-cased.
+    qsizetype productAt(qsizetype at) const { return productAt_[size_t(at)]; }
+    const QString& vendorAt(qsizetype at) const { return vendors_[size_t(at)]; }
+    // Whether some product and variant id pair is listed twice.
+    bool hasRepeats() const { return hasRepeats_; }
 
 private:
+    friend ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const MappingConfig& config);
+
+    MappingConfig config_;
     QList<ParsedShopifyVariant> variants_;
-    QHash<QString, QList<qsizetype>> byWord_;
-    QHash<QString, qsizetype> byVariantId_;
+    NameIndex names_;
+    // Places by the hash of their variant id, SKU and barcode, sorted.
+    std::vector<std::pair<size_t, qsizetype>> byVariantId_;
+    std::vector<std::pair<size_t, qsizetype>> bySku_;
+    std::vector<std::pair<size_t, qsizetype>> byBarcode_;
+    std::vector<qsizetype> productAt_;
+    std::vector<QString> vendors_;
+    bool hasRepeats_ = false;
 };
 
-// A supplier's substitutions made ready: each from text, taken as plain text in any
-// case with a word boundary at both ends, is replaced in turn by its to text as written.
-class SupplierNameSubstitution {
+// Every variant of the products, in their order, parsed with the vocabulary.
+ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const MappingConfig& config);
+
+// Which variants a row is scored against: those its index finds (every variant its
+// scoring would not reject as an unrelated name), or every variant, which gives the
+// same suggestions more slowly.
+enum class MatchScan { candidates, everyVariant };
+
+// Suggests shop variants for catalogue rows, parsing each row with the vocabulary.
+// Holds its own parser and scratch: one per thread.
+class ProductMatcher {
 public:
-    SupplierNameSubstitution() = default;
-    explicit SupplierNameSubstitution(const NameSubstitutions& substitutions);
-    QString apply(const QString& name) const;
+    ProductMatcher(const ParsedShopifyVariants& variants, const MappingConfig& config, QStringList vendorHints = {},
+        MatchScan scan = MatchScan::candidates);
+
+    // The row's matches, best first: high before medium before low, then by points,
+    // then by variant id; none of the excluded variants; the variants of the row's
+    // own distillery all first, followed by at most maxResults others (at most
+    // maxResults in all when the row has no distillery or none of its variants match).
+    QList<ProductMatch> suggest(const SupplierProduct& row, const QSet<QString>& excludedVariantIds, int maxResults = 3);
+    // The first of suggest(row, excluded), made alone.
+    std::optional<ProductMatch> best(const SupplierProduct& row, const QSet<QString>& excludedVariantIds);
 
 private:
-    QList<QPair<QRegularExpression, QString>> steps_;
-};
-
-// Matches catalogue rows against the parsed variants: the words shared by the row's
-// name (after its supplier's substitutions) and a variant's label, as a share of both
-// (100 when they are the same words), with 15 points more, up to 100, for a variant
-// whose product's vendor is one of the vendor hints (ignoring case). Each supplier's
-// substitutions are made ready once.
-class RowMatcher {
-public:
-    RowMatcher(const ParsedShopifyVariants& variants, const MappingConfig& config, QStringList vendorHints = {});
-
-    // The best matches of the row, best first (ties by variant id), at most maxResults,
-    // none of the excluded variants.
-    QList<ProductMatch> suggest(const SupplierProduct& row, const QSet<QString>& excludedVariantIds, int maxResults) const;
-
-private:
-    const SupplierNameSubstitution& substitutionFor(const QString& supplierId) const;
+    struct Ranked {
+        qsizetype at = 0;
+        MatchConfidence confidence = MatchConfidence::low;
+        qint64 score = 0;
+        const char* codeReason = nullptr; // "SKU match" or "Barcode match"
+    };
+    // Every variant the row matches, unordered; the row's name into `row`.
+    std::vector<Ranked> found(const SupplierProduct& supplierRow, ParsedProductName& parsed, MatchName& row);
+    bool ranksBefore(const Ranked& a, const Ranked& b) const;
+    // The ranked matches as suggest() gives them, without their texts.
+    std::vector<Ranked> ranked(std::vector<Ranked> found, const MatchName& row, const QSet<QString>& excluded,
+        int maxResults) const;
+    ProductMatch matchOf(const Ranked& ranked, const ParsedProductName& row) const;
+    bool hinted(qsizetype at);
 
     const ParsedShopifyVariants& variants_;
-    const MappingConfig& config_;
+    ProductNameParser parser_;
     QSet<QString> vendorHints_;
-    mutable QHash<QString, SupplierNameSubstitution> substitutions_;
+    MatchScan scan_;
+    std::vector<std::uint32_t> marks_;
+    std::uint32_t epoch_ = 0;
+    // Per variant, whether its vendor is a hint: -1 not looked at yet.
+    std::vector<signed char> hinted_;
 };
+
+// The supplier's vendor hints: its shop vendors, its name, its brands, each text once,
+// empty ones dropped; none when no supplier has the id.
+QStringList vendorHintsOf(const QList<Supplier>& suppliers, const QString& supplierId);
 
 QList<ProductMatch> suggestMatchesParsed(const SupplierProduct& row, const ParsedShopifyVariants& variants,
     const MappingConfig& config, const QSet<QString>& excludedVariantIds = {}, int maxResults = 3,
@@ -113,10 +170,57 @@ struct RowMatch {
     bool operator==(const RowMatch&) const = default;
 };
 
-// For every row without a shop product, its single best match (vendor hints applied)
-// when that is high; the strongest claim their variants first (ties by row id), each
-// variant going to one row only and none held by any of the rows given. In that order.
+// For every row without a shop product, its best match when that is high, none of the
+// variants the rows hold; a variant two rows want goes to the higher points, then the
+// smaller row id. In the order they were given out.
 QList<RowMatch> autoMatchParsed(const QList<SupplierProduct>& rows, const ParsedShopifyVariants& variants,
     const MappingConfig& config, const QStringList& vendorHints);
+
+class PreParsedCatalogue;
+
+struct InvoiceNameMatch {
+    // The invoice line's bottle size, such as "70cl"; empty counts as none.
+    std::optional<QString> invoiceUnitSize;
+    // The catalogue parsed once for many lines; the rows given are then not read.
+    PreParsedCatalogue* preParsedCatalogue = nullptr;
+};
+
+// A supplier catalogue parsed once for matching invoice and request texts against it,
+// with the index of its names. Holds a parser for those texts: use it from one thread.
+class PreParsedCatalogue {
+public:
+    struct Entry {
+        ParsedProductName parsed;
+        SupplierProduct product;
+    };
+
+    const QList<Entry>& entries() const { return entries_; }
+    const MappingConfig& config() const { return parser_.config(); }
+
+    // The row the text names (see bestCatalogueMatchForInvoiceName), the text parsed
+    // as a catalogue row of no supplier with the vocabulary given.
+    std::optional<SupplierProduct> bestFor(
+        const QString& name, const std::optional<QString>& unitSize, const MappingConfig& config);
+
+private:
+    friend PreParsedCatalogue preParseCatalogue(const QList<SupplierProduct>& rows, const MappingConfig& config);
+
+    explicit PreParsedCatalogue(const MappingConfig& config) : parser_(config) {}
+
+    QList<Entry> entries_;
+    NameIndex names_;
+    ProductNameParser parser_;
+    std::vector<std::uint32_t> marks_;
+    std::uint32_t epoch_ = 0;
+};
+
+// The rows in their order, each parsed as a catalogue row with the vocabulary.
+PreParsedCatalogue preParseCatalogue(const QList<SupplierProduct>& rows, const MappingConfig& config);
+
+// The catalogue row a free product text names: the row scoring 75 or more against it,
+// unless a row mapped to another variant (or another unmapped row) comes within 10
+// points of it; none when nothing scores so high or the text is blank.
+std::optional<SupplierProduct> bestCatalogueMatchForInvoiceName(const QString& name,
+    const QList<SupplierProduct>& rows, const MappingConfig& config, const InvoiceNameMatch& options = {});
 
 } // namespace ravelin

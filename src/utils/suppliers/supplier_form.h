@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/suppliers/supplier.h"
-#include "providers/suppliers/supplier_payables.h"
+#include "models/suppliers/supplier_bank_rule.h"
 
 #include <QDateTime>
 #include <QList>

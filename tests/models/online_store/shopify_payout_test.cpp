@@ -10,7 +10,7 @@ using namespace ravelin;
 
 namespace {
 
-QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject payoutJson(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 ShopifyPayout payoutOn(const char* id, const QDateTime& date, double netSales)
 {
@@ -52,7 +52,7 @@ TEST(ShopifyPayoutReading, SummaryAmountsGiveNetSalesRefundsAndTheSizeOfTheFees)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const ShopifyPayout payout = ShopifyPayout::fromJson(json(row.entry));
+        const ShopifyPayout payout = ShopifyPayout::fromJson(payoutJson(row.entry));
         EXPECT_NEAR(payout.netSales, row.netSales, 1e-9);
         EXPECT_NEAR(payout.refunds, row.refunds, 1e-9);
         EXPECT_NEAR(payout.fees, row.fees, 1e-9);
@@ -61,12 +61,12 @@ TEST(ShopifyPayoutReading, SummaryAmountsGiveNetSalesRefundsAndTheSizeOfTheFees)
 
 TEST(ShopifyPayoutReading, IdStatusAndDate)
 {
-    const ShopifyPayout numbered = ShopifyPayout::fromJson(json(R"({"id": 512467833, "date": "2026-07-01", "status": "paid"})"));
+    const ShopifyPayout numbered = ShopifyPayout::fromJson(payoutJson(R"({"id": 512467833, "date": "2026-07-01", "status": "paid"})"));
     EXPECT_EQ(numbered.id, "512467833");
     EXPECT_EQ(numbered.status, PayoutStatus::paid);
     EXPECT_EQ(numbered.date, QDateTime(QDate(2026, 7, 1), QTime(0, 0)));
     EXPECT_EQ(numbered.date.timeSpec(), Qt::LocalTime);
-    const ShopifyPayout timed = ShopifyPayout::fromJson(json(R"({"id": "p-7", "date": "2026-06-30T23:30:00Z"})"));
+    const ShopifyPayout timed = ShopifyPayout::fromJson(payoutJson(R"({"id": "p-7", "date": "2026-06-30T23:30:00Z"})"));
     EXPECT_EQ(timed.id, "p-7");
     EXPECT_EQ(timed.date.toUTC(), QDateTime(QDate(2026, 6, 30), QTime(23, 30), Qt::UTC));
     EXPECT_EQ(timed.status, PayoutStatus::unknown);
@@ -92,7 +92,7 @@ TEST(ShopifyPayoutReading, AnEntryWithoutAReadableDateFailsWithAMessage)
     for (const auto& [entry, message] : rows) {
         SCOPED_TRACE(entry);
         try {
-            ShopifyPayout::fromJson(json(entry));
+            ShopifyPayout::fromJson(payoutJson(entry));
             ADD_FAILURE() << "expected a failure";
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), message);
@@ -112,7 +112,7 @@ TEST(ShopifyPayoutReading, TransactionTypesAndDisplayNames)
         SCOPED_TRACE(text);
         EXPECT_EQ(ShopifyPayoutTransaction::typeFromText(QString::fromLatin1(text)), type);
     }
-    const ShopifyPayoutTransaction bare = ShopifyPayoutTransaction::fromJson(json(R"({"id": 3, "net": "1.00"})"));
+    const ShopifyPayoutTransaction bare = ShopifyPayoutTransaction::fromJson(payoutJson(R"({"id": 3, "net": "1.00"})"));
     EXPECT_EQ(bare, ShopifyPayoutTransaction{});
 
     const std::pair<const char*, const char*> names[] = {{"visa", "Visa"}, {"VISA", "Visa"}, {"master", "Mastercard"},
@@ -139,7 +139,7 @@ TEST(ShopifyPayoutReading, MethodStatsFromBalanceTransactions)
     };
     QList<ShopifyPayoutTransaction> transactions;
     for (const char* entry : entries)
-        transactions.append(ShopifyPayoutTransaction::fromJson(json(entry)));
+        transactions.append(ShopifyPayoutTransaction::fromJson(payoutJson(entry)));
 
     const QList<MethodStats> stats = MethodStats::of(transactions);
     ASSERT_EQ(stats.size(), 4);

@@ -14,7 +14,7 @@ using namespace ravelin;
 
 namespace {
 
-QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject productJson(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 QJsonObject metafieldNode(const char* alias, const QString& value)
 {
@@ -35,7 +35,7 @@ ShopifyProduct readBoth(const QJsonObject& node)
 
 TEST(ShopifyProduct, NodeReadsWithItsDefaultsAndWritesBackTheSameValues)
 {
-    const QJsonObject node = json(R"({
+    const QJsonObject node = productJson(R"({
         "id": "gid://shopify/Product/1", "title": "Kestrel Gin", "vendor": "Kestrel", "productType": null,
         "tags": ["Gin", "Local"], "descriptionHtml": "<p>Juniper</p>", "featuredImage": {"url": "https://cdn/x.png"},
         "suppliers": {"value": "[\"A\",\"B\"]"}, "maxStockShop": {"value": "12"}, "minStock": {"value": "2"},
@@ -122,7 +122,7 @@ TEST(ShopifyProduct, MetafieldValuesFollowTheirRules)
         if (!row.number && !row.flag)
             EXPECT_EQ(p.suppliers, row.suppliers);
     }
-    EXPECT_FALSE(ShopifyProduct::fromJson(json(R"({"id":"p","title":"t"})")).stockValidated.has_value());
+    EXPECT_FALSE(ShopifyProduct::fromJson(productJson(R"({"id":"p","title":"t"})")).stockValidated.has_value());
 }
 
 TEST(ShopifyProduct, SupplierMappingsKeepOnlyValidObjects)
@@ -154,7 +154,7 @@ TEST(ShopifyProduct, MissingRequiredFieldsAndWrongKindsFailTheRead)
     ProductDecoder decoder;
     for (const char* text : bad) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(ShopifyProduct::fromJson(json(text)), Error);
+        EXPECT_THROW(ShopifyProduct::fromJson(productJson(text)), Error);
         EXPECT_THROW(decoder.decode(QByteArray(text)), Error);
     }
     // The cache reader leaves such products out, keeps the others and logs how many went.
@@ -252,10 +252,10 @@ TEST(ShopifyProduct, AQuantityNoStoreHoldsFailsTheRead)
 
 TEST(ShopifyLocation, ReadsWithActiveByDefault)
 {
-    EXPECT_EQ(ShopifyLocation::fromJson(json(R"({"id":"L","name":"Shop","address":{"city":"Whitby"}})")),
+    EXPECT_EQ(ShopifyLocation::fromJson(productJson(R"({"id":"L","name":"Shop","address":{"city":"Whitby"}})")),
         (ShopifyLocation{"L", "Shop", true}));
-    EXPECT_FALSE(ShopifyLocation::fromJson(json(R"({"id":"L","name":"Old","isActive":false})")).isActive);
-    EXPECT_THROW(ShopifyLocation::fromJson(json(R"({"id":"L"})")), Error);
+    EXPECT_FALSE(ShopifyLocation::fromJson(productJson(R"({"id":"L","name":"Old","isActive":false})")).isActive);
+    EXPECT_THROW(ShopifyLocation::fromJson(productJson(R"({"id":"L"})")), Error);
 }
 
 TEST(BarIdentity, BuiltInIdentityRecognisesTitlesAndTags)

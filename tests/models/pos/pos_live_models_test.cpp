@@ -9,14 +9,14 @@ using namespace ravelin;
 
 namespace {
 
-QVariantMap line(const QString& title, double price, qint64 quantity)
+QVariantMap liveLine(const QString& title, double price, qint64 quantity)
 {
     return {{"productTitle", title}, {"variantTitle", "Default Title"}, {"unitPrice", price}, {"quantity", quantity}};
 }
 
 TEST(PosLiveSession, DecodesTheTillsDocumentWithItsDefaults)
 {
-    const QVariantMap cart{{"items", QVariantList{line("Gin", 32.5, 1), "not a line", line("Tonic", 1.2, 4)}},
+    const QVariantMap cart{{"items", QVariantList{liveLine("Gin", 32.5, 1), "not a line", liveLine("Tonic", 1.2, 4)}},
         {"customerName", "Ann <b>Lee</b>"}, {"customerEmail", "ann@example.com"}};
     const QDateTime seen(QDate(2025, 6, 2), QTime(10, 0), Qt::UTC);
     const QVariantMap document{{"status", "payment"}, {"cart", cart}, {"subtotalPence", 3730},

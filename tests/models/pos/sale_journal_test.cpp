@@ -1,6 +1,8 @@
 #include "models/pos/sale_journal.h"
 
+#include "models/operation_entry.h"
 #include "platform/error.h"
+#include "support/legacy_sale_journals.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,7 @@ using namespace ravelin;
 
 namespace {
 
-SaleJournal tillSale()
+SaleJournal journalTillSale()
 {
     SaleJournal journal;
     journal.saleKey = QStringLiteral("5b7c2a8e-0d0e-4f5c-9a51-7c1b2d3e4f60");
@@ -60,16 +62,30 @@ SaleJournal tillSale()
     return journal;
 }
 
-TEST(SaleJournal, ATillSaleAndATabReadBackAsWritten)
+// Written through the operation journal's entry and read back.
+SaleJournal roundTrip(const SaleJournal& journal)
 {
-    const SaleJournal till = tillSale();
-    EXPECT_EQ(SaleJournal::fromBytes(till.toBytes()), till);
+    return SaleJournal::fromEntry(OperationEntry::fromBytes(journal.toEntry().toBytes()));
+}
+
+TEST(SaleJournal, ATillSaleAndATabReadBackAsWrittenWithTheirRate)
+{
+    SaleJournal till = journalTillSale();
+    till.earnRate = 3;
+    till.debitUnknownSince = QDateTime(QDate(2025, 6, 2), QTime(10, 0, 5), Qt::UTC);
+    till.debit = SaleJournal::Step::unknown;
+    till.giftCardCode = QStringLiteral("k7q2m9x4p1w8z3c6");
+    EXPECT_EQ(roundTrip(till), till);
+    const OperationEntry entry = till.toEntry();
+    EXPECT_EQ(entry.kind, SaleJournal::kTillSaleKind);
+    EXPECT_EQ(entry.id, till.saleKey);
+    EXPECT_EQ(entry.label, "Sale #1001");
 
     SaleJournal tab;
-    tab.saleKey = QStringLiteral("tab-key");
+    tab.saleKey = QStringLiteral("gid://shopify/DraftOrder/4");
     tab.startedAt = till.startedAt;
     DraftOrder draft;
-    draft.id = QStringLiteral("gid://shopify/DraftOrder/4");
+    draft.id = tab.saleKey;
     draft.localId = QStringLiteral("b3b1c6c0-2d7c-4d1a-8f4e-6a1f0e9d2c11");
     draft.name = QStringLiteral("#D4");
     draft.tabName = QStringLiteral("Table 4");
@@ -77,14 +93,37 @@ TEST(SaleJournal, ATillSaleAndATabReadBackAsWritten)
     tab.args = PosPaymentArgs::forBarTab(draft).withTip(100);
     tab.method = PosPaymentMethod::externalCard;
     tab.giftCardReported = true;
-    const SaleJournal read = SaleJournal::fromBytes(tab.toBytes());
+    const SaleJournal read = roundTrip(tab);
     EXPECT_EQ(read, tab);
     EXPECT_TRUE(read.isTab());
+    EXPECT_EQ(tab.toEntry().kind, SaleJournal::kTabSaleKind);
+    EXPECT_EQ(tab.toEntry().label, "Tab Table 4");
+}
+
+// What the till journaled before the operation journal, in its own box, as that version
+// wrote it: still read, and a tab's sale then goes by its draft order.
+TEST(SaleJournal, ASaleJournaledByTheEarlierVersionIsStillRead)
+{
+    const QByteArray till = test::kEarlierTillSale;
+    const SaleJournal read = SaleJournal::fromLegacyBytes(till);
+    EXPECT_EQ(read.saleKey, "5b7c2a8e-0d0e-4f5c-9a51-7c1b2d3e4f60");
+    EXPECT_EQ(read.order.orderName, "#1001");
+    EXPECT_EQ(read.settlement, SaleJournal::Step::unknown);
+    EXPECT_EQ(read.issue, SaleJournal::Step::unknown);
+    EXPECT_EQ(read.debit, SaleJournal::Step::done);
+    EXPECT_EQ(read.args.amountToChargePence(), 4800);
+    EXPECT_FALSE(read.earnRate) << "no rate was kept: the one set now applies";
+    ASSERT_TRUE(read.accountAfterAward);
+    EXPECT_EQ(read.accountAfterAward->pointsBalance, 353);
+    EXPECT_EQ(roundTrip(read), read) << "and moves into the operation journal whole";
+
+    const QByteArray tab = test::kEarlierTabSale;
+    EXPECT_EQ(SaleJournal::fromLegacyBytes(tab).saleKey, "gid://shopify/DraftOrder/4");
 }
 
 TEST(SaleJournal, WhatItCannotReadFailsWithAReadableMessage)
 {
-    const QByteArray good = tillSale().toBytes();
+    const QByteArray good = journalTillSale().toEntry().toBytes();
     const auto with = [&](const QByteArray& from, const QByteArray& to) {
         QByteArray changed = good;
         EXPECT_TRUE(changed.contains(from)) << from.toStdString();
@@ -96,24 +135,24 @@ TEST(SaleJournal, WhatItCannotReadFailsWithAReadableMessage)
         const char* says;
     };
     const Row rows[] = {
-        {"not JSON", "{\"saleKey\":", "cannot be read"},
-        {"not an object", "[1,2]", "not an object"},
-        {"no sale key", with("\"saleKey\":\"5b7c", "\"other\":\"5b7c"), "names no sale"},
-        {"a start that is no time", with("2025-06-02T10:00:01.250Z", "yesterday"), "not a time"},
-        {"an unknown step", with("\"settlement\":\"unknown\"", "\"settlement\":\"half\""), "\"settlement\" is not known"},
+        {"an unknown step outcome", with("\"name\":\"settlement\",\"outcome\":\"unknown\"", "\"name\":\"settlement\",\"outcome\":\"half\""),
+            "\"outcome\" is not known"},
         {"an unknown method", with("\"method\":\"cash\"", "\"method\":\"cheque\""), "\"method\" is not known"},
         {"pence with a fraction", with("\"tenderedPence\":6000", "\"tenderedPence\":60.5"), "not a whole number"},
-        {"pence beyond any amount", with("\"tenderedPence\":6000", "\"tenderedPence\":1e309"), "cannot be read"},
-        {"a flag of the wrong kind", with("\"fulfilled\":true", "\"fulfilled\":\"yes\""), "not true or false"},
+        {"a line price in part pence", with("\"amount\":\"30.00\"", "\"amount\":\"30.005\""), "not a whole number of pence"},
         {"a line that is not an object", with("\"lineItems\":[{", "\"lineItems\":[7,{"), "not an object"},
         {"a line without an id", with("\"id\":\"pending\"", "\"id\":5"), "cannot be read"},
+        {"a completed order without its id", with("\"orderId\":\"gid://shopify/Order/1019\",", ""), "names no order"},
     };
     for (const Row& row : rows) {
         try {
-            SaleJournal::fromBytes(row.bytes);
+            SaleJournal::fromEntry(OperationEntry::fromBytes(row.bytes));
             ADD_FAILURE() << row.name << ": read";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.message().startsWith("The sale journal cannot be read: ")) << row.name << ": " << e.what();
+            // The journal's entry, or the sale inside it.
+            EXPECT_TRUE(e.message().startsWith("The sale journal cannot be read: ")
+                || e.message().startsWith("The operation journal cannot be read: "))
+                << row.name << ": " << e.what();
             EXPECT_TRUE(e.message().contains(QLatin1String(row.says))) << row.name << ": " << e.what();
         }
     }

@@ -10,18 +10,18 @@ using namespace ravelin;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 6), QTime(21, 5, 7, 250));
+const QDateTime kLabelNow(QDate(2026, 3, 6), QTime(21, 5, 7, 250));
 
 TEST(PriceLabelChange, ANewProductsEntryIsPendingUnconfirmedAndWrittenWithoutItsEmptyParts)
 {
     const PriceLabelChange label = PriceLabelChange::createForNewProduct(
-        "Brindle's Bar - Glen Example 2.5cl", "gid://shopify/Product/1", "gid://shopify/ProductVariant/2", "", "Brindle's Bar", 5.5, kNow);
+        "Brindle's Bar - Glen Example 2.5cl", "gid://shopify/Product/1", "gid://shopify/ProductVariant/2", "", "Brindle's Bar", 5.5, kLabelNow);
     EXPECT_FALSE(QUuid::fromString(label.id).isNull());
     EXPECT_EQ(label.oldPrice, 0);
     EXPECT_EQ(label.newPrice, 5.5);
     EXPECT_EQ(label.priceMode, PriceUpdateMode::sellAtRrp);
     EXPECT_EQ(label.currency, "GBP");
-    EXPECT_EQ(label.changedAt, kNow);
+    EXPECT_EQ(label.changedAt, kLabelNow);
     EXPECT_FALSE(label.digitalConfirmed);
     EXPECT_EQ(label.labelStatus, PriceLabelStatus::pending);
     EXPECT_TRUE(label.isNewProduct);
@@ -43,7 +43,7 @@ TEST(PriceLabelChange, ANewProductsEntryIsPendingUnconfirmedAndWrittenWithoutIts
 TEST(PriceLabelChange, APriceChangesEntryIsPendingConfirmedAndReadsBackAsWritten)
 {
     const PriceLabelChange label = PriceLabelChange::create("", "Cost Comparison", "gid://shopify/Product/1",
-        "gid://shopify/ProductVariant/2", "Gin", 20, 22.5, PriceUpdateMode::compareAtRrp, kNow, "70cl");
+        "gid://shopify/ProductVariant/2", "Gin", 20, 22.5, PriceUpdateMode::compareAtRrp, kLabelNow, "70cl");
     EXPECT_FALSE(QUuid::fromString(label.id).isNull());
     EXPECT_TRUE(label.digitalConfirmed);
     EXPECT_FALSE(label.isNewProduct);
@@ -56,7 +56,7 @@ TEST(PriceLabelChange, APriceChangesEntryIsPendingConfirmedAndReadsBackAsWritten
 
     PriceLabelChange acknowledged = label;
     acknowledged.labelStatus = PriceLabelStatus::acknowledged;
-    acknowledged.labelAcknowledgedAt = kNow.addMSecs(1).addDays(1);
+    acknowledged.labelAcknowledgedAt = kLabelNow.addMSecs(1).addDays(1);
     EXPECT_EQ(acknowledged.toMap()["labelStatus"], "acknowledged");
     EXPECT_EQ(PriceLabelChange::fromMap(acknowledged.toMap()), acknowledged);
 }

@@ -1,5 +1,6 @@
 #include "support/cloud/cloud_test_support.h"
 #include "platform/document_store/store_suite/store_suite.h"
+#include "support/source_tree.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -24,7 +25,7 @@ StoreBackend firestoreBackend()
         [](const QString& scratchFolder) {
             delete currentFake().data();
             std::unique_ptr<ravelin::fakes::FakeFirestore> fake = makeFakeFirestore(scratchFolder);
-            fake->indexes().addFile(QStringLiteral(RAVELIN_SOURCE_DIR "/tests/platform/cloud/store_suite.indexes.json"));
+            fake->indexes().addFile(test::sourcePath(QStringLiteral("tests/platform/cloud/store_suite.indexes.json")));
             fake->setParent(QCoreApplication::instance());
             currentFake() = fake.release();
             return currentFake()->baseUrl().toString();

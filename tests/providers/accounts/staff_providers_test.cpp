@@ -6,6 +6,10 @@
 #include "providers/auth_provider.h"
 #include "providers/accounts/pin_attempts.h"
 #include "providers/accounts/staff_providers.h"
+#include "providers/platform_providers.h"
+#include "repositories/accounts/firestore_app_user_repository.h"
+#include "services/accounts/user_management_rules.h"
+#include "support/core/second_device.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -347,6 +351,146 @@ TEST(PinAttempts, ABoxThatCannotBeUsedIsLoggedAndTheCountKeptForTheRun)
     EXPECT_EQ(attempts.recordMiss("ann"), 2);
     EXPECT_EQ(attempts.recordMiss("ann"), 1);
     EXPECT_EQ(logged(), before + 1) << "logged once, not at every entry";
+}
+
+} // namespace
+
+namespace {
+
+// Two devices of one shop on the embedded store: this one and another over the same file.
+class AdminRule : public StaffProviders {
+protected:
+    void SetUp() override
+    {
+        StaffProviders::SetUp();
+        signIn();
+        settledRoles();
+        other = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
+        device2.start({other, kStoreId, [this] { return now; }, nullptr, {},
+            {state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth)}});
+    }
+    AppUser user(const QString& id, const QString& roleName, bool active = true) const
+    {
+        return AppUser{.id = id, .name = id, .pinHash = "x", .roleId = AppRole::systemRoleId(roleName), .isActive = active,
+            .lastUpdated = now};
+    }
+    void seed(const QList<AppUser>& users)
+    {
+        for (const AppUser& u : users)
+            await(store->set(collection("app_users/") + u.id, u.toMap()));
+    }
+    std::optional<AppUser> stored(const QString& id)
+    {
+        const auto doc = await(store->get(collection("app_users/") + id));
+        return doc.exists ? std::optional(AppUser::fromMap(doc.data)) : std::nullopt;
+    }
+    int activeAdmins()
+    {
+        int count = 0;
+        for (const QString& id : {"ann", "dee", "bea"})
+            if (const auto u = stored(id); u && u->isActive && u->roleId == AppRole::systemRoleId("Admin"))
+                ++count;
+        return count;
+    }
+    // The change on the device, awaited: whether it went through.
+    using Change = std::function<QCoro::Task<>(AppUsersNotifier&)>;
+    static bool made(state::ProviderContainer& device, const Change& change)
+    {
+        try {
+            await(change(device.notifier(appUsersProvider)));
+            return true;
+        } catch (const LastAdminError&) {
+            return false;
+        }
+    }
+
+    std::shared_ptr<platform::LocalDocumentStore> other;
+    test::SecondDevice device2;
+};
+
+TEST_F(AdminRule, NoPathLeavesTheStoreWithoutAnActiveAdmin)
+{
+    const struct {
+        const char* name;
+        Change change;
+        bool madeAlone; // with ann the only Admin
+    } cases[] = {
+        {"demote", [this](AppUsersNotifier& n) { return n.save(user("ann", "Shop Assistant")); }, false},
+        {"deactivate", [this](AppUsersNotifier& n) { return n.save(user("ann", "Admin", false)); }, false},
+        {"delete", [](AppUsersNotifier& n) { return n.remove("ann"); }, false},
+        {"rename", [this](AppUsersNotifier& n) { return n.save(user("ann", "Admin")); }, true},
+        {"another user's role", [this](AppUsersNotifier& n) { return n.save(user("bea", "Shop Assistant")); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed({user("ann", "Admin"), user("bea", "Bar"), user("dee", "Bar")});
+        EXPECT_EQ(made(*container, c.change), c.madeAlone);
+        EXPECT_EQ(activeAdmins(), 1);
+        // With dee an Admin as well, either device may make the change.
+        seed({user("ann", "Admin"), user("bea", "Bar"), user("dee", "Admin")});
+        EXPECT_TRUE(made(device2.container(), c.change));
+    }
+}
+
+TEST_F(AdminRule, OfTwoAdminsDemotedAtOnceOnTwoDevicesOneStays)
+{
+    const struct {
+        const char* name;
+        Change first;
+        Change second;
+    } cases[] = {
+        {"demote both", [this](AppUsersNotifier& n) { return n.save(user("ann", "Bar")); },
+            [this](AppUsersNotifier& n) { return n.save(user("dee", "Bar")); }},
+        {"delete and deactivate", [](AppUsersNotifier& n) { return n.remove("ann"); },
+            [this](AppUsersNotifier& n) { return n.save(user("dee", "Admin", false)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed({user("ann", "Admin"), user("dee", "Admin")});
+        // Both started before either has read the users.
+        std::optional<bool> one;
+        std::optional<bool> two;
+        const auto run = [](state::ProviderContainer& device, Change change, std::optional<bool>& outcome) -> QCoro::Task<> {
+            try {
+                co_await change(device.notifier(appUsersProvider));
+                outcome = true;
+            } catch (const LastAdminError&) {
+                outcome = false;
+            }
+        };
+        auto a = run(*container, c.first, one);
+        auto b = run(device2.container(), c.second, two);
+        ASSERT_TRUE(processUntil([&] { return one && two; }, 20000));
+        EXPECT_NE(*one, *two) << "exactly one goes through";
+        EXPECT_EQ(activeAdmins(), 1);
+    }
+}
+
+// The other device's change lands between this device's read and its write: the write
+// is refused by the store, read again and judged on what the other left.
+TEST_F(AdminRule, AChangeCommittedBetweenTheReadAndTheWriteIsJudgedAgain)
+{
+    seed({user("ann", "Admin"), user("dee", "Admin")});
+    const auto roles = settledRoles();
+    FirestoreAppUserRepository here(store, kStoreId);
+    FirestoreAppUserRepository there(other, kStoreId);
+    const auto refuseLoss = [roles](const AppUser& changed) {
+        return [roles, changed](const QList<AppUser>& stored) {
+            if (losesLastActiveAdmin(roles, stored, withUser(stored, changed)))
+                throw LastAdminError();
+        };
+    };
+    int reads = 0;
+    const AppUser annDemoted = user("ann", "Bar");
+    const auto check = [&](const QList<AppUser>& stored) {
+        if (++reads == 1)
+            await(there.saveChecked(user("dee", "Bar"), refuseLoss(user("dee", "Bar"))));
+        refuseLoss(annDemoted)(stored);
+    };
+    EXPECT_THROW(await(here.saveChecked(annDemoted, check)), LastAdminError);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(stored("ann")->roleId, AppRole::systemRoleId("Admin"));
+    EXPECT_EQ(stored("dee")->roleId, AppRole::systemRoleId("Bar"));
 }
 
 } // namespace

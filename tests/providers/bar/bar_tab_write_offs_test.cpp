@@ -203,4 +203,60 @@ TEST_F(WriteOffs, ReinstatingOpensOneTabWithTheLinesAndMarksTheRecord)
     EXPECT_EQ(byId(kept, refused.id), WriteOffStatus::writtenOff);
 }
 
+TEST_F(WriteOffs, AWriteOffWhoseCloseWorkedButWhoseFulfilmentFailedKeepsItsRecordAndSaysTheTabIsClosed)
+{
+    store.stock(barItem(gin), bar, 10);
+    Device& till = device();
+    till.container->notifier(barLocationIdProvider).set(bar);
+    DraftOrder tab = openInStore(till, "Ann", gin);
+    tab = await(till.tabs().settleTab(tab.localId));
+    const BarTabWriteOff record = recordOf(tab);
+    store.inject(Fault{Fault::Kind::UserErrors, "FulfillOrder", 200, {"Fulfillment order is on hold"}});
+    const QString failure = failureOf(till.tabs().writeOffTab(tab.localId, record));
+    EXPECT_TRUE(failure.startsWith("The tab is closed at £0.00 as order #")) << failure.toStdString();
+    EXPECT_FALSE(failure.contains("paid")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains("Fulfillment order is on hold")) << failure.toStdString();
+    EXPECT_TRUE(till.list().isEmpty()) << "closed in the store, so gone from the open tabs";
+    ASSERT_EQ(stored(till).size(), 1) << "the record is kept";
+    EXPECT_EQ(stored(till)[0].id, record.id);
+    EXPECT_TRUE(pendingKeys(till).isEmpty());
+}
+
+TEST_F(WriteOffs, ARecordStoredAgainNeverUndoesAReinstatementMadeMeanwhile)
+{
+    Device& till = device();
+    const BarTabWriteOff record = BarTabWriteOff::create({}, WriteOffReason::other, {}, "Ann", 0);
+    await(repository(till)->create(record));
+    ASSERT_TRUE(await(repository(till)->markReinstated(record.id, now)));
+    await(repository(till)->create(record)); // the kept copy, stored again
+    ASSERT_EQ(stored(till).size(), 1);
+    EXPECT_EQ(stored(till)[0].status, WriteOffStatus::reinstated);
+}
+
+TEST_F(WriteOffs, OfTwoDevicesReinstatingOneWriteOffAtOnceOnlyOneOpensItsTab)
+{
+    Device& till = device();
+    Device& other = device();
+    const BarTabWriteOff record = BarTabWriteOff::create({{"Crisps", 1, 1.5, std::nullopt}}, WriteOffReason::other, {}, "Ann", 1.5);
+    await(repository(till)->create(record));
+    ASSERT_EQ(loaded(till).size(), 1);
+    ASSERT_EQ(loaded(other).size(), 1);
+    store.clearLog();
+    const auto outcome = [](QCoro::Task<> task) -> QString {
+        try {
+            await(std::move(task));
+        } catch (const std::exception& e) {
+            return errorMessage(e);
+        }
+        return {};
+    };
+    auto first = log(till).reinstate(record.id);
+    auto second = log(other).reinstate(record.id);
+    const QStringList failures{outcome(std::move(first)), outcome(std::move(second))};
+    EXPECT_EQ(failures.count(QString()), 1) << failures.join(" | ").toStdString();
+    EXPECT_EQ(failures.count("This tab has already been reinstated on another till."), 1) << failures.join(" | ").toStdString();
+    EXPECT_EQ(store.operations().count("CreateBarTab"), 1) << "one tab";
+    EXPECT_EQ(stored(till)[0].status, WriteOffStatus::reinstated);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "providers/accounting_config_provider.h"
 #include "providers/bar/bar_transfer_controller.h"
 #include "providers/device_providers.h"
+#include "providers/operation_journal.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/online_store/shopify_transport_provider.h"
@@ -118,11 +119,14 @@ struct BarTransfers : ravelin::test::ShopifyFixture {
         d->documents = std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
         d->boxes->init(folder);
         await(d->boxes->open("products_cache"));
+        await(d->boxes->open(OperationJournal::kBox));
         auto overrides =
             test::shopDeviceOverrides(d->prefs, d->secrets, d->documents, d->boxes.get(), store.baseUrl(), [this] { return now; });
         // The shelf-label queue follows the sign-in; no one signs in here.
         overrides.push_back(state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
             std::make_shared<platform::EmbeddedAuthService>(dir.filePath("store.sqlite"), folder)));
+        overrides.push_back(state::overrideWithValue(lostAnswerPausesProvider,
+            LostAnswerPauses{{std::chrono::milliseconds(50), std::chrono::milliseconds(100), std::chrono::milliseconds(200)}}));
         d->container = std::make_unique<state::ProviderContainer>(std::move(overrides));
         Device& made = *d;
         devices.push_back(std::move(d));
@@ -383,6 +387,48 @@ TEST_F(BarTransfers, ATastingTakesItsShotsOffEveryBottleInOneAdjustment)
     EXPECT_EQ(failureOf(till.controller().recordTasting({}, 4)), "Select at least one bottle.");
     EXPECT_EQ(failureOf(till.controller().recordTasting({variant(gin)}, 0)), "Enter the number of people tasting.");
     EXPECT_EQ(till.state().valueOr(std::nullopt), std::nullopt) << "a tasting leaves the transfer's outcome alone";
+}
+
+TEST_F(BarTransfers, ATransferWhoseAnswerWasLostIsSentAgainAsItWasAndMovesTheBottlesOnce)
+{
+    Device& till = device();
+    store.hangUpAfter("MoveInventory");
+    EXPECT_FALSE(await(till.controller().transfer(barProductId, variant(barProductId), variant(bottleId), 2, 70)));
+    EXPECT_TRUE(till.state().error().contains("answer to the stock move")) << till.state().error().toStdString();
+    ASSERT_EQ(level(bottleId, shop), 8) << "the store did it";
+
+    // Asked again: the journaled move, its key and its quantities, not a fresh one.
+    const std::optional<BarShotPricing> pricing =
+        await(till.controller().transfer(barProductId, variant(barProductId), variant(bottleId), 2, 70));
+    ASSERT_TRUE(pricing) << till.state().error().toStdString();
+    EXPECT_EQ(level(bottleId, shop), 8) << "moved once";
+    EXPECT_EQ(level(barProductId, bar), 52);
+    const QList<QJsonObject> sent = adjustments();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], sent[1]) << "the same body, changeFromQuantity included";
+    qsizetype first = store.operations().indexOf("MoveInventory");
+    const QString document = store.graphqlBodies()[first]["query"].toString();
+    EXPECT_EQ(store.graphqlBodies()[store.operations().lastIndexOf("MoveInventory")]["query"].toString(), document)
+        << "under the same key";
+    EXPECT_EQ(store.variant(variantOf(barProductId)).price, "5.50");
+    const auto journal = till.container->read(operationJournalProvider);
+    ASSERT_EQ(journal->entries().size(), 1);
+    EXPECT_EQ(journal->entries()[0].state, OperationEntry::State::done);
+}
+
+TEST_F(BarTransfers, ABarProductWhoseCreationsAnswerWasLostIsFoundAndNotMadeAgain)
+{
+    store.data().listingLagMs = 100; // the store shows it only a little later
+    Device& till = device();
+    store.hangUpAfter("productCreate");
+    await(till.controller().createAndTransfer(product(bottleId), variant(bottleId), 1, true, std::nullopt, std::nullopt, 70));
+    settle(till, true);
+    EXPECT_FALSE(till.state().hasError()) << till.state().error().toStdString();
+    qsizetype made = 0;
+    for (const QString& id : store.productIds())
+        made += store.product(id).title == "Brindle's Bar - Glen Example 12 Year Old 2.5cl" ? 1 : 0;
+    EXPECT_EQ(made, 2) << "the one there before and the one made now: no third";
+    EXPECT_EQ(store.operations().count("ProductCreate"), 1);
 }
 
 } // namespace

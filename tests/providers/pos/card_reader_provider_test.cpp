@@ -137,8 +137,7 @@ TEST_F(ReaderFixture, TheStoredTestModeReplacingTheDefaultPutsTheFirstStateBack)
     prefs->setString("stripe_reader_serial", "WPC123");
     start();
     reader().update(failed());
-    processFor(5);
-    EXPECT_EQ(container->read(stripeTerminalProvider), StripeTerminalState{});
+    EXPECT_EVENTUALLY_EQ(container->read(stripeTerminalProvider), StripeTerminalState{});
     EXPECT_EQ(reader().savedReader(), (SavedReader{SavedReader::Kind::bluetooth, "WPC123"}));
 
     for (const bool mode : {false, true}) {

@@ -70,7 +70,7 @@ protected:
             state::overrideWithValue(timerFactoryProvider, timers.factory()),
             state::overrideWithValue(deviceIdProvider, kTill),
             state::overrideWithValue(pdfPrintDialogProvider,
-                PdfPrintDialog([this](QByteArray pdf) { return notePrint(&printed, std::move(pdf)); })),
+                PdfPrintDialog([this](QByteArray pdf, QString) { return notePrint(&printed, std::move(pdf)); })),
         });
     }
 

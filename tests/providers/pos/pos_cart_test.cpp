@@ -142,8 +142,7 @@ TEST_F(Till, AttachingACustomerNeverShowsTheLastOnesPoints)
     // A customer changed while the look-up runs wins over its answer.
     cart().setCustomer(ann, "Ann", std::nullopt);
     cart().clearCustomer();
-    test::processFor(200);
-    EXPECT_EQ(cart().state().customerId, std::nullopt);
+    EXPECT_EVENTUALLY_EQ(cart().state().customerId, std::nullopt);
     EXPECT_EQ(cart().state().loyaltyAccount, std::nullopt);
 }
 
@@ -268,8 +267,7 @@ TEST_F(Till, CartPanelShare)
 {
     prefs->setDouble("pos_cart_fraction", 0.55);
     auto& share = container->notifier(posCartFractionProvider);
-    test::processFor(50);
-    EXPECT_EQ(share.state(), 0.4);
+    EXPECT_EVENTUALLY_EQ(share.state(), 0.4);
     share.set(0.6);
     EXPECT_EQ(share.state(), 0.6);
     share.set(0.45);

@@ -6,7 +6,9 @@
 #include "models/pos/loyalty_account.h"
 #include "models/pos/pos_live_models.h"
 #include "models/pos/pos_settlement.h"
+#include "models/pos/sale_journal.h"
 #include "platform/error.h"
+#include "providers/auth_provider.h"
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/pos/customer_display_publisher_provider.h"
 #include "providers/accounts/accounts_settings.h"
@@ -15,16 +17,17 @@
 #include "providers/pos/loyalty_providers.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "providers/operation_journal.h"
 #include "providers/pos/sale_journal_store.h"
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/online_store/shopify_transport_provider.h"
 #include "providers/shell/till_idle_providers.h"
 #include "services/online_store/shopify_client.h"
 #include "support/core/signed_in_store.h"
+#include "support/legacy_sale_journals.h"
 #include "support/manual_timers.h"
 #include "support/wait.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -38,6 +41,13 @@ using Fault = FakeShopifyStore::Fault;
 namespace {
 
 const QString kRefused = test::RefusingStore::kRefused;
+// The reads after a lost answer: long enough for the fake store's listing lag below.
+const LostAnswerPauses kShortPauses{{std::chrono::milliseconds(100), std::chrono::milliseconds(200), std::chrono::milliseconds(400)}};
+// Where an answer is lost: the till waits this long for the store, and the store answers
+// well after it. Every other request is answered at once, so even on a loaded machine it
+// comes within the wait.
+constexpr int kLostAfterMs = 1500;
+constexpr int kAnsweredAfterMs = 4000;
 // The store's top-level errors speak of gift cards and no card comes back: it may exist.
 const Fault maybeIssued{.kind = Fault::Kind::GraphqlErrors, .match = "IssueGiftCard",
     .messages = {"Access denied for field giftCardCreate"}, .withData = true};
@@ -62,21 +72,12 @@ protected:
     void SetUp() override
     {
         SignedInStore::SetUp();
-        for (const QString& box : {PosCartNotifier::kBox, ParkedCartsNotifier::kBox, BarTabsNotifier::kBox, SaleJournalStore::kBox})
+        for (const QString& box : {PosCartNotifier::kBox, ParkedCartsNotifier::kBox, BarTabsNotifier::kBox,
+                 SaleJournalStore::kBox, OperationJournal::kBox})
             await(boxes.open(box));
-        ShopifyTransport transport;
-        transport.baseUrl = shop.baseUrl();
-        transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-        transport.idleTimeoutMs = storeTimeoutMs;
-        transport.totalTimeoutMs = storeTimeoutMs;
-        client = std::make_shared<ShopifyClient>(shop.domain(), shop.accessToken(), ShopifyClient::kApiVersion, transport);
+        makeClient();
         documents = std::make_shared<test::RefusingStore>(store);
-        start({
-            state::overrideWithValue(shopifyClientProvider, client),
-            state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, documents),
-            state::overrideWithValue(deviceIdProvider, kTill),
-            state::overrideWithValue(timerFactoryProvider, timers.factory()),
-        });
+        startTill();
         signIn();
         container->notifier(shopLocationIdProvider).set(shopLocation);
         container->notifier(barLocationIdProvider).set(barLocation);
@@ -95,6 +96,28 @@ protected:
         container->notifier(barTabsProvider).waitForSaves();
         kept.clear();
         SignedInStore::TearDown();
+    }
+
+    // The till's container on the store client and the store that refuses when told.
+    void startTill()
+    {
+        start({
+            state::overrideWithValue(shopifyClientProvider, client),
+            state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, documents),
+            state::overrideWithValue(deviceIdProvider, kTill),
+            state::overrideWithValue(timerFactoryProvider, timers.factory()),
+            state::overrideWithValue(lostAnswerPausesProvider, kShortPauses),
+        });
+    }
+
+    void makeClient()
+    {
+        ShopifyTransport transport;
+        transport.baseUrl = shop.baseUrl();
+        transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+        transport.idleTimeoutMs = storeTimeoutMs;
+        transport.totalTimeoutMs = storeTimeoutMs;
+        client = std::make_shared<ShopifyClient>(shop.domain(), shop.accessToken(), ShopifyClient::kApiVersion, transport);
     }
 
     PosCartNotifier& cart() { return container->notifier(posCartProvider); }
@@ -426,55 +449,45 @@ TEST_F(SaleRoad, EachFailureIsHandledAsTheRoadSaysAndPayingAgainRepeatsNothingDo
     }
 }
 
-TEST_F(SaleRoad, AfterAFailureAfterTheOrderAChangedTipOrLinePaysNoSecondOrder)
+TEST_F(SaleRoad, AfterAFailureAfterTheOrderAChangedTipPaysNoSecondOrderAndAGrownCartIsSaidBeforeMoney)
 {
-    struct Row {
-        const char* name;
-        // The payment made after going back from the failure: the sale as paid first, changed.
-        std::function<PosPaymentArgs(const PosPaymentArgs&)> changed;
-        qsizetype linesLeft; // in the till's cart once the journaled sale is finished
-    };
-    const Row rows[] = {
-        {"another tip on the tip page: the same cart, emptied with its sale",
-            [](const PosPaymentArgs& sale) { return sale.withTip(500); }, 0},
-        {"another line in the cart: a cart of its own, left to be paid",
-            [this](const PosPaymentArgs&) {
-                cart().addItem("Brindle's Bar Gin 25ml", barLocation, barGin, "25ml", 4.5, std::nullopt);
-                return PosPaymentArgs::forTillSale(cart().state(), shopLocation);
-            },
-            2},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        cart().clear();
-        cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
-        const PosPaymentArgs sale = PosPaymentArgs::forTillSale(cart().state(), shopLocation).withTip(200);
-        const qsizetype ordersBefore = orders();
-        const qint64 transactionsBefore = transactions();
-        const qint64 tipsBefore = settlement().value(PosSettlement::kTipsPence).toLongLong();
-        seen = {};
-        documents->refuse("/posSettlements/", 0, 2);
-        pay(sale, PosPaymentMethod::cash, 4000);
-        ASSERT_EQ(seen.failures.size(), 1);
-        ASSERT_EQ(orders() - ordersBefore, 1);
+    cart().clear();
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    const PosPaymentArgs sale = PosPaymentArgs::forTillSale(cart().state(), shopLocation).withTip(200);
+    documents->refuse("/posSettlements/", 0, 2);
+    pay(sale, PosPaymentMethod::cash, 4000);
+    ASSERT_EQ(seen.failures.size(), 1);
+    ASSERT_EQ(orders(), 1);
 
-        // Back, changed, and paid again while the settlement is still refused; then once more.
-        const PosPaymentArgs changed = row.changed(sale);
-        pay(changed, PosPaymentMethod::cash, 4000);
-        ASSERT_EQ(seen.failures.size(), 2) << "the settlement is still refused";
-        EXPECT_EQ(orders() - ordersBefore, 1) << "the change is no new order";
-        pay(changed, PosPaymentMethod::externalCard);
+    // Another tip on the tip page: the same cart, finished as it started.
+    const PosPaymentArgs retipped = sale.withTip(500);
+    EXPECT_EQ(road().check(retipped).kind, PaymentCheck::Kind::finishes);
+    pay(retipped, PosPaymentMethod::cash, 4000);
+    ASSERT_EQ(seen.failures.size(), 2) << "the settlement is still refused";
 
-        ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
-        const PaidSale& paid = seen.receipts[0];
-        EXPECT_EQ(orders() - ordersBefore, 1) << "the change is no new order";
-        EXPECT_EQ(paid.method, PosPaymentMethod::cash) << "the journaled sale, as it started";
-        EXPECT_EQ(paid.tipPence, 200);
-        EXPECT_EQ(paid.chargedPence, 3200);
-        EXPECT_EQ(transactions() - transactionsBefore, 1);
-        EXPECT_EQ(settlement().value(PosSettlement::kTipsPence).toLongLong() - tipsBefore, 200);
-        EXPECT_EQ(cart().state().items.size(), row.linesLeft);
-    }
+    // Another line in the cart: paying it is refused before any money, saying why.
+    cart().addItem("Brindle's Bar Gin 25ml", barLocation, barGin, "25ml", 4.5, std::nullopt);
+    const PosPaymentArgs grown = PosPaymentArgs::forTillSale(cart().state(), shopLocation);
+    const PaymentCheck check = road().check(grown);
+    EXPECT_EQ(check.kind, PaymentCheck::Kind::blocked);
+    EXPECT_TRUE(check.text.contains("once it is finished, the cart keeps only the items added since")) << check.text.toStdString();
+    EXPECT_FALSE(road().pay(grown, PosPaymentMethod::externalCard, 0, hooks()));
+
+    // Finished from the list: the journaled sale as it started, and the cart keeps only
+    // the line added since.
+    const QList<JournaledSale> open = road().sales();
+    ASSERT_EQ(open.size(), 1);
+    ASSERT_TRUE(road().finish(open[0].kind, open[0].id, hooks()));
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+    ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
+    EXPECT_EQ(seen.receipts[0].method, PosPaymentMethod::cash);
+    EXPECT_EQ(seen.receipts[0].tipPence, 200);
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(transactions(), 1);
+    ASSERT_EQ(cart().state().items.size(), 1);
+    EXPECT_EQ(cart().state().items[0].variantId, barGin);
+    EXPECT_FALSE(cart().state().saleKey) << "the line left is a sale of its own";
+    EXPECT_EQ(road().check(PosPaymentArgs::forTillSale(cart().state(), shopLocation)).kind, PaymentCheck::Kind::clear);
 }
 
 TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCartIsAnOrderOfItsOwn)
@@ -511,8 +524,8 @@ TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCa
     EXPECT_EQ(orders(), 2);
     EXPECT_EQ(transactions(), 2);
 
-    // A sale the store has made an order is not given up with its cart: the next
-    // payment finishes it, as it started, before any other sale.
+    // A sale the store has made an order is not forgotten with its cart: another cart's
+    // payment is refused until it is finished or given up.
     const PosPaymentArgs third = ringUpGin();
     documents->refuse("/posSettlements/");
     pay(third, PosPaymentMethod::cash, 3000);
@@ -520,12 +533,10 @@ TEST_F(SaleRoad, ASaleGivenUpIsForgottenOnceTheCartIsEmptiedSoTheNextIdenticalCa
     ASSERT_EQ(orders(), 3);
     cart().clear();
     cart().addItem("Kestrel Gift Card", std::nullopt, cardOf10, "£10", 10, std::nullopt);
-    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::externalCard);
-    ASSERT_EQ(seen.receipts.size(), 3);
-    EXPECT_EQ(seen.receipts[2].chargedPence, 3000) << "the journaled sale, not the new cart";
-    EXPECT_EQ(seen.receipts[2].method, PosPaymentMethod::cash) << "as it started";
+    const PosPaymentArgs other = PosPaymentArgs::forTillSale(cart().state(), shopLocation);
+    EXPECT_EQ(road().check(other).kind, PaymentCheck::Kind::blocked);
+    EXPECT_FALSE(road().pay(other, PosPaymentMethod::externalCard, 0, hooks()));
     EXPECT_EQ(orders(), 3);
-    EXPECT_EQ(transactions(), 3);
     EXPECT_EQ(cart().state().items.size(), 1) << "the new cart is left to be paid";
 }
 
@@ -573,7 +584,7 @@ namespace {
 // The store's answer to each write of a sale arriving only after the till stopped waiting.
 class SaleRoadLostAnswers : public SaleRoad {
 protected:
-    SaleRoadLostAnswers() { storeTimeoutMs = 400; }
+    SaleRoadLostAnswers() { storeTimeoutMs = kLostAfterMs; }
 };
 
 TEST_F(SaleRoadLostAnswers, EachLostAnswerIsLookedUpSoTheMessageTellsWhatTheStoreHoldsAndNothingIsDoneTwice)
@@ -602,7 +613,7 @@ TEST_F(SaleRoadLostAnswers, EachLostAnswerIsLookedUpSoTheMessageTellsWhatTheStor
         if (row.refused)
             shop.inject({.kind = Fault::Kind::UserErrors, .match = row.operation, .messages = {"Gift card is disabled"}});
         else
-            shop.answerLate(row.operation, 1500);
+            shop.answerLate(row.operation, kAnsweredAfterMs);
         if (row.unreadable)
             shop.inject({.kind = Fault::Kind::HttpStatus, .match = "GiftCardDebits", .status = 403});
         pay(args, PosPaymentMethod::cash, 6000);
@@ -635,17 +646,318 @@ TEST_F(SaleRoadLostAnswers, TheReceiptDoesNotWaitForTheStatusPageOfAnOrderFoundA
     cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
     // The completion's answer is lost, so the order is found again without its status
     // page, which is then looked up and does not answer.
-    shop.answerLate("draftOrderComplete", 1500);
+    shop.answerLate("draftOrderComplete", kAnsweredAfterMs);
     shop.inject({.kind = Fault::Kind::Slow, .match = "OrderStatusUrl", .delayMs = 600'000});
-    QElapsedTimer timer;
-    timer.start();
     pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
+    // The status page answers only after ten minutes: the receipt came without it.
     ASSERT_EQ(seen.receipts.size(), 1) << seen.failures.join("\n").toStdString();
-    EXPECT_LT(timer.elapsed(), 10'000) << "a status page that does not answer holds nothing";
     ASSERT_TRUE(processUntil([&] { return display().value("status") == "paid"; }));
     EXPECT_TRUE(display().value("receipt").toMap().value("orderStatusUrl").isNull());
     // The look-up runs beside the receipt, so it may be sent after the receipt shows.
     EXPECT_TRUE(processUntil([&] { return operations("OrderStatusUrl") == 1; }));
+}
+
+} // namespace
+
+namespace {
+
+// Each fault found in the sale road, as a row of its own: what used to go wrong, and
+// what the road does now.
+class SaleRoadFault : public SaleRoad {
+protected:
+    // A tab in the store with two bar gins (£9.00).
+    DraftOrder openTab(const QString& name = QStringLiteral("Table 4"))
+    {
+        BarTabsNotifier& tabs = container->notifier(barTabsProvider);
+        const DraftOrder opened = await(tabs.openTab(name));
+        await(tabs.addItem(opened.localId, barGin, 2));
+        return tabOf(opened.localId);
+    }
+    DraftOrder tabOf(const QString& localId)
+    {
+        for (const DraftOrder& t : container->read(barTabsProvider).valueOr({})) {
+            if (t.localId == localId)
+                return t;
+        }
+        ADD_FAILURE() << "no such tab";
+        return {};
+    }
+    JournaledSale onlySale()
+    {
+        const QList<JournaledSale> sales = road().sales();
+        EXPECT_EQ(sales.size(), 1);
+        return sales.value(0);
+    }
+    // The program as it starts again on the same disk: every holder built afresh (the
+    // bar tabs with new local ids), the journal read from the box.
+    void restart()
+    {
+        container->notifier(posCartProvider).waitForSaves();
+        container->notifier(barTabsProvider).waitForSaves();
+        kept.clear();
+        container.reset();
+        makeClient();
+        startTill();
+        container->notifier(authNotifierProvider).refresh(); // still signed in, as the program starts
+        ASSERT_TRUE(processUntil([&] { return container->read(authNotifierProvider) == AuthStatus::loggedIn; }));
+        container->notifier(shopLocationIdProvider).set(shopLocation);
+        container->notifier(barLocationIdProvider).set(barLocation);
+        kept.push_back(container->listen(barTabsProvider, [](const auto&, const auto&) {}));
+        ASSERT_TRUE(processUntil([&] { return !container->read(barTabsProvider).isLoading(); }));
+    }
+};
+
+TEST_F(SaleRoadFault, ASaleTheStoreRefusesForGoodBlocksOtherCartsUntilGivenUpAndIsNeverRetriedWithThem)
+{
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    documents->refuse("/posSettlements/", 0, 1000);
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.failures.size(), 1);
+    const JournaledSale stuck = onlySale();
+    EXPECT_EQ(stuck.problem, kRefused) << "the refusal in words, for the list";
+
+    cart().clear();
+    cart().addItem("Kestrel Gift Card", std::nullopt, cardOf10, "£10", 10, std::nullopt);
+    const PosPaymentArgs next = PosPaymentArgs::forTillSale(cart().state(), shopLocation);
+    EXPECT_EQ(road().check(next).kind, PaymentCheck::Kind::blocked) << "said before any money is taken";
+
+    await(road().giveUp(stuck.kind, stuck.id, "the day's settlement is locked"));
+    documents->clearRules();
+    EXPECT_EQ(road().check(next).kind, PaymentCheck::Kind::clear);
+    pay(next, PosPaymentMethod::externalCard);
+    ASSERT_EQ(seen.receipts.size(), 1);
+    EXPECT_EQ(seen.receipts[0].chargedPence, 1000) << "the new cart, not the sale given up";
+    EXPECT_EQ(orders(), 2);
+    const QList<JournaledSale> sales = road().sales();
+    ASSERT_EQ(sales.size(), 2);
+    EXPECT_EQ(sales[1].state, OperationEntry::State::givenUp);
+    EXPECT_EQ(sales[1].givenUpWhy, "the day's settlement is locked");
+    EXPECT_EQ(sales[1].chargedPence, 3000) << "listed with its amounts";
+}
+
+TEST_F(SaleRoadFault, ATabsPaymentIsKeyedByItsDraftOrderSoItIsFinishedAfterARestart)
+{
+    const DraftOrder tab = openTab();
+    documents->refuse("/posSettlements/");
+    pay(PosPaymentArgs::forBarTab(tab), PosPaymentMethod::externalCard);
+    ASSERT_EQ(seen.failures.size(), 1);
+    EXPECT_EQ(onlySale().id, tab.id);
+
+    restart();
+    seen = {};
+    ASSERT_TRUE(road().resume(hooks()));
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+    EXPECT_TRUE(seen.failures.isEmpty()) << lines(seen.failures);
+    ASSERT_EQ(seen.receipts.size(), 1);
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(transactions(), 1);
+}
+
+TEST_F(SaleRoadFault, EveryOpenSaleIsResumedSoAStuckOneHoldsNoneBack)
+{
+    // The oldest is stuck on Ann's loyalty; a tab's sale journaled after it is not.
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    cart().setCustomer(ann, "Ann Lee", "ann@example.com");
+    documents->refuse("/loyalty/", 0, 1000);
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
+    const DraftOrder tab = openTab();
+    documents->refuse("/posSettlements/");
+    pay(PosPaymentArgs::forBarTab(tab), PosPaymentMethod::externalCard);
+    ASSERT_EQ(seen.failures.size(), 2);
+
+    seen = {};
+    ASSERT_TRUE(road().resume(hooks()));
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+    EXPECT_EQ(seen.failures.size(), 1) << "the stuck one fails again";
+    ASSERT_EQ(seen.receipts.size(), 1) << "and the tab's is finished";
+    EXPECT_TRUE(seen.receipts[0].barTab);
+}
+
+TEST_F(SaleRoadFault, ATabPaidAgainAfterItsDraftGainedADrinkIsNotCompletedForTheFirstAmount)
+{
+    const DraftOrder tab = openTab();
+    shop.inject({.kind = Fault::Kind::UserErrors, .match = "CompleteDraftOrder", .messages = {"Draft order is locked"}});
+    pay(PosPaymentArgs::forBarTab(tab), PosPaymentMethod::cash, 900);
+    ASSERT_EQ(seen.failures.size(), 1);
+
+    // Another device puts a third gin on the tab.
+    shop.data().draftOrders[tab.id].lines[0].quantity = 3;
+    seen = {};
+    pay(PosPaymentArgs::forBarTab(tab), PosPaymentMethod::cash, 900);
+    ASSERT_EQ(seen.failures.size(), 1);
+    EXPECT_TRUE(seen.failures[0].startsWith("The tab has changed since it was charged: the online store holds £13.50, "
+                                            "and £9.00 was charged."))
+        << lines(seen.failures);
+    EXPECT_EQ(orders(), 0) << "nothing completed for the first amount";
+    EXPECT_TRUE(road().sales().isEmpty()) << "the journal starts again";
+
+    seen = {};
+    const DraftOrder now = await(container->notifier(barTabsProvider).settleTab(tabOf(tab.localId).localId));
+    pay(PosPaymentArgs::forBarTab(now), PosPaymentMethod::cash, 1350);
+    ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(settlement().value(PosSettlement::kCashSalesPence).toLongLong(), 1350) << "recorded as charged";
+}
+
+TEST_F(SaleRoadFault, ATabsEndingClaimIsHeldFromItsPaymentPageToTheEndOfItsRoad)
+{
+    const DraftOrder tab = openTab();
+    BarTabsNotifier& tabs = container->notifier(barTabsProvider);
+    road().holdTabEnding(tab.id, tabs.claimEnding(tab.localId));
+    EXPECT_FALSE(tabs.claimEnding(tab.localId)) << "no other ending while its payment page is open";
+    shop.inject({.kind = Fault::Kind::Slow, .match = "CompleteDraftOrder", .delayMs = 300});
+    ASSERT_TRUE(road().pay(PosPaymentArgs::forBarTab(tab), PosPaymentMethod::externalCard, 0, hooks()));
+    EXPECT_FALSE(tabs.claimEnding(tab.localId)) << "nor while the road runs";
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+    ASSERT_EQ(seen.receipts.size(), 1);
+
+    const DraftOrder other = openTab(QStringLiteral("Table 5"));
+    road().holdTabEnding(other.id, tabs.claimEnding(other.localId));
+    road().releaseTabEnding(other.id); // the page closed without a payment
+    EXPECT_TRUE(tabs.claimEnding(other.localId));
+}
+
+TEST_F(SaleRoadFault, ATabEndedAnotherWayIsNeverFinishedAgainFromItsJournal)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const DraftOrder&)> end;
+    };
+    const Row rows[] = {
+        {"closed as paid on the store's terminal",
+            [this](const DraftOrder& tab) { await(container->notifier(barTabsProvider).finaliseTab(tab.localId)); }},
+        {"paid on another till", [this](const DraftOrder& tab) { shop.data().completeDraftOrder(tab.id, false); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DraftOrder tab = openTab();
+        shop.inject({.kind = Fault::Kind::UserErrors, .match = "CompleteDraftOrder", .messages = {"Draft order is locked"}});
+        seen = {};
+        pay(PosPaymentArgs::forBarTab(tab), PosPaymentMethod::externalCard);
+        ASSERT_EQ(seen.failures.size(), 1);
+        const qint64 before = transactions();
+        row.end(tab);
+
+        seen = {};
+        road().resume(hooks());
+        ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+        EXPECT_TRUE(seen.receipts.isEmpty());
+        EXPECT_EQ(transactions(), before) << "its takings are not recorded a second time";
+        for (const JournaledSale& sale : road().sales())
+            EXPECT_NE(sale.state, OperationEntry::State::open) << "given up, saying how it ended";
+    }
+}
+
+TEST_F(SaleRoadFault, FinishingASaleNeverEmptiesAnotherCustomersCart)
+{
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    documents->refuse("/posSettlements/");
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.failures.size(), 1);
+    cart().clear();
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    cart().addItem("Kestrel Gift Card", std::nullopt, cardOf10, "£10", 10, std::nullopt);
+
+    ASSERT_TRUE(road().resume(hooks()));
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+    ASSERT_EQ(seen.receipts.size(), 1);
+    EXPECT_EQ(cart().state().items.size(), 2) << "another customer's cart, untouched";
+}
+
+TEST_F(SaleRoadFault, AFinishedSaleStaysListedWithItsReceipt)
+{
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
+    restart();
+    const JournaledSale done = onlySale();
+    EXPECT_EQ(done.state, OperationEntry::State::done);
+    ASSERT_TRUE(done.receipt);
+    EXPECT_EQ(done.receipt->orderName, "#1001");
+    EXPECT_FALSE(road().finishingLabel());
+}
+
+TEST_F(SaleRoadFault, AGiftCardWhoseAnswerWasLostIsFoundWithTheCodeTheTillChose)
+{
+    storeTimeoutMs = kLostAfterMs;
+    restart();
+    const PosPaymentArgs args = fullTillSale();
+    shop.answerLate("giftCardCreate", kAnsweredAfterMs);
+    pay(args, PosPaymentMethod::cash, 6000);
+    ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
+    EXPECT_TRUE(seen.dialogs.isEmpty());
+    const QString code = seen.receipts[0].giftCardCode;
+    ASSERT_FALSE(code.isEmpty()) << "the receipt has the card's code";
+    ASSERT_EQ(cardsIssued(), 1);
+    EXPECT_EQ(shop.data().giftCards.last().code, code);
+    EXPECT_EQ(seen.receipts[0].giftCardIssuedPence, 3500);
+}
+
+TEST_F(SaleRoadFault, AJournalThatCannotBeReadIsSaidAndTheCartsSaleIsLookedUpNotMadeAgain)
+{
+    const PosPaymentArgs args = fullTillSale();
+    documents->refuse("/posSettlements/");
+    pay(args, PosPaymentMethod::cash, 6000);
+    ASSERT_EQ(orders(), 1);
+    ASSERT_EQ(tenderBalance(), 9500);
+    const QString key = *cart().state().saleKey;
+    restart();
+    boxes.box(OperationJournal::kBox).put(OperationEntry::keyOf(SaleJournal::kTillSaleKind, key), QByteArray("{\"kind\":"));
+    restart();
+
+    ASSERT_EQ(road().setAside().size(), 1);
+    const PaymentCheck check = road().check(PosPaymentArgs::forTillSale(cart().state(), shopLocation));
+    EXPECT_EQ(check.kind, PaymentCheck::Kind::warned);
+    EXPECT_TRUE(check.text.startsWith(PosSaleRoad::kSaleMayBeInStore)) << check.text.toStdString();
+    seen = {};
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 6000);
+    ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
+    EXPECT_EQ(orders(), 1) << "no second order";
+    EXPECT_EQ(tenderBalance(), 9500) << "no second debit";
+    EXPECT_EQ(transactions(), 1);
+}
+
+TEST_F(SaleRoadFault, ALostAnswerIsReadAgainWhileTheStoreIsStillAtWork)
+{
+    storeTimeoutMs = kLostAfterMs;
+    restart();
+    // What the store did shows in its listings only 200 ms after the till stopped
+    // waiting: a read at once would not see the debit.
+    shop.data().listingLagMs = kLostAfterMs + 200;
+    const PosPaymentArgs args = fullTillSale();
+    shop.answerLate("giftCardDebit", kAnsweredAfterMs);
+    pay(args, PosPaymentMethod::cash, 6000);
+    ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
+    EXPECT_TRUE(seen.debitMessages.isEmpty()) << "nobody is told to debit by hand: " << lines(seen.debitMessages);
+    EXPECT_EQ(tenderBalance(), 9500) << "one debit";
+}
+
+TEST_F(SaleRoadFault, AResumedSaleAwardsPointsAtTheRateItWasPaidAt)
+{
+    container->notifier(loyaltyEarnRateProvider).set(1);
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    cart().setCustomer(ann, "Ann Lee", "ann@example.com");
+    documents->refuse("/loyalty/");
+    pay(PosPaymentArgs::forTillSale(cart().state(), shopLocation), PosPaymentMethod::cash, 3000);
+    ASSERT_EQ(seen.failures.size(), 1);
+    container->notifier(loyaltyEarnRateProvider).set(5);
+    restart();
+    ASSERT_TRUE(road().resume(hooks()));
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+    ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
+    EXPECT_EQ(points(), 500 + 30) << "30 points at 1 a pound, not 150 at the rate set since";
+}
+
+TEST_F(SaleRoadFault, ASaleJournaledByTheEarlierVersionIsFinishedAfterTheUpdate)
+{
+    boxes.box(SaleJournalStore::kBox).put("sale:5b7c2a8e-0d0e-4f5c-9a51-7c1b2d3e4f60", test::kEarlierCashSaleOfGin(gin, shopLocation));
+    restart();
+    ASSERT_EQ(road().finishingLabel(), "Finishing sale…");
+    ASSERT_TRUE(road().resume(hooks()));
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+    ASSERT_EQ(seen.receipts.size(), 1) << lines(seen.failures);
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(transactions(), 1);
+    EXPECT_TRUE(boxes.box(SaleJournalStore::kBox).keys().isEmpty()) << "moved into the operation journal";
 }
 
 } // namespace

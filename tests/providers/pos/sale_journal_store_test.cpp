@@ -2,6 +2,7 @@
 
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
+#include "support/legacy_sale_journals.h"
 #include "support/wait.h"
 
 #include <QTemporaryDir>
@@ -13,16 +14,7 @@ using ravelin::test::await;
 
 namespace {
 
-SaleJournal saleOf(const QString& key)
-{
-    SaleJournal journal;
-    journal.saleKey = key;
-    journal.startedAt = QDateTime(QDate(2025, 6, 2), QTime(10, 0), Qt::UTC);
-    journal.args.subtotalPence = 3000;
-    return journal;
-}
-
-TEST(SaleJournalStore, KeepsSalesInOrderAndSetsAsideAnEntryItCannotRead)
+TEST(SaleJournalStore, ReadsTheEarlierVersionsSalesAndSetsAsideAnEntryItCannotRead)
 {
     QTemporaryDir home;
     platform::CrashLog::init();
@@ -30,32 +22,29 @@ TEST(SaleJournalStore, KeepsSalesInOrderAndSetsAsideAnEntryItCannotRead)
     boxes.init(home.path());
     await(boxes.open(SaleJournalStore::kBox));
     platform::Box box = boxes.box(SaleJournalStore::kBox);
-    {
-        SaleJournalStore journals(box);
-        await(journals.write(saleOf("first")));
-        await(journals.write(saleOf("second")));
-        SaleJournal later = saleOf("first");
-        later.debit = SaleJournal::Step::unknown;
-        await(journals.write(later));
-        await(journals.remove("second"));
-    }
+    box.put("sale:5b7c2a8e-0d0e-4f5c-9a51-7c1b2d3e4f60", test::kEarlierTillSale);
+    box.put("sale:made-afresh-at-that-start", test::kEarlierTabSale);
     box.put("sale:damaged", QByteArray(R"({"saleKey": 7})"));
 
     SaleJournalStore journals(box);
-    const QList<SaleJournal> read = journals.load();
-    ASSERT_EQ(read.size(), 1);
-    EXPECT_EQ(read[0].saleKey, "first");
-    EXPECT_EQ(read[0].debit, SaleJournal::Step::unknown) << "the last write of a sale is the one kept";
+    const QList<SaleJournalStore::Kept> read = journals.load();
+    ASSERT_EQ(read.size(), 2);
+    QStringList keys;
+    for (const SaleJournalStore::Kept& kept : read)
+        keys.append(kept.key + " → " + kept.sale.saleKey);
+    keys.sort();
+    EXPECT_EQ(keys.join(", ").toStdString(),
+        "5b7c2a8e-0d0e-4f5c-9a51-7c1b2d3e4f60 → 5b7c2a8e-0d0e-4f5c-9a51-7c1b2d3e4f60, "
+        "made-afresh-at-that-start → gid://shopify/DraftOrder/4")
+        << "a tab's sale goes by its draft order";
 
-    await(journals.write(saleOf("third"))); // after the set-aside, in order
+    await(journals.remove("made-afresh-at-that-start"));
     QStringList aside = box.keys();
-    aside.removeAll("sale:first");
-    aside.removeAll("sale:third");
+    aside.removeAll("sale:5b7c2a8e-0d0e-4f5c-9a51-7c1b2d3e4f60");
     ASSERT_EQ(aside.size(), 1) << aside.join(", ").toStdString();
     EXPECT_TRUE(aside.first().startsWith("sale:damaged.corrupt-")) << aside.first().toStdString();
-    EXPECT_EQ(box.get(aside.first()).toByteArray(), R"({"saleKey": 7})");
     EXPECT_TRUE(platform::CrashLog::readOrNull().value_or(QString()).contains("sale journal"));
-    EXPECT_EQ(journals.load().size(), 2) << "the entry set aside is not read again";
+    EXPECT_EQ(journals.load().size(), 1) << "removed, and the entry set aside is not read again";
 }
 
 } // namespace

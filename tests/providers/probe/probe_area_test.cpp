@@ -1,4 +1,3 @@
-#include "app/area_list.h"
 #include "navigation/route_table.h"
 #include "navigation/router_redirect.h"
 #include "navigation/routes.h"
@@ -8,6 +7,7 @@
 #include "providers/full_data_sync.h"
 #include "providers/probe/probe_area.h"
 #include "providers/store_cloud_config_fixture.h"
+#include "registry/application_areas.h"
 #include "screens/shell/navigation_labels.h"
 #include "support/wait.h"
 
@@ -24,7 +24,7 @@ namespace {
 TEST_F(TwoDevices, AnAreaOfItsOwnFilesIsRoutedListedGatedMirroredCheckedAndSynced)
 {
     auto registry = std::make_shared<AreaRegistry>();
-    app::registerAllAreas(*registry);
+    registerAllAreas(*registry);
     registerCellarDoorArea(*registry);
     areas = registry;
     const navigation::RouteTable& routes = registry->routes();

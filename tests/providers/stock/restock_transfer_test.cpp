@@ -1,10 +1,12 @@
 #include "models/stock/restock_session.h"
+#include "providers/online_store/shopify_inventory_api_provider.h"
 #include "providers/stock/picking_session_sync.h"
 #include "providers/stock/restock_boxes.h"
 #include "providers/stock/stock_take_fixture.h"
 #include "providers/stock/transfer_provider.h"
 #include "providers/stock/transfer_submission.h"
 #include "repositories/stock/firestore_restock_repository.h"
+#include "services/online_store/shopify_inventory_api.h"
 
 #include <QJsonArray>
 
@@ -271,5 +273,54 @@ TEST_P(RestockTransferTest, ABurstOfEditsSavesOnceAndClosingWritesWhatIsPending)
         },
         5000));
 }
+
+// A product kept in storage that the shop location has never stocked.
+struct UnstockedLineTest : RestockTransferTest {
+    QString malt = [this] {
+        const QString product = store.addProduct(QStringLiteral("Kestrel Dry Gin"), {QStringLiteral("25.00")});
+        const QString variant = store.product(product).variantIds[0];
+        store.stock(itemOf(variant), storage, 4);
+        return variant;
+    }();
+
+    UnstockedLineTest()
+    {
+        await(session.saveSession(sessionDocument()));
+        seed(*a);
+    }
+};
+
+TEST_P(UnstockedLineTest, TheMoveIsRefusedBeforeItIsSentNamingTheLine)
+{
+    store.clearLog();
+    const TransferOutcome refused = submit(*a);
+    ASSERT_EQ(refused.kind, Kind::storeFailed);
+    EXPECT_EQ(refused.message, "Transfer failed: Kestrel Dry Gin is not stocked at Shop Floor.");
+    EXPECT_EQ(transfer(*a).state().error, refused.message);
+    ASSERT_EQ(refused.notStockedAtShop.size(), 1);
+    EXPECT_EQ(refused.notStockedAtShop[0].variant.id, malt);
+    EXPECT_EQ(count("MoveInventory"), 0) << "nothing sent";
+
+    // Left out (set to 0 on the picking list), the rest goes.
+    transfer(*a).updateItem(indexOf(*a, malt), 0);
+    const TransferOutcome done = submit(*a);
+    ASSERT_EQ(done.kind, Kind::completed) << done.message.toStdString();
+    EXPECT_EQ(at(malt, storage), 4);
+    EXPECT_EQ(at(gin, shop), 5);
+}
+
+TEST_P(UnstockedLineTest, StockedAtTheShopFirstTheLineMoves)
+{
+    const TransferOutcome refused = submit(*a);
+    ASSERT_EQ(refused.notStockedAtShop.size(), 1);
+    const auto api = a->container->read(shopifyInventoryApiProvider);
+    await(api->activateInventoryAtLocation(itemOf(malt), shop));
+    const TransferOutcome done = submit(*a);
+    ASSERT_EQ(done.kind, Kind::completed) << done.message.toStdString();
+    EXPECT_EQ(at(malt, shop), 3);
+    EXPECT_EQ(at(malt, storage), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, UnstockedLineTest, ::testing::Values(Backend::Local), backendName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, RestockTransferTest, ::testing::Values(Backend::Local, Backend::Cloud), backendName);

@@ -2,6 +2,7 @@
 
 #include "fakes/fake_shopify_store.h"
 #include "models/suppliers/supplier_product.h"
+#include "platform/auth/embedded_auth_service.h"
 #include "platform/box_store.h"
 #include "platform/document_store/document_store.h"
 #include "platform/memory_secure_store.h"
@@ -52,6 +53,9 @@ public:
             state::overrideWithValue(boxStoreProvider, &boxes_),
             state::overrideWithValue(storeIdProvider, std::move(setup.storeId)),
             state::overrideWithValue(shopifyClientProvider, std::move(setup.client)),
+            // Signed out unless the setup brings its own: the supplier list stays empty.
+            state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+                std::make_shared<platform::EmbeddedAuthService>(home_.filePath(QStringLiteral("accounts.sqlite")), "device")),
         };
         std::move(setup.extra.begin(), setup.extra.end(), std::back_inserter(overrides));
         container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));

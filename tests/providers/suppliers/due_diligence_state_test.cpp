@@ -1,9 +1,9 @@
-#include "app/area_list.h"
 #include "platform/crash_log.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/due_diligence_providers.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
+#include "registry/application_areas.h"
 #include "repositories/suppliers/firestore_due_diligence_repository.h"
 
 using namespace ravelin;
@@ -17,7 +17,7 @@ struct DueDiligenceStateTest : test::StoreFixture {
     void SetUp() override
     {
         platform::CrashLog::init();
-        areas = app::applicationAreas();
+        areas = applicationLogic();
         configure();
         start();
         signIn();

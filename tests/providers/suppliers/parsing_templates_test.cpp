@@ -16,7 +16,7 @@ using ravelin::test::processUntil;
 
 namespace {
 
-const QString kStore = QStringLiteral("kestrel_myshopify_com");
+const QString kTemplatesStore = QStringLiteral("kestrel_myshopify_com");
 const QString kTemplates = QStringLiteral("stores/kestrel_myshopify_com/parsing_templates/");
 
 class ParsingTemplates : public ::testing::Test {
@@ -29,7 +29,7 @@ protected:
         const platform::DocumentSnapshot snapshot = await(store->get(kTemplates + id));
         return snapshot.exists ? std::optional(snapshot.data) : std::nullopt;
     }
-    ParsingTemplatesNotifier& open(const QString& storeId = kStore)
+    ParsingTemplatesNotifier& open(const QString& storeId = kTemplatesStore)
     {
         container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
             state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, store),

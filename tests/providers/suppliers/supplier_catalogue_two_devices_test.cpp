@@ -13,22 +13,22 @@ using ravelin::test::processUntil;
 
 namespace {
 
-enum class Backend { Local, Cloud };
+enum class CatalogueBackend { Local, Cloud };
 
 // Two devices of one shop on one online store: over one embedded store file, or on
 // the cloud store.
-class CatalogueTwoDevices : public ::testing::TestWithParam<Backend> {
+class CatalogueTwoDevices : public ::testing::TestWithParam<CatalogueBackend> {
 protected:
     static inline const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
 
     CatalogueTwoDevices()
     {
-        if (GetParam() == Backend::Cloud)
+        if (GetParam() == CatalogueBackend::Cloud)
             cloud = test::makeFakeFirestore(dir.path());
     }
     std::shared_ptr<platform::DocumentStore> newStore()
     {
-        if (GetParam() == Backend::Local)
+        if (GetParam() == CatalogueBackend::Local)
             return std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"));
         return std::make_shared<platform::FirestoreRestStore>(
             test::fastOptions(cloud->baseUrl()), test::testNetwork(), test::signedOut());
@@ -84,7 +84,7 @@ TEST_P(CatalogueTwoDevices, AMappingMadeOnOneDeviceReachesTheOtherOnRefreshAndWa
     EXPECT_EQ(b.rows().size(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CatalogueTwoDevices, ::testing::Values(Backend::Local, Backend::Cloud),
-    [](const auto& info) { return info.param == Backend::Local ? "local" : "cloud"; });
+INSTANTIATE_TEST_SUITE_P(Backends, CatalogueTwoDevices, ::testing::Values(CatalogueBackend::Local, CatalogueBackend::Cloud),
+    [](const auto& info) { return info.param == CatalogueBackend::Local ? "local" : "cloud"; });
 
 } // namespace

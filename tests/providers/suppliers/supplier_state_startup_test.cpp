@@ -1,9 +1,9 @@
-#include "app/area_list.h"
 #include "platform/crash_log.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/catalogue_device.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "registry/application_areas.h"
 #include "services/suppliers/supplier_catalogue_cache.h"
 
 using namespace ravelin;
@@ -21,7 +21,7 @@ struct SupplierStateStartupTest : test::StoreFixture {
         platform::CrashLog::init();
         boxes.init(dir.filePath("home"));
         await(boxes.open(QStringLiteral("supplier_catalogue")));
-        areas = app::applicationAreas();
+        areas = applicationLogic();
         configure();
     }
     void put(const QString& relative, const QVariantMap& data) { await(store->set(path(relative), data)); }

@@ -1,9 +1,9 @@
-#include "app/area_list.h"
 #include "platform/crash_log.h"
 #include "providers/background_failures.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
+#include "registry/application_areas.h"
 #include "repositories/suppliers/firestore_supplier_repository.h"
 #include "support/refusing_store.h"
 
@@ -21,7 +21,7 @@ struct SuppliersNotifierTest : test::StoreFixture {
     {
         platform::CrashLog::init();
         store = refusing;
-        areas = app::applicationAreas();
+        areas = applicationLogic();
         configure();
         start();
         signIn();

@@ -1,11 +1,10 @@
-#include "fakes/fake_storage.h"
-#include "platform/cloud/cloud_file_storage.h"
 #include "platform/error.h"
 #include "platform/file_storage/local_file_storage.h"
 #include "providers/platform_providers.h"
+#include "providers/suppliers/due_diligence_providers.h"
 #include "repositories/firestore_membership_repository.h"
 #include "repositories/suppliers/due_diligence_storage_service.h"
-#include "support/cloud/cloud_test_support.h"
+#include "support/cloud/file_storage_backends.h"
 #include "support/core/signed_in_store.h"
 #include "support/wait.h"
 
@@ -19,24 +18,8 @@ using ravelin::test::await;
 
 namespace {
 
-enum class Backend { Local, Cloud };
-
-class CertificateStorage : public ::testing::TestWithParam<Backend> {
+class CertificateStorage : public test::FileStorageBackends {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        if (GetParam() == Backend::Local) {
-            files = std::make_shared<platform::LocalFileStorage>(dir.filePath("files"));
-            return;
-        }
-        bucket = std::make_unique<fakes::FakeStorage>("demo-ravelin.appspot.com");
-        bucket->setTokenCheck([](const QString& token) { return token == "id-token-1"; });
-        files = std::make_shared<platform::CloudFileStorage>(
-            platform::CloudFileStorageOptions{bucket->bucket(), bucket->baseUrl(), 3000}, test::testNetwork(),
-            [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("id-token-1"); });
-    }
-
     // The bytes behind a download address, fetched as a viewer would.
     QByteArray opened(const QUrl& address) const
     {
@@ -47,9 +30,6 @@ protected:
         return await(files->download(files->objectPathOf(address), 1 << 20));
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<fakes::FakeStorage> bucket;
-    std::shared_ptr<platform::FileStorage> files;
     DueDiligenceStorageService service{nullptr, "S"};
 };
 
@@ -89,12 +69,13 @@ TEST_P(CertificateStorage, AStoredPathOpensOnlyUnderThisStoresFolder)
             EXPECT_EQ(e.message(), DueDiligenceStorageService::kNotThisStoresCertificate) << planted.toStdString();
         }
     }
-    if (bucket)
+    if (bucket) {
         EXPECT_EQ(bucket->received().size(), requests);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CertificateStorage, ::testing::Values(Backend::Local, Backend::Cloud),
-    [](const ::testing::TestParamInfo<Backend>& info) { return info.param == Backend::Local ? "Local" : "Cloud"; });
+INSTANTIATE_TEST_SUITE_P(Backends, CertificateStorage,
+    ::testing::Values(test::StorageBackend::Local, test::StorageBackend::Cloud), test::storageBackendName);
 
 class CertificateStore : public test::SignedInStore {};
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/form_field.h"
+#include "widgets/literal_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,11 +28,11 @@ inline ui::FormField* field(const QWidget* within, const QString& label)
     return nullptr;
 }
 
-// The button with the text among the widget's descendants, or null.
+// The button showing the text among the widget's descendants, or null.
 inline QAbstractButton* button(const QWidget* within, const QString& text)
 {
     for (QAbstractButton* b : within->findChildren<QAbstractButton*>()) {
-        if (b->text() == text)
+        if (ui::shownText(b->text()) == text)
             return b;
     }
     return nullptr;

@@ -135,8 +135,7 @@ TEST_F(PinEntry, ItsMessagesShowWholeInTheWindowSizesOfATill)
         QApplication::setFont(zoomed);
         dialog = new auth::PinDialog(*container, user, &window);
         dialog->open();
-        processFor(20);
-        EXPECT_EQ(test::cutOff(dialog), "");
+        EXPECT_EVENTUALLY_EQ(test::cutOff(dialog), "");
         EXPECT_TRUE(window.geometry().contains(dialog->geometry()));
 
         const auto confirmWrong = [&](const char* wrong) {
@@ -147,13 +146,11 @@ TEST_F(PinEntry, ItsMessagesShowWholeInTheWindowSizesOfATill)
         ASSERT_TRUE(processUntil([&] { return !pin()->error().isEmpty(); }));
         confirmWrong("1112");
         ASSERT_TRUE(processUntil([&] { return pin()->error() == "Incorrect PIN. 1 attempt remaining."; }));
-        processFor(20);
-        EXPECT_EQ(test::cutOff(dialog), "");
+        EXPECT_EVENTUALLY_EQ(test::cutOff(dialog), "");
 
         confirmWrong("1113");
         ASSERT_TRUE(processUntil([&] { return dialog->isLocked(); }, test::kPinCheckMs));
-        processFor(20);
-        EXPECT_EQ(test::cutOff(dialog), "");
+        EXPECT_EVENTUALLY_EQ(test::cutOff(dialog), "");
         EXPECT_TRUE(window.geometry().contains(dialog->geometry()));
         dialog->reject();
         processFor(20);

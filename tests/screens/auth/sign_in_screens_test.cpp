@@ -55,10 +55,9 @@ TEST_F(SignInScreens, TheRememberedEmailIsFilledInAndFocusMovesToThePassword)
 {
     prefs->setString(auth::LoginScreen::kRememberedEmailKey, "ann@kestrel.example");
     auto* screen = login();
-    processFor(50);
-    EXPECT_EQ(test::field(screen, "Email")->text(), "ann@kestrel.example");
+    EXPECT_EVENTUALLY_EQ(test::field(screen, "Email")->text(), "ann@kestrel.example");
     EXPECT_TRUE(screen->findChild<QCheckBox*>()->isChecked());
-    EXPECT_TRUE(test::field(screen, "Password")->edit()->hasFocus());
+    EXPECT_EVENTUALLY_TRUE(test::field(screen, "Password")->edit()->hasFocus());
     EXPECT_EQ(test::field(screen, "Password")->edit()->echoMode(), QLineEdit::Password);
     test::field(screen, "Password")->visibilityToggle()->trigger();
     EXPECT_EQ(test::field(screen, "Password")->edit()->echoMode(), QLineEdit::Normal);

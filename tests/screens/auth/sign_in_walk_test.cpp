@@ -2,7 +2,6 @@
 #include "providers/membership_repository_provider.h"
 #include "walk_steps.h"
 
-#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/platform_services.h"
 #include "app/ravelin_app.h"
@@ -12,11 +11,13 @@
 #include "platform/document_store/document_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preferences.h"
-#include "providers/auth_provider.h"
-#include "providers/platform_providers.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/area_registry.h"
+#include "providers/auth_provider.h"
+#include "providers/platform_providers.h"
+#include "registry/application_areas.h"
 #include "repositories/firestore_membership_repository.h"
+#include "providers/online_store/shopify_transport_provider.h"
 #include "repositories/firestore_store_config_repository.h"
 #include "screens/auth/pin_dialog.h"
 #include "screens/auth/setup_screen.h"
@@ -51,7 +52,11 @@ struct Device {
         for (const QStringView name : platform::kStartupBoxes)
             await(boxes.open(name.toString()));
         auto overrides = app::platformOverrides({{}, &boxes, prefs, secrets, {storeFile, filesFolder}});
-        overrides.push_back(state::overrideWithValue(areaRegistryProvider, app::applicationAreas()));
+        overrides.push_back(state::overrideWithValue(areaRegistryProvider, applicationAreas()));
+        // No online store answers: the shop is set up offline.
+        ShopifyTransport offline;
+        offline.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
+        overrides.push_back(state::overrideWithValue(shopifyTransportProvider, offline));
         container = std::make_unique<state::ProviderContainer>(std::move(overrides));
         window = std::make_unique<app::MainWindow>();
         window->show();
@@ -108,7 +113,7 @@ TEST_F(SignInWalk, ANewShopFromRegistrationToItsFirstStaffUserAndASecondAccountJ
     test::type(test::field(setup, "Business name"), "Kestrel Spirits");
     test::type(test::field(setup, "Shopify store URL"), "kestrel-test.myshopify.com");
     test::type(test::field(setup, "Shopify Admin API access token"), "shpat_walk");
-    test::button(setup, "Create Organisation")->click();
+    ASSERT_NO_FATAL_FAILURE(test::createOrganisationOffline(*till->root));
     ASSERT_TRUE(till->reaches("/"));
     EXPECT_EQ(till->page()->objectName(), "shellScreen") << "no staff users yet: straight to the shell";
 

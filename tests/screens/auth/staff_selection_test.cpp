@@ -105,8 +105,7 @@ TEST_F(StaffSelection, WithNoActiveUserTheOverrideMaySelectAnInactiveAdmin)
     ASSERT_TRUE(dialog);
     dialog->confirm();
     EXPECT_EQ(dialog->passwordField()->error(), "Enter your sign-in password.");
-    processFor(20);
-    EXPECT_EQ(test::cutOff(dialog), "") << "the dialog grows for the error";
+    EXPECT_EVENTUALLY_EQ(test::cutOff(dialog), "") << "the dialog grows for the error";
 
     test::type(dialog->passwordField(), "wrong horse");
     QTest::keyClick(dialog->passwordField()->edit(), Qt::Key_Return);
@@ -123,6 +122,24 @@ TEST_F(StaffSelection, WithNoActiveUserTheOverrideMaySelectAnInactiveAdmin)
     EXPECT_EQ(selected()->id, "u2");
     EXPECT_TRUE(processUntil([&] { return dialog.isNull(); }));
     EXPECT_EQ(test::transientMessages(&window), QStringList{auth::AdminOverrideDialog::kGranted});
+}
+
+TEST_F(StaffSelection, TheOverrideWaitsForTheRolesBeforeItChoosesTheAdmin)
+{
+    addUser("u1", "Bea", "Bar");
+    addUser("u2", "Zoe", "Admin");
+    auto* screen = showScreen();
+    QPointer<auth::AdminOverrideDialog> dialog = openOverride(screen);
+    ASSERT_TRUE(dialog);
+    test::type(dialog->passwordField(), "correct horse");
+    // The roles are read again from scratch, as at a start: none is held meanwhile.
+    keepRoles = {};
+    container->invalidate(appRolesProvider);
+    ASSERT_FALSE(container->read(appRolesProvider).hasValue());
+    keepRoles = container->listen(appRolesProvider, [](const auto&, const auto&) {});
+    dialog->confirm();
+    ASSERT_TRUE(processUntil([&] { return selected().has_value(); }, test::kPinCheckMs));
+    EXPECT_EQ(selected()->id, "u2") << "the Admin, not the first user of the list";
 }
 
 TEST_F(StaffSelection, OnAStoreWithoutAnAdminUserTheOverrideGrantsAdminUntilOneIsMade)

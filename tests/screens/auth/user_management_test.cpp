@@ -246,7 +246,21 @@ TEST_F(UserManagement, TheLastActiveAdminCanBeNeitherDeactivatedNorDeleted)
         SCOPED_TRACE(c.user);
         QPointer<auth::UserEditSheet> sheet = userSheet(userNamed(c.user));
         EXPECT_EQ(blocked(sheet), c.blocked);
-        EXPECT_TRUE(sheet->roleBox()->isEnabled()) << "changing the role is not blocked";
+        EXPECT_TRUE(sheet->roleBox()->isEnabled()) << "a role change is judged at save";
+        sheet->reject();
+        processUntil([&] { return sheet.isNull(); });
+    }
+    // Saving the last active Admin with another role is refused beside the role field.
+    {
+        QPointer<auth::UserEditSheet> sheet = userSheet(userNamed("ann"));
+        sheet->roleBox()->setCurrentIndex(sheet->roleBox()->findText("Bar"));
+        emit sheet->roleBox()->activated(sheet->roleBox()->currentIndex());
+        sheet->saveButton()->click();
+        ASSERT_TRUE(processUntil([&] { return sheet && !sheet->saveButton()->isBusy(); }));
+        EXPECT_FALSE(sheet->roleError()->isHidden());
+        EXPECT_EQ(sheet->roleError()->text(), "The store needs at least one Admin: make another user Admin first.");
+        EXPECT_TRUE(test::transientMessages(sheet).isEmpty());
+        EXPECT_EQ(userNamed("ann")->roleId, adminId());
         sheet->reject();
         processUntil([&] { return sheet.isNull(); });
     }

@@ -32,6 +32,18 @@ inline void registerThroughScreens(app::RavelinApp& root, const QString& email, 
     ASSERT_TRUE(reaches(root, "/setup"));
 }
 
+// Sends the organisation's form of the set-up page when no online store answers (a shop
+// offline): the try of the token fails, and "Create anyway" creates the organisation.
+inline void createOrganisationOffline(app::RavelinApp& root)
+{
+    QWidget* setup = root.currentPage();
+    button(setup, "Create Organisation")->click();
+    QAbstractButton* anyway = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (anyway = button(setup, "Create anyway")) && anyway->isVisible(); }, 30000))
+        << "the try of the token did not fail";
+    anyway->click();
+}
+
 // Fills the open user sheet with a user of the role and PIN, and adds it.
 inline void addUserOnSheet(const QString& name, const QString& role, const QString& pin)
 {

@@ -1,4 +1,3 @@
-#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "fakes/fake_firestore.h"
@@ -22,6 +21,7 @@
 #include "providers/print_dialog_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/shell/till_idle_providers.h"
+#include "registry/application_areas.h"
 #include "screens/customer_display/customer_display_screen.h"
 #include "screens/customer_display/customer_display_view.h"
 #include "screens/customer_display/display_sale_views.h"
@@ -36,6 +36,7 @@
 #include "screens/shell/shell_screen.h"
 #include "support/cloud/cloud_test_support.h"
 #include "support/desktop_stand_ins.h"
+#include "support/source_tree.h"
 #include "support/wait.h"
 #include "utils/qr_modules.h"
 #include "widgets/busy_button.h"
@@ -59,7 +60,7 @@ using test::processUntil;
 
 namespace {
 
-class NoWakeLock : public platform::ScreenWakeLock {
+class WalkWakeLock : public platform::ScreenWakeLock {
 public:
     void setOn(bool) override {}
 };
@@ -110,7 +111,7 @@ protected:
     {
         if (GetParam() == StoreKind::cloud) {
             cloud = std::make_unique<fakes::FakeFirestore>(dir.filePath("store.sqlite"), "demo-ravelin", "ravelin-eu");
-            cloud->indexes().addFile(QStringLiteral(RAVELIN_SOURCE_DIR "/firestore.indexes.json"));
+            cloud->indexes().addFile(test::sourcePath(QStringLiteral("firestore.indexes.json")));
         }
         // The till's clock starts at the store's own time, so that the display's sign of
         // life (in the store's time) can be aged by moving it on.
@@ -123,9 +124,9 @@ protected:
         shop.variant(shop.product(rum).variantIds[0]).barcode = "5012345678900";
         std::vector<state::ProviderOverride> tillOverrides{
             state::overrideWithValue(pdfPrintDialogProvider,
-                PdfPrintDialog([this](QByteArray pdf) { return notePrint(&printed, std::move(pdf)); })),
+                PdfPrintDialog([this](QByteArray pdf, QString) { return notePrint(&printed, std::move(pdf)); })),
             state::overrideWithValue<std::shared_ptr<platform::ScreenWakeLock>>(
-                screenWakeLockProvider, std::make_shared<NoWakeLock>()),
+                screenWakeLockProvider, std::make_shared<WalkWakeLock>()),
         };
         if (cloud) {
             tillOverrides.push_back(
@@ -163,9 +164,9 @@ protected:
             state::overrideWithValue<std::shared_ptr<platform::DesktopLauncher>>(
                 desktopLauncherProvider, std::make_shared<test::RecordingLauncher>()),
             state::overrideWithValue(networkAccessProvider, &network),
-            state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+            state::overrideWithValue(areaRegistryProvider, applicationAreas()),
             state::overrideWithValue<std::shared_ptr<platform::ScreenWakeLock>>(
-                screenWakeLockProvider, std::make_shared<NoWakeLock>()),
+                screenWakeLockProvider, std::make_shared<WalkWakeLock>()),
             state::overrideWithValue(pairingCameraProvider, std::function<std::unique_ptr<ui::QrFrameSource>()>([this] {
                 auto frames = std::make_unique<HeldUpFrames>();
                 camera = frames.get();

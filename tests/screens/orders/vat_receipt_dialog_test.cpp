@@ -80,8 +80,9 @@ protected:
                    fileStorageProvider, std::make_shared<platform::LocalFileStorage>(dir.filePath("files"))),
             state::overrideWithValue<std::shared_ptr<platform::CloudFunctions>>(cloudFunctionsProvider,
                 std::make_shared<platform::HttpsCloudFunctions>(server.baseUrl().toString(), network, tokens)),
-            state::overrideWithValue(pdfPrintDialogProvider, PdfPrintDialog([this](QByteArray pdf) -> QCoro::Task<> {
+            state::overrideWithValue(pdfPrintDialogProvider, PdfPrintDialog([this](QByteArray pdf, QString name) -> QCoro::Task<> {
                 printed.append(pdf);
+                printedNames.append(name);
                 if (printFails)
                     throw Error(QStringLiteral("No printer"));
                 co_return;
@@ -157,6 +158,7 @@ protected:
     QWidget parent;
     QPointer<VatReceiptDialog> dialog;
     QList<QByteArray> printed;
+    QStringList printedNames;
     bool printFails = false;
 };
 
@@ -366,6 +368,7 @@ TEST_F(VatReceiptDialogTest, PrintHandsTheReceiptToThePrintDialogAndSaysWhenItFa
     ASSERT_TRUE(idle());
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed.first().startsWith("%PDF"));
+    EXPECT_EQ(printedNames, QStringList{"vat_receipt_1001.pdf"}) << "the print is named as the saved file";
     EXPECT_TRUE(messages(dialog).isEmpty());
 
     printFails = true;

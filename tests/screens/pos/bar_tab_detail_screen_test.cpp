@@ -1,6 +1,7 @@
 #include "screens/pos/bar_tab_detail_screen.h"
 
 #include "bar_tab_screens_fixture.h"
+#include "providers/pos/pos_sale_road.h"
 #include "providers/pos/pos_settings.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/bar/custom_item_dialog.h"
@@ -99,6 +100,9 @@ TEST_F(BarTabScreen, TakePaymentHandsTheTabsTotalInPenceToTheTipOrPaymentPage)
         EXPECT_EQ(handOff->draftOrder->localId, opened.localId);
         EXPECT_FALSE(handOff->clearCart);
         EXPECT_FALSE(handOff->lineItems.has_value());
+        // The page it goes to is not built here: it closes without a payment, handing
+        // the tab's ending back, as the page does when staff go back.
+        container->read(posSaleRoadProvider)->releaseTabEnding(handOff->draftOrder->id);
     }
 }
 

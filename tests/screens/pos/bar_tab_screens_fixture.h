@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/area_list.h"
 #include "models/pos/pos_payment.h"
 #include "navigation/router.h"
 #include "providers/accounts/accounts_settings.h"
@@ -8,6 +7,7 @@
 #include "providers/bar/bar_tabs_notifier.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "registry/application_areas.h"
 #include "screens/pos/till_fixture.h"
 #include "support/desktop_stand_ins.h"
 #include "support/wait.h"
@@ -92,7 +92,7 @@ protected:
     }
 
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
-    navigation::Router router{routeTableOf(app::applicationAreas())};
+    navigation::Router router{routeTableOf(applicationAreas())};
     QStringList locations;
     std::optional<PosPaymentArgs> handOff;
     QString bar;

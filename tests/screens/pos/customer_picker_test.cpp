@@ -6,6 +6,7 @@
 #include "screens/pos/new_customer_dialog.h"
 #include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
+#include "support/clipped_texts.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
@@ -156,6 +157,7 @@ TEST_F(CustomerPickerTest, RowsFollowTheSearchAndATapClosesWithThatCustomer)
     picker->searchField()->setText("nobody");
     EXPECT_EQ(picker->state(), "empty");
     EXPECT_TRUE(picker->findChild<QLabel*>("noCustomers")->isVisible());
+    EXPECT_EQ(ravelin::test::clippedTexts(picker), QStringList()) << "the empty list's line shows whole";
     picker->searchField()->setText("HART");
     ASSERT_EQ(titles(picker), QStringList{"<b>Bob</b> Hart"});
 

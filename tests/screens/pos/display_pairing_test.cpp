@@ -133,8 +133,7 @@ TEST(PairingScannerView, TheFirstPairingCodeOfACameraPictureIsTakenOnce)
     EXPECT_TRUE(scanner.paired.first().tillId == "t1" || scanner.paired.first().tillId == "t2");
     scanner.view->takeDetection({kCode});
     scanner.frames->show(pictureOf({kCode}));
-    test::processFor(300);
-    EXPECT_EQ(scanner.paired.size(), 1);
+    EXPECT_EVENTUALLY_EQ(scanner.paired.size(), 1);
     EXPECT_FALSE(scanner.frames->started);
 }
 

@@ -2,17 +2,17 @@
 #include "screens/pos/pos_payment_screen.h"
 
 #include "models/pos/pos_payment.h"
-#include "app/area_list.h"
 #include "navigation/page_context.h"
 #include "navigation/route_declaration.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
-#include "providers/device_providers.h"
 #include "providers/accounts/accounts_settings.h"
-#include "providers/pos/pos_settings.h"
-#include "providers/pos/pos_sale_road.h"
-#include "screens/pos/help/pos_payment_help.h"
 #include "providers/area_registry.h"
+#include "providers/device_providers.h"
+#include "providers/pos/pos_sale_road.h"
+#include "providers/pos/pos_settings.h"
+#include "registry/application_areas.h"
+#include "screens/pos/help/pos_payment_help.h"
 #include "screens/pos/till_fixture.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "support/wait.h"
@@ -32,6 +32,7 @@
 using namespace ravelin;
 using namespace ravelin::pos;
 using ravelin::fakes::FakeShopifyStore;
+using ravelin::test::await;
 using ravelin::test::processFor;
 using ravelin::test::processUntil;
 
@@ -274,8 +275,7 @@ TEST_F(PaymentScreen, TheBannerFollowsTestModeAndHelpExplains)
         (QStringList{"Tap to Pay", "WisePad 3", "Cash", "If the tap fails and chip & PIN is needed",
             "If a card is declined or you need to stop", "The screen stays awake", "Test mode"}));
     help->findChild<QPushButton*>("gotItButton")->click();
-    processFor(5);
-    EXPECT_EQ(screen->findChild<PosPaymentHelp*>(), nullptr);
+    EXPECT_EVENTUALLY_EQ(screen->findChild<PosPaymentHelp*>(), nullptr);
 
     screen->backButton()->click();
     EXPECT_EQ(opened, QStringList{"/"});
@@ -330,7 +330,7 @@ protected:
 
     QString shopLocation;
     QString ginVariant;
-    navigation::Router router{routeTableOf(app::applicationAreas())};
+    navigation::Router router{routeTableOf(applicationAreas())};
     std::unique_ptr<QWidget> page;
     QStringList opened;
     std::optional<PaidSale> receipt;
@@ -395,6 +395,33 @@ TEST_F(PaymentOnStore, AFailedSaleShowsItsErrorAndPayingAgainFinishesIt)
     ASSERT_TRUE(processUntil([&] { return receipt.has_value(); }, 15'000)) << screen->errorText().value_or("").toStdString();
     EXPECT_EQ(shop.data().orders.size(), 1);
     EXPECT_EQ(receipt->tenderedPence, 6000);
+}
+
+TEST_F(PaymentOnStore, AnotherCartWhileASaleIsUnfinishedIsSaidBeforeAnyMoneyAndFreedWhenItIsGivenUp)
+{
+    PosPaymentScreen* first = open(gin(1));
+    ASSERT_NE(first, nullptr);
+    shop.inject(FakeShopifyStore::Fault{FakeShopifyStore::Fault::Kind::UserErrors, "FulfillOrder", 200, {"On hold"}});
+    QTest::mouseClick(first->cardButton(), Qt::LeftButton);
+    ASSERT_TRUE(processUntil([&] { return !first->isBusy(); }, 15'000));
+    ASSERT_TRUE(first->errorText().has_value());
+
+    PosPaymentScreen* other = open(gin(2));
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->journalNotice()->isVisible());
+    EXPECT_TRUE(other->journalNotice()->text().contains("is still being finished. Finish it or give it up"))
+        << other->journalNotice()->text().toStdString();
+    EXPECT_FALSE(other->cashButton()->isEnabled());
+    EXPECT_FALSE(other->cardButton()->isEnabled());
+    other->payExternalCard();
+    EXPECT_FALSE(other->isBusy()) << "nothing is taken";
+
+    // Given up from the till's list: the page is free at once.
+    const QList<JournaledSale> sales = container->read(posSaleRoadProvider)->sales();
+    ASSERT_EQ(sales.size(), 1);
+    await(container->read(posSaleRoadProvider)->giveUp(sales[0].kind, sales[0].id, "checked by hand"));
+    ASSERT_TRUE(processUntil([&] { return other->cardButton()->isEnabled(); }));
+    EXPECT_FALSE(other->journalNotice()->isVisible());
 }
 
 TEST_F(PaymentOnStore, AGiftCardNotDebitedOrNotIssuedIsToldAndTheSaleGoesOn)

@@ -2,7 +2,7 @@
 #include "providers/accounts/accounts_settings.h"
 #include "providers/online_store/catalogue_download_status.h"
 #include "screens/pos/barcode_entry_dialog.h"
-#include "screens/pos/catalogue_notice.h"
+#include "screens/online_store/catalogue_notice.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/product_row_delegate.h"
 #include "screens/pos/product_thumbnails.h"
@@ -414,16 +414,18 @@ TEST_F(Browser, ARowDrawsTheSameWhateverWasDrawnBefore)
 TEST_F(Browser, SaysWhyThereIsNoCatalogueOrAnOldOne)
 {
     ProductBrowser* browser = open();
-    CatalogueNotice* notice = browser->catalogueNotice();
+    online_store::CatalogueNotice* notice = browser->catalogueNotice();
     CatalogueDownloadNotifier& status = container->notifier(catalogueDownloadProvider);
     const auto shown = [&] { return notice->isVisibleTo(browser) ? notice->text()->text() : QString(); };
     const auto action = [&] { return notice->action()->isVisibleTo(browser) ? notice->action()->text() : QString(); };
 
     EXPECT_EQ(shown(), "The catalogue has not been downloaded yet.");
     EXPECT_EQ(action(), "Download now");
+    EXPECT_TRUE(notice->connectionButton()->isVisibleTo(browser)) << "the way to where the store is set";
     int ticket = status.begin();
     EXPECT_EQ(shown(), "Downloading the catalogue from the online store…");
     EXPECT_EQ(action(), "");
+    EXPECT_FALSE(notice->connectionButton()->isVisibleTo(browser));
     status.fail(ticket, CatalogueDownloadStatus::kFailedPrefix + "Invalid API key or access token");
     EXPECT_EQ(shown(), "The catalogue could not be downloaded: Invalid API key or access token");
     EXPECT_EQ(action(), "Retry");

@@ -2,7 +2,6 @@
 
 #include "screens/pos/help/pos_receipt_help.h"
 
-#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "fakes/escpos_decoder.h"
@@ -18,17 +17,18 @@
 #include "navigation/routes.h"
 #include "platform/cloud/https_cloud_functions.h"
 #include "platform/file_storage/local_file_storage.h"
+#include "providers/accounts/staff_providers.h"
+#include "providers/area_registry.h"
 #include "providers/branding_provider.h"
 #include "providers/device_providers.h"
 #include "providers/kernel_settings.h"
-#include "providers/pos/pos_settings.h"
 #include "providers/platform_providers.h"
+#include "providers/pos/pos_settings.h"
 #include "providers/pos/receipt_actions.h"
 #include "providers/pos/receipt_printer.h"
 #include "providers/pos/till_receipt_document.h"
-#include "providers/accounts/staff_providers.h"
-#include "providers/area_registry.h"
 #include "providers/shell/tab_manager_provider.h"
+#include "registry/application_areas.h"
 #include "screens/pos/till_fixture.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/shell_screen.h"
@@ -38,11 +38,11 @@
 #include "support/core/signed_in_store.h"
 #include "support/pdf_pages.h"
 #include "support/wait.h"
-#include "widgets/busy_button.h"
-#include "widgets/email_address_dialog.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 #include "utils/pos/till_documents.h"
+#include "widgets/busy_button.h"
+#include "widgets/email_address_dialog.h"
 #include "widgets/scannable_qr_card.h"
 
 #include <QLabel>
@@ -152,7 +152,7 @@ protected:
     fakes::FakePrinter printer;
     QNetworkAccessManager network;
     RawHttpServer server {[](const ReceivedRequest&) { return ScriptedReply::json(200, "{}"); }};
-    navigation::Router router{routeTableOf(app::applicationAreas())};
+    navigation::Router router{routeTableOf(applicationAreas())};
     std::unique_ptr<PosReceiptScreen> screen;
 };
 

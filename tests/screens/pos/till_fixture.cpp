@@ -1,8 +1,8 @@
 #include "till_fixture.h"
 
-#include "app/area_list.h"
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
+#include "registry/application_areas.h"
 
 #include "fakes/fake_shopify_store.h"
 #include "platform/box_store.h"
@@ -12,6 +12,7 @@
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "providers/operation_journal.h"
 #include "providers/pos/sale_journal_store.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/shell/tab_manager_provider.h"
@@ -31,18 +32,25 @@ QCoro::Task<CachedCatalogue> ready(CachedCatalogue cached) { co_return cached; }
 
 } // namespace
 
+namespace {
+// The reads after a lost answer, shortened.
+const LostAnswerPauses kTillPauses{{std::chrono::milliseconds(50), std::chrono::milliseconds(100), std::chrono::milliseconds(200)}};
+} // namespace
+
 void TillFixture::SetUp()
 {
     SignedInStore::SetUp();
     await(boxes.open(PosCartNotifier::kBox));
     await(boxes.open(SaleJournalStore::kBox));
+    await(boxes.open(OperationJournal::kBox));
     await(boxes.open(ParkedCartsNotifier::kBox));
     window.resize(900, 700);
     ShopifyTransport transport;
     transport.baseUrl = shop.baseUrl();
     client = std::make_shared<ShopifyClient>(shop.domain(), shop.accessToken(), ShopifyClient::kApiVersion, transport);
     start({state::overrideWithValue(shopifyClientProvider, client),
-        state::overrideWithValue(areaRegistryProvider, app::applicationAreas())});
+        state::overrideWithValue(areaRegistryProvider, applicationAreas()),
+        state::overrideWithValue(lostAnswerPausesProvider, kTillPauses)});
     signIn();
 }
 
@@ -104,7 +112,8 @@ void TillFixture::restart(std::vector<state::ProviderOverride> overrides)
     container.reset();
     // A later override of one provider replaces an earlier one.
     std::vector<state::ProviderOverride> all{state::overrideWithValue(shopifyClientProvider, client),
-        state::overrideWithValue(areaRegistryProvider, app::applicationAreas())};
+        state::overrideWithValue(areaRegistryProvider, applicationAreas()),
+        state::overrideWithValue(lostAnswerPausesProvider, kTillPauses)};
     std::move(overrides.begin(), overrides.end(), std::back_inserter(all));
     start(std::move(all));
     container->notifier(authNotifierProvider).refresh();

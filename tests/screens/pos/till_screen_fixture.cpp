@@ -4,6 +4,7 @@
 #include "providers/accounts/accounts_settings.h"
 #include "providers/platform_providers.h"
 #include "providers/pos/pos_search_providers.h"
+#include "providers/operation_journal.h"
 #include "providers/pos/sale_journal_store.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/accounts/staff_providers.h"
@@ -20,6 +21,7 @@ void TillScreenFixture::SetUp()
     SignedInStore::SetUp();
     await(boxes.open(PosCartNotifier::kBox));
     await(boxes.open(SaleJournalStore::kBox));
+    await(boxes.open(OperationJournal::kBox));
     await(boxes.open(ParkedCartsNotifier::kBox));
 }
 

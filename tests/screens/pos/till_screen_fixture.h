@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/area_list.h"
 #include "models/online_store/catalogue.h"
 #include "navigation/router.h"
 #include "providers/area_registry.h"
 #include "providers/pos/pos_cart_provider.h"
-#include "state/provider_container.h"
-#include "state/notifier.h"
+#include "registry/application_areas.h"
 #include "state/async_value.h"
+#include "state/notifier.h"
+#include "state/provider_container.h"
 #include "support/core/signed_in_store.h"
 
 #include <QNetworkAccessManager>
@@ -51,7 +51,7 @@ protected:
     void routeSignedIn();
 
     QNetworkAccessManager network;
-    navigation::Router router{routeTableOf(app::applicationAreas())};
+    navigation::Router router{routeTableOf(applicationAreas())};
 };
 
 struct VariantRow {

@@ -12,6 +12,7 @@
 #include "providers/pos/pos_settings.h"
 #include "providers/device_providers.h"
 #include "providers/pos/pos_cart_provider.h"
+#include "providers/operation_journal.h"
 #include "providers/pos/sale_journal_store.h"
 #include "providers/pos/receipt_printer.h"
 #include "providers/accounts/staff_providers.h"
@@ -379,8 +380,10 @@ TEST_F(TillWalk, ASaleJournaledByTheLastRunIsFinishedWhenTheTillOpensAndShowsIts
     journal.args.subtotalPence = 2500;
     journal.method = PosPaymentMethod::cash;
     journal.tenderedPence = 3000;
-    SaleJournalStore journals(boxes.box(SaleJournalStore::kBox));
-    await(journals.write(journal));
+    {
+        OperationJournal journals(boxes.box(OperationJournal::kBox), [this] { return now; });
+        await(journals.write(journal.toEntry()));
+    }
 
     PosNewScreen* till = openTill();
     ASSERT_NE(till, nullptr);
@@ -389,7 +392,9 @@ TEST_F(TillWalk, ASaleJournaledByTheLastRunIsFinishedWhenTheTillOpensAndShowsIts
     ASSERT_TRUE(processUntil([&] { return root->router().location() == "/pos/receipt"; }, 20000));
     ASSERT_EQ(shop.data().orders.size(), 1);
     EXPECT_EQ(shop.data().orders.cbegin()->totalPrice, "25.00");
-    EXPECT_TRUE(boxes.box(SaleJournalStore::kBox).keys().isEmpty());
+    OperationJournal journals(boxes.box(OperationJournal::kBox), [this] { return now; });
+    ASSERT_EQ(journals.entries().size(), 1);
+    EXPECT_EQ(journals.entries()[0].state, OperationEntry::State::done) << "finished, and listed as recent";
 }
 
 } // namespace

@@ -137,8 +137,7 @@ TEST_F(TipScreen, BackLeavesTheSaleWithoutATipAndHelpExplains)
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), "Adding a tip");
     help->findChild<QPushButton*>("gotItButton")->click();
-    processFor(5);
-    EXPECT_EQ(screen->findChild<TipSelectionHelp*>(), nullptr);
+    EXPECT_EVENTUALLY_EQ(screen->findChild<TipSelectionHelp*>(), nullptr);
 
     screen->findChild<QToolButton*>("backButton")->click();
     EXPECT_EQ(opened, QStringList{"/"});

@@ -1,8 +1,8 @@
 #include "screens/pricing/markup_screen.h"
 
-#include "app/area_list.h"
 #include "navigation/router.h"
 #include "providers/area_registry.h"
+#include "registry/application_areas.h"
 #include "screens/shell/screen_registry.h"
 #include "state/provider_container.h"
 #include "widgets/page_header.h"
@@ -121,7 +121,7 @@ TEST(MarkupScreen, FieldsTakeDigitsOnePointAndTwoDecimals)
 TEST(MarkupScreen, TheShellOpensItAtItsRoute)
 {
     state::ProviderContainer container;
-    const auto areas = app::applicationAreas();
+    const auto areas = applicationAreas();
     navigation::Router router(routeTableOf(areas));
     std::unique_ptr<QWidget> built(shell::buildScreen(areas->routes(), "/markup", "tab-1", container, router));
     EXPECT_NE(qobject_cast<MarkupScreen*>(built.get()), nullptr);

@@ -1,12 +1,12 @@
 #include "screens/pricing/price_labels_screen.h"
 
-#include "app/area_list.h"
 #include "fakes/fake_shopify_store.h"
 #include "navigation/router.h"
 #include "providers/area_registry.h"
 #include "providers/online_store/shopify_transport_provider.h"
 #include "providers/pricing/price_labels_notifier.h"
 #include "providers/pricing/pricing_logic.h"
+#include "registry/application_areas.h"
 #include "screens/pricing/help/pricing_help.h"
 #include "screens/pricing/price_label_delegate.h"
 #include "screens/pricing/price_label_list_model.h"
@@ -265,7 +265,7 @@ TEST_F(PriceLabelsScreenTest, ARejectTheQueueRefusesShowsItsMessageAndOneItTakes
 
 TEST_F(PriceLabelsScreenTest, TheShellOpensItAtItsRouteWithItsHelp)
 {
-    const auto areas = app::applicationAreas();
+    const auto areas = applicationAreas();
     navigation::Router router(routeTableOf(areas));
     std::unique_ptr<QWidget> built(shell::buildScreen(areas->routes(), "/price-labels", "tab-1", *container, router));
     EXPECT_NE(qobject_cast<PriceLabelsScreen*>(built.get()), nullptr);

@@ -30,7 +30,7 @@ using pricing::CustomPriceDialog;
 using pricing::PricingScreen;
 using pricing::PricingTableModel;
 
-QStringList transientMessages(const QWidget* anyInWindow)
+QStringList actionMessages(const QWidget* anyInWindow)
 {
     QStringList texts;
     for (const QLabel* label : anyInWindow->window()->findChildren<QLabel*>(QStringLiteral("transientMessage")))
@@ -129,7 +129,7 @@ TEST_F(PricingPriceActionsTest, ThirtyPercentListsFiveThenWritesSevenTwoDecimalP
         if (button->text() == "Update")
             button->click();
 
-    ASSERT_TRUE(processUntil([&] { return transientMessages(screen).contains("7 prices updated"); }, 15000));
+    ASSERT_TRUE(processUntil([&] { return actionMessages(screen).contains("7 prices updated"); }, 15000));
     for (const QString& gin : gins)
         EXPECT_EQ(shop.variant(gin).price, "17.14");
     EXPECT_EQ(shop.variant(gins[0]).compareAtPrice, std::optional<QString>("14.00"));
@@ -176,7 +176,7 @@ TEST_F(PricingPriceActionsTest, TheCustomDialogAppliesOnlyAValueThatAppliesAndWr
     EXPECT_EQ(dialog->previewLines()[0]->text(), "Gin 0 → £19.50");
     dialog->applyButton()->click();
 
-    ASSERT_TRUE(processUntil([&] { return transientMessages(screen).contains("8 prices updated"); }, 15000));
+    ASSERT_TRUE(processUntil([&] { return actionMessages(screen).contains("8 prices updated"); }, 15000));
     for (const QString& gin : gins)
         EXPECT_EQ(shop.variant(gin).price, "19.50");
     EXPECT_EQ(shop.variant(rum).price, "19.50");
@@ -202,7 +202,7 @@ TEST_F(PricingPriceActionsTest, AStoreRefusingPartWayKeepsTheSelectionAndSaysHow
             button->click();
 
     ASSERT_TRUE(processUntil([&] {
-        return transientMessages(screen).contains(
+        return actionMessages(screen).contains(
             "Update failed: Price update failed: Price is too big (2 of 7 prices updated, their labels queued)");
     }, 15000));
     EXPECT_EQ(shop.variant(gins[1]).price, "17.14");
@@ -226,7 +226,7 @@ TEST_F(PricingPriceActionsTest, NoCostForAMarginWritesNothing)
     EXPECT_EQ(dialog->previewLines()[0]->text(), "Rum → no cost data");
     dialog->applyButton()->click();
     ASSERT_TRUE(processUntil(
-        [&] { return transientMessages(screen).contains("No items updated — missing cost data for margin calculation"); }));
+        [&] { return actionMessages(screen).contains("No items updated — missing cost data for margin calculation"); }));
     EXPECT_EQ(shop.variant(rum).price, "25.00");
     EXPECT_EQ(screen->selection().size(), 1);
 }

@@ -27,7 +27,7 @@ QString variantGid(const QString& id)
     return QStringLiteral("gid://shopify/ProductVariant/") + id;
 }
 
-ProductRecord product(const QString& id, const QString& title, const QString& price)
+ProductRecord columnProduct(const QString& id, const QString& title, const QString& price)
 {
     ProductVariant v;
     v.id = variantGid(id);
@@ -61,7 +61,7 @@ protected:
         for (const char* name : {"products_cache", "device_info", "tab_prefs", "supplier_catalogue"})
             await(boxes.open(QString::fromLatin1(name)));
         await(CatalogueCache(boxes.box(QStringLiteral("products_cache")))
-                  .write({product("g", "Gin", "20.00"), product("r", "Rum", "25.00"), product("v", "Vodka", "18.00")}));
+                  .write({columnProduct("g", "Gin", "20.00"), columnProduct("r", "Rum", "25.00"), columnProduct("v", "Vodka", "18.00")}));
         auto registry = std::make_shared<AreaRegistry>();
         if (withSuppliers)
             registerSuppliersArea(*registry);

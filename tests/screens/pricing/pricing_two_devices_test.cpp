@@ -52,7 +52,7 @@ enum class Backend { Local, Cloud };
 constexpr int kGins = 33; // below 20 %: two pages of them
 constexpr int kLongWait = 15000;
 
-QStringList transientMessages(const QWidget* anyInWindow)
+QStringList twoDeviceMessages(const QWidget* anyInWindow)
 {
     QStringList texts;
     for (const QLabel* label : anyInWindow->window()->findChildren<QLabel*>(QStringLiteral("transientMessage")))
@@ -262,7 +262,7 @@ TEST_P(PricingTwoDevices, RepricedRowsReachTheOtherDevicesQueueWhichAcknowledges
             .arg(thirtyPercentPrice(0), thirtyPercentPrice(1), thirtyPercentPrice(2), thirtyPercentPrice(3),
                 thirtyPercentPrice(30)));
     press(confirm, "Update");
-    ASSERT_TRUE(processUntil([&] { return transientMessages(pricingA).contains("7 prices updated"); }, kLongWait));
+    ASSERT_TRUE(processUntil([&] { return twoDeviceMessages(pricingA).contains("7 prices updated"); }, kLongWait));
     for (int gin = 0; gin < kGins; ++gin)
         EXPECT_EQ(shop.variant(gins[gin]).price, ticked.contains(gin) ? thirtyPercentPrice(gin) : "12.00") << gin;
     EXPECT_EQ(shop.variant(gins[0]).compareAtPrice, std::optional<QString>("14.00"));

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "app/area_list.h"
 #include "models/bank_category.h"
 #include "models/purchasing/supplier_order.h"
 #include "models/suppliers/supplier.h"
 #include "models/suppliers/supplier_product.h"
 #include "platform/file_storage/local_file_storage.h"
 #include "providers/area_registry.h"
-#include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/platform_providers.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "registry/application_areas.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "support/wait.h"
 
@@ -54,7 +54,7 @@ protected:
         putRow("s4", "Dark Rum", rum, 111, 6);
         files = std::make_shared<platform::LocalFileStorage>(dir.filePath("files"));
         startWith(onlineCatalogue(),
-            {state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+            {state::overrideWithValue(areaRegistryProvider, applicationAreas()),
                 state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files)});
         ASSERT_TRUE(processUntil([&] {
             return container->read(suppliersProvider).size() == 5

@@ -41,7 +41,7 @@ protected:
     }
     void begin(std::vector<state::ProviderOverride> extra = {})
     {
-        extra.push_back(state::overrideWithValue(areaRegistryProvider, app::applicationAreas()));
+        extra.push_back(state::overrideWithValue(areaRegistryProvider, applicationAreas()));
         startWith(onlineCatalogue(), std::move(extra));
         ui::attachContainer(&window, container.get());
         await(list().delivered());
@@ -95,7 +95,7 @@ TEST_F(AddToRestockTest, ATillCartLineAddsQuietlyAndTheOtherDeviceShowsTheVarian
     state::ProviderContainer& b = other.start({store, kStoreId, [this] { return now; }, client,
         {QStringLiteral("products_cache"), QStringLiteral("device_info"), QStringLiteral("supplier_catalogue"),
             QStringLiteral("suggestion_cache")},
-        {state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+        {state::overrideWithValue(areaRegistryProvider, applicationAreas()),
             // Signed out: the list is watched by the store id.
             state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
                 std::make_shared<platform::EmbeddedAuthService>(dir.filePath("auth-2.sqlite"), "device-2")),

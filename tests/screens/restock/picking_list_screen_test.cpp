@@ -7,6 +7,7 @@
 #include "screens/restock/int_stepper.h"
 #include "screens/restock/picking_list_screen.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
+#include "support/clipped_texts.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
 
@@ -136,6 +137,51 @@ TEST_F(PickingListScreenTest, ARefusedMoveShowsTheErrorStripAndTheMessage)
     screen->submitButton()->click();
     ASSERT_TRUE(press(QStringLiteral("Cancel")));
     EXPECT_EQ(at(gin, shop), 1);
+    delete screen;
+}
+
+
+// A line whose product the shop has never stocked: named, offered to be stocked there,
+// then moved, the report saying so. Laid out at a till's 1280×800, nothing is cut.
+TEST_F(PickingListScreenTest, ALineTheShopDoesNotStockIsNamedAndStockedThereOnRequest)
+{
+    const QString product = online.addProduct(QStringLiteral("Kestrel Dry Gin"), {QStringLiteral("25.00")});
+    const QString dry = online.product(product).variantIds[0];
+    online.stock(online.variant(dry).itemId, bar, 3);
+    QList<TransferItem> items = container->notifier(transferProvider).state().items;
+    for (const ProductRecord& p : onlineCatalogue())
+        if (p->variants[0].id == dry)
+            items.append({*p, p->variants[0], 2, 3, 0, 3});
+    container->notifier(transferProvider).setItems(items);
+
+    window.resize(1280, 800);
+    window.show();
+    PickingListScreen* screen = open();
+    screen->resize(1280, 760);
+    ASSERT_TRUE(processUntil([&] { return screen->transferStepper(2) != nullptr; }));
+    EXPECT_EQ(clippedTexts(screen), QStringList());
+    // The line can be left out: its quantity goes down to 0.
+    restock::IntStepper* quantity = screen->transferStepper(2);
+    quantity->minusButton()->click();
+    quantity->minusButton()->click();
+    EXPECT_EQ(line(2).quantity, 0);
+    EXPECT_FALSE(quantity->minusButton()->isEnabled());
+    quantity->plusButton()->click();
+    quantity->plusButton()->click();
+
+    screen->submitButton()->click();
+    ASSERT_TRUE(press(QStringLiteral("Confirm")));
+    EXPECT_TRUE(messageShown(QStringLiteral("Transfer failed: Kestrel Dry Gin is not stocked at Shop Floor.")));
+    ASSERT_TRUE(press(QStringLiteral("Stock and submit")));
+    ASSERT_TRUE(processUntil([&] { return window.findChild<QDialog*>(QStringLiteral("transferReport")) != nullptr; }, 15000));
+    QStringList texts;
+    for (QLabel* label : window.findChild<QDialog*>(QStringLiteral("transferReport"))->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains("Stocked at Shop Floor first (1)")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("• Kestrel Dry Gin"));
+    ASSERT_TRUE(press(QStringLiteral("Done")));
+    EXPECT_EQ(at(dry, shop), 2);
+    EXPECT_EQ(at(dry, bar), 1);
     delete screen;
 }
 

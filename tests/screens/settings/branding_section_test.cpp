@@ -190,8 +190,7 @@ TEST_F(BrandingSectionTest, RemovingTheLogoOffersSetLogoAgainAndClearsTheSharedA
 TEST_F(BrandingSectionTest, ALogoFileThatIsGoneIsNamedInsteadOfShown)
 {
     container->notifier(brandingProvider).set({.logoPath = dir.filePath("gone.png")});
-    processFor(20);
-    EXPECT_EQ(section->logo()->text(), "Logo file not found");
+    EXPECT_EVENTUALLY_EQ(section->logo()->text(), "Logo file not found");
     EXPECT_EQ(section->pickButton()->text(), "Change logo");
 }
 

@@ -153,8 +153,7 @@ TEST_F(LocationsSection, TheWarehouseWarningAndLocationsMissingFromTheList)
 TEST_F(LocationsSection, NoLoadedLocationsShowOnlyTheirLine)
 {
     open({});
-    test::processFor(50);
-    EXPECT_TRUE(shows("No locations loaded. Connect to Shopify first."));
+    EXPECT_EVENTUALLY_TRUE(shows("No locations loaded. Connect to Shopify first."));
     EXPECT_EQ(section->findChild<QWidget*>("noWarehouseWarning"), nullptr);
     EXPECT_TRUE(section->findChildren<QComboBox*>().isEmpty());
 }

@@ -38,7 +38,7 @@ namespace {
 
 using SettingsTabsTest = SettingsFixture;
 
-const QList<ShopifyLocation> kLocations{{"gid://L/1", "Shop floor", true}, {"gid://L/2", "Old bar", false}};
+const QList<ShopifyLocation> kTabsLocations{{"gid://L/1", "Shop floor", true}, {"gid://L/2", "Old bar", false}};
 
 TEST(DangerousToggleDialog, TheWordIsComparedTrimmedAndInCapitals)
 {
@@ -110,7 +110,7 @@ TEST_F(SettingsTabsTest, StoredValuesOutsideTheOffersShowTheDefaultEntryAndStayS
 {
     prefs->setInt("pos_scan_pause_ms", 750);
     prefs->setString("supplier_default_receiving_location", "gid://L/2");
-    open(kLocations);
+    open(kTabsLocations);
     EXPECT_EQ(on<settings::PosBarTab>("POS & Bar")->scanPause()->currentLabel(), "1 second (default)");
     auto* stock = on<settings::StockTab>("Stock");
     EXPECT_EQ(stock->receivingLocation()->currentLabel(), "Always ask") << "an inactive location is not offered";
@@ -167,7 +167,7 @@ TEST_F(SettingsTabsTest, DisplayPairingCanBeResetOnlyWhileOneIsHeld)
 
 TEST_F(SettingsTabsTest, ChoosingABarLocationMakesItTheBarsDefaultAndNotSetClearsOnlyTheSetting)
 {
-    open(kLocations);
+    open(kTabsLocations);
     auto* field = on<settings::PosBarTab>("POS & Bar")->barLocation();
     field->choose("Old bar");
     EXPECT_EQ(field->currentLabel(), "Old bar") << "an inactive location can be chosen";
@@ -185,7 +185,7 @@ TEST_F(SettingsTabsTest, ThePrinterAndLocationSectionsTakeTheirPlacesAndTheRoles
 {
     prefs->setString("shop_location_id", "gid://L/1");
     prefs->setString("bar_location_id", "gid://L/2");
-    open(kLocations);
+    open(kTabsLocations);
     for (auto* standIn : screen->findChildren<settings::SectionStandIn*>())
         EXPECT_FALSE(standIn->text().startsWith("Receipt printer") || standIn->text().startsWith("Location roles"))
             << standIn->text().toStdString();

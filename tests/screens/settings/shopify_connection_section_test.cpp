@@ -124,8 +124,7 @@ TEST_F(ShopifyConnectionSectionTest, TestingATokenReportsTheStoresAnswerAndStore
         section->accessToken()->setText(c.token);
         QTest::mouseClick(section->testButton(), Qt::LeftButton);
         ASSERT_TRUE(processUntil([&] { return !section->testButton()->isBusy(); }));
-        processFor(20);
-        EXPECT_EQ(banner(), c.banner);
+        EXPECT_EVENTUALLY_EQ(banner(), c.banner);
         if (!c.banner.isEmpty())
             EXPECT_EQ(section->statusBanner()->isSuccess(), c.success);
         EXPECT_EQ(shop.received().size() > before, c.reachesTheStore);
@@ -153,8 +152,7 @@ TEST_F(ShopifyConnectionSectionTest, ASavedConnectionTestedGoodBringsTheCatalogu
     shop.setAccessToken("shpat_another_good_one");
     QTest::mouseClick(section->testButton(), Qt::LeftButton);
     ASSERT_TRUE(processUntil([&] { return !section->testButton()->isBusy(); }));
-    processFor(50);
-    EXPECT_EQ(status.state().phase, CatalogueDownloadStatus::Phase::failed);
+    EXPECT_EVENTUALLY_EQ(status.state().phase, CatalogueDownloadStatus::Phase::failed);
 
     shop.setAccessToken(*secret("shopify_access_token"));
     section->accessToken()->setText(*secret("shopify_access_token"));
@@ -168,8 +166,7 @@ TEST_F(ShopifyConnectionSectionTest, ConnectingNeedsAllThreeFieldsAndStoresNothi
     open();
     fill(shop.domain(), "client-id", "   ");
     QTest::mouseClick(section->connectButton(), Qt::LeftButton);
-    processFor(30);
-    EXPECT_EQ(banner(), "Enter the Store URL, Client ID and Client Secret first.");
+    EXPECT_EVENTUALLY_EQ(banner(), "Enter the Store URL, Client ID and Client Secret first.");
     EXPECT_FALSE(section->statusBanner()->isSuccess());
     EXPECT_FALSE(section->progressPanel()->isVisible());
     EXPECT_EQ(secret("shopify_oauth_client_id"), std::nullopt);
@@ -244,8 +241,7 @@ TEST_F(ShopifyConnectionSectionTest, SavingATypedTokenChecksBothFieldsFirst)
         section->storeUrl()->setText(c.url);
         section->accessToken()->setText(c.token);
         QTest::mouseClick(section->saveButton(), Qt::LeftButton);
-        processFor(30);
-        EXPECT_EQ(section->storeUrl()->error(), c.urlError);
+        EXPECT_EVENTUALLY_EQ(section->storeUrl()->error(), c.urlError);
         EXPECT_EQ(section->accessToken()->error(), c.tokenError);
         EXPECT_EQ(prefs->getString("shopify_store_url"), "kestrel.myshopify.com");
         EXPECT_EQ(secret("shopify_access_token"), "shpat_test");

@@ -17,7 +17,7 @@ using namespace ravelin::test;
 
 namespace {
 
-const QList<ShopifyLocation> kLocations{{"loc-shop", "Shop floor", true}, {"loc-bar", "Bar", true}};
+const QList<ShopifyLocation> kSpotCheckLocations{{"loc-shop", "Shop floor", true}, {"loc-bar", "Bar", true}};
 
 class SpotCheckSectionTest : public SettingsFixture {
 protected:
@@ -28,7 +28,7 @@ protected:
         return screen->tab("Stock")->findChild<settings::SpotCheckSection*>();
     }
     bool loaded() const { return container->read(spotCheckConfigProvider).has_value(); }
-    void openLoaded(QList<ShopifyLocation> locations = kLocations)
+    void openLoaded(QList<ShopifyLocation> locations = kSpotCheckLocations)
     {
         open(std::move(locations));
         screen->tabs()->setCurrentIndex(int(settings::SettingsScreen::tabTitles().indexOf("Stock")));

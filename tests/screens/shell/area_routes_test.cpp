@@ -1,19 +1,19 @@
-#include "app/area_list.h"
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "navigation/router_redirect.h"
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
+#include "registry/application_areas.h"
 #include "screens/shell/content_area.h"
 #include "screens/shell/full_sidebar.h"
 #include "screens/shell/nav_tile.h"
+#include "screens/shell/navigation_labels.h"
 #include "screens/shell/navigation_tree.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_fixture.h"
 #include "screens/shell/shell_screen.h"
 #include "support/wait.h"
 #include "widgets/tab_focus.h"
-#include "screens/shell/navigation_labels.h"
 
 #include <QLabel>
 
@@ -51,7 +51,7 @@ void registerWineClubArea(AreaRegistry& registry)
 std::shared_ptr<const AreaRegistry> withWineClub()
 {
     auto registry = std::make_shared<AreaRegistry>();
-    app::registerAllAreas(*registry);
+    registerAllAreas(*registry);
     registerWineClubArea(*registry);
     return registry;
 }
@@ -113,11 +113,9 @@ TEST_F(AreaRoutes, TheShellOpensANewAreasRouteFromItsSidebarLinkAndKeepsItsTabBe
     EXPECT_EQ(sidebar->tile("Wine Club"), nullptr) << "not offered without its key";
 
     grant(QSet<QString>{"dashboard", "inventory", "wineClub"});
-    processFor(10);
-    ASSERT_NE(sidebar->tile("Wine Club"), nullptr);
+    ASSERT_EVENTUALLY_NE(sidebar->tile("Wine Club"), nullptr);
     tap(sidebar->tile("Wine Club"));
-    processFor(10);
-    EXPECT_EQ(activePath(), "/wine-club");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/wine-club");
     EXPECT_EQ(tabState().activeTab()->title, "Wine Club");
     EXPECT_EQ(tabState().activeTab()->icon, "wine_bar_outlined");
     const QWidget* screen = shell->contentArea()->screen(idOf("/wine-club"));

@@ -1,9 +1,9 @@
-#include "app/area_list.h"
 #include "models/accounts/app_permission.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
-#include "screens/shell/navigation_tree.h"
+#include "registry/application_areas.h"
 #include "screens/shell/navigation_labels.h"
+#include "screens/shell/navigation_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ QSet<QString> allKeys() { return keys(AppPermission::allKeys()); }
 // The application's routes.
 const navigation::RouteTable& routes()
 {
-    static const std::shared_ptr<const AreaRegistry> areas = app::applicationAreas();
+    static const std::shared_ptr<const AreaRegistry> areas = applicationAreas();
     return areas->routes();
 }
 

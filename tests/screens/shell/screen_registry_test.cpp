@@ -1,9 +1,9 @@
-#include "app/area_list.h"
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "navigation/router.h"
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
+#include "registry/application_areas.h"
 #include "screens/shell/screen_registry.h"
 #include "screens/shell/shell_fixture.h"
 
@@ -18,26 +18,26 @@ using namespace ravelin::shell;
 namespace {
 
 // The application's routes.
-const navigation::RouteTable& routes()
+const navigation::RouteTable& registryRoutes()
 {
-    static const std::shared_ptr<const AreaRegistry> areas = app::applicationAreas();
+    static const std::shared_ptr<const AreaRegistry> areas = applicationAreas();
     return areas->routes();
 }
 
-std::optional<navigation::RouteMatch> registryFor(const QString& route) { return navigation::matchTab(routes(), route); }
+std::optional<navigation::RouteMatch> registryFor(const QString& route) { return navigation::matchTab(registryRoutes(), route); }
 
 } // namespace
 
 TEST(ScreenRegistry, EveryRowHasAPageRouteAndTheRouterKnowsAllButTwo)
 {
-    ASSERT_FALSE(screenRegistry(routes()).isEmpty());
+    ASSERT_FALSE(screenRegistry(registryRoutes()).isEmpty());
     QStringList withoutRouterRoute;
     QSet<QString> patterns;
-    for (const navigation::RouteSpec* entry : screenRegistry(routes())) {
+    for (const navigation::RouteSpec* entry : screenRegistry(registryRoutes())) {
         ASSERT_NE(entry, nullptr);
         EXPECT_FALSE(patterns.contains(entry->pattern)) << "one row per route: " << entry->pattern.toStdString();
         patterns.insert(entry->pattern);
-        if (!navigation::matchRoute(routes(), entry->pattern.contains(':') ? QString(entry->pattern).replace(":", "x")
+        if (!navigation::matchRoute(registryRoutes(), entry->pattern.contains(':') ? QString(entry->pattern).replace(":", "x")
                                                                              : entry->pattern))
             withoutRouterRoute.append(entry->pattern);
     }
@@ -90,15 +90,15 @@ TEST(ScreenRegistry, MatchingInOrder)
         EXPECT_EQ(entry->route->title, row.title);
         EXPECT_EQ(entry->params, row.params);
     }
-    EXPECT_EQ(registryLookup(routes(), "/suppliers/s1/compliance/more"),
+    EXPECT_EQ(registryLookup(registryRoutes(), "/suppliers/s1/compliance/more"),
         std::make_pair(QString("Page"), QString("web_outlined")));
-    EXPECT_EQ(registryLookup(routes(), "/finance/vat"), std::make_pair(QString("VAT"), QString("calculate_outlined")));
+    EXPECT_EQ(registryLookup(registryRoutes(), "/finance/vat"), std::make_pair(QString("VAT"), QString("calculate_outlined")));
 }
 
 TEST(ScreenRegistry, BuildsThePageOfItsPatternWithTheParametersAndTabId)
 {
     state::ProviderContainer container;
-    const auto areas = app::applicationAreas();
+    const auto areas = applicationAreas();
     navigation::Router router(routeTableOf(areas));
     // The application's two routes, one of them given a builder.
     navigation::RouteTable table;

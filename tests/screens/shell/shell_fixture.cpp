@@ -19,7 +19,7 @@ const state::NotifierProvider<TestPermissions> testPermissionsProvider(QStringLi
 
 std::shared_ptr<const AreaRegistry> applicationAreasWithoutScreens()
 {
-    const std::shared_ptr<const AreaRegistry> application = app::applicationAreas();
+    const std::shared_ptr<const AreaRegistry> application = applicationAreas();
     auto registry = std::make_shared<AreaRegistry>();
     for (const navigation::SidebarGroup& group : application->routes().sidebarGroups())
         registry->routes().addSidebarGroup(group);

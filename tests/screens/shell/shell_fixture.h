@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/area_list.h"
 #include "navigation/router.h"
 #include "providers/area_registry.h"
 #include "providers/shell/tab_manager_provider.h"
+#include "registry/application_areas.h"
 #include "support/core/recording_push_hook.h"
 #include "support/core/signed_in_store.h"
 

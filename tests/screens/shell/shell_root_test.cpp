@@ -24,7 +24,7 @@ struct ShellInRoot : test::ShellFixture {
     std::unique_ptr<app::RavelinApp> root;
 
     // The whole application's screens.
-    ShellInRoot() { areas = app::applicationAreas(); }
+    ShellInRoot() { areas = applicationAreas(); }
 
     void SetUp() override
     {

@@ -77,8 +77,7 @@ TEST_F(Shell, FiveScreensDraggedSplitAndTheActiveOneClosed)
     ShellScreen* shell = showShell();
     for (const QString& path : {"/orders", "/customers", "/markup", "/voucher", "/price-labels"})
         tabs().openOrFocus(path);
-    processFor(20);
-    ASSERT_EQ(chipTitles(shell),
+    ASSERT_EVENTUALLY_EQ(chipTitles(shell),
         QStringList({"Dashboard", "Orders", "Customers", "Markup Calculator", "Voucher", "Price Labels"}));
     EXPECT_EQ(screenTitle(shell, "/price-labels"), "Price Labels");
     const QWidget* ordersScreen = shell->contentArea()->screen(idOf("/orders"));
@@ -91,8 +90,7 @@ TEST_F(Shell, FiveScreensDraggedSplitAndTheActiveOneClosed)
     test::press(orders, QPoint(10, 10));
     test::moveTo(orders, QPoint(30, 10));
     test::release(orders, dropAt);
-    processFor(20);
-    EXPECT_EQ(chipTitles(shell),
+    EXPECT_EVENTUALLY_EQ(chipTitles(shell),
         QStringList({"Dashboard", "Customers", "Markup Calculator", "Orders", "Voucher", "Price Labels"}));
 
     // Split "Customers" in through its menu.
@@ -102,8 +100,7 @@ TEST_F(Shell, FiveScreensDraggedSplitAndTheActiveOneClosed)
             action->trigger();
     }
     menu->close();
-    processFor(20);
-    ASSERT_EQ(tabState().splitTabId, idOf("/customers"));
+    ASSERT_EVENTUALLY_EQ(tabState().splitTabId, idOf("/customers"));
     const ContentArea* content = shell->contentArea();
     const ui::TabFocus* left = content->frame(idOf("/price-labels"));
     const ui::TabFocus* right = content->frame(idOf("/customers"));
@@ -117,8 +114,7 @@ TEST_F(Shell, FiveScreensDraggedSplitAndTheActiveOneClosed)
     // Close the active tab: its left neighbour takes over; the split stays.
     tap(chipTitled(shell, "Price Labels")->closeButton());
     processUntil([&] { return !paths().contains("/price-labels"); });
-    processFor(20);
-    EXPECT_EQ(activePath(), "/voucher");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/voucher");
     EXPECT_EQ(chipTitles(shell), QStringList({"Dashboard", "Customers", "Markup Calculator", "Orders", "Voucher"}));
     EXPECT_TRUE(chipTitled(shell, "Voucher")->isActive());
     EXPECT_TRUE(chipTitled(shell, "Customers")->isSplit());
@@ -127,8 +123,7 @@ TEST_F(Shell, FiveScreensDraggedSplitAndTheActiveOneClosed)
 
     // Reopening a closed route builds a new screen.
     tabs().openOrFocus("/price-labels");
-    processFor(20);
-    EXPECT_EQ(screenTitle(shell, "/price-labels"), "Price Labels");
+    EXPECT_EVENTUALLY_EQ(screenTitle(shell, "/price-labels"), "Price Labels");
 }
 
 TEST_F(Shell, DraggingTheSplitDividerStopsAtAFifthOfEitherSide)
@@ -162,13 +157,12 @@ TEST_F(Shell, APermissionChangeHidesTabsShowsNoAccessAndMovesTheFocus)
     // Nobody selected (the staff list not settled yet): the tab stays active, behind
     // the pane.
     grant(QSet<QString>{"dashboard"});
-    processFor(20);
-    EXPECT_TRUE(showsNoAccess(shell, "/finance/bank"));
+    EXPECT_EVENTUALLY_TRUE(showsNoAccess(shell, "/finance/bank"));
     EXPECT_EQ(activePath(), "/finance/bank");
 
     container->notifier(currentAppUserProvider).select(AppUser{.id = "u1", .name = "Ann", .roleId = "r"});
     grant(QSet<QString>{"dashboard", "orders"});
-    processFor(20);
+    processUntil([&] { return activePath() == "/"; });
     EXPECT_TRUE(showsNoAccess(shell, "/finance/bank"));
     EXPECT_EQ(shell->contentArea()->screen(idOf("/finance/bank")), nullptr) << "the screen is not kept";
     EXPECT_EQ(activePath(), "/") << "the first open tab the role allows";
@@ -179,18 +173,35 @@ TEST_F(Shell, APermissionChangeHidesTabsShowsNoAccessAndMovesTheFocus)
     EXPECT_NE(shell->sidebar()->tile("Operations"), nullptr);
 
     grant(QSet<QString>{"orders"});
-    processFor(20);
-    EXPECT_EQ(activePath(), "/orders") << "the dashboard itself needs its key";
+    EXPECT_EVENTUALLY_EQ(activePath(), "/orders") << "the dashboard itself needs its key";
     grant(QSet<QString>{"customers"});
-    processFor(20);
-    EXPECT_EQ(activePath(), "/") << "no open tab allowed: the dashboard tab is focused";
+    EXPECT_EVENTUALLY_EQ(activePath(), "/") << "no open tab allowed: the dashboard tab is focused";
     EXPECT_TRUE(showsNoAccess(shell, "/"));
 
     grant(std::nullopt);
-    processFor(20);
-    EXPECT_FALSE(showsNoAccess(shell, "/finance/bank"));
+    EXPECT_EVENTUALLY_FALSE(showsNoAccess(shell, "/finance/bank"));
     EXPECT_NE(shell->contentArea()->screen(idOf("/finance/bank")), nullptr);
     EXPECT_NE(shell->contentArea()->screen(idOf("/finance/bank")), bank) << "built anew";
+}
+
+// After a restart the tabs of the last run are back; a user who may not see the one that
+// was active (a Till Assistant after the owner's session) is shown the first they may.
+TEST_F(Shell, AfterARestartTheFirstTabTheUserMayOpenIsShown)
+{
+    tabs().openOrFocus("/finance/bank");
+    tabs().openOrFocus("/orders");
+    tabs().openOrFocus("/settings");
+    processFor(20);
+    ASSERT_EQ(activePath(), "/settings");
+    restart();
+    ASSERT_EQ(activePath(), "/settings") << "restored as it was";
+    container->notifier(currentAppUserProvider).select(AppUser{.id = "u2", .name = "Tom", .roleId = "r"});
+    grant(QSet<QString>{"orders"});
+    ShellScreen* shell = showShell();
+    processFor(20);
+    EXPECT_EQ(activePath(), "/orders");
+    EXPECT_FALSE(showsNoAccess(shell, "/orders"));
+    EXPECT_TRUE(paths().contains("/settings")) << "kept for a user who may open it";
 }
 
 TEST_F(Shell, RoutesWithoutAKeyAndPlainPrefixesInTheContent)
@@ -199,7 +210,7 @@ TEST_F(Shell, RoutesWithoutAKeyAndPlainPrefixesInTheContent)
     grant(QSet<QString>{"dashboard", "stockTake", "pos"});
     for (const QString& path : {"/stock-take/setup", "/stock-take/spot-check", "/pos-new", "/advent", "/nowhere"})
         tabs().openOrFocus(path);
-    processFor(20);
+    processUntil([&] { return showsNoAccess(shell, "/stock-take/spot-check") && chipTitled(shell, "Page"); });
     EXPECT_FALSE(showsNoAccess(shell, "/stock-take/setup"));
     EXPECT_TRUE(showsNoAccess(shell, "/stock-take/spot-check"));
     EXPECT_FALSE(showsNoAccess(shell, "/pos-new"));
@@ -272,8 +283,7 @@ TEST_F(Shell, ZoomControls)
     ShellScreen* shell = showShell();
     auto& zoom = container->notifier(uiZoomProvider);
     const SidebarControls* controls = shell->sidebarControls();
-    processFor(20);
-    EXPECT_EQ(controls->zoomLabel()->text(), "100%");
+    EXPECT_EVENTUALLY_EQ(controls->zoomLabel()->text(), "100%");
     tap(controls->zoomInButton());
     EXPECT_EQ(controls->zoomLabel()->text(), "110%");
     zoom.set(0.5);
@@ -298,8 +308,7 @@ TEST_F(Shell, TheRouterFollowsTheActiveTabAndANavigationOpensOrFocusesItsTab)
     ASSERT_TRUE(processUntil([&] { return router->location() == "/orders"; }));
 
     router->go("/finance/vat");
-    processFor(20);
-    EXPECT_EQ(activePath(), "/finance/vat");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/finance/vat");
     router->go("/orders");
     processFor(20);
     EXPECT_EQ(paths(), QStringList({"/", "/orders", "/finance/vat"})) << "focused, not opened again";
@@ -342,8 +351,7 @@ TEST_F(Shell, TurningBarTabModeOnKeepsItsTabsAndShowsItsNavigation)
     grant(QSet<QString>{"dashboard", "orders", "barTabs"});
     processFor(20);
     setBarTabMode(true);
-    processFor(20);
-    EXPECT_EQ(paths(), QStringList({"/bar-tabs/t1", "/settings", "/bar-tabs"}));
+    EXPECT_EVENTUALLY_EQ(paths(), QStringList({"/bar-tabs/t1", "/settings", "/bar-tabs"}));
     EXPECT_EQ(activePath(), "/bar-tabs");
     EXPECT_FALSE(tabState().splitTabId);
 
@@ -363,8 +371,7 @@ TEST_F(Shell, TheCustomerDisplayPublisherRunsWhileTheShellIsShown)
     showShell();
     EXPECT_TRUE(container->exists(customerDisplayPublisherProvider));
     window.reset();
-    processFor(20);
-    EXPECT_FALSE(container->exists(customerDisplayPublisherProvider));
+    EXPECT_EVENTUALLY_FALSE(container->exists(customerDisplayPublisherProvider));
 }
 
 TEST_F(Shell, AScreenMayRenameItsOwnTabWhileItIsBuilt)

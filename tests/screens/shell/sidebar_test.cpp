@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -125,7 +127,7 @@ TEST_F(Sidebar, SyncAllDataDownloadsTheCatalogueAndSaysWhatItSynced)
     transport.baseUrl = store.baseUrl();
     extra = {state::overrideWithValue(shopifyClientProvider,
         std::make_shared<ShopifyClient>(store.domain(), store.accessToken(), ShopifyClient::kApiVersion, transport))};
-    areas = app::applicationAreas();
+    areas = applicationAreas();
     await(boxes.open("products_cache"));
     restart();
     show();
@@ -151,7 +153,7 @@ TEST_F(Sidebar, SyncAllDataDownloadsTheCatalogueAndSaysWhatItSynced)
 TEST_F(Sidebar, SyncAllDataWithoutAStoreSaysSoAfterShowingSyncing)
 {
     extra = {state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>())};
-    areas = app::applicationAreas();
+    areas = applicationAreas();
     restart();
     show();
     tap(sidebar->tile("Sync all data"));
@@ -167,37 +169,74 @@ TEST_F(Sidebar, LinksOpenTabsAndAnActiveTabOpensItsGroup)
     sidebar->setGroupExpanded("Finance", true);
     processFor(10);
     tap(sidebar->tile("Bank"));
-    processFor(10);
-    EXPECT_EQ(activePath(), "/finance/bank");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/finance/bank");
     EXPECT_TRUE(sidebar->tile("Bank")->isSelected());
     EXPECT_TRUE(sidebar->isGroupExpanded("Finance"));
 
     sidebar->setGroupExpanded("Finance", false);
     tabs().openOrFocus("/orders");
-    processFor(10);
-    EXPECT_TRUE(sidebar->isGroupExpanded("Operations"));
+    EXPECT_EVENTUALLY_TRUE(sidebar->isGroupExpanded("Operations"));
     EXPECT_FALSE(sidebar->isGroupExpanded("Finance"));
     tabs().openOrFocus("/finance/vat");
-    processFor(10);
-    EXPECT_TRUE(sidebar->isGroupExpanded("Finance")) << "collapsed by hand, opened by becoming active";
+    EXPECT_EVENTUALLY_TRUE(sidebar->isGroupExpanded("Finance")) << "collapsed by hand, opened by becoming active";
     EXPECT_FALSE(sidebar->isGroupExpanded("Operations"));
 
     // The Suppliers link is also active on its sub-routes.
     tabs().openOrFocus("/suppliers/orders");
-    processFor(10);
-    EXPECT_TRUE(sidebar->tile("Suppliers") && sidebar->tile("Purchase Orders"));
+    EXPECT_EVENTUALLY_TRUE(sidebar->tile("Suppliers") && sidebar->tile("Purchase Orders"));
     int selected = 0;
     for (const NavTile* t : sidebar->findChildren<NavTile*>())
         selected += t->isSelected() && (t->label()->text() == "Suppliers" || t->label()->text() == "Purchase Orders");
     EXPECT_EQ(selected, 2);
 }
 
+// A long navigation on a short window: scrolled down, the entry picked stays where it
+// was picked, whole, though the group of the tab left closes above it.
+TEST_F(Sidebar, PickingAnEntryKeepsTheListWhereItWas)
+{
+    sidebar = showShell(1280, 500)->sidebar();
+    tabs().openOrFocus("/orders");
+    processFor(10);
+    sidebar->setGroupExpanded("Finance", true);
+    processFor(10);
+    QScrollBar* bar = sidebar->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const auto placeOf = [&](const QString& label) {
+        NavTile* t = sidebar->tile(label);
+        return t ? QRect(t->mapTo(sidebar->scrollArea()->viewport(), QPoint(0, 0)), t->size()) : QRect();
+    };
+    // The lowest finance link in view.
+    QString label;
+    QString path;
+    for (NavTile* t : sidebar->findChildren<NavTile*>()) {
+        const QString linked = t->property("path").toString();
+        if (linked.startsWith("/finance/") && t->isVisible()
+            && sidebar->scrollArea()->viewport()->rect().contains(placeOf(t->label()->text()))) {
+            label = t->label()->text();
+            path = linked;
+        }
+    }
+    ASSERT_FALSE(label.isEmpty());
+    const QRect picked = placeOf(label);
+    tap(sidebar->tile(label));
+    processFor(20);
+    EXPECT_EQ(activePath(), path);
+    EXPECT_EQ(placeOf(label), picked) << "where it was picked";
+    EXPECT_TRUE(sidebar->scrollArea()->viewport()->rect().contains(placeOf(label)));
+
+    // A rebuild of its own (another tab opened elsewhere) keeps the scroll position.
+    const int kept = bar->value();
+    tabs().openOrFocus("/finance/vat");
+    processFor(20);
+    EXPECT_EQ(bar->value(), std::min(kept, bar->maximum()));
+}
+
 TEST_F(Sidebar, TheCustomiseViewReordersByDragAndTheOrderSurvivesARestart)
 {
     show();
     tap(sidebar->tile("Customise layout"));
-    processFor(10);
-    ASSERT_TRUE(sidebar->isCustomising());
+    ASSERT_EVENTUALLY_TRUE(sidebar->isCustomising());
     auto* top = sidebar->findChild<ui::DragReorderList*>("topReorderList");
     ASSERT_NE(top, nullptr);
     ASSERT_EQ(top->rowCount(), 7);
@@ -205,8 +244,7 @@ TEST_F(Sidebar, TheCustomiseViewReordersByDragAndTheOrderSurvivesARestart)
     QWidget* handle = top->handle(4);
     test::press(handle, QPoint(4, 4));
     test::release(handle, handle->mapFrom(top, QPoint(10, 1)));
-    processFor(10);
-    EXPECT_EQ(container->read(navOrderProvider).topOrder,
+    EXPECT_EVENTUALLY_EQ(container->read(navOrderProvider).topOrder,
         QStringList({"Finance", "/", "Operations", "Suppliers", "Stock", "Staff", "Admin"}));
 
     // A child moved inside its group.
@@ -219,8 +257,7 @@ TEST_F(Sidebar, TheCustomiseViewReordersByDragAndTheOrderSurvivesARestart)
     QWidget* hours = staff->handle(0);
     test::press(hours, QPoint(4, 4));
     test::release(hours, hours->mapFrom(staff, QPoint(10, staff->height() - 1)));
-    processFor(10);
-    EXPECT_EQ(container->read(navOrderProvider).groupOrders.value("Staff"),
+    EXPECT_EVENTUALLY_EQ(container->read(navOrderProvider).groupOrders.value("Staff"),
         QStringList({"/staff/roster", "/staff/holiday", "/staff/hours"}));
 
     sidebar = nullptr;
@@ -253,8 +290,7 @@ TEST_F(Sidebar, CountsShowAsBadgesInTheSidebarRailAndStrip)
     show();
     sidebar->setGroupExpanded("Operations", true);
     sidebar->setGroupExpanded("Suppliers", true);
-    processFor(10);
-    EXPECT_EQ(sidebar->tile("Orders")->icon()->badgeText(), "12");
+    EXPECT_EVENTUALLY_EQ(sidebar->tile("Orders")->icon()->badgeText(), "12");
     EXPECT_FALSE(sidebar->tile("Orders")->icon()->badgeColor().isValid()) << "the usual badge colour";
     EXPECT_EQ(sidebar->tile("Due Diligence")->icon()->badgeText(), "2");
     EXPECT_EQ(sidebar->tile("Due Diligence")->icon()->badgeColor(), kOrangeBadge);
@@ -303,8 +339,7 @@ TEST_F(Sidebar, ARailGroupOpensASheetOfItsLinks)
     }
     ASSERT_NE(bank, nullptr);
     tap(bank);
-    processFor(20);
-    EXPECT_EQ(activePath(), "/finance/bank");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/finance/bank");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(shell->rail()->cell("Finance")->property("active").toBool());
     tap(shell->rail()->cell("Dashboard"));
@@ -315,7 +350,6 @@ TEST_F(Sidebar, AnUnreadableLogoLeavesTheShopNameAlone)
 {
     container->notifier(brandingProvider).set({QStringLiteral("The Still Room"), dir.filePath("missing.png")});
     show();
-    processFor(10);
-    EXPECT_EQ(text("shopName"), "The Still Room");
+    EXPECT_EVENTUALLY_EQ(text("shopName"), "The Still Room");
     EXPECT_EQ(sidebar->findChild<QLabel*>("brandingLogo"), nullptr);
 }

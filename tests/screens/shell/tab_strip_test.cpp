@@ -108,8 +108,7 @@ TEST_F(Strip, TheChipMenuOffersItsEntriesAndRunsThem)
     EXPECT_EQ(shown, QStringList({"Pin tab (auto-open on start)", "Open in split pane", "Close tab"}));
     menu->actions().first()->trigger();
     menu->close();
-    processFor(10);
-    EXPECT_TRUE(tabState().tabs.first().isPinned);
+    EXPECT_EVENTUALLY_TRUE(tabState().tabs.first().isPinned);
     EXPECT_EQ(tabState().tabs.first().path, "/orders");
     TabChip* pinned = strip->chips().first();
     EXPECT_NE(pinned->pinIcon(), nullptr);
@@ -140,8 +139,7 @@ TEST_F(Strip, DroppingAChipMovesItsTabToThePlaceItTakes)
     EXPECT_EQ(chipPaths(), QStringList({"/a", "/", "/b", "/c"})) << "after the last chip";
 
     tabs().togglePin(tabState().tabs[2].id);
-    processFor(10);
-    ASSERT_EQ(chipPaths(), QStringList({"/b", "/a", "/", "/c"}));
+    ASSERT_EVENTUALLY_EQ(chipPaths(), QStringList({"/b", "/a", "/", "/c"}));
     drag(3, 0);
     EXPECT_EQ(chipPaths(), QStringList({"/b", "/c", "/a", "/"})) << "stops behind the pinned chips";
 
@@ -173,8 +171,7 @@ TEST_F(Strip, ACompactStripHasNoDraggingAndListsAllTabs)
 
     grant(std::nullopt);
     tabs().openOrFocus("/customers");
-    processFor(10);
-    ASSERT_TRUE(strip->allTabsButton()->isVisible());
+    ASSERT_EVENTUALLY_TRUE(strip->allTabsButton()->isVisible());
     EXPECT_EQ(strip->allTabsButton()->toolTip(), "All tabs");
     grant(QSet<QString>{"dashboard", "orders", "customers"});
     processFor(10);
@@ -199,15 +196,13 @@ TEST_F(Strip, ACompactStripHasNoDraggingAndListsAllTabs)
     }
     ASSERT_NE(a, nullptr);
     tap(a->findChild<QToolButton*>("closeTab"));
-    processFor(20);
-    EXPECT_EQ(rowTitles(), QStringList({"Dashboard", "Customers"})) << "closed, and the sheet stays open";
+    EXPECT_EVENTUALLY_EQ(rowTitles(), QStringList({"Dashboard", "Customers"})) << "closed, and the sheet stays open";
     EXPECT_EQ(QApplication::activeModalWidget(), sheet);
     for (NavTile* row : sheet->findChildren<NavTile*>()) {
         if (row->label()->text() == "Dashboard" && row->isVisibleTo(sheet))
             tap(row);
     }
-    processFor(20);
-    EXPECT_EQ(activePath(), "/");
+    EXPECT_EVENTUALLY_EQ(activePath(), "/");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -243,6 +238,43 @@ TEST_F(Strip, TheWheelScrollsTheChipsSidewaysWithinTheirRange)
     EXPECT_EQ(bar->value(), 0);
     wheel(QPoint(0, -100000));
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// Chips that do not fit: the active one is scrolled into view whichever it is, and
+// "All tabs" is offered, on a 1280 and a 1920 pixel window alike.
+TEST_F(Strip, TheActiveChipIsAlwaysInViewAndAllTabsShowsOnceTheChipsOverflow)
+{
+    const struct {
+        int width;
+        int opened;
+    } windows[] = {{1280, 20}, {1920, 30}};
+    for (const auto& [width, opened] : windows) {
+        SCOPED_TRACE(width);
+        show(width);
+        const auto inView = [&](const QString& path) {
+            QWidget* viewport = strip->scrollArea()->viewport();
+            for (TabChip* chip : strip->chips())
+                if (chip->tab().path == path)
+                    return viewport->rect().contains(QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size()));
+            return false;
+        };
+        EXPECT_FALSE(strip->allTabsButton()->isVisible()) << "one chip fits";
+        for (int i = 0; i < opened; ++i) {
+            tabs().openOrFocus(QString("/page-%1").arg(i));
+            processFor(5);
+            EXPECT_TRUE(processUntil([&] { return inView(QString("/page-%1").arg(i)); })) << i;
+        }
+        EXPECT_TRUE(processUntil([&] { return strip->allTabsButton()->isVisible(); }));
+        tabs().activateTab(tabState().tabs.first().id);
+        EXPECT_TRUE(processUntil([&] { return inView("/"); }));
+        tabs().openOrFocus("/page-12");
+        EXPECT_TRUE(processUntil([&] { return inView("/page-12"); }));
+        // Fewer tabs than fill the strip: no button.
+        for (int i = 0; i < opened; ++i)
+            closeTab(tabState().tabs.last().id);
+        EXPECT_TRUE(processUntil([&] { return !strip->allTabsButton()->isVisible(); }));
+        window.reset();
+    }
 }
 
 TEST_F(Strip, CountBadgesOnChips)

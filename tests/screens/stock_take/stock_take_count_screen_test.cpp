@@ -6,11 +6,15 @@
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "screens/stock_take/wedge_code_filter.h"
 #include "support/wait.h"
+#include "widgets/literal_text.h"
 
+#include <QKeyEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QToolButton>
 
@@ -77,7 +81,7 @@ protected:
     static void click(QDialog* dialog, const QString& text)
     {
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == text)
+            if (ui::shownText(button->text()) == text)
                 return button->click();
         ADD_FAILURE() << "no button " << text.toStdString();
     }
@@ -148,7 +152,8 @@ TEST_F(CountingTest, WedgeScansCountOnThroughTheSheet)
         EXPECT_EQ(sheet->findChild<QPushButton*>(QStringLiteral("confirmCount"))->text(),
             "Confirm  \u00B7  Total: " + QString::number(step.total))
             << step.name;
-        QTest::keyClick(sheet, Qt::Key_Return); // the user's own Enter confirms
+        QTest::qWait(2 * stock_take::WedgeCodeFilter::kGapMs);
+        QTest::keyClick(sheet, Qt::Key_Return); // the user's own Enter, at a person's pace, confirms
         ASSERT_TRUE(counted(variant(step.code.trimmed() == "5020" ? "20" : "11"), step.total)) << step.name;
         ASSERT_TRUE(processUntil([&] { return QApplication::focusWidget() == capture(); })) << step.name;
     }
@@ -166,10 +171,17 @@ TEST_F(CountingTest, WedgeScansCountOnThroughTheSheet)
     EXPECT_TRUE(messageShown("Not in today's check: 998"));
     EXPECT_EQ(sounds->played.size(), 1u);
 
-    // A code read while the sheet is open confirms it and is the next scan.
+    // A code read while the sheet is open never answers it: it waits for the person,
+    // and is counted once they have.
     wedgeScan("5030");
-    ASSERT_TRUE(dialog<ScanAcknowledgementSheet>());
+    auto* first = dialog<ScanAcknowledgementSheet>();
+    ASSERT_TRUE(first);
     wedgeScan("5020");
+    QTest::qWait(2 * stock_take::WedgeCodeFilter::kReleaseMs);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->total(), 1);
+    EXPECT_FALSE(held(variant("30")).countedQty);
+    click(first, "Confirm  \u00B7  Total: 1");
     ASSERT_TRUE(counted(variant("30"), 1));
     auto* next = dialog<ScanAcknowledgementSheet>();
     ASSERT_TRUE(next);
@@ -177,6 +189,77 @@ TEST_F(CountingTest, WedgeScansCountOnThroughTheSheet)
     click(next, "Cancel");
     EXPECT_TRUE(noDialog());
     EXPECT_EQ(held(variant("20")).countedQty, 4);
+}
+
+// A reader that ends a code with two line ends (CR and LF): the second comes as the
+// sheet the code opened is up, and is no person's Enter.
+// Keys as a reader sends them, stamped a few milliseconds apart from `at` on, however
+// long the machine takes to deliver them.
+void readerKeys(QWidget* target, const QString& keys, quint64 at)
+{
+    for (const QChar c : keys) {
+        const int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
+        const QString text = c == u'\r' ? QString() : QString(c);
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, text);
+            event.setTimestamp(at);
+            QApplication::sendEvent(target, &event);
+        }
+        at += 4;
+    }
+}
+
+TEST_F(CountingTest, AReadersSecondLineEndDoesNotConfirmTheSheetTheCodeOpened)
+{
+    open();
+    readerKeys(capture(), "5020\r", 100000);
+    auto* sheet = dialog<ScanAcknowledgementSheet>();
+    ASSERT_TRUE(sheet);
+    readerKeys(sheet->focusWidget() ? sheet->focusWidget() : sheet, "\r", 100020);
+    QTest::qWait(2 * stock_take::WedgeCodeFilter::kReleaseMs);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(held(variant("20")).countedQty);
+    click(sheet, "Cancel");
+}
+
+// A reader's code typed into a dialog over the page: taken as a code (the dialog left as
+// it was) while HID capture is on; with it disabled the filter is off, and the keys are
+// the dialog's as typed, its default button pressed by the line end.
+TEST_F(CountingTest, ScansIntoAnOpenDialogFollowTheHidCaptureSetting)
+{
+    open();
+    auto* filter = screen->findChild<stock_take::WedgeCodeFilter*>();
+    ASSERT_NE(filter, nullptr);
+    quint64 at = 200000;
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled ? "HID capture disabled" : "HID capture on");
+        container->notifier(disableHidScannerProvider).set(disabled);
+        EXPECT_EQ(filter->isEnabled(), !disabled);
+        EXPECT_EQ(capture()->isVisible(), !disabled);
+        auto* over = new QDialog(screen);
+        auto* column = new QVBoxLayout(over);
+        auto* field = new QLineEdit(over);
+        auto* ok = new QPushButton(QStringLiteral("OK"), over);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, over, &QDialog::accept);
+        column->addWidget(field);
+        column->addWidget(ok);
+        bool accepted = false;
+        QObject::connect(over, &QDialog::accepted, [&] { accepted = true; });
+        over->open();
+        field->setFocus();
+        readerKeys(field, "5020\r", at += 1000);
+        QTest::qWait(2 * stock_take::WedgeCodeFilter::kReleaseMs);
+        EXPECT_EQ(field->text(), disabled ? "5020" : "");
+        EXPECT_EQ(accepted, disabled);
+        if (!disabled) {
+            // The code went to the count: its sheet waits beside the dialog.
+            auto* sheet = dialog<ScanAcknowledgementSheet>();
+            ASSERT_TRUE(sheet);
+            click(sheet, "Cancel");
+        }
+        delete over;
+    }
 }
 
 TEST_F(CountingTest, AnotherDevicesCountIsReplacedOnlyAfterTheQuestion)
@@ -200,7 +283,8 @@ TEST_F(CountingTest, AnotherDevicesCountIsReplacedOnlyAfterTheQuestion)
     EXPECT_EQ(conflict->quantity(), 3);
     conflict->findChild<QPushButton*>(QStringLiteral("qtyPlus"))->click();
     conflict->findChild<QPushButton*>(QStringLiteral("qtyPlus"))->click();
-    QTest::keyClick(conflict, Qt::Key_Return); // "Overwrite"
+    QTest::qWait(2 * stock_take::WedgeCodeFilter::kGapMs);
+    QTest::keyClick(conflict, Qt::Key_Return); // "Overwrite", the person's Enter
     ASSERT_TRUE(counted(variant("30"), 5));
     EXPECT_EQ(held(variant("30")).countedByDevice, container->read(deviceIdProvider));
 
@@ -235,7 +319,7 @@ TEST_F(CountingTest, ManualQuantitiesAreTypedForEveryVariantAndBoundedAt99999)
     const int slow = 2 * stock_take::WedgeCodeFilter::kGapMs;
     fields[0]->setFocus();
     QTest::keyClicks(fields[0], "4000000000123", {}, slow);
-    QTest::qWait(slow);
+    QTest::qWait(2 * stock_take::WedgeCodeFilter::kReleaseMs);
     EXPECT_EQ(fields[0]->text(), "4000000000123");
     click(manual, "Save");
     EXPECT_TRUE(manual->findChild<QLabel*>(QStringLiteral("qtyError"))->isVisible());
@@ -244,10 +328,10 @@ TEST_F(CountingTest, ManualQuantitiesAreTypedForEveryVariantAndBoundedAt99999)
 
     fields[0]->clear();
     QTest::keyClicks(fields[0], "2", {}, slow);
-    QTest::qWait(slow);
+    QTest::qWait(2 * stock_take::WedgeCodeFilter::kReleaseMs);
     fields[1]->setFocus();
     QTest::keyClicks(fields[1], "0", {}, slow);
-    QTest::qWait(slow);
+    QTest::qWait(2 * stock_take::WedgeCodeFilter::kReleaseMs);
     // A code read into a field fills nothing and waits.
     wedgeScan("5020");
     EXPECT_EQ(fields[1]->text(), "0");

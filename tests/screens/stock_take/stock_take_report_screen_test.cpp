@@ -5,8 +5,11 @@
 #include "screens/stock_take/reconcile_dialogs.h"
 #include "screens/stock_take/stock_take_report_screen.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
+#include "support/clipped_texts.h"
 #include "support/wait.h"
 #include "utils/export_service/document_output.h"
+#include "widgets/elided_label.h"
+#include "widgets/literal_text.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -80,7 +83,7 @@ protected:
     static void click(QWidget* in, const QString& label)
     {
         for (QPushButton* button : in->findChildren<QPushButton*>())
-            if (button->text() == label && button->isVisible())
+            if (ui::shownText(button->text()) == label && button->isVisible())
                 return button->click();
         ADD_FAILURE() << "no button " << label.toStdString();
     }
@@ -243,6 +246,46 @@ TEST_F(ReportTest, ExportsThePdfUnderASafeName)
     ASSERT_TRUE(processUntil([&] { return !launcher->urls.isEmpty(); }, 20000));
     EXPECT_TRUE(launcher->urls[0].toLocalFile().endsWith("/stock_take_Shop_Floor_x_2025-06-02.pdf"))
         << launcher->urls[0].toString().toStdString();
+}
+
+
+// Two sizes of one product, reviewed at a till's 1280×800: each row names its size,
+// the titles are cut with an ellipsis rather than clipped, and the buttons read
+// "Confirm & Apply" and "Apply & Close".
+TEST(ReconcileDialogs, RowsOfOneProductNameTheirSizeAndEveryTextFits)
+{
+    const auto item = [](const QString& variantId, const QString& product, const QString& variant) {
+        StockTakeItem made;
+        made.variantId = variantId;
+        made.productId = product == "Kestrel Dry Gin" ? "p-gin" : "p-" + product;
+        made.productTitle = product;
+        made.variantTitle = variant;
+        made.countedQty = 4;
+        return made;
+    };
+    const QList<StockTakeItem> items{item("v1", "Kestrel Dry Gin", "70cl"), item("v2", "Kestrel Dry Gin", "35cl"),
+        item("v3", "Harrier Rum", "Default Title"),
+        item("v4", "A Very Long Single Malt Scotch Whisky Aged Twenty One Years In Sherry Casks", "70cl")};
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    auto* review = new ReconciliationDialog(items, {}, {{"v1", 4}, {"v2", 4}, {"v3", 4}, {"v4", 4}}, &window);
+    review->open();
+    ASSERT_TRUE(processUntil([&] { return review->isVisible(); }));
+    processFor(50);
+    QStringList titles;
+    for (const ui::ElidedLabel* title : review->findChildren<ui::ElidedLabel*>("productTitle"))
+        titles.append(title->fullText());
+    EXPECT_EQ(titles.mid(0, 3), QStringList({"Kestrel Dry Gin — 70cl", "Kestrel Dry Gin — 35cl", "Harrier Rum"}));
+    EXPECT_EQ(clippedTexts(review), QStringList());
+    delete review;
+
+    auto* sheet = new ZeroReviewSheet(items, &window);
+    sheet->open();
+    ASSERT_TRUE(processUntil([&] { return sheet->isVisible(); }));
+    processFor(50);
+    EXPECT_EQ(clippedTexts(sheet), QStringList());
+    delete sheet;
 }
 
 } // namespace

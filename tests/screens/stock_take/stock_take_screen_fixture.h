@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/area_list.h"
 #include "fakes/fake_shopify_store.h"
 #include "models/online_store/catalogue.h"
 #include "navigation/router.h"
 #include "providers/area_registry.h"
-#include "services/online_store/shopify_client.h"
 #include "providers/stock/stock_take_active_provider.h"
+#include "registry/application_areas.h"
+#include "services/online_store/shopify_client.h"
 #include "support/core/recording_alert_sounds.h"
 #include "support/core/second_device.h"
 #include "support/core/signed_in_store.h"
@@ -77,7 +77,7 @@ protected:
     QString bar;
     std::shared_ptr<RecordingAlertSounds> sounds = std::make_shared<RecordingAlertSounds>();
     test::SecondDevice other;
-    navigation::Router router{routeTableOf(app::applicationAreas())};
+    navigation::Router router{routeTableOf(applicationAreas())};
     QWidget window;
 };
 

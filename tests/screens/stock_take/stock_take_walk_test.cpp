@@ -13,6 +13,7 @@
 #include "screens/stock_take/stock_take_setup_screen.h"
 #include "support/wait.h"
 #include "utils/export_service/document_output.h"
+#include "widgets/literal_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -43,7 +44,7 @@ protected:
     static void click(QWidget* in, const QString& label)
     {
         for (QPushButton* button : in->findChildren<QPushButton*>())
-            if (button->text() == label && button->isVisible())
+            if (ui::shownText(button->text()) == label && button->isVisible())
                 return button->click();
         ADD_FAILURE() << "no button " << label.toStdString();
     }

@@ -190,7 +190,9 @@ TEST_F(MappingSheetTest, AVariantAnArchivedRowHoldsIsMappedOnlyAfterMapAnyway)
     start({row, navy});
     MappingSheet* sheet = open(row);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(variantIds(sheet->model()->matches()), (QStringList{"11", "22", "31"}))
+    // The navy strength 70cl would be suggested (low) but for the archived row; the 5cl
+    // is another size and the old tom gin another name.
+    EXPECT_EQ(variantIds(sheet->model()->matches()), QStringList{"11"})
         << "the variant the archived row holds is not suggested";
 
     search(sheet, "kns-70");

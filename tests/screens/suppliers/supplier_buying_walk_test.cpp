@@ -45,7 +45,7 @@ struct SupplierBuyingWalk : SupplierBuyingFixture {
         onB = &other.start({std::make_shared<platform::LocalDocumentStore>(dir.filePath("store.sqlite"), options), kStoreId,
             [this] { return now; }, client, {QStringLiteral("supplier_catalogue"), QStringLiteral("tab_prefs")},
             {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
-                state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+                state::overrideWithValue(areaRegistryProvider, applicationAreas()),
                 state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
                     std::make_shared<platform::EmbeddedAuthService>(dir.filePath("auth-b.sqlite"), "device-b"))}});
         await(onB->notifier(suppliersProvider).listed());

@@ -43,8 +43,7 @@ TEST(SupplierCardList, AFirstFillIsLaidOutToTheEndAndAChangeKeepsTheScrolledPlac
     const int scrolled = bar->value();
     ASSERT_GT(scrolled, 0);
     list.showCards(cards(count, QStringLiteral("Gin")));
-    processFor(50);
-    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EVENTUALLY_EQ(bar->value(), scrolled);
     EXPECT_EQ(model.cardAt(count - 1).brands, "Gin");
 
     // Emptied and filled again: a first fill once more.

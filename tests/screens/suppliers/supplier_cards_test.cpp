@@ -9,7 +9,7 @@ using namespace ravelin::suppliers;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 3, 5), QTime(10, 0));
+const QDateTime kCardsNow(QDate(2025, 3, 5), QTime(10, 0));
 
 Supplier supplier(const QString& id, const QString& name)
 {
@@ -45,12 +45,12 @@ TEST(SupplierCards, AListMadeAgainAfterAnyChangeIsTheListMadeAfresh)
     struct State {
         QList<Supplier> shown;
         SupplierCardFigures figures;
-        QDateTime now = kNow;
+        QDateTime now = kCardsNow;
     };
     State state;
     state.shown = {supplier("a", "Acme"), supplier("b", "Bramble")};
     state.figures.productCounts = {{"a", 3}};
-    state.figures.latestChecks = latestChecksOf({approved("a", CheckType::awrs, kNow.addDays(-100))});
+    state.figures.latestChecks = latestChecksOf({approved("a", CheckType::awrs, kCardsNow.addDays(-100))});
     const QList<std::pair<const char*, std::function<void(State&)>>> changes = {
         {"nothing", [](State&) {}},
         {"a supplier renamed", [](State& s) { s.shown[0].name = QStringLiteral("Acme Wines"); }},
@@ -58,21 +58,21 @@ TEST(SupplierCards, AListMadeAgainAfterAnyChangeIsTheListMadeAfresh)
         {"a product count", [](State& s) { s.figures.productCounts["a"] = 4; }},
         {"a count gone", [](State& s) { s.figures.productCounts.clear(); }},
         {"a new check", [](State& s) {
-             s.figures.latestChecks = latestChecksOf({approved("b", CheckType::vat, kNow), approved("a", CheckType::awrs, kNow.addDays(-100))});
+             s.figures.latestChecks = latestChecksOf({approved("b", CheckType::vat, kCardsNow), approved("a", CheckType::awrs, kCardsNow.addDays(-100))});
          }},
         {"a price list gone stale", [](State& s) {
              PriceListStanding stale;
              stale.freshness = PriceListFreshness::stale;
-             stale.lastImportedAt = kNow.addDays(-200);
+             stale.lastImportedAt = kCardsNow.addDays(-200);
              s.figures.standings["b"] = stale;
          }},
         {"an unpaid invoice", [](State& s) {
              SupplierInvoice unpaid;
              unpaid.id = QStringLiteral("i1");
              unpaid.supplierId = QStringLiteral("a");
-             unpaid.invoiceDate = kNow;
+             unpaid.invoiceDate = kCardsNow;
              unpaid.amountPence = 1'250;
-             s.figures.outstanding = outstandingBySupplier({unpaid}, kNow);
+             s.figures.outstanding = outstandingBySupplier({unpaid}, kCardsNow);
          }},
         {"a supplier no longer shown", [](State& s) { s.shown.removeFirst(); }},
         {"it shown again, changed meanwhile", [](State& s) {
@@ -82,7 +82,7 @@ TEST(SupplierCards, AListMadeAgainAfterAnyChangeIsTheListMadeAfresh)
          }},
         {"the same supplier twice", [](State& s) { s.shown << s.shown[0]; }},
         {"a day later", [](State& s) { s.now = s.now.addDays(1); }},
-        {"back in time", [](State& s) { s.now = kNow.addDays(-300); }},
+        {"back in time", [](State& s) { s.now = kCardsNow.addDays(-300); }},
     };
     SupplierCards cards;
     for (const auto& [what, change] : changes) {
@@ -94,7 +94,7 @@ TEST(SupplierCards, AListMadeAgainAfterAnyChangeIsTheListMadeAfresh)
 TEST(SupplierCards, AKeptComplianceLineIsMadeAgainOnceItsReviewStandingChanges)
 {
     // Due 183 days after the check, due soon from 31 days before that.
-    const DueDiligenceCheck check = approved("a", CheckType::awrs, kNow.addDays(-140));
+    const DueDiligenceCheck check = approved("a", CheckType::awrs, kCardsNow.addDays(-140));
     const qint64 soonFromMs = check.nextReviewDue().toMSecsSinceEpoch() - 31LL * 86'400'000 + 1;
     SupplierCardFigures figures;
     figures.latestChecks = latestChecksOf({check});
@@ -107,7 +107,7 @@ TEST(SupplierCards, AKeptComplianceLineIsMadeAgainOnceItsReviewStandingChanges)
     };
     SupplierCards cards;
     const QDateTime before = QDateTime::fromMSecsSinceEpoch(soonFromMs - 1);
-    EXPECT_FALSE(pills(cards.make(shown, figures, kNow).first()).contains("Review due soon"));
+    EXPECT_FALSE(pills(cards.make(shown, figures, kCardsNow).first()).contains("Review due soon"));
     EXPECT_FALSE(pills(cards.make(shown, figures, before).first()).contains("Review due soon"));
     const QDateTime soon = QDateTime::fromMSecsSinceEpoch(soonFromMs);
     EXPECT_TRUE(pills(cards.make(shown, figures, soon).first()).contains("Review due soon"));

@@ -1,40 +1,40 @@
 #include "screens/suppliers/supplier_detail_screen.h"
 
-#include "app/area_list.h"
+#include "design/status_tone.h"
+#include "fakes/fake_invoice_reader.h"
 #include "navigation/route_table.h"
 #include "navigation/router.h"
 #include "platform/crash_log.h"
 #include "platform/document_store/local_document_store.h"
+#include "platform/file_storage/local_file_storage.h"
+#include "platform/ids.h"
 #include "providers/payables/bank_providers.h"
+#include "providers/payables/invoices_provider.h"
+#include "providers/platform_providers.h"
 #include "providers/purchasing/reorder_cart_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/store_fixture.h"
-#include "support/desktop_stand_ins.h"
-#include "providers/platform_providers.h"
-#include "screens/suppliers/company_house_panel.h"
-#include "design/status_tone.h"
-#include "providers/suppliers/suppliers_provider.h"
-#include "platform/ids.h"
 #include "providers/suppliers/due_diligence_providers.h"
-#include "providers/suppliers/suppliers_repositories.h"
-#include "repositories/payables/firestore_bank_repository.h"
-#include "repositories/suppliers/firestore_due_diligence_repository.h"
+#include "providers/suppliers/invoice_reader_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "providers/suppliers/suppliers_repositories.h"
+#include "registry/application_areas.h"
+#include "repositories/payables/firestore_bank_repository.h"
+#include "repositories/payables/firestore_invoice_repository.h"
+#include "repositories/payables/invoice_storage_service.h"
+#include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "screens/purchasing/cart_banner.h"
 #include "screens/purchasing/stock_tab.h"
 #include "screens/suppliers/brands_prices_tab.h"
+#include "screens/suppliers/company_house_panel.h"
 #include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/outcome_banner.h"
 #include "screens/suppliers/policy_tab.h"
 #include "screens/suppliers/price_sheet_import_screen.h"
 #include "screens/suppliers/section_card.h"
 #include "screens/suppliers/service_invoice_upload.h"
-#include "fakes/fake_invoice_reader.h"
-#include "platform/file_storage/local_file_storage.h"
-#include "providers/payables/invoices_provider.h"
-#include "providers/suppliers/invoice_reader_provider.h"
-#include "repositories/payables/firestore_invoice_repository.h"
-#include "repositories/payables/invoice_storage_service.h"
+#include "support/desktop_stand_ins.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -130,7 +130,7 @@ struct SupplierDetailScreenTest : test::StoreFixture {
     void SetUp() override
     {
         platform::CrashLog::init();
-        areas = app::applicationAreas();
+        areas = applicationAreas();
         configure();
         if (withAiKey)
             await(secrets->write(QStringLiteral("anthropic_api_key"), QStringLiteral("sk-test")));
@@ -206,6 +206,7 @@ TEST_F(SupplierDetailScreenTest, ANewSupplierIsAddedOnceNamedAndUnlocksItsTabs)
     open(std::nullopt, SupplierTab::contacts, tabs.state().activeTabId);
     EXPECT_EQ(screen->title(), "Add Supplier");
     EXPECT_EQ(screen->tabTitles().size(), 8);
+    EXPECT_EQ(screen->saveIndicatorText(), "") << "nothing is saved before anything is typed";
     screen->field(FormText::name)->setText(QStringLiteral("Harbour Wines"));
     EXPECT_EQ(screen->saveIndicatorText(), "Saving\u2026");
     ASSERT_TRUE(processUntil([&] { return storedSupplier(screen->supplierId()).has_value(); }));
@@ -753,7 +754,7 @@ TEST_F(ServiceInvoiceUploadTest, TheReadInvoiceIsConfirmedAndAddedWithItsPdfAndA
     dialog->numberField()->setText(QStringLiteral(" led-1043 "));
     dialog->saveButton()->click();
     await(std::move(*running));
-    EXPECT_EQ(message(), "Could not save the invoice: Invoice led-1043 from Ledger & Co already exists (Outstanding).");
+    EXPECT_EQ(message(), "Could not save the invoice: Invoice led-1043 from Ledger & Co already exists (outstanding).");
     EXPECT_EQ(storedInvoices().size(), 1);
     EXPECT_EQ(QDir(dir.filePath("files/objects/stores/" + kStoreId + "/invoices")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }

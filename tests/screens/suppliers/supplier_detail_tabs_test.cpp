@@ -1,6 +1,5 @@
 #include "screens/suppliers/supplier_detail_screen.h"
 
-#include "app/area_list.h"
 #include "navigation/route_table.h"
 #include "navigation/router.h"
 #include "platform/crash_log.h"
@@ -9,6 +8,7 @@
 #include "providers/payables/invoices_provider.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "registry/application_areas.h"
 #include "repositories/payables/firestore_bank_repository.h"
 #include "screens/suppliers/compliance_tab.h"
 #include "screens/suppliers/contacts_tab.h"
@@ -41,7 +41,7 @@ struct SupplierDetailTabsTest : test::StoreFixture {
     void SetUp() override
     {
         platform::CrashLog::init();
-        areas = app::applicationAreas();
+        areas = applicationAreas();
         configure();
         start();
         signIn();

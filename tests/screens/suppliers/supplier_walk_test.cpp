@@ -1,4 +1,3 @@
-#include "app/area_list.h"
 #include "models/payables/invoice.h"
 #include "navigation/route_table.h"
 #include "navigation/router.h"
@@ -12,6 +11,7 @@
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/catalogue_device.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "registry/application_areas.h"
 #include "screens/suppliers/import_preview_dialog.h"
 #include "screens/suppliers/letter_filter_strip.h"
 #include "screens/suppliers/supplier_detail_screen.h"
@@ -60,7 +60,7 @@ struct SupplierWalk : ::testing::Test {
             {std::make_shared<platform::LocalDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")), options), kStoreId,
                 [] { return QDateTime::currentDateTime(); }, shop.client, {},
                 {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
-                    state::overrideWithValue(areaRegistryProvider, app::applicationAreas()),
+                    state::overrideWithValue(areaRegistryProvider, applicationAreas()),
                     state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
                         std::make_shared<platform::EmbeddedAuthService>(dir.filePath("auth.sqlite"), name))}});
         await(container.notifier(suppliersProvider).listed());

@@ -1,12 +1,12 @@
 #include "screens/suppliers/suppliers_screen.h"
 
-#include "app/area_list.h"
 #include "models/payables/invoice.h"
 #include "platform/crash_log.h"
 #include "providers/background_failures.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/store_fixture.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "registry/application_areas.h"
 #include "screens/suppliers/import_preview_dialog.h"
 #include "screens/suppliers/letter_filter_strip.h"
 #include "screens/suppliers/supplier_card_model.h"
@@ -29,7 +29,7 @@ using suppliers::SuppliersScreen;
 
 namespace {
 
-Supplier supplier(const QString& name, QStringList brands = {}, bool service = false)
+Supplier listedSupplier(const QString& name, QStringList brands = {}, bool service = false)
 {
     Supplier s = Supplier::create(name);
     s.brands = std::move(brands);
@@ -42,7 +42,7 @@ struct SuppliersScreenTest : test::StoreFixture {
     void SetUp() override
     {
         platform::CrashLog::init();
-        areas = app::applicationAreas();
+        areas = applicationAreas();
         refusing = std::make_shared<test::RefusingStore>(store);
         store = refusing;
         configure();
@@ -134,7 +134,7 @@ Invoice unpaid(const Supplier& supplier, const QString& id, int day, double amou
 
 TEST_F(SuppliersScreenTest, ImportingAListPreviewsItThenAddsAndUpdates)
 {
-    Supplier acme = supplier(QStringLiteral("ACME WINES"));
+    Supplier acme = listedSupplier(QStringLiteral("ACME WINES"));
     acme.baContact = SupplierContact{QStringLiteral("Ann"), QStringLiteral("0100"), QStringLiteral("ann@acme.test")};
     open({acme});
     const QString path = writeFile(QStringLiteral("list.csv"),
@@ -166,7 +166,7 @@ TEST_F(SuppliersScreenTest, ImportingAListPreviewsItThenAddsAndUpdates)
 
 TEST_F(SuppliersScreenTest, FilesWithNothingToImportOrTooLargeSaySoAndCancelWritesNothing)
 {
-    open({supplier(QStringLiteral("Acme"))});
+    open({listedSupplier(QStringLiteral("Acme"))});
     await(screen->importFile(writeFile(QStringLiteral("header.csv"), "Name,Type\n")));
     EXPECT_EQ(lastMessage(), "No supplier rows found in the file");
     await(screen->importFile(writeFile(QStringLiteral("big.csv"), QByteArray(5 * 1024 * 1024 + 1, 'a'))));
@@ -185,9 +185,9 @@ TEST_F(SuppliersScreenTest, FilesWithNothingToImportOrTooLargeSaySoAndCancelWrit
 
 TEST_F(SuppliersScreenTest, SearchMatchesNamesAndBrandsWithinTheKindAndLettersFollow)
 {
-    open({supplier(QStringLiteral("Acme"), {QStringLiteral("Harbour Gin")}), supplier(QStringLiteral("Beta")),
-        supplier(QStringLiteral("bravo")), supplier(QStringLiteral("9 Lives")),
-        supplier(QStringLiteral("Accounts Co"), {}, true)});
+    open({listedSupplier(QStringLiteral("Acme"), {QStringLiteral("Harbour Gin")}), listedSupplier(QStringLiteral("Beta")),
+        listedSupplier(QStringLiteral("bravo")), listedSupplier(QStringLiteral("9 Lives")),
+        listedSupplier(QStringLiteral("Accounts Co"), {}, true)});
     EXPECT_EQ(shownNames(), (QStringList{"9 Lives", "Acme", "Beta", "bravo"}));
     EXPECT_FALSE(screen->letterChip(QLatin1Char('9'))); // only A to Z
     EXPECT_FALSE(screen->letterChip(QLatin1Char('C'))->isEnabled());
@@ -238,13 +238,13 @@ TEST_F(SuppliersScreenTest, AnEmptyListOffersAddingAndAddAlwaysOpensANewTab)
 
 TEST_F(SuppliersScreenTest, CardsFollowTheCatalogueTheInvoicesAndTheChecksAndKeepTheirPlace)
 {
-    Supplier acme = supplier(QStringLiteral("Acme"));
+    Supplier acme = listedSupplier(QStringLiteral("Acme"));
     acme.vatNumber = QStringLiteral("GB123456789");
     acme.awrsUrn = QStringLiteral("XKAW00000123456");
     acme.companyRegNumber = QStringLiteral("01234567");
     QList<Supplier> stored{acme};
     for (int i = 0; i < 29; ++i)
-        stored << supplier(QStringLiteral("Supplier %1").arg(i, 2, 10, QLatin1Char('0')));
+        stored << listedSupplier(QStringLiteral("Supplier %1").arg(i, 2, 10, QLatin1Char('0')));
     SupplierProduct row = SupplierProduct::create(
         {.supplierId = acme.id, .priceListId = QStringLiteral("pl1"), .supplierName = QStringLiteral("Harbour Gin"), .price = 120});
     put(QStringLiteral("supplier_catalogue/") + row.id, row.toMap());
@@ -298,8 +298,8 @@ TEST_F(SuppliersScreenTest, CardsFollowTheCatalogueTheInvoicesAndTheChecksAndKee
 
 TEST_F(SuppliersScreenTest, TheBinAsksFirstThenTheCardGoesAtOnceAndComesBackWhenTheStoreRefuses)
 {
-    const Supplier acme = supplier(QStringLiteral("Acme"));
-    const Supplier beta = supplier(QStringLiteral("Beta"));
+    const Supplier acme = listedSupplier(QStringLiteral("Acme"));
+    const Supplier beta = listedSupplier(QStringLiteral("Beta"));
     open({acme, beta});
     ReorderThreshold rule;
     rule.variantId = QStringLiteral("gid://shopify/ProductVariant/7");
@@ -339,7 +339,7 @@ TEST_F(SuppliersScreenTest, TheBinAsksFirstThenTheCardGoesAtOnceAndComesBackWhen
 
 TEST_F(SuppliersScreenTest, ACardOpensItsSupplierAndAnUnpaidInvoiceRowItsInvoice)
 {
-    const Supplier acme = supplier(QStringLiteral("Acme"));
+    const Supplier acme = listedSupplier(QStringLiteral("Acme"));
     open({acme});
     put(QStringLiteral("invoices/inv-1"), unpaid(acme, QStringLiteral("inv-1"), 1, 50).toMap());
     ASSERT_TRUE(processUntil([&] { return !screen->invoiceRowRect(acme.id, QStringLiteral("inv-1")).isEmpty(); }));

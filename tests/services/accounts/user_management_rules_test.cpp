@@ -49,6 +49,36 @@ TEST(UserManagementRules, LastAdminUser)
     }
 }
 
+// A change is refused only when it takes the store from one or more active Admin users
+// to none: a store that had none loses none, so its other changes go ahead.
+TEST(UserManagementRules, AChangeThatLeavesNoActiveAdminIsTold)
+{
+    const QList<AppRole> roles{kShop, kAdmin};
+    const QList<AppUser> one{user("ann", "r-admin"), user("bea", "r-shop")};
+    const QList<AppUser> two{user("ann", "r-admin"), user("dee", "r-admin")};
+    const QList<AppUser> none{user("ann", "r-admin", false), user("bea", "r-shop")};
+    const struct {
+        const char* name;
+        QList<AppUser> before;
+        QList<AppUser> after;
+        QList<AppRole> roles;
+        bool loses;
+    } cases[] = {
+        {"the last Admin demoted", one, withUser(one, user("ann", "r-shop")), roles, true},
+        {"the last Admin deactivated", one, withUser(one, user("ann", "r-admin", false)), roles, true},
+        {"the last Admin deleted", one, withoutUser(one, "ann"), roles, true},
+        {"one of two demoted", two, withUser(two, user("ann", "r-shop")), roles, false},
+        {"another user changed", one, withUser(one, user("bea", "r-shop", false)), roles, false},
+        {"a new Admin added", one, withUser(one, user("cal", "r-admin")), roles, false},
+        {"a store without an active Admin", none, withUser(none, user("bea", "r-shop", false)), roles, false},
+        {"no role named Admin", one, withoutUser(one, "ann"), {kShop}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(losesLastActiveAdmin(c.roles, c.before, c.after), c.loses);
+    }
+}
+
 TEST(UserManagementRules, RoleDeletion)
 {
     const struct {

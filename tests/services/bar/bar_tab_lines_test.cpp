@@ -14,7 +14,7 @@ ProductRecord product(const QString& title, QList<ProductVariant> variants)
     return p;
 }
 
-ProductVariant variant(const QString& id, std::optional<QString> barcode = {}, bool tracked = true, qint64 atBar = 0)
+ProductVariant tabLineVariant(const QString& id, std::optional<QString> barcode = {}, bool tracked = true, qint64 atBar = 0)
 {
     ProductVariant v;
     v.id = id;
@@ -41,8 +41,8 @@ TEST(BarTabLines, TitlesLoseALeadingBarNameByTheirOwnRule)
 
 TEST(BarTabLines, ProductsMatchByTitleBarcodeOrSkuAndStockIsSummedOnlyWhenTracked)
 {
-    const Catalogue all = {product("Brindle's Bar - Gin 2.5cl", {variant("g", QString("5012345"))}),
-        product("Brindle's Bar - Rum", {variant("r")})};
+    const Catalogue all = {product("Brindle's Bar - Gin 2.5cl", {tabLineVariant("g", QString("5012345"))}),
+        product("Brindle's Bar - Rum", {tabLineVariant("r")})};
     const auto titles = [](const Catalogue& c) {
         QStringList out;
         for (const ProductRecord& p : c)
@@ -55,15 +55,15 @@ TEST(BarTabLines, ProductsMatchByTitleBarcodeOrSkuAndStockIsSummedOnlyWhenTracke
     EXPECT_EQ(matchingBarProducts(all, "").size(), 2);
     EXPECT_TRUE(matchingBarProducts(all, "rum ").isEmpty()) << "the query is not trimmed";
 
-    EXPECT_EQ(stockAt(*product("p", {variant("a", {}, true, 0)}), QString("bar")), 0);
-    EXPECT_EQ(stockAt(*product("p", {variant("a", {}, true, 2), variant("b", {}, false, 3)}), QString("bar")), 5);
-    EXPECT_FALSE(stockAt(*product("p", {variant("a", {}, false, 3)}), QString("bar")));
-    EXPECT_FALSE(stockAt(*product("p", {variant("a", {}, true, 3)}), std::nullopt));
+    EXPECT_EQ(stockAt(*product("p", {tabLineVariant("a", {}, true, 0)}), QString("bar")), 0);
+    EXPECT_EQ(stockAt(*product("p", {tabLineVariant("a", {}, true, 2), tabLineVariant("b", {}, false, 3)}), QString("bar")), 5);
+    EXPECT_FALSE(stockAt(*product("p", {tabLineVariant("a", {}, false, 3)}), QString("bar")));
+    EXPECT_FALSE(stockAt(*product("p", {tabLineVariant("a", {}, true, 3)}), std::nullopt));
 
     DraftOrder tab;
     tab.lineItems = {DraftOrderLineItem{"1", "Gin", 2, QString("g")}, DraftOrderLineItem{"2", "Crisps", 4, std::nullopt},
         DraftOrderLineItem{"3", "Gin large", 1, QString("g2")}};
-    EXPECT_EQ(quantityOnTab(tab, *product("Gin", {variant("g"), variant("g2")})), 3);
+    EXPECT_EQ(quantityOnTab(tab, *product("Gin", {tabLineVariant("g"), tabLineVariant("g2")})), 3);
     EXPECT_EQ(lineValuePence(3, 4.35), 1305);
 }
 

@@ -13,8 +13,11 @@ namespace {
 
 using Tuple = std::tuple<QString, QString, qint64>;
 
+// The reads after a lost answer, shortened.
+const LostAnswerPauses kPauses{{std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40)}};
+
 struct TillSales : test::DraftsFixture {
-    std::shared_ptr<SaleCompletion> completion = std::make_shared<SaleCompletion>();
+    std::shared_ptr<SaleCompletion> completion = std::make_shared<SaleCompletion>(kPauses, nullptr);
     int sales = 0;
 
     ShopSale sale(QList<DraftOrderLineItem> lines, qint64 reduction = 0)
@@ -293,7 +296,7 @@ TEST_F(TillSales, ADraftSentBeforeTheTillStoppedIsFoundByItsKeyAfterARestart)
     // Other sales' drafts came after it.
     for (int i = 0; i < 3; ++i)
         complete(sale({line(rum, "Harbour Rum", 1, 28.5, shop)}));
-    const auto restarted = std::make_shared<SaleCompletion>();
+    const auto restarted = std::make_shared<SaleCompletion>(kPauses, nullptr);
     restarted->restore(SaleCompletion::tillSaleKey(s.saleKey), *kept);
     store.clearLog();
     const ShopSaleOrder sold = await(restarted->completeShopSale(drafts, s, std::nullopt, shop));

@@ -10,7 +10,7 @@ using Fault = FakeShopifyStore::Fault;
 
 namespace {
 
-using Tuple = std::tuple<QString, QString, qint64>;
+using DraftTuple = std::tuple<QString, QString, qint64>;
 
 TEST_F(DraftsFixture, ATabIsCreatedWithItsNameStaffCustomerDiscountAndLines)
 {
@@ -173,7 +173,7 @@ TEST_F(DraftsFixture, ATabClosedAtNoValueLeavesTheBarsStockWithoutRevenue)
     const FakeShopifyData::Order& closed = order(store.data().draftOrders[tab.id].orderId);
     EXPECT_EQ(name, closed.name);
     EXPECT_EQ(closed.totalPrice, "0.00");
-    EXPECT_EQ(fulfillmentOrders(closed.id), (QList<Tuple>{{"Brindle's Bar", "CLOSED", 0}}));
+    EXPECT_EQ(fulfillmentOrders(closed.id), (QList<DraftTuple>{{"Brindle's Bar", "CLOSED", 0}}));
     EXPECT_EQ(onHand(whisky, bar), 8);
     EXPECT_EQ(onHand(rum, bar), 9);
     EXPECT_EQ(onHand(whisky, warehouse), 20);
@@ -186,7 +186,7 @@ TEST_F(DraftsFixture, ATabClosedAtNoValueLeavesTheBarsStockWithoutRevenue)
     await(drafts->finaliseBarTab(second.id));
     EXPECT_EQ(lastVariables("ApplyPosDiscount").value("input").toObject().keys(), QStringList{"appliedDiscount"});
     EXPECT_EQ(count("MoveFulfillmentOrder"), 0);
-    EXPECT_EQ(fulfillmentOrders(store.data().draftOrders[second.id].orderId), (QList<Tuple>{{"Warehouse", "CLOSED", 0}}));
+    EXPECT_EQ(fulfillmentOrders(store.data().draftOrders[second.id].orderId), (QList<DraftTuple>{{"Warehouse", "CLOSED", 0}}));
 }
 
 TEST_F(DraftsFixture, ASaleFromOneLocationIsCompletedAsPaidAndFulfilledThere)
@@ -203,7 +203,7 @@ TEST_F(DraftsFixture, ASaleFromOneLocationIsCompletedAsPaidAndFulfilledThere)
     EXPECT_EQ(paid.financialStatus, "PAID");
     EXPECT_EQ(paid.tags, QStringList{"pos-sale"});
     EXPECT_EQ(store.data().fulfillmentStatus(paid), "FULFILLED");
-    EXPECT_EQ(fulfillmentOrders(sold.id), (QList<Tuple>{{"Shop", "CLOSED", 0}, {"Shop", "CLOSED", 0}}));
+    EXPECT_EQ(fulfillmentOrders(sold.id), (QList<DraftTuple>{{"Shop", "CLOSED", 0}, {"Shop", "CLOSED", 0}}));
     EXPECT_EQ(onHand(gin, shop), 8);
     EXPECT_EQ(onHand(rum, shop), 9);
     EXPECT_EQ(onHand(gin, warehouse), 20);
@@ -223,7 +223,7 @@ TEST_F(DraftsFixture, ASaleFromOneLocationIsCompletedAsPaidAndFulfilledThere)
     store.clearLog();
     const CompletedOrder atShop = sell({line(gin, "Kestrel Gin", 1, 32)}, shop);
     EXPECT_EQ(store.operations(), (QStringList{"CreateBarTab", "CompleteDraftOrder", "FulfillOrder"}));
-    EXPECT_EQ(fulfillmentOrders(atShop.id), (QList<Tuple>{{"Shop", "CLOSED", 0}}));
+    EXPECT_EQ(fulfillmentOrders(atShop.id), (QList<DraftTuple>{{"Shop", "CLOSED", 0}}));
 }
 
 TEST_F(DraftsFixture, ShopAndBarLinesLeaveFromTheirOwnLocations)
@@ -254,19 +254,19 @@ TEST_F(DraftsFixture, ShopAndBarLinesLeaveFromTheirOwnLocations)
     EXPECT_EQ(count("GetFOsWithItems"), 1) << "the first round on the orders the completion gave";
     ASSERT_EQ(variablesOf("MoveFulfillmentOrder").size(), 1);
     EXPECT_EQ(variablesOf("MoveFulfillmentOrder")[0].value("newLocationId").toString(), bar);
-    EXPECT_EQ(fulfillmentOrders(sold.id), (QList<Tuple>{{"Shop", "CLOSED", 0}, {"Brindle's Bar", "CLOSED", 0}}));
+    EXPECT_EQ(fulfillmentOrders(sold.id), (QList<DraftTuple>{{"Shop", "CLOSED", 0}, {"Brindle's Bar", "CLOSED", 0}}));
 }
 
 TEST_F(DraftsFixture, GiftCardsAreFulfilledOnlyBesideOtherLines)
 {
     const CompletedOrder cardOnly = sell({line(giftCard, "Kestrel Gift Card", 1, 25)}, shop);
     EXPECT_EQ(order(cardOnly.id).financialStatus, "PAID");
-    EXPECT_EQ(fulfillmentOrders(cardOnly.id), (QList<Tuple>{{"Warehouse", "OPEN", 1}}));
+    EXPECT_EQ(fulfillmentOrders(cardOnly.id), (QList<DraftTuple>{{"Warehouse", "OPEN", 1}}));
     EXPECT_EQ(count("MoveFulfillmentOrder") + count("FulfillOrder"), 0);
 
     // The untracked card starts at the first location beside the warehouse's gin.
     const CompletedOrder mixed = sell({line(giftCard, "Kestrel Gift Card", 1, 25), line(gin, "Kestrel Gin", 1, 32)}, shop);
-    EXPECT_EQ(fulfillmentOrders(mixed.id), (QList<Tuple>{{"Shop", "CLOSED", 0}}));
+    EXPECT_EQ(fulfillmentOrders(mixed.id), (QList<DraftTuple>{{"Shop", "CLOSED", 0}}));
     EXPECT_EQ(onHand(gin, shop), 9);
 
     // In a sale from two locations the card is never split off: it goes with its
@@ -288,7 +288,7 @@ TEST_F(DraftsFixture, AnEmptyLocationMovesNothing)
 {
     const CompletedOrder sold = sell({line(gin, "Kestrel Gin", 1, 32, "")}, "");
     EXPECT_EQ(count("MoveFulfillmentOrder") + count("MoveFOItems"), 0);
-    EXPECT_EQ(fulfillmentOrders(sold.id), (QList<Tuple>{{"Warehouse", "CLOSED", 0}}));
+    EXPECT_EQ(fulfillmentOrders(sold.id), (QList<DraftTuple>{{"Warehouse", "CLOSED", 0}}));
 
     // A line without a location beside lines from the bar stays where the store put it.
     const CompletedOrder mixed = sell({line(gin, "Kestrel Gin", 1, 32), line(whisky, "Whisky", 1, 4.5, bar)}, "");
@@ -296,7 +296,7 @@ TEST_F(DraftsFixture, AnEmptyLocationMovesNothing)
         for (const QJsonObject& move : variablesOf(operation))
             EXPECT_FALSE(move.value("newLocationId").toString().isEmpty());
     }
-    EXPECT_EQ(fulfillmentOrders(mixed.id), (QList<Tuple>{{"Brindle's Bar", "CLOSED", 0}, {"Warehouse", "CLOSED", 0}}));
+    EXPECT_EQ(fulfillmentOrders(mixed.id), (QList<DraftTuple>{{"Brindle's Bar", "CLOSED", 0}, {"Warehouse", "CLOSED", 0}}));
 }
 
 TEST_F(DraftsFixture, AFailedCompletionFulfilsNothing)

@@ -6,7 +6,7 @@ using namespace ravelin;
 
 namespace {
 
-ProductRecord product(const QString& id, QList<QPair<QString, QList<InventoryLevel>>> variants)
+ProductRecord levelsProduct(const QString& id, QList<QPair<QString, QList<InventoryLevel>>> variants)
 {
     ShopifyProduct p;
     p.id = id;
@@ -25,9 +25,9 @@ ProductRecord product(const QString& id, QList<QPair<QString, QList<InventoryLev
 TEST(CatalogueStockLevels, ManyLevelsChangeEachTouchedProductOnce)
 {
     const Catalogue catalogue{
-        product("gin", {{"gin-70", {{"shop", "Shop", 3, 3}, {"bar", "Bar", 1, 1}}}, {"gin-35", {{"shop", "Shop", 2, 2}}}}),
-        product("rum", {{"rum-70", {{"shop", "Shop", 9, 9}}}}),
-        product("port", {{"port-75", {{"bar", "Bar", 4, 4}}}}),
+        levelsProduct("gin", {{"gin-70", {{"shop", "Shop", 3, 3}, {"bar", "Bar", 1, 1}}}, {"gin-35", {{"shop", "Shop", 2, 2}}}}),
+        levelsProduct("rum", {{"rum-70", {{"shop", "Shop", 9, 9}}}}),
+        levelsProduct("port", {{"port-75", {{"bar", "Bar", 4, 4}}}}),
     };
     const CatalogueIndex index(catalogue);
     const std::optional<CatalogueChange> change = updateStockLevels(catalogue, index,

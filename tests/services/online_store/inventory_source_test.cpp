@@ -8,6 +8,7 @@
 #include "services/online_store/shopify_inventory_api.h"
 #include "services/online_store/shopify_shop_api.h"
 #include "state/provider_container.h"
+#include "support/source_tree.h"
 
 #include <QFile>
 
@@ -91,7 +92,7 @@ TEST_F(InventorySourceTest, TheDeploymentsBaseAddressReplacesTheStoresHttpsAddre
 
 TEST_F(InventorySourceTest, TheSeedCatalogueOfTheStandAloneStoreLoads)
 {
-    QFile seed(QStringLiteral(RAVELIN_SOURCE_DIR) + "/tests/fakes/data/fake_shopify_seed.json");
+    QFile seed(test::sourcePath(QStringLiteral("tests/fakes/data/fake_shopify_seed.json")));
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
     store.loadSeed(QJsonDocument::fromJson(seed.readAll()).object());
     client = makeClient();

@@ -18,7 +18,7 @@ namespace ravelin::test {
 
 // A client pointed at a fresh fake online store over plain HTTP on loopback. Its
 // waits are recorded and return at once, so retry and budget tests take no time.
-struct ShopifyFixture : ::testing::Test {
+struct ShopifyStandIn {
     // The fake keeps every document it receives for the schema check after the run.
     bool logging = qputenv("RAVELIN_GRAPHQL_LOG_DIR", RAVELIN_GRAPHQL_LOG_DIR);
     fakes::FakeShopifyStore store;
@@ -78,5 +78,7 @@ struct ShopifyFixture : ::testing::Test {
     }
     qsizetype count(const QString& operation) const { return store.operations().count(operation); }
 };
+
+struct ShopifyFixture : ::testing::Test, ShopifyStandIn {};
 
 } // namespace ravelin::test

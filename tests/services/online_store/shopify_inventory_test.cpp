@@ -1,4 +1,5 @@
 #include "services/online_store/shopify_fixture.h"
+#include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_inventory_api.h"
 
 using namespace ravelin;
@@ -56,22 +57,30 @@ TEST_F(InventoryFixture, AConcurrentSaleMakesTheAdjustmentFailAndChangesNothing)
         if (operation == "GetInventoryLevels" && available(shop) == 5)
             store.createOrder(item, shop, 1);
     });
-    EXPECT_EQ(failureOf(inventory.adjustInventoryDeltas({{-2, item, shop}, {2, item, bar}}, "correction", "Tasting: gin")),
+    EXPECT_EQ(failureOf(inventory.adjustInventoryDeltas({{-2, item, shop}, {2, item, warehouse}}, "correction", "Tasting: gin")),
         "Transfer failed: The compare quantity no longer matches the quantity in stock.");
     EXPECT_EQ(available(shop), 4); // the sale only
+    EXPECT_EQ(available(warehouse), 12);
     EXPECT_EQ(store.item(item).levels.value(shop).onHand, 5);
     EXPECT_EQ(store.item(item).levels.value(shop).committed, 1);
     store.onAnswered({});
     store.fulfilOrder(item, shop, 1);
     EXPECT_EQ(store.item(item).levels.value(shop).onHand, 4);
 
-    // An item not stocked at its location starts from 0, and the store refuses it.
+    // An item not stocked at its location is refused before anything is written, with
+    // the lines the store does not stock.
     store.clearLog();
-    EXPECT_EQ(failureOf(inventory.adjustInventoryDeltas({{1, item, bar}}, "received", "Received from Ward")),
-        "Transfer failed: The specified inventory item is not stocked at the location.");
-    EXPECT_EQ(lastVariables("MoveInventory").value("input").toObject().value("changes").toArray()[0].toObject().value(
-                  "changeFromQuantity"),
-        0);
+    try {
+        await(inventory.adjustInventoryDeltas({{-1, item, shop}, {1, item, bar}}, "received", "Received from Ward"));
+        ADD_FAILURE() << "an adjustment at a location that does not stock the item went through";
+    } catch (const InventoryNotStockedException& e) {
+        EXPECT_EQ(e.message(), "Transfer failed: an item is not stocked at the location it is moved to or from.");
+        ASSERT_EQ(e.notStocked().size(), 1);
+        EXPECT_EQ(e.notStocked()[0].inventoryItemId, item);
+        EXPECT_EQ(e.notStocked()[0].locationId, bar);
+    }
+    EXPECT_EQ(store.operations(), (QStringList{"GetInventoryLevels", "GetInventoryLevels"}));
+    EXPECT_EQ(available(shop), 4);
 
     // An item the store does not know fails before anything is written.
     store.clearLog();

@@ -149,6 +149,18 @@ TEST(NetworkPrinter, PrintedOnlyWhenThePrinterReadEveryByte)
             {QByteArray()}, 2500},
         {"closes after 64 bytes", [](FakePrinter& p) { p.dropAfter(64); }, reset, {job.left(64)}},
         {"resets after the job", [](FakePrinter& p) { p.resetAfterJob(); }, reset, {job}},
+        // A status byte before the job was read answers nothing asked: only an answer to
+        // a request sent after the last byte counts.
+        {"answers before it has read the job, then jams", [](FakePrinter& p) { p.answerEarlyAfter(64); },
+            "Timed out sending to the printer at 127.0.0.1. The receipt may have printed partly \u2014 check the paper "
+            "before reprinting.",
+            {job.left(64)}, 2500},
+        {"is offline", [](FakePrinter& p) { p.setStatus({.offline = true}); },
+            "The printer at 127.0.0.1 is offline. Check it is switched on and ready, then print the receipt again.", {job}},
+        {"is out of paper", [](FakePrinter& p) { p.setStatus({.paperEnd = true}); },
+            "The printer at 127.0.0.1 is out of paper. Load a new roll, then print the receipt again.", {job}},
+        {"has its cover open", [](FakePrinter& p) { p.setStatus({.coverOpen = true}); },
+            "The printer at 127.0.0.1 has its cover open. Close it, then print the receipt again.", {job}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -61,7 +61,7 @@ struct StripeServiceTest : ::testing::Test {
 };
 
 template <typename Failure>
-Failure failureOf(QCoro::Task<QList<StripePayout>> task)
+Failure stripeFailureOf(QCoro::Task<QList<StripePayout>> task)
 {
     try {
         await(std::move(task));
@@ -184,7 +184,7 @@ TEST_F(StripeServiceTest, TakingsKeysThatAreNotDatesAreSkippedAndAmountsKeepWhol
 TEST_F(StripeServiceTest, EachFailureHasItsKind)
 {
     backend.answerEveryCallWith(ScriptedReply::json(500, R"({"error":"Stripe is down"})"));
-    const StripeServiceException refused = failureOf<StripeServiceException>(service(false).fetchPayouts());
+    const StripeServiceException refused = stripeFailureOf<StripeServiceException>(service(false).fetchPayouts());
     EXPECT_EQ(refused.message(), u"Stripe Cloud Function returned 500");
     EXPECT_EQ(refused.statusCode(), 500);
     EXPECT_EQ(refused.responseBody(), R"({"error":"Stripe is down"})");
@@ -192,23 +192,23 @@ TEST_F(StripeServiceTest, EachFailureHasItsKind)
 
     backend.answerEveryCallWith(std::nullopt);
     backend.requireToken(QStringLiteral("someone-else"));
-    EXPECT_EQ(failureOf<StripeServiceException>(service(false).fetchPayouts()).statusCode(), 401);
+    EXPECT_EQ(stripeFailureOf<StripeServiceException>(service(false).fetchPayouts()).statusCode(), 401);
 
-    const StripeServiceException noToken = failureOf<StripeServiceException>(service(false, neverAToken()).fetchPayouts());
+    const StripeServiceException noToken = stripeFailureOf<StripeServiceException>(service(false, neverAToken()).fetchPayouts());
     EXPECT_EQ(noToken.message(), u"Timed out getting a sign-in token — check the internet connection and try again.");
     EXPECT_EQ(noToken.statusCode(), 0);
     EXPECT_TRUE(noToken.responseBody().isEmpty());
 
-    EXPECT_EQ(failureOf<Error>(service(false, nobodySignedIn()).fetchPayouts()).message(), u"Not authenticated");
+    EXPECT_EQ(stripeFailureOf<Error>(service(false, nobodySignedIn()).fetchPayouts()).message(), u"Not authenticated");
 
     StripeService embedded(false, {std::make_shared<platform::EmbeddedCloudFunctions>(), neverAToken(), limits});
-    EXPECT_EQ(failureOf<Error>(embedded.fetchPayouts()).message(),
+    EXPECT_EQ(stripeFailureOf<Error>(embedded.fetchPayouts()).message(),
         u"Cloud functions are not configured on this installation.");
 
     // No answer in time, an answer that is not JSON and a dropped connection are the
     // functions layer's failures, never the backend's refusal.
     backend.answerEveryCallWith(ScriptedReply{.silent = true});
-    const platform::FunctionCallError stalled = failureOf<platform::FunctionCallError>(service(false).fetchPayouts());
+    const platform::FunctionCallError stalled = stripeFailureOf<platform::FunctionCallError>(service(false).fetchPayouts());
     EXPECT_EQ(stalled.kind(), platform::FunctionCallError::Kind::TimedOut);
     for (const ScriptedReply& reply : {ScriptedReply::json(200, "{\"payouts\": [1,"), ScriptedReply{.hangUp = true}}) {
         backend.answerEveryCallWith(reply);

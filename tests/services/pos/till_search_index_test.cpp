@@ -18,7 +18,7 @@ struct Stock {
     bool tracked = true;
 };
 
-ProductRecord product(const QString& title, Stock stock = {}, const QString& sku = QString())
+ProductRecord indexedProduct(const QString& title, Stock stock = {}, const QString& sku = QString())
 {
     ShopifyProduct p;
     p.id = "gid://shopify/Product/" + title;
@@ -38,16 +38,16 @@ ProductRecord product(const QString& title, Stock stock = {}, const QString& sku
 Catalogue fixture()
 {
     return {
-        product("Kestrel Gin 70cl", {.shop = 4}, "KG-70"),
-        product("Château Margaux 2015", {.shop = 0}),
-        product("ÉCLAT Rosé", {.shop = 2}),
-        product("İstanbul Rakı", {.shop = 1}),
-        product("Gift Card", {.tracked = false}),
-        product("Brindle's Bar Negroni", {.shop = 0, .bar = 3}),
-        product("Ward Rum", {.shop = -2}),
-        product("ΣΟΦΙΑ Ouzo", {.shop = 1}),
-        product("Gin 🍸 Fizz", {.shop = 5}),
-        product("Glen Ross  Whisky", {.shop = 0}),
+        indexedProduct("Kestrel Gin 70cl", {.shop = 4}, "KG-70"),
+        indexedProduct("Château Margaux 2015", {.shop = 0}),
+        indexedProduct("ÉCLAT Rosé", {.shop = 2}),
+        indexedProduct("İstanbul Rakı", {.shop = 1}),
+        indexedProduct("Gift Card", {.tracked = false}),
+        indexedProduct("Brindle's Bar Negroni", {.shop = 0, .bar = 3}),
+        indexedProduct("Ward Rum", {.shop = -2}),
+        indexedProduct("ΣΟΦΙΑ Ouzo", {.shop = 1}),
+        indexedProduct("Gin 🍸 Fizz", {.shop = 5}),
+        indexedProduct("Glen Ross  Whisky", {.shop = 0}),
     };
 }
 
@@ -125,7 +125,7 @@ TEST(TillSearchIndex, AgreesWithTheWalkOnGeneratedTitles)
     };
     Catalogue products;
     for (int i = 0; i < 300; ++i)
-        products.append(product(text(random.bounded(1, 14)), {.shop = random.bounded(-1, 3)}));
+        products.append(indexedProduct(text(random.bounded(1, 14)), {.shop = random.bounded(-1, 3)}));
     const TillSearchIndex index(products, kShop, kBar);
     std::vector<QString> searches;
     for (int p = 0; p < 20; ++p) {
@@ -152,9 +152,9 @@ TEST(TillSearchIndex, PatchedAnswersAsRebuilt)
     const Catalogue products = fixture();
     const TillSearchIndex index(products, kShop, kBar);
     Catalogue changed = products;
-    changed[0] = product("Kestrel Gin 70cl", {.shop = 0}, "KG-70");
-    changed[5] = product("Brindle's Bar Negroni", {.shop = 0, .bar = 0});
-    changed[6] = product("Ward Rum", {.shop = 3});
+    changed[0] = indexedProduct("Kestrel Gin 70cl", {.shop = 0}, "KG-70");
+    changed[5] = indexedProduct("Brindle's Bar Negroni", {.shop = 0, .bar = 0});
+    changed[6] = indexedProduct("Ward Rum", {.shop = 3});
     const std::optional<TillSearchIndex> patched = index.patched(changed);
     ASSERT_TRUE(patched);
     const TillSearchIndex rebuilt(changed, kShop, kBar);
@@ -170,7 +170,7 @@ TEST(TillSearchIndex, PatchedAnswersAsRebuilt)
     EXPECT_EQ(index.stockCount(0), 4) << "the index patched from is unchanged";
 
     Catalogue retitled = products;
-    retitled[1] = product("Château Lafite 2015");
+    retitled[1] = indexedProduct("Château Lafite 2015");
     EXPECT_FALSE(index.patched(retitled));
     EXPECT_FALSE(index.patched(products.sliced(1)));
 }

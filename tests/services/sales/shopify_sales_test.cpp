@@ -152,11 +152,58 @@ TEST_F(SalesFixture, ChannelSalesSplitRevenueZeroedUnitsCustomSalesAndCosts)
                          {std::nullopt, 4.75}, {ginC, 30.0}}))
         << "no cost is asked for a zero total, a negative one or a line of no units";
 
-    EXPECT_EQ(count("GetOrdersByChannel"), 2);
+    EXPECT_EQ(store.operations(), QStringList{"GetOrdersByChannel"}) << "one page of 20 orders";
     const QJsonObject firstPage = store.graphqlBodies()[0].value("variables").toObject();
-    EXPECT_EQ(firstPage.value("first").toInt(), 4);
+    EXPECT_EQ(firstPage.value("first").toInt(), 20);
     EXPECT_TRUE(firstPage.value("after").isNull());
-    EXPECT_TRUE(lastVariables("GetOrdersByChannel").value("after").isString());
+}
+
+TEST_F(SalesFixture, AnOrderOfMoreThanTenLinesHasTheRestReadUpToItsFiftieth)
+{
+    store.setBudget(20'000, 1'000);
+    QList<Line> sixty;
+    for (int i = 0; i < 60; ++i)
+        sixty.append({1, i % 2 ? ginA : ginB, "15.00"});
+    QList<Line> ten(10, Line{2, ginA, "15.00"});
+    const QString big = add("2026-06-10T09:00:00Z", "900.00", {}, handle("online_store"), sixty);
+    add("2026-06-10T10:00:00Z", "300.00", {}, handle("online_store"), ten);
+    for (int i = 0; i < 20; ++i)
+        add("2026-06-11T09:00:00Z", i % 2 ? "0.10" : "0.20", {}, handle("online_store"), {{1, ginC, "0.10"}});
+    const CostLookup cost = [&](const std::optional<QString>& variant, double) -> std::optional<UnitCost> {
+        return variant == ginC ? std::nullopt : std::optional(UnitCost{1.0, false});
+    };
+    const auto days = await(api.fetchDailySalesByChannel(QDate(2026, 6, 1), QDate(2026, 6, 30), cost));
+    EXPECT_EQ(days.value(day(2026, 6, 10)).costedUnits, 50 + 20) << "the first 50 lines of the long order";
+    EXPECT_EQ(days.value(day(2026, 6, 10)).cogs, 70.0);
+    EXPECT_EQ(days.value(day(2026, 6, 10)).online, 1200.0);
+    EXPECT_EQ(days.value(day(2026, 6, 11)).online, 3.0) << "twenty totals summed in pence";
+    EXPECT_EQ(days.value(day(2026, 6, 11)).uncostedUnits, 20);
+
+    EXPECT_EQ(store.operations(),
+        (QStringList{"GetOrdersByChannel", "GetOrderLinesByChannel", "GetOrdersByChannel"}))
+        << "the long order's lines are read before the next page of orders";
+    const QJsonObject rest = lastVariables("GetOrderLinesByChannel");
+    EXPECT_EQ(rest.value("id").toString(), big);
+    EXPECT_EQ(rest.value("first").toInt(), 40);
+    EXPECT_TRUE(rest.value("after").isString());
+    EXPECT_TRUE(lastDocument("GetOrdersByChannel").contains("lineItems(first: 10)"));
+
+    EXPECT_EQ(await(api.fetchDailySalesByDate(QDate(2026, 6, 11), QDate(2026, 6, 11))).value(day(2026, 6, 11)), 3.0);
+}
+
+TEST_F(SalesFixture, AThrottledChannelPageIsRetriedAfter248SecondsAndThenFails)
+{
+    store.setBudget(20'000, 1'000);
+    add("2026-06-10T09:00:00Z", "30.00", {}, handle("online_store"), {{2, ginA, "15.00"}});
+    store.inject({.kind = Fault::Kind::Throttled, .match = "GetOrdersByChannel", .times = 2});
+    const auto days = await(api.fetchDailySalesByChannel(QDate(2026, 6, 1), QDate(2026, 6, 30), {}));
+    EXPECT_EQ(days.value(day(2026, 6, 10)).online, 30.0);
+    EXPECT_EQ(sleptMs(), (std::vector<qint64>{2000, 4000}));
+
+    sleeps.clear();
+    store.inject({.kind = Fault::Kind::Throttled, .match = "GetOrdersByChannel", .times = 4});
+    EXPECT_EQ(failureOf(api.fetchDailySalesByChannel(QDate(2026, 6, 1), QDate(2026, 6, 30), {})), "Throttled");
+    EXPECT_EQ(sleptMs(), (std::vector<qint64>{2000, 4000, 8000}));
 }
 
 TEST_F(SalesFixture, HourlySalesKeepTheInstantAndLeaveOutZeroTotals)

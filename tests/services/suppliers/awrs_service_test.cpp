@@ -17,7 +17,7 @@ using Fault = fakes::FakeAwrsRegister::Fault;
 
 namespace {
 
-const QString kUrn = u"XXAW00000123456"_s;
+const QString kServiceUrn = u"XXAW00000123456"_s;
 const QString kOther = u"XXAW00000999999"_s;
 
 struct AwrsServiceTest : ::testing::Test {
@@ -34,7 +34,7 @@ struct AwrsServiceTest : ::testing::Test {
             GTEST_SKIP() << TestPki::skipReason().toStdString();
         registry = std::make_unique<fakes::FakeAwrsRegister>(pki->serverConfiguration());
         registry->setClock([this] { return now; });
-        registry->addEntry(kUrn, {u"Approved"_s, u"Kestrel & Sons Ltd"_s, {u"1 High St"_s, u"Leeds"_s, u"LS1 1AA"_s}});
+        registry->addEntry(kServiceUrn, {u"Approved"_s, u"Kestrel & Sons Ltd"_s, {u"1 High St"_s, u"Leeds"_s, u"LS1 1AA"_s}});
         registry->addEntry(kOther, {u"Approved"_s, u"Other Wines Ltd"_s, {u"2 Low St"_s}});
     }
 
@@ -70,14 +70,14 @@ TEST_F(AwrsServiceTest, LooksUpTheNormalisedReferenceAndReadsTheEntry)
     EXPECT_EQ(result.registrationDate, u"1 April 2017"_s);
     EXPECT_EQ(result.endDate, std::nullopt);
     EXPECT_EQ(result.errorMessage, std::nullopt);
-    EXPECT_EQ(result.rawResponse, QString::fromUtf8(fakes::FakeAwrsRegister::entryPage(kUrn, {u"Approved"_s,
+    EXPECT_EQ(result.rawResponse, QString::fromUtf8(fakes::FakeAwrsRegister::entryPage(kServiceUrn, {u"Approved"_s,
                                       u"Kestrel & Sons Ltd"_s, {u"1 High St"_s, u"Leeds"_s, u"LS1 1AA"_s}})));
 
     ASSERT_EQ(registry->received().size(), 1);
     const fakes::ReceivedRequest& sent = registry->received().first();
     EXPECT_EQ(sent.method, "GET");
     EXPECT_EQ(sent.path(), u"/check-the-awrs-register"_s);
-    EXPECT_EQ(registry->queriedReferences(), QStringList{kUrn});
+    EXPECT_EQ(registry->queriedReferences(), QStringList{kServiceUrn});
     EXPECT_EQ(sent.header("User-Agent"), "Ravelin/1.0 (Kestrel Spirits; AWRS due diligence)");
     EXPECT_EQ(sent.header("Accept"), "text/html");
 }
@@ -94,7 +94,7 @@ TEST_F(AwrsServiceTest, NoRequestIsMadeForAnInvalidReferenceOrARegisterNotOnHttp
     AwrsServiceOptions plain = options();
     plain.registerHost.setScheme(u"http"_s);
     AwrsService insecure(std::move(plain));
-    const AwrsLookupResult refused = await(insecure.lookup(kUrn));
+    const AwrsLookupResult refused = await(insecure.lookup(kServiceUrn));
     EXPECT_EQ(refused.outcome, CheckOutcome::error);
     EXPECT_TRUE(refused.errorMessage->startsWith(u"The AWRS register address is not an https address"_s));
     EXPECT_TRUE(registry->received().isEmpty());
@@ -143,8 +143,8 @@ TEST_F(AwrsServiceTest, EveryFaultOfTheRegisterIsAnErrorThatSaysNothingAboutTheS
     now = now.addSecs(5);
     AwrsService service(options());
     AwrsService otherDevice(options());
-    await(service.lookup(kUrn));
-    const AwrsLookupResult throttled = await(otherDevice.lookup(kUrn));
+    await(service.lookup(kServiceUrn));
+    const AwrsLookupResult throttled = await(otherDevice.lookup(kServiceUrn));
     EXPECT_EQ(throttled.outcome, CheckOutcome::error);
     EXPECT_EQ(throttled.errorMessage, u"HMRC returned HTTP 429. Try again shortly."_s);
 }
@@ -152,7 +152,7 @@ TEST_F(AwrsServiceTest, EveryFaultOfTheRegisterIsAnErrorThatSaysNothingAboutTheS
 TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
 {
     AwrsService service(options());
-    await(service.lookup(kUrn));
+    await(service.lookup(kServiceUrn));
 
     timers.advance(300ms);
     QList<AwrsLookupResult> finished;
@@ -167,7 +167,7 @@ TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
     EXPECT_EQ(registry->arrivals()[0].msecsTo(registry->arrivals()[1]), 1000);
 
     timers.advance(1500ms);
-    EXPECT_EQ(await(service.lookup(kUrn)).outcome, CheckOutcome::approved);
+    EXPECT_EQ(await(service.lookup(kServiceUrn)).outcome, CheckOutcome::approved);
     EXPECT_EQ(timers.pending(), 0);
     EXPECT_EQ(registry->arrivals()[1].msecsTo(registry->arrivals()[2]), 1500);
 
@@ -175,7 +175,7 @@ TEST_F(AwrsServiceTest, LookUpsAreASecondApart)
     timers.advance(1000ms);
     registry->setFault(kOther, Fault::unavailable);
     EXPECT_EQ(await(service.lookup(kOther)).outcome, CheckOutcome::error);
-    lookUp(&service, kUrn, &finished);
+    lookUp(&service, kServiceUrn, &finished);
     ASSERT_TRUE(processUntil([&] { return timers.pending() == 1; }));
     timers.advance(1000ms);
     ASSERT_TRUE(processUntil([&] { return registry->received().size() == 5; }));
@@ -195,7 +195,7 @@ TEST_F(AwrsServiceTest, LookUpsAskedTogetherTakeTurnsASecondApartAndNoneIsDroppe
     const QString third = u"XXAW00000555555"_s;
     QList<AwrsLookupResult> finished;
     // A check of all suppliers under way, and a row's own check asked for meanwhile.
-    lookUp(&service, kUrn, &finished);
+    lookUp(&service, kServiceUrn, &finished);
     lookUp(&service, kOther, &finished);
     lookUp(&service, third, &finished);
     for (int sent = 1; sent <= 3; ++sent) {
@@ -206,7 +206,7 @@ TEST_F(AwrsServiceTest, LookUpsAskedTogetherTakeTurnsASecondApartAndNoneIsDroppe
         }
     }
     ASSERT_TRUE(processUntil([&] { return finished.size() == 3; }));
-    EXPECT_EQ(registry->queriedReferences(), (QStringList{kUrn, kOther, third}));
+    EXPECT_EQ(registry->queriedReferences(), (QStringList{kServiceUrn, kOther, third}));
     EXPECT_EQ(finished[0].businessName, u"Kestrel & Sons Ltd"_s);
     EXPECT_EQ(finished[1].businessName, u"Other Wines Ltd"_s);
     EXPECT_EQ(finished[2].outcome, CheckOutcome::notApproved);

@@ -16,7 +16,7 @@
 using namespace ravelin;
 using namespace ravelin::test;
 using namespace Qt::StringLiterals;
-using Fault = fakes::FakeCheckFunctions::Fault;
+using CheckFault = fakes::FakeCheckFunctions::Fault;
 
 namespace {
 
@@ -129,17 +129,17 @@ TEST_F(HmrcCheckServiceTest, EveryVatAnswerAndFailureBecomesAResult)
     const struct {
         const char* name;
         QString vrn;
-        Fault fault;
+        CheckFault fault;
         CheckOutcome outcome;
         QString message; // a prefix of the message
     } rows[] = {
-        {"not registered", u"GB999999973"_s, Fault::none, CheckOutcome::notFound,
+        {"not registered", u"GB999999973"_s, CheckFault::none, CheckOutcome::notFound,
             u"targetVrn does not match a registered company"_s},
-        {"not 9 or 12 digits", u"GB12345"_s, Fault::none, CheckOutcome::invalidFormat,
+        {"not 9 or 12 digits", u"GB12345"_s, CheckFault::none, CheckOutcome::invalidFormat,
             u"Invalid targetVrn - Vrn parameters should be 9 or 12 digits"_s},
-        {"tax authority unavailable", u"GB333333333"_s, Fault::unavailable, CheckOutcome::error,
+        {"tax authority unavailable", u"GB333333333"_s, CheckFault::unavailable, CheckOutcome::error,
             u"HMRC's VAT check is unavailable (HTTP 503). Try again later."_s},
-        {"no answer", u"GB444444444"_s, Fault::stall, CheckOutcome::error,
+        {"no answer", u"GB444444444"_s, CheckFault::stall, CheckOutcome::error,
             u"Could not reach the VAT check service: checkVatNumber: 127.0.0.1 did not respond within"_s},
     };
     for (const auto& row : rows) {
@@ -219,13 +219,13 @@ TEST_F(HmrcCheckServiceTest, AFailedCompanyLookupIsNeverACompany)
     const struct {
         const char* name;
         QString number;
-        Fault fault;
+        CheckFault fault;
         CheckOutcome outcome;
         QString message;
     } rows[] = {
-        {"not on the register", u"09999999"_s, Fault::none, CheckOutcome::notFound,
+        {"not on the register", u"09999999"_s, CheckFault::none, CheckOutcome::notFound,
             u"Companies House has no company 09999999 (company-profile-not-found)."_s},
-        {"a page in front of the function", u"07777777"_s, Fault::badGateway, CheckOutcome::error,
+        {"a page in front of the function", u"07777777"_s, CheckFault::badGateway, CheckOutcome::error,
             u"Company lookup failed (HTTP 502)."_s},
     };
     for (const auto& row : rows) {
@@ -290,9 +290,9 @@ TEST_F(HmrcCheckServiceTest, ALookupThatGotNoReadableAnswerFailsWithItsReason)
         }
         return u"no failure"_s;
     };
-    functions.setFault(u"05555555"_s, Fault::arrayBody);
+    functions.setFault(u"05555555"_s, CheckFault::arrayBody);
     EXPECT_EQ(failureOf(service().lookupCompany(u"05555555"_s)), u"lookupCompany sent an answer that cannot be read."_s);
-    functions.setFault(u"06666666"_s, Fault::stall);
+    functions.setFault(u"06666666"_s, CheckFault::stall);
     EXPECT_TRUE(failureOf(service({}, 500).lookupCompany(u"06666666"_s))
                     .startsWith(u"lookupCompany: 127.0.0.1 did not respond within"_s));
 

@@ -1,6 +1,8 @@
 #include "support/cloud/cloud_test_support.h"
 
 #include "platform/auth/auth_service.h"
+#include "platform/document_store/local_document_store.h"
+#include "support/source_tree.h"
 
 #include <QCoreApplication>
 
@@ -26,7 +28,7 @@ std::unique_ptr<fakes::FakeFirestore> makeFakeFirestore(const QString& folder)
 {
     auto fake = std::make_unique<fakes::FakeFirestore>(folder + QStringLiteral("/fake_firestore.sqlite"),
         QStringLiteral("demo-ravelin"), QStringLiteral("ravelin-eu"));
-    fake->indexes().addFile(QStringLiteral(RAVELIN_SOURCE_DIR "/firestore.indexes.json"));
+    fake->indexes().addFile(sourcePath(QStringLiteral("firestore.indexes.json")));
     return fake;
 }
 
@@ -41,6 +43,34 @@ platform::FirestoreRestOptions fastOptions(const QUrl& baseUrl)
     options.longestRetryDelay = 400ms;
     options.requestTimeoutMs = 3000;
     return options;
+}
+
+std::shared_ptr<platform::DocumentStore> deviceStore(
+    const QString& file, const fakes::FakeFirestore* cloud, std::chrono::milliseconds poll)
+{
+    if (!cloud) {
+        platform::LocalDocumentStoreOptions options;
+        options.pollInterval = poll;
+        return std::make_shared<platform::LocalDocumentStore>(file, options);
+    }
+    platform::FirestoreRestOptions options = fastOptions(cloud->baseUrl());
+    options.pollInterval = poll;
+    options.longestPollInterval = poll;
+    return std::make_shared<platform::FirestoreRestStore>(options, testNetwork(), signedOut());
+}
+
+namespace {
+QCoro::Task<QString> given(QString token)
+{
+    co_return token;
+}
+} // namespace
+
+std::shared_ptr<platform::CloudFileStorage> cloudStorageOn(const fakes::FakeStorage& bucket, QString token)
+{
+    return std::make_shared<platform::CloudFileStorage>(
+        platform::CloudFileStorageOptions{bucket.bucket(), bucket.baseUrl(), 3000}, testNetwork(),
+        [token](bool) { return given(token); });
 }
 
 } // namespace ravelin::test

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fakes/fake_firestore.h"
+#include "fakes/fake_storage.h"
+#include "platform/cloud/cloud_file_storage.h"
 #include "platform/cloud/firestore_rest_store.h"
 
 #include <QNetworkAccessManager>
@@ -22,5 +24,14 @@ std::unique_ptr<fakes::FakeFirestore> makeFakeFirestore(const QString& folder);
 
 // Options for a store on the fake, with short intervals so tests run quickly.
 platform::FirestoreRestOptions fastOptions(const QUrl& baseUrl);
+
+// One device's store of the shop's records, polling for other devices' changes at the
+// interval: on the fake cloud database when one is given, else another instance of
+// the embedded store over the file.
+std::shared_ptr<platform::DocumentStore> deviceStore(
+    const QString& file, const fakes::FakeFirestore* cloud, std::chrono::milliseconds poll);
+
+// The cloud file storage on the fake bucket, signed in with the token.
+std::shared_ptr<platform::CloudFileStorage> cloudStorageOn(const fakes::FakeStorage& bucket, QString token);
 
 } // namespace ravelin::test

@@ -1,6 +1,7 @@
 #include "utils/export_service/pdf_column.h"
 
 #include "support/pdf_pages.h"
+#include "utils/export_service/pdf_document.h"
 #include "utils/export_service/pdf_theme.h"
 
 #include <QFontInfo>
@@ -23,7 +24,7 @@ TEST(PdfColumn, A4MarginsAreTwoCentimetresOnEverySide)
     column.rule();
     column.space(inner - 2);
     column.rule();
-    const auto pdf = renderPdf(column.singlePagePdf(pageFormats::a4Portrait, pageFormats::a4Portrait.margins), 4);
+    const auto pdf = renderPdf(singlePagePdf(column, pageFormats::a4Portrait, pageFormats::a4Portrait.margins), 4);
 
     EXPECT_NEAR(pdf.pageSize.width(), 595.28, 0.5);
     EXPECT_NEAR(pdf.pageSize.height(), 841.89, 0.5);
@@ -44,7 +45,7 @@ TEST(PdfColumn, AnUnboundedPageIsAsTallAsItsContentHoweverLong)
             column.row(QStringLiteral("Row %1 with a label long enough to wrap onto a second line").arg(i),
                        QStringLiteral("£1.00"), theme.font(PdfFace::regular, 10));
         column.rule();
-        const auto pdf = renderPdf(column.singlePagePdf(pageFormats::roll80mm, QMarginsF(4, 6, 4, 6)));
+        const auto pdf = renderPdf(singlePagePdf(column, pageFormats::roll80mm, QMarginsF(4, 6, 4, 6)));
         EXPECT_EQ(pdf.pageCount, 1);
         EXPECT_NEAR(pdf.pageSize.width(), 226.77, 0.5);
         const QRectF ink = pdf.inkBounds();
@@ -79,7 +80,7 @@ TEST(PdfTheme, WithoutItsOwnFacesADocumentIsSetInTheHelveticaStandIn)
     PdfColumn column;
     column.text(QStringLiteral("Offline"), bare.font(PdfFace::regular, 12));
     column.text(QStringLiteral("Bold"), bold);
-    const QStringList fonts = embeddedFonts(column.singlePagePdf(pageFormats::a5Portrait, pageFormats::a5Portrait.margins));
+    const QStringList fonts = embeddedFonts(singlePagePdf(column, pageFormats::a5Portrait, pageFormats::a5Portrait.margins));
     ASSERT_FALSE(fonts.isEmpty());
     for (const QString& name : fonts)
         EXPECT_TRUE(name.contains(QStringLiteral("LiberationSans"))) << name.toStdString();
@@ -95,7 +96,7 @@ TEST(PdfTheme, TheBundledFacesAreNunitoWithTheStandInForBoldItalic)
     column.text(QStringLiteral("Bold"), theme.font(PdfFace::bold, 12));
     column.text(QStringLiteral("Italic"), theme.font(PdfFace::italic, 12));
     column.text(QStringLiteral("Bold italic"), theme.font(PdfFace::boldItalic, 12));
-    const QStringList fonts = embeddedFonts(column.singlePagePdf(pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
+    const QStringList fonts = embeddedFonts(singlePagePdf(column, pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
     const auto has = [&](const char* part) {
         return std::any_of(fonts.begin(), fonts.end(), [&](const QString& n) { return n.contains(QLatin1String(part)); });
     };

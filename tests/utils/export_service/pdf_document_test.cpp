@@ -103,13 +103,13 @@ TEST(PdfTable, FixedColumnsKeepTheirWidthSharesFillTheColumnAndAWrappedCellMakes
 {
     PdfColumn fixed;
     fixed.table(ruledTable({PdfTableColumn::fixed("A", 90), PdfTableColumn::fixed("B", 82)}, 2));
-    const test::RenderedPdf narrow = renderPdf(fixed.singlePagePdf(pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
+    const test::RenderedPdf narrow = renderPdf(singlePagePdf(fixed, pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
     EXPECT_NEAR(narrow.inkBounds().width(), 172, 1.5) << "a table of fixed columns does not stretch";
     EXPECT_NEAR(narrow.inkBounds().left(), pageFormats::kTwoCentimetres, 1);
 
     PdfColumn shared;
     shared.table(ruledTable({PdfTableColumn::fixed("#", 24), PdfTableColumn::share("Product", 3), PdfTableColumn::share("Note")}, 2));
-    const test::RenderedPdf wide = renderPdf(shared.singlePagePdf(pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
+    const test::RenderedPdf wide = renderPdf(singlePagePdf(shared, pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
     const double content = pageFormats::a4Portrait.size.width() - 2 * pageFormats::kTwoCentimetres;
     EXPECT_NEAR(wide.inkBounds().width(), content, 1.5);
     // Product takes 3/4 of what the 24 pt column leaves and Note 1/4; each heading is
@@ -123,7 +123,7 @@ TEST(PdfTable, FixedColumnsKeepTheirWidthSharesFillTheColumnAndAWrappedCellMakes
     wrapped.rows.append({QStringLiteral("x"), QStringLiteral("after")});
     PdfColumn column;
     column.table(wrapped);
-    const test::RenderedPdf tall = renderPdf(column.singlePagePdf(pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
+    const test::RenderedPdf tall = renderPdf(singlePagePdf(column, pageFormats::a4Portrait, pageFormats::a4Portrait.margins));
     const QRectF first = tall.wordBox(0, "one");
     const QRectF last = tall.wordBox(0, "six");
     EXPECT_GT(last.top(), first.bottom()) << "the cell wraps";

@@ -11,7 +11,7 @@ using namespace ravelin;
 
 namespace {
 
-struct Row {
+struct SafeNameRow {
     const char* name;
     const char* given;
     const char* safe;
@@ -19,7 +19,7 @@ struct Row {
 
 TEST(SafeFileName, Rules)
 {
-    const Row rows[] = {
+    const SafeNameRow rows[] = {
         {"a clean name is unchanged", "orders_20261215_093000.pdf", "orders_20261215_093000.pdf"},
         {"blanks, accents and dashes are kept", "stock_check_Cave Émile — Vins.pdf", "stock_check_Cave Émile — Vins.pdf"},
         {"a slash cannot make a folder", "order_#1001/../../x.pdf", "order_#1001_.._.._x.pdf"},
@@ -35,7 +35,7 @@ TEST(SafeFileName, Rules)
         {"a longer word is no device", "CONSOLE.pdf", "CONSOLE.pdf"},
         {"a leading dot is kept", ".hidden", ".hidden"},
     };
-    for (const Row& r : rows) {
+    for (const SafeNameRow& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(safeFileName(QString::fromUtf8(r.given)), QString::fromUtf8(r.safe));
         EXPECT_EQ(safeFileName(QString::fromUtf8(r.safe)), QString::fromUtf8(r.safe)) << "made safe twice";

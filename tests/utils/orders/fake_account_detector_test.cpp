@@ -6,7 +6,7 @@ using namespace ravelin;
 
 namespace {
 
-ShopifyCustomer customer(const QString& name, std::optional<QString> email, qint64 orders = 0)
+ShopifyCustomer detectorCustomer(const QString& name, std::optional<QString> email, qint64 orders = 0)
 {
     ShopifyCustomer c;
     c.id = QStringLiteral("gid://shopify/Customer/1");
@@ -28,29 +28,29 @@ TEST(FakeAccountDetector, ReasonsFollowTheDomainKeywordAndNameRules)
     const auto keyword = [](const char* word) { return QStringLiteral("Contains suspicious keyword \"%1\"").arg(word); };
     const QString random = QStringLiteral("Name appears auto-generated");
     const Row rows[] = {
-        {"a customer with orders is never suspicious", customer("xkcdqrtz", "test@mailinator.com", 1), {}},
-        {"a listed domain", customer("Ann Lee", "ann@mailinator.com"), {disposable}},
-        {"a domain in capitals, shown lowered", customer("Ann Lee", "ann@MAILINATOR.COM"), {disposable}},
-        {"a sub-domain does not count", customer("Ann Lee", "ann@x.mailinator.com"), {}},
-        {"nor a listed domain with more text", customer("Ann Lee", "ann@mailinator.com.au"), {}},
-        {"the domain is after the last at sign", customer("Ann Lee", "a@b@yopmail.com"),
+        {"a customer with orders is never suspicious", detectorCustomer("xkcdqrtz", "test@mailinator.com", 1), {}},
+        {"a listed domain", detectorCustomer("Ann Lee", "ann@mailinator.com"), {disposable}},
+        {"a domain in capitals, shown lowered", detectorCustomer("Ann Lee", "ann@MAILINATOR.COM"), {disposable}},
+        {"a sub-domain does not count", detectorCustomer("Ann Lee", "ann@x.mailinator.com"), {}},
+        {"nor a listed domain with more text", detectorCustomer("Ann Lee", "ann@mailinator.com.au"), {}},
+        {"the domain is after the last at sign", detectorCustomer("Ann Lee", "a@b@yopmail.com"),
             {"Disposable email domain (yopmail.com)"}},
-        {"a dotted keyword", customer("Ann Lee", "test.user@example.com"), {keyword("test")}},
-        {"a hyphenated keyword", customer("Ann Lee", "john-test@example.com"), {keyword("test")}},
-        {"a keyword in the name", customer("Test Account", "ann@example.com"), {keyword("test")}},
-        {"an underscore joins the word", customer("Ann Lee", "test_user@example.com"), {}},
-        {"so does a digit", customer("Ann Lee", "test123@example.com"), {}},
-        {"and a letter", customer("Ann Lee", "contest@example.com"), {}},
-        {"the keyword is looked for in the local part only", customer("Ann Lee", "ann@test.com"), {}},
-        {"one keyword reason, the earliest listed", customer("Demo Shop", "spam@example.com"), {keyword("demo")}},
-        {"an address without an at sign is all local part", customer("Ann Lee", "bot"), {keyword("bot")}},
-        {"a keyword with a hyphen", customer("Ann Lee", "do-not-reply@example.com"), {keyword("do-not-reply")}},
-        {"no vowels in 8 characters", customer("xkcdqrtz", std::nullopt), {random}},
-        {"a tenth is not below a tenth", customer("Bcdfghjkla", std::nullopt), {}},
-        {"short names are never random", customer("Brx", std::nullopt), {}},
-        {"nor names with a blank", customer("Jjj Kkkk", std::nullopt), {}},
-        {"an empty name", customer("", std::nullopt), {}},
-        {"every reason in order", customer("Qwrtpsdf", "fake@mailinator.com"), {disposable, keyword("fake"), random}},
+        {"a dotted keyword", detectorCustomer("Ann Lee", "test.user@example.com"), {keyword("test")}},
+        {"a hyphenated keyword", detectorCustomer("Ann Lee", "john-test@example.com"), {keyword("test")}},
+        {"a keyword in the name", detectorCustomer("Test Account", "ann@example.com"), {keyword("test")}},
+        {"an underscore joins the word", detectorCustomer("Ann Lee", "test_user@example.com"), {}},
+        {"so does a digit", detectorCustomer("Ann Lee", "test123@example.com"), {}},
+        {"and a letter", detectorCustomer("Ann Lee", "contest@example.com"), {}},
+        {"the keyword is looked for in the local part only", detectorCustomer("Ann Lee", "ann@test.com"), {}},
+        {"one keyword reason, the earliest listed", detectorCustomer("Demo Shop", "spam@example.com"), {keyword("demo")}},
+        {"an address without an at sign is all local part", detectorCustomer("Ann Lee", "bot"), {keyword("bot")}},
+        {"a keyword with a hyphen", detectorCustomer("Ann Lee", "do-not-reply@example.com"), {keyword("do-not-reply")}},
+        {"no vowels in 8 characters", detectorCustomer("xkcdqrtz", std::nullopt), {random}},
+        {"a tenth is not below a tenth", detectorCustomer("Bcdfghjkla", std::nullopt), {}},
+        {"short names are never random", detectorCustomer("Brx", std::nullopt), {}},
+        {"nor names with a blank", detectorCustomer("Jjj Kkkk", std::nullopt), {}},
+        {"an empty name", detectorCustomer("", std::nullopt), {}},
+        {"every reason in order", detectorCustomer("Qwrtpsdf", "fake@mailinator.com"), {disposable, keyword("fake"), random}},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(FakeAccountDetector::reasons(row.customer), row.reasons) << row.name;

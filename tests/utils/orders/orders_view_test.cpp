@@ -44,7 +44,7 @@ OrdersIndex indexOf(const QList<OrderRow>& rows)
     return OrdersIndex(orders);
 }
 
-QStringList names(const OrdersIndex& index, const QList<int>& positions)
+QStringList orderNames(const OrdersIndex& index, const QList<int>& positions)
 {
     QStringList out;
     for (const int i : positions)
@@ -83,7 +83,7 @@ TEST(OrdersView, EachStatusKeepsItsOrdersWhateverTheLetterCase)
     for (const Row& row : rows) {
         OrdersFilter filter;
         filter.status = row.status;
-        EXPECT_EQ(names(index, index.view(filter, std::nullopt).shown), row.shown) << orderFilterLabel(row.status).toStdString();
+        EXPECT_EQ(orderNames(index, index.view(filter, std::nullopt).shown), row.shown) << orderFilterLabel(row.status).toStdString();
     }
 }
 
@@ -100,26 +100,26 @@ TEST(OrdersView, ASplitOrderStandsInBothGroupsAndOnceInTheShownList)
     filter.groupByLocation = true;
     const OrdersView view = index.view(filter, std::nullopt);
     // Sorted by the primary location (none first), then newest first.
-    EXPECT_EQ(names(index, view.shown), (QStringList{"nowhere", "shop", "split"}));
+    EXPECT_EQ(orderNames(index, view.shown), (QStringList{"nowhere", "shop", "split"}));
     ASSERT_EQ(view.groups.size(), 3);
     EXPECT_EQ(view.groups[0].name, "Shop");
-    EXPECT_EQ(names(index, view.groups[0].orders), (QStringList{"shop", "split"}));
+    EXPECT_EQ(orderNames(index, view.groups[0].orders), (QStringList{"shop", "split"}));
     EXPECT_EQ(view.groups[1].name, "Warehouse");
-    EXPECT_EQ(names(index, view.groups[1].orders), QStringList{"split"});
+    EXPECT_EQ(orderNames(index, view.groups[1].orders), QStringList{"split"});
     EXPECT_EQ(view.groups[2].name, ""); // "No location assigned", last
-    EXPECT_EQ(names(index, view.groups[2].orders), QStringList{"nowhere"});
+    EXPECT_EQ(orderNames(index, view.groups[2].orders), QStringList{"nowhere"});
 
     filter.locationFilter = QStringLiteral("Shop");
-    EXPECT_EQ(names(index, index.view(filter, std::nullopt).shown), (QStringList{"shop", "split"}));
+    EXPECT_EQ(orderNames(index, index.view(filter, std::nullopt).shown), (QStringList{"shop", "split"}));
     filter.groupByLocation = false;
     filter.dateSort = DateSort::dateAsc;
-    EXPECT_EQ(names(index, index.view(filter, std::nullopt).shown), (QStringList{"shop", "split"}));
+    EXPECT_EQ(orderNames(index, index.view(filter, std::nullopt).shown), (QStringList{"shop", "split"}));
 
     // One location is not enough for the row, though a filter set earlier holds.
     const OrdersIndex single = indexOf({{.name = "a", .locations = {"Shop"}}, {"b"}});
     EXPECT_FALSE(single.offersLocations());
     filter.locationFilter = QStringLiteral("Shop");
-    EXPECT_EQ(names(single, single.view(filter, std::nullopt).shown), QStringList{"a"});
+    EXPECT_EQ(orderNames(single, single.view(filter, std::nullopt).shown), QStringList{"a"});
 }
 
 TEST(OrdersView, TheDateRangeComparesLocalDaysAndTheTogglesDropTheirOrders)
@@ -138,11 +138,11 @@ TEST(OrdersView, TheDateRangeComparesLocalDaysAndTheTogglesDropTheirOrders)
     OrdersFilter filter;
     filter.status = OrderFilter::all;
     const OrderDateRange day{QDate(2025, 6, 2), QDate(2025, 6, 2)};
-    EXPECT_EQ(names(index, index.view(filter, day).shown), (QStringList{"lastSecond", "summer"}));
+    EXPECT_EQ(orderNames(index, index.view(filter, day).shown), (QStringList{"lastSecond", "summer"}));
 
     filter.hideSettled = true;
     filter.hideTastings = true;
-    const QStringList kept = names(index, index.view(filter, std::nullopt).shown);
+    const QStringList kept = orderNames(index, index.view(filter, std::nullopt).shown);
     EXPECT_FALSE(kept.contains("closed"));
     EXPECT_FALSE(kept.contains("partRefunded"));
     EXPECT_FALSE(kept.contains("tasting"));

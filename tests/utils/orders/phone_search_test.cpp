@@ -6,7 +6,7 @@ using namespace ravelin;
 
 namespace {
 
-struct Row {
+struct PhoneRow {
     const char* name;
     std::optional<QString> phone;
     const char* search;
@@ -23,7 +23,7 @@ TEST(PhoneSearch, DigitsMatchWhateverPrefixEitherSideWasWrittenWith)
     EXPECT_EQ(normalisePhoneForSearch("+1 202"), "1202");
     EXPECT_EQ(normalisePhoneForSearch("0044"), "");
 
-    const Row rows[] = {
+    const PhoneRow rows[] = {
         {"a national number finds the stored international one", "+447700900123", "07700 900123", true},
         {"the international form finds a national one", "07700900123", "+44 7700 900123", true},
         {"00 44 is a country prefix too", "+447700900123", "0044 7700900123", true},
@@ -43,7 +43,7 @@ TEST(PhoneSearch, DigitsMatchWhateverPrefixEitherSideWasWrittenWith)
         {"a country code alone is nothing", "+447700900123", "+44", false},
         {"nor are zeros", "+447700900123", "0", false},
     };
-    for (const Row& row : rows)
+    for (const PhoneRow& row : rows)
         EXPECT_EQ(phoneMatchesSearch(row.phone, row.search), row.matches) << row.name;
 }
 

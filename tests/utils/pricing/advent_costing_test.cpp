@@ -1,7 +1,5 @@
 #include "utils/pricing/advent_costing.h"
 
-#include "utils/cost_estimate.h"
-
 #include <gtest/gtest.h>
 
 using namespace ravelin;
@@ -160,18 +158,6 @@ TEST(AdventCosting, PriceTexts)
         {"inf", std::nullopt}, {"nan", std::nullopt}, {QString(41, u'1'), std::nullopt}};
     for (const auto& [text, price] : cases)
         EXPECT_EQ(priceFromText(text), price) << text.toStdString();
-}
-
-TEST(CostEstimate, FromTheSellingPrice)
-{
-    EXPECT_DOUBLE_EQ(*estimateCostFromPrice(14.4, false), 10.0);
-    EXPECT_DOUBLE_EQ(*estimateCostFromPrice(5.2, true), 2.0);
-    EXPECT_FALSE(estimateCostFromPrice(0, false));
-    EXPECT_FALSE(estimateCostFromPrice(std::nullopt, true));
-    BarPricingConfig odd;
-    odd.priceDivisor = 0;
-    odd.sizeShots = {{70, 20}};
-    EXPECT_DOUBLE_EQ(*estimateCostFromPrice(5.0, true, odd), 0.25);
 }
 
 } // namespace

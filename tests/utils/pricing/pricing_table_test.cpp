@@ -29,12 +29,12 @@ ShopifyProduct productOf(const QString& id, const QString& title, QList<ProductV
     return p;
 }
 
-ProductRecord product(const QString& id, const QString& title, QList<ProductVariant> variants)
+ProductRecord tableProduct(const QString& id, const QString& title, QList<ProductVariant> variants)
 {
     return makeProductRecord(productOf(id, title, std::move(variants)));
 }
 
-InventoryLevel shop(qint64 available)
+InventoryLevel shopLevel(qint64 available)
 {
     return InventoryLevel{QStringLiteral("loc-shop"), QStringLiteral("Shop floor"), available, available};
 }
@@ -82,7 +82,7 @@ TEST(PricingTable, RowFiguresAndMarginBands)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<PricingRow> rows = buildPricingRows({product("p", "Gin", {variant("v", c.price, c.cost)})});
+        const QList<PricingRow> rows = buildPricingRows({tableProduct("p", "Gin", {variant("v", c.price, c.cost)})});
         ASSERT_EQ(rows.size(), 1);
         const PricingRow& row = rows[0];
         EXPECT_EQ(row.costPence(), c.costPence);
@@ -93,7 +93,7 @@ TEST(PricingTable, RowFiguresAndMarginBands)
         EXPECT_EQ(row.isMid(), c.mid);
         EXPECT_EQ(row.isHigh(), c.high);
     }
-    const PricingRow forty = buildPricingRows({product("p", "Gin", {variant("v", "20.00", 10.0)})})[0];
+    const PricingRow forty = buildPricingRows({tableProduct("p", "Gin", {variant("v", "20.00", 10.0)})})[0];
     EXPECT_DOUBLE_EQ(*forty.marginPct(), 40.0);
     const QList<PricingRow> free = buildPricingRows({product("p", "Gin", {variant("v", "20.00", 0.0)})});
     EXPECT_EQ(free[0].marginPct(), std::nullopt);
@@ -107,7 +107,7 @@ TEST(PricingTable, RowsLeaveOutUnreadablePricesAndDefaultTitles)
     ProductVariant compare = variant("v3", "12.50", std::nullopt, QStringLiteral("70cl"));
     compare.compareAtPrice = QStringLiteral("not a price");
     const QList<PricingRow> rows
-        = buildPricingRows({product("p1", "Default Gin", {variant("v1", "20.00")}), product("p2", "Rum", {odd, compare})});
+        = buildPricingRows({tableProduct("p1", "Default Gin", {variant("v1", "20.00")}), tableProduct("p2", "Rum", {odd, compare})});
     EXPECT_EQ(idsOf(rows), (QStringList{"v1", "v3"}));
     EXPECT_TRUE(rows[0].variantTitle.isEmpty());
     EXPECT_EQ(rows[1].variantTitle, "70cl");
@@ -141,9 +141,9 @@ TEST(PricingTable, SizesMatchWhereNoDigitOrPointComesBefore)
         EXPECT_EQ(textHasSize(QString::fromUtf8(c.text), QString::fromUtf8(c.size)), c.matches);
     }
 
-    const Catalogue products{product("p1", "Gin", {variant("a", "30", {}, "70cl"), variant("b", "5", {}, "5cl")}),
-        product("p2", "Rum 70cl", {variant("c", "30")}), product("p3", "Port", {variant("d", "9", {}, "75cl")}),
-        product("p4", "Whisky", {variant("e", "4", {}, "2.5cl")})};
+    const Catalogue products{tableProduct("p1", "Gin", {variant("a", "30", {}, "70cl"), variant("b", "5", {}, "5cl")}),
+        tableProduct("p2", "Rum 70cl", {variant("c", "30")}), tableProduct("p3", "Port", {variant("d", "9", {}, "75cl")}),
+        tableProduct("p4", "Whisky", {variant("e", "4", {}, "2.5cl")})};
     const QList<PricingRow> rows = buildPricingRows(products);
     PricingFilters filters;
     filters.sizes = {QStringLiteral("70cl")};
@@ -155,18 +155,18 @@ TEST(PricingTable, SizesMatchWhereNoDigitOrPointComesBefore)
 TEST(PricingTable, FiltersCombineAndKeepOrder)
 {
     ProductVariant two = variant("g1", "30.00", 10.0, QStringLiteral("70cl"));
-    two.inventoryLevels = {shop(2)};
+    two.inventoryLevels = {shopLevel(2)};
     ProductVariant three = variant("g2", "3.00", 1.0, QStringLiteral("5cl"));
-    three.inventoryLevels = {shop(3)};
+    three.inventoryLevels = {shopLevel(3)};
     ProductVariant six = variant("r1", "20.00", 15.0);
-    six.inventoryLevels = {shop(6)};
+    six.inventoryLevels = {shopLevel(6)};
     ProductVariant none = variant("r2", "20.00");
     ShopifyProduct gin = productOf("p1", "Gin", {two, three});
     gin.productType = QStringLiteral("Gin");
     ShopifyProduct rum = productOf("p2", "Aged Rum", {six});
     rum.productType = QStringLiteral("Rum");
     rum.suppliers = QStringLiteral("Dunmore Wines");
-    const Catalogue products{makeProductRecord(gin), makeProductRecord(rum), product("p3", "Vodka", {none})};
+    const Catalogue products{makeProductRecord(gin), makeProductRecord(rum), tableProduct("p3", "Vodka", {none})};
     const QList<PricingRow> rows = buildPricingRows(products);
 
     const PricingCatalogue prepared = preparePricingCatalogue(products);
@@ -210,7 +210,7 @@ TEST(PricingTable, SearchFindsEachTextOfARowAndNeverAcrossTwo)
     rum.suppliers = QStringLiteral("Old Ben");
     // A title holding the index's own separator is still found whole, and only where it is.
     const Catalogue products{makeProductRecord(gin), makeProductRecord(rum),
-        product("p3", QStringLiteral("Odd\u001fName"), {variant("o1", "9.00")})};
+        tableProduct("p3", QStringLiteral("Odd\u001fName"), {variant("o1", "9.00")})};
     const QList<PricingRow> rows = buildPricingRows(products);
     const struct {
         const char* search;
@@ -251,7 +251,7 @@ TEST(PricingTable, PagesAndSelection)
     EXPECT_EQ(pricingPage(5, 1), (PricingPage{1, 0, 0, 5}));
     EXPECT_EQ(pricingPage(31, -3), (PricingPage{2, 0, 0, 30}));
 
-    const Catalogue products{product("p1", "Gin", {variant("a", "1")}), product("p2", "Rum", {variant("b", "1")})};
+    const Catalogue products{tableProduct("p1", "Gin", {variant("a", "1")}), tableProduct("p2", "Rum", {variant("b", "1")})};
     const QList<PricingRow> rows = buildPricingRows(products);
     PricingFilters gin;
     gin.search = QStringLiteral("gin");

@@ -10,7 +10,7 @@ namespace {
 
 using S = RestockSession;
 
-ProductRecord product(int n, int variants = 1, std::optional<qint64> minStock = {})
+ProductRecord sessionProduct(int n, int variants = 1, std::optional<qint64> minStock = {})
 {
     ShopifyProduct p;
     p.id = QStringLiteral("gid://shopify/Product/%1").arg(n);
@@ -25,7 +25,7 @@ ProductRecord product(int n, int variants = 1, std::optional<qint64> minStock = 
     return makeProductRecord(p);
 }
 
-QVariantMap entry(int n, qint64 found = 0)
+QVariantMap sessionEntry(int n, qint64 found = 0)
 {
     return {{S::kProductId, QStringLiteral("gid://shopify/Product/%1").arg(n)},
         {S::kVariantId, QStringLiteral("gid://shopify/ProductVariant/%1").arg(n) + QLatin1Char('0')}, {S::kReason, qint64(1)},
@@ -41,8 +41,8 @@ TEST(RestockSessionDataTest, AStoredEntryThatCannotBeReadIsLeftOutAndCounted)
     Catalogue catalogue;
     QVariantList items;
     for (int n = 1; n <= 13; ++n) {
-        catalogue.append(product(n));
-        items.append(entry(n));
+        catalogue.append(sessionProduct(n));
+        items.append(sessionEntry(n));
     }
     QVariantMap bad = items[6].toMap();
     bad.insert(S::kQuantity, QStringLiteral("x"));
@@ -75,10 +75,10 @@ TEST(RestockSessionDataTest, EntriesAreReadFieldByField)
         {"reason out of range", S::kReason, QVariant(qint64(4)), false},
         {"productId a number", S::kProductId, QVariant(qint64(1)), false},
     };
-    const Catalogue catalogue{product(1, 1, 9)};
+    const Catalogue catalogue{sessionProduct(1, 1, 9)};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QVariantMap e = entry(1);
+        QVariantMap e = sessionEntry(1);
         if (row.value.isValid())
             e.insert(row.key, row.value);
         else
@@ -87,21 +87,21 @@ TEST(RestockSessionDataTest, EntriesAreReadFieldByField)
         EXPECT_EQ(restored.lines.size(), row.readable ? 1 : 0);
         EXPECT_EQ(restored.unreadable, row.readable ? 0 : 1);
     }
-    QVariantMap noMin = entry(1);
+    QVariantMap noMin = sessionEntry(1);
     noMin.remove(S::kEditedMinStock);
     const SuggestedItem line = readStoredSession({{S::kItems, QVariantList{noMin}}}, catalogue).lines.value(0);
     EXPECT_EQ(line.editedMinStock, 9); // the product's minimum
     EXPECT_EQ(line.originalMinStock, 9);
-    EXPECT_EQ(line.reason, RestockReason::recentlySold);
+    EXPECT_EQ(line.reason, restock::RestockReason::recentlySold);
     EXPECT_EQ(line.soldQty, 3);
 }
 
 TEST(RestockSessionDataTest, AGoneVariantComesBackAsTheFirstAndAGoneProductIsDroppedSilently)
 {
-    QVariantMap gone = entry(1);
+    QVariantMap gone = sessionEntry(1);
     gone.insert(S::kVariantId, QStringLiteral("gid://shopify/ProductVariant/999"));
     const RestoredSession restored
-        = readStoredSession({{S::kItems, QVariantList{gone, entry(2)}}}, Catalogue{product(1, 2)});
+        = readStoredSession({{S::kItems, QVariantList{gone, sessionEntry(2)}}}, Catalogue{sessionProduct(1, 2)});
     ASSERT_EQ(restored.lines.size(), 1);
     EXPECT_EQ(restored.lines[0].variantId(), "gid://shopify/ProductVariant/10");
     EXPECT_EQ(restored.unreadable, 0);
@@ -138,13 +138,13 @@ TEST(RestockSessionDataTest, TheRestoreQuestionNamesWhoSavedWhatAndWhere)
     };
     QVariantList twelve;
     for (int n = 0; n < 12; ++n)
-        twelve.append(entry(n, n < 3 ? 2 : 0));
+        twelve.append(sessionEntry(n, n < 3 ? 2 : 0));
     const Row rows[] = {
         {"this device", {{S::kSavedAt, "2025-06-02T09:15:00.000"}, {S::kSavedBy, "Ann"}, {S::kSavedByDeviceId, "device-1"},
             {S::kItems, twelve}},
             "A restock session from 02/06/2025 09:15 was found.\n\n12 items, 3 already counted."},
         {"another device", {{S::kSavedAt, "2025-06-02T09:15:00.000"}, {S::kSavedBy, " Bob "}, {S::kSavedByDeviceId, "device-2"},
-            {S::kItems, QVariantList{entry(1)}}},
+            {S::kItems, QVariantList{sessionEntry(1)}}},
             "A restock session started by Bob from 02/06/2025 09:15 was found.\n\n1 item.\n\nThis was picked on another "
             "device — discarding it loses that work."},
         {"blank name", {{S::kSavedAt, "2025-06-02T09:15:00.000"}, {S::kSavedBy, "  "}, {S::kSavedByDeviceId, "device-2"}},
@@ -166,11 +166,11 @@ TEST(RestockSessionDataTest, AFullSaveWritesEveryFieldAndKeepsFiguresPickedElsew
     header.fromLocationId = "gid://shopify/Location/1";
     header.filters.selectedSizes = {"70cl"};
     SuggestedItem a;
-    a.product = product(1);
+    a.product = sessionProduct(1);
     a.variant = a.product->variants[0];
     a.quantity = 2;
     SuggestedItem b = a;
-    b.product = product(2);
+    b.product = sessionProduct(2);
     b.variant = b.product->variants[0];
     const QVariantMap data = buildSessionData(header, {a, b});
     EXPECT_EQ(data.keys().size(), 14);
@@ -184,9 +184,9 @@ TEST(RestockSessionDataTest, AFullSaveWritesEveryFieldAndKeepsFiguresPickedElsew
     EXPECT_EQ(items[0].toMap().keys().size(), 14);
     EXPECT_TRUE(items[0].toMap().value(S::kSoldQty).isNull());
 
-    QVariantMap picked = entry(2, 1);
+    QVariantMap picked = sessionEntry(2, 1);
     picked.insert(S::kQuantity, qint64(7));
-    const QVariantMap stored{{S::kItems, QVariantList{entry(1, 9), picked}}};
+    const QVariantMap stored{{S::kItems, QVariantList{sessionEntry(1, 9), picked}}};
     const QVariantMap merged = withStoredPickedFigures(data, stored, {a.variantId()});
     const QVariantList mergedItems = S::items(merged);
     EXPECT_EQ(mergedItems[0].toMap().value(S::kQuantity).toLongLong(), 2); // changed here: ours

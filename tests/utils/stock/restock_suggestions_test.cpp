@@ -21,7 +21,7 @@ struct Stock {
     std::optional<qint64> bar;
 };
 
-ProductVariant variantOf(int n, Stock stock, std::optional<QString> sku = {})
+ProductVariant suggestionVariantOf(int n, Stock stock, std::optional<QString> sku = {})
 {
     ProductVariant v;
     v.id = QStringLiteral("gid://shopify/ProductVariant/%1").arg(n);
@@ -34,7 +34,7 @@ ProductVariant variantOf(int n, Stock stock, std::optional<QString> sku = {})
 }
 
 // A product of one variant with a normal maximum of 6 unless told otherwise.
-ProductRecord productOf(int n, Stock stock, std::optional<qint64> max = 6, std::optional<qint64> minStock = {},
+ProductRecord suggestionProductOf(int n, Stock stock, std::optional<qint64> max = 6, std::optional<qint64> minStock = {},
     std::optional<QString> sku = {})
 {
     ShopifyProduct p;
@@ -42,7 +42,7 @@ ProductRecord productOf(int n, Stock stock, std::optional<qint64> max = 6, std::
     p.title = QStringLiteral("Gin %1").arg(n);
     p.maxStockShop = max;
     p.minStock = minStock;
-    p.variants = {variantOf(n, stock, std::move(sku))};
+    p.variants = {suggestionVariantOf(n, stock, std::move(sku))};
     return makeProductRecord(std::move(p));
 }
 
@@ -61,18 +61,18 @@ TEST(RestockSuggestionsTest, EachRuleSizesItsLine)
         std::optional<qint64> max;
         std::optional<qint64> minStock;
         qint64 soldBySku;
-        std::optional<RestockReason> reason; // none: no line
+        std::optional<ravelin::restock::RestockReason> reason; // none: no line
         qint64 quantity;
     };
     const Case cases[] = {
-        {"out of stock, room of 6 held to storage", {4, 0}, 6, {}, 0, RestockReason::outOfStock, 4},
-        {"negative shop stock is out of stock", {4, -2}, 6, {}, 0, RestockReason::outOfStock, 4},
-        {"a maximum of 0 still moves 1", {4, 0}, 0, {}, 0, RestockReason::outOfStock, 1},
+        {"out of stock, room of 6 held to storage", {4, 0}, 6, {}, 0, ravelin::restock::RestockReason::outOfStock, 4},
+        {"negative shop stock is out of stock", {4, -2}, 6, {}, 0, ravelin::restock::RestockReason::outOfStock, 4},
+        {"a maximum of 0 still moves 1", {4, 0}, 0, {}, 0, ravelin::restock::RestockReason::outOfStock, 1},
         {"nothing anywhere", {0, 0}, 6, {}, 3, std::nullopt, 0},
-        {"sold with room in the shop", {10, 2}, 6, {}, 3, RestockReason::recentlySold, 4},
+        {"sold with room in the shop", {10, 2}, 6, {}, 3, ravelin::restock::RestockReason::recentlySold, 4},
         {"sold but the shop is full", {10, 6}, 6, {}, 3, std::nullopt, 0},
         {"sold, nothing in storage", {0, 2}, 6, {}, 3, std::nullopt, 0},
-        {"at the minimum: the room held to storage", {3, 2}, 6, 5, 0, RestockReason::belowMinStock, 3},
+        {"at the minimum: the room held to storage", {3, 2}, 6, 5, 0, ravelin::restock::RestockReason::belowMinStock, 3},
         {"above the minimum", {4, 2}, 6, 5, 0, std::nullopt, 0},
         {"at the minimum with a full shop", {3, 6}, 6, 9, 0, std::nullopt, 0},
     };
@@ -81,7 +81,7 @@ TEST(RestockSuggestionsTest, EachRuleSizesItsLine)
         SoldTally sold;
         if (c.soldBySku != 0)
             sold.bySku.insert(sku, c.soldBySku);
-        const QList<SuggestedItem> lines = linesFor({productOf(1, c.stock, c.max, c.minStock, sku)}, sold);
+        const QList<SuggestedItem> lines = linesFor({suggestionProductOf(1, c.stock, c.max, c.minStock, sku)}, sold);
         if (!c.reason) {
             EXPECT_TRUE(lines.isEmpty()) << c.name;
             continue;
@@ -95,8 +95,8 @@ TEST(RestockSuggestionsTest, EachRuleSizesItsLine)
         EXPECT_EQ(line.maxQuantity, c.stock.storage) << c.name;
         EXPECT_EQ(line.toStock, c.stock.shop) << c.name;
         EXPECT_TRUE(line.included) << c.name;
-        EXPECT_EQ(line.soldQty.has_value(), *c.reason == RestockReason::recentlySold) << c.name;
-        if (c.minStock && *c.reason == RestockReason::belowMinStock)
+        EXPECT_EQ(line.soldQty.has_value(), *c.reason == ravelin::restock::RestockReason::recentlySold) << c.name;
+        if (c.minStock && *c.reason == ravelin::restock::RestockReason::belowMinStock)
             EXPECT_EQ(line.editedMinStock, *c.minStock) << c.name;
     }
 }
@@ -105,8 +105,8 @@ TEST(RestockSuggestionsTest, AVariantIsListedOnceInPassOrderAndSalesCountByVaria
 {
     // 1: out of stock and sold; 2: sold through its variant id only; 3: below its
     // minimum, counting the bar's stock too; 4: the bar lifts it above its minimum.
-    const Catalogue catalogue{productOf(1, {5, 0}, 6, {}, QStringLiteral("A")), productOf(2, {10, 2}),
-        productOf(3, {2, 1, 1}, 6, 4), productOf(4, {2, 1, 5}, 6, 4)};
+    const Catalogue catalogue{suggestionProductOf(1, {5, 0}, 6, {}, QStringLiteral("A")), suggestionProductOf(2, {10, 2}),
+        suggestionProductOf(3, {2, 1, 1}, 6, 4), suggestionProductOf(4, {2, 1, 5}, 6, 4)};
     SoldTally sold;
     sold.bySku.insert(QStringLiteral("A"), 2);
     sold.byVariantId.insert(catalogue[0]->variants[0].id, 2);
@@ -114,13 +114,13 @@ TEST(RestockSuggestionsTest, AVariantIsListedOnceInPassOrderAndSalesCountByVaria
     const QList<SuggestedItem> lines = linesFor(catalogue, sold);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0].variantId(), catalogue[0]->variants[0].id);
-    EXPECT_EQ(lines[0].reason, RestockReason::outOfStock);
+    EXPECT_EQ(lines[0].reason, ravelin::restock::RestockReason::outOfStock);
     EXPECT_FALSE(lines[0].soldQty);
     EXPECT_EQ(lines[1].variantId(), catalogue[1]->variants[0].id);
     EXPECT_EQ(lines[1].soldQty, 3);
     EXPECT_EQ(lines[1].quantity, 4);
     EXPECT_EQ(lines[2].variantId(), catalogue[2]->variants[0].id);
-    EXPECT_EQ(lines[2].reason, RestockReason::belowMinStock);
+    EXPECT_EQ(lines[2].reason, ravelin::restock::RestockReason::belowMinStock);
     EXPECT_EQ(lines[2].quantity, 2);
 }
 
@@ -131,7 +131,7 @@ TEST(RestockSuggestionsTest, LevelsStartFromTheProductOrTheDefaultAndChristmasSi
     stored.title = QStringLiteral("Vodka");
     stored.maxStockShop = 3;
     stored.maxStockShopDecember = 8;
-    stored.variants = {variantOf(9, {10, 0})};
+    stored.variants = {suggestionVariantOf(9, {10, 0})};
     const ProductRecord withLevels = makeProductRecord(stored);
     EXPECT_EQ(linesFor({withLevels}, {}, 12).value(0).quantity, 8);
     const SuggestedItem june = linesFor({withLevels}, {}, 6).value(0);
@@ -140,7 +140,7 @@ TEST(RestockSuggestionsTest, LevelsStartFromTheProductOrTheDefaultAndChristmasSi
     EXPECT_EQ(june.editedMaxDecember, 8);
     EXPECT_EQ(june.editedMinStock, 3);
 
-    const SuggestedItem defaulted = linesFor({productOf(1, {10, 0}, std::nullopt)}).value(0);
+    const SuggestedItem defaulted = linesFor({suggestionProductOf(1, {10, 0}, std::nullopt)}).value(0);
     EXPECT_TRUE(defaulted.maxWasNull);
     EXPECT_EQ(defaulted.editedMaxNormal, 2); // "70cl Gin 1": a full-size bottle
     EXPECT_EQ(defaulted.editedMaxDecember, 2);
@@ -150,16 +150,16 @@ TEST(RestockSuggestionsTest, LevelsStartFromTheProductOrTheDefaultAndChristmasSi
 
 TEST(RestockSuggestionsTest, HandAddedLinesAndTheirPlaceAfterARun)
 {
-    const ProductRecord empty = productOf(1, {0, 0});
+    const ProductRecord empty = suggestionProductOf(1, {0, 0});
     const SuggestedItem none = manualLine(empty, empty->variants[0], kStorage, kShop, 6);
-    EXPECT_EQ(none.reason, RestockReason::manual);
+    EXPECT_EQ(none.reason, ravelin::restock::RestockReason::manual);
     EXPECT_EQ(none.quantity, 1);
     EXPECT_EQ(none.maxQuantity, 10);
-    const ProductRecord negative = productOf(2, {-2, 1});
+    const ProductRecord negative = suggestionProductOf(2, {-2, 1});
     const SuggestedItem below = manualLine(negative, negative->variants[0], kStorage, kShop, 6);
     EXPECT_EQ(below.foundStock, -2);
     EXPECT_EQ(below.maxQuantity, 10);
-    const ProductRecord stocked = productOf(3, {4, 5}, 6);
+    const ProductRecord stocked = suggestionProductOf(3, {4, 5}, 6);
     const SuggestedItem some = manualLine(stocked, stocked->variants[0], kStorage, kShop, 6);
     EXPECT_EQ(some.quantity, 4);
     EXPECT_EQ(some.maxQuantity, 4);
@@ -170,13 +170,13 @@ TEST(RestockSuggestionsTest, HandAddedLinesAndTheirPlaceAfterARun)
     EXPECT_EQ(list.size(), 1);
 
     // Lines added while the run went on follow the generated ones, unless generated too.
-    const QList<SuggestedItem> generated = linesFor({empty, productOf(4, {3, 0})});
+    const QList<SuggestedItem> generated = linesFor({empty, suggestionProductOf(4, {3, 0})});
     ASSERT_EQ(generated.size(), 1);
     SuggestedItem sameAsGenerated = generated[0];
-    sameAsGenerated.reason = RestockReason::manual;
+    sameAsGenerated.reason = ravelin::restock::RestockReason::manual;
     const QList<SuggestedItem> merged = withManualLines(generated, {some, sameAsGenerated});
     ASSERT_EQ(merged.size(), 2);
-    EXPECT_EQ(merged[0].reason, RestockReason::outOfStock);
+    EXPECT_EQ(merged[0].reason, ravelin::restock::RestockReason::outOfStock);
     EXPECT_EQ(merged[1].variantId(), some.variantId());
 }
 
@@ -203,10 +203,10 @@ TEST(StockLevelRecordsTest, OneRecordPerProductFromItsLastChangedLine)
         p.maxStockShop = 6;
         p.maxStockShopDecember = 6;
         p.minStock = 6;
-        p.variants = {variantOf(1, {5, 0}), variantOf(2, {5, 0})};
+        p.variants = {suggestionVariantOf(1, {5, 0}), suggestionVariantOf(2, {5, 0})};
         return makeProductRecord(p);
     }();
-    const ProductRecord other = productOf(3, {5, 0}, 6, 2);
+    const ProductRecord other = suggestionProductOf(3, {5, 0}, 6, 2);
     QList<SuggestedItem> lines = linesFor({twoSizes, other});
     ASSERT_EQ(lines.size(), 3);
     for (const SuggestedItem& line : lines)
@@ -235,17 +235,17 @@ TEST(ManualAddMatchesTest, SearchesTitlesAndSkusOfVariantsInStorage)
     ShopifyProduct gin;
     gin.id = QStringLiteral("gid://shopify/Product/1");
     gin.title = QStringLiteral("KESTREL Gin");
-    gin.variants = {variantOf(1, {2, 0}, QStringLiteral("KG-70")), variantOf(2, {0, 3}, QStringLiteral("KG-35"))};
+    gin.variants = {suggestionVariantOf(1, {2, 0}, QStringLiteral("KG-70")), suggestionVariantOf(2, {0, 3}, QStringLiteral("KG-35"))};
     gin.variants[1].title = QStringLiteral("35cl");
     ShopifyProduct rum;
     rum.id = QStringLiteral("gid://shopify/Product/2");
     rum.title = QStringLiteral("Spiced Rum");
-    rum.variants = {variantOf(3, {1, 0}), variantOf(4, {5, 0}, QStringLiteral("SR-MAG"))};
+    rum.variants = {suggestionVariantOf(3, {1, 0}), suggestionVariantOf(4, {5, 0}, QStringLiteral("SR-MAG"))};
     rum.variants[0].title = ProductVariant::kDefaultTitle;
     rum.variants[1].title = QStringLiteral("Magnum");
     ShopifyProduct unstocked;
     unstocked.title = QStringLiteral("Elsewhere");
-    unstocked.variants = {variantOf(5, {0, 0})};
+    unstocked.variants = {suggestionVariantOf(5, {0, 0})};
     unstocked.variants[0].inventoryLevels.clear();
     const Catalogue catalogue{makeProductRecord(gin), makeProductRecord(rum), makeProductRecord(unstocked)};
 

@@ -9,7 +9,7 @@ using test::reportItem;
 
 namespace {
 
-QStringList idsOf(const QList<const StockTakeItem*>& items)
+QStringList reportIdsOf(const QList<const StockTakeItem*>& items)
 {
     QStringList ids;
     for (const StockTakeItem* item : items)
@@ -30,8 +30,8 @@ TEST(StockTakeReportGroups, AppliedRemainingAndPendingByTheirRules)
         reportItem("g", 5, std::nullopt, Status::pending),
     });
     const StockTakeReportGroups groups = StockTakeReportGroups::of(items, false);
-    EXPECT_EQ(idsOf(groups.applied), QStringList{"a"}) << "applied even when the count matched";
-    EXPECT_EQ(idsOf(groups.remaining), (QStringList{"f", "b"})) << "largest difference first";
+    EXPECT_EQ(reportIdsOf(groups.applied), QStringList{"a"}) << "applied even when the count matched";
+    EXPECT_EQ(reportIdsOf(groups.remaining), (QStringList{"f", "b"})) << "largest difference first";
     EXPECT_EQ(groups.notCounted, 2);
 }
 
@@ -44,7 +44,7 @@ TEST(StockTakeReportGroups, ScanOrderPutsItemsWithoutAScanTimeFirst)
         reportItem("early", 5, 4, Status::counted, false, nine),
         reportItem("unstamped", 5, 9, Status::counted),
     });
-    EXPECT_EQ(idsOf(StockTakeReportGroups::of(items, true).remaining), (QStringList{"unstamped", "early", "late"}));
+    EXPECT_EQ(reportIdsOf(StockTakeReportGroups::of(items, true).remaining), (QStringList{"unstamped", "early", "late"}));
 }
 
 TEST(StockTakeReport, KindTexts)

@@ -7,7 +7,7 @@ using namespace ravelin::restock;
 
 namespace {
 
-SuggestedItem line(const QString& title, const QString& variantTitle, RestockReason reason,
+SuggestedItem suggestedLine(const QString& title, const QString& variantTitle, restock::RestockReason reason,
     const QString& type = QString(), qint64 quantity = 1)
 {
     static int next = 0;
@@ -92,8 +92,8 @@ TEST(SuggestionViewTest, ASizeChipKeepsOnlyThatSizeWrittenOnItsOwn)
 
 TEST(SuggestionViewTest, ASelectedSizeNarrowsTheAutomaticLinesOnly)
 {
-    const QList<SuggestedItem> lines{line("Gin", "5cl", RestockReason::outOfStock), line("Rum", "75cl", RestockReason::outOfStock),
-        line("Vodka", "2.5cl", RestockReason::outOfStock), line("Port", "75cl", RestockReason::manual)};
+    const QList<SuggestedItem> lines{suggestedLine("Gin", "5cl", restock::RestockReason::outOfStock), suggestedLine("Rum", "75cl", restock::RestockReason::outOfStock),
+        suggestedLine("Vodka", "2.5cl", restock::RestockReason::outOfStock), suggestedLine("Port", "75cl", restock::RestockReason::manual)};
     SuggestionFilters filters;
     filters.selectedSizes = {"5cl"};
     EXPECT_EQ(shownRows(lines, filters), QStringList({"[0:1]", "Gin — 5cl", "[3:1]", "Port — 75cl"}));
@@ -101,9 +101,9 @@ TEST(SuggestionViewTest, ASelectedSizeNarrowsTheAutomaticLinesOnly)
 
 TEST(SuggestionViewTest, SizeSortPutsUnknownSizesLastAndEqualSizesByTitle)
 {
-    const QList<SuggestedItem> lines{line("Zeta", "5cl", RestockReason::outOfStock),
-        line("Beta", "Default Title", RestockReason::outOfStock), line("Gamma", "70cl", RestockReason::outOfStock),
-        line("Alpha", "70cl", RestockReason::outOfStock)};
+    const QList<SuggestedItem> lines{suggestedLine("Zeta", "5cl", restock::RestockReason::outOfStock),
+        suggestedLine("Beta", "Default Title", restock::RestockReason::outOfStock), suggestedLine("Gamma", "70cl", restock::RestockReason::outOfStock),
+        suggestedLine("Alpha", "70cl", restock::RestockReason::outOfStock)};
     const SuggestionIndex index(lines);
     EXPECT_EQ(labels(lines, index, index.automaticOrder(NameSort::az, SizeSort::desc)),
         QStringList({"Alpha — 70cl", "Gamma — 70cl", "Zeta — 5cl", "Beta"}));
@@ -117,10 +117,10 @@ TEST(SuggestionViewTest, SizeSortPutsUnknownSizesLastAndEqualSizesByTitle)
 
 TEST(SuggestionViewTest, SectionsComeInTheirOrderAndGroupsPutOtherLast)
 {
-    const QList<SuggestedItem> lines{line("Gin A", "70cl", RestockReason::recentlySold, "Gin"),
-        line("Rum A", "70cl", RestockReason::recentlySold, "Rum"), line("Odd", "70cl", RestockReason::recentlySold),
-        line("Other A", "70cl", RestockReason::recentlySold, "Other"), line("Gin B", "70cl", RestockReason::outOfStock, "Gin"),
-        line("Low", "70cl", RestockReason::belowMinStock, "Gin"), line("Mine", "70cl", RestockReason::manual, "Gin")};
+    const QList<SuggestedItem> lines{suggestedLine("Gin A", "70cl", restock::RestockReason::recentlySold, "Gin"),
+        suggestedLine("Rum A", "70cl", restock::RestockReason::recentlySold, "Rum"), suggestedLine("Odd", "70cl", restock::RestockReason::recentlySold),
+        suggestedLine("Other A", "70cl", restock::RestockReason::recentlySold, "Other"), suggestedLine("Gin B", "70cl", restock::RestockReason::outOfStock, "Gin"),
+        suggestedLine("Low", "70cl", restock::RestockReason::belowMinStock, "Gin"), suggestedLine("Mine", "70cl", restock::RestockReason::manual, "Gin")};
     SuggestionFilters filters;
     filters.groupByType = true;
     EXPECT_EQ(shownRows(lines, filters),
@@ -140,8 +140,8 @@ TEST(SuggestionViewTest, SectionsComeInTheirOrderAndGroupsPutOtherLast)
 
 TEST(SuggestionViewTest, SelectAllTouchesTheShownAutomaticLinesOnly)
 {
-    QList<SuggestedItem> lines{line("A", "70cl", RestockReason::outOfStock), line("B", "70cl", RestockReason::recentlySold),
-        line("C", "70cl", RestockReason::recentlySold), line("D", "70cl", RestockReason::manual)};
+    QList<SuggestedItem> lines{suggestedLine("A", "70cl", restock::RestockReason::outOfStock), suggestedLine("B", "70cl", restock::RestockReason::recentlySold),
+        suggestedLine("C", "70cl", restock::RestockReason::recentlySold), suggestedLine("D", "70cl", restock::RestockReason::manual)};
     lines[2].toStock = 6; // at its maximum of 6
     const SuggestionIndex index(lines);
     SuggestionFilters filters;
@@ -158,12 +158,12 @@ TEST(SuggestionViewTest, TransferLinesAreTheSelectedOnesWithSomethingToMoveInPic
 {
     QList<SuggestedItem> lines;
     for (const char* title : {"H", "G", "F", "E", "D", "C"})
-        lines.append(line(title, "70cl", RestockReason::outOfStock));
-    lines.append(line("B", "70cl", RestockReason::manual));
-    lines.append(line("A", "70cl", RestockReason::manual));
+        lines.append(suggestedLine(title, "70cl", restock::RestockReason::outOfStock));
+    lines.append(suggestedLine("B", "70cl", restock::RestockReason::manual));
+    lines.append(suggestedLine("A", "70cl", restock::RestockReason::manual));
     lines[1].quantity = 0;
     lines[7].quantity = 0;
-    lines.append(line("Z", "70cl", RestockReason::recentlySold));
+    lines.append(suggestedLine("Z", "70cl", restock::RestockReason::recentlySold));
     lines.last().included = false;
     const SuggestionIndex index(lines);
     SuggestionFilters filters; // A-Z and largest first
@@ -177,10 +177,10 @@ TEST(SuggestionViewTest, TransferLinesAreTheSelectedOnesWithSomethingToMoveInPic
 
 TEST(SuggestionViewTest, LinesAddedByHandExtendTheIndexWithoutSorting)
 {
-    QList<SuggestedItem> lines{line("B", "70cl", RestockReason::outOfStock), line("A", "70cl", RestockReason::outOfStock)};
+    QList<SuggestedItem> lines{suggestedLine("B", "70cl", restock::RestockReason::outOfStock), suggestedLine("A", "70cl", restock::RestockReason::outOfStock)};
     SuggestionIndex index(lines);
     EXPECT_EQ(index.automaticOrder(NameSort::az, std::nullopt), QList<int>({1, 0}));
-    lines.append(line("Zed", "5cl", RestockReason::manual));
+    lines.append(suggestedLine("Zed", "5cl", restock::RestockReason::manual));
     index.extend(lines);
     EXPECT_EQ(index.size(), 3);
     EXPECT_EQ(index.label(2), "Zed — 5cl");

@@ -85,13 +85,13 @@ TEST(FindStockTest, RowsGroupByVariantOrBySupplierCodeAndSize)
     ASSERT_EQ(gin.offers.size(), 2);
     EXPECT_EQ(gin.offers[0].supplierName, "Lowland Wines"); // 10 a bottle before 20
     EXPECT_EQ(gin.totalStock, 4);
-    EXPECT_EQ(gin.status, StockStatus::inStock);
+    EXPECT_EQ(gin.status, FindStockStatus::inStock);
     EXPECT_EQ(gin.shopPrice, 30);
     EXPECT_EQ(items[1].offers.size(), 2);
     EXPECT_EQ(items[1].title, "Glen A");
-    EXPECT_EQ(items[1].status, StockStatus::unstocked);
+    EXPECT_EQ(items[1].status, FindStockStatus::unstocked);
     EXPECT_TRUE(items[4].offers.isEmpty());
-    EXPECT_EQ(items[4].status, StockStatus::oos);
+    EXPECT_EQ(items[4].status, FindStockStatus::oos);
     EXPECT_FALSE(items[4].shopPrice);
 }
 
@@ -102,9 +102,9 @@ TEST(FindStockTest, AnItemIsUnstockedWithoutAShopVariantOrWhenARowIsMarkedNotSto
     const QList<FindStockItem> items = buildFindStockItems(
         {mappedRow("s1", "v1", 120), marked, mappedRow("s1", "gone", 30)}, {productOf("v1", "Gin", "30", 4)}, kNames);
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0].status, StockStatus::unstocked);
+    EXPECT_EQ(items[0].status, FindStockStatus::unstocked);
     EXPECT_EQ(items[0].totalStock, 4);
-    EXPECT_EQ(items[1].status, StockStatus::unstocked);
+    EXPECT_EQ(items[1].status, FindStockStatus::unstocked);
     EXPECT_EQ(items[1].title, "Row gone");
     EXPECT_FALSE(items[1].product);
     EXPECT_FALSE(items[1].shopPrice);

@@ -12,7 +12,7 @@ namespace {
 
 using Lines = QList<QStringList>;
 
-SupplierProduct row(const QString& id, const QString& code, const QString& name)
+SupplierProduct mappingRow(const QString& id, const QString& code, const QString& name)
 {
     SupplierProduct r;
     r.id = id;
@@ -39,11 +39,11 @@ ProductRecord product(const QString& number, const QList<std::pair<QString, QStr
 }
 
 const QList<SupplierProduct> kRows = {
-    row("r1", "GG12", "Glengassaugh 12 Year Old"),
-    row("r2", "", QStringLiteral("Crème de Cassis")),
-    row("r3", "", "Twin Gin"),
-    row("r4", "", "Twin Gin"),
-    row("r5", "AB1", "Another Bottle"),
+    mappingRow("r1", "GG12", "Glengassaugh 12 Year Old"),
+    mappingRow("r2", "", QStringLiteral("Crème de Cassis")),
+    mappingRow("r3", "", "Twin Gin"),
+    mappingRow("r4", "", "Twin Gin"),
+    mappingRow("r5", "AB1", "Another Bottle"),
 };
 const Catalogue kProducts = {
     product("1", {{"v1", "SKU-1"}, {"v1b", "SKU-1B"}}),

@@ -11,13 +11,13 @@ using namespace ravelin;
 namespace {
 
 const QString kList = QStringLiteral("pl1");
-const QString kSupplier = QStringLiteral("s1");
+const QString kSheetSupplier = QStringLiteral("s1");
 
 // Name, code, case price, bottle price, RRP, comments, pack, size, strength.
 SupplierParsingTemplate everyColumn()
 {
     SupplierParsingTemplate t;
-    t.supplierId = kSupplier;
+    t.supplierId = kSheetSupplier;
     t.nameColumn = 0;
     t.codeColumn = 1;
     t.priceColumn = 2;
@@ -32,7 +32,7 @@ SupplierParsingTemplate everyColumn()
 
 PriceSheetParseResult csv(const QByteArray& bytes, const SupplierParsingTemplate& t = everyColumn())
 {
-    return parseCsvBytes(bytes, kList, kSupplier, t);
+    return parseCsvBytes(bytes, kList, kSheetSupplier, t);
 }
 
 TEST(PriceSheetCsv, ReadsEachFieldOfARow)
@@ -44,8 +44,8 @@ TEST(PriceSheetCsv, ReadsEachFieldOfARow)
     EXPECT_EQ(read.failCount, 0);
     EXPECT_EQ(read.error, std::nullopt);
     const SupplierProduct& row = read.products[0];
-    EXPECT_EQ(row.id, SupplierProduct::stableId(kSupplier, "KG1", "Kestrel Gin", "70cl"));
-    EXPECT_EQ(row.supplierId, kSupplier);
+    EXPECT_EQ(row.id, SupplierProduct::stableId(kSheetSupplier, "KG1", "Kestrel Gin", "70cl"));
+    EXPECT_EQ(row.supplierId, kSheetSupplier);
     EXPECT_EQ(row.priceListId, kList);
     EXPECT_EQ(row.supplierName, "Kestrel Gin");
     EXPECT_EQ(row.supplierCode, "KG1");
@@ -147,17 +147,17 @@ TEST(PriceSheetExcel, ReadsTheNamedOrFirstSheet)
         {"Wine", {{XlsxCell::text("Name")}, {XlsxCell::text("Claret"), XlsxCell{}, XlsxCell::text("£60.00")}}},
     });
     EXPECT_EQ(excelSheetNames(workbook), (QStringList{"Spirits", "Wine"}));
-    const PriceSheetParseResult first = parseExcelBytes(workbook, kList, std::nullopt, kSupplier, everyColumn());
+    const PriceSheetParseResult first = parseExcelBytes(workbook, kList, std::nullopt, kSheetSupplier, everyColumn());
     ASSERT_EQ(first.products.size(), 1);
     EXPECT_EQ(first.products[0].supplierName, "Gin");
     EXPECT_EQ(first.products[0].price, 90.5);
-    const PriceSheetParseResult wine = parseExcelBytes(workbook, kList, QStringLiteral("Wine"), kSupplier, everyColumn());
+    const PriceSheetParseResult wine = parseExcelBytes(workbook, kList, QStringLiteral("Wine"), kSheetSupplier, everyColumn());
     ASSERT_EQ(wine.products.size(), 1);
     EXPECT_EQ(wine.products[0].supplierCode, std::nullopt);
     EXPECT_EQ(wine.products[0].price, 60);
-    EXPECT_EQ(parseExcelBytes(workbook, kList, QStringLiteral("Beer"), kSupplier, everyColumn()),
+    EXPECT_EQ(parseExcelBytes(workbook, kList, QStringLiteral("Beer"), kSheetSupplier, everyColumn()),
         PriceSheetParseResult::failed(QStringLiteral("Sheet \"Beer\" not found.")));
-    EXPECT_THROW(parseExcelBytes("not a workbook", kList, std::nullopt, kSupplier, everyColumn()), Error);
+    EXPECT_THROW(parseExcelBytes("not a workbook", kList, std::nullopt, kSheetSupplier, everyColumn()), Error);
 }
 
 } // namespace

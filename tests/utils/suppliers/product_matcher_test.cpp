@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace ravelin;
 
 namespace {
 
-ProductRecord product(const QString& id, const QString& title, const QStringList& variantTitles,
+ProductRecord product(const QString& id, const QString& title, const QStringList& variantTitles = {ProductVariant::kDefaultTitle},
     const QString& vendor = QString())
 {
     ShopifyProduct p;
@@ -23,12 +25,21 @@ ProductRecord product(const QString& id, const QString& title, const QStringList
     return makeProductRecord(p);
 }
 
-SupplierProduct row(const QString& id, const QString& name, const QString& supplierId = "S")
+SupplierProduct matcherRow(const QString& id, const QString& name, std::optional<double> abv = std::nullopt)
 {
     SupplierProduct r;
     r.id = id;
-    r.supplierId = supplierId;
+    r.supplierId = "S";
     r.supplierName = name;
+    r.abv = abv;
+    return r;
+}
+
+SupplierProduct mappedRow(const QString& id, const QString& name, const QString& variantId)
+{
+    SupplierProduct r = matcherRow(id, name);
+    r.shopifyProductId = variantId.section(u'/', 0, 0);
+    r.shopifyVariantId = variantId;
     return r;
 }
 
@@ -40,114 +51,232 @@ QStringList variantIds(const QList<ProductMatch>& matches)
     return ids;
 }
 
-TEST(SupplierNameSubstitution, ReplacesWholeWordsInAnyCaseByPlainText)
+// The points of the row against the one variant of one product, none when rejected.
+std::optional<qint64> scoreOf(const SupplierProduct& supplierRow, const QString& title, const QString& variantTitle)
+{
+    const MappingConfig config;
+    const ParsedShopifyVariants parsed = preParseShopifyProducts({product("p", title, {variantTitle})}, config);
+    const QList<ProductMatch> found = suggestMatchesParsed(supplierRow, parsed, config);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first().score;
+}
+
+TEST(ProductMatcher, ScoresAndRejectsPairs)
 {
     struct Case {
-        const char* name;
-        NameSubstitutions substitutions;
-        const char* in;
-        const char* out;
+        const char* what;
+        SupplierProduct row;
+        const char* title;
+        const char* variant;
+        std::optional<qint64> score;
     };
+    const QString none = ProductVariant::kDefaultTitle;
     const Case cases[] = {
-        {"a whole word", {{"GG", "Glengassaugh"}}, "GG 12 Year Old", "Glengassaugh 12 Year Old"},
-        {"in any case", {{"GG", "Glengassaugh"}}, "gg 12 year old", "Glengassaugh 12 year old"},
-        {"not inside a longer word", {{"GG", "Glengassaugh"}}, "EGG nog GGs", "EGG nog GGs"},
-        {"every occurrence, at the ends", {{"GG", "Glengassaugh"}}, "GG/GG", "Glengassaugh/Glengassaugh"},
-        {"the from text is plain text, not a pattern", {{"B.R", "Bruichladdich"}}, "BxR B.R", "BxR Bruichladdich"},
-        {"the to text is written as it is", {{"GG", "\\1 $1 &"}}, "GG 12", "\\1 $1 & 12"},
-        {"in map order: the earlier entry replaces first", {{"gg", "Glen Garioch"}, {"GG", "Glengassaugh"}}, "GG 12",
-            "Glen Garioch 12"},
-        {"none", {}, "GG 12", "GG 12"},
+        {"sizes differ", matcherRow("r", "Caol Ila 12yo 70cl"), "Caol Ila 12 Year Old", "50cl", std::nullopt},
+        {"distillery, size and age", matcherRow("r", "Caol Ila 12yo 70cl"), "Caol Ila 12 Year Old", "70cl", 110},
+        {"ages differ", matcherRow("r", "Caol Ila 12yo 70cl"), "Caol Ila 18 Year Old", "70cl", std::nullopt},
+        {"strengths half a point apart", matcherRow("r", "Caol Ila", 40), "Caol Ila 40.5%", "Default Title", 70},
+        {"strengths more than half a point apart", matcherRow("r", "Caol Ila", 40), "Caol Ila 40.6%", "Default Title",
+            std::nullopt},
+        {"equal strengths", matcherRow("r", "Caol Ila", 40), "Caol Ila 40%", "Default Title", 75},
+        {"a strength on the row's side only", matcherRow("r", "Caol Ila", 40), "Caol Ila", "Default Title", 65},
+        {"a size on the row's side only", matcherRow("r", "Caol Ila 70cl"), "Caol Ila", "Default Title", 70},
+        {"a size on the shop's side only", matcherRow("r", "Caol Ila"), "Caol Ila", "70cl", 60},
+        {"the same bottler", matcherRow("r", "Blind Summit Caol Ila"), "Blind Summit Caol Ila", "Default Title", 110},
+        {"vintages differ", matcherRow("r", "Caol Ila 1998"), "Caol Ila 1999", "Default Title", std::nullopt},
+        {"casks differ", matcherRow("r", "Caol Ila Cask No. 12"), "Caol Ila #301", "Default Title", std::nullopt},
+        {"equal casks, any case", matcherRow("r", "Caol Ila Cask AB12"), "Caol Ila Cask ab12", "Default Title", 80},
+        {"unrelated names, no shared word", matcherRow("r", "Kestrel Navy Gin 70cl"), "Harbour Spiced Rum", "70cl",
+            std::nullopt},
+        {"unrelated names sharing a distinctive word", matcherRow("r", "Kestrel Navy Gin 70cl"), "Harbour Navy Rum", "70cl", 39},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(SupplierNameSubstitution(c.substitutions).apply(c.in), QString::fromUtf8(c.out));
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(scoreOf(c.row, c.title, QString::fromUtf8(c.variant)), c.score);
     }
 }
 
-TEST(MatchWords, LowerCaseWordsWithoutAccentsSortedOnce)
+TEST(ProductMatcher, SaysWhyInPlainText)
 {
-    EXPECT_EQ(matchWords(QStringLiteral("Crème de CASSIS, 70cl — crème")), (QStringList{"70cl", "cassis", "creme", "de"}));
-    EXPECT_TRUE(matchWords(" - / ").isEmpty());
+    const MappingConfig config;
+    const ParsedShopifyVariants parsed = preParseShopifyProducts(
+        {product("p", "Caol Ila 12 Year Old", {"70cl"}), product("q", "Ardbeg Moch Sherry 46%", {"70cl"})}, config);
+    const QList<ProductMatch> caolIla = suggestMatchesParsed(matcherRow("r", "Caol Ila 12yo 70cl"), parsed, config);
+    ASSERT_FALSE(caolIla.isEmpty());
+    EXPECT_EQ(caolIla.first().reason, "distillery+age+size match (110 pts)");
+    EXPECT_EQ(caolIla.first().confidence, MatchConfidence::high);
+    const QList<ProductMatch> moch = suggestMatchesParsed(matcherRow("r", "Ardbeg Moch 70cl 46%"), parsed, config);
+    ASSERT_FALSE(moch.isEmpty());
+    EXPECT_EQ(moch.first().reason, "distillery+\u201cmoch\u201d+size+ABV match (126 pts)");
 }
 
-class Matching : public ::testing::Test {
-protected:
-    const Catalogue products{
-        product("gid://shopify/Product/1", "Glengassaugh 12 Year Old", {"Default Title"}),
-        product("gid://shopify/Product/2", "Glengassaugh 12 Year Old Cask Strength", {"70cl", "5cl"}, "Glengassaugh"),
-        product("gid://shopify/Product/3", "Old Tom Gin", {"Default Title"}),
+TEST(ProductMatcher, CodeMatchesScoreAThousandAndCloseRivalsAreInDoubt)
+{
+    const MappingConfig config;
+    Catalogue products{product("a", "Old Tom Gin"), product("b", "Kestrel Gin", {"70cl", "20cl"})};
+    ShopifyProduct a = *products[0];
+    a.variants[0].sku = " abc1 ";
+    ShopifyProduct b = *products[1];
+    b.variants[0].sku = "ABC1";
+    b.variants[1].barcode = "5012345";
+    products = {makeProductRecord(a), makeProductRecord(b)};
+    const ParsedShopifyVariants parsed = preParseShopifyProducts(products, config);
+
+    SupplierProduct coded = matcherRow("r", "Something Else Entirely");
+    coded.supplierCode = "Abc1";
+    const QList<ProductMatch> both = suggestMatchesParsed(coded, parsed, config);
+    ASSERT_EQ(variantIds(both), (QStringList{"a/v1", "b/v1"}));
+    EXPECT_EQ(both[0].score, 1000);
+    EXPECT_EQ(both[0].confidence, MatchConfidence::medium) << "a rival of another product as strong";
+    EXPECT_EQ(both[1].confidence, MatchConfidence::high);
+    EXPECT_EQ(both[1].reason, "SKU match");
+    EXPECT_EQ(variantIds(suggestMatchesParsed(coded, parsed, config, {"a/v1"})), QStringList{"b/v1"});
+
+    coded.supplierCode = "5012345";
+    const QList<ProductMatch> barcode = suggestMatchesParsed(coded, parsed, config);
+    ASSERT_EQ(variantIds(barcode), QStringList{"b/v2"});
+    EXPECT_EQ(barcode[0].reason, "Barcode match");
+
+    // Two variants of one product are never in doubt of each other.
+    b.variants[1].sku = "abc1";
+    const ParsedShopifyVariants sameProduct = preParseShopifyProducts({makeProductRecord(b)}, config);
+    coded.supplierCode = "abc1";
+    for (const ProductMatch& match : suggestMatchesParsed(coded, sameProduct, config))
+        EXPECT_EQ(match.confidence, MatchConfidence::high);
+}
+
+TEST(ProductMatcher, TheRowsOwnDistilleryComesFirstAndWhole)
+{
+    const MappingConfig config;
+    Catalogue products;
+    for (const char* word : {"Alpha", "Beta", "Gamma", "Delta"})
+        products.append(product(QString("caol-") + word, QString("Caol Ila Moch ") + word));
+    for (const char* name : {"Ardbeg", "Bowmore", "Lagavulin", "Talisker"})
+        products.append(product(QString("other-") + name, QString(name) + " Moch Alpha"));
+    const ParsedShopifyVariants parsed = preParseShopifyProducts(products, config);
+    const QList<ProductMatch> found = suggestMatchesParsed(matcherRow("r", "Caol Ila Moch 70cl"), parsed, config);
+    ASSERT_EQ(found.size(), 7);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(found[i].product->id.startsWith("caol-")) << found[i].product->id.toStdString();
+    for (int i = 4; i < 7; ++i)
+        EXPECT_TRUE(found[i].product->id.startsWith("other-")) << found[i].product->id.toStdString();
+    // Equal points go by variant id.
+    EXPECT_EQ(found[4].product->id, "other-Ardbeg");
+    EXPECT_EQ(found[4].score, found[6].score);
+}
+
+TEST(ProductMatcher, AutoMatchGivesAContestedVariantToTheStrongestThenTheSmallerRowId)
+{
+    const MappingConfig config;
+    const ParsedShopifyVariants parsed = preParseShopifyProducts({product("p", "Caol Ila 12 Year Old 43%", {"70cl"}),
+                                                                     product("q", "Ardbeg 10 Year Old", {"70cl"}),
+                                                                     product("t", "Talisker 10 Year Old", {"70cl"})},
+        config);
+    const QList<RowMatch> given = autoMatchParsed(
+        {
+            matcherRow("a", "Caol Ila 12yo 70cl"),
+            matcherRow("b", "Caol Ila 12yo 70cl 43%"),
+            matcherRow("d", "Ardbeg 10yo 70cl"),
+            matcherRow("c", "Ardbeg 10yo 70cl"),
+            mappedRow("m", "Talisker 10yo 70cl", "t/v1"),
+            matcherRow("e", "Talisker 10yo 70cl"),
+        },
+        parsed, config, {});
+    QStringList pairs;
+    for (const RowMatch& match : given)
+        pairs.append(match.rowId + "→" + match.match.variant.id);
+    EXPECT_EQ(pairs, (QStringList{"b→p/v1", "c→q/v1"}));
+}
+
+TEST(ProductMatcher, AnInvoiceTextNamesOneRowOrNone)
+{
+    const MappingConfig config;
+    struct Case {
+        const char* what;
+        QList<SupplierProduct> rows;
+        const char* line;
+        std::optional<QString> unitSize;
+        std::optional<QString> found;
     };
-    const ParsedShopifyVariants parsed{products};
-    MappingConfig config;
-};
-
-TEST_F(Matching, RanksSharedWordsWithConfidenceBands)
-{
-    config.supplierSubstitutions.insert("S", {{"GG", "Glengassaugh"}});
-    const QList<ProductMatch> matches = suggestMatchesParsed(row("r", "GG 12 Year Old"), parsed, config);
-    ASSERT_EQ(variantIds(matches), (QStringList{"gid://shopify/Product/1/v1", "gid://shopify/Product/2/v1",
-                                       "gid://shopify/Product/2/v2"}));
-    EXPECT_EQ(matches.at(0).score, 100);
-    EXPECT_EQ(matches.at(0).confidence, MatchConfidence::high);
-    EXPECT_EQ(matches.at(0).reason, "4 of 4 words shared");
-    EXPECT_EQ(matches.at(1).confidence, MatchConfidence::medium) << matches.at(1).score;
-    EXPECT_EQ(matches.at(1).product->id, "gid://shopify/Product/2");
-
-    EXPECT_EQ(suggestMatchesParsed(row("r", "GG 12 Year Old", "T"), parsed, config).first().score, 75)
-        << "another supplier's substitutions do not apply";
-    EXPECT_TRUE(suggestMatchesParsed(row("r", "Vodka"), parsed, config).isEmpty());
-    EXPECT_EQ(suggestMatchesParsed(row("r", "GG 12 Year Old"), parsed, config, {}, 1).size(), 1);
-}
-
-TEST_F(Matching, AnExcludedVariantIsNeverOfferedAndVendorHintsWeigh)
-{
-    const SupplierProduct r = row("r", "Glengassaugh 12 Year Old Cask");
-    const QList<ProductMatch> plain = suggestMatchesParsed(r, parsed, config);
-    ASSERT_EQ(plain.size(), 3);
-    EXPECT_EQ(plain.first().variant.id, "gid://shopify/Product/1/v1");
-
-    const QList<ProductMatch> hinted = suggestMatchesParsed(r, parsed, config, {}, 3, {" glengassaugh ", ""});
-    EXPECT_EQ(hinted.first().variant.id, "gid://shopify/Product/2/v1");
-    EXPECT_EQ(hinted.first().score, 98);
-    EXPECT_EQ(hinted.first().reason, "5 of 5 words shared · vendor Glengassaugh");
-
-    const QList<ProductMatch> excluded = suggestMatchesParsed(r, parsed, config, {"gid://shopify/Product/1/v1"});
-    EXPECT_EQ(variantIds(excluded), (QStringList{"gid://shopify/Product/2/v1", "gid://shopify/Product/2/v2"}));
-}
-
-TEST_F(Matching, AutoMatchGivesEachVariantToTheStrongestHighMatchOnly)
-{
-    SupplierProduct held = row("held", "Old Tom Gin");
-    held.shopifyProductId = "gid://shopify/Product/3";
-    held.shopifyVariantId = "gid://shopify/Product/3/v1";
-    const QList<SupplierProduct> rows{
-        row("b", "Glengassaugh 12 Year Old"),
-        row("a", "Glengassaugh 12 Year Old"), // the same score: the lower id claims first
-        row("c", "Old Tom Gin"), // its variant is held by a given row
-        row("d", "Glengassaugh Cask"), // not high
-        held,
+    const Case cases[] = {
+        {"two rows of one variant at 80", {mappedRow("b", "Caol Ila 12yo 70cl", "p/v1"), mappedRow("a", "Caol Ila 12yo 70cl", "p/v1")},
+            "Caol Ila 12yo", std::nullopt, "a"},
+        {"80 beside 72", {mappedRow("b", "Caol Ila 12yo", "p/v1"), mappedRow("a", "Caol Ila 1998", "q/v1")},
+            "Caol Ila 12yo 1998", std::nullopt, "b"},
+        {"88 beside 80, too close", {mappedRow("a", "Caol Ila 12yo Bottled 2012", "p/v1"), mappedRow("b", "Caol Ila 12yo", "q/v1")},
+            "Caol Ila 12yo Bottled 2012", std::nullopt, std::nullopt},
+        {"two unmapped rows are rivals", {matcherRow("a", "Caol Ila 12yo"), matcherRow("b", "Caol Ila 12yo")}, "Caol Ila 12yo",
+            std::nullopt, std::nullopt},
+        {"below 75", {matcherRow("a", "Caol Ila")}, "Caol Ila", std::nullopt, std::nullopt},
+        {"the line's size", {matcherRow("a", "Caol Ila 12yo 50cl")}, "Caol Ila 12yo", QString("70cl"), std::nullopt},
+        {"an empty size counts as none", {matcherRow("a", "Caol Ila 12yo 50cl")}, "Caol Ila 12yo", QString(""), "a"},
+        {"a blank text", {matcherRow("a", "Caol Ila 12yo")}, "  ", std::nullopt, std::nullopt},
     };
-    const QList<RowMatch> matches = autoMatchParsed(rows, parsed, config, {});
-    ASSERT_EQ(matches.size(), 1);
-    EXPECT_EQ(matches.first().rowId, "a");
-    EXPECT_EQ(matches.first().match.variant.id, "gid://shopify/Product/1/v1");
-
-    EXPECT_TRUE(autoMatchParsed({row("d", "Glengassaugh Cask")}, parsed, config, {}).isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<SupplierProduct> direct
+            = bestCatalogueMatchForInvoiceName(c.line, c.rows, config, {.invoiceUnitSize = c.unitSize});
+        EXPECT_EQ(direct ? std::optional<QString>(direct->id) : std::nullopt, c.found);
+        PreParsedCatalogue catalogue = preParseCatalogue(c.rows, config);
+        const std::optional<SupplierProduct> preParsed
+            = bestCatalogueMatchForInvoiceName(c.line, {}, config, {c.unitSize, &catalogue});
+        EXPECT_EQ(preParsed, direct);
+    }
 }
 
-TEST(MappingConfig, SubstitutionsKeepTheirPlaceAndAnEmptySupplierGoes)
+// Every variant the index leaves out would have been rejected: the suggestions are
+// those of scoring every variant, over a catalogue of many spellings.
+TEST(ProductMatcher, TheCandidateIndexGivesWhatScoringEveryVariantGives)
 {
-    MappingConfig config = MappingConfig().withSubstitution("S", "GG", "Glen").withSubstitution("S", "BR", "Bruich");
-    config = config.withSubstitution("S", "GG", "Glengassaugh").withSubstitution("S", "gg", "other");
-    EXPECT_EQ(config.substitutionsOf("S"),
-        (NameSubstitutions{{"GG", "Glengassaugh"}, {"BR", "Bruich"}, {"gg", "other"}}));
-    config = config.withoutSubstitution("S", "GG").withoutSubstitution("S", "BR").withoutSubstitution("S", "gg");
-    EXPECT_FALSE(config.supplierSubstitutions.contains("S"));
+    const MappingConfig config;
+    const QStringList distilleries{"Caol Ila", "Glen Scotia", "Glen Garioch", "Ardbeg", "Highland Park", "Port Ellen",
+        "Old Pulteney", "Mystery Malt", "Kestrel Navy"};
+    const QStringList words{"", "Sherry Finish", "Port Wood", "Moch", "Cask Strength", "The Distillers Edition", "Peated"};
+    const QStringList ages{"", " 10 Year Old", " 12 Year Old", " Twenty-One Year Old"};
+    Catalogue products;
+    QList<SupplierProduct> rows;
+    int n = 0;
+    for (const QString& distillery : distilleries) {
+        for (const QString& word : words) {
+            for (const QString& age : ages) {
+                const QString id = QString::number(++n);
+                const QString title = distillery + age + (word.isEmpty() ? "" : " " + word) + (n % 5 == 0 ? " 46%" : "");
+                QStringList sizes{"70cl"};
+                if (n % 3 == 0)
+                    sizes = {"70cl", "20cl", "5cl"};
+                else if (n % 4 == 0)
+                    sizes = {ProductVariant::kDefaultTitle};
+                ShopifyProduct p = *product(id, title, sizes, n % 2 ? "Kestrel" : "Harbour");
+                p.variants[0].sku = "SKU" + id;
+                products.append(makeProductRecord(p));
+                QString spelt = (n % 6 == 0 ? "Blind Summit " : "") + distillery + " " + word + " "
+                    + QString::number(10 + n % 3) + "yr" + (n % 2 ? " 70cl" : "") + (n % 7 == 0 ? " 46% ABV" : "");
+                SupplierProduct r = matcherRow("r" + id, spelt);
+                if (n % 9 == 0)
+                    r.supplierCode = "sku" + QString::number(n / 2);
+                rows.append(r);
+            }
+        }
+    }
+    for (const char* title : {"12 Year Old", "70cl", "Single Malt Whisky", "Blind Summit Caol Ila", "46%"})
+        products.append(product(QString("x") + title, title, {"70cl"}));
+    for (const char* name : {"10yr 70cl", "Single Malt 46%", "", "Whisky No. 5", "The Old"})
+        rows.append(matcherRow(QString("y") + name, name));
 
-    const MappingConfig read = MappingConfig::fromMap({{"supplierSubstitutions",
-        QVariantMap{{"S", QVariantMap{{"b", "B"}, {"a", "A"}, {"n", 3}}}, {"T", "not a map"}, {"U", QVariantMap{}}}}});
-    EXPECT_EQ(read.supplierSubstitutions, (QMap<QString, NameSubstitutions>{{"S", {{"a", "A"}, {"b", "B"}}}}));
+    const ParsedShopifyVariants parsed = preParseShopifyProducts(products, config);
+    const QStringList hints{"kestrel"};
+    ProductMatcher indexed(parsed, config, hints);
+    ProductMatcher everyVariant(parsed, config, hints, MatchScan::everyVariant);
+    const QSet<QString> taken{"7/v1", "12/v1"};
+    qsizetype suggested = 0;
+    for (const SupplierProduct& r : rows) {
+        SCOPED_TRACE(r.supplierName.toStdString());
+        const QList<ProductMatch> all = everyVariant.suggest(r, taken, 3);
+        ASSERT_EQ(indexed.suggest(r, taken, 3), all);
+        suggested += all.size();
+    }
+    EXPECT_GT(suggested, rows.size()) << "the sample has suggestions to compare";
 }
 
 } // namespace

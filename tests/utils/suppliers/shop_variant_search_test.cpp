@@ -12,7 +12,7 @@ struct V {
     std::optional<QString> barcode;
 };
 
-ProductRecord product(const QString& id, const QString& title, const QList<V>& variants)
+ProductRecord variantProduct(const QString& id, const QString& title, const QList<V>& variants)
 {
     ShopifyProduct p;
     p.id = id;
@@ -29,9 +29,9 @@ ProductRecord product(const QString& id, const QString& title, const QList<V>& v
 }
 
 const Catalogue kShop{
-    product("P1", "Kestrel Gin", {{ProductVariant::kDefaultTitle, "KG-70", "5012345678900"}}),
-    product("P2", "Old Tom Gin", {{"70cl", "GIN-5", "gin-5000"}, {"Kestrel Edition", std::nullopt, std::nullopt}}),
-    product("P3", "Navy Rum", {{"Kestrel Cask", "", ""}}),
+    variantProduct("P1", "Kestrel Gin", {{ProductVariant::kDefaultTitle, "KG-70", "5012345678900"}}),
+    variantProduct("P2", "Old Tom Gin", {{"70cl", "GIN-5", "gin-5000"}, {"Kestrel Edition", std::nullopt, std::nullopt}}),
+    variantProduct("P3", "Navy Rum", {{"Kestrel Cask", "", ""}}),
 };
 
 // Each match as its variant id, confidence and reason.
@@ -65,8 +65,8 @@ TEST(ShopVariantSearch, TheIndexHoldsEveryVariantInOrderWithItsTextsInLowerCase)
 
 TEST(ShopVariantSearch, TextsBeyondAsciiAreLoweredInFullAndCopiesOfTheIndexKeepThem)
 {
-    const Catalogue shop{product("P1", QStringLiteral("ÉCLAT Brandy"), {{QStringLiteral("70CL Édition"), "ÉC-1", std::nullopt}}),
-        product("P2", "Kestrel Gin", {{ProductVariant::kDefaultTitle, "KG-70", std::nullopt}})};
+    const Catalogue shop{variantProduct("P1", QStringLiteral("ÉCLAT Brandy"), {{QStringLiteral("70CL Édition"), "ÉC-1", std::nullopt}}),
+        variantProduct("P2", "Kestrel Gin", {{ProductVariant::kDefaultTitle, "KG-70", std::nullopt}})};
     std::optional<ShopVariantSearchIndex> original(std::in_place, shop, ShopVariantSearchIndex::Order::byTitle);
     const ShopVariantSearchIndex copy = *original;
     original.reset();
@@ -106,8 +106,8 @@ TEST(ShopVariantSearch, ListsTheHundredBestOfMoreHits)
 {
     Catalogue shop;
     for (int i = 0; i < 150; ++i)
-        shop.append(product("T" + QString::number(i), "Bulk Whisky " + QString::number(i), {{"70cl", "", ""}}));
-    shop.append(product("S", "Blend", {{"70cl", "WHISKY-1", ""}}));
+        shop.append(variantProduct("T" + QString::number(i), "Bulk Whisky " + QString::number(i), {{"70cl", "", ""}}));
+    shop.append(variantProduct("S", "Blend", {{"70cl", "WHISKY-1", ""}}));
     const QList<ProductMatch> matches = ShopVariantSearchIndex(shop).search("whisky");
     ASSERT_EQ(matches.size(), ShopVariantSearchIndex::kMostResults);
     EXPECT_EQ(matches[0].variant.id, "S/v1");

@@ -1,0 +1,41 @@
+#include "repositories/payables/firestore_credit_card_repository.h"
+
+#include "repositories/payables/ledger_link_writes.h"
+#include "repositories/record_reads.h"
+
+namespace ravelin {
+
+platform::Query FirestoreCreditCardRepository::ledgerQuery() const
+{
+    return platform::Query(collection(kLedger)).orderBy(CreditCardLedgerEntry::kDate);
+}
+
+QCoro::Task<QList<CreditCardLedgerEntry>> FirestoreCreditCardRepository::getLedger() const
+{
+    return repository::readAll<CreditCardLedgerEntry>(storeHandle(), ledgerQuery());
+}
+
+QCoro::Task<> FirestoreCreditCardRepository::batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const
+{
+    if (links.isEmpty())
+        co_return;
+    QList<platform::WriteBuilder> writes =
+        ledger::matchedInvoiceWrites(collection(kLedger), links, CreditCardLedgerEntry::kMatchedInvoiceId);
+    co_await commitBatches(std::move(writes));
+}
+
+QCoro::Task<> FirestoreCreditCardRepository::batchClearLedgerMatchedInvoices(QStringList lineIds) const
+{
+    if (lineIds.isEmpty())
+        co_return;
+    QList<platform::WriteBuilder> writes =
+        ledger::fieldRemovals(collection(kLedger), lineIds, CreditCardLedgerEntry::kMatchedInvoiceId);
+    co_await commitBatches(std::move(writes));
+}
+
+QList<RepositoryQuery> FirestoreCreditCardRepository::queries() const
+{
+    return {{QStringLiteral("card ledger by date"), ledgerQuery()}};
+}
+
+} // namespace ravelin

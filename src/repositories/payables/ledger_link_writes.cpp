@@ -1,0 +1,35 @@
+#include "repositories/payables/ledger_link_writes.h"
+
+#include "platform/document_store/field_value.h"
+
+namespace ravelin::ledger {
+
+namespace {
+platform::WriteBuilder updating(QString path, QString field, QVariant value)
+{
+    return [path = std::move(path), fields = QVariantMap{{field, value}}](platform::WriteBatch& batch) {
+        batch.update(path, fields);
+    };
+}
+} // namespace
+
+QList<platform::WriteBuilder> matchedInvoiceWrites(
+    const QString& ledgerPath, const QList<LedgerInvoiceLink>& links, const QString& field)
+{
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(links.size());
+    for (const LedgerInvoiceLink& link : links)
+        writes.append(updating(ledgerPath + u'/' + link.lineId, field, link.invoiceId));
+    return writes;
+}
+
+QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QStringList& lineIds, const QString& field)
+{
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(lineIds.size());
+    for (const QString& id : lineIds)
+        writes.append(updating(ledgerPath + u'/' + id, field, platform::FieldValue::deleteField()));
+    return writes;
+}
+
+} // namespace ravelin::ledger

@@ -1,0 +1,44 @@
+#include "screens/sales_monitor/sales_area.h"
+
+#include "models/accounts/app_permission.h"
+#include "navigation/page_context.h"
+#include "navigation/route_table.h"
+#include "navigation/router_redirect.h"
+#include "providers/area_registry.h"
+#include "providers/sales/sales_logic.h"
+#include "providers/sales/sales_monitor_providers.h"
+#include "screens/sales_monitor/dashboard_screen.h"
+
+namespace ravelin {
+
+using namespace navigation;
+
+void registerSalesArea(AreaRegistry& registry)
+{
+    registerSalesLogic(registry);
+    RouteTable& routes = registry.routes();
+    routes.add({.pattern = kHomePath,
+        .title = "Dashboard",
+        .icon = "dashboard_outlined",
+        .sidebar = SidebarEntry{"", "Dashboard", "dashboard_outlined", "dashboard", 0},
+        .permission = AppPermission::kDashboard,
+        .builder = [](const PageContext& c) { return new sales::DashboardScreen(c.container); }});
+    routes.add({.pattern = kSalesMonitorPath,
+        .title = "Sales Monitor",
+        .icon = "notifications_outlined",
+        .sidebar = SidebarEntry{"Operations", "Sales", "notifications_outlined", "notifications", 2},
+        .permission = "salesMonitor",
+        .badge = CountBadge{&unreadAlertCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip}});
+    routes.add({.pattern = "/finance/sales-history",
+        .title = "Sales History",
+        .icon = "history",
+        .sidebar = SidebarEntry{"Finance", "Sales History", "history_outlined", "history", 2},
+        .permission = "financeSalesHistory"});
+    routes.add({.pattern = "/finance/payment-analytics",
+        .title = "Transaction Fees",
+        .icon = "percent_outlined",
+        .sidebar = SidebarEntry{"Admin", "Transaction Fees", "percent_outlined", "percent", 2},
+        .permission = "transactionFees"});
+}
+
+} // namespace ravelin

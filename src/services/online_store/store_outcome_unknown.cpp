@@ -1,0 +1,20 @@
+#include "services/online_store/store_outcome_unknown.h"
+
+#include "platform/http_client.h"
+
+namespace ravelin {
+
+bool outcomeUnknown(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StoreOutcomeUnknown&) {
+        return true;
+    } catch (const platform::TransportError& e) {
+        return e.mayHaveArrived();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace ravelin

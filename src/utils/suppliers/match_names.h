@@ -1,0 +1,168 @@
+#pragma once
+
+#include "models/suppliers/parsed_product_name.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ravelin {
+
+// QString::toLower, without its tables for the ASCII text most names are.
+QString lowerCased(QStringView text);
+
+// Words are runs of ASCII letters, digits and "_" in a lower-cased text.
+QStringList nameWords(const QString& lowered);
+bool isStopWord(const QString& word);
+// The key's words of two or more characters that are not stop words, each once.
+QStringList keyTokens(const QString& lowered);
+// The words of three or more characters that are neither stop words nor all digits,
+// each once, of the text lower-cased.
+QStringList distinctiveWords(const QString& text);
+// Whether a name says anything: it has a distinctive word, or its key is more than
+// digits, points, commas, percent signs and blanks.
+bool hasMeaningfulName(const QString& key, bool hasDistinctiveWords);
+
+// What scoring reads of a parsed name besides its words: its key (the distillery, else
+// the rest of the name, lower-cased and trimmed), bottler, distillery and cask
+// (lower-cased) as ids of their texts, and its attributes. A text no entry of the index
+// has gets an id below zero that equals no entry's.
+struct NameFacts {
+    static constexpr int kNone = -1;
+
+    int key = kNone;
+    int bottler = kNone;
+    int distillery = kNone;
+    int cask = kNone;
+    int size = -1;
+    int age = -1;
+    int vintage = -1;
+    int bottled = -1;
+    double abv = -1;
+    bool meaningful = false;
+
+    bool hasCask() const { return cask != kNone; }
+    // Both carry a size, strength, age or vintage that differ.
+    bool conflicts(const NameFacts& other) const
+    {
+        return (size >= 0 && other.size >= 0 && size != other.size)
+            || (abv >= 0 && other.abv >= 0 && (abv > other.abv ? abv - other.abv : other.abv - abv) > 0.5)
+            || (age >= 0 && other.age >= 0 && age != other.age)
+            || (vintage >= 0 && other.vintage >= 0 && vintage != other.vintage);
+    }
+};
+
+// A parsed name made ready for scoring, once per name: its facts and its words as
+// ids: the key's tokens and the distinctive words of the rest sorted, each once, and
+// every word of two or more characters of the key in order. Words no entry of the
+// index has get ids below zero, told apart among themselves.
+struct MatchName {
+    NameFacts facts;
+    std::vector<int> keyTokens;
+    std::vector<int> keyWords;
+    std::vector<int> words;
+};
+
+// One entry's name as the index keeps it, its words in the index's pool.
+struct IndexedName {
+    NameFacts facts;
+    std::uint32_t keyTokens = 0;
+    std::uint32_t keyTokenCount = 0;
+    std::uint32_t keyWords = 0;
+    std::uint32_t keyWordCount = 0;
+    std::uint32_t words = 0;
+    std::uint32_t wordCount = 0;
+};
+
+// The names of one list (shop variants, or catalogue rows) with the ids of their texts
+// and words and the entries holding each: the candidates of a query are exactly the
+// entries its scoring does not reject as unrelated names: those sharing a key token or
+// a distinctive word with it, those of the same key and those whose name is not
+// meaningful; every entry for a query without a meaningful name. Read-only once built,
+// so several threads may query it.
+class NameIndex {
+public:
+    // Room for this many entries.
+    void reserve(qsizetype entries);
+    // Adds an entry (its place is the count before).
+    void add(const ParsedProductName& parsed);
+    // Adds an entry whose name is that of the one before but for its size.
+    void addSized(std::optional<int> sizeMl);
+    // A query's name.
+    MatchName prepare(const ParsedProductName& parsed) const;
+
+    qsizetype size() const { return qsizetype(names_.size()); }
+    const NameFacts& factsAt(qsizetype i) const { return names_[size_t(i)].facts; }
+    std::span<const int> keyTokensAt(qsizetype i) const { return span(names_[size_t(i)].keyTokens, names_[size_t(i)].keyTokenCount); }
+    std::span<const int> keyWordsAt(qsizetype i) const { return span(names_[size_t(i)].keyWords, names_[size_t(i)].keyWordCount); }
+    std::span<const int> wordsAt(qsizetype i) const { return span(names_[size_t(i)].words, names_[size_t(i)].wordCount); }
+
+    // Visits each of the query's candidates once, and those of `also`; `marks` is the
+    // caller's scratch (one per thread), sized here.
+    template <typename Visit>
+    void forEachCandidate(const MatchName& query, const std::vector<qsizetype>& also, std::vector<std::uint32_t>& marks,
+        std::uint32_t& epoch, Visit visit) const;
+
+private:
+    std::span<const int> span(std::uint32_t offset, std::uint32_t count) const { return {pool_.data() + offset, count}; }
+    int wordId(const QString& word);
+    int textId(const QString& text);
+    void post(std::vector<std::vector<qsizetype>>& postings, int id, qsizetype at);
+    void place(IndexedName indexed);
+
+    std::vector<IndexedName> names_;
+    std::vector<int> pool_;
+    QHash<QString, int> wordIds_;
+    QHash<QString, int> textIds_;
+    // By word id, and by the key's text id.
+    std::vector<std::vector<qsizetype>> byKeyToken_;
+    std::vector<std::vector<qsizetype>> byWord_;
+    std::vector<std::vector<qsizetype>> byKey_;
+    std::vector<qsizetype> unmeaningful_;
+};
+
+template <typename Visit>
+void NameIndex::forEachCandidate(const MatchName& query, const std::vector<qsizetype>& also,
+    std::vector<std::uint32_t>& marks, std::uint32_t& epoch, Visit visit) const
+{
+    if (!query.facts.meaningful) {
+        for (qsizetype i = 0; i < size(); ++i)
+            visit(i);
+        return;
+    }
+    if (marks.size() != names_.size()) {
+        marks.assign(names_.size(), 0);
+        epoch = 0;
+    }
+    if (++epoch == 0) {
+        std::fill(marks.begin(), marks.end(), 0);
+        epoch = 1;
+    }
+    const auto take = [&](const std::vector<qsizetype>& entries) {
+        for (const qsizetype i : entries) {
+            if (marks[size_t(i)] != epoch) {
+                marks[size_t(i)] = epoch;
+                visit(i);
+            }
+        }
+    };
+    const auto takeEach = [&](const std::vector<int>& ids, const std::vector<std::vector<qsizetype>>& postings) {
+        for (const int id : ids) {
+            if (id >= 0 && size_t(id) < postings.size())
+                take(postings[size_t(id)]);
+        }
+    };
+    takeEach(query.keyTokens, byKeyToken_);
+    takeEach(query.words, byWord_);
+    if (query.facts.key >= 0 && size_t(query.facts.key) < byKey_.size())
+        take(byKey_[size_t(query.facts.key)]);
+    take(unmeaningful_);
+    take(also);
+}
+
+} // namespace ravelin

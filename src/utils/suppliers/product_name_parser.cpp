@@ -1,0 +1,545 @@
+#include "utils/suppliers/product_name_parser.h"
+
+#include "utils/suppliers/match_names.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ravelin {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using Pattern = QRegularExpression;
+
+constexpr auto kIgnoringCase = QRegularExpression::CaseInsensitiveOption;
+constexpr auto kCaseSensitive = QRegularExpression::NoPatternOption;
+
+Pattern compiled(const QString& pattern, QRegularExpression::PatternOptions options)
+{
+    Pattern out(pattern, options);
+    out.optimize();
+    return out;
+}
+
+// The ASCII word characters, as the patterns' \w and \b read them.
+bool isWordCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+// The runs of word characters of the text: what a pattern's \b...\b can match whole.
+template <typename Visit>
+bool anyWord(QStringView text, Visit isWanted)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool word = i < text.size() && isWordCharacter(text[i]);
+        if (word && start < 0)
+            start = i;
+        if (!word && start >= 0) {
+            if (isWanted(text.mid(start, i - start)))
+                return true;
+            start = -1;
+        }
+    }
+    return false;
+}
+
+// The separator class and the blanks of the normalising patterns.
+bool isSeparator(char16_t u)
+{
+    switch (u) {
+    case u',': case u'.': case u'-': case u'\x2013': case u'(': case u')': case u'[': case u']': case u'/': case u'\\':
+    case u'&':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAsciiBlank(char16_t u) { return u == u' ' || (u >= 9 && u <= 13); }
+
+bool hasDigit(QStringView text) { return std::any_of(text.begin(), text.end(), isDigit); }
+
+// Whether a number stands before a unit's first letter (c, m or l), blanks between:
+// what the size pattern needs to match at all.
+bool mayHoldSize(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            continue;
+        qsizetype j = i;
+        while (j < text.size() && (isDigit(text[j]) || text[j] == u'.'))
+            ++j;
+        while (j < text.size() && isAsciiBlank(text[j].unicode()))
+            ++j;
+        if (j < text.size()) {
+            const char16_t u = text[j].unicode() | 0x20;
+            if (u == u'c' || u == u'm' || u == u'l')
+                return true;
+        }
+        i = j - 1;
+    }
+    return false;
+}
+
+bool hasFourDigits(QStringView text)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        run = isDigit(c) ? run + 1 : 0;
+        if (run == 4)
+            return true;
+    }
+    return false;
+}
+
+const QHash<QString, QString>& numberWords();
+
+bool isNumberWord(QStringView word)
+{
+    static constexpr QLatin1StringView kWords[] = {"one"_L1, "two"_L1, "three"_L1, "four"_L1, "five"_L1, "six"_L1,
+        "seven"_L1, "eight"_L1, "nine"_L1, "ten"_L1, "eleven"_L1, "twelve"_L1, "thirteen"_L1, "fourteen"_L1,
+        "fifteen"_L1, "sixteen"_L1, "seventeen"_L1, "eighteen"_L1, "nineteen"_L1, "twenty"_L1, "thirty"_L1,
+        "forty"_L1, "fifty"_L1};
+    if (word.size() < 3 || word.size() > 9)
+        return false;
+    for (const QLatin1StringView number : kWords) {
+        if (number.size() == word.size() && word.compare(number, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+const QHash<QString, QString>& numberWords()
+{
+    static const QHash<QString, QString> words{{u"one"_s, u"1"_s}, {u"two"_s, u"2"_s}, {u"three"_s, u"3"_s},
+        {u"four"_s, u"4"_s}, {u"five"_s, u"5"_s}, {u"six"_s, u"6"_s}, {u"seven"_s, u"7"_s},
+        {u"eight"_s, u"8"_s}, {u"nine"_s, u"9"_s}, {u"ten"_s, u"10"_s}, {u"eleven"_s, u"11"_s},
+        {u"twelve"_s, u"12"_s}, {u"thirteen"_s, u"13"_s}, {u"fourteen"_s, u"14"_s}, {u"fifteen"_s, u"15"_s},
+        {u"sixteen"_s, u"16"_s}, {u"seventeen"_s, u"17"_s}, {u"eighteen"_s, u"18"_s},
+        {u"nineteen"_s, u"19"_s}, {u"twenty"_s, u"20"_s}, {u"thirty"_s, u"30"_s}, {u"forty"_s, u"40"_s},
+        {u"fifty"_s, u"50"_s}};
+    return words;
+}
+
+// Every match replaced by what `replacement` gives for it, taken as plain text.
+template <typename Replacement>
+QString replaced(const QString& text, const Pattern& pattern, Replacement replacement)
+{
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(from, match.capturedStart() - from);
+        out += replacement(match);
+        from = match.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+// Every match blanked; the first match, when there was one, is given back.
+QRegularExpressionMatch blankAll(QString& text, const Pattern& pattern)
+{
+    QRegularExpressionMatch first;
+    bool found = false;
+    text = replaced(text, pattern, [&](const QRegularExpressionMatch& match) {
+        if (!found) {
+            first = match;
+            found = true;
+        }
+        return QStringLiteral(" ");
+    });
+    return first;
+}
+
+std::optional<int> wholeOf(const QString& digits)
+{
+    bool ok = false;
+    const int value = digits.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Group 1 when it took part in the match, else group 2.
+QString firstGroup(const QRegularExpressionMatch& match)
+{
+    return match.capturedStart(1) >= 0 ? match.captured(1) : match.captured(2);
+}
+
+std::optional<int> yearOf(const Pattern& pattern, const QString& text)
+{
+    const QRegularExpressionMatch match = pattern.match(text);
+    return match.hasMatch() ? wholeOf(firstGroup(match)) : std::nullopt;
+}
+
+// The age patterns, each with text it cannot match without (lower case).
+struct AgePattern {
+    const char16_t* pattern;
+    QLatin1StringView needs;
+};
+constexpr AgePattern kAgePatterns[] = {
+    {u"\\b(\\d{1,2})\\s+years?\\s+old\\b", "year"_L1},
+    {u"\\baged\\s+(\\d{1,2})\\b", "aged"_L1},
+    {u"\\b(\\d{1,2})\\s*yo\\b", "yo"_L1},
+    {u"\\b(\\d{1,2})\\s*yr[s]?\\b", "yr"_L1},
+    {u"\\b(\\d{1,2})\\s+years?\\b", "year"_L1},
+};
+
+} // namespace
+
+ProductNameParser::ProductNameParser(MappingConfig config)
+    : config_(std::move(config)),
+      compoundTwenty_(compiled(u"\\btwenty[\\s\\-](one|two|three|four|five|six|seven|eight|nine)\\b"_s, kIgnoringCase)),
+      numberWord_(compiled(u"\\b(one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|thirteen|fourteen|"
+                           "fifteen|sixteen|seventeen|eighteen|nineteen|twenty|thirty|forty|fifty)\\b"_s,
+          kIgnoringCase)),
+      // "ltr", "litre(s)" and "liter(s)" are litres too.
+      size_(compiled(u"\\b(\\d+(?:\\.\\d+)?)\\s*(cl|ml|l(?:itres?|iters?|tr)?)\\b"_s, kIgnoringCase)),
+      // A strength needs no word after its percent sign.
+      strength_(compiled(u"\\b(\\d+(?:\\.\\d+)?)\\s*%(?:\\s*(?:abv|vol(?:\\s*abv)?)\\b)?"_s, kIgnoringCase)),
+      yearRange_(compiled(u"\\b(19\\d{2}|20[0-2]\\d)\\s*[-\\x{2013}/]\\s*(19\\d{2}|20[0-2]\\d)\\b"_s, kCaseSensitive)),
+      distilledYear_(compiled(
+          u"\\b(?:distilled\\s+|distillation\\s+year\\s*:?\\s*)(\\d{4})\\b|\\bD\\.\\s*(\\d{4})\\b"_s, kIgnoringCase)),
+      vintageBefore_(compiled(u"\\bvintage\\s+(\\d{4})\\b"_s, kIgnoringCase)),
+      vintageAfter_(compiled(u"\\b(\\d{4})\\s+vintage\\b"_s, kIgnoringCase)),
+      bottledYear_(compiled(
+          u"\\b(?:bottled\\s+|bottling\\s+year\\s*:?\\s*)(\\d{4})\\b|\\bB\\.\\s*(\\d{4})\\b"_s, kIgnoringCase)),
+      loneYear_(compiled(u"\\b(19[0-9]{2}|20[0-2][0-9])\\b"_s, kCaseSensitive)),
+      allYearTokens_(compiled(u"\\b(?:distilled|bottled|vintage)\\s+\\d{4}\\b|\\b[DB]\\.\\s*\\d{4}\\b|"
+                              "\\b(?:19|20)\\d{2}\\s*[-\\x{2013}/]\\s*(?:19|20)\\d{2}\\b|"
+                              "\\b(?:19[0-9]{2}|20[0-2][0-9])\\s+vintage\\b|\\bvintage\\s+(?:19[0-9]{2}|20[0-2][0-9])\\b|"
+                              "\\b(?:19[0-9]{2}|20[0-2][0-9])\\b"_s,
+          kIgnoringCase)),
+      explicitCask_(compiled(u"\\bcask\\s+(?:no\\.?\\s*|no\\b\\s*|#\\s*|nr\\.?\\s*)([A-Za-z0-9][A-Za-z0-9/_-]{0,29})\\b|"
+                             "\\bcask\\s+((?=[A-Za-z0-9/_-]*\\d)[A-Za-z0-9][A-Za-z0-9/_-]{0,29})\\b"_s,
+          kIgnoringCase)),
+      hashCask_(compiled(u"#([0-9]{2,8})\\b"_s, kCaseSensitive)),
+      allCaskTokens_(compiled(u"\\bcask\\s+(?:no\\.?\\s*|no\\b\\s*|#\\s*|nr\\.?\\s*)[A-Za-z0-9][A-Za-z0-9/_-]{0,29}\\b|"
+                              "\\bcask\\s+(?=[A-Za-z0-9/_-]*\\d)[A-Za-z0-9][A-Za-z0-9/_-]{0,29}\\b|#[0-9]{2,8}\\b"_s,
+          kIgnoringCase)),
+      whiskyTerms_(compiled(u"\\b(?:single\\s+malt|blended\\s+malt|blended|single\\s+grain|triple\\s+distilled|scotch|"
+                            "irish|japanese|american|canadian|welsh|indian|scottish|highland|islay|speyside|lowland|"
+                            "campbeltown|whisky|whiskey|bourbon|rye)\\b"_s,
+          kIgnoringCase))
+{
+    for (const AgePattern& age : kAgePatterns)
+        ages_.append(compiled(QString::fromUtf16(age.pattern), kIgnoringCase));
+
+    // Longest first; among heads of one length, the order they are listed in, which
+    // for the aliases is the canonicals' key order, so a reload never changes a result.
+    const auto add = [](Heads& heads, const QString& raw, const QString& found, bool cutRaw) {
+        const QString lowered = raw.toLower();
+        if (lowered.trimmed().isEmpty())
+            return;
+        heads.byFirst[lowered.front()].append({lowered, cutRaw ? raw.size() : lowered.size(), found});
+        heads.longest = std::max(heads.longest, lowered.size());
+    };
+    const auto longestFirst = [](Heads& heads) {
+        for (QList<Head>& list : heads.byFirst)
+            std::stable_sort(list.begin(), list.end(),
+                [](const Head& a, const Head& b) { return a.lowered.size() > b.lowered.size(); });
+    };
+    for (const QString& bottler : std::as_const(config_.independentBottlers))
+        add(bottlers_, bottler, bottler, true);
+    longestFirst(bottlers_);
+    for (auto it = config_.distilleryAliases.cbegin(); it != config_.distilleryAliases.cend(); ++it) {
+        add(distilleries_, it.key(), it.key(), false);
+        for (const QString& alias : it.value())
+            add(distilleries_, alias, it.key(), false);
+    }
+    for (const QString& name : std::as_const(config_.knownDistilleries)) {
+        if (!config_.distilleryAliases.contains(name))
+            add(distilleries_, name, name, false);
+    }
+    longestFirst(distilleries_);
+}
+
+QString ProductNameParser::canonicaliseNumbers(QString name) const
+{
+    // Both patterns match whole words only: without a number word, neither matches.
+    if (!anyWord(name, isNumberWord))
+        return name;
+    if (name.contains(u"twenty", Qt::CaseInsensitive)) {
+        name = replaced(name, compoundTwenty_, [](const QRegularExpressionMatch& match) {
+            return u'2' + numberWords().value(match.captured(1).toLower());
+        });
+    }
+    return replaced(
+        name, numberWord_, [](const QRegularExpressionMatch& match) { return numberWords().value(match.captured(1).toLower()); });
+}
+
+const ProductNameParser::Head* ProductNameParser::headOf(const Heads& heads, const QString& name)
+{
+    // Enough of the name for the longest head and the character after it.
+    const QString lowered = lowerCased(QStringView(name).left(heads.longest + 1));
+    if (lowered.isEmpty())
+        return nullptr;
+    const auto found = heads.byFirst.constFind(lowered.front());
+    if (found == heads.byFirst.cend())
+        return nullptr;
+    for (const Head& head : *found) {
+        if (!lowered.startsWith(head.lowered))
+            continue;
+        if (lowered.size() == head.lowered.size() || !isWordCharacter(lowered.at(head.lowered.size())))
+            return &head;
+    }
+    return nullptr;
+}
+
+QString ProductNameParser::cutHead(const QString& name, qsizetype length) const
+{
+    // One run of the leading separators: blanks, "-", the en dash, ",", ":" and "|".
+    QStringView rest = QStringView(name).mid(length);
+    qsizetype leading = 0;
+    while (leading < rest.size()) {
+        const char16_t u = rest[leading].unicode();
+        if (!isAsciiBlank(u) && u != u'-' && u != u'\x2013' && u != u',' && u != u':' && u != u'|')
+            break;
+        ++leading;
+    }
+    return rest.mid(leading).trimmed().toString();
+}
+
+const ProductNameParser::Substitutions& ProductNameParser::substitutionsFor(const QString& supplierId)
+{
+    auto found = substitutions_.find(supplierId);
+    if (found != substitutions_.end())
+        return *found;
+    Substitutions steps;
+    const NameSubstitutions entries = config_.substitutionsOf(supplierId);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        // An empty text to replace would stand at every word boundary.
+        if (it.key().isEmpty())
+            continue;
+        steps.append({compiled(u"\\b"_s + QRegularExpression::escape(it.key()) + u"\\b"_s, kIgnoringCase), it.value()});
+    }
+    return *substitutions_.insert(supplierId, std::move(steps));
+}
+
+void ProductNameParser::takeHeads(QString& name, ParsedProductName& parsed) const
+{
+    if (const Head* bottler = headOf(bottlers_, name)) {
+        parsed.bottler = bottler->found;
+        name = cutHead(name, bottler->cut);
+    }
+    if (const Head* distillery = headOf(distilleries_, name)) {
+        parsed.distillery = distillery->found;
+        name = cutHead(name, distillery->cut);
+    }
+}
+
+std::optional<int> ProductNameParser::sizeIn(const QString& text) const
+{
+    if (!mayHoldSize(text))
+        return std::nullopt;
+    return sizeOf(size_.match(text));
+}
+
+std::optional<int> ProductNameParser::sizeOf(const QRegularExpressionMatch& match)
+{
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double amount = match.captured(1).toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    const QString unit = match.captured(2).toLower();
+    const double factor = unit == u"cl" ? 10 : unit == u"ml" ? 1 : 1000;
+    return int(std::lround(amount * factor));
+}
+
+std::optional<int> ProductNameParser::takeSize(QString& name) const
+{
+    if (!mayHoldSize(name))
+        return std::nullopt;
+    const QRegularExpressionMatch first = blankAll(name, size_);
+    return sizeOf(first);
+}
+
+void ProductNameParser::blankSizes(QString& name) const
+{
+    if (mayHoldSize(name))
+        blankAll(name, size_);
+}
+
+std::optional<double> ProductNameParser::takeStrength(QString& name, bool read) const
+{
+    if (!name.contains(u'%') || !hasDigit(name))
+        return std::nullopt;
+    const QRegularExpressionMatch first = blankAll(name, strength_);
+    if (!read || !first.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double abv = first.captured(1).toDouble(&ok);
+    return ok ? std::optional<double>(abv) : std::nullopt;
+}
+
+std::optional<int> ProductNameParser::takeAge(QString& name) const
+{
+    if (!hasDigit(name))
+        return std::nullopt;
+    // Each pattern in turn blanks its matches; the age is the first match of the first
+    // pattern that matches at all, which meets the name still as it was.
+    QString lowered = lowerCased(name);
+    std::optional<int> age;
+    for (qsizetype i = 0; i < ages_.size(); ++i) {
+        if (!lowered.contains(kAgePatterns[i].needs))
+            continue;
+        const QRegularExpressionMatch first = blankAll(name, ages_.at(i));
+        if (!first.hasMatch())
+            continue;
+        if (!age)
+            age = wholeOf(first.captured(1));
+        lowered = lowerCased(name);
+    }
+    return age;
+}
+
+void ProductNameParser::takeYears(QString& name, ParsedProductName& parsed) const
+{
+    if (!hasFourDigits(name))
+        return;
+    const QRegularExpressionMatch range = yearRange_.match(name);
+    if (range.hasMatch()) {
+        parsed.vintageYear = wholeOf(range.captured(1));
+        parsed.bottledYear = wholeOf(range.captured(2));
+    } else {
+        parsed.vintageYear = yearOf(distilledYear_, name);
+        if (!parsed.vintageYear)
+            parsed.vintageYear = yearOf(vintageBefore_, name);
+        if (!parsed.vintageYear)
+            parsed.vintageYear = yearOf(vintageAfter_, name);
+        parsed.bottledYear = yearOf(bottledYear_, name);
+        if (!parsed.vintageYear && !parsed.bottledYear)
+            parsed.vintageYear = yearOf(loneYear_, name);
+    }
+    blankAll(name, allYearTokens_);
+}
+
+void ProductNameParser::takeCask(QString& name, ParsedProductName& parsed) const
+{
+    const bool hash = name.contains(u'#');
+    if (!hash && !name.contains(u"cask", Qt::CaseInsensitive))
+        return;
+    const QRegularExpressionMatch explicitCask = explicitCask_.match(name);
+    if (explicitCask.hasMatch()) {
+        parsed.caskNumber = firstGroup(explicitCask);
+    } else if (hash) {
+        const QRegularExpressionMatch hashCask = hashCask_.match(name);
+        if (hashCask.hasMatch())
+            parsed.caskNumber = hashCask.captured(1);
+    }
+    blankAll(name, allCaskTokens_);
+}
+
+void ProductNameParser::takeAgeYearsCask(QString& name, ParsedProductName& parsed) const
+{
+    parsed.ageYears = takeAge(name);
+    takeYears(name, parsed);
+    takeCask(name, parsed);
+}
+
+QString ProductNameParser::normalise(const QString& name)
+{
+    // In one pass: apostrophes go, and every run of separators and blanks becomes one
+    // blank, as replacing the separators' runs by a blank and then the blanks' runs
+    // would.
+    QString out;
+    out.reserve(name.size());
+    bool blank = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'\'')
+            continue;
+        if (isSeparator(u) || isAsciiBlank(u)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty())
+            out += u' ';
+        blank = false;
+        out += c;
+    }
+    return out.trimmed();
+}
+
+void ProductNameParser::resolveFallback(ParsedProductName& parsed) const
+{
+    if (parsed.distillery)
+        return;
+    parsed.distillery = config_.resolveDistillery(parsed.normalisedName);
+    if (!parsed.distillery && !parsed.normalisedName.isEmpty())
+        parsed.distillery = parsed.normalisedName;
+}
+
+ParsedProductName ProductNameParser::fromSupplierProduct(const SupplierProduct& row)
+{
+    ParsedProductName parsed;
+    QString name = canonicaliseNumbers(row.supplierName.trimmed());
+    for (const auto& [pattern, to] : substitutionsFor(row.supplierId))
+        name = replaced(name, pattern, [&to](const QRegularExpressionMatch&) { return to; });
+    const auto prefixes = config_.supplierPrefixes.constFind(row.supplierId);
+    if (prefixes != config_.supplierPrefixes.cend()) {
+        const QString lowered = name.toLower();
+        for (const QString& prefix : *prefixes) {
+            const QString trimmed = prefix.trimmed();
+            if (!trimmed.isEmpty() && lowered.startsWith(trimmed.toLower())) {
+                name = cutHead(name, trimmed.size());
+                break;
+            }
+        }
+    }
+    takeHeads(name, parsed);
+    if (row.unitSize && !row.unitSize->isEmpty()) {
+        parsed.sizeMl = sizeIn(*row.unitSize);
+        blankSizes(name);
+    } else {
+        parsed.sizeMl = takeSize(name);
+    }
+    const std::optional<double> named = takeStrength(name, !row.abv);
+    parsed.abv = row.abv ? row.abv : named;
+    takeAgeYearsCask(name, parsed);
+    parsed.normalisedName = normalise(std::move(name));
+    resolveFallback(parsed);
+    return parsed;
+}
+
+ParsedProductName ProductNameParser::fromShopifyTitle(const QString& title, const QString& variantTitle)
+{
+    ParsedProductName parsed;
+    QString name = canonicaliseNumbers(title.trimmed());
+    takeHeads(name, parsed);
+    parsed.sizeMl = takeSize(name);
+    if (!parsed.sizeMl && !variantTitle.isEmpty())
+        parsed.sizeMl = sizeIn(variantTitle);
+    parsed.abv = takeStrength(name, true);
+    takeAgeYearsCask(name, parsed);
+    blankAll(name, whiskyTerms_);
+    parsed.normalisedName = normalise(std::move(name));
+    resolveFallback(parsed);
+    return parsed;
+}
+
+ParsedProductName fromSupplierProduct(const SupplierProduct& row, const MappingConfig& config)
+{
+    return ProductNameParser(config).fromSupplierProduct(row);
+}
+
+ParsedProductName fromShopifyTitle(const QString& title, const MappingConfig& config, const QString& variantTitle)
+{
+    return ProductNameParser(config).fromShopifyTitle(title, variantTitle);
+}
+
+} // namespace ravelin

@@ -1,0 +1,138 @@
+#include "support/core/shop_devices.h"
+
+#include "platform/auth/embedded_auth_service.h"
+#include "platform/memory_secure_store.h"
+#include "platform/preferences.h"
+#include "providers/device_providers.h"
+#include "providers/online_store/shopify_client_provider.h"
+#include "providers/operation_journal.h"
+#include "providers/platform_providers.h"
+#include "providers/store_id_provider.h"
+#include "services/online_store/shopify_client.h"
+#include "support/wait.h"
+
+namespace ravelin::test {
+
+namespace {
+using Fault = fakes::FakeShopifyStore::Fault;
+// Long enough that a stopped device, whose answer never comes, never gives up waiting
+// while a test runs.
+constexpr int kClientTimeoutMs = 120'000;
+} // namespace
+
+// One device: its home and the containers it ran, the last the live one. Every box
+// store a container used stays, since a stopped container still holds it.
+struct ShopDevices::Device {
+    QString id;
+    QString home;
+    std::vector<std::unique_ptr<platform::BoxStore>> boxes;
+    std::vector<std::unique_ptr<state::ProviderContainer>> stopped;
+    std::unique_ptr<state::ProviderContainer> live;
+};
+
+ShopDevices::ShopDevices(Options options) : options_(std::move(options))
+{
+    shop_ = std::make_unique<fakes::FakeShopifyStore>();
+    shop_->data().shop.domain = QStringLiteral("kestrel.myshopify.com");
+    documents_ = std::make_shared<platform::LocalDocumentStore>(dir_.filePath(QStringLiteral("store.sqlite")));
+    for (int i = 0; i < options_.devices; ++i) {
+        auto device = std::make_unique<Device>();
+        device->id = QStringLiteral("till-%1").arg(i + 1);
+        device->home = dir_.filePath(device->id);
+        device->live = build(*device);
+        devices_.push_back(std::move(device));
+    }
+}
+
+ShopDevices::~ShopDevices()
+{
+    for (auto& device : devices_)
+        device->live.reset();
+    shop_->clearFaults();
+}
+
+std::unique_ptr<state::ProviderContainer> ShopDevices::build(Device& device)
+{
+    auto boxes = std::make_unique<platform::BoxStore>();
+    boxes->init(device.home);
+    for (const QString& box : options_.boxes)
+        await(boxes->open(box));
+    await(boxes->open(OperationJournal::kBox));
+    ShopifyTransport transport;
+    transport.baseUrl = shop_->baseUrl();
+    transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+    transport.idleTimeoutMs = kClientTimeoutMs;
+    transport.totalTimeoutMs = kClientTimeoutMs;
+    auto client = std::make_shared<ShopifyClient>(shop_->domain(), shop_->accessToken(), ShopifyClient::kApiVersion, transport);
+    // Each start of a device is a store instance of its own over the one file.
+    auto store = std::make_shared<platform::LocalDocumentStore>(dir_.filePath(QStringLiteral("store.sqlite")));
+    std::vector<state::ProviderOverride> overrides{
+        state::overrideWithValue(preferencesProvider,
+            std::make_shared<platform::Preferences>(device.home + QStringLiteral("/prefs.ini"))),
+        state::overrideWithValue<std::shared_ptr<platform::SecureStore>>(
+            secureStoreProvider, std::make_shared<platform::MemorySecureStore>()),
+        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(documentStoreProvider, store),
+        state::overrideWithValue(boxStoreProvider, boxes.get()),
+        state::overrideWithValue(storeIdProvider, kStoreId),
+        state::overrideWithValue(deviceIdProvider, device.id),
+        state::overrideWithValue<std::function<QDateTime()>>(clockProvider, [this] { return now_; }),
+        state::overrideWithValue(shopifyClientProvider, client),
+        state::overrideWithValue(lostAnswerPausesProvider, options_.pauses),
+        // Nobody signs in: the store id is given.
+        state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+            std::make_shared<platform::EmbeddedAuthService>(dir_.filePath(QStringLiteral("store.sqlite")), device.id)),
+    };
+    for (const state::ProviderOverride& extra : options_.extra)
+        overrides.push_back(extra);
+    device.boxes.push_back(std::move(boxes));
+    auto container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    if (options_.prepare)
+        options_.prepare(*container);
+    return container;
+}
+
+state::ProviderContainer& ShopDevices::device(int index) { return *devices_.at(std::size_t(index))->live; }
+
+void ShopDevices::loseAnswer(const QString& operation) { shop_->hangUpAfter(operation); }
+
+void ShopDevices::refuse(const QString& operation, const QString& message)
+{
+    shop_->inject({.kind = Fault::Kind::UserErrors, .match = operation, .messages = {message}});
+}
+
+void ShopDevices::lag(bool on) { shop_->data().listingLagMs = on ? options_.lagMs : 0; }
+
+void ShopDevices::killAt(const QString& operation, bool afterTheStoreDidIt)
+{
+    if (afterTheStoreDidIt)
+        shop_->answerLate(operation, kClientTimeoutMs * 10);
+    else
+        shop_->inject({.kind = Fault::Kind::Silent, .match = operation});
+    killOperation_ = operation;
+    killHeardBefore_ = shop_->operations().count(operation);
+}
+
+bool ShopDevices::killed() const
+{
+    return !killOperation_.isEmpty() && shop_->operations().count(killOperation_) > killHeardBefore_;
+}
+
+state::ProviderContainer& ShopDevices::restart(int index)
+{
+    Device& device = *devices_.at(std::size_t(index));
+    if (options_.flush)
+        options_.flush(*device.live);
+    device.stopped.push_back(std::move(device.live));
+    killOperation_.clear();
+    device.live = build(device);
+    return *device.live;
+}
+
+void ShopDevices::clearFaults()
+{
+    shop_->clearFaults();
+    killOperation_.clear();
+    lag(false);
+}
+
+} // namespace ravelin::test
