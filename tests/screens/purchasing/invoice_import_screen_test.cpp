@@ -1,6 +1,6 @@
 #include "screens/purchasing/invoice_import/invoice_import_screen.h"
 
-#include "app/area_list.h"
+#include "registry/application_areas.h"
 #include "models/app_tab.h"
 #include "models/purchasing/invoice_import_draft.h"
 #include "models/suppliers/supplier.h"
@@ -79,7 +79,7 @@ struct InvoiceImportScreenTest : SignedInStore {
         return file.fileName();
     }
 
-    std::shared_ptr<const AreaRegistry> areas = app::applicationAreas();
+    std::shared_ptr<const AreaRegistry> areas = applicationAreas();
     navigation::Router router{routeTableOf(areas)};
     InvoiceImportScreen* screen = nullptr;
 };
