@@ -1,5 +1,6 @@
 #include "providers/payables/invoices_provider.h"
 
+#include "models/payables/payment_status.h"
 #include "models/stored_fields.h"
 #include "platform/crash_log.h"
 #include "platform/release_in_background.h"
@@ -21,6 +22,32 @@
 namespace ravelin {
 
 const state::NotifierProvider<InvoicesNotifier> invoicesProvider(QStringLiteral("invoicesProvider"));
+
+qint64 OpenBalances::owedOn(const Invoice& invoice) const
+{
+    const auto held = owedPence.constFind(invoice.id);
+    if (held != owedPence.cend())
+        return *held;
+    return isOpen(invoice.status) ? pence::fromPounds(invoice.invoiceAmount) : 0;
+}
+
+const state::Provider<OpenBalances> openBalancesProvider(QStringLiteral("openBalancesProvider"), [](state::Ref& ref) {
+    OpenBalances balances;
+    for (const Invoice& invoice : ref.watch(invoicesProvider)) {
+        if (!isOpen(invoice.status))
+            continue;
+        qint64 owed = pence::fromPounds(invoice.invoiceAmount);
+        if (invoice.status == InvoiceStatus::partiallyPaid) {
+            const state::AsyncValue<QList<InvoicePayment>> payments = ref.watch(invoicePaymentsProvider(invoice.id));
+            if (payments.hasValue())
+                owed = pence::add(owed, -paidPenceOf(*payments.value()));
+            else
+                ++balances.unread;
+        }
+        balances.owedPence.insert(invoice.id, owed);
+    }
+    return balances;
+});
 
 namespace {
 

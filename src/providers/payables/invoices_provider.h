@@ -9,6 +9,7 @@
 #include "utils/payables/duplicate_key.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -27,6 +28,24 @@ public:
 private:
     QString id_;
 };
+
+// What is still owed on each open invoice (supplier invoices and expense receipts), in
+// whole pence: its amount, less its stored payments when it is part paid, whose
+// payments are watched (invoicePaymentsProvider). A part-paid invoice whose payments
+// have not arrived yet counts at its amount meanwhile.
+struct OpenBalances {
+    QHash<QString, qint64> owedPence;
+    // Part-paid invoices whose payments are still being read.
+    int unread = 0;
+
+    // What is owed on the invoice: its balance when listed, else its amount while it is
+    // open and nothing once paid.
+    qint64 owedOn(const Invoice& invoice) const;
+
+    bool operator==(const OpenBalances&) const = default;
+};
+
+extern const state::Provider<OpenBalances> openBalancesProvider;
 
 // Every invoice and expense receipt of the store, newest invoice date first, kept live
 // while signed in; every change to an invoice goes through it. The list changes at once

@@ -9,7 +9,7 @@
 #include "providers/device_providers.h"
 #include "providers/ordered_box_writer.h"
 #include "providers/sales/shopify_sales_api_provider.h"
-#include "providers/turn_queue.h"
+#include "utils/turn_queue.h"
 #include "services/sales/shopify_sales_api.h"
 #include "state/notifier.h"
 #include "state/provider_container.h"
