@@ -1,5 +1,7 @@
 #include "utils/suppliers/match_names.h"
 
+#include "utils/suppliers/ascii_words.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -9,12 +11,6 @@ namespace ravelin {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-bool isWordCharacter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
-}
 
 bool allDigits(const QString& word)
 {
@@ -48,7 +44,7 @@ QStringList nameWords(const QString& lowered)
     QStringList words;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= lowered.size(); ++i) {
-        const bool word = i < lowered.size() && isWordCharacter(lowered.at(i));
+        const bool word = i < lowered.size() && isAsciiWordCharacter(lowered.at(i));
         if (word && start < 0)
             start = i;
         if (!word && start >= 0) {

@@ -1,5 +1,6 @@
 #include "utils/suppliers/product_name_parser.h"
 
+#include "utils/suppliers/ascii_words.h"
 #include "utils/suppliers/match_names.h"
 
 #include <QStringView>
@@ -25,13 +26,6 @@ Pattern compiled(const QString& pattern, QRegularExpression::PatternOptions opti
     return out;
 }
 
-// The ASCII word characters, as the patterns' \w and \b read them.
-bool isWordCharacter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
-}
-
 bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
 // The runs of word characters of the text: what a pattern's \b...\b can match whole.
@@ -40,7 +34,7 @@ bool anyWord(QStringView text, Visit isWanted)
 {
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool word = i < text.size() && isWordCharacter(text[i]);
+        const bool word = i < text.size() && isAsciiWordCharacter(text[i]);
         if (word && start < 0)
             start = i;
         if (!word && start >= 0) {
@@ -292,7 +286,7 @@ const ProductNameParser::Head* ProductNameParser::headOf(const Heads& heads, con
     for (const Head& head : *found) {
         if (!lowered.startsWith(head.lowered))
             continue;
-        if (lowered.size() == head.lowered.size() || !isWordCharacter(lowered.at(head.lowered.size())))
+        if (lowered.size() == head.lowered.size() || !isAsciiWordCharacter(lowered.at(head.lowered.size())))
             return &head;
     }
     return nullptr;

@@ -28,7 +28,7 @@ const QRegularExpression& urnInText()
     return pattern;
 }
 
-bool isWordCharacter(QChar c)
+bool isLowerWordCharacter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
@@ -50,7 +50,7 @@ bool isCustomerLabelled(QStringView before)
         const qsizetype end = at + label.size();
         const QChar previous = at == 0 ? QLatin1Char(' ') : lower.at(at - 1);
         const QChar next = end == lower.size() ? QLatin1Char(' ') : lower.at(end);
-        if (!isWordCharacter(previous) && !isWordCharacter(next))
+        if (!isLowerWordCharacter(previous) && !isLowerWordCharacter(next))
             return true;
     }
     return false;

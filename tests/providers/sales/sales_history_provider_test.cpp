@@ -9,7 +9,7 @@
 using namespace ravelin;
 using namespace ravelin::test;
 using Fault = fakes::FakeShopifyStore::Fault;
-using Keys = SalesHistoryNotifier;
+using HistoryKeys = SalesHistoryNotifier;
 
 namespace {
 
@@ -40,16 +40,16 @@ struct SalesHistoryDevice : SalesDevice {
     void keep(const SalesHistory& days, const QDateTime& cachedAt, const QString& storeUrl, std::optional<bool> backfilled,
         std::optional<QString> firstOrder = QStringLiteral("2024-05-02T00:00:00.000"))
     {
-        box().put(Keys::kDataKey, QString::fromUtf8(encodeDailySales(days)));
-        box().put(Keys::kCachedAtKey, stored::isoText(cachedAt));
-        box().put(Keys::kStoreUrlKey, storeUrl);
+        box().put(HistoryKeys::kDataKey, QString::fromUtf8(encodeDailySales(days)));
+        box().put(HistoryKeys::kCachedAtKey, stored::isoText(cachedAt));
+        box().put(HistoryKeys::kStoreUrlKey, storeUrl);
         if (backfilled)
-            box().put(Keys::kBackfilledKey, *backfilled);
+            box().put(HistoryKeys::kBackfilledKey, *backfilled);
         if (firstOrder)
-            box().put(Keys::kFirstOrderDateKey, *firstOrder);
+            box().put(HistoryKeys::kFirstOrderDateKey, *firstOrder);
     }
 
-    SalesHistory keptDays() { return decodeDailySales(box().get(Keys::kDataKey).toString().toUtf8()); }
+    SalesHistory keptDays() { return decodeDailySales(box().get(HistoryKeys::kDataKey).toString().toUtf8()); }
     const state::AsyncValue<SalesHistory>& history() { return settled(salesHistoryProvider); }
 };
 
@@ -117,11 +117,11 @@ TEST_F(SalesHistoryDevice, TheCacheIsUsedForADayAndThenExtendedFromAWeekBeforeIt
         }
         EXPECT_EQ(shopify.operations().count("FirstOrderDate"), c.firstOrderAsks);
         EXPECT_EQ(keptDays(), c.value());
-        EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), "2026-06-10T12:00:00.000");
-        EXPECT_EQ(box().get(Keys::kStoreUrlKey).toString(), here);
-        EXPECT_EQ(box().get(Keys::kBackfilledKey), QVariant(true));
+        EXPECT_EQ(box().get(HistoryKeys::kCachedAtKey).toString(), "2026-06-10T12:00:00.000");
+        EXPECT_EQ(box().get(HistoryKeys::kStoreUrlKey).toString(), here);
+        EXPECT_EQ(box().get(HistoryKeys::kBackfilledKey), QVariant(true));
     }
-    EXPECT_EQ(box().get(Keys::kFirstOrderDateKey).toString(), "the spring") << "a stored day is never rewritten";
+    EXPECT_EQ(box().get(HistoryKeys::kFirstOrderDateKey).toString(), "the spring") << "a stored day is never rewritten";
 }
 
 TEST_F(SalesHistoryDevice, OrdersLateOnASummerEveningCountOnTheNextLocalDay)
@@ -132,7 +132,7 @@ TEST_F(SalesHistoryDevice, OrdersLateOnASummerEveningCountOnTheNextLocalDay)
     EXPECT_EQ(days.value(localDay(2025, 7, 2)), 0.10) << "23:30 BST";
     EXPECT_EQ(days.value(localDay(2025, 7, 3)), 0.20) << "00:30 BST";
     EXPECT_EQ(days, expected);
-    EXPECT_EQ(box().get(Keys::kFirstOrderDateKey).toString(), "2024-05-02T00:00:00.000");
+    EXPECT_EQ(box().get(HistoryKeys::kFirstOrderDateKey).toString(), "2024-05-02T00:00:00.000");
 }
 
 TEST_F(SalesHistoryDevice, AStoreWithoutOrdersIsReadFrom24MonthsBackAndNoFirstDayIsStored)
@@ -145,7 +145,7 @@ TEST_F(SalesHistoryDevice, AStoreWithoutOrdersIsReadFrom24MonthsBackAndNoFirstDa
     ASSERT_TRUE(state.isData()) << state.error().toStdString();
     EXPECT_TRUE(state.valueOrNull()->isEmpty());
     EXPECT_EQ(windowStarts("GetOrdersForSales"), monthsFrom(QDate(2024, 6, 10)));
-    EXPECT_FALSE(box().contains(Keys::kFirstOrderDateKey));
+    EXPECT_FALSE(box().contains(HistoryKeys::kFirstOrderDateKey));
     EXPECT_EQ(SalesHistoryNotifier::forecastFor(now, *state.valueOrNull()), 0);
 }
 
@@ -166,17 +166,17 @@ TEST_F(SalesHistoryDevice, AFailedReadEndsInTheErrorStateAndKeepsTheCacheAndFlag
         container.reset();
         box().clear();
         keep(stale, now.addDays(-2), shopify.domain(), std::nullopt, std::nullopt);
-        const QVariant keptText = box().get(Keys::kDataKey);
+        const QVariant keptText = box().get(HistoryKeys::kDataKey);
         shopify.clearFaults();
         shopify.inject(c.fault);
         startDevice();
         const auto& state = history();
         EXPECT_TRUE(state.hasError());
         EXPECT_FALSE(state.error().isEmpty());
-        EXPECT_EQ(box().get(Keys::kDataKey), keptText);
-        EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), stored::isoText(now.addDays(-2)));
-        EXPECT_FALSE(box().contains(Keys::kBackfilledKey));
-        EXPECT_EQ(box().get(Keys::kFirstOrderDateKey).toString(), "2024-05-02T00:00:00.000")
+        EXPECT_EQ(box().get(HistoryKeys::kDataKey), keptText);
+        EXPECT_EQ(box().get(HistoryKeys::kCachedAtKey).toString(), stored::isoText(now.addDays(-2)));
+        EXPECT_FALSE(box().contains(HistoryKeys::kBackfilledKey));
+        EXPECT_EQ(box().get(HistoryKeys::kFirstOrderDateKey).toString(), "2024-05-02T00:00:00.000")
             << "the first-order day learnt before the failure is kept";
     }
 }
@@ -192,20 +192,20 @@ TEST_F(SalesHistoryDevice, WithoutAStoreConnectionTheKeptDaysAreShownHoweverOldA
     await(container->notifier(salesHistoryProvider).refresh());
     EXPECT_EQ(*history().valueOrNull(), kept);
     EXPECT_TRUE(shopify.operations().isEmpty());
-    EXPECT_EQ(box().get(Keys::kCachedAtKey).toString(), stored::isoText(now.addDays(-30)));
-    EXPECT_FALSE(box().contains(Keys::kBackfilledKey));
+    EXPECT_EQ(box().get(HistoryKeys::kCachedAtKey).toString(), stored::isoText(now.addDays(-30)));
+    EXPECT_FALSE(box().contains(HistoryKeys::kBackfilledKey));
 }
 
 TEST_F(SalesHistoryDevice, AFailedSaveKeepsTheFetchedDaysAndIsLogged)
 {
     container.reset();
-    refuseWrites(Keys::kDataKey);
+    refuseWrites(HistoryKeys::kDataKey);
     startDevice();
     const auto& state = history();
     ASSERT_TRUE(state.isData()) << state.error().toStdString();
     EXPECT_EQ(*state.valueOrNull(), expected);
-    EXPECT_FALSE(box().contains(Keys::kDataKey));
-    EXPECT_FALSE(box().contains(Keys::kBackfilledKey)) << "the flag is written with the days or not at all";
+    EXPECT_FALSE(box().contains(HistoryKeys::kDataKey));
+    EXPECT_FALSE(box().contains(HistoryKeys::kBackfilledKey)) << "the flag is written with the days or not at all";
     const QString log = platform::CrashLog::read().value_or(QString());
     EXPECT_TRUE(log.contains("sales-history-cache")) << log.toStdString();
     EXPECT_TRUE(log.contains("disk I/O error")) << log.toStdString();
@@ -214,7 +214,7 @@ TEST_F(SalesHistoryDevice, AFailedSaveKeepsTheFetchedDaysAndIsLogged)
 TEST_F(SalesHistoryDevice, RefreshesAskedDuringTheFirstBackFillAreServedByOneIncrementalFetchAfterIt)
 {
     container.reset();
-    box().put(Keys::kFirstOrderDateKey, "2024-05-02T00:00:00.000");
+    box().put(HistoryKeys::kFirstOrderDateKey, "2024-05-02T00:00:00.000");
     std::vector<QCoro::Task<>> refreshes;
     shopify.onOperation("GetOrdersForSales", fakes::FakeShopifyStore::Phase::Before, [&] {
         if (refreshes.empty()) {
@@ -233,7 +233,7 @@ TEST_F(SalesHistoryDevice, RefreshesAskedDuringTheFirstBackFillAreServedByOneInc
     // The back-fill read every month once, and then one fetch read from the month of
     // 6 June (the newest day) less 7 days: the fetches never overlapped.
     EXPECT_EQ(windowStarts("GetOrdersForSales"), (monthsFrom(QDate(2024, 5, 2)) + QStringList{"2026-05-01", "2026-06-01"}));
-    EXPECT_EQ(box().get(Keys::kBackfilledKey), QVariant(true));
+    EXPECT_EQ(box().get(HistoryKeys::kBackfilledKey), QVariant(true));
 }
 
 TEST_F(SalesHistoryDevice, ARefreshStartsFromTheKeptDaysWhateverTheirAgeAndAFailureKeepsTheDaysHeld)
@@ -272,7 +272,7 @@ TEST_F(SalesHistoryDevice, ARefreshAfterAChangeOfStoreNeverBuildsOnTheOtherStore
     EXPECT_EQ(*history().valueOrNull(), expected) << "the other store's days are neither shown nor kept";
     EXPECT_EQ(windowStarts("GetOrdersForSales"), monthsFrom(QDate(2024, 5, 2)));
     EXPECT_EQ(keptDays(), expected);
-    EXPECT_EQ(box().get(Keys::kStoreUrlKey).toString(), "new-shop.myshopify.com");
+    EXPECT_EQ(box().get(HistoryKeys::kStoreUrlKey).toString(), "new-shop.myshopify.com");
 }
 
 TEST(SalesForecast, ADateIsForecastFromTheSameWeekdayOfLastYear)

@@ -95,7 +95,7 @@ TEST(PricingTable, RowFiguresAndMarginBands)
     }
     const PricingRow forty = buildPricingRows({tableProduct("p", "Gin", {variant("v", "20.00", 10.0)})})[0];
     EXPECT_DOUBLE_EQ(*forty.marginPct(), 40.0);
-    const QList<PricingRow> free = buildPricingRows({product("p", "Gin", {variant("v", "20.00", 0.0)})});
+    const QList<PricingRow> free = buildPricingRows({tableProduct("p", "Gin", {variant("v", "20.00", 0.0)})});
     EXPECT_EQ(free[0].marginPct(), std::nullopt);
     EXPECT_EQ(kept(free, {.margin = MarginFilter::noData}).size(), 1);
     EXPECT_TRUE(kept(free, {.margin = MarginFilter::high}).isEmpty());
