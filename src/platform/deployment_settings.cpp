@@ -80,6 +80,7 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QS
     settings.defaultStoreDomain = text(root, "defaultStoreDomain", sourcePath);
     settings.barWebsite = httpsAddress(root, "barWebsite", settings.barWebsite, sourcePath);
     settings.awrsRegisterHost = httpsAddress(root, "awrsRegisterHost", settings.awrsRegisterHost, sourcePath);
+    settings.aiServiceBaseUrl = httpsAddress(root, "aiServiceBaseUrl", settings.aiServiceBaseUrl, sourcePath);
     settings.listenerPollIntervalMs
         = milliseconds(root, "listenerPollIntervalMs", settings.listenerPollIntervalMs, sourcePath);
     settings.listenerLongestPollIntervalMs = std::max(

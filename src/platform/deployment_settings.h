@@ -48,6 +48,10 @@ struct DeploymentSettings {
     // The tax authority's public AWRS register ("awrsRegisterHost", an https address),
     // whose "/check-the-awrs-register" page supplier references are looked up on.
     QString awrsRegisterHost = QStringLiteral("https://www.tax.service.gov.uk");
+    // The AI service's https address ("aiServiceBaseUrl"), which the invoice and
+    // price-list readers send to.
+    static inline const QString kDefaultAiServiceBaseUrl = QStringLiteral("https://api.anthropic.com");
+    QString aiServiceBaseUrl = kDefaultAiServiceBaseUrl;
     // How often the cloud database's listeners read again, and the longest they wait
     // while nothing changes ("listenerPollIntervalMs", "listenerLongestPollIntervalMs").
     int listenerPollIntervalMs = 2000;

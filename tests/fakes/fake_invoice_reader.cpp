@@ -1,18 +1,18 @@
 #include "fakes/fake_invoice_reader.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace ravelin::fakes {
 
 namespace {
 
-QByteArray messageWithText(const QString& text)
+QByteArray messageWithText(const QString& text, const std::optional<QString>& stopReason)
 {
     const QJsonObject block{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
-    const QJsonObject message{{QStringLiteral("id"), QStringLiteral("msg_fake")}, {QStringLiteral("type"), QStringLiteral("message")},
-        {QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), QJsonArray{block}},
-        {QStringLiteral("stop_reason"), QStringLiteral("end_turn")}};
+    QJsonObject message{{QStringLiteral("id"), QStringLiteral("msg_fake")}, {QStringLiteral("type"), QStringLiteral("message")},
+        {QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), QJsonArray{block}}};
+    if (stopReason)
+        message.insert(QStringLiteral("stop_reason"), *stopReason);
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
 }
 
@@ -30,16 +30,21 @@ ScriptedReply FakeInvoiceReader::handle(const ReceivedRequest& request)
     if (request.header("x-api-key").isEmpty())
         return ScriptedReply::json(401, R"({"type":"error","error":{"type":"authentication_error","message":"no key"}})");
     if (replies_.isEmpty())
-        return fields({});
+        return invoice({});
     const ScriptedReply reply = replies_.value(std::min(next_, replies_.size() - 1));
     ++next_;
     return reply;
 }
 
-ScriptedReply FakeInvoiceReader::fields(const QJsonObject& fields)
+ScriptedReply FakeInvoiceReader::invoice(const QJsonObject& header, const QJsonArray& lines)
 {
-    return ScriptedReply::json(200,
-        messageWithText(QStringLiteral("```json\n") + QString::fromUtf8(QJsonDocument(fields).toJson()) + QStringLiteral("```")));
+    const QJsonObject answer{{QStringLiteral("header"), header}, {QStringLiteral("lines"), lines}};
+    return text(QStringLiteral("```json\n") + QString::fromUtf8(QJsonDocument(answer).toJson()) + QStringLiteral("```"));
+}
+
+ScriptedReply FakeInvoiceReader::text(const QString& text, std::optional<QString> stopReason)
+{
+    return ScriptedReply::json(200, messageWithText(text, stopReason));
 }
 
 ScriptedReply FakeInvoiceReader::busy(int status, std::optional<int> retryAfterSeconds)
@@ -52,13 +57,44 @@ ScriptedReply FakeInvoiceReader::busy(int status, std::optional<int> retryAfterS
     return reply;
 }
 
-ScriptedReply FakeInvoiceReader::malformed() { return ScriptedReply::json(200, messageWithText(QStringLiteral("I could not read it."))); }
+ScriptedReply FakeInvoiceReader::busyAsking(int status, const QByteArray& retryAfter)
+{
+    ScriptedReply reply = busy(status);
+    reply.headers.append(qMakePair(QByteArray("retry-after"), retryAfter));
+    return reply;
+}
+
+ScriptedReply FakeInvoiceReader::failing(int status, const QByteArray& body) { return ScriptedReply::json(status, body); }
+
+ScriptedReply FakeInvoiceReader::malformed() { return text(QStringLiteral("I could not read it.")); }
 
 ScriptedReply FakeInvoiceReader::stalled()
 {
     ScriptedReply reply;
     reply.silent = true;
     return reply;
+}
+
+QList<SentBlock> FakeInvoiceReader::blocksOf(const ReceivedRequest& request)
+{
+    const QJsonValue content = QJsonDocument::fromJson(request.body)
+                                   .object()
+                                   .value(QStringLiteral("messages"))
+                                   .toArray()
+                                   .first()
+                                   .toObject()
+                                   .value(QStringLiteral("content"));
+    if (content.isString())
+        return {{QStringLiteral("text"), content.toString(), {}, {}}};
+    QList<SentBlock> blocks;
+    for (const QJsonValue& value : content.toArray()) {
+        const QJsonObject block = value.toObject();
+        const QJsonObject source = block.value(QStringLiteral("source")).toObject();
+        blocks.append({block.value(QStringLiteral("type")).toString(), block.value(QStringLiteral("text")).toString(),
+            source.value(QStringLiteral("media_type")).toString(),
+            QByteArray::fromBase64(source.value(QStringLiteral("data")).toString().toLatin1())});
+    }
+    return blocks;
 }
 
 } // namespace ravelin::fakes

@@ -1,3 +1,4 @@
+#include "fuzz/mutations.h"
 #include "platform/error.h"
 #include "utils/export_service/xlsx_workbook.h"
 #include "utils/purchasing/invoice_rows.h"
@@ -7,7 +8,6 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QtConcurrent>
 
 #include <poppler/qt6/poppler-qt6.h>
 
@@ -15,44 +15,12 @@
 
 #include <atomic>
 #include <cmath>
-#include <numeric>
-#include <random>
 
 using namespace ravelin;
+using ravelin::test::mutated;
+using ravelin::test::onEveryCore;
 
 namespace {
-
-constexpr int kSlices = 64;
-
-// Runs `inputs` rounds split over the pool, each slice with its own seeded generator.
-template <typename Round>
-void onEveryCore(int inputs, unsigned seed, Round&& round)
-{
-    QList<int> slices(kSlices);
-    std::iota(slices.begin(), slices.end(), 0);
-    QtConcurrent::blockingMap(slices, [&](int slice) {
-        std::mt19937 random(seed + unsigned(slice));
-        for (int i = 0; i < inputs / kSlices; ++i)
-            round(random);
-    });
-}
-
-// The bytes flipped, cut, repeated and spliced a few times.
-QByteArray mutated(QByteArray bytes, std::mt19937& random)
-{
-    const int changes = 1 + int(random() % 6);
-    for (int c = 0; c < changes && !bytes.isEmpty(); ++c) {
-        const qsizetype at = qsizetype(random() % quint32(bytes.size()));
-        switch (random() % 5) {
-        case 0: bytes[at] = char(random()); break;
-        case 1: bytes.remove(at, 1 + qsizetype(random() % 16)); break;
-        case 2: bytes.insert(at, bytes.mid(qsizetype(random() % quint32(bytes.size())), 1 + qsizetype(random() % 24))); break;
-        case 3: bytes.insert(at, "\",;\r\n\xa3\xc3\xe2\x82\xac%x"[random() % 12]); break;
-        default: bytes.truncate(at); break;
-        }
-    }
-    return bytes;
-}
 
 SupplierParsingTemplate columnsOf(std::mt19937& random)
 {

@@ -56,6 +56,7 @@ TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
         {R"({"barWebsite":"http://brindles.example"})", "\"barWebsite\" must be an https address"},
         {R"({"barWebsite":"https:///menu"})", "\"barWebsite\" must be an https address"},
         {R"({"awrsRegisterHost":"http://www.tax.service.gov.uk"})", "\"awrsRegisterHost\" must be an https address"},
+        {R"({"aiServiceBaseUrl":"http://127.0.0.1:9000"})", "\"aiServiceBaseUrl\" must be an https address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -74,10 +75,14 @@ TEST(DeploymentSettings, TheHttpsAddressesAreTheFilesOrTheDefaults)
     const DeploymentSettings defaults = DeploymentSettings::fromJson("{}", "deploy.json");
     EXPECT_EQ(defaults.barWebsite, "https://brindles-bar.example");
     EXPECT_EQ(defaults.awrsRegisterHost, "https://www.tax.service.gov.uk");
+    EXPECT_EQ(defaults.aiServiceBaseUrl, "https://api.anthropic.com");
     const DeploymentSettings given = DeploymentSettings::fromJson(
-        R"({"barWebsite":" https://brindles.example/menu ","awrsRegisterHost":"https://127.0.0.1:8443"})", "deploy.json");
+        R"({"barWebsite":" https://brindles.example/menu ","awrsRegisterHost":"https://127.0.0.1:8443",)"
+        R"("aiServiceBaseUrl":"https://ai.kestrel.example"})",
+        "deploy.json");
     EXPECT_EQ(given.barWebsite, "https://brindles.example/menu");
     EXPECT_EQ(given.awrsRegisterHost, "https://127.0.0.1:8443");
+    EXPECT_EQ(given.aiServiceBaseUrl, "https://ai.kestrel.example");
 }
 
 TEST(DeploymentSettings, AFileOverOneMebibyteIsRefusedUnread)

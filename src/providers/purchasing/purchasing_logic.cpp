@@ -51,9 +51,6 @@ void registerPurchasingLogic(AreaRegistry& registry)
         .sidebar = SidebarEntry{"Suppliers", "Invoice Import", "receipt_long_outlined", "receipt_long", 5},
         .permission = "invoiceImport"});
     routes.add({.pattern = "/suppliers/:id/stock-check", .title = "Stock Check", .icon = "store_outlined"});
-    routes.add({.pattern = "/suppliers/:id/invoice-import",
-        .title = "Invoice Import",
-        .icon = "receipt_long_outlined"});
     routes.add({.pattern = "/suppliers/:id/orders/new",
         .title = "New Purchase Order",
         .icon = "add_shopping_cart_outlined"});

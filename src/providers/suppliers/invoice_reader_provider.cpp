@@ -8,6 +8,7 @@ namespace ravelin {
 const state::Provider<InvoiceReaderTransport> invoiceReaderTransportProvider(
     QStringLiteral("invoiceReaderTransportProvider"), [](state::Ref& ref) {
         InvoiceReaderTransport transport;
+        transport.baseUrl = QUrl(ref.watch(deploymentSettingsProvider).aiServiceBaseUrl);
         transport.network = ref.watch(networkAccessProvider);
         return transport;
     });

@@ -5,8 +5,8 @@
 
 namespace ravelin {
 
-// How this device reaches the AI invoice reader: the service's own address on the
-// application's network.
+// How this device reaches the AI service: the deployment's address for it on the
+// application's network. The invoice reader and the price-list reader send on it.
 extern const state::Provider<InvoiceReaderTransport> invoiceReaderTransportProvider;
 
 } // namespace ravelin

@@ -1,9 +1,13 @@
 #include "screens/purchasing/purchasing_area.h"
 
+#include "navigation/page_context.h"
+#include "navigation/route_table.h"
+#include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/area_services.h"
 #include "providers/purchasing/purchasing_logic.h"
 #include "providers/suppliers/supplier_buying_tabs.h"
+#include "screens/purchasing/invoice_import/invoice_import_screen.h"
 #include "screens/purchasing/stock_tab.h"
 #include "screens/purchasing/supplier_purchase_orders_tab.h"
 
@@ -28,6 +32,13 @@ public:
 void registerPurchasingArea(AreaRegistry& registry)
 {
     registerPurchasingLogic(registry);
+    registry.routes().add({.pattern = "/suppliers/:id/invoice-import",
+        .title = "Invoice Import",
+        .icon = "receipt_long_outlined",
+        .builder = [](const navigation::PageContext& c) {
+            return new purchasing::InvoiceImportScreen(
+                c.container, &c.router, c.match.params.value(QStringLiteral("id")), c.tabId);
+        }});
     registry.services().provide<SupplierBuyingTabs>(std::make_shared<const PurchasingSupplierTabs>());
 }
 

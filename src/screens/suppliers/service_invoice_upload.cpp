@@ -9,6 +9,7 @@
 #include "providers/suppliers/invoice_reader_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "state/provider_container.h"
+#include "utils/export_service/file_read_limits.h"
 #include "utils/suppliers/price_sheet_parser.h"
 #include "utils/suppliers/supplier_form.h"
 #include "widgets/await_dialog.h"
@@ -19,9 +20,8 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,15 +51,8 @@ struct ReadPdf {
 
 ReadPdf readPdf(const QString& path)
 {
-    if (QFileInfo(path).size() > kMaxServiceInvoicePdfBytes)
-        throw Error(QStringLiteral("The PDF is larger than 25 MB."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Could not open the file: ") + file.errorString());
     ReadPdf read;
-    read.bytes = file.read(kMaxServiceInvoicePdfBytes + 1);
-    if (read.bytes.size() > kMaxServiceInvoicePdfBytes)
-        throw Error(QStringLiteral("The PDF is larger than 25 MB."));
+    read.bytes = readOutsideFile(path, kMaxServiceInvoicePdfBytes, QStringLiteral("The PDF is larger than 25 MB."));
     try {
         read.pages = extractPdfText(read.bytes, kMaxServiceInvoicePdfBytes);
     } catch (...) {
@@ -85,6 +78,13 @@ ServiceInvoiceConfirmDialog::ServiceInvoiceConfirmDialog(
     failure_->setForegroundRole(QPalette::BrightText);
     failure_->setVisible(result.extractionFailed);
     layout->addWidget(failure_);
+    diagnostic_ = ui::plainLabel(result.diagnostic.value_or(QString()), this);
+    diagnostic_->setObjectName(QStringLiteral("readerDiagnostic"));
+    diagnostic_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    diagnostic_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    diagnostic_->setForegroundRole(QPalette::PlaceholderText);
+    diagnostic_->setVisible(result.extractionFailed && result.diagnostic.has_value());
+    layout->addWidget(diagnostic_);
     auto* form = new QFormLayout;
     number_ = new QLineEdit(result.invoiceNumber.value_or(QString()), this);
     number_->setObjectName(QStringLiteral("invoiceNumber"));
@@ -139,6 +139,11 @@ void ServiceInvoiceConfirmDialog::setInvoiceDate(const QDateTime& date)
 QString ServiceInvoiceConfirmDialog::errorText() const { return error_->isVisibleTo(this) ? error_->text() : QString(); }
 
 bool ServiceInvoiceConfirmDialog::showsReadFailure() const { return failure_->isVisibleTo(this); }
+
+QString ServiceInvoiceConfirmDialog::diagnosticText() const
+{
+    return diagnostic_->isVisibleTo(this) ? diagnostic_->text() : QString();
+}
 
 void ServiceInvoiceConfirmDialog::confirm()
 {
@@ -212,16 +217,19 @@ QCoro::Task<> ServiceInvoiceUploadButton::uploadFile(QString path)
         const auto config = container_.read(configProvider);
         const std::optional<AppCredentials>* credentials = config.valueOrNull();
         const QString key = credentials && credentials->has_value() ? (*credentials)->anthropicKey : QString();
-        if (!read.textFailure) {
+        if (read.textFailure) {
+            result = InvoiceExtractResult::failed().withDiagnostic(*read.textFailure);
+        } else {
             QCoro::Task<InvoiceExtractResult> extracting = extractInvoiceLlm(container_.read(invoiceReaderTransportProvider),
                 key, QStringLiteral("Supplier: ") + supplier->name, read.pages);
             result = co_await std::move(extracting);
         }
-    } catch (const Error& e) {
-        if (read.bytes.isEmpty())
-            refused = e.message();
     } catch (...) {
-        result = InvoiceExtractResult::failed();
+        // The reader gives its failures as its result: what fails here is the file.
+        if (read.bytes.isEmpty())
+            refused = errorMessage(std::current_exception());
+        else
+            result = InvoiceExtractResult::failed().withDiagnostic(errorMessage(std::current_exception()));
     }
     if (!self)
         co_return;

@@ -23,7 +23,8 @@ class ProviderContainer;
 namespace ravelin::suppliers {
 
 // "Confirm invoice": the number, date, gross total and expense category read from a
-// service supplier's PDF, for the user to correct. Gives the invoice on "Save invoice"
+// service supplier's PDF, for the user to correct; a reading that failed shows what
+// the reader said under the failure line. Gives the invoice on "Save invoice"
 // when the total reads as more than 0; nothing on "Cancel".
 class ServiceInvoiceConfirmDialog : public QDialog {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     QPushButton* saveButton() const { return save_; }
     QString errorText() const;
     bool showsReadFailure() const;
+    // The reader's diagnostic under the failure line; empty when none shows.
+    QString diagnosticText() const;
     const QDateTime& invoiceDate() const { return date_; }
     void setInvoiceDate(const QDateTime& date);
     // What "Save invoice" gave; none before or after a cancel.
@@ -48,6 +51,7 @@ private:
     std::optional<QDateTime> dueDate_;
     QDateTime date_;
     QLabel* failure_ = nullptr;
+    QLabel* diagnostic_ = nullptr;
     QLineEdit* number_ = nullptr;
     QPushButton* dateButton_ = nullptr;
     QLineEdit* amount_ = nullptr;

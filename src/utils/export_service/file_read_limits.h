@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ravelin {
@@ -12,5 +13,11 @@ inline const QString kFileTooLargeMessage = QStringLiteral("The file is too larg
 
 // Throws ravelin::Error with kFileTooLargeMessage when the size is over kMaxReadFileBytes.
 void requireReadableFileSize(qint64 bytes);
+
+// The file's bytes, refused by its size before anything is read and again when more
+// than mostBytes arrive (a file that grows meanwhile): throws ravelin::Error with the
+// tooLarge message, or with the reason the file cannot be opened. Blocks on the disk:
+// run it off the UI thread.
+QByteArray readOutsideFile(const QString& path, qsizetype mostBytes, const QString& tooLarge);
 
 } // namespace ravelin

@@ -184,7 +184,7 @@ InvoiceParseResult parseInvoiceRows(const QList<SupplierProduct>& catalogue, con
         InvoiceLine line;
         if (unitsGiven && dataRow < options.unitOfIssueByRow->size())
             line.unitOfIssue = options.unitOfIssueByRow->at(dataRow);
-        const bool billsByCase = line.unitOfIssue && line.unitOfIssue->toLower().startsWith(QStringLiteral("case"));
+        const bool billsByCase = line.billedByCase();
 
         const QStringView name = cellText(row, t.nameColumn);
         if (name.isEmpty())

@@ -725,7 +725,7 @@ struct ServiceInvoiceUploadTest : SupplierDetailScreenTest {
 TEST_F(ServiceInvoiceUploadTest, TheReadInvoiceIsConfirmedAndAddedWithItsPdfAndADuplicateLeavesNoPdf)
 {
     aiReader.answer({fakes::FakeInvoiceReader::busy(429, 3),
-        fakes::FakeInvoiceReader::fields({{"invoiceNumber", "LED-1043"}, {"invoiceDate", "2026-11-03"},
+        fakes::FakeInvoiceReader::invoice({{"invoiceNumber", "LED-1043"}, {"invoiceDate", "2026-11-03"},
             {"dueDate", "2026-12-03"}, {"totalGross", 240}})});
     std::optional<QCoro::Task<>> running;
     suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
@@ -766,6 +766,8 @@ TEST_F(ServiceInvoiceUploadTest, AnUnreadableAnswerOpensTheDialogEmptyAndATotalI
     suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->showsReadFailure());
+    EXPECT_EQ(dialog->diagnosticText(),
+        "text: HTTP 200, stop=end_turn, 20 chars, 0 line objects recovered \u2014 but no header/lines parsed from the JSON");
     EXPECT_TRUE(dialog->numberField()->text().isEmpty());
     EXPECT_EQ(dialog->invoiceDate().date(), QDate::currentDate());
     for (const char* total : {"", "0", "0.00"}) {
@@ -790,7 +792,7 @@ TEST_F(ServiceInvoiceUploadTest, APdfThatCannotBeStoredLeavesTheInvoiceAddedWith
     QFile blocker(dir.filePath("files"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    aiReader.answer({fakes::FakeInvoiceReader::fields({{"invoiceNumber", "LED-2000"}, {"totalGross", 10}})});
+    aiReader.answer({fakes::FakeInvoiceReader::invoice({{"invoiceNumber", "LED-2000"}, {"totalGross", 10}})});
     std::optional<QCoro::Task<>> running;
     suppliers::ServiceInvoiceConfirmDialog* dialog = startUpload(running);
     ASSERT_TRUE(dialog);

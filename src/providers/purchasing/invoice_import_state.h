@@ -1,0 +1,76 @@
+#pragma once
+
+#include "models/purchasing/invoice_line.h"
+#include "models/suppliers/invoice_extract_result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ravelin {
+
+// What the invoice import wizard holds for one supplier while its screen is open: the
+// step, the loaded invoice and the lines being imported with the user's review. Every
+// step reads and changes it; a line's position in `lines` is its index everywhere
+// (pack overrides, the draft's line keys). A value; the rules of the frame (titles,
+// markers, Continue and Back) are worked out from it.
+struct InvoiceImportState {
+    static constexpr int kLastStep = 5;
+
+    int currentStep = 0;
+    // Rows pasted instead of a file.
+    bool pasteMode = false;
+    // "pasted_text.csv" for pasted rows.
+    std::optional<QString> fileName;
+    // The loaded file, or the pasted rows as CSV bytes; a file counts as loaded while
+    // these are present.
+    std::optional<QByteArray> fileBytes;
+    bool isExcel = false;
+    bool isPdf = false;
+    std::optional<QStringList> pdfPageTexts;
+    // Up to 20 rows from the top of the file.
+    QList<QStringList> previewRows;
+    QList<InvoiceLine> lines;
+    // The AI reading of a PDF invoice.
+    std::optional<InvoiceExtractResult> extraction;
+    // The AI extraction hint, and whether it has been filled once (from the supplier's
+    // template or a draft).
+    QString hint;
+    bool hintPrefilled = false;
+    // The add-to-catalogue tick of each unmatched line, by product name.
+    QMap<QString, bool> addToCatalogue;
+    // Corrected bottles per case of case-billed lines, by line index.
+    QMap<qint64, qint64> packOverrides;
+    // Draft saving is off: while a draft is restored, and once a commit has succeeded.
+    bool draftSavingSuspended = false;
+    bool committed = false;
+    // A file is being read.
+    bool loading = false;
+    // Why the last file or paste could not be read, in words.
+    std::optional<QString> intakeMessage;
+
+    bool fileLoaded() const { return fileBytes.has_value(); }
+
+    // The lines not linked to a shop variant.
+    qsizetype linesNeedingAction() const;
+    // The lines linked to a shop variant whose cost changed or whose price clashes with
+    // the RRP.
+    qsizetype priceReviewLines() const;
+    // The lines that bring in stock without a quantity to confirm, and those with one.
+    qsizetype receivingLines() const;
+    qsizetype linesToCheck() const;
+
+    // The title of the step's header.
+    QString stepTitle(int step) const;
+    // The header shows as active, and with the completed marker.
+    bool stepActive(int step) const;
+    bool stepComplete(int step) const;
+    bool canContinue() const;
+    bool canGoBack() const { return currentStep > 0; }
+};
+
+} // namespace ravelin

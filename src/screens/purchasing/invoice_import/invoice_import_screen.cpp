@@ -1,0 +1,130 @@
+#include "screens/purchasing/invoice_import/invoice_import_screen.h"
+
+#include "design/widgets/material_icon.h"
+#include "navigation/router.h"
+#include "navigation/routes.h"
+#include "platform/detached_task.h"
+#include "providers/purchasing/invoice_import_session.h"
+#include "providers/shell/tab_manager_provider.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "screens/purchasing/invoice_import/help/invoice_import_help.h"
+#include "screens/purchasing/invoice_import/invoice_intake_section.h"
+#include "screens/purchasing/invoice_import/step_controls.h"
+#include "state/provider_container.h"
+#include "widgets/page_header.h"
+#include "widgets/provider_follow.h"
+
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ravelin::purchasing {
+
+namespace {
+
+// A step's marker: its number, or a tick once complete; in the primary colour while
+// the step is active.
+QIcon markerIcon(int step, bool active, bool complete, const QPalette& palette)
+{
+    const QColor colour = active ? palette.color(QPalette::Highlight) : palette.color(QPalette::PlaceholderText);
+    if (complete)
+        return ui::materialIcon(QStringLiteral("check_circle"), colour, 24);
+    return ui::materialIcon(QStringLiteral("looks_") + QStringList{"one", "two", "3", "4", "5", "6"}.at(step), colour, 24);
+}
+
+} // namespace
+
+InvoiceImportScreen::InvoiceImportScreen(
+    state::ProviderContainer& container, navigation::Router* router, QString supplierId, QString tabId, QWidget* parent)
+    : QWidget(parent), container_(container), router_(router), tabId_(std::move(tabId))
+{
+    setObjectName(QStringLiteral("invoiceImportScreen"));
+    session_ = new InvoiceImportSession(container_, std::move(supplierId), this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    header_ = new ui::PageHeader(session_->title(), ui::PageHeader::Back::None, this);
+    connect(header_, &ui::PageHeader::helpClicked, this, [this] { showInvoiceImportHelp(this); });
+    column->addWidget(header_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* stepper = new QWidget(scroll);
+    auto* steps = new QVBoxLayout(stepper);
+    steps->setContentsMargins(16, 8, 16, 16);
+    intake_ = new InvoiceIntakeSection(*session_, stepper);
+    for (int i = 0; i < kSteps; ++i) {
+        Step step;
+        step.header = new QToolButton(stepper);
+        step.header->setObjectName(QStringLiteral("stepHeader%1").arg(i));
+        step.header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        step.header->setAutoRaise(true);
+        step.header->setIconSize(QSize(24, 24));
+        connect(step.header, &QToolButton::clicked, this, [this, i] { session_->tapStep(i); });
+        steps->addWidget(step.header);
+        step.body = new QWidget(stepper);
+        auto* body = new QVBoxLayout(step.body);
+        body->setContentsMargins(36, 0, 0, 8);
+        if (i == 0)
+            body->addWidget(intake_);
+        step.controls = new StepControls(step.body);
+        connect(step.controls, &StepControls::continueClicked, session_, &InvoiceImportSession::continueStep);
+        connect(step.controls, &StepControls::backClicked, session_, &InvoiceImportSession::back);
+        body->addWidget(step.controls);
+        steps->addWidget(step.body);
+        steps_.append(step);
+    }
+    steps->addStretch();
+    scroll->setWidget(stepper);
+    column->addWidget(scroll, 1);
+
+    connect(session_, &InvoiceImportSession::changed, this, &InvoiceImportScreen::refresh);
+    ui::follow(this, container_, suppliersProvider, [this](const auto&) { header_->setTitle(session_->title()); }, ui::Now::No);
+    refresh();
+}
+
+InvoiceImportScreen::~InvoiceImportScreen() = default;
+
+QString InvoiceImportScreen::title() const { return header_->title(); }
+
+QString InvoiceImportScreen::stepTitle(int step) const { return steps_.at(step).header->text(); }
+
+bool InvoiceImportScreen::stepShowsComplete(int step) const { return steps_.at(step).header->property("complete").toBool(); }
+
+bool InvoiceImportScreen::stepShowsActive(int step) const { return steps_.at(step).header->property("active").toBool(); }
+
+QToolButton* InvoiceImportScreen::helpButton() const { return header_->helpButton(); }
+
+void InvoiceImportScreen::closeWizard()
+{
+    if (!tabId_.isEmpty()) {
+        platform::startDetached(container_.notifier(tabManagerProvider).closeTab(tabId_), QStringLiteral("invoice-import-close"));
+        return;
+    }
+    const QString own = QStringLiteral("/suppliers/") + session_->supplierId() + QStringLiteral("/invoice-import");
+    if (router_ && navigation::pathOf(router_->location()) == own)
+        router_->go(QStringLiteral("/suppliers/") + session_->supplierId());
+}
+
+void InvoiceImportScreen::refresh()
+{
+    const InvoiceImportState& s = session_->state();
+    for (int i = 0; i < kSteps; ++i) {
+        const Step& step = steps_.at(i);
+        const bool active = s.stepActive(i);
+        const bool complete = s.stepComplete(i);
+        step.header->setText(s.stepTitle(i));
+        step.header->setProperty("active", active);
+        step.header->setProperty("complete", complete);
+        step.header->setIcon(markerIcon(i, active, complete, palette()));
+        QFont font = step.header->font();
+        font.setBold(i == s.currentStep);
+        step.header->setFont(font);
+        // Only the open step's controls act: a hidden step's buttons stay greyed.
+        const bool open = i == s.currentStep;
+        step.body->setVisible(open);
+        step.controls->setStep(i, InvoiceImportState::kLastStep, open && s.canContinue(), open && s.canGoBack());
+    }
+}
+
+} // namespace ravelin::purchasing
