@@ -1,10 +1,10 @@
 #pragma once
 
 #include "models/payables/invoice.h"
+#include "utils/position_iterator.h"
 
 #include <QList>
 
-#include <iterator>
 #include <vector>
 
 namespace ravelin {
@@ -13,35 +13,7 @@ namespace ravelin {
 // lists are) and the positions of the invoices chosen instead of copies of them.
 class InvoiceSelection {
 public:
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Invoice;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const Invoice*;
-        using reference = const Invoice&;
-
-        const_iterator() = default;
-        const_iterator(const InvoiceSelection* selection, size_t at) : selection_(selection), at_(at) {}
-        const Invoice& operator*() const { return (*selection_)[qsizetype(at_)]; }
-        const Invoice* operator->() const { return &**this; }
-        const_iterator& operator++()
-        {
-            ++at_;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator before = *this;
-            ++at_;
-            return before;
-        }
-        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-    private:
-        const InvoiceSelection* selection_ = nullptr;
-        size_t at_ = 0;
-    };
+    using const_iterator = PositionIterator<InvoiceSelection, Invoice>;
 
     InvoiceSelection() = default;
     InvoiceSelection(QList<Invoice> invoices, std::vector<qsizetype> positions)
@@ -51,9 +23,10 @@ public:
 
     qsizetype size() const { return qsizetype(positions_.size()); }
     bool isEmpty() const { return positions_.empty(); }
-    const Invoice& operator[](qsizetype i) const { return invoices_[positions_[size_t(i)]]; }
+    const Invoice& at(qsizetype i) const { return invoices_[positions_[size_t(i)]]; }
+    const Invoice& operator[](qsizetype i) const { return at(i); }
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, positions_.size()}; }
+    const_iterator end() const { return {this, size()}; }
 
     // The chosen invoices as a list of their own.
     QList<Invoice> toList() const { return QList<Invoice>(begin(), end()); }

@@ -2,11 +2,11 @@
 
 #include "models/online_store/catalogue.h"
 #include "services/pos/till_search_index.h"
+#include "utils/position_iterator.h"
 
 #include <QAbstractListModel>
 #include <QString>
 
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,35 +25,7 @@ double tillVariantPrice(const ProductVariant& variant);
 // costs a list of row numbers, not a copy of every record.
 class ProductRows {
 public:
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = ProductRecord;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const ProductRecord*;
-        using reference = const ProductRecord&;
-
-        const_iterator() = default;
-        const_iterator(const ProductRows* rows, qsizetype at) : rows_(rows), at_(at) {}
-        reference operator*() const { return rows_->at(at_); }
-        pointer operator->() const { return &rows_->at(at_); }
-        const_iterator& operator++()
-        {
-            ++at_;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator before = *this;
-            ++at_;
-            return before;
-        }
-        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-
-    private:
-        const ProductRows* rows_ = nullptr;
-        qsizetype at_ = 0;
-    };
+    using const_iterator = PositionIterator<ProductRows, ProductRecord>;
 
     ProductRows() = default;
     ProductRows(std::shared_ptr<const TillSearchIndex> index, std::vector<int> rows)
