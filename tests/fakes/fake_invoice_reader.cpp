@@ -29,6 +29,8 @@ ScriptedReply FakeInvoiceReader::handle(const ReceivedRequest& request)
         return ScriptedReply::json(404, R"({"type":"error","error":{"type":"not_found_error","message":"Not found"}})");
     if (request.header("x-api-key").isEmpty())
         return ScriptedReply::json(401, R"({"type":"error","error":{"type":"authentication_error","message":"no key"}})");
+    if (request.header("anthropic-version") != "2023-06-01" || request.header("content-type") != "application/json")
+        return ScriptedReply::json(400, R"({"type":"error","error":{"type":"invalid_request_error","message":"bad headers"}})");
     if (replies_.isEmpty())
         return invoice({});
     const ScriptedReply reply = replies_.value(std::min(next_, replies_.size() - 1));
@@ -40,6 +42,11 @@ ScriptedReply FakeInvoiceReader::invoice(const QJsonObject& header, const QJsonA
 {
     const QJsonObject answer{{QStringLiteral("header"), header}, {QStringLiteral("lines"), lines}};
     return text(QStringLiteral("```json\n") + QString::fromUtf8(QJsonDocument(answer).toJson()) + QStringLiteral("```"));
+}
+
+ScriptedReply FakeInvoiceReader::rows(const QJsonArray& rows, const QString& before, const QString& after)
+{
+    return text(before + QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)) + after);
 }
 
 ScriptedReply FakeInvoiceReader::text(const QString& text, std::optional<QString> stopReason)

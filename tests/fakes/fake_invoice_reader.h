@@ -21,7 +21,7 @@ struct SentBlock {
 };
 
 // A stand-in for the AI service's messages endpoint on loopback: POST "/v1/messages"
-// answers the scripted replies in order (the last one again once they run out); the
+// with a key, the API version and a JSON content type answers the scripted replies in order (the last one again once they run out); the
 // default answer reads nothing. Keeps every request for the test to read.
 class FakeInvoiceReader : public QObject {
 public:
@@ -38,6 +38,8 @@ public:
     // A reply whose text is an invoice of that header and those lines as JSON, wrapped in
     // a code fence as the service often does.
     static ScriptedReply invoice(const QJsonObject& header, const QJsonArray& lines = {});
+    // A reply whose text is that JSON array, with the prose given around it.
+    static ScriptedReply rows(const QJsonArray& rows, const QString& before = {}, const QString& after = {});
     // A reply whose text block is the text as given, stopping for that reason (none: the
     // answer has no "stop_reason"), as an answer cut off at the token limit does.
     static ScriptedReply text(const QString& text, std::optional<QString> stopReason = QStringLiteral("end_turn"));

@@ -1,35 +1,172 @@
 #pragma once
 
 #include "models/suppliers/supplier.h"
+#include "models/suppliers/supplier_parsing_template.h"
+#include "providers/suppliers/price_sheet_import.h"
+#include "screens/suppliers/price_sheet_mapping_widgets.h"
+#include "services/suppliers/price_list_reader.h"
 
+#include <QByteArray>
 #include <QDialog>
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
+
+namespace ravelin::state {
+class ProviderContainer;
+}
 
 namespace ravelin::suppliers {
 
-// The full-page price-sheet import of one supplier: a new sheet without a price-list id,
-// a re-import into that price-list entry with one. For now a plain page that says the
-// import is not available yet; it changes nothing.
+// The full-page import of one supplier's price list: a new list without a price-list
+// id, a re-import of that entry with one. The list is loaded from a file or pasted
+// text, read by columns, a PDF's fixed columns, labelled sample lines or the AI
+// reader, previewed, and imported into the catalogue. Nothing is stored before the
+// import, which remembers the layout for the supplier's next list.
 class PriceSheetImportScreen : public QDialog {
     Q_OBJECT
 public:
-    PriceSheetImportScreen(const Supplier& supplier, std::optional<QString> priceListId, QWidget* parent);
+    enum class Mode { structured, pdf, pasteText };
+    enum class PdfStrategy { columns, sample, llm };
+
+    PriceSheetImportScreen(state::ProviderContainer& container, Supplier supplier, std::optional<QString> priceListId,
+        QWidget* parent);
+
+    // Opens the page over the parent's window; true once an import was done.
+    static QCoro::Task<bool> run(state::ProviderContainer& container, Supplier supplier,
+        std::optional<QString> priceListId, QWidget* parent);
+
+    // What the page starts with: the supplier's layout, and the re-imported entry's file.
+    QCoro::Task<> start();
+    QCoro::Task<> loadFile(QString fileName, QByteArray bytes);
+    QCoro::Task<> loadPastedText();
+    QCoro::Task<> preview();
+    QCoro::Task<> importPreviewed();
+
+    void chooseMode(Mode mode);
+    void chooseStrategy(PdfStrategy strategy);
+    void chooseSheet(const QString& sheet);
+    void splitSegments();
+    void generatePatterns();
+    SupplierParsingTemplate buildTemplate() const;
 
     const std::optional<QString>& priceListId() const { return priceListId_; }
-    QPushButton* closeButton() const { return close_; }
+    std::optional<Mode> mode() const { return mode_; }
+    PdfStrategy strategy() const { return strategy_; }
+    const std::optional<QString>& errorText() const { return error_; }
+    const std::optional<PriceSheetParseResult>& result() const { return result_; }
+    const QList<QStringList>& previewRows() const { return previewRows_; }
+    const QStringList& sheetNames() const { return sheetNames_; }
+    const std::optional<QList<qint64>>& boundaries() const { return boundaries_; }
+    const std::optional<QStringList>& assignments() const { return assignments_; }
+    const QList<LabelledSegment>& segments() const { return segments_; }
+    void setSegments(QList<LabelledSegment> segments);
+    const std::optional<QString>& rowPattern() const { return rowPattern_; }
+    const std::optional<QString>& fileName() const { return fileName_; }
+    bool imported() const { return imported_; }
 
-    // Opens the page over the parent's window and ends once it is closed.
-    static QCoro::Task<> run(Supplier supplier, std::optional<QString> priceListId, QWidget* parent);
+    QPlainTextEdit* pasteInput() const { return paste_; }
+    QPlainTextEdit* sampleInput() const { return sampleLines_; }
+    QPlainTextEdit* hintInput() const { return hint_; }
+    QPushButton* importButton() const { return import_; }
+    QPushButton* previewButton() const { return preview_; }
+    QComboBox* sheetChoice() const { return sheet_; }
+    ColumnMapper* columnMapper() const;
+    ColumnFieldAssignmentEditor* assignmentEditor() const;
+    ParseResultPreview* resultPreview() const;
+    QLabel* unfinishedNote() const { return unfinished_; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    QCoro::Task<PriceSheetParseResult> parsePdf(QStringList pageTexts, SupplierParsingTemplate parsingTemplate);
+    QCoro::Task<> pickFile();
+    QCoro::Task<> loadPath(QString path);
+    QCoro::Task<> finishImport(PriceSheetImportOutcome outcome);
+    QCoro::Task<> finishUnfinished();
+    void applyTemplate(const SupplierParsingTemplate& t);
+    void setField(const QString& key, std::optional<qint64> column);
+    QString tempPriceListId() const { return QStringLiteral("preview_") + supplier_.id; }
+    void redraw();
+
+    state::ProviderContainer& container_;
+    Supplier supplier_;
     std::optional<QString> priceListId_;
-    QPushButton* close_ = nullptr;
+    PriceSheetImporter importer_;
+
+    std::optional<Mode> mode_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+    PriceListReadProgress progress_;
+    std::optional<QString> fileName_;
+    std::optional<QByteArray> bytes_;
+    bool isPdf_ = false;
+    bool dragging_ = false;
+    std::optional<QStringList> pageTexts_;
+    qint64 headerRows_ = 1;
+    ColumnMapper::Columns columns_;
+    QStringList sheetNames_;
+    std::optional<QString> chosenSheet_;
+    QList<QStringList> previewRows_;
+    PdfStrategy strategy_ = PdfStrategy::columns;
+    std::optional<QList<qint64>> boundaries_;
+    std::optional<QStringList> assignments_;
+    QList<LabelledSegment> segments_;
+    std::optional<QMap<QString, QString>> fieldPatterns_;
+    std::optional<QString> rowPattern_;
+    std::optional<PriceSheetParseResult> result_;
+    // The import asked for and not yet done: asked again, it is carried on, not redone.
+    std::optional<PriceSheetImportPlan> plan_;
+    bool imported_ = false;
+
+    QButtonGroup* modes_ = nullptr;
+    QButtonGroup* strategies_ = nullptr;
+    QWidget* strategyRow_ = nullptr;
+    QWidget* pasteSection_ = nullptr;
+    QPlainTextEdit* paste_ = nullptr;
+    QPushButton* loadColumns_ = nullptr;
+    QLabel* pastedColumns_ = nullptr;
+    QPushButton* dropZone_ = nullptr;
+    QLabel* busyLine_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* progressNote_ = nullptr;
+    QLabel* errorBanner_ = nullptr;
+    QLabel* unfinished_ = nullptr;
+    QWidget* unfinishedRow_ = nullptr;
+    QWidget* sheetRow_ = nullptr;
+    QComboBox* sheet_ = nullptr;
+    QWidget* mappingSection_ = nullptr;
+    QWidget* extractedSection_ = nullptr;
+    QPlainTextEdit* extracted_ = nullptr;
+    QWidget* assignmentSection_ = nullptr;
+    QWidget* sampleSection_ = nullptr;
+    QPlainTextEdit* sampleLines_ = nullptr;
+    QWidget* labellerSlot_ = nullptr;
+    QPushButton* generate_ = nullptr;
+    QWidget* hintSection_ = nullptr;
+    QPlainTextEdit* hint_ = nullptr;
+    QWidget* actions_ = nullptr;
+    QPushButton* preview_ = nullptr;
+    QPushButton* import_ = nullptr;
+    QWidget* resultSlot_ = nullptr;
+    QWidget* mapperSlot_ = nullptr;
+    QWidget* assignmentSlot_ = nullptr;
 };
 
 } // namespace ravelin::suppliers

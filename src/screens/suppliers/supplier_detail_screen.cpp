@@ -412,9 +412,9 @@ void SupplierDetailScreen::askPriceListLabel(const QString& path)
 QCoro::Task<> SupplierDetailScreen::openImportScreen(std::optional<QString> priceListId)
 {
     const QPointer<SupplierDetailScreen> self(this);
-    QCoro::Task<> shown = PriceSheetImportScreen::run(form_.build(supplierId_, stored()), std::move(priceListId), this);
-    co_await std::move(shown);
-    if (!self || !self->isVisible())
+    QCoro::Task<bool> shown = PriceSheetImportScreen::run(container_, form_.build(supplierId_, stored()), std::move(priceListId), this);
+    const bool imported = co_await std::move(shown);
+    if (!imported || !self || !self->isVisible())
         co_return;
     // The import may have added an entry; taking it is not an edit, and entries added
     // here but not yet saved stay.

@@ -84,14 +84,6 @@ QString prompt(const QString& context, bool images)
     return text;
 }
 
-// The key never leaves in a diagnostic, whatever an answer or an error quotes.
-QString withoutKey(QString text, const QString& key)
-{
-    if (!key.isEmpty())
-        text.replace(key, QStringLiteral("[key]"));
-    return text;
-}
-
 std::chrono::milliseconds busyWait(const platform::HttpResponse& response, int attempt)
 {
     bool ok = false;
@@ -328,13 +320,8 @@ QCoro::Task<platform::HttpResponse> postWithRetry(const InvoiceReaderTransport& 
         const bool busy = response.status == 429 || response.status == 529;
         if (!busy || attempt > kBusyRetries)
             co_return response;
-        const std::chrono::milliseconds wait = busyWait(response, attempt);
-        if (transport.sleep) {
-            QCoro::Task<> waiting = transport.sleep(wait);
-            co_await std::move(waiting);
-        } else {
-            co_await QCoro::sleepFor(wait);
-        }
+        QCoro::Task<> waiting = waitOnTransport(transport, busyWait(response, attempt));
+        co_await std::move(waiting);
     }
 }
 
@@ -357,14 +344,8 @@ QCoro::Task<InvoiceExtractResult> extract(
                 {QStringLiteral("max_tokens"), kMaxTokens}, {QStringLiteral("messages"), QJsonArray{message}}};
             return QJsonDocument(body).toJson(QJsonDocument::Compact);
         };
-        platform::HttpRequest request;
-        request.method = "POST";
-        request.url = transport.baseUrl.resolved(QUrl(QStringLiteral("/v1/messages")));
-        request.headers = {{"x-api-key", key.toUtf8()}, {"anthropic-version", "2023-06-01"}, {"content-type", "application/json"}};
-        request.body = co_await platform::runInBackground(std::move(building));
-        request.idleTimeoutMs = transport.idleTimeoutMs;
-        request.totalTimeoutMs = transport.totalTimeoutMs;
-        request.maxBodyBytes = kMaxAnswerBytes;
+        QByteArray body = co_await platform::runInBackground(std::move(building));
+        platform::HttpRequest request = aiMessagesRequest(transport, key, std::move(body));
         platform::HttpClient http(*transport.network);
         QCoro::Task<platform::HttpResponse> posting = postWithRetry(transport, http, request);
         const platform::HttpResponse response = co_await std::move(posting);
@@ -378,9 +359,9 @@ QCoro::Task<InvoiceExtractResult> extract(
         failure = mode + QStringLiteral(": error \u2014 ") + errorMessage(std::current_exception());
     }
     if (failure)
-        co_return InvoiceExtractResult::failed().withDiagnostic(withoutKey(*failure, key));
+        co_return InvoiceExtractResult::failed().withDiagnostic(withoutAiKey(*failure, key));
     if (result.diagnostic)
-        result.diagnostic = withoutKey(*result.diagnostic, key);
+        result.diagnostic = withoutAiKey(*result.diagnostic, key);
     co_return result;
 }
 
@@ -395,6 +376,36 @@ QByteArray pngOf(const QImage& image)
 }
 
 } // namespace
+
+platform::HttpRequest aiMessagesRequest(const InvoiceReaderTransport& transport, const QString& key, QByteArray body)
+{
+    platform::HttpRequest request;
+    request.method = "POST";
+    request.url = transport.baseUrl.resolved(QUrl(QStringLiteral("/v1/messages")));
+    request.headers = {{"x-api-key", key.toUtf8()}, {"anthropic-version", "2023-06-01"}, {"content-type", "application/json"}};
+    request.body = std::move(body);
+    request.idleTimeoutMs = transport.idleTimeoutMs;
+    request.totalTimeoutMs = transport.totalTimeoutMs;
+    request.maxBodyBytes = kMaxAnswerBytes;
+    return request;
+}
+
+QString withoutAiKey(QString text, const QString& key)
+{
+    if (!key.isEmpty())
+        text.replace(key, QStringLiteral("[key]"));
+    return text;
+}
+
+QCoro::Task<> waitOnTransport(const InvoiceReaderTransport& transport, std::chrono::milliseconds wait)
+{
+    if (transport.sleep) {
+        QCoro::Task<> waiting = transport.sleep(wait);
+        co_await std::move(waiting);
+    } else {
+        co_await QCoro::sleepFor(wait);
+    }
+}
 
 QCoro::Task<InvoiceExtractResult> extractInvoiceLlm(
     InvoiceReaderTransport transport, QString apiKey, QString context, QStringList pageTexts)

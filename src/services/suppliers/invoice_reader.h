@@ -2,6 +2,7 @@
 
 #include "models/suppliers/invoice_extract_result.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -34,6 +35,14 @@ struct InvoiceReaderTransport {
     int idleTimeoutMs = 180'000;
     int totalTimeoutMs = 180'000;
 };
+
+// The POST of that JSON body to the service's messages endpoint, with the AI key, the
+// API version and the transport's time-outs.
+platform::HttpRequest aiMessagesRequest(const InvoiceReaderTransport& transport, const QString& key, QByteArray body);
+// The text with the AI key taken out, whatever an answer or an error quotes.
+QString withoutAiKey(QString text, const QString& key);
+// Waits that long on the transport's clock.
+QCoro::Task<> waitOnTransport(const InvoiceReaderTransport& transport, std::chrono::milliseconds wait);
 
 // At most this many pages are sent as images, each drawn at this resolution.
 inline constexpr int kInvoiceImagePages = 10;

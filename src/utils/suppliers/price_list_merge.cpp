@@ -8,6 +8,13 @@ namespace {
 
 bool nonEmptyText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
+// A row found by its name is the same product only in the same bottle size (both
+// without one counts): a 5cl row must not take the 70cl row's mapping.
+QString nameAndSizeKey(const SupplierProduct& row)
+{
+    return row.supplierName.toLower() + QChar(0x1f) + row.unitSize.value_or(QString()).toLower();
+}
+
 } // namespace
 
 PriceListMerge mergePriceList(
@@ -18,8 +25,8 @@ PriceListMerge mergePriceList(
         return result;
     const QString supplierId = rows.first().supplierId;
 
-    // The supplier's rows by lower-case code and by lower-case name, untrimmed, a later
-    // row winning, and by id (ids are made from the supplier's id, so no other
+    // The supplier's rows by lower-case code and by lower-case name and size, untrimmed,
+    // a later row winning, and by id (ids are made from the supplier's id, so no other
     // supplier's row can hold one of these).
     QHash<QString, qsizetype> byCode;
     QHash<QString, qsizetype> byName;
@@ -31,7 +38,7 @@ PriceListMerge mergePriceList(
         byId.insert(row.id, i);
         if (nonEmptyText(row.supplierCode))
             byCode.insert(row.supplierCode->toLower(), i);
-        byName.insert(row.supplierName.toLower(), i);
+        byName.insert(nameAndSizeKey(row), i);
     }
 
     QHash<QString, qsizetype> mergedAt;
@@ -42,7 +49,7 @@ PriceListMerge mergePriceList(
         if (nonEmptyText(row.supplierCode))
             previous = byCode.value(row.supplierCode->toLower(), -1);
         if (previous < 0)
-            previous = byName.value(row.supplierName.toLower(), -1);
+            previous = byName.value(nameAndSizeKey(row), -1);
         // The row of the same id is the same document: what it holds is kept even when
         // the look-up, which does not trim, missed it.
         const qsizetype held = byId.value(row.id, -1);

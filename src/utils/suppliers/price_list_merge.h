@@ -25,8 +25,8 @@ struct PriceListMerge {
 };
 
 // Merges price list `priceListId`'s rows, all of the supplier of the first, into the
-// catalogue. A row found by its code (else its name), compared in lower case and not
-// trimmed, keeps that row's mapping and not-stocked mark and is no longer archived; one
+// catalogue. A row found by its code (else its name in the same unit size, both
+// without one counting as the same), compared in lower case and not trimmed, keeps that row's mapping and not-stocked mark and is no longer archived; one
 // whose id the catalogue holds keeps that row's mapping and mark. Pure: safe to run off
 // the UI thread on a copy of the catalogue.
 PriceListMerge mergePriceList(

@@ -334,10 +334,13 @@ TEST_F(SupplierCatalogueTest, ImportKeepsMappingsByCodeNameAndId)
     const SupplierProduct sameNameOtherCase = catalogueRow("S1", std::nullopt, "OLD NAME", "pl1", 22);
     const SupplierProduct trailingBlank = catalogueRow("S1", std::nullopt, "Old Name ", "pl1", 23);
     const SupplierProduct back = catalogueRow("S1", QString("ARC"), "Archived", "pl1", 24);
+    SupplierProduct miniature = catalogueRow("S1", std::nullopt, "Old Name", "pl1", 5);
+    miniature.unitSize = QStringLiteral("5cl");
+    miniature.id = SupplierProduct::stableId("S1", std::nullopt, "Old Name", miniature.unitSize);
     const SupplierProduct twiceA = catalogueRow("S1", QString("NEW"), "New", "pl1", 1);
     const SupplierProduct twiceB = catalogueRow("S1", QString("NEW"), "New again", "pl1", 2);
     auto import = await(catalogue().importForPriceList(
-        "pl1", {renamed, upper, sameNameOtherCase, trailingBlank, back, twiceA, twiceB}));
+        "pl1", {renamed, upper, sameNameOtherCase, trailingBlank, back, miniature, twiceA, twiceB}));
     await(std::move(import.written));
 
     // "AB1 " has the id of "AB1": same row, mapping and not-stocked kept, new values.
@@ -352,18 +355,19 @@ TEST_F(SupplierCatalogueTest, ImportKeepsMappingsByCodeNameAndId)
     EXPECT_EQ(trailingBlank.id, oldName.id);
     EXPECT_EQ(byId(trailingBlank.id).shopifyVariantId, "V3");
     EXPECT_FALSE(byId(back.id).archived);
+    EXPECT_FALSE(byId(miniature.id).shopifyVariantId) << "a name in another size is another product";
     EXPECT_EQ(byId(twiceA.id).supplierName, "New again");
     QStringList gone = idsOf(import.gone);
     gone.sort();
     QStringList expectedGone{cd2.id, untouched.id};
     expectedGone.sort();
     EXPECT_EQ(gone, expectedGone);
-    EXPECT_EQ(device.rows().size(), 9);
+    EXPECT_EQ(device.rows().size(), 10);
     EXPECT_EQ(storedRow(ab1.id)->shopifyVariantId, "V1");
 
     // Nothing to merge: nothing changes.
     EXPECT_TRUE(await(catalogue().importForPriceList("pl1", {})).gone.isEmpty());
-    EXPECT_EQ(device.rows().size(), 9);
+    EXPECT_EQ(device.rows().size(), 10);
 }
 
 // The merge is worked out off the UI thread against the list as it was; changes made

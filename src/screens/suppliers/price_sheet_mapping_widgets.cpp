@@ -1,0 +1,234 @@
+#include "screens/suppliers/price_sheet_mapping_widgets.h"
+
+#include "utils/suppliers/price_sheet_sources.h"
+#include "widgets/flow_layout.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ravelin::suppliers {
+
+namespace {
+
+const QString kNoColumn = QStringLiteral("\u2014");
+
+QStringList assignableFields()
+{
+    using namespace priceSheetField;
+    return {kName, kCode, kPrice, kBottlePrice, kRrp, kPackSize, kUnitSize, kAbv, kComments};
+}
+
+QComboBox* compactChoice(const QStringList& items, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->addItems(items);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
+
+QWidget* labelledControl(const QString& label, QWidget* control, QWidget* parent, bool boldLabel = false)
+{
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QLabel(label, holder);
+    text->setTextFormat(Qt::PlainText);
+    if (boldLabel) {
+        QFont font = text->font();
+        font.setWeight(QFont::DemiBold);
+        text->setFont(font);
+    }
+    column->addWidget(text);
+    control->setParent(holder);
+    column->addWidget(control);
+    return holder;
+}
+
+QTableWidgetItem* plainCell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+QString poundsOr(const std::optional<double>& value)
+{
+    return value ? QStringLiteral("\u00a3") + QString::number(*value, 'f', 2) : QString();
+}
+
+} // namespace
+
+const QList<PriceSheetFieldLabel>& priceSheetFieldLabels()
+{
+    using namespace priceSheetField;
+    static const QList<PriceSheetFieldLabel> labels = {{kName, QStringLiteral("Name *")}, {kCode, QStringLiteral("Code")},
+        {kPrice, QStringLiteral("Case price")}, {kBottlePrice, QStringLiteral("Bottle price")}, {kRrp, QStringLiteral("RRP")},
+        {kPackSize, QStringLiteral("Pack size")}, {kUnitSize, QStringLiteral("Unit size")}, {kAbv, QStringLiteral("ABV %")},
+        {kComments, QStringLiteral("Comments")}};
+    return labels;
+}
+
+ColumnMapper::ColumnMapper(const QList<QStringList>& rows, qint64 headerRows, const Columns& columns,
+    std::function<void(qint64)> onHeaderRows, std::function<void(QString, std::optional<qint64>)> onColumn, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("columnMapper"));
+    const qsizetype width = widestRow(rows);
+    QStringList choices{kNoColumn};
+    for (qsizetype i = 1; i <= width; ++i)
+        choices << QStringLiteral("Col %1").arg(i);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* headerLine = new QHBoxLayout;
+    headerLine->addWidget(new QLabel(QStringLiteral("Header rows to skip:"), this));
+    headerRows_ = compactChoice({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);
+    headerRows_->setCurrentIndex(int(std::clamp<qint64>(headerRows, 0, 4)));
+    connect(headerRows_, &QComboBox::activated, this, [onHeaderRows](int index) { onHeaderRows(index); });
+    headerLine->addWidget(headerRows_);
+    headerLine->addStretch(1);
+    column->addLayout(headerLine);
+    auto* pickers = new QWidget(this);
+    auto* flow = new ui::FlowLayout(pickers);
+    for (const PriceSheetFieldLabel& field : priceSheetFieldLabels()) {
+        QComboBox* picker = compactChoice(choices, nullptr);
+        const std::optional<qint64> current = columns.value(field.key);
+        picker->setCurrentIndex(current && *current + 1 < picker->count() ? int(*current + 1) : 0);
+        connect(picker, &QComboBox::activated, this, [onColumn, key = field.key](int index) {
+            onColumn(key, index == 0 ? std::nullopt : std::optional<qint64>(index - 1));
+        });
+        pickers_.insert(field.key, picker);
+        flow->addWidget(labelledControl(field.label, picker, pickers));
+    }
+    column->addWidget(pickers);
+    if (rows.isEmpty())
+        return;
+    const qsizetype shown = std::min<qsizetype>(rows.size(), 8);
+    table_ = new QTableWidget(int(shown), int(width), this);
+    table_->setHorizontalHeaderLabels(choices.mid(1));
+    for (qsizetype r = 0; r < shown; ++r) {
+        for (qsizetype c = 0; c < width; ++c)
+            table_->setItem(int(r), int(c), plainCell(rows.at(r).value(c)));
+    }
+    table_->setFixedHeight(180);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    column->addWidget(table_);
+}
+
+ColumnFieldAssignmentEditor::ColumnFieldAssignmentEditor(const QList<qint64>& boundaries, const QStringList& assignments,
+    const QString& sampleLine, std::function<void(QStringList)> onAssignments, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("columnFieldAssignments"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (boundaries.size() < 2) {
+        note_ = new QLabel(QStringLiteral("No column boundaries detected."), this);
+        note_->setStyleSheet(QStringLiteral("color: grey;"));
+        column->addWidget(note_);
+        return;
+    }
+    if (!sampleLine.isEmpty()) {
+        auto* sample = new QLabel(sampleLine, this);
+        sample->setTextFormat(Qt::PlainText);
+        sample->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        sample->setStyleSheet(QStringLiteral("background: palette(alternate-base); padding: 6px;"));
+        column->addWidget(sample);
+    }
+    auto* entries = new QWidget(this);
+    auto* flow = new ui::FlowLayout(entries);
+    const QStringList labels = columnAssignmentLabels(boundaries, sampleLine);
+    QStringList keys{priceSheetField::kSkip};
+    keys << assignableFields();
+    for (qsizetype k = 0; k < labels.size(); ++k) {
+        QComboBox* choice = compactChoice(keys, nullptr);
+        const qsizetype current = keys.indexOf(assignments.value(k, priceSheetField::kSkip));
+        choice->setCurrentIndex(int(std::max<qsizetype>(current, 0)));
+        connect(choice, &QComboBox::activated, this, [onAssignments, assignments, keys, k](int index) {
+            onAssignments(assignColumnField(assignments, k, keys.value(index)));
+        });
+        QWidget* entry = labelledControl(labels.at(k), choice, entries);
+        labels_ << entry->findChild<QLabel*>();
+        choices_ << choice;
+        flow->addWidget(entry);
+    }
+    column->addWidget(entries);
+}
+
+SegmentLabeller::SegmentLabeller(
+    const QList<LabelledSegment>& segments, std::function<void(QList<LabelledSegment>)> onSegments, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("segmentLabeller"));
+    auto* flow = new ui::FlowLayout(this);
+    QStringList keys{kNoColumn};
+    keys << assignableFields();
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        QComboBox* choice = compactChoice(keys, nullptr);
+        choice->setPlaceholderText(QStringLiteral("label\u2026"));
+        const std::optional<QString>& field = segments.at(i).field;
+        choice->setCurrentIndex(field ? int(keys.indexOf(*field)) : -1);
+        connect(choice, &QComboBox::activated, this, [onSegments, segments, keys, i](int index) {
+            QList<LabelledSegment> copy = segments;
+            copy[i].field = index <= 0 ? std::nullopt : std::optional(keys.at(index));
+            onSegments(copy);
+        });
+        choices_ << choice;
+        flow->addWidget(labelledControl(segments.at(i).text, choice, this, true));
+    }
+}
+
+ParseResultPreview::ParseResultPreview(const PriceSheetParseResult& result, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("parseResultPreview"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* counts = new QWidget(this);
+    auto* flow = new ui::FlowLayout(counts);
+    const auto chip = [&](const QString& text, const char* colour, const QString& icon) {
+        auto* label = new QLabel(icon + QLatin1Char(' ') + text, counts);
+        label->setTextFormat(Qt::PlainText);
+        label->setStyleSheet(QStringLiteral("color: %1; background: rgba(0,0,0,0.05); border-radius: 8px; padding: 4px 8px;"
+                                            " font-weight: 600;").arg(QLatin1String(colour)));
+        chips_ << label;
+        flow->addWidget(label);
+    };
+    chip(QStringLiteral("%1 parsed").arg(result.successCount), "#2e7d32", QStringLiteral("\u2714"));
+    if (result.failCount > 0)
+        chip(QStringLiteral("%1 skipped").arg(result.failCount), "#ef6c00", QStringLiteral("\u26a0"));
+    column->addWidget(counts);
+    if (result.products.isEmpty())
+        return;
+    auto* caption = new QLabel(QStringLiteral("Preview (first 10)"), this);
+    caption->setStyleSheet(QStringLiteral("color: grey;"));
+    column->addWidget(caption);
+    const QStringList headings = {QStringLiteral("Name"), QStringLiteral("Code"), QStringLiteral("Case \u00a3"),
+        QStringLiteral("Btl \u00a3"), QStringLiteral("RRP \u00a3"), QStringLiteral("Pack"), QStringLiteral("Size"),
+        QStringLiteral("Comments")};
+    const qsizetype shown = std::min<qsizetype>(result.products.size(), 10);
+    table_ = new QTableWidget(int(shown), int(headings.size()), this);
+    table_->setHorizontalHeaderLabels(headings);
+    for (qsizetype r = 0; r < shown; ++r) {
+        const SupplierProduct& row = result.products.at(r);
+        const QStringList cells = {row.supplierName, row.supplierCode.value_or(QString()), poundsOr(row.price),
+            poundsOr(row.bottlePrice), poundsOr(row.rrp), row.packSize ? QString::number(*row.packSize) : QString(),
+            row.unitSize.value_or(QString()), row.comments.value_or(QString())};
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            table_->setItem(int(r), int(c), plainCell(cells.at(c)));
+    }
+    table_->setFixedHeight(240);
+    column->addWidget(table_);
+}
+
+QStringList ParseResultPreview::chipTexts() const
+{
+    QStringList texts;
+    for (const QLabel* chip : chips_)
+        texts << chip->text().mid(chip->text().indexOf(QLatin1Char(' ')) + 1);
+    return texts;
+}
+
+} // namespace ravelin::suppliers

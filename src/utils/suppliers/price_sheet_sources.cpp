@@ -1,0 +1,158 @@
+#include "utils/suppliers/price_sheet_sources.h"
+
+#include "utils/export_service/csv_text.h"
+#include "utils/export_service/xlsx_reader.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace ravelin {
+
+namespace {
+
+QString pastedCsvField(const QString& cell)
+{
+    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n')))
+        return cell;
+    QString quoted = cell;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QString priceSheetExtension(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? fileName : fileName.mid(dot + 1)).toLower();
+}
+
+bool isCsvPriceSheet(const QString& extension) { return extension.isEmpty() || extension == QLatin1String("csv"); }
+
+QList<QStringList> csvPreviewRows(const QByteArray& bytes)
+{
+    QList<QStringList> rows = readCsvFile(bytes, UnclosedQuote::readAsText);
+    if (rows.size() > kPriceSheetPreviewRows)
+        rows.resize(kPriceSheetPreviewRows);
+    return rows;
+}
+
+QList<QStringList> excelPreviewRows(const QByteArray& bytes, const std::optional<QString>& sheetName)
+{
+    const QStringList names = xlsxSheetNames(bytes);
+    const QString name = sheetName.value_or(names.value(0));
+    if (!names.contains(name))
+        return {};
+    QList<QStringList> rows = readXlsxSheet(bytes, name);
+    if (rows.size() > kPriceSheetPreviewRows)
+        rows.resize(kPriceSheetPreviewRows);
+    return rows;
+}
+
+qsizetype widestRow(const QList<QStringList>& rows)
+{
+    qsizetype widest = 0;
+    for (const QStringList& row : rows)
+        widest = std::max(widest, row.size());
+    return widest;
+}
+
+std::optional<QString> pastedTextAsCsv(const QString& pasted)
+{
+    const QString trimmed = pasted.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QStringList lines = trimmed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (std::none_of(lines.cbegin(), lines.cend(), [](const QString& line) { return line.contains(QLatin1Char('\t')); }))
+        return trimmed;
+    QStringList csv;
+    for (const QString& line : lines) {
+        QStringList fields;
+        for (const QString& cell : line.split(QLatin1Char('\t')))
+            fields << pastedCsvField(cell);
+        csv << fields.join(QLatin1Char(','));
+    }
+    return csv.join(QLatin1Char('\n'));
+}
+
+QStringList sampleSegments(const QString& sampleLines)
+{
+    static const QRegularExpression wideGap(QStringLiteral(R"(\s{2,})"));
+    QStringList segments;
+    for (const QString& line : sampleLines.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        for (const QString& piece : line.split(wideGap)) {
+            const QString segment = piece.trimmed();
+            if (!segment.isEmpty())
+                segments << segment;
+        }
+    }
+    return segments;
+}
+
+QStringList pdfLines(const QStringList& pageTexts)
+{
+    QStringList lines;
+    for (const QString& page : pageTexts)
+        lines << page.split(QLatin1Char('\n'));
+    return lines;
+}
+
+QString pdfSampleLine(const QStringList& pageTexts)
+{
+    int seen = 0;
+    for (const QString& line : pdfLines(pageTexts)) {
+        if (!line.trimmed().isEmpty() && ++seen == 2)
+            return line;
+    }
+    return {};
+}
+
+QStringList columnAssignmentLabels(const QList<qint64>& boundaries, const QString& sampleLine)
+{
+    QStringList labels;
+    for (qsizetype k = 0; k < boundaries.size(); ++k) {
+        const qint64 start = boundaries.at(k);
+        const qint64 end = std::min<qint64>(k + 1 < boundaries.size() ? boundaries.at(k + 1) : sampleLine.size(), sampleLine.size());
+        const QString text = start >= sampleLine.size() || end <= start ? QString() : sampleLine.mid(start, end - start).trimmed();
+        labels << QStringLiteral("Col %1: \"%2\"").arg(k).arg(text);
+    }
+    return labels;
+}
+
+QStringList assignColumnField(QStringList assignments, qsizetype column, const std::optional<QString>& field)
+{
+    while (assignments.size() <= column)
+        assignments << priceSheetField::kSkip;
+    assignments[column] = field.value_or(priceSheetField::kSkip);
+    return assignments;
+}
+
+QString archiveCandidatesTitle(qsizetype count)
+{
+    return QStringLiteral("Archive %1 missing product%2?").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString priceSheetImportSummary(qint64 parsed, qint64 skipped, qsizetype priceChanges, qsizetype archived)
+{
+    QString summary = QStringLiteral("%1 products imported").arg(parsed);
+    if (skipped >= 1)
+        summary += QStringLiteral(", %1 rows skipped").arg(skipped);
+    if (priceChanges >= 1)
+        summary += QStringLiteral(" \u00b7 %1 price change%2 logged").arg(priceChanges).arg(priceChanges == 1 ? QString() : QStringLiteral("s"));
+    if (archived >= 1)
+        summary += QStringLiteral(" \u00b7 %1 archived").arg(archived);
+    return summary;
+}
+
+QString newPriceListLabel(bool pasted, const QString& fileName, QDate today)
+{
+    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    if (pasted)
+        return QStringLiteral("Pasted import ") + date;
+    return fileName.isEmpty() ? QStringLiteral("Import ") + date : fileName;
+}
+
+} // namespace ravelin

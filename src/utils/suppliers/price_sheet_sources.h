@@ -1,0 +1,61 @@
+#pragma once
+
+#include "utils/suppliers/price_sheet_parser.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the price-sheet import page works out from what the user gave it, apart from
+// the page: the table rows it previews, pasted text as CSV, sample lines cut into
+// pieces, the column editors' labels and choices, and the texts of the import's end.
+namespace ravelin {
+
+// At most this many rows of a table are previewed.
+inline constexpr qsizetype kPriceSheetPreviewRows = 10;
+inline const QString kPastedPriceListName = QStringLiteral("pasted_text.csv");
+
+// The text after the last "." of the name, lower-cased (the whole name when it has none).
+QString priceSheetExtension(const QString& fileName);
+// Whether a file of that extension is read as CSV (else as a workbook).
+bool isCsvPriceSheet(const QString& extension);
+// The first rows of CSV bytes (UTF-8, else Latin-1; CR LF and CR read as LF); throws
+// ravelin::Error for bytes that cannot be read.
+QList<QStringList> csvPreviewRows(const QByteArray& bytes);
+// The first rows of the named sheet (the first when none is named); none when the
+// workbook has no such sheet. Throws ravelin::Error for what is no workbook.
+QList<QStringList> excelPreviewRows(const QByteArray& bytes, const std::optional<QString>& sheetName);
+// The largest number of cells of any row.
+qsizetype widestRow(const QList<QStringList>& rows);
+
+// Pasted text as CSV text: trimmed, empty lines dropped; when any line holds a tab,
+// each line split at tabs and written as CSV fields, else the trimmed text as it is.
+// None for text of blanks only.
+std::optional<QString> pastedTextAsCsv(const QString& pasted);
+
+// Sample lines cut at runs of two or more blanks into trimmed pieces, blank lines and
+// empty pieces dropped.
+QStringList sampleSegments(const QString& sampleLines);
+// The second non-blank line of all the page texts, as it stands; empty when there is none.
+QString pdfSampleLine(const QStringList& pageTexts);
+// Every line of the pages, pages in order.
+QStringList pdfLines(const QStringList& pageTexts);
+
+// "Col k: "<text>"" of each column cut at the boundaries over the sample line.
+QStringList columnAssignmentLabels(const QList<qint64>& boundaries, const QString& sampleLine);
+// The assignments with the column set to the field ("skip" for none), padded with "skip".
+QStringList assignColumnField(QStringList assignments, qsizetype column, const std::optional<QString>& field);
+
+// "Archive 3 missing products?".
+QString archiveCandidatesTitle(qsizetype count);
+// "120 products imported, 2 rows skipped · 1 price change logged · 3 archived".
+QString priceSheetImportSummary(qint64 parsed, qint64 skipped, qsizetype priceChanges, qsizetype archived);
+// The label of a new price-list entry: "Pasted import yyyy-MM-dd" for pasted text, else
+// the file's name, else "Import yyyy-MM-dd".
+QString newPriceListLabel(bool pasted, const QString& fileName, QDate today);
+
+} // namespace ravelin
