@@ -123,6 +123,15 @@ PriceListChunkResult readPriceListAnswer(const QByteArray& body, const QString& 
     return priceListRowsOf(found.captured(), priceListId, supplierId);
 }
 
+// The request's JSON text, its keys in the order the service documents: the model, the
+// token limit, the one message.
+QByteArray priceListRequestBody(const QJsonObject& message)
+{
+    const QByteArray model = QJsonDocument(QJsonArray{InvoiceReaderTransport::kModel}).toJson(QJsonDocument::Compact);
+    return "{\"model\":" + model.mid(1, model.size() - 2) + ",\"max_tokens\":" + QByteArray::number(kPriceListMaxTokens)
+        + ",\"messages\":" + QJsonDocument(QJsonArray{message}).toJson(QJsonDocument::Compact) + '}';
+}
+
 // The whole seconds the busy answer asks for, else 12 times the retry's number; held
 // to 1–60 s, so that no answer holds the page for longer.
 int priceListBusySeconds(const platform::HttpResponse& response, int retry)
@@ -155,9 +164,7 @@ QCoro::Task<PriceListChunkResult> parsePriceListChunk(const InvoiceReaderTranspo
     try {
         const QJsonObject message{{QStringLiteral("role"), QStringLiteral("user")},
             {QStringLiteral("content"), priceListPrompt(chunk, hint)}};
-        const QJsonObject body{{QStringLiteral("model"), InvoiceReaderTransport::kModel},
-            {QStringLiteral("max_tokens"), kPriceListMaxTokens}, {QStringLiteral("messages"), QJsonArray{message}}};
-        const platform::HttpRequest request = aiMessagesRequest(transport, key, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        const platform::HttpRequest request = aiMessagesRequest(transport, key, priceListRequestBody(message));
         platform::HttpClient http(*transport.network);
         QCoro::Task<platform::HttpResponse> posting = postPriceListChunk(transport, http, request, waiting);
         const platform::HttpResponse response = co_await std::move(posting);
