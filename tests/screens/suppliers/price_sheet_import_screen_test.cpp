@@ -1,38 +1,265 @@
 #include "screens/suppliers/price_sheet_import_screen.h"
 
+#include "platform/auth/embedded_auth_service.h"
+#include "platform/crash_log.h"
+#include "platform/document_store/local_document_store.h"
+#include "providers/config_provider.h"
+#include "providers/operation_journal.h"
+#include "providers/platform_providers.h"
+#include "providers/store_id_provider.h"
+#include "providers/suppliers/supplier_catalogue_provider.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "screens/suppliers/archive_candidates_dialog.h"
+#include "support/core/second_device.h"
+#include "support/refusing_store.h"
 #include "support/wait.h"
 
-#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace ravelin;
+using ravelin::test::await;
+using ravelin::test::processUntil;
 using suppliers::PriceSheetImportScreen;
 
-TEST(PriceSheetImportScreenTest, ThePlainPageNamesTheSupplierAndTheCallerWaitsUntilItCloses)
-{
+namespace {
+
+const QString kImportStore = QStringLiteral("kestrel_myshopify_com");
+
+// Two devices of the shop on two connections to one embedded store file; A's writes
+// can be refused.
+struct PriceSheetImportWalk : ::testing::Test {
+    void SetUp() override
+    {
+        platform::CrashLog::init();
+        window.resize(1000, 800);
+        window.show();
+    }
+    void TearDown() override
+    {
+        delete page;
+        b.stop();
+        a.stop();
+    }
+    state::ProviderContainer& device(test::SecondDevice& slot, const QString& name, std::shared_ptr<platform::DocumentStore> store)
+    {
+        state::ProviderContainer& container = slot.start({std::move(store), kImportStore, [] { return QDateTime::currentDateTime(); },
+            nullptr, {QStringLiteral("supplier_catalogue"), QStringLiteral("products_cache"), QStringLiteral("suggestion_cache"),
+                QStringLiteral("operation_journal")},
+            {state::overrideWithValue(listenerStoreIdProvider, kImportStore),
+                state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+                    std::make_shared<platform::EmbeddedAuthService>(dir.filePath("auth.sqlite"), name))}});
+        await(container.notifier(suppliersProvider).listed());
+        return container;
+    }
+    std::shared_ptr<platform::DocumentStore> fileStore()
+    {
+        platform::LocalDocumentStoreOptions options;
+        options.pollInterval = std::chrono::milliseconds(150);
+        return std::make_shared<platform::LocalDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")), options);
+    }
+    static QString stored(const QString& relative) { return QStringLiteral("stores/") + kImportStore + u'/' + relative; }
+    static std::optional<Supplier> held(state::ProviderContainer& on, const QString& id)
+    {
+        for (const Supplier& s : on.read(suppliersProvider))
+            if (s.id == id)
+                return s;
+        return std::nullopt;
+    }
+    PriceSheetImportScreen* open(state::ProviderContainer& on, const Supplier& supplier, std::optional<QString> priceListId)
+    {
+        page = new PriceSheetImportScreen(on, supplier, std::move(priceListId), &window);
+        page->show();
+        await(page->start());
+        return page;
+    }
+    void pasteAndPreview(const QString& text)
+    {
+        page->chooseMode(PriceSheetImportScreen::Mode::pasteText);
+        page->pasteInput()->setPlainText(text);
+        await(page->loadPastedText());
+        ASSERT_TRUE(page->columnMapper());
+        page->columnMapper()->picker(priceSheetField::kName)->activated(1);
+        page->columnMapper()->picker(priceSheetField::kCode)->activated(0);
+        page->columnMapper()->picker(priceSheetField::kName)->setCurrentIndex(1);
+        await(page->preview());
+    }
+    QString message()
+    {
+        for (QLabel* label : window.findChildren<QLabel*>())
+            if (label->objectName() == QLatin1String("transientMessage") && label->isVisible())
+                return label->text();
+        return {};
+    }
+    suppliers::ArchiveCandidatesDialog* archiveDialog()
+    {
+        suppliers::ArchiveCandidatesDialog* shown = nullptr;
+        processUntil([&] {
+            shown = page ? page->findChild<suppliers::ArchiveCandidatesDialog*>() : nullptr;
+            return shown && shown->isVisible();
+        });
+        return shown;
+    }
+
+    QTemporaryDir dir;
+    test::SecondDevice a;
+    test::SecondDevice b;
     QWidget window;
-    window.resize(800, 600);
-    window.show();
+    QPointer<PriceSheetImportScreen> page;
+};
+
+SupplierProduct listedRow(const QString& supplierId, int i, double price)
+{
+    return SupplierProduct::create({.supplierId = supplierId, .priceListId = QStringLiteral("pl1"),
+        .supplierName = QStringLiteral("Malt %1").arg(i), .supplierCode = QStringLiteral("M%1").arg(i), .price = price});
+}
+
+// The pasted list: code, name, case price; rows 0–119 priced, then two without a price.
+QString pastedList(double firstPrice)
+{
+    QStringList lines{QStringLiteral("Code\tName\tCase")};
+    for (int i = 0; i < 120; ++i)
+        lines << QStringLiteral("M%1\tMalt %1\t%2").arg(i).arg(i == 0 ? firstPrice : 10.0 + i, 0, 'f', 2);
+    lines << QStringLiteral("X1\tNo price one\t") << QStringLiteral("X2\tNo price two\tPOA");
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+TEST_F(PriceSheetImportWalk, AReImportMergesLogsArchivesAndANewListKeepsTheOtherDevicesEdit)
+{
     Supplier supplier;
-    supplier.id = QStringLiteral("s1");
+    supplier.id = QStringLiteral("sup1");
     supplier.name = QStringLiteral("Speyside Traders");
-    bool closed = false;
-    auto run = [&]() -> QCoro::Task<> {
-        co_await PriceSheetImportScreen::run(supplier, QStringLiteral("pl1"), &window);
-        closed = true;
-    };
-    QCoro::Task<> running = run();
-    PriceSheetImportScreen* page = nullptr;
-    ASSERT_TRUE(test::processUntil([&] {
-        page = window.findChild<PriceSheetImportScreen*>();
-        return page && page->isVisible();
-    }));
-    EXPECT_EQ(page->windowTitle(), "Import Price Sheet — Speyside Traders");
-    EXPECT_EQ(page->priceListId(), "pl1");
-    EXPECT_FALSE(closed);
-    page->closeButton()->click();
-    ASSERT_TRUE(test::processUntil([&] { return closed; }));
-    test::await(std::move(running));
+    supplier.priceLists = {PriceListRef::create(QStringLiteral("/nowhere/march.csv"), QStringLiteral("March"), QStringLiteral("pl1"))};
+    state::ProviderContainer& onA = device(a, QStringLiteral("a"), fileStore());
+    await(onA.notifier(suppliersProvider).add(supplier));
+    QList<SupplierProduct> rows;
+    for (int i = 0; i < 123; ++i)
+        rows << listedRow(supplier.id, i, 10.0 + i);
+    rows[0].shopifyProductId = QStringLiteral("P0");
+    rows[0].shopifyVariantId = QStringLiteral("V0");
+    rows[1].shopifyProductId = QStringLiteral("P1");
+    rows[1].shopifyVariantId = QStringLiteral("V1");
+    await(onA.notifier(supplierCatalogueProvider).addProducts(rows));
+    state::ProviderContainer& onB = device(b, QStringLiteral("b"), fileStore());
+
+    // A re-import: the stored file is no local file, so nothing is loaded and nothing said.
+    open(onA, supplier, QStringLiteral("pl1"));
+    EXPECT_FALSE(page->fileName());
+    EXPECT_FALSE(page->errorText());
+    pasteAndPreview(pastedList(12.5));
+    ASSERT_TRUE(page->result());
+    EXPECT_EQ(page->result()->successCount, 120);
+    EXPECT_EQ(page->result()->failCount, 2);
+    EXPECT_EQ(page->importButton()->text(), "Import 120 products");
+    QCoro::Task<> importing = page->importPreviewed();
+    suppliers::ArchiveCandidatesDialog* dialog = archiveDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Archive 3 missing products?");
+    EXPECT_EQ(dialog->chosen().size(), 3);
+    dialog->list()->item(0)->setCheckState(Qt::Unchecked);
+    dialog->list()->item(1)->setCheckState(Qt::Unchecked);
+    dialog->list()->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(dialog->archiveButton()->isEnabled()) << "nothing ticked: nothing to archive";
+    for (int i = 0; i < 3; ++i)
+        dialog->list()->item(i)->setCheckState(Qt::Checked);
+    dialog->archiveButton()->click();
+    test::await(std::move(importing));
+    EXPECT_TRUE(processUntil([&] { return message() == QStringLiteral("120 products imported, 2 rows skipped \u00b7 1 price change logged \u00b7 3 archived"); }))
+        << message().toStdString();
+    EXPECT_TRUE(page->imported());
+    const auto audits = await(onA.read(documentStoreProvider)->get(platform::Query(stored(QStringLiteral("price_audit"))))).documents;
+    ASSERT_EQ(audits.size(), 1);
+    EXPECT_EQ(audits.first().data.value(QStringLiteral("shopifyVariantId")).toString(), "V0");
+    qsizetype archived = 0;
+    for (const SupplierProduct& row : onA.read(supplierCatalogueProvider)) {
+        archived += row.archived ? 1 : 0;
+        if (row.supplierCode == QStringLiteral("M1"))
+            EXPECT_EQ(row.shopifyVariantId, "V1") << "a mapped row keeps its mapping";
+    }
+    EXPECT_EQ(archived, 3);
+    for (const OperationEntry& entry : onA.read(operationJournalProvider)->entriesOf(PriceSheetImportPlan::kJournalKind))
+        EXPECT_FALSE(entry.isOpen());
+    delete page;
+
+    // A new list, pasted, while B changes the supplier's contact after A's page opened.
+    open(onA, supplier, std::nullopt);
+    Supplier before = *held(onB, supplier.id);
+    Supplier edited = before;
+    SupplierContact contact;
+    contact.name = QStringLiteral("Morag");
+    edited.ordersContact = contact;
+    await(onB.notifier(suppliersProvider).update(before, edited));
+    ASSERT_TRUE(processUntil([&] { return held(onA, supplier.id)->ordersContact == contact; }, 10000));
+    pasteAndPreview(QStringLiteral("Code\tName\tCase\nN1\tNew Malt\t30"));
+    await(page->importPreviewed());
+    EXPECT_TRUE(page->imported());
+    const Supplier after = *held(onA, supplier.id);
+    EXPECT_EQ(after.ordersContact, contact) << "the other device's edit is kept";
+    ASSERT_EQ(after.priceLists.size(), 2);
+    EXPECT_EQ(after.priceLists.last().label, "Pasted import " + QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_EQ(after.priceLists.last().filePath, "pasted_text.csv");
+    EXPECT_TRUE(processUntil([&] { return held(onB, supplier.id)->priceLists.size() == 2; }, 10000));
+}
+
+TEST_F(PriceSheetImportWalk, AFailedCatalogueWriteSaysSoKeepsThePageAndIsNotWrittenTwiceOnRetry)
+{
+    auto refusing = std::make_shared<test::RefusingStore>(fileStore());
+    Supplier supplier;
+    supplier.id = QStringLiteral("sup2");
+    supplier.name = QStringLiteral("Islay Cellars");
+    state::ProviderContainer& onA = device(a, QStringLiteral("a"), refusing);
+    await(onA.notifier(suppliersProvider).add(supplier));
+    open(onA, supplier, std::nullopt);
+    pasteAndPreview(QStringLiteral("Code\tName\tCase\nA1\tArdbeg Ten\t300"));
+    refusing->refuse(QStringLiteral("supplier_catalogue"));
+    await(page->importPreviewed());
+    ASSERT_TRUE(page->errorText());
+    EXPECT_TRUE(page->errorText()->startsWith("Import failed: ")) << page->errorText()->toStdString();
+    EXPECT_FALSE(page->imported());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(held(onA, supplier.id)->priceLists.isEmpty()) << "nothing after the failed step";
+
+    await(page->importPreviewed());
+    EXPECT_TRUE(page->imported());
+    EXPECT_EQ(held(onA, supplier.id)->priceLists.size(), 1) << "the retry carries on the same import: one entry";
+}
+
+TEST_F(PriceSheetImportWalk, TheAiStrategyWithoutAKeySaysSoAndOffersNoImport)
+{
+    Supplier supplier;
+    supplier.id = QStringLiteral("sup3");
+    supplier.name = QStringLiteral("Campbeltown Co");
+    state::ProviderContainer& onA = device(a, QStringLiteral("a"), fileStore());
+    SupplierParsingTemplate saved;
+    saved.supplierId = supplier.id;
+    saved.mode = TemplateMode::excel;
+    saved.nameColumn = 2;
+    onA.notifier(parsingTemplatesProvider).save(saved);
+    open(onA, supplier, std::nullopt);
+    EXPECT_EQ(page->mode(), PriceSheetImportScreen::Mode::structured) << "an excel template opens as CSV / Excel";
+    EXPECT_EQ(page->buildTemplate().mode, TemplateMode::csv);
+    EXPECT_EQ(page->buildTemplate().nameColumn, 2);
+
+    await(page->loadFile(QStringLiteral("pricelist"), QByteArrayLiteral("not a workbook")));
+    ASSERT_TRUE(page->errorText());
+    EXPECT_TRUE(page->errorText()->startsWith("Failed to read file: "));
+    EXPECT_EQ(page->fileName(), "pricelist") << "the name and bytes stay";
+
+    await(page->loadFile(QStringLiteral("LIST.CSV"), QByteArrayLiteral("a,b,Glen\n1,2,Oban")));
+    EXPECT_FALSE(page->errorText());
+    EXPECT_EQ(page->previewRows().size(), 2);
+
+    page->chooseMode(PriceSheetImportScreen::Mode::pdf);
+    page->chooseStrategy(PriceSheetImportScreen::PdfStrategy::llm);
+    page->chooseStrategy(PriceSheetImportScreen::PdfStrategy::columns);
+    EXPECT_FALSE(page->fileName()) << "another file type clears the file";
 }

@@ -1,0 +1,68 @@
+#include "utils/suppliers/price_sheet_sources.h"
+
+#include "platform/error.h"
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+
+TEST(PriceSheetSources, PastedTextBecomesCsvOnlyWhenItHoldsTabs)
+{
+    struct Case {
+        const char* what;
+        QString pasted;
+        std::optional<QString> csv;
+    };
+    const QList<Case> cases = {
+        {"a tab line with a comma", QStringLiteral("Glen Ord\t12,50\n\nOban \"14\"\t30"),
+            QStringLiteral("Glen Ord,\"12,50\"\n\"Oban \"\"14\"\"\",30")},
+        {"commas without tabs, blank lines kept", QStringLiteral("  a,b\n\nc,d  "), QStringLiteral("a,b\n\nc,d")},
+        {"blanks only", QStringLiteral(" \n\t "), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pastedTextAsCsv(c.pasted), c.csv) << c.what;
+}
+
+TEST(PriceSheetSources, ExtensionsDecideTheReader)
+{
+    EXPECT_EQ(priceSheetExtension(QStringLiteral("LIST.CSV")), "csv");
+    EXPECT_TRUE(isCsvPriceSheet(priceSheetExtension(QStringLiteral("LIST.CSV"))));
+    EXPECT_EQ(priceSheetExtension(QStringLiteral("pricelist")), "pricelist") << "no dot: the whole name, read as a workbook";
+    EXPECT_FALSE(isCsvPriceSheet(priceSheetExtension(QStringLiteral("pricelist"))));
+    EXPECT_THROW(excelPreviewRows(QByteArrayLiteral("not a workbook"), std::nullopt), Error);
+    const QList<QStringList> rows = csvPreviewRows(QByteArrayLiteral("a,b\r\nc\rd,e,f\n1\n2\n3\n4\n5\n6\n7\n8\n"));
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows[1], QStringList{"c"});
+    EXPECT_EQ(widestRow(rows), 3);
+}
+
+TEST(PriceSheetSources, SampleLinesSplitAtWideGaps)
+{
+    EXPECT_EQ(sampleSegments(QStringLiteral("GO12  Glen Ord 12   70cl  180.00\n   \nOB14\t\tOban 14 yo")),
+        (QStringList{"GO12", "Glen Ord 12", "70cl", "180.00", "OB14", "Oban 14 yo"}));
+    EXPECT_EQ(pdfSampleLine({QStringLiteral("Header\n\n"), QStringLiteral("  GO12   Glen Ord\nnext")}), "  GO12   Glen Ord");
+    EXPECT_EQ(pdfSampleLine({QStringLiteral("only one")}), QString());
+}
+
+TEST(PriceSheetSources, ColumnAssignmentLabelsAndChoices)
+{
+    const QString forty = QStringLiteral("CODE01      Glen Ord 12 Year      180.00");
+    ASSERT_EQ(forty.size(), 40);
+    EXPECT_EQ(columnAssignmentLabels({0, 12, 30}, forty),
+        (QStringList{"Col 0: \"CODE01\"", "Col 1: \"Glen Ord 12 Year\"", "Col 2: \"180.00\""}));
+    EXPECT_EQ(columnAssignmentLabels({0, 12, 30}, forty.left(30)).last(), "Col 2: \"\"");
+    EXPECT_EQ(assignColumnField({"skip", "name"}, 4, QStringLiteral("price")), (QStringList{"skip", "name", "skip", "skip", "price"}));
+    EXPECT_EQ(assignColumnField({"skip", "name"}, 1, std::nullopt), (QStringList{"skip", "skip"}));
+}
+
+TEST(PriceSheetSources, TheImportsClosingWords)
+{
+    EXPECT_EQ(archiveCandidatesTitle(3), "Archive 3 missing products?");
+    EXPECT_EQ(archiveCandidatesTitle(1), "Archive 1 missing product?");
+    EXPECT_EQ(priceSheetImportSummary(120, 2, 1, 3), "120 products imported, 2 rows skipped \u00b7 1 price change logged \u00b7 3 archived");
+    EXPECT_EQ(priceSheetImportSummary(5, 0, 2, 0), "5 products imported \u00b7 2 price changes logged");
+    const QDate day(2026, 12, 20);
+    EXPECT_EQ(newPriceListLabel(true, kPastedPriceListName, day), "Pasted import 2026-12-20");
+    EXPECT_EQ(newPriceListLabel(false, QStringLiteral("march.xlsx"), day), "march.xlsx");
+    EXPECT_EQ(newPriceListLabel(false, QString(), day), "Import 2026-12-20");
+}
