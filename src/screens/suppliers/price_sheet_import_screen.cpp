@@ -73,8 +73,11 @@ void replaceInSlot(QWidget* slot, QWidget* widget)
 {
     QLayout* layout = slot->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget())
+        if (QWidget* old = item->widget()) {
+            // Out of the page at once (a choice of its own may be what redraws it), gone later.
+            old->setParent(nullptr);
             old->deleteLater();
+        }
         delete item;
     }
     if (widget)

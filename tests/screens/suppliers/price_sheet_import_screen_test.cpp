@@ -27,6 +27,7 @@
 using namespace ravelin;
 using ravelin::test::await;
 using ravelin::test::processUntil;
+using suppliers::ColumnMapper;
 using suppliers::PriceSheetImportScreen;
 
 namespace {
@@ -85,11 +86,15 @@ struct PriceSheetImportWalk : ::testing::Test {
         page->chooseMode(PriceSheetImportScreen::Mode::pasteText);
         page->pasteInput()->setPlainText(text);
         await(page->loadPastedText());
-        ASSERT_TRUE(page->columnMapper());
-        page->columnMapper()->picker(priceSheetField::kName)->activated(1);
-        page->columnMapper()->picker(priceSheetField::kCode)->activated(0);
-        page->columnMapper()->picker(priceSheetField::kName)->setCurrentIndex(1);
+        // Choices: "—", then Col 1 (the code), Col 2 (the name), Col 3 (the case price).
+        for (const auto& [key, choice] : {std::pair{priceSheetField::kCode, 1}, {priceSheetField::kName, 2}, {priceSheetField::kPrice, 3}}) {
+            ColumnMapper* mapper = page->columnMapper();
+            ASSERT_TRUE(mapper);
+            mapper->picker(key)->activated(choice);
+            processUntil([&] { return page->columnMapper() != mapper; });
+        }
         await(page->preview());
+        ASSERT_FALSE(page->errorText()) << page->errorText()->toStdString();
     }
     QString message()
     {
@@ -182,8 +187,9 @@ TEST_F(PriceSheetImportWalk, AReImportMergesLogsArchivesAndANewListKeepsTheOther
     qsizetype archived = 0;
     for (const SupplierProduct& row : onA.read(supplierCatalogueProvider)) {
         archived += row.archived ? 1 : 0;
-        if (row.supplierCode == QStringLiteral("M1"))
+        if (row.supplierCode == QStringLiteral("M1")) {
             EXPECT_EQ(row.shopifyVariantId, "V1") << "a mapped row keeps its mapping";
+        }
     }
     EXPECT_EQ(archived, 3);
     for (const OperationEntry& entry : onA.read(operationJournalProvider)->entriesOf(PriceSheetImportPlan::kJournalKind))

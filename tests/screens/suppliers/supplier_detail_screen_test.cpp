@@ -641,7 +641,7 @@ TEST_F(SupplierDetailScreenTest, APriceSheetIsImportedOnlyOnceSavedAndARepeatNam
     suppliers::PriceSheetImportScreen* page = nullptr;
     ASSERT_TRUE(processUntil([&] { return (page = screen->window()->findChild<suppliers::PriceSheetImportScreen*>()); }));
     EXPECT_EQ(page->priceListId(), beta.priceLists[0].id);
-    page->closeButton()->click();
+    page->reject();
     EXPECT_TRUE(processUntil([&] { return !screen->window()->findChild<suppliers::PriceSheetImportScreen*>(); }));
 
     // "Open file" opens only an existing local price-list file; "Remove" drops the entry

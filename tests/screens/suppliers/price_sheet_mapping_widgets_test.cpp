@@ -1,0 +1,96 @@
+#include "screens/suppliers/price_sheet_mapping_widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using namespace ravelin::suppliers;
+
+namespace {
+
+QStringList itemsOf(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
+
+TEST(ColumnMapperTest, OffersAColumnPerCellOfTheWidestRowAndReportsChoices)
+{
+    std::optional<std::pair<QString, std::optional<qint64>>> reported;
+    std::optional<qint64> headerRows;
+    const QList<QStringList> rows = {{"a", "b", "c"}, {"1", "2", "3", "4", "5"}, {"w", "x", "y", "z"}};
+    ColumnMapper mapper(rows, 1, {{priceSheetField::kName, 2}}, [&](qint64 n) { headerRows = n; },
+        [&](QString key, std::optional<qint64> column) { reported = {key, column}; });
+    QComboBox* name = mapper.picker(priceSheetField::kName);
+    EXPECT_EQ(itemsOf(name), (QStringList{"\u2014", "Col 1", "Col 2", "Col 3", "Col 4", "Col 5"}));
+    EXPECT_EQ(name->currentText(), "Col 3");
+    ASSERT_TRUE(mapper.table());
+    EXPECT_EQ(mapper.table()->columnCount(), 5);
+    EXPECT_EQ(mapper.table()->item(0, 4)->text(), "") << "a shorter row shows empty cells";
+    name->activated(0);
+    EXPECT_EQ(reported, std::make_pair(priceSheetField::kName, std::optional<qint64>()));
+    mapper.headerRows()->activated(3);
+    EXPECT_EQ(headerRows, 3);
+
+    ColumnMapper empty({}, 1, {}, [](qint64) {}, [](QString, std::optional<qint64>) {});
+    EXPECT_EQ(itemsOf(empty.picker(priceSheetField::kPrice)), QStringList{"\u2014"});
+    EXPECT_FALSE(empty.table());
+}
+
+TEST(ColumnFieldAssignmentEditorTest, LabelsColumnsFromZeroAndPadsAChoiceWithSkips)
+{
+    const QString line = QStringLiteral("CODE01      Glen Ord 12 Year      180.00");
+    std::optional<QStringList> reported;
+    ColumnFieldAssignmentEditor editor({0, 12, 30}, {"code", "name"}, line, [&](QStringList next) { reported = next; });
+    ASSERT_EQ(editor.labels().size(), 3);
+    EXPECT_EQ(editor.labels()[1]->text(), "Col 1: \"Glen Ord 12 Year\"");
+    EXPECT_EQ(editor.choices()[2]->currentText(), "skip") << "beyond the list: skip";
+    editor.choices()[2]->activated(editor.choices()[2]->findText("price"));
+    EXPECT_EQ(reported, (QStringList{"code", "name", "price"}));
+
+    ColumnFieldAssignmentEditor single({0}, {}, line, [](QStringList) {});
+    ASSERT_TRUE(single.note());
+    EXPECT_EQ(single.note()->text(), "No column boundaries detected.");
+}
+
+TEST(SegmentLabellerTest, ALabelTakenOffLeavesTheSegmentUnlabelled)
+{
+    QList<LabelledSegment> segments = {{"GO12", std::nullopt}, {"Glen Ord", std::nullopt}};
+    SegmentLabeller first(segments, [&](QList<LabelledSegment> next) { segments = next; });
+    first.choices()[1]->activated(first.choices()[1]->findText("name"));
+    EXPECT_EQ(segments[1].field, "name");
+    SegmentLabeller second(segments, [&](QList<LabelledSegment> next) { segments = next; });
+    EXPECT_EQ(second.choices()[1]->currentText(), "name");
+    second.choices()[1]->activated(0);
+    EXPECT_FALSE(segments[1].field);
+    EXPECT_EQ(segments[1].text, "Glen Ord");
+}
+
+TEST(ParseResultPreviewTest, ShowsCountsAndTheFirstRowsOnly)
+{
+    PriceSheetParseResult none;
+    ParseResultPreview empty(none);
+    EXPECT_EQ(empty.chipTexts(), QStringList{"0 parsed"});
+    EXPECT_FALSE(empty.table());
+
+    PriceSheetParseResult read;
+    for (int i = 0; i < 12; ++i)
+        read.products << SupplierProduct::create({.supplierId = "s", .priceListId = "p", .supplierName = QStringLiteral("Malt %1").arg(i),
+            .price = 100.5, .bottlePrice = 17.0});
+    read.successCount = 12;
+    read.failCount = 2;
+    ParseResultPreview shown(read);
+    EXPECT_EQ(shown.chipTexts(), (QStringList{"12 parsed", "2 skipped"}));
+    ASSERT_TRUE(shown.table());
+    EXPECT_EQ(shown.table()->rowCount(), 10);
+    EXPECT_EQ(shown.table()->item(0, 2)->text(), "\u00a3100.50");
+    EXPECT_EQ(shown.table()->item(0, 3)->text(), "\u00a317.00");
+    EXPECT_EQ(shown.table()->item(0, 4)->text(), "");
+}
