@@ -198,33 +198,41 @@ TEST_F(PriceSheetImportWalk, AReImportMergesLogsArchivesAndANewListKeepsTheOther
 
     // A new list, pasted, while B changes the supplier's contact after A's page opened.
     open(onA, supplier, std::nullopt);
+    ASSERT_TRUE(processUntil([&] { return held(onB, supplier.id).has_value(); }, 10000));
     Supplier before = *held(onB, supplier.id);
     Supplier edited = before;
     SupplierContact contact;
     contact.name = QStringLiteral("Morag");
     edited.ordersContact = contact;
     await(onB.notifier(suppliersProvider).update(before, edited));
-    ASSERT_TRUE(processUntil([&] { return held(onA, supplier.id)->ordersContact == contact; }, 10000));
+    ASSERT_TRUE(processUntil([&] {
+        const std::optional<Supplier> seen = held(onA, supplier.id);
+        return seen && seen->ordersContact == contact;
+    }, 10000));
     pasteAndPreview(QStringLiteral("Code\tName\tCase\nN1\tNew Malt\t30"));
     await(page->importPreviewed());
     EXPECT_TRUE(page->imported());
+    ASSERT_TRUE(held(onA, supplier.id));
     const Supplier after = *held(onA, supplier.id);
     EXPECT_EQ(after.ordersContact, contact) << "the other device's edit is kept";
     ASSERT_EQ(after.priceLists.size(), 2);
     EXPECT_EQ(after.priceLists.last().label, "Pasted import " + QDate::currentDate().toString("yyyy-MM-dd"));
     EXPECT_EQ(after.priceLists.last().filePath, "pasted_text.csv");
-    EXPECT_TRUE(processUntil([&] { return held(onB, supplier.id)->priceLists.size() == 2; }, 10000));
+    EXPECT_TRUE(processUntil([&] {
+        const std::optional<Supplier> seen = held(onB, supplier.id);
+        return seen && seen->priceLists.size() == 2;
+    }, 10000));
 }
 
-TEST_F(PriceSheetImportWalk, AFailedCatalogueWriteSaysSoKeepsThePageAndIsNotWrittenTwiceOnRetry)
+TEST_F(PriceSheetImportWalk, AFailedCatalogueWriteSaysSoKeepsThePageAndARetryCarriesTheSameImportOn)
 {
     auto refusing = std::make_shared<test::RefusingStore>(fileStore());
     Supplier supplier;
     supplier.id = QStringLiteral("sup2");
     supplier.name = QStringLiteral("Islay Cellars");
+    supplier.priceLists = {PriceListRef::create(QString(), QStringLiteral("Spring"), QStringLiteral("pl1"))};
     state::ProviderContainer& onA = device(a, QStringLiteral("a"), refusing);
-    await(onA.notifier(suppliersProvider).add(supplier));
-    open(onA, supplier, std::nullopt);
+    open(onA, supplier, QStringLiteral("pl1"));
     pasteAndPreview(QStringLiteral("Code\tName\tCase\nA1\tArdbeg Ten\t300"));
     refusing->refuse(QStringLiteral("supplier_catalogue"));
     await(page->importPreviewed());
@@ -232,11 +240,19 @@ TEST_F(PriceSheetImportWalk, AFailedCatalogueWriteSaysSoKeepsThePageAndIsNotWrit
     EXPECT_TRUE(page->errorText()->startsWith("Import failed: ")) << page->errorText()->toStdString();
     EXPECT_FALSE(page->imported());
     EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(held(onA, supplier.id)->priceLists.isEmpty()) << "nothing after the failed step";
+    const QList<OperationEntry> open = onA.read(operationJournalProvider)->entriesOf(PriceSheetImportPlan::kJournalKind);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_TRUE(open.first().isOpen());
+    EXPECT_TRUE(open.first().problem);
 
     await(page->importPreviewed());
     EXPECT_TRUE(page->imported());
-    EXPECT_EQ(held(onA, supplier.id)->priceLists.size(), 1) << "the retry carries on the same import: one entry";
+    const QList<OperationEntry> ended = onA.read(operationJournalProvider)->entriesOf(PriceSheetImportPlan::kJournalKind);
+    ASSERT_EQ(ended.size(), 1) << "the retry carries the same operation on";
+    EXPECT_FALSE(ended.first().isOpen());
+    const auto stored = await(onA.read(documentStoreProvider)->get(platform::Query(this->stored(QStringLiteral("supplier_catalogue"))))).documents;
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().data.value(QStringLiteral("priceListId")).toString(), "pl1");
 }
 
 TEST_F(PriceSheetImportWalk, TheAiStrategyWithoutAKeySaysSoAndOffersNoImport)
