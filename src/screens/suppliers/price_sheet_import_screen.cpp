@@ -34,6 +34,8 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 
+#include <tuple>
+
 namespace ravelin::suppliers {
 
 namespace {
@@ -82,6 +84,16 @@ void replaceInSlot(QWidget* slot, QWidget* widget)
     }
     if (widget)
         layout->addWidget(widget);
+}
+
+// A section of the page under its header: the section and the column its contents go in.
+std::pair<QWidget*, QVBoxLayout*> importSection(const QString& header, QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(importSectionHeader(header, section));
+    return {section, column};
 }
 
 QWidget* importSlot(QWidget* parent)
@@ -192,10 +204,8 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { chooseMode(Mode(id)); });
     column->addLayout(modeRow);
 
-    strategyRow_ = new QWidget(page);
-    auto* strategyColumn = new QVBoxLayout(strategyRow_);
-    strategyColumn->setContentsMargins(0, 0, 0, 0);
-    strategyColumn->addWidget(importSectionHeader(QStringLiteral("Extraction Strategy"), strategyRow_));
+    QVBoxLayout* strategyColumn = nullptr;
+    std::tie(strategyRow_, strategyColumn) = importSection(QStringLiteral("Extraction Strategy"), page);
     auto* strategyLine = new QHBoxLayout;
     strategies_ = new QButtonGroup(this);
     const QList<std::pair<PdfStrategy, QString>> strategies = {{PdfStrategy::columns, QStringLiteral("Columns")},
@@ -210,10 +220,8 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     connect(strategies_, &QButtonGroup::idClicked, this, [this](int id) { chooseStrategy(PdfStrategy(id)); });
     column->addWidget(strategyRow_);
 
-    pasteSection_ = new QWidget(page);
-    auto* pasteColumn = new QVBoxLayout(pasteSection_);
-    pasteColumn->setContentsMargins(0, 0, 0, 0);
-    pasteColumn->addWidget(importSectionHeader(QStringLiteral("Paste Price List Text"), pasteSection_));
+    QVBoxLayout* pasteColumn = nullptr;
+    std::tie(pasteSection_, pasteColumn) = importSection(QStringLiteral("Paste Price List Text"), page);
     pasteColumn->addWidget(importNote(QStringLiteral("Paste text from a spreadsheet or price list. Tab-separated (Excel copy) "
                                                      "and comma-separated formats are both supported."), pasteSection_));
     paste_ = importInput(12, QStringLiteral("Paste your data here\u2026"), true, pasteSection_);
@@ -259,18 +267,14 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     sheetLine->addWidget(sheet_, 1);
     column->addWidget(sheetRow_);
 
-    mappingSection_ = new QWidget(page);
-    auto* mappingColumn = new QVBoxLayout(mappingSection_);
-    mappingColumn->setContentsMargins(0, 0, 0, 0);
-    mappingColumn->addWidget(importSectionHeader(QStringLiteral("Column Mapping"), mappingSection_));
+    QVBoxLayout* mappingColumn = nullptr;
+    std::tie(mappingSection_, mappingColumn) = importSection(QStringLiteral("Column Mapping"), page);
     mapperSlot_ = importSlot(mappingSection_);
     mappingColumn->addWidget(mapperSlot_);
     column->addWidget(mappingSection_);
 
-    extractedSection_ = new QWidget(page);
-    auto* extractedColumn = new QVBoxLayout(extractedSection_);
-    extractedColumn->setContentsMargins(0, 0, 0, 0);
-    extractedColumn->addWidget(importSectionHeader(QStringLiteral("Extracted Text (first page)"), extractedSection_));
+    QVBoxLayout* extractedColumn = nullptr;
+    std::tie(extractedSection_, extractedColumn) = importSection(QStringLiteral("Extracted Text (first page)"), page);
     extracted_ = new QPlainTextEdit(extractedSection_);
     extracted_->setReadOnly(true);
     extracted_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -278,18 +282,14 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     extractedColumn->addWidget(extracted_);
     column->addWidget(extractedSection_);
 
-    assignmentSection_ = new QWidget(page);
-    auto* assignmentColumn = new QVBoxLayout(assignmentSection_);
-    assignmentColumn->setContentsMargins(0, 0, 0, 0);
-    assignmentColumn->addWidget(importSectionHeader(QStringLiteral("Column Field Assignments"), assignmentSection_));
+    QVBoxLayout* assignmentColumn = nullptr;
+    std::tie(assignmentSection_, assignmentColumn) = importSection(QStringLiteral("Column Field Assignments"), page);
     assignmentSlot_ = importSlot(assignmentSection_);
     assignmentColumn->addWidget(assignmentSlot_);
     column->addWidget(assignmentSection_);
 
-    sampleSection_ = new QWidget(page);
-    auto* sampleColumn = new QVBoxLayout(sampleSection_);
-    sampleColumn->setContentsMargins(0, 0, 0, 0);
-    sampleColumn->addWidget(importSectionHeader(QStringLiteral("Sample Lines"), sampleSection_));
+    QVBoxLayout* sampleColumn = nullptr;
+    std::tie(sampleSection_, sampleColumn) = importSection(QStringLiteral("Sample Lines"), page);
     sampleColumn->addWidget(importNote(QStringLiteral("Paste 3\u20135 product lines from the text above, one per line. Then "
                                                       "label each field below."), sampleSection_));
     sampleLines_ = importInput(6, QStringLiteral("Paste sample lines here\u2026"), true, sampleSection_);
@@ -304,10 +304,8 @@ PriceSheetImportScreen::PriceSheetImportScreen(
     sampleColumn->addWidget(generate_, 0, Qt::AlignLeft);
     column->addWidget(sampleSection_);
 
-    hintSection_ = new QWidget(page);
-    auto* hintColumn = new QVBoxLayout(hintSection_);
-    hintColumn->setContentsMargins(0, 0, 0, 0);
-    hintColumn->addWidget(importSectionHeader(QStringLiteral("Supplier Hint (optional)"), hintSection_));
+    QVBoxLayout* hintColumn = nullptr;
+    std::tie(hintSection_, hintColumn) = importSection(QStringLiteral("Supplier Hint (optional)"), page);
     hintColumn->addWidget(importNote(QStringLiteral("A short note to help the AI interpret this supplier's format, e.g. "
                                                     "\"Prices are per case of 12. Code is in the first column.\""), hintSection_));
     hint_ = importInput(3, QString(), false, hintSection_);
