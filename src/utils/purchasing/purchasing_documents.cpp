@@ -113,7 +113,7 @@ QByteArray supplierOrderPdf(const SupplierOrder& order, const std::optional<Supp
     header.rule();
 
     PdfTable table;
-    table.style = PdfTableStyle{theme.font(PdfFace::bold, 9), small, PdfInsets(3)};
+    table.style = PdfTableStyle{theme.font(PdfFace::bold, 9), small, PdfInsets(1, 3)};
     const auto left = [](PdfTableColumn column) { return column.aligned(Qt::AlignLeft, Qt::AlignLeft); };
     table.columns = {left(PdfTableColumn::fixed(QStringLiteral("Code"), 48)), left(PdfTableColumn::share(QStringLiteral("Product"))),
         left(PdfTableColumn::fixed(QStringLiteral("Pack"), 32)), left(PdfTableColumn::fixed(QStringLiteral("Qty"), 36)),
