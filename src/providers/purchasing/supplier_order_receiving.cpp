@@ -195,7 +195,10 @@ QCoro::Task<> giveUp(state::ProviderContainer& container, QString orderId, QStri
 {
     const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
     const std::optional<AppUser> staff = container.read(currentAppUserProvider);
-    co_await journal->giveUp(kJournalKind, std::move(orderId), staff ? staff->name : QString(), std::move(why));
+    // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
+    const QString by = staff ? staff->name : QString();
+    const QString kind = kJournalKind;
+    co_await journal->giveUp(kind, orderId, by, why);
 }
 
 } // namespace ravelin::order_receiving

@@ -7,6 +7,7 @@
 #include "providers/purchasing/supplier_order_receiving.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "repositories/purchasing/firestore_supplier_order_repository.h"
+#include "services/online_store/shopify_exception.h"
 #include "support/core/shop_devices.h"
 #include "support/wait.h"
 
@@ -73,8 +74,8 @@ protected:
     {
         try {
             await(receive(device, id));
-        } catch (const std::exception& e) {
-            return errorMessage(e);
+        } catch (...) {
+            return failureText(std::current_exception());
         }
         return {};
     }
@@ -142,7 +143,7 @@ TEST_F(OrderReceiving, TheStoresRefusalIsShownInItsOwnWordsAndLeavesTheOrderSent
 TEST_F(OrderReceiving, AThrottledAnswerIsRetriedByTheClient)
 {
     const SupplierOrder order = putSent();
-    devices->shop().inject({.kind = Fault::Kind::Throttled, .match = QStringLiteral("MoveInventory")});
+    devices->shop().inject({.kind = Fault::Kind::Throttled, .match = QStringLiteral("GetInventoryLevels")});
     await(receive(0, order.id));
     EXPECT_EQ(available(gin), 22);
     EXPECT_GE(devices->shop().throttledReplies(), 1);
