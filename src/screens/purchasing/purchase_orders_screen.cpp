@@ -62,14 +62,14 @@ PurchaseOrdersScreen::PurchaseOrdersScreen(state::ProviderContainer& container, 
 {
     setObjectName(QStringLiteral("purchaseOrdersScreen"));
     auto* column = new QVBoxLayout(this);
-    auto* header = new PageHeader(QStringLiteral("Purchase Orders"), PageHeader::Back::None, this);
+    auto* header = new ui::PageHeader(QStringLiteral("Purchase Orders"), ui::PageHeader::Back::None, this);
     auto* newOrder = new QPushButton(
         ui::materialIcon(QStringLiteral("add"), palette().color(QPalette::ButtonText), 18), QStringLiteral("New PO"), header);
     newOrder->setObjectName(QStringLiteral("newPurchaseOrder"));
     connect(newOrder, &QPushButton::clicked, this,
         [this] { container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/suppliers/orders/new")); });
     header->addBarWidget(newOrder);
-    connect(header, &PageHeader::helpClicked, this, [this] { showPurchaseOrdersHelp(this); });
+    connect(header, &ui::PageHeader::helpClicked, this, [this] { showPurchaseOrdersHelp(this); });
     column->addWidget(header);
 
     auto* chipsArea = new QScrollArea(this);

@@ -86,7 +86,7 @@ SupplierOrderDetailScreen::SupplierOrderDetailScreen(
 {
     setObjectName(QStringLiteral("supplierOrderDetailScreen"));
     auto* column = new QVBoxLayout(this);
-    header_ = new PageHeader(QStringLiteral("Supplier Order"), PageHeader::Back::None, this);
+    header_ = new ui::PageHeader(QStringLiteral("Supplier Order"), ui::PageHeader::Back::None, this);
     export_ = new QToolButton(header_);
     export_->setObjectName(QStringLiteral("exportOrder"));
     export_->setToolTip(QStringLiteral("Export"));
@@ -97,10 +97,10 @@ SupplierOrderDetailScreen::SupplierOrderDetailScreen(
     connect(menu->addAction(QStringLiteral("Export Excel")), &QAction::triggered, this, [this] { exportAs(false); });
     export_->setMenu(menu);
     header_->addBarWidget(export_);
-    exportBusy_ = new ProgressRing(18, palette().color(QPalette::Highlight), header_);
+    exportBusy_ = new ui::ProgressRing(18, palette().color(QPalette::Highlight), header_);
     exportBusy_->hide();
     header_->addBarWidget(exportBusy_);
-    connect(header_, &PageHeader::helpClicked, this, &SupplierOrderDetailScreen::showHelp);
+    connect(header_, &ui::PageHeader::helpClicked, this, &SupplierOrderDetailScreen::showHelp);
     column->addWidget(header_);
 
     stack_ = new QStackedWidget(this);
@@ -268,7 +268,7 @@ QWidget* SupplierOrderDetailScreen::actions(const SupplierOrder& order, const st
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     const auto button = [box, column](const QString& text, const QString& name) {
-        auto* made = new BusyButton(text, box);
+        auto* made = new ui::BusyButton(text, box);
         made->setObjectName(name);
         column->addWidget(made);
         return made;
@@ -283,13 +283,13 @@ QWidget* SupplierOrderDetailScreen::actions(const SupplierOrder& order, const st
         note->setObjectName(QStringLiteral("unfinishedReceipt"));
         note->setWordWrap(true);
         column->addWidget(note);
-        BusyButton* finish = button(unfinished->outcome(QStringLiteral("stock")) == OperationStep::Outcome::done
+        ui::BusyButton* finish = button(unfinished->outcome(QStringLiteral("stock")) == OperationStep::Outcome::done
                 ? QStringLiteral("Record as Received")
                 : QStringLiteral("Finish Receiving"),
             QStringLiteral("finishReceiving"));
         finish->setBusy(receiving_);
         connect(finish, &QPushButton::clicked, this, [this, reference = unfinished->label] { receiveAt(QString(), reference); });
-        BusyButton* giveUp = button(QStringLiteral("Give Up Receiving"), QStringLiteral("giveUpReceiving"));
+        ui::BusyButton* giveUp = button(QStringLiteral("Give Up Receiving"), QStringLiteral("giveUpReceiving"));
         giveUp->setEnabled(!receiving_);
         connect(giveUp, &QPushButton::clicked, this, [this] {
             platform::startDetached(
@@ -304,19 +304,19 @@ QWidget* SupplierOrderDetailScreen::actions(const SupplierOrder& order, const st
     }
     switch (order.status) {
     case SupplierOrderStatus::draft: {
-        BusyButton* send = button(QStringLiteral("Mark as Sent"), QStringLiteral("markSent"));
+        ui::BusyButton* send = button(QStringLiteral("Mark as Sent"), QStringLiteral("markSent"));
         send->setBusy(sending_);
         connect(send, &QPushButton::clicked, this, &SupplierOrderDetailScreen::markSent);
-        BusyButton* remove = button(QStringLiteral("Delete Draft"), QStringLiteral("deleteDraft"));
+        ui::BusyButton* remove = button(QStringLiteral("Delete Draft"), QStringLiteral("deleteDraft"));
         remove->setStyleSheet(QStringLiteral("color: #C62828;"));
         connect(remove, &QPushButton::clicked, this, &SupplierOrderDetailScreen::deleteDraft);
         break;
     }
     case SupplierOrderStatus::sent: {
-        BusyButton* receive = button(QStringLiteral("Mark as Received"), QStringLiteral("markReceived"));
+        ui::BusyButton* receive = button(QStringLiteral("Mark as Received"), QStringLiteral("markReceived"));
         receive->setBusy(receiving_);
         connect(receive, &QPushButton::clicked, this, [this, supplier] { markReceived(supplier); });
-        BusyButton* resend = button(QStringLiteral("Resend"), QStringLiteral("resend"));
+        ui::BusyButton* resend = button(QStringLiteral("Resend"), QStringLiteral("resend"));
         resend->setEnabled(!sending_);
         connect(resend, &QPushButton::clicked, this, &SupplierOrderDetailScreen::markSent);
         break;
@@ -328,7 +328,7 @@ QWidget* SupplierOrderDetailScreen::actions(const SupplierOrder& order, const st
             order.receivedAt.value_or(container_.read(clockProvider)()), order.totalCost()};
         const std::function<void(QWidget*)> editor = payables ? payables->orderInvoiceEditor(container_, request) : nullptr;
         if (editor) {
-            BusyButton* invoice = button(QStringLiteral("Create / View Invoice"), QStringLiteral("orderInvoice"));
+            ui::BusyButton* invoice = button(QStringLiteral("Create / View Invoice"), QStringLiteral("orderInvoice"));
             connect(invoice, &QPushButton::clicked, this, [this, editor] { editor(this); });
         }
         break;
@@ -346,17 +346,7 @@ void SupplierOrderDetailScreen::updateLine(int index, int quantity)
         return;
     QList<SupplierOrderLine> lines = shown->lines;
     lines[index].casesOrdered = quantity;
-    platform::startDetached(
-        [](QPointer<SupplierOrderDetailScreen> self, SupplierOrdersNotifier& orders, SupplierOrder shown,
-            QList<SupplierOrderLine> lines) -> QCoro::Task<> {
-            try {
-                co_await orders.saveLines(std::move(shown), std::move(lines));
-            } catch (const std::exception& e) {
-                if (self)
-                    self->fail(errorMessage(e));
-            }
-        }(QPointer(this), container_.notifier(supplierOrdersProvider), *shown, lines),
-        QStringLiteral("supplier-order-lines"));
+    saveLines(*shown, std::move(lines));
 }
 
 void SupplierOrderDetailScreen::removeLine(int index)
@@ -366,6 +356,11 @@ void SupplierOrderDetailScreen::removeLine(int index)
         return;
     QList<SupplierOrderLine> lines = shown->lines;
     lines.removeAt(index);
+    saveLines(*shown, std::move(lines));
+}
+
+void SupplierOrderDetailScreen::saveLines(SupplierOrder shown, QList<SupplierOrderLine> lines)
+{
     platform::startDetached(
         [](QPointer<SupplierOrderDetailScreen> self, SupplierOrdersNotifier& orders, SupplierOrder shown,
             QList<SupplierOrderLine> lines) -> QCoro::Task<> {
@@ -375,7 +370,7 @@ void SupplierOrderDetailScreen::removeLine(int index)
                 if (self)
                     self->fail(errorMessage(e));
             }
-        }(QPointer(this), container_.notifier(supplierOrdersProvider), *shown, lines),
+        }(QPointer(this), container_.notifier(supplierOrdersProvider), std::move(shown), std::move(lines)),
         QStringLiteral("supplier-order-lines"));
 }
 
@@ -480,7 +475,7 @@ void SupplierOrderDetailScreen::receiveAt(QString locationId, QString reference)
 
 void SupplierOrderDetailScreen::deleteDraft()
 {
-    confirmDelete(this, QStringLiteral("Delete Order"), QStringLiteral("Delete this draft order? This cannot be undone."), [this] {
+    ui::confirmDelete(this, QStringLiteral("Delete Order"), QStringLiteral("Delete this draft order? This cannot be undone."), [this] {
         platform::startDetached(
             [](QPointer<SupplierOrderDetailScreen> self, state::ProviderContainer& container, QString id,
                 QString tabId) -> QCoro::Task<> {

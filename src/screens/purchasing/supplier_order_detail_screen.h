@@ -15,8 +15,10 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace ravelin {
+namespace ui {
 class PageHeader;
 class ProgressRing;
+} // namespace ui
 namespace state {
 class ProviderContainer;
 }
@@ -33,7 +35,7 @@ class SupplierOrderDetailScreen : public QWidget {
 public:
     SupplierOrderDetailScreen(state::ProviderContainer& container, QString orderId, QString tabId, QWidget* parent = nullptr);
 
-    PageHeader* header() const { return header_; }
+    ui::PageHeader* header() const { return header_; }
 
 private:
     void rebuild();
@@ -44,6 +46,8 @@ private:
 
     void updateLine(int index, int quantity);
     void removeLine(int index);
+    // Writes a draft's lines as edited from the order shown; a refusal is shown.
+    void saveLines(SupplierOrder shown, QList<SupplierOrderLine> lines);
     void markSent();
     void markReceived(const std::optional<Supplier>& supplier);
     void receiveAt(QString locationId, QString reference);
@@ -60,9 +64,9 @@ private:
     bool sending_ = false;
     bool receiving_ = false;
     bool tabTitled_ = false;
-    PageHeader* header_ = nullptr;
+    ui::PageHeader* header_ = nullptr;
     QToolButton* export_ = nullptr;
-    ProgressRing* exportBusy_ = nullptr;
+    ui::ProgressRing* exportBusy_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QLabel* notFound_ = nullptr;
     QScrollArea* scroll_ = nullptr;
