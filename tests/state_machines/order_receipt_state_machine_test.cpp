@@ -31,7 +31,7 @@ constexpr qint64 kBefore = 4;
 constexpr qint64 kBottles = 18;
 const char* const kReceiptCalls[] = {"GetInventoryLevels", "MoveInventory"};
 
-enum class Fault { none, lostAnswer, refusal, killBefore, killAfter };
+enum class ReceiptFault { none, lostAnswer, refusal, killBefore, killAfter };
 const char* const kReceiptFaultNames[] = {"none", "lost answer", "refusal", "kill before", "kill after"};
 
 struct ReceiptModel {};
@@ -106,17 +106,17 @@ int receiptPick(int low, int high) { return *rc::gen::resize(rc::kNominalSize, r
 
 struct Receive : ReceiptCommand {
     int device = receiptPick(0, kReceivers);
-    Fault fault = Fault(receiptPick(0, 5));
+    ReceiptFault fault = ReceiptFault(receiptPick(0, 5));
     const char* call = kReceiptCalls[receiptPick(0, 2)];
     void run(const ReceiptModel&, Receiving& shop) const override
     {
         test::ShopDevices& devices = *shop.devices;
         switch (fault) {
-        case Fault::none: break;
-        case Fault::lostAnswer: devices.loseAnswer(call); break;
-        case Fault::refusal: devices.refuse(call, "Refused by the state machine"); break;
-        case Fault::killBefore: devices.killAt(call, false); break;
-        case Fault::killAfter: devices.killAt(call, true); break;
+        case ReceiptFault::none: break;
+        case ReceiptFault::lostAnswer: devices.loseAnswer(call); break;
+        case ReceiptFault::refusal: devices.refuse(call, "Refused by the state machine"); break;
+        case ReceiptFault::killBefore: devices.killAt(call, false); break;
+        case ReceiptFault::killAfter: devices.killAt(call, true); break;
         }
         shop.receive(device);
         shop.check();

@@ -71,9 +71,11 @@ QCoro::Task<> addReceiptStock(std::shared_ptr<ShopifyInventoryApi> inventory, st
     OperationStep stock = entry.step(kStockStep);
     const bool sentBefore = stock.outcome == Outcome::unknown;
     if (!sentBefore) {
+        // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
         const QList<StockDelta> deltas = receiptDeltas(entry.inputs);
-        const QJsonObject prepared = co_await inventory->prepareAdjustment(
-            deltas, kReceivedReason, entry.inputs.value(QLatin1String("reference")).toString());
+        const QString reason = kReceivedReason;
+        const QString reference = entry.inputs.value(QLatin1String("reference")).toString();
+        const QJsonObject prepared = co_await inventory->prepareAdjustment(deltas, reason, reference);
         stock = OperationStep{kStockStep, Outcome::unknown, now,
             QJsonObject{{"idempotencyKey", orderReceiptKey(entry.id)}, {"prepared", prepared}}};
         entry.setStep(stock);
@@ -81,8 +83,9 @@ QCoro::Task<> addReceiptStock(std::shared_ptr<ShopifyInventoryApi> inventory, st
     }
     std::exception_ptr failure;
     try {
-        co_await inventory->sendAdjustment(
-            stock.produced.value(QLatin1String("prepared")).toObject(), stock.produced.value(QLatin1String("idempotencyKey")).toString());
+        const QJsonObject prepared = stock.produced.value(QLatin1String("prepared")).toObject();
+        const QString key = stock.produced.value(QLatin1String("idempotencyKey")).toString();
+        co_await inventory->sendAdjustment(prepared, key);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -160,7 +163,8 @@ QCoro::Task<OrderReceived> receive(state::ProviderContainer& container, QString 
             const std::shared_ptr<ShopifyInventoryApi> inventory = container.read(shopifyInventoryApiProvider);
             if (!inventory)
                 throw Error(QStringLiteral("Shopify service not available"));
-            co_await addReceiptStock(inventory, journal, *entry, clock());
+            const QDateTime now = clock();
+            co_await addReceiptStock(inventory, journal, *entry, now);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -90,9 +90,8 @@ QCoro::Task<> SupplierOrdersNotifier::save(SupplierOrder order)
     }
 }
 
-QCoro::Task<> SupplierOrdersNotifier::changeAsRead(QString orderId, std::optional<SupplierOrder> after,
-    std::function<void(const SupplierOrder& stored)> check,
-    std::function<QCoro::Task<>(const FirestoreSupplierOrderRepository&, QString updateTime)> write)
+QCoro::Task<> SupplierOrdersNotifier::changeAsRead(const QString& orderId, const std::optional<SupplierOrder>& after,
+    const std::function<void(const SupplierOrder& stored)>& check, const OrderWrite& write)
 {
     // The store's repository, whether or not this list is followed live.
     const std::shared_ptr<FirestoreSupplierOrderRepository> repository =
@@ -128,48 +127,50 @@ QCoro::Task<> SupplierOrdersNotifier::changeAsRead(QString orderId, std::optiona
     std::rethrow_exception(failure);
 }
 
+// Each call below names what it hands to changeAsRead before the wait: g++ 12 destroys
+// a temporary of a co_await (a lambda, an optional) twice.
 QCoro::Task<> SupplierOrdersNotifier::saveLines(SupplierOrder shown, QList<SupplierOrderLine> lines)
 {
     SupplierOrder after = shown;
     after.lines = std::move(lines);
-    co_await changeAsRead(
-        shown.id, after,
-        [shown](const SupplierOrder& stored) {
-            if (stored.status != SupplierOrderStatus::draft)
-                throw Error(kNoLongerDraft);
-            if (stored != shown)
-                throw Error(kChangedElsewhere);
-        },
-        [after](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
-            return repository.writeLines(after, std::move(updateTime));
-        });
+    const std::optional<SupplierOrder> showing = after;
+    const std::function<void(const SupplierOrder&)> check = [shown](const SupplierOrder& stored) {
+        if (stored.status != SupplierOrderStatus::draft)
+            throw Error(kNoLongerDraft);
+        if (stored != shown)
+            throw Error(kChangedElsewhere);
+    };
+    const OrderWrite write = [after](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
+        return repository.writeLines(after, std::move(updateTime));
+    };
+    co_await changeAsRead(shown.id, showing, check, write);
 }
 
 QCoro::Task<> SupplierOrdersNotifier::saveStatus(SupplierOrder changed, QList<SupplierOrderStatus> from)
 {
-    co_await changeAsRead(
-        changed.id, changed,
-        [from](const SupplierOrder& stored) {
-            if (!from.contains(stored.status))
-                throw Error(QStringLiteral("This order is already %1 on another device: it was not changed.")
-                        .arg(supplierOrderStatusLabel(stored.status).toLower()));
-        },
-        [changed](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
-            return repository.writeStatus(changed, std::move(updateTime));
-        });
+    const std::optional<SupplierOrder> showing = changed;
+    const std::function<void(const SupplierOrder&)> check = [from](const SupplierOrder& stored) {
+        if (!from.contains(stored.status))
+            throw Error(QStringLiteral("This order is already %1 on another device: it was not changed.")
+                    .arg(supplierOrderStatusLabel(stored.status).toLower()));
+    };
+    const OrderWrite write = [changed](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
+        return repository.writeStatus(changed, std::move(updateTime));
+    };
+    co_await changeAsRead(changed.id, showing, check, write);
 }
 
 QCoro::Task<> SupplierOrdersNotifier::deleteDraft(QString orderId)
 {
-    co_await changeAsRead(
-        orderId, std::nullopt,
-        [](const SupplierOrder& stored) {
-            if (stored.status != SupplierOrderStatus::draft)
-                throw Error(QStringLiteral("This order is no longer a draft: it was not deleted."));
-        },
-        [orderId](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
-            return repository.removeAsRead(orderId, std::move(updateTime));
-        });
+    const std::optional<SupplierOrder> gone;
+    const std::function<void(const SupplierOrder&)> check = [](const SupplierOrder& stored) {
+        if (stored.status != SupplierOrderStatus::draft)
+            throw Error(QStringLiteral("This order is no longer a draft: it was not deleted."));
+    };
+    const OrderWrite write = [orderId](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
+        return repository.removeAsRead(orderId, std::move(updateTime));
+    };
+    co_await changeAsRead(orderId, gone, check, write);
 }
 
 } // namespace ravelin

@@ -45,11 +45,12 @@ protected:
     void reportError(const QString& message) const override;
 
 private:
+    using OrderWrite = std::function<QCoro::Task<>(const FirestoreSupplierOrderRepository&, QString updateTime)>;
     // Shows `after` (none: gone) at once, then reads the stored order, lets `check`
-    // refuse it (by throwing) and writes through `write` under the version read.
-    QCoro::Task<> changeAsRead(QString orderId, std::optional<SupplierOrder> after,
-        std::function<void(const SupplierOrder& stored)> check,
-        std::function<QCoro::Task<>(const FirestoreSupplierOrderRepository&, QString updateTime)> write);
+    // refuse it (by throwing) and writes through `write` under the version read. The
+    // arguments are the caller's, alive until it resumes.
+    QCoro::Task<> changeAsRead(const QString& orderId, const std::optional<SupplierOrder>& after,
+        const std::function<void(const SupplierOrder& stored)>& check, const OrderWrite& write);
     void show(const QString& orderId, const std::optional<SupplierOrder>& order);
 };
 

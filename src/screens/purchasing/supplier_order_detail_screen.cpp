@@ -201,7 +201,9 @@ void SupplierOrderDetailScreen::buildBody(const SupplierOrder& order, const std:
 
     column->addWidget(actions(order, supplier, body));
     column->addStretch(1);
-    delete scroll_->takeWidget();
+    // Later: a press on the old body may be what rebuilds it.
+    if (QWidget* old = scroll_->takeWidget())
+        old->deleteLater();
     scroll_->setWidget(body);
 }
 
@@ -294,7 +296,8 @@ QWidget* SupplierOrderDetailScreen::actions(const SupplierOrder& order, const st
         connect(giveUp, &QPushButton::clicked, this, [this] {
             platform::startDetached(
                 [](QPointer<SupplierOrderDetailScreen> self, state::ProviderContainer& container, QString id) -> QCoro::Task<> {
-                    co_await order_receiving::giveUp(container, id, QStringLiteral("Given up on the order's screen"));
+                    const QString why = QStringLiteral("Given up on the order's screen");
+                    co_await order_receiving::giveUp(container, id, why);
                     if (self)
                         self->rebuild();
                 }(QPointer(this), container_, orderId_),
@@ -365,7 +368,7 @@ void SupplierOrderDetailScreen::saveLines(SupplierOrder shown, QList<SupplierOrd
         [](QPointer<SupplierOrderDetailScreen> self, SupplierOrdersNotifier& orders, SupplierOrder shown,
             QList<SupplierOrderLine> lines) -> QCoro::Task<> {
             try {
-                co_await orders.saveLines(std::move(shown), std::move(lines));
+                co_await orders.saveLines(shown, lines);
             } catch (const std::exception& e) {
                 if (self)
                     self->fail(errorMessage(e));
@@ -389,7 +392,7 @@ void SupplierOrderDetailScreen::markSent()
             QList<SupplierOrderStatus> from) -> QCoro::Task<> {
             std::optional<QString> failure;
             try {
-                co_await orders.saveStatus(std::move(sent), std::move(from));
+                co_await orders.saveStatus(sent, from);
             } catch (const std::exception& e) {
                 failure = errorMessage(e);
             }
@@ -512,11 +515,14 @@ void SupplierOrderDetailScreen::exportAs(bool pdf)
             try {
                 if (pdf) {
                     const QByteArray bytes = co_await buildSupplierOrderPdf(order, supplier);
+                    const QString fileName = QStringLiteral("purchase_order_") + order.id.left(8) + QStringLiteral(".pdf");
                     if (self)
-                        co_await ui::printPdf(bytes, self, QStringLiteral("purchase_order_") + order.id.left(8) + QStringLiteral(".pdf"));
+                        co_await ui::printPdf(bytes, self, fileName);
                 } else {
                     const DocumentOutput output(launcher);
-                    co_await output.saveAndOpenPdf(buildOrderExcel(order, supplier), orderExcelFileName(order));
+                    const QByteArray bytes = buildOrderExcel(order, supplier);
+                    const QString fileName = orderExcelFileName(order);
+                    co_await output.saveAndOpenPdf(bytes, fileName);
                 }
             } catch (const std::exception& e) {
                 failure = errorMessage(e);

@@ -1,4 +1,5 @@
 #include "providers/online_store/inventory_providers.h"
+#include "providers/operation_journal.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "screens/purchasing/purchase_orders_screen.h"
 #include "screens/purchasing/supplier_buying_fixture.h"
@@ -19,6 +20,11 @@ namespace {
 
 class PurchaseOrderScreens : public SupplierBuyingFixture {
 protected:
+    void SetUp() override
+    {
+        SupplierBuyingFixture::SetUp();
+        await(boxes.open(OperationJournal::kBox));
+    }
     SupplierOrder putLines(const QString& supplier, QList<SupplierOrderLine> lines, SupplierOrderStatus status)
     {
         SupplierOrder order = SupplierOrder::create(std::move(lines), supplier, now);
@@ -86,7 +92,8 @@ TEST_F(PurchaseOrderScreens, ReceivingAsksWhereWhenSeveralLocationsAreActive)
     choice->setCurrentIndex(choice->findData(shop));
     dialog->findChild<QPushButton*>("confirmLocation")->click();
     ASSERT_TRUE(processUntil([&] { return !named<QLabel>(screen, "orderStatusPill").isEmpty()
-                                       && named<QLabel>(screen, "orderStatusPill")[0]->text() == "Received"; }));
+                                       && named<QLabel>(screen, "orderStatusPill")[0]->text() == "Received"; }))
+        << texts(window).join(" | ").toStdString();
     EXPECT_EQ(ginAt(shop), before + 18);
     EXPECT_TRUE(named<QPushButton>(screen, "markReceived").isEmpty());
 }
