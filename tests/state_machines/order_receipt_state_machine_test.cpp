@@ -74,16 +74,22 @@ struct Receiving {
     void receive(int i)
     {
         auto done = std::make_shared<bool>(false);
+        auto failure = std::make_shared<QString>();
         platform::startDetached(
-            [](state::ProviderContainer& device, QString id, QString location, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            [](state::ProviderContainer& device, QString id, QString location, std::shared_ptr<bool> done,
+                std::shared_ptr<QString> failure) -> QCoro::Task<> {
+                const QString reference = QStringLiteral("Received from Speyside");
                 try {
-                    co_await order_receiving::receive(device, id, location, QStringLiteral("Received from Speyside"));
-                } catch (...) {
+                    co_await order_receiving::receive(device, id, location, reference);
+                } catch (const std::exception& e) {
+                    *failure = errorMessage(e);
                 }
                 *done = true;
-            }(devices->device(i), orderId, location, done),
+            }(devices->device(i), orderId, location, done, failure),
             QStringLiteral("order-receipt-state-machine"));
         RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
+        if (!failure->isEmpty())
+            RC_LOG() << "device " << i << ": " << failure->toStdString() << "\n";
         const bool killed = devices->killed();
         devices->clearFaults();
         if (killed) {

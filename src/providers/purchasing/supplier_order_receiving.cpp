@@ -63,41 +63,49 @@ std::shared_ptr<FirestoreSupplierOrderRepository> receiptRepository(state::Provi
     return repository;
 }
 
-// The stock step: made ready once, then sent under the order's key until the store
-// answers it.
+// How many keys of an order's sequence one press walks past refusals.
+constexpr int kReceiptKeyAttempts = 12;
+
+// The stock step: made ready, then sent under the order's key until the store answers
+// it; a refusal (nothing done) moves on to the sequence's next key.
 QCoro::Task<> addReceiptStock(std::shared_ptr<ShopifyInventoryApi> inventory, std::shared_ptr<OperationJournal> journal,
     OperationEntry& entry, QDateTime now)
 {
-    OperationStep stock = entry.step(kStockStep);
-    const bool sentBefore = stock.outcome == Outcome::unknown;
-    if (!sentBefore) {
-        // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
-        const QList<StockDelta> deltas = receiptDeltas(entry.inputs);
-        const QString reason = kReceivedReason;
-        const QString reference = entry.inputs.value(QLatin1String("reference")).toString();
-        const QJsonObject prepared = co_await inventory->prepareAdjustment(deltas, reason, reference);
-        stock = OperationStep{kStockStep, Outcome::unknown, now,
-            QJsonObject{{"idempotencyKey", orderReceiptKey(entry.id)}, {"prepared", prepared}}};
-        entry.setStep(stock);
-        co_await journal->write(entry);
-    }
-    std::exception_ptr failure;
-    try {
-        const QJsonObject prepared = stock.produced.value(QLatin1String("prepared")).toObject();
-        const QString key = stock.produced.value(QLatin1String("idempotencyKey")).toString();
-        co_await inventory->sendAdjustment(prepared, key);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !sentBefore && !outcomeUnknown(failure)) {
+    for (int attempt = 0;; ++attempt) {
+        OperationStep stock = entry.step(kStockStep);
+        const bool sentBefore = stock.outcome == Outcome::unknown;
+        if (!sentBefore) {
+            // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
+            const QList<StockDelta> deltas = receiptDeltas(entry.inputs);
+            const QString reason = kReceivedReason;
+            const QString reference = entry.inputs.value(QLatin1String("reference")).toString();
+            const QJsonObject prepared = co_await inventory->prepareAdjustment(deltas, reason, reference);
+            stock = OperationStep{kStockStep, Outcome::unknown, now,
+                QJsonObject{{"idempotencyKey", orderReceiptKey(entry.id, attempt)}, {"prepared", prepared}}};
+            entry.setStep(stock);
+            co_await journal->write(entry);
+        }
+        std::exception_ptr failure;
+        try {
+            const QJsonObject prepared = stock.produced.value(QLatin1String("prepared")).toObject();
+            const QString key = stock.produced.value(QLatin1String("idempotencyKey")).toString();
+            co_await inventory->sendAdjustment(prepared, key);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            entry.setStep(OperationStep{kStockStep, Outcome::done});
+            co_await journal->write(entry);
+            co_return;
+        }
+        if (outcomeUnknown(failure) || sentBefore)
+            std::rethrow_exception(failure);
         // Refused: nothing was added, and a new try reads the quantities again.
         entry.setStep(OperationStep{kStockStep});
         co_await journal->write(entry);
+        if (attempt + 1 >= kReceiptKeyAttempts)
+            std::rethrow_exception(failure);
     }
-    if (failure)
-        std::rethrow_exception(failure);
-    entry.setStep(OperationStep{kStockStep, Outcome::done});
-    co_await journal->write(entry);
 }
 
 // The status step: received, unless the store already has it so; written alone, under

@@ -42,9 +42,10 @@ OrderReceiptPlan orderReceiptPlan(const SupplierOrder& order, const Catalogue& c
     return plan;
 }
 
-QString orderReceiptKey(const QString& orderId)
+QString orderReceiptKey(const QString& orderId, int attempt)
 {
-    return platform::uuidV5(QStringLiteral("supplier-order-receipt/") + orderId);
+    const QString key = QStringLiteral("supplier-order-receipt/") + orderId;
+    return platform::uuidV5(attempt == 0 ? key : key + u'/' + QString::number(attempt));
 }
 
 } // namespace ravelin

@@ -32,8 +32,11 @@ struct OrderReceiptPlan {
 };
 OrderReceiptPlan orderReceiptPlan(const SupplierOrder& order, const Catalogue& catalogue, const QString& locationId);
 
-// The key the order's one stock adjustment is sent under, the same on every device and
-// every try, so that the online store does it at most once.
-QString orderReceiptKey(const QString& orderId);
+// The key the order's stock adjustment is sent under: the same on every device and
+// every try, so that the online store does it at most once. The store answers a key
+// again as it first did, a refusal too; so after a refusal (nothing done) the next key
+// of the order's sequence is tried, which every device walks alike: a key that was done
+// answers every device with that one adjustment.
+QString orderReceiptKey(const QString& orderId, int attempt = 0);
 
 } // namespace ravelin

@@ -128,7 +128,10 @@ TEST_F(OrderReceiving, ASecondPressOnEitherDeviceIsRefusedAndAddsNothing)
 TEST_F(OrderReceiving, TheStoresRefusalIsShownInItsOwnWordsAndLeavesTheOrderSent)
 {
     const SupplierOrder order = putSent();
-    devices->refuse(QStringLiteral("MoveInventory"), QStringLiteral("Transfer failed: the location is closed"));
+    // Refused whatever key it is sent under: a refusal is answered again for its key, so
+    // each press walks on through the order's keys before it gives the refusal.
+    devices->shop().inject({.kind = Fault::Kind::UserErrors, .match = QStringLiteral("MoveInventory"),
+        .messages = {QStringLiteral("Transfer failed: the location is closed")}, .times = 100});
     const QString failure = failureOf(0, order.id);
     EXPECT_TRUE(failure.contains("ShopifyException: ")) << failure.toStdString();
     EXPECT_TRUE(failure.contains("Transfer failed: ")) << failure.toStdString();
@@ -136,8 +139,10 @@ TEST_F(OrderReceiving, TheStoresRefusalIsShownInItsOwnWordsAndLeavesTheOrderSent
     EXPECT_EQ(available(gin), 4);
     // Nothing reached the store: no unfinished receipt, and it can be received again.
     EXPECT_FALSE(order_receiving::unfinished(devices->device(0), order.id));
+    devices->clearFaults();
     await(receive(0, order.id));
     EXPECT_EQ(available(gin), 22);
+    EXPECT_EQ(adjustments() > 1, true);
 }
 
 TEST_F(OrderReceiving, AThrottledAnswerIsRetriedByTheClient)
