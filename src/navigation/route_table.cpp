@@ -29,6 +29,17 @@ const RouteSpec* RouteTable::find(const QString& pattern) const
     return nullptr;
 }
 
+void RouteTable::setBuilder(const QString& pattern, RouteSpec::Builder builder)
+{
+    for (RouteSpec& route : routes_) {
+        if (route.pattern == pattern) {
+            route.builder = std::move(builder);
+            return;
+        }
+    }
+    throw std::logic_error("No route is declared with the pattern " + pattern.toStdString());
+}
+
 bool RouteTable::inBarTabMode(const QString& path) const
 {
     for (const RouteSpec& route : routes_) {

@@ -20,6 +20,9 @@ public:
     // In registration order; the addresses stay valid while the table lives.
     const std::deque<RouteSpec>& routes() const { return routes_; }
     const QList<SidebarGroup>& sidebarGroups() const { return groups_; }
+    // Gives the route declared by an area's logic the screen its screens build; a
+    // pattern not declared is a programming error and throws.
+    void setBuilder(const QString& pattern, RouteSpec::Builder builder);
     // The route declared with the pattern, or null.
     const RouteSpec* find(const QString& pattern) const;
 

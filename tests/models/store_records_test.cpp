@@ -120,7 +120,6 @@ TEST(StoreRecords, MissingFieldsTakeTheirDefaults)
     EXPECT_EQ(RecurringCost::fromMap({}).frequency, CostFrequency::monthly);
     EXPECT_TRUE(RecurringCost::fromMap({}).active);
     EXPECT_EQ(PlannedPayment::fromMap({}).status, PlannedPaymentStatus::planned);
-    EXPECT_EQ(SupplierOrder::fromMap({}).status, SupplierOrderStatus::draft);
     EXPECT_EQ(SupplierParsingTemplate::fromMap({{"supplierId", "u1"}}).mode, TemplateMode::csv);
     EXPECT_EQ(SupplierParsingTemplate::fromMap({{"supplierId", "u1"}}).templateType, "priceSheet");
     EXPECT_EQ(HmrcConfig::fromMap({}), HmrcConfig());
@@ -143,7 +142,6 @@ TEST(StoreRecords, UnknownNamesReadAsEachRecordSays)
     EXPECT_EQ(BankStatement::fromMap(unknown).fileFormat, BankFileFormat::csv);
     EXPECT_EQ(PlannedPayment::fromMap(unknown).status, PlannedPaymentStatus::planned);
     EXPECT_EQ(VatReturn::fromMap(unknown).status, VatReturnStatus::draft);
-    EXPECT_EQ(SupplierOrder::fromMap(unknown).status, SupplierOrderStatus::draft);
     QVariantMap unknownTemplate = unknown;
     unknownTemplate.insert("supplierId", "u1");
     EXPECT_EQ(SupplierParsingTemplate::fromMap(unknownTemplate).mode, TemplateMode::csv);

@@ -35,13 +35,13 @@ SupplierOrderLine SupplierOrderLine::fromMap(const QVariantMap& map)
 {
     SupplierOrderLine line;
     line.supplierProductId = stored::optionalText(map, kSupplierProductId);
-    line.shopifyVariantId = stored::text(map, kShopifyVariantId);
-    line.productName = stored::text(map, kProductName);
+    line.shopifyVariantId = stored::requiredText(map, kShopifyVariantId);
+    line.productName = stored::requiredText(map, kProductName);
     line.variantTitle = stored::optionalText(map, kVariantTitle);
     line.supplierCode = stored::optionalText(map, kSupplierCode);
-    line.casesOrdered = int(stored::whole(map, kCasesOrdered));
-    line.unitPrice = stored::pounds(map, kUnitPrice);
-    line.packSize = int(stored::whole(map, kPackSize, 1));
+    line.casesOrdered = int(stored::requiredWhole(map, kCasesOrdered));
+    line.unitPrice = stored::requiredPounds(map, kUnitPrice);
+    line.packSize = int(stored::requiredWhole(map, kPackSize));
     return line;
 }
 
@@ -64,10 +64,10 @@ QVariantMap SupplierOrder::toMap() const
 SupplierOrder SupplierOrder::fromMap(const QVariantMap& map)
 {
     SupplierOrder order;
-    order.id = stored::text(map, kId);
-    order.supplierId = stored::text(map, kSupplierId);
+    order.id = stored::requiredText(map, kId);
+    order.supplierId = stored::requiredText(map, kSupplierId);
     order.status = stored::enumValue(map, kStatus, kSupplierOrderStatusNames, SupplierOrderStatus::draft);
-    order.createdAt = stored::dateTime(map, kCreatedAt);
+    order.createdAt = stored::requiredDateTime(map, kCreatedAt);
     order.sentAt = stored::optionalDateTime(map, kSentAt);
     order.notes = stored::optionalText(map, kNotes);
     for (const QVariantMap& line : stored::mapList(map, kLines))
@@ -76,6 +76,14 @@ SupplierOrder SupplierOrder::fromMap(const QVariantMap& map)
     order.shopifyPurchaseOrderName = stored::optionalText(map, kShopifyPurchaseOrderName);
     order.receivedAt = stored::optionalDateTime(map, kReceivedAt);
     return order;
+}
+
+double SupplierOrder::totalCost() const
+{
+    double total = 0;
+    for (const SupplierOrderLine& line : lines)
+        total += line.lineTotal();
+    return total;
 }
 
 SupplierOrder SupplierOrder::create(

@@ -38,6 +38,15 @@ struct SupplierOrderLine {
 
     bool operator==(const SupplierOrderLine&) const = default;
 
+    // The product name, then " — " and the variant title when the line has one.
+    QString title() const { return variantTitle ? productName + QStringLiteral(" — ") + *variantTitle : productName; }
+    // Pounds, not rounded.
+    double lineTotal() const { return casesOrdered * unitPrice; }
+    // What receiving the line adds to stock.
+    int bottles() const { return casesOrdered * packSize; }
+    // An off-catalogue line names no shop variant and adds no stock.
+    bool isOffCatalogue() const { return shopifyVariantId.isEmpty(); }
+
     QVariantMap toMap() const;
     static SupplierOrderLine fromMap(const QVariantMap& map);
 };
@@ -68,7 +77,13 @@ struct SupplierOrder {
 
     bool operator==(const SupplierOrder&) const = default;
 
+    // The sum of the line totals in pounds, not rounded; 0 without lines.
+    double totalCost() const;
+
     QVariantMap toMap() const;
+    // Fails (ravelin::Error) without its id, supplier or creation time, or with a line
+    // missing its variant id, name, quantity, price or pack size. An unknown status
+    // reads as a draft; a sent or received time that is not a date reads as absent.
     static SupplierOrder fromMap(const QVariantMap& map);
 
     // A new draft order of the lines to the supplier, with a fresh version-4 id, made at

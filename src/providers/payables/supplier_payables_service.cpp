@@ -136,6 +136,20 @@ QList<SupplierInvoice> PayablesForSuppliers::watchInvoices(state::Ref& ref) cons
     return shown;
 }
 
+std::optional<QString> PayablesForSuppliers::invoiceOfOrder(state::ProviderContainer& container, const QString& orderId) const
+{
+    for (const Invoice& invoice : container.read(invoicesProvider)) {
+        if (invoice.supplierOrderId == orderId)
+            return invoice.id;
+    }
+    return std::nullopt;
+}
+
+std::function<void(QWidget* parent)> PayablesForSuppliers::orderInvoiceEditor(state::ProviderContainer&, OrderInvoiceRequest) const
+{
+    return {};
+}
+
 QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(
     state::ProviderContainer& container, ServiceInvoice data, QByteArray pdf) const
 {

@@ -20,6 +20,10 @@ public:
     QStringList supplierPaymentDescriptions(state::ProviderContainer& container) const override;
     QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(
         state::ProviderContainer& container, ServiceInvoice invoice, QByteArray pdf) const override;
+    std::optional<QString> invoiceOfOrder(state::ProviderContainer& container, const QString& orderId) const override;
+    // The register has no invoice editor yet: nothing opens.
+    std::function<void(QWidget* parent)> orderInvoiceEditor(
+        state::ProviderContainer& container, OrderInvoiceRequest request) const override;
 };
 
 // The invoice as the supplier screens show it: its status's label and tone (outstanding

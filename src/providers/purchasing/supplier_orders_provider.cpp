@@ -1,5 +1,6 @@
 #include "providers/purchasing/supplier_orders_provider.h"
 
+#include "platform/document_store/write_batch.h"
 #include "platform/error.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "repositories/purchasing/firestore_supplier_order_repository.h"
@@ -17,7 +18,17 @@ SupplierOrdersNotifier::SupplierOrdersNotifier() : StoreLiveListNotifier(supplie
 platform::ListenerRegistration SupplierOrdersNotifier::watch(const FirestoreSupplierOrderRepository& repository,
     std::function<void(Items)> onItems, platform::DocumentStore::ErrorCallback onError) const
 {
-    return repository.watchAll(std::move(onItems), std::move(onError));
+    return repository.watchReadable(
+        [onItems = std::move(onItems)](repository::ReadableList<SupplierOrder> list) {
+            for (const repository::UnreadableDocument& bad : list.unreadable) {
+                if (bad.changed)
+                    platform::CrashLog::record(
+                        QStringLiteral("The purchase order %1 cannot be read and is left out: %2").arg(bad.id, bad.message),
+                        QString(), QStringLiteral("supplier-orders-read"));
+            }
+            onItems(std::move(list.records));
+        },
+        std::move(onError));
 }
 
 void SupplierOrdersNotifier::reportError(const QString& message) const
@@ -28,7 +39,7 @@ void SupplierOrdersNotifier::reportError(const QString& message) const
 namespace {
 
 // The order in place of the one with its id, or at the end.
-void put(QList<SupplierOrder>& orders, const SupplierOrder& order)
+void putSupplierOrder(QList<SupplierOrder>& orders, const SupplierOrder& order)
 {
     const auto held = std::find_if(
         orders.begin(), orders.end(), [&](const SupplierOrder& each) { return each.id == order.id; });
@@ -38,33 +49,128 @@ void put(QList<SupplierOrder>& orders, const SupplierOrder& order)
         orders.append(order);
 }
 
+std::optional<SupplierOrder> heldSupplierOrder(const QList<SupplierOrder>& orders, const QString& id)
+{
+    const auto held = std::find_if(orders.cbegin(), orders.cend(), [&](const SupplierOrder& each) { return each.id == id; });
+    return held == orders.cend() ? std::nullopt : std::optional(*held);
+}
+
+std::shared_ptr<FirestoreSupplierOrderRepository> orderRepositoryOrFail(
+    const std::shared_ptr<FirestoreSupplierOrderRepository>& repository)
+{
+    if (!repository)
+        throw Error(QStringLiteral("No shop is set up to store the order in."));
+    return repository;
+}
+
 } // namespace
+
+void SupplierOrdersNotifier::show(const QString& orderId, const std::optional<SupplierOrder>& order)
+{
+    QList<SupplierOrder> orders = state();
+    if (order)
+        putSupplierOrder(orders, *order);
+    else
+        orders.removeIf([&](const SupplierOrder& each) { return each.id == orderId; });
+    setState(std::move(orders));
+}
 
 QCoro::Task<> SupplierOrdersNotifier::save(SupplierOrder order)
 {
-    const std::shared_ptr<FirestoreSupplierOrderRepository> repository = this->repository();
-    if (!repository)
-        throw Error(QStringLiteral("No shop is set up to store the order in."));
-    const QList<SupplierOrder> before = state();
-    QList<SupplierOrder> orders = before;
-    put(orders, order);
-    setState(std::move(orders));
+    const std::shared_ptr<FirestoreSupplierOrderRepository> repository = orderRepositoryOrFail(this->repository());
+    const std::optional<SupplierOrder> before = heldSupplierOrder(state(), order.id);
+    show(order.id, order);
     const QPointer<SupplierOrdersNotifier> self(this);
     try {
         co_await repository->save(order);
     } catch (...) {
-        if (self) {
-            QList<SupplierOrder> restored = self->state();
-            const auto was = std::find_if(before.cbegin(), before.cend(),
-                [&](const SupplierOrder& each) { return each.id == order.id; });
-            if (was != before.cend())
-                put(restored, *was);
-            else
-                restored.removeIf([&](const SupplierOrder& each) { return each.id == order.id; });
-            self->setState(std::move(restored));
-        }
+        if (self)
+            self->show(order.id, before);
         throw;
     }
+}
+
+QCoro::Task<> SupplierOrdersNotifier::changeAsRead(const QString& orderId, const std::optional<SupplierOrder>& after,
+    const std::function<void(const SupplierOrder& stored)>& check, const OrderWrite& write)
+{
+    // The store's repository, whether or not this list is followed live.
+    const std::shared_ptr<FirestoreSupplierOrderRepository> repository =
+        orderRepositoryOrFail(container().read(supplierOrderRepositoryProvider));
+    const std::optional<SupplierOrder> before = heldSupplierOrder(state(), orderId);
+    show(orderId, after);
+    const QPointer<SupplierOrdersNotifier> self(this);
+    std::optional<FirestoreSupplierOrderRepository::Stored> stored;
+    std::exception_ptr failure;
+    try {
+        stored = co_await repository->getStored(orderId);
+        if (!stored->order)
+            throw Error(kDeletedElsewhere);
+        check(*stored->order);
+        co_await write(*repository, stored->updateTime);
+    } catch (const platform::WritePreconditionError& e) {
+        failure = std::make_exception_ptr(
+            Error(e.reason() == platform::WritePreconditionError::Reason::NotFound ? kDeletedElsewhere : kChangedElsewhere));
+        stored.reset();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (self) {
+        // What the store holds when it was read, else what was shown before; the live
+        // list brings any later change.
+        if (stored)
+            self->show(orderId, stored->order);
+        else
+            self->show(orderId, before);
+    }
+    std::rethrow_exception(failure);
+}
+
+// Each call below names what it hands to changeAsRead before the wait: g++ 12 destroys
+// a temporary of a co_await (a lambda, an optional) twice.
+QCoro::Task<> SupplierOrdersNotifier::saveLines(SupplierOrder shown, QList<SupplierOrderLine> lines)
+{
+    SupplierOrder after = shown;
+    after.lines = std::move(lines);
+    const std::optional<SupplierOrder> showing = after;
+    const std::function<void(const SupplierOrder&)> check = [shown](const SupplierOrder& stored) {
+        if (stored.status != SupplierOrderStatus::draft)
+            throw Error(kNoLongerDraft);
+        if (stored != shown)
+            throw Error(kChangedElsewhere);
+    };
+    const OrderWrite write = [after](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
+        return repository.writeLines(after, std::move(updateTime));
+    };
+    co_await changeAsRead(shown.id, showing, check, write);
+}
+
+QCoro::Task<> SupplierOrdersNotifier::saveStatus(SupplierOrder changed, QList<SupplierOrderStatus> from)
+{
+    const std::optional<SupplierOrder> showing = changed;
+    const std::function<void(const SupplierOrder&)> check = [from](const SupplierOrder& stored) {
+        if (!from.contains(stored.status))
+            throw Error(QStringLiteral("This order is already %1 on another device: it was not changed.")
+                    .arg(supplierOrderStatusLabel(stored.status).toLower()));
+    };
+    const OrderWrite write = [changed](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
+        return repository.writeStatus(changed, std::move(updateTime));
+    };
+    co_await changeAsRead(changed.id, showing, check, write);
+}
+
+QCoro::Task<> SupplierOrdersNotifier::deleteDraft(QString orderId)
+{
+    const std::optional<SupplierOrder> gone;
+    const std::function<void(const SupplierOrder&)> check = [](const SupplierOrder& stored) {
+        if (stored.status != SupplierOrderStatus::draft)
+            throw Error(QStringLiteral("This order is no longer a draft: it was not deleted."));
+    };
+    const OrderWrite write = [orderId](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
+        return repository.removeAsRead(orderId, std::move(updateTime));
+    };
+    co_await changeAsRead(orderId, gone, check, write);
 }
 
 } // namespace ravelin

@@ -12,7 +12,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace ravelin::state {
 class ProviderContainer;
@@ -63,6 +66,16 @@ struct SupplierInvoice {
     bool operator==(const SupplierInvoice&) const = default;
 };
 
+// The supplier invoice of a received purchase order, as one is prepared from it: dated
+// when the order was received, for the order's total in pounds.
+struct OrderInvoiceRequest {
+    QString orderId;
+    QString supplierId;
+    QString supplierName;
+    QDateTime invoiceDate;
+    double amount = 0;
+};
+
 // What the payables side does for the supplier screens: the invoices that name a
 // supplier, the bank rules of service suppliers, the invoice numbers and payment lines
 // that suggest a reference pattern, and service invoices. Given by the payables area.
@@ -92,6 +105,13 @@ public:
     // the invoice added without it. Failures to add reach the caller.
     virtual QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(
         state::ProviderContainer& container, ServiceInvoice invoice, QByteArray pdf) const = 0;
+    // The id of the first invoice of the register that names the purchase order.
+    virtual std::optional<QString> invoiceOfOrder(state::ProviderContainer& container, const QString& orderId) const = 0;
+    // What opens the invoice editor over a screen on the order's invoice (the first that
+    // names it, else one prepared from the request and stored only when saved there);
+    // none while the register has no editor, so the order's screen offers nothing.
+    virtual std::function<void(QWidget* parent)> orderInvoiceEditor(
+        state::ProviderContainer& container, OrderInvoiceRequest request) const = 0;
 };
 
 } // namespace ravelin

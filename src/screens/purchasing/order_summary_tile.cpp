@@ -1,6 +1,7 @@
 #include "screens/purchasing/order_summary_tile.h"
 
 #include "providers/shell/tab_manager_provider.h"
+#include "screens/purchasing/order_status_pill.h"
 #include "state/provider_container.h"
 #include "utils/purchasing/order_summary.h"
 #include "widgets/plain_label.h"
@@ -23,19 +24,7 @@ OrderSummaryTile::OrderSummaryTile(state::ProviderContainer& container, const Su
     title_ = ui::plainLabel(orderSummaryTitle(order), this);
     title_->setObjectName(QStringLiteral("orderSummaryTitle"));
     row->addWidget(title_, 1);
-    const QColor colour = supplierOrderStatusColour(order.status);
-    QColor fill = colour;
-    fill.setAlphaF(0.15);
-    pill_ = ui::plainLabel(supplierOrderStatusLabel(order.status), this);
-    pill_->setObjectName(QStringLiteral("orderStatusPill"));
-    QFont small = pill_->font();
-    small.setBold(true);
-    if (small.pointSizeF() > 0)
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-    pill_->setFont(small);
-    pill_->setStyleSheet(QStringLiteral("QLabel#orderStatusPill { color: %1; background: %2; border-radius: 10px; "
-                                        "padding: 2px 8px; }")
-                             .arg(colour.name(), fill.name(QColor::HexArgb)));
+    pill_ = orderStatusPill(order.status, this);
     row->addWidget(pill_);
 }
 

@@ -8,7 +8,9 @@
 #include "providers/purchasing/purchasing_logic.h"
 #include "providers/suppliers/supplier_buying_tabs.h"
 #include "screens/purchasing/invoice_import/invoice_import_screen.h"
+#include "screens/purchasing/purchase_orders_screen.h"
 #include "screens/purchasing/stock_tab.h"
+#include "screens/purchasing/supplier_order_detail_screen.h"
 #include "screens/purchasing/supplier_purchase_orders_tab.h"
 
 namespace ravelin {
@@ -39,6 +41,12 @@ void registerPurchasingArea(AreaRegistry& registry)
             return new purchasing::InvoiceImportScreen(
                 c.container, &c.router, c.match.params.value(QStringLiteral("id")), c.tabId);
         }});
+    registry.routes().setBuilder(QStringLiteral("/suppliers/orders"), [](const navigation::PageContext& c) {
+        return new purchasing::PurchaseOrdersScreen(c.container);
+    });
+    registry.routes().setBuilder(QStringLiteral("/suppliers/orders/:orderId"), [](const navigation::PageContext& c) {
+        return new purchasing::SupplierOrderDetailScreen(c.container, c.match.params.value(QStringLiteral("orderId")), c.tabId);
+    });
     registry.services().provide<SupplierBuyingTabs>(std::make_shared<const PurchasingSupplierTabs>());
 }
 

@@ -8,6 +8,10 @@
 #include "utils/export_service/pdf_theme.h"
 #include "utils/export_service/safe_file_name.h"
 #include "utils/export_service/xlsx_workbook.h"
+#include "utils/money_text.h"
+#include "utils/pence.h"
+
+#include "models/stored_fields.h"
 
 #include <QRegularExpression>
 
@@ -86,7 +90,63 @@ QByteArray stockCheckPdf(const QDateTime& date, const QList<StockCheckItem>& ite
     return flowingPdf(pageFormats::a4Portrait, std::move(header), std::move(content));
 }
 
+QString orderPdfMoney(double pounds) { return money::total(pence::fromPounds(pounds)); }
+
+QByteArray supplierOrderPdf(const SupplierOrder& order, const std::optional<Supplier>& supplier, const PdfTheme& theme)
+{
+    const QFont small = theme.font(PdfFace::regular, 9);
+    PdfColumn to;
+    to.text(QStringLiteral("To: ") + (supplier ? supplier->name : order.supplierId), theme.font(PdfFace::regular, 10));
+    if (supplier && supplier->ordersContact && supplier->ordersContact->email && !supplier->ordersContact->email->isEmpty())
+        to.text(*supplier->ordersContact->email, small);
+    if (supplier && supplier->moq)
+        to.text(QStringLiteral("MoQ: %1 cases").arg(*supplier->moq), small);
+    PdfColumn facts;
+    facts.text(QStringLiteral("Date: ") + shortDate(order.sentAt.value_or(order.createdAt).date()), small, Qt::AlignRight);
+    facts.text(QStringLiteral("Ref: ") + order.id.left(8).toUpper(), small, Qt::AlignRight);
+    facts.text(QStringLiteral("Status: ") + stored::enumName(order.status, kSupplierOrderStatusNames).toUpper(), small,
+        Qt::AlignRight);
+    PdfColumn header;
+    header.text(QStringLiteral("Purchase Order"), theme.font(PdfFace::bold, 16));
+    header.space(4);
+    header.beside({PdfBeside{std::move(to)}, PdfBeside{std::move(facts)}});
+    header.rule();
+
+    PdfTable table;
+    table.style = PdfTableStyle{theme.font(PdfFace::bold, 9), small, PdfInsets(1, 3)};
+    const auto left = [](PdfTableColumn column) { return column.aligned(Qt::AlignLeft, Qt::AlignLeft); };
+    table.columns = {left(PdfTableColumn::fixed(QStringLiteral("Code"), 48)), left(PdfTableColumn::share(QStringLiteral("Product"))),
+        left(PdfTableColumn::fixed(QStringLiteral("Pack"), 32)), left(PdfTableColumn::fixed(QStringLiteral("Qty"), 36)),
+        left(PdfTableColumn::fixed(QStringLiteral("Unit Price"), 54)), left(PdfTableColumn::fixed(QStringLiteral("Total"), 54))};
+    for (const SupplierOrderLine& line : order.lines) {
+        const bool singles = line.packSize == 1;
+        table.rows.append({line.supplierCode.value_or(QString()), line.title(),
+            singles ? QStringLiteral("singles") : QStringLiteral("×%1").arg(line.packSize),
+            QString::number(line.casesOrdered) + (singles ? QStringLiteral(" btl") : QStringLiteral(" cs")),
+            orderPdfMoney(line.unitPrice) + (singles ? QStringLiteral("/btl") : QStringLiteral("/cs")),
+            orderPdfMoney(line.lineTotal())});
+    }
+    PdfColumn content;
+    content.table(std::move(table));
+    content.space(8);
+    content.text(QStringLiteral("Total: ") + orderPdfMoney(order.totalCost()), theme.font(PdfFace::bold, 11), Qt::AlignRight);
+    if (order.notes && !order.notes->isEmpty()) {
+        content.space(12);
+        content.text(QStringLiteral("Notes: ") + *order.notes, small);
+    }
+    return flowingPdf(pageFormats::a4Portrait, std::move(header), std::move(content));
+}
+
 } // namespace
+
+QCoro::Task<QByteArray> buildSupplierOrderPdf(SupplierOrder order, std::optional<Supplier> supplier)
+{
+    const PdfTheme theme = pdfTheme();
+    auto build = [order = std::move(order), supplier = std::move(supplier), theme] {
+        return supplierOrderPdf(order, supplier, theme);
+    };
+    co_return co_await platform::runInBackground(std::move(build));
+}
 
 QByteArray buildReorderExcel(const QDateTime& date, const QList<ReorderRow>& rows, const std::optional<Supplier>& supplier)
 {
@@ -114,10 +174,7 @@ QList<ReorderRow> reorderRowsOf(const SupplierOrder& order)
 {
     QList<ReorderRow> rows;
     for (const SupplierOrderLine& line : order.lines) {
-        QString name = line.productName;
-        if (line.variantTitle)
-            name += QStringLiteral(" \u2014 ") + *line.variantTitle;
-        rows.append({name, line.supplierCode.value_or(QString()), 0, 0, line.casesOrdered, line.unitPrice});
+        rows.append({line.title(), line.supplierCode.value_or(QString()), 0, 0, line.casesOrdered, line.unitPrice});
     }
     return rows;
 }

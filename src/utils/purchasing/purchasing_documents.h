@@ -28,6 +28,12 @@ QByteArray buildOrderExcel(const SupplierOrder& order, const std::optional<Suppl
 // there is one), the supplier's code, no stock figures, the cases ordered and their price.
 QList<ReorderRow> reorderRowsOf(const SupplierOrder& order);
 
+// The purchase order document: "Purchase Order", to the supplier (its orders e-mail and
+// minimum order when it has them; the order's supplier id when it is not known), the
+// date it was sent (else made), its reference and status; the lines with their pack,
+// quantity, unit price and total; the order's total and its notes. The heading comes
+// again on every page; A4 portrait with 2 cm margins. Built on the thread pool.
+QCoro::Task<QByteArray> buildSupplierOrderPdf(SupplierOrder order, std::optional<Supplier> supplier);
 // The reorder list to send a supplier: one table without prices, A4 portrait with 2 cm
 // margins. Built on the thread pool.
 QCoro::Task<QByteArray> buildReorderPdf(QDateTime date, QList<ReorderRow> rows, std::optional<Supplier> supplier);

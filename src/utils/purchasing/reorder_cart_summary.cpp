@@ -45,7 +45,7 @@ QString cartBannerText(const QList<SupplierOrderLine>& lines)
 
 QString cartLineTitle(const SupplierOrderLine& line)
 {
-    return line.variantTitle ? line.productName + QStringLiteral(" — ") + *line.variantTitle : line.productName;
+    return line.title();
 }
 
 QString cartLineDetail(const SupplierOrderLine& line)

@@ -1,5 +1,7 @@
 #include "utils/purchasing/purchasing_documents.h"
 
+#include "support/pdf_pages.h"
+#include "support/wait.h"
 #include "support/xlsx_sheets.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,45 @@ TEST(OrderExcel, TheOrderInTheReorderLayoutWithoutStockFigures)
     EXPECT_EQ(sheets[0].at("D2").number, 0);
     EXPECT_EQ(sheets[0].at("E3").number, 0);
     EXPECT_EQ(sheets[1].at("B2").text, "01/02/2025");
+}
+
+// A sent order of a supplier with an orders e-mail, read back from its PDF.
+TEST(OrderPdf, HeadingLinesTotalAndNotesOnEveryPage)
+{
+    Supplier supplier;
+    supplier.name = QStringLiteral("Speyside Traders");
+    SupplierContact orders;
+    orders.email = QStringLiteral("orders@speyside.example");
+    supplier.ordersContact = orders;
+    SupplierOrder order;
+    order.id = QStringLiteral("abcdef123456");
+    order.supplierId = QStringLiteral("s1");
+    order.createdAt = QDateTime(QDate(2025, 2, 1), QTime(9, 0));
+    order.notes = QStringLiteral("Deliver Tuesday");
+    order.lines = {{std::nullopt, "v1", "Gin", std::nullopt, "G1", 3, 120.0, 12},
+        {std::nullopt, "", "Rum", std::nullopt, std::nullopt, 5, 19.5, 1}};
+    const test::RenderedPdf draft = test::renderPdf(test::await(buildSupplierOrderPdf(order, supplier)));
+    for (const char* text : {"Purchase Order", "To: Speyside Traders", "orders@speyside.example", "Date: 01/02/2025",
+             "Ref: ABCDEF12", "Status: DRAFT", "×12", "3 cs", "£120.00/cs", "£360.00", "singles", "5 btl", "£19.50/btl",
+             "£97.50", "Total: £457.50", "Notes: Deliver Tuesday"})
+        EXPECT_TRUE(draft.text.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(draft.text.contains("MoQ:"));
+    EXPECT_EQ(draft.pageSize.toSize(), QSize(595, 842));
+
+    // Sent, of a supplier no longer known, and long: the heading on every page.
+    order.status = SupplierOrderStatus::sent;
+    order.sentAt = QDateTime(QDate(2025, 2, 3), QTime(9, 0));
+    order.notes.reset();
+    for (int i = 0; i < 60; ++i)
+        order.lines.append({std::nullopt, "v1", QStringLiteral("Gin %1").arg(i), std::nullopt, std::nullopt, 1, 1000.0, 6});
+    const test::RenderedPdf sent = test::renderPdf(test::await(buildSupplierOrderPdf(order, std::nullopt)));
+    ASSERT_GE(sent.pageCount, 2);
+    EXPECT_TRUE(sent.pageTexts[1].contains("Purchase Order"));
+    EXPECT_TRUE(sent.pageTexts[1].contains("Status: SENT"));
+    EXPECT_TRUE(sent.text.contains("To: s1"));
+    EXPECT_TRUE(sent.text.contains("Date: 03/02/2025"));
+    EXPECT_TRUE(sent.pageTexts.join(' ').contains("£1,000.00"));
+    EXPECT_FALSE(sent.pageTexts.join(' ').contains("Notes: "));
 }
 
 } // namespace

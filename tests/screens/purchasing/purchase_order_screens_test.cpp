@@ -1,0 +1,123 @@
+#include "providers/online_store/inventory_providers.h"
+#include "providers/operation_journal.h"
+#include "providers/purchasing/supplier_orders_provider.h"
+#include "screens/purchasing/purchase_orders_screen.h"
+#include "screens/purchasing/supplier_buying_fixture.h"
+#include "screens/purchasing/supplier_order_detail_screen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace ravelin;
+using namespace ravelin::test;
+using purchasing::PurchaseOrdersScreen;
+using purchasing::SupplierOrderDetailScreen;
+
+namespace {
+
+class PurchaseOrderScreens : public SupplierBuyingFixture {
+protected:
+    void SetUp() override
+    {
+        SupplierBuyingFixture::SetUp();
+        await(boxes.open(OperationJournal::kBox));
+    }
+    SupplierOrder putLines(const QString& supplier, QList<SupplierOrderLine> lines, SupplierOrderStatus status)
+    {
+        SupplierOrder order = SupplierOrder::create(std::move(lines), supplier, now);
+        order.status = status;
+        await(store->set(collection("supplier_orders") + "/" + order.id, order.toMap()));
+        EXPECT_TRUE(processUntil([&] {
+            for (const SupplierOrder& held : container->read(supplierOrdersProvider))
+                if (held.id == order.id && held == order)
+                    return true;
+            return false;
+        }));
+        return order;
+    }
+    template <typename W>
+    QList<W*> named(QWidget& screen, const QString& name)
+    {
+        return screen.findChildren<W*>(name);
+    }
+    QStringList texts(QWidget& screen)
+    {
+        QStringList all;
+        for (QLabel* label : screen.findChildren<QLabel*>())
+            if (label->isVisibleTo(&screen))
+                all.append(label->text());
+        return all;
+    }
+    qint64 ginAt(const QString& location) { return online.item(online.variant(gin).itemId).levels[location].available; }
+};
+
+TEST_F(PurchaseOrderScreens, ADraftsQuantitiesChangeInPlace)
+{
+    SupplierOrderDetailScreen missing(*container, "nope", QString(), &window);
+    missing.show();
+    EXPECT_TRUE(texts(missing).contains("Order not found"));
+
+    const SupplierOrder order = putLines("s1",
+        {{std::nullopt, gin, "Hedgerow Gin", std::nullopt, "HG1", 1, 0.0, 6}}, SupplierOrderStatus::draft);
+    SupplierOrderDetailScreen screen(*container, order.id, QString(), &window);
+    screen.show();
+    ASSERT_EQ(named<QToolButton>(screen, "lineMinus").size(), 1);
+    EXPECT_FALSE(named<QToolButton>(screen, "lineMinus")[0]->isEnabled());
+    EXPECT_TRUE(named<QLabel>(screen, "orderLineTotal").isEmpty()) << "no price, no total";
+    EXPECT_EQ(named<QLabel>(screen, "orderLineDetail")[0]->text(), "HG1  ·  ×6 per case");
+    named<QToolButton>(screen, "linePlus")[0]->click();
+    ASSERT_TRUE(processUntil([&] { return !named<QToolButton>(screen, "lineMinus").isEmpty()
+                                       && named<QToolButton>(screen, "lineMinus")[0]->isEnabled(); }));
+    named<QToolButton>(screen, "lineRemove")[0]->click();
+    ASSERT_TRUE(processUntil([&] { return named<QToolButton>(screen, "lineRemove").isEmpty(); }));
+    EXPECT_EQ(named<QLabel>(screen, "orderTotal")[0]->text(), "£0.00");
+}
+
+TEST_F(PurchaseOrderScreens, ReceivingAsksWhereWhenSeveralLocationsAreActive)
+{
+    const SupplierOrder order = putLines("s1",
+        {{std::nullopt, gin, "Hedgerow Gin", std::nullopt, std::nullopt, 3, 90.0, 6}}, SupplierOrderStatus::sent);
+    ASSERT_TRUE(processUntil([&] { return container->read(locationsProvider).valueOr({}).size() >= 2; }));
+    SupplierOrderDetailScreen screen(*container, order.id, QString(), &window);
+    screen.show();
+    const qint64 before = ginAt(shop);
+    named<QPushButton>(screen, "markReceived")[0]->click();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (dialog = screen.findChild<QDialog*>("receiveLocationDialog")) != nullptr; }));
+    QComboBox* choice = dialog->findChild<QComboBox*>("receiveLocation");
+    EXPECT_EQ(choice->currentIndex(), 0);
+    choice->setCurrentIndex(choice->findData(shop));
+    dialog->findChild<QPushButton*>("confirmLocation")->click();
+    ASSERT_TRUE(processUntil([&] { return !named<QLabel>(screen, "orderStatusPill").isEmpty()
+                                       && named<QLabel>(screen, "orderStatusPill")[0]->text() == "Received"; }))
+        << texts(window).join(" | ").toStdString();
+    EXPECT_EQ(ginAt(shop), before + 18);
+    EXPECT_TRUE(named<QPushButton>(screen, "markReceived").isEmpty());
+}
+
+TEST_F(PurchaseOrderScreens, TheListFiltersNamesAndTotals)
+{
+    PurchaseOrdersScreen list(*container, &window);
+    list.show();
+    EXPECT_TRUE(list.findChild<QWidget*>("purchaseOrdersEmpty")->isVisible());
+    const SupplierOrder big = putLines("s1", {{std::nullopt, gin, "Gin", std::nullopt, std::nullopt, 10, 100.0, 6}},
+        SupplierOrderStatus::sent);
+    putLines("gone", {}, SupplierOrderStatus::draft);
+    ASSERT_TRUE(processUntil([&] { return named<QLabel>(list, "purchaseOrderTotal").size() == 2; }));
+    const QStringList shown = texts(list);
+    EXPECT_TRUE(shown.contains("Unknown supplier"));
+    EXPECT_TRUE(shown.contains("£1000.00"));
+    EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [](const QString& t) { return t.endsWith(" · 1 line"); }));
+    EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [](const QString& t) { return t.endsWith(" · 0 lines"); }));
+    list.setFilter(SupplierOrderStatus::partial);
+    EXPECT_EQ(list.findChild<QLabel*>("noOrdersOfStatus")->text(), "No partial orders.");
+    EXPECT_TRUE(list.findChild<QLabel*>("noOrdersOfStatus")->isVisible());
+
+    SupplierOrderDetailScreen detail(*container, big.id, QString(), &window);
+    EXPECT_EQ(named<QLabel>(detail, "orderTotal")[0]->text(), "£1,000.00");
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Receiving one purchase order into stock as a state machine: two devices press
+// "Mark as Received", meet lost answers, refusals and kills at the online store's
+// calls with a start again on the same disk, and give unfinished receipts up. After
+// every command the order's stock is added once at most, and never twice; a received
+// order has its stock; and at the end, finishing receives it with its stock once.
+#include "fakes/fake_shopify_store.h"
+#include "models/purchasing/supplier_order.h"
+#include "platform/detached_task.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/purchasing/purchasing_repositories.h"
+#include "providers/purchasing/supplier_order_receiving.h"
+#include "repositories/purchasing/firestore_supplier_order_repository.h"
+#include "support/core/shop_devices.h"
+#include "support/state_machine_runs.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/state.h>
+
+#include <memory>
+
+using namespace ravelin;
+using test::await;
+using test::processUntil;
+
+namespace {
+
+constexpr int kReceivers = 2;
+constexpr qint64 kBefore = 4;
+constexpr qint64 kBottles = 18;
+const char* const kReceiptCalls[] = {"GetInventoryLevels", "MoveInventory"};
+
+enum class ReceiptFault { none, lostAnswer, refusal, killBefore, killAfter };
+const char* const kReceiptFaultNames[] = {"none", "lost answer", "refusal", "kill before", "kill after"};
+
+struct ReceiptModel {};
+
+struct Receiving {
+    std::unique_ptr<test::ShopDevices> devices;
+    QString location, gin, orderId;
+
+    Receiving()
+    {
+        test::ShopDevices::Options options;
+        options.boxes = {QStringLiteral("products_cache")};
+        devices = std::make_unique<test::ShopDevices>(std::move(options));
+        fakes::FakeShopifyStore& shop = devices->shop();
+        location = shop.addLocation(QStringLiteral("Shop"));
+        gin = shop.product(shop.addProduct(QStringLiteral("Hedgerow Gin 70cl"))).variantIds[0];
+        shop.stock(shop.variant(gin).itemId, location, kBefore);
+        SupplierOrder order = SupplierOrder::create(
+            {{std::nullopt, gin, QStringLiteral("Hedgerow Gin"), std::nullopt, std::nullopt, 3, 90.0, 6}}, "s1", devices->now());
+        order.status = SupplierOrderStatus::sent;
+        orderId = order.id;
+        await(devices->documents().set(devices->collection("supplier_orders") + "/" + order.id, order.toMap()));
+        for (int i = 0; i < kReceivers; ++i)
+            loadCatalogue(i);
+    }
+    void loadCatalogue(int i)
+    {
+        state::ProviderContainer& device = devices->device(i);
+        await(device.notifier(productsProvider).downloadAll());
+        RC_ASSERT(processUntil([&] { return device.read(allProductsUnfilteredProvider).valueOr({}).size() == 1; }));
+    }
+    qint64 added() { return devices->shop().item(devices->shop().variant(gin).itemId).levels[location].available - kBefore; }
+    SupplierOrderStatus status()
+    {
+        const auto repository = devices->device(0).read(supplierOrderRepositoryProvider);
+        return await(repository->getStored(orderId)).order->status;
+    }
+    // Presses "Mark as Received" (or its finish) on the device and waits until it ends
+    // or the kill waited for strikes; then starts the killed device again.
+    void receive(int i)
+    {
+        auto done = std::make_shared<bool>(false);
+        auto failure = std::make_shared<QString>();
+        platform::startDetached(
+            [](state::ProviderContainer& device, QString id, QString location, std::shared_ptr<bool> done,
+                std::shared_ptr<QString> failure) -> QCoro::Task<> {
+                const QString reference = QStringLiteral("Received from Speyside");
+                try {
+                    co_await order_receiving::receive(device, id, location, reference);
+                } catch (const std::exception& e) {
+                    *failure = errorMessage(e);
+                }
+                *done = true;
+            }(devices->device(i), orderId, location, done, failure),
+            QStringLiteral("order-receipt-state-machine"));
+        RC_ASSERT(processUntil([&] { return *done || devices->killed(); }, 30000));
+        if (!failure->isEmpty())
+            RC_LOG() << "device " << i << ": " << failure->toStdString() << "\n";
+        const bool killed = devices->killed();
+        devices->clearFaults();
+        if (killed) {
+            devices->restart(i);
+            loadCatalogue(i);
+        }
+    }
+    void check()
+    {
+        const qint64 stock = added();
+        RC_ASSERT(stock == 0 || stock == kBottles);
+        if (status() == SupplierOrderStatus::received)
+            RC_ASSERT(stock == kBottles);
+    }
+};
+
+using ReceiptCommand = rc::state::Command<ReceiptModel, Receiving>;
+
+int receiptPick(int low, int high) { return *rc::gen::resize(rc::kNominalSize, rc::gen::inRange(low, high)); }
+
+struct Receive : ReceiptCommand {
+    int device = receiptPick(0, kReceivers);
+    ReceiptFault fault = ReceiptFault(receiptPick(0, 5));
+    const char* call = kReceiptCalls[receiptPick(0, 2)];
+    void run(const ReceiptModel&, Receiving& shop) const override
+    {
+        test::ShopDevices& devices = *shop.devices;
+        switch (fault) {
+        case ReceiptFault::none: break;
+        case ReceiptFault::lostAnswer: devices.loseAnswer(call); break;
+        case ReceiptFault::refusal: devices.refuse(call, "Refused by the state machine"); break;
+        case ReceiptFault::killBefore: devices.killAt(call, false); break;
+        case ReceiptFault::killAfter: devices.killAt(call, true); break;
+        }
+        shop.receive(device);
+        shop.check();
+    }
+    void show(std::ostream& os) const override
+    {
+        os << "Receive(device " << device << ", " << kReceiptFaultNames[int(fault)] << " at " << call << ")";
+    }
+};
+
+struct GiveUpReceipt : ReceiptCommand {
+    int device = receiptPick(0, kReceivers);
+    void run(const ReceiptModel&, Receiving& shop) const override
+    {
+        state::ProviderContainer& container = shop.devices->device(device);
+        if (order_receiving::unfinished(container, shop.orderId))
+            await(order_receiving::giveUp(container, shop.orderId, QStringLiteral("given up by the state machine")));
+        RC_ASSERT(!order_receiving::unfinished(container, shop.orderId));
+        shop.check();
+    }
+    void show(std::ostream& os) const override { os << "GiveUp(device " << device << ")"; }
+};
+
+struct RestartReceiver : ReceiptCommand {
+    int device = receiptPick(0, kReceivers);
+    void run(const ReceiptModel&, Receiving& shop) const override
+    {
+        shop.devices->restart(device);
+        shop.loadCatalogue(device);
+        shop.check();
+    }
+    void show(std::ostream& os) const override { os << "Restart(device " << device << ")"; }
+};
+
+TEST(OrderReceiptStateMachine, TwoDevicesNeverAddAnOrdersStockTwice)
+{
+    test::checkStateMachine(
+        [] {
+            Receiving shop;
+            rc::state::check(ReceiptModel{}, shop, rc::state::gen::execOneOfWithArgs<Receive, Receive, GiveUpReceipt, RestartReceiver>());
+            // Without faults, receiving on either device finishes it, its stock added once.
+            if (shop.status() != SupplierOrderStatus::received)
+                shop.receive(0);
+            if (shop.status() != SupplierOrderStatus::received)
+                shop.receive(1);
+            RC_ASSERT(shop.status() == SupplierOrderStatus::received);
+            RC_ASSERT(shop.added() == kBottles);
+        },
+        test::StateMachineRuns{40, 8});
+}
+
+} // namespace
