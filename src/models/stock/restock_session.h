@@ -45,6 +45,8 @@ struct RestockSession {
     static inline const QString kEditedMaxNormal = QStringLiteral("editedMaxNormal");
     static inline const QString kEditedMaxDecember = QStringLiteral("editedMaxDecember");
     static inline const QString kEditedMinStock = QStringLiteral("editedMinStock");
+    // The device whose picking list last wrote the entry's figures.
+    static inline const QString kPickedByDeviceId = QStringLiteral("pickedByDeviceId");
 
     // The local draft: box "restock_draft", key "draft". `inStore` (the draft's alone)
     // says the store took the save it copies, so a draft whose session has gone from the

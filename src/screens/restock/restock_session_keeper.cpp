@@ -198,21 +198,29 @@ QCoro::Task<bool> RestockSessionKeeper::applyStored(QVariantMap session, bool fr
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* discard = buttons->addButton(QStringLiteral("Discard"), QDialogButtonBox::RejectRole);
     QPushButton* restoreButton = buttons->addButton(QStringLiteral("Restore"), QDialogButtonBox::AcceptRole);
-    auto restoring = std::make_shared<bool>(false);
-    connect(restoreButton, &QPushButton::clicked, dialog, [restoring, dialog] {
-        *restoring = true;
+    // Only "Discard" drops the session: closing the question (Esc) leaves it and the
+    // draft as they are, for another device or the next opening.
+    enum class Answer { none, restore, discard };
+    auto answer = std::make_shared<Answer>(Answer::none);
+    connect(restoreButton, &QPushButton::clicked, dialog, [answer, dialog] {
+        *answer = Answer::restore;
         dialog->accept();
     });
-    connect(discard, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(discard, &QPushButton::clicked, dialog, [answer, dialog] {
+        *answer = Answer::discard;
+        dialog->reject();
+    });
     layout->addWidget(buttons);
     self->question_ = dialog;
     co_await ui::awaitDialog(dialog);
     if (!self || !self->screen_)
         co_return true;
-    if (!*restoring) {
+    if (*answer == Answer::discard) {
         co_await dropRestockSession(container);
         co_return true;
     }
+    if (*answer != Answer::restore)
+        co_return true;
     if (self && self->screen_) {
         self->allChanged_ = false;
         self->changedHere_.clear();
