@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         StockTakeScreenFixture::SetUp();
-        for (const char* name : {"transfer_log", "restock_draft"})
+        for (const char* name : {"transfer_log", "restock_draft", "operation_journal"})
             await(boxes.open(QString::fromLatin1(name)));
         warehouse = online.addLocation(QStringLiteral("Warehouse"));
         rum = addStocked("Amber Rum 70cl", 6, 0, 4, std::nullopt);
@@ -121,7 +121,7 @@ protected:
     {
         return other.start({store, kStoreId, [this] { return now; }, client,
             {QStringLiteral("products_cache"), QStringLiteral("device_info"), QStringLiteral("restock_draft"),
-                QStringLiteral("transfer_log")},
+                QStringLiteral("transfer_log"), QStringLiteral("operation_journal")},
             {}});
     }
 
