@@ -128,7 +128,7 @@ QCoro::Task<> RestockScreen::saveMaxLevels()
             if (self && self->lines_) {
                 markLevelsSaved(*self->lines_, records);
                 ui::showTransientMessage(self, QStringLiteral("Saved stock levels for ") + QString::number(records.size())
-                        + QStringLiteral(" products"));
+                        + (records.size() == 1 ? QStringLiteral(" product") : QStringLiteral(" products")));
                 self->list_->allLinesUpdated();
             }
         } catch (...) {
