@@ -158,8 +158,6 @@ QList<TransferItem> notStockedAt(const QList<StockDelta>& notStocked, const QLis
     return lines;
 }
 
-} // namespace
-
 // A refusal: nothing of the entry reached the store, so it is forgotten; else it stays
 // open for the next submission.
 QCoro::Task<> endRefused(OperationJournal& journal, OperationEntry entry, QString problem)
