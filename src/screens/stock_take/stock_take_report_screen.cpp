@@ -444,13 +444,17 @@ QCoro::Task<> StockTakeReportScreen::confirmClose()
         // Checked again as the session stands now: an item counted on another device
         // while the sheet was open, or zeroed since, is left alone.
         const StockTakeActiveState* now = engine.held();
-        if (!now || now->session.id != sessionId)
+        if (!now || now->session.id != sessionId) {
+            ui::showTransientMessage(self, QStringLiteral("Nothing was zeroed: another stock take is open on this device."),
+                ui::MessageTone::Error);
             co_return;
+        }
         QList<StockCorrection> zeroes;
         for (const StockTakeItem& item : now->itemsToZero())
             if (ticked.contains(item.variantId))
                 zeroes.append({item.variantId, 0, std::nullopt});
-        co_await engine.applyCorrections(zeroes);
+        if (!zeroes.isEmpty())
+            co_await engine.applyCorrections(zeroes);
         if (!self)
             co_return;
         if (const StockTakeActiveState* after = engine.held(); after && after->applyError) {
