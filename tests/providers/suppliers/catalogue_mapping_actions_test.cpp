@@ -132,7 +132,7 @@ TEST_F(CatalogueMappingActionsTest, AcceptingAsksAboutASecondRowOnOneVariantAndS
         EXPECT_TRUE(e.message().startsWith("Accept failed: ")) << e.message().toStdString();
     }
     EXPECT_EQ(mappedVariant(kraken.id), ginVariant);
-    processFor(200);
+    test::processFor(200);
     EXPECT_EQ(backupWrites(), writesBeforeRefusal);
     EXPECT_EQ(backupSize(rum), 1);
     EXPECT_EQ(storedRow(kraken.id)->shopifyVariantId, rumVariant);
