@@ -89,6 +89,15 @@ struct RestockTransferTest : StockTakeShop {
         }
         return -1;
     }
+    // The next move is refused with "Not now.", nothing moved.
+    void refuseNextMove()
+    {
+        FakeShopifyStore::Fault refused;
+        refused.kind = FakeShopifyStore::Fault::Kind::UserErrors;
+        refused.match = "MoveInventory";
+        refused.messages = {"Not now."};
+        store.inject(refused);
+    }
     TransferOutcome submit(StockTakeDevice& d, bool withoutSession = false)
     {
         return await(submitTransfer(*d.container, now, withoutSession));
@@ -147,11 +156,7 @@ TEST_P(RestockTransferTest, AShopFigureRaisedSinceIsLeftAndNothingIsSentForNothi
 TEST_P(RestockTransferTest, ARefusedMoveIsMadeAgainAndALostAnswerIsNotMovedTwice)
 {
     transfer(*a).updateItem(indexOf(*a, gin), 3, 3);
-    FakeShopifyStore::Fault refused;
-    refused.kind = FakeShopifyStore::Fault::Kind::UserErrors;
-    refused.match = "MoveInventory";
-    refused.messages = {"Not now."};
-    store.inject(refused);
+    refuseNextMove();
     const TransferOutcome failed = submit(*a);
     EXPECT_EQ(failed.kind, Kind::storeFailed);
     EXPECT_EQ(failed.message, "Transfer failed: Not now.");
@@ -199,11 +204,7 @@ TEST_P(RestockTransferTest, ASessionSubmittedElsewhereOrGoneRefusesAndNoClientDo
     store.stock(itemOf(gin), storage, 5);
     await(session.saveSession(sessionDocument()));
     seed(*a);
-    FakeShopifyStore::Fault refused;
-    refused.kind = FakeShopifyStore::Fault::Kind::UserErrors;
-    refused.match = "MoveInventory";
-    refused.messages = {"Not now."};
-    store.inject(refused);
+    refuseNextMove();
     EXPECT_EQ(submit(*a).kind, Kind::storeFailed);
     await(session.clearSession());
     EXPECT_EQ(submit(*a).kind, Kind::refused);
@@ -224,11 +225,7 @@ TEST_P(RestockTransferTest, TheClaimOutlivesAFullSaveOfTheOtherDevice)
 {
     auto b = restockDevice("device-b");
     seed(*b);
-    FakeShopifyStore::Fault refused;
-    refused.kind = FakeShopifyStore::Fault::Kind::UserErrors;
-    refused.match = "MoveInventory";
-    refused.messages = {"Not now."};
-    store.inject(refused);
+    refuseNextMove();
     ASSERT_EQ(submit(*a).kind, Kind::storeFailed); // claimed, the corrections set
     store.clearLog();
     // The other device's restock screen saves the whole list meanwhile.
@@ -271,11 +268,7 @@ TEST_P(RestockTransferTest, AMoveWhoseAnswerWasLostIsFinishedAfterARestartWithou
 
 TEST_P(RestockTransferTest, LinesChangedAfterAPartialSubmissionAreSentFromTheirNewFigures)
 {
-    FakeShopifyStore::Fault refused;
-    refused.kind = FakeShopifyStore::Fault::Kind::UserErrors;
-    refused.match = "MoveInventory";
-    refused.messages = {"Not now."};
-    store.inject(refused);
+    refuseNextMove();
     transfer(*a).updateItem(indexOf(*a, gin), 3, 3);
     ASSERT_EQ(submit(*a).kind, Kind::storeFailed);
     EXPECT_EQ(at(gin, storage), 3);
