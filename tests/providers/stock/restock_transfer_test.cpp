@@ -171,7 +171,9 @@ TEST_P(RestockTransferTest, ARefusedMoveIsMadeAgainAndALostAnswerIsNotMovedTwice
     EXPECT_EQ(at(gin, shop), 4);
 
     // The next transfer's move is done but its answer lost: sent again, it moves once.
-    // Vodka has 1 left in storage and 5 in the shop.
+    // Vodka has 1 left in storage and 5 in the shop. The done session went with the
+    // restock it belonged to: the next one saves its own.
+    await(session.saveSession(sessionDocument()));
     seed(*a);
     store.hangUpAfter("inventoryAdjustQuantities");
     const TransferOutcome lost = submit(*a);

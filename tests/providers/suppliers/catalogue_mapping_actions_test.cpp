@@ -174,14 +174,24 @@ TEST_F(CatalogueMappingActionsTest, AutoMapSavesTheHighMatchesInOneBatchAndFails
 {
     start(online.client);
     ASSERT_TRUE(processUntil([&] { return container().read(parsedShopifyVariantsProvider).valueOr(nullptr) != nullptr; }));
+    // A refused batch is the action's failure, in words, with no backup written.
     refusing->refuse("supplier_catalogue");
+    const int writesBefore = backupWrites();
+    try {
+        await(autoMapRows(container(), {hendricks, kraken}, {}));
+        ADD_FAILURE() << "a refused write reported as auto-mapped";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Auto-map failed: The disk refused the write.");
+    }
+    EXPECT_EQ(backupWrites(), writesBefore);
+    EXPECT_EQ(storedRow(hendricks.id)->shopifyVariantId, std::nullopt) << "one refused batch held both rows";
     const QList<RowMatch> matches = await(autoMapRows(container(), {hendricks, kraken}, {}));
     ASSERT_EQ(matches.size(), 2);
     EXPECT_EQ(autoMappedMessage(int(matches.size())), "2 products auto-mapped");
     EXPECT_EQ(mappedVariant(hendricks.id), ginVariant);
     EXPECT_EQ(mappedVariant(kraken.id), rumVariant);
     ASSERT_TRUE(processUntil([&] { return backupSize(gin) == 1 && backupSize(rum) == 1; }));
-    EXPECT_EQ(storedRow(hendricks.id)->shopifyVariantId, std::nullopt) << "one refused batch held both rows";
+    EXPECT_EQ(storedRow(hendricks.id)->shopifyVariantId, ginVariant);
     EXPECT_EQ(autoMappedMessage(1), "1 products auto-mapped");
 
     startOn(state::AsyncValue<Catalogue>::loading(), online.client);
