@@ -227,7 +227,10 @@ TEST(StockLevelRecordsTest, OneRecordPerProductFromItsLastChangedLine)
     for (const SuggestedItem& line : lines)
         EXPECT_FALSE(levelsChanged(line));
     EXPECT_EQ(lines[0].editedMaxNormal, 9);
-    EXPECT_TRUE(levelsToWriteBack(lines).isEmpty());
+    // Only the product whose stored record still lacks a level is written back.
+    const QList<StockLevelUpdate> back = levelsToWriteBack(lines);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].productId, other->id);
 }
 
 TEST(StockLevelRecordsTest, AnUntouchedSizeNeverWritesItsOldLevelsOverTheEditedOne)
