@@ -45,8 +45,13 @@ struct RestockSession {
     static inline const QString kEditedMaxNormal = QStringLiteral("editedMaxNormal");
     static inline const QString kEditedMaxDecember = QStringLiteral("editedMaxDecember");
     static inline const QString kEditedMinStock = QStringLiteral("editedMinStock");
+    // The device whose picking list last wrote the entry's figures.
+    static inline const QString kPickedByDeviceId = QStringLiteral("pickedByDeviceId");
 
-    // The local draft: box "restock_draft", key "draft".
+    // The local draft: box "restock_draft", key "draft". `inStore` (the draft's alone)
+    // says the store took the save it copies, so a draft whose session has gone from the
+    // store since is of a restock submitted or discarded elsewhere.
+    static inline const QString kInStore = QStringLiteral("inStore");
     static inline const QString kDraftBox = QStringLiteral("restock_draft");
     static inline const QString kDraftKey = QStringLiteral("draft");
 

@@ -59,6 +59,10 @@ StockTakeItem StockTakeItem::fromMap(const QVariantMap& map)
     item.retailPrice = stored::optionalPounds(map, kRetailPrice);
     item.unitCost = stored::optionalPounds(map, kUnitCost);
     item.countedQty = stored::optionalWhole(map, kCountedQty);
+    // A minus on one device after a put-back on another can leave the stored count
+    // below 0; nothing counted is less than nothing.
+    if (item.countedQty && *item.countedQty < 0)
+        item.countedQty = 0;
     item.status = stored::enumValue(map, kStatus, kItemStatusNames, StockTakeItemStatus::pending);
     item.countedAt = stored::optionalDateTime(map, kCountedAt);
     item.countedByDevice = stored::optionalText(map, kCountedByDevice);

@@ -53,7 +53,7 @@ CompanyRecord CompanyRecord::fromLookup(
 CompanyRecord CompanyRecord::fromMap(const QVariantMap& map)
 {
     CompanyRecord record;
-    record.supplierId = stored::text(map, QStringLiteral("supplierId"));
+    record.supplierId = stored::text(map, kSupplierId);
     record.companyNumber = stored::text(map, QStringLiteral("companyNumber"));
     record.fetchedAt = stored::optionalDateTime(map, QStringLiteral("fetchedAt"))
                            .value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
@@ -78,7 +78,7 @@ CompanyRecord CompanyRecord::fromMap(const QVariantMap& map)
 
 QVariantMap CompanyRecord::toMap() const
 {
-    QVariantMap map{{QStringLiteral("supplierId"), supplierId}, {QStringLiteral("companyNumber"), companyNumber},
+    QVariantMap map{{kSupplierId, supplierId}, {QStringLiteral("companyNumber"), companyNumber},
         {QStringLiteral("fetchedAt"), stored::isoText(fetchedAt)}};
     stored::putText(map, QStringLiteral("companyName"), profile.companyName);
     stored::putText(map, QStringLiteral("companyStatus"), profile.companyStatus);

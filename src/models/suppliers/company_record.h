@@ -12,6 +12,9 @@ namespace ravelin {
 
 // The latest company lookup of one supplier, as stored under the supplier's id.
 struct CompanyRecord {
+    // The stored key of the supplier the record belongs to.
+    static inline const QString kSupplierId = QStringLiteral("supplierId");
+
     QString supplierId;
     QString companyNumber;
     QDateTime fetchedAt;

@@ -210,7 +210,7 @@ QString checkTypeLabel(CheckType type)
 
 QVariantMap DueDiligenceCheck::toMap() const
 {
-    QVariantMap map{{QStringLiteral("id"), id}, {QStringLiteral("supplierId"), supplierId},
+    QVariantMap map{{QStringLiteral("id"), id}, {kSupplierId, supplierId},
         {QStringLiteral("supplierName"), supplierName}, {QStringLiteral("type"), stored::enumName(type, kCheckTypeNames)},
         {QStringLiteral("outcome"), stored::enumName(outcome, kCheckOutcomeNames)},
         {QStringLiteral("checkedAt"), stored::isoText(checkedAt)}, {QStringLiteral("identifier"), identifier}};
@@ -230,7 +230,7 @@ DueDiligenceCheck DueDiligenceCheck::fromMap(const QVariantMap& map)
 {
     DueDiligenceCheck check;
     check.id = stored::text(map, QStringLiteral("id"));
-    check.supplierId = stored::text(map, QStringLiteral("supplierId"));
+    check.supplierId = stored::text(map, kSupplierId);
     check.supplierName = stored::text(map, QStringLiteral("supplierName"));
     check.type = stored::enumValue(map, QStringLiteral("type"), kCheckTypeNames, CheckType::awrs);
     check.outcome = checkOutcomeFromWire(stored::optionalText(map, QStringLiteral("outcome")));

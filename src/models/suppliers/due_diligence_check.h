@@ -33,6 +33,9 @@ QString checkTypeLabel(CheckType type);
 // and the evidence. A recorded check is never changed, except that its certificate's
 // path is added once the certificate is stored.
 struct DueDiligenceCheck {
+    // The stored key of the supplier the record belongs to.
+    static inline const QString kSupplierId = QStringLiteral("supplierId");
+
     QString id;
     QString supplierId;
     QString supplierName; // the name the check was made against

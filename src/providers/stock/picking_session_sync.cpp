@@ -17,8 +17,35 @@ namespace {
 
 constexpr int kSaveTries = 5;
 
+// The entries of the lines picked here name this device, so that a picking list opened
+// here again tells them from another device's.
+void markPickedHere(QVariantMap& session, const restock::PickedFigureMap& local, const QString& deviceId)
+{
+    QVariantList items = RestockSession::items(session);
+    for (QVariant& value : items) {
+        QVariantMap entry = value.toMap();
+        if (local.contains(entry.value(RestockSession::kVariantId).toString())) {
+            entry.insert(RestockSession::kPickedByDeviceId, deviceId);
+            value = entry;
+        }
+    }
+    session.insert(RestockSession::kItems, items);
+}
+
+// The lines whose stored figures this device picked.
+QSet<QString> pickedBy(const QVariantMap& session, const QString& deviceId)
+{
+    QSet<QString> variants;
+    for (const QVariant& value : RestockSession::items(session)) {
+        const QVariantMap entry = value.toMap();
+        if (entry.value(RestockSession::kPickedByDeviceId).toString() == deviceId)
+            variants.insert(entry.value(RestockSession::kVariantId).toString());
+    }
+    return variants;
+}
+
 QCoro::Task<> savePickedFigures(std::shared_ptr<FirestoreRestockRepository> repository, restock::PickedFigureMap local,
-    QString savedAt, std::optional<QString> savedBy)
+    QString savedAt, std::optional<QString> savedBy, QString deviceId)
 {
     for (int attempt = 1; attempt <= kSaveTries; ++attempt) {
         const std::optional<FirestoreRestockRepository::VersionedSession> read = co_await repository->getVersionedSession();
@@ -27,6 +54,7 @@ QCoro::Task<> savePickedFigures(std::shared_ptr<FirestoreRestockRepository> repo
         std::optional<QVariantMap> patched = restock::patchedSession(read->data, local, savedAt, savedBy);
         if (!patched)
             co_return;
+        markPickedHere(*patched, local, deviceId);
         try {
             co_await repository->replaceSessionIfUnchanged(std::move(*patched), read->updateTime);
             co_return;
@@ -92,7 +120,8 @@ void PickingSessionSync::saveNow()
     const std::optional<AppUser>& user = container_.notifier(currentAppUserProvider).state();
     const QString savedAt = container_.read(clockProvider)().toString(Qt::ISODateWithMs);
     platform::startDetached(
-        savePickedFigures(repository_, local, savedAt, user ? std::optional<QString>(user->name) : std::nullopt),
+        savePickedFigures(repository_, local, savedAt, user ? std::optional<QString>(user->name) : std::nullopt,
+            container_.read(deviceIdProvider)),
         QStringLiteral("picking figures save"));
 }
 
@@ -110,9 +139,15 @@ void PickingSessionSync::take(const std::optional<QVariantMap>& session)
             transfer.updateItem(positions.value(variantId), figures.quantity, figures.foundStock);
         },
         restock::localPickedFigures(items), ownEdits_, restock::remotePickedFigures(RestockSession::items(*session)));
-    if (taken.isEmpty())
+    // Figures this device picked itself (a picking list opened again) are taken, but
+    // not announced as another device's.
+    const QSet<QString> own = pickedBy(*session, container_.read(deviceIdProvider));
+    int fromElsewhere = 0;
+    for (const QString& variant : taken)
+        fromElsewhere += own.contains(variant) ? 0 : 1;
+    if (fromElsewhere == 0)
         return;
-    remoteChanges_ += int(taken.size());
+    remoteChanges_ += fromElsewhere;
     emit remoteChangeCountChanged(remoteChanges_);
 }
 

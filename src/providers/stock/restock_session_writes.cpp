@@ -1,5 +1,6 @@
 #include "providers/stock/restock_session_writes.h"
 
+#include "models/stock/restock_session.h"
 #include "platform/document_store/write_batch.h"
 #include "platform/error.h"
 #include "providers/background_failures.h"
@@ -20,11 +21,18 @@ namespace {
 constexpr int kTries = 5;
 
 QCoro::Task<QVariantMap> writeSession(
-    std::shared_ptr<FirestoreRestockRepository> repository, QVariantMap data, QSet<QString> changedHere)
+    std::shared_ptr<FirestoreRestockRepository> repository, QVariantMap data, QSet<QString> changedHere, bool continuing)
 {
+    using R = FirestoreRestockRepository;
     for (int attempt = 1;; ++attempt) {
-        const std::optional<FirestoreRestockRepository::VersionedSession> stored = co_await repository->getVersionedSession();
+        const std::optional<R::VersionedSession> stored = co_await repository->readWithVersion();
+        if (continuing && (!stored || R::isCompleted(stored->data)))
+            throw RestockSessionGone();
         QVariantMap merged = stored ? withStoredPickedFigures(data, stored->data, changedHere) : data;
+        // A claim of a transfer under way stays with the session; one whose transfer is
+        // done goes with the restock it belonged to.
+        if (stored && stored->data.contains(R::kSubmission) && !R::isCompleted(stored->data))
+            merged.insert(R::kSubmission, stored->data.value(R::kSubmission));
         const QString version = stored ? stored->updateTime : QString();
         if (attempt == kTries) {
             co_await repository->saveSession(merged);
@@ -41,18 +49,31 @@ QCoro::Task<QVariantMap> writeSession(
 
 } // namespace
 
+bool restockGoneFor(const std::optional<QVariantMap>& session, const QString& deviceId)
+{
+    using R = FirestoreRestockRepository;
+    if (!session)
+        return true;
+    return R::isCompleted(*session) && session->value(R::kSubmission).toMap().value(R::kDeviceId).toString() != deviceId;
+}
+
 QCoro::Task<QVariantMap> persistRestockSession(
-    state::ProviderContainer& container, QVariantMap data, QSet<QString> changedHere)
+    state::ProviderContainer& container, QVariantMap data, QSet<QString> changedHere, bool continuing)
 {
     const std::shared_ptr<FirestoreRestockRepository> repository = container.read(restockRepositoryProvider);
     std::exception_ptr storeFailure;
     QVariantMap written = data;
     try {
-        written = co_await writeSession(repository, data, changedHere);
+        written = co_await writeSession(repository, data, changedHere, continuing);
+    } catch (const RestockSessionGone&) {
+        clearRestockDraft(container);
+        throw;
     } catch (...) {
         storeFailure = std::current_exception();
     }
-    co_await writeRestockDraft(container, written);
+    QVariantMap draft = written;
+    draft.insert(RestockSession::kInStore, !storeFailure);
+    co_await writeRestockDraft(container, std::move(draft));
     if (storeFailure)
         std::rethrow_exception(storeFailure);
     co_return written;

@@ -18,7 +18,7 @@ void TransferNotifier::setFromLocation(ShopifyLocation location)
     TransferState s = next();
     s.fromLocation = std::move(location);
     s.items.clear();
-    s.progress.reset();
+    s.transferId.reset();
     setState(std::move(s));
 }
 
@@ -49,8 +49,8 @@ void TransferNotifier::setSubmitting()
 {
     TransferState s = next();
     s.isSubmitting = true;
-    if (!s.progress)
-        s.progress = TransferProgress{platform::uuidV4()};
+    if (!s.transferId)
+        s.transferId = platform::uuidV4();
     setState(std::move(s));
 }
 
@@ -61,10 +61,10 @@ void TransferNotifier::stopSubmitting()
     setState(std::move(s));
 }
 
-void TransferNotifier::recordProgress(TransferProgress progress)
+void TransferNotifier::resumeTransfer(QString transferId)
 {
     TransferState s = next();
-    s.progress = std::move(progress);
+    s.transferId = std::move(transferId);
     setState(std::move(s));
 }
 

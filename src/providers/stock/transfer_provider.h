@@ -24,11 +24,12 @@ public:
     void updateItem(qsizetype index, qint64 quantity, std::optional<qint64> foundStock = {});
     // A transfer submitted for the first time is given its id here.
     void setSubmitting();
+    // The submission goes on as the journal's transfer of that id (an unfinished one).
+    void resumeTransfer(QString transferId);
     // Stores the error and ends the submission.
     void setError(QString error);
     // Ends the submission without an error (a question to the user comes first).
     void stopSubmitting();
-    void recordProgress(TransferProgress progress);
     void reset();
 
 private:

@@ -1,8 +1,11 @@
 #include "providers/stock/transfer_submission.h"
 
+#include "platform/crash_log.h"
 #include "platform/error.h"
 #include "platform/ids.h"
+#include "models/stock/restock_transfer_plan.h"
 #include "providers/device_providers.h"
+#include "providers/operation_journal.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "providers/stock/restock_boxes.h"
 #include "providers/stock/stock_repositories.h"
@@ -10,6 +13,7 @@
 #include "repositories/stock/firestore_restock_repository.h"
 #include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_inventory_api.h"
+#include "services/online_store/store_outcome_unknown.h"
 #include "state/provider_container.h"
 #include "utils/export_service/document_formats.h"
 
@@ -21,9 +25,53 @@ namespace {
 
 using Kind = TransferOutcome::Kind;
 
-QString moveKey(const TransferProgress& progress)
+using Outcome = OperationStep::Outcome;
+using Plan = RestockTransferPlan;
+
+OperationStep doneStep(const QString& name, QJsonObject produced = {})
 {
-    return platform::uuidV5(QStringLiteral("restock-transfer/%1/move/%2").arg(progress.transferId).arg(progress.moveAttempt));
+    return {name, Outcome::done, std::nullopt, std::move(produced)};
+}
+
+// The plan of the transfer as the state holds it now.
+Plan planOf(const TransferState& state, const QDateTime& pickedAt)
+{
+    return Plan{state.fromLocation->id, state.fromLocation->name, state.toLocation->id, state.toLocation->name, pickedAt,
+        state.items};
+}
+
+// The unfinished transfer this submission goes on with: the one the state names, else
+// one between the same two locations (the program ended during it); none: a new one.
+std::optional<OperationEntry> unfinishedTransfer(OperationJournal& journal, const TransferState& state)
+{
+    std::optional<OperationEntry> between;
+    for (const OperationEntry& entry : journal.entriesOf(Plan::kJournalKind)) {
+        if (!entry.isOpen())
+            continue;
+        if (state.transferId && entry.id == *state.transferId)
+            return entry;
+        const QJsonObject& inputs = entry.inputs;
+        if (inputs.value(QLatin1String("fromId")).toString() == state.fromLocation->id
+            && inputs.value(QLatin1String("toId")).toString() == state.toLocation->id)
+            between = entry;
+    }
+    return between;
+}
+
+// The lines changed since the entry's plan was frozen, while its move has not left:
+// frozen afresh, and the corrections and the shop's raise done again from the new
+// figures (both set outright, so sending one again is harmless). Once the move may have
+// left, the plan stands as it was sent.
+void refreeze(OperationEntry& entry, const Plan& now)
+{
+    if (entry.outcome(Plan::kMoveStep) != Outcome::notStarted)
+        return;
+    const Plan frozen = Plan::fromJson(entry.inputs);
+    if (frozen.sendsAsThe(now))
+        return;
+    entry.inputs = now.toJson();
+    entry.setStep(OperationStep{Plan::kCorrectionsStep});
+    entry.setStep(OperationStep{Plan::kShopRaiseStep});
 }
 
 QList<InventoryMove> movesOf(const QList<TransferItem>& items, const QString& fromId, const QString& toId)
@@ -70,10 +118,12 @@ QCoro::Task<QList<StockLevelToSet>> shopRaises(ShopifyInventoryApi& api, QList<T
 
 // "Transfer failed: Kestrel Dry Gin — 70cl is not stocked at Shop." for the lines of the
 // items not stocked, by location (the shop's first).
-QString notStockedMessage(const QList<StockDelta>& notStocked, const QList<TransferItem>& items, const TransferState& state)
+QString notStockedMessage(const QList<StockDelta>& notStocked, const QList<TransferItem>& items, const Plan& plan)
 {
     QStringList parts;
-    for (const ShopifyLocation& location : {*state.toLocation, *state.fromLocation}) {
+    const ShopifyLocation to{plan.toId, plan.toName};
+    const ShopifyLocation from{plan.fromId, plan.fromName};
+    for (const ShopifyLocation& location : {to, from}) {
         QStringList labels;
         for (const StockDelta& d : notStocked) {
             if (d.locationId != location.id)
@@ -108,96 +158,175 @@ QList<TransferItem> notStockedAt(const QList<StockDelta>& notStocked, const QLis
     return lines;
 }
 
+// A refusal: nothing of the entry reached the store, so it is forgotten; else it stays
+// open for the next submission.
+QCoro::Task<> endRefused(OperationJournal& journal, OperationEntry entry, QString problem)
+{
+    if (!entry.reachedOutside()) {
+        co_await journal.forget(entry.kind, entry.id);
+    } else {
+        entry.problem = std::move(problem);
+        co_await journal.write(std::move(entry));
+    }
+}
+
+// The move from where the entry stands: prepared once from the frozen lines and kept
+// with its key, so a move whose answer was lost is sent again as it was and done once.
+QCoro::Task<> runMove(ShopifyInventoryApi& api, OperationJournal& journal, OperationEntry& entry, Plan plan)
+{
+    OperationStep move = entry.step(Plan::kMoveStep);
+    if (move.outcome == Outcome::done)
+        co_return;
+    const QList<InventoryMove> moves = movesOf(plan.lines, plan.fromId, plan.toId);
+    if (moves.isEmpty()) {
+        entry.setStep(doneStep(Plan::kMoveStep));
+        co_await journal.write(entry);
+        co_return;
+    }
+    const bool sentBefore = move.outcome == Outcome::unknown;
+    if (!sentBefore) {
+        const QString reference = QStringLiteral("Restock ") + plan.pickedAt.toString(QStringLiteral("dd/MM/yyyy"));
+        const QJsonObject prepared = co_await api.prepareMove(moves, reference);
+        move = OperationStep{Plan::kMoveStep, Outcome::unknown, std::nullopt,
+            QJsonObject{{"idempotencyKey", platform::uuidV4()}, {"prepared", prepared}}};
+        entry.setStep(move);
+        co_await journal.write(entry);
+    }
+    std::exception_ptr failure;
+    try {
+        const QJsonObject prepared = move.produced.value(QLatin1String("prepared")).toObject();
+        const QString key = move.produced.value(QLatin1String("idempotencyKey")).toString();
+        co_await api.sendMove(prepared, key);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !sentBefore && !outcomeUnknown(failure)) {
+        // Refused: nothing moved, and the next try reads the quantities again.
+        entry.setStep(OperationStep{Plan::kMoveStep});
+        co_await journal.write(entry);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    entry.setStep(doneStep(Plan::kMoveStep));
+    co_await journal.write(entry);
+}
+
 } // namespace
 
 QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container, QDateTime pickedAt, bool withoutSession)
 {
+    using Claim = FirestoreRestockRepository::Claim;
     TransferNotifier& transfer = container.notifier(transferProvider);
     const std::shared_ptr<ShopifyInventoryApi> api = container.read(shopifyInventoryApiProvider);
     const TransferState submitted = transfer.state();
     if (!api || !submitted.isReady())
         co_return TransferOutcome{};
-    const QString fromId = submitted.fromLocation->id;
-    const QString toId = submitted.toLocation->id;
-    if (fromId == toId) {
+    if (submitted.fromLocation->id == submitted.toLocation->id) {
         transfer.setError(kSameLocationsRefusal);
         co_return TransferOutcome{Kind::refused, kSameLocationsRefusal};
     }
+    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
+    const auto clock = container.read(clockProvider);
+    std::optional<OperationEntry> unfinished = unfinishedTransfer(*journal, submitted);
+    if (unfinished)
+        transfer.resumeTransfer(unfinished->id);
     transfer.setSubmitting();
-    TransferProgress progress = *transfer.state().progress;
-    const QList<TransferItem> items = submitted.items;
+    const QString transferId = *transfer.state().transferId;
+    OperationEntry entry = unfinished ? *unfinished : planOf(submitted, pickedAt).newEntry(transferId, clock());
+    Plan plan;
+    std::exception_ptr failure;
     try {
+        if (unfinished)
+            refreeze(entry, planOf(submitted, pickedAt));
+        plan = Plan::fromJson(entry.inputs);
+        entry.problem.reset();
+        co_await journal->write(entry);
+
         // Every argument of an awaited call is named first: g++ 12 destroys temporaries of a
         // co_await expression twice.
         const std::shared_ptr<FirestoreRestockRepository> repository = container.read(restockRepositoryProvider);
         const QString deviceId = container.read(deviceIdProvider);
-        const QDateTime claimedAt = container.read(clockProvider)();
-        const FirestoreRestockRepository::Claim claim =
-            co_await repository->claimSession(deviceId, progress.transferId, claimedAt);
-        if (claim == FirestoreRestockRepository::Claim::takenElsewhere
-            || (claim == FirestoreRestockRepository::Claim::absent && progress.claimed)) {
+        const QDateTime claimedAt = clock();
+        const Claim claim = co_await repository->claimSession(deviceId, transferId, claimedAt);
+        const bool claimedBefore = entry.step(Plan::kClaimStep).produced.value(QLatin1String("claimed")).toBool();
+        if (claim == Claim::takenElsewhere || claim == Claim::completed || (claim == Claim::absent && claimedBefore)) {
+            co_await endRefused(*journal, entry, kSubmittedElsewhereRefusal);
             transfer.setError(kSubmittedElsewhereRefusal);
             co_return TransferOutcome{Kind::refused, kSubmittedElsewhereRefusal};
         }
-        if (claim == FirestoreRestockRepository::Claim::absent && !withoutSession) {
+        if (claim == Claim::absent && !withoutSession) {
+            co_await endRefused(*journal, entry, QString());
             transfer.stopSubmitting();
             co_return TransferOutcome{Kind::askWithoutSession};
         }
-        progress.claimed = claim == FirestoreRestockRepository::Claim::claimed;
-        transfer.recordProgress(progress);
+        if (entry.outcome(Plan::kClaimStep) != Outcome::done) {
+            entry.setStep(doneStep(Plan::kClaimStep, QJsonObject{{"claimed", claim == Claim::claimed}}));
+            co_await journal->write(entry);
+        }
 
-        if (!progress.correctionsSet) {
-            const QList<StockLevelToSet> corrections = correctionsOf(items, fromId);
+        if (entry.outcome(Plan::kCorrectionsStep) != Outcome::done) {
+            entry.setStep(OperationStep{Plan::kCorrectionsStep, Outcome::unknown, clock()});
+            co_await journal->write(entry);
+            const QList<StockLevelToSet> corrections = correctionsOf(plan.lines, plan.fromId);
             co_await api->setInventoryLevels(corrections);
-            progress.correctionsSet = true;
-            transfer.recordProgress(progress);
+            entry.setStep(doneStep(Plan::kCorrectionsStep));
+            co_await journal->write(entry);
         }
-        if (!progress.shopRaised) {
-            const QList<StockLevelToSet> raises = co_await shopRaises(*api, items, toId);
+        if (entry.outcome(Plan::kShopRaiseStep) != Outcome::done) {
+            entry.setStep(OperationStep{Plan::kShopRaiseStep, Outcome::unknown, clock()});
+            co_await journal->write(entry);
+            const QList<StockLevelToSet> raises = co_await shopRaises(*api, plan.lines, plan.toId);
             co_await api->setInventoryLevels(raises);
-            progress.shopRaised = true;
-            transfer.recordProgress(progress);
+            entry.setStep(doneStep(Plan::kShopRaiseStep));
+            co_await journal->write(entry);
         }
-        const QList<InventoryMove> moves = movesOf(items, fromId, toId);
-        if (!progress.moved && !moves.isEmpty()) {
-            if (!progress.preparedMove) {
-                const QString reference = QStringLiteral("Restock ") + pickedAt.toString(QStringLiteral("dd/MM/yyyy"));
-                progress.preparedMove = co_await api->prepareMove(moves, reference);
-                transfer.recordProgress(progress);
-            }
-            try {
-                const QString key = moveKey(progress);
-                co_await api->sendMove(*progress.preparedMove, key);
-            } catch (const ShopifyException&) {
-                // Refused, so not done: the next try reads the quantities again.
-                progress.preparedMove.reset();
-                ++progress.moveAttempt;
-                transfer.recordProgress(progress);
-                throw;
-            }
-            progress.moved = true;
-            transfer.recordProgress(progress);
+        co_await runMove(*api, *journal, entry, plan);
+        if (entry.outcome(Plan::kLogStep) != Outcome::done) {
+            const TransferLogEntry logged{plan.pickedAt, plan.fromId, plan.toId, qint64(movesOf(plan.lines, plan.fromId, plan.toId).size())};
+            co_await appendTransferLog(container, logged);
+            entry.setStep(doneStep(Plan::kLogStep));
+            co_await journal->write(entry);
         }
-        const TransferLogEntry logged{pickedAt, fromId, toId, qint64(moves.size())};
-        co_await appendTransferLog(container, logged);
+        if (entry.outcome(Plan::kCompletedStep) != Outcome::done) {
+            const QDateTime completedAt = clock();
+            co_await repository->markCompleted(transferId, completedAt);
+            entry.setStep(doneStep(Plan::kCompletedStep));
+        }
+        co_await journal->finish(entry);
         transfer.reset();
-        co_return TransferOutcome{Kind::completed, {}, items, submitted.fromLocation->name, submitted.toLocation->name};
+        co_return TransferOutcome{Kind::completed, {}, plan.lines, plan.fromName, plan.toName};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QString message = errorMessage(failure);
+    try {
+        if (entry.reachedOutside()) {
+            entry.problem = message;
+            co_await journal->write(entry);
+        } else {
+            co_await journal->forget(entry.kind, entry.id);
+        }
+    } catch (...) {
+        // The transfer's own failure is the one staff need; the journal's is logged.
+        platform::CrashLog::record(errorMessage(std::current_exception()), QString(), QStringLiteral("restock-transfer"));
+    }
+    try {
+        std::rethrow_exception(failure);
     } catch (const InventoryNotStockedException& e) {
-        const QString message = notStockedMessage(e.notStocked(), items, submitted);
-        transfer.setError(message);
-        TransferOutcome outcome{Kind::storeFailed, message};
-        outcome.fromName = submitted.fromLocation->name;
-        outcome.toName = submitted.toLocation->name;
-        outcome.notStockedAtShop = notStockedAt(e.notStocked(), items, toId);
+        const QString notStocked = notStockedMessage(e.notStocked(), plan.lines, plan);
+        transfer.setError(notStocked);
+        TransferOutcome outcome{Kind::storeFailed, notStocked};
+        outcome.fromName = plan.fromName;
+        outcome.toName = plan.toName;
+        outcome.notStockedAtShop = notStockedAt(e.notStocked(), plan.lines, plan.toId);
         co_return outcome;
     } catch (const ShopifyException& e) {
         transfer.setError(e.message());
         co_return TransferOutcome{Kind::storeFailed, e.message()};
     } catch (...) {
-        const QString message = errorMessage(std::current_exception());
-        transfer.setError(message);
-        co_return TransferOutcome{Kind::failed, message};
     }
+    transfer.setError(message);
+    co_return TransferOutcome{Kind::failed, message};
 }
 
 } // namespace ravelin

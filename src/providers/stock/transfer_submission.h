@@ -37,14 +37,18 @@ struct TransferOutcome {
 inline const QString kSameLocationsRefusal = QStringLiteral("Choose two different locations.");
 inline const QString kSubmittedElsewhereRefusal = QStringLiteral("This transfer was already submitted on another device.");
 
-// Submits the transfer state to the online store: marks the shared session as this
-// device's submission, sets the storage figures found, raises a shop figure that is
-// still below 0 to 0 (only while the store holds the figure read), moves the effective
-// quantities in one adjustment referenced "Restock dd/MM/yyyy" of the picking date,
-// logs the transfer and resets the state. Submitting again after a failure skips the
-// steps done and sends a move whose answer was lost again under its key, so nothing
-// moves twice. `withoutSession` submits when the shared session is missing. A move
-// refused because an item is not stocked at a location names those lines in its message.
+// Submits the transfer state to the online store as an operation of the journal
+// (models/stock/restock_transfer_plan.h): its lines frozen, it marks the shared session
+// as this device's submission, sets the storage figures found, raises a shop figure that
+// is still below 0 to 0 (only while the store holds the figure read), moves the
+// effective quantities in one adjustment referenced "Restock dd/MM/yyyy" of the picking
+// date, logs the transfer, marks the session's submission completed and resets the
+// state. Submitting again after a failure, or after the program ended, goes on with the
+// unfinished transfer: the steps done are skipped, a move whose answer was lost is sent
+// again under its key, so nothing moves twice; lines changed before the move left are
+// sent from their new figures. `withoutSession` submits when the shared session is
+// missing. A move refused because an item is not stocked at a location names those
+// lines in its message.
 QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container, QDateTime pickedAt, bool withoutSession);
 
 } // namespace ravelin

@@ -58,8 +58,16 @@ QCoro::Task<AcceptedSuggestions> acceptSuggestions(state::ProviderContainer& con
         alive->notifier(supplierSuggestionsProvider(supplierId)).confirmMapping(id);
     }
     accepted.confirmed = int(updates.size());
-    if (alive)
-        alive->notifier(supplierCatalogueProvider).saveMappingBulk(updates);
+    if (alive) {
+        std::exception_ptr failure;
+        try {
+            co_await alive->notifier(supplierCatalogueProvider).saveMappingBulk(std::move(updates));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            throw Error(QStringLiteral("Accept failed: ") + errorMessage(failure));
+    }
     co_return accepted;
 }
 
@@ -71,10 +79,11 @@ QString acceptedMessage(const AcceptedSuggestions& accepted)
     return message;
 }
 
-int markRowsNotStocked(state::ProviderContainer& container, const QStringList& selected)
+QCoro::Task<int> markRowsNotStocked(state::ProviderContainer& container, QStringList selected)
 {
-    container.notifier(supplierCatalogueProvider).markNotStockedBulk(selected);
-    return int(selected.size());
+    const int marked = int(selected.size());
+    co_await container.notifier(supplierCatalogueProvider).markNotStockedBulk(std::move(selected));
+    co_return marked;
 }
 
 QString markedNotStockedMessage(int marked)
@@ -99,7 +108,7 @@ QCoro::Task<QList<RowMatch>> autoMapRows(
         QList<SupplierCatalogueNotifier::MappingUpdate> updates;
         for (const RowMatch& row : matches)
             updates.append({row.rowId, row.match.product->id, row.match.variant.id});
-        held->notifier(supplierCatalogueProvider).saveMappingBulk(updates);
+        co_await held->notifier(supplierCatalogueProvider).saveMappingBulk(std::move(updates));
         co_return matches;
     } catch (...) {
         throw Error(QStringLiteral("Auto-map failed: ") + errorMessage(std::current_exception()));
@@ -125,7 +134,7 @@ QCoro::Task<MappingCsvImportResult> applyMappingFile(
         QList<SupplierCatalogueNotifier::MappingUpdate> updates;
         for (const ResolvedMappingLine& line : result.resolved)
             updates.append({line.row.id, line.productId, line.variantId});
-        held->notifier(supplierCatalogueProvider).saveMappingBulk(updates);
+        co_await held->notifier(supplierCatalogueProvider).saveMappingBulk(std::move(updates));
         co_return result;
     } catch (...) {
         throw Error(QStringLiteral("Load mapping failed: ") + errorMessage(std::current_exception()));

@@ -37,15 +37,16 @@ struct AcceptedSuggestions {
 
 // Maps each selected row, in selection order, to its suggestion; a row without one is
 // passed over. A variant another row of the supplier holds, or one given to an earlier
-// row of this run, is asked about first. The rows accepted are saved in one batch.
+// row of this run, is asked about first. The rows accepted are saved in one batch,
+// awaited: a write that fails throws "Accept failed: …".
 QCoro::Task<AcceptedSuggestions> acceptSuggestions(state::ProviderContainer& container, QString supplierId,
     QStringList selected, QHash<QString, ProductMatch> suggestions, DuplicateQuestion ask);
 // n + " mapping(s) confirmed", then " · " + k + " skipped" when any were.
 QString acceptedMessage(const AcceptedSuggestions& accepted);
 
-// Marks the selected rows not stocked, their mappings kept, in one batch; gives the
-// number of ids passed.
-int markRowsNotStocked(state::ProviderContainer& container, const QStringList& selected);
+// Marks the selected rows not stocked, their mappings kept, in one batch awaited (its
+// failure reaches the caller); gives the number of ids passed.
+QCoro::Task<int> markRowsNotStocked(state::ProviderContainer& container, QStringList selected);
 // n + " product(s) marked as not stocked".
 QString markedNotStockedMessage(int marked);
 

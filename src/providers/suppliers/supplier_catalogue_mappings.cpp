@@ -80,7 +80,7 @@ QCoro::Task<std::optional<MappingRestoreResult>> SupplierCatalogueNotifier::rest
     QList<MappingUpdate> updates;
     for (const MappingRestoreOperation& operation : result.operations)
         updates.append({operation.rowId, operation.productId, operation.variantId});
-    saveMappingBulk(updates);
+    co_await saveMappingBulk(std::move(updates));
     co_return result;
 }
 

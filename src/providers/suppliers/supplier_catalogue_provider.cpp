@@ -496,10 +496,10 @@ void SupplierCatalogueNotifier::markNotStocked(const QString& id) { replaceRow(i
 
 void SupplierCatalogueNotifier::clearNotStocked(const QString& id) { replaceRow(id, {.notStocked = false}); }
 
-void SupplierCatalogueNotifier::saveMappingBulk(const QList<MappingUpdate>& updates)
+QCoro::Task<> SupplierCatalogueNotifier::saveMappingBulk(QList<MappingUpdate> updates)
 {
     if (updates.isEmpty())
-        return;
+        co_return;
     QHash<QString, MappingUpdate> byId;
     QSet<QString> mirrored;
     for (const MappingUpdate& update : updates) {
@@ -520,26 +520,31 @@ void SupplierCatalogueNotifier::saveMappingBulk(const QList<MappingUpdate>& upda
             {.shopifyProductId = update->shopifyProductId, .shopifyVariantId = update->shopifyVariantId, .notStocked = false}));
     }
     if (changed.isEmpty())
-        return;
+        co_return;
+    QPointer self(this);
     replaceAt(at, changed);
-    startBatchUpsert(changed);
-    mirrorMappings(mirrored);
+    QCoro::Task<> writing = batchUpsert(changed);
+    co_await std::move(writing);
+    // The backups copy what the store holds: written only once the mappings are there.
+    if (self)
+        self->mirrorMappings(mirrored);
 }
 
-void SupplierCatalogueNotifier::markNotStockedBulk(const QStringList& ids)
+QCoro::Task<> SupplierCatalogueNotifier::markNotStockedBulk(QStringList ids)
 {
     if (ids.isEmpty())
-        return;
+        co_return;
     const QList<qsizetype> at = positionsOf(QSet<QString>(ids.begin(), ids.end()));
     if (at.isEmpty())
-        return;
+        co_return;
     Rows changed;
     for (const qsizetype i : at) {
         changed.append(state()[i]);
         changed.last().notStocked = true;
     }
     replaceAt(at, changed);
-    startBatchUpsert(changed);
+    QCoro::Task<> writing = batchUpsert(changed);
+    co_await std::move(writing);
 }
 
 QCoro::Task<> SupplierCatalogueNotifier::removeProducts(QStringList ids)

@@ -72,9 +72,11 @@ public:
     void clearNotStocked(const QString& id);
     // Nothing when the pack size is below 1, already this one, or no row has the id.
     void updatePackSize(const QString& id, qint64 packSize);
-    // Ids that no row has are passed over.
-    void saveMappingBulk(const QList<MappingUpdate>& updates);
-    void markNotStockedBulk(const QStringList& ids);
+    // Ids that no row has are passed over. Both complete when their store write does,
+    // which fails after the list has changed; the mappings' backups are written only
+    // after the mappings are stored.
+    QCoro::Task<> saveMappingBulk(QList<MappingUpdate> updates);
+    QCoro::Task<> markNotStockedBulk(QStringList ids);
     // These complete when their store write does, which fails after the list and the
     // cache have changed.
     QCoro::Task<> removeProducts(QStringList ids);

@@ -1,5 +1,7 @@
 #include "providers/suppliers/suppliers_logic.h"
 
+#include "models/suppliers/company_record.h"
+#include "models/suppliers/due_diligence_check.h"
 #include "models/suppliers/reorder_threshold.h"
 #include "models/suppliers/supplier_product.h"
 #include "navigation/route_table.h"
@@ -10,6 +12,7 @@
 #include "providers/suppliers/suppliers_repositories.h"
 #include "providers/suppliers/suppliers_settings.h"
 #include "repositories/record_references.h"
+#include "repositories/suppliers/firestore_due_diligence_repository.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 #include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
 #include "repositories/suppliers/firestore_supplier_repository.h"
@@ -32,6 +35,10 @@ void registerSuppliersLogic(AreaRegistry& registry)
         SupplierProduct::kSupplierIdKey);
     references.add(FirestoreSupplierRepository::kCollection, FirestoreReorderThresholdRepository::kThresholds,
         ReorderThreshold::kSupplierId);
+    references.add(FirestoreSupplierRepository::kCollection, FirestoreDueDiligenceRepository::kChecks,
+        DueDiligenceCheck::kSupplierId);
+    references.add(FirestoreSupplierRepository::kCollection, FirestoreDueDiligenceRepository::kCompanyRecords,
+        CompanyRecord::kSupplierId);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/suppliers/mapping-config", .title = "Mapping Config", .icon = "link_outlined"});
 }

@@ -315,8 +315,10 @@ QCoro::Task<bool> PickingListScreen::runSubmission(bool withoutSession)
     switch (outcome.kind) {
     case TransferOutcome::Kind::askWithoutSession: {
         const QString title = QStringLiteral("Submit without the shared list?");
-        const QString question = QStringLiteral("The shared restock list was not found, so other devices cannot see "
-                                                "that this transfer is being submitted. Submit it anyway?");
+        const QString question = QStringLiteral("The shared restock list was not found: it may already have been "
+                                                "submitted or discarded on another device, and other devices cannot see "
+                                                "that this transfer is being submitted. Check the stock first. Submit it "
+                                                "anyway?");
         const QString confirmLabel = QStringLiteral("Submit");
         const bool confirmed = co_await askConfirmation(this, title, question, confirmLabel);
         if (!self || !confirmed)
@@ -451,6 +453,10 @@ QCoro::Task<> PickingListScreen::print() { return printPickingList(this, documen
 
 void PickingListScreen::done(int result)
 {
+    // Closed mid-submission, the transfer would finish with no report and the list
+    // could be submitted again.
+    if (container_.notifier(transferProvider).state().isSubmitting)
+        return;
     sync_->flush();
     QDialog::done(result);
 }

@@ -11,6 +11,7 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/orders/shopify_orders_api_provider.h"
 #include "providers/stock/restock_boxes.h"
+#include "providers/stock/restock_session_writes.h"
 #include "providers/stock/restock_suggestions_provider.h"
 #include "providers/stock/transfer_provider.h"
 #include "screens/restock/catalogue_wait.h"
@@ -29,6 +30,7 @@
 #include "widgets/progress_ring.h"
 #include "widgets/provider_follow.h"
 #include "widgets/toolbar_button.h"
+#include "widgets/transient_message.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,6 +98,7 @@ RestockScreen::RestockScreen(state::ProviderContainer& container, QWidget* paren
     hooks.sinceDate = [this] { return sinceDate_; };
     hooks.apply = [this](RestoredSession restored) { applyRestored(std::move(restored)); };
     hooks.sinceDateChanged = [this](std::optional<QDateTime> date) { sinceDateChangedElsewhere(std::move(date)); };
+    hooks.goneElsewhere = [this] { goneElsewhere(); };
     keeper_ = new RestockSessionKeeper(container_, this, std::move(hooks));
     build();
     ui::follow(this, container_, transferProvider, [this](const TransferState&) { redraw(); }, ui::Now::No);
@@ -120,7 +123,8 @@ RestockScreen::~RestockScreen()
 void RestockScreen::afterFirstFrame()
 {
     if (const std::optional<QList<SuggestedItem>>& cached = container_.notifier(restockSuggestionsProvider).state())
-        setList(*cached);
+        // A list kept from an earlier opening was saved when a draft of it is kept.
+        setList(*cached, readRestockDraft(container_).has_value());
     else
         platform::startDetached(keeper_->restore(), QStringLiteral("restock restore"));
     const state::AsyncValue<QList<ShopifyLocation>> locations = container_.read(locationsProvider);
@@ -399,11 +403,11 @@ void RestockScreen::showList()
     redraw();
 }
 
-void RestockScreen::setList(QList<SuggestedItem> lines)
+void RestockScreen::setList(QList<SuggestedItem> lines, bool continuing)
 {
     lines_ = std::move(lines);
     index_ = std::make_unique<SuggestionIndex>(*lines_);
-    keeper_->listReplaced();
+    keeper_->listReplaced(continuing);
     showList();
 }
 
@@ -535,6 +539,14 @@ void RestockScreen::sinceDateChangedElsewhere(std::optional<QDateTime> date)
         reset();
     else
         redraw();
+}
+
+void RestockScreen::goneElsewhere()
+{
+    reset();
+    container_.notifier(transferProvider).setItems({});
+    clearRestockDraft(container_);
+    ui::showTransientMessage(this, restock::kRestockGoneElsewhere, ui::MessageTone::Error);
 }
 
 void RestockScreen::chooseSinceDate(const QDateTime& date)

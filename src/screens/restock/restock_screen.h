@@ -101,12 +101,14 @@ private:
     void showLocations();
     void redraw();
     void showList();
-    void setList(QList<SuggestedItem> lines);
+    void setList(QList<SuggestedItem> lines, bool continuing = false);
     void clearList();
     void lineChanged(int line);
     void setAllIncluded(bool included);
     void applyRestored(RestoredSession restored);
     void sinceDateChangedElsewhere(std::optional<QDateTime> date);
+    // The restock held here went on another device: the list and the transfer's lines go.
+    void goneElsewhere();
     RestockSessionSnapshot snapshot() const;
     std::optional<PickingListDocument> pickingDocument() const;
     void finishRun();

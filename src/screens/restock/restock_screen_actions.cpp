@@ -99,6 +99,8 @@ QCoro::Task<> RestockScreen::saveDraft()
     QPointer self(this);
     try {
         co_await keeper_->save();
+    } catch (const RestockSessionGone&) {
+        co_return;
     } catch (...) {
         if (self)
             ui::showTransientMessage(
@@ -126,7 +128,7 @@ QCoro::Task<> RestockScreen::saveMaxLevels()
             if (self && self->lines_) {
                 markLevelsSaved(*self->lines_, records);
                 ui::showTransientMessage(self, QStringLiteral("Saved stock levels for ") + QString::number(records.size())
-                        + QStringLiteral(" products"));
+                        + (records.size() == 1 ? QStringLiteral(" product") : QStringLiteral(" products")));
                 self->list_->allLinesUpdated();
             }
         } catch (...) {
@@ -152,6 +154,9 @@ QCoro::Task<> RestockScreen::goToPickingList()
     keeper_->cancelAutosave();
     try {
         co_await keeper_->save();
+    } catch (const RestockSessionGone&) {
+        // Submitted or discarded on another device: the screen has been told.
+        co_return;
     } catch (...) {
         // The picking list opens all the same; the next save writes the session.
         reportCurrentFailure(container, QStringLiteral("The restock list could not be saved before the picking list"),

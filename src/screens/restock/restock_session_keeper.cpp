@@ -65,7 +65,21 @@ void RestockSessionKeeper::lineChanged(const QString& variantId)
     timer_.start();
 }
 
-void RestockSessionKeeper::listReplaced() { allChanged_ = true; }
+void RestockSessionKeeper::listReplaced(bool continuing)
+{
+    allChanged_ = true;
+    continuing_ = continuing;
+}
+
+void RestockSessionKeeper::sessionWent()
+{
+    timer_.stop();
+    changedHere_.clear();
+    const bool held = !hooks_.listedVariants().isEmpty();
+    continuing_ = false;
+    if (held)
+        hooks_.goneElsewhere();
+}
 
 void RestockSessionKeeper::flush()
 {
@@ -81,6 +95,8 @@ void RestockSessionKeeper::saveDetached()
         [](QPointer<RestockSessionKeeper> self) -> QCoro::Task<> {
             try {
                 co_await self->save();
+            } catch (const RestockSessionGone&) {
+                // Told to staff by the screen.
             } catch (...) {
                 // An autosave that fails is tried again with the next change.
                 logFailure(QStringLiteral("restock_active autosave failed: "));
@@ -100,9 +116,14 @@ QCoro::Task<> RestockSessionKeeper::save()
     state::ProviderContainer& container = container_;
     // A document of thousands of lines takes longer to make than a frame.
     auto build = [snapshot = hooks_.snapshot()] { return buildSessionData(snapshot.header, snapshot.lines); };
+    const bool continuing = continuing_;
     try {
         QVariantMap data = co_await platform::runInBackground(std::move(build));
-        co_await persistRestockSession(container, std::move(data), changed);
+        co_await persistRestockSession(container, std::move(data), changed, continuing);
+    } catch (const RestockSessionGone&) {
+        if (self)
+            self->sessionWent();
+        throw;
     } catch (...) {
         if (self) {
             self->changedHere_.unite(taken);
@@ -110,8 +131,10 @@ QCoro::Task<> RestockSessionKeeper::save()
         }
         throw;
     }
-    if (self)
-        emit self->saved();
+    if (!self)
+        co_return;
+    self->continuing_ = true;
+    emit self->saved();
 }
 
 QCoro::Task<> RestockSessionKeeper::restore()
@@ -129,14 +152,28 @@ QCoro::Task<> RestockSessionKeeper::restore()
     if (!self || !self->screen_)
         co_return;
     if (stored && !readFailed) {
-        co_await self->applyStored(*stored);
+        // A transfer done whose session was not cleared (the program ended first) leaves
+        // nothing to restore.
+        if (FirestoreRestockRepository::isCompleted(*stored)) {
+            co_await dropRestockSession(self->container_);
+            co_return;
+        }
+        co_await self->applyStored(*stored, true);
         co_return;
     }
-    if (const std::optional<QVariantMap> draft = readRestockDraft(self->container_))
-        co_await self->applyStored(*draft);
+    const std::optional<QVariantMap> draft = readRestockDraft(self->container_);
+    if (!draft)
+        co_return;
+    const bool draftInStore = draft->value(RestockSession::kInStore).toBool();
+    if (!readFailed && draftInStore) {
+        // Its session went from the store: submitted or discarded on another device.
+        clearRestockDraft(self->container_);
+        co_return;
+    }
+    co_await self->applyStored(*draft, draftInStore);
 }
 
-QCoro::Task<bool> RestockSessionKeeper::applyStored(QVariantMap session)
+QCoro::Task<bool> RestockSessionKeeper::applyStored(QVariantMap session, bool fromStore)
 {
     QPointer self(this);
     state::ProviderContainer& container = container_;
@@ -161,25 +198,34 @@ QCoro::Task<bool> RestockSessionKeeper::applyStored(QVariantMap session)
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* discard = buttons->addButton(QStringLiteral("Discard"), QDialogButtonBox::RejectRole);
     QPushButton* restoreButton = buttons->addButton(QStringLiteral("Restore"), QDialogButtonBox::AcceptRole);
-    auto restoring = std::make_shared<bool>(false);
-    connect(restoreButton, &QPushButton::clicked, dialog, [restoring, dialog] {
-        *restoring = true;
+    // Only "Discard" drops the session: closing the question (Esc) leaves it and the
+    // draft as they are, for another device or the next opening.
+    enum class Answer { none, restore, discard };
+    auto answer = std::make_shared<Answer>(Answer::none);
+    connect(restoreButton, &QPushButton::clicked, dialog, [answer, dialog] {
+        *answer = Answer::restore;
         dialog->accept();
     });
-    connect(discard, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(discard, &QPushButton::clicked, dialog, [answer, dialog] {
+        *answer = Answer::discard;
+        dialog->reject();
+    });
     layout->addWidget(buttons);
     self->question_ = dialog;
     co_await ui::awaitDialog(dialog);
     if (!self || !self->screen_)
         co_return true;
-    if (!*restoring) {
+    if (*answer == Answer::discard) {
         co_await dropRestockSession(container);
         co_return true;
     }
+    if (*answer != Answer::restore)
+        co_return true;
     if (self && self->screen_) {
         self->allChanged_ = false;
         self->changedHere_.clear();
         self->hooks_.apply(std::move(restored));
+        self->continuing_ = fromStore;
     }
     co_return true;
 }
@@ -192,6 +238,10 @@ void RestockSessionKeeper::subscribe()
         [self](std::optional<QVariantMap> session) {
             if (!self)
                 return;
+            if (self->continuing_ && restockGoneFor(session, self->container_.read(deviceIdProvider))) {
+                self->sessionWent();
+                return;
+            }
             if (!self->seenFirstDelivery_) {
                 self->seenFirstDelivery_ = true;
                 return;

@@ -45,6 +45,9 @@ public:
         std::function<void(RestoredSession)> apply;
         // Another device picked a since-date.
         std::function<void(std::optional<QDateTime>)> sinceDateChanged;
+        // The restock held here was submitted or discarded on another device: the list
+        // is cleared and staff told (restock::kRestockGoneElsewhere).
+        std::function<void()> goneElsewhere;
     };
 
     RestockSessionKeeper(state::ProviderContainer& container, QWidget* screen, Hooks hooks);
@@ -53,14 +56,16 @@ public:
     // A line was changed on this screen: an autosave is scheduled.
     void lineChanged(const QString& variantId);
     // The list was made anew (generated, reset, added to): every line counts as changed
-    // at the next save.
-    void listReplaced();
+    // at the next save. With continuing, the list is one the session held (kept from
+    // an earlier opening), so a session gone since is never written again.
+    void listReplaced(bool continuing = false);
     void cancelAutosave() { timer_.stop(); }
     bool autosavePending() const { return timer_.isActive(); }
     // A pending autosave is written now (the screen closes).
     void flush();
 
-    // One full save, awaited; its failure reaches the caller.
+    // One full save, awaited; its failure reaches the caller (RestockSessionGone when
+    // the session of the list held here went on another device, after goneElsewhere).
     QCoro::Task<> save();
     // Restores the stored session, or the local draft, when there is one: waits for
     // the catalogue, asks, and applies or discards.
@@ -78,8 +83,10 @@ signals:
     void saved();
 
 private:
-    QCoro::Task<bool> applyStored(QVariantMap session);
+    QCoro::Task<bool> applyStored(QVariantMap session, bool fromStore);
     void saveDetached();
+    // The session of the list held here went: nothing more is saved until a new list.
+    void sessionWent();
 
     state::ProviderContainer& container_;
     QPointer<QWidget> screen_;
@@ -87,6 +94,9 @@ private:
     QTimer timer_;
     QSet<QString> changedHere_;
     bool allChanged_ = true;
+    // The list held here is one the session held (saved or restored): once the session
+    // goes, it is never written back.
+    bool continuing_ = false;
     bool seenFirstDelivery_ = false;
     std::unique_ptr<platform::ListenerRegistration> watch_;
     QPointer<QDialog> question_;

@@ -423,10 +423,9 @@ QCoro::Task<> StockTakeReportScreen::confirmClose()
         co_return;
     QPointer self(this);
     state::ProviderContainer& container = container_;
-    QList<StockTakeItem> pending;
-    for (const StockTakeItemRecord& item : held->items.records())
-        if (item->status == StockTakeItemStatus::pending)
-            pending.append(*item);
+    // Pending items not zeroed already (after a reload, or by another device).
+    const QList<StockTakeItem> pending = held->itemsToZero();
+    const QString sessionId = held->session.id;
     if (!held->session.zeroUncounted || pending.isEmpty()) {
         const int answer = co_await ui::awaitDialog(questionDialog(this, QStringLiteral("Close session?"),
             QStringLiteral("The session will be marked complete. Uncounted items will remain as-is in Shopify."),
@@ -441,12 +440,21 @@ QCoro::Task<> StockTakeReportScreen::confirmClose()
     if (co_await ui::awaitDialog(sheet) != QDialog::Accepted || !self)
         co_return;
     if (!ticked.isEmpty()) {
+        StockTakeActiveNotifier& engine = container.notifier(stockTakeActiveProvider);
+        // Checked again as the session stands now: an item counted on another device
+        // while the sheet was open, or zeroed since, is left alone.
+        const StockTakeActiveState* now = engine.held();
+        if (!now || now->session.id != sessionId) {
+            ui::showTransientMessage(self, QStringLiteral("Nothing was zeroed: another stock take is open on this device."),
+                ui::MessageTone::Error);
+            co_return;
+        }
         QList<StockCorrection> zeroes;
-        for (const StockTakeItem& item : pending)
+        for (const StockTakeItem& item : now->itemsToZero())
             if (ticked.contains(item.variantId))
                 zeroes.append({item.variantId, 0, std::nullopt});
-        StockTakeActiveNotifier& engine = container.notifier(stockTakeActiveProvider);
-        co_await engine.applyCorrections(zeroes);
+        if (!zeroes.isEmpty())
+            co_await engine.applyCorrections(zeroes);
         if (!self)
             co_return;
         if (const StockTakeActiveState* after = engine.held(); after && after->applyError) {

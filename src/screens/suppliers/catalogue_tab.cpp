@@ -269,7 +269,8 @@ void CatalogueTab::buildHeader()
 
     connect(accept_, &QPushButton::clicked, this,
         [this] { start(acceptSelected(), QStringLiteral("catalogue-tab accept")); });
-    connect(notStocked_, &QPushButton::clicked, this, &CatalogueTab::markSelectedNotStocked);
+    connect(notStocked_, &QPushButton::clicked, this,
+        [this] { platform::startDetached(markSelectedNotStocked(), QStringLiteral("catalogue not stocked")); });
     connect(setRrp_, &QPushButton::clicked, this,
         [this] { start(setRrpPrices(), QStringLiteral("catalogue-tab rrp prices")); });
     connect(addShop_, &QPushButton::clicked, this,
@@ -538,21 +539,43 @@ QCoro::Task<> CatalogueTab::acceptSelected()
             co_return DuplicateAnswer::stop;
         co_return yes ? DuplicateAnswer::mapAnyway : DuplicateAnswer::skip;
     };
-    const AcceptedSuggestions accepted
-        = co_await acceptSuggestions(container_, supplierId_, selected_.ids(), suggestions_, std::move(ask));
+    std::optional<AcceptedSuggestions> accepted;
+    std::optional<QString> failure;
+    try {
+        accepted = co_await acceptSuggestions(container_, supplierId_, selected_.ids(), suggestions_, std::move(ask));
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
     if (!self)
         co_return;
+    if (failure) {
+        showFailure(*failure);
+        co_return;
+    }
     setSelection({});
-    showMessage(acceptedMessage(accepted));
+    showMessage(acceptedMessage(*accepted));
 }
 
-void CatalogueTab::markSelectedNotStocked()
+QCoro::Task<> CatalogueTab::markSelectedNotStocked()
 {
+    QPointer self(this);
     // Copies: the change relists the tab, which prunes the selection and replaces the rows.
     const QStringList ids = selected_.ids();
-    const int marked = markRowsNotStocked(container_, ids);
+    std::optional<int> marked;
+    std::optional<QString> failure;
+    try {
+        marked = co_await markRowsNotStocked(container_, ids);
+    } catch (...) {
+        failure = QStringLiteral("Marking as not stocked failed: ") + errorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        showFailure(*failure);
+        co_return;
+    }
     setSelection({});
-    showMessage(markedNotStockedMessage(marked));
+    showMessage(markedNotStockedMessage(*marked));
 }
 
 QCoro::Task<> CatalogueTab::autoMapAll()

@@ -98,7 +98,7 @@ public:
 
     // The header's action runs: each ends once its action has.
     QCoro::Task<> acceptSelected();
-    void markSelectedNotStocked();
+    QCoro::Task<> markSelectedNotStocked();
     QCoro::Task<> autoMapAll();
     QCoro::Task<> redoSuggestions();
     QCoro::Task<> backupToShopify();

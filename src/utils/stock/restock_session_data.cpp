@@ -220,6 +220,8 @@ QVariantMap withStoredPickedFigures(QVariantMap data, const QVariantMap& stored,
             continue;
         entry.insert(S::kQuantity, *quantity);
         entry.insert(S::kFoundStock, *found);
+        if (there->contains(S::kPickedByDeviceId))
+            entry.insert(S::kPickedByDeviceId, there->value(S::kPickedByDeviceId));
         value = entry;
         changed = true;
     }

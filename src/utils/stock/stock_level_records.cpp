@@ -6,23 +6,36 @@ namespace ravelin::restock {
 
 namespace {
 
-// One record per product, from the last line that qualifies, in first-appearance order.
+// Whether staff edited one of the line's levels here.
+bool editedHere(const SuggestedItem& line)
+{
+    return line.editedMaxNormal != line.originalMaxNormal || line.editedMaxDecember != line.originalMaxDecember
+        || line.editedMinStock != line.originalMinStock;
+}
+
+// One record per product, from its last edited line that qualifies, else its last line
+// that qualifies (two sizes of one product: the untouched one never writes its old
+// levels over the edit), in first-appearance order.
 template <typename Qualifies>
 QList<StockLevelUpdate> oneRecordPerProduct(const QList<SuggestedItem>& lines, Qualifies qualifies)
 {
     QList<StockLevelUpdate> records;
+    QList<bool> fromEdit;
     QHash<QString, qsizetype> positions;
     for (const SuggestedItem& line : lines) {
         if (!qualifies(line))
             continue;
         const StockLevelUpdate record{
             line.productId(), line.editedMaxNormal, line.editedMaxDecember, line.editedMinStock, std::nullopt};
+        const bool edited = editedHere(line);
         const auto found = positions.constFind(line.productId());
-        if (found != positions.cend()) {
-            records[*found] = record;
-        } else {
+        if (found == positions.cend()) {
             positions.insert(line.productId(), records.size());
             records.append(record);
+            fromEdit.append(edited);
+        } else if (edited || !fromEdit[*found]) {
+            records[*found] = record;
+            fromEdit[*found] = edited;
         }
     }
     return records;
@@ -58,6 +71,9 @@ void markLevelsSaved(QList<SuggestedItem>& lines, const QList<StockLevelUpdate>&
         line.originalMaxNormal = found->maxStockShop;
         line.originalMaxDecember = found->maxStockShopDecember;
         line.originalMinStock = found->minStock;
+        line.editedMaxNormal = found->maxStockShop;
+        line.editedMaxDecember = found->maxStockShopDecember;
+        line.editedMinStock = found->minStock;
         line.maxWasNull = false;
     }
 }

@@ -114,6 +114,10 @@ TEST(StockTakeRecords, EdgeCasesOfTheStoredForms)
     EXPECT_FALSE(odd.countedAt);
     EXPECT_EQ(odd.countedQty, 3);
     EXPECT_EQ(odd.productTitle, "Kestrel Gin");
+    // A minus after a put-back elsewhere stored -1: read as nothing counted.
+    QVariantMap belowNothing = storedItem();
+    belowNothing.insert("countedQty", qint64(-1));
+    EXPECT_EQ(StockTakeItem::fromMap(belowNothing).countedQty, 0);
 
     // A difference is counted against the available quantity, never on hand.
     EXPECT_FALSE(item(5, 5, 7).hasDiscrepancy());

@@ -1,10 +1,13 @@
 #include "models/stock/restock_session.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
+#include "providers/operation_journal.h"
+#include "providers/stock/restock_session_writes.h"
 #include "providers/stock/picking_session_sync.h"
 #include "providers/stock/restock_boxes.h"
 #include "providers/stock/stock_take_fixture.h"
 #include "providers/stock/transfer_provider.h"
 #include "providers/stock/transfer_submission.h"
+#include "models/stock/restock_transfer_plan.h"
 #include "repositories/stock/firestore_restock_repository.h"
 #include "services/online_store/shopify_inventory_api.h"
 
@@ -44,7 +47,7 @@ struct RestockTransferTest : StockTakeShop {
     std::unique_ptr<StockTakeDevice> restockDevice(const QString& id, std::chrono::milliseconds poll = std::chrono::milliseconds(100))
     {
         auto d = device(id, poll);
-        for (const QString& box : {TransferLogEntry::kBox, RestockSession::kDraftBox})
+        for (const QString& box : {TransferLogEntry::kBox, RestockSession::kDraftBox, OperationJournal::kBox})
             await(d->boxes.open(box));
         return d;
     }
@@ -85,6 +88,15 @@ struct RestockTransferTest : StockTakeShop {
                 return i;
         }
         return -1;
+    }
+    // The next move is refused with "Not now.", nothing moved.
+    void refuseNextMove()
+    {
+        FakeShopifyStore::Fault refused;
+        refused.kind = FakeShopifyStore::Fault::Kind::UserErrors;
+        refused.match = "MoveInventory";
+        refused.messages = {"Not now."};
+        store.inject(refused);
     }
     TransferOutcome submit(StockTakeDevice& d, bool withoutSession = false)
     {
@@ -144,11 +156,7 @@ TEST_P(RestockTransferTest, AShopFigureRaisedSinceIsLeftAndNothingIsSentForNothi
 TEST_P(RestockTransferTest, ARefusedMoveIsMadeAgainAndALostAnswerIsNotMovedTwice)
 {
     transfer(*a).updateItem(indexOf(*a, gin), 3, 3);
-    FakeShopifyStore::Fault refused;
-    refused.kind = FakeShopifyStore::Fault::Kind::UserErrors;
-    refused.match = "MoveInventory";
-    refused.messages = {"Not now."};
-    store.inject(refused);
+    refuseNextMove();
     const TransferOutcome failed = submit(*a);
     EXPECT_EQ(failed.kind, Kind::storeFailed);
     EXPECT_EQ(failed.message, "Transfer failed: Not now.");
@@ -163,7 +171,9 @@ TEST_P(RestockTransferTest, ARefusedMoveIsMadeAgainAndALostAnswerIsNotMovedTwice
     EXPECT_EQ(at(gin, shop), 4);
 
     // The next transfer's move is done but its answer lost: sent again, it moves once.
-    // Vodka has 1 left in storage and 5 in the shop.
+    // Vodka has 1 left in storage and 5 in the shop. The done session went with the
+    // restock it belonged to: the next one saves its own.
+    await(session.saveSession(sessionDocument()));
     seed(*a);
     store.hangUpAfter("inventoryAdjustQuantities");
     const TransferOutcome lost = submit(*a);
@@ -196,11 +206,7 @@ TEST_P(RestockTransferTest, ASessionSubmittedElsewhereOrGoneRefusesAndNoClientDo
     store.stock(itemOf(gin), storage, 5);
     await(session.saveSession(sessionDocument()));
     seed(*a);
-    FakeShopifyStore::Fault refused;
-    refused.kind = FakeShopifyStore::Fault::Kind::UserErrors;
-    refused.match = "MoveInventory";
-    refused.messages = {"Not now."};
-    store.inject(refused);
+    refuseNextMove();
     EXPECT_EQ(submit(*a).kind, Kind::storeFailed);
     await(session.clearSession());
     EXPECT_EQ(submit(*a).kind, Kind::refused);
@@ -214,6 +220,70 @@ TEST_P(RestockTransferTest, ASessionSubmittedElsewhereOrGoneRefusesAndNoClientDo
     seed(offline);
     EXPECT_EQ(submit(offline).kind, Kind::nothing);
     EXPECT_EQ(transfer(offline).state().items.size(), 4);
+}
+
+// Two staff on two devices restocking from one shared list: nothing moves twice.
+TEST_P(RestockTransferTest, TheClaimOutlivesAFullSaveOfTheOtherDevice)
+{
+    auto b = restockDevice("device-b");
+    seed(*b);
+    refuseNextMove();
+    ASSERT_EQ(submit(*a).kind, Kind::storeFailed); // claimed, the corrections set
+    store.clearLog();
+    // The other device's restock screen saves the whole list meanwhile.
+    await(restock::persistRestockSession(*b->container, sessionDocument(), {gin}));
+    const QVariantMap stored = *await(session.getSession());
+    EXPECT_EQ(stored.value(FirestoreRestockRepository::kSubmission).toMap().value("deviceId"), "device-a");
+
+    EXPECT_EQ(submit(*b).kind, Kind::refused);
+    ASSERT_EQ(submit(*a).kind, Kind::completed);
+    EXPECT_EQ(count("MoveInventory"), 1);
+    EXPECT_EQ(at(vodka, shop), 5);
+    // Done: the session says so, and a continuing save never brings it back.
+    EXPECT_TRUE(FirestoreRestockRepository::isCompleted(*await(session.getSession())));
+    EXPECT_THROW(await(restock::persistRestockSession(*b->container, sessionDocument(), {}, true)), restock::RestockSessionGone);
+    await(session.clearSession());
+    EXPECT_THROW(await(restock::persistRestockSession(*b->container, sessionDocument(), {}, true)), restock::RestockSessionGone);
+    EXPECT_FALSE(await(session.getSession()));
+    EXPECT_FALSE(readRestockDraft(*b->container));
+    EXPECT_EQ(submit(*b).kind, Kind::askWithoutSession);
+}
+
+TEST_P(RestockTransferTest, AMoveWhoseAnswerWasLostIsFinishedAfterARestartWithoutMovingAgain)
+{
+    store.hangUpAfter("inventoryAdjustQuantities");
+    EXPECT_EQ(submit(*a).kind, Kind::failed);
+    EXPECT_EQ(at(vodka, shop), 5);
+    // The program starts again: the transfer state is gone, the journal is on disk.
+    transfer(*a).reset();
+    seed(*a);
+    const TransferOutcome done = submit(*a);
+    ASSERT_EQ(done.kind, Kind::completed) << done.message.toStdString();
+    EXPECT_EQ(at(vodka, shop), 5);
+    EXPECT_EQ(at(vodka, storage), 1);
+    EXPECT_EQ(at(gin, shop), 5);
+    const std::optional<OperationEntry> entry = a->container->read(operationJournalProvider)->find(
+        RestockTransferPlan::kJournalKind, await(session.getSession())->value(FirestoreRestockRepository::kSubmission).toMap().value("transferId").toString());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->state, OperationEntry::State::done);
+}
+
+TEST_P(RestockTransferTest, LinesChangedAfterAPartialSubmissionAreSentFromTheirNewFigures)
+{
+    refuseNextMove();
+    transfer(*a).updateItem(indexOf(*a, gin), 3, 3);
+    ASSERT_EQ(submit(*a).kind, Kind::storeFailed);
+    EXPECT_EQ(at(gin, storage), 3);
+    // The picker recounts: 4 after all, and takes 2.
+    transfer(*a).updateItem(indexOf(*a, gin), 2, 4);
+    const TransferOutcome done = submit(*a);
+    ASSERT_EQ(done.kind, Kind::completed) << done.message.toStdString();
+    EXPECT_EQ(at(gin, storage), 2);
+    EXPECT_EQ(at(gin, shop), 3);
+    const auto line = std::find_if(done.submitted.begin(), done.submitted.end(), [&](const TransferItem& i) { return i.variant.id == gin; });
+    ASSERT_NE(line, done.submitted.end());
+    EXPECT_EQ(line->foundStock, 4);
+    EXPECT_EQ(line->effectiveQty(), 2);
 }
 
 TEST_P(RestockTransferTest, TwoDevicesKeepTheirOwnFiguresAndTakeEachOthers)

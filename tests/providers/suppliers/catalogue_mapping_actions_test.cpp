@@ -118,16 +118,23 @@ TEST_F(CatalogueMappingActionsTest, AcceptingAsksAboutASecondRowOnOneVariantAndS
     EXPECT_EQ(backupWrites(), writesBefore + 1);
 
     // "Map anyway" maps the second row too; a refused store write changes no stored row,
-    // as every row goes in the one batch.
+    // as every row goes in the one batch, says so in words and writes no backup.
     refusing->refuse("supplier_catalogue");
     auto mapAnyway = [](const SupplierProduct&, const QString&) -> QCoro::Task<DuplicateAnswer> {
         co_return DuplicateAnswer::mapAnyway;
     };
-    const AcceptedSuggestions again = await(acceptSuggestions(container(), kSupplier, {hendricksPromo.id, kraken.id},
-        {{hendricksPromo.id, matchOf(gin)}, {kraken.id, matchOf(gin)}}, mapAnyway));
-    EXPECT_EQ(again, (AcceptedSuggestions{2, 0}));
+    const int writesBeforeRefusal = backupWrites();
+    try {
+        await(acceptSuggestions(container(), kSupplier, {hendricksPromo.id, kraken.id},
+            {{hendricksPromo.id, matchOf(gin)}, {kraken.id, matchOf(gin)}}, mapAnyway));
+        ADD_FAILURE() << "a refused write reported as accepted";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith("Accept failed: ")) << e.message().toStdString();
+    }
     EXPECT_EQ(mappedVariant(kraken.id), ginVariant);
-    ASSERT_TRUE(processUntil([&] { return backupSize(gin) == 3 && backupSize(rum) == 0; }));
+    test::processFor(200);
+    EXPECT_EQ(backupWrites(), writesBeforeRefusal);
+    EXPECT_EQ(backupSize(rum), 1);
     EXPECT_EQ(storedRow(kraken.id)->shopifyVariantId, rumVariant);
     EXPECT_EQ(storedRow(hendricksPromo.id)->shopifyVariantId, std::nullopt);
 
@@ -145,18 +152,19 @@ TEST_F(CatalogueMappingActionsTest, AcceptingAsksAboutASecondRowOnOneVariantAndS
 TEST_F(CatalogueMappingActionsTest, MarkingNotStockedKeepsTheMappingAndWritesOneBatch)
 {
     start(online.client);
-    container().notifier(supplierCatalogueProvider).saveMappingBulk({{kraken.id, rum, rumVariant}});
-    ASSERT_TRUE(processUntil([&] { return storedRow(kraken.id)->shopifyVariantId == rumVariant; }));
+    await(container().notifier(supplierCatalogueProvider).saveMappingBulk({{kraken.id, rum, rumVariant}}));
+    EXPECT_EQ(storedRow(kraken.id)->shopifyVariantId, rumVariant);
     const int refusedBefore = refusals();
     refusing->refuse("supplier_catalogue");
-    const int marked = markRowsNotStocked(container(), {kraken.id, hendricks.id});
-    EXPECT_EQ(markedNotStockedMessage(marked), "2 products marked as not stocked");
+    // The refused batch reaches the caller, which says so instead of a success.
+    EXPECT_THROW(await(markRowsNotStocked(container(), {kraken.id, hendricks.id})), Error);
+    EXPECT_EQ(markedNotStockedMessage(2), "2 products marked as not stocked");
     EXPECT_EQ(markedNotStockedMessage(1), "1 product marked as not stocked");
     for (const SupplierProduct& row : device.rows())
         EXPECT_EQ(row.notStocked, row.id != hendricksPromo.id) << row.supplierName.toStdString();
     EXPECT_EQ(mappedVariant(kraken.id), rumVariant);
-    ASSERT_TRUE(processUntil([&] { return refusals() == refusedBefore + 1; }));
-    markRowsNotStocked(container(), {hendricksPromo.id});
+    EXPECT_EQ(refusals(), refusedBefore + 1);
+    EXPECT_EQ(await(markRowsNotStocked(container(), {hendricksPromo.id})), 1);
     ASSERT_TRUE(processUntil([&] { return storedRow(hendricksPromo.id)->notStocked; }));
     EXPECT_FALSE(storedRow(kraken.id)->notStocked) << "one refused batch held both rows";
     EXPECT_FALSE(storedRow(hendricks.id)->notStocked);
@@ -166,14 +174,24 @@ TEST_F(CatalogueMappingActionsTest, AutoMapSavesTheHighMatchesInOneBatchAndFails
 {
     start(online.client);
     ASSERT_TRUE(processUntil([&] { return container().read(parsedShopifyVariantsProvider).valueOr(nullptr) != nullptr; }));
+    // A refused batch is the action's failure, in words, with no backup written.
     refusing->refuse("supplier_catalogue");
+    const int writesBefore = backupWrites();
+    try {
+        await(autoMapRows(container(), {hendricks, kraken}, {}));
+        ADD_FAILURE() << "a refused write reported as auto-mapped";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Auto-map failed: The disk refused the write.");
+    }
+    EXPECT_EQ(backupWrites(), writesBefore);
+    EXPECT_EQ(storedRow(hendricks.id)->shopifyVariantId, std::nullopt) << "one refused batch held both rows";
     const QList<RowMatch> matches = await(autoMapRows(container(), {hendricks, kraken}, {}));
     ASSERT_EQ(matches.size(), 2);
     EXPECT_EQ(autoMappedMessage(int(matches.size())), "2 products auto-mapped");
     EXPECT_EQ(mappedVariant(hendricks.id), ginVariant);
     EXPECT_EQ(mappedVariant(kraken.id), rumVariant);
     ASSERT_TRUE(processUntil([&] { return backupSize(gin) == 1 && backupSize(rum) == 1; }));
-    EXPECT_EQ(storedRow(hendricks.id)->shopifyVariantId, std::nullopt) << "one refused batch held both rows";
+    EXPECT_EQ(storedRow(hendricks.id)->shopifyVariantId, ginVariant);
     EXPECT_EQ(autoMappedMessage(1), "1 products auto-mapped");
 
     startOn(state::AsyncValue<Catalogue>::loading(), online.client);
@@ -218,7 +236,7 @@ TEST_F(CatalogueMappingActionsTest, BackupAndRestoreGiveTheirTexts)
 
     start(online.client);
     auto& catalogue = container().notifier(supplierCatalogueProvider);
-    catalogue.saveMappingBulk({{hendricks.id, gin, ginVariant}, {kraken.id, rum, rumVariant}});
+    await(catalogue.saveMappingBulk({{hendricks.id, gin, ginVariant}, {kraken.id, rum, rumVariant}}));
     const int products = await(backupMappings(container()));
     EXPECT_EQ(backedUpMessage(products), "Backed up mappings for 2 products to Shopify.");
     EXPECT_EQ(backedUpMessage(1), "Backed up mappings for 1 product to Shopify.");

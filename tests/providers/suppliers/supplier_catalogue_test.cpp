@@ -297,7 +297,7 @@ TEST_F(SupplierCatalogueTest, RowOperationsOnMissingIdsAndNoOps)
     catalogue().updatePackSize(gin.id, 6);
     catalogue().updatePackSize("nope", 12);
     catalogue().addProducts({});
-    catalogue().saveMappingBulk({{"nope", "P", "V"}});
+    await(catalogue().saveMappingBulk({{"nope", "P", "V"}}));
     EXPECT_EQ(device.rows(), before);
     await(catalogue().archiveProducts({"nope"}));
 

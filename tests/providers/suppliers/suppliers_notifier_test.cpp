@@ -187,10 +187,17 @@ TEST_F(SuppliersNotifierTest, MergingSameNamedSuppliersKeepsTheRicherAndEveryOne
         {"the loser on a restock line",
             {supplier("u1", "Acme", five), supplier("u2", "acme")},
             {{"restock_list/l1", {{"id", "l1"}, {"supplierId", "u2"}}}}, {"u1", "u2"}, {0, 1}},
+        {"the loser has due-diligence checks",
+            {supplier("u1", "Acme", five), supplier("u2", "acme")},
+            {{"due_diligence_checks/c1", {{"id", "c1"}, {"supplierId", "u2"}}}}, {"u1", "u2"}, {0, 1}},
+        {"the loser has a company record",
+            {supplier("u1", "Acme", five), supplier("u2", "acme")},
+            {{"supplier_company_records/u2", {{"supplierId", "u2"}, {"companyNumber", "01234567"}}}}, {"u1", "u2"}, {0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        clear({"suppliers", "supplier_catalogue", "invoices", "supplier_orders", "restock_list"});
+        clear({"suppliers", "supplier_catalogue", "invoices", "supplier_orders", "restock_list", "due_diligence_checks",
+            "supplier_company_records"});
         for (const QVariantMap& s : c.suppliers)
             put("suppliers/" + s.value("id").toString(), s);
         for (const auto& [relative, data] : c.naming)

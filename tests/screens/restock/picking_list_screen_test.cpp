@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         StockTakeScreenFixture::SetUp();
-        for (const char* name : {"transfer_log", "restock_draft"})
+        for (const char* name : {"transfer_log", "restock_draft", "operation_journal"})
             await(boxes.open(QString::fromLatin1(name)));
         gin = addStocked("Kestrel Gin", 5, 1);
         rum = addStocked("Spiced Rum", 2, -3);

@@ -4,6 +4,7 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/stock/restock_boxes.h"
+#include "providers/stock/restock_session_writes.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/stock/transfer_provider.h"
 #include "repositories/stock/firestore_restock_repository.h"
@@ -53,7 +54,7 @@ protected:
     void SetUp() override
     {
         StockTakeScreenFixture::SetUp();
-        for (const char* name : {"transfer_log", "restock_draft"})
+        for (const char* name : {"transfer_log", "restock_draft", "operation_journal"})
             await(boxes.open(QString::fromLatin1(name)));
         warehouse = online.addLocation(QStringLiteral("Warehouse"));
         rum = addStocked("Amber Rum 70cl", 6, 0, 4, std::nullopt);
@@ -121,7 +122,7 @@ protected:
     {
         return other.start({store, kStoreId, [this] { return now; }, client,
             {QStringLiteral("products_cache"), QStringLiteral("device_info"), QStringLiteral("restock_draft"),
-                QStringLiteral("transfer_log")},
+                QStringLiteral("transfer_log"), QStringLiteral("operation_journal")},
             {}});
     }
 
@@ -337,6 +338,48 @@ TEST_F(RestockScreenTest, AnotherDeviceRestoresTheSessionFollowsItsSinceDateAndD
             button->click();
     EXPECT_TRUE(processUntil([&] { return !storedSession() && !readRestockDraft(b); }));
     EXPECT_FALSE(onB->lines());
+    delete onB;
+}
+
+TEST_F(RestockScreenTest, ARestoreClosedWithEscKeepsTheSessionAndOneGoneElsewhereIsNeverWrittenBack)
+{
+    RestockScreen* onA = open(*container, window);
+    find(onA);
+    QSignalSpy savesOnA(onA->session(), &restock::RestockSessionKeeper::saved);
+    ASSERT_TRUE(onA->list()->tap(1, TilePart::transferMinus));
+    ASSERT_TRUE(processUntil([&] { return savesOnA.count() == 1; }));
+    delete onA;
+
+    state::ProviderContainer& b = deviceB();
+    await(b.notifier(productsProvider).downloadAll());
+    QWidget windowB;
+    windowB.resize(900, 900);
+    windowB.show();
+    RestockScreen* onB = open(b, windowB);
+    ASSERT_TRUE(processUntil([&] { return onB->session()->question() && onB->session()->question()->isVisible(); }, 15000));
+    onB->session()->question()->reject(); // Esc
+    processFor(200);
+    EXPECT_TRUE(storedSession());
+    EXPECT_TRUE(readRestockDraft(*container));
+    EXPECT_FALSE(onB->lines());
+    delete onB;
+
+    onB = open(b, windowB);
+    ASSERT_TRUE(processUntil([&] { return onB->session()->question() && onB->session()->question()->isVisible(); }, 15000));
+    for (QPushButton* button : onB->session()->question()->findChildren<QPushButton*>())
+        if (button->text() == "Restore")
+            button->click();
+    ASSERT_TRUE(processUntil([&] { return onB->lines().has_value(); }));
+    // Submitted on A meanwhile: B's list goes, and B's next change writes nothing back.
+    await(container->read(restockRepositoryProvider)->clearSession());
+    ASSERT_TRUE(processUntil([&] { return !onB->lines(); }, 15000));
+    EXPECT_TRUE(b.notifier(transferProvider).state().items.isEmpty());
+    const auto* message = windowB.findChild<QLabel*>(QStringLiteral("transientMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), restock::kRestockGoneElsewhere);
+    processFor(restock::RestockSessionKeeper::kAutosaveMs + 300);
+    EXPECT_FALSE(storedSession());
+    EXPECT_FALSE(readRestockDraft(b));
     delete onB;
 }
 

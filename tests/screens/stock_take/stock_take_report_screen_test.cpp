@@ -224,6 +224,24 @@ TEST_F(ReportTest, ClosingOffersToZeroTheUncountedItems)
     EXPECT_TRUE(processUntil([&] { return !engine().held(); }));
 }
 
+TEST_F(ReportTest, AnItemCountedWhileTheZeroSheetIsOpenIsNotZeroed)
+{
+    const QString left = addVariant("Left", 4);
+    const QString kept = addVariant("Kept", 3);
+    openWith({}, true);
+    click(screen, "Close Session");
+    QPointer<ZeroReviewSheet> sheet = dialog<ZeroReviewSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("zeroTotal"))->text(), "2 of 2 items will be zeroed");
+    // Counted meanwhile (on this device's engine, as another device's count arrives).
+    await(engine().updateCount(left, 4));
+    ASSERT_TRUE(processUntil([&] { return engine().held()->itemsToZero().size() == 1; }));
+    click(sheet, "Apply & Close");
+    ASSERT_TRUE(processUntil([&] { return stored().status == StockTakeStatus::completed; }));
+    EXPECT_EQ(atShop(left), 4);
+    EXPECT_EQ(atShop(kept), 0);
+}
+
 TEST_F(ReportTest, ClosingWithNothingTickedSendsNothing)
 {
     const QString left = addVariant("Left", 4);

@@ -223,11 +223,36 @@ TEST(StockLevelRecordsTest, OneRecordPerProductFromItsLastChangedLine)
     EXPECT_EQ(levelsToWriteBack(lines), records);
 
     markLevelsSaved(lines, records);
+    // Every line of a saved product takes what was written: one value per metafield.
+    for (const SuggestedItem& line : lines)
+        EXPECT_FALSE(levelsChanged(line));
+    EXPECT_EQ(lines[0].editedMaxNormal, 9);
+    // Only the product whose stored record still lacks a level is written back.
+    const QList<StockLevelUpdate> back = levelsToWriteBack(lines);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].productId, other->id);
+}
+
+TEST(StockLevelRecordsTest, AnUntouchedSizeNeverWritesItsOldLevelsOverTheEditedOne)
+{
+    // No stored maximum: both sizes count as changed, only the first was edited.
+    const ProductRecord twoSizes = [] {
+        ShopifyProduct p;
+        p.id = QStringLiteral("gid://shopify/Product/1");
+        p.title = QStringLiteral("Gin");
+        p.variants = {suggestionVariantOf(1, {5, 0}), suggestionVariantOf(2, {5, 0})};
+        return makeProductRecord(p);
+    }();
+    QList<SuggestedItem> lines = linesFor({twoSizes});
+    ASSERT_EQ(lines.size(), 2);
+    lines[0].editedMaxNormal = 12;
+    const QList<StockLevelUpdate> records = maxLevelsToSave(lines);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].maxStockShop, 12);
+    EXPECT_EQ(levelsToWriteBack(lines), records);
+    markLevelsSaved(lines, records);
     EXPECT_FALSE(levelsChanged(lines[1]));
-    EXPECT_FALSE(levelsChanged(lines[2]));
-    // The first line's 8 was not written: it still differs from what is stored.
-    EXPECT_TRUE(levelsChanged(lines[0]));
-    EXPECT_EQ(lines[0].originalMaxNormal, 9);
+    EXPECT_EQ(lines[1].editedMaxNormal, 12);
 }
 
 TEST(ManualAddMatchesTest, SearchesTitlesAndSkusOfVariantsInStorage)
