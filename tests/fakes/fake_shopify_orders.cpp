@@ -145,10 +145,11 @@ QJsonValue tagsChange(Resolver& r, const Selection& f, bool add)
     const QJsonObject a = r.args(f);
     const QString id = a.value(QLatin1String("id")).toString();
     QJsonArray errors;
-    if (!d.orders.contains(id)) {
+    const bool draft = d.draftOrders.contains(id);
+    if (!d.orders.contains(id) && !draft) {
         errors.append(errorAt(QStringLiteral("id"), QStringLiteral("Order does not exist")));
     } else {
-        QStringList& tags = d.orders[id].tags;
+        QStringList& tags = draft ? d.draftOrders[id].tags : d.orders[id].tags;
         for (const QJsonValue& tag : a.value(QLatin1String("tags")).toArray()) {
             if (add && !tags.contains(tag.toString()))
                 tags.append(tag.toString());
@@ -157,7 +158,8 @@ QJsonValue tagsChange(Resolver& r, const Selection& f, bool add)
         }
     }
     return r.payload(f, errors, {{QStringLiteral("node"), [&](const Selection& s) -> QJsonValue {
-                                      if (!errors.isEmpty())
+                                      // A draft order's node is not answered here.
+                                      if (!errors.isEmpty() || draft)
                                           return QJsonValue::Null;
                                       return r.object(orderType(), d.orders[id], s.selections);
                                   }}});

@@ -295,9 +295,11 @@ std::optional<ScriptedReply> FakeShopifyStore::takeFault(const QString& key, con
             QJsonArray errors;
             for (const QString& m : fault.messages)
                 errors.append(QJsonObject{{QStringLiteral("field"), QJsonValue::Null}, {QStringLiteral("message"), m}});
-            const QString root = key.section(u'|', 1);
-            reply = jsonReply(200, QJsonObject{{QStringLiteral("data"),
-                                                   QJsonObject{{root, QJsonObject{{QStringLiteral("userErrors"), errors}}}}},
+            // Each root field of the request answers with the errors.
+            QJsonObject data;
+            for (const QString& root : key.split(u'|').mid(1))
+                data.insert(root, QJsonObject{{QStringLiteral("userErrors"), errors}});
+            reply = jsonReply(200, QJsonObject{{QStringLiteral("data"), data},
                                        {QStringLiteral("extensions"), cost}});
             break;
         }
@@ -380,6 +382,9 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
     }
     const QString root = op.selections.isEmpty() ? QString() : op.selections.first().name;
     const QString key = op.name.isEmpty() ? root : op.name;
+    QStringList roots;
+    for (const gql::Selection& field : op.selections)
+        roots.append(field.name);
     operations_.append(key);
     bodies_.append(body);
     logBody(request.body);
@@ -387,7 +392,7 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
     FakeShopifyResolver resolver(data_, variables);
     const double requested = resolver.requestedCost(op);
     refill();
-    if (std::optional<ScriptedReply> fault = takeFault(key + u'|' + root, costExtension(requested, 0)))
+    if (std::optional<ScriptedReply> fault = takeFault(key + u'|' + roots.join(u'|'), costExtension(requested, 0)))
         return *fault;
 
     if (op.type == QLatin1String("mutation")) {

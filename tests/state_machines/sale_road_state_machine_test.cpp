@@ -52,6 +52,8 @@ struct Shop {
     std::unique_ptr<test::ShopDevices> devices;
     QString shopLocation, barLocation, gin, barGin, card;
     QHash<QString, PaidSale> receipts;
+    // The orders of tabs paid on the store's own terminal: none of their takings are the tills'.
+    QSet<QString> paidElsewhere;
     QStringList failures;
     QObject screen;
     // Each till's cart as rung up ("gin", "card" for each unit), as it must stay until a
@@ -173,6 +175,10 @@ void checkShop(Shop& shop)
     }
     for (auto it = linesOfOrder.cbegin(); it != linesOfOrder.cend(); ++it)
         RC_ASSERT(it.value() == 1);
+    for (const auto& order : data.orders) {
+        if (shop.paidElsewhere.contains(order.id))
+            RC_ASSERT(!linesOfOrder.contains(order.name) && !shop.receipts.contains(order.name));
+    }
     for (const PaidSale& receipt : std::as_const(shop.receipts)) {
         RC_ASSERT(orderTotal.value(receipt.orderName, -1) == receipt.saleValuePence);
         RC_ASSERT(linesOfOrder.value(receipt.orderName) == 1);
@@ -290,7 +296,7 @@ struct PayTab : Command {
             devices.restart(till);
         // The other till pays the tab on the store's own terminal meanwhile.
         if (endedElsewhere && shop.devices->shop().data().draftOrders.value(tab.id).status == QStringLiteral("OPEN"))
-            shop.devices->shop().data().completeDraftOrder(tab.id, false);
+            shop.paidElsewhere.insert(shop.devices->shop().data().completeDraftOrder(tab.id, false));
         checkCarts(shop);
         checkShop(shop);
     }

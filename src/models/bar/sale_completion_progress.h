@@ -30,6 +30,11 @@ struct SaleCompletionProgress {
     bool draftCreationTried = false;
     std::optional<QString> draftOrderId;
     bool completionTried = false;
+    // The tag the completion now tried put on the draft in its own request: an order
+    // found later is this sale's only when it carries it, else another device or the
+    // store's own terminal completed the draft. None for a completion journaled before
+    // completions were marked, and for a tab closed at no value.
+    std::optional<QString> completionMark;
     std::optional<QString> orderId;
     QString orderName;
     // The order's status page for the customer, when the completion gave it.

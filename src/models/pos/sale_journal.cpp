@@ -167,6 +167,8 @@ OperationEntry SaleJournal::toEntry(OperationEntry shell) const
         completed.insert("orderName", order.orderName);
     if (order.statusPageUrl)
         completed.insert("statusPageUrl", *order.statusPageUrl);
+    if (order.completionMark)
+        completed.insert("mark", *order.completionMark);
     entry.setStep(step(kCompletion, tried(order.completionTried, order.orderId.has_value()), completed, order.triedAt));
     entry.setStep(step(kFulfilment, order.fulfilled ? Step::done : Step::notStarted));
     entry.setStep(step(kDebit, debit, {}, debitUnknownSince));
@@ -212,6 +214,7 @@ SaleJournal SaleJournal::fromEntry(const OperationEntry& entry)
     journal.order.orderId = completed.optionalText("orderId");
     journal.order.orderName = completed.text("orderName");
     journal.order.statusPageUrl = completed.optionalText("statusPageUrl");
+    journal.order.completionMark = completed.optionalText("mark");
     journal.order.triedAt = completion.outcome == OperationStep::Outcome::unknown ? completion.unknownSince : draft.unknownSince;
     journal.order.fulfilled = entry.outcome(kFulfilment) == OperationStep::Outcome::done;
     if (draft.outcome == OperationStep::Outcome::done && !journal.order.draftOrderId)

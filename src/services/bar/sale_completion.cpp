@@ -9,6 +9,7 @@
 #include "utils/pence.h"
 
 #include <QMap>
+#include <QRandomGenerator>
 
 #include <exception>
 
@@ -40,6 +41,12 @@ void requireConnected(const std::shared_ptr<ShopifyDraftOrdersApi>& draftOrders)
 }
 
 bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+// A tag no other completion carries: one for each completion sent.
+QString newCompletionMark()
+{
+    return SaleCompletion::kCompletionMarkPrefix + QString::number(QRandomGenerator::system()->generate64(), 36);
+}
 
 } // namespace
 
@@ -220,11 +227,26 @@ QCoro::Task<bool> SaleCompletion::adoptSaleDraft(std::shared_ptr<ShopifyDraftOrd
     co_return true;
 }
 
-QCoro::Task<bool> SaleCompletion::adoptCompletion(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, QString draftOrderId)
+QCoro::Task<bool> SaleCompletion::adoptCompletion(
+    std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, QString draftOrderId, bool tab)
 {
     const std::optional<CompletedOrder> earlier = co_await draftOrders->draftOrderCompletion(draftOrderId);
     if (!earlier)
         co_return false;
+    const std::optional<QString> mark = progress_.value(key).completionMark;
+    if (mark && !earlier->tags.contains(*mark)) {
+        // Completed, but not by the completion this sale sent: that never reached the
+        // store, and another device or the store's own terminal completed the draft.
+        if (tab)
+            throw TabEndedElsewhereError(QStringLiteral(
+                "This tab was completed elsewhere (on the store's terminal or another till) while this till was stopped, "
+                "before its payment here reached the online store. Nothing is recorded for it here: check whether it "
+                "was also paid on this till."));
+        throw Error(QStringLiteral("The online store shows this sale's draft order completed as order %1, but not by this "
+                                   "till: it was completed elsewhere while this till was stopped. Nothing is recorded for "
+                                   "it here: check how %1 was paid, then give this sale up.")
+                .arg(earlier->name));
+    }
     progress_[key].orderId = earlier->id;
     progress_[key].orderName = earlier->name;
     co_await record(key);
@@ -243,8 +265,8 @@ QCoro::Task<> SaleCompletion::complete(std::shared_ptr<ShopifyDraftOrdersApi> dr
     const std::shared_ptr<SaleCompletion> self = shared_from_this();
     std::optional<CompletedOrder> completed;
     if (!progress_.value(key).orderId && progress_.value(key).completionTried) {
-        const auto findCompletion = [self, draftOrders, key, draftOrderId] {
-            return self->adoptCompletion(draftOrders, key, draftOrderId);
+        const auto findCompletion = [self, draftOrders, key, draftOrderId, tab] {
+            return self->adoptCompletion(draftOrders, key, draftOrderId, tab);
         };
         if (!co_await lookedUp(progress_.value(key).triedAt, findCompletion)) {
             progress_[key].completionTried = false;
@@ -271,6 +293,7 @@ QCoro::Task<> SaleCompletion::complete(std::shared_ptr<ShopifyDraftOrdersApi> dr
     if (!progress_.value(key).orderId) {
         progress_[key].completionTried = true;
         progress_[key].triedAt = now();
+        progress_[key].completionMark = finalise ? std::nullopt : std::optional<QString>(newCompletionMark());
         co_await record(key);
         if (finalise) {
             QString name;
@@ -306,7 +329,7 @@ QCoro::Task<> SaleCompletion::complete(std::shared_ptr<ShopifyDraftOrdersApi> dr
         std::exception_ptr lost;
         std::exception_ptr refused;
         try {
-            completed = co_await draftOrders->completeDraftOrderAsPaid(draftOrderId);
+            completed = co_await draftOrders->completeDraftOrderAsPaid(draftOrderId, progress_.value(key).completionMark);
         } catch (...) {
             (outcomeUnknown(std::current_exception()) ? lost : refused) = std::current_exception();
         }
@@ -318,8 +341,8 @@ QCoro::Task<> SaleCompletion::complete(std::shared_ptr<ShopifyDraftOrdersApi> dr
             std::rethrow_exception(refused);
         }
         if (lost) {
-            const auto findCompletion = [self, draftOrders, key, draftOrderId] {
-                return self->adoptCompletion(draftOrders, key, draftOrderId);
+            const auto findCompletion = [self, draftOrders, key, draftOrderId, tab] {
+                return self->adoptCompletion(draftOrders, key, draftOrderId, tab);
             };
             if (!co_await lookedUp(progress_.value(key).triedAt, findCompletion))
                 std::rethrow_exception(lost);

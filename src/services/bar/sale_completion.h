@@ -66,8 +66,9 @@ struct ShopSaleOrder {
 // store, which may have completed it after all); after success it gives the same order
 // without asking the store. A step whose answer was lost (StoreOutcomeUnknown) is
 // asked of the store at once, in the same call: a draft by the sale key it carries
-// (attribute "sale_key"), a completion by the draft's order, a fulfilment by the
-// fulfilment order's status. A store still at work may not show it at once, so it is
+// (attribute "sale_key"), a completion by the draft's order and the mark the completion
+// tagged it with in its own request (an order without it was completed elsewhere, and
+// nothing of it is taken), a fulfilment by the fulfilment order's status. A store still at work may not show it at once, so it is
 // asked up to three times with growing pauses (LostAnswerPauses) before it counts as
 // not done. Before a draft is completed it is read again (or taken from its creation's
 // answer), and completed only while its lines and total are what was charged
@@ -80,6 +81,9 @@ class SaleCompletion : public std::enable_shared_from_this<SaleCompletion> {
 public:
     static inline const QString kTillSaleName = QStringLiteral("POS Sale");
     static inline const QString kTillSaleTag = QStringLiteral("pos-sale");
+    // The tag that marks a draft order as completed by one completion this till sent,
+    // followed by that completion's own random part.
+    static inline const QString kCompletionMarkPrefix = QStringLiteral("till-completion-");
 
     // Keys: "sale:<sale key>" for a till sale, "tab:<draft order id>" for a tab.
     static QString tillSaleKey(const QString& saleKey) { return QStringLiteral("sale:") + saleKey; }
@@ -125,8 +129,11 @@ private:
     // completed, into the key's progress; nothing when the store holds none.
     QCoro::Task<bool> adoptSaleDraft(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, QString saleKey);
     // Takes the order the draft was completed as into the key's progress; nothing
-    // while the store shows it not completed.
-    QCoro::Task<bool> adoptCompletion(std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, QString draftOrderId);
+    // while the store shows it not completed. An order without the mark of the
+    // completion the progress holds was completed elsewhere: it is never taken, and
+    // raises TabEndedElsewhereError for a tab (an Error for a till sale).
+    QCoro::Task<bool> adoptCompletion(
+        std::shared_ptr<ShopifyDraftOrdersApi> draftOrders, QString key, QString draftOrderId, bool tab);
     // Tells the listener where the key's progress stands.
     QCoro::Task<> record(QString key);
 

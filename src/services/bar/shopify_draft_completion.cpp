@@ -8,7 +8,7 @@ namespace ravelin {
 
 namespace {
 const char* const kDraftOrderCompletion =
-    "query DraftOrderCompletion($id: ID!) { draftOrder(id: $id) { id status order { id name } } }";
+    "query DraftOrderCompletion($id: ID!) { draftOrder(id: $id) { id status order { id name tags } } }";
 } // namespace
 
 QCoro::Task<std::optional<CompletedOrder>> ShopifyDraftOrdersApi::draftOrderCompletion(QString draftOrderId)
@@ -18,7 +18,10 @@ QCoro::Task<std::optional<CompletedOrder>> ShopifyDraftOrdersApi::draftOrderComp
     const QString id = order.value(QLatin1String("id")).toString();
     if (id.isEmpty())
         co_return std::nullopt;
-    co_return CompletedOrder{id, order.value(QLatin1String("name")).toString()};
+    CompletedOrder completed{id, order.value(QLatin1String("name")).toString()};
+    for (const QJsonValue& tag : order.value(QLatin1String("tags")).toArray())
+        completed.tags.append(tag.toString());
+    co_return completed;
 }
 
 } // namespace ravelin

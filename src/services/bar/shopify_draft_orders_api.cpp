@@ -83,6 +83,13 @@ const char* const kFinaliseBarTab = "mutation FinaliseBarTab($id: ID!) { draftOr
 const char* const kCompleteDraftOrder = "mutation CompleteDraftOrder($id: ID!) {"
                                         " draftOrderComplete(id: $id) {"
                                         " draftOrder { order { " RAVELIN_COMPLETED_ORDER_FIELDS " } } userErrors { field message } } }";
+// The mark goes onto the draft in the same request as the completion, and before it:
+// the store runs a request's mutations in turn, so the order carries the mark exactly
+// when this request completed it, and a request that never reached the store left none.
+const char* const kCompleteMarkedDraftOrder = "mutation CompleteDraftOrder($id: ID!, $mark: [String!]!) {"
+                                              " tagsAdd(id: $id, tags: $mark) { userErrors { field message } }"
+                                              " draftOrderComplete(id: $id) {"
+                                              " draftOrder { order { " RAVELIN_COMPLETED_ORDER_FIELDS " } } userErrors { field message } } }";
 #undef RAVELIN_COMPLETED_ORDER_FIELDS
 const char* const kGetFOsWithItems = "query GetFOsWithItems($id: ID!) { order(id: $id) { " RAVELIN_FULFILLMENT_ORDERS " } }";
 const char* const kGetFulfillmentOrders = "query GetFulfillmentOrders($id: ID!) { order(id: $id) { " RAVELIN_FULFILLMENT_ORDERS " } }";
@@ -506,12 +513,14 @@ QCoro::Task<CompletedOrder> ShopifyDraftOrdersApi::completeDraftOrderWithPayment
     co_return order;
 }
 
-QCoro::Task<CompletedOrder> ShopifyDraftOrdersApi::completeDraftOrderAsPaid(QString draftOrderId)
+QCoro::Task<CompletedOrder> ShopifyDraftOrdersApi::completeDraftOrderAsPaid(QString draftOrderId, std::optional<QString> mark)
 {
     const QString prefix = QStringLiteral("Failed to complete draft order as paid");
-    const QJsonObject payload = co_await client_->mutate(
-        QString::fromLatin1(kCompleteDraftOrder), jsonObject("id", draftOrderId), QStringLiteral("draftOrderComplete"), prefix,
-        QStringLiteral("Completing the draft order as paid"));
+    QJsonObject variables = jsonObject("id", draftOrderId);
+    if (mark)
+        variables.insert(QStringLiteral("mark"), QJsonArray{*mark});
+    const QJsonObject payload = co_await client_->mutate(QString::fromLatin1(mark ? kCompleteMarkedDraftOrder : kCompleteDraftOrder),
+        std::move(variables), QStringLiteral("draftOrderComplete"), prefix, QStringLiteral("Completing the draft order as paid"));
     co_return completedOrderOf(payload, prefix);
 }
 

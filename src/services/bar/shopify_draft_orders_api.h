@@ -39,6 +39,9 @@ struct CompletedOrder {
     QString name;
     std::optional<QString> statusPageUrl;
     std::optional<QJsonArray> fulfillmentOrders;
+    // The order's tags, as a read of its completion gives them (the completion's own
+    // answer leaves them out).
+    QStringList tags;
 
     bool operator==(const CompletedOrder&) const = default;
 };
@@ -89,14 +92,16 @@ public:
         QString draftOrderId, QString defaultLocationId, QList<DraftOrderLineItem> lines);
     // The steps of completeDraftOrderWithPayment, for a caller that resumes a sale: the
     // completion alone, and the fulfilment of a completed order. A fulfilment failure
-    // raises UnfulfilledOrderException, which carries the order.
-    QCoro::Task<CompletedOrder> completeDraftOrderAsPaid(QString draftOrderId);
+    // raises UnfulfilledOrderException, which carries the order. With a mark, the same
+    // request first tags the draft with it, so that the order carries it exactly when
+    // this completion made it (the order takes the draft's tags).
+    QCoro::Task<CompletedOrder> completeDraftOrderAsPaid(QString draftOrderId, std::optional<QString> mark = std::nullopt);
     QCoro::Task<> fulfillOrderFromSourceLocations(CompletedOrder order, QString defaultLocationId, QList<DraftOrderLineItem> lines);
     // Fulfils every open fulfilment order of the order at the location, moved there
     // first unless the location is empty.
     QCoro::Task<> fulfillOrderAtLocation(CompletedOrder order, QString locationId);
-    // The order a draft order was completed as; none while it is not completed (or
-    // the store does not know it) (shopify_draft_completion.cpp).
+    // The order a draft order was completed as, with its tags; none while it is not
+    // completed (or the store does not know it) (shopify_draft_completion.cpp).
     QCoro::Task<std::optional<CompletedOrder>> draftOrderCompletion(QString draftOrderId);
     // The till sale's draft order carrying the sale key (attribute "sale_key"), among
     // the newest kSaleDraftsSearched drafts tagged "pos-sale"; none when there is none

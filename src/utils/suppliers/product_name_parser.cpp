@@ -95,6 +95,26 @@ bool hasFourDigits(QStringView text)
     return false;
 }
 
+// Whether the character is the letter (a lower-case ASCII letter) as the patterns match
+// it ignoring case: either case, and the long s and the Kelvin sign, which fold to s and k.
+bool isLetterIgnoringCase(char16_t u, char letter)
+{
+    return (u | 0x20) == char16_t(letter) || (letter == 's' && u == u'\x017F') || (letter == 'k' && u == u'\x212A');
+}
+
+// Whether the text holds the word's letters in a row, ignoring case as the patterns do.
+bool containsIgnoringCase(QStringView text, QLatin1StringView word)
+{
+    for (qsizetype i = 0; i + word.size() <= text.size(); ++i) {
+        qsizetype k = 0;
+        while (k < word.size() && isLetterIgnoringCase(text[i + k].unicode(), word[k].toLatin1()))
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
+}
+
 const QHash<QString, QString>& numberWords();
 
 bool isNumberWord(QStringView word)
@@ -104,6 +124,11 @@ bool isNumberWord(QStringView word)
         "fifteen"_L1, "sixteen"_L1, "seventeen"_L1, "eighteen"_L1, "nineteen"_L1, "twenty"_L1, "thirty"_L1,
         "forty"_L1, "fifty"_L1};
     if (word.size() < 3 || word.size() > 9)
+        return false;
+    // Each number word starts with one of these.
+    const char16_t first = word[0].unicode();
+    if (!isLetterIgnoringCase(first, 'o') && !isLetterIgnoringCase(first, 't') && !isLetterIgnoringCase(first, 'f')
+        && !isLetterIgnoringCase(first, 's') && !isLetterIgnoringCase(first, 'e') && !isLetterIgnoringCase(first, 'n'))
         return false;
     for (const QLatin1StringView number : kWords) {
         if (number.size() == word.size() && word.compare(number, Qt::CaseInsensitive) == 0)
@@ -178,6 +203,63 @@ std::optional<int> yearOf(const Pattern& pattern, const QString& text)
     return match.hasMatch() ? wholeOf(firstGroup(match)) : std::nullopt;
 }
 
+// The spirit's kind and origin words that say nothing of which product it is, in the
+// order the pattern \b(?:single\s+malt|...|rye)\b tries them; a blank stands for \s+.
+constexpr QLatin1StringView kWhiskyTerms[] = {"single malt"_L1, "blended malt"_L1, "blended"_L1, "single grain"_L1,
+    "triple distilled"_L1, "scotch"_L1, "irish"_L1, "japanese"_L1, "american"_L1, "canadian"_L1, "welsh"_L1,
+    "indian"_L1, "scottish"_L1, "highland"_L1, "islay"_L1, "speyside"_L1, "lowland"_L1, "campbeltown"_L1, "whisky"_L1,
+    "whiskey"_L1, "bourbon"_L1, "rye"_L1};
+
+// How much of the text from `from` the term takes, ending at a word boundary; none
+// when it does not stand there.
+qsizetype termLengthAt(QStringView text, qsizetype from, QLatin1StringView term)
+{
+    qsizetype i = from;
+    for (const char c : term) {
+        if (c == ' ') {
+            if (i >= text.size() || !isAsciiBlank(text[i].unicode()))
+                return 0;
+            while (i < text.size() && isAsciiBlank(text[i].unicode()))
+                ++i;
+        } else {
+            if (i >= text.size() || !isLetterIgnoringCase(text[i].unicode(), c))
+                return 0;
+            ++i;
+        }
+    }
+    if (i < text.size() && isAsciiWordCharacter(text[i]))
+        return 0;
+    return i - from;
+}
+
+// Each whisky term standing as whole words blanked, as a global replace of the pattern
+// by " " would: a plain scan, as the name is read once for it.
+void blankWhiskyTerms(QString& name)
+{
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype p = 0; p < name.size(); ++p) {
+        // A boundary before: a word character on one side only (the long s is none).
+        if (isAsciiWordCharacter(name[p]) == (p > 0 && isAsciiWordCharacter(name[p - 1])))
+            continue;
+        for (const QLatin1StringView term : kWhiskyTerms) {
+            if (const qsizetype length = termLengthAt(name, p, term)) {
+                if (out.isNull())
+                    out.reserve(name.size());
+                out += QStringView(name).mid(from, p - from);
+                out += u' ';
+                from = p + length;
+                p = from - 1;
+                break;
+            }
+        }
+    }
+    if (out.isNull())
+        return;
+    out += QStringView(name).mid(from);
+    name = std::move(out);
+}
+
 // The age patterns, each with text it cannot match without (lower case).
 struct AgePattern {
     const char16_t* pattern;
@@ -222,10 +304,6 @@ ProductNameParser::ProductNameParser(MappingConfig config)
       hashCask_(compiled(u"#([0-9]{2,8})\\b"_s, kCaseSensitive)),
       allCaskTokens_(compiled(u"\\bcask\\s+(?:no\\.?\\s*|no\\b\\s*|#\\s*|nr\\.?\\s*)[A-Za-z0-9][A-Za-z0-9/_-]{0,29}\\b|"
                               "\\bcask\\s+(?=[A-Za-z0-9/_-]*\\d)[A-Za-z0-9][A-Za-z0-9/_-]{0,29}\\b|#[0-9]{2,8}\\b"_s,
-          kIgnoringCase)),
-      whiskyTerms_(compiled(u"\\b(?:single\\s+malt|blended\\s+malt|blended|single\\s+grain|triple\\s+distilled|scotch|"
-                            "irish|japanese|american|canadian|welsh|indian|scottish|highland|islay|speyside|lowland|"
-                            "campbeltown|whisky|whiskey|bourbon|rye)\\b"_s,
           kIgnoringCase))
 {
     for (const AgePattern& age : kAgePatterns)
@@ -425,7 +503,7 @@ void ProductNameParser::takeYears(QString& name, ParsedProductName& parsed) cons
 void ProductNameParser::takeCask(QString& name, ParsedProductName& parsed) const
 {
     const bool hash = name.contains(u'#');
-    if (!hash && !name.contains(u"cask", Qt::CaseInsensitive))
+    if (!hash && !containsIgnoringCase(name, "cask"_L1))
         return;
     const QRegularExpressionMatch explicitCask = explicitCask_.match(name);
     if (explicitCask.hasMatch()) {
@@ -520,7 +598,7 @@ ParsedProductName ProductNameParser::fromShopifyTitle(const QString& title, cons
         parsed.sizeMl = sizeIn(variantTitle);
     parsed.abv = takeStrength(name, true);
     takeAgeYearsCask(name, parsed);
-    blankAll(name, whiskyTerms_);
+    blankWhiskyTerms(name);
     parsed.normalisedName = normalise(std::move(name));
     resolveFallback(parsed);
     return parsed;

@@ -85,7 +85,6 @@ private:
     QRegularExpression explicitCask_;
     QRegularExpression hashCask_;
     QRegularExpression allCaskTokens_;
-    QRegularExpression whiskyTerms_;
 };
 
 // One name with a parser made for it, for callers parsing a single name.

@@ -1,4 +1,5 @@
 #include "bar_tabs_fixture.h"
+#include "services/bar/sale_completion.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -377,7 +378,9 @@ TEST_F(BarTabs, ATillSaleIsAnOrderWithTheStaffUserAndNeverATab)
     const ShopSaleOrder sold = await(till.tillSales().completeShopSale(sale));
     const auto& order = store.data().orders[sold.orderId];
     EXPECT_EQ(sold.orderName, order.name);
-    EXPECT_EQ(order.tags, (QStringList{"pos-sale", "staff:Ann"}));
+    ASSERT_EQ(order.tags.size(), 3) << order.tags.join(", ").toStdString();
+    EXPECT_EQ(order.tags.mid(0, 2), (QStringList{"pos-sale", "staff:Ann"}));
+    EXPECT_TRUE(order.tags[2].startsWith(SaleCompletion::kCompletionMarkPrefix)) << "the mark of the completion that made it";
     EXPECT_EQ(store.data().fulfillmentStatus(order), "FULFILLED");
     EXPECT_EQ(store.item(store.variant(gin).itemId).levels.value(shop).onHand, 3);
     EXPECT_TRUE(till.list().isEmpty());

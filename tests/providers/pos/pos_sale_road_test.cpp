@@ -848,6 +848,31 @@ TEST_F(SaleRoadFault, ATabEndedAnotherWayIsNeverFinishedAgainFromItsJournal)
     }
 }
 
+TEST_F(SaleRoadFault, ATabWhoseCompletionNeverReachedTheStoreIsNotTakenForTheTillsOwnWhenCompletedElsewhere)
+{
+    const DraftOrder tab = openTab();
+    // The completion is sent and lost on its way: the store never did it, the till
+    // stops not knowing, and the tab is then paid on the store's own terminal.
+    shop.inject({.kind = Fault::Kind::Drop, .match = "CompleteDraftOrder"});
+    pay(PosPaymentArgs::forBarTab(tab), PosPaymentMethod::externalCard);
+    ASSERT_EQ(seen.failures.size(), 1);
+    ASSERT_EQ(shop.data().draftOrders.value(tab.id).status, "OPEN");
+    restart();
+    shop.data().completeDraftOrder(tab.id, false);
+
+    seen = {};
+    road().resume(hooks());
+    ASSERT_TRUE(processUntil([&] { return !road().isBusy(); }, 15000));
+    EXPECT_TRUE(seen.receipts.isEmpty());
+    EXPECT_EQ(transactions(), 0) << "the terminal's takings are not this till's";
+    ASSERT_EQ(seen.failures.size(), 1) << "staff are told";
+    EXPECT_TRUE(seen.failures[0].contains("completed elsewhere")) << seen.failures[0].toStdString();
+    EXPECT_EQ(onlySale().state, OperationEntry::State::givenUp);
+    cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);
+    EXPECT_EQ(road().check(PosPaymentArgs::forTillSale(cart().state(), shopLocation)).kind, PaymentCheck::Kind::clear)
+        << "the till is free";
+}
+
 TEST_F(SaleRoadFault, FinishingASaleNeverEmptiesAnotherCustomersCart)
 {
     cart().addItem("Kestrel Gin", shopLocation, gin, "70cl", 30, std::nullopt);

@@ -290,7 +290,8 @@ TEST_F(TillWalk, ACashSaleWithChangeBecomesAPaidOrderASettlementLinePointsADispl
     ASSERT_EQ(shop.data().orders.size(), 1);
     const fakes::FakeShopifyData::Order& order = *shop.data().orders.cbegin();
     EXPECT_EQ(order.financialStatus, "PAID");
-    EXPECT_EQ(order.tags, (QStringList{"pos-sale", "staff:Sam Reid"}));
+    ASSERT_EQ(order.tags.size(), 3) << "with the completion's mark";
+    EXPECT_EQ(order.tags.mid(0, 2), (QStringList{"pos-sale", "staff:Sam Reid"}));
     const QList<QPair<QString, QString>> cashier{{"tab_name", "POS Sale"}, {"staff_name", "Sam Reid"}, {"staff_id", "u7"}};
     ASSERT_EQ(order.customAttributes.size(), 4);
     EXPECT_EQ(order.customAttributes.mid(0, 3), cashier);

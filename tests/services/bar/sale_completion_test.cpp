@@ -91,7 +91,10 @@ TEST_F(TillSales, TheSaleIsAPaidOrderTaggedWithTheStaffCustomerAndReduction)
         EXPECT_EQ(paid.financialStatus, "PAID");
         EXPECT_EQ(store.data().fulfillmentStatus(paid), "FULFILLED");
         const FakeShopifyData::DraftOrder& draft = draftOf(sold);
-        EXPECT_EQ(draft.tags, row.tags);
+        QStringList tags = draft.tags;
+        EXPECT_EQ(tags.removeIf([](const QString& tag) { return tag.startsWith(SaleCompletion::kCompletionMarkPrefix); }), 1)
+            << "the completion's mark";
+        EXPECT_EQ(tags, row.tags);
         EXPECT_FALSE(draft.tags.contains("bar-tab")) << "a till sale is never an open tab";
         QList<QPair<QString, QString>> attributes = row.attributes;
         attributes.append({"sale_key", s.saleKey});
@@ -161,8 +164,11 @@ TEST_F(TillSales, ACompletionWhoseAnswerWasLostIsNotSentAgain)
     const ShopSale s = sale({line(gin, "Kestrel Gin", 1, 32, shop)});
     store.inject(Fault{Fault::Kind::HttpStatus, "CompleteDraftOrder", 503});
     EXPECT_THROW(complete(s), StoreOutcomeUnknown) << "asked at once, the store shows it not completed";
-    // The store had completed it after all.
+    // The store had completed it after all, with the mark its request carried.
     const QString draftId = store.data().draftOrders.cbegin().key();
+    const std::optional<SaleCompletionProgress> sent = completion->progress(SaleCompletion::tillSaleKey(s.saleKey));
+    ASSERT_TRUE(sent && sent->completionMark);
+    store.data().draftOrders[draftId].tags.append(*sent->completionMark);
     store.data().completeDraftOrder(draftId, false);
 
     store.clearLog();

@@ -104,6 +104,10 @@ TEST(ProductNameParser, TakesShopTitlesApart)
         {{}, "Old Tom Gin Navy Strength", {}, 500, {}, {}, {}, {}, "Old Tom Gin Navy Strength"});
     expectParsed(parser.fromShopifyTitle("Compass Box - Hedonism", ProductVariant::kDefaultTitle),
         {"Compass Box", "Hedonism", {}, {}, {}, {}, {}, {}, "Hedonism"});
+    // The kind and origin words go only as whole words, the two-word ones across any
+    // blanks and before their first word alone; a longer word keeps them.
+    expectParsed(parser.fromShopifyTitle("Ardbeg Blended  Malt Ryeland Whiskys SCOTCH-rye", ProductVariant::kDefaultTitle),
+        {{}, "Ardbeg", {}, {}, {}, {}, {}, {}, "Ryeland Whiskys"});
 }
 
 TEST(ProductNameParser, UsesTheSuppliersWordsAndTheVocabularysNames)
