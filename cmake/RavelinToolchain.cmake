@@ -37,6 +37,8 @@ if(RAVELIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined,float-cast-overflow)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
-  # Keep sanitized builds quick to compile: the checks matter, full optimisation does not.
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1" CACHE STRING "" FORCE)
+  # Keep sanitized builds quick to compile: the checks matter, optimisation does not. Most
+  # of a sanitized compilation is generating the checked code, which optimising makes a
+  # third dearer; line tables (-g1) keep the sanitizers' stack traces readable.
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O0 -g1" CACHE STRING "" FORCE)
 endif()

@@ -5,6 +5,7 @@
 #include "state/provider_container.h"
 #include "widgets/container_of.h"
 #include "widgets/dialog_title.h"
+#include "widgets/plain_label.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -23,11 +24,10 @@ namespace {
 
 constexpr int kContentWidth = 480;
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
+// Help text can be selected to copy it.
+QLabel* helpTextLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel* label = ui::plainLabel(text, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -69,7 +69,7 @@ QDialog* showHelpDialog(QWidget* context, const QString& title, const QList<Help
     column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     for (const HelpSection& section : sections) {
         if (!section.heading.isEmpty()) {
-            auto* h = plainLabel(section.heading, content);
+            auto* h = helpTextLabel(section.heading, content);
             h->setObjectName(QStringLiteral("helpHeading"));
             QFont f = h->font();
             f.setBold(true);
@@ -79,7 +79,7 @@ QDialog* showHelpDialog(QWidget* context, const QString& title, const QList<Help
             column->addWidget(h);
             column->addSpacing(4);
         }
-        auto* body = plainLabel(section.body, content);
+        auto* body = helpTextLabel(section.body, content);
         body->setObjectName(QStringLiteral("helpBody"));
         column->addWidget(body);
         column->addSpacing(16);

@@ -59,7 +59,7 @@ std::optional<QString> textOf(const QVariant& value)
     return std::nullopt;
 }
 
-std::optional<QString> textAt(const QVariantMap& json, const QString& key)
+std::optional<QString> lookupTextAt(const QVariantMap& json, const QString& key)
 {
     return textOf(json.value(key));
 }
@@ -109,12 +109,12 @@ std::optional<double> figureAt(const QVariantMap& json, const QString& first, co
     return std::nullopt;
 }
 
-std::optional<QVariantMap> mapAt(const QVariantMap& json, const QString& key)
+std::optional<QVariantMap> lookupMapAt(const QVariantMap& json, const QString& key)
 {
     return stored::optionalMap(json, key);
 }
 
-QStringList textListAt(const QVariantMap& json, const QString& key)
+QStringList lookupTextListAt(const QVariantMap& json, const QString& key)
 {
     QStringList texts;
     const QVariant list = json.value(key);
@@ -153,7 +153,7 @@ std::optional<QString> flattenCompanyAddress(const std::optional<QVariantMap>& a
         QStringLiteral("locality"), QStringLiteral("region"), QStringLiteral("postal_code"), QStringLiteral("country")};
     QStringList lines;
     for (const QString& part : parts) {
-        if (const std::optional<QString> line = textAt(*address, part))
+        if (const std::optional<QString> line = lookupTextAt(*address, part))
             lines << *line;
     }
     if (lines.isEmpty()) {
@@ -168,21 +168,21 @@ std::optional<QString> flattenCompanyAddress(const std::optional<QVariantMap>& a
 CompanyProfile CompanyProfile::fromJson(const QVariantMap& json)
 {
     CompanyProfile profile;
-    profile.companyName = textAt(json, QStringLiteral("company_name"));
-    profile.companyNumber = textAt(json, QStringLiteral("company_number"));
-    profile.companyStatus = textAt(json, QStringLiteral("company_status"));
-    profile.companyType = textAt(json, QStringLiteral("type"));
+    profile.companyName = lookupTextAt(json, QStringLiteral("company_name"));
+    profile.companyNumber = lookupTextAt(json, QStringLiteral("company_number"));
+    profile.companyStatus = lookupTextAt(json, QStringLiteral("company_status"));
+    profile.companyType = lookupTextAt(json, QStringLiteral("type"));
     profile.dateOfCreation = dateAt(json, QStringLiteral("date_of_creation"));
-    profile.registeredOfficeAddress = flattenCompanyAddress(mapAt(json, QStringLiteral("registered_office_address")));
-    profile.sicCodes = textListAt(json, QStringLiteral("sic_codes"));
-    const QVariantMap accounts = mapAt(json, QStringLiteral("accounts")).value_or(QVariantMap());
-    profile.accountsNextDue = dateAt(mapAt(accounts, QStringLiteral("next_accounts")).value_or(QVariantMap()), QStringLiteral("due_on"));
+    profile.registeredOfficeAddress = flattenCompanyAddress(lookupMapAt(json, QStringLiteral("registered_office_address")));
+    profile.sicCodes = lookupTextListAt(json, QStringLiteral("sic_codes"));
+    const QVariantMap accounts = lookupMapAt(json, QStringLiteral("accounts")).value_or(QVariantMap());
+    profile.accountsNextDue = dateAt(lookupMapAt(accounts, QStringLiteral("next_accounts")).value_or(QVariantMap()), QStringLiteral("due_on"));
     if (!profile.accountsNextDue)
         profile.accountsNextDue = dateAt(accounts, QStringLiteral("next_due"));
     profile.lastAccountsMadeUpTo
-        = dateAt(mapAt(accounts, QStringLiteral("last_accounts")).value_or(QVariantMap()), QStringLiteral("made_up_to"));
+        = dateAt(lookupMapAt(accounts, QStringLiteral("last_accounts")).value_or(QVariantMap()), QStringLiteral("made_up_to"));
     profile.confirmationStatementNextDue = dateAt(
-        mapAt(json, QStringLiteral("confirmation_statement")).value_or(QVariantMap()), QStringLiteral("next_due"));
+        lookupMapAt(json, QStringLiteral("confirmation_statement")).value_or(QVariantMap()), QStringLiteral("next_due"));
     return profile;
 }
 
@@ -194,13 +194,13 @@ bool CompanyProfile::isNotActive() const
 CompanyOfficer CompanyOfficer::fromJson(const QVariantMap& json)
 {
     CompanyOfficer officer;
-    officer.name = textAt(json, QStringLiteral("name"));
-    officer.officerRole = textAt(json, QStringLiteral("officer_role"));
+    officer.name = lookupTextAt(json, QStringLiteral("name"));
+    officer.officerRole = lookupTextAt(json, QStringLiteral("officer_role"));
     officer.appointedOn = dateAt(json, QStringLiteral("appointed_on"));
     officer.resignedOn = dateAt(json, QStringLiteral("resigned_on"));
-    officer.nationality = textAt(json, QStringLiteral("nationality"));
-    officer.occupation = textAt(json, QStringLiteral("occupation"));
-    officer.countryOfResidence = textAt(json, QStringLiteral("country_of_residence"));
+    officer.nationality = lookupTextAt(json, QStringLiteral("nationality"));
+    officer.occupation = lookupTextAt(json, QStringLiteral("occupation"));
+    officer.countryOfResidence = lookupTextAt(json, QStringLiteral("country_of_residence"));
     return officer;
 }
 
@@ -236,7 +236,7 @@ AccountsPeriod AccountsPeriod::fromJson(const QVariantMap& json)
         = figureAt(json, QStringLiteral("average_employees"), QStringLiteral("averageEmployees")))
         period.averageEmployees
             = platform::wholeWithin<qint64>(*employees, -platform::kLargestExactWhole, platform::kLargestExactWhole);
-    period.source = textAt(json, QStringLiteral("source"));
+    period.source = lookupTextAt(json, QStringLiteral("source"));
     return period;
 }
 
@@ -271,7 +271,7 @@ CompanyAccounts CompanyAccounts::fromJson(const QVariantMap& json)
     CompanyAccounts accounts;
     const QVariant available = json.value(QStringLiteral("available"));
     accounts.available = available.typeId() == QMetaType::Bool && available.toBool();
-    accounts.currency = textAt(json, QStringLiteral("currency"));
+    accounts.currency = lookupTextAt(json, QStringLiteral("currency"));
     for (const QVariantMap& period : stored::mapList(json, QStringLiteral("periods")))
         accounts.periods << AccountsPeriod::fromJson(period);
     // Newest first; an undated period counts as the first day of year 0, after every dated one.
@@ -304,11 +304,11 @@ QList<AccountsPeriod> CompanyAccounts::periodsWithFigures() const
 CompanyLookupResult CompanyLookupResult::fromJson(const QVariantMap& json)
 {
     CompanyLookupResult result;
-    result.companyNumber = textAt(json, QStringLiteral("companyNumber"));
-    result.profile = CompanyProfile::fromJson(mapAt(json, QStringLiteral("profile")).value_or(QVariantMap()));
+    result.companyNumber = lookupTextAt(json, QStringLiteral("companyNumber"));
+    result.profile = CompanyProfile::fromJson(lookupMapAt(json, QStringLiteral("profile")).value_or(QVariantMap()));
     for (const QVariantMap& officer : stored::mapList(json, QStringLiteral("officers")))
         result.officers << CompanyOfficer::fromJson(officer);
-    result.accounts = CompanyAccounts::fromJson(mapAt(json, QStringLiteral("accounts")).value_or(QVariantMap()));
+    result.accounts = CompanyAccounts::fromJson(lookupMapAt(json, QStringLiteral("accounts")).value_or(QVariantMap()));
     const QVariant watched = json.value(QStringLiteral("watched"));
     result.watched = watched.typeId() == QMetaType::Bool && watched.toBool();
     return result;

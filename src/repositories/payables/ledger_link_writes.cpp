@@ -5,7 +5,7 @@
 namespace ravelin::ledger {
 
 namespace {
-platform::WriteBuilder updating(QString path, QString field, QVariant value)
+platform::WriteBuilder updatingField(QString path, QString field, QVariant value)
 {
     return [path = std::move(path), fields = QVariantMap{{field, value}}](platform::WriteBatch& batch) {
         batch.update(path, fields);
@@ -19,7 +19,7 @@ QList<platform::WriteBuilder> matchedInvoiceWrites(
     QList<platform::WriteBuilder> writes;
     writes.reserve(links.size());
     for (const LedgerInvoiceLink& link : links)
-        writes.append(updating(ledgerPath + u'/' + link.lineId, field, link.invoiceId));
+        writes.append(updatingField(ledgerPath + u'/' + link.lineId, field, link.invoiceId));
     return writes;
 }
 
@@ -28,7 +28,7 @@ QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QSt
     QList<platform::WriteBuilder> writes;
     writes.reserve(lineIds.size());
     for (const QString& id : lineIds)
-        writes.append(updating(ledgerPath + u'/' + id, field, platform::FieldValue::deleteField()));
+        writes.append(updatingField(ledgerPath + u'/' + id, field, platform::FieldValue::deleteField()));
     return writes;
 }
 

@@ -105,7 +105,7 @@ std::optional<double> plainDecimal(const QString& text)
 }
 
 // A value as text: none for null, an absent key, empty text and the text "null".
-std::optional<QString> textOf(const QJsonValue& value, const QString& key)
+std::optional<QString> invoiceTextOf(const QJsonValue& value, const QString& key)
 {
     QString text;
     switch (value.type()) {
@@ -153,7 +153,7 @@ std::optional<qint64> wholeOf(const QJsonValue& value, const QString& key)
 
 std::optional<QDate> dateOf(const QJsonValue& value, const QString& key)
 {
-    const std::optional<QString> text = textOf(value, key);
+    const std::optional<QString> text = invoiceTextOf(value, key);
     if (!text)
         return std::nullopt;
     QDate date = QDate::fromString(*text, Qt::ISODate);
@@ -299,8 +299,8 @@ InvoiceExtractResult readAnswer(const QString& mode, const QByteArray& body)
         throw Error(QStringLiteral("the header is not an object"));
     const QJsonObject header = recovered.header.toObject();
     const auto field = [&header](const char* key) { return header.value(QLatin1String(key)); };
-    result.invoiceNumber = textOf(field("invoiceNumber"), QStringLiteral("invoiceNumber"));
-    result.supplierName = textOf(field("supplierName"), QStringLiteral("supplierName"));
+    result.invoiceNumber = invoiceTextOf(field("invoiceNumber"), QStringLiteral("invoiceNumber"));
+    result.supplierName = invoiceTextOf(field("supplierName"), QStringLiteral("supplierName"));
     result.invoiceDate = dateOf(field("invoiceDate"), QStringLiteral("invoiceDate"));
     result.dueDate = dateOf(field("dueDate"), QStringLiteral("dueDate"));
     result.totalGross = numberOf(field("totalGross"), QStringLiteral("totalGross"));
@@ -488,7 +488,7 @@ RecoveredInvoiceJson recoverInvoiceJson(const QString& text)
 std::optional<InvoiceExtractLine> buildExtractLine(const QJsonObject& object)
 {
     const auto field = [&object](const char* key) { return object.value(QLatin1String(key)); };
-    const std::optional<QString> name = textOf(field("name"), QStringLiteral("name"));
+    const std::optional<QString> name = invoiceTextOf(field("name"), QStringLiteral("name"));
     if (!name || name->trimmed().isEmpty())
         return std::nullopt;
     const std::optional<double> price = numberOf(field("casePrice"), QStringLiteral("casePrice"));
@@ -501,9 +501,9 @@ std::optional<InvoiceExtractLine> buildExtractLine(const QJsonObject& object)
     line.qty = line.rawQty ? platform::clampedWhole<qint64>(std::round(*line.rawQty), -platform::kLargestExactWhole,
                                  platform::kLargestExactWhole, 0)
                            : 1;
-    line.code = textOf(field("code"), QStringLiteral("code"));
-    line.unitOfIssue = textOf(field("unitOfIssue"), QStringLiteral("unitOfIssue"));
-    line.unitSize = textOf(field("unitSize"), QStringLiteral("unitSize"));
+    line.code = invoiceTextOf(field("code"), QStringLiteral("code"));
+    line.unitOfIssue = invoiceTextOf(field("unitOfIssue"), QStringLiteral("unitOfIssue"));
+    line.unitSize = invoiceTextOf(field("unitSize"), QStringLiteral("unitSize"));
     line.packSize = wholeOf(field("packSize"), QStringLiteral("packSize"));
     line.abv = numberOf(field("abv"), QStringLiteral("abv"));
     return line;

@@ -6,7 +6,7 @@ using namespace ravelin;
 
 namespace {
 
-SupplierProduct mappedRow()
+SupplierProduct formMappedRow()
 {
     SupplierProduct row = SupplierProduct::create({.supplierId = QStringLiteral("s1"),
         .priceListId = QStringLiteral("pl1"),
@@ -28,7 +28,7 @@ SupplierProduct mappedRow()
 
 TEST(CatalogueRowFormTest, OpensOnTheRowsValues)
 {
-    const CatalogueRowForm form = CatalogueRowForm::of(mappedRow());
+    const CatalogueRowForm form = CatalogueRowForm::of(formMappedRow());
     EXPECT_EQ(form,
         (CatalogueRowForm{"Kestrel Gin", "KG70", "70cl", "30.00", "12", "", "34.50", "43.0", ""}));
     SupplierProduct bare = SupplierProduct::create(
@@ -45,7 +45,7 @@ TEST(CatalogueRowFormTest, ChecksEachFieldByItsRule)
         CatalogueRowForm form;
         CatalogueRowFormErrors errors;
     };
-    const CatalogueRowForm good = CatalogueRowForm::of(mappedRow());
+    const CatalogueRowForm good = CatalogueRowForm::of(formMappedRow());
     const auto with = [&](auto change) {
         CatalogueRowForm form = good;
         change(form);
@@ -86,7 +86,7 @@ TEST(CatalogueRowFormTest, ChecksEachFieldByItsRule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CatalogueRowFormCheck check = checkCatalogueRowForm(mappedRow(), c.form);
+        const CatalogueRowFormCheck check = checkCatalogueRowForm(formMappedRow(), c.form);
         EXPECT_EQ(check.errors, c.errors);
         EXPECT_EQ(check.row.has_value(), !c.errors.any());
     }
@@ -94,7 +94,7 @@ TEST(CatalogueRowFormTest, ChecksEachFieldByItsRule)
 
 TEST(CatalogueRowFormTest, TheEditedRowKeepsItsMappingAndLeavesTheArchive)
 {
-    const SupplierProduct editing = mappedRow();
+    const SupplierProduct editing = formMappedRow();
     const CatalogueRowFormCheck check = checkCatalogueRowForm(editing,
         {" Kestrel Gin Navy ", "  ", " 70cl ", "31.5", "0", " ", "", "57.0", " Batch 3 "});
     ASSERT_TRUE(check.row);
