@@ -1,7 +1,7 @@
 // Purchase orders: (a) the list of 5,000 orders (sorted newest first, filtered and made
-// into cards) beside a plain sort of the same orders by their creation time (goal: at
-// most 3 times the floor); (b) a 60-line order's PDF beside the reorder list's PDF of
-// the same rows (goal: at most 1.5 times).
+// into cards), all of them and the sent ones alone, each beside a plain sort of the same
+// orders by their creation time (goal: at most 3 times the floor); (b) a 60-line order's
+// PDF beside the reorder list's PDF of the same rows (goal: at most 1.5 times).
 #include "utils/purchasing/purchase_order_cards.h"
 #include "utils/purchasing/purchasing_documents.h"
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         supplier.name = QStringLiteral("Supplier %1").arg(s);
         suppliers.append(supplier);
     }
-    std::vector<double> list, sortFloor;
+    std::vector<double> all, sent, sortFloor;
     for (int run = 0; run < kRuns; ++run) {
         sortFloor.push_back(bench::timedMs([&] {
             QList<SupplierOrder> copy = orders;
@@ -60,12 +60,11 @@ int main(int argc, char** argv)
                 [](const SupplierOrder& a, const SupplierOrder& b) { return a.createdAt > b.createdAt; });
             bench::keep(copy);
         }));
-        list.push_back(bench::timedMs([&] {
-            bench::keep(purchaseOrderCards(orders, suppliers, std::nullopt));
-            bench::keep(purchaseOrderCards(orders, suppliers, SupplierOrderStatus::sent));
-        }));
+        all.push_back(bench::timedMs([&] { bench::keep(purchaseOrderCards(orders, suppliers, std::nullopt)); }));
+        sent.push_back(bench::timedMs([&] { bench::keep(purchaseOrderCards(orders, suppliers, SupplierOrderStatus::sent)); }));
     }
-    bench::reportRatio("purchase orders list (5,000: all and sent)", list, sortFloor, 3.0);
+    bench::reportRatio("purchase orders list (5,000, all)", all, sortFloor, 3.0);
+    bench::reportRatio("purchase orders list (5,000, sent only)", sent, sortFloor, 3.0);
 
     SupplierOrder long_ = orders.first();
     long_.lines.clear();

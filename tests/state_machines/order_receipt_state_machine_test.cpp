@@ -1,6 +1,7 @@
 // Receiving one purchase order into stock as a state machine: two devices press
 // "Mark as Received", meet lost answers, refusals and kills at the online store's
-// calls with a start again on the same disk, and give unfinished receipts up. After
+// calls with a start again on the same disk, a refused write of the order's status,
+// and give unfinished receipts up. After
 // every command the order's stock is added once at most, and never twice; a received
 // order has its stock; and at the end, finishing receives it with its stock once.
 #include "fakes/fake_shopify_store.h"
@@ -31,8 +32,8 @@ constexpr qint64 kBefore = 4;
 constexpr qint64 kBottles = 18;
 const char* const kReceiptCalls[] = {"GetInventoryLevels", "MoveInventory"};
 
-enum class ReceiptFault { none, lostAnswer, refusal, killBefore, killAfter };
-const char* const kReceiptFaultNames[] = {"none", "lost answer", "refusal", "kill before", "kill after"};
+enum class ReceiptFault { none, lostAnswer, refusal, killBefore, killAfter, statusWrite };
+const char* const kReceiptFaultNames[] = {"none", "lost answer", "refusal", "kill before", "kill after", "status write refused"};
 
 struct ReceiptModel {};
 
@@ -70,8 +71,9 @@ struct Receiving {
         return await(repository->getStored(orderId)).order->status;
     }
     // Presses "Mark as Received" (or its finish) on the device and waits until it ends
-    // or the kill waited for strikes; then starts the killed device again.
-    void receive(int i)
+    // or the kill waited for strikes; then starts the killed device again. Gives the
+    // failure it ended with, if any.
+    QString receive(int i)
     {
         auto done = std::make_shared<bool>(false);
         auto failure = std::make_shared<QString>();
@@ -96,6 +98,7 @@ struct Receiving {
             devices->restart(i);
             loadCatalogue(i);
         }
+        return *failure;
     }
     void check()
     {
@@ -112,7 +115,7 @@ int receiptPick(int low, int high) { return *rc::gen::resize(rc::kNominalSize, r
 
 struct Receive : ReceiptCommand {
     int device = receiptPick(0, kReceivers);
-    ReceiptFault fault = ReceiptFault(receiptPick(0, 5));
+    ReceiptFault fault = ReceiptFault(receiptPick(0, 6));
     const char* call = kReceiptCalls[receiptPick(0, 2)];
     void run(const ReceiptModel&, Receiving& shop) const override
     {
@@ -123,13 +126,25 @@ struct Receive : ReceiptCommand {
         case ReceiptFault::refusal: devices.refuse(call, "Refused by the state machine"); break;
         case ReceiptFault::killBefore: devices.killAt(call, false); break;
         case ReceiptFault::killAfter: devices.killAt(call, true); break;
+        // The order's document is the only one the receipt writes to the shared store.
+        case ReceiptFault::statusWrite: devices.refuseStoreWrite(device, QStringLiteral("supplier_orders/")); break;
         }
-        shop.receive(device);
+        const QString failure = shop.receive(device);
         shop.check();
+        // The stock went in before the status write failed: the receipt stays open on
+        // the device, for its finish to write the status alone.
+        if (failure.startsWith(QStringLiteral("The stock was added in Shopify, but the order could not be marked received"))) {
+            RC_ASSERT(shop.added() == kBottles);
+            RC_ASSERT(shop.status() == SupplierOrderStatus::sent);
+            RC_ASSERT(order_receiving::unfinished(shop.devices->device(device), shop.orderId).has_value());
+        }
     }
     void show(std::ostream& os) const override
     {
-        os << "Receive(device " << device << ", " << kReceiptFaultNames[int(fault)] << " at " << call << ")";
+        os << "Receive(device " << device << ", " << kReceiptFaultNames[int(fault)];
+        if (fault != ReceiptFault::none && fault != ReceiptFault::statusWrite)
+            os << " at " << call;
+        os << ")";
     }
 };
 

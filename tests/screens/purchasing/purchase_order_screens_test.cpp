@@ -1,3 +1,4 @@
+#include "design/widgets/theme.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/operation_journal.h"
 #include "providers/purchasing/supplier_orders_provider.h"
@@ -96,6 +97,52 @@ TEST_F(PurchaseOrderScreens, ReceivingAsksWhereWhenSeveralLocationsAreActive)
         << texts(window).join(" | ").toStdString();
     EXPECT_EQ(ginAt(shop), before + 18);
     EXPECT_TRUE(named<QPushButton>(screen, "markReceived").isEmpty());
+}
+
+TEST_F(PurchaseOrderScreens, ASentOrdersQuantitiesNameTheirUnitInTheSingularForOne)
+{
+    const SupplierOrder order = putLines("s1",
+        {{std::nullopt, gin, "Gin", std::nullopt, std::nullopt, 1, 90.0, 6},
+            {std::nullopt, gin, "Gin", std::nullopt, std::nullopt, 3, 90.0, 6},
+            {std::nullopt, rum, "Rum", std::nullopt, std::nullopt, 1, 19.5, 1},
+            {std::nullopt, rum, "Rum", std::nullopt, std::nullopt, 5, 19.5, 1}},
+        SupplierOrderStatus::sent);
+    SupplierOrderDetailScreen screen(*container, order.id, QString(), &window);
+    screen.show();
+    QStringList quantities;
+    for (QLabel* label : named<QLabel>(screen, "lineQuantity"))
+        quantities.append(label->text());
+    EXPECT_EQ(quantities, (QStringList{"1 case", "3 cases", "1 bottle", "5 bottles"}));
+    EXPECT_TRUE(named<QToolButton>(screen, "linePlus").isEmpty()) << "no stepper once sent";
+}
+
+TEST_F(PurchaseOrderScreens, AReceiptTheStoreRefusesIsShownInRedAndTheOrderStaysSent)
+{
+    const SupplierOrder order = putLines("s1",
+        {{std::nullopt, gin, "Hedgerow Gin", std::nullopt, std::nullopt, 3, 90.0, 6}}, SupplierOrderStatus::sent);
+    ASSERT_TRUE(processUntil([&] { return container->read(locationsProvider).valueOr({}).size() >= 2; }));
+    // Refused under every key a press walks through; the client puts "Transfer failed: "
+    // before the store's own words.
+    online.inject({.kind = fakes::FakeShopifyStore::Fault::Kind::UserErrors, .match = QStringLiteral("MoveInventory"),
+        .messages = {QStringLiteral("the location is closed")}, .times = 100});
+    SupplierOrderDetailScreen screen(*container, order.id, QString(), &window);
+    screen.show();
+    const qint64 before = ginAt(shop);
+    named<QPushButton>(screen, "markReceived")[0]->click();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (dialog = screen.findChild<QDialog*>("receiveLocationDialog")) != nullptr; }));
+    dialog->findChild<QComboBox*>("receiveLocation")->setCurrentIndex(dialog->findChild<QComboBox*>("receiveLocation")->findData(shop));
+    dialog->findChild<QPushButton*>("confirmLocation")->click();
+    QLabel* message = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (message = window.findChild<QLabel*>("transientMessage")) != nullptr; }));
+    EXPECT_EQ(message->text().toStdString(), "Failed to update inventory: ShopifyException: Transfer failed: the location is closed");
+    EXPECT_EQ(message->property("tone").toString(), "error");
+    EXPECT_TRUE(message->styleSheet().contains("background:" + design::errorColour(window.palette()).name()))
+        << message->styleSheet().toStdString();
+    EXPECT_EQ(ginAt(shop), before);
+    ASSERT_TRUE(processUntil([&] { return !named<QPushButton>(screen, "markReceived").isEmpty()
+                                       && named<QPushButton>(screen, "markReceived")[0]->isEnabled(); }));
+    EXPECT_EQ(named<QLabel>(screen, "orderStatusPill")[0]->text(), "Sent");
 }
 
 TEST_F(PurchaseOrderScreens, TheListFiltersNamesAndTotals)

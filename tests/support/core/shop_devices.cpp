@@ -9,6 +9,7 @@
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "services/online_store/shopify_client.h"
+#include "support/refusing_store.h"
 #include "support/wait.h"
 
 namespace ravelin::test {
@@ -28,6 +29,8 @@ struct ShopDevices::Device {
     std::vector<std::unique_ptr<platform::BoxStore>> boxes;
     std::vector<std::unique_ptr<state::ProviderContainer>> stopped;
     std::unique_ptr<state::ProviderContainer> live;
+    // The live container's store instance.
+    std::shared_ptr<RefusingStore> store;
 };
 
 ShopDevices::ShopDevices(Options options) : options_(std::move(options))
@@ -65,7 +68,9 @@ std::unique_ptr<state::ProviderContainer> ShopDevices::build(Device& device)
     transport.totalTimeoutMs = kClientTimeoutMs;
     auto client = std::make_shared<ShopifyClient>(shop_->domain(), shop_->accessToken(), ShopifyClient::kApiVersion, transport);
     // Each start of a device is a store instance of its own over the one file.
-    auto store = std::make_shared<platform::LocalDocumentStore>(dir_.filePath(QStringLiteral("store.sqlite")));
+    auto store = std::make_shared<RefusingStore>(
+        std::make_shared<platform::LocalDocumentStore>(dir_.filePath(QStringLiteral("store.sqlite"))));
+    device.store = store;
     std::vector<state::ProviderOverride> overrides{
         state::overrideWithValue(preferencesProvider,
             std::make_shared<platform::Preferences>(device.home + QStringLiteral("/prefs.ini"))),
@@ -100,6 +105,8 @@ void ShopDevices::refuse(const QString& operation, const QString& message)
     shop_->inject({.kind = Fault::Kind::UserErrors, .match = operation, .messages = {message}});
 }
 
+void ShopDevices::refuseStoreWrite(int index, const QString& fragment) { devices_.at(std::size_t(index))->store->refuse(fragment); }
+
 void ShopDevices::lag(bool on) { shop_->data().listingLagMs = on ? options_.lagMs : 0; }
 
 void ShopDevices::killAt(const QString& operation, bool afterTheStoreDidIt)
@@ -133,6 +140,8 @@ void ShopDevices::clearFaults()
     shop_->clearFaults();
     killOperation_.clear();
     lag(false);
+    for (const auto& device : devices_)
+        device->store->clearRules();
 }
 
 } // namespace ravelin::test

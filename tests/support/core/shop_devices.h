@@ -29,6 +29,7 @@ namespace ravelin::test {
 // - a lost answer: the store does the write, then the connection closes unanswered;
 // - a refusal: the store answers the write with its user errors, doing nothing;
 // - a lag: what the store did shows in its listings only some time later;
+// - a refused write: the device's next write to the shared store on a path is refused;
 // - a kill: the device stops at a request of the online store, before the store does it
 //   or after (its answer never comes), and is started again on the same disk. The
 //   stopped device is left waiting, never answered, until the devices go, so nothing it
@@ -72,6 +73,9 @@ public:
     void loseAnswer(const QString& operation);
     void refuse(const QString& operation, const QString& message);
     void lag(bool on);
+    // The device's next commit to the shared store touching a path that contains the
+    // fragment fails, as a full disk or a dropped connection would fail it.
+    void refuseStoreWrite(int index, const QString& fragment);
 
     // The device stops at the next request naming the operation: before the store does
     // it, or after. Then call work (the command that sends it); the device counts as
