@@ -53,6 +53,28 @@ protected:
         return all;
     }
     qint64 ginAt(const QString& location) { return online.item(online.variant(gin).itemId).levels[location].available; }
+    // A sent order of 3 cases of gin, with both locations loaded.
+    SupplierOrder putSentGin()
+    {
+        const SupplierOrder order = putLines("s1",
+            {{std::nullopt, gin, "Hedgerow Gin", std::nullopt, std::nullopt, 3, 90.0, 6}}, SupplierOrderStatus::sent);
+        EXPECT_TRUE(processUntil([&] { return container->read(locationsProvider).valueOr({}).size() >= 2; }));
+        return order;
+    }
+    // Presses "Mark as Received" and picks the shop in the location dialog; gives the
+    // index the dialog first showed, or -1 when no dialog came.
+    int receiveAtShop(QWidget& screen)
+    {
+        named<QPushButton>(screen, "markReceived")[0]->click();
+        QDialog* dialog = nullptr;
+        if (!processUntil([&] { return (dialog = screen.findChild<QDialog*>("receiveLocationDialog")) != nullptr; }))
+            return -1;
+        QComboBox* choice = dialog->findChild<QComboBox*>("receiveLocation");
+        const int first = choice->currentIndex();
+        choice->setCurrentIndex(choice->findData(shop));
+        dialog->findChild<QPushButton*>("confirmLocation")->click();
+        return first;
+    }
 };
 
 TEST_F(PurchaseOrderScreens, ADraftsQuantitiesChangeInPlace)
@@ -79,19 +101,11 @@ TEST_F(PurchaseOrderScreens, ADraftsQuantitiesChangeInPlace)
 
 TEST_F(PurchaseOrderScreens, ReceivingAsksWhereWhenSeveralLocationsAreActive)
 {
-    const SupplierOrder order = putLines("s1",
-        {{std::nullopt, gin, "Hedgerow Gin", std::nullopt, std::nullopt, 3, 90.0, 6}}, SupplierOrderStatus::sent);
-    ASSERT_TRUE(processUntil([&] { return container->read(locationsProvider).valueOr({}).size() >= 2; }));
+    const SupplierOrder order = putSentGin();
     SupplierOrderDetailScreen screen(*container, order.id, QString(), &window);
     screen.show();
     const qint64 before = ginAt(shop);
-    named<QPushButton>(screen, "markReceived")[0]->click();
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(processUntil([&] { return (dialog = screen.findChild<QDialog*>("receiveLocationDialog")) != nullptr; }));
-    QComboBox* choice = dialog->findChild<QComboBox*>("receiveLocation");
-    EXPECT_EQ(choice->currentIndex(), 0);
-    choice->setCurrentIndex(choice->findData(shop));
-    dialog->findChild<QPushButton*>("confirmLocation")->click();
+    EXPECT_EQ(receiveAtShop(screen), 0) << "the first active location selected";
     ASSERT_TRUE(processUntil([&] { return !named<QLabel>(screen, "orderStatusPill").isEmpty()
                                        && named<QLabel>(screen, "orderStatusPill")[0]->text() == "Received"; }))
         << texts(window).join(" | ").toStdString();
@@ -118,9 +132,7 @@ TEST_F(PurchaseOrderScreens, ASentOrdersQuantitiesNameTheirUnitInTheSingularForO
 
 TEST_F(PurchaseOrderScreens, AReceiptTheStoreRefusesIsShownInRedAndTheOrderStaysSent)
 {
-    const SupplierOrder order = putLines("s1",
-        {{std::nullopt, gin, "Hedgerow Gin", std::nullopt, std::nullopt, 3, 90.0, 6}}, SupplierOrderStatus::sent);
-    ASSERT_TRUE(processUntil([&] { return container->read(locationsProvider).valueOr({}).size() >= 2; }));
+    const SupplierOrder order = putSentGin();
     // Refused under every key a press walks through; the client puts "Transfer failed: "
     // before the store's own words.
     online.inject({.kind = fakes::FakeShopifyStore::Fault::Kind::UserErrors, .match = QStringLiteral("MoveInventory"),
@@ -128,11 +140,7 @@ TEST_F(PurchaseOrderScreens, AReceiptTheStoreRefusesIsShownInRedAndTheOrderStays
     SupplierOrderDetailScreen screen(*container, order.id, QString(), &window);
     screen.show();
     const qint64 before = ginAt(shop);
-    named<QPushButton>(screen, "markReceived")[0]->click();
-    QDialog* dialog = nullptr;
-    ASSERT_TRUE(processUntil([&] { return (dialog = screen.findChild<QDialog*>("receiveLocationDialog")) != nullptr; }));
-    dialog->findChild<QComboBox*>("receiveLocation")->setCurrentIndex(dialog->findChild<QComboBox*>("receiveLocation")->findData(shop));
-    dialog->findChild<QPushButton*>("confirmLocation")->click();
+    ASSERT_GE(receiveAtShop(screen), 0);
     QLabel* message = nullptr;
     ASSERT_TRUE(processUntil([&] { return (message = window.findChild<QLabel*>("transientMessage")) != nullptr; }));
     EXPECT_EQ(message->text().toStdString(), "Failed to update inventory: ShopifyException: Transfer failed: the location is closed");
