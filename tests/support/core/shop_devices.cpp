@@ -65,7 +65,10 @@ std::unique_ptr<state::ProviderContainer> ShopDevices::build(Device& device)
     transport.totalTimeoutMs = kClientTimeoutMs;
     auto client = std::make_shared<ShopifyClient>(shop_->domain(), shop_->accessToken(), ShopifyClient::kApiVersion, transport);
     // Each start of a device is a store instance of its own over the one file.
-    auto store = std::make_shared<platform::LocalDocumentStore>(dir_.filePath(QStringLiteral("store.sqlite")));
+    std::shared_ptr<platform::DocumentStore> store =
+        std::make_shared<platform::LocalDocumentStore>(dir_.filePath(QStringLiteral("store.sqlite")));
+    if (options_.wrapStore)
+        store = options_.wrapStore(std::move(store), device.id);
     std::vector<state::ProviderOverride> overrides{
         state::overrideWithValue(preferencesProvider,
             std::make_shared<platform::Preferences>(device.home + QStringLiteral("/prefs.ini"))),
