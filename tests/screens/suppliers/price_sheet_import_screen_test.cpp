@@ -3,6 +3,7 @@
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/crash_log.h"
 #include "platform/document_store/local_document_store.h"
+#include "platform/error.h"
 #include "providers/config_provider.h"
 #include "providers/operation_journal.h"
 #include "providers/platform_providers.h"
@@ -284,4 +285,40 @@ TEST_F(PriceSheetImportWalk, TheAiStrategyWithoutAKeySaysSoAndOffersNoImport)
     page->chooseStrategy(PriceSheetImportScreen::PdfStrategy::llm);
     page->chooseStrategy(PriceSheetImportScreen::PdfStrategy::columns);
     EXPECT_FALSE(page->fileName()) << "another file type clears the file";
+}
+
+// A refused write of the new entry leaves the import open; this device's list shows the
+// entry all the same (it shows its own writes at once), so finishing must look at the
+// stored supplier, and giving up must end it.
+TEST_F(PriceSheetImportWalk, ARefusedEntryIsWrittenWhenTheImportIsFinishedOrTheImportIsGivenUp)
+{
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "finished" : "given up");
+        test::SecondDevice slot;
+        auto refusing = std::make_shared<test::RefusingStore>(fileStore());
+        Supplier supplier;
+        supplier.id = finish ? QStringLiteral("sup4") : QStringLiteral("sup5");
+        supplier.name = QStringLiteral("Orkney Casks");
+        state::ProviderContainer& on = device(slot, QStringLiteral("a"), refusing);
+        await(on.notifier(suppliersProvider).add(supplier));
+        PriceSheetImportAsk ask;
+        ask.supplier = supplier;
+        ask.fileName = QStringLiteral("orkney.csv");
+        ask.result.products = {SupplierProduct::create({.supplierId = supplier.id, .supplierName = QStringLiteral("Scapa 10"),
+            .supplierCode = QStringLiteral("S10"), .price = 200})};
+        ask.result.successCount = 1;
+        PriceSheetImporter importer(on);
+        const PriceSheetImportPlan plan = importer.plan(ask);
+        refusing->refuse(QStringLiteral("/suppliers/"));
+        EXPECT_THROW(await(importer.import(plan)), Error);
+        ASSERT_EQ(importer.unfinishedFor(supplier.id).size(), 1);
+        if (finish)
+            await(importer.resume(plan.operationId));
+        else
+            await(importer.giveUp(plan.operationId, QStringLiteral("not wanted")));
+        EXPECT_TRUE(importer.unfinishedFor(supplier.id).isEmpty());
+        const platform::DocumentSnapshot stored = await(refusing->get(this->stored(QStringLiteral("suppliers/")) + supplier.id));
+        EXPECT_EQ(Supplier::fromMap(stored.data).priceLists.size(), finish ? 1 : 0);
+        slot.stop();
+    }
 }
