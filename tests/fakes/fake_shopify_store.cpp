@@ -257,11 +257,13 @@ void FakeShopifyStore::clearLog()
     bodies_.clear();
 }
 
-std::optional<ScriptedReply> FakeShopifyStore::takeFault(const QString& key, const QJsonObject& cost)
+std::optional<ScriptedReply> FakeShopifyStore::takeFault(const QString& key, const QJsonObject& cost, bool replayed)
 {
     for (qsizetype i = 0; i < faults_.size(); ++i) {
         Fault& f = faults_[i];
         if (f.kind == Fault::Kind::Slow || (!f.match.isEmpty() && !key.split(u'|').contains(f.match)))
+            continue;
+        if (replayed && f.kind == Fault::Kind::UserErrors)
             continue;
         if (f.skip > 0) {
             --f.skip;
@@ -392,7 +394,15 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
     FakeShopifyResolver resolver(data_, variables);
     const double requested = resolver.requestedCost(op);
     refill();
-    if (std::optional<ScriptedReply> fault = takeFault(key + u'|' + roots.join(u'|'), costExtension(requested, 0)))
+    bool replayed = false;
+    if (op.type == QLatin1String("mutation")) {
+        for (const gql::Selection& field : op.selections) {
+            const gql::Directive* directive = field.directive(QStringLiteral("idempotent"));
+            if (directive && !directive->arguments.isEmpty())
+                replayed = replayed || idempotentReplies_.contains(directive->arguments.first().second.literal.toString());
+        }
+    }
+    if (std::optional<ScriptedReply> fault = takeFault(key + u'|' + roots.join(u'|'), costExtension(requested, 0), replayed))
         return *fault;
 
     if (op.type == QLatin1String("mutation")) {

@@ -161,7 +161,10 @@ private:
     ScriptedReply handleGraphql(const ReceivedRequest& request);
     ScriptedReply handleRest(const ReceivedRequest& request);
     ScriptedReply handleOAuth(const ReceivedRequest& request);
-    std::optional<ScriptedReply> takeFault(const QString& key, const QJsonObject& cost);
+    // A refusal is the store's answer to carrying a request out: a keyed mutation the
+    // store already carried out is answered from its first reply instead, and the
+    // refusal waits for the next request the store carries out.
+    std::optional<ScriptedReply> takeFault(const QString& key, const QJsonObject& cost, bool replayed = false);
     void runHooks(const QStringList& names, Phase phase);
     // Holds the answer back when a late answer names the request.
     void delayIfLate(const QStringList& names, ScriptedReply& reply);
