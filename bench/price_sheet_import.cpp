@@ -10,6 +10,7 @@
 // slows both alike.
 #include "bench_device.h"
 #include "bench_figures.h"
+#include "price_sheet_files.h"
 #include "fakes/fake_invoice_reader.h"
 #include "platform/box_store.h"
 #include "platform/http_client.h"
@@ -63,30 +64,6 @@ QList<QStringList> sheetRows()
     return rows;
 }
 
-QByteArray csvOf(const QList<QStringList>& rows)
-{
-    QList<CsvRow> out;
-    for (const QStringList& row : rows) {
-        CsvRow cells;
-        for (const QString& cell : row)
-            cells.append(cell);
-        out.append(cells);
-    }
-    return rowsToCsv(out).toUtf8();
-}
-
-QByteArray workbookOf(const QList<QStringList>& rows)
-{
-    XlsxSheet sheet{"Price list", {}};
-    for (const QStringList& row : rows) {
-        QList<XlsxCell> cells;
-        for (const QString& cell : row)
-            cells.append(XlsxCell::text(cell));
-        sheet.rows.append(cells);
-    }
-    return xlsxBytes({sheet});
-}
-
 SupplierParsingTemplate sheetColumns()
 {
     SupplierParsingTemplate t;
@@ -96,8 +73,6 @@ SupplierParsingTemplate sheetColumns()
     t.priceColumn = 2;
     return t;
 }
-
-double median(std::vector<double> samples) { return bench::percentile(std::move(samples), 0.5); }
 
 // A device on the embedded store of its own home.
 struct BenchImportDevice {
@@ -261,8 +236,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QList<QStringList> rows = sheetRows();
-    const QByteArray csv = csvOf(rows);
-    const QByteArray workbook = workbookOf(rows);
+    const QByteArray csv = bench::csvOf(rows);
+    const QByteArray workbook = bench::workbookOf(rows);
     std::printf("price sheet: %d rows, CSV %.1f MB, XLSX %.1f MB\n", kSheetRows, double(csv.size()) / 1e6,
         double(workbook.size()) / 1e6);
     const SupplierParsingTemplate columns = sheetColumns();
