@@ -9,6 +9,7 @@
 // Medians of 11 rounds, each reader timed in turn with its floor so that a busy machine
 // slows both alike.
 #include "bench_figures.h"
+#include "price_sheet_files.h"
 #include "utils/export_service/csv_text.h"
 #include "utils/export_service/xlsx_reader.h"
 #include "utils/export_service/xlsx_workbook.h"
@@ -66,30 +67,6 @@ SupplierParsingTemplate sheetTemplate()
     return t;
 }
 
-QByteArray csvOf(const QList<QStringList>& rows)
-{
-    QList<CsvRow> out;
-    for (const QStringList& row : rows) {
-        CsvRow cells;
-        for (const QString& cell : row)
-            cells.append(cell);
-        out.append(cells);
-    }
-    return rowsToCsv(out).toUtf8();
-}
-
-QByteArray workbookOf(const QList<QStringList>& rows)
-{
-    XlsxSheet sheet{"Price list", {}};
-    for (const QStringList& row : rows) {
-        QList<XlsxCell> cells;
-        for (const QString& cell : row)
-            cells.append(XlsxCell::text(cell));
-        sheet.rows.append(cells);
-    }
-    return xlsxBytes({sheet});
-}
-
 const QList<qint64> kBoundaries{0, 10, 48, 58, 70};
 
 QStringList pdfPages(const QList<QStringList>& rows)
@@ -124,8 +101,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QList<QStringList> rows = sheetRows();
-    const QByteArray csv = csvOf(rows);
-    const QByteArray workbook = workbookOf(rows);
+    const QByteArray csv = bench::csvOf(rows);
+    const QByteArray workbook = bench::workbookOf(rows);
     const QStringList pages = pdfPages(rows);
     qsizetype lines = 0;
     for (const QString& page : pages)

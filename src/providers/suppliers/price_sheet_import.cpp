@@ -11,6 +11,8 @@
 #include "providers/pricing/price_audit_notifier.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "providers/suppliers/suppliers_repositories.h"
+#include "repositories/suppliers/firestore_supplier_repository.h"
 #include "state/provider_container.h"
 #include "utils/suppliers/price_sheet_sources.h"
 
@@ -226,11 +228,12 @@ QCoro::Task<PriceSheetImportOutcome> PriceSheetImporter::run(OperationEntry entr
         }
         if (plan.newEntry && entry.outcome(kEntryStep) != OperationStep::Outcome::done) {
             co_await record(kEntryStep, OperationStep::Outcome::unknown);
-            // The supplier as the list holds it now, so that nothing another device or
-            // the detail screen changed since the page opened is undone.
-            const QList<Supplier> suppliers = container.read(suppliersProvider);
-            const auto held = std::find_if(suppliers.cbegin(), suppliers.cend(), [&](const Supplier& s) { return s.id == plan.supplierId; });
-            if (held == suppliers.cend())
+            // The supplier as the store holds it now, not as this device's list shows
+            // it: the list lags behind other devices' writes and keeps a refused write
+            // of this one, so an entry would be taken for written, or another device's
+            // entry or edit undone.
+            const std::optional<Supplier> held = co_await container.read(supplierRepositoryProvider)->get(plan.supplierId);
+            if (!held)
                 throw Error(kSupplierGone);
             const bool listed = std::any_of(held->priceLists.cbegin(), held->priceLists.cend(),
                 [&](const PriceListRef& ref) { return ref.id == plan.newEntry->id; });
@@ -323,8 +326,11 @@ QCoro::Task<> PriceSheetImporter::giveUp(QString operationId, QString why)
 {
     const std::shared_ptr<platform::AuthService> auth = container_.read(authServiceProvider);
     const std::optional<platform::AuthUser> user = auth ? auth->currentUser() : std::nullopt;
-    co_await container_.read(operationJournalProvider)
-        ->giveUp(PriceSheetImportPlan::kJournalKind, std::move(operationId), user ? user->email : QString(), std::move(why));
+    // Named before the call: a conditional's temporary inside a co_await expression is
+    // destroyed twice by the compiler.
+    QString by = user ? user->email : QString();
+    const std::shared_ptr<OperationJournal> journal = container_.read(operationJournalProvider);
+    co_await journal->giveUp(PriceSheetImportPlan::kJournalKind, std::move(operationId), std::move(by), std::move(why));
 }
 
 QList<OperationEntry> PriceSheetImporter::unfinishedFor(const QString& supplierId) const

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace ravelin {
 
 // The store's suppliers, id = the supplier's id, listed in the store's order. Deleting
@@ -16,6 +18,12 @@ public:
     FirestoreSupplierRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
         : CollectionRepository(std::move(store), std::move(storeId), {kCollection, QStringLiteral("suppliers")})
     {
+    }
+
+    // The supplier as the store holds it now; none when it is not stored.
+    QCoro::Task<std::optional<Supplier>> get(QString id) const
+    {
+        return repository::readOne<Supplier>(storeHandle(), document(kCollection, id));
     }
 
     // Replaces the supplier's whole document.

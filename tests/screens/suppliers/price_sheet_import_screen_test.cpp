@@ -2,7 +2,7 @@
 
 #include "platform/auth/embedded_auth_service.h"
 #include "platform/crash_log.h"
-#include "platform/document_store/local_document_store.h"
+#include "platform/error.h"
 #include "providers/config_provider.h"
 #include "providers/operation_journal.h"
 #include "providers/platform_providers.h"
@@ -10,6 +10,7 @@
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/suppliers/archive_candidates_dialog.h"
+#include "support/cloud/cloud_test_support.h"
 #include "support/core/second_device.h"
 #include "support/refusing_store.h"
 #include "support/wait.h"
@@ -60,11 +61,11 @@ struct PriceSheetImportWalk : ::testing::Test {
         await(container.notifier(suppliersProvider).listed());
         return container;
     }
+    // Another connection to the shop's store: the embedded file, or the fake cloud
+    // database when the test has one.
     std::shared_ptr<platform::DocumentStore> fileStore()
     {
-        platform::LocalDocumentStoreOptions options;
-        options.pollInterval = std::chrono::milliseconds(150);
-        return std::make_shared<platform::LocalDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")), options);
+        return test::deviceStore(dir.filePath(QStringLiteral("store.sqlite")), cloud.get(), std::chrono::milliseconds(150));
     }
     static QString stored(const QString& relative) { return QStringLiteral("stores/") + kImportStore + u'/' + relative; }
     static std::optional<Supplier> held(state::ProviderContainer& on, const QString& id)
@@ -114,6 +115,7 @@ struct PriceSheetImportWalk : ::testing::Test {
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<fakes::FakeFirestore> cloud;
     test::SecondDevice a;
     test::SecondDevice b;
     QWidget window;
@@ -138,7 +140,17 @@ QString pastedList(double firstPrice)
 
 } // namespace
 
-TEST_F(PriceSheetImportWalk, AReImportMergesLogsArchivesAndANewListKeepsTheOtherDevicesEdit)
+// The walk on two embedded stores over one file, and on the fake cloud database.
+struct PriceSheetImportWalkOnEachStore : PriceSheetImportWalk, ::testing::WithParamInterface<bool> {
+    void SetUp() override
+    {
+        if (GetParam())
+            cloud = test::makeFakeFirestore(dir.path());
+        PriceSheetImportWalk::SetUp();
+    }
+};
+
+TEST_P(PriceSheetImportWalkOnEachStore, AReImportMergesLogsArchivesAndANewListKeepsTheOtherDevicesEdit)
 {
     Supplier supplier;
     supplier.id = QStringLiteral("sup1");
@@ -224,6 +236,9 @@ TEST_F(PriceSheetImportWalk, AReImportMergesLogsArchivesAndANewListKeepsTheOther
     }, 10000));
 }
 
+INSTANTIATE_TEST_SUITE_P(Stores, PriceSheetImportWalkOnEachStore, ::testing::Bool(),
+    [](const auto& info) { return info.param ? "cloud" : "embedded"; });
+
 TEST_F(PriceSheetImportWalk, AFailedCatalogueWriteSaysSoKeepsThePageAndARetryCarriesTheSameImportOn)
 {
     auto refusing = std::make_shared<test::RefusingStore>(fileStore());
@@ -284,4 +299,41 @@ TEST_F(PriceSheetImportWalk, TheAiStrategyWithoutAKeySaysSoAndOffersNoImport)
     page->chooseStrategy(PriceSheetImportScreen::PdfStrategy::llm);
     page->chooseStrategy(PriceSheetImportScreen::PdfStrategy::columns);
     EXPECT_FALSE(page->fileName()) << "another file type clears the file";
+}
+
+// A refused write of the new entry leaves the import open; this device's list shows the
+// entry all the same (it shows its own writes at once), so finishing must look at the
+// stored supplier, and giving up must end it.
+TEST_F(PriceSheetImportWalk, ARefusedEntryIsWrittenWhenTheImportIsFinishedOrTheImportIsGivenUp)
+{
+    for (const bool finish : {true, false}) {
+        SCOPED_TRACE(finish ? "finished" : "given up");
+        test::SecondDevice slot;
+        auto refusing = std::make_shared<test::RefusingStore>(fileStore());
+        Supplier supplier;
+        supplier.id = finish ? QStringLiteral("sup4") : QStringLiteral("sup5");
+        supplier.name = QStringLiteral("Orkney Casks");
+        state::ProviderContainer& on = device(slot, QStringLiteral("a"), refusing);
+        await(on.notifier(suppliersProvider).add(supplier));
+        PriceSheetImportAsk ask;
+        ask.supplier = supplier;
+        ask.fileName = QStringLiteral("orkney.csv");
+        ask.result.products = {SupplierProduct::create({.supplierId = supplier.id, .supplierName = QStringLiteral("Scapa 10"),
+            .supplierCode = QStringLiteral("S10"), .price = 200})};
+        ask.result.successCount = 1;
+        ask.parsingTemplate.supplierId = supplier.id;
+        PriceSheetImporter importer(on);
+        const PriceSheetImportPlan plan = importer.plan(ask);
+        refusing->refuse(QStringLiteral("/suppliers/"));
+        EXPECT_THROW(await(importer.import(plan)), Error);
+        ASSERT_EQ(importer.unfinishedFor(supplier.id).size(), 1);
+        if (finish)
+            await(importer.resume(plan.operationId));
+        else
+            await(importer.giveUp(plan.operationId, QStringLiteral("not wanted")));
+        EXPECT_TRUE(importer.unfinishedFor(supplier.id).isEmpty());
+        const platform::DocumentSnapshot stored = await(refusing->get(this->stored(QStringLiteral("suppliers/")) + supplier.id));
+        EXPECT_EQ(Supplier::fromMap(stored.data).priceLists.size(), finish ? 1 : 0);
+        slot.stop();
+    }
 }

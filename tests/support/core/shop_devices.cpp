@@ -68,8 +68,11 @@ std::unique_ptr<state::ProviderContainer> ShopDevices::build(Device& device)
     transport.totalTimeoutMs = kClientTimeoutMs;
     auto client = std::make_shared<ShopifyClient>(shop_->domain(), shop_->accessToken(), ShopifyClient::kApiVersion, transport);
     // Each start of a device is a store instance of its own over the one file.
-    auto store = std::make_shared<RefusingStore>(
-        std::make_shared<platform::LocalDocumentStore>(dir_.filePath(QStringLiteral("store.sqlite"))));
+    std::shared_ptr<platform::DocumentStore> file =
+        std::make_shared<platform::LocalDocumentStore>(dir_.filePath(QStringLiteral("store.sqlite")));
+    if (options_.wrapStore)
+        file = options_.wrapStore(std::move(file), device.id);
+    auto store = std::make_shared<RefusingStore>(std::move(file));
     device.store = store;
     std::vector<state::ProviderOverride> overrides{
         state::overrideWithValue(preferencesProvider,

@@ -51,6 +51,10 @@ public:
         // queued (a cart's draft), which a program killed a moment later would have
         // made too.
         std::function<void(state::ProviderContainer&)> flush;
+        // Wraps the document store of each start of a device (its id given), so that a
+        // test can bring faults to the store's writes; none: the store as it is.
+        std::function<std::shared_ptr<platform::DocumentStore>(std::shared_ptr<platform::DocumentStore>, const QString& deviceId)>
+            wrapStore;
         LostAnswerPauses pauses{{std::chrono::milliseconds(40), std::chrono::milliseconds(80), std::chrono::milliseconds(160)}};
         // Within a lag and the pauses after it, a write the store did is always found.
         int lagMs = 120;
