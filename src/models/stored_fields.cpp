@@ -320,7 +320,38 @@ std::optional<QJsonArray> checkedList(const QJsonObject& json, const QString& ke
 
 QString isoText(const QDateTime& value)
 {
-    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const QDateTime local = value.toLocalTime();
+    const QDate day = local.date();
+    // Written in place for the four-digit years every record holds: catalogues and
+    // journals write tens of thousands at once. Other years, and an invalid time, as
+    // the general form writes them.
+    if (!local.isValid() || day.year() < 1000 || day.year() > 9999)
+        return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const QTime time = local.time();
+    QString text(23, Qt::Uninitialized);
+    char16_t* at = reinterpret_cast<char16_t*>(text.data());
+    const auto put = [&at](int value, int digits) {
+        for (int d = digits - 1; d >= 0; --d) {
+            at[d] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+        at += digits;
+    };
+    const auto mark = [&at](char16_t c) { *at++ = c; };
+    put(day.year(), 4);
+    mark(u'-');
+    put(day.month(), 2);
+    mark(u'-');
+    put(day.day(), 2);
+    mark(u'T');
+    put(time.hour(), 2);
+    mark(u':');
+    put(time.minute(), 2);
+    mark(u':');
+    put(time.second(), 2);
+    mark(u'.');
+    put(time.msec(), 3);
+    return text;
 }
 
 std::optional<QDateTime> isoTime(QStringView text)
