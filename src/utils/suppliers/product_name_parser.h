@@ -74,7 +74,6 @@ private:
     QRegularExpression numberWord_;
     QRegularExpression size_;
     QRegularExpression strength_;
-    QList<QRegularExpression> ages_;
     QRegularExpression yearRange_;
     QRegularExpression distilledYear_;
     QRegularExpression vintageBefore_;
