@@ -359,7 +359,10 @@ QString ProductNameParser::canonicaliseNumbers(QString name) const
 const ProductNameParser::Head* ProductNameParser::headOf(const Heads& heads, const QString& name)
 {
     // Enough of the name for the longest head and the character after it.
-    const QString lowered = lowerCased(QStringView(name).left(heads.longest + 1));
+    const QStringView start = QStringView(name).left(heads.longest + 1);
+    if (std::all_of(start.begin(), start.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return asciiHeadOf(heads, start);
+    const QString lowered = lowerCased(start);
     if (lowered.isEmpty())
         return nullptr;
     const auto found = heads.byFirst.constFind(lowered.front());
@@ -369,6 +372,33 @@ const ProductNameParser::Head* ProductNameParser::headOf(const Heads& heads, con
         if (!lowered.startsWith(head.lowered))
             continue;
         if (lowered.size() == head.lowered.size() || !isAsciiWordCharacter(lowered.at(head.lowered.size())))
+            return &head;
+    }
+    return nullptr;
+}
+
+const ProductNameParser::Head* ProductNameParser::asciiHeadOf(const Heads& heads, QStringView start)
+{
+    // As headOf, comparing in place: an ASCII text lowers one character at a time.
+    const auto lower = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    };
+    if (start.isEmpty())
+        return nullptr;
+    const auto found = heads.byFirst.constFind(QChar(lower(start.front())));
+    if (found == heads.byFirst.cend())
+        return nullptr;
+    for (const Head& head : *found) {
+        const qsizetype length = head.lowered.size();
+        if (length > start.size())
+            continue;
+        qsizetype k = 0;
+        while (k < length && lower(start[k]) == head.lowered[k].unicode())
+            ++k;
+        if (k < length)
+            continue;
+        if (length == start.size() || !isAsciiWordCharacter(start[length]))
             return &head;
     }
     return nullptr;

@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <utility>
+
 namespace ravelin {
 
 using namespace Qt::Literals::StringLiterals;
@@ -151,17 +153,21 @@ AgeMatch yearsAlone(QStringView text, qsizetype i)
     return {j, i, count};
 }
 
-constexpr AgeForm kAgeForms[] = {yearsOld, agedYears, yearsYo, yearsYr, yearsAlone};
+// Each form with whether it starts with the age's digits, else with the "a" of "aged".
+constexpr std::pair<AgeForm, bool> kAgeForms[] = {
+    {yearsOld, true}, {agedYears, false}, {yearsYo, true}, {yearsYr, true}, {yearsAlone, true}};
 
 } // namespace
 
 std::optional<int> takeSpiritAge(QString& name)
 {
     std::optional<int> age;
-    for (const AgeForm form : kAgeForms) {
+    for (const auto& [form, byDigits] : kAgeForms) {
         QString out;
         qsizetype from = 0;
         for (qsizetype p = 0; p < name.size(); ++p) {
+            if (byDigits ? !isAgeDigit(name[p]) : !isAgeLetter(name[p], u'a'))
+                continue;
             const AgeMatch match = form(name, p);
             if (match.end < 0)
                 continue;
