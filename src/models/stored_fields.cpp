@@ -328,29 +328,25 @@ QString isoText(const QDateTime& value)
     if (!local.isValid() || day.year() < 1000 || day.year() > 9999)
         return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     const QTime time = local.time();
+    // Each field's digits, then the mark after it.
+    const struct {
+        int value;
+        int digits;
+        char16_t after;
+    } fields[] = {{day.year(), 4, u'-'}, {day.month(), 2, u'-'}, {day.day(), 2, u'T'}, {time.hour(), 2, u':'},
+        {time.minute(), 2, u':'}, {time.second(), 2, u'.'}, {time.msec(), 3, 0}};
     QString text(23, Qt::Uninitialized);
     char16_t* at = reinterpret_cast<char16_t*>(text.data());
-    const auto put = [&at](int value, int digits) {
-        for (int d = digits - 1; d >= 0; --d) {
+    for (const auto& field : fields) {
+        int value = field.value;
+        for (int d = field.digits - 1; d >= 0; --d) {
             at[d] = char16_t(u'0' + value % 10);
             value /= 10;
         }
-        at += digits;
-    };
-    const auto mark = [&at](char16_t c) { *at++ = c; };
-    put(day.year(), 4);
-    mark(u'-');
-    put(day.month(), 2);
-    mark(u'-');
-    put(day.day(), 2);
-    mark(u'T');
-    put(time.hour(), 2);
-    mark(u':');
-    put(time.minute(), 2);
-    mark(u':');
-    put(time.second(), 2);
-    mark(u'.');
-    put(time.msec(), 3);
+        at += field.digits;
+        if (field.after)
+            *at++ = field.after;
+    }
     return text;
 }
 

@@ -161,7 +161,12 @@ TEST_F(PurchaseOrderScreens, TheListFiltersNamesAndTotals)
     const SupplierOrder big = putLines("s1", {{std::nullopt, gin, "Gin", std::nullopt, std::nullopt, 10, 100.0, 6}},
         SupplierOrderStatus::sent);
     putLines("gone", {}, SupplierOrderStatus::draft);
-    ASSERT_TRUE(processUntil([&] { return named<QLabel>(list, "purchaseOrderTotal").size() == 2; }));
+    // The cards are shown once the event loop has turned after they are laid out.
+    ASSERT_TRUE(processUntil([&] {
+        const QList<QLabel*> totals = named<QLabel>(list, "purchaseOrderTotal");
+        return totals.size() == 2
+            && std::all_of(totals.cbegin(), totals.cend(), [&](QLabel* total) { return total->isVisibleTo(&list); });
+    }));
     const QStringList shown = texts(list);
     EXPECT_TRUE(shown.contains("Unknown supplier"));
     EXPECT_TRUE(shown.contains("£1000.00"));
