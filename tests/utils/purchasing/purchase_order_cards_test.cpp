@@ -19,11 +19,11 @@ SupplierOrder cardOrder(const QString& id, const QString& supplier, QDateTime cr
     return order;
 }
 
-QDateTime at(int year, int month, int day, int hour = 10) { return QDateTime(QDate(year, month, day), QTime(hour, 0)); }
+QDateTime cardTime(int year, int month, int day, int hour = 10) { return QDateTime(QDate(year, month, day), QTime(hour, 0)); }
 
-SupplierOrderLine line(int cases, double price) { return {std::nullopt, "v1", "Gin", std::nullopt, std::nullopt, cases, price, 6}; }
+SupplierOrderLine cardLine(int cases, double price) { return {std::nullopt, "v1", "Gin", std::nullopt, std::nullopt, cases, price, 6}; }
 
-QStringList idsOf(const QList<PurchaseOrderCard>& cards)
+QStringList cardIds(const QList<PurchaseOrderCard>& cards)
 {
     QStringList ids;
     for (const PurchaseOrderCard& card : cards)
@@ -31,7 +31,7 @@ QStringList idsOf(const QList<PurchaseOrderCard>& cards)
     return ids;
 }
 
-Supplier supplierOf(const QString& id, const QString& name)
+Supplier cardSupplier(const QString& id, const QString& name)
 {
     Supplier supplier;
     supplier.id = id;
@@ -42,13 +42,13 @@ Supplier supplierOf(const QString& id, const QString& name)
 TEST(PurchaseOrderCards, CardsShowTheSentOrMadeDayTheLinesAndTheTotal)
 {
     const QList<SupplierOrder> orders{
-        cardOrder("a", "s1", at(2025, 3, 5), {line(10, 100.0)}, std::nullopt, SupplierOrderStatus::sent),
-        cardOrder("b", "gone", at(2025, 3, 5, 16), {line(1, 12.5), line(2, 0.125)}),
-        cardOrder("c", "s2", at(2025, 2, 28), {}, at(2025, 3, 6)),
-        cardOrder("d", "s1", at(2024, 3, 5, 9)),
+        cardOrder("a", "s1", cardTime(2025, 3, 5), {cardLine(10, 100.0)}, std::nullopt, SupplierOrderStatus::sent),
+        cardOrder("b", "gone", cardTime(2025, 3, 5, 16), {cardLine(1, 12.5), cardLine(2, 0.125)}),
+        cardOrder("c", "s2", cardTime(2025, 2, 28), {}, cardTime(2025, 3, 6)),
+        cardOrder("d", "s1", cardTime(2024, 3, 5, 9)),
     };
-    const QList<Supplier> suppliers{supplierOf("s1", "Speyside Traders"), supplierOf("s2", "Islay Imports"),
-        supplierOf("s1", "A second entry of s1")};
+    const QList<Supplier> suppliers{cardSupplier("s1", "Speyside Traders"), cardSupplier("s2", "Islay Imports"),
+        cardSupplier("s1", "A second entry of s1")};
     const QList<PurchaseOrderCard> cards = purchaseOrderCards(orders, suppliers, std::nullopt);
     const QList<PurchaseOrderCard> expected{
         {"b", "Unknown supplier", "5 Mar 2025 · 2 lines", "", "£12.75", SupplierOrderStatus::draft},
@@ -69,18 +69,18 @@ TEST(PurchaseOrderCards, CardsShowTheSentOrMadeDayTheLinesAndTheTotal)
 TEST(PurchaseOrderCards, NewestMadeFirstTiesKeptInOrderAndFiltered)
 {
     QList<SupplierOrder> orders{
-        cardOrder("old", "s1", at(2025, 1, 1), {}, at(2026, 1, 1), SupplierOrderStatus::sent),
-        cardOrder("tie1", "s1", at(2025, 6, 1), {}, std::nullopt, SupplierOrderStatus::sent),
-        cardOrder("new", "s1", at(2025, 9, 1)),
-        cardOrder("tie2", "s1", at(2025, 6, 1)),
-        cardOrder("tie3", "s1", at(2025, 6, 1), {}, std::nullopt, SupplierOrderStatus::sent),
+        cardOrder("old", "s1", cardTime(2025, 1, 1), {}, cardTime(2026, 1, 1), SupplierOrderStatus::sent),
+        cardOrder("tie1", "s1", cardTime(2025, 6, 1), {}, std::nullopt, SupplierOrderStatus::sent),
+        cardOrder("new", "s1", cardTime(2025, 9, 1)),
+        cardOrder("tie2", "s1", cardTime(2025, 6, 1)),
+        cardOrder("tie3", "s1", cardTime(2025, 6, 1), {}, std::nullopt, SupplierOrderStatus::sent),
     };
-    EXPECT_EQ(idsOf(purchaseOrderCards(orders, {}, std::nullopt)), QStringList({"new", "tie1", "tie2", "tie3", "old"}));
-    EXPECT_EQ(idsOf(purchaseOrderCards(orders, {}, SupplierOrderStatus::sent)), QStringList({"tie1", "tie3", "old"}));
+    EXPECT_EQ(cardIds(purchaseOrderCards(orders, {}, std::nullopt)), QStringList({"new", "tie1", "tie2", "tie3", "old"}));
+    EXPECT_EQ(cardIds(purchaseOrderCards(orders, {}, SupplierOrderStatus::sent)), QStringList({"tie1", "tie3", "old"}));
     EXPECT_TRUE(purchaseOrderCards(orders, {}, SupplierOrderStatus::partial).isEmpty());
     // The same instant written in another zone is a tie too.
     orders[3].createdAt = orders[1].createdAt.toUTC();
-    EXPECT_EQ(idsOf(purchaseOrderCards(orders, {}, std::nullopt)), QStringList({"new", "tie1", "tie2", "tie3", "old"}));
+    EXPECT_EQ(cardIds(purchaseOrderCards(orders, {}, std::nullopt)), QStringList({"new", "tie1", "tie2", "tie3", "old"}));
 }
 
 } // namespace
