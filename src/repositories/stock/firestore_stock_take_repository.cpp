@@ -258,20 +258,52 @@ QCoro::Task<> FirestoreStockTakeRepository::updateItem(QString sessionId, StockT
     co_await documents->update(itemPath(sessionId, item.variantId), std::move(fields));
 }
 
+QCoro::Task<> FirestoreStockTakeRepository::writeCounting(QString sessionId, StockTakeItem item, QVariantMap fields) const
+{
+    if (!item.countedAt) {
+        co_await updateItem(std::move(sessionId), std::move(item), std::move(fields));
+        co_return;
+    }
+    // The first count's time: written only while the stored item has none, so a device
+    // that had not seen another's earlier count never moves it later.
+    const auto documents = storeForWrite();
+    const QString path = itemPath(sessionId, item.variantId);
+    for (;;) {
+        const platform::DocumentSnapshot snapshot = co_await documents->get(path);
+        if (!snapshot.exists)
+            throw Error(QStringLiteral("The item %1 is no longer stored.").arg(item.variantId));
+        QVariantMap written = fields;
+        const bool first = !StockTakeItem::fromMap(snapshot.data).countedAt;
+        if (first)
+            written.insert(Item::kCountedAt, storedTime(item.countedAt));
+        stampChange(written, item);
+        platform::WriteBatch batch;
+        batch.update(path, std::move(written));
+        if (first && !snapshot.updateTime.isEmpty())
+            batch.requireUpdateTime(snapshot.updateTime);
+        try {
+            co_await documents->commit(std::move(batch));
+            co_return;
+        } catch (const platform::WritePreconditionError& e) {
+            if (!changedMeanwhile(e))
+                throw;
+        }
+    }
+}
+
 QCoro::Task<> FirestoreStockTakeRepository::writeCount(QString sessionId, StockTakeItem item) const
 {
     QVariantMap fields{{Item::kCountedQty, item.countedQty ? QVariant(*item.countedQty) : deleteField()},
-        {Item::kStatus, storedName(item.status)}, {Item::kCountedAt, storedTime(item.countedAt)},
+        {Item::kStatus, storedName(item.status)},
         {Item::kCountedByDevice, item.countedByDevice ? QVariant(*item.countedByDevice) : deleteField()}};
-    return updateItem(std::move(sessionId), std::move(item), std::move(fields));
+    return writeCounting(std::move(sessionId), std::move(item), std::move(fields));
 }
 
 QCoro::Task<> FirestoreStockTakeRepository::addToCount(QString sessionId, StockTakeItem item, qint64 units) const
 {
     QVariantMap fields{{Item::kCountedQty, increment(units)}, {Item::kStatus, storedName(item.status)},
-        {Item::kCountedAt, storedTime(item.countedAt)},
         {Item::kCountedByDevice, item.countedByDevice ? QVariant(*item.countedByDevice) : deleteField()}};
-    return updateItem(std::move(sessionId), std::move(item), std::move(fields));
+    return writeCounting(std::move(sessionId), std::move(item), std::move(fields));
 }
 
 QCoro::Task<> FirestoreStockTakeRepository::writeSkipped(QString sessionId, StockTakeItem item) const

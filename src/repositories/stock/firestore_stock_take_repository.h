@@ -64,10 +64,11 @@ public:
         platform::DocumentStore::ErrorCallback onError) const;
     // Writes each item whole, in chunks of 500; nothing for none.
     QCoro::Task<> createItems(QString sessionId, QList<StockTakeItem> items) const;
-    // The count set outright: count, status, countedAt, countedByDevice and updatedAt.
+    // The count set outright: count, status, countedByDevice and updatedAt, and, when the
+    // item given has a countedAt, that time only where the stored item has none.
     QCoro::Task<> writeCount(QString sessionId, StockTakeItem item) const;
     // Units added to the stored count (negative to take off), with the item's status,
-    // countedAt, countedByDevice and updatedAt.
+    // countedByDevice and updatedAt, and countedAt as writeCount writes it.
     QCoro::Task<> addToCount(QString sessionId, StockTakeItem item, qint64 units) const;
     // Skipped: status, countedByDevice and updatedAt; the stored count stays.
     QCoro::Task<> writeSkipped(QString sessionId, StockTakeItem item) const;
@@ -100,6 +101,7 @@ private:
     QString itemsPath(const QString& sessionId) const;
     QString itemPath(const QString& sessionId, const QString& variantId) const;
     QCoro::Task<> updateItem(QString sessionId, StockTakeItem item, QVariantMap fields) const;
+    QCoro::Task<> writeCounting(QString sessionId, StockTakeItem item, QVariantMap fields) const;
 };
 
 } // namespace ravelin
