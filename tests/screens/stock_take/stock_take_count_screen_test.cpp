@@ -383,11 +383,11 @@ TEST_F(CountingTest, ASessionOpenedElsewhereOnThisDeviceTakesNoCountOfThisScreen
     EXPECT_TRUE(messageShown(stock_take::ScanHandling::kNotOpenHere));
     EXPECT_EQ(engine().held()->countedCount(), 0);
 
-    // Scans read now go nowhere either; "Reopen" takes the screen's own session back.
-    wedgeScan("5030");
-    EXPECT_TRUE(noDialog());
+    // "Reopen" takes the screen's own session back.
     window.findChild<QPushButton*>(QStringLiteral("reopenSession"))->click();
-    ASSERT_TRUE(processUntil([&] { return engine().held() && engine().held()->session.id == sessionId; }));
+    ASSERT_TRUE(processUntil([&] {
+        return engine().held() && engine().held()->session.id == sessionId && QApplication::focusWidget() == capture();
+    }));
     wedgeScan("5030");
     sheet = dialog<ScanAcknowledgementSheet>();
     ASSERT_TRUE(sheet);

@@ -262,6 +262,7 @@ TEST_F(ReportTest, ApplyingAStaleReconciliationIsRefusedAndAsksToReconcileAgain)
     const QString gin = addVariant("Gin", 10);
     openWith({{gin, 7}});
     const auto reconcileNow = [&] {
+        ASSERT_TRUE(processUntil([&] { return text("selectedCount") == "1 item selected" && footer()->isEnabled(); }));
         footer()->click();
         auto* review = dialog<ReconciliationDialog>();
         ASSERT_TRUE(review);
