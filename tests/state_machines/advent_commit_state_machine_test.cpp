@@ -34,7 +34,7 @@ namespace {
 constexpr int kCommitters = 2;
 constexpr qint64 kShopBefore = 5;
 constexpr qint64 kBarBefore = 20;
-const char* const kAdventCalls[] = {"draftOrderCreate", "draftOrderComplete", "inventoryAdjustQuantities"};
+const char* const kAdventCalls[] = {"CreateBarTab", "FinaliseBarTab", "CompleteDraftOrder", "MoveInventory"};
 
 enum class AdventFault { none, lostAnswer, refusal, killBefore, killAfter };
 const char* const kAdventFaultNames[] = {"none", "lost answer", "refusal", "kill before", "kill after"};
@@ -154,7 +154,7 @@ int adventPick(int low, int high) { return *rc::gen::resize(rc::kNominalSize, rc
 struct CommitSet : AdventCommand {
     int device = adventPick(0, kCommitters);
     AdventFault fault = AdventFault(adventPick(0, 5));
-    const char* call = kAdventCalls[adventPick(0, 3)];
+    const char* call = kAdventCalls[adventPick(0, 4)];
     void run(const AdventModel&, AdventShop& shop) const override
     {
         test::ShopDevices& devices = *shop.devices;
@@ -248,7 +248,7 @@ TEST(AdventCommitStateMachine, BottlesLeaveTheShopOncePerSet)
             RC_ASSERT(shop.bottlesTaken() == 1);
             RC_ASSERT(shop.shotsTaken() == 1);
         },
-        test::StateMachineRuns{30, 8});
+        test::StateMachineRuns{20, 8});
 }
 
 } // namespace

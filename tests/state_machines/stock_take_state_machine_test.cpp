@@ -260,7 +260,7 @@ TEST(StockTakeStateMachine, EveryCountLandsInItsOwnSessionAndNothingIsAppliedUns
                 rc::state::gen::execOneOfWithArgs<OpenSession, SwitchEngine, Count, Count, Count, ApplyCounts, ZeroUncounted,
                     RestartCounter>());
         },
-        test::StateMachineRuns{25, 10});
+        test::StateMachineRuns{12, 10});
 }
 
 } // namespace

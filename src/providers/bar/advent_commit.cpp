@@ -18,6 +18,7 @@
 #include "state/provider_container.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -80,28 +81,6 @@ void requireBarStock(const QList<AdventSetLine>& barLines, const std::optional<Q
                         .arg(missing.join(QStringLiteral(", "))));
 }
 
-// The order of the shop lines, made or carried on from the step recorded: a draft
-// already made is not made again, and one already completed is only fulfilled.
-QCoro::Task<QString> takeShopBottles(std::shared_ptr<ShopifyDraftOrdersApi> drafts, AdventSetsNotifier& sets,
-    AdventSet set, AdventCommitProgress& progress, std::optional<QString> shopLocation, std::function<QDateTime()> clock)
-{
-    if (!progress.draftOrderId) {
-        NewBarTabOptions options;
-        options.tags = {AdventCommitPlan::kTag};
-        const DraftOrder draft =
-            co_await drafts->createBarTab(adventCommitName(set), orderLines(set.shopLines(), shopLocation), options);
-        progress.draftOrderId = draft.id;
-        progress.claimedAt = clock();
-        QCoro::Task<AdventSet> recording = sets.recordCommitProgress(set.id, progress);
-        co_await std::move(recording);
-        co_return co_await drafts->finaliseBarTab(draft.id, shopLocation);
-    }
-    if (const std::optional<CompletedOrder> done = co_await drafts->draftOrderCompletion(*progress.draftOrderId)) {
-        co_await drafts->fulfillOrderAtLocation(*done, shopLocation.value_or(QString()));
-        co_return done->name;
-    }
-    co_return co_await drafts->finaliseBarTab(*progress.draftOrderId, shopLocation);
-}
 
 const QString kAdventCommitKind = QStringLiteral("advent-commit");
 const QString kOrderStep = QStringLiteral("shopOrder");
@@ -129,20 +108,49 @@ void journalProgress(OperationEntry& entry, const AdventCommitProgress& progress
 // device's journal. Each record renews the claim, so that no other device takes over a
 // commit still running here.
 struct CommitRecord {
-    AdventSetsNotifier* sets = nullptr;
+    QPointer<AdventSetsNotifier> sets;
     OperationJournal* journal = nullptr;
     OperationEntry* entry = nullptr;
     QString setId;
     std::function<QDateTime()> clock;
 };
 
+// The commit outlived the device's state (the program is closing).
+void requireLive(const CommitRecord& record)
+{
+    if (!record.sets)
+        throw Error(QStringLiteral("The commit stopped: the program is closing."));
+}
+
 QCoro::Task<> recordStep(CommitRecord record, AdventCommitProgress& progress)
 {
+    requireLive(record);
     progress.claimedAt = record.clock();
     QCoro::Task<AdventSet> recording = record.sets->recordCommitProgress(record.setId, progress);
     co_await std::move(recording);
     journalProgress(*record.entry, progress, record.clock());
     co_await record.journal->write(*record.entry);
+}
+
+// The order of the shop lines, made or carried on from the step recorded: a draft
+// already made is not made again, and one already completed is only fulfilled.
+QCoro::Task<QString> takeShopBottles(std::shared_ptr<ShopifyDraftOrdersApi> drafts, CommitRecord record, AdventSet set,
+    AdventCommitProgress& progress, std::optional<QString> shopLocation)
+{
+    if (!progress.draftOrderId) {
+        NewBarTabOptions options;
+        options.tags = {AdventCommitPlan::kTag};
+        const DraftOrder draft =
+            co_await drafts->createBarTab(adventCommitName(set), orderLines(set.shopLines(), shopLocation), options);
+        progress.draftOrderId = draft.id;
+        co_await recordStep(record, progress);
+        co_return co_await drafts->finaliseBarTab(draft.id, shopLocation);
+    }
+    if (const std::optional<CompletedOrder> done = co_await drafts->draftOrderCompletion(*progress.draftOrderId)) {
+        co_await drafts->fulfillOrderAtLocation(*done, shopLocation.value_or(QString()));
+        co_return done->name;
+    }
+    co_return co_await drafts->finaliseBarTab(*progress.draftOrderId, shopLocation);
 }
 
 struct BarAdjustment {
@@ -262,13 +270,13 @@ QCoro::Task<QString> commitAdventSetToStock(state::ProviderContainer& container,
     entry.inputs = QJsonObject{{"shopLines", qint64(shopLines.size())}, {"barLines", qint64(barLines.size())},
         {"shots", std::max<qint64>(1, costing.buildableSets)}};
     entry.problem.reset();
-    const CommitRecord record{&sets, journal.get(), &entry, set.id, clock};
+    const CommitRecord record{QPointer(&sets), journal.get(), &entry, set.id, clock};
     std::exception_ptr failure;
     try {
         journalProgress(entry, progress, clock());
         co_await journal->write(entry);
         if (!shopLines.isEmpty() && !progress.orderName) {
-            const QString orderName = co_await takeShopBottles(drafts, sets, set, progress, shopLocation, clock);
+            const QString orderName = co_await takeShopBottles(drafts, record, set, progress, shopLocation);
             progress.orderName = orderName;
             co_await recordStep(record, progress);
         }
@@ -279,10 +287,12 @@ QCoro::Task<QString> commitAdventSetToStock(state::ProviderContainer& container,
     }
     if (failure) {
         const QString problem = errorMessage(failure);
+        if (!record.sets)
+            std::rethrow_exception(failure);
         // A commit that moved nothing leaves the set free for any device to commit.
         try {
             if (progress.nothingMoved()) {
-                QCoro::Task<> releasing = sets.releaseCommit(set.id, deviceId);
+                QCoro::Task<> releasing = record.sets->releaseCommit(set.id, deviceId);
                 co_await std::move(releasing);
                 co_await journal->forget(entry.kind, entry.id);
             } else {
@@ -295,8 +305,9 @@ QCoro::Task<QString> commitAdventSetToStock(state::ProviderContainer& container,
         }
         std::rethrow_exception(failure);
     }
+    requireLive(record);
     const QDateTime committedAt = clock();
-    QCoro::Task<AdventSet> finishing = sets.finishCommit(set.id, progress, costing, committedAt, savedBy);
+    QCoro::Task<AdventSet> finishing = record.sets->finishCommit(set.id, progress, costing, committedAt, savedBy);
     co_await std::move(finishing);
     co_await journal->finish(entry);
     co_return commitMessage(shopLines.size(), barLines.size());
