@@ -6,7 +6,9 @@
 #include "platform/document_store/document_store.h"
 #include "repositories/firestore_repository.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace ravelin {
 
@@ -102,6 +104,13 @@ private:
     QString itemPath(const QString& sessionId, const QString& variantId) const;
     QCoro::Task<> updateItem(QString sessionId, StockTakeItem item, QVariantMap fields) const;
     QCoro::Task<> writeCounting(QString sessionId, StockTakeItem item, QVariantMap fields) const;
+    // The fields to write for the item as stored, and whether they hold only while it is
+    // as read.
+    using ItemUpdate = std::function<std::pair<QVariantMap, bool>(const StockTakeItem& stored)>;
+    // Reads the item and writes what the update gives for it (stamped with this change),
+    // again after another device's write when it holds only as read; fails when the item
+    // is no longer stored.
+    QCoro::Task<> updateAsStored(QString sessionId, StockTakeItem item, ItemUpdate update) const;
 };
 
 } // namespace ravelin

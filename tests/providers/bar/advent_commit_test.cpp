@@ -74,6 +74,15 @@ struct AdventCommits : test::AdventDevices {
         return store.item(store.variant(variantId).itemId).levels.value(location).available;
     }
 
+    // A set of the shop bottle and the bar shot, saved.
+    AdventSet mixed(Device& d, const QString& bottle, const QString& shot)
+    {
+        AdventSet set = newSet("Mixed");
+        set.lines = {lineOf(bottle), lineOf(shot, AdventSource::barShot)};
+        set.lines[1].stockAtAdd = 10;
+        return saved(d, set);
+    }
+
     AdventSet saved(Device& d, AdventSet set)
     {
         await(d.sets().save(set));
@@ -207,10 +216,7 @@ TEST_F(AdventCommits, AFailedStepIsResumedAndNothingIsTakenTwice)
     Device& a = till();
     const QString glen = stocked("Glen Example 70cl", "45.00", shop, 4);
     const QString shot = stocked("Brindle's Bar - Glen 2.5cl", "5.20", bar, 10, {"Bar"});
-    AdventSet set = newSet("Mixed");
-    set.lines = {lineOf(glen), lineOf(shot, AdventSource::barShot)};
-    set.lines[1].stockAtAdd = 10;
-    saved(a, set);
+    const AdventSet set = mixed(a, glen, shot);
 
     store.inject({.kind = Fault::Kind::UserErrors, .match = "inventoryAdjustQuantities", .messages = {"Not stocked"}});
     const AdventCommitPlan plan = planAdventCommit(*a.container, set);
@@ -285,10 +291,7 @@ TEST_F(AdventCommits, AClaimIsReleasedTakenOverOrAbandonedButStockLeavesOnce)
     Device& b = till();
     const QString glen = stocked("Glen Example 70cl", "45.00", shop, 4);
     const QString shot = stocked("Brindle's Bar - Glen 2.5cl", "5.20", bar, 10, {"Bar"});
-    AdventSet set = newSet("Mixed");
-    set.lines = {lineOf(glen), lineOf(shot, AdventSource::barShot)};
-    set.lines[1].stockAtAdd = 10;
-    saved(a, set);
+    const AdventSet set = mixed(a, glen, shot);
     ASSERT_TRUE(processUntil([&] { return b.set(set.id).has_value(); }));
     const auto stored = [&] { return *await(a.container->read(adventRepositoryProvider)->getSet(set.id)).set; };
 

@@ -91,6 +91,16 @@ protected:
     {
         return await(container->read(stockTakeRepositoryProvider)->getSession(sessionId)).value_or(StockTakeSession());
     }
+    // A visible message "Apply failed: …" ending as given, once there is one.
+    bool applyFailedShown(const QString& ending = {})
+    {
+        return processUntil([&] {
+            for (QLabel* label : window.findChildren<QLabel*>())
+                if (label->text().startsWith("Apply failed: ") && label->text().endsWith(ending) && label->isVisible())
+                    return true;
+            return false;
+        });
+    }
     bool reconciled() { return processUntil([&] { return footer()->text() == "Apply to Shopify" && footer()->isEnabled(); }); }
 
     QString sessionId;
@@ -201,13 +211,7 @@ TEST_F(ReportTest, ClosingOffersToZeroTheUncountedItems)
     sheet = dialog<ZeroReviewSheet>();
     ASSERT_TRUE(sheet);
     click(sheet, "Apply & Close");
-    QLabel* failed = nullptr;
-    ASSERT_TRUE(processUntil([&] {
-        for (QLabel* label : window.findChildren<QLabel*>())
-            if (label->text().startsWith("Apply failed: ") && label->isVisible())
-                failed = label;
-        return failed != nullptr;
-    }));
+    ASSERT_TRUE(applyFailedShown());
     EXPECT_EQ(stored().status, StockTakeStatus::inProgress);
     online.clearFaults();
 
@@ -284,13 +288,7 @@ TEST_F(ReportTest, ApplyingAStaleReconciliationIsRefusedAndAsksToReconcileAgain)
     reconcileNow();
     online.stock(online.variant(gin).itemId, shop, 12);
     footer()->click();
-    QLabel* failed = nullptr;
-    ASSERT_TRUE(processUntil([&] {
-        for (QLabel* label : window.findChildren<QLabel*>())
-            if (label->text().startsWith("Apply failed: ") && label->text().endsWith(StockTakeReportScreen::kReconcileAgain))
-                failed = label;
-        return failed != nullptr;
-    }));
+    ASSERT_TRUE(applyFailedShown(StockTakeReportScreen::kReconcileAgain));
     EXPECT_TRUE(processUntil([&] { return footer()->text() == "Reconcile"; }));
     EXPECT_EQ(atShop(gin), 12);
 
@@ -326,13 +324,7 @@ TEST_F(ReportTest, TheZeroReviewSendsAgainstTheStockShownAndNeverOverStockBooked
     EXPECT_TRUE(showsStoreFigure);
     online.stock(online.variant(left).itemId, shop, 11); // a delivery booked in while the sheet is open
     click(sheet, "Apply & Close");
-    QLabel* failed = nullptr;
-    ASSERT_TRUE(processUntil([&] {
-        for (QLabel* label : window.findChildren<QLabel*>())
-            if (label->text().startsWith("Apply failed: ") && label->isVisible())
-                failed = label;
-        return failed != nullptr;
-    }));
+    ASSERT_TRUE(applyFailedShown());
     EXPECT_EQ(atShop(left), 11);
     EXPECT_EQ(stored().status, StockTakeStatus::inProgress);
 
