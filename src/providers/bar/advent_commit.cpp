@@ -83,12 +83,12 @@ void requireBarStock(const QList<AdventSetLine>& barLines, const std::optional<Q
 
 
 const QString kAdventCommitKind = QStringLiteral("advent-commit");
-const QString kOrderStep = QStringLiteral("shopOrder");
-const QString kAdjustmentStep = QStringLiteral("barAdjustment");
+const QString kAdventOrderStep = QStringLiteral("shopOrder");
+const QString kAdventAdjustmentStep = QStringLiteral("barAdjustment");
 
 // The journal's steps as the set's record of them stands: a draft made or an adjustment
 // key kept is a step whose outcome is not known until it is recorded done.
-void journalProgress(OperationEntry& entry, const AdventCommitProgress& progress, const QDateTime& now)
+void adventJournalProgress(OperationEntry& entry, const AdventCommitProgress& progress, const QDateTime& now)
 {
     using Outcome = OperationStep::Outcome;
     const auto outcome = [&](bool done, bool started) {
@@ -99,15 +99,15 @@ void journalProgress(OperationEntry& entry, const AdventCommitProgress& progress
     QJsonObject produced;
     if (progress.orderName)
         produced.insert(QStringLiteral("orderName"), *progress.orderName);
-    entry.setStep(OperationStep{kOrderStep, order, order == Outcome::unknown ? std::optional(now) : std::nullopt, produced});
+    entry.setStep(OperationStep{kAdventOrderStep, order, order == Outcome::unknown ? std::optional(now) : std::nullopt, produced});
     entry.setStep(OperationStep{
-        kAdjustmentStep, adjustment, adjustment == Outcome::unknown ? std::optional(now) : std::nullopt, {}});
+        kAdventAdjustmentStep, adjustment, adjustment == Outcome::unknown ? std::optional(now) : std::nullopt, {}});
 }
 
 // Where a step of the commit is recorded: on the set, for every device, and in this
 // device's journal. Each record renews the claim, so that no other device takes over a
 // commit still running here.
-struct CommitRecord {
+struct AdventCommitRecord {
     QPointer<AdventSetsNotifier> sets;
     OperationJournal* journal = nullptr;
     OperationEntry* entry = nullptr;
@@ -116,25 +116,25 @@ struct CommitRecord {
 };
 
 // The commit outlived the device's state (the program is closing).
-void requireLive(const CommitRecord& record)
+void requireAdventLive(const AdventCommitRecord& record)
 {
     if (!record.sets)
         throw Error(QStringLiteral("The commit stopped: the program is closing."));
 }
 
-QCoro::Task<> recordStep(CommitRecord record, AdventCommitProgress& progress)
+QCoro::Task<> recordAdventStep(AdventCommitRecord record, AdventCommitProgress& progress)
 {
-    requireLive(record);
+    requireAdventLive(record);
     progress.claimedAt = record.clock();
     QCoro::Task<AdventSet> recording = record.sets->recordCommitProgress(record.setId, progress);
     co_await std::move(recording);
-    journalProgress(*record.entry, progress, record.clock());
+    adventJournalProgress(*record.entry, progress, record.clock());
     co_await record.journal->write(*record.entry);
 }
 
 // The order of the shop lines, made or carried on from the step recorded: a draft
 // already made is not made again, and one already completed is only fulfilled.
-QCoro::Task<QString> takeShopBottles(std::shared_ptr<ShopifyDraftOrdersApi> drafts, CommitRecord record, AdventSet set,
+QCoro::Task<QString> takeShopBottles(std::shared_ptr<ShopifyDraftOrdersApi> drafts, AdventCommitRecord record, AdventSet set,
     AdventCommitProgress& progress, std::optional<QString> shopLocation)
 {
     if (!progress.draftOrderId) {
@@ -143,7 +143,7 @@ QCoro::Task<QString> takeShopBottles(std::shared_ptr<ShopifyDraftOrdersApi> draf
         const DraftOrder draft =
             co_await drafts->createBarTab(adventCommitName(set), orderLines(set.shopLines(), shopLocation), options);
         progress.draftOrderId = draft.id;
-        co_await recordStep(record, progress);
+        co_await recordAdventStep(record, progress);
         co_return co_await drafts->finaliseBarTab(draft.id, shopLocation);
     }
     if (const std::optional<CompletedOrder> done = co_await drafts->draftOrderCompletion(*progress.draftOrderId)) {
@@ -153,17 +153,17 @@ QCoro::Task<QString> takeShopBottles(std::shared_ptr<ShopifyDraftOrdersApi> draf
     co_return co_await drafts->finaliseBarTab(*progress.draftOrderId, shopLocation);
 }
 
-struct BarAdjustment {
+struct AdventBarAdjustment {
     QList<StockDelta> deltas;
     QString reference;
 };
 
 // The shots of each bar line (the sets built, at least 1) off the bar.
-BarAdjustment barAdjustment(
+AdventBarAdjustment adventBarAdjustment(
     const AdventSet& set, const QList<AdventSetLine>& barLines, const QString& barLocation, const AdventCosting& costing)
 {
     const qint64 shots = std::max<qint64>(1, costing.buildableSets);
-    BarAdjustment adjustment;
+    AdventBarAdjustment adjustment;
     for (const AdventSetLine& line : barLines)
         adjustment.deltas.append({-shots, *line.inventoryItemId, barLocation});
     adjustment.reference = adventCommitName(set) + QStringLiteral(" (%1 set(s))").arg(shots);
@@ -174,8 +174,8 @@ BarAdjustment barAdjustment(
 // figures read then, and kept with its key before it is sent, so a resend (here, or by a
 // device taking over) sends the same body under the same key. A first send the store
 // refuses moved nothing: the request is dropped, to be made afresh next time.
-QCoro::Task<> takeBarShots(
-    InventorySource& inventory, AdventCommitProgress& progress, CommitRecord record, BarAdjustment adjustment)
+QCoro::Task<> takeAdventShots(
+    InventorySource& inventory, AdventCommitProgress& progress, AdventCommitRecord record, AdventBarAdjustment adjustment)
 {
     const bool sentBefore = progress.adjustmentKey && progress.preparedAdjustment;
     if (!sentBefore) {
@@ -184,7 +184,7 @@ QCoro::Task<> takeBarShots(
         if (!progress.adjustmentKey)
             progress.adjustmentKey = platform::uuidV4();
         progress.preparedAdjustment = QString::fromUtf8(QJsonDocument(prepared).toJson(QJsonDocument::Compact));
-        co_await recordStep(record, progress);
+        co_await recordAdventStep(record, progress);
     }
     std::exception_ptr failure;
     try {
@@ -197,12 +197,12 @@ QCoro::Task<> takeBarShots(
         if (!sentBefore && !outcomeUnknown(failure)) {
             progress.adjustmentKey.reset();
             progress.preparedAdjustment.reset();
-            co_await recordStep(record, progress);
+            co_await recordAdventStep(record, progress);
         }
         std::rethrow_exception(failure);
     }
     progress.adjusted = true;
-    co_await recordStep(record, progress);
+    co_await recordAdventStep(record, progress);
 }
 
 } // namespace
@@ -270,18 +270,18 @@ QCoro::Task<QString> commitAdventSetToStock(state::ProviderContainer& container,
     entry.inputs = QJsonObject{{"shopLines", qint64(shopLines.size())}, {"barLines", qint64(barLines.size())},
         {"shots", std::max<qint64>(1, costing.buildableSets)}};
     entry.problem.reset();
-    const CommitRecord record{QPointer(&sets), journal.get(), &entry, set.id, clock};
+    const AdventCommitRecord record{QPointer(&sets), journal.get(), &entry, set.id, clock};
     std::exception_ptr failure;
     try {
-        journalProgress(entry, progress, clock());
+        adventJournalProgress(entry, progress, clock());
         co_await journal->write(entry);
         if (!shopLines.isEmpty() && !progress.orderName) {
             const QString orderName = co_await takeShopBottles(drafts, record, set, progress, shopLocation);
             progress.orderName = orderName;
-            co_await recordStep(record, progress);
+            co_await recordAdventStep(record, progress);
         }
         if (!barLines.isEmpty() && !progress.adjusted)
-            co_await takeBarShots(*inventory, progress, record, barAdjustment(set, barLines, *barLocation, costing));
+            co_await takeAdventShots(*inventory, progress, record, adventBarAdjustment(set, barLines, *barLocation, costing));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -305,7 +305,7 @@ QCoro::Task<QString> commitAdventSetToStock(state::ProviderContainer& container,
         }
         std::rethrow_exception(failure);
     }
-    requireLive(record);
+    requireAdventLive(record);
     const QDateTime committedAt = clock();
     QCoro::Task<AdventSet> finishing = record.sets->finishCommit(set.id, progress, costing, committedAt, savedBy);
     co_await std::move(finishing);
