@@ -4,7 +4,9 @@
 // screens meanwhile. After every command each line has moved once at most, and never
 // twice, with no bottle made or lost between storage and the shop; once submitted, no
 // device submits it again; at the end, with the faults gone, the list is submitted with
-// each line moved once.
+// each line moved once. (A killed device's answer held back is let go when the faults
+// are cleared, so a stopped device may yet finish what it sent: the store's record of
+// the submission, not a device's outcome, says whether the list was submitted.)
 #include "fakes/fake_shopify_store.h"
 #include "models/stock/restock_session.h"
 #include "models/stock/transfer_log.h"
@@ -52,7 +54,6 @@ struct RestockShop {
     std::unique_ptr<test::ShopDevices> devices;
     QString storage, shop;
     QStringList variants;
-    bool submitted = false;
 
     RestockShop()
     {
@@ -144,6 +145,12 @@ struct RestockShop {
         loadCatalogue(i);
         seed(i);
     }
+    // The shared list is marked submitted.
+    bool submitted()
+    {
+        const std::optional<QVariantMap> session = await(devices->device(0).read(restockRepositoryProvider)->getSession());
+        return session && FirestoreRestockRepository::isCompleted(*session);
+    }
     void check()
     {
         bool allMoved = true;
@@ -154,7 +161,7 @@ struct RestockShop {
             RC_ASSERT(at(variants[v], storage) + at(variants[v], shop) == line.inStorage + line.inShop);
             allMoved = allMoved && moved == line.taken;
         }
-        if (submitted)
+        if (submitted())
             RC_ASSERT(allMoved);
     }
 };
@@ -177,13 +184,11 @@ struct SubmitList : RestockCommand {
         case RestockFault::killBefore: devices.killAt(call, false); break;
         case RestockFault::killAfter: devices.killAt(call, true); break;
         }
-        const bool before = shop.submitted;
+        const bool before = shop.submitted();
         const std::optional<TransferOutcome> outcome = shop.submit(device);
-        if (outcome && outcome->kind == TransferOutcome::Kind::completed) {
-            // Submitted once: never again, on either device.
+        // Submitted once: never again, on either device.
+        if (outcome && outcome->kind == TransferOutcome::Kind::completed)
             RC_ASSERT(!before);
-            shop.submitted = true;
-        }
         shop.check();
     }
     void show(std::ostream& os) const override
@@ -229,11 +234,9 @@ TEST(RestockTransferStateMachine, EachRestockMovesEachLineOnce)
             rc::state::check(
                 RestockModel{}, shop, rc::state::gen::execOneOfWithArgs<SubmitList, SubmitList, SaveWholeList, RestartPicker>());
             // Without faults, the device holding the submission (or either) finishes it.
-            for (int i = 0; i < kPickers && !shop.submitted; ++i) {
-                const std::optional<TransferOutcome> outcome = shop.submit(i);
-                shop.submitted = outcome && outcome->kind == TransferOutcome::Kind::completed;
-            }
-            RC_ASSERT(shop.submitted);
+            for (int i = 0; i < kPickers && !shop.submitted(); ++i)
+                shop.submit(i);
+            RC_ASSERT(shop.submitted());
             shop.check();
         },
         test::StateMachineRuns{15, 8});
