@@ -18,7 +18,6 @@
 #include "widgets/plain_label.h"
 #include "widgets/transient_message.h"
 
-#include <QDebug>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
