@@ -6,7 +6,6 @@
 namespace ravelin::purchasing {
 
 class ReorderListModel;
-struct ReorderLine;
 
 // Where the controls of a reorder entry lie within its rectangle.
 struct ReorderStepperRects {

@@ -95,7 +95,7 @@ TEST(ReorderCartTest, EachOperationChangesTheCartAndTellsItsWatchersAsItShould)
         cart.addOrUpdate("s1", cartLine("v2", 1));
         cart.addOrUpdate("s2", cartLine("v1", 3));
         int told = 0;
-        const auto sub = container.listen(reorderCartProvider, [&](const ReorderCart&) { ++told; });
+        const auto sub = container.listen(reorderCartProvider, [&](const auto&, const auto&) { ++told; });
         c.operation(cart);
         EXPECT_EQ(shapeOf(container.read(reorderCartProvider)), c.expected);
         EXPECT_EQ(told, c.told ? 1 : 0);
