@@ -132,6 +132,14 @@ void ReorderListModel::setMinEdit(const QString& productId, std::optional<qint64
     repaintProduct(productId);
 }
 
+std::optional<qint64> ReorderListModel::minEdit(const QString& productId) const
+{
+    const auto found = minEdits_.constFind(productId);
+    if (found == minEdits_.cend())
+        return std::nullopt;
+    return *found;
+}
+
 qint64 ReorderListModel::shownMinimum(const ReorderLine& line) const
 {
     return minEdits_.value(line.product->id, cardMinStock(line));

@@ -53,7 +53,7 @@ public:
 
     // The minimum shown on a product's cards while it is edited or saved; none once the
     // catalogue's own value shows again.
-    std::optional<qint64> minEdit(const QString& productId) const { return minEdits_.value(productId); }
+    std::optional<qint64> minEdit(const QString& productId) const;
     bool minSaving(const QString& productId) const { return minSaving_.contains(productId); }
     void setMinEdit(const QString& productId, std::optional<qint64> value, bool saving);
     // The minimum a mapped line's card shows.
