@@ -34,7 +34,6 @@
 #include "utils/purchasing/reorder_lines.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -56,27 +55,6 @@ const QString kSupplier = QStringLiteral("RE");
 const QString kStoreId = QStringLiteral("bench_myshopify_com");
 
 const char* met(bool yes) { return yes ? "met" : "missed"; }
-
-// What any grouping of the rows must at least do: each variant's stock and each mapped
-// row by variant, in hashes.
-qint64 plainPass(const Catalogue& shop, const QList<SupplierProduct>& rows)
-{
-    QHash<QString, qint64> stock;
-    for (const ProductRecord& product : shop) {
-        for (const ProductVariant& variant : product->variants) {
-            qint64 sum = 0;
-            for (const InventoryLevel& level : variant.inventoryLevels)
-                sum += level.available;
-            stock.insert(variant.id, sum);
-        }
-    }
-    QHash<QString, QList<const SupplierProduct*>> byVariant;
-    for (const SupplierProduct& row : rows) {
-        if (row.shopifyVariantId)
-            byVariant[*row.shopifyVariantId].append(&row);
-    }
-    return stock.size() + byVariant.size();
-}
 
 // Rules on every eighth variant, each naming a supplier on every other one.
 QList<ReorderThreshold> syntheticRules(const Catalogue& shop)
@@ -122,7 +100,7 @@ int main(int argc, char** argv)
     qsizetype listed = 0;
     qsizetype ownLines = 0;
     for (int round = 0; round < kRounds; ++round) {
-        floors.push_back(bench::timedMs([&] { seen += plainPass(shop, rows); }));
+        floors.push_back(bench::timedMs([&] { seen += bench::variantAndRowPass(shop, rows); }));
         groups.push_back(bench::timedMs([&] {
             const QList<ReorderGroup> made = reorderGroups(rows, shop, {}, rules);
             groupCount = made.size();

@@ -17,6 +17,7 @@
 #include "screens/purchasing/help/supplier_reorder_help.h"
 #include "screens/purchasing/reorder_line_delegate.h"
 #include "screens/purchasing/reorder_list_model.h"
+#include "screens/purchasing/row_list_view.h"
 #include "services/documents/email_service.h"
 #include "services/online_store/shopify_catalogue_api.h"
 #include "utils/export_service/document_output.h"
@@ -136,15 +137,7 @@ SupplierReorderScreen::SupplierReorderScreen(
     contentLayout->setSpacing(4);
     listPages_ = new QStackedWidget(content);
     model_ = new ReorderListModel(this);
-    list_ = new QListView(listPages_);
-    list_->setObjectName(QStringLiteral("reorderList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setLayoutMode(QListView::Batched);
-    list_->setResizeMode(QListView::Adjust);
-    list_->setFocusPolicy(Qt::NoFocus);
+    list_ = rowListView(QStringLiteral("reorderList"), listPages_);
     delegate_ = new ReorderLineDelegate(list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(model_);

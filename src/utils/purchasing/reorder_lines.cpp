@@ -246,23 +246,6 @@ bool matchesSearch(const QString& text, const QString& search)
 
 bool cheaperElsewhere(const ReorderLine& line) { return cheaperOffer(line.row.bottleCost(), line.offers).has_value(); }
 
-bool passesFilter(const ReorderLine& line, qint64 quantity, ReorderViewFilter filter)
-{
-    switch (filter) {
-    case ReorderViewFilter::all:
-        return true;
-    case ReorderViewFilter::orderedOnly:
-        return quantity > 0;
-    case ReorderViewFilter::unorderedOnly:
-        return quantity == 0;
-    case ReorderViewFilter::cheapestHere:
-        return !line.offers.isEmpty() && !cheaperElsewhere(line);
-    case ReorderViewFilter::cheaperElsewhere:
-        return cheaperElsewhere(line);
-    }
-    return true;
-}
-
 bool passesFilter(qint64 quantity, ReorderViewFilter filter)
 {
     switch (filter) {
@@ -277,6 +260,15 @@ bool passesFilter(qint64 quantity, ReorderViewFilter filter)
         return false;
     }
     return true;
+}
+
+bool passesFilter(const ReorderLine& line, qint64 quantity, ReorderViewFilter filter)
+{
+    if (filter == ReorderViewFilter::cheapestHere)
+        return !line.offers.isEmpty() && !cheaperElsewhere(line);
+    if (filter == ReorderViewFilter::cheaperElsewhere)
+        return cheaperElsewhere(line);
+    return passesFilter(quantity, filter);
 }
 
 QList<SupplierOrderLine> groupOrderLines(const ReorderGroup& group, const ReorderQuantities& set)
