@@ -20,10 +20,12 @@ struct ReorderEntry {
 };
 
 // Where a group's "Create Order" stands: saving, or made (its order offered with "View"
-// until a quantity of the group changes).
+// until a quantity of the group changes). An order whose save failed is kept, so that
+// trying again with the same lines saves that order, never a second one.
 struct ReorderGroupState {
     bool saving = false;
     std::optional<QString> orderId;
+    std::optional<SupplierOrder> unsaved;
 };
 
 // The reorder screen's list: in the all-suppliers view each group's header and its

@@ -468,9 +468,12 @@ QCoro::Task<> SupplierReorderScreen::createGroupOrder(int group)
     state::ProviderContainer& container = container_;
     const ReorderGroup shown = model_->groups()[group];
     const QString supplierId = shown.supplierId;
-    model_->setGroupState(group, {true, std::nullopt});
-    const SupplierOrder order
-        = SupplierOrder::create(groupOrderLines(shown, model_->quantities()), supplierId, container.read(clockProvider)());
+    const QList<SupplierOrderLine> lines = groupOrderLines(shown, model_->quantities());
+    const std::optional<SupplierOrder> unsaved = model_->groupState(group).unsaved;
+    const SupplierOrder order = unsaved && unsaved->lines == lines
+        ? *unsaved
+        : SupplierOrder::create(lines, supplierId, container.read(clockProvider)());
+    model_->setGroupState(group, {true, std::nullopt, std::nullopt});
     std::optional<QString> failure;
     try {
         co_await container.notifier(supplierOrdersProvider).save(order);
@@ -485,7 +488,10 @@ QCoro::Task<> SupplierReorderScreen::createGroupOrder(int group)
         if (self->model_->groups()[g].supplierId == supplierId)
             now = g;
     }
-    self->model_->setGroupState(now, {false, failure ? std::nullopt : std::optional<QString>(order.id)});
+    if (failure)
+        self->model_->setGroupState(now, {false, std::nullopt, order});
+    else
+        self->model_->setGroupState(now, {false, order.id, std::nullopt});
     if (failure) {
         ui::showTransientMessage(self, QStringLiteral("Could not create the draft order: ") + *failure, ui::MessageTone::Error);
         co_return;
@@ -557,9 +563,15 @@ QCoro::Task<> SupplierReorderScreen::createSupplierOrder()
     std::optional<QString> failure;
     std::optional<SupplierOrder> made;
     if (!orderLines.isEmpty()) {
+        // After a failed save, the same lines save the same order again.
+        const SupplierOrder order = unsavedOrder_ && unsavedOrder_->lines == orderLines
+            ? *unsavedOrder_
+            : SupplierOrder::create(orderLines, supplierId, container.read(clockProvider)());
+        unsavedOrder_ = order;
         try {
-            const SupplierOrder order = SupplierOrder::create(orderLines, supplierId, container.read(clockProvider)());
             co_await container.notifier(supplierOrdersProvider).save(order);
+            if (self)
+                self->unsavedOrder_.reset();
             made = order;
             co_await container.notifier(reorderThresholdsProvider).deleteDraft(supplierId);
         } catch (...) {

@@ -104,6 +104,8 @@ private:
     ReorderViewFilter filter_ = ReorderViewFilter::all;
     bool creating_ = false;
     bool saving_ = false;
+    // An order whose save failed, saved again while its lines stay the same.
+    std::optional<SupplierOrder> unsavedOrder_;
     QHash<QString, QTimer*> minStockTimers_; // by product id, while an edit waits
     ui::PageHeader* header_ = nullptr;
     QStackedWidget* pages_ = nullptr;
