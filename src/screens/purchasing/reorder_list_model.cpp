@@ -115,7 +115,7 @@ void ReorderListModel::setGroupState(int group, ReorderGroupState state)
     groupStates_.insert(groups_[group].supplierId, std::move(state));
     for (int row = 0; row < entries_.size(); ++row) {
         if (entries_[row].kind == ReorderEntryKind::groupHeader && entries_[row].group == group)
-            emit dataChanged(index(row), index(row));
+            emit repaintRows({row});
     }
 }
 
@@ -217,13 +217,23 @@ void ReorderListModel::repaintKey(const QString& key)
 {
     const int row = listRowOf(key);
     if (row >= 0)
-        emit dataChanged(index(row), index(row));
+        emit repaintRows({row});
+    // The group's header shows whether it has anything to order.
+    if (const int group = groupOfKey(key); allSuppliers_ && group >= 0) {
+        for (int header = row; header >= 0; --header) {
+            if (entries_[header].kind == ReorderEntryKind::groupHeader) {
+                emit repaintRows({header});
+                break;
+            }
+        }
+    }
 }
 
 void ReorderListModel::repaintProduct(const QString& productId)
 {
-    for (const int row : rowsOfProduct_.value(productId))
-        emit dataChanged(index(row), index(row));
+    const QList<int> rows = rowsOfProduct_.value(productId);
+    if (!rows.isEmpty())
+        emit repaintRows(rows);
 }
 
 int ReorderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries_.size()); }

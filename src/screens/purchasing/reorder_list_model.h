@@ -89,6 +89,9 @@ public:
 
 signals:
     void quantitiesChanged();
+    // Entries whose look changed but not their size: the view repaints them alone (a
+    // change of the model's data would lay the whole list out again).
+    void repaintRows(QList<int> rows);
 
 private:
     void rebuildEntries();

@@ -205,6 +205,10 @@ SupplierReorderScreen::SupplierReorderScreen(
         emit delegate_->sizeHintChanged(model_->index(row));
     });
     connect(model_, &ReorderListModel::quantitiesChanged, this, &SupplierReorderScreen::refreshFooter);
+    connect(model_, &ReorderListModel::repaintRows, this, [this](const QList<int>& rows) {
+        for (const int row : rows)
+            list_->viewport()->update(list_->visualRect(model_->index(row)));
+    });
 
     const auto changed = [this](const auto&) { scheduleLines(); };
     ui::follow(this, container_, activeSupplierCatalogueProvider, changed, ui::Now::No);

@@ -121,17 +121,18 @@ TEST_F(SupplierReorderScreenTest, AllSuppliersGroupsOrderOnlyTheirLinesWithQuant
     EXPECT_EQ(model->listRowOf(gin), -1) << "the gin stands at its minimum";
 
     // Stepping a line repaints that line alone.
-    int repainted = 0;
-    QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
-        repainted += to.row() - from.row() + 1;
-        EXPECT_EQ(from.row(), sloeRow);
-    });
+    const int header = sloeRow - model->entryAt(sloeRow).index - 1;
+    QList<int> repainted;
+    bool laidOut = false;
+    const auto repaints = QObject::connect(model, &ReorderListModel::repaintRows, [&](const QList<int>& rows) { repainted += rows; });
+    const auto changes = QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { laidOut = true; });
     plus(screen, sloe);
     EXPECT_EQ(quantity(screen, sloe), 3);
-    EXPECT_EQ(repainted, 1);
-    QObject::disconnect(model, &QAbstractItemModel::dataChanged, nullptr, nullptr);
+    EXPECT_EQ(repainted, (QList<int>{sloeRow, header})); // the line, and its group's button
+    EXPECT_FALSE(laidOut);
+    QObject::disconnect(repaints);
+    QObject::disconnect(changes);
 
-    const int header = sloeRow - model->entryAt(sloeRow).index - 1;
     ASSERT_TRUE(model->groupAt(header));
     screen->pressGroupButton(header);
     screen->pressGroupButton(header); // while saving: nothing more
@@ -269,6 +270,14 @@ TEST_F(SupplierReorderScreenTest, MinStockIsSavedOnceAfterAPauseAndPutBackWhenTh
     clickAt(screen, purchasing::minStockPlusRect(entryRect(screen, ginRow)).center());
     delete screen;
     ASSERT_TRUE(processUntil([&] { return minStockOf(gin) == "1"; }));
+    // And the catalogue held here has it too: the save is over.
+    ASSERT_TRUE(processUntil([&] {
+        for (const ProductRecord& product : container->read(productsProvider).valueOr({})) {
+            if (product->id == ginProduct)
+                return product->minStock == 1;
+        }
+        return false;
+    }));
 }
 
 TEST_F(SupplierReorderScreenTest, AnOrderEmailedGoesToTheOutboxOnceWithItsPdfAndASentOneIsRefused)
