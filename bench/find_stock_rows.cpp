@@ -1,5 +1,7 @@
 #include "find_stock_rows.h"
 
+#include <QHash>
+
 namespace bench {
 
 using namespace ravelin;
@@ -42,6 +44,25 @@ QList<SupplierProduct> findStockRowsOver(const Catalogue& catalogue, int count, 
         add(QStringLiteral("s%1").arg(rows.size() % suppliers), QStringLiteral("Unlisted %1").arg(rows.size()),
             nullptr, nullptr);
     return rows;
+}
+
+qint64 variantAndRowPass(const ravelin::Catalogue& catalogue, const QList<ravelin::SupplierProduct>& rows)
+{
+    QHash<QString, qint64> stock;
+    for (const ravelin::ProductRecord& product : catalogue) {
+        for (const ravelin::ProductVariant& variant : product->variants) {
+            qint64 sum = 0;
+            for (const ravelin::InventoryLevel& level : variant.inventoryLevels)
+                sum += level.available;
+            stock.insert(variant.id, sum);
+        }
+    }
+    QHash<QString, QList<const ravelin::SupplierProduct*>> byVariant;
+    for (const ravelin::SupplierProduct& row : rows) {
+        if (row.shopifyVariantId)
+            byVariant[*row.shopifyVariantId].append(&row);
+    }
+    return stock.size() + byVariant.size();
 }
 
 } // namespace bench

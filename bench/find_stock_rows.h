@@ -12,4 +12,9 @@ namespace bench {
 // ("Unlisted …") until there are `rows`; every seventh row from an invoice import.
 QList<ravelin::SupplierProduct> findStockRowsOver(const ravelin::Catalogue& catalogue, int rows, int suppliers);
 
+// The floor of the benches that look supplier rows up by variant: every variant's stock
+// summed into a hash by id and every mapped row put into a hash by variant; gives the
+// two hashes' sizes.
+qint64 variantAndRowPass(const ravelin::Catalogue& catalogue, const QList<ravelin::SupplierProduct>& rows);
+
 } // namespace bench

@@ -35,7 +35,6 @@
 #include "utils/purchasing/stock_tab_rows.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QListView>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -118,23 +117,7 @@ int main(int argc, char** argv)
         std::vector<double> builds;
         std::vector<double> floors;
         for (int round = 0; round < kRounds; ++round) {
-            floors.push_back(bench::timedMs([&] {
-                QHash<QString, qint64> stock;
-                for (const ProductRecord& product : shop) {
-                    for (const ProductVariant& variant : product->variants) {
-                        qint64 sum = 0;
-                        for (const InventoryLevel& level : variant.inventoryLevels)
-                            sum += level.available;
-                        stock.insert(variant.id, sum);
-                    }
-                }
-                QHash<QString, QList<const SupplierProduct*>> byVariant;
-                for (const SupplierProduct& row : rows) {
-                    if (row.shopifyVariantId)
-                        byVariant[*row.shopifyVariantId].append(&row);
-                }
-                seen += stock.size() + byVariant.size();
-            }));
+            floors.push_back(bench::timedMs([&] { seen += bench::variantAndRowPass(shop, rows); }));
             double build = 0;
             tabs.push_back(bench::timedMs([&] {
                 StockTabRows made;

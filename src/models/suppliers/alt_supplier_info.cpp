@@ -9,11 +9,14 @@
 namespace ravelin {
 
 QHash<QString, QList<AltSupplierInfo>> altSuppliersByVariant(const QList<SupplierProduct>& rows,
-    const QString& shownSupplierId, const QHash<QString, QString>& supplierNames, const QSet<QString>& variantIds)
+    const QString& shownSupplierId, const QHash<QString, QString>& supplierNames, const QSet<QString>& variantIds,
+    OfferRows which)
 {
     QHash<QString, QList<AltSupplierInfo>> out;
     for (const SupplierProduct& row : rows) {
         if (row.supplierId == shownSupplierId || !row.isMapped() || !variantIds.contains(*row.shopifyVariantId))
+            continue;
+        if (which == OfferRows::stockedOnly && row.notStocked)
             continue;
         out[*row.shopifyVariantId].append(AltSupplierInfo{
             supplierNames.value(row.supplierId, row.supplierId), row.price, row.bottleCost(), row.packSize});

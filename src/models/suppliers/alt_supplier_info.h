@@ -21,11 +21,16 @@ struct AltSupplierInfo {
     bool operator==(const AltSupplierInfo&) const = default;
 };
 
+// Which other suppliers' rows make offers: all of them, or only those the shop buys
+// (rows marked not stocked left out).
+enum class OfferRows { all, stockedOnly };
+
 // For the supplier shown, each of the variant ids given that another supplier's row is
 // mapped to, with one offer per such row in catalogue order. Names come from the
 // suppliers' names by id; a supplier without one goes under its id.
 QHash<QString, QList<AltSupplierInfo>> altSuppliersByVariant(const QList<SupplierProduct>& rows,
-    const QString& shownSupplierId, const QHash<QString, QString>& supplierNames, const QSet<QString>& variantIds);
+    const QString& shownSupplierId, const QHash<QString, QString>& supplierNames, const QSet<QString>& variantIds,
+    OfferRows which = OfferRows::all);
 
 // "Name £9.50/btl (£57.00/cs6)", the bracket only with a pack size.
 QString altSupplierText(const AltSupplierInfo& offer);

@@ -19,8 +19,10 @@ void ReorderCartNotifier::addOrUpdate(const QString& supplierId, const SupplierO
 
 void ReorderCartNotifier::clearSupplier(const QString& supplierId)
 {
-    if (!state().contains(supplierId))
+    if (!state().contains(supplierId)) {
+        republish();
         return;
+    }
     ReorderCart cart = state();
     cart.remove(supplierId);
     setState(std::move(cart));
@@ -28,8 +30,10 @@ void ReorderCartNotifier::clearSupplier(const QString& supplierId)
 
 void ReorderCartNotifier::remove(const QString& supplierId, const QString& variantId)
 {
-    if (!holds(state(), supplierId, variantId))
+    if (!holds(state(), supplierId, variantId)) {
+        republish();
         return;
+    }
     ReorderCart cart = state();
     QList<SupplierOrderLine>& lines = cart[supplierId];
     lines.removeIf([&](const SupplierOrderLine& line) { return line.shopifyVariantId == variantId; });
@@ -52,6 +56,12 @@ void ReorderCartNotifier::updateQty(const QString& supplierId, const QString& va
             line.casesOrdered = quantity;
     }
     setState(std::move(cart));
+}
+
+void ReorderCartNotifier::republish()
+{
+    // The same lines, told again: watchers that asked for a change hear back.
+    editState([](ReorderCart&) {});
 }
 
 bool ReorderCartNotifier::holds(const ReorderCart& cart, const QString& supplierId, const QString& variantId)

@@ -23,15 +23,20 @@ public:
 
     // Replaces the supplier's line of the same variant, or appends the line.
     void addOrUpdate(const QString& supplierId, const SupplierOrderLine& line);
+    // Empties the supplier's list; the cart is published also when it had none.
     void clearSupplier(const QString& supplierId);
     // Takes the variant's lines out of the supplier's list; a supplier left without
-    // lines leaves the cart.
+    // lines leaves the cart. The cart is published also when nothing went.
     void remove(const QString& supplierId, const QString& variantId);
-    // A quantity of 0 or less removes the line; nothing happens without the line.
+    // A quantity of 0 or less removes the line; without the line nothing happens and
+    // nobody is told.
     void updateQty(const QString& supplierId, const QString& variantId, int quantity);
 
     // Whether the supplier's list holds a line of the variant.
     static bool holds(const ReorderCart& cart, const QString& supplierId, const QString& variantId);
+
+private:
+    void republish();
 };
 
 extern const state::NotifierProvider<ReorderCartNotifier> reorderCartProvider;

@@ -11,7 +11,10 @@
 #include "screens/purchasing/purchase_orders_screen.h"
 #include "screens/purchasing/stock_tab.h"
 #include "screens/purchasing/supplier_order_detail_screen.h"
+#include "screens/purchasing/supplier_reorder_screen.h"
 #include "screens/purchasing/supplier_purchase_orders_tab.h"
+
+#include <QVariant>
 
 namespace ravelin {
 
@@ -46,6 +49,16 @@ void registerPurchasingArea(AreaRegistry& registry)
     });
     registry.routes().setBuilder(QStringLiteral("/suppliers/orders/:orderId"), [](const navigation::PageContext& c) {
         return new purchasing::SupplierOrderDetailScreen(c.container, c.match.params.value(QStringLiteral("orderId")), c.tabId);
+    });
+    // The all-suppliers view, or one supplier's when the navigation names it as its
+    // extra data; the shell's tab of one supplier names it in the path.
+    registry.routes().setBuilder(QStringLiteral("/suppliers/reorder"), [](const navigation::PageContext& c) {
+        const QString supplierId = c.arguments.toString();
+        return new purchasing::SupplierReorderScreen(
+            c.container, supplierId.isEmpty() ? std::nullopt : std::optional<QString>(supplierId));
+    });
+    registry.routes().setBuilder(QStringLiteral("/suppliers/:id/reorder"), [](const navigation::PageContext& c) {
+        return new purchasing::SupplierReorderScreen(c.container, c.match.params.value(QStringLiteral("id")));
     });
     registry.services().provide<SupplierBuyingTabs>(std::make_shared<const PurchasingSupplierTabs>());
 }

@@ -11,6 +11,7 @@
 #include "screens/purchasing/cart_banner.h"
 #include "screens/purchasing/order_summary_tile.h"
 #include "screens/purchasing/stock_list_model.h"
+#include "screens/purchasing/row_list_view.h"
 #include "screens/purchasing/stock_row_delegate.h"
 #include "screens/purchasing/stock_section_header.h"
 #include "utils/purchasing/order_summary.h"
@@ -64,15 +65,7 @@ StockTab::StockTab(state::ProviderContainer& container, QString supplierId, QWid
     banner_ = new CartBanner(container_, supplierId_, content);
     rows->addWidget(banner_);
     model_ = new StockListModel(this);
-    list_ = new QListView(content);
-    list_->setObjectName(QStringLiteral("stockList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setLayoutMode(QListView::Batched);
-    list_->setResizeMode(QListView::Adjust);
-    list_->setFocusPolicy(Qt::NoFocus);
+    list_ = rowListView(QStringLiteral("stockList"), content);
     delegate_ = new StockRowDelegate(list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(model_);

@@ -53,15 +53,20 @@ protected:
         putRow("s3", "Dark Rum", rum, 120, 6);
         putRow("s4", "Dark Rum", rum, 111, 6);
         files = std::make_shared<platform::LocalFileStorage>(dir.filePath("files"));
-        startWith(onlineCatalogue(),
-            {state::overrideWithValue(areaRegistryProvider, applicationAreas()),
-                state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files)});
+        std::vector<state::ProviderOverride> overrides{state::overrideWithValue(areaRegistryProvider, applicationAreas()),
+            state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(fileStorageProvider, files)};
+        for (state::ProviderOverride& more : moreOverrides())
+            overrides.push_back(std::move(more));
+        startWith(onlineCatalogue(), std::move(overrides));
         ASSERT_TRUE(processUntil([&] {
             return container->read(suppliersProvider).size() == 5
                 && container->read(activeSupplierCatalogueProvider).size() == 7
                 && container->read(allProductsCachedProvider).valueOr({}).size() == 3;
         }));
     }
+
+    // What a test's device has besides the application's areas and the file storage.
+    virtual std::vector<state::ProviderOverride> moreOverrides() { return {}; }
 
     // A product of one variant stocked at the locations, with its min-stock setting.
     QString addStocked(const QString& title, const QList<std::pair<QString, qint64>>& levels, qint64 minStock)
