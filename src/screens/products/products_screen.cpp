@@ -343,11 +343,15 @@ QCoro::Task<> ProductsScreen::prepare(Catalogue products)
     QPointer self(this);
     std::optional<Catalogue> next = std::move(products);
     while (next) {
-        Catalogue taking = std::move(*next);
-        auto made = std::make_shared<const BrowserCatalogue>(
-            co_await QtConcurrent::run([taking] { return BrowserCatalogue::of(taking); }));
+        const Catalogue taking = std::move(*next);
+        next.reset();
+        // Named, not a temporary of the co_await: the task's frame keeps it.
+        QFuture<BrowserCatalogue> working = QtConcurrent::run(&BrowserCatalogue::of, taking);
+        BrowserCatalogue done = co_await working;
+        auto made = std::make_shared<const BrowserCatalogue>(std::move(done));
         if (!self)
             co_return;
+        ++preparations_;
         next = std::exchange(waiting_, std::nullopt);
         if (!next)
             prepared_ = std::move(made);
@@ -377,7 +381,6 @@ void ProductsScreen::rebuildLocationControls()
         stockSort_->addItem(location.label + QStringLiteral(" \u2193"), stockSortValue(location.id, StockSort::highLow));
         stockSort_->addItem(location.label + QStringLiteral(" \u2191"), stockSortValue(location.id, StockSort::lowHigh));
     }
-    qDeleteAll(stockBoxes_);
     stockBoxes_.clear();
     while (QLayoutItem* item = stockLayout_->takeAt(0)) {
         delete item->widget();

@@ -71,6 +71,9 @@ public:
     QStringList listedTitles() const;
     // Whether the prepared catalogue is the one the provider holds now.
     bool ready() const { return prepared_ && !preparing_; }
+    // How many times the catalogue's figures (categories, locations, search texts) were
+    // worked out: once per catalogue change.
+    int preparations() const { return preparations_; }
 
     QCoro::Task<> scanToFilter();
     // Sets the variant's stock at the location after the stock dialog; `current` is the
@@ -114,6 +117,7 @@ private:
     std::shared_ptr<const BrowserCatalogue> prepared_;
     QList<BrowserLocation> shownLocations_;
     bool preparing_ = false;
+    int preparations_ = 0;
     std::optional<Catalogue> waiting_;
     BrowserFilters filters_;
 };

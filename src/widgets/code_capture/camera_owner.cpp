@@ -130,7 +130,8 @@ QCoro::Task<> CameraOwner::claim(const QObject* view, Handler handler)
     onScan_ = std::move(handler);
     if (previous != view)
         trace(QStringLiteral("CLAIM by ") + identityOf(view));
-    co_await serialise([this] { return startForClaim(); });
+    const Operation start = [this] { return startForClaim(); };
+    co_await serialise(start);
 }
 
 QCoro::Task<> CameraOwner::startForClaim()
@@ -156,12 +157,13 @@ QCoro::Task<> CameraOwner::startForClaim()
 
 QCoro::Task<> CameraOwner::pause(const QObject* view)
 {
-    co_await serialise([this, view]() -> QCoro::Task<> {
+    const Operation stop = [this, view]() -> QCoro::Task<> {
         if (holder_ != view)
             return stopQuietly(nullptr);
         trace(QStringLiteral("PAUSE by ") + identityOf(view));
         return stopQuietly(controller_);
-    });
+    };
+    co_await serialise(stop);
 }
 
 QCoro::Task<> CameraOwner::release(const QObject* view)
@@ -171,7 +173,8 @@ QCoro::Task<> CameraOwner::release(const QObject* view)
     trace(QStringLiteral("RELEASE by ") + identityOf(view));
     holder_ = nullptr;
     onScan_ = nullptr;
-    co_await serialise([this] { return stopQuietly(controller_); });
+    const Operation stop = [this] { return stopQuietly(controller_); };
+    co_await serialise(stop);
 }
 
 QCoro::Task<> CameraOwner::stopQuietly(std::shared_ptr<CameraScanner> scanner)
@@ -188,7 +191,8 @@ QCoro::Task<> CameraOwner::stopQuietly(std::shared_ptr<CameraScanner> scanner)
 QCoro::Task<> CameraOwner::rearm(const QObject* view)
 {
     try {
-        co_await serialise([this, view] { return rearmFor(view); });
+        const Operation again = [this, view] { return rearmFor(view); };
+        co_await serialise(again);
     } catch (...) {
         // Only the time limit ends a rearm with a failure, and it is in lastError.
     }
@@ -225,7 +229,8 @@ QCoro::Task<> CameraOwner::restart(const QObject* view)
     if (holder_ != view || !view)
         co_return;
     try {
-        co_await serialise([this] { return replaceScanner(); });
+        const Operation replace = [this] { return replaceScanner(); };
+        co_await serialise(replace);
     } catch (...) {
         // A replacement past the time limit shows in lastError.
     }

@@ -51,14 +51,16 @@ QCoro::Task<> QtCameraScanner::start()
         throw Error(kNoCamera);
     if (camera_->isActive())
         co_return;
-    if (!preview_) {
+    // A view takes the preview as it becomes the holder; give it a moment.
+    constexpr int kLooks = 10;
+    for (int look = 0; !preview_ && look < kLooks; ++look) {
         QTimer wait;
         wait.setSingleShot(true);
-        wait.start(kPreviewWaitMs);
+        wait.start(kPreviewWaitMs / kLooks);
         co_await qCoro(&wait, &QTimer::timeout);
-        if (!preview_)
-            throw Error(QStringLiteral("controllerNotAttached: the camera has no preview to show it in"));
     }
+    if (!preview_)
+        throw Error(QStringLiteral("controllerNotAttached: the camera has no preview to show it in"));
     lastReported_.reset();
     camera_->start();
 }
