@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     lowered.reserve(size_t(shown.size()));
     for (const ProductRecord& product : shown)
         lowered.push_back(product->title.toLower());
-    std::vector<double> scans, keystrokes;
+    std::vector<double> scans, keystrokes, filterings;
     double typingGap = 0;
     qsizetype seen = 0;
     QLineEdit* field = screen->searchField();
@@ -165,6 +165,9 @@ int main(int argc, char** argv)
                 gaps.stop();
                 typingGap = std::max(typingGap, gaps.longestMs());
                 seen += found + screen->model()->rowCount();
+                filterings.push_back(bench::timedMs([&] {
+                    seen += lookup::browseProducts(*screen->model()->catalogue(), screen->filters()).size();
+                }));
             }
             field->clear();
             test::processFor(30);
@@ -195,6 +198,7 @@ int main(int argc, char** argv)
     const double key = bench::percentile(keystrokes, 0.5);
     std::printf("(a) keystroke %.2f ms beside the lowered-title scan %.2f ms: %.2fx (goal at most 3x: %s)\n", key, scan,
         key / std::max(scan, 0.001), browserMet(key <= 3 * scan));
+    std::printf("    of which the filter and sort alone %.2f ms\n", bench::percentile(filterings, 0.5));
     std::printf("(b) catalogue figures worked out %d times over %zu keystrokes, %d times for one changed stock figure\n",
         preparedTyping, keystrokes.size(), screen->preparations() - preparedBefore - preparedTyping);
     std::printf("(c) longest event-loop gap: typing %.1f ms, scrolling %.1f ms (goal at most 50 ms: %s)\n", typingGap,

@@ -36,23 +36,26 @@ QFont tileBadgeFont(const QFont& base)
     return font;
 }
 
-// Lays badges left to right from the point, wrapping at the right edge; gives the
-// bottom of the last line.
-int flowBadges(QList<TileBadge>& badges, qsizetype from, int left, int right, int top, const QFontMetrics& badge)
+// Lays badges left to right from the point on one line (the card clips what runs past
+// its edge), so that a tile's height follows from its counts alone; gives the line's
+// bottom, or the top when there are none.
+int lineOfBadges(QList<TileBadge>& badges, qsizetype from, int left, int top, const QFontMetrics& badge)
 {
     int x = left;
-    int y = top;
     for (qsizetype at = from; at < badges.size(); ++at) {
         TileBadge& b = badges[at];
         const int width = badge.horizontalAdvance(b.text) + 12 + (b.tappable ? kEditIcon + 2 : 0);
-        if (x > left && x + width > right) {
-            x = left;
-            y += kBadgeHeight + 4;
-        }
-        b.rect = QRect(x, y, width, kBadgeHeight);
+        b.rect = QRect(x, top, width, kBadgeHeight);
         x += width + kBadgeGap;
     }
-    return from < badges.size() ? y + kBadgeHeight : top;
+    return from < badges.size() ? top + kBadgeHeight : top;
+}
+
+// Whether the tile has its muted line: a vendor, a type, or the one variant's price.
+bool tileHasDetail(const ShopifyProduct& product)
+{
+    return (product.vendor && !product.vendor->isEmpty()) || (product.productType && !product.productType->isEmpty())
+        || product.variants.size() == 1;
 }
 
 } // namespace
@@ -69,7 +72,7 @@ TileLayout layoutProductTile(const ShopifyProduct& product, const BrowserCatalog
     int y = out.card.top() + kTilePadding;
     out.title = QRect(textLeft, y, right - textLeft, text.height() + 6);
     y = out.title.bottom() + 1;
-    if (!productDetailLine(product).isEmpty()) {
+    if (tileHasDetail(product)) {
         out.detail = QRect(textLeft, y, right - textLeft, text.height());
         y = out.detail.bottom() + 3;
     }
@@ -84,7 +87,7 @@ TileLayout layoutProductTile(const ShopifyProduct& product, const BrowserCatalog
         out.badges.append({{}, location.label + QStringLiteral(": ") + QString::number(stock), stock, stocked,
             stocked ? 0 : -1, location.id, location.label});
     }
-    y = flowBadges(out.badges, 0, textLeft, right, y + 2, badge) + 4;
+    y = lineOfBadges(out.badges, 0, textLeft, y + 2, badge) + 4;
     if (product.variants.size() > 1) {
         for (int v = 0; v < product.variants.size(); ++v) {
             const ProductVariant& variant = product.variants[v];
@@ -97,11 +100,25 @@ TileLayout layoutProductTile(const ShopifyProduct& product, const BrowserCatalog
                     true, v, level.locationId, label});
             }
             if (out.badges.size() > first)
-                y = flowBadges(out.badges, first, textLeft, right, y, badge) + 4;
+                y = lineOfBadges(out.badges, first, textLeft, y, badge) + 4;
         }
     }
     out.height = std::max(y, out.image.bottom() + 1) + kTilePadding + kTileMargin / 2 - row.top();
     return out;
+}
+
+int productTileHeight(const ShopifyProduct& product, qsizetype locations, int textHeight)
+{
+    const int top = kTileMargin / 2 + kTilePadding;
+    int y = top + textHeight + 6;
+    if (tileHasDetail(product))
+        y += textHeight + 2;
+    y += 2 + (locations > 0 ? kBadgeHeight : 0) + 4;
+    if (product.variants.size() > 1) {
+        for (const ProductVariant& variant : product.variants)
+            y += textHeight + 2 + (variant.inventoryLevels.isEmpty() ? 0 : kBadgeHeight + 4);
+    }
+    return std::max(y, top + kTileImage) + kTilePadding + kTileMargin / 2;
 }
 
 void ProductListModel::show(std::shared_ptr<const BrowserCatalogue> catalogue, QList<qsizetype> places)
@@ -206,10 +223,8 @@ QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     if (!model)
         return {};
     const int width = option.widget ? option.widget->width() : 600;
-    const TileLayout tile = layoutProductTile(model->productAt(index.row()), *model->catalogue(),
-        model->places()[index.row()], QRect(0, 0, width, 0), option.fontMetrics,
-        QFontMetrics(tileBadgeFont(option.font)));
-    return {width, tile.height};
+    return {width, productTileHeight(model->productAt(index.row()), model->catalogue()->locations.size(),
+                       option.fontMetrics.height())};
 }
 
 bool ProductTileDelegate::editorEvent(

@@ -35,6 +35,10 @@ struct TileLayout {
 TileLayout layoutProductTile(const ShopifyProduct& product, const BrowserCatalogue& catalogue, qsizetype place,
     const QRect& row, const QFontMetrics& text, const QFontMetrics& badge);
 
+// The tile's height from its counts alone (the same as its layout's), so that the list
+// sizes its rows without laying each one out.
+int productTileHeight(const ShopifyProduct& product, qsizetype locations, int textHeight);
+
 // The filtered and sorted products of one prepared catalogue, one row each.
 class ProductListModel : public QAbstractListModel {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 
 namespace ravelin::lookup {
 
@@ -118,12 +119,26 @@ BrowserCatalogue BrowserCatalogue::of(Catalogue products)
                 + u'\n';
             p.sizeTexts.append((variant.title + u' ' + product->title).toLower());
         }
+        out.searchBlock += p.search;
+        out.searchBlock += kSearchEnd;
+        out.searchEnds.push_back(out.searchBlock.size());
         p.upperTitle = product->title.toUpper();
         p.sizeCl = productSizeCl(*product);
         p.stock.assign(out.locations.size(), 0);
         for (qsizetype at = 0; at < out.locations.size(); ++at)
             p.stock[at] = product->totalAvailableAt(out.locations[at].id);
         out.prepared.push_back(std::move(p));
+    }
+    out.byTitle.resize(size_t(products.size()));
+    std::iota(out.byTitle.begin(), out.byTitle.end(), qsizetype(0));
+    std::stable_sort(out.byTitle.begin(), out.byTitle.end(),
+        [&](qsizetype a, qsizetype b) { return QString::compare(products[a]->title, products[b]->title) < 0; });
+    out.titleRank.assign(size_t(products.size()), 0);
+    qsizetype rank = 0;
+    for (size_t at = 0; at < out.byTitle.size(); ++at) {
+        if (at > 0 && products[out.byTitle[at]]->title != products[out.byTitle[at - 1]]->title)
+            ++rank;
+        out.titleRank[size_t(out.byTitle[at])] = rank;
     }
     out.products = std::move(products);
     return out;
@@ -168,40 +183,88 @@ QList<qsizetype> browseProducts(const BrowserCatalogue& catalogue, const Browser
     const bool priced = filters.minPrice || filters.maxPrice;
     const QString letter = filters.letter ? QString(*filters.letter) : QString();
 
-    QList<qsizetype> kept;
-    for (qsizetype at = 0; at < catalogue.products.size(); ++at) {
+    // The products whose text holds the query, found along the whole block at once (a
+    // query holding a separator is looked for in each product's own text).
+    std::vector<char> found;
+    const bool blockSearch = !query.isEmpty() && !query.contains(BrowserCatalogue::kSearchEnd) && !query.contains(u'\n');
+    if (blockSearch) {
+        found.assign(size_t(catalogue.products.size()), 0);
+        size_t product = 0;
+        for (qsizetype hit = catalogue.searchBlock.indexOf(query); hit >= 0;) {
+            while (catalogue.searchEnds[product] <= hit)
+                ++product;
+            found[product] = 1;
+            hit = catalogue.searchBlock.indexOf(query, catalogue.searchEnds[product]);
+        }
+    }
+    const auto keeps = [&](qsizetype at) {
         const ShopifyProduct& product = *catalogue.products[at];
         const BrowserCatalogue::Prepared& p = catalogue.prepared[size_t(at)];
-        if (!query.isEmpty() && !p.search.contains(query))
-            continue;
+        if (blockSearch ? !found[size_t(at)] : (!query.isEmpty() && !p.search.contains(query)))
+            return false;
         if (!letter.isEmpty() && !p.upperTitle.startsWith(letter))
-            continue;
+            return false;
         if (!sizes.isEmpty()
             && std::none_of(p.sizeTexts.begin(), p.sizeTexts.end(), [&](const QString& text) {
                    return std::any_of(sizes.begin(), sizes.end(),
                        [&](const QString& size) { return pricing::textHasSize(text, size); });
                }))
-            continue;
+            return false;
         if (filters.category && product.productType != filters.category)
-            continue;
+            return false;
         if (priced
             && std::none_of(product.variants.begin(), product.variants.end(), [&](const ProductVariant& variant) {
                    const std::optional<double> price = browserPrice(variant, filters.basis);
                    return price && (!filters.minPrice || *price >= *filters.minPrice)
                        && (!filters.maxPrice || *price <= *filters.maxPrice);
                }))
-            continue;
-        if (std::any_of(stock.begin(), stock.end(),
-                [&](const auto& rule) { return !stockOptionKeeps(rule.second, p.stock[size_t(rule.first)]); }))
-            continue;
-        kept.append(at);
-    }
+            return false;
+        return std::none_of(stock.begin(), stock.end(),
+            [&](const auto& rule) { return !stockOptionKeeps(rule.second, p.stock[size_t(rule.first)]); });
+    };
 
-    const qsizetype stockAt =
-        filters.stockSortComplete() ? catalogue.locationIndex(*filters.stockSortLocation) : qsizetype(-1);
     const bool byStock = filters.stockSortComplete();
+    // The filters run in catalogue order, where the prepared texts lie one after another;
+    // a sort by title then only walks the title order over the marks.
+    const qsizetype count = catalogue.products.size();
+    std::vector<char> passes(size_t(count), 0);
+    qsizetype passing = 0;
+    for (qsizetype at = 0; at < count; ++at) {
+        if (keeps(at)) {
+            passes[size_t(at)] = 1;
+            ++passing;
+        }
+    }
+    QList<qsizetype> kept;
+    kept.reserve(passing);
+    if (!filters.sizeSort && !byStock && filters.nameSort) {
+        const std::vector<qsizetype>& order = catalogue.byTitle;
+        if (*filters.nameSort == NameSort::az) {
+            for (qsizetype at : order)
+                if (passes[size_t(at)])
+                    kept.append(at);
+            return kept;
+        }
+        // Descending, equal titles still in catalogue order.
+        for (size_t end = order.size(); end > 0;) {
+            size_t start = end - 1;
+            const qsizetype rank = catalogue.titleRank[size_t(order[start])];
+            while (start > 0 && catalogue.titleRank[size_t(order[start - 1])] == rank)
+                --start;
+            for (size_t at = start; at < end; ++at)
+                if (passes[size_t(order[at])])
+                    kept.append(order[at]);
+            end = start;
+        }
+        return kept;
+    }
+    for (qsizetype at = 0; at < count; ++at)
+        if (passes[size_t(at)])
+            kept.append(at);
     if (!filters.nameSort && !filters.sizeSort && !byStock)
         return kept;
+
+    const qsizetype stockAt = byStock ? catalogue.locationIndex(*filters.stockSortLocation) : qsizetype(-1);
     const bool descending = filters.nameSort == NameSort::za;
     std::stable_sort(kept.begin(), kept.end(), [&](qsizetype a, qsizetype b) {
         const BrowserCatalogue::Prepared& pa = catalogue.prepared[size_t(a)];
@@ -218,8 +281,9 @@ QList<qsizetype> browseProducts(const BrowserCatalogue& catalogue, const Browser
                 return true;
             return *filters.sizeSort == SizeSort::desc ? pa.sizeCl > pb.sizeCl : pa.sizeCl < pb.sizeCl;
         }
-        const int order = QString::compare(catalogue.products[a]->title, catalogue.products[b]->title);
-        return descending ? order > 0 : order < 0;
+        const qsizetype ra = catalogue.titleRank[size_t(a)];
+        const qsizetype rb = catalogue.titleRank[size_t(b)];
+        return descending ? ra > rb : ra < rb;
     });
     return kept;
 }

@@ -62,6 +62,15 @@ struct BrowserCatalogue {
         std::vector<qint64> stock; // per location, in the locations' order
     };
     std::vector<Prepared> prepared;
+    // Every product's search text end to end, each closed by kSearchEnd, and where each
+    // ends: a keystroke's search is one walk along one block of text.
+    static constexpr QChar kSearchEnd = QChar(0x1f);
+    QString searchBlock;
+    std::vector<qsizetype> searchEnds;
+    // The places in title order (by character code, equal titles in catalogue order),
+    // and each place's rank in it (equal titles share one).
+    std::vector<qsizetype> byTitle;
+    std::vector<qsizetype> titleRank;
 
     static BrowserCatalogue of(Catalogue products);
     qsizetype locationIndex(const QString& id) const;
