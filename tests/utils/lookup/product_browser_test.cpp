@@ -107,6 +107,28 @@ TEST(ProductBrowser, FiltersKeepWhatTheirRuleSays)
     }
 }
 
+TEST(ProductBrowser, SearchReadsVendorsSkusAndBarcodesWithinEachProduct)
+{
+    ShopifyProduct gin;
+    gin.title = "Kestrel Gin";
+    gin.vendor = "Ward Wines";
+    ProductVariant v;
+    v.sku = "KG-70";
+    v.barcode = "5012345678900";
+    gin.variants.append(v);
+    ShopifyProduct rum;
+    rum.title = "Harbour Rum";
+    const BrowserCatalogue c = BrowserCatalogue::of({makeProductRecord(gin), makeProductRecord(rum)});
+    for (const auto& [query, kept] : std::vector<std::pair<QString, QStringList>>{{"ward", {"Kestrel Gin"}},
+             {"kg-70", {"Kestrel Gin"}}, {"678900", {"Kestrel Gin"}}, {"r", {"Kestrel Gin", "Harbour Rum"}},
+             // Never across the end of one product's text into the next's.
+             {"00harbour", {}}, {"5012345678900\nharbour", {}}}) {
+        BrowserFilters f;
+        f.search = query;
+        EXPECT_EQ(browsedTitles(c, f), kept) << query.toStdString();
+    }
+}
+
 TEST(ProductBrowser, SortsAndClearingKeepTheBasis)
 {
     const BrowserCatalogue c = BrowserCatalogue::of({
