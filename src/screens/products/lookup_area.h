@@ -4,7 +4,7 @@ namespace ravelin {
 
 class AreaRegistry;
 
-// The lookup area's one entry.
+// The lookup area's one entry: its logic and its screens.
 void registerLookupArea(AreaRegistry& registry);
 
 } // namespace ravelin

@@ -1,10 +1,10 @@
-#include "providers/lookup/lookup_area.h"
+#include "screens/products/lookup_area.h"
 
+#include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
-#include "providers/area_settings.h"
-#include "providers/lookup/lookup_settings.h"
-#include "providers/lookup/prices_api_key_provider.h"
+#include "providers/lookup/lookup_logic.h"
+#include "screens/products/products_screen.h"
 
 namespace ravelin {
 
@@ -12,7 +12,7 @@ using namespace navigation;
 
 void registerLookupArea(AreaRegistry& registry)
 {
-    registry.settings().add<pricesApiKeyProvider>(lookup_settings::kPricesApiKey);
+    registerLookupLogic(registry);
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/find-product",
         .title = "Find Product",
@@ -24,6 +24,12 @@ void registerLookupArea(AreaRegistry& registry)
         .icon = "qr_code_scanner_outlined",
         .sidebar = SidebarEntry{"Stock", "Bar Code", "qr_code_scanner_outlined", "qr_code_scanner", 6},
         .permission = "barcode"});
+    routes.add({.pattern = "/products",
+        .title = "Inventory",
+        .icon = "inventory_2_outlined",
+        .sidebar = SidebarEntry{"Stock", "Inventory", "inventory_2_outlined", "inventory_2", 1},
+        .permission = "inventory",
+        .builder = [](const PageContext& c) { return new lookup::ProductsScreen(c.container); }});
 }
 
 } // namespace ravelin
