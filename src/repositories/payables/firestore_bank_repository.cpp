@@ -23,6 +23,18 @@ QCoro::Task<QList<BankLedgerEntry>> FirestoreBankRepository::getLedger() const
     return repository::readAll<BankLedgerEntry>(storeHandle(), ledgerQuery());
 }
 
+QCoro::Task<> FirestoreBankRepository::updateLedgerCategory(QString lineId, BankCategory category) const
+{
+    const auto documents = storeForWrite();
+    QVariantMap fields{{BankLedgerEntry::kCategoryId, bankCategoryName(category)}};
+    co_await documents->update(document(kLedger, lineId), std::move(fields));
+}
+
+QCoro::Task<std::optional<QString>> FirestoreBankRepository::storedMatchedInvoice(QString lineId) const
+{
+    return ledger::storedMatchedInvoice(storeHandle(), document(kLedger, lineId), BankLedgerEntry::kMatchedInvoiceId);
+}
+
 QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const
 {
     if (links.isEmpty())

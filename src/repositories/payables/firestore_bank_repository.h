@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace ravelin {
 
 // Bank statements with their lines, the de-duplicated ledger, the categorisation rules,
@@ -35,6 +37,11 @@ public:
     QCoro::Task<QList<BankStatement>> getStatements() const;
     // Oldest date first.
     QCoro::Task<QList<BankLedgerEntry>> getLedger() const;
+    // Books the stored line to the category. Fails when the line is not stored.
+    QCoro::Task<> updateLedgerCategory(QString lineId, BankCategory category) const;
+    // The invoice the stored line is matched to now; none when it names none or is
+    // not stored.
+    QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;
     // Each line's matched invoice set, in the order given; an update, so a line that is
     // not stored fails its batch. Nothing for no links.
     QCoro::Task<> batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const;

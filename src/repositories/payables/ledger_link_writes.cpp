@@ -32,4 +32,14 @@ QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QSt
     return writes;
 }
 
+QCoro::Task<std::optional<QString>> storedMatchedInvoice(
+    std::shared_ptr<platform::DocumentStore> store, QString linePath, QString field)
+{
+    const platform::DocumentSnapshot line = co_await store->get(std::move(linePath));
+    const QVariant matched = line.data.value(field);
+    if (!line.exists || matched.typeId() != QMetaType::QString || matched.toString().isEmpty())
+        co_return std::nullopt;
+    co_return matched.toString();
+}
+
 } // namespace ravelin::ledger
