@@ -4,7 +4,8 @@ namespace ravelin {
 
 class AreaRegistry;
 
-// The payables area's one entry.
-void registerPayablesArea(AreaRegistry& registry);
+// What the payables area adds without its screens: its repositories, the lists a full
+// data sync reloads, its routes and what it does for the supplier screens.
+void registerPayablesLogic(AreaRegistry& registry);
 
 } // namespace ravelin
