@@ -142,6 +142,11 @@ std::function<void(QWidget* parent)> PayablesForSuppliers::orderInvoiceEditor(st
     return {};
 }
 
+std::function<void(QWidget* parent)> PayablesForSuppliers::invoiceEditor(state::ProviderContainer&, QString) const
+{
+    return {};
+}
+
 QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(
     state::ProviderContainer& container, ServiceInvoice data, QByteArray pdf) const
 {

@@ -24,6 +24,7 @@ public:
     // Without the screens there is no invoice editor: nothing opens.
     std::function<void(QWidget* parent)> orderInvoiceEditor(
         state::ProviderContainer& container, OrderInvoiceRequest request) const override;
+    std::function<void(QWidget* parent)> invoiceEditor(state::ProviderContainer& container, QString invoiceId) const override;
 };
 
 // The invoice as the supplier screens show it: its status's label and tone (outstanding

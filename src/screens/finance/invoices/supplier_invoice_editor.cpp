@@ -30,4 +30,16 @@ std::function<void(QWidget* parent)> PayablesWithEditor::orderInvoiceEditor(
     };
 }
 
+std::function<void(QWidget* parent)> PayablesWithEditor::invoiceEditor(state::ProviderContainer& container, QString invoiceId) const
+{
+    return [&container, invoiceId](QWidget* parent) {
+        for (const Invoice& invoice : container.read(invoicesProvider)) {
+            if (invoice.id == invoiceId) {
+                FinanceInvoiceDetailScreen::openSheet(container, invoice, InvoiceType::supplierInvoice, parent);
+                return;
+            }
+        }
+    };
+}
+
 } // namespace ravelin::payables

@@ -12,6 +12,8 @@ public:
     // prepared from the request, stored only when saved there.
     std::function<void(QWidget* parent)> orderInvoiceEditor(
         state::ProviderContainer& container, OrderInvoiceRequest request) const override;
+    // The listed invoice of the id in the detail sheet.
+    std::function<void(QWidget* parent)> invoiceEditor(state::ProviderContainer& container, QString invoiceId) const override;
 };
 
 } // namespace ravelin::payables

@@ -5,13 +5,17 @@
 #include "models/payables/expense_payee.h"
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/credit_card_providers.h"
+#include "providers/area_registry.h"
 #include "providers/payables/expense_payees_provider.h"
+#include "providers/payables/supplier_payables_service.h"
+#include "registry/application_areas.h"
 #include "screens/auth/auth_test_helpers.h"
 #include "screens/finance/invoices/add_payment_dialog.h"
 #include "screens/finance/invoices/invoice_detail_by_id.h"
 #include "screens/finance/invoices/invoice_form_widgets.h"
 #include "screens/finance/invoices/invoice_sheet_fixture.h"
 #include "screens/finance/invoices/ledger_picker_dialog.h"
+#include "screens/suppliers/supplier_invoice_row.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
 
@@ -342,4 +346,31 @@ TEST_F(InvoiceDetailScreenTest, TheTabByIdWaitsForTheListedInvoice)
     EXPECT_EQ(tab.screen()->title(), "Invoice Detail");
     await(container->notifier(invoicesProvider).remove("later"));
     EXPECT_TRUE(processUntil([&] { return !tab.screen() && tab.notFound()->isVisibleTo(&tab); }));
+}
+
+namespace {
+
+// A device with the application's areas, so that the supplier screens find the invoice
+// editor.
+class SupplierInvoiceRowEditor : public InvoiceSheetFixture {
+protected:
+    void SetUp() override
+    {
+        InvoiceSheetFixture::SetUp();
+        startDevice({state::overrideWithValue(areaRegistryProvider, applicationAreas())});
+    }
+};
+
+} // namespace
+
+TEST_F(SupplierInvoiceRowEditor, ASuppliersInvoiceRowOpensTheInvoiceSheet)
+{
+    const Invoice invoice = putInvoice("i1", 40);
+    suppliers::SupplierInvoiceRow row(*container, supplierInvoiceOf(invoice), &window);
+    ASSERT_TRUE(row.openButton());
+    row.openButton()->click();
+    auto* sheet = window.findChild<FinanceInvoiceDetailScreen*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title(), "Invoice Detail");
+    EXPECT_EQ(sheet->amountField()->text(), "40.00");
 }
