@@ -229,68 +229,69 @@ QCoro::Task<> InvoicesNotifier::deletePayment(QString invoiceId, InvoicePayment 
 
 QCoro::Task<> InvoicesNotifier::linkPaymentToBank(QString invoiceId, QString paymentId, QString lineId)
 {
-    QPointer self(this);
-    state::ProviderContainer& container = this->container();
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
-    co_await refuseMatchedElsewhere(Ledger::bank, lineId, invoiceId);
-    co_await repository->updatePaymentBankLink(invoiceId, paymentId, lineId);
-    const std::shared_ptr<FirestoreBankRepository> bank = container.read(bankRepositoryProvider);
-    const QList<LedgerInvoiceLink> links{{lineId, invoiceId}};
-    co_await bank->batchUpdateLedgerMatchedInvoice(links);
-    const QStringList lineIds{lineId};
-    co_await bank->batchClearLedgerSuggestedSupplier(lineIds);
-    co_await bank->batchClearLedgerSuggestedPayee(lineIds);
-    if (!self)
-        co_return;
-    co_await self->setBankLinked(invoiceId, true);
-    co_await reloadLedger(container, true);
-    if (self)
-        co_await self->refreshStatusFromRepo(std::move(invoiceId));
+    return link(Ledger::bank, std::move(invoiceId), std::move(paymentId), std::move(lineId));
 }
 
 QCoro::Task<> InvoicesNotifier::linkPaymentToCC(QString invoiceId, QString paymentId, QString lineId)
 {
+    return link(Ledger::card, std::move(invoiceId), std::move(paymentId), std::move(lineId));
+}
+
+QCoro::Task<> InvoicesNotifier::link(Ledger ledger, QString invoiceId, QString paymentId, QString lineId)
+{
     QPointer self(this);
     state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
-    co_await refuseMatchedElsewhere(Ledger::card, lineId, invoiceId);
-    co_await repository->updatePaymentCCLink(invoiceId, paymentId, lineId);
+    const bool bank = ledger == Ledger::bank;
+    co_await refuseMatchedElsewhere(ledger, lineId, invoiceId);
     const QList<LedgerInvoiceLink> links{{lineId, invoiceId}};
-    co_await container.read(creditCardRepositoryProvider)->batchUpdateLedgerMatchedInvoice(links);
+    if (bank) {
+        co_await repository->updatePaymentBankLink(invoiceId, paymentId, lineId);
+        const std::shared_ptr<FirestoreBankRepository> bankRepository = container.read(bankRepositoryProvider);
+        co_await bankRepository->batchUpdateLedgerMatchedInvoice(links);
+        const QStringList lineIds{lineId};
+        co_await bankRepository->batchClearLedgerSuggestedSupplier(lineIds);
+        co_await bankRepository->batchClearLedgerSuggestedPayee(lineIds);
+    } else {
+        co_await repository->updatePaymentCCLink(invoiceId, paymentId, lineId);
+        co_await container.read(creditCardRepositoryProvider)->batchUpdateLedgerMatchedInvoice(links);
+    }
     if (!self)
         co_return;
     co_await self->setBankLinked(invoiceId, true);
-    co_await reloadLedger(container, false);
+    co_await reloadLedger(container, bank);
     if (self)
         co_await self->refreshStatusFromRepo(std::move(invoiceId));
 }
 
 QCoro::Task<> InvoicesNotifier::unlinkPaymentFromBank(QString invoiceId, QString paymentId, QString lineId)
 {
-    QPointer self(this);
-    state::ProviderContainer& container = this->container();
-    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
-    co_await repository->clearPaymentBankLink(invoiceId, paymentId);
-    const QStringList lineIds{lineId};
-    co_await container.read(bankRepositoryProvider)->batchClearLedgerMatchedInvoices(lineIds);
-    if (!self)
-        co_return;
-    co_await self->settleAfterUnlink(invoiceId);
-    co_await reloadLedger(container, true);
+    return unlink(Ledger::bank, std::move(invoiceId), std::move(paymentId), std::move(lineId));
 }
 
 QCoro::Task<> InvoicesNotifier::unlinkPaymentFromCC(QString invoiceId, QString paymentId, QString lineId)
 {
+    return unlink(Ledger::card, std::move(invoiceId), std::move(paymentId), std::move(lineId));
+}
+
+QCoro::Task<> InvoicesNotifier::unlink(Ledger ledger, QString invoiceId, QString paymentId, QString lineId)
+{
     QPointer self(this);
     state::ProviderContainer& container = this->container();
     const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
-    co_await repository->clearPaymentCCLink(invoiceId, paymentId);
+    const bool bank = ledger == Ledger::bank;
     const QStringList lineIds{lineId};
-    co_await container.read(creditCardRepositoryProvider)->batchClearLedgerMatchedInvoices(lineIds);
+    if (bank) {
+        co_await repository->clearPaymentBankLink(invoiceId, paymentId);
+        co_await container.read(bankRepositoryProvider)->batchClearLedgerMatchedInvoices(lineIds);
+    } else {
+        co_await repository->clearPaymentCCLink(invoiceId, paymentId);
+        co_await container.read(creditCardRepositoryProvider)->batchClearLedgerMatchedInvoices(lineIds);
+    }
     if (!self)
         co_return;
     co_await self->settleAfterUnlink(invoiceId);
-    co_await reloadLedger(container, false);
+    co_await reloadLedger(container, bank);
 }
 
 QCoro::Task<int> InvoicesNotifier::autoRecordBankLinkPayments(QList<LinkedLinePayment> links)

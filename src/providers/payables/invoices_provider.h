@@ -175,6 +175,8 @@ private:
     // its status out from those payments.
     QCoro::Task<> settleAfterUnlink(QString invoiceId);
     QCoro::Task<int> autoRecord(Ledger ledger, QList<LinkedLinePayment> links);
+    QCoro::Task<> link(Ledger ledger, QString invoiceId, QString paymentId, QString lineId);
+    QCoro::Task<> unlink(Ledger ledger, QString invoiceId, QString paymentId, QString lineId);
     // Leaves the stored PDF of a deleted invoice; one at a path that is no PDF of that
     // invoice, or a web address, is not ours to delete.
     static bool ownsPdf(const Invoice& invoice);

@@ -181,25 +181,19 @@ QCoro::Task<> AddPaymentDialog::pickLine(LedgerPickerDialog::Ledger ledger)
         applyCardLine(*chosen);
 }
 
-void AddPaymentDialog::applyBankLine(PickerLine line)
+void AddPaymentDialog::applyLine(PickerLine line, std::optional<PickerLine>& linked)
 {
     amount_->setText(amountText(std::abs(line.amount)));
     date_->setDate(line.date);
     if (line.reference && !line.reference->isEmpty())
         reference_->setText(*line.reference);
-    bankLine_ = std::move(line);
+    linked = std::move(line);
     redrawLinks();
 }
 
-void AddPaymentDialog::applyCardLine(PickerLine line)
-{
-    amount_->setText(amountText(std::abs(line.amount)));
-    date_->setDate(line.date);
-    if (line.reference && !line.reference->isEmpty())
-        reference_->setText(*line.reference);
-    cardLine_ = std::move(line);
-    redrawLinks();
-}
+void AddPaymentDialog::applyBankLine(PickerLine line) { applyLine(std::move(line), bankLine_); }
+
+void AddPaymentDialog::applyCardLine(PickerLine line) { applyLine(std::move(line), cardLine_); }
 
 void AddPaymentDialog::clearBankLine()
 {

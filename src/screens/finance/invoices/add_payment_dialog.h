@@ -70,6 +70,9 @@ public:
 
 private:
     QCoro::Task<> pickLine(LedgerPickerDialog::Ledger ledger);
+    // The line becomes the linked one, its amount, date and (when it has one) reference
+    // taken into the fields.
+    void applyLine(PickerLine line, std::optional<PickerLine>& linked);
     void resetAmount();
     void redrawLinks();
     QWidget* linkArea(LedgerPickerDialog::Ledger ledger);

@@ -29,6 +29,7 @@
 #include "widgets/confirm_action.h"
 #include "widgets/confirm_delete.h"
 #include "widgets/form_field.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -64,23 +65,6 @@ namespace {
 QString receiptCategoryLabel(BankCategory category)
 {
     return category == BankCategory::entertaining ? QStringLiteral("Entertainment") : bankCategoryLabel(category);
-}
-
-QLabel* sheetText(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel* sheetHeading(const QString& text, QWidget* parent)
-{
-    QLabel* label = sheetText(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
 }
 
 void emptyBox(QWidget* box)
@@ -123,7 +107,7 @@ FinanceInvoiceDetailScreen::FinanceInvoiceDetailScreen(
     close_ = new QToolButton(this);
     close_->setIcon(ui::materialIcon(QStringLiteral("close"), ink));
     close_->setToolTip(QStringLiteral("Close"));
-    title_ = sheetHeading(title(), this);
+    title_ = ui::boldPlainLabel(title(), this);
     auto* help = new QToolButton(this);
     help->setIcon(ui::materialIcon(QStringLiteral("help_outline"), ink));
     help->setToolTip(QStringLiteral("Help"));
@@ -149,7 +133,7 @@ FinanceInvoiceDetailScreen::FinanceInvoiceDetailScreen(
     name_ = new InvoiceNameField(form);
     name_->setAccessibleName(isReceipt() ? QStringLiteral("Payee") : QStringLiteral("Supplier"));
     name_->setPlaceholderText(name_->accessibleName());
-    column->addWidget(sheetText(name_->accessibleName(), form));
+    column->addWidget(ui::plainLabel(name_->accessibleName(), form));
     column->addWidget(name_);
     if (record_)
         name_->setText(record_->supplierName);
@@ -180,10 +164,10 @@ FinanceInvoiceDetailScreen::FinanceInvoiceDetailScreen(
                 expenseCategory_ = BankCategory(category_->itemData(index).toInt());
             categoryError_->hide();
         });
-        categoryError_ = sheetText(QStringLiteral("Required"), form);
+        categoryError_ = ui::plainLabel(QStringLiteral("Required"), form);
         categoryError_->setStyleSheet(design::errorTextStyle(categoryError_->palette()));
         categoryError_->hide();
-        column->addWidget(sheetText(QStringLiteral("Expense Category"), form));
+        column->addWidget(ui::plainLabel(QStringLiteral("Expense Category"), form));
         column->addWidget(category_);
         column->addWidget(categoryError_);
     } else {
@@ -208,7 +192,7 @@ FinanceInvoiceDetailScreen::FinanceInvoiceDetailScreen(
     dates->addWidget(invoiceDate_, 1);
     dates->addWidget(dueDate_, 1);
     column->addLayout(dates);
-    column->addWidget(sheetText(QStringLiteral("Notes (optional)"), form));
+    column->addWidget(ui::plainLabel(QStringLiteral("Notes (optional)"), form));
     notes_ = new QPlainTextEdit(form);
     notes_->setAccessibleName(QStringLiteral("Notes (optional)"));
     notes_->setTabChangesFocus(true);
@@ -223,7 +207,7 @@ FinanceInvoiceDetailScreen::FinanceInvoiceDetailScreen(
     }
     // 6.–8. The record's document, planned payments and payments.
     const auto section = [&](const QString& heading) {
-        column->addWidget(sheetHeading(heading, form));
+        column->addWidget(ui::boldPlainLabel(heading, form));
         auto* box = new QWidget(form);
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -312,7 +296,7 @@ void FinanceInvoiceDetailScreen::redrawDocument()
     auto* row = new QWidget(document_);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(sheetText(path ? QStringLiteral("invoice.pdf") : QStringLiteral("No PDF attached"), row), 1);
+    line->addWidget(ui::plainLabel(path ? QStringLiteral("invoice.pdf") : QStringLiteral("No PDF attached"), row), 1);
     line->addWidget(new InvoicePdfButton(container_, record_->id, path, row));
     if (path) {
         auto* remove = new QToolButton(row);
@@ -346,7 +330,7 @@ void FinanceInvoiceDetailScreen::redrawPlanned()
         QString text = moneyOf(planned.plannedAmount) + QStringLiteral(" on ") + dayText(planned.plannedDate);
         if (planned.notes)
             text += QStringLiteral("  ") + *planned.notes;
-        line->addWidget(sheetText(text, row), 1);
+        line->addWidget(ui::plainLabel(text, row), 1);
         auto* remove = new QToolButton(row);
         remove->setIcon(ui::materialIcon(QStringLiteral("delete_outline"), palette().color(QPalette::ButtonText)));
         remove->setToolTip(QStringLiteral("Delete planned payment"));
@@ -384,16 +368,16 @@ void FinanceInvoiceDetailScreen::redrawHistory()
         return;
     emptyBox(history_);
     if (payments_.hasError() && !payments_.hasValue()) {
-        history_->layout()->addWidget(sheetText(QStringLiteral("Error: ") + payments_.error(), history_));
+        history_->layout()->addWidget(ui::plainLabel(QStringLiteral("Error: ") + payments_.error(), history_));
         return;
     }
     const QList<InvoicePayment>* payments = payments_.valueOrNull();
     if (!payments) {
-        history_->layout()->addWidget(sheetText(QStringLiteral("Loading\u2026"), history_));
+        history_->layout()->addWidget(ui::plainLabel(QStringLiteral("Loading\u2026"), history_));
         return;
     }
     if (payments->isEmpty()) {
-        history_->layout()->addWidget(sheetText(QStringLiteral("No payments recorded."), history_));
+        history_->layout()->addWidget(ui::plainLabel(QStringLiteral("No payments recorded."), history_));
         return;
     }
     for (const InvoicePayment& payment : *payments) {
@@ -407,8 +391,8 @@ void FinanceInvoiceDetailScreen::redrawHistory()
     auto* total = new QWidget(history_);
     auto* line = new QHBoxLayout(total);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(sheetText(QStringLiteral("Total paid"), total), 1);
-    QLabel* sum = sheetHeading(moneyOf(poundsOf(*payments)), total);
+    line->addWidget(ui::plainLabel(QStringLiteral("Total paid"), total), 1);
+    QLabel* sum = ui::boldPlainLabel(moneyOf(poundsOf(*payments)), total);
     sum->setObjectName(QStringLiteral("totalPaid"));
     line->addWidget(sum);
     history_->layout()->addWidget(total);
@@ -436,9 +420,9 @@ QWidget* FinanceInvoiceDetailScreen::paymentRow(const InvoicePayment& payment, c
     if (payment.reference)
         subtitle += QStringLiteral("  \u2022  Ref: ") + *payment.reference;
     auto* texts = new QVBoxLayout;
-    QLabel* amount = sheetHeading(moneyOf(payment.amount), row);
+    QLabel* amount = ui::boldPlainLabel(moneyOf(payment.amount), row);
     amount->setObjectName(QStringLiteral("paymentAmount"));
-    QLabel* details = sheetText(subtitle, row);
+    QLabel* details = ui::plainLabel(subtitle, row);
     details->setObjectName(QStringLiteral("paymentDetails"));
     texts->addWidget(amount);
     texts->addWidget(details);
@@ -504,7 +488,7 @@ QWidget* FinanceInvoiceDetailScreen::mismatchChip(const InvoicePayment& payment)
     chip->setObjectName(QStringLiteral("expenseTypeMismatch"));
     auto* line = new QHBoxLayout(chip);
     line->setContentsMargins(24, 0, 0, 0);
-    line->addWidget(sheetText(QStringLiteral("Categorised as ") + bankCategoryLabel(*booked) + QStringLiteral(" \u2014 ")
+    line->addWidget(ui::plainLabel(QStringLiteral("Categorised as ") + bankCategoryLabel(*booked) + QStringLiteral(" \u2014 ")
             + supplier->name + QStringLiteral(" should be ") + bankCategoryLabel(wanted) + QStringLiteral("."),
         chip), 1);
     auto* fix = new QPushButton(QStringLiteral("Fix to ") + bankCategoryLabel(wanted), chip);
