@@ -61,12 +61,6 @@ const QList<BankCategory>& receiptCategories()
 
 namespace {
 
-// The entertaining category reads "Entertainment" on a receipt.
-QString receiptCategoryLabel(BankCategory category)
-{
-    return category == BankCategory::entertaining ? QStringLiteral("Entertainment") : bankCategoryLabel(category);
-}
-
 void emptyBox(QWidget* box)
 {
     while (QLayoutItem* item = box->layout()->takeAt(0)) {
@@ -147,7 +141,7 @@ FinanceInvoiceDetailScreen::FinanceInvoiceDetailScreen(
         category_->setAccessibleName(QStringLiteral("Expense Category"));
         category_->addItem(QString());
         for (BankCategory category : receiptCategories())
-            category_->addItem(receiptCategoryLabel(category), int(category));
+            category_->addItem(bankCategoryLabel(category), int(category));
         const auto showCategory = [this] {
             const int at = expenseCategory_ ? category_->findData(int(*expenseCategory_)) : 0;
             category_->setCurrentIndex(at < 0 ? 0 : at);
