@@ -133,11 +133,8 @@ QCoro::Task<> InvoicesNotifier::addPayment(QString invoiceId, InvoicePayment pay
     co_await repository->addPayment(invoiceId, payment);
     if (payment.bankTransactionId) {
         const std::shared_ptr<FirestoreBankRepository> bank = container.read(bankRepositoryProvider);
-        const QStringList lines{*payment.bankTransactionId};
         const QList<LedgerInvoiceLink> links{{*payment.bankTransactionId, invoiceId}};
-        co_await bank->batchUpdateLedgerMatchedInvoice(links);
-        co_await bank->batchClearLedgerSuggestedSupplier(lines);
-        co_await bank->batchClearLedgerSuggestedPayee(lines);
+        co_await bank->batchLinkLedgerLines(links);
         if (!self)
             co_return;
         co_await self->setBankLinked(invoiceId, true);
@@ -248,10 +245,7 @@ QCoro::Task<> InvoicesNotifier::link(Ledger ledger, QString invoiceId, QString p
     if (bank) {
         co_await repository->updatePaymentBankLink(invoiceId, paymentId, lineId);
         const std::shared_ptr<FirestoreBankRepository> bankRepository = container.read(bankRepositoryProvider);
-        co_await bankRepository->batchUpdateLedgerMatchedInvoice(links);
-        const QStringList lineIds{lineId};
-        co_await bankRepository->batchClearLedgerSuggestedSupplier(lineIds);
-        co_await bankRepository->batchClearLedgerSuggestedPayee(lineIds);
+        co_await bankRepository->batchLinkLedgerLines(links);
     } else {
         co_await repository->updatePaymentCCLink(invoiceId, paymentId, lineId);
         co_await container.read(creditCardRepositoryProvider)->batchUpdateLedgerMatchedInvoice(links);
@@ -313,14 +307,12 @@ QCoro::Task<int> InvoicesNotifier::autoRecord(Ledger ledger, QList<LinkedLinePay
     const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     const bool bank = ledger == Ledger::bank;
     QList<LedgerInvoiceLink> matches;
-    QStringList lineIds;
     QList<InvoiceLinePayment> payments;
     QStringList invoiceIds;
     QSet<QString> named;
     matches.reserve(links.size());
     for (const LinkedLinePayment& link : links) {
         matches.append({link.lineId, link.invoiceId});
-        lineIds.append(link.lineId);
         if (!named.contains(link.invoiceId)) {
             named.insert(link.invoiceId);
             invoiceIds.append(link.invoiceId);
@@ -338,9 +330,7 @@ QCoro::Task<int> InvoicesNotifier::autoRecord(Ledger ledger, QList<LinkedLinePay
     }
     if (bank) {
         const std::shared_ptr<FirestoreBankRepository> bankRepository = container.read(bankRepositoryProvider);
-        co_await bankRepository->batchUpdateLedgerMatchedInvoice(matches);
-        co_await bankRepository->batchClearLedgerSuggestedSupplier(lineIds);
-        co_await bankRepository->batchClearLedgerSuggestedPayee(lineIds);
+        co_await bankRepository->batchLinkLedgerLines(matches);
     } else {
         co_await container.read(creditCardRepositoryProvider)->batchUpdateLedgerMatchedInvoice(matches);
     }

@@ -48,14 +48,13 @@ QCoro::Task<> FirestoreBankRepository::batchClearLedgerMatchedInvoices(QStringLi
     return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kMatchedInvoiceId);
 }
 
-QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedSupplier(QStringList lineIds) const
+QCoro::Task<> FirestoreBankRepository::batchLinkLedgerLines(QList<LedgerInvoiceLink> links) const
 {
-    return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kSuggestedSupplierId);
-}
-
-QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedPayee(QStringList lineIds) const
-{
-    return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kSuggestedPayeeId);
+    if (links.isEmpty())
+        co_return;
+    QList<platform::WriteBuilder> writes = ledger::linkWrites(collection(kLedger), links,
+        BankLedgerEntry::kMatchedInvoiceId, {BankLedgerEntry::kSuggestedSupplierId, BankLedgerEntry::kSuggestedPayeeId});
+    co_await commitBatches(std::move(writes));
 }
 
 QCoro::Task<> FirestoreBankRepository::batchClearLedgerField(QStringList lineIds, QString field) const

@@ -45,11 +45,12 @@ public:
     // Each line's matched invoice set, in the order given; an update, so a line that is
     // not stored fails its batch. Nothing for no links.
     QCoro::Task<> batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const;
-    // Each line's matched invoice, suggested supplier or suggested payee removed.
-    // Nothing for no lines.
+    // Each line linked to its invoice: the matched invoice set and the suggested supplier
+    // and payee removed, in one update of the line; a line that is not stored fails its
+    // batch. Nothing for no links.
+    QCoro::Task<> batchLinkLedgerLines(QList<LedgerInvoiceLink> links) const;
+    // Each line's matched invoice removed. Nothing for no lines.
     QCoro::Task<> batchClearLedgerMatchedInvoices(QStringList lineIds) const;
-    QCoro::Task<> batchClearLedgerSuggestedSupplier(QStringList lineIds) const;
-    QCoro::Task<> batchClearLedgerSuggestedPayee(QStringList lineIds) const;
     // The active rules, in the store's default order (by id).
     QCoro::Task<QList<BankCategoryRule>> getCategoryRules() const;
     // Writes the rule whole under its id.

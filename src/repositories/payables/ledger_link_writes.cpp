@@ -23,6 +23,22 @@ QList<platform::WriteBuilder> matchedInvoiceWrites(
     return writes;
 }
 
+QList<platform::WriteBuilder> linkWrites(const QString& ledgerPath, const QList<LedgerInvoiceLink>& links,
+    const QString& field, const QStringList& removed)
+{
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(links.size());
+    for (const LedgerInvoiceLink& link : links) {
+        QVariantMap fields{{field, link.invoiceId}};
+        for (const QString& name : removed)
+            fields.insert(name, platform::FieldValue::deleteField());
+        writes.append([path = ledgerPath + u'/' + link.lineId, fields = std::move(fields)](platform::WriteBatch& batch) {
+            batch.update(path, fields);
+        });
+    }
+    return writes;
+}
+
 QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QStringList& lineIds, const QString& field)
 {
     QList<platform::WriteBuilder> writes;

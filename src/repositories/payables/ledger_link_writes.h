@@ -19,6 +19,10 @@ namespace ravelin::ledger {
 // field to the invoice id.
 QList<platform::WriteBuilder> matchedInvoiceWrites(
     const QString& ledgerPath, const QList<LedgerInvoiceLink>& links, const QString& field);
+// For each link, one update of its line's document setting the field to the invoice id
+// and removing the fields named.
+QList<platform::WriteBuilder> linkWrites(const QString& ledgerPath, const QList<LedgerInvoiceLink>& links,
+    const QString& field, const QStringList& removed);
 // For each line, an update of its document removing the field.
 QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QStringList& lineIds, const QString& field);
 
