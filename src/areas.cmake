@@ -41,8 +41,8 @@ ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents sup
 ravelin_area(NAME lookup DEPENDS accounts online_store pricing SCREENS products)
 ravelin_area(NAME sales DEPENDS accounts shell online_store documents SCREENS sales_monitor
   LIBS simdjson::simdjson)
-ravelin_area(NAME payables DEPENDS documents suppliers)
-ravelin_area(NAME accounting SCREENS finance)
+ravelin_area(NAME payables DEPENDS documents suppliers SCREENS finance/invoices)
+ravelin_area(NAME accounting SCREENS finance/accounting)
 ravelin_area(NAME people SCREENS staff)
 
 # Every area's entry, found by its name, lowest first: the registry of the application and

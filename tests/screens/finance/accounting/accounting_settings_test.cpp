@@ -1,5 +1,5 @@
-#include "screens/finance/accounting_settings_body.h"
-#include "screens/finance/accounting_settings_form.h"
+#include "screens/finance/accounting/accounting_settings_body.h"
+#include "screens/finance/accounting/accounting_settings_form.h"
 
 #include "models/pos/pos_cart.h"
 #include "providers/accounting_config_provider.h"

@@ -1,10 +1,10 @@
-#include "screens/finance/accounting_area.h"
+#include "screens/finance/accounting/accounting_area.h"
 
 #include "navigation/page_context.h"
 #include "navigation/route_table.h"
 #include "providers/accounting/accounting_logic.h"
 #include "providers/area_registry.h"
-#include "screens/finance/accounting_settings_screen.h"
+#include "screens/finance/accounting/accounting_settings_screen.h"
 
 namespace ravelin {
 

@@ -1,4 +1,4 @@
-#include "screens/finance/accounting_settings_body.h"
+#include "screens/finance/accounting/accounting_settings_body.h"
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"

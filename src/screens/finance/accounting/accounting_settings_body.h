@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/accounting_config.h"
-#include "screens/finance/accounting_settings_form.h"
+#include "screens/finance/accounting/accounting_settings_form.h"
 
 #include <QMap>
 #include <QPointer>

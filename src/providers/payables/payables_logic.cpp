@@ -1,4 +1,4 @@
-#include "providers/payables/payables_area.h"
+#include "providers/payables/payables_logic.h"
 
 #include "models/payables/invoice.h"
 #include "models/payables/planned_payment.h"
@@ -23,7 +23,7 @@ namespace ravelin {
 
 using namespace navigation;
 
-void registerPayablesArea(AreaRegistry& registry)
+void registerPayablesLogic(AreaRegistry& registry)
 {
     addPayablesRepositories(registry.repositories());
     registry.services().provide<SupplierPayables>(std::make_shared<const PayablesForSuppliers>());
@@ -49,7 +49,6 @@ void registerPayablesArea(AreaRegistry& registry)
         .icon = "receipt_outlined",
         .sidebar = SidebarEntry{"Finance", "Invoices", "receipt_outlined", "receipt", 3},
         .permission = "financeInvoices"});
-    routes.add({.pattern = "/finance/invoices/:id", .title = "Invoice", .icon = "receipt_outlined"});
     routes.add({.pattern = "/finance/cashflow",
         .title = "Cash Flow",
         .icon = "show_chart_outlined",

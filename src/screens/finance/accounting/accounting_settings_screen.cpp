@@ -1,7 +1,7 @@
-#include "screens/finance/accounting_settings_screen.h"
+#include "screens/finance/accounting/accounting_settings_screen.h"
 
-#include "screens/finance/accounting_settings_body.h"
-#include "screens/finance/help/accounting_settings_help.h"
+#include "screens/finance/accounting/accounting_settings_body.h"
+#include "screens/finance/accounting/help/accounting_settings_help.h"
 #include "widgets/page_header.h"
 
 #include <QScrollArea>

@@ -1,4 +1,4 @@
-#include "screens/finance/accounting_settings_form.h"
+#include "screens/finance/accounting/accounting_settings_form.h"
 
 #include "utils/exact_decimal.h"
 #include "utils/money_text.h"

@@ -1,4 +1,4 @@
-#include "screens/finance/help/accounting_settings_help.h"
+#include "screens/finance/accounting/help/accounting_settings_help.h"
 
 namespace ravelin::finance {
 
