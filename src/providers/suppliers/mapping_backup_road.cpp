@@ -154,14 +154,11 @@ private:
 } // namespace
 
 QCoro::Task<MappingBackupRoad::Outcome> MappingBackupRoad::mapRowsOn(state::ProviderContainer& container,
-    QList<SupplierCatalogueNotifier::MappingUpdate> updates, QStringList productsLeft, Rows which)
+    QList<SupplierMappingUpdate> updates, QHash<QString, QString> supplierOf, QStringList productsLeft, Rows which)
 {
-    QHash<QString, QString> supplierOf;
-    for (const SupplierProduct& row : container.read(supplierCatalogueProvider))
-        supplierOf.insert(row.id, row.supplierId);
     QJsonArray frozen;
     QStringList products = std::move(productsLeft);
-    for (const SupplierCatalogueNotifier::MappingUpdate& update : updates) {
+    for (const SupplierMappingUpdate& update : updates) {
         frozen.append(QJsonObject{{kRowKey, update.id}, {kSupplierKey, supplierOf.value(update.id)},
             {kProductKey, update.shopifyProductId}, {kVariantKey, update.shopifyVariantId}});
         products.append(update.shopifyProductId);

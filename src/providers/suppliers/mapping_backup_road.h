@@ -2,8 +2,9 @@
 
 #include "models/operation_entry.h"
 #include "models/suppliers/supplier_product.h"
-#include "providers/suppliers/supplier_catalogue_provider.h"
+#include "models/suppliers/supplier_mapping_update.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,10 +52,12 @@ public:
 
     explicit MappingBackupRoad(state::ProviderContainer& container) : container_(container) {}
 
-    QCoro::Task<Outcome> mapRows(
-        QList<SupplierCatalogueNotifier::MappingUpdate> updates, QStringList productsLeft, Rows which)
+    // `supplierOfRows` names the supplier of each row updated (by row id), as this
+    // device's catalogue holds it.
+    QCoro::Task<Outcome> mapRows(QList<SupplierMappingUpdate> updates, QHash<QString, QString> supplierOfRows,
+        QStringList productsLeft, Rows which)
     {
-        return mapRowsOn(container_, std::move(updates), std::move(productsLeft), which);
+        return mapRowsOn(container_, std::move(updates), std::move(supplierOfRows), std::move(productsLeft), which);
     }
     QCoro::Task<> rewriteBackups(QStringList productIds) { return rewriteOn(container_, std::move(productIds)); }
     QCoro::Task<int> backupAll() { return backupAllOn(container_); }
@@ -69,8 +72,8 @@ public:
 
 private:
     // The road is a handle: its work runs on the container given, which outlives it.
-    static QCoro::Task<Outcome> mapRowsOn(state::ProviderContainer& container,
-        QList<SupplierCatalogueNotifier::MappingUpdate> updates, QStringList productsLeft, Rows which);
+    static QCoro::Task<Outcome> mapRowsOn(state::ProviderContainer& container, QList<SupplierMappingUpdate> updates,
+        QHash<QString, QString> supplierOfRows, QStringList productsLeft, Rows which);
     static QCoro::Task<> rewriteOn(state::ProviderContainer& container, QStringList productIds);
     static QCoro::Task<int> backupAllOn(state::ProviderContainer& container);
     static QCoro::Task<Outcome> resumeOn(state::ProviderContainer& container, QString operationId);

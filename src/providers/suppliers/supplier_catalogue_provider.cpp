@@ -525,6 +525,7 @@ QCoro::Task<> SupplierCatalogueNotifier::saveMappingBulk(QList<MappingUpdate> up
     }
     QList<qsizetype> at;
     Rows changed;
+    QHash<QString, QString> supplierOf;
     const Rows& rows = state();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const auto update = byId.constFind(rows[i].id);
@@ -533,6 +534,7 @@ QCoro::Task<> SupplierCatalogueNotifier::saveMappingBulk(QList<MappingUpdate> up
         if (nonEmpty(rows[i].shopifyProductId))
             mirrored.insert(*rows[i].shopifyProductId);
         at.append(i);
+        supplierOf.insert(rows[i].id, rows[i].supplierId);
         changed.append(rows[i].copyWith(
             {.shopifyProductId = update->shopifyProductId, .shopifyVariantId = update->shopifyVariantId, .notStocked = false}));
     }
@@ -547,7 +549,8 @@ QCoro::Task<> SupplierCatalogueNotifier::saveMappingBulk(QList<MappingUpdate> up
     MappingBackupRoad::Outcome outcome;
     try {
         QCoro::Task<MappingBackupRoad::Outcome> mapping
-            = MappingBackupRoad(*container_).mapRows(std::move(updates), QStringList(mirrored.begin(), mirrored.end()), which);
+            = MappingBackupRoad(*container_).mapRows(
+                std::move(updates), std::move(supplierOf), QStringList(mirrored.begin(), mirrored.end()), which);
         outcome = co_await std::move(mapping);
     } catch (...) {
         platform::CrashLog::record(errorMessage(std::current_exception()), QString(), QStringLiteral("supplier_catalogue batchUpsert"));

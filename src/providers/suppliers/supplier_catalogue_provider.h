@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/suppliers/supplier_mapping_update.h"
 #include "models/suppliers/supplier_parsing_template.h"
 #include "models/suppliers/supplier_product.h"
 #include "providers/store_loaded_notifier.h"
@@ -29,10 +30,6 @@ public:
     explicit NoSuchCatalogueRow(const QString& id);
 };
 
-// Which rows a bulk mapping changes: any it names, or, for a restore, only those the
-// store holds unmapped and not archived.
-enum class MappingRowsToChange { any, unmappedOnly };
-
 // Every catalogue row of every supplier of the store, in memory. It comes from the
 // device's cache at start (from the store when nothing is cached for this store), from
 // the store on refresh, and one supplier at a time on warm-up; it is not watched. Each
@@ -44,11 +41,7 @@ class SupplierCatalogueNotifier : public state::Notifier<QList<SupplierProduct>>
 public:
     using Rows = QList<SupplierProduct>;
 
-    struct MappingUpdate {
-        QString id;
-        QString shopifyProductId;
-        QString shopifyVariantId;
-    };
+    using MappingUpdate = SupplierMappingUpdate;
     // What merging a price list gives: its rows that the new list no longer holds, left
     // in the catalogue, and the store write of the merged rows (already started; its
     // failure is also logged).
