@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <memory>
 
 namespace ravelin {
 
@@ -35,13 +36,25 @@ public:
             return;
         }
         const std::coroutine_handle<> next = waiting_.takeFirst();
-        QTimer::singleShot(0, [next] { next.resume(); });
+        QTimer::singleShot(0, [next, open = open_] {
+            if (*open)
+                next.resume();
+        });
     }
     bool idle() const { return !busy_; }
+    // For when what the turns work on is gone: no waiter's turn begins any more, not even
+    // one whose start is already on its way, and later turns are never taken.
+    void close()
+    {
+        *open_ = false;
+        waiting_.clear();
+        busy_ = true;
+    }
 
 private:
     bool busy_ = false;
     QList<std::coroutine_handle<>> waiting_;
+    std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 };
 
 } // namespace ravelin

@@ -53,9 +53,14 @@ const QString kDeviceClosed = QStringLiteral("The program is closing: the mappin
 constexpr int kBackupRounds = 3;
 
 // The device's turns: one operation at a time reads the store and writes the backups,
-// so an older read is never written over a newer one.
+// so an older read is never written over a newer one. Closed with the container, so an
+// operation waiting for its turn never resumes onto a container that is gone.
 const state::Provider<std::shared_ptr<TurnQueue>> mappingBackupTurnsProvider(
-    QStringLiteral("mappingBackupTurnsProvider"), [](state::Ref&) { return std::make_shared<TurnQueue>(); });
+    QStringLiteral("mappingBackupTurnsProvider"), [](state::Ref& ref) {
+        auto turns = std::make_shared<TurnQueue>();
+        ref.onDispose([turns] { turns->close(); });
+        return turns;
+    });
 
 class BackupTurn {
 public:
