@@ -77,6 +77,19 @@ QCoro::Task<> deleteDraft(state::ProviderContainer& container, std::shared_ptr<O
 
 } // namespace
 
+OperationEntry pressed(const SupplierOrder& order, const QString& supplierName, const std::optional<QString>& draftVersion,
+    const QDateTime& at)
+{
+    QJsonObject inputs{{kOrderInput, QJsonObject::fromVariantMap(order.toMap())}, {kSupplierInput, order.supplierId}};
+    if (draftVersion)
+        inputs.insert(kDraftVersionInput, *draftVersion);
+    OperationEntry entry{kJournalKind, order.id, QStringLiteral("Order for ") + supplierName, at, at, inputs};
+    // Without a draft at the press there is none of this press to delete.
+    if (!draftVersion)
+        entry.setStep(OperationStep{kDraftStep, Outcome::done});
+    return entry;
+}
+
 SupplierOrder orderOf(const OperationEntry& entry)
 {
     return SupplierOrder::fromMap(entry.inputs.value(kOrderInput).toObject().toVariantMap());
@@ -98,14 +111,7 @@ QCoro::Task<SupplierOrder> create(state::ProviderContainer& container, SupplierO
     if (!entry) {
         const auto drafts = required(container.read(reorderThresholdRepositoryProvider));
         const std::optional<QString> version = co_await drafts->draftVersion(order.supplierId);
-        const QDateTime now = container.read(clockProvider)();
-        QJsonObject inputs{{kOrderInput, QJsonObject::fromVariantMap(order.toMap())}, {kSupplierInput, order.supplierId}};
-        if (version)
-            inputs.insert(kDraftVersionInput, *version);
-        entry = OperationEntry{kJournalKind, order.id, QStringLiteral("Order for ") + supplierName, now, now, inputs};
-        // Without a draft at the press there is none of this press to delete.
-        if (!version)
-            entry->setStep(OperationStep{kDraftStep, Outcome::done});
+        entry = pressed(order, supplierName, version, container.read(clockProvider)());
     }
     std::exception_ptr failure;
     try {

@@ -34,6 +34,10 @@ inline const QString kJournalKind = QStringLiteral("reorderOrderCreation");
 QCoro::Task<SupplierOrder> create(state::ProviderContainer& container, SupplierOrder order, QString supplierName);
 // The supplier's unfinished order on this device, if any.
 std::optional<OperationEntry> unfinished(state::ProviderContainer& container, const QString& supplierId);
+// A press's operation as it is frozen, nothing done yet: the order, and the version of
+// the supplier's draft read at the press (none: no draft to delete).
+OperationEntry pressed(const SupplierOrder& order, const QString& supplierName, const std::optional<QString>& draftVersion,
+    const QDateTime& at);
 // The order an operation makes.
 SupplierOrder orderOf(const OperationEntry& entry);
 // Ends the supplier's unfinished order without doing more, given up by the signed-in
