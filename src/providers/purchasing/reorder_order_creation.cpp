@@ -6,7 +6,6 @@
 #include "providers/device_providers.h"
 #include "providers/operation_journal.h"
 #include "providers/purchasing/purchasing_repositories.h"
-#include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/purchasing/firestore_supplier_order_repository.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
@@ -39,8 +38,9 @@ Repository required(Repository repository)
 QCoro::Task<> writeOrder(state::ProviderContainer& container, std::shared_ptr<OperationJournal> journal, OperationEntry& entry)
 {
     const SupplierOrder order = orderOf(entry);
+    // The store's repository, whether or not the orders' list is followed live.
+    const auto orders = required(container.read(supplierOrderRepositoryProvider));
     if (entry.outcome(kOrderStep) == Outcome::unknown) {
-        const auto orders = required(container.read(supplierOrderRepositoryProvider));
         const FirestoreSupplierOrderRepository::Stored stored = co_await orders->getStored(order.id);
         if (stored.order) {
             entry.setStep(OperationStep{kOrderStep, Outcome::done});
@@ -51,7 +51,7 @@ QCoro::Task<> writeOrder(state::ProviderContainer& container, std::shared_ptr<Op
     const QDateTime now = container.read(clockProvider)();
     entry.setStep(OperationStep{kOrderStep, Outcome::unknown, now});
     co_await journal->write(entry);
-    co_await container.notifier(supplierOrdersProvider).save(order);
+    co_await orders->save(order);
     entry.setStep(OperationStep{kOrderStep, Outcome::done});
     co_await journal->write(entry);
 }
