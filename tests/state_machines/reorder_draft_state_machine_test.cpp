@@ -9,6 +9,7 @@
 #include "models/purchasing/supplier_order.h"
 #include "platform/detached_task.h"
 #include "providers/operation_journal.h"
+#include "providers/store_id_provider.h"
 #include "providers/purchasing/reorder_order_creation.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "support/commit_fault_store.h"
@@ -54,6 +55,8 @@ struct ReorderDrafts {
     ReorderDrafts()
     {
         test::ShopDevices::Options options;
+        // The orders' list followed live, as on a signed-in till.
+        options.extra = {state::overrideWithValue(listenerStoreIdProvider, test::ShopDevices::kStoreId)};
         options.wrapStore = [this](std::shared_ptr<platform::DocumentStore> own, const QString& deviceId) {
             auto store = std::make_shared<test::CommitFaultStore>(std::move(own), killed);
             stores[deviceId] = store;

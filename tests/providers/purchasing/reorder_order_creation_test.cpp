@@ -4,6 +4,7 @@
 #include "models/purchasing/supplier_order.h"
 #include "platform/detached_task.h"
 #include "providers/operation_journal.h"
+#include "providers/store_id_provider.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/reorder_order_creation.h"
 #include "providers/suppliers/suppliers_provider.h"
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         test::ShopDevices::Options options;
+        // The orders' list followed live, as on a signed-in till.
+        options.extra = {state::overrideWithValue(listenerStoreIdProvider, test::ShopDevices::kStoreId)};
         options.wrapStore = [this](std::shared_ptr<platform::DocumentStore> own, const QString& deviceId) {
             auto store = std::make_shared<test::CommitFaultStore>(std::move(own), killed);
             stores[deviceId] = store;

@@ -248,7 +248,7 @@ TEST_F(SupplierReorderScreenTest, AnUnfinishedOrderIsFinishedOnceOrGivenUpFromTh
 TEST_F(SupplierReorderScreenTest, ADraftSavedOnOneDeviceRestoresOnAnotherUntilItsOrderIsMade)
 {
     state::ProviderContainer& b = other.start({store, kStoreId, [this] { return now; }, client,
-        {QStringLiteral("supplier_catalogue"), QStringLiteral("suggestion_cache")},
+        {QStringLiteral("supplier_catalogue"), QStringLiteral("suggestion_cache"), QStringLiteral("operation_journal")},
         {state::overrideWithValue(areaRegistryProvider, applicationAreas()),
             state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth)}});
     // The draft lives in the store: B needs none of A's lists to restore it.
