@@ -229,8 +229,7 @@ TEST_F(SupplierReorderScreenTest, AnUnfinishedOrderIsFinishedOnceOrGivenUpFromTh
         "Creating the order did not finish on this device. Finishing makes no second order.");
     EXPECT_FALSE(screen->createButton()->isEnabled());
     screen->findChild<QPushButton*>("finishReorder")->click();
-    ASSERT_TRUE(processUntil([&] { return screen->unfinishedNote()->isHidden(); }));
-    ASSERT_EQ(ordersOf("s1").size(), 1);
+    ASSERT_TRUE(processUntil([&] { return screen->unfinishedNote()->isHidden() && ordersOf("s1").size() == 1; }));
     EXPECT_EQ(ordersOf("s1")[0].id, frozen.id);
     EXPECT_EQ(ordersOf("s1")[0].lines, frozen.lines);
     EXPECT_TRUE(await(container->notifier(reorderThresholdsProvider).loadDraft("s1")).isEmpty());
