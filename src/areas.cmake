@@ -16,7 +16,7 @@ ravelin_material_icon_table()
 ravelin_layer(ravelin_kernel_ui AREA kernel
   TREES widgets design/widgets
   LINKS ravelin_kernel Qt6::Widgets Qt6::PrintSupport
-  PRIVATE_LINKS PkgConfig::POPPLER_QT6 Qt6::Multimedia ZXing::ZXing)
+  PRIVATE_LINKS PkgConfig::POPPLER_QT6 Qt6::Multimedia Qt6::MultimediaWidgets ZXing::ZXing)
 
 ravelin_area(NAME accounts SCREENS auth)
 # The settings screen shows sections of many areas and the shell hosts their banners and
@@ -38,11 +38,11 @@ ravelin_area(NAME purchasing DEPENDS accounts online_store shell suppliers docum
   SCREENS purchasing)
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   SCREENS stock_take restock)
-ravelin_area(NAME lookup)
+ravelin_area(NAME lookup DEPENDS accounts online_store pricing SCREENS products)
 ravelin_area(NAME sales DEPENDS accounts shell online_store documents SCREENS sales_monitor
   LIBS simdjson::simdjson)
-ravelin_area(NAME payables DEPENDS documents suppliers)
-ravelin_area(NAME accounting SCREENS finance)
+ravelin_area(NAME payables DEPENDS documents suppliers SCREENS finance/invoices)
+ravelin_area(NAME accounting SCREENS finance/accounting)
 ravelin_area(NAME people SCREENS staff)
 
 # Every area's entry, found by its name, lowest first: the registry of the application and

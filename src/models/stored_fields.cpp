@@ -320,7 +320,34 @@ std::optional<QJsonArray> checkedList(const QJsonObject& json, const QString& ke
 
 QString isoText(const QDateTime& value)
 {
-    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const QDateTime local = value.toLocalTime();
+    const QDate day = local.date();
+    // Written in place for the four-digit years every record holds: catalogues and
+    // journals write tens of thousands at once. Other years, and an invalid time, as
+    // the general form writes them.
+    if (!local.isValid() || day.year() < 1000 || day.year() > 9999)
+        return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const QTime time = local.time();
+    // Each field's digits, then the mark after it.
+    const struct {
+        int value;
+        int digits;
+        char16_t after;
+    } fields[] = {{day.year(), 4, u'-'}, {day.month(), 2, u'-'}, {day.day(), 2, u'T'}, {time.hour(), 2, u':'},
+        {time.minute(), 2, u':'}, {time.second(), 2, u'.'}, {time.msec(), 3, 0}};
+    QString text(23, Qt::Uninitialized);
+    char16_t* at = reinterpret_cast<char16_t*>(text.data());
+    for (const auto& field : fields) {
+        int value = field.value;
+        for (int d = field.digits - 1; d >= 0; --d) {
+            at[d] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+        at += field.digits;
+        if (field.after)
+            *at++ = field.after;
+    }
+    return text;
 }
 
 std::optional<QDateTime> isoTime(QStringView text)

@@ -5,11 +5,22 @@
 #include "providers/platform_providers.h"
 #include "state/provider_container.h"
 
+#include <QElapsedTimer>
+
+#include <memory>
+
 namespace ravelin {
 
 const state::Provider<std::function<QDateTime()>> clockProvider(
     QStringLiteral("clockProvider"), [](state::Ref&) -> std::function<QDateTime()> {
         return [] { return QDateTime::currentDateTime(); };
+    });
+
+const state::Provider<std::function<qint64()>> elapsedClockProvider(
+    QStringLiteral("elapsedClockProvider"), [](state::Ref&) -> std::function<qint64()> {
+        auto since = std::make_shared<QElapsedTimer>();
+        since->start();
+        return [since] { return since->elapsed(); };
     });
 
 const state::Provider<platform::OneShotTimerFactory> timerFactoryProvider(

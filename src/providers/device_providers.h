@@ -12,6 +12,9 @@ namespace ravelin {
 
 // The time now; tests replace it with a clock of their own.
 extern const state::Provider<std::function<QDateTime()>> clockProvider;
+// Milliseconds on a clock that never steps back (a change of the wall clock moves it not
+// at all), for windows between two events; tests replace it with a clock of their own.
+extern const state::Provider<std::function<qint64()>> elapsedClockProvider;
 // New single-shot timers of the event loop; tests replace them with timers their own
 // clock drives.
 extern const state::Provider<platform::OneShotTimerFactory> timerFactoryProvider;

@@ -4,21 +4,50 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ravelin::money {
 
 namespace {
 
-// Whole pounds (grouped or not) and two digits of pence, from whole pence so no
-// binary fraction shows through.
-QString written(qint64 pence, bool grouped)
+// The text before the amount, a "-" when it is negative, the whole pounds without
+// separators and two digits of pence, from whole pence so no binary fraction shows
+// through; written in place, as lists show thousands of amounts.
+QString plainWritten(QStringView before, qint64 pence)
 {
     const bool negative = pence < 0;
     const quint64 magnitude = negative ? 0 - static_cast<quint64>(pence) : static_cast<quint64>(pence);
-    const quint64 whole = magnitude / 100;
-    const QString wholeText = grouped ? QLocale(QLocale::English, QLocale::UnitedKingdom).toString(whole)
-                                      : QString::number(whole);
+    char16_t digits[24];
+    qsizetype at = std::size(digits);
+    const quint64 pennies = magnitude % 100;
+    digits[--at] = char16_t(u'0' + pennies % 10);
+    digits[--at] = char16_t(u'0' + pennies / 10);
+    digits[--at] = u'.';
+    for (quint64 whole = magnitude / 100;;) {
+        digits[--at] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+        if (whole == 0)
+            break;
+    }
+    if (negative)
+        digits[--at] = u'-';
+    const qsizetype length = qsizetype(std::size(digits)) - at;
+    QString text(before.size() + length, Qt::Uninitialized);
+    std::copy(before.begin(), before.end(), text.begin());
+    std::copy(digits + at, digits + std::size(digits), text.begin() + before.size());
+    return text;
+}
+
+// Whole pounds (grouped or not) and two digits of pence.
+QString written(qint64 pence, bool grouped)
+{
+    if (!grouped)
+        return plainWritten({}, pence);
+    const bool negative = pence < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(pence) : static_cast<quint64>(pence);
+    const QString wholeText = QLocale(QLocale::English, QLocale::UnitedKingdom).toString(magnitude / 100);
     return (negative ? QStringLiteral("-") : QString()) + wholeText + QLatin1Char('.')
         + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
@@ -35,7 +64,7 @@ QString grouped(qint64 pence)
 
 QString signedGrouped(qint64 pence) { return pence < 0 ? grouped(pence) : QStringLiteral("+") + grouped(pence); }
 
-QString pounds(qint64 pence) { return QStringLiteral("£") + written(pence, false); }
+QString pounds(qint64 pence) { return plainWritten(u"£", pence); }
 
 QString decimals(qint64 pence) { return written(pence, false); }
 

@@ -1,7 +1,7 @@
 #include "widgets/scan_barcode_dialog.h"
 
+#include "design/widgets/material_icon.h"
 #include "widgets/await_dialog.h"
-#include "widgets/code_capture_field.h"
 #include "widgets/dialog_title.h"
 
 #include <QDialogButtonBox>
@@ -15,32 +15,78 @@
 
 namespace ravelin::ui {
 
-ScanBarcodeDialog::ScanBarcodeDialog(const QString& title, QWidget* parent) : QDialog(parent)
+namespace {
+
+// The text with every carriage return and line feed taken out, the cursor kept where
+// it was among the characters left.
+void dropLineEnds(QLineEdit* edit)
+{
+    const QString text = edit->text();
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return;
+    const int cursor = edit->cursorPosition();
+    const int removedBefore = int(text.left(cursor).count(u'\r') + text.left(cursor).count(u'\n'));
+    QString kept = text;
+    kept.remove(u'\r').remove(u'\n');
+    edit->setText(kept);
+    edit->setCursorPosition(cursor - removedBefore);
+}
+
+} // namespace
+
+ScanBarcodeDialog::ScanBarcodeDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("scanBarcodeDialog"));
-    setWindowTitle(title);
+    setWindowTitle(kTitle);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(dialogTitle(title, this));
-    field_ = new CodeCaptureField(QStringLiteral("Barcode"), QStringLiteral("Scan or type a barcode"),
-        QStringLiteral("qr_code_scanner"), QStringLiteral("Use"), this);
-    layout->addWidget(field_);
+    layout->addWidget(dialogTitle(kTitle, this));
+    auto* explanation = new QLabel(
+        QStringLiteral("Scan a barcode with the hand-held scanner, or type a code and press Enter, to filter the list."),
+        this);
+    explanation->setWordWrap(true);
+    explanation->setTextFormat(Qt::PlainText);
+    layout->addWidget(explanation);
+
+    auto* label = new QLabel(QStringLiteral("Barcode / SKU"), this);
+    layout->addWidget(label);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("scanCode"));
+    edit_->setPlaceholderText(QStringLiteral("e.g. 5000157024595"));
+    edit_->addAction(materialIcon(QStringLiteral("qr_code_scanner"), palette().color(QPalette::PlaceholderText), 18),
+        QLineEdit::LeadingPosition);
+    edit_->setInputMethodHints(Qt::ImhPreferUppercase);
+    label->setBuddy(edit_);
+    layout->addWidget(edit_);
+    connect(edit_, &QLineEdit::textChanged, this, [this] { dropLineEnds(edit_); });
+    connect(edit_, &QLineEdit::returnPressed, this, &ScanBarcodeDialog::submit);
+
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    filter_ = buttons->addButton(QStringLiteral("Filter"), QDialogButtonBox::AcceptRole);
+    filter_->setIcon(materialIcon(QStringLiteral("filter_list"), palette().color(QPalette::ButtonText), 18));
+    // Enter belongs to the field alone: no button takes it as the default.
+    cancel_->setAutoDefault(false);
+    filter_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(filter_, &QPushButton::clicked, this, &ScanBarcodeDialog::submit);
     layout->addWidget(buttons);
-    connect(field_, &CodeCaptureField::submitted, this, [this] {
-        if (field_->text().trimmed().isEmpty())
-            return;
-        scanned_ = field_->text();
-        accept();
-    });
-    field_->edit()->setFocus();
+    edit_->setFocus();
+}
+
+void ScanBarcodeDialog::submit()
+{
+    const QString code = edit_->text().trimmed();
+    if (code.isEmpty()) {
+        reject();
+        return;
+    }
+    scanned_ = code;
+    accept();
 }
 
 QCoro::Task<std::optional<QString>> scanBarcode(QWidget* context)
 {
-    auto* dialog = new ScanBarcodeDialog(QStringLiteral("Scan to filter products"), context);
+    auto* dialog = new ScanBarcodeDialog(context);
     auto scanned = std::make_shared<std::optional<QString>>();
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, scanned](int result) {
         if (result == QDialog::Accepted)

@@ -7,31 +7,40 @@
 
 #include <optional>
 
+class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace ravelin::ui {
 
-class CodeCaptureField;
-
-// The keyboard-wedge scan dialog: a code-capture field the scanner types into, its
-// Enter or the button submitting what was read, and "Cancel". A submit with nothing
-// but blanks in the field is not taken.
+// The keyboard-wedge scan dialog: one field the hand-held scanner types into, focused
+// at once, which never takes a carriage return or a line feed; its Enter or "Filter"
+// closes the dialog with the field's trimmed text, or with nothing when that is empty,
+// as "Cancel" does.
 class ScanBarcodeDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ScanBarcodeDialog(const QString& title, QWidget* parent = nullptr);
+    static inline const QString kTitle = QStringLiteral("Scan to filter products");
 
-    CodeCaptureField* field() const { return field_; }
-    // The text submitted; empty until then.
-    const QString& scanned() const { return scanned_; }
+    explicit ScanBarcodeDialog(QWidget* parent = nullptr);
+
+    QLineEdit* edit() const { return edit_; }
+    QPushButton* filterButton() const { return filter_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    // What the dialog closed with; none until then, or when it closed with nothing.
+    const std::optional<QString>& scanned() const { return scanned_; }
 
 private:
-    CodeCaptureField* field_ = nullptr;
-    QString scanned_;
+    void submit();
+
+    QLineEdit* edit_ = nullptr;
+    QPushButton* filter_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    std::optional<QString> scanned_;
 };
 
-// Opens the scan dialog "Scan to filter products" over the context; ends with the text
-// scanned, or none when the dialog is cancelled or goes with its context.
+// Opens the scan dialog over the context; ends with the code, or none when the dialog
+// closes with nothing or goes with its context.
 QCoro::Task<std::optional<QString>> scanBarcode(QWidget* context);
 
 } // namespace ravelin::ui

@@ -20,6 +20,8 @@
 #include "platform/error.h"
 #include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -193,6 +195,17 @@ TEST(StoreRecords, DatesAreLocalTextWithMilliseconds)
 TEST(StoreRecords, TheStoredFormOfATimeIsReadBackAsLocalTime)
 {
     EXPECT_EQ(stored::isoText(QDateTime(QDate(2025, 7, 4), QTime(13, 5, 9, 42), Qt::UTC)), "2025-07-04T14:05:09.042");
+    EXPECT_EQ(stored::isoText(QDateTime()), "");
+    // Written as the general form writes it, years of other lengths and the ends of a day too.
+    QRandomGenerator random(17);
+    QList<QDateTime> times{QDateTime(QDate(999, 12, 31), QTime(23, 59, 59, 999)), QDateTime(QDate(1000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), QDateTime(QDate(12345, 1, 1), QTime(1, 2, 3, 4)),
+        QDateTime(QDate(2025, 3, 30), QTime(1, 30), Qt::UTC), QDateTime(QDate(2025, 10, 26), QTime(1, 30), Qt::UTC)};
+    for (int i = 0; i < 500; ++i)
+        times.append(QDateTime::fromMSecsSinceEpoch(qint64(random.bounded(4'000'000'000.0)) * 1000 + random.bounded(1000),
+            i % 2 ? Qt::UTC : Qt::LocalTime));
+    for (const QDateTime& time : times)
+        EXPECT_EQ(stored::isoText(time), time.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss.zzz")) << time.toString(Qt::ISODateWithMs).toStdString();
     const struct {
         const char* text;
         std::optional<QDateTime> expected;

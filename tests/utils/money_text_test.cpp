@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace ravelin;
 
@@ -21,6 +22,8 @@ TEST(MoneyText, TotalsGroupThousandsAndOtherAmountsDoNot)
         {100000000, "£1,000,000.00", "£1000000.00", "1000000.00"},
         {-250, "£-2.50", "£-2.50", "-2.50"},
         {-5, "£-0.05", "£-0.05", "-0.05"},
+        {std::numeric_limits<qint64>::max(), "£92,233,720,368,547,758.07", "£92233720368547758.07", "92233720368547758.07"},
+        {std::numeric_limits<qint64>::min(), "£-92,233,720,368,547,758.08", "£-92233720368547758.08", "-92233720368547758.08"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(money::total(row.pence), row.total) << row.pence;

@@ -1,7 +1,6 @@
 #include "widgets/scan_barcode_dialog.h"
 
 #include "support/wait.h"
-#include "widgets/code_capture_field.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,41 +14,62 @@ using ravelin::test::processUntil;
 
 namespace {
 
-ui::ScanBarcodeDialog* openDialog(QWidget& screen)
+ui::ScanBarcodeDialog* openScanDialog(QWidget& screen)
 {
     ui::ScanBarcodeDialog* dialog = nullptr;
     processUntil([&] { return (dialog = screen.findChild<ui::ScanBarcodeDialog*>()) != nullptr; });
     return dialog;
 }
 
-TEST(ScanBarcode, AWedgeScanEndsWithEnterAndCancelGivesNothing)
+TEST(ScanBarcode, AWedgeScanAndItsLineEndCloseWithTheCode)
 {
     QWidget screen;
     screen.show();
-
     auto scanning = ui::scanBarcode(&screen);
-    ui::ScanBarcodeDialog* dialog = openDialog(screen);
+    ui::ScanBarcodeDialog* dialog = openScanDialog(screen);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Scan to filter products");
-    QLineEdit* edit = dialog->field()->edit();
-    // Blanks alone are not taken: the dialog stays open.
-    QTest::keyClicks(edit, "  ");
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_TRUE(dialog->isVisible());
-    edit->clear();
-    QTest::keyClicks(edit, "5010677850209");
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(await(std::move(scanning)), std::optional<QString>("5010677850209"));
+    EXPECT_EQ(dialog->edit()->placeholderText(), "e.g. 5000157024595");
+    QTest::keyClicks(dialog->edit(), "5000157024595");
+    // The scanner's carriage return, then its line feed.
+    QTest::keyClick(dialog->edit(), Qt::Key_Return);
+    QTest::keyClick(dialog->edit(), Qt::Key_Enter);
+    EXPECT_EQ(await(std::move(scanning)), std::optional<QString>("5000157024595"));
+}
 
-    auto cancelled = ui::scanBarcode(&screen);
-    dialog = openDialog(screen);
-    ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(dialog->field()->edit(), "123");
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        if (button->text() == "Cancel")
-            button->click();
+TEST(ScanBarcode, LineEndsNeverEnterTheFieldAndBlanksAreTrimmed)
+{
+    ui::ScanBarcodeDialog dialog;
+    dialog.edit()->insert("50001\r\n57024595");
+    EXPECT_EQ(dialog.edit()->text(), "5000157024595");
+    dialog.edit()->clear();
+    QTest::keyClicks(dialog.edit(), "  ABC123 ");
+    dialog.filterButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.scanned(), std::optional<QString>("ABC123"));
+}
+
+TEST(ScanBarcode, EnterOrFilterOnBlanksClosesWithNothingLikeCancel)
+{
+    QWidget screen;
+    screen.show();
+    const std::vector<std::function<void(ui::ScanBarcodeDialog&)>> endings{
+        [](ui::ScanBarcodeDialog& d) { QTest::keyClick(d.edit(), Qt::Key_Return); },
+        [](ui::ScanBarcodeDialog& d) { d.filterButton()->click(); },
+        [](ui::ScanBarcodeDialog& d) {
+            d.edit()->setText("123");
+            d.cancelButton()->click();
+        },
+    };
+    for (const auto& end : endings) {
+        auto scanning = ui::scanBarcode(&screen);
+        ui::ScanBarcodeDialog* dialog = openScanDialog(screen);
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->edit(), "   ");
+        end(*dialog);
+        EXPECT_EQ(await(std::move(scanning)), std::nullopt);
+        processUntil([&] { return screen.findChild<ui::ScanBarcodeDialog*>() == nullptr; });
     }
-    EXPECT_EQ(await(std::move(cancelled)), std::nullopt);
 }
 
 } // namespace

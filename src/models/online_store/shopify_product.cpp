@@ -208,20 +208,7 @@ QByteArray ProductVariant::toJson() const { return written(*this); }
 
 QList<SupplierMappingEntry> ShopifyProduct::supplierMappings() const
 {
-    QList<SupplierMappingEntry> entries;
-    if (!supplierMappingsJson || supplierMappingsJson->isEmpty())
-        return entries;
-    const QJsonDocument doc = QJsonDocument::fromJson(supplierMappingsJson->toUtf8());
-    if (!doc.isArray())
-        return entries;
-    for (const QJsonValue& element : doc.array()) {
-        if (!element.isObject())
-            continue;
-        SupplierMappingEntry entry = SupplierMappingEntry::fromMap(element.toObject().toVariantMap());
-        if (entry.isValid())
-            entries.append(std::move(entry));
-    }
-    return entries;
+    return supplierMappingsJson ? SupplierMappingEntry::listFromJson(*supplierMappingsJson) : QList<SupplierMappingEntry>();
 }
 
 qint64 ShopifyProduct::totalAvailableAt(const QString& locationId) const

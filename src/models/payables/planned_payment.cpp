@@ -1,8 +1,23 @@
 #include "models/payables/planned_payment.h"
 
 #include "models/stored_fields.h"
+#include "platform/ids.h"
 
 namespace ravelin {
+
+PlannedPayment PlannedPayment::create(
+    QString invoiceId, QDateTime plannedDate, QString supplierId, QString supplierName, double plannedAmount)
+{
+    PlannedPayment payment;
+    payment.id = platform::uuidV4();
+    payment.invoiceId = std::move(invoiceId);
+    payment.plannedDate = std::move(plannedDate);
+    payment.supplierId = std::move(supplierId);
+    payment.supplierName = std::move(supplierName);
+    payment.plannedAmount = plannedAmount;
+    payment.createdAt = QDateTime::currentDateTime();
+    return payment;
+}
 
 QVariantMap PlannedPayment::toMap() const
 {

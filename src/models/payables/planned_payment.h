@@ -34,6 +34,10 @@ struct PlannedPayment {
     PlannedPaymentStatus status = PlannedPaymentStatus::planned;
     QDateTime createdAt;
 
+    // A new planned payment of the invoice, planned, with a fresh random id, created now.
+    static PlannedPayment create(
+        QString invoiceId, QDateTime plannedDate, QString supplierId, QString supplierName, double plannedAmount);
+
     bool operator==(const PlannedPayment&) const = default;
 
     QVariantMap toMap() const;

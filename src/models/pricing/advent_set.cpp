@@ -121,6 +121,7 @@ QVariantMap AdventCommitProgress::toMap() const
     stored::putText(map, kDraftOrderId, draftOrderId);
     stored::putText(map, kOrderName, orderName);
     stored::putText(map, kAdjustmentKey, adjustmentKey);
+    stored::putText(map, kPreparedAdjustment, preparedAdjustment);
     if (adjusted)
         map.insert(kAdjusted, true);
     return map;
@@ -134,6 +135,7 @@ AdventCommitProgress AdventCommitProgress::fromMap(const QVariantMap& map)
     progress.draftOrderId = stored::checkedText(map, kDraftOrderId);
     progress.orderName = stored::checkedText(map, kOrderName);
     progress.adjustmentKey = stored::checkedText(map, kAdjustmentKey);
+    progress.preparedAdjustment = stored::checkedText(map, kPreparedAdjustment);
     progress.adjusted = stored::checkedFlag(map, kAdjusted).value_or(false);
     return progress;
 }

@@ -100,6 +100,7 @@ struct AdventCommitProgress {
     static inline const QString kOrderName = QStringLiteral("orderName");
     static inline const QString kAdjustmentKey = QStringLiteral("adjustmentKey");
     static inline const QString kAdjusted = QStringLiteral("adjusted");
+    static inline const QString kPreparedAdjustment = QStringLiteral("preparedAdjustment");
 
     QString deviceId;
     QDateTime claimedAt;
@@ -110,7 +111,14 @@ struct AdventCommitProgress {
     // The key the bar adjustment is sent under, recorded before it is sent, so that a
     // resend after a lost answer is applied at most once.
     std::optional<QString> adjustmentKey;
+    // The bar adjustment's request as first made (compact JSON), sent again as it is
+    // under its key, so that a resend never carries figures read afresh.
+    std::optional<QString> preparedAdjustment;
     bool adjusted = false;
+
+    // Nothing of the commit may have reached the online store: no draft order made and
+    // no bar adjustment sent.
+    bool nothingMoved() const { return !draftOrderId && !orderName && !adjustmentKey && !adjusted; }
 
     bool operator==(const AdventCommitProgress&) const = default;
 

@@ -21,6 +21,8 @@ struct SupplierProduct {
     static inline const QString kDefaultCurrency = QStringLiteral("GBP");
     // The stored key the rows of one supplier are queried by.
     static inline const QString kSupplierIdKey = QStringLiteral("supplierId");
+    // The stored key the rows mapped to one shop product are queried by.
+    static inline const QString kShopifyProductIdKey = QStringLiteral("shopifyProductId");
 
     QString id;
     QString supplierId;

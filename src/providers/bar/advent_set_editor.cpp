@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <qcoro/qcorosignal.h>
+
 #include <algorithm>
 
 namespace ravelin {
@@ -76,6 +78,22 @@ QCoro::Task<> AdventSetEditor::flush()
     co_await std::move(writing);
 }
 
+QCoro::Task<> AdventSetEditor::saveAll()
+{
+    QPointer self(this);
+    timer_.stop();
+    while (self && self->saving_) {
+        if (!co_await qCoro(self.data(), &AdventSetEditor::writeEnded, kSaveWait))
+            throw Error(kSaveFailedPrefix + QStringLiteral("the save under way did not finish."));
+    }
+    if (!self || self->pending_.isEmpty())
+        co_return;
+    QCoro::Task<> flushing = self->flush();
+    co_await std::move(flushing);
+    if (self && !self->pending_.isEmpty())
+        throw Error(kSaveFailedPrefix + self->lastFailure_);
+}
+
 void AdventSetEditor::close()
 {
     timer_.stop();
@@ -120,8 +138,11 @@ QCoro::Task<> AdventSetEditor::write(QPointer<AdventSetEditor> self, state::Prov
         if (!self->pending_.isEmpty())
             self->timer_.start();
     } else {
+        self->lastFailure_ = failure;
         emit self->saveFailed(kSaveFailedPrefix + failure);
     }
+    if (self)
+        emit self->writeEnded();
 }
 
 } // namespace ravelin

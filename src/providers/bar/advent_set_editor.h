@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 namespace ravelin::state {
@@ -28,6 +29,8 @@ class AdventSetEditor : public QObject {
     Q_OBJECT
 public:
     static constexpr int kAutosaveMs = 700;
+    // The longest a commit waits for a save under way.
+    static constexpr std::chrono::seconds kSaveWait{30};
     static inline const QString kSaveFailedPrefix = QStringLiteral("Could not save the set: ");
 
     AdventSetEditor(state::ProviderContainer& container, QString setId, QObject* parent = nullptr);
@@ -41,12 +44,18 @@ public:
     void edit(AdventEdit edit);
     // Writes the pending edits now (nothing when there are none or a write runs).
     QCoro::Task<> flush();
+    // Waits for a write under way, then writes what is still pending; fails with the
+    // write's message when the edits could not all be written. What a commit awaits,
+    // so it reads the set as shown.
+    QCoro::Task<> saveAll();
     // Stops the timer and writes what is pending, not waited for.
     void close();
 
 signals:
     void changed();
     void saveFailed(const QString& message);
+    // A write ended, written or failed.
+    void writeEnded();
 
 private:
     void refresh();
@@ -60,6 +69,7 @@ private:
     QList<AdventEdit> pending_;
     QTimer timer_;
     bool saving_ = false;
+    QString lastFailure_;
     state::Subscription subscription_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/payables/invoice.h"
+#include "models/payables/invoice_payment.h"
 #include "models/payables/invoice_selection.h"
 #include "models/payables/ledger_links.h"
 #include "platform/error.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -100,6 +102,54 @@ public:
     // Deletes the listed invoice's PDF and removes its path; nothing for an invoice
     // without one or not listed.
     QCoro::Task<> removePdf(QString invoiceId);
+    // Writes the fields a form changed on the invoice, and only those (the list takes
+    // the edited record at once): a status, paid date, bank link or PDF recorded
+    // meanwhile, here or on another device, stays as stored.
+    QCoro::Task<> mergeChanges(Invoice before, Invoice after);
+
+    // Payments. Each works the status out from the payments as stored after its own
+    // writes, and writes only "status" and "paidAt", so that a payment recorded
+    // meanwhile elsewhere is counted and no other field is overwritten.
+
+    // The payment status rule over the complete list of the invoice's payments: the
+    // status and paid date written only when the status differs from the listed one
+    // (so a paid invoice keeps its paid date). Nothing for an invoice not listed.
+    QCoro::Task<> recalculateStatus(QString invoiceId, QList<InvoicePayment> payments);
+    // recalculateStatus over the payments as stored.
+    QCoro::Task<> refreshStatusFromRepo(QString invoiceId);
+    // Records a new payment, with the ledger lines it names matched to the invoice (a
+    // line now matched to another stored invoice is refused first, with nothing
+    // written), then sets the status from the stored payments against the amount:
+    // paid, dated this payment's date, once they reach it; part paid from a penny;
+    // unchanged while nothing is paid. Written even when nothing changed.
+    QCoro::Task<> addPayment(QString invoiceId, InvoicePayment payment, double invoiceAmount);
+    // Stores an edited payment (its links untouched) and refreshes the status.
+    QCoro::Task<> updatePayment(QString invoiceId, InvoicePayment payment);
+    // Deletes the payment, frees the ledger lines it was matched to, clears the
+    // invoice's bank link when no stored payment keeps one, and refreshes the status.
+    QCoro::Task<> deletePayment(QString invoiceId, InvoicePayment payment);
+    // Matches the payment to the ledger line and the line to the invoice (the bank
+    // line's suggestions cleared), marks the invoice bank linked, reloads that ledger
+    // and refreshes the status. A line now matched to another stored invoice is
+    // refused, with nothing written.
+    QCoro::Task<> linkPaymentToBank(QString invoiceId, QString paymentId, QString lineId);
+    QCoro::Task<> linkPaymentToCC(QString invoiceId, QString paymentId, QString lineId);
+    // Undoes such a link; the invoice stays bank linked while another stored payment
+    // keeps a bank or card link.
+    QCoro::Task<> unlinkPaymentFromBank(QString invoiceId, QString paymentId, QString lineId);
+    QCoro::Task<> unlinkPaymentFromCC(QString invoiceId, QString paymentId, QString lineId);
+    // Records the payment of each matched ledger line under its fixed id ("bankauto_" or
+    // "ccauto_" + the line's id), so a line recorded again lands on the same payment;
+    // works each named invoice's status out once from its stored payments (read a few
+    // invoices at a time) and reloads the ledger. Gives the number of distinct invoices
+    // named.
+    QCoro::Task<int> autoRecordBankLinkPayments(QList<LinkedLinePayment> links);
+    QCoro::Task<int> autoRecordCcLinkPayments(QList<LinkedLinePayment> links);
+    // Pays each listed invoice of the ids that is not paid what is still owed on it (its
+    // amount less its stored payments, in pence), in batches; one already covered gets
+    // no payment and its status from its payments.
+    QCoro::Task<> bulkRecordPayment(
+        QStringList invoiceIds, PaymentMethod method, QDateTime paymentDate, std::optional<QString> reference);
 
 protected:
     platform::ListenerRegistration watch(const FirestoreInvoiceRepository& repository,
@@ -111,6 +161,22 @@ private:
     const DuplicateIndex& duplicateIndex() const;
     std::shared_ptr<FirestoreInvoiceRepository> currentRepository() const;
     void replaceList(Items items) { setState(std::move(items)); }
+    // Changes the listed invoice of the id, if any, in place.
+    void changeListed(const QString& invoiceId, const std::function<void(Invoice&)>& change);
+    void changeListedAll(const QSet<QString>& invoiceIds, const std::function<void(Invoice&)>& change);
+    std::optional<Invoice> listed(const QString& invoiceId) const;
+    // Works each listed invoice's status out from its payments and writes those that
+    // differ from the listed status, in batches.
+    QCoro::Task<> writeStatuses(QStringList invoiceIds, QHash<QString, QList<InvoicePayment>> payments);
+    enum class Ledger { bank, card };
+    QCoro::Task<> refuseMatchedElsewhere(Ledger ledger, QString lineId, QString invoiceId);
+    QCoro::Task<> setBankLinked(QString invoiceId, bool linked);
+    // Clears the invoice's bank link when no stored payment of it keeps one, then works
+    // its status out from those payments.
+    QCoro::Task<> settleAfterUnlink(QString invoiceId);
+    QCoro::Task<int> autoRecord(Ledger ledger, QList<LinkedLinePayment> links);
+    QCoro::Task<> link(Ledger ledger, QString invoiceId, QString paymentId, QString lineId);
+    QCoro::Task<> unlink(Ledger ledger, QString invoiceId, QString paymentId, QString lineId);
     // Leaves the stored PDF of a deleted invoice; one at a path that is no PDF of that
     // invoice, or a web address, is not ours to delete.
     static bool ownsPdf(const Invoice& invoice);

@@ -14,6 +14,28 @@ PlannedPaymentsNotifier::PlannedPaymentsNotifier()
 {
 }
 
+QCoro::Task<> PlannedPaymentsNotifier::create(PlannedPayment payment)
+{
+    QList<PlannedPayment> payments = state();
+    payments.removeIf([&](const PlannedPayment& held) { return held.id == payment.id; });
+    payments << payment;
+    supersedeLoad();
+    setState(std::move(payments));
+    const std::shared_ptr<FirestorePlannedPaymentRepository> repository = this->repository();
+    co_await repository->save(std::move(payment));
+}
+
+QCoro::Task<> PlannedPaymentsNotifier::remove(QString id)
+{
+    QList<PlannedPayment> payments = state();
+    if (payments.removeIf([&](const PlannedPayment& held) { return held.id == id; }) > 0) {
+        supersedeLoad();
+        setState(std::move(payments));
+    }
+    const std::shared_ptr<FirestorePlannedPaymentRepository> repository = this->repository();
+    co_await repository->remove(std::move(id));
+}
+
 QCoro::Task<QList<PlannedPayment>> PlannedPaymentsNotifier::load(
     const FirestorePlannedPaymentRepository& repository) const
 {

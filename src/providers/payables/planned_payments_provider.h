@@ -15,6 +15,13 @@ class PlannedPaymentsNotifier : public StoreLoadedNotifier<QList<PlannedPayment>
 public:
     PlannedPaymentsNotifier();
 
+    // Adds the planned payment to the list at once, then stores it. Failures reach the
+    // caller; the list keeps it, as a retry stores it again.
+    QCoro::Task<> create(PlannedPayment payment);
+    // Takes the planned payment of that id out of the list at once, then deletes it.
+    // Failures reach the caller.
+    QCoro::Task<> remove(QString id);
+
 protected:
     QCoro::Task<QList<PlannedPayment>> load(const FirestorePlannedPaymentRepository& repository) const override;
 };

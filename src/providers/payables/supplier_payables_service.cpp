@@ -25,15 +25,7 @@ QCoro::Task<QUrl> PayablesForSuppliers::invoicePdfUrl(state::ProviderContainer& 
     }
     if (!path)
         throw Error(QStringLiteral("This invoice has no PDF stored."));
-    // A web address recorded on the invoice is opened as it is; only a web one.
-    if (path->startsWith(QLatin1String("http"))) {
-        const QUrl address(*path, QUrl::StrictMode);
-        if (!address.isValid() || (address.scheme() != u"https" && address.scheme() != u"http") || address.host().isEmpty())
-            throw Error(InvoiceStorageService::kNotAnInvoicePdf);
-        co_return address;
-    }
-    const InvoiceStorageService storage = co_await resolveInvoiceStorageService(container);
-    co_return co_await storage.getDownloadUrl(*path);
+    co_return co_await invoicePdfAddress(container, *path);
 }
 
 QCoro::Task<> PayablesForSuppliers::saveBankRule(state::ProviderContainer& container, SupplierBankRule rule) const
@@ -146,6 +138,11 @@ std::optional<QString> PayablesForSuppliers::invoiceOfOrder(state::ProviderConta
 }
 
 std::function<void(QWidget* parent)> PayablesForSuppliers::orderInvoiceEditor(state::ProviderContainer&, OrderInvoiceRequest) const
+{
+    return {};
+}
+
+std::function<void(QWidget* parent)> PayablesForSuppliers::invoiceEditor(state::ProviderContainer&, QString) const
 {
     return {};
 }

@@ -21,9 +21,10 @@ public:
     QCoro::Task<ServiceInvoiceAdded> addServiceInvoice(
         state::ProviderContainer& container, ServiceInvoice invoice, QByteArray pdf) const override;
     std::optional<QString> invoiceOfOrder(state::ProviderContainer& container, const QString& orderId) const override;
-    // The register has no invoice editor yet: nothing opens.
+    // Without the screens there is no invoice editor: nothing opens.
     std::function<void(QWidget* parent)> orderInvoiceEditor(
         state::ProviderContainer& container, OrderInvoiceRequest request) const override;
+    std::function<void(QWidget* parent)> invoiceEditor(state::ProviderContainer& container, QString invoiceId) const override;
 };
 
 // The invoice as the supplier screens show it: its status's label and tone (outstanding

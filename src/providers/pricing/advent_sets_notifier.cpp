@@ -121,13 +121,17 @@ QCoro::Task<AdventSet> AdventSetsNotifier::claimCommit(AdventSet shown, QString 
     return rewrite(setId, [shown = std::move(shown), deviceId, now](const AdventSet& stored) {
         if (stored.status == AdventSetStatus::committed)
             throw Error(kAlreadyCommittedMessage);
-        if (stored.commitProgress && stored.commitProgress->deviceId != deviceId)
+        const bool takingOver = stored.commitProgress && stored.commitProgress->deviceId != deviceId;
+        if (takingOver && stored.commitProgress->claimedAt.addSecs(kTakeOverAfter.count() * 60) > now)
             throw Error(kClaimedElsewhereMessage);
         if (stored.lines != shown.lines)
             throw Error(kChangedElsewhereMessage);
         AdventSet next = stored;
         if (!next.commitProgress)
-            next.commitProgress = AdventCommitProgress{deviceId, now, {}, {}, {}, false};
+            next.commitProgress = AdventCommitProgress{deviceId, now, {}, {}, {}, {}, false};
+        // Taken over with the steps the other device recorded, to resume after them.
+        next.commitProgress->deviceId = deviceId;
+        next.commitProgress->claimedAt = now;
         return next;
     });
 }
@@ -141,6 +145,34 @@ QCoro::Task<AdventSet> AdventSetsNotifier::recordCommitProgress(QString setId, A
         next.commitProgress = progress;
         return next;
     });
+}
+
+QCoro::Task<> AdventSetsNotifier::releaseCommit(QString setId, QString deviceId)
+{
+    QCoro::Task<AdventSet> releasing = rewrite(std::move(setId), [deviceId](const AdventSet& stored) {
+        AdventSet next = stored;
+        if (stored.status == AdventSetStatus::draft && stored.commitProgress && stored.commitProgress->deviceId == deviceId
+            && stored.commitProgress->nothingMoved())
+            next.commitProgress.reset();
+        return next;
+    });
+    co_await std::move(releasing);
+}
+
+QCoro::Task<> AdventSetsNotifier::abandonCommit(QString setId)
+{
+    QCoro::Task<AdventSet> abandoning = rewrite(std::move(setId), [](const AdventSet& stored) {
+        if (stored.status == AdventSetStatus::committed)
+            throw Error(kAlreadyCommittedMessage);
+        AdventSet next = stored;
+        if (!stored.commitProgress)
+            return next;
+        if (!stored.commitProgress->nothingMoved())
+            throw Error(kStockMovedMessage);
+        next.commitProgress.reset();
+        return next;
+    });
+    co_await std::move(abandoning);
 }
 
 QCoro::Task<AdventSet> AdventSetsNotifier::finishCommit(QString setId, AdventCommitProgress progress,

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -25,12 +26,17 @@ class AdventSetsNotifier : public state::Notifier<QList<AdventSet>> {
 public:
     // How often an edit is applied again to a set another device changed meanwhile.
     static constexpr int kEditAttempts = 4;
+    // A claim not renewed for this long is taken to be of a device that stopped: another
+    // device may take it over and resume from the steps recorded.
+    static constexpr std::chrono::minutes kTakeOverAfter{5};
     static inline const QString kSetGoneMessage = QStringLiteral("This set has been deleted.");
     static inline const QString kAlreadyCommittedMessage = QStringLiteral("This set has already been committed.");
     static inline const QString kClaimedElsewhereMessage =
         QStringLiteral("This set is being committed on another device, so it is left to that device.");
     static inline const QString kChangedElsewhereMessage =
         QStringLiteral("This set has been changed on another device: check its lines and commit again.");
+    static inline const QString kStockMovedMessage = QStringLiteral(
+        "Stock has already been taken off for this set, so its commit cannot be abandoned: commit it again to finish.");
     static inline const QString kCommitUnderWayMessage =
         QStringLiteral("This set is being committed, so its lines cannot change until the commit has finished.");
 
@@ -51,13 +57,21 @@ public:
 
     // The commit of a set is claimed by one device at a time, and each step the online
     // store has done is recorded on the set, so that a commit again resumes after it.
-    // Claims the commit of the set as shown for the device, or keeps the device's own
-    // claim to resume; gives the set as written, with its claim. Refused for a set
-    // committed, claimed by another device, or whose stored lines are no longer those
-    // shown.
+    // Claims the commit of the set as shown for the device, keeps the device's own claim
+    // to resume, or takes over another device's claim not renewed for kTakeOverAfter,
+    // with its steps; gives the set as written, with its claim. Refused for a set
+    // committed, claimed by another device lately, or whose stored lines are no longer
+    // those shown.
     QCoro::Task<AdventSet> claimCommit(AdventSet shown, QString deviceId, QDateTime now);
-    // Records the progress of the device's claim; refused when the claim is not its.
+    // Records the progress of the device's claim, renewed at its claimedAt; refused
+    // when the claim is not its.
     QCoro::Task<AdventSet> recordCommitProgress(QString setId, AdventCommitProgress progress);
+    // Drops the device's own claim when nothing of it reached the online store (a
+    // commit that failed before moving stock); nothing when the claim is not its.
+    QCoro::Task<> releaseCommit(QString setId, QString deviceId);
+    // "Abandon commit": drops the claim of whichever device holds it, while nothing has
+    // moved; refused with kStockMovedMessage once something may have.
+    QCoro::Task<> abandonCommit(QString setId);
     // Marks the set committed now with the costing, keeping the progress as the record
     // of what the online store did.
     QCoro::Task<AdventSet> finishCommit(QString setId, AdventCommitProgress progress, AdventCosting costing,

@@ -1,9 +1,9 @@
 #include "providers/stock/picking_session_sync.h"
 
 #include "models/stock/restock_session.h"
-#include "platform/crash_log.h"
-#include "platform/detached_task.h"
 #include "platform/document_store/document_store.h"
+#include "platform/error.h"
+#include "providers/background_failures.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/device_providers.h"
 #include "providers/stock/stock_repositories.h"
@@ -62,7 +62,8 @@ QCoro::Task<> savePickedFigures(std::shared_ptr<FirestoreRestockRepository> repo
             // Another device wrote in between: patch its version.
         }
     }
-    platform::CrashLog::breadcrumb(QStringLiteral("picking figures not saved: the session kept changing"));
+    throw Error(QStringLiteral("other devices kept changing the restock list; the figures stay on this screen and the next "
+                               "edit saves them again"));
 }
 
 } // namespace
@@ -75,8 +76,9 @@ PickingSessionSync::PickingSessionSync(state::ProviderContainer& container, QObj
     connect(&timer_, &QTimer::timeout, this, &PickingSessionSync::saveNow);
     watch_ = std::make_unique<platform::ListenerRegistration>(repository_->watchSession(
         [this](std::optional<QVariantMap> session) { take(session); },
-        [](const QString& message) {
-            platform::CrashLog::breadcrumb(QStringLiteral("picking session stream error: ") + message);
+        [this](const QString& message) {
+            container_.notifier(backgroundFailuresProvider)
+                .report(QStringLiteral("Picking figures from other devices are not being followed: ") + message);
         }));
 }
 
@@ -119,10 +121,10 @@ void PickingSessionSync::saveNow()
     }
     const std::optional<AppUser>& user = container_.notifier(currentAppUserProvider).state();
     const QString savedAt = container_.read(clockProvider)().toString(Qt::ISODateWithMs);
-    platform::startDetached(
+    startReportedWrite(container_,
         savePickedFigures(repository_, local, savedAt, user ? std::optional<QString>(user->name) : std::nullopt,
             container_.read(deviceIdProvider)),
-        QStringLiteral("picking figures save"));
+        QStringLiteral("The picking figures could not be saved"), QStringLiteral("picking figures save"));
 }
 
 void PickingSessionSync::take(const std::optional<QVariantMap>& session)

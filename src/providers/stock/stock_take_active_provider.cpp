@@ -366,15 +366,30 @@ void counted(StockTakeItem& item, qint64 quantity, const QDateTime& at)
         item.countedAt = at;
 }
 
+// The item as a count writes it: its count time only for what this device takes to be
+// the first count (the store keeps an earlier one it has); a later count sends none.
+StockTakeItem firstCountOnly(StockTakeItem item, bool countedBefore)
+{
+    if (countedBefore)
+        item.countedAt.reset();
+    return item;
+}
+
 } // namespace
 
 QCoro::Task<> StockTakeActiveNotifier::updateCount(QString variantId, qint64 quantity)
 {
     StockTakeItem item;
-    const auto change = [quantity](StockTakeItem& next, const QDateTime& at) { counted(next, quantity, at); };
+    bool countedBefore = false;
+    const auto change = [quantity, &countedBefore](StockTakeItem& next, const QDateTime& at) {
+        countedBefore = next.countedAt.has_value();
+        counted(next, quantity, at);
+    };
     if (!changeItem(variantId, change, Counting{.joinsHistory = true, .labels = true}, &item))
         co_return;
-    StoreWrite write = [item](Repository stock, QString sessionId) { return stock->writeCount(sessionId, item); };
+    StoreWrite write = [item = firstCountOnly(item, countedBefore)](Repository stock, QString sessionId) {
+        return stock->writeCount(sessionId, item);
+    };
     co_await writeCounting(std::move(write), variantId);
 }
 
@@ -382,14 +397,16 @@ QCoro::Task<> StockTakeActiveNotifier::addToCount(QString variantId, qint64 unit
 {
     StockTakeItem item;
     qint64 added = units;
-    const auto change = [units, &added](StockTakeItem& next, const QDateTime& at) {
+    bool countedBefore = false;
+    const auto change = [units, &added, &countedBefore](StockTakeItem& next, const QDateTime& at) {
+        countedBefore = next.countedAt.has_value();
         const qint64 before = next.countedQty.value_or(0);
         added = std::max(units, -before);
         counted(next, before + added, at);
     };
     if (!changeItem(variantId, change, Counting{.joinsHistory = units > 0, .labels = true}, &item))
         co_return;
-    StoreWrite write = [item, added](Repository stock, QString sessionId) {
+    StoreWrite write = [item = firstCountOnly(item, countedBefore), added](Repository stock, QString sessionId) {
         return stock->addToCount(sessionId, item, added);
     };
     co_await writeCounting(std::move(write), variantId);

@@ -21,6 +21,9 @@ struct StockTakeActiveState {
     bool isApplying = false;
     // The text of the last failure of applying corrections.
     std::optional<QString> applyError;
+    // The last failure was the online store refusing the corrections (a quantity changed
+    // since it was read among them), not a failure to reach it.
+    bool applyRefused = false;
 
     bool operator==(const StockTakeActiveState&) const = default;
 

@@ -7,7 +7,9 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
+#include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_inventory_api.h"
+#include "services/online_store/store_outcome_unknown.h"
 #include "services/stock/stock_take_errors.h"
 #include "services/stock/stock_take_summary_rules.h"
 #include "state/provider_container.h"
@@ -35,6 +37,19 @@ QList<StockCorrection> onePerVariant(const QList<StockCorrection>& corrections)
     return out;
 }
 
+// The online store answered and refused the corrections (a stale expected quantity
+// among them), as against a failure to reach it or an answer that never came.
+bool correctionsRefused(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ShopifyException&) {
+        return !outcomeUnknown(failure);
+    } catch (...) {
+        return false;
+    }
+}
+
 StockTakeStatus statusAfterApplying(const StockTakeItems& items)
 {
     const bool open = std::any_of(
@@ -53,6 +68,7 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
     StockTakeActiveState applying = before;
     applying.isApplying = true;
     applying.applyError.reset();
+    applying.applyRefused = false;
     publish(std::move(applying));
 
     QPointer<StockTakeActiveNotifier> self(this);
@@ -162,12 +178,15 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         self->publish(StockTakeActiveState{
             session, items, after ? after->scanHistory : base.scanHistory, false, std::nullopt});
     } catch (...) {
-        const QString text = StockTakeError::textOf(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        const QString text = StockTakeError::textOf(failure);
+        const bool refused = correctionsRefused(failure);
         if (self) {
             const StockTakeActiveState* latest = self->held();
             StockTakeActiveState failed = latest ? *latest : before;
             failed.isApplying = false;
             failed.applyError = text;
+            failed.applyRefused = refused;
             self->publish(std::move(failed));
         }
     }

@@ -17,6 +17,8 @@
 #include "state/provider_container.h"
 #include "utils/export_service/document_formats.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace ravelin {
@@ -217,6 +219,13 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
 {
     using Claim = FirestoreRestockRepository::Claim;
     TransferNotifier& transfer = container.notifier(transferProvider);
+    // The device's state may go while a call is out (the program closing): nothing of it
+    // is touched after that.
+    const QPointer<TransferNotifier> alive(&transfer);
+    const auto requireAlive = [&alive] {
+        if (!alive)
+            throw Error(QStringLiteral("The transfer stopped: the program is closing."));
+    };
     const std::shared_ptr<ShopifyInventoryApi> api = container.read(shopifyInventoryApiProvider);
     const TransferState submitted = transfer.state();
     if (!api || !submitted.isReady())
@@ -251,11 +260,13 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
         const bool claimedBefore = entry.step(Plan::kClaimStep).produced.value(QLatin1String("claimed")).toBool();
         if (claim == Claim::takenElsewhere || claim == Claim::completed || (claim == Claim::absent && claimedBefore)) {
             co_await endRefused(*journal, entry, kSubmittedElsewhereRefusal);
+            requireAlive();
             transfer.setError(kSubmittedElsewhereRefusal);
             co_return TransferOutcome{Kind::refused, kSubmittedElsewhereRefusal};
         }
         if (claim == Claim::absent && !withoutSession) {
             co_await endRefused(*journal, entry, QString());
+            requireAlive();
             transfer.stopSubmitting();
             co_return TransferOutcome{Kind::askWithoutSession};
         }
@@ -293,6 +304,7 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
             entry.setStep(doneStep(Plan::kCompletedStep));
         }
         co_await journal->finish(entry);
+        requireAlive();
         transfer.reset();
         co_return TransferOutcome{Kind::completed, {}, plan.lines, plan.fromName, plan.toName};
     } catch (...) {
@@ -310,6 +322,8 @@ QCoro::Task<TransferOutcome> submitTransfer(state::ProviderContainer& container,
         // The transfer's own failure is the one staff need; the journal's is logged.
         platform::CrashLog::record(errorMessage(std::current_exception()), QString(), QStringLiteral("restock-transfer"));
     }
+    if (!alive)
+        co_return TransferOutcome{Kind::failed, message};
     try {
         std::rethrow_exception(failure);
     } catch (const InventoryNotStockedException& e) {

@@ -8,6 +8,7 @@
 #include "providers/background_failures.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
+#include "providers/suppliers/mapping_backup_road.h"
 #include "providers/suppliers/suppliers_repositories.h"
 #include "repositories/suppliers/firestore_parsing_template_repository.h"
 #include "repositories/suppliers/firestore_supplier_catalogue_repository.h"
@@ -134,8 +135,10 @@ void SupplierCatalogueNotifier::didBuild(state::Ref&)
     // After the work the UI thread is doing now, as the list's first reader expects
     // the empty list first.
     QTimer::singleShot(0, this, [this, generation = generation_] {
-        if (generation == generation_)
-            platform::startDetached(initFromCache(generation), QStringLiteral("supplier-catalogue-load"));
+        if (generation != generation_)
+            return;
+        platform::startDetached(initFromCache(generation), QStringLiteral("supplier-catalogue-load"));
+        platform::startDetached(resumeMirrors(), QStringLiteral("supplier-mappings-mirror"));
     });
 }
 
@@ -432,26 +435,39 @@ QCoro::Task<> SupplierCatalogueNotifier::updateProduct(SupplierProduct row)
         mirrored.unite(backupsChanged(state()[i], row));
     if (!at.isEmpty())
         replaceAt(at, {row});
-    mirrorMappings(mirrored);
-    return logged(holding(repository_, repository_->upsert(row)), QStringLiteral("supplier_catalogue upsert"));
+    return writeThenMirror(
+        logged(holding(repository_, repository_->upsert(row)), QStringLiteral("supplier_catalogue upsert")), mirrored);
 }
 
-SupplierProduct SupplierCatalogueNotifier::changeRow(
-    const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored)
+SupplierProduct SupplierCatalogueNotifier::changeRow(const QString& id, const SupplierProduct::Changes& changes)
 {
     const qsizetype at = indexOf(id);
     if (at < 0)
         throw NoSuchCatalogueRow(id);
     const SupplierProduct row = state()[at].copyWith(changes);
     replaceAt({at}, {row});
-    mirrorMappings(mirrored);
     return row;
 }
 
 void SupplierCatalogueNotifier::replaceRow(
     const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored)
 {
-    startUpsert(changeRow(id, changes, mirrored));
+    const SupplierProduct row = changeRow(id, changes);
+    if (mirrored.isEmpty()) {
+        startUpsert(row);
+        return;
+    }
+    platform::startDetached(writeThenMirror(holding(repository_, repository_->upsert(row)), mirrored),
+        QStringLiteral("supplier_catalogue upsert"));
+}
+
+QCoro::Task<> SupplierCatalogueNotifier::writeThenMirror(QCoro::Task<> write, QSet<QString> mirrored)
+{
+    QPointer self(this);
+    co_await std::move(write);
+    // The backups copy what the store holds: written only once the row is there.
+    if (self)
+        self->mirrorMappings(mirrored);
 }
 
 void SupplierCatalogueNotifier::updatePrice(const QString& id, double price) { replaceRow(id, {.price = price}); }
@@ -476,9 +492,10 @@ QCoro::Task<> SupplierCatalogueNotifier::saveMapping(const QString& id, const QS
     QSet<QString> mirrored{productId};
     if (nonEmpty(state()[at].shopifyProductId))
         mirrored.insert(*state()[at].shopifyProductId);
-    const SupplierProduct row = changeRow(
-        id, {.shopifyProductId = productId, .shopifyVariantId = variantId, .notStocked = false}, mirrored);
-    return logged(holding(repository_, repository_->upsert(row)), QStringLiteral("supplier_catalogue upsert"));
+    const SupplierProduct row
+        = changeRow(id, {.shopifyProductId = productId, .shopifyVariantId = variantId, .notStocked = false});
+    return writeThenMirror(
+        logged(holding(repository_, repository_->upsert(row)), QStringLiteral("supplier_catalogue upsert")), mirrored);
 }
 
 void SupplierCatalogueNotifier::clearMapping(const QString& id)
@@ -496,7 +513,7 @@ void SupplierCatalogueNotifier::markNotStocked(const QString& id) { replaceRow(i
 
 void SupplierCatalogueNotifier::clearNotStocked(const QString& id) { replaceRow(id, {.notStocked = false}); }
 
-QCoro::Task<> SupplierCatalogueNotifier::saveMappingBulk(QList<MappingUpdate> updates)
+QCoro::Task<> SupplierCatalogueNotifier::saveMappingBulk(QList<MappingUpdate> updates, MappingRowsToChange which)
 {
     if (updates.isEmpty())
         co_return;
@@ -508,6 +525,7 @@ QCoro::Task<> SupplierCatalogueNotifier::saveMappingBulk(QList<MappingUpdate> up
     }
     QList<qsizetype> at;
     Rows changed;
+    QHash<QString, QString> supplierOf;
     const Rows& rows = state();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const auto update = byId.constFind(rows[i].id);
@@ -516,6 +534,7 @@ QCoro::Task<> SupplierCatalogueNotifier::saveMappingBulk(QList<MappingUpdate> up
         if (nonEmpty(rows[i].shopifyProductId))
             mirrored.insert(*rows[i].shopifyProductId);
         at.append(i);
+        supplierOf.insert(rows[i].id, rows[i].supplierId);
         changed.append(rows[i].copyWith(
             {.shopifyProductId = update->shopifyProductId, .shopifyVariantId = update->shopifyVariantId, .notStocked = false}));
     }
@@ -523,11 +542,42 @@ QCoro::Task<> SupplierCatalogueNotifier::saveMappingBulk(QList<MappingUpdate> up
         co_return;
     QPointer self(this);
     replaceAt(at, changed);
-    QCoro::Task<> writing = batchUpsert(changed);
-    co_await std::move(writing);
-    // The backups copy what the store holds: written only once the mappings are there.
-    if (self)
-        self->mirrorMappings(mirrored);
+    // The store's rows get only the mapping's fields, then the backups of the products
+    // concerned are written from what the store holds (MappingBackupRoad). A row the
+    // store holds otherwise than asked (a restore of a row mapped meanwhile elsewhere)
+    // is shown as the store holds it.
+    MappingBackupRoad::Outcome outcome;
+    try {
+        QCoro::Task<MappingBackupRoad::Outcome> mapping
+            = MappingBackupRoad(*container_).mapRows(
+                std::move(updates), std::move(supplierOf), QStringList(mirrored.begin(), mirrored.end()), which);
+        outcome = co_await std::move(mapping);
+    } catch (...) {
+        platform::CrashLog::record(errorMessage(std::current_exception()), QString(), QStringLiteral("supplier_catalogue batchUpsert"));
+        throw;
+    }
+    if (!self)
+        co_return;
+    if (!outcome.passedOver.isEmpty()) {
+        QHash<QString, SupplierProduct> stored;
+        for (const SupplierProduct& row : outcome.passedOver)
+            stored.insert(row.id, row);
+        QList<qsizetype> back;
+        Rows held;
+        for (const qsizetype i : self->positionsOf(QSet<QString>(stored.keyBegin(), stored.keyEnd()))) {
+            back.append(i);
+            held.append(stored.value(self->state()[i].id));
+        }
+        self->replaceAt(back, held);
+    }
+    if (outcome.backupFailure && self->container_) {
+        try {
+            std::rethrow_exception(outcome.backupFailure);
+        } catch (...) {
+            reportCurrentFailure(*self->container_, QStringLiteral("The supplier mappings could not be backed up to the online store"),
+                QStringLiteral("supplier-mappings-mirror"));
+        }
+    }
 }
 
 QCoro::Task<> SupplierCatalogueNotifier::markNotStockedBulk(QStringList ids)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "models/suppliers/supplier_mapping_update.h"
 #include "models/suppliers/supplier_parsing_template.h"
 #include "models/suppliers/supplier_product.h"
 #include "providers/store_loaded_notifier.h"
 #include "utils/suppliers/mapping_backup.h"
+
+#include <exception>
 
 #include <QDateTime>
 #include <QList>
@@ -38,11 +41,7 @@ class SupplierCatalogueNotifier : public state::Notifier<QList<SupplierProduct>>
 public:
     using Rows = QList<SupplierProduct>;
 
-    struct MappingUpdate {
-        QString id;
-        QString shopifyProductId;
-        QString shopifyVariantId;
-    };
+    using MappingUpdate = SupplierMappingUpdate;
     // What merging a price list gives: its rows that the new list no longer holds, left
     // in the catalogue, and the store write of the merged rows (already started; its
     // failure is also logged).
@@ -75,7 +74,11 @@ public:
     // Ids that no row has are passed over. Both complete when their store write does,
     // which fails after the list has changed; the mappings' backups are written only
     // after the mappings are stored.
-    QCoro::Task<> saveMappingBulk(QList<MappingUpdate> updates);
+    // The mappings go to the store and the backups to the online store as one operation
+    // on the journal (MappingBackupRoad); a restore (unmappedOnly) leaves a row the
+    // store holds mapped or archived as it is there. A failed backup does not fail it: it
+    // is reported, its operation left open.
+    QCoro::Task<> saveMappingBulk(QList<MappingUpdate> updates, MappingRowsToChange which = MappingRowsToChange::any);
     QCoro::Task<> markNotStockedBulk(QStringList ids);
     // These complete when their store write does, which fails after the list and the
     // cache have changed.
@@ -97,8 +100,8 @@ public:
     QCoro::Task<> warmUpForSupplier(QString supplierId);
     std::optional<QDateTime> cachedAt() const;
 
-    // Writes every mapped row's backup entry to its shop product; gives the number of
-    // products written.
+    // Writes the backup of every product the store's active rows are mapped to; gives
+    // the number of products written.
     QCoro::Task<int> backupAllMappingsToShopify();
     // Maps rows again from the backups of the cached shop products; none when no
     // products are cached.
@@ -112,11 +115,13 @@ private:
     // Archives or restores the rows with the ids that are not so already.
     QCoro::Task<> setArchived(QStringList ids, bool archived);
     qsizetype indexOf(const QString& id) const;
-    // The row with the id replaced by the change, and the backups of the mirrored
-    // products rewritten; throws when there is none. Gives the changed row.
-    SupplierProduct changeRow(const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored);
-    // The same, its store write started.
+    // The row with the id replaced by the change; throws when there is none. Gives the
+    // changed row.
+    SupplierProduct changeRow(const QString& id, const SupplierProduct::Changes& changes);
+    // The same, its store write started, then the backups of the mirrored products.
     void replaceRow(const QString& id, const SupplierProduct::Changes& changes, const QSet<QString>& mirrored = {});
+    // The row's write, then, once it is done, the backups of the products.
+    QCoro::Task<> writeThenMirror(QCoro::Task<> write, QSet<QString> mirrored);
     // Edits the list where it lies (one nothing else holds is not copied; no edit: the
     // list stays as it is), saves the change to the cache and notes it for reads under way.
     void commit(const CatalogueCacheChange& change, const std::function<void(Rows&)>& edit);
@@ -131,10 +136,12 @@ private:
     void startBatchUpsert(const Rows& rows);
     // The batched write, its failure also logged for when nobody waits for it.
     QCoro::Task<> batchUpsert(Rows rows);
-    // Sends the backups of the products as the list holds them now, after the ones
-    // asked for before, so that the latest backup of a product is the one kept.
+    // Rewrites the backups of the products from the rows the store holds mapped to
+    // them, in the background, after those asked for before (MappingBackupRoad).
     void mirrorMappings(const QSet<QString>& productIds);
-    QCoro::Task<> sendMirrors(std::shared_ptr<ShopifyCatalogueApi> api);
+    QCoro::Task<> sendMirror(QStringList productIds);
+    // Carries on the mapping backups this device left unfinished.
+    QCoro::Task<> resumeMirrors();
 
     state::ProviderContainer* container_ = nullptr;
     QString storeId_;
@@ -148,8 +155,6 @@ private:
     // its new value (none: removed).
     int readsUnderWay_ = 0;
     QList<QPair<QString, std::optional<SupplierProduct>>> pendingChanges_;
-    QList<MappingsByProduct> mirrorsToSend_;
-    bool mirroring_ = false;
 };
 
 // The suppliers' parsing templates, in the store's order with each saved one moved to

@@ -112,6 +112,9 @@ public:
     // none while the register has no editor, so the order's screen offers nothing.
     virtual std::function<void(QWidget* parent)> orderInvoiceEditor(
         state::ProviderContainer& container, OrderInvoiceRequest request) const = 0;
+    // What opens the invoice editor over a screen on the register's invoice of that id;
+    // none while the register has no editor.
+    virtual std::function<void(QWidget* parent)> invoiceEditor(state::ProviderContainer& container, QString invoiceId) const = 0;
 };
 
 } // namespace ravelin

@@ -4,7 +4,6 @@
 #include "models/suppliers/due_diligence_check.h"
 #include "models/suppliers/reorder_threshold.h"
 #include "models/suppliers/supplier_product.h"
-#include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/full_sync_lists.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -39,8 +38,6 @@ void registerSuppliersLogic(AreaRegistry& registry)
         DueDiligenceCheck::kSupplierId);
     references.add(FirestoreSupplierRepository::kCollection, FirestoreDueDiligenceRepository::kCompanyRecords,
         CompanyRecord::kSupplierId);
-    RouteTable& routes = registry.routes();
-    routes.add({.pattern = "/suppliers/mapping-config", .title = "Mapping Config", .icon = "link_outlined"});
 }
 
 } // namespace ravelin

@@ -23,6 +23,18 @@ QCoro::Task<QList<BankLedgerEntry>> FirestoreBankRepository::getLedger() const
     return repository::readAll<BankLedgerEntry>(storeHandle(), ledgerQuery());
 }
 
+QCoro::Task<> FirestoreBankRepository::updateLedgerCategory(QString lineId, BankCategory category) const
+{
+    const auto documents = storeForWrite();
+    QVariantMap fields{{BankLedgerEntry::kCategoryId, bankCategoryName(category)}};
+    co_await documents->update(document(kLedger, lineId), std::move(fields));
+}
+
+QCoro::Task<std::optional<QString>> FirestoreBankRepository::storedMatchedInvoice(QString lineId) const
+{
+    return ledger::storedMatchedInvoice(storeHandle(), document(kLedger, lineId), BankLedgerEntry::kMatchedInvoiceId);
+}
+
 QCoro::Task<> FirestoreBankRepository::batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const
 {
     if (links.isEmpty())
@@ -36,14 +48,13 @@ QCoro::Task<> FirestoreBankRepository::batchClearLedgerMatchedInvoices(QStringLi
     return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kMatchedInvoiceId);
 }
 
-QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedSupplier(QStringList lineIds) const
+QCoro::Task<> FirestoreBankRepository::batchLinkLedgerLines(QList<LedgerInvoiceLink> links) const
 {
-    return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kSuggestedSupplierId);
-}
-
-QCoro::Task<> FirestoreBankRepository::batchClearLedgerSuggestedPayee(QStringList lineIds) const
-{
-    return batchClearLedgerField(std::move(lineIds), BankLedgerEntry::kSuggestedPayeeId);
+    if (links.isEmpty())
+        co_return;
+    QList<platform::WriteBuilder> writes = ledger::linkWrites(collection(kLedger), links,
+        BankLedgerEntry::kMatchedInvoiceId, {BankLedgerEntry::kSuggestedSupplierId, BankLedgerEntry::kSuggestedPayeeId});
+    co_await commitBatches(std::move(writes));
 }
 
 QCoro::Task<> FirestoreBankRepository::batchClearLedgerField(QStringList lineIds, QString field) const

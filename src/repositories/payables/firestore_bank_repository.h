@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace ravelin {
 
 // Bank statements with their lines, the de-duplicated ledger, the categorisation rules,
@@ -35,14 +37,20 @@ public:
     QCoro::Task<QList<BankStatement>> getStatements() const;
     // Oldest date first.
     QCoro::Task<QList<BankLedgerEntry>> getLedger() const;
+    // Books the stored line to the category. Fails when the line is not stored.
+    QCoro::Task<> updateLedgerCategory(QString lineId, BankCategory category) const;
+    // The invoice the stored line is matched to now; none when it names none or is
+    // not stored.
+    QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;
     // Each line's matched invoice set, in the order given; an update, so a line that is
     // not stored fails its batch. Nothing for no links.
     QCoro::Task<> batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const;
-    // Each line's matched invoice, suggested supplier or suggested payee removed.
-    // Nothing for no lines.
+    // Each line linked to its invoice: the matched invoice set and the suggested supplier
+    // and payee removed, in one update of the line; a line that is not stored fails its
+    // batch. Nothing for no links.
+    QCoro::Task<> batchLinkLedgerLines(QList<LedgerInvoiceLink> links) const;
+    // Each line's matched invoice removed. Nothing for no lines.
     QCoro::Task<> batchClearLedgerMatchedInvoices(QStringList lineIds) const;
-    QCoro::Task<> batchClearLedgerSuggestedSupplier(QStringList lineIds) const;
-    QCoro::Task<> batchClearLedgerSuggestedPayee(QStringList lineIds) const;
     // The active rules, in the store's default order (by id).
     QCoro::Task<QList<BankCategoryRule>> getCategoryRules() const;
     // Writes the rule whole under its id.

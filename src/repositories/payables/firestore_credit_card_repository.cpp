@@ -15,6 +15,18 @@ QCoro::Task<QList<CreditCardLedgerEntry>> FirestoreCreditCardRepository::getLedg
     return repository::readAll<CreditCardLedgerEntry>(storeHandle(), ledgerQuery());
 }
 
+QCoro::Task<> FirestoreCreditCardRepository::updateLedgerCategory(QString lineId, BankCategory category) const
+{
+    const auto documents = storeForWrite();
+    QVariantMap fields{{CreditCardLedgerEntry::kCategoryId, bankCategoryName(category)}};
+    co_await documents->update(document(kLedger, lineId), std::move(fields));
+}
+
+QCoro::Task<std::optional<QString>> FirestoreCreditCardRepository::storedMatchedInvoice(QString lineId) const
+{
+    return ledger::storedMatchedInvoice(storeHandle(), document(kLedger, lineId), CreditCardLedgerEntry::kMatchedInvoiceId);
+}
+
 QCoro::Task<> FirestoreCreditCardRepository::batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const
 {
     if (links.isEmpty())

@@ -5,6 +5,8 @@
 #include "repositories/firestore_repository.h"
 
 #include <QList>
+
+#include <optional>
 #include <QStringList>
 
 namespace ravelin {
@@ -24,6 +26,11 @@ public:
 
     // Every card's lines, oldest date first.
     QCoro::Task<QList<CreditCardLedgerEntry>> getLedger() const;
+    // Books the stored line to the category. Fails when the line is not stored.
+    QCoro::Task<> updateLedgerCategory(QString lineId, BankCategory category) const;
+    // The invoice the stored line is matched to now; none when it names none or is
+    // not stored.
+    QCoro::Task<std::optional<QString>> storedMatchedInvoice(QString lineId) const;
     // Each line's matched invoice set, in the order given; an update, so a line that is
     // not stored fails its batch. Nothing for no links.
     QCoro::Task<> batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const;

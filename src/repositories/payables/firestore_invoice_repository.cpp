@@ -2,6 +2,7 @@
 
 #include "models/stored_fields.h"
 #include "platform/document_store/field_value.h"
+#include "repositories/changed_fields.h"
 #include "repositories/record_reads.h"
 
 #include <algorithm>
@@ -61,6 +62,12 @@ QCoro::Task<InvoiceDeletes> deletesOf(std::shared_ptr<platform::DocumentStore> s
     co_return deletes;
 }
 
+QVariantMap statusFields(const PaymentStatus& status)
+{
+    return {{Invoice::kStatus, stored::enumName(status.status, kInvoiceStatusNames)},
+        {Invoice::kPaidAt, status.paidAt ? QVariant(stored::isoTextAsHeld(*status.paidAt)) : platform::FieldValue::deleteField()}};
+}
+
 } // namespace
 
 platform::Query FirestoreInvoiceRepository::numberQuery(const QString& supplierId, const QString& invoiceNumber) const
@@ -100,6 +107,38 @@ QCoro::Task<> FirestoreInvoiceRepository::update(Invoice invoice) const
         fields.insert(Invoice::kPaidAt, platform::FieldValue::deleteField());
     const auto documents = storeForWrite();
     co_await documents->update(invoicePath(invoice.id), std::move(fields));
+}
+
+QCoro::Task<> FirestoreInvoiceRepository::updateChanged(Invoice before, Invoice after) const
+{
+    QVariantMap fields = repository::changedFields(before.toMap(), after.toMap());
+    if (fields.isEmpty())
+        co_return;
+    const auto documents = storeForWrite();
+    co_await documents->update(invoicePath(after.id), std::move(fields));
+}
+
+QCoro::Task<> FirestoreInvoiceRepository::updateStatus(QString invoiceId, PaymentStatus status) const
+{
+    const auto documents = storeForWrite();
+    co_await documents->update(invoicePath(invoiceId), statusFields(status));
+}
+
+QCoro::Task<> FirestoreInvoiceRepository::batchUpdateStatus(QList<std::pair<QString, PaymentStatus>> statuses) const
+{
+    if (statuses.isEmpty())
+        co_return;
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(statuses.size());
+    for (const auto& [invoiceId, status] : statuses)
+        writes.append(updating(invoicePath(invoiceId), statusFields(status)));
+    co_await commitBatches(std::move(writes));
+}
+
+QCoro::Task<bool> FirestoreInvoiceRepository::exists(QString invoiceId) const
+{
+    const platform::DocumentSnapshot stored = co_await storeHandle()->get(invoicePath(invoiceId));
+    co_return stored.exists;
 }
 
 QCoro::Task<> FirestoreInvoiceRepository::updatePdfPath(QString invoiceId, std::optional<QString> path) const
@@ -161,6 +200,20 @@ QCoro::Task<QList<InvoicePayment>> FirestoreInvoiceRepository::getPayments(QStri
     return repository::readAll<InvoicePayment>(storeHandle(), platform::Query(paymentsPath(invoiceId)));
 }
 
+QCoro::Task<QHash<QString, QList<InvoicePayment>>> FirestoreInvoiceRepository::getPaymentsOf(QStringList invoiceIds) const
+{
+    QHash<QString, QList<InvoicePayment>> payments;
+    payments.reserve(invoiceIds.size());
+    for (qsizetype at = 0; at < invoiceIds.size(); at += kReadsAtOnce) {
+        std::vector<std::pair<QString, QCoro::Task<QList<InvoicePayment>>>> reading;
+        for (qsizetype i = at; i < std::min(at + kReadsAtOnce, invoiceIds.size()); ++i)
+            reading.emplace_back(invoiceIds[i], getPayments(invoiceIds[i]));
+        for (auto& [invoiceId, read] : reading)
+            payments.insert(invoiceId, co_await std::move(read));
+    }
+    co_return payments;
+}
+
 platform::ListenerRegistration FirestoreInvoiceRepository::watchPayments(QString invoiceId,
     std::function<void(QList<InvoicePayment>)> onPayments, platform::DocumentStore::ErrorCallback onError) const
 {
@@ -207,10 +260,21 @@ QCoro::Task<> FirestoreInvoiceRepository::batchAddPayments(QList<InvoicePaymentE
     QList<Group> groups;
     groups.reserve(entries.size());
     for (const InvoicePaymentEntry& entry : entries) {
-        QVariantMap status{{Invoice::kStatus, stored::enumName(entry.status, kInvoiceStatusNames)},
-            {Invoice::kPaidAt, entry.paidAt ? QVariant(stored::isoTextAsHeld(*entry.paidAt)) : platform::FieldValue::deleteField()}};
         groups.append({setting(paymentPath(entry.invoiceId, entry.payment.id), entry.payment.toMap()),
-            updating(invoicePath(entry.invoiceId), std::move(status))});
+            updating(invoicePath(entry.invoiceId), statusFields({entry.status, entry.paidAt}))});
+    }
+    if (groups.isEmpty())
+        co_return;
+    co_await commitGroups(std::move(groups));
+}
+
+QCoro::Task<> FirestoreInvoiceRepository::batchAddLinkedPayments(QList<InvoiceLinePayment> payments) const
+{
+    QList<Group> groups;
+    groups.reserve(payments.size());
+    for (const InvoiceLinePayment& entry : payments) {
+        groups.append({setting(paymentPath(entry.invoiceId, entry.payment.id), entry.payment.toMap()),
+            updating(invoicePath(entry.invoiceId), {{Invoice::kBankLinked, true}})});
     }
     if (groups.isEmpty())
         co_return;

@@ -3,8 +3,10 @@
 #include "models/payables/invoice.h"
 #include "models/payables/invoice_payment.h"
 #include "models/payables/ledger_links.h"
+#include "models/payables/payment_status.h"
 #include "repositories/collection_repository.h"
 
+#include <QHash>
 #include <QList>
 
 #include <optional>
@@ -16,6 +18,12 @@ struct InvoicePaymentEntry {
     QString invoiceId;
     InvoiceStatus status = InvoiceStatus::outstanding;
     std::optional<QDateTime> paidAt;
+    InvoicePayment payment;
+};
+
+// A payment to set on an invoice, with what else its group writes on the invoice.
+struct InvoiceLinePayment {
+    QString invoiceId;
     InvoicePayment payment;
 };
 
@@ -52,6 +60,18 @@ public:
     // date and paid date it has not; the other fields it leaves out stay as stored (a
     // PDF path goes only through updatePdfPath). Fails when there is no document.
     QCoro::Task<> update(Invoice invoice) const;
+    // Writes only the fields that differ between the two forms of the invoice (a field
+    // the later one has not is removed), so that what another device changed meanwhile
+    // (its status, paid date, bank link or PDF) stays. Nothing when nothing differs;
+    // fails when there is no document.
+    QCoro::Task<> updateChanged(Invoice before, Invoice after) const;
+    // Writes only "status" and "paidAt" (removed when there is none). Fails when there
+    // is no document.
+    QCoro::Task<> updateStatus(QString invoiceId, PaymentStatus status) const;
+    // The same for several invoices, in batches of 500.
+    QCoro::Task<> batchUpdateStatus(QList<std::pair<QString, PaymentStatus>> statuses) const;
+    // Whether the invoice's document is stored.
+    QCoro::Task<bool> exists(QString invoiceId) const;
     // Sets the PDF path, or removes it. Fails when there is no document.
     QCoro::Task<> updatePdfPath(QString invoiceId, std::optional<QString> path) const;
     // Sets "bankLinked", or removes it for false. Fails when there is no document.
@@ -69,6 +89,8 @@ public:
     QCoro::Task<> addPayment(QString invoiceId, InvoicePayment payment) const;
     // Every payment of the invoice, in no order of its own.
     QCoro::Task<QList<InvoicePayment>> getPayments(QString invoiceId) const;
+    // The payments of each invoice, several invoices' reads under way at once.
+    QCoro::Task<QHash<QString, QList<InvoicePayment>>> getPaymentsOf(QStringList invoiceIds) const;
     // The invoice's payments, latest payment date first, again after every change.
     platform::ListenerRegistration watchPayments(QString invoiceId, std::function<void(QList<InvoicePayment>)> onPayments,
         platform::DocumentStore::ErrorCallback onError) const;
@@ -81,6 +103,9 @@ public:
     // Each entry's payment set and its invoice's status and paid date updated, the two
     // writes of an entry always in one batch. Nothing for an empty list.
     QCoro::Task<> batchAddPayments(QList<InvoicePaymentEntry> entries) const;
+    // Each payment set whole with "bankLinked" set on its invoice, the two in one batch.
+    // Nothing for an empty list.
+    QCoro::Task<> batchAddLinkedPayments(QList<InvoiceLinePayment> payments) const;
     // Each entry's invoice set whole ("bankLinked" added where its payment is matched to
     // a bank line) with its payment, the two in one batch. Nothing for an empty list.
     QCoro::Task<> batchCreateWithPayments(QList<InvoiceImportEntry> entries) const;

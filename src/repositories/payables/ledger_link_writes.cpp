@@ -23,6 +23,22 @@ QList<platform::WriteBuilder> matchedInvoiceWrites(
     return writes;
 }
 
+QList<platform::WriteBuilder> linkWrites(const QString& ledgerPath, const QList<LedgerInvoiceLink>& links,
+    const QString& field, const QStringList& removed)
+{
+    QList<platform::WriteBuilder> writes;
+    writes.reserve(links.size());
+    for (const LedgerInvoiceLink& link : links) {
+        QVariantMap fields{{field, link.invoiceId}};
+        for (const QString& name : removed)
+            fields.insert(name, platform::FieldValue::deleteField());
+        writes.append([path = ledgerPath + u'/' + link.lineId, fields = std::move(fields)](platform::WriteBatch& batch) {
+            batch.update(path, fields);
+        });
+    }
+    return writes;
+}
+
 QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QStringList& lineIds, const QString& field)
 {
     QList<platform::WriteBuilder> writes;
@@ -30,6 +46,16 @@ QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QSt
     for (const QString& id : lineIds)
         writes.append(updatingField(ledgerPath + u'/' + id, field, platform::FieldValue::deleteField()));
     return writes;
+}
+
+QCoro::Task<std::optional<QString>> storedMatchedInvoice(
+    std::shared_ptr<platform::DocumentStore> store, QString linePath, QString field)
+{
+    const platform::DocumentSnapshot line = co_await store->get(std::move(linePath));
+    const QVariant matched = line.data.value(field);
+    if (!line.exists || matched.typeId() != QMetaType::QString || matched.toString().isEmpty())
+        co_return std::nullopt;
+    co_return matched.toString();
 }
 
 } // namespace ravelin::ledger

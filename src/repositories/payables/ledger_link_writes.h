@@ -1,10 +1,16 @@
 #pragma once
 
 #include "models/payables/ledger_links.h"
+#include "platform/document_store/document_store.h"
 #include "platform/document_store/write_batch.h"
 
 #include <QList>
 #include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
 
 // The writes the bank and card ledgers share for their lines' links.
 namespace ravelin::ledger {
@@ -13,7 +19,16 @@ namespace ravelin::ledger {
 // field to the invoice id.
 QList<platform::WriteBuilder> matchedInvoiceWrites(
     const QString& ledgerPath, const QList<LedgerInvoiceLink>& links, const QString& field);
+// For each link, one update of its line's document setting the field to the invoice id
+// and removing the fields named.
+QList<platform::WriteBuilder> linkWrites(const QString& ledgerPath, const QList<LedgerInvoiceLink>& links,
+    const QString& field, const QStringList& removed);
 // For each line, an update of its document removing the field.
 QList<platform::WriteBuilder> fieldRemovals(const QString& ledgerPath, const QStringList& lineIds, const QString& field);
+
+// The invoice the stored line is matched to now, read from the store; none when the
+// line names none or is not stored.
+QCoro::Task<std::optional<QString>> storedMatchedInvoice(
+    std::shared_ptr<platform::DocumentStore> store, QString linePath, QString field);
 
 } // namespace ravelin::ledger

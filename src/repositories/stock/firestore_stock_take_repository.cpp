@@ -258,20 +258,60 @@ QCoro::Task<> FirestoreStockTakeRepository::updateItem(QString sessionId, StockT
     co_await documents->update(itemPath(sessionId, item.variantId), std::move(fields));
 }
 
+QCoro::Task<> FirestoreStockTakeRepository::updateAsStored(QString sessionId, StockTakeItem item, ItemUpdate update) const
+{
+    const auto documents = storeForWrite();
+    const QString path = itemPath(sessionId, item.variantId);
+    for (;;) {
+        const platform::DocumentSnapshot snapshot = co_await documents->get(path);
+        if (!snapshot.exists)
+            throw Error(QStringLiteral("The item %1 is no longer stored.").arg(item.variantId));
+        auto [fields, onlyAsRead] = update(StockTakeItem::fromMap(snapshot.data));
+        stampChange(fields, item);
+        platform::WriteBatch batch;
+        batch.update(path, std::move(fields));
+        if (onlyAsRead && !snapshot.updateTime.isEmpty())
+            batch.requireUpdateTime(snapshot.updateTime);
+        try {
+            co_await documents->commit(std::move(batch));
+            co_return;
+        } catch (const platform::WritePreconditionError& e) {
+            if (!changedMeanwhile(e))
+                throw;
+        }
+    }
+}
+
+QCoro::Task<> FirestoreStockTakeRepository::writeCounting(QString sessionId, StockTakeItem item, QVariantMap fields) const
+{
+    if (!item.countedAt)
+        return updateItem(std::move(sessionId), std::move(item), std::move(fields));
+    // The first count's time: written only while the stored item has none, so a device
+    // that had not seen another's earlier count never moves it later.
+    const QVariant countedAt = storedTime(item.countedAt);
+    ItemUpdate update = [fields = std::move(fields), countedAt](const StockTakeItem& stored) {
+        QVariantMap written = fields;
+        if (stored.countedAt)
+            return std::pair{written, false};
+        written.insert(Item::kCountedAt, countedAt);
+        return std::pair{written, true};
+    };
+    return updateAsStored(std::move(sessionId), std::move(item), std::move(update));
+}
+
 QCoro::Task<> FirestoreStockTakeRepository::writeCount(QString sessionId, StockTakeItem item) const
 {
     QVariantMap fields{{Item::kCountedQty, item.countedQty ? QVariant(*item.countedQty) : deleteField()},
-        {Item::kStatus, storedName(item.status)}, {Item::kCountedAt, storedTime(item.countedAt)},
+        {Item::kStatus, storedName(item.status)},
         {Item::kCountedByDevice, item.countedByDevice ? QVariant(*item.countedByDevice) : deleteField()}};
-    return updateItem(std::move(sessionId), std::move(item), std::move(fields));
+    return writeCounting(std::move(sessionId), std::move(item), std::move(fields));
 }
 
 QCoro::Task<> FirestoreStockTakeRepository::addToCount(QString sessionId, StockTakeItem item, qint64 units) const
 {
     QVariantMap fields{{Item::kCountedQty, increment(units)}, {Item::kStatus, storedName(item.status)},
-        {Item::kCountedAt, storedTime(item.countedAt)},
         {Item::kCountedByDevice, item.countedByDevice ? QVariant(*item.countedByDevice) : deleteField()}};
-    return updateItem(std::move(sessionId), std::move(item), std::move(fields));
+    return writeCounting(std::move(sessionId), std::move(item), std::move(fields));
 }
 
 QCoro::Task<> FirestoreStockTakeRepository::writeSkipped(QString sessionId, StockTakeItem item) const
@@ -283,37 +323,18 @@ QCoro::Task<> FirestoreStockTakeRepository::writeSkipped(QString sessionId, Stoc
 
 QCoro::Task<> FirestoreStockTakeRepository::takeBack(QString sessionId, StockTakeItem emptied, qint64 units) const
 {
-    const auto documents = storeForWrite();
-    const QString path = itemPath(sessionId, emptied.variantId);
-    for (;;) {
-        const platform::DocumentSnapshot snapshot = co_await documents->get(path);
-        if (!snapshot.exists)
-            throw Error(QStringLiteral("The item %1 is no longer stored.").arg(emptied.variantId));
-        const qint64 storedCount = StockTakeItem::fromMap(snapshot.data).countedQty.value_or(0);
-        const bool empties = storedCount <= units;
-        QVariantMap fields;
-        if (empties) {
-            fields = {{Item::kStatus, storedName(emptied.status)}, {Item::kCountedQty, deleteField()},
-                {Item::kCountedAt, storedTime(emptied.countedAt)},
-                {Item::kCountedByDevice, emptied.countedByDevice ? QVariant(*emptied.countedByDevice) : deleteField()},
-                {Item::kCorrectionApplied, emptied.correctionApplied},
-                {Item::kCorrectionAppliedAt, storedTime(emptied.correctionAppliedAt)}};
-        } else {
-            fields.insert(Item::kCountedQty, increment(-units));
-        }
-        stampChange(fields, emptied);
-        platform::WriteBatch batch;
-        batch.update(path, std::move(fields));
-        if (empties && !snapshot.updateTime.isEmpty())
-            batch.requireUpdateTime(snapshot.updateTime);
-        try {
-            co_await documents->commit(std::move(batch));
-            co_return;
-        } catch (const platform::WritePreconditionError& e) {
-            if (!changedMeanwhile(e))
-                throw;
-        }
-    }
+    ItemUpdate update = [emptied, units](const StockTakeItem& stored) {
+        // Emptied only while it is as read: a count another device adds meanwhile stands.
+        if (stored.countedQty.value_or(0) > units)
+            return std::pair{QVariantMap{{Item::kCountedQty, increment(-units)}}, false};
+        const QVariantMap fields{{Item::kStatus, storedName(emptied.status)}, {Item::kCountedQty, deleteField()},
+            {Item::kCountedAt, storedTime(emptied.countedAt)},
+            {Item::kCountedByDevice, emptied.countedByDevice ? QVariant(*emptied.countedByDevice) : deleteField()},
+            {Item::kCorrectionApplied, emptied.correctionApplied},
+            {Item::kCorrectionAppliedAt, storedTime(emptied.correctionAppliedAt)}};
+        return std::pair{fields, true};
+    };
+    return updateAsStored(std::move(sessionId), std::move(emptied), std::move(update));
 }
 
 QCoro::Task<bool> FirestoreStockTakeRepository::addCycleCountItem(QString sessionId, StockTakeItem item) const

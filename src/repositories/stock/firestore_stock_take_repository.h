@@ -6,7 +6,9 @@
 #include "platform/document_store/document_store.h"
 #include "repositories/firestore_repository.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace ravelin {
 
@@ -64,10 +66,11 @@ public:
         platform::DocumentStore::ErrorCallback onError) const;
     // Writes each item whole, in chunks of 500; nothing for none.
     QCoro::Task<> createItems(QString sessionId, QList<StockTakeItem> items) const;
-    // The count set outright: count, status, countedAt, countedByDevice and updatedAt.
+    // The count set outright: count, status, countedByDevice and updatedAt, and, when the
+    // item given has a countedAt, that time only where the stored item has none.
     QCoro::Task<> writeCount(QString sessionId, StockTakeItem item) const;
     // Units added to the stored count (negative to take off), with the item's status,
-    // countedAt, countedByDevice and updatedAt.
+    // countedByDevice and updatedAt, and countedAt as writeCount writes it.
     QCoro::Task<> addToCount(QString sessionId, StockTakeItem item, qint64 units) const;
     // Skipped: status, countedByDevice and updatedAt; the stored count stays.
     QCoro::Task<> writeSkipped(QString sessionId, StockTakeItem item) const;
@@ -100,6 +103,14 @@ private:
     QString itemsPath(const QString& sessionId) const;
     QString itemPath(const QString& sessionId, const QString& variantId) const;
     QCoro::Task<> updateItem(QString sessionId, StockTakeItem item, QVariantMap fields) const;
+    QCoro::Task<> writeCounting(QString sessionId, StockTakeItem item, QVariantMap fields) const;
+    // The fields to write for the item as stored, and whether they hold only while it is
+    // as read.
+    using ItemUpdate = std::function<std::pair<QVariantMap, bool>(const StockTakeItem& stored)>;
+    // Reads the item and writes what the update gives for it (stamped with this change),
+    // again after another device's write when it holds only as read; fails when the item
+    // is no longer stored.
+    QCoro::Task<> updateAsStored(QString sessionId, StockTakeItem item, ItemUpdate update) const;
 };
 
 } // namespace ravelin

@@ -38,6 +38,11 @@ QCoro::Task<QList<SupplierProduct>> FirestoreSupplierCatalogueRepository::getFor
     return readRows(storeHandle(), supplierQuery(supplierId));
 }
 
+QCoro::Task<QList<SupplierProduct>> FirestoreSupplierCatalogueRepository::getMappedTo(QString productId) const
+{
+    return readRows(storeHandle(), mappedQuery(productId));
+}
+
 QCoro::Task<> FirestoreSupplierCatalogueRepository::batchUpsert(QList<SupplierProduct> rows) const
 {
     if (rows.isEmpty())
@@ -75,10 +80,19 @@ platform::Query FirestoreSupplierCatalogueRepository::supplierQuery(const QStrin
     return query;
 }
 
+platform::Query FirestoreSupplierCatalogueRepository::mappedQuery(const QString& productId) const
+{
+    platform::Query query(collection(kCollection));
+    query.where(SupplierProduct::kShopifyProductIdKey, platform::Query::Op::Equal, productId);
+    return query;
+}
+
 QList<RepositoryQuery> FirestoreSupplierCatalogueRepository::queries() const
 {
     return CollectionRepository::queries()
-        + QList<RepositoryQuery>{{QStringLiteral("supplier catalogue of one supplier"), supplierQuery(QStringLiteral("u1"))}};
+        + QList<RepositoryQuery>{{QStringLiteral("supplier catalogue of one supplier"), supplierQuery(QStringLiteral("u1"))},
+            {QStringLiteral("supplier catalogue rows mapped to one product"),
+                mappedQuery(QStringLiteral("gid://shopify/Product/1"))}};
 }
 
 } // namespace ravelin

@@ -29,11 +29,15 @@ public:
     QCoro::Task<QList<SupplierProduct>> getAll() const;
     // The rows of one supplier, read by a query on supplierId.
     QCoro::Task<QList<SupplierProduct>> getForSupplier(QString supplierId) const;
+    // The rows mapped to one shop product, of every supplier, read by a query on
+    // shopifyProductId.
+    QCoro::Task<QList<SupplierProduct>> getMappedTo(QString productId) const;
 
     QList<RepositoryQuery> queries() const override;
 
 private:
     platform::Query supplierQuery(const QString& supplierId) const;
+    platform::Query mappedQuery(const QString& productId) const;
 };
 
 } // namespace ravelin

@@ -10,6 +10,7 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/pricing/advent_config_notifier.h"
 #include "providers/pricing/advent_costing_providers.h"
+#include "providers/pricing/advent_sets_notifier.h"
 #include "screens/bar/advent_commit_dialog.h"
 #include "screens/bar/advent_help.h"
 #include "utils/money_text.h"
@@ -144,6 +145,14 @@ AdventBuilderScreen::AdventBuilderScreen(state::ProviderContainer& container, QS
     commit_->setIcon(ui::materialIcon(QStringLiteral("inventory"), palette().color(QPalette::ButtonText), 20));
     connect(commit_, &QPushButton::clicked, this, &AdventBuilderScreen::commit);
     actions->addWidget(commit_);
+    abandon_ = new QPushButton(QStringLiteral("Abandon commit"), body_);
+    abandon_->setObjectName(QStringLiteral("abandonCommit"));
+    connect(abandon_, &QPushButton::clicked, this,
+        [this] {
+            if (const std::optional<AdventSet>& shown = editor_->shown())
+                platform::startDetached(abandonCommit(QPointer(this), container_, shown->id), QStringLiteral("advent-abandon"));
+        });
+    actions->addWidget(abandon_);
     add_ = new QPushButton(QStringLiteral("Add bottles"), body_);
     add_->setIcon(ui::materialIcon(QStringLiteral("add"), palette().color(QPalette::ButtonText), 20));
     connect(add_, &QPushButton::clicked, this, &AdventBuilderScreen::openPicker);
@@ -183,6 +192,9 @@ void AdventBuilderScreen::redraw()
     showLines(set);
     commit_->setVisible(draft && !set.lines.isEmpty());
     commit_->setEnabled(!committing_);
+    // A commit claimed (here before a restart, or on another device) that moved nothing
+    // yet can be let go, so the set is never locked by a commit that stopped.
+    abandon_->setVisible(draft && set.commitProgress && set.commitProgress->nothingMoved() && !committing_);
     add_->setVisible(draft);
     add_->setText(set.isFull() ? QStringLiteral("Full (%1)").arg(set.targetSize) : QStringLiteral("Add bottles"));
     add_->setEnabled(!set.isFull());
@@ -492,8 +504,8 @@ QCoro::Task<> AdventBuilderScreen::runCommit(
     try {
         // The lines committed are those the store holds: what is pending goes first.
         if (self) {
-            QCoro::Task<> flushing = self->editor_->flush();
-            co_await std::move(flushing);
+            QCoro::Task<> saving = self->editor_->saveAll();
+            co_await std::move(saving);
         }
         QCoro::Task<QString> committing = commitAdventSetToStock(container, set, costing);
         message = co_await std::move(committing);
@@ -507,6 +519,22 @@ QCoro::Task<> AdventBuilderScreen::runCommit(
     self->redraw();
     if (!message.isEmpty())
         ui::showTransientMessage(self, message, tone);
+}
+
+QCoro::Task<> AdventBuilderScreen::abandonCommit(
+    QPointer<AdventBuilderScreen> self, state::ProviderContainer& container, QString setId)
+{
+    QString failure;
+    try {
+        QCoro::Task<> abandoning = container.notifier(adventSetsProvider).abandonCommit(setId);
+        co_await std::move(abandoning);
+    } catch (const std::exception& e) {
+        failure = errorMessage(e);
+    }
+    if (self)
+        ui::showTransientMessage(self, failure.isEmpty() ? QStringLiteral("Commit abandoned: nothing was taken off stock.")
+                                                         : QStringLiteral("Could not abandon the commit: ") + failure,
+            failure.isEmpty() ? ui::MessageTone::Success : ui::MessageTone::Error);
 }
 
 void AdventBuilderScreen::commit()

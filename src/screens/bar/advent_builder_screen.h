@@ -56,6 +56,7 @@ private:
     void showSummary(const AdventSet& set);
     void showLines(const AdventSet& set);
     void add(const pricing::AdventPickerCandidate& candidate);
+    static QCoro::Task<> abandonCommit(QPointer<AdventBuilderScreen> self, state::ProviderContainer& container, QString setId);
     static QCoro::Task<> runCommit(
         QPointer<AdventBuilderScreen> self, state::ProviderContainer& container, AdventSet set, AdventCosting costing);
 
@@ -74,6 +75,7 @@ private:
     QLabel* noLines_ = nullptr;
     QPushButton* add_ = nullptr;
     QPushButton* commit_ = nullptr;
+    QPushButton* abandon_ = nullptr;
     ui::PriceRange band_;
     bool committing_ = false;
 };

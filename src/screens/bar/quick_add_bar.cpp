@@ -9,6 +9,8 @@
 #include "screens/bar/bar_product_list_model.h"
 #include "screens/bar/variant_chooser.h"
 #include "services/bar/bar_tab_lines.h"
+#include "widgets/barcode_scanner_view.h"
+#include "widgets/code_capture/camera_owner.h"
 #include "widgets/dialog_wait.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
@@ -28,6 +30,18 @@ QuickAddBar::QuickAddBar(state::ProviderContainer& container, QString localId, Q
     setObjectName(QStringLiteral("quickAddBar"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 4);
+    // A device with a camera reads bottles' codes into the field, which then offers the
+    // bottles they belong to.
+    const ui::BarcodeScannerView::Services camera = ui::BarcodeScannerView::servicesOf(container_);
+    if (camera.owner->hasCamera()) {
+        ui::BarcodeScannerView::Options options;
+        options.onCode = [this](const QString& code) { field_->setText(code); };
+        options.repeatWindowMs = kScanRepeatWindowMs;
+        options.hint = QStringLiteral("Scan a bar product");
+        options.height = kScannerHeight;
+        camera_ = new ui::BarcodeScannerView(std::move(options), camera, this);
+        column->addWidget(camera_);
+    }
     auto* row = new QHBoxLayout;
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(QStringLiteral("Quick add \u2014 type to search"));

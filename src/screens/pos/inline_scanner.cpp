@@ -1,6 +1,6 @@
 #include "screens/pos/inline_scanner.h"
 
-#include "providers/alert_sound_provider.h"
+#include "platform/detached_task.h"
 #include "providers/device_providers.h"
 #include "providers/pos/pos_settings.h"
 #include "providers/platform_providers.h"
@@ -32,8 +32,7 @@ InlineScanner::InlineScanner(state::ProviderContainer& container, std::function<
     options.aimingFrame = true;
     options.hint = QStringLiteral("Point at a barcode — keep scanning to add more");
     options.onClose = std::move(close);
-    camera_ = new ui::BarcodeScannerView(
-        std::move(options), container_.read(alertSoundServiceProvider), container_.read(clockProvider), this);
+    camera_ = new ui::BarcodeScannerView(std::move(options), ui::BarcodeScannerView::servicesOf(container_), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(camera_);
@@ -54,7 +53,7 @@ void InlineScanner::onCode(const QString& code)
     const state::AsyncValue<Catalogue>& products = container_.read(allProductsCachedProvider);
     const VariantChoices matches = matchBarcode(code, products.valueOr({}));
     if (matches.isEmpty()) {
-        camera_->rejectScan(code);
+        platform::startDetached(camera_->rejectScan(code), QStringLiteral("till scan rejected"));
         showFlash({.success = false, .headline = QStringLiteral("Barcode not recognised"), .detail = code});
         return;
     }

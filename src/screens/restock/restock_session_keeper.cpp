@@ -16,8 +16,8 @@
 #include "widgets/await_dialog.h"
 #include "widgets/dialog_title.h"
 #include "widgets/plain_label.h"
+#include "widgets/transient_message.h"
 
-#include <QDebug>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -42,9 +42,11 @@ std::optional<QDateTime> storedSinceDate(const QVariantMap& session)
     return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
 }
 
-void logFailure(const QString& what)
+// A failure of the session's background work, told to staff on the screen.
+void tellRestockFailure(QWidget* screen, const QString& what, const QString& why)
 {
-    qDebug().noquote() << what + errorMessage(std::current_exception());
+    if (screen)
+        ui::showTransientMessage(screen, what + why, ui::MessageTone::Error);
 }
 
 } // namespace
@@ -99,7 +101,9 @@ void RestockSessionKeeper::saveDetached()
                 // Told to staff by the screen.
             } catch (...) {
                 // An autosave that fails is tried again with the next change.
-                logFailure(QStringLiteral("restock_active autosave failed: "));
+                if (self)
+                    tellRestockFailure(self->screen_, QStringLiteral("Autosave failed (the next change tries again): "),
+                        errorMessage(std::current_exception()));
             }
         }(QPointer(this)),
         QStringLiteral("restock autosave"));
@@ -147,7 +151,9 @@ QCoro::Task<> RestockSessionKeeper::restore()
         stored = co_await repository->getSession();
     } catch (...) {
         readFailed = true;
-        logFailure(QStringLiteral("restock_active read failed, trying the draft: "));
+        if (self)
+            tellRestockFailure(self->screen_, QStringLiteral("The shared restock list could not be read (this computer's draft is offered instead): "),
+                errorMessage(std::current_exception()));
     }
     if (!self || !self->screen_)
         co_return;
@@ -253,7 +259,11 @@ void RestockSessionKeeper::subscribe()
                 return;
             self->hooks_.sinceDateChanged(stored);
         },
-        [](const QString& error) { qDebug().noquote() << "restock_active watch failed: " + error; }));
+        [self](const QString& error) {
+            if (self)
+                tellRestockFailure(self->screen_,
+                    QStringLiteral("Changes from other devices are not being followed: "), error);
+        }));
 }
 
 QCoro::Task<> RestockSessionKeeper::pushSinceDate(QDateTime sinceDate)
@@ -261,10 +271,12 @@ QCoro::Task<> RestockSessionKeeper::pushSinceDate(QDateTime sinceDate)
     const RestockSessionHeader header = hooks_.snapshot().header;
     QVariantMap fields = sinceDateFields(container_.read(clockProvider)(), sinceDate, header.fromLocationId, header.toLocationId);
     state::ProviderContainer& container = container_;
+    QPointer<QWidget> screen = screen_;
     try {
         co_await writeRestockSinceDate(container, std::move(fields));
     } catch (...) {
-        logFailure(QStringLiteral("restock_active since-date write failed: "));
+        tellRestockFailure(screen, QStringLiteral("The since-date could not be shared with other devices: "),
+            errorMessage(std::current_exception()));
     }
 }
 

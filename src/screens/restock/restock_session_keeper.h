@@ -72,7 +72,7 @@ public:
     QCoro::Task<> restore();
     // Follows the since-date other devices pick.
     void subscribe();
-    // Writes the since-date picked here; a failure is only logged.
+    // Writes the since-date picked here; a failure is told on the screen.
     QCoro::Task<> pushSinceDate(QDateTime sinceDate);
 
     // The restore question while it is open.

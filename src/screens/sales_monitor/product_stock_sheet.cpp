@@ -5,7 +5,7 @@
 #include "services/online_store/shopify_inventory_api.h"
 #include "state/provider_container.h"
 #include "utils/sales/shown_error.h"
-#include "utils/sales/stock_figure.h"
+#include "utils/stock_figure.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_ring.h"
 #include "widgets/transient_message.h"

@@ -4,7 +4,7 @@
 #include "providers/sales/sales_monitor_providers.h"
 #include "state/provider_container.h"
 #include "utils/sales/shown_error.h"
-#include "utils/sales/stock_figure.h"
+#include "utils/stock_figure.h"
 #include "widgets/await_dialog.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_title.h"

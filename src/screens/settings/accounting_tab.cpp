@@ -1,6 +1,6 @@
 #include "screens/settings/accounting_tab.h"
 
-#include "screens/finance/accounting_settings_body.h"
+#include "screens/finance/accounting/accounting_settings_body.h"
 #include "screens/settings/advent_settings_section.h"
 #include "screens/settings/hmrc_settings_tile.h"
 #include "screens/settings/settings_controls.h"

@@ -7,6 +7,7 @@
 #include "providers/stock/stock_settings.h"
 #include "providers/stock/stock_take_active_provider.h"
 #include "screens/stock_take/scan_dialogs.h"
+#include "screens/stock_take/session_pages.h"
 #include "services/alert_sound_service.h"
 #include "services/stock/stock_take_item_rules.h"
 #include "state/provider_container.h"
@@ -30,8 +31,9 @@ bool matches(const std::optional<QString>& barcode, const std::optional<QString>
 
 } // namespace
 
-ScanHandling::ScanHandling(state::ProviderContainer& container, QWidget* page, std::function<void()> refocus)
-    : QObject(page), container_(container), page_(page), refocus_(std::move(refocus))
+ScanHandling::ScanHandling(
+    state::ProviderContainer& container, QString sessionId, QWidget* page, std::function<void()> refocus)
+    : QObject(page), container_(container), sessionId_(std::move(sessionId)), page_(page), refocus_(std::move(refocus))
 {
     // Kept live while the page is open, so the first code reads them as stored.
     ui::follow(this, container_, noAutoIncrementOnScanProvider, [this](bool on) { manualQuantities_ = on; });
@@ -76,7 +78,7 @@ QCoro::Task<int> ScanHandling::runDialog(QDialog* dialog)
 QCoro::Task<> ScanHandling::handle(QString code)
 {
     const Turn turn(this);
-    const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held();
+    const StockTakeActiveState* held = heldSession(container_, sessionId_);
     if (held) {
         const StockTakeItem* found = nullptr;
         for (const StockTakeItemRecord& record : held->items.records()) {
@@ -117,7 +119,7 @@ QCoro::Task<> ScanHandling::acknowledge(StockTakeItem item)
     co_await runDialog(sheet);
     if (!self || !page_)
         co_return;
-    if (adding > 0)
+    if (adding > 0 && stillHeld())
         platform::startDetached(
             container_.notifier(stockTakeActiveProvider).addToCount(item.variantId, adding), QStringLiteral("stock-take-count"));
     refocus_();
@@ -131,6 +133,8 @@ QCoro::Task<> ScanHandling::selectVariants(QList<StockTakeItem> items)
     connect(dialog, &QDialog::accepted, this, [dialog, &counts] { counts = dialog->counts(); });
     co_await runDialog(dialog);
     if (!self || !page_)
+        co_return;
+    if (!counts.isEmpty() && !stillHeld())
         co_return;
     StockTakeActiveNotifier& engine = container_.notifier(stockTakeActiveProvider);
     for (const auto& [variantId, quantity] : counts)
@@ -147,7 +151,7 @@ QCoro::Task<> ScanHandling::resolveConflict(StockTakeItem item)
     co_await runDialog(dialog);
     if (!self || !page_)
         co_return;
-    if (quantity)
+    if (quantity && stillHeld())
         platform::startDetached(container_.notifier(stockTakeActiveProvider).updateCount(item.variantId, *quantity),
             QStringLiteral("stock-take-count"));
     refocus_();
@@ -157,7 +161,7 @@ QCoro::Task<> ScanHandling::cycleCountScan(QString code)
 {
     QPointer self(this);
     StockTakeActiveNotifier& engine = container_.notifier(stockTakeActiveProvider);
-    const StockTakeActiveState* held = engine.held();
+    const StockTakeActiveState* held = heldSession(container_, sessionId_);
     if (!held)
         co_return;
     const QString locationId = held->session.locationId;
@@ -174,7 +178,7 @@ QCoro::Task<> ScanHandling::cycleCountScan(QString code)
             }
             StockTakeItem item = makeStockTakeItem(*product, variant, locationId, container_.read(clockProvider)());
             co_await engine.addCycleCountItem(item);
-            if (!self || !page_)
+            if (!self || !page_ || !stillHeld())
                 co_return;
             platform::startDetached(engine.addToCount(item.variantId, 1), QStringLiteral("stock-take-count"));
             ui::showTransientMessage(page_, item.productTitle + QStringLiteral(" \u2014 ") + item.variantTitle
@@ -184,6 +188,15 @@ QCoro::Task<> ScanHandling::cycleCountScan(QString code)
         }
     }
     reject(QStringLiteral("Product not found in catalogue: ") + code);
+}
+
+bool ScanHandling::stillHeld()
+{
+    if (heldSession(container_, sessionId_))
+        return true;
+    if (page_)
+        ui::showTransientMessage(page_, kNotOpenHere, ui::MessageTone::Error, 3000);
+    return false;
 }
 
 void ScanHandling::reject(const QString& message)

@@ -22,11 +22,6 @@ void registerStockArea(AreaRegistry& registry)
 {
     registerStockLogic(registry);
     RouteTable& routes = registry.routes();
-    routes.add({.pattern = "/products",
-        .title = "Inventory",
-        .icon = "inventory_2_outlined",
-        .sidebar = SidebarEntry{"Stock", "Inventory", "inventory_2_outlined", "inventory_2", 1},
-        .permission = "inventory"});
     routes.add({.pattern = "/restock",
         .title = "Restock",
         .icon = "swap_horiz_outlined",

@@ -62,13 +62,13 @@ StockTakeCountScreen::StockTakeCountScreen(
     : QWidget(parent), container_(container), sessionId_(std::move(sessionId)), tabId_(std::move(tabId))
 {
     setObjectName(QStringLiteral("stockTakeCountScreen"));
-    scans_ = new ScanHandling(container_, this, [this] { focusCapture(); });
+    scans_ = new ScanHandling(container_, sessionId_, this, [this] { focusCapture(); });
     auto* wedge = new WedgeCodeFilter(this);
     connect(wedge, &WedgeCodeFilter::codeRead, scans_, &ScanHandling::handleScan);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    pages_ = new SessionPages(QStringLiteral("countError"), this);
+    pages_ = new SessionPages(container_, sessionId_, QStringLiteral("countError"), this);
     counting_ = buildCounting();
     pages_->setContent(counting_);
     layout->addWidget(pages_);
@@ -117,7 +117,8 @@ QWidget* StockTakeCountScreen::buildCounting()
     };
     undo_ = barButton(QStringLiteral("undo"), QStringLiteral("Undo last scan"), "undoScan");
     connect(undo_, &QToolButton::clicked, this, [this] {
-        platform::startDetached(container_.notifier(stockTakeActiveProvider).undoLastScan(), QStringLiteral("stock-take-undo"));
+        if (heldSession(container_, sessionId_))
+            platform::startDetached(container_.notifier(stockTakeActiveProvider).undoLastScan(), QStringLiteral("stock-take-undo"));
     });
     connect(barButton(QStringLiteral("stop_circle"), QStringLiteral("Close session"), "closeSession"), &QToolButton::clicked,
         this, [this] { platform::startDetached(confirmClose(), QStringLiteral("stock-take-close")); });
@@ -237,8 +238,8 @@ QWidget* StockTakeCountScreen::buildCounting()
         QStringLiteral("View Report"), page));
     report->setObjectName(QStringLiteral("viewReport"));
     connect(report, &QPushButton::clicked, this, [this] {
-        if (const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held())
-            openInNewTab(container_, reportRoute(held->session.id));
+        if (heldSession(container_, sessionId_))
+            openInNewTab(container_, reportRoute(sessionId_));
     });
     footer->addWidget(report);
     column->addLayout(footer);
@@ -261,7 +262,7 @@ bool StockTakeCountScreen::eventFilter(QObject* watched, QEvent* event)
 
 QString StockTakeCountScreen::locationName() const
 {
-    const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held();
+    const StockTakeActiveState* held = heldSession(container_, sessionId_);
     if (!held)
         return {};
     return shownLocationName(held->session.locationName, held->session.locationId,
@@ -270,7 +271,7 @@ QString StockTakeCountScreen::locationName() const
 
 void StockTakeCountScreen::redraw()
 {
-    const StockTakeActiveState* held = pages_->heldOrStatus(container_);
+    const StockTakeActiveState* held = pages_->heldOrStatus();
     if (!held)
         return;
     if (pages_->showContent()) {
@@ -283,7 +284,7 @@ void StockTakeCountScreen::redraw()
     progress_->setValue(int(held->progressFraction() * 1000));
     undo_->setEnabled(!held->scanHistory.isEmpty());
     redrawList(*held);
-    if (held->session.id == sessionId_ && !tabId_.isEmpty() && !tabTitled_) {
+    if (!tabId_.isEmpty() && !tabTitled_) {
         tabTitled_ = true;
         QTimer::singleShot(0, this, [this, name] {
             container_.notifier(tabManagerProvider).renameTab(tabId_, QStringLiteral("Stock Count \u2013 ") + name);
@@ -352,6 +353,8 @@ void StockTakeCountScreen::submitCapture()
 
 void StockTakeCountScreen::onRowButton(const StockTakeItem& item, CountItemDelegate::Button button)
 {
+    if (!heldSession(container_, sessionId_))
+        return;
     StockTakeActiveNotifier& engine = container_.notifier(stockTakeActiveProvider);
     switch (button) {
     case CountItemDelegate::Button::minus:
@@ -382,7 +385,7 @@ QCoro::Task<> StockTakeCountScreen::confirmSkip(StockTakeItem item)
     const int answer = co_await scans_->runDialog(question);
     if (!self)
         co_return;
-    if (answer == QDialog::Accepted)
+    if (answer == QDialog::Accepted && heldSession(container_, sessionId_))
         platform::startDetached(container_.notifier(stockTakeActiveProvider).markSkipped(item.variantId),
             QStringLiteral("stock-take-skip"));
     focusCapture();
@@ -405,7 +408,7 @@ QCoro::Task<> StockTakeCountScreen::confirmClose()
 
 QCoro::Task<> StockTakeCountScreen::regenerateItems()
 {
-    if (regenerating_)
+    if (regenerating_ || !heldSession(container_, sessionId_))
         co_return;
     QPointer self(this);
     regenerating_ = true;

@@ -17,6 +17,7 @@
 #include "screens/stock_take/report_item_list.h"
 #include "screens/stock_take/session_pages.h"
 #include "screens/stock_take/stock_take_routes.h"
+#include "services/online_store/shopify_inventory_api.h"
 #include "services/stock/stock_take_errors.h"
 #include "utils/export_service/document_output.h"
 #include "utils/stock/stock_take_report.h"
@@ -91,7 +92,7 @@ StockTakeReportScreen::StockTakeReportScreen(state::ProviderContainer& container
     setObjectName(QStringLiteral("stockTakeReportScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    pages_ = new SessionPages(QStringLiteral("reportError"), this);
+    pages_ = new SessionPages(container_, sessionId_, QStringLiteral("reportError"), this);
     report_ = buildReport();
     pages_->setContent(report_);
     layout->addWidget(pages_);
@@ -99,8 +100,7 @@ StockTakeReportScreen::StockTakeReportScreen(state::ProviderContainer& container
     ui::follow(this, container_, stockTakeActiveProvider, [this](const auto&) { redraw(); });
     ui::follow(this, container_, showCostAndPriceProvider, [this](bool) { redraw(); }, ui::Now::No);
     QTimer::singleShot(0, this, [this] {
-        const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held();
-        if (held && held->session.id == sessionId_) {
+        if (heldSession(container_, sessionId_)) {
             resetSelection();
             return;
         }
@@ -201,7 +201,7 @@ QWidget* StockTakeReportScreen::buildReport()
     all->setFlat(true);
     connect(all, &QPushButton::clicked, this, [this] {
         selection_.clear();
-        if (const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held())
+        if (const StockTakeActiveState* held = heldSession(container_, sessionId_))
             for (const StockTakeItemRecord& item : held->items.records())
                 if (isReady(*item))
                     selection_.insert(item->variantId);
@@ -258,10 +258,10 @@ QWidget* StockTakeReportScreen::buildReport()
 
 void StockTakeReportScreen::redraw()
 {
-    const StockTakeActiveState* held = pages_->heldOrStatus(container_);
+    const StockTakeActiveState* held = pages_->heldOrStatus();
     if (!held)
         return;
-    if (resetWhenHeld_ && held->session.id == sessionId_) {
+    if (resetWhenHeld_) {
         resetWhenHeld_ = false;
         resetSelection();
         return;
@@ -317,13 +317,11 @@ void StockTakeReportScreen::redraw()
 void StockTakeReportScreen::resetSelection()
 {
     selection_.clear();
-    if (const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held())
+    if (const StockTakeActiveState* held = heldSession(container_, sessionId_))
         for (const StockTakeItemRecord& item : held->items.records())
             if (isReady(*item))
                 selection_.insert(item->variantId);
-    reconciliation_ = {};
-    finalQtys_.clear();
-    reconciled_ = false;
+    dropReconciliation();
     redraw();
 }
 
@@ -340,11 +338,12 @@ void StockTakeReportScreen::dropReconciliation()
     reconciled_ = false;
     reconciliation_ = {};
     finalQtys_.clear();
+    reconciledCounts_.clear();
 }
 
 QCoro::Task<> StockTakeReportScreen::reconcile()
 {
-    const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held();
+    const StockTakeActiveState* held = heldSession(container_, sessionId_);
     if (!held || reconciling_)
         co_return;
     QList<StockTakeItem> items;
@@ -373,6 +372,9 @@ QCoro::Task<> StockTakeReportScreen::reconcile()
             reconciliation_ = reconciled;
             finalQtys_ = confirmed;
             reconciled_ = true;
+            reconciledCounts_.clear();
+            for (const StockTakeItem& item : items)
+                reconciledCounts_.insert(item.variantId, item.countedQty);
         }
     } catch (...) {
         if (self)
@@ -386,12 +388,38 @@ QCoro::Task<> StockTakeReportScreen::reconcile()
     redraw();
 }
 
+std::optional<QString> StockTakeReportScreen::applyRefusal() const
+{
+    const StockTakeActiveState* held = heldSession(container_, sessionId_);
+    if (!held)
+        return kApplyNotOpenHere;
+    qsizetype changed = 0;
+    for (auto it = reconciledCounts_.constBegin(); it != reconciledCounts_.constEnd(); ++it) {
+        const StockTakeItem* item = held->items.find(it.key());
+        if (!item || item->countedQty != it.value())
+            ++changed;
+    }
+    if (changed == 0)
+        return std::nullopt;
+    return QStringLiteral("Nothing was applied: %1 changed since reconciling \u2014 Reconcile again.")
+        .arg(plural(changed, QStringLiteral("count")));
+}
+
 QCoro::Task<> StockTakeReportScreen::apply()
 {
     StockTakeActiveNotifier& engine = container_.notifier(stockTakeActiveProvider);
-    const StockTakeActiveState* before = engine.held();
-    if (!reconciled_ || finalQtys_.isEmpty() || !before)
+    if (!reconciled_ || finalQtys_.isEmpty())
         co_return;
+    // Applied only to the session reconciled and with its counts as they were then: a
+    // count changed since (here or on another device) would be marked applied without
+    // its new figure being sent.
+    if (const std::optional<QString> refusal = applyRefusal()) {
+        dropReconciliation();
+        redraw();
+        ui::showTransientMessage(this, *refusal, ui::MessageTone::Error);
+        co_return;
+    }
+    const StockTakeActiveState* before = engine.held();
     QPointer self(this);
     state::ProviderContainer& container = container_;
     const StockTakeSession session = before->session;
@@ -399,9 +427,18 @@ QCoro::Task<> StockTakeReportScreen::apply()
     co_await engine.applyCorrections(reconciliation_.corrections(finalQtys));
     if (!self)
         co_return;
-    const StockTakeActiveState* after = engine.held();
+    const StockTakeActiveState* after = heldSession(container, sessionId_);
     if (after && after->applyError) {
-        ui::showTransientMessage(self, QStringLiteral("Apply failed: ") + *after->applyError, ui::MessageTone::Error);
+        // The quantities expected were read at reconciling: a refusal of the store (the
+        // stock changed since) would repeat until they are read again. A failure with
+        // no answer stays reconciled, to be tried again.
+        QString text = QStringLiteral("Apply failed: ") + *after->applyError;
+        if (after->applyRefused) {
+            dropReconciliation();
+            redraw();
+            text += kReconcileAgain;
+        }
+        ui::showTransientMessage(self, text, ui::MessageTone::Error);
         co_return;
     }
     const QStringList lines = applyLines(finalQtys, after ? after->items : StockTakeItems());
@@ -418,14 +455,14 @@ QCoro::Task<> StockTakeReportScreen::apply()
 
 QCoro::Task<> StockTakeReportScreen::confirmClose()
 {
-    const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held();
+    const StockTakeActiveState* held = heldSession(container_, sessionId_);
     if (!held)
         co_return;
     QPointer self(this);
     state::ProviderContainer& container = container_;
     // Pending items not zeroed already (after a reload, or by another device).
-    const QList<StockTakeItem> pending = held->itemsToZero();
-    const QString sessionId = held->session.id;
+    QList<StockTakeItem> pending = held->itemsToZero();
+    const QString locationId = held->session.locationId;
     if (!held->session.zeroUncounted || pending.isEmpty()) {
         const int answer = co_await ui::awaitDialog(questionDialog(this, QStringLiteral("Close session?"),
             QStringLiteral("The session will be marked complete. Uncounted items will remain as-is in Shopify."),
@@ -434,6 +471,29 @@ QCoro::Task<> StockTakeReportScreen::confirmClose()
             co_await closeAndShowList();
         co_return;
     }
+    // The sheet shows each item's stock as the online store has it now, and each zero is
+    // sent expecting that figure: stock booked in after the review is never zeroed.
+    if (const std::shared_ptr<ShopifyInventoryApi> inventory = container.read(shopifyInventoryApiProvider)) {
+        QStringList variantIds;
+        for (const StockTakeItem& item : pending)
+            variantIds.append(item.variantId);
+        QMap<QString, qint64> onHand;
+        try {
+            onHand = co_await inventory->getVariantStockAtLocation(variantIds, locationId);
+        } catch (...) {
+            if (self)
+                ui::showTransientMessage(self, QStringLiteral("Apply failed: ") + StockTakeError::textOf(std::current_exception()),
+                    ui::MessageTone::Error);
+            co_return;
+        }
+        if (!self)
+            co_return;
+        for (StockTakeItem& item : pending)
+            item.expectedQty = onHand.value(item.variantId, item.expectedQty);
+    }
+    QHash<QString, qint64> reviewed;
+    for (const StockTakeItem& item : pending)
+        reviewed.insert(item.variantId, item.expectedQty);
     auto* sheet = new ZeroReviewSheet(pending, this);
     QSet<QString> ticked;
     connect(sheet, &QDialog::accepted, this, [sheet, &ticked] { ticked = sheet->selected(); });
@@ -443,21 +503,20 @@ QCoro::Task<> StockTakeReportScreen::confirmClose()
         StockTakeActiveNotifier& engine = container.notifier(stockTakeActiveProvider);
         // Checked again as the session stands now: an item counted on another device
         // while the sheet was open, or zeroed since, is left alone.
-        const StockTakeActiveState* now = engine.held();
-        if (!now || now->session.id != sessionId) {
-            ui::showTransientMessage(self, QStringLiteral("Nothing was zeroed: another stock take is open on this device."),
-                ui::MessageTone::Error);
+        const StockTakeActiveState* now = heldSession(container, sessionId_);
+        if (!now) {
+            ui::showTransientMessage(self, kZeroNotOpenHere, ui::MessageTone::Error);
             co_return;
         }
         QList<StockCorrection> zeroes;
         for (const StockTakeItem& item : now->itemsToZero())
-            if (ticked.contains(item.variantId))
-                zeroes.append({item.variantId, 0, std::nullopt});
+            if (ticked.contains(item.variantId) && reviewed.contains(item.variantId))
+                zeroes.append({item.variantId, 0, reviewed.value(item.variantId)});
         if (!zeroes.isEmpty())
             co_await engine.applyCorrections(zeroes);
         if (!self)
             co_return;
-        if (const StockTakeActiveState* after = engine.held(); after && after->applyError) {
+        if (const StockTakeActiveState* after = heldSession(container, sessionId_); after && after->applyError) {
             ui::showTransientMessage(self, QStringLiteral("Apply failed: ") + *after->applyError, ui::MessageTone::Error);
             co_return;
         }
@@ -469,6 +528,10 @@ QCoro::Task<> StockTakeReportScreen::closeAndShowList()
 {
     QPointer self(this);
     state::ProviderContainer& container = container_;
+    if (!heldSession(container, sessionId_)) {
+        ui::showTransientMessage(this, kCloseNotOpenHere, ui::MessageTone::Error);
+        co_return;
+    }
     try {
         co_await container.notifier(stockTakeActiveProvider).closeSession();
     } catch (...) {
@@ -483,7 +546,7 @@ QCoro::Task<> StockTakeReportScreen::closeAndShowList()
 
 QCoro::Task<> StockTakeReportScreen::exportPdf()
 {
-    const StockTakeActiveState* held = container_.notifier(stockTakeActiveProvider).held();
+    const StockTakeActiveState* held = heldSession(container_, sessionId_);
     if (!held)
         co_return;
     QPointer self(this);

@@ -3,6 +3,7 @@
 #include "providers/stock/stock_take_active_state.h"
 #include "services/stock/stock_take_reconciliation.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QWidget>
@@ -42,6 +43,14 @@ public:
     // One line of the mail body per applied quantity, in character-code order.
     static QStringList applyLines(const QMap<QString, qint64>& finalQtys, const StockTakeItems& items);
 
+    static inline const QString kApplyNotOpenHere =
+        QStringLiteral("Nothing was applied: this session is not open here \u2014 Reopen it and Reconcile again.");
+    static inline const QString kZeroNotOpenHere =
+        QStringLiteral("Nothing was zeroed: this session is not open here \u2014 Reopen it and close again.");
+    static inline const QString kCloseNotOpenHere =
+        QStringLiteral("Nothing was closed: this session is not open here \u2014 Reopen it and close again.");
+    static inline const QString kReconcileAgain = QStringLiteral(" \u2014 Reconcile again.");
+
 private:
     QWidget* buildReport();
     void redraw();
@@ -49,6 +58,8 @@ private:
     void toggle(const QString& variantId);
     void dropReconciliation();
     QCoro::Task<> reconcile();
+    // Why applying the reconciliation would be wrong now; none when it may go ahead.
+    std::optional<QString> applyRefusal() const;
     QCoro::Task<> apply();
     QCoro::Task<> confirmClose();
     QCoro::Task<> closeAndShowList();
@@ -62,6 +73,8 @@ private:
     bool reconciled_ = false;
     StockTakeReconciliation reconciliation_;
     QMap<QString, qint64> finalQtys_;
+    // The reconciled items' counts as they were reconciled.
+    QHash<QString, std::optional<qint64>> reconciledCounts_;
     bool bannerDismissed_ = false;
 
     SessionPages* pages_ = nullptr;

@@ -61,6 +61,16 @@ SupplierInvoiceRow::SupplierInvoiceRow(
                              .arg(statusForeground(theme, invoice.statusTone).name(),
                                  statusTint(theme, invoice.statusTone).name()));
     row->addWidget(pill_);
+    const auto payables = container_.read(areaRegistryProvider)->services().find<SupplierPayables>();
+    if (std::function<void(QWidget*)> editor = payables ? payables->invoiceEditor(container_, invoiceId_) : nullptr) {
+        open_ = new QToolButton(this);
+        open_->setObjectName(QStringLiteral("openInvoice"));
+        open_->setAutoRaise(true);
+        open_->setToolTip(QStringLiteral("Open the invoice"));
+        open_->setIcon(ui::materialIcon(QStringLiteral("open_in_new"), palette().color(QPalette::ButtonText), 18));
+        connect(open_, &QToolButton::clicked, this, [this, editor = std::move(editor)] { editor(this); });
+        row->addWidget(open_);
+    }
 }
 
 QCoro::Task<> SupplierInvoiceRow::openPdf()

@@ -14,8 +14,9 @@ class ProviderContainer;
 namespace ravelin::suppliers {
 
 // One invoice of a supplier: its date ("d MMM yyyy"), "Inv " and its number when it has
-// one, its amount in bold, a button that opens its stored PDF when it has one, and its
-// status pill.
+// one, its amount in bold, a button that opens its stored PDF when it has one, its
+// status pill, and a button that opens the invoice itself where the payables side has an
+// editor for it.
 class SupplierInvoiceRow : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
     QLabel* pill() const { return pill_; }
     // None without a stored PDF.
     QToolButton* pdfButton() const { return pdf_; }
+    // None without an invoice editor.
+    QToolButton* openButton() const { return open_; }
 
     // Opens the stored PDF; a failure is shown over the window.
     QCoro::Task<> openPdf();
@@ -41,6 +44,7 @@ private:
     QLabel* amount_ = nullptr;
     QLabel* pill_ = nullptr;
     QToolButton* pdf_ = nullptr;
+    QToolButton* open_ = nullptr;
 };
 
 } // namespace ravelin::suppliers

@@ -9,6 +9,7 @@
 #include "providers/suppliers/suppliers_logic.h"
 #include "screens/suppliers/due_diligence_screen.h"
 #include "screens/suppliers/find_stock_screen.h"
+#include "screens/suppliers/mapping_config_screen.h"
 #include "screens/suppliers/supplier_detail_screen.h"
 #include "screens/suppliers/supplier_offers_service.h"
 #include "screens/suppliers/suppliers_screen.h"
@@ -29,6 +30,10 @@ void registerSuppliersArea(AreaRegistry& registry)
         .permission = "suppliers",
         .builder = [](const PageContext& c) { return new suppliers::SuppliersScreen(c.container); }});
     registerSuppliersLogic(registry);
+    routes.add({.pattern = "/suppliers/mapping-config",
+        .title = "Mapping Config",
+        .icon = "link_outlined",
+        .builder = [](const PageContext& c) { return new suppliers::MappingConfigScreen(c.container); }});
     // "/suppliers/new" is the ":id" route with the id "new": a supplier not yet saved.
     const auto detail = [](SupplierTab opening) {
         return [opening](const PageContext& c) -> QWidget* {

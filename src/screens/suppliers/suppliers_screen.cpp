@@ -161,7 +161,7 @@ QWidget* SuppliersScreen::buildHeader()
     menu_->setMenu(menu);
     menu_->setPopupMode(QToolButton::InstantPopup);
     header->addBarWidget(menu_);
-    QToolButton* matching = barButton(QStringLiteral("link_outlined"), QStringLiteral("Matching configuration"),
+    QToolButton* matching = barButton(QStringLiteral("tune"), QStringLiteral("Matching configuration"),
         QStringLiteral("matchingConfig"), header);
     connect(matching, &QToolButton::clicked, this,
         [this] { container_.notifier(tabManagerProvider).openOrFocus(QStringLiteral("/suppliers/mapping-config")); });

@@ -5,6 +5,7 @@
 #include "models/online_store/shopify_product.h"
 #include "models/online_store/supplier_mapping_entry.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -43,6 +44,9 @@ public:
     static constexpr int kLevelsPerVariant = 6;
     // A listing that goes on longer is taken for a store that never ends it.
     static constexpr int kMaxCataloguePages = 100'000;
+    // The most metafields one write sets; the most products one backup read asks for.
+    static constexpr int kMetafieldsPerRequest = 25;
+    static constexpr int kMappingReadsPerRequest = 50;
 
     explicit ShopifyCatalogueApi(std::shared_ptr<ShopifyClient> client) : client_(std::move(client)) {}
 
@@ -61,7 +65,13 @@ public:
     QCoro::Task<> updateInventoryItemCost(QString inventoryItemId, double cost);
     QCoro::Task<> saveMaxStockLevels(QList<StockLevelUpdate> updates);
     QCoro::Task<> saveMinStockForProduct(QString productId, qint64 minStock);
+    // Sets each product's mapping backup, kMetafieldsPerRequest products a request, in
+    // order; a request refused stops the rest. A throttled answer (nothing done) is sent
+    // again after 1, 2 and 4 s.
     QCoro::Task<> saveSupplierMappings(QList<QPair<QString, QList<SupplierMappingEntry>>> byProduct);
+    // The mapping backup each product holds now, by product id (a product without one
+    // holds none; a product the store no longer has is left out).
+    QCoro::Task<QHash<QString, QList<SupplierMappingEntry>>> getSupplierMappings(QStringList productIds);
     // Creates the product, then sets its first variant's price, tracks its item with the
     // cost and stocks it at the locations. Given the product made before (an attempt whose
     // answer was lost), only those later writes are made, each of them harmless twice.

@@ -11,7 +11,7 @@ namespace ravelin {
 
 namespace {
 
-constexpr int kMetafieldsPerRequest = 25;
+constexpr int kMetafieldsPerRequest = ShopifyCatalogueApi::kMetafieldsPerRequest;
 
 const char* const kBulkUpdatePrices =
     "mutation BulkUpdatePrices($productId: ID!, $variants: [ProductVariantsBulkInput!]!) {"
@@ -29,6 +29,9 @@ const char* const kInventoryItemUpdate =
 const char* const kMetafieldsSet =
     "mutation MetafieldsSet($metafields: [MetafieldsSetInput!]!) {"
     " metafieldsSet(metafields: $metafields) { userErrors { field message } } }";
+const char* const kGetSupplierMappings =
+    "query GetSupplierMappings($ids: [ID!]!) { nodes(ids: $ids) { ... on Product { id"
+    " metafield(namespace: \"custom\", key: \"supplierMappings\") { value } } } }";
 const char* const kProductCreate =
     "mutation ProductCreate($input: ProductInput!) {"
     " productCreate(input: $input) {"
@@ -67,31 +70,6 @@ QString joinedUserErrors(const QJsonValue& userErrors)
     for (const QJsonValue& error : userErrors.toArray())
         messages.append(error.toObject().value(QLatin1String("message")).toString());
     return messages.join(QStringLiteral("; "));
-}
-
-// The backup text of one product's mappings: keys s, code, v, n in that order.
-QString mappingsJson(const QList<SupplierMappingEntry>& entries)
-{
-    JsonTextWriter out;
-    out.beginArray();
-    for (const SupplierMappingEntry& entry : entries) {
-        out.beginObject();
-        out.key("s");
-        out.string(entry.s);
-        if (!entry.code.isEmpty()) {
-            out.key("code");
-            out.string(entry.code);
-        }
-        out.key("v");
-        out.string(entry.v);
-        if (!entry.n.isEmpty()) {
-            out.key("n");
-            out.string(entry.n);
-        }
-        out.endObject();
-    }
-    out.endArray();
-    return QString::fromUtf8(out.text());
 }
 
 } // namespace
@@ -169,14 +147,29 @@ QCoro::Task<> ShopifyCatalogueApi::updateInventoryItemCost(QString inventoryItem
 
 namespace {
 
+bool throttledReply(const ShopifyException& e) { return e.message().toUpper().contains(QLatin1String("THROTTL")); }
+
+// A throttled answer means the store did nothing: the same chunk is sent again.
 QCoro::Task<> setMetafieldsInChunks(ShopifyClient& client, QJsonArray metafields, QString prefix)
 {
     for (qsizetype start = 0; start < metafields.size(); start += kMetafieldsPerRequest) {
         QJsonArray chunk;
         for (qsizetype i = start; i < std::min(metafields.size(), start + kMetafieldsPerRequest); ++i)
             chunk.append(metafields.at(i));
-        co_await client.mutate(QString::fromLatin1(kMetafieldsSet),
-            jsonObject("metafields", chunk), QLatin1String("metafieldsSet"), prefix);
+        for (int attempt = 0;; ++attempt) {
+            bool throttled = false;
+            try {
+                co_await client.mutate(QString::fromLatin1(kMetafieldsSet),
+                    jsonObject("metafields", chunk), QLatin1String("metafieldsSet"), prefix);
+            } catch (const ShopifyException& e) {
+                if (!throttledReply(e) || attempt >= 3)
+                    throw;
+                throttled = true;
+            }
+            if (!throttled)
+                break;
+            co_await client.sleep(std::chrono::seconds(1 << attempt));
+        }
     }
 }
 
@@ -208,8 +201,26 @@ QCoro::Task<> ShopifyCatalogueApi::saveSupplierMappings(QList<QPair<QString, QLi
 {
     QJsonArray metafields;
     for (const auto& product : byProduct)
-        metafields.append(metafield(product.first, "supplierMappings", "json", mappingsJson(product.second)));
+        metafields.append(metafield(product.first, "supplierMappings", "json", QString::fromUtf8(SupplierMappingEntry::listJson(product.second))));
     co_await setMetafieldsInChunks(*client_, metafields, QLatin1String("Failed to save supplier-mapping backup"));
+}
+
+QCoro::Task<QHash<QString, QList<SupplierMappingEntry>>> ShopifyCatalogueApi::getSupplierMappings(QStringList productIds)
+{
+    QHash<QString, QList<SupplierMappingEntry>> held;
+    for (qsizetype from = 0; from < productIds.size(); from += kMappingReadsPerRequest) {
+        const QJsonObject data = co_await client_->graphqlWithThrottleRetry(QString::fromLatin1(kGetSupplierMappings),
+            jsonObject("ids", QJsonArray::fromStringList(productIds.mid(from, kMappingReadsPerRequest))));
+        for (const QJsonValue& node : data.value(QLatin1String("nodes")).toArray()) {
+            const QJsonObject product = node.toObject();
+            const QString id = product.value(QLatin1String("id")).toString();
+            if (id.isEmpty())
+                continue;
+            held.insert(id, SupplierMappingEntry::listFromJson(
+                product.value(QLatin1String("metafield")).toObject().value(QLatin1String("value")).toString()));
+        }
+    }
+    co_return held;
 }
 
 QCoro::Task<ShopifyProduct> ShopifyCatalogueApi::createProduct(std::optional<double> cost, QStringList locationIds,

@@ -28,9 +28,11 @@ std::optional<qint64> tillStockCount(const ShopifyProduct& product, const std::o
 // `products()` in catalogue order, the same a walk over the list would give.
 //
 // Every one-, two- and three-code-unit fragment of each lower-cased title is listed
-// with the rows holding it, so a search of up to three units is one list, and a
-// longer one checks only the rows of its rarest three-unit fragment. Built once per
-// catalogue, off the UI thread; a search then costs the rows it looks at.
+// with the rows holding it (three-unit ones with where in the title they start), so a
+// search of up to three units is one list, and a longer one intersects the lists of
+// the three-unit fragments covering it, rarest first, keeping only the rows where they
+// sit at the needle's distances. Built once per catalogue, off the UI thread; a search
+// then costs the rows it looks at.
 class TillSearchIndex {
 public:
     TillSearchIndex() = default;
@@ -51,16 +53,30 @@ public:
     std::vector<int> search(const QString& text, bool inStockOnly) const;
 
 private:
+    // A row holding a three-unit fragment, with a bit for each unit of its title where
+    // the fragment starts (every bit for a title too long to place).
+    struct Posting {
+        int row = 0;
+        quint64 starts = 0;
+    };
+
     static quint64 fragmentKey(const QChar* units, qsizetype length);
+    static void keepPlaced(std::vector<Posting>& candidates, const std::vector<Posting>& list, qsizetype offset);
     const std::vector<int>* rowsHolding(const QChar* units, qsizetype length) const;
+    const std::vector<Posting>* placesOf(const QChar* units) const;
+    bool placedExactly(int row) const;
     bool shown(int row, bool inStockOnly) const;
 
     Catalogue products_;
     std::optional<QString> shopLocationId_;
     std::optional<QString> barLocationId_;
-    QStringList titles_; // lower-cased
+    bool titleHolds(int row, QStringView needle) const;
+
+    QString titles_; // every title lower-cased, one after another
+    QList<qsizetype> titleStarts_; // where each row's title begins in `titles_`, and the end
     std::vector<std::optional<qint64>> stock_;
-    QHash<quint64, std::vector<int>> fragments_;
+    QHash<quint64, std::vector<int>> fragments_; // one and two units
+    QHash<quint64, std::vector<Posting>> fragments3_;
 };
 
 } // namespace ravelin

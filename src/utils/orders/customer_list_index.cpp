@@ -4,6 +4,7 @@
 #include "utils/orders/phone_search.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <utility>
 
@@ -79,27 +80,97 @@ SortedCustomers CustomerListIndex::sorted(CustomerSort sort) const
         break;
     }
     SortedCustomers view;
-    view.text_.reserve(rows.size());
-    view.phones_.reserve(rows.size());
+    view.textStarts_.reserve(rows.size() + 1);
+    view.phoneStarts_.reserve(rows.size() + 1);
     view.flags_.reserve(rows.size());
     for (const int row : rows) {
         const Keys& keys = keys_[size_t(row)];
-        view.text_.push_back(keys.name + u'\n' + keys.email);
-        view.phones_.push_back(keys.phone);
+        view.textStarts_.push_back(view.text_.size());
+        view.text_ += keys.name + u'\n' + keys.email + u'\n';
+        view.phoneStarts_.push_back(view.phones_.size());
+        view.phones_ += keys.phone + u'\n';
         view.flags_.push_back({keys.initial, customers_[row].numberOfOrders != 0, !keys.email.isEmpty(),
             !keys.reasons.isEmpty()});
     }
+    view.textStarts_.push_back(view.text_.size());
+    view.phoneStarts_.push_back(view.phones_.size());
     view.rows_ = std::move(rows);
     return view;
+}
+
+namespace {
+
+// Where `needle` (two units or more) next occurs in `text` from `from`, or -1: a
+// Horspool search whose shift table is keyed by each unit's low byte, so units sharing
+// one take the smaller shift.
+class NeedleSearch {
+public:
+    explicit NeedleSearch(QStringView needle) : needle_(needle)
+    {
+        shift_.fill(needle.size());
+        for (qsizetype i = 0; i + 1 < needle.size(); ++i)
+            shift_[needle[i].unicode() & 0xff] = needle.size() - 1 - i;
+    }
+
+    qsizetype indexIn(QStringView text, qsizetype from) const
+    {
+        const qsizetype last = needle_.size() - 1;
+        const char16_t* units = text.utf16();
+        const char16_t* wanted = needle_.utf16();
+        for (qsizetype at = from; at + last < text.size(); at += shift_[units[at + last] & 0xff]) {
+            if (units[at + last] == wanted[last]
+                && std::equal(wanted, wanted + last, units + at))
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    QStringView needle_;
+    std::array<qsizetype, 256> shift_{};
+};
+
+} // namespace
+
+void SortedCustomers::markHolding(
+    const QString& text, const std::vector<qsizetype>& starts, const QString& needle, std::vector<char>& marks)
+{
+    const NeedleSearch search(needle);
+    const auto next = [&](qsizetype from) {
+        return needle.size() == 1 ? text.indexOf(needle.front(), from) : search.indexIn(text, from);
+    };
+    size_t row = 0;
+    for (qsizetype at = next(0); at >= 0; at = next(at)) {
+        while (starts[row + 1] <= at)
+            ++row;
+        marks[row] = 1;
+        at = starts[row + 1];
+    }
 }
 
 std::vector<int> SortedCustomers::filtered(const CustomerFilter& filter) const
 {
     const QString search = filter.search.toLower();
     const QString digits = phoneSearchDigits(filter.search);
-    // The name and the e-mail are one text apart from a line break, which a search
-    // field's text never holds; a search that does is looked for in each.
+    // Each row's name and e-mail are apart by a line break, which a search field's text
+    // never holds, so the whole text is searched at once; a search that does hold one is
+    // looked for in each field of each row.
     const bool joined = !search.contains(u'\n');
+    std::vector<char> holds;
+    if (!search.isEmpty()) {
+        holds.assign(rows_.size(), 0);
+        if (joined) {
+            markHolding(text_, textStarts_, search, holds);
+        } else {
+            for (size_t at = 0; at < rows_.size(); ++at) {
+                const QStringView row = QStringView(text_).sliced(textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
+                const qsizetype cut = row.indexOf(u'\n');
+                holds[at] = row.left(cut).contains(search) || row.mid(cut + 1).contains(search);
+            }
+        }
+        if (!digits.isEmpty())
+            markHolding(phones_, phoneStarts_, digits, holds);
+    }
     std::vector<int> found;
     found.reserve(rows_.size());
     for (size_t at = 0; at < rows_.size(); ++at) {
@@ -107,18 +178,8 @@ std::vector<int> SortedCustomers::filtered(const CustomerFilter& filter) const
         if ((filter.noOrders && flags.hasOrders) || (filter.suspicious && !flags.suspicious)
             || (filter.noEmail && flags.hasEmail) || (filter.letter && flags.initial != *filter.letter))
             continue;
-        if (!search.isEmpty()) {
-            const QString& text = text_[at];
-            bool match = false;
-            if (joined) {
-                match = text.contains(search);
-            } else {
-                const qsizetype cut = text.indexOf(u'\n');
-                match = QStringView(text).left(cut).contains(search) || QStringView(text).mid(cut + 1).contains(search);
-            }
-            if (!match && (digits.isEmpty() || !phones_[at].contains(digits)))
-                continue;
-        }
+        if (!search.isEmpty() && !holds[at])
+            continue;
         found.push_back(rows_[at]);
     }
     return found;

@@ -45,9 +45,19 @@ private:
         bool hasEmail = false;
         bool suspicious = false;
     };
+    // Marks the rows whose stretch of `text` holds `needle` (no line break in it), by
+    // searching the whole text once rather than row by row.
+    static void markHolding(const QString& text, const std::vector<qsizetype>& starts, const QString& needle,
+        std::vector<char>& marks);
+
     std::vector<int> rows_;
-    std::vector<QString> text_; // the lowered name, a line break, the lowered e-mail
-    std::vector<QString> phones_; // normalised digits
+    // Row after row: the lowered name, a line break, the lowered e-mail, a line break;
+    // `textStarts_` holds where each row's begins, and the end.
+    QString text_;
+    std::vector<qsizetype> textStarts_;
+    // Row after row: the normalised phone digits and a line break, likewise.
+    QString phones_;
+    std::vector<qsizetype> phoneStarts_;
     std::vector<Flags> flags_;
 };
 

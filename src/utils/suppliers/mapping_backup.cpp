@@ -62,10 +62,18 @@ MappingRestoreResult reconcileMappingsFromShopify(const QList<SupplierProduct>& 
     MappingRestoreResult result;
     QSet<QString> used;
     for (const ProductRecord& product : products) {
-        for (const SupplierMappingEntry& entry : product->supplierMappings()) {
+        const QList<SupplierMappingEntry> entries = product->supplierMappings();
+        if (entries.isEmpty())
+            continue;
+        QSet<QString> variants;
+        for (const ProductVariant& variant : product->variants)
+            variants.insert(variant.id);
+        for (const SupplierMappingEntry& entry : entries) {
             const QString key = matchKey(entry.s, entry.code, entry.n);
             const auto row = unmapped.constFind(key);
-            if (row != unmapped.constEnd() && !used.contains(*row)) {
+            // A variant the product no longer has would map the row to nothing that
+            // reorders, stock checks or invoices can find.
+            if (row != unmapped.constEnd() && !used.contains(*row) && variants.contains(entry.v)) {
                 result.operations.append({*row, product->id, entry.v});
                 used.insert(*row);
             } else if (mapped.contains(key)) {

@@ -40,8 +40,10 @@ struct MappingRestoreResult {
 
 // Matches each valid backup entry of the products, in order, to a non-archived
 // unmapped row of the same supplier with the same code (its name when the code is
-// blank), compared trimmed and in lower case, each row used once; an entry whose key
-// a mapped row holds counts as already mapped, any other as unmatched.
+// blank), compared trimmed and in lower case, each row used once (of unmapped rows
+// sharing a key, the last), and only to a variant the product still has; an entry not
+// restored whose key a mapped row holds counts as already mapped, any other as
+// unmatched.
 MappingRestoreResult reconcileMappingsFromShopify(const QList<SupplierProduct>& rows, const Catalogue& products);
 
 } // namespace ravelin

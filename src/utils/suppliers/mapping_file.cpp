@@ -1,5 +1,6 @@
 #include "utils/suppliers/mapping_file.h"
 
+#include "models/online_store/shopify_product.h"
 #include "utils/export_service/csv_text.h"
 #include "utils/export_service/xlsx_reader.h"
 
@@ -47,10 +48,7 @@ QString cellAt(const QStringList& line, qsizetype column)
     return column < 0 ? QString() : line.value(column).trimmed();
 }
 
-QString folded(const QString& text) { return text.toCaseFolded(); }
-
-// The last segment of a global id ("gid://shopify/Product/12" → "12").
-QString lastSegment(const QString& id) { return id.mid(id.lastIndexOf(u'/') + 1); }
+QString folded(const QString& text) { return text.toLower(); }
 
 struct VariantRef {
     QString productId;
@@ -61,8 +59,8 @@ struct VariantRef {
 struct Lookup {
     QHash<QString, QList<qsizetype>> rowsByCode;
     QHash<QString, QList<qsizetype>> rowsByName;
-    QHash<QString, VariantRef> byProductId; // the full id and its last segment
-    QHash<QString, VariantRef> bySku;
+    QHash<QString, const ShopifyProduct*> byProductId; // a later product of one id wins
+    QHash<QString, VariantRef> bySku; // a later variant of one SKU wins
 
     Lookup(const QList<SupplierProduct>& rows, const Catalogue& products)
     {
@@ -73,17 +71,33 @@ struct Lookup {
             rowsByName[folded(rows.at(i).supplierName.trimmed())].append(i);
         }
         for (const ProductRecord& product : products) {
-            if (!product->variants.isEmpty()) {
-                const VariantRef first{product->id, product->variants.first().id};
-                byProductId.insert(product->id, first);
-                byProductId.insert(lastSegment(product->id), first);
-            }
+            byProductId.insert(product->id, product.get());
             for (const ProductVariant& variant : product->variants) {
                 const QString sku = variant.sku.value_or(QString()).trimmed();
-                if (!sku.isEmpty() && !bySku.contains(folded(sku)))
+                if (!sku.isEmpty())
                     bySku.insert(folded(sku), {product->id, variant.id});
             }
         }
+    }
+
+    // The variant a line points to: the product of exactly the id given, with its one
+    // variant, or, when it has several, the one the line's SKU names; only when no
+    // product has the id, the variant of the SKU.
+    std::optional<VariantRef> target(const QString& shopifyId, const QString& sku) const
+    {
+        const std::optional<VariantRef> bySkuCell
+            = sku.isEmpty() ? std::nullopt : std::optional(bySku.value(folded(sku)));
+        const bool skuKnown = bySkuCell && !bySkuCell->variantId.isEmpty();
+        if (!shopifyId.isEmpty()) {
+            if (const ShopifyProduct* product = byProductId.value(shopifyId)) {
+                if (product->variants.size() == 1)
+                    return VariantRef{product->id, product->variants.first().id};
+                if (skuKnown && bySkuCell->productId == product->id)
+                    return bySkuCell;
+                return std::nullopt;
+            }
+        }
+        return skuKnown ? bySkuCell : std::nullopt;
     }
 };
 
@@ -93,7 +107,7 @@ MappingCsvImportResult mappingOf(const Lines& lines, const QList<SupplierProduct
     if (lines.size() < 2)
         return result;
     const Columns columns = columnsOf(lines.first());
-    if ((columns.name < 0 && columns.code < 0) || (columns.sku < 0 && columns.shopifyId < 0))
+    if (columns.name < 0 && columns.sku < 0 && columns.shopifyId < 0)
         return result;
     const Lookup lookup(rows, products);
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -111,11 +125,7 @@ MappingCsvImportResult mappingOf(const Lines& lines, const QList<SupplierProduct
             ++result.unrecognised;
             continue;
         }
-        std::optional<VariantRef> variant;
-        if (!shopifyId.isEmpty() && lookup.byProductId.contains(shopifyId))
-            variant = lookup.byProductId.value(shopifyId);
-        else if (!sku.isEmpty() && lookup.bySku.contains(folded(sku)))
-            variant = lookup.bySku.value(folded(sku));
+        const std::optional<VariantRef> variant = lookup.target(shopifyId, sku);
         if (!variant || matched.size() > 1) {
             result.needsReview.append({int(i + 1), code, name, sku, shopifyId, int(matched.size())});
             continue;

@@ -42,12 +42,13 @@ struct MappingCsvImportResult {
 // A mapping file: its header line names the columns (trimmed, in any case; the first
 // cell naming one of a column's names wins): the catalogue row by "supplier code",
 // "code" or "supplier_code", else by "supplier name", "name" or "product"; the shop
-// variant by "shopify id", "shopify_id" or "product_id" (the product's first variant),
-// else by "shopify sku", "shopify_sku" or "sku". Every later line is matched to the
-// rows given by code, else by name, and to the products by id, else by SKU, all
-// ignoring case: no row (or neither code nor name) is unrecognised; more than one row,
-// or no variant, needs review; else the line is resolved. A file with fewer than two
-// lines, or without a row column or a variant column, gives an empty result.
+// variant by "shopify id", "shopify_id" or "product_id" (the product's full global id:
+// its only variant, or, when it has several, the one of the line's SKU), else by
+// "shopify sku", "shopify_sku" or "sku". Every later line is matched to the rows given
+// by code, else by name, in lower case, and to the products by id, else by SKU: no row
+// (or neither code nor name) is unrecognised; more than one row, or no variant, needs
+// review; else the line is resolved. A file with fewer than two lines, or with none of
+// the name, SKU and id columns, gives an empty result.
 //
 // A CSV file is read as UTF-8, else Latin-1; a workbook by its first sheet. Both fail
 // with a readable message on a file they cannot read (utils/export_service).

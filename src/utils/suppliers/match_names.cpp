@@ -165,7 +165,8 @@ MatchName nameOf(const ParsedProductName& parsed, const NameParts& parts, TextId
     NameFacts& facts = name.facts;
     facts.key = textId(parts.key);
     facts.bottler = textId(parts.bottler);
-    facts.distillery = textId(parts.distillery);
+    // The key is most often the distillery itself: one look-up gives both.
+    facts.distillery = parts.distillery.isSharedWith(parts.key) ? facts.key : textId(parts.distillery);
     facts.cask = parsed.caskNumber ? textId(parts.cask) : NameFacts::kNone;
     facts.size = parsed.sizeMl.value_or(-1);
     facts.age = parsed.ageYears.value_or(-1);

@@ -232,12 +232,14 @@ ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const M
     for (qsizetype p = 0; p < products.size(); ++p) {
         const ProductRecord& product = products.at(p);
         // The title is taken apart once; a variant's own title only gives a size.
-        const ParsedProductName title = parser.fromShopifyTitle(product->title, QString());
+        ParsedProductName title = parser.fromShopifyTitle(product->title, QString());
+        const std::optional<int> titleSize = title.sizeMl;
         const QString vendor = lowerCased(product->vendor.value_or(QString()).trimmed());
         for (qsizetype i = 0; i < product->variants.size(); ++i) {
             const ProductVariant& variant = product->variants.at(i);
-            ParsedProductName parsed = title;
-            if (!title.sizeMl && !variant.title.isEmpty()) {
+            // The last variant takes the title's parse; the others copy it.
+            ParsedProductName parsed = i + 1 < product->variants.size() ? title : std::move(title);
+            if (!titleSize && !variant.title.isEmpty()) {
                 auto size = sizeOfTitle.constFind(variant.title);
                 if (size == sizeOfTitle.cend())
                     size = sizeOfTitle.insert(variant.title, parser.sizeIn(variant.title));

@@ -2,11 +2,13 @@
 
 #include "utils/suppliers/ascii_words.h"
 #include "utils/suppliers/match_names.h"
+#include "utils/suppliers/spirit_age_text.h"
 
 #include <QStringView>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ravelin {
 
@@ -210,6 +212,22 @@ constexpr QLatin1StringView kWhiskyTerms[] = {"single malt"_L1, "blended malt"_L
     "indian"_L1, "scottish"_L1, "highland"_L1, "islay"_L1, "speyside"_L1, "lowland"_L1, "campbeltown"_L1, "whisky"_L1,
     "whiskey"_L1, "bourbon"_L1, "rye"_L1};
 
+// Whether a whisky term can start with the character: the first letters of the terms,
+// ignoring case as the patterns do.
+bool mayStartWhiskyTerm(char16_t u)
+{
+    static const std::uint32_t firstLetters = [] {
+        std::uint32_t letters = 0;
+        for (const QLatin1StringView term : kWhiskyTerms)
+            letters |= 1u << (term.front().toLatin1() - 'a');
+        return letters;
+    }();
+    const char16_t lower = u | 0x20;
+    if (lower >= u'a' && lower <= u'z')
+        return (firstLetters >> (lower - u'a')) & 1u;
+    return (u == u'\x017F' && (firstLetters >> ('s' - 'a')) & 1u) || (u == u'\x212A' && (firstLetters >> ('k' - 'a')) & 1u);
+}
+
 // How much of the text from `from` the term takes, ending at a word boundary; none
 // when it does not stand there.
 qsizetype termLengthAt(QStringView text, qsizetype from, QLatin1StringView term)
@@ -242,6 +260,8 @@ void blankWhiskyTerms(QString& name)
         // A boundary before: a word character on one side only (the long s is none).
         if (isAsciiWordCharacter(name[p]) == (p > 0 && isAsciiWordCharacter(name[p - 1])))
             continue;
+        if (!mayStartWhiskyTerm(name[p].unicode()))
+            continue;
         for (const QLatin1StringView term : kWhiskyTerms) {
             if (const qsizetype length = termLengthAt(name, p, term)) {
                 if (out.isNull())
@@ -259,19 +279,6 @@ void blankWhiskyTerms(QString& name)
     out += QStringView(name).mid(from);
     name = std::move(out);
 }
-
-// The age patterns, each with text it cannot match without (lower case).
-struct AgePattern {
-    const char16_t* pattern;
-    QLatin1StringView needs;
-};
-constexpr AgePattern kAgePatterns[] = {
-    {u"\\b(\\d{1,2})\\s+years?\\s+old\\b", "year"_L1},
-    {u"\\baged\\s+(\\d{1,2})\\b", "aged"_L1},
-    {u"\\b(\\d{1,2})\\s*yo\\b", "yo"_L1},
-    {u"\\b(\\d{1,2})\\s*yr[s]?\\b", "yr"_L1},
-    {u"\\b(\\d{1,2})\\s+years?\\b", "year"_L1},
-};
 
 } // namespace
 
@@ -306,9 +313,6 @@ ProductNameParser::ProductNameParser(MappingConfig config)
                               "\\bcask\\s+(?=[A-Za-z0-9/_-]*\\d)[A-Za-z0-9][A-Za-z0-9/_-]{0,29}\\b|#[0-9]{2,8}\\b"_s,
           kIgnoringCase))
 {
-    for (const AgePattern& age : kAgePatterns)
-        ages_.append(compiled(QString::fromUtf16(age.pattern), kIgnoringCase));
-
     // Longest first; among heads of one length, the order they are listed in, which
     // for the aliases is the canonicals' key order, so a reload never changes a result.
     const auto add = [](Heads& heads, const QString& raw, const QString& found, bool cutRaw) {
@@ -355,7 +359,10 @@ QString ProductNameParser::canonicaliseNumbers(QString name) const
 const ProductNameParser::Head* ProductNameParser::headOf(const Heads& heads, const QString& name)
 {
     // Enough of the name for the longest head and the character after it.
-    const QString lowered = lowerCased(QStringView(name).left(heads.longest + 1));
+    const QStringView start = QStringView(name).left(heads.longest + 1);
+    if (std::all_of(start.begin(), start.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return asciiHeadOf(heads, start);
+    const QString lowered = lowerCased(start);
     if (lowered.isEmpty())
         return nullptr;
     const auto found = heads.byFirst.constFind(lowered.front());
@@ -365,6 +372,33 @@ const ProductNameParser::Head* ProductNameParser::headOf(const Heads& heads, con
         if (!lowered.startsWith(head.lowered))
             continue;
         if (lowered.size() == head.lowered.size() || !isAsciiWordCharacter(lowered.at(head.lowered.size())))
+            return &head;
+    }
+    return nullptr;
+}
+
+const ProductNameParser::Head* ProductNameParser::asciiHeadOf(const Heads& heads, QStringView start)
+{
+    // As headOf, comparing in place: an ASCII text lowers one character at a time.
+    const auto lower = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    };
+    if (start.isEmpty())
+        return nullptr;
+    const auto found = heads.byFirst.constFind(QChar(lower(start.front())));
+    if (found == heads.byFirst.cend())
+        return nullptr;
+    for (const Head& head : *found) {
+        const qsizetype length = head.lowered.size();
+        if (length > start.size())
+            continue;
+        qsizetype k = 0;
+        while (k < length && lower(start[k]) == head.lowered[k].unicode())
+            ++k;
+        if (k < length)
+            continue;
+        if (length == start.size() || !isAsciiWordCharacter(start[length]))
             return &head;
     }
     return nullptr;
@@ -462,21 +496,7 @@ std::optional<int> ProductNameParser::takeAge(QString& name) const
 {
     if (!hasDigit(name))
         return std::nullopt;
-    // Each pattern in turn blanks its matches; the age is the first match of the first
-    // pattern that matches at all, which meets the name still as it was.
-    QString lowered = lowerCased(name);
-    std::optional<int> age;
-    for (qsizetype i = 0; i < ages_.size(); ++i) {
-        if (!lowered.contains(kAgePatterns[i].needs))
-            continue;
-        const QRegularExpressionMatch first = blankAll(name, ages_.at(i));
-        if (!first.hasMatch())
-            continue;
-        if (!age)
-            age = wholeOf(first.captured(1));
-        lowered = lowerCased(name);
-    }
-    return age;
+    return takeSpiritAge(name);
 }
 
 void ProductNameParser::takeYears(QString& name, ParsedProductName& parsed) const

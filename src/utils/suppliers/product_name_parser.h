@@ -48,6 +48,7 @@ private:
     // The head the name starts with, followed by the end or a character that is no
     // word character; none when no head fits.
     static const Head* headOf(const Heads& heads, const QString& name);
+    static const Head* asciiHeadOf(const Heads& heads, QStringView start);
     QString cutHead(const QString& name, qsizetype length) const;
     const Substitutions& substitutionsFor(const QString& supplierId);
     // The bottler and the known distillery at the start of the name, each cut off.
@@ -74,7 +75,6 @@ private:
     QRegularExpression numberWord_;
     QRegularExpression size_;
     QRegularExpression strength_;
-    QList<QRegularExpression> ages_;
     QRegularExpression yearRange_;
     QRegularExpression distilledYear_;
     QRegularExpression vintageBefore_;

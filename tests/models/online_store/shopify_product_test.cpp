@@ -133,9 +133,16 @@ TEST(ShopifyProduct, SupplierMappingsKeepOnlyValidObjects)
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0], (SupplierMappingEntry{"sup", "C1", "var", "Gin"}));
     EXPECT_EQ(entries[1].s, "7");
-    p.supplierMappingsJson = "not json";
-    EXPECT_TRUE(p.supplierMappings().isEmpty());
+    for (const char* none : {"not json", R"({"s":"sup","v":"var"})", "",
+             R"([{"s":"sup","v":"var"},{"s":"sup","code":12,"v":"v2"}])", R"([{"s":"sup","v":"var","n":["Gin"]}])"}) {
+        p.supplierMappingsJson = QString::fromUtf8(none);
+        EXPECT_TRUE(p.supplierMappings().isEmpty()) << none;
+    }
     EXPECT_EQ((SupplierMappingEntry{"s", "", "v", ""}).toMap(), (QVariantMap{{"s", "s"}, {"v", "v"}}));
+    EXPECT_EQ(SupplierMappingEntry::listJson({{"S1", "C1", "V1", "Gin"}, {"S2", "", "V2", ""}}),
+        R"([{"s":"S1","code":"C1","v":"V1","n":"Gin"},{"s":"S2","v":"V2"}])");
+    p.supplierMappingsJson = QString::fromUtf8(SupplierMappingEntry::listJson({{"S1", "C1", "V1", "Gin"}}));
+    EXPECT_EQ(p.supplierMappings(), (QList<SupplierMappingEntry>{{"S1", "C1", "V1", "Gin"}}));
 }
 
 TEST(ShopifyProduct, MissingRequiredFieldsAndWrongKindsFailTheRead)

@@ -46,7 +46,8 @@ TEST(AdventSet, ANewSetIsAnEmptyDraftThatReadsBackAsWritten)
     set.status = AdventSetStatus::committed;
     set.committedAt = kNow.addDays(1);
     set.costing = AdventCosting{4, 4.25, 8.25, 16.5, 18, 1, 1};
-    set.commitProgress = AdventCommitProgress{"device-a", kNow, "gid://shopify/DraftOrder/9", "#1001", "key-1", true};
+    set.commitProgress = AdventCommitProgress{
+        "device-a", kNow, "gid://shopify/DraftOrder/9", "#1001", "key-1", QStringLiteral("{\"input\":{}}"), true};
 
     const QVariantMap map = set.toMap();
     EXPECT_EQ(map["createdAt"], "2026-11-02T09:30:15.125");

@@ -2,6 +2,7 @@
 #include "providers/accounts/accounts_settings.h"
 #include "providers/bar/advent_commit.h"
 #include "providers/bar/bar_logic.h"
+#include "providers/device_providers.h"
 #include "providers/pricing/advent_costing_providers.h"
 #include "providers/pricing/advent_devices.h"
 #include "providers/pricing/pricing_logic.h"
@@ -71,6 +72,15 @@ struct AdventCommits : test::AdventDevices {
     qint64 availableAt(const QString& variantId, const QString& location)
     {
         return store.item(store.variant(variantId).itemId).levels.value(location).available;
+    }
+
+    // A set of the shop bottle and the bar shot, saved.
+    AdventSet mixed(Device& d, const QString& bottle, const QString& shot)
+    {
+        AdventSet set = newSet("Mixed");
+        set.lines = {lineOf(bottle), lineOf(shot, AdventSource::barShot)};
+        set.lines[1].stockAtAdd = 10;
+        return saved(d, set);
     }
 
     AdventSet saved(Device& d, AdventSet set)
@@ -206,10 +216,7 @@ TEST_F(AdventCommits, AFailedStepIsResumedAndNothingIsTakenTwice)
     Device& a = till();
     const QString glen = stocked("Glen Example 70cl", "45.00", shop, 4);
     const QString shot = stocked("Brindle's Bar - Glen 2.5cl", "5.20", bar, 10, {"Bar"});
-    AdventSet set = newSet("Mixed");
-    set.lines = {lineOf(glen), lineOf(shot, AdventSource::barShot)};
-    set.lines[1].stockAtAdd = 10;
-    saved(a, set);
+    const AdventSet set = mixed(a, glen, shot);
 
     store.inject({.kind = Fault::Kind::UserErrors, .match = "inventoryAdjustQuantities", .messages = {"Not stocked"}});
     const AdventCommitPlan plan = planAdventCommit(*a.container, set);
@@ -273,6 +280,68 @@ TEST_F(AdventCommits, BarLinesThatCannotBeTakenOffAreRefusedBeforeAnythingMoves)
     EXPECT_TRUE(failureOf(commitAdventSetToStock(*a.container, set, AdventCosting())).startsWith("Set the Bar location"));
     EXPECT_TRUE(store.operations().isEmpty());
     EXPECT_FALSE(await(a.container->read(adventRepositoryProvider)->getSet(set.id)).set->commitProgress);
+}
+
+// A commit never locks its set: one that moved nothing frees it, one whose device
+// stopped is taken over after a few minutes and resumed from its steps, and one that
+// moved nothing can be abandoned from any device.
+TEST_F(AdventCommits, AClaimIsReleasedTakenOverOrAbandonedButStockLeavesOnce)
+{
+    Device& a = till();
+    Device& b = till();
+    const QString glen = stocked("Glen Example 70cl", "45.00", shop, 4);
+    const QString shot = stocked("Brindle's Bar - Glen 2.5cl", "5.20", bar, 10, {"Bar"});
+    const AdventSet set = mixed(a, glen, shot);
+    ASSERT_TRUE(processUntil([&] { return b.set(set.id).has_value(); }));
+    const auto stored = [&] { return *await(a.container->read(adventRepositoryProvider)->getSet(set.id)).set; };
+
+    // Refused before anything moved: the set is free again.
+    store.inject({.kind = Fault::Kind::UserErrors, .match = "draftOrderCreate", .messages = {"Refused"}});
+    EXPECT_FALSE(failureOf(commitAdventSetToStock(*a.container, set, AdventCosting())).isEmpty());
+    EXPECT_FALSE(stored().commitProgress);
+
+    // A claim of a device that stopped before moving anything: abandoned from another.
+    await(a.sets().claimCommit(set, a.container->read(deviceIdProvider), now));
+    EXPECT_EQ(failureOf(commitAdventSetToStock(*b.container, set, AdventCosting())), AdventSetsNotifier::kClaimedElsewhereMessage);
+    await(b.sets().abandonCommit(set.id));
+    EXPECT_FALSE(stored().commitProgress);
+
+    // The shop order made, then the bar refused: the claim stays, and cannot be abandoned.
+    store.inject({.kind = Fault::Kind::UserErrors, .match = "inventoryAdjustQuantities", .messages = {"Not stocked"}});
+    EXPECT_FALSE(failureOf(commitAdventSetToStock(*a.container, set, AdventCosting())).isEmpty());
+    ASSERT_TRUE(stored().commitProgress && stored().commitProgress->orderName);
+    EXPECT_EQ(failureOf(b.sets().abandonCommit(set.id)), AdventSetsNotifier::kStockMovedMessage);
+    EXPECT_EQ(failureOf(commitAdventSetToStock(*b.container, set, AdventCosting())), AdventSetsNotifier::kClaimedElsewhereMessage);
+
+    // A few minutes on, the other device takes over and finishes after the shop order.
+    now = now.addSecs(6 * 60);
+    EXPECT_EQ(await(commitAdventSetToStock(*b.container, set, AdventCosting())), "1 bottle off shop stock · 1 bar line adjusted");
+    EXPECT_EQ(stored().status, AdventSetStatus::committed);
+    EXPECT_EQ(store.data().orderOrder.size(), 1);
+    EXPECT_EQ(availableAt(glen, shop), 3);
+    EXPECT_EQ(availableAt(shot, bar), 9);
+}
+
+TEST_F(AdventCommits, ABarAdjustmentWhoseAnswerWasLostIsSentAgainAsFirstMade)
+{
+    Device& a = till();
+    const QString shot = stocked("Brindle's Bar - Glen 2.5cl", "5.20", bar, 10, {"Bar"});
+    AdventSet set = newSet("Bar only");
+    set.lines = {lineOf(shot, AdventSource::barShot)};
+    set.lines[0].stockAtAdd = 10;
+    saved(a, set);
+    store.hangUpAfter("inventoryAdjustQuantities");
+    EXPECT_FALSE(failureOf(commitAdventSetToStock(*a.container, set, AdventCosting())).isEmpty());
+    EXPECT_EQ(availableAt(shot, bar), 9);
+    EXPECT_EQ(await(commitAdventSetToStock(*a.container, set, AdventCosting())), "1 bar line adjusted");
+    EXPECT_EQ(availableAt(shot, bar), 9);
+    QList<QJsonObject> sent;
+    for (const QJsonObject& body : store.graphqlBodies()) {
+        if (body.value("query").toString().contains("inventoryAdjustQuantities"))
+            sent.append(body.value("variables").toObject());
+    }
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], sent[1]);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "providers/bar/bar_logic.h"
 #include "providers/pricing/advent_devices.h"
 #include "providers/pricing/pricing_logic.h"
+#include "providers/pricing/pricing_repositories.h"
+#include "repositories/pricing/firestore_advent_repository.h"
 
 #include <QSignalSpy>
 
@@ -98,6 +100,30 @@ TEST_F(AdventEditing, ClosingWritesTheEditsOfTheLastMoments)
         editor.edit(AdventEdit::add(line("v2")));
     }
     ASSERT_TRUE(processUntil([&] { return variants(a.set(set.id)) == QStringList{"v2"}; }));
+}
+
+TEST_F(AdventEditing, SavingBeforeACommitWaitsForTheWriteUnderWayAndWritesTheRest)
+{
+    Device& a = signedInDevice();
+    const AdventSet set = saved(a, newSet("Whisky Advent 2026"));
+    AdventSetEditor editor(*a.container, set.id);
+    editor.edit(AdventEdit::add(line("v1")));
+    auto first = editor.flush();
+    ASSERT_TRUE(editor.isSaving());
+    editor.edit(AdventEdit::add(line("v2")));
+    await(editor.saveAll());
+    EXPECT_FALSE(editor.hasPending());
+    const auto stored = await(a.container->read(adventRepositoryProvider)->getSet(set.id)).set;
+    EXPECT_EQ(variants(stored), (QStringList{"v1", "v2"}));
+    await(std::move(first));
+
+    // A write that fails fails the save, in words.
+    a.documents->beforeNextCommit = []() -> QCoro::Task<> {
+        throw Error(QStringLiteral("The store is offline."));
+        co_return;
+    };
+    editor.edit(AdventEdit::add(line("v3")));
+    EXPECT_EQ(failureOf(editor.saveAll()), "Could not save the set: The store is offline.");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "providers/auth_provider.h"
 #include "providers/bar/shop_device_overrides.h"
 #include "providers/online_store/products_provider.h"
+#include "providers/operation_journal.h"
 #include "providers/platform_providers.h"
 #include "providers/pricing/advent_config_notifier.h"
 #include "providers/pricing/advent_sets_notifier.h"
@@ -92,6 +93,7 @@ struct AdventDevices : ShopifyFixture {
         d->boxes->init(folder);
         await(d->boxes->open("products_cache"));
         await(d->boxes->open("device_info"));
+        await(d->boxes->open(OperationJournal::kBox));
         auto overrides =
             shopDeviceOverrides(d->prefs, d->secrets, d->documents, d->boxes.get(), store.baseUrl(), [this] { return now; });
         overrides.push_back(state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, d->auth));

@@ -236,5 +236,23 @@ TEST_P(StockTakeOnTwoDevices, EachDevicesCountsStandWhenBothWriteBeforeSeeingThe
     EXPECT_EQ(closed.summary->variantsInventoried, 4);
 }
 
+TEST_P(StockTakeOnTwoDevices, TheFirstCountsTimeStandsWhenALaterDeviceHadNotSeenIt)
+{
+    const QString gin = addVariant("Kestrel Gin", 5);
+    auto a = device("device-a");
+    auto b = device("device-b", std::chrono::minutes(5));
+    const QString id = start(*a);
+    b->open(id);
+    now = now.addSecs(60);
+    const QDateTime first = now;
+    await(a->engine().addToCount(gin, 1));
+    now = now.addSecs(300);
+    ASSERT_FALSE(b->item(gin).countedAt);
+    await(b->engine().addToCount(gin, 1));
+    await(b->engine().updateCount(gin, 4));
+    EXPECT_EQ(storedItem(id, gin).countedAt, first);
+    EXPECT_EQ(storedItem(id, gin).countedQty, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StockTakeOnOneDevice, ::testing::Values(Backend::Local), backendName);
 INSTANTIATE_TEST_SUITE_P(Backends, StockTakeOnTwoDevices, ::testing::Values(Backend::Local, Backend::Cloud), backendName);

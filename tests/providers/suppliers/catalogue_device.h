@@ -9,6 +9,7 @@
 #include "platform/preferences.h"
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/online_store/shopify_transport_provider.h"
+#include "providers/operation_journal.h"
 #include "providers/platform_providers.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -39,6 +40,7 @@ public:
         await(boxes_.open(QStringLiteral("supplier_catalogue")));
         await(boxes_.open(QStringLiteral("products_cache")));
         await(boxes_.open(QStringLiteral("suggestion_cache")));
+        await(boxes_.open(OperationJournal::kBox));
     }
 
     state::ProviderContainer& start(Setup setup)
@@ -75,6 +77,7 @@ public:
     state::ProviderContainer& container() { return *container_; }
     SupplierCatalogueNotifier& catalogue() { return container_->notifier(supplierCatalogueProvider); }
     const QList<SupplierProduct>& rows() { return catalogue().state(); }
+    OperationJournal& journal() { return *container().read(operationJournalProvider); }
     platform::Box box() { return boxes_.box(QStringLiteral("supplier_catalogue")); }
     platform::Box suggestionBox() { return boxes_.box(QStringLiteral("suggestion_cache")); }
     // Waits until the first load has written the cache (a load from the cache alone

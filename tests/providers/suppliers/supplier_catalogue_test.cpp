@@ -2,10 +2,12 @@
 #include "platform/document_store/local_document_store.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/suppliers/catalogue_device.h"
+#include "providers/suppliers/mapping_backup_road.h"
 #include "services/online_store/shopify_catalogue_api.h"
 #include "support/refusing_store.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -511,10 +513,110 @@ TEST_F(MirrorTest, BackupWritesTwentyFiveProductsACall)
         rows.append(mapped(catalogueRow("S1", QString("C%1").arg(i), "Row"), product, online.shop.product(product).variantIds[0]));
     }
     rows.append(mapped(catalogueRow("S1", QString("ARCH"), "Archived"), online.shop.productIds()[0], "V").copyWith({.archived = true}));
-    catalogue().addProducts(rows);
+    await(catalogue().addProducts(rows));
     EXPECT_EQ(await(catalogue().backupAllMappingsToShopify()), 30);
     EXPECT_EQ(mappingWrites(), 2);
     EXPECT_EQ(backup(online.shop.productIds()[0]).size(), 1);
+}
+
+TEST_F(MirrorTest, ABackupOfSixtyProductsGoesInThreeRequestsAndARefusalStopsTheRest)
+{
+    using Fault = fakes::FakeShopifyStore::Fault;
+    QList<SupplierProduct> rows;
+    QStringList products;
+    for (int i = 0; i < 60; ++i) {
+        products.append(online.shop.addProduct(QString("Product %1").arg(i)));
+        rows.append(mapped(catalogueRow("S1", QString("C%1").arg(i), QString("Row %1").arg(i)), products.last(),
+            online.shop.product(products.last()).variantIds[0]));
+    }
+    seed(rows);
+    start(kStoreA, online.client);
+    ASSERT_TRUE(device.loadedFromStore());
+    const auto sentSizes = [&](qsizetype from) {
+        QList<qsizetype> sizes;
+        const QList<QJsonObject>& bodies = online.shop.graphqlBodies();
+        for (qsizetype i = from; i < bodies.size(); ++i) {
+            const QJsonArray metafields = bodies[i].value("variables").toObject().value("metafields").toArray();
+            if (!metafields.isEmpty())
+                sizes.append(metafields.size());
+        }
+        return sizes;
+    };
+
+    EXPECT_EQ(await(catalogue().backupAllMappingsToShopify()), 60);
+    EXPECT_EQ(sentSizes(0), (QList<qsizetype>{25, 25, 10}));
+    for (const SupplierProduct& row : rows) {
+        EXPECT_EQ(online.backupOf(*row.shopifyProductId),
+            QString::fromUtf8(SupplierMappingEntry::listJson({{"S1", *row.supplierCode, *row.shopifyVariantId, row.supplierName}})));
+    }
+
+    for (const QString& product : products)
+        online.shop.setMetafield(product, "supplierMappings", "json", "[]");
+    qsizetype before = online.shop.graphqlBodies().size();
+    online.shop.inject({.kind = Fault::Kind::UserErrors, .match = "MetafieldsSet", .messages = {"Owner is busy"}, .skip = 1});
+    try {
+        await(catalogue().backupAllMappingsToShopify());
+        ADD_FAILURE() << "a refused request was taken for written";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith("Failed to save supplier-mapping backup: ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("Owner is busy"));
+    }
+    EXPECT_EQ(sentSizes(before), (QList<qsizetype>{25, 25})) << "the third is not sent";
+    QStringList inOrder = products; // written in the order of their ids
+    inOrder.sort();
+    EXPECT_EQ(backup(inOrder.first()).size(), 1) << "the first is kept";
+    EXPECT_EQ(online.backupOf(inOrder.last()), "[]");
+    EXPECT_EQ(MappingBackupRoad(device.container()).unfinished().size(), 1);
+
+    // The next backup finishes the one left open first, starting where it stopped.
+    before = online.shop.graphqlBodies().size();
+    online.shop.inject({.kind = Fault::Kind::Throttled, .match = "MetafieldsSet"});
+    EXPECT_EQ(await(catalogue().backupAllMappingsToShopify()), 60);
+    EXPECT_EQ(sentSizes(before), (QList<qsizetype>{25, 25, 10, 25, 25, 10}))
+        << "the rest of the one left open (its first answer throttled and sent again), then the new one";
+    EXPECT_EQ(online.shop.throttledReplies(), 1);
+    EXPECT_EQ(backup(inOrder.last()).size(), 1);
+    EXPECT_TRUE(MappingBackupRoad(device.container()).unfinished().isEmpty());
+}
+
+TEST_F(MirrorTest, TwoDevicesMappingOneProductBothLandInItsBackupAndAThirdRestoresBoth)
+{
+    const QString p = online.shop.addProduct("Islay Malt");
+    const QString v = online.shop.product(p).variantIds[0];
+    const SupplierProduct r1 = catalogueRow("S1", QString("R1"), "Islay Malt 70cl");
+    const SupplierProduct r2 = catalogueRow("S2", QString("R2"), "Islay Malt");
+    seed({r1, r2});
+    start(kStoreA, online.client);
+    test::CatalogueDevice b;
+    b.start({refusing, kStoreA, online.client, {}});
+    ASSERT_TRUE(device.loadedFromStore());
+    ASSERT_TRUE(processUntil([&] { return b.rows().size() == 2; }));
+
+    await(catalogue().saveMappingBulk({{r1.id, p, v}}));
+    ASSERT_EQ(backup(p).size(), 1);
+    for (const SupplierProduct& row : b.rows())
+        ASSERT_FALSE(row.isMapped()) << "B has not read A's mapping";
+    await(b.catalogue().saveMapping(r2.id, p, v));
+    ASSERT_TRUE(processUntil([&] { return backup(p).size() == 2; }));
+    const QList<SupplierMappingEntry> both = SupplierMappingEntry::listFromJson(online.backupOf(p));
+    EXPECT_EQ(QSet<SupplierMappingEntry>(both.begin(), both.end()),
+        (QSet<SupplierMappingEntry>{{"S1", "R1", v, "Islay Malt 70cl"}, {"S2", "R2", v, "Islay Malt"}}));
+    ASSERT_TRUE(processUntil([&] { return b.journal().entriesOf(MappingBackupRoad::kJournalKind).size() == 1
+                                       && MappingBackupRoad(b.container()).unfinished().isEmpty(); }));
+
+    // The catalogue's mappings lost: a third device restores both from the backup.
+    seed({r1, r2});
+    const Catalogue downloaded = await(ShopifyCatalogueApi(online.client).getProducts({}));
+    test::CatalogueDevice c;
+    c.start({refusing, kStoreA, online.client,
+        {state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(downloaded))}});
+    ASSERT_TRUE(processUntil([&] { return c.rows().size() == 2; }));
+    const std::optional<MappingRestoreResult> result = await(c.catalogue().restoreMappingsFromShopify());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->operations.size(), 2);
+    EXPECT_EQ(storedRow(r1.id)->shopifyVariantId, v);
+    EXPECT_EQ(storedRow(r2.id)->shopifyVariantId, v);
+    EXPECT_EQ(backup(p).size(), 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "support/core/signed_in_store.h"
 
 #include "providers/alert_sound_provider.h"
+#include "providers/device_providers.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/pos/pos_settings.h"
 #include "providers/pos/pos_cart_provider.h"
@@ -9,7 +10,9 @@
 #include "screens/pos/inline_scanner.h"
 #include "screens/pos/till_barcode.h"
 #include "screens/pos/variant_picker_dialog.h"
+#include "support/scripted_camera_scanner.h"
 #include "support/wait.h"
+#include "widgets/code_capture/camera_owner.h"
 #include "widgets/barcode_scanner_view.h"
 
 #include <QLabel>
@@ -54,6 +57,8 @@ protected:
         start({
             state::overrideWithValue<std::shared_ptr<AlertSoundService>>(alertSoundServiceProvider, sounds),
             state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(catalogue)),
+            state::overrideWithValue(ui::cameraOwnerProvider, camera.owner),
+            state::overrideWithValue(elapsedClockProvider, std::function<qint64()>([this] { return now.toMSecsSinceEpoch(); })),
         });
     }
     std::vector<std::pair<QString, qint64>> lines()
@@ -67,6 +72,7 @@ protected:
     const Catalogue catalogue{bottle("Kestrel Gin", {{"70cl", "5012345678900"}, {"5cl", "111"}}),
         bottle("Harbour Rum", {{"70cl", "111"}}), bottle("Brindle's Bar Negroni", {{"Default Title", "222"}})};
     std::shared_ptr<test::RecordingAlertSounds> sounds = std::make_shared<test::RecordingAlertSounds>();
+    test::ScriptedCamera camera;
 };
 
 class Scanning : public TillFixture {
@@ -77,13 +83,16 @@ protected:
         scanner = std::make_unique<InlineScanner>(*container, [this] { closed = true; });
         scanner->resize(400, 320);
         scanner->show();
+        ASSERT_TRUE(processUntil([&] {
+            return camera.owner->holder() == scanner->camera() && camera.owner->controller() && camera.scanner().running();
+        }));
     }
     void TearDown() override
     {
         scanner.reset();
         TillFixture::TearDown();
     }
-    void present(const QString& code) { scanner->camera()->takeDetection({code}); }
+    void present(const QString& code) { camera.scanner().see(QStringList{code}); }
     void later(int ms) { now = now.addMSecs(ms); }
 
     std::unique_ptr<InlineScanner> scanner;

@@ -215,8 +215,8 @@ TEST_F(PricingScreenTest, AScanFillsTheSearchAndFiltersAtOnce)
     }));
     EXPECT_EQ(dialog->windowTitle(), "Scan to filter products");
     dialog->activateWindow();
-    QTest::keyClicks(dialog->field()->edit(), "  vodka ");
-    QTest::keyClick(dialog->field()->edit(), Qt::Key_Return);
+    QTest::keyClicks(dialog->edit(), "  vodka ");
+    QTest::keyClick(dialog->edit(), Qt::Key_Return);
     ASSERT_TRUE(processUntil([&] { return screen->searchField()->text() == "vodka"; }));
     EXPECT_EQ(screen->filtered().size(), 1);
 }

@@ -1,7 +1,9 @@
 #include "design/widgets/theme.h"
 #include "providers/online_store/inventory_providers.h"
 #include "providers/operation_journal.h"
+#include "providers/payables/invoices_provider.h"
 #include "providers/purchasing/supplier_orders_provider.h"
+#include "screens/finance/invoices/invoice_detail_screen.h"
 #include "screens/purchasing/purchase_orders_screen.h"
 #include "screens/purchasing/supplier_buying_fixture.h"
 #include "screens/purchasing/supplier_order_detail_screen.h"
@@ -11,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+
+#include "widgets/form_field.h"
 
 using namespace ravelin;
 using namespace ravelin::test;
@@ -161,7 +165,12 @@ TEST_F(PurchaseOrderScreens, TheListFiltersNamesAndTotals)
     const SupplierOrder big = putLines("s1", {{std::nullopt, gin, "Gin", std::nullopt, std::nullopt, 10, 100.0, 6}},
         SupplierOrderStatus::sent);
     putLines("gone", {}, SupplierOrderStatus::draft);
-    ASSERT_TRUE(processUntil([&] { return named<QLabel>(list, "purchaseOrderTotal").size() == 2; }));
+    // The cards are shown once the event loop has turned after they are laid out.
+    ASSERT_TRUE(processUntil([&] {
+        const QList<QLabel*> totals = named<QLabel>(list, "purchaseOrderTotal");
+        return totals.size() == 2
+            && std::all_of(totals.cbegin(), totals.cend(), [&](QLabel* total) { return total->isVisibleTo(&list); });
+    }));
     const QStringList shown = texts(list);
     EXPECT_TRUE(shown.contains("Unknown supplier"));
     EXPECT_TRUE(shown.contains("£1000.00"));
@@ -176,3 +185,33 @@ TEST_F(PurchaseOrderScreens, TheListFiltersNamesAndTotals)
 }
 
 } // namespace
+
+TEST_F(PurchaseOrderScreens, AReceivedOrdersInvoiceOpensInTheInvoiceSheetNewThenAsSaved)
+{
+    SupplierOrder order = putLines("s1", {{std::nullopt, gin, "Hedgerow Gin", std::nullopt, std::nullopt, 2, 90.0, 6}},
+        SupplierOrderStatus::received);
+    SupplierOrderDetailScreen screen(*container, order.id, QString(), &window);
+    screen.show();
+    ASSERT_TRUE(processUntil([&] { return !named<QPushButton>(screen, "orderInvoice").isEmpty(); }));
+    QPushButton* invoice = named<QPushButton>(screen, "orderInvoice")[0];
+    EXPECT_EQ(invoice->text(), "Create / View Invoice");
+
+    invoice->click();
+    auto* sheet = window.findChild<payables::FinanceInvoiceDetailScreen*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title(), "New Invoice");
+    EXPECT_EQ(sheet->amountField()->text(), "180.00");
+    EXPECT_TRUE(container->read(invoicesProvider).isEmpty()); // stored only when saved
+    await(sheet->save());
+    ASSERT_EQ(container->read(invoicesProvider).size(), 1);
+    const Invoice saved = container->read(invoicesProvider).first();
+    EXPECT_EQ(saved.supplierOrderId, order.id);
+    EXPECT_EQ(saved.supplierId, QString("s1"));
+    EXPECT_TRUE(processUntil([&] { return !window.findChild<payables::FinanceInvoiceDetailScreen*>(); }));
+
+    // The next press opens the order's invoice as saved.
+    named<QPushButton>(screen, "orderInvoice")[0]->click();
+    sheet = window.findChild<payables::FinanceInvoiceDetailScreen*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title(), "Invoice Detail");
+}

@@ -6,7 +6,7 @@
 #include "providers/stock/stock_settings.h"
 #include "providers/accounts/location_roles_provider.h"
 #include "providers/people/shop_hours_provider.h"
-#include "screens/finance/accounting_settings_body.h"
+#include "screens/finance/accounting/accounting_settings_body.h"
 #include "screens/settings/account_tab.h"
 #include "screens/settings/accounting_tab.h"
 #include "screens/settings/business_tab.h"

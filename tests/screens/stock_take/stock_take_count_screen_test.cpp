@@ -2,6 +2,7 @@
 #include "providers/stock/stock_settings.h"
 #include "screens/stock_take/count_item_list.h"
 #include "screens/stock_take/scan_dialogs.h"
+#include "screens/stock_take/scan_handling.h"
 #include "screens/stock_take/stock_take_count_screen.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "screens/stock_take/wedge_code_filter.h"
@@ -365,6 +366,34 @@ TEST_F(CountingTest, ACycleCountAddsAScannedCatalogueVariantCountedOnce)
     wedgeScan("777");
     EXPECT_TRUE(messageShown("Product not found in catalogue: 777"));
     EXPECT_EQ(progress(), "1 / 1 counted");
+}
+
+TEST_F(CountingTest, ASessionOpenedElsewhereOnThisDeviceTakesNoCountOfThisScreen)
+{
+    open();
+    wedgeScan("5020");
+    auto* sheet = dialog<ScanAcknowledgementSheet>();
+    ASSERT_TRUE(sheet);
+    // Another tab (or the day's spot check) opens another session while the sheet is up.
+    const QString other = await(engine().createSession({}, shop, "Shop Floor", StockTakeType::full, 20, false));
+    ASSERT_EQ(engine().held()->session.id, other);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("notOpenHere")));
+    QTest::qWait(2 * stock_take::WedgeCodeFilter::kGapMs);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_TRUE(messageShown(stock_take::ScanHandling::kNotOpenHere));
+    EXPECT_EQ(engine().held()->countedCount(), 0);
+
+    // "Reopen" takes the screen's own session back.
+    window.findChild<QPushButton*>(QStringLiteral("reopenSession"))->click();
+    ASSERT_TRUE(processUntil([&] {
+        return engine().held() && engine().held()->session.id == sessionId && QApplication::focusWidget() == capture();
+    }));
+    wedgeScan("5030");
+    sheet = dialog<ScanAcknowledgementSheet>();
+    ASSERT_TRUE(sheet);
+    QTest::qWait(2 * stock_take::WedgeCodeFilter::kGapMs);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    EXPECT_TRUE(counted(variant("30"), 1));
 }
 
 } // namespace

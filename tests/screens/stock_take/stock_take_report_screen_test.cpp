@@ -91,6 +91,16 @@ protected:
     {
         return await(container->read(stockTakeRepositoryProvider)->getSession(sessionId)).value_or(StockTakeSession());
     }
+    // A visible message "Apply failed: …" ending as given, once there is one.
+    bool applyFailedShown(const QString& ending = {})
+    {
+        return processUntil([&] {
+            for (QLabel* label : window.findChildren<QLabel*>())
+                if (label->text().startsWith("Apply failed: ") && label->text().endsWith(ending) && label->isVisible())
+                    return true;
+            return false;
+        });
+    }
     bool reconciled() { return processUntil([&] { return footer()->text() == "Apply to Shopify" && footer()->isEnabled(); }); }
 
     QString sessionId;
@@ -201,13 +211,7 @@ TEST_F(ReportTest, ClosingOffersToZeroTheUncountedItems)
     sheet = dialog<ZeroReviewSheet>();
     ASSERT_TRUE(sheet);
     click(sheet, "Apply & Close");
-    QLabel* failed = nullptr;
-    ASSERT_TRUE(processUntil([&] {
-        for (QLabel* label : window.findChildren<QLabel*>())
-            if (label->text().startsWith("Apply failed: ") && label->isVisible())
-                failed = label;
-        return failed != nullptr;
-    }));
+    ASSERT_TRUE(applyFailedShown());
     EXPECT_EQ(stored().status, StockTakeStatus::inProgress);
     online.clearFaults();
 
@@ -253,6 +257,84 @@ TEST_F(ReportTest, ClosingWithNothingTickedSendsNothing)
     click(sheet, "Apply & Close");
     ASSERT_TRUE(processUntil([&] { return stored().status == StockTakeStatus::completed; }));
     EXPECT_EQ(atShop(left), 4);
+}
+
+// Applying follows the reconciliation only while it still describes the session: the
+// session held, its counts unchanged, the store's stock as read.
+TEST_F(ReportTest, ApplyingAStaleReconciliationIsRefusedAndAsksToReconcileAgain)
+{
+    const QString gin = addVariant("Gin", 10);
+    openWith({{gin, 7}});
+    const auto reconcileNow = [&] {
+        ASSERT_TRUE(processUntil([&] { return text("selectedCount") == "1 item selected" && footer()->isEnabled(); }));
+        footer()->click();
+        auto* review = dialog<ReconciliationDialog>();
+        ASSERT_TRUE(review);
+        click(review, "Confirm & Apply");
+        ASSERT_TRUE(reconciled());
+    };
+    const auto refusedWith = [&](const QString& message) {
+        return messageShown(message) && processUntil([&] { return footer()->text() == "Reconcile"; });
+    };
+
+    // A count changed since reconciling (here, or arriving from another device).
+    reconcileNow();
+    await(engine().updateCount(gin, 6));
+    footer()->click();
+    EXPECT_TRUE(refusedWith("Nothing was applied: 1 count changed since reconciling \u2014 Reconcile again."));
+    EXPECT_EQ(atShop(gin), 10);
+
+    // Stock booked in since reconciling: the store refuses, and reconciling again reads it.
+    reconcileNow();
+    online.stock(online.variant(gin).itemId, shop, 12);
+    footer()->click();
+    ASSERT_TRUE(applyFailedShown(StockTakeReportScreen::kReconcileAgain));
+    EXPECT_TRUE(processUntil([&] { return footer()->text() == "Reconcile"; }));
+    EXPECT_EQ(atShop(gin), 12);
+
+    // Another session opened on this device: the report shows it is not open here.
+    reconcileNow();
+    const QString other = await(engine().createSession({}, shop, "Shop Floor", StockTakeType::full, 20, false));
+    ASSERT_EQ(engine().held()->session.id, other);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("notOpenHere")));
+    footer()->click();
+    EXPECT_TRUE(messageShown(StockTakeReportScreen::kApplyNotOpenHere));
+    EXPECT_FALSE(engine().held()->items.find(gin)->correctionApplied);
+    EXPECT_EQ(atShop(gin), 12);
+
+    window.findChild<QPushButton*>(QStringLiteral("reopenSession"))->click();
+    ASSERT_TRUE(processUntil([&] { return text("reportTitle") == "Report \u2014 Shop Floor" && footer()->isVisible(); }));
+    reconcileNow();
+    footer()->click();
+    EXPECT_TRUE(messageShown("1 correction applied to Shopify"));
+    EXPECT_EQ(atShop(gin), 6);
+}
+
+TEST_F(ReportTest, TheZeroReviewSendsAgainstTheStockShownAndNeverOverStockBookedInSince)
+{
+    const QString left = addVariant("Left", 4);
+    openWith({}, true);
+    online.stock(online.variant(left).itemId, shop, 5); // sold or booked since the session began
+    click(screen, "Close Session");
+    QPointer<ZeroReviewSheet> sheet = dialog<ZeroReviewSheet>();
+    ASSERT_TRUE(sheet);
+    bool showsStoreFigure = false;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        showsStoreFigure = showsStoreFigure || label->text() == "Qty: 5";
+    EXPECT_TRUE(showsStoreFigure);
+    online.stock(online.variant(left).itemId, shop, 11); // a delivery booked in while the sheet is open
+    click(sheet, "Apply & Close");
+    ASSERT_TRUE(applyFailedShown());
+    EXPECT_EQ(atShop(left), 11);
+    EXPECT_EQ(stored().status, StockTakeStatus::inProgress);
+
+    // Closing again reviews the stock as it now is.
+    click(screen, "Close Session");
+    sheet = dialog<ZeroReviewSheet>();
+    ASSERT_TRUE(sheet);
+    click(sheet, "Apply & Close");
+    ASSERT_TRUE(processUntil([&] { return stored().status == StockTakeStatus::completed; }));
+    EXPECT_EQ(atShop(left), 0);
 }
 
 TEST_F(ReportTest, ExportsThePdfUnderASafeName)

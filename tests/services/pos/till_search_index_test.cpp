@@ -107,8 +107,9 @@ TEST(TillSearchIndex, TitleOnlyAsTypedWithStockUnknownKept)
     EXPECT_EQ(TillSearchIndex(products, std::nullopt, kBar).stockCount(0), std::nullopt) << "no shop location";
 }
 
-// Many titles from a small alphabet with capitals, accents and blanks, searched by
-// every fragment of some titles and by random texts: the index answers as the walk.
+// Many titles from a small alphabet with capitals, accents and blanks, some longer than
+// the index places fragments in, searched by every fragment of some titles, by long
+// stretches of the long ones and by random texts: the index answers as the walk.
 TEST(TillSearchIndex, AgreesWithTheWalkOnGeneratedTitles)
 {
     const QString alphabet = QString::fromUtf8("abcAB éÉøİı🍸");
@@ -126,6 +127,8 @@ TEST(TillSearchIndex, AgreesWithTheWalkOnGeneratedTitles)
     Catalogue products;
     for (int i = 0; i < 300; ++i)
         products.append(indexedProduct(text(random.bounded(1, 14)), {.shop = random.bounded(-1, 3)}));
+    for (int i = 0; i < 40; ++i)
+        products.append(indexedProduct(text(random.bounded(56, 90)), {.shop = random.bounded(-1, 3)}));
     const TillSearchIndex index(products, kShop, kBar);
     std::vector<QString> searches;
     for (int p = 0; p < 20; ++p) {
@@ -134,6 +137,11 @@ TEST(TillSearchIndex, AgreesWithTheWalkOnGeneratedTitles)
             for (qsizetype length = 1; at + length <= title.size() && length <= 6; ++length)
                 searches.push_back(title.mid(at, length));
         }
+    }
+    for (int p = 300; p < 310; ++p) {
+        const QString& title = products[p]->title;
+        for (qsizetype length = 4; length <= title.size(); length += 5)
+            searches.push_back(title.mid(random.bounded(int(title.size() - length + 1)), length));
     }
     for (int i = 0; i < 300; ++i)
         searches.push_back(text(random.bounded(1, 7)));

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,6 +71,8 @@ public:
     int count() const { return int(devices_.size()); }
     state::ProviderContainer& device(int index);
     QDateTime now() const { return now_; }
+    // Every device's clock moves on (a claim grows old).
+    void advance(std::chrono::seconds by) { now_ = now_.addSecs(by.count()); }
     QString collection(const QString& name) const { return "stores/" + kStoreId + "/" + name; }
 
     // The next write naming the operation (its operation name or root field) is done by

@@ -39,6 +39,7 @@ TEST(CustomerListIndex, SearchFindsNamesAddressesAndPhonesButDigitsOnlyInPhoneSe
         customer("Ann", "bobcat@example.com"),
         customer("Sales", "sales1980@x.com", "+441980000000"),
         customer("Other", {}, "+441234198000"),
+        customer("Ţara Ross", "cara@x.com"),
     });
     struct Row {
         const char* search;
@@ -52,7 +53,12 @@ TEST(CustomerListIndex, SearchFindsNamesAddressesAndPhonesButDigitsOnlyInPhoneSe
         {"bob", {"Bob Smith", "Ann"}},
         {"BOB", {"Bob Smith", "Ann"}},
         {"44", {}},
-        {"", {"Intl", "National", "Gin Lover", "gin2 club", "Bob Smith", "Ann", "Sales", "Other"}},
+        {"ţar", {"Ţara Ross"}},
+        {"ara r", {"Ţara Ross"}},
+        {"cara@", {"Ţara Ross"}},
+        {"ross\ncara", {}},
+        {"ith\nrs", {}},
+        {"", {"Intl", "National", "Gin Lover", "gin2 club", "Bob Smith", "Ann", "Sales", "Other", "Ţara Ross"}},
     };
     // Every customer was created at once: the oldest first keeps the store's order.
     const SortedCustomers all = index.sorted(CustomerSort::oldest);

@@ -44,6 +44,7 @@ const QList<SupplierProduct> kRows = {
     mappingRow("r3", "", "Twin Gin"),
     mappingRow("r4", "", "Twin Gin"),
     mappingRow("r5", "AB1", "Another Bottle"),
+    mappingRow("r6", "", QStringLiteral("Gift £25")),
 };
 const Catalogue kProducts = {
     product("1", {{"v1", "SKU-1"}, {"v1b", "SKU-1B"}}),
@@ -113,24 +114,40 @@ TEST(MappingFiles, CsvAndWorkbookReadAlike)
         {"Supplier Code / Shopify SKU, SKU in any case", {{"Supplier Code", "Shopify SKU"}, {"gg12", "sku-1b"}}, {{"r1→v1b"}}},
         {"code / shopify_sku", {{"code", "shopify_sku"}, {"GG12", "SKU-2"}}, {{"r1→v2"}}},
         {"supplier_code / sku", {{"supplier_code", "sku"}, {"AB1", "SKU-1"}}, {{"r5→v1"}}},
-        {"Supplier Name / Shopify ID: the product's first variant", {{"Supplier Name", "Shopify ID"}, {"glengassaugh 12 year old", "1"}},
+        {"Supplier Name / Shopify ID: a product of one variant", {{"Supplier Name", "Shopify ID"},
+            {"glengassaugh 12 year old", "gid://shopify/Product/2"}}, {{"r1→v2"}}},
+        {"name / shopify_id", {{"name", "shopify_id"}, {"Another Bottle", "gid://shopify/Product/2"}}, {{"r5→v2"}}},
+        {"product / product_id", {{"product", "product_id"}, {QStringLiteral("CRÈME DE CASSIS"), "gid://shopify/Product/2"}},
+            {{"r2→v2"}}},
+        {"a product id with blanks around it", {{"Code", "Shopify ID"}, {"GG12", "  gid://shopify/Product/2 "}}, {{"r1→v2"}}},
+        {"the bare number of an id is no id: the SKU decides", {{"Code", "SKU", "Shopify ID"}, {"GG12", "SKU-1", "2"}},
             {{"r1→v1"}}},
-        {"name / shopify_id as a global id", {{"name", "shopify_id"}, {"Another Bottle", "gid://shopify/Product/2"}}, {{"r5→v2"}}},
-        {"product / product_id", {{"product", "product_id"}, {QStringLiteral("CRÈME DE CASSIS"), "2"}}, {{"r2→v2"}}},
+        {"of a product of several variants the SKU chooses", {{"Code", "SKU", "Shopify ID"},
+            {"GG12", "sku-1b", "gid://shopify/Product/1"}}, {{"r1→v1b"}}},
+        {"several variants and no SKU of theirs need review", {{"Code", "SKU", "Shopify ID"},
+            {"GG12", "", "gid://shopify/Product/1"}, {"AB1", "SKU-2", "gid://shopify/Product/1"}}, {{}, 2, 0}},
+        {"a longer header is not taken", {{"Supplier Code 2", "Name", "SKU"}, {"GG12", "Another Bottle", "SKU-2"}},
+            {{"r5→v2"}}},
+        {"two lines of one row are both resolved, in order", {{"Code", "SKU"}, {"GG12", "SKU-1"}, {"gg12", "SKU-2"}},
+            {{"r1→v1", "r1→v2"}}},
         {"headers trimmed and in any case", {{"  SUPPLIER CODE ", " Sku"}, {" GG12 ", " SKU-2 "}}, {{"r1→v2"}}},
         {"the first cell naming a column wins", {{"Name", "Product", "SKU"}, {"Twin Gin", "Another Bottle", "SKU-2"}}, {{}, 1}},
         {"code before name", {{"Name", "Code", "SKU"}, {"Glengassaugh 12 Year Old", "AB1", "SKU-2"}}, {{"r5→v2"}}},
         {"a code no row has falls back to the name", {{"Name", "Code", "SKU"}, {"Another Bottle", "NOPE", "SKU-2"}}, {{"r5→v2"}}},
-        {"shop id before SKU, with a row", {{"Code", "SKU", "Shopify ID"}, {"GG12", "SKU-1", "2"}}, {{"r1→v2"}}},
+        {"shop id before SKU, with a row", {{"Code", "SKU", "Shopify ID"}, {"GG12", "SKU-1", "gid://shopify/Product/2"}},
+            {{"r1→v2"}}},
         {"an unknown shop id falls back to the SKU", {{"Code", "SKU", "Shopify ID"}, {"GG12", "SKU-1", "99"}}, {{"r1→v1"}}},
         {"two rows matched need review", {{"Name", "SKU"}, {"twin gin", "SKU-1"}}, {{}, 1, 0}},
         {"no variant needs review", {{"Code", "SKU", "Shopify ID"}, {"GG12", "NONE", "3"}}, {{}, 1, 0}},
+        {"a product without variants does not fall back to the SKU",
+            {{"Code", "SKU", "Shopify ID"}, {"GG12", "SKU-2", "gid://shopify/Product/3"}}, {{}, 1, 0}},
         {"no row is unrecognised, and so is a line of neither",
             {{"Code", "Name", "SKU"}, {"ZZZ", "Nothing", "SKU-1"}, {"", "", "SKU-2"}, {"GG12", "", "SKU-2"}}, {{"r1→v2"}, 0, 2}},
         {"a short line reads its missing cells as empty", {{"Code", "Name", "SKU"}, {"GG12"}}, {{}, 1, 0}},
         {"one line only gives nothing", {{"Code", "SKU"}}, {}},
-        {"no variant column gives nothing", {{"Code", "Name"}, {"GG12", "x"}}, {}},
-        {"no row column gives nothing", {{"SKU", "Shopify ID"}, {"SKU-1", "1"}}, {}},
+        {"without a variant column a named row needs review", {{"Code", "Name"}, {"GG12", "x"}}, {{}, 1, 0}},
+        {"a code column alone gives nothing", {{"Code"}, {"GG12"}}, {}},
+        {"without a row column every line is unrecognised", {{"SKU", "Shopify ID"}, {"SKU-1", "1"}}, {{}, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,7 +165,8 @@ TEST(MappingFiles, ReviewLinesSayWhatTheyGave)
 
 TEST(MappingFiles, ALatin1CsvIsRead)
 {
-    EXPECT_EQ(outcomeOf(parseMappingCsv("Supplier Name,SKU\r\nCr\xe8me de Cassis,SKU-2\r\n", kRows, kProducts)), (Outcome{{"r2→v2"}}));
+    EXPECT_EQ(outcomeOf(parseMappingCsv("Supplier Name,SKU\r\nCr\xe8me de Cassis,SKU-2\r\nGift \xa3" "25,SKU-1\r\n", kRows, kProducts)),
+        (Outcome{{"r2→v2", "r6→v1"}}));
 }
 
 TEST(MappingFiles, AWorkbookThatCannotBeReadFailsWithItsMessage)

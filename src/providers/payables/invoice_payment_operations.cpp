@@ -1,0 +1,434 @@
+// The payment operations of the invoices list: payments recorded, edited and deleted, their
+// links to bank and card ledger lines, the payments recorded from matched lines and bulk
+// payment, each keeping the invoice's status in step with its stored payments.
+#include "providers/payables/invoices_provider.h"
+
+#include "models/payables/payment_status.h"
+#include "providers/payables/bank_providers.h"
+#include "providers/payables/credit_card_providers.h"
+#include "providers/payables/payables_repositories.h"
+#include "repositories/payables/firestore_bank_repository.h"
+#include "repositories/payables/firestore_credit_card_repository.h"
+#include "utils/pence.h"
+
+#include <QPointer>
+
+namespace ravelin {
+
+namespace {
+
+const QString kBankAutoPrefix = QStringLiteral("bankauto_");
+const QString kCardAutoPrefix = QStringLiteral("ccauto_");
+const QString kBankAutoReference = QStringLiteral("Auto-matched from bank statement");
+const QString kCardAutoReference = QStringLiteral("Auto-matched from credit-card statement");
+
+bool hasLedgerLink(const InvoicePayment& payment) { return payment.bankTransactionId || payment.ccTransactionId; }
+
+QCoro::Task<> reloadLedger(state::ProviderContainer& container, bool bank)
+{
+    if (bank)
+        co_await container.notifier(bankLedgerProvider).reload();
+    else
+        co_await container.notifier(creditCardLedgerProvider).reload();
+}
+
+} // namespace
+
+std::optional<Invoice> InvoicesNotifier::listed(const QString& invoiceId) const
+{
+    for (const Invoice& invoice : state()) {
+        if (invoice.id == invoiceId)
+            return invoice;
+    }
+    return std::nullopt;
+}
+
+void InvoicesNotifier::changeListed(const QString& invoiceId, const std::function<void(Invoice&)>& change)
+{
+    const auto held = std::find_if(state().cbegin(), state().cend(), [&](const Invoice& i) { return i.id == invoiceId; });
+    if (held == state().cend())
+        return;
+    Items items = state();
+    change(items[held - state().cbegin()]);
+    replaceList(std::move(items));
+}
+
+QCoro::Task<> InvoicesNotifier::mergeChanges(Invoice before, Invoice after)
+{
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    // The list keeps what it holds of the fields the form does not edit.
+    changeListed(after.id, [&](Invoice& held) {
+        held.supplierId = after.supplierId;
+        held.supplierName = after.supplierName;
+        held.payeeId = after.payeeId;
+        held.expenseCategory = after.expenseCategory;
+        held.invoiceNumber = after.invoiceNumber;
+        held.invoiceDate = after.invoiceDate;
+        held.dueDate = after.dueDate;
+        held.invoiceAmount = after.invoiceAmount;
+        held.notes = after.notes;
+    });
+    co_await repository->updateChanged(std::move(before), std::move(after));
+}
+
+QCoro::Task<> InvoicesNotifier::recalculateStatus(QString invoiceId, QList<InvoicePayment> payments)
+{
+    const std::optional<Invoice> invoice = listed(invoiceId);
+    if (!invoice)
+        co_return;
+    const PaymentStatus worked = paymentStatusOf(invoice->invoiceAmount, payments);
+    if (worked.status == invoice->status)
+        co_return;
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    changeListed(invoiceId, [&](Invoice& held) {
+        held.status = worked.status;
+        held.paidAt = worked.paidAt;
+    });
+    co_await repository->updateStatus(invoiceId, worked);
+}
+
+QCoro::Task<> InvoicesNotifier::refreshStatusFromRepo(QString invoiceId)
+{
+    QPointer self(this);
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    QList<InvoicePayment> payments = co_await repository->getPayments(invoiceId);
+    if (self)
+        co_await self->recalculateStatus(std::move(invoiceId), std::move(payments));
+}
+
+QCoro::Task<> InvoicesNotifier::refuseMatchedElsewhere(Ledger ledger, QString lineId, QString invoiceId)
+{
+    state::ProviderContainer& container = this->container();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    std::optional<QString> matched;
+    if (ledger == Ledger::bank)
+        matched = co_await container.read(bankRepositoryProvider)->storedMatchedInvoice(lineId);
+    else
+        matched = co_await container.read(creditCardRepositoryProvider)->storedMatchedInvoice(lineId);
+    if (!matched || *matched == invoiceId)
+        co_return;
+    // A line left matched to an invoice deleted since is free again.
+    if (!co_await repository->exists(*matched))
+        co_return;
+    throw Error(ledger == Ledger::bank ? QStringLiteral("This bank transaction is already matched to another invoice.")
+                                       : QStringLiteral("This CC transaction is already matched to another invoice."));
+}
+
+QCoro::Task<> InvoicesNotifier::setBankLinked(QString invoiceId, bool linked)
+{
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    changeListed(invoiceId, [&](Invoice& held) { held.bankLinked = linked; });
+    co_await repository->updateBankLinked(std::move(invoiceId), linked);
+}
+
+QCoro::Task<> InvoicesNotifier::addPayment(QString invoiceId, InvoicePayment payment, double invoiceAmount)
+{
+    QPointer self(this);
+    state::ProviderContainer& container = this->container();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    if (payment.bankTransactionId)
+        co_await refuseMatchedElsewhere(Ledger::bank, *payment.bankTransactionId, invoiceId);
+    if (payment.ccTransactionId)
+        co_await refuseMatchedElsewhere(Ledger::card, *payment.ccTransactionId, invoiceId);
+    co_await repository->addPayment(invoiceId, payment);
+    if (payment.bankTransactionId) {
+        const std::shared_ptr<FirestoreBankRepository> bank = container.read(bankRepositoryProvider);
+        const QList<LedgerInvoiceLink> links{{*payment.bankTransactionId, invoiceId}};
+        co_await bank->batchLinkLedgerLines(links);
+        if (!self)
+            co_return;
+        co_await self->setBankLinked(invoiceId, true);
+        co_await reloadLedger(container, true);
+    }
+    if (payment.ccTransactionId) {
+        const std::shared_ptr<FirestoreCreditCardRepository> cards = container.read(creditCardRepositoryProvider);
+        const QList<LedgerInvoiceLink> links{{*payment.ccTransactionId, invoiceId}};
+        co_await cards->batchUpdateLedgerMatchedInvoice(links);
+        if (!self)
+            co_return;
+        co_await self->setBankLinked(invoiceId, true);
+        co_await reloadLedger(container, false);
+    }
+    // The paid total comes from the stored payments, so that one recorded elsewhere
+    // since the caller looked is counted.
+    const QList<InvoicePayment> stored = co_await repository->getPayments(invoiceId);
+    if (!self)
+        co_return;
+    const std::optional<Invoice> invoice = self->listed(invoiceId);
+    if (!invoice)
+        co_return;
+    const qint64 paidPence = paidPenceOf(stored);
+    PaymentStatus status{invoice->status, std::nullopt};
+    if (paidPence >= pence::fromPounds(invoiceAmount))
+        status = {InvoiceStatus::paid, payment.paymentDate};
+    else if (paidPence >= 1)
+        status.status = InvoiceStatus::partiallyPaid;
+    // An unpaid status carries no paid date.
+    if (status.status != InvoiceStatus::paid)
+        status.paidAt.reset();
+    self->changeListed(invoiceId, [&](Invoice& held) {
+        held.status = status.status;
+        held.paidAt = status.paidAt;
+    });
+    co_await repository->updateStatus(invoiceId, status);
+}
+
+QCoro::Task<> InvoicesNotifier::updatePayment(QString invoiceId, InvoicePayment payment)
+{
+    QPointer self(this);
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    co_await repository->addPayment(invoiceId, std::move(payment));
+    if (self)
+        co_await self->refreshStatusFromRepo(std::move(invoiceId));
+}
+
+QCoro::Task<> InvoicesNotifier::settleAfterUnlink(QString invoiceId)
+{
+    QPointer self(this);
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    QList<InvoicePayment> remaining = co_await repository->getPayments(invoiceId);
+    if (!self)
+        co_return;
+    if (std::none_of(remaining.cbegin(), remaining.cend(), hasLedgerLink))
+        co_await self->setBankLinked(invoiceId, false);
+    if (self)
+        co_await self->recalculateStatus(std::move(invoiceId), std::move(remaining));
+}
+
+QCoro::Task<> InvoicesNotifier::deletePayment(QString invoiceId, InvoicePayment payment)
+{
+    QPointer self(this);
+    state::ProviderContainer& container = this->container();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    if (payment.bankTransactionId) {
+        const QStringList lineIds{*payment.bankTransactionId};
+        co_await container.read(bankRepositoryProvider)->batchClearLedgerMatchedInvoices(lineIds);
+    }
+    if (payment.ccTransactionId) {
+        const QStringList lineIds{*payment.ccTransactionId};
+        co_await container.read(creditCardRepositoryProvider)->batchClearLedgerMatchedInvoices(lineIds);
+    }
+    co_await repository->deletePayment(invoiceId, payment.id);
+    if (!self)
+        co_return;
+    QList<InvoicePayment> remaining = co_await repository->getPayments(invoiceId);
+    if (!self)
+        co_return;
+    if (std::none_of(remaining.cbegin(), remaining.cend(), hasLedgerLink))
+        co_await self->setBankLinked(invoiceId, false);
+    if (payment.bankTransactionId)
+        co_await reloadLedger(container, true);
+    if (payment.ccTransactionId)
+        co_await reloadLedger(container, false);
+    if (self)
+        co_await self->recalculateStatus(std::move(invoiceId), std::move(remaining));
+}
+
+QCoro::Task<> InvoicesNotifier::linkPaymentToBank(QString invoiceId, QString paymentId, QString lineId)
+{
+    return link(Ledger::bank, std::move(invoiceId), std::move(paymentId), std::move(lineId));
+}
+
+QCoro::Task<> InvoicesNotifier::linkPaymentToCC(QString invoiceId, QString paymentId, QString lineId)
+{
+    return link(Ledger::card, std::move(invoiceId), std::move(paymentId), std::move(lineId));
+}
+
+QCoro::Task<> InvoicesNotifier::link(Ledger ledger, QString invoiceId, QString paymentId, QString lineId)
+{
+    QPointer self(this);
+    state::ProviderContainer& container = this->container();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    const bool bank = ledger == Ledger::bank;
+    co_await refuseMatchedElsewhere(ledger, lineId, invoiceId);
+    const QList<LedgerInvoiceLink> links{{lineId, invoiceId}};
+    if (bank) {
+        co_await repository->updatePaymentBankLink(invoiceId, paymentId, lineId);
+        const std::shared_ptr<FirestoreBankRepository> bankRepository = container.read(bankRepositoryProvider);
+        co_await bankRepository->batchLinkLedgerLines(links);
+    } else {
+        co_await repository->updatePaymentCCLink(invoiceId, paymentId, lineId);
+        co_await container.read(creditCardRepositoryProvider)->batchUpdateLedgerMatchedInvoice(links);
+    }
+    if (!self)
+        co_return;
+    co_await self->setBankLinked(invoiceId, true);
+    co_await reloadLedger(container, bank);
+    if (self)
+        co_await self->refreshStatusFromRepo(std::move(invoiceId));
+}
+
+QCoro::Task<> InvoicesNotifier::unlinkPaymentFromBank(QString invoiceId, QString paymentId, QString lineId)
+{
+    return unlink(Ledger::bank, std::move(invoiceId), std::move(paymentId), std::move(lineId));
+}
+
+QCoro::Task<> InvoicesNotifier::unlinkPaymentFromCC(QString invoiceId, QString paymentId, QString lineId)
+{
+    return unlink(Ledger::card, std::move(invoiceId), std::move(paymentId), std::move(lineId));
+}
+
+QCoro::Task<> InvoicesNotifier::unlink(Ledger ledger, QString invoiceId, QString paymentId, QString lineId)
+{
+    QPointer self(this);
+    state::ProviderContainer& container = this->container();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    const bool bank = ledger == Ledger::bank;
+    const QStringList lineIds{lineId};
+    if (bank) {
+        co_await repository->clearPaymentBankLink(invoiceId, paymentId);
+        co_await container.read(bankRepositoryProvider)->batchClearLedgerMatchedInvoices(lineIds);
+    } else {
+        co_await repository->clearPaymentCCLink(invoiceId, paymentId);
+        co_await container.read(creditCardRepositoryProvider)->batchClearLedgerMatchedInvoices(lineIds);
+    }
+    if (!self)
+        co_return;
+    co_await self->settleAfterUnlink(invoiceId);
+    co_await reloadLedger(container, bank);
+}
+
+QCoro::Task<int> InvoicesNotifier::autoRecordBankLinkPayments(QList<LinkedLinePayment> links)
+{
+    return autoRecord(Ledger::bank, std::move(links));
+}
+
+QCoro::Task<int> InvoicesNotifier::autoRecordCcLinkPayments(QList<LinkedLinePayment> links)
+{
+    return autoRecord(Ledger::card, std::move(links));
+}
+
+QCoro::Task<int> InvoicesNotifier::autoRecord(Ledger ledger, QList<LinkedLinePayment> links)
+{
+    if (links.isEmpty())
+        co_return 0;
+    QPointer self(this);
+    state::ProviderContainer& container = this->container();
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    const bool bank = ledger == Ledger::bank;
+    QList<LedgerInvoiceLink> matches;
+    QList<InvoiceLinePayment> payments;
+    QStringList invoiceIds;
+    QSet<QString> named;
+    matches.reserve(links.size());
+    for (const LinkedLinePayment& link : links) {
+        matches.append({link.lineId, link.invoiceId});
+        if (!named.contains(link.invoiceId)) {
+            named.insert(link.invoiceId);
+            invoiceIds.append(link.invoiceId);
+        }
+        if (!link.amount || !link.date)
+            continue;
+        InvoicePayment payment;
+        payment.id = (bank ? kBankAutoPrefix : kCardAutoPrefix) + link.lineId;
+        payment.amount = *link.amount;
+        payment.paymentDate = *link.date;
+        payment.method = bank ? PaymentMethod::bacs : PaymentMethod::card;
+        payment.reference = bank ? kBankAutoReference : kCardAutoReference;
+        (bank ? payment.bankTransactionId : payment.ccTransactionId) = link.lineId;
+        payments.append({link.invoiceId, std::move(payment)});
+    }
+    if (bank) {
+        const std::shared_ptr<FirestoreBankRepository> bankRepository = container.read(bankRepositoryProvider);
+        co_await bankRepository->batchLinkLedgerLines(matches);
+    } else {
+        co_await container.read(creditCardRepositoryProvider)->batchUpdateLedgerMatchedInvoice(matches);
+    }
+    co_await repository->batchAddLinkedPayments(std::move(payments));
+    if (!self)
+        co_return int(invoiceIds.size());
+    self->changeListedAll(named, [](Invoice& held) { held.bankLinked = true; });
+    // Each invoice's status once, from all its stored payments, read a few at a time.
+    const QHash<QString, QList<InvoicePayment>> stored = co_await repository->getPaymentsOf(invoiceIds);
+    if (self)
+        co_await self->writeStatuses(invoiceIds, stored);
+    co_await reloadLedger(container, bank);
+    co_return int(invoiceIds.size());
+}
+
+QCoro::Task<> InvoicesNotifier::bulkRecordPayment(
+    QStringList invoiceIds, PaymentMethod method, QDateTime paymentDate, std::optional<QString> reference)
+{
+    QPointer self(this);
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    const QSet<QString> chosen(invoiceIds.cbegin(), invoiceIds.cend());
+    QStringList targets;
+    QHash<QString, qint64> amountPence;
+    for (const Invoice& invoice : state()) {
+        if (chosen.contains(invoice.id) && invoice.status != InvoiceStatus::paid && !amountPence.contains(invoice.id)) {
+            targets.append(invoice.id);
+            amountPence.insert(invoice.id, pence::fromPounds(invoice.invoiceAmount));
+        }
+    }
+    if (targets.isEmpty())
+        co_return;
+    // Each is paid what is still owed on it, from its stored payments.
+    const QHash<QString, QList<InvoicePayment>> stored = co_await repository->getPaymentsOf(targets);
+    QList<InvoicePaymentEntry> entries;
+    QStringList covered;
+    QSet<QString> paying;
+    for (const QString& invoiceId : targets) {
+        const qint64 owed = pence::add(amountPence.value(invoiceId), -paidPenceOf(stored.value(invoiceId)));
+        if (owed <= 0) {
+            covered.append(invoiceId);
+            continue;
+        }
+        InvoicePayment payment = InvoicePayment::create(
+            {.amount = double(owed) / 100, .paymentDate = paymentDate, .method = method, .reference = reference});
+        entries.append({invoiceId, InvoiceStatus::paid, paymentDate, std::move(payment)});
+        paying.insert(invoiceId);
+    }
+    co_await repository->batchAddPayments(std::move(entries));
+    if (!self)
+        co_return;
+    self->changeListedAll(paying, [&](Invoice& held) {
+        held.status = InvoiceStatus::paid;
+        held.paidAt = paymentDate;
+    });
+    co_await self->writeStatuses(covered, stored);
+}
+
+void InvoicesNotifier::changeListedAll(const QSet<QString>& invoiceIds, const std::function<void(Invoice&)>& change)
+{
+    if (invoiceIds.isEmpty())
+        return;
+    Items items = state();
+    bool changed = false;
+    for (Invoice& invoice : items) {
+        if (invoiceIds.contains(invoice.id)) {
+            change(invoice);
+            changed = true;
+        }
+    }
+    if (changed)
+        replaceList(std::move(items));
+}
+
+QCoro::Task<> InvoicesNotifier::writeStatuses(QStringList invoiceIds, QHash<QString, QList<InvoicePayment>> payments)
+{
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
+    const QSet<QString> wanted(invoiceIds.cbegin(), invoiceIds.cend());
+    QList<std::pair<QString, PaymentStatus>> changes;
+    QHash<QString, PaymentStatus> worked;
+    for (const Invoice& invoice : state()) {
+        if (!wanted.contains(invoice.id) || worked.contains(invoice.id))
+            continue;
+        const PaymentStatus status = paymentStatusOf(invoice.invoiceAmount, payments.value(invoice.id));
+        worked.insert(invoice.id, status);
+        if (status.status != invoice.status)
+            changes.append({invoice.id, status});
+    }
+    if (changes.isEmpty())
+        co_return;
+    QSet<QString> changing;
+    for (const auto& change : changes)
+        changing.insert(change.first);
+    changeListedAll(changing, [&](Invoice& held) {
+        const PaymentStatus& status = worked[held.id];
+        held.status = status.status;
+        held.paidAt = status.paidAt;
+    });
+    co_await repository->batchUpdateStatus(std::move(changes));
+}
+
+} // namespace ravelin
