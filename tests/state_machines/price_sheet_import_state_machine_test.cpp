@@ -14,6 +14,7 @@
 #include "providers/suppliers/price_sheet_import.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
+#include "support/commit_fault_store.h"
 #include "support/core/shop_devices.h"
 #include "support/state_machine_runs.h"
 #include "support/wait.h"
@@ -25,7 +26,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <coroutine>
 #include <map>
 #include <memory>
 
@@ -40,74 +40,9 @@ const QString kSheetSupplier = QStringLiteral("speyside");
 const QString kMappedList = QStringLiteral("pl1");
 const char* const kSheetWrites[] = {"/supplier_catalogue/", "/suppliers/", "/price_audit/"};
 
-enum class SheetFault { none, lostAnswer, refusal, killBefore, killAfter };
-const char* const kSheetFaultNames[] = {"none", "lost answer", "refusal", "kill before", "kill after"};
-
-// A write whose answer never comes: the coroutine waiting on it is never resumed.
-struct SheetNeverAnswered {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) const noexcept {}
-    void await_resume() const noexcept {}
-};
-
-// A device's store, bringing the fault it is armed with to the next commit touching a
-// path fragment.
-class SheetFaultyStore : public platform::DocumentStore {
-public:
-    SheetFaultyStore(std::shared_ptr<platform::DocumentStore> own, std::shared_ptr<bool> killed)
-        : own_(std::move(own)), killed_(std::move(killed))
-    {
-    }
-    void arm(QString fragment, SheetFault fault)
-    {
-        fragment_ = std::move(fragment);
-        fault_ = fault;
-    }
-    void disarm() { fault_ = SheetFault::none; }
-
-    QString databaseId() const override { return own_->databaseId(); }
-    bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }
-    QCoro::Task<platform::DocumentSnapshot> get(QString path) override { return own_->get(std::move(path)); }
-    QCoro::Task<platform::QuerySnapshot> get(platform::Query query) override { return own_->get(std::move(query)); }
-    QCoro::Task<> commit(platform::WriteBatch batch) override
-    {
-        const auto& writes = batch.writes();
-        const bool touched = fault_ != SheetFault::none
-            && std::any_of(writes.begin(), writes.end(), [&](const platform::Write& w) { return w.path.contains(fragment_); });
-        const SheetFault fault = touched ? std::exchange(fault_, SheetFault::none) : SheetFault::none;
-        switch (fault) {
-        case SheetFault::none: break;
-        case SheetFault::refusal: throw Error(QStringLiteral("Refused by the state machine"));
-        case SheetFault::killBefore:
-            *killed_ = true;
-            co_await SheetNeverAnswered{};
-            break;
-        case SheetFault::lostAnswer:
-        case SheetFault::killAfter: break;
-        }
-        co_await own_->commit(std::move(batch));
-        if (fault == SheetFault::lostAnswer)
-            throw Error(QStringLiteral("The connection closed before the store answered."));
-        if (fault == SheetFault::killAfter) {
-            *killed_ = true;
-            co_await SheetNeverAnswered{};
-        }
-    }
-    platform::ListenerRegistration listen(QString path, DocumentCallback onSnapshot, ErrorCallback onError) override
-    {
-        return own_->listen(std::move(path), std::move(onSnapshot), std::move(onError));
-    }
-    platform::ListenerRegistration listen(platform::Query query, QueryCallback onSnapshot, ErrorCallback onError) override
-    {
-        return own_->listen(std::move(query), std::move(onSnapshot), std::move(onError));
-    }
-
-private:
-    std::shared_ptr<platform::DocumentStore> own_;
-    std::shared_ptr<bool> killed_;
-    QString fragment_;
-    SheetFault fault_ = SheetFault::none;
-};
+using SheetFault = test::CommitFault;
+using SheetFaultyStore = test::CommitFaultStore;
+const char* const* const kSheetFaultNames = test::kCommitFaultNames;
 
 struct SheetModel {};
 

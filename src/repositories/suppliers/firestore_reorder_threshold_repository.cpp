@@ -2,6 +2,7 @@
 
 #include "models/stored_fields.h"
 #include "platform/document_store/field_value.h"
+#include "platform/document_store/write_batch.h"
 
 namespace ravelin {
 
@@ -40,6 +41,23 @@ QCoro::Task<> FirestoreReorderThresholdRepository::deleteDraft(QString supplierI
 {
     const auto documents = storeForWrite();
     co_await documents->remove(document(kDrafts, supplierId));
+}
+
+QCoro::Task<std::optional<QString>> FirestoreReorderThresholdRepository::draftVersion(QString supplierId) const
+{
+    const auto documents = storeHandle();
+    const platform::DocumentSnapshot snapshot = co_await documents->get(document(kDrafts, supplierId));
+    if (!snapshot.exists)
+        co_return std::nullopt;
+    co_return snapshot.updateTime;
+}
+
+QCoro::Task<> FirestoreReorderThresholdRepository::deleteDraftAsRead(QString supplierId, QString version) const
+{
+    const auto documents = storeForWrite();
+    platform::WriteBatch batch;
+    batch.remove(document(kDrafts, supplierId)).requireUpdateTime(version);
+    co_await documents->commit(std::move(batch));
 }
 
 } // namespace ravelin

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace ravelin {
 
 // The per-variant reorder rules, listed in the store's order, and the supplier reorder
@@ -34,6 +36,11 @@ public:
     // Replaces the supplier's draft with the quantities, stamped with the server's time.
     QCoro::Task<> saveDraft(QString supplierId, QHash<QString, qint64> quantities) const;
     QCoro::Task<> deleteDraft(QString supplierId) const;
+    // The version the supplier's draft is stored at; none without one.
+    QCoro::Task<std::optional<QString>> draftVersion(QString supplierId) const;
+    // Deletes the draft while it is still stored at that version (an edit saved since is
+    // kept): platform::WritePreconditionError otherwise.
+    QCoro::Task<> deleteDraftAsRead(QString supplierId, QString version) const;
 
 private:
     static QString ruleDocumentId(const ReorderThreshold& threshold) { return documentId(threshold.variantId); }

@@ -10,6 +10,8 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
 #include "providers/platform_providers.h"
+#include "providers/operation_journal.h"
+#include "providers/purchasing/reorder_order_creation.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -174,6 +176,7 @@ SupplierReorderScreen::SupplierReorderScreen(
         contentLayout->addWidget(reorderDivider(content));
         contentLayout->addWidget(listPages_, 1);
         contentLayout->addWidget(reorderDivider(content));
+        contentLayout->addWidget(unfinished_);
         auto* footer = new QWidget(content);
         auto* footerLayout = new QHBoxLayout(footer);
         footerLayout->setContentsMargins(12, 4, 12, 8);
@@ -307,6 +310,28 @@ void SupplierReorderScreen::buildSupplierView(QWidget* page)
         QStringLiteral("Create Order"), page);
     create_->setObjectName(QStringLiteral("reorderCreate"));
     connect(create_, &QPushButton::clicked, this, &SupplierReorderScreen::startCreateOrder);
+
+    unfinished_ = new QWidget(page);
+    unfinished_->setObjectName(QStringLiteral("unfinishedReorder"));
+    auto* unfinishedLayout = new QHBoxLayout(unfinished_);
+    unfinishedLayout->setContentsMargins(12, 4, 12, 4);
+    unfinishedText_ = ui::plainLabel(QString(), unfinished_);
+    unfinishedText_->setWordWrap(true);
+    QPalette red = unfinishedText_->palette();
+    red.setColor(QPalette::WindowText, QColor(0xC6, 0x28, 0x28));
+    unfinishedText_->setPalette(red);
+    unfinishedLayout->addWidget(unfinishedText_, 1);
+    finish_ = new QPushButton(QStringLiteral("Finish Order"), unfinished_);
+    finish_->setObjectName(QStringLiteral("finishReorder"));
+    connect(finish_, &QPushButton::clicked, this, &SupplierReorderScreen::startCreateOrder);
+    unfinishedLayout->addWidget(finish_);
+    giveUp_ = new QPushButton(QStringLiteral("Give Up"), unfinished_);
+    giveUp_->setObjectName(QStringLiteral("giveUpReorder"));
+    connect(giveUp_, &QPushButton::clicked, this, &SupplierReorderScreen::startGiveUp);
+    unfinishedLayout->addWidget(giveUp_);
+    unfinished_->hide();
+    connect(container_.read(operationJournalProvider).get(), &OperationJournal::changed, this,
+        &SupplierReorderScreen::refreshFooter);
 }
 
 void SupplierReorderScreen::scheduleLines()
@@ -383,9 +408,18 @@ void SupplierReorderScreen::refreshFooter()
     if (!supplierId_)
         return;
     total_->setText(money::pounds(reorderTotalPence(model_->lines(), model_->quantities())));
-    create_->setEnabled(!creating_ && hasAnyQty(model_->lines(), model_->quantities()));
+    const std::optional<OperationEntry> open = reorder_order_creation::unfinished(container_, *supplierId_);
+    create_->setEnabled(!creating_ && !open && hasAnyQty(model_->lines(), model_->quantities()));
     create_->setText(creating_ ? QStringLiteral("…") : QStringLiteral("Create Order"));
     save_->setEnabled(!saving_);
+    unfinished_->setVisible(open.has_value());
+    if (open) {
+        unfinishedText_->setText(QStringLiteral("Creating the order did not finish on this device")
+            + (open->problem ? QStringLiteral(": ") + *open->problem : QString())
+            + QStringLiteral(". Finishing makes no second order."));
+    }
+    finish_->setEnabled(!creating_);
+    giveUp_->setEnabled(!creating_);
 }
 
 void SupplierReorderScreen::setFilter(ReorderViewFilter filter)
@@ -549,11 +583,37 @@ QCoro::Task<> SupplierReorderScreen::saveDraft()
 
 void SupplierReorderScreen::startCreateOrder()
 {
-    if (!supplierId_ || creating_ || !hasAnyQty(model_->lines(), model_->quantities()))
+    if (!supplierId_ || creating_)
+        return;
+    // An unfinished order of the supplier is finished as it was frozen.
+    const bool open = reorder_order_creation::unfinished(container_, *supplierId_).has_value();
+    if (!open && !hasAnyQty(model_->lines(), model_->quantities()))
         return;
     creating_ = true;
     refreshFooter();
     platform::startDetached(createSupplierOrder(), QStringLiteral("reorder supplier order"));
+}
+
+void SupplierReorderScreen::startGiveUp()
+{
+    if (!supplierId_ || creating_)
+        return;
+    platform::startDetached(
+        [](QPointer<SupplierReorderScreen> self, state::ProviderContainer& container, QString supplierId) -> QCoro::Task<> {
+            const QString why = QStringLiteral("Given up on the reorder screen");
+            std::optional<QString> failure;
+            try {
+                co_await reorder_order_creation::giveUp(container, supplierId, why);
+            } catch (...) {
+                failure = errorMessage(std::current_exception());
+            }
+            if (!self)
+                co_return;
+            self->refreshFooter();
+            if (failure)
+                ui::showTransientMessage(self, QStringLiteral("Could not give up the order: ") + *failure, ui::MessageTone::Error);
+        }(QPointer(this), container_, *supplierId_),
+        QStringLiteral("reorder give up"));
 }
 
 QCoro::Task<> SupplierReorderScreen::createSupplierOrder()
@@ -563,21 +623,15 @@ QCoro::Task<> SupplierReorderScreen::createSupplierOrder()
     const QString supplierId = *supplierId_;
     const SupplierReorderLines& lines = model_->lines();
     const QString supplierName = lines.supplier ? lines.supplier->name : supplierId;
+    const bool open = reorder_order_creation::unfinished(container, supplierId).has_value();
     const QList<SupplierOrderLine> orderLines = supplierOrderLines(lines, model_->quantities());
     std::optional<QString> failure;
     std::optional<SupplierOrder> made;
-    if (!orderLines.isEmpty()) {
-        // After a failed save, the same lines save the same order again.
-        const SupplierOrder order = unsavedOrder_ && unsavedOrder_->lines == orderLines
-            ? *unsavedOrder_
-            : SupplierOrder::create(orderLines, supplierId, container.read(clockProvider)());
-        unsavedOrder_ = order;
+    if (open || !orderLines.isEmpty()) {
+        // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
+        const SupplierOrder pressed = SupplierOrder::create(orderLines, supplierId, container.read(clockProvider)());
         try {
-            co_await container.notifier(supplierOrdersProvider).save(order);
-            if (self)
-                self->unsavedOrder_.reset();
-            made = order;
-            co_await container.notifier(reorderThresholdsProvider).deleteDraft(supplierId);
+            made = co_await reorder_order_creation::create(container, pressed, supplierName);
         } catch (...) {
             failure = errorMessage(std::current_exception());
         }
@@ -585,17 +639,12 @@ QCoro::Task<> SupplierReorderScreen::createSupplierOrder()
     if (!self)
         co_return;
     self->creating_ = false;
-    if (made && !failure)
+    if (made)
         self->model_->setQuantities({});
     self->refreshFooter();
     if (failure) {
-        ui::showTransientMessage(self,
-            (made ? QStringLiteral("The order was made, but its draft could not be cleared: ")
-                  : QStringLiteral("Could not create the draft order: "))
-                + *failure,
-            ui::MessageTone::Error);
-        if (!made)
-            co_return;
+        ui::showTransientMessage(self, QStringLiteral("Could not create the draft order: ") + *failure, ui::MessageTone::Error);
+        co_return;
     }
     if (!made)
         co_return;

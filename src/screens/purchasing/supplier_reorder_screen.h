@@ -64,6 +64,10 @@ public:
     QToolButton* saveButton() const { return save_; }
     QToolButton* exportButton() const { return export_; }
     QPushButton* createButton() const { return create_; }
+    // The unfinished order's note, "Finish Order" and "Give Up": shown while this device
+    // has one for the supplier.
+    QWidget* unfinishedNote() const { return unfinished_; }
+    QLabel* unfinishedText() const { return unfinishedText_; }
 
     // The actions of the list's controls, by list row.
     void stepQuantity(int listRow, qint64 quantity);
@@ -72,7 +76,9 @@ public:
     // "email", "pdf" or anything else (the spreadsheet).
     void startExport(const QString& kind);
     void startSaveDraft();
+    // "Create Order", and "Finish Order" of an unfinished one; its "Give Up".
     void startCreateOrder();
+    void startGiveUp();
 
 signals:
     // Lines were worked out and are shown.
@@ -104,8 +110,6 @@ private:
     ReorderViewFilter filter_ = ReorderViewFilter::all;
     bool creating_ = false;
     bool saving_ = false;
-    // An order whose save failed, saved again while its lines stay the same.
-    std::optional<SupplierOrder> unsavedOrder_;
     QHash<QString, QTimer*> minStockTimers_; // by product id, while an edit waits
     ui::PageHeader* header_ = nullptr;
     QStackedWidget* pages_ = nullptr;
@@ -128,6 +132,10 @@ private:
     QToolButton* save_ = nullptr;
     QToolButton* export_ = nullptr;
     QPushButton* create_ = nullptr;
+    QWidget* unfinished_ = nullptr;
+    QLabel* unfinishedText_ = nullptr;
+    QPushButton* finish_ = nullptr;
+    QPushButton* giveUp_ = nullptr;
 };
 
 } // namespace ravelin::purchasing

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         StockTakeScreenFixture::SetUp();
-        for (const char* name : {"supplier_catalogue", "suggestion_cache"})
+        for (const char* name : {"supplier_catalogue", "suggestion_cache", "operation_journal"})
             await(boxes.open(QString::fromLatin1(name)));
         gin = addStocked("Hedgerow Gin 70cl", {{shop, 3}, {bar, 1}}, 4);
         sloe = addStocked("Sloe Gin 70cl", {{shop, -2}}, 5);

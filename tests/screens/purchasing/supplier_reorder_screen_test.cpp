@@ -4,7 +4,12 @@
 #include "platform/cloud/https_cloud_functions.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/branding_provider.h"
+#include "providers/operation_journal.h"
+#include "providers/purchasing/reorder_order_creation.h"
 #include "providers/purchasing/supplier_orders_provider.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "providers/suppliers/suppliers_repositories.h"
+#include "repositories/suppliers/firestore_reorder_threshold_repository.h"
 #include "screens/purchasing/reorder_line_delegate.h"
 #include "screens/purchasing/reorder_list_model.h"
 #include "screens/purchasing/supplier_buying_fixture.h"
@@ -201,10 +206,48 @@ TEST_F(SupplierReorderScreenTest, OneSuppliersViewTotalsCreatesItsOrderAndClears
     EXPECT_FALSE(screen->createButton()->isEnabled());
 }
 
+// As a program killed while the order was being written leaves it: the screen offers to
+// finish it (no new order meanwhile) or to give it up.
+TEST_F(SupplierReorderScreenTest, AnUnfinishedOrderIsFinishedOnceOrGivenUpFromTheScreen)
+{
+    const QString line = rowIdOf("s1", gin);
+    await(container->notifier(reorderThresholdsProvider).saveDraft("s1", {{line, 3}}));
+    const auto version =
+        await(container->read(reorderThresholdRepositoryProvider)->draftVersion(QStringLiteral("s1")));
+    const SupplierOrder frozen = SupplierOrder::create(
+        {{std::nullopt, gin, QStringLiteral("Hedgerow Gin 70cl"), std::nullopt, std::nullopt, 3, 90.0, 6}}, "s1", now);
+    const auto interrupt = [&] {
+        OperationEntry entry = reorder_order_creation::pressed(frozen, "Speyside Traders", version, now);
+        entry.setStep({QStringLiteral("order"), OperationStep::Outcome::unknown, now});
+        await(container->read(operationJournalProvider)->write(entry));
+    };
+    interrupt();
+
+    SupplierReorderScreen* screen = open(QStringLiteral("s1"));
+    ASSERT_TRUE(processUntil([&] { return !screen->unfinishedNote()->isHidden(); }));
+    EXPECT_EQ(screen->unfinishedText()->text(),
+        "Creating the order did not finish on this device. Finishing makes no second order.");
+    EXPECT_FALSE(screen->createButton()->isEnabled());
+    screen->findChild<QPushButton*>("finishReorder")->click();
+    ASSERT_TRUE(processUntil([&] { return screen->unfinishedNote()->isHidden() && ordersOf("s1").size() == 1; }));
+    EXPECT_EQ(ordersOf("s1")[0].id, frozen.id);
+    EXPECT_EQ(ordersOf("s1")[0].lines, frozen.lines);
+    EXPECT_TRUE(await(container->notifier(reorderThresholdsProvider).loadDraft("s1")).isEmpty());
+    EXPECT_TRUE(messageShown("Draft order created for Speyside Traders"));
+
+    // Given up: nothing more is written, and a new order can be made.
+    interrupt();
+    ASSERT_TRUE(processUntil([&] { return !screen->unfinishedNote()->isHidden(); }));
+    screen->findChild<QPushButton*>("giveUpReorder")->click();
+    ASSERT_TRUE(processUntil([&] { return screen->unfinishedNote()->isHidden(); }));
+    EXPECT_FALSE(reorder_order_creation::unfinished(*container, "s1"));
+    EXPECT_EQ(ordersOf("s1").size(), 1);
+}
+
 TEST_F(SupplierReorderScreenTest, ADraftSavedOnOneDeviceRestoresOnAnotherUntilItsOrderIsMade)
 {
     state::ProviderContainer& b = other.start({store, kStoreId, [this] { return now; }, client,
-        {QStringLiteral("supplier_catalogue"), QStringLiteral("suggestion_cache")},
+        {QStringLiteral("supplier_catalogue"), QStringLiteral("suggestion_cache"), QStringLiteral("operation_journal")},
         {state::overrideWithValue(areaRegistryProvider, applicationAreas()),
             state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider, auth)}});
     // The draft lives in the store: B needs none of A's lists to restore it.

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/document_store/document_store.h"
+#include "platform/error.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <coroutine>
+#include <memory>
+#include <utility>
+
+namespace ravelin::test {
+
+// The faults a device's store can bring to one commit.
+enum class CommitFault { none, lostAnswer, refusal, killBefore, killAfter };
+inline const char* const kCommitFaultNames[] = {"none", "lost answer", "refusal", "kill before", "kill after"};
+
+// A device's store, bringing the fault it is armed with to the next commit touching a
+// path containing a fragment: refused (nothing done); done and its answer lost; or the
+// device killed before or after the store did it, its wait never answered (`killed`
+// set), so that nothing it would do afterwards ever happens.
+class CommitFaultStore : public platform::DocumentStore {
+public:
+    CommitFaultStore(std::shared_ptr<platform::DocumentStore> own, std::shared_ptr<bool> killed)
+        : own_(std::move(own)), killed_(std::move(killed))
+    {
+    }
+    void arm(QString fragment, CommitFault fault)
+    {
+        fragment_ = std::move(fragment);
+        fault_ = fault;
+    }
+    void disarm() { fault_ = CommitFault::none; }
+
+    QString databaseId() const override { return own_->databaseId(); }
+    bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }
+    QCoro::Task<platform::DocumentSnapshot> get(QString path) override { return own_->get(std::move(path)); }
+    QCoro::Task<platform::QuerySnapshot> get(platform::Query query) override { return own_->get(std::move(query)); }
+    QCoro::Task<> commit(platform::WriteBatch batch) override
+    {
+        const auto& writes = batch.writes();
+        const bool touched = fault_ != CommitFault::none
+            && std::any_of(writes.begin(), writes.end(), [&](const platform::Write& w) { return w.path.contains(fragment_); });
+        const CommitFault fault = touched ? std::exchange(fault_, CommitFault::none) : CommitFault::none;
+        if (fault == CommitFault::refusal)
+            throw Error(QStringLiteral("The store refused the write."));
+        if (fault == CommitFault::killBefore) {
+            *killed_ = true;
+            co_await NeverAnswered{};
+        }
+        co_await own_->commit(std::move(batch));
+        if (fault == CommitFault::lostAnswer)
+            throw Error(QStringLiteral("The connection closed before the store answered."));
+        if (fault == CommitFault::killAfter) {
+            *killed_ = true;
+            co_await NeverAnswered{};
+        }
+    }
+    platform::ListenerRegistration listen(QString path, DocumentCallback onSnapshot, ErrorCallback onError) override
+    {
+        return own_->listen(std::move(path), std::move(onSnapshot), std::move(onError));
+    }
+    platform::ListenerRegistration listen(platform::Query query, QueryCallback onSnapshot, ErrorCallback onError) override
+    {
+        return own_->listen(std::move(query), std::move(onSnapshot), std::move(onError));
+    }
+
+private:
+    // A write whose answer never comes: the coroutine waiting on it is never resumed.
+    struct NeverAnswered {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
+
+    std::shared_ptr<platform::DocumentStore> own_;
+    std::shared_ptr<bool> killed_;
+    QString fragment_;
+    CommitFault fault_ = CommitFault::none;
+};
+
+} // namespace ravelin::test
