@@ -213,6 +213,7 @@ QCoro::Task<> NewPurchaseOrderScreen::changeSupplier(std::optional<QString> supp
             QStringLiteral("Discard ") + linesCountText(lines_.size()) + QStringLiteral("?"),
             QMessageBox::Discard | QMessageBox::Cancel, this);
         ask->setObjectName(QStringLiteral("discardLinesQuestion"));
+        ask->setTextFormat(Qt::PlainText);
         ask->setDefaultButton(QMessageBox::Cancel);
         const int answer = co_await ui::awaitDialog(ask);
         if (!self)
