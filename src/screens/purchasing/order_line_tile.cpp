@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@ OrderLineTile::OrderLineTile(const SupplierOrderLine& line, const LineStock& sto
     bar_ = new QFrame(this);
     bar_->setObjectName(QStringLiteral("orderLineBar"));
     bar_->setFixedWidth(4);
+    bar_->setAutoFillBackground(true);
     row->addWidget(bar_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -65,10 +67,20 @@ void OrderLineTile::setLine(const SupplierOrderLine& line, const LineStock& stoc
     title_->setText(line.productName);
     summary_->setText(orderLineSummary(line));
     amount_->setText(money::pounds(orderLinePence(line)));
-    // A thin divider under each line; the amber lines the paste report points at are
-    // amber at 8 % over the window.
-    setStyleSheet(QStringLiteral("QFrame#orderLineTile { border-bottom: 1px solid palette(midlight); %1 }")
-                      .arg(line.isOffCatalogue() ? QStringLiteral("background: rgba(255, 193, 7, 20);") : QString()));
+    // The amber lines the paste report points at: amber at 8 % over the window. Colours
+    // go by palette, not style sheets, so that a long pasted order lays out quickly.
+    setAutoFillBackground(line.isOffCatalogue());
+    if (line.isOffCatalogue()) {
+        const QColor base = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
+        constexpr double kTint = 0.08;
+        const QColor amber(0xFF, 0xC1, 0x07);
+        QPalette tinted = palette();
+        tinted.setColor(QPalette::Window,
+            QColor::fromRgbF(float(base.redF() * (1 - kTint) + amber.redF() * kTint),
+                float(base.greenF() * (1 - kTint) + amber.greenF() * kTint),
+                float(base.blueF() * (1 - kTint) + amber.blueF() * kTint)));
+        setPalette(tinted);
+    }
     setStock(stock);
 }
 
@@ -76,9 +88,22 @@ void OrderLineTile::setStock(const LineStock& stock)
 {
     const StockStatus status = stockStatus(stock.stock, stock.threshold);
     colour_ = status.color;
-    bar_->setStyleSheet(QStringLiteral("QFrame#orderLineBar { background: %1; }").arg(colour_.name()));
+    QPalette barColours = bar_->palette();
+    barColours.setColor(QPalette::Window, colour_);
+    bar_->setPalette(barColours);
     stock_->setText(orderLineStockText(stock, status));
-    stock_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour_.name()));
+    QPalette textColours = stock_->palette();
+    textColours.setColor(QPalette::WindowText, colour_);
+    stock_->setPalette(textColours);
+}
+
+void OrderLineTile::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    // A thin divider under each line.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Midlight));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
 }
 
 } // namespace ravelin::purchasing

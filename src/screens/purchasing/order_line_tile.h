@@ -35,6 +35,9 @@ signals:
     void editPressed(OrderLineTile* tile);
     void removePressed(OrderLineTile* tile);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QFrame* bar_ = nullptr;
     QLabel* title_ = nullptr;
