@@ -53,8 +53,9 @@ const QString kStoreId = QStringLiteral("bench_myshopify_com");
 
 const char* verdict(bool yes) { return yes ? "met" : "missed"; }
 
-// Tab-separated order lines: half found by their code, a quarter by their name, a
-// quarter in no catalogue.
+// Tab-separated order lines: half with a code of the catalogue, a quarter with only a
+// name of it (found where the name is its only row of that name), a quarter in no
+// catalogue.
 QString pastedOrderText(const QList<SupplierProduct>& catalogue)
 {
     QString text = QStringLiteral("Code\tProduct\tQty\tPrice\n");
@@ -175,7 +176,7 @@ int main(int argc, char** argv)
             }));
             barePaint.region = {};
             floor.push_back(bench::timedMs([&] {
-                bare->setText(text.isEmpty() ? QStringLiteral("x") : text);
+                bare->setText(QString::number(i));
                 test::processUntil([&] { return !barePaint.region.isEmpty(); }, 5000);
             }));
         }

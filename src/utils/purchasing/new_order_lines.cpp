@@ -71,22 +71,6 @@ QList<SupplierProduct> catalogueRowsMatching(const QList<SupplierProduct>& rows,
     return found;
 }
 
-VariantStockIndex variantStockIndex(const Catalogue& shop)
-{
-    VariantStockIndex index;
-    for (const ProductRecord& product : shop) {
-        for (const ProductVariant& variant : product->variants) {
-            if (index.contains(variant.id))
-                continue;
-            qint64 stock = 0;
-            for (const InventoryLevel& level : variant.inventoryLevels)
-                stock += level.available;
-            index.insert(variant.id, ShopVariantStock{product, &variant, stock});
-        }
-    }
-    return index;
-}
-
 LineStock lineStockFor(const QString& variantId, const VariantStockIndex& index, const QList<ReorderThreshold>& thresholds)
 {
     if (variantId.isEmpty())

@@ -5,6 +5,7 @@
 #include "models/purchasing/supplier_order.h"
 #include "models/suppliers/reorder_threshold.h"
 #include "models/suppliers/supplier_product.h"
+#include "utils/purchasing/variant_stock.h"
 
 #include <QHash>
 #include <QList>
@@ -32,16 +33,6 @@ QString cataloguePickerDetail(const SupplierProduct& row);
 // The rows whose name or code holds the query (trimmed, any case), in order; every row
 // for an empty query.
 QList<SupplierProduct> catalogueRowsMatching(const QList<SupplierProduct>& rows, const QString& query);
-
-// A shop variant by its id: its product and its stock summed over every location.
-struct ShopVariantStock {
-    ProductRecord product;
-    const ProductVariant* variant = nullptr; // one of product's variants
-    qint64 stock = 0;
-};
-using VariantStockIndex = QHash<QString, ShopVariantStock>;
-// Every variant of the catalogue; the first of an id shared by two products wins.
-VariantStockIndex variantStockIndex(const Catalogue& shop);
 
 // What the stock of a line's variant is, against its threshold: the product's min-stock
 // setting, else the variant's first reorder rule, else the variant's default shop

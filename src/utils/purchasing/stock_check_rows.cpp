@@ -1,19 +1,10 @@
 #include "utils/purchasing/stock_check_rows.h"
 
+#include "utils/purchasing/variant_stock.h"
+
 #include <algorithm>
 
 namespace ravelin {
-
-namespace {
-
-// A shop variant a row is mapped to, once found.
-struct CheckedVariant {
-    ProductRecord product;
-    const ProductVariant* variant = nullptr;
-    qint64 stock = 0;
-};
-
-} // namespace
 
 QList<StockCheckRow> stockCheckRows(const QString& supplierId, const QList<SupplierProduct>& activeRows, const Catalogue& shop)
 {
@@ -28,23 +19,13 @@ QList<StockCheckRow> stockCheckRows(const QString& supplierId, const QList<Suppl
         return {};
 
     // Only this supplier's variants are looked up in the shop catalogue.
-    QHash<QString, CheckedVariant> variants;
-    variants.reserve(mine.size());
+    QSet<QString> wanted;
+    wanted.reserve(mine.size());
     for (const SupplierProduct* row : std::as_const(mine)) {
         if (row->shopifyVariantId && !row->shopifyVariantId->isEmpty())
-            variants.insert(*row->shopifyVariantId, CheckedVariant{});
+            wanted.insert(*row->shopifyVariantId);
     }
-    for (const ProductRecord& product : shop) {
-        for (const ProductVariant& variant : product->variants) {
-            const auto found = variants.find(variant.id);
-            if (found == variants.end() || found->variant)
-                continue;
-            qint64 stock = 0;
-            for (const InventoryLevel& level : variant.inventoryLevels)
-                stock += level.available;
-            *found = CheckedVariant{product, &variant, stock};
-        }
-    }
+    const VariantStockIndex variants = variantStockIndex(shop, wanted);
 
     QList<StockCheckRow> out;
     QHash<QString, qsizetype> at;
@@ -62,15 +43,13 @@ QList<StockCheckRow> stockCheckRows(const QString& supplierId, const QList<Suppl
         StockCheckRow made;
         made.key = key;
         made.title = row->supplierName;
-        if (hasVariant) {
-            const CheckedVariant& shopVariant = *variants.constFind(key);
-            if (shopVariant.variant) {
-                made.title = shopVariant.variant->title == ProductVariant::kDefaultTitle
-                    ? shopVariant.product->title
-                    : shopVariant.product->title + QStringLiteral(" — ") + shopVariant.variant->title;
-                made.sku = shopVariant.variant->sku.value_or(QString());
-                made.expected = shopVariant.stock;
-            }
+        if (const auto found = variants.constFind(key); hasVariant && found != variants.cend()) {
+            const ShopVariantStock& shopVariant = *found;
+            made.title = shopVariant.variant->title == ProductVariant::kDefaultTitle
+                ? shopVariant.product->title
+                : shopVariant.product->title + QStringLiteral(" — ") + shopVariant.variant->title;
+            made.sku = shopVariant.variant->sku.value_or(QString());
+            made.expected = shopVariant.stock;
         }
         out.append(std::move(made));
     }
