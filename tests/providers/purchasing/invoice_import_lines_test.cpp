@@ -7,6 +7,9 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/purchasing/invoice_import_draft_store.h"
 #include "providers/purchasing/purchasing_settings.h"
+#include "providers/online_store/shopify_client_provider.h"
+#include "providers/platform_providers.h"
+#include "providers/suppliers/catalogue_device.h"
 #include "providers/suppliers/invoice_reader_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_settings.h"
@@ -53,18 +56,21 @@ QByteArray invoicePdf(const QString& text)
     return pdf;
 }
 
-Catalogue shopProducts()
+// The gin and the rum of the fake online store, as the cache holds them.
+Catalogue shopProducts(fakes::FakeShopifyStore& shop)
 {
+    const QString ginId = shop.addProduct("Kestrel Gin");
+    const QString rumId = shop.addProduct("Harbour Rum");
     ShopifyProduct gin;
-    gin.id = QStringLiteral("p-gin");
+    gin.id = ginId;
     gin.title = QStringLiteral("Kestrel Gin");
     gin.maxStockShop = 6;
-    gin.variants = {ProductVariant{.id = "v-gin", .title = "70cl", .price = "15.00", .unitCost = 9.0,
+    gin.variants = {ProductVariant{.id = shop.product(ginId).variantIds[0], .title = "70cl", .price = "15.00", .unitCost = 9.0,
         .inventoryLevels = {InventoryLevel{"S", "Shop", 2, 2}}}};
     ShopifyProduct rum;
-    rum.id = QStringLiteral("p-rum");
+    rum.id = rumId;
     rum.title = QStringLiteral("Harbour Rum");
-    rum.variants = {ProductVariant{.id = "v-rum", .price = "20.00"}};
+    rum.variants = {ProductVariant{.id = shop.product(rumId).variantIds[0], .price = "20.00"}};
     return {makeProductRecord(gin), makeProductRecord(rum)};
 }
 
@@ -74,16 +80,18 @@ struct InvoiceImportLinesTest : test::SignedInStore {
         SignedInStore::SetUp();
         await(boxes.open(InvoiceImportDraft::kBox));
         await(boxes.open(QStringLiteral("supplier_catalogue")));
+        await(boxes.open(OperationJournal::kBox));
         InvoiceReaderTransport transport;
         transport.baseUrl = reader.baseUrl();
         transport.network = &network;
         transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
         const QList<ShopifyLocation> locations{{"W", "Warehouse"}, {"S", "Shop"}, {"B", "Back room"}};
-        const Catalogue products = shopProducts();
-        start({state::overrideProvider(locationsProvider,
+        products = shopProducts(online.shop);
+        start({state::overrideWithValue(shopifyClientProvider, online.client),
+            state::overrideWithValue(deploymentSettingsProvider, platform::DeploymentSettings{}),state::overrideProvider(locationsProvider,
                    [locations](state::Ref&) { return std::make_unique<InvoiceLinesLocations>(locations); }),
-            state::overrideWithValue(allProductsUnfilteredProvider, state::AsyncValue<Catalogue>::data(products)),
-            state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(products)),
+            state::overrideWithValue(allProductsUnfilteredProvider, state::AsyncValue<Catalogue>::data(Catalogue(products))),
+            state::overrideWithValue(allProductsCachedProvider, state::AsyncValue<Catalogue>::data(Catalogue(products))),
             state::overrideWithValue(invoiceReaderTransportProvider, transport)});
         await(secrets->write(QStringLiteral("anthropic_api_key"), QStringLiteral("sk-test")));
         signIn();
@@ -110,6 +118,8 @@ struct InvoiceImportLinesTest : test::SignedInStore {
 
     QNetworkAccessManager network;
     FakeInvoiceReader reader;
+    test::CatalogueShop online;
+    Catalogue products;
     std::unique_ptr<InvoiceImportSession> session;
 };
 
@@ -139,14 +149,10 @@ TEST_F(InvoiceImportLinesTest, ParseSeedsTheReceiptAndRowsGateContinue)
     EXPECT_TRUE(state().canContinue());
     session->setAllocationQty(0, 1, 5);
     EXPECT_EQ(state().allocations.at(0), (LineAllocation{{"W", 7}, {"S", 5}}));
-    session->setAllocationQty(0, 0, 0);
-    session->setAllocationQty(0, 1, 0);
-    EXPECT_FALSE(state().canContinue()) << "a line to receive with every row at 0";
-    session->stepAllocationQty(0, 1, -1);
-    EXPECT_EQ(state().allocations.at(0).at(1).qty, 0) << "Decrease at 0 does nothing";
-    session->setReceiveStock(0, false);
-    EXPECT_TRUE(state().canContinue());
-    EXPECT_TRUE(session->draftSavePending()) << "the receive tick saves through the debounce";
+    session->setAllocationQty(0, 1, 20);
+    EXPECT_EQ(state().allocations.at(0), (LineAllocation{{"W", 0}, {"S", 20}}));
+    session->stepAllocationQty(0, 0, -1);
+    EXPECT_EQ(state().allocations.at(0).at(0).qty, 0) << "Decrease at 0 does nothing";
     session->setAllocationQty(1, 0, 250'000);
     EXPECT_EQ(state().allocations.at(1).at(0).qty, kMaxAllocationQty);
 
@@ -162,6 +168,11 @@ TEST_F(InvoiceImportLinesTest, ParseSeedsTheReceiptAndRowsGateContinue)
     EXPECT_EQ(state().allocations.at(1), (LineAllocation{{"S", 4}}));
     session->removeAllocationRow(1, 0);
     EXPECT_EQ(state().allocations.at(1).size(), 1) << "the last row stays";
+    session->setAllocationQty(1, 0, 0);
+    EXPECT_FALSE(state().canContinue()) << "a line to receive with its rows at 0";
+    session->setReceiveStock(1, false);
+    EXPECT_TRUE(state().canContinue());
+    EXPECT_TRUE(session->draftSavePending()) << "the receive tick saves through the debounce";
 }
 
 TEST_F(InvoiceImportLinesTest, ParseRefusesMissingRolesAndReportsNoLines)
@@ -191,13 +202,14 @@ TEST_F(InvoiceImportLinesTest, LinkingAddsOrMapsTheCatalogueRowAndRemovingForget
     ASSERT_EQ(state().lines.size(), 1);
     const InvoiceLine unmatched = state().lines.at(0);
     ASSERT_FALSE(unmatched.catalogueMatch);
-    const Catalogue products = session->linkableProducts();
-    await(session->linkLine(0, unmatched, *products.at(0), QStringLiteral("v-gin")));
+    const QString gin = products.at(0)->variants.at(0).id;
+    const QString rum = products.at(1)->variants.at(0).id;
+    await(session->linkLine(0, unmatched, *products.at(0), gin));
 
     const InvoiceLine& linked = state().lines.at(0);
     ASSERT_TRUE(linked.catalogueMatch);
     EXPECT_EQ(linked.catalogueMatch->priceListId, kInvoiceImportPriceListId);
-    EXPECT_EQ(linked.catalogueMatch->shopifyVariantId, "v-gin");
+    EXPECT_EQ(linked.catalogueMatch->shopifyVariantId, gin);
     EXPECT_EQ(linked.proposedSellPrice, 16.0) << "60.00 a case of 6 against a row at 60.00 (cost 9.00 × 6 = 54)";
     EXPECT_EQ(state().allocations.at(0), (LineAllocation{{"W", 8}, {"S", 4}})) << "maximum 6, 2 in the shop";
     const QList<SupplierProduct> rows = session->supplierRows();
@@ -205,10 +217,12 @@ TEST_F(InvoiceImportLinesTest, LinkingAddsOrMapsTheCatalogueRowAndRemovingForget
     EXPECT_EQ(rows[0].supplierName, "Mystery Gin");
     EXPECT_EQ(rows[0].price, 60);
     EXPECT_EQ(rows[0].packSize, 6);
-    EXPECT_EQ(rows[0].shopifyProductId, "p-gin");
+    EXPECT_EQ(rows[0].shopifyProductId, products.at(0)->id);
+    ASSERT_TRUE(processUntil([&] { return online.backupOf(products.at(0)->id).contains("Mystery Gin"); }))
+        << "the product's backup holds the new row's mapping";
 
     // Relinked to a product with no unit cost: the old product's figures go.
-    await(session->linkLine(0, linked, *products.at(1), QStringLiteral("v-rum")));
+    await(session->linkLine(0, linked, *products.at(1), rum));
     EXPECT_EQ(state().lines.at(0).catalogueMatch->id, rows[0].id) << "a matched line keeps its row";
     EXPECT_EQ(state().lines.at(0).currentSellPrice, 20.0);
     EXPECT_EQ(state().lines.at(0).proposedSellPrice, std::nullopt);
@@ -220,6 +234,7 @@ TEST_F(InvoiceImportLinesTest, LinkingAddsOrMapsTheCatalogueRowAndRemovingForget
     EXPECT_FALSE(state().lines.at(0).receiveStock);
     EXPECT_TRUE(state().allocations.at(0).isEmpty());
     EXPECT_FALSE(session->supplierRows().at(0).shopifyVariantId) << "the mapping is cleared";
+    ASSERT_TRUE(processUntil([&] { return !online.backupOf(products.at(1)->id).contains("Mystery Gin"); }));
 }
 
 TEST_F(InvoiceImportLinesTest, AiReadingFillsLinesTotalAndDraftAndResumes)
