@@ -208,6 +208,8 @@ QCoro::Task<> InvoiceImportSession::loadFile(QString name, QByteArray bytes)
     });
     if (pdf)
         prefillHint();
+    else
+        applyTemplatePrefill();
 }
 
 QCoro::Task<> InvoiceImportSession::loadPastedText(QString text)
