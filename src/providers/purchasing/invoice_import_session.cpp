@@ -500,10 +500,13 @@ QCoro::Task<> InvoiceImportSession::linkLine(qsizetype position, InvoiceLine lin
             .price = line.casePrice,
             .packSize = line.packSize,
             .unitSize = line.unitSize});
-        catalogue.addProduct(added);
+        // Added unmapped and, once stored, written again mapped: a change of the row
+        // rewrites the product's backup of mappings, and the two writes never cross.
+        QCoro::Task<> adding = catalogue.addProducts({added});
+        co_await std::move(adding);
+        if (!self)
+            co_return;
         row = added.copyWith({.shopifyProductId = product.id, .shopifyVariantId = variantId});
-        // Written as a change of the row just added, so the product's backup of
-        // mappings is rewritten with it.
         QCoro::Task<> written = catalogue.updateProduct(row);
         co_await std::move(written);
     } else {

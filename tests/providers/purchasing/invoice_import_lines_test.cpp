@@ -279,6 +279,35 @@ TEST_F(InvoiceImportLinesTest, AiReadingFillsLinesTotalAndDraftAndResumes)
     EXPECT_FALSE(next.state().allocations.at(0).isEmpty()) << "step 4 resumes with rows";
 }
 
+TEST_F(InvoiceImportLinesTest, AFailedTextReadingIsReadAgainFromThePageImages)
+{
+    // A text reading with a header but no lines, date or total counts as failed.
+    await(session->loadFile(QStringLiteral("invoice.pdf"), invoicePdf(QStringLiteral("Invoice INV-9 from Kestrel, total 120.00"))));
+    reader.answer({FakeInvoiceReader::invoice({{"invoiceNumber", "INV-9"}}), FakeInvoiceReader::malformed()});
+    QStringList modes;
+    QObject::connect(session.get(), &InvoiceImportSession::changed, session.get(),
+        [&] { modes.append(state().extractionMode.value_or(QString())); });
+    await(session->runLlmExtraction());
+    ASSERT_EQ(reader.received().size(), 2);
+    const QList<fakes::SentBlock> sent = FakeInvoiceReader::blocksOf(reader.received().at(1));
+    EXPECT_TRUE(std::any_of(sent.cbegin(), sent.cend(), [](const fakes::SentBlock& b) { return b.type == "image"; }));
+    EXPECT_TRUE(modes.contains("text") && modes.contains("vision"));
+    EXPECT_LT(modes.indexOf("text"), modes.indexOf("vision"));
+    ASSERT_TRUE(state().extraction);
+    EXPECT_TRUE(state().extraction->extractionFailed);
+    EXPECT_TRUE(state().extraction->diagnostic->startsWith("vision: ")) << state().extraction->diagnostic->toStdString();
+    EXPECT_TRUE(state().lines.isEmpty());
+    EXPECT_FALSE(container->notifier(parsingTemplatesProvider).forSupplierInvoice("s1")) << "an empty hint is not saved";
+
+    // A scan without a text layer goes straight to the images.
+    InvoiceImportSession scan(*container, QStringLiteral("s1"));
+    await(scan.loadFile(QStringLiteral("scan.pdf"), invoicePdf(QString())));
+    reader.answer({FakeInvoiceReader::malformed()});
+    await(scan.runLlmExtraction());
+    EXPECT_EQ(reader.received().size(), 3);
+    EXPECT_TRUE(scan.state().extraction->diagnostic->startsWith("vision: "));
+}
+
 TEST_F(InvoiceImportLinesTest, DismissingTheResumeQuestionDiscardsAndUnrestorableEditsAreCounted)
 {
     InvoiceImportDraft draft;
