@@ -36,6 +36,8 @@ namespace {
 class InvoiceLinesLocations : public LocationsNotifier {
 public:
     explicit InvoiceLinesLocations(QList<ShopifyLocation> locations) : locations_(std::move(locations)) {}
+    // Locations that come after the first load.
+    void arrive(QList<ShopifyLocation> locations) { setData(std::move(locations)); }
 
 protected:
     QCoro::Task<QList<ShopifyLocation>> load(state::Ref&) override { co_return QList<ShopifyLocation>(locations_); }
@@ -85,7 +87,7 @@ struct InvoiceImportLinesTest : test::SignedInStore {
         transport.baseUrl = reader.baseUrl();
         transport.network = &network;
         transport.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
-        const QList<ShopifyLocation> locations{{"W", "Warehouse"}, {"S", "Shop"}, {"B", "Back room"}};
+        const QList<ShopifyLocation> locations = startingLocations;
         products = shopProducts(online.shop);
         start({state::overrideWithValue(shopifyClientProvider, online.client),
             state::overrideWithValue(deploymentSettingsProvider, platform::DeploymentSettings{}),state::overrideProvider(locationsProvider,
@@ -116,6 +118,7 @@ struct InvoiceImportLinesTest : test::SignedInStore {
     }
     const InvoiceImportState& state() const { return session->state(); }
 
+    QList<ShopifyLocation> startingLocations{{"W", "Warehouse"}, {"S", "Shop"}, {"B", "Back room"}};
     QNetworkAccessManager network;
     FakeInvoiceReader reader;
     test::CatalogueShop online;
@@ -329,6 +332,47 @@ TEST_F(InvoiceImportLinesTest, DismissingTheResumeQuestionDiscardsAndUnrestorabl
 
     await(session->maybeOfferResume([](QString) -> QCoro::Task<bool> { co_return false; }, {}));
     EXPECT_FALSE(await(container->read(invoiceImportDraftStoreProvider)->load("s1", kStoreId)));
+}
+
+struct InvoiceImportLateLocationsTest : InvoiceImportLinesTest {
+    void SetUp() override
+    {
+        startingLocations.clear();
+        InvoiceImportLinesTest::SetUp();
+    }
+};
+
+TEST_F(InvoiceImportLateLocationsTest, LocationsThatArriveLateSeedOnlyTheEmptyLines)
+{
+    parseCsv("Name,Price,Qty,Pack\nKestrel Gin,60,2,6\nOdd Gin,30,1,6\n");
+    ASSERT_EQ(state().lines.size(), 2);
+    EXPECT_TRUE(state().allocations.at(0).isEmpty()) << "no locations: no default, no rows";
+    session->setStep(4);
+    EXPECT_FALSE(state().canContinue());
+    session->update([](InvoiceImportState& s) { s.allocations[1] = {{"S", 6}}; });
+    static_cast<InvoiceLinesLocations&>(container->notifier(locationsProvider))
+        .arrive({{"W", "Warehouse"}, {"S", "Shop"}});
+    ASSERT_TRUE(processUntil([&] { return !state().allocations.at(0).isEmpty(); }));
+    EXPECT_EQ(state().allocations.at(0), (LineAllocation{{"W", 10}, {"S", 2}}));
+    EXPECT_EQ(state().allocations.at(1), (LineAllocation{{"S", 6}})) << "an edited line keeps its rows";
+    EXPECT_TRUE(state().canContinue());
+}
+
+TEST_F(InvoiceImportLinesTest, PackOverridesAreDroppedWhenTheLineCountChanged)
+{
+    InvoiceImportDraft draft;
+    draft.supplierId = QStringLiteral("s1");
+    draft.savedAt = now.toString(Qt::ISODateWithMs);
+    // The second line has no name: the parse leaves it out.
+    draft.extraction.lines = {InvoiceExtractLine{"Kestrel Gin", std::nullopt, 60, 1, 1.0, "Cases", 6, {}, {}},
+        InvoiceExtractLine{"", std::nullopt, 30, 1, 1.0, "Cases", 6, {}, {}}};
+    draft.packOverrides.insert(0, 12);
+    const InvoiceImportSession::Resumed resumed = await(session->restoreDraft({draft, std::nullopt}));
+    ASSERT_EQ(state().lines.size(), 1);
+    EXPECT_EQ(state().lines.at(0).packSizeOverride, std::nullopt);
+    EXPECT_TRUE(state().packOverrides.isEmpty());
+    EXPECT_EQ(resumed.message, "Resumed import \u2014 but please re-check pack sizes (they could not be safely restored)");
+    EXPECT_TRUE(resumed.longMessage);
 }
 
 TEST(InvoiceRelativeTimeTest, MinutesHoursThenDays)

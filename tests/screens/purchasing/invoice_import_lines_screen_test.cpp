@@ -142,6 +142,15 @@ TEST_F(InvoiceImportLinesScreenTest, RolesParseAndTheReceiptCardsActOnTaps)
     EXPECT_EQ(model->rowCount(), 2) << "the confirmed line's card joins the list";
     receipt->modeButton(ReceiptMode::warehouse)->click();
     EXPECT_EQ(session().state().allocations.at(1), (LineAllocation{{"W", 3}}));
+
+    // A re-parse replaces every line: the confirmed quantity goes with the old ones.
+    session().setStep(0);
+    columns->parseButton()->click();
+    ASSERT_TRUE(processUntil([&] { return session().state().lines.size() == 2 && !session().state().parsing; }));
+    EXPECT_EQ(session().state().lines.at(1).overrideQty, std::nullopt);
+    ASSERT_TRUE(receipt->confirmField(1));
+    EXPECT_EQ(receipt->confirmField(1)->text(), QString::number(session().state().lines.at(1).caseQty))
+        << "the confirmation card starts afresh";
 }
 
 TEST_F(InvoiceImportLinesScreenTest, TheLinkDialogSearchesCaseBlind)
@@ -202,9 +211,11 @@ TEST_F(InvoiceImportLinesScreenTest, NoAiKeySaysSoAndAFailedReadingShowsItsDiagn
     EXPECT_EQ(table->item(0, 4)->text(), "3");
     EXPECT_EQ(table->item(1, 2)->text(), "2") << "no unit of issue, pack 12: Cases";
     EXPECT_EQ(table->item(1, 3)->text(), "\u00a360.00");
-    const QLabel* matched = table->cellWidget(0, 8)->findChild<QLabel*>();
-    EXPECT_EQ(matched->text(), "\u2713 ?") << "a variant outside the cache";
-    EXPECT_EQ(ai->statusText(), "\u2713 2 lines extracted \u2014 1 matched, 1 unmatched.");
+    QStringList matched;
+    for (const QLabel* label : table->cellWidget(0, 8)->findChildren<QLabel*>())
+        matched.append(label->text());
+    EXPECT_TRUE(matched.contains("?")) << "a variant outside the cache";
+    EXPECT_EQ(ai->statusText(), "2 lines extracted \u2014 1 matched, 1 unmatched.");
 }
 
 TEST_F(InvoiceImportLinesScreenTest, DismissingTheResumeOfferDiscardsTheDraft)

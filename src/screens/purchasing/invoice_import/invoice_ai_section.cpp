@@ -89,6 +89,9 @@ InvoiceAiSection::InvoiceAiSection(InvoiceImportSession& session, QWidget* paren
     auto* statusRow = new QHBoxLayout;
     busy_ = new ui::ProgressRing(16, palette().color(QPalette::Highlight), this);
     statusRow->addWidget(busy_);
+    tick_ = new QLabel(this);
+    tick_->setPixmap(ui::materialIcon(QStringLiteral("check_circle"), palette().color(QPalette::Highlight), 18).pixmap(18));
+    statusRow->addWidget(tick_);
     status_ = ui::plainLabel(QString(), this);
     status_->setWordWrap(true);
     statusRow->addWidget(status_, 1);
@@ -231,7 +234,10 @@ void InvoiceAiSection::rebuildPreview()
         auto openLink = [this, i, wizardLine] { showLinkDialog(session_, i, wizardLine, this); };
         if (isLinkedLine(wizardLine)) {
             const QString label = labels.value(*wizardLine.catalogueMatch->shopifyVariantId, QStringLiteral("?"));
-            auto* matched = ui::plainLabel(QStringLiteral("\u2713 ") + label, cell);
+            auto* tick = new QLabel(cell);
+            tick->setPixmap(ui::materialIcon(QStringLiteral("check_circle"), palette().color(QPalette::Highlight), 16).pixmap(16));
+            row->addWidget(tick);
+            auto* matched = ui::plainLabel(label, cell);
             matched->setToolTip(label);
             row->addWidget(matched, 1);
             QToolButton* remap = aiAction(QStringLiteral("edit"), QStringLiteral("Remap to a different Shopify product"), cell);
@@ -272,7 +278,7 @@ void InvoiceAiSection::refresh()
         status = s.extractionMode == QStringLiteral("vision") ? QStringLiteral("Reading invoice from page image (AI vision)\u2026")
                                                               : QStringLiteral("Reading invoice text (AI)\u2026");
     } else if (!s.lines.isEmpty()) {
-        status = QStringLiteral("\u2713 %1 %2 extracted \u2014 %3 matched, %4 unmatched.")
+        status = QStringLiteral("%1 %2 extracted \u2014 %3 matched, %4 unmatched.")
                      .arg(s.lines.size())
                      .arg(s.lines.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
                      .arg(matched)
@@ -280,6 +286,7 @@ void InvoiceAiSection::refresh()
     } else if (!s.extraction) {
         status = kAiTip;
     }
+    tick_->setVisible(!s.extracting && !s.lines.isEmpty());
     status_->setText(status);
     status_->setVisible(!status.isEmpty());
     const bool failed = !s.extracting && s.lines.isEmpty() && s.extraction && s.extraction->extractionFailed;

@@ -51,6 +51,7 @@ private:
 
     InvoiceImportSession& session_;
     ui::ProgressRing* busy_ = nullptr;
+    QLabel* tick_ = nullptr;
     QLabel* status_ = nullptr;
     QWidget* failure_ = nullptr;
     QLabel* failureText_ = nullptr;
