@@ -329,17 +329,24 @@ AllocationPlaces InvoiceImportSession::allocationPlaces() const
     return places;
 }
 
-ShopRoomIndex InvoiceImportSession::shopRooms() const
+ShopRoomIndex InvoiceImportSession::shopRooms(const QList<InvoiceLine>& lines) const
 {
+    // Only the lines' own variants are looked up, so seeding costs one pass over the
+    // catalogue whatever its size.
+    QSet<QString> wanted;
+    for (const InvoiceLine& line : lines) {
+        if (isLinkedLine(line))
+            wanted.insert(*line.catalogueMatch->shopifyVariantId);
+    }
     const auto cached = container_.read(allProductsUnfilteredProvider);
     const Catalogue* catalogue = cached.valueOrNull();
-    return ShopRoomIndex(catalogue ? *catalogue : Catalogue(), container_.read(clockProvider)().date().month());
+    return ShopRoomIndex(catalogue ? *catalogue : Catalogue(), container_.read(clockProvider)().date().month(), wanted);
 }
 
 void InvoiceImportSession::initAllocations()
 {
     const AllocationPlaces places = allocationPlaces();
-    const ShopRoomIndex rooms = shopRooms();
+    const ShopRoomIndex rooms = shopRooms(state_.lines);
     update([&](InvoiceImportState& s) {
         s.allocations.clear();
         s.allocations.reserve(s.lines.size());
@@ -358,7 +365,7 @@ void InvoiceImportSession::seedEmptyAllocations()
     if (!state_.allocationsInitialised)
         return;
     const AllocationPlaces places = allocationPlaces();
-    const ShopRoomIndex rooms = shopRooms();
+    const ShopRoomIndex rooms = shopRooms(state_.lines);
     update([&](InvoiceImportState& s) {
         for (qsizetype i = 0; i < s.lines.size() && i < s.allocations.size(); ++i) {
             if (s.allocations.at(i).isEmpty())
@@ -524,8 +531,8 @@ QCoro::Task<> InvoiceImportSession::linkLine(qsizetype position, InvoiceLine lin
     }
     const Catalogue products = linkableProducts();
     const InvoiceLine linked = linkedInvoiceLine(line, row, variantPriceMap(products), variantCostMap(products));
-    const LineAllocation rows = seedLineAllocation(line.totalBottlesReceived(), linked, allocationPlaces(), shopRooms(),
-        true, true);
+    const LineAllocation rows = seedLineAllocation(line.totalBottlesReceived(), linked, allocationPlaces(),
+        shopRooms({linked}), true, true);
     update([&](InvoiceImportState& s) {
         s.lines[position] = linked;
         if (position < s.allocations.size())

@@ -163,7 +163,7 @@ private:
     void loadFailed(const QString& reason);
 
     AllocationPlaces allocationPlaces() const;
-    ShopRoomIndex shopRooms() const;
+    ShopRoomIndex shopRooms(const QList<InvoiceLine>& lines) const;
     // Seeds the lines whose lists are empty, as when locations arrive late.
     void seedEmptyAllocations();
     void setRowQty(LineAllocation& rows, qsizetype row, qint64 qty, qint64 total);

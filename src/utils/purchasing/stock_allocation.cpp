@@ -80,11 +80,17 @@ std::optional<QString> defaultReceivingLocation(
     return std::nullopt;
 }
 
-ShopRoomIndex::ShopRoomIndex(const Catalogue& catalogue, int month) : month_(month)
+ShopRoomIndex::ShopRoomIndex(const Catalogue& catalogue, int month, const std::optional<QSet<QString>>& only)
+    : month_(month)
 {
+    if (only && only->isEmpty())
+        return;
     for (const ProductRecord& product : catalogue) {
-        for (qsizetype i = 0; i < product->variants.size(); ++i)
-            variants_.insert(product->variants.at(i).id, Place{product, i});
+        for (qsizetype i = 0; i < product->variants.size(); ++i) {
+            const QString& id = product->variants.at(i).id;
+            if (!only || only->contains(id))
+                variants_.insert(id, Place{product, i});
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "models/purchasing/invoice_line.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 
@@ -57,7 +58,8 @@ struct ShopRoom {
 class ShopRoomIndex {
 public:
     ShopRoomIndex() = default;
-    ShopRoomIndex(const Catalogue& catalogue, int month);
+    // Every variant of the catalogue, or only those named (the lines' variants).
+    ShopRoomIndex(const Catalogue& catalogue, int month, const std::optional<QSet<QString>>& only = std::nullopt);
 
     // The room of the line's variant at the shop location (no stock level there counts
     // 0); a line not linked, or linked to a variant not in the catalogue, gets the

@@ -70,6 +70,8 @@ QVariant AllocationCardsModel::data(const QModelIndex& index, int role) const
 
 void AllocationCardsModel::refresh()
 {
+    locations_ = session_.locations();
+    mode_ = session_.receiptMode();
     QList<qsizetype> shown;
     const QList<InvoiceLine>& lines = session_.state().lines;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -88,8 +90,8 @@ void AllocationCardsModel::refresh()
     emit layoutChanged();
 }
 
-AllocationCardDelegate::AllocationCardDelegate(InvoiceImportSession& session, QListView* view)
-    : QStyledItemDelegate(view), session_(session), view_(view)
+AllocationCardDelegate::AllocationCardDelegate(InvoiceImportSession& session, AllocationCardsModel* cards, QListView* view)
+    : QStyledItemDelegate(view), session_(session), cards_(cards), view_(view)
 {
 }
 
@@ -108,8 +110,8 @@ AllocationCardLayout AllocationCardDelegate::layoutFor(const QRect& rect, qsizet
     const bool receiving = line >= 0 && line < s.lines.size() && s.lines.at(line).receiveStock;
     if (receiving && cardHasRows(s, line)) {
         const LineAllocation& rows = s.allocations.at(line);
-        const QList<ShopifyLocation> locations = session_.locations();
-        const ReceiptMode mode = session_.receiptMode();
+        const QList<ShopifyLocation>& locations = cards_->locations();
+        const ReceiptMode mode = cards_->mode();
         const int indent = left + 28;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             L::Row row;
@@ -189,8 +191,8 @@ void AllocationCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     if (cardHasRows(s, line) && invoiceLine.receiveStock) {
         const LineAllocation& rows = s.allocations.at(line);
-        const QList<ShopifyLocation> locations = session_.locations();
-        const bool split = session_.receiptMode() == ReceiptMode::split;
+        const QList<ShopifyLocation>& locations = cards_->locations();
+        const bool split = cards_->mode() == ReceiptMode::split;
         for (qsizetype i = 0; i < layout.rows.size() && i < rows.size(); ++i) {
             const AllocationCardLayout::Row& row = layout.rows.at(i);
             const QString label = allocationLocationLabel(rows.at(i).locationId, locations);
@@ -306,7 +308,7 @@ bool AllocationCardDelegate::tap(const QModelIndex& index, const QRect& rect, co
             view_->edit(index);
             return true;
         }
-        if (row.location.contains(at) && session_.receiptMode() != ReceiptMode::split) {
+        if (row.location.contains(at) && cards_->mode() != ReceiptMode::split) {
             pickLocation(line, i, view_->viewport()->mapToGlobal(row.location.bottomLeft()));
             return true;
         }
@@ -322,7 +324,7 @@ void AllocationCardDelegate::pickLocation(qsizetype line, qsizetype row, const Q
     auto* menu = new QMenu(view_);
     menu->setObjectName(QStringLiteral("allocationLocationMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const ShopifyLocation& location : allocationChoices(s.allocations.at(line), row, session_.locations())) {
+    for (const ShopifyLocation& location : allocationChoices(s.allocations.at(line), row, cards_->locations())) {
         menu->addAction(location.name, this, [this, line, row, id = location.id] {
             session_.setAllocationLocation(line, row, id);
         });

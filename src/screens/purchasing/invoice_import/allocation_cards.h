@@ -30,10 +30,15 @@ public:
     int cardOf(qsizetype line) const { return int(lines_.indexOf(line)); }
     // Takes the session's state again: the cards change only when the lines shown do.
     void refresh();
+    // The locations and the receipt mode as of the last refresh, read once for every card.
+    const QList<ShopifyLocation>& locations() const { return locations_; }
+    ReceiptMode mode() const { return mode_; }
 
 private:
     InvoiceImportSession& session_;
     QList<qsizetype> lines_;
+    QList<ShopifyLocation> locations_;
+    ReceiptMode mode_ = ReceiptMode::split;
 };
 
 // Where the parts of a card lie, worked out from its rectangle and its line.
@@ -68,7 +73,7 @@ struct AllocationCardLayout {
 class AllocationCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    AllocationCardDelegate(InvoiceImportSession& session, QListView* view);
+    AllocationCardDelegate(InvoiceImportSession& session, AllocationCardsModel* cards, QListView* view);
 
     AllocationCardLayout layoutFor(const QRect& rect, qsizetype line) const;
 
@@ -90,6 +95,7 @@ private:
     void pickLocation(qsizetype line, qsizetype row, const QPoint& at);
 
     InvoiceImportSession& session_;
+    AllocationCardsModel* cards_;
     QListView* view_;
     // The row whose quantity the open editor types.
     mutable qsizetype editingRow_ = -1;

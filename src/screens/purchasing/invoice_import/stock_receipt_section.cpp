@@ -95,7 +95,7 @@ StockReceiptSection::StockReceiptSection(InvoiceImportSession& session, QWidget*
     cards_->setFrameShape(QFrame::NoFrame);
     cards_->setMinimumHeight(kCardsHeight);
     model_ = new AllocationCardsModel(session_, cards_);
-    delegate_ = new AllocationCardDelegate(session_, cards_);
+    delegate_ = new AllocationCardDelegate(session_, model_, cards_);
     cards_->setModel(model_);
     cards_->setItemDelegate(delegate_);
     column->addWidget(cards_);
