@@ -8,6 +8,7 @@
 // scrolled and tapped (goal: at most 50 ms). Medians of the rounds, each measured in
 // turn with its floor, so that a busy machine slows both alike.
 #include "bench_figures.h"
+#include "screen_scroll.h"
 #include "platform/box_store.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/preferences.h"
@@ -32,7 +33,6 @@
 
 #include <QApplication>
 #include <QListView>
-#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -112,21 +112,6 @@ qsizetype parseAndSeed(const QByteArray& csv, const Catalogue& shop, const QList
     for (const InvoiceLine& line : result.lines)
         seeded += seedLineAllocation(line.totalBottlesReceived(), line, places, rooms, true).size();
     return result.lines.size() + seeded;
-}
-
-double scrollGap(QListView* view)
-{
-    double longest = 0;
-    QScrollBar* bar = view->verticalScrollBar();
-    for (int step = 0; step < 60; ++step) {
-        test::EventLoopGaps gaps;
-        gaps.start();
-        bar->setValue(step % 2 == 0 ? bar->maximum() * step / 60 : bar->value() + 40 * bar->singleStep());
-        test::processFor(20);
-        gaps.stop();
-        longest = std::max(longest, gaps.longestMs());
-    }
-    return longest;
 }
 
 const char* met(bool yes) { return yes ? "met" : "missed"; }
@@ -225,7 +210,8 @@ int main(int argc, char** argv)
     test::processFor(100);
     drawing.stop();
     QListView* cards = receipt->cards();
-    const double scrolling = scrollGap(cards);
+    const bench::ScreenScroll scrolled = bench::scrollToEnd(cards);
+    const double scrolling = scrolled.longestGapMs;
     test::EventLoopGaps tapping;
     tapping.start();
     purchasing::AllocationCardDelegate* delegate = receipt->cardsDelegate();

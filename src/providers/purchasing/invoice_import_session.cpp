@@ -624,11 +624,36 @@ InvoiceRowsOptions invoiceParseOptions(const InvoiceParseInputs& inputs, std::sh
 
 } // namespace
 
+QCoro::Task<std::optional<InvoiceParseResult>> InvoiceImportSession::parseOffThread(InvoiceRowsReading read)
+{
+    const QPointer self(this);
+    const Catalogue products = linkableProducts();
+    InvoiceParseInputs inputs{supplierRows(), variantPriceMap(products), variantCostMap(products),
+        container_.read(mappingConfigProvider)};
+    std::optional<InvoiceParseResult> result;
+    std::exception_ptr failure;
+    try {
+        auto parsing = [inputs = std::move(inputs), read = std::move(read)] {
+            auto parsed = std::make_shared<PreParsedCatalogue>(preParseCatalogue(inputs.rows, inputs.config));
+            return read(inputs.rows, inputs.prices, invoiceParseOptions(inputs, parsed));
+        };
+        result = co_await platform::runInBackground(std::move(parsing));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (failure) {
+        update([](InvoiceImportState& s) { s.parsing = false; });
+        std::rethrow_exception(failure);
+    }
+    co_return result;
+}
+
 QCoro::Task<> InvoiceImportSession::runParse()
 {
     if (!state_.fileBytes || state_.parsing)
         co_return;
-    const QPointer self(this);
     update([](InvoiceImportState& s) {
         s.parsing = true;
         s.lines.clear();
@@ -643,30 +668,17 @@ QCoro::Task<> InvoiceImportSession::runParse()
         });
         co_return;
     }
-    const Catalogue products = linkableProducts();
-    InvoiceParseInputs inputs{supplierRows(), variantPriceMap(products), variantCostMap(products),
-        container_.read(mappingConfigProvider)};
     const QByteArray bytes = *state_.fileBytes;
     const bool excel = state_.isExcel;
-    std::optional<InvoiceParseResult> result;
-    std::exception_ptr failure;
-    try {
-        auto parsing = [inputs = std::move(inputs), bytes, excel, t] {
-            auto parsed = std::make_shared<PreParsedCatalogue>(preParseCatalogue(inputs.rows, inputs.config));
-            const InvoiceRowsOptions options = invoiceParseOptions(inputs, parsed);
-            return excel ? parseInvoiceExcelBytes(bytes, inputs.rows, t, inputs.prices, options)
-                         : parseInvoiceCsvBytes(bytes, inputs.rows, t, inputs.prices, options);
-        };
-        result = co_await platform::runInBackground(std::move(parsing));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto reading = [bytes, excel, t](const QList<SupplierProduct>& rows, const QHash<QString, double>& prices,
+                       const InvoiceRowsOptions& options) {
+        return excel ? parseInvoiceExcelBytes(bytes, rows, t, prices, options)
+                     : parseInvoiceCsvBytes(bytes, rows, t, prices, options);
+    };
+    QCoro::Task<std::optional<InvoiceParseResult>> parsing = parseOffThread(std::move(reading));
+    const std::optional<InvoiceParseResult> result = co_await std::move(parsing);
+    if (!result)
         co_return;
-    if (failure) {
-        update([](InvoiceImportState& s) { s.parsing = false; });
-        std::rethrow_exception(failure);
-    }
     container_.notifier(parsingTemplatesProvider).save(t);
     update([&](InvoiceImportState& s) {
         s.lines = result->lines;
@@ -766,37 +778,24 @@ QCoro::Task<> InvoiceImportSession::runPdfLlmParse(InvoiceExtractResult result)
 {
     if (result.lines.isEmpty())
         co_return;
-    const QPointer self(this);
     update([](InvoiceImportState& s) {
         s.parsing = true;
         s.lines.clear();
         s.allocations.clear();
     });
-    const Catalogue products = linkableProducts();
-    InvoiceParseInputs inputs{supplierRows(), variantPriceMap(products), variantCostMap(products),
-        container_.read(mappingConfigProvider)};
     const SupplierParsingTemplate t = extractionTemplate(supplierId_,
         invoiceTemplateSuccessCount(container_.read(parsingTemplatesProvider), supplierId_),
         container_.read(clockProvider)());
-    std::optional<InvoiceParseResult> parsed;
-    std::exception_ptr failure;
-    try {
-        auto parsing = [inputs = std::move(inputs), lines = result.lines, t] {
-            auto catalogue = std::make_shared<PreParsedCatalogue>(preParseCatalogue(inputs.rows, inputs.config));
-            InvoiceRowsOptions options = invoiceParseOptions(inputs, catalogue);
-            options.unitOfIssueByRow = extractionUnitsOfIssue(lines);
-            return parseInvoiceRows(inputs.rows, extractionRows(lines), t, inputs.prices, options);
-        };
-        parsed = co_await platform::runInBackground(std::move(parsing));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto reading = [lines = result.lines, t](const QList<SupplierProduct>& rows, const QHash<QString, double>& prices,
+                       const InvoiceRowsOptions& given) {
+        InvoiceRowsOptions options = given;
+        options.unitOfIssueByRow = extractionUnitsOfIssue(lines);
+        return parseInvoiceRows(rows, extractionRows(lines), t, prices, options);
+    };
+    QCoro::Task<std::optional<InvoiceParseResult>> parsing = parseOffThread(std::move(reading));
+    const std::optional<InvoiceParseResult> parsed = co_await std::move(parsing);
+    if (!parsed)
         co_return;
-    if (failure) {
-        update([](InvoiceImportState& s) { s.parsing = false; });
-        std::rethrow_exception(failure);
-    }
     QMap<QString, bool> ticks;
     for (const InvoiceLine& line : parsed->lines) {
         if (!isLinkedLine(line))

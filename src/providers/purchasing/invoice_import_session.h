@@ -7,6 +7,7 @@
 #include "models/suppliers/supplier.h"
 #include "providers/purchasing/invoice_import_state.h"
 #include "state/subscription.h"
+#include "utils/purchasing/invoice_rows.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -162,6 +163,14 @@ private:
     bool isLatest(quint64 load) const { return load == loadGeneration_; }
     void loadFailed(const QString& reason);
 
+    // Reads rows into lines with the supplier's rows, the price map and the options
+    // (the cost map and the matcher); run on the thread pool.
+    using InvoiceRowsReading = std::function<InvoiceParseResult(
+        const QList<SupplierProduct>& rows, const QHash<QString, double>& prices, const InvoiceRowsOptions& options)>;
+    // The maps and the supplier's rows gathered here, the catalogue parsed once and the
+    // rows read on the thread pool; none when the session has gone meanwhile. A failure
+    // turns parsing off and is passed on.
+    QCoro::Task<std::optional<InvoiceParseResult>> parseOffThread(InvoiceRowsReading read);
     AllocationPlaces allocationPlaces() const;
     ShopRoomIndex shopRooms(const QList<InvoiceLine>& lines) const;
     // Seeds the lines whose lists are empty, as when locations arrive late.

@@ -14,15 +14,13 @@
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/suppliers_settings.h"
 #include "support/core/signed_in_store.h"
+#include "support/pdf_pages.h"
 #include "support/wait.h"
 #include "utils/purchasing/invoice_linking.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -45,18 +43,6 @@ protected:
 private:
     QList<ShopifyLocation> locations_;
 };
-
-QByteArray invoicePdf(const QString& text)
-{
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    QPainter painter(&writer);
-    painter.drawText(QPointF(200, 200), text);
-    painter.end();
-    return pdf;
-}
 
 // The gin and the rum of the fake online store, as the cache holds them.
 Catalogue shopProducts(fakes::FakeShopifyStore& shop)
@@ -245,7 +231,7 @@ TEST_F(InvoiceImportLinesTest, AiReadingFillsLinesTotalAndDraftAndResumes)
     InvoiceImportSession bare(*container, QStringLiteral("s1"));
     EXPECT_EQ(await(bare.runLlmExtraction()), std::nullopt) << "no PDF loaded: nothing";
 
-    await(session->loadFile(QStringLiteral("invoice.pdf"), invoicePdf(QStringLiteral("Invoice INV-9 from Kestrel, total 120.00"))));
+    await(session->loadFile(QStringLiteral("invoice.pdf"), test::textPdf(QStringLiteral("Invoice INV-9 from Kestrel, total 120.00"))));
     session->update([](InvoiceImportState& s) { s.hint = QStringLiteral("  Prices are per case  "); });
     const QJsonObject line{{"code", "KG1"}, {"name", "Kestrel Gin"}, {"qty", 2}, {"unitOfIssue", "Cases"},
         {"casePrice", 60}, {"packSize", 6}, {"unitSize", "70cl"}, {"abv", 40}};
@@ -285,7 +271,7 @@ TEST_F(InvoiceImportLinesTest, AiReadingFillsLinesTotalAndDraftAndResumes)
 TEST_F(InvoiceImportLinesTest, AFailedTextReadingIsReadAgainFromThePageImages)
 {
     // A text reading with a header but no lines, date or total counts as failed.
-    await(session->loadFile(QStringLiteral("invoice.pdf"), invoicePdf(QStringLiteral("Invoice INV-9 from Kestrel, total 120.00"))));
+    await(session->loadFile(QStringLiteral("invoice.pdf"), test::textPdf(QStringLiteral("Invoice INV-9 from Kestrel, total 120.00"))));
     reader.answer({FakeInvoiceReader::invoice({{"invoiceNumber", "INV-9"}}), FakeInvoiceReader::malformed()});
     QStringList modes;
     QObject::connect(session.get(), &InvoiceImportSession::changed, session.get(),
@@ -304,7 +290,7 @@ TEST_F(InvoiceImportLinesTest, AFailedTextReadingIsReadAgainFromThePageImages)
 
     // A scan without a text layer goes straight to the images.
     InvoiceImportSession scan(*container, QStringLiteral("s1"));
-    await(scan.loadFile(QStringLiteral("scan.pdf"), invoicePdf(QString())));
+    await(scan.loadFile(QStringLiteral("scan.pdf"), test::textPdf(QString())));
     reader.answer({FakeInvoiceReader::malformed()});
     await(scan.runLlmExtraction());
     EXPECT_EQ(reader.received().size(), 3);
