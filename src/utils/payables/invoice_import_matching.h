@@ -1,0 +1,56 @@
+#pragma once
+
+#include "models/payables/bank_ledger_entry.h"
+#include "utils/payables/invoice_import_rows.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <vector>
+
+namespace ravelin {
+
+// The bank payments an imported invoice can be linked to: lines of money out matched to
+// no invoice, to one no longer listed, or to one of the import's own (an import tried
+// again after its invoices were written), indexed by their amount in whole pence, so a
+// row's candidates are found among the few lines of its amount.
+class ImportBankIndex {
+public:
+    ImportBankIndex(const QList<BankLedgerEntry>& ledger, const QSet<QString>& existingInvoiceIds,
+        const QSet<QString>& importedInvoiceIds = {});
+
+    const QList<BankLedgerEntry>& available() const { return available_; }
+    // The available lines within a penny of the row's amount dated within the window of
+    // its reference date (3 whole days either side of its payment date; else 60 of its
+    // due date, else of its invoice date), leaving out those claimed by other rows
+    // (`claimedBy`: line id to the row's invoice id). In ledger order.
+    QList<BankLedgerEntry> candidatesFor(const ImportRow& row, const QHash<QString, QString>& claimedBy) const;
+
+private:
+    QList<BankLedgerEntry> available_;
+    QHash<qint64, std::vector<qsizetype>> byPence_;
+};
+
+// Whether the line's date is within the row's window.
+bool inImportWindow(const ImportRow& row, const QDateTime& lineDate);
+
+// The lines the rows' bank matches claim, line id to the claiming row's invoice id.
+QHash<QString, QString> claimedLines(const QList<ImportRow>& rows);
+
+// Links each paid row without a match, in file order, to its one candidate among the
+// lines not yet claimed; a row with two or more stays unmatched.
+void matchImportRows(QList<ImportRow>& rows, const ImportBankIndex& index);
+
+// The preview's counts over the included rows: all, paid, paid with a bank match, not paid.
+struct ImportCounts {
+    int included = 0;
+    int paid = 0;
+    int matched = 0;
+    int outstanding = 0;
+
+    bool operator==(const ImportCounts&) const = default;
+};
+ImportCounts importCounts(const QList<ImportRow>& rows);
+
+} // namespace ravelin
