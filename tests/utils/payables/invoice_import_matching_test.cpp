@@ -33,7 +33,7 @@ ImportRow importRow(const QString& id, qint64 pence, std::optional<QDateTime> pa
     return row;
 }
 
-QStringList idsOf(const QList<BankLedgerEntry>& lines)
+QStringList importLineIds(const QList<BankLedgerEntry>& lines)
 {
     QStringList ids;
     for (const BankLedgerEntry& line : lines)
@@ -51,7 +51,7 @@ TEST(InvoiceImportMatching, CandidatesWithinAPennyAndTheDateWindow)
         bankLine("early", -119.99, onDay(3, 7)),
     };
     const ImportBankIndex index(ledger, {});
-    EXPECT_EQ(idsOf(index.candidatesFor(importRow("r", 12000, onDay(3, 10)), {})), (QStringList{"near", "early"}));
+    EXPECT_EQ(importLineIds(index.candidatesFor(importRow("r", 12000, onDay(3, 10)), {})), (QStringList{"near", "early"}));
 
     // Without a payment date: 60 days around the due date, else the invoice date.
     const QList<BankLedgerEntry> wide = {
@@ -61,9 +61,9 @@ TEST(InvoiceImportMatching, CandidatesWithinAPennyAndTheDateWindow)
         bankLine("tooLate", -50, onDay(6, 30)),
     };
     const ImportBankIndex wideIndex(wide, {});
-    EXPECT_EQ(idsOf(wideIndex.candidatesFor(importRow("r", 5000, std::nullopt, onDay(4, 30)), {})),
+    EXPECT_EQ(importLineIds(wideIndex.candidatesFor(importRow("r", 5000, std::nullopt, onDay(4, 30)), {})),
         (QStringList{"before", "after"}));
-    EXPECT_EQ(idsOf(wideIndex.candidatesFor(importRow("r", 5000, std::nullopt), {})), (QStringList{"before", "tooEarly"}));
+    EXPECT_EQ(importLineIds(wideIndex.candidatesFor(importRow("r", 5000, std::nullopt), {})), (QStringList{"before", "tooEarly"}));
 }
 
 TEST(InvoiceImportMatching, LinesOfExistingInvoicesAndOtherRowsAreNotOffered)
@@ -74,17 +74,17 @@ TEST(InvoiceImportMatching, LinesOfExistingInvoicesAndOtherRowsAreNotOffered)
         bankLine("shared", -10, onDay(3, 11)),
     };
     const ImportBankIndex index(ledger, {"inv-live"});
-    EXPECT_EQ(idsOf(index.available()), (QStringList{"freed", "shared"}));
+    EXPECT_EQ(importLineIds(index.available()), (QStringList{"freed", "shared"}));
 
     QList<ImportRow> rows = {importRow("r1", 1000, onDay(3, 11)), importRow("r2", 1000, onDay(3, 11))};
     rows[0].bankMatch = ledger[2];
     const QHash<QString, QString> claimed = claimedLines(rows);
-    EXPECT_EQ(idsOf(index.candidatesFor(rows[0], claimed)), (QStringList{"freed", "shared"}));
-    EXPECT_EQ(idsOf(index.candidatesFor(rows[1], claimed)), (QStringList{"freed"}));
+    EXPECT_EQ(importLineIds(index.candidatesFor(rows[0], claimed)), (QStringList{"freed", "shared"}));
+    EXPECT_EQ(importLineIds(index.candidatesFor(rows[1], claimed)), (QStringList{"freed"}));
 
     // A row marked outstanding keeps its line claimed.
     rows[0].paid = false;
-    EXPECT_EQ(idsOf(index.candidatesFor(rows[1], claimedLines(rows))), (QStringList{"freed"}));
+    EXPECT_EQ(importLineIds(index.candidatesFor(rows[1], claimedLines(rows))), (QStringList{"freed"}));
 }
 
 TEST(InvoiceImportMatching, AutomaticMatchTakesOnlyASingleCandidateInFileOrder)

@@ -1,32 +1,31 @@
 #include "screens/finance/invoices/import_preview_model.h"
 
-#include "screens/finance/invoices/invoice_import_screen.h"
 #include "utils/money_text.h"
 
 #include <QColor>
 
 namespace ravelin::payables {
 
-ImportPreviewModel::ImportPreviewModel(FinanceInvoiceImportScreen& screen, QObject* parent)
-    : QAbstractTableModel(parent), screen_(screen)
+ImportPreviewModel::ImportPreviewModel(ImportPreviewSource source, QObject* parent)
+    : QAbstractTableModel(parent), source_(std::move(source))
 {
 }
 
 int ImportPreviewModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(screen_.rows().size());
+    return parent.isValid() ? 0 : int(source_.rows().size());
 }
 
 int ImportPreviewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnCount_; }
 
 QString ImportPreviewModel::bankChipText(int row) const
 {
-    const ImportRow& held = screen_.rows()[row];
+    const ImportRow& held = source_.rows()[row];
     if (!held.paid)
         return {};
     if (held.bankMatch)
         return QStringLiteral("✓ ") + held.bankMatch->date.toString(QStringLiteral("dd MMM yy"));
-    const qsizetype candidates = screen_.candidatesOf(row).size();
+    const qsizetype candidates = source_.candidateCount(row);
     if (candidates >= 2)
         return QString::number(candidates) + QStringLiteral(" candidates");
     return QStringLiteral("No match — tap to link");
@@ -34,9 +33,9 @@ QString ImportPreviewModel::bankChipText(int row) const
 
 QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= screen_.rows().size())
+    if (!index.isValid() || index.row() >= source_.rows().size())
         return {};
-    const ImportRow& row = screen_.rows()[index.row()];
+    const ImportRow& row = source_.rows()[index.row()];
     switch (index.column()) {
     case includeColumn:
         if (role == Qt::CheckStateRole)
@@ -103,7 +102,7 @@ bool ImportPreviewModel::setData(const QModelIndex& index, const QVariant& value
 {
     if (index.column() != includeColumn || role != Qt::CheckStateRole)
         return false;
-    screen_.setIncluded(index.row(), value.toInt() == Qt::Checked);
+    source_.setIncluded(index.row(), value.toInt() == Qt::Checked);
     return true;
 }
 

@@ -1,20 +1,29 @@
 #pragma once
 
+#include "utils/payables/invoice_import_rows.h"
+
 #include <QAbstractTableModel>
+
+#include <functional>
 
 namespace ravelin::payables {
 
-class FinanceInvoiceImportScreen;
+// What the preview's table reads and changes of the import's rows.
+struct ImportPreviewSource {
+    std::function<const QList<ImportRow>&()> rows;
+    std::function<qsizetype(int)> candidateCount;
+    std::function<void(int, bool)> setIncluded;
+};
 
-// The preview's rows as a table over the import screen's rows, every row included or
+// The preview's rows as a table over the import's rows, every row included or
 // not: the include box, the invoice, its amount, its paid chip, its bank chip (paid rows
-// only) and its warning. The screen says when rows changed.
+// only) and its warning. Its owner says when rows changed.
 class ImportPreviewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { includeColumn, invoiceColumn, amountColumn, statusColumn, bankColumn, warningColumn, columnCount_ };
 
-    explicit ImportPreviewModel(FinanceInvoiceImportScreen& screen, QObject* parent = nullptr);
+    explicit ImportPreviewModel(ImportPreviewSource source, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,7 +41,7 @@ public:
     QString bankChipText(int row) const;
 
 private:
-    FinanceInvoiceImportScreen& screen_;
+    ImportPreviewSource source_;
 };
 
 } // namespace ravelin::payables

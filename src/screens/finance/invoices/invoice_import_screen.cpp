@@ -470,7 +470,10 @@ QWidget* FinanceInvoiceImportScreen::buildPreview()
     band->addStretch(1);
     column->addLayout(band);
     preview_ = new QTableView(page);
-    model_ = new ImportPreviewModel(*this, preview_);
+    model_ = new ImportPreviewModel({[this]() -> const QList<ImportRow>& { return rows_; },
+                                        [this](int row) { return candidatesOf(row).size(); },
+                                        [this](int row, bool included) { setIncluded(row, included); }},
+        preview_);
     preview_->setModel(model_);
     preview_->verticalHeader()->hide();
     preview_->horizontalHeader()->setSectionResizeMode(ImportPreviewModel::invoiceColumn, QHeaderView::Stretch);
@@ -525,7 +528,8 @@ void FinanceInvoiceImportScreen::previewChanged()
     countLabels_[0]->setText(QString::number(now.included) + QStringLiteral(" invoices"));
     countLabels_[1]->setText(QStringLiteral("%1 paid (%2 with bank match)").arg(now.paid).arg(now.matched));
     countLabels_[2]->setText(QString::number(now.outstanding) + QStringLiteral(" outstanding"));
-    import_->setLabel(QStringLiteral("Import ") + QString::number(now.included) + QStringLiteral(" invoices"));
+    import_->setLabel(importing_ ? QStringLiteral("Importing…")
+                                 : QStringLiteral("Import ") + QString::number(now.included) + QStringLiteral(" invoices"));
     import_->setBusy(importing_);
     import_->setEnabled(now.included > 0 && !importing_);
     previewBack_->setEnabled(!importing_);
