@@ -184,7 +184,7 @@ int main(int argc, char** argv)
             qsizetype candidates = 0;
             for (const ImportRow& row : working) {
                 if (row.paid)
-                    candidates += index.candidatesFor(row, claimed).size();
+                    candidates += index.candidateCount(row, claimed);
             }
             bench::keep(importCounts(working).matched + int(candidates));
         }));

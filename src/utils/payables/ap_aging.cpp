@@ -1,10 +1,13 @@
 #include "utils/payables/ap_aging.h"
 
+#include "utils/payables/wall_clock.h"
 #include "utils/pence.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace ravelin {
 
@@ -46,23 +49,41 @@ QDateTime resolveAsAt(AsAtPreset preset, const QDateTime& now)
     return QDateTime(day, QTime(23, 59, 59), Qt::LocalTime);
 }
 
-int daysPastDue(const Invoice& invoice, const QDateTime& asAt)
+namespace {
+
+constexpr qint64 kAgingSecondsPerDay = 86400;
+
+// Whole days past due on the calendar's clock, or -1 while not past due.
+qint64 agingDaysPast(qint64 dueSeconds, qint64 asAtSeconds)
 {
-    if (!invoice.dueDate || asAt <= *invoice.dueDate)
-        return 0;
-    return int(invoice.dueDate->secsTo(asAt) / 86400);
+    return asAtSeconds > dueSeconds ? (asAtSeconds - dueSeconds) / kAgingSecondsPerDay : -1;
 }
 
-AgingBucket bucketFor(const Invoice& invoice, const QDateTime& asAt)
+AgingBucket agingBucketOf(qint64 days)
 {
-    if (!invoice.dueDate || asAt <= *invoice.dueDate)
+    if (days < 0)
         return AgingBucket::current;
-    const int days = daysPastDue(invoice, asAt);
     if (days <= 30)
         return AgingBucket::days1to30;
     if (days <= 60)
         return AgingBucket::days31to60;
     return AgingBucket::days60plus;
+}
+
+} // namespace
+
+int daysPastDue(const Invoice& invoice, const QDateTime& asAt)
+{
+    if (!invoice.dueDate)
+        return 0;
+    return int(std::max<qint64>(0, agingDaysPast(wallClockSeconds(*invoice.dueDate), wallClockSeconds(asAt))));
+}
+
+AgingBucket bucketFor(const Invoice& invoice, const QDateTime& asAt)
+{
+    if (!invoice.dueDate)
+        return AgingBucket::current;
+    return agingBucketOf(agingDaysPast(wallClockSeconds(*invoice.dueDate), wallClockSeconds(asAt)));
 }
 
 qint64 AgingReport::totalPence() const
@@ -78,12 +99,19 @@ AgingReport buildAgingReport(
 {
     AgingReport report;
     report.asAt = asAt;
+    report.invoices = openInvoices;
     for (size_t i = 0; i < kAgingBuckets.size(); ++i)
         report.buckets[i].bucket = kAgingBuckets[i];
+    const qint64 asAtSeconds = wallClockSeconds(asAt);
+    // Each section's invoices with their due moments, for the sort.
+    std::vector<std::vector<std::pair<AgedInvoice, qint64>>> sectionRows;
     QHash<QString, qsizetype> sectionOf;
-    for (const Invoice& invoice : openInvoices) {
+    for (qsizetype at = 0; at < openInvoices.size(); ++at) {
+        const Invoice& invoice = openInvoices[at];
         const qint64 owed = owedPence(invoice);
-        const AgingBucket bucket = bucketFor(invoice, asAt);
+        const qint64 dueSeconds = invoice.dueDate ? wallClockSeconds(*invoice.dueDate) : std::numeric_limits<qint64>::max();
+        const qint64 days = invoice.dueDate ? agingDaysPast(dueSeconds, asAtSeconds) : -1;
+        const AgingBucket bucket = agingBucketOf(days);
         AgingBucketSummary& summary = report.buckets[size_t(bucket)];
         summary.totalPence = pence::add(summary.totalPence, owed);
         ++summary.count;
@@ -91,26 +119,27 @@ AgingReport buildAgingReport(
         if (held == sectionOf.cend()) {
             held = sectionOf.insert(invoice.supplierName, report.sections.size());
             report.sections.append({invoice.supplierName, {}, 0});
+            sectionRows.emplace_back();
         }
-        AgingSupplierSection& section = report.sections[*held];
-        section.invoices.append({invoice, owed, daysPastDue(invoice, asAt), bucket});
-        section.totalPence = pence::add(section.totalPence, owed);
+        report.sections[*held].totalPence = pence::add(report.sections[*held].totalPence, owed);
+        sectionRows[size_t(*held)].push_back({{at, owed, int(std::max<qint64>(days, 0)), bucket}, dueSeconds});
+    }
+    for (qsizetype s = 0; s < report.sections.size(); ++s) {
+        auto& rows = sectionRows[size_t(s)];
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            if (a.first.days != b.first.days)
+                return a.first.days > b.first.days;
+            return a.second < b.second;
+        });
+        QList<AgedInvoice>& invoices = report.sections[s].invoices;
+        invoices.reserve(qsizetype(rows.size()));
+        for (const auto& row : rows)
+            invoices.append(row.first);
     }
     std::sort(report.sections.begin(), report.sections.end(),
         [](const AgingSupplierSection& a, const AgingSupplierSection& b) {
             return QString::compare(a.supplierName, b.supplierName, Qt::CaseSensitive) < 0;
         });
-    for (AgingSupplierSection& section : report.sections) {
-        std::stable_sort(section.invoices.begin(), section.invoices.end(), [](const AgedInvoice& a, const AgedInvoice& b) {
-            if (a.days != b.days)
-                return a.days > b.days;
-            const std::optional<QDateTime>& dueA = a.invoice.dueDate;
-            const std::optional<QDateTime>& dueB = b.invoice.dueDate;
-            if (dueA.has_value() != dueB.has_value())
-                return dueA.has_value();
-            return dueA && *dueA < *dueB;
-        });
-    }
     return report;
 }
 

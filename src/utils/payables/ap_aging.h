@@ -30,8 +30,8 @@ QString asAtPresetLabel(AsAtPreset preset);
 // that has ended.
 QDateTime resolveAsAt(AsAtPreset preset, const QDateTime& now);
 
-// The whole days (fraction dropped) the as-at moment is after the invoice's due date;
-// 0 when it has none or is not past due.
+// The whole days (fraction dropped) the as-at moment is after the invoice's due date,
+// counted on the local calendar's clock; 0 when it has none or is not past due.
 int daysPastDue(const Invoice& invoice, const QDateTime& asAt);
 // Current without a due date or while the moment is not after it; else by whole days
 // past due: up to 30 (0 included), up to 60, beyond.
@@ -48,9 +48,10 @@ struct AgingBucketSummary {
     bool operator==(const AgingBucketSummary&) const = default;
 };
 
-// An open invoice aged: what is owed on it, its whole days past due and its bucket.
+// An open invoice aged: where it stands in the report's list, what is owed on it, its
+// whole days past due and its bucket.
 struct AgedInvoice {
-    Invoice invoice;
+    qsizetype position = 0;
     qint64 owedPence = 0;
     int days = 0;
     AgingBucket bucket = AgingBucket::current;
@@ -70,10 +71,13 @@ struct AgingSupplierSection {
 // pence.
 struct AgingReport {
     QDateTime asAt;
+    // The open invoices aged, shared with the list given.
+    QList<Invoice> invoices;
     std::array<AgingBucketSummary, 4> buckets;
     QList<AgingSupplierSection> sections;
 
     qint64 totalPence() const;
+    const Invoice& invoiceOf(const AgedInvoice& aged) const { return invoices[aged.position]; }
 };
 
 AgingReport buildAgingReport(

@@ -1,9 +1,11 @@
 #include "utils/payables/invoice_import_matching.h"
 
+#include "utils/payables/wall_clock.h"
 #include "utils/pence.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace ravelin {
 
@@ -20,50 +22,100 @@ QDateTime importReferenceDate(const ImportRow& row)
     return row.invoiceDate;
 }
 
+qint64 importWindowDays(const ImportRow& row) { return row.paymentDate ? 3 : 60; }
+
 } // namespace
 
 ImportBankIndex::ImportBankIndex(
     const QList<BankLedgerEntry>& ledger, const QSet<QString>& existingInvoiceIds, const QSet<QString>& importedInvoiceIds)
+    : ledger_(ledger), seconds_(size_t(ledger.size()), 0)
 {
-    for (const BankLedgerEntry& line : ledger) {
+    for (qsizetype at = 0; at < ledger_.size(); ++at) {
+        const BankLedgerEntry& line = ledger_[at];
         if (!(line.amount < 0))
             continue;
-        const bool free = !line.matchedInvoiceId || line.matchedInvoiceId->isEmpty()
-            || !existingInvoiceIds.contains(*line.matchedInvoiceId) || importedInvoiceIds.contains(*line.matchedInvoiceId);
+        const std::optional<QString>& matched = line.matchedInvoiceId;
+        const bool free = !matched || matched->isEmpty() || !existingInvoiceIds.contains(*matched)
+            || importedInvoiceIds.contains(*matched);
         if (!free)
             continue;
-        byPence_[pence::fromPounds(-line.amount)].push_back(available_.size());
-        available_.append(line);
+        byPence_.emplace_back(pence::fromPounds(-line.amount), at);
+        seconds_[size_t(at)] = wallClockSeconds(line.date);
+        availablePositions_.push_back(at);
     }
+    std::sort(byPence_.begin(), byPence_.end());
 }
 
-bool inImportWindow(const ImportRow& row, const QDateTime& lineDate)
+QList<BankLedgerEntry> ImportBankIndex::available() const
 {
-    const qint64 window = row.paymentDate ? 3 : 60;
-    const qint64 seconds = std::llabs(importReferenceDate(row).secsTo(lineDate));
-    return seconds / kImportSecondsPerDay <= window;
+    QList<BankLedgerEntry> lines;
+    lines.reserve(qsizetype(availablePositions_.size()));
+    for (const qsizetype at : availablePositions_)
+        lines.append(ledger_[at]);
+    return lines;
+}
+
+void ImportBankIndex::visitCandidates(
+    const ImportRow& row, const QHash<QString, QString>& claimedBy, const std::function<bool(qsizetype)>& found) const
+{
+    // Less than £0.02 apart in whole pence: at most a penny, so three neighbouring runs
+    // of the sorted amounts, which lie side by side.
+    const auto first = std::lower_bound(byPence_.cbegin(), byPence_.cend(), std::pair<qint64, qsizetype>(row.amountPence - 1, -1));
+    const auto last = std::upper_bound(first, byPence_.cend(),
+        std::pair<qint64, qsizetype>(row.amountPence + 1, std::numeric_limits<qsizetype>::max()));
+    if (first == last)
+        return;
+    std::vector<qsizetype> positions;
+    positions.reserve(size_t(last - first));
+    for (auto it = first; it != last; ++it)
+        positions.push_back(it->second);
+    std::sort(positions.begin(), positions.end());
+    const qint64 reference = wallClockSeconds(importReferenceDate(row));
+    const qint64 window = importWindowDays(row);
+    for (const qsizetype at : positions) {
+        if (std::llabs(seconds_[size_t(at)] - reference) / kImportSecondsPerDay > window)
+            continue;
+        if (!claimedBy.isEmpty()) {
+            const auto claim = claimedBy.constFind(ledger_[at].id);
+            if (claim != claimedBy.cend() && *claim != row.invoiceId)
+                continue;
+        }
+        if (!found(at))
+            return;
+    }
 }
 
 QList<BankLedgerEntry> ImportBankIndex::candidatesFor(const ImportRow& row, const QHash<QString, QString>& claimedBy) const
 {
-    // Less than £0.02 apart in whole pence: at most a penny.
-    std::vector<qsizetype> positions;
-    for (qint64 p = row.amountPence - 1; p <= row.amountPence + 1; ++p) {
-        const auto held = byPence_.constFind(p);
-        if (held != byPence_.cend())
-            positions.insert(positions.end(), held->cbegin(), held->cend());
-    }
-    std::sort(positions.begin(), positions.end());
     QList<BankLedgerEntry> candidates;
-    for (const qsizetype at : positions) {
-        const BankLedgerEntry& line = available_[at];
-        const auto claim = claimedBy.constFind(line.id);
-        if (claim != claimedBy.cend() && *claim != row.invoiceId)
-            continue;
-        if (inImportWindow(row, line.date))
-            candidates.append(line);
-    }
+    visitCandidates(row, claimedBy, [&](qsizetype at) {
+        candidates.append(ledger_[at]);
+        return true;
+    });
     return candidates;
+}
+
+qsizetype ImportBankIndex::candidateCount(const ImportRow& row, const QHash<QString, QString>& claimedBy) const
+{
+    qsizetype count = 0;
+    visitCandidates(row, claimedBy, [&](qsizetype) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+std::optional<BankLedgerEntry> ImportBankIndex::onlyCandidate(const ImportRow& row, const QHash<QString, QString>& claimedBy) const
+{
+    qsizetype found = -1;
+    int count = 0;
+    visitCandidates(row, claimedBy, [&](qsizetype at) {
+        found = at;
+        return ++count < 2;
+    });
+    if (count != 1)
+        return std::nullopt;
+    return ledger_[found];
 }
 
 QHash<QString, QString> claimedLines(const QList<ImportRow>& rows)
@@ -82,11 +134,11 @@ void matchImportRows(QList<ImportRow>& rows, const ImportBankIndex& index)
     for (ImportRow& row : rows) {
         if (!row.paid || row.bankMatch)
             continue;
-        const QList<BankLedgerEntry> candidates = index.candidatesFor(row, claimed);
-        if (candidates.size() != 1)
+        std::optional<BankLedgerEntry> only = index.onlyCandidate(row, claimed);
+        if (!only)
             continue;
-        row.bankMatch = candidates.first();
-        claimed.insert(row.bankMatch->id, row.invoiceId);
+        claimed.insert(only->id, row.invoiceId);
+        row.bankMatch = std::move(only);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace ravelin {
@@ -20,20 +22,31 @@ public:
     ImportBankIndex(const QList<BankLedgerEntry>& ledger, const QSet<QString>& existingInvoiceIds,
         const QSet<QString>& importedInvoiceIds = {});
 
-    const QList<BankLedgerEntry>& available() const { return available_; }
+    // The available lines, in ledger order.
+    QList<BankLedgerEntry> available() const;
     // The available lines within a penny of the row's amount dated within the window of
     // its reference date (3 whole days either side of its payment date; else 60 of its
-    // due date, else of its invoice date), leaving out those claimed by other rows
-    // (`claimedBy`: line id to the row's invoice id). In ledger order.
+    // due date, else of its invoice date; days on the calendar's clock), leaving out
+    // those claimed by other rows (`claimedBy`: line id to the row's invoice id). In
+    // ledger order.
     QList<BankLedgerEntry> candidatesFor(const ImportRow& row, const QHash<QString, QString>& claimedBy) const;
+    qsizetype candidateCount(const ImportRow& row, const QHash<QString, QString>& claimedBy) const;
+    // The row's one candidate, when it has exactly one.
+    std::optional<BankLedgerEntry> onlyCandidate(const ImportRow& row, const QHash<QString, QString>& claimedBy) const;
 
 private:
-    QList<BankLedgerEntry> available_;
-    QHash<qint64, std::vector<qsizetype>> byPence_;
-};
+    // Calls found with the ledger position of each candidate, in ledger order, until it
+    // answers false.
+    void visitCandidates(const ImportRow& row, const QHash<QString, QString>& claimedBy,
+        const std::function<bool(qsizetype)>& found) const;
 
-// Whether the line's date is within the row's window.
-bool inImportWindow(const ImportRow& row, const QDateTime& lineDate);
+    QList<BankLedgerEntry> ledger_;
+    // The available lines' ledger positions by their amount in pence, and their dates
+    // on the calendar's clock by ledger position.
+    std::vector<std::pair<qint64, qsizetype>> byPence_;
+    std::vector<qint64> seconds_;
+    std::vector<qsizetype> availablePositions_;
+};
 
 // The lines the rows' bank matches claim, line id to the claiming row's invoice id.
 QHash<QString, QString> claimedLines(const QList<ImportRow>& rows);

@@ -36,13 +36,12 @@ InvoiceSearchTexts::InvoiceSearchTexts(const QList<Invoice>& invoices)
 bool InvoiceSearchTexts::passes(
     const QList<Invoice>& invoices, qsizetype position, const InvoiceListFilter& filter, const QString& loweredSearch) const
 {
-    const Invoice& invoice = invoices[position];
-    if (!loweredSearch.isEmpty()) {
-        const bool named = names_[size_t(position)].contains(loweredSearch);
-        if (!named && !(invoice.invoiceNumber && numbers_[size_t(position)].contains(loweredSearch)))
-            return false;
-    }
-    return passesInvoiceFields(invoice, filter);
+    // An invoice without a number has an empty one here, which holds no search text.
+    if (!loweredSearch.isEmpty() && !names_[size_t(position)].contains(loweredSearch)
+        && !numbers_[size_t(position)].contains(loweredSearch))
+        return false;
+    const bool fieldsFiltered = !filter.letter.isEmpty() || filter.missingPdfOnly || filter.from || filter.to;
+    return !fieldsFiltered || passesInvoiceFields(invoices[position], filter);
 }
 
 InvoiceSelection InvoiceSearchTexts::filtered(const InvoiceSelection& selection, const InvoiceListFilter& filter) const

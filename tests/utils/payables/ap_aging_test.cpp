@@ -98,7 +98,7 @@ TEST(ApAging, ReportAgesWhatIsOwedAndSplitsSuppliersByExactName)
     EXPECT_EQ(report.sections[0].totalPence, 30000 + 4000 + 725 + 300);
     QStringList order;
     for (const AgedInvoice& aged : report.sections[0].invoices)
-        order.append(aged.invoice.id);
+        order.append(report.invoiceOf(aged).id);
     // Most days past due first, then by due date with none last.
     EXPECT_EQ(order, (QStringList{"a3", "a2", "a5", "a4"}));
 

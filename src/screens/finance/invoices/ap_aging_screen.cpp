@@ -76,9 +76,8 @@ double agingTintOpacity(AgingBucket bucket)
 
 // One invoice of a supplier's section: number, dates, days past due and what is owed,
 // tinted by its bucket.
-void addAgingRow(QGridLayout* grid, int line, const AgedInvoice& aged, QWidget* parent)
+void addAgingRow(QGridLayout* grid, int line, const Invoice& invoice, const AgedInvoice& aged, QWidget* parent)
 {
-    const Invoice& invoice = aged.invoice;
     const QColor error = design::errorColour(parent->palette());
     const QString red = QStringLiteral("color: %1;").arg(error.name());
     const bool pastDue = aged.bucket != AgingBucket::current;
@@ -110,7 +109,7 @@ void addAgingRow(QGridLayout* grid, int line, const AgedInvoice& aged, QWidget* 
 }
 
 // A supplier's card: its name and total, the count outstanding, then its invoices.
-QWidget* agingSupplierSection(const AgingSupplierSection& section, QWidget* parent)
+QWidget* agingSupplierSection(const AgingReport& report, const AgingSupplierSection& section, QWidget* parent)
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("agingSupplierSection"));
@@ -134,7 +133,7 @@ QWidget* agingSupplierSection(const AgingSupplierSection& section, QWidget* pare
     for (int i = 0; i < headings.size(); ++i)
         grid->addWidget(ui::boldPlainLabel(headings[i], body), 0, i);
     for (qsizetype i = 0; i < section.invoices.size(); ++i)
-        addAgingRow(grid, int(i) + 1, section.invoices[i], body);
+        addAgingRow(grid, int(i) + 1, report.invoiceOf(section.invoices[i]), section.invoices[i], body);
     column->addWidget(body);
     QObject::connect(expand, &QToolButton::toggled, body, [expand, body](bool open) {
         body->setVisible(open);
@@ -212,7 +211,7 @@ void FinanceApAgingScreen::rebuild()
         list->addWidget(empty, 1);
     } else {
         for (const AgingSupplierSection& section : report_.sections)
-            list->addWidget(agingSupplierSection(section, content));
+            list->addWidget(agingSupplierSection(report_, section, content));
         list->addStretch(1);
     }
     sections_->setWidget(content);

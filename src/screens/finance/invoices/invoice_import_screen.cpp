@@ -471,7 +471,7 @@ QWidget* FinanceInvoiceImportScreen::buildPreview()
     column->addLayout(band);
     preview_ = new QTableView(page);
     model_ = new ImportPreviewModel({[this]() -> const QList<ImportRow>& { return rows_; },
-                                        [this](int row) { return candidatesOf(row).size(); },
+                                        [this](int row) { return index_->candidateCount(rows_[row], claimed_); },
                                         [this](int row, bool included) { setIncluded(row, included); }},
         preview_);
     preview_->setModel(model_);

@@ -80,9 +80,14 @@ FinanceInvoicesScreen::FinanceInvoicesScreen(state::ProviderContainer& container
     listPage_ = buildListPage();
     pages_->addWidget(listPage_);
     column->addWidget(pages_);
-    ui::follow(this, container_, invoicesProvider, [this](const auto&) { rebuild(); }, ui::Now::No);
-    ui::follow(this, container_, bankAccountConfigProvider, [this](const auto&) { rebuild(); }, ui::Now::No);
-    ui::follow(this, container_, openBalancesProvider, [this](const auto&) { rebuild(); }, ui::Now::No);
+    const auto listChanged = [this](const auto&) {
+        rederive();
+        rebuild();
+    };
+    ui::follow(this, container_, invoicesProvider, listChanged, ui::Now::No);
+    ui::follow(this, container_, bankAccountConfigProvider, listChanged, ui::Now::No);
+    ui::follow(this, container_, openBalancesProvider, listChanged, ui::Now::No);
+    rederive();
     rebuild();
 }
 
@@ -267,30 +272,24 @@ InvoiceListFilter FinanceInvoicesScreen::filter() const
     return {letter_, searchText_, missingPdfOnly_, fromDate_, toDate_};
 }
 
-void FinanceInvoicesScreen::rebuildSearchTexts()
-{
-    textsOf_ = container_.read(invoicesProvider);
-    searchTexts_ = InvoiceSearchTexts(textsOf_);
-}
-
-void FinanceInvoicesScreen::rebuild()
+void FinanceInvoicesScreen::rederive()
 {
     const InvoicesNotifier& invoices = container_.notifier(invoicesProvider);
     const QList<Invoice> all = container_.read(invoicesProvider);
-    if (all.constData() != textsOf_.constData() || all.size() != textsOf_.size())
-        rebuildSearchTexts();
-    const QDateTime now = container_.read(clockProvider)();
+    if (all.constData() != textsOf_.constData() || all.size() != textsOf_.size()) {
+        textsOf_ = all;
+        searchTexts_ = InvoiceSearchTexts(textsOf_);
+    }
+    ModeLists& lists = derived_;
+    lists.now = container_.read(clockProvider)();
     const bool suppliers = mode_ == InvoiceType::supplierInvoice;
-    const InvoiceSelection outstanding = suppliers ? invoices.outstanding() : invoices.expenseOutstanding();
-    const InvoiceSelection overdue = suppliers ? invoices.overdue(now) : overdueOf(outstanding, now);
-    const InvoiceSelection paid = suppliers ? invoices.paid() : invoices.expensePaid();
-    const InvoiceListFilter narrowing = filter();
-    tabs_.outstanding = searchTexts_.filtered(outstanding, narrowing);
-    tabs_.overdue = searchTexts_.filtered(overdue, narrowing);
-    tabs_.paid = searchTexts_.filtered(paid, narrowing);
+    lists.outstanding = suppliers ? invoices.outstanding() : invoices.expenseOutstanding();
+    lists.overdue = suppliers ? invoices.overdue(lists.now) : overdueOf(lists.outstanding, lists.now);
+    const InvoiceSelection supplierPaid = invoices.paid();
+    lists.paid = suppliers ? supplierPaid : invoices.expensePaid();
     tabs_.modeRecords = 0;
     tabs_.missingPdf = 0;
-    QSet<QChar> initials;
+    lists.initials.clear();
     for (const Invoice& invoice : textsOf_) {
         if (invoice.invoiceType != mode_)
             continue;
@@ -298,28 +297,39 @@ void FinanceInvoicesScreen::rebuild()
         if (!invoice.pdfStoragePath)
             ++tabs_.missingPdf;
         if (!invoice.supplierName.isEmpty())
-            initials.insert(invoice.supplierName.at(0).toUpper());
+            lists.initials.insert(invoice.supplierName.at(0).toUpper());
     }
-    const QDateTime accountFrom = container_.read(bankAccountConfigProvider).effectiveAccountFromDate(now.date());
+    const QDateTime accountFrom = container_.read(bankAccountConfigProvider).effectiveAccountFromDate(lists.now.date());
     tabs_.missingBankLink = 0;
-    for (const Invoice& invoice : invoices.paid()) {
+    for (const Invoice& invoice : supplierPaid) {
         if (!invoice.bankLinked && !(invoice.invoiceDate < accountFrom))
             ++tabs_.missingBankLink;
     }
+    lists.owed = container_.read(openBalancesProvider).owedPence;
+    lists.totalOutstanding = invoices.totalOutstanding();
+}
+
+void FinanceInvoicesScreen::rebuild()
+{
+    const ModeLists& lists = derived_;
+    const InvoiceListFilter narrowing = filter();
+    tabs_.outstanding = searchTexts_.filtered(lists.outstanding, narrowing);
+    tabs_.overdue = searchTexts_.filtered(lists.overdue, narrowing);
+    tabs_.paid = searchTexts_.filtered(lists.paid, narrowing);
     tabBar_->setTabText(outstandingTab, QStringLiteral("Outstanding (%1)").arg(tabs_.outstanding.size()));
     tabBar_->setTabText(overdueTab, QStringLiteral("Overdue (%1)").arg(tabs_.overdue.size()));
     tabBar_->setTabText(paidTab, QStringLiteral("Paid (%1)").arg(tabs_.paid.size()));
-    const QHash<QString, qint64> owed = container_.read(openBalancesProvider).owedPence;
-    lists_[outstandingTab]->listModel()->show(tabs_.outstanding, now, owed, selectMode_, selected_);
-    lists_[overdueTab]->listModel()->show(tabs_.overdue, now, owed, selectMode_, selected_);
-    lists_[paidTab]->listModel()->show(tabs_.paid, now, owed, selectMode_, selected_);
+    lists_[outstandingTab]->listModel()->show(tabs_.outstanding, lists.now, lists.owed, selectMode_, selected_);
+    lists_[overdueTab]->listModel()->show(tabs_.overdue, lists.now, lists.owed, selectMode_, selected_);
+    lists_[paidTab]->listModel()->show(tabs_.paid, lists.now, lists.owed, selectMode_, selected_);
     for (int i = 1; i < 27; ++i)
-        letters_[size_t(i)]->setEnabled(initials.contains(QChar(u'A' + (i - 1))));
-    summary_->setVisible(suppliers);
-    summary_->setText(QStringLiteral("🧾 Total outstanding: ") + money::total(invoices.totalOutstanding()));
+        letters_[size_t(i)]->setEnabled(lists.initials.contains(QChar(u'A' + (i - 1))));
+    summary_->setVisible(mode_ == InvoiceType::supplierInvoice);
+    summary_->setText(QStringLiteral("🧾 Total outstanding: ") + money::total(lists.totalOutstanding));
     missingBank_->setVisible(tabs_.missingBankLink > 0);
     const int n = tabs_.missingBankLink;
-    missingBank_->setText(QStringLiteral("⚠ ") + QString::number(n) + (n == 1 ? QStringLiteral(" paid invoice has") : QStringLiteral(" paid invoices have"))
+    missingBank_->setText(QStringLiteral("⚠ ") + QString::number(n)
+        + (n == 1 ? QStringLiteral(" paid invoice has") : QStringLiteral(" paid invoices have"))
         + QStringLiteral(" no confirmed bank transaction — open invoice to link"));
     redrawBars();
 }
@@ -403,6 +413,7 @@ void FinanceInvoicesScreen::setMode(InvoiceType mode)
     letter_.clear();
     selected_.clear();
     selectMode_ = false;
+    rederive();
     rebuild();
 }
 

@@ -6,6 +6,7 @@
 #include "utils/payables/invoice_list_filter.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QWidget>
@@ -110,8 +111,11 @@ public:
     QToolButton* importButton() const { return import_; }
 
 private:
+    // The mode's lists and counts, worked out when the invoice list, the bank settings,
+    // the balances or the mode change.
+    void rederive();
+    // The filters over them, the tabs and the bars, on every change.
     void rebuild();
-    void rebuildSearchTexts();
     void redrawBars();
     QWidget* buildListPage();
     QWidget* buildManagementBar(QWidget* parent);
@@ -135,6 +139,16 @@ private:
     bool missingPdfOnly_ = false;
     bool deleting_ = false;
     bool paying_ = false;
+    struct ModeLists {
+        QDateTime now;
+        InvoiceSelection outstanding;
+        InvoiceSelection overdue;
+        InvoiceSelection paid;
+        QSet<QChar> initials;
+        QHash<QString, qint64> owed;
+        qint64 totalOutstanding = 0;
+    };
+    ModeLists derived_;
     InvoiceTabs tabs_;
     InvoiceSearchTexts searchTexts_;
     QList<Invoice> textsOf_;
