@@ -44,7 +44,7 @@ constexpr int kOpen = 2'000;
 constexpr int kSuppliers = 300;
 constexpr int kImportRows = 2'000;
 constexpr int kBankLines = 20'000;
-constexpr int kRounds = 9;
+constexpr int kRounds = 21;
 const QString kStoreId = QStringLiteral("bench_store");
 const QDateTime kToday(QDate(2025, 6, 2), QTime(10, 0));
 
@@ -177,6 +177,7 @@ int main(int argc, char** argv)
     std::vector<double> hashPasses;
     for (int round = 0; round < kRounds; ++round) {
         QList<ImportRow> working = rows;
+        working.detach(); // the screen's rows are its own; the copy is made outside the timing
         previews.push_back(bench::timedMs([&] {
             const ImportBankIndex index(ledger, existing);
             matchImportRows(working, index);
@@ -201,6 +202,10 @@ int main(int argc, char** argv)
         }));
     }
     bench::reportRatio("import preview, 2,000 rows × 20,000 lines", previews, hashPasses, 3);
+    std::vector<double> indexing;
+    for (int round = 0; round < kRounds; ++round)
+        indexing.push_back(bench::timedMs([&] { bench::keep(ImportBankIndex(ledger, existing).candidateCount(rows[0], {})); }));
+    std::printf("%-44s %9.2f ms\n", "of which the bank lines indexed", bench::percentile(indexing, 0.5));
     delete screen;
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace ravelin {
 
@@ -28,10 +27,12 @@ qint64 importWindowDays(const ImportRow& row) { return row.paymentDate ? 3 : 60;
 
 ImportBankIndex::ImportBankIndex(
     const QList<BankLedgerEntry>& ledger, const QSet<QString>& existingInvoiceIds, const QSet<QString>& importedInvoiceIds)
-    : ledger_(ledger), seconds_(size_t(ledger.size()), 0)
+    : ledger_(ledger)
 {
+    lines_.reserve(size_t(ledger_.size()));
+    firstOfPence_.reserve(ledger_.size());
     for (qsizetype at = 0; at < ledger_.size(); ++at) {
-        const BankLedgerEntry& line = ledger_[at];
+        const BankLedgerEntry& line = ledger_.at(at);
         if (!(line.amount < 0))
             continue;
         const std::optional<QString>& matched = line.matchedInvoiceId;
@@ -39,59 +40,59 @@ ImportBankIndex::ImportBankIndex(
             || importedInvoiceIds.contains(*matched);
         if (!free)
             continue;
-        byPence_.emplace_back(pence::fromPounds(-line.amount), at);
-        seconds_[size_t(at)] = wallClockSeconds(line.date);
-        availablePositions_.push_back(at);
+        // The head is held as its index + 1, so that a new amount's 0 means none.
+        qsizetype& head = firstOfPence_[pence::fromPounds(-line.amount)];
+        lines_.push_back({at, wallClockSeconds(line.date), head - 1});
+        head = qsizetype(lines_.size());
     }
-    std::sort(byPence_.begin(), byPence_.end());
 }
 
 QList<BankLedgerEntry> ImportBankIndex::available() const
 {
     QList<BankLedgerEntry> lines;
-    lines.reserve(qsizetype(availablePositions_.size()));
-    for (const qsizetype at : availablePositions_)
-        lines.append(ledger_[at]);
+    lines.reserve(qsizetype(lines_.size()));
+    for (const LineKey& key : lines_)
+        lines.append(ledger_[key.position]);
     return lines;
 }
 
 void ImportBankIndex::visitCandidates(
     const ImportRow& row, const QHash<QString, QString>& claimedBy, const std::function<bool(qsizetype)>& found) const
 {
-    // Less than £0.02 apart in whole pence: at most a penny, so three neighbouring runs
-    // of the sorted amounts, which lie side by side.
-    const auto first = std::lower_bound(byPence_.cbegin(), byPence_.cend(), std::pair<qint64, qsizetype>(row.amountPence - 1, -1));
-    const auto last = std::upper_bound(first, byPence_.cend(),
-        std::pair<qint64, qsizetype>(row.amountPence + 1, std::numeric_limits<qsizetype>::max()));
-    if (first == last)
-        return;
-    std::vector<qsizetype> positions;
-    positions.reserve(size_t(last - first));
-    for (auto it = first; it != last; ++it)
-        positions.push_back(it->second);
-    std::sort(positions.begin(), positions.end());
+    // Less than £0.02 apart in whole pence: at most a penny either way.
     const qint64 reference = wallClockSeconds(importReferenceDate(row));
     const qint64 window = importWindowDays(row);
-    for (const qsizetype at : positions) {
-        if (std::llabs(seconds_[size_t(at)] - reference) / kImportSecondsPerDay > window)
+    for (qint64 pence = row.amountPence - 1; pence <= row.amountPence + 1; ++pence) {
+        const auto head = firstOfPence_.constFind(pence);
+        if (head == firstOfPence_.cend())
             continue;
-        if (!claimedBy.isEmpty()) {
-            const auto claim = claimedBy.constFind(ledger_[at].id);
-            if (claim != claimedBy.cend() && *claim != row.invoiceId)
+        for (qsizetype k = *head - 1; k >= 0; k = lines_[size_t(k)].next) {
+            const LineKey& key = lines_[size_t(k)];
+            const qsizetype at = key.position;
+            if (std::llabs(key.seconds - reference) / kImportSecondsPerDay > window)
                 continue;
+            if (!claimedBy.isEmpty()) {
+                const auto claim = claimedBy.constFind(ledger_[at].id);
+                if (claim != claimedBy.cend() && *claim != row.invoiceId)
+                    continue;
+            }
+            if (!found(at))
+                return;
         }
-        if (!found(at))
-            return;
     }
 }
 
 QList<BankLedgerEntry> ImportBankIndex::candidatesFor(const ImportRow& row, const QHash<QString, QString>& claimedBy) const
 {
     QList<BankLedgerEntry> candidates;
+    std::vector<qsizetype> positions;
     visitCandidates(row, claimedBy, [&](qsizetype at) {
-        candidates.append(ledger_[at]);
+        positions.push_back(at);
         return true;
     });
+    std::sort(positions.begin(), positions.end());
+    for (const qsizetype at : positions)
+        candidates.append(ledger_[at]);
     return candidates;
 }
 

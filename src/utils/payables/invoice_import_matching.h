@@ -35,17 +35,21 @@ public:
     std::optional<BankLedgerEntry> onlyCandidate(const ImportRow& row, const QHash<QString, QString>& claimedBy) const;
 
 private:
-    // Calls found with the ledger position of each candidate, in ledger order, until it
-    // answers false.
+    // Calls found with the ledger position of each candidate, in no particular order,
+    // until it answers false.
     void visitCandidates(const ImportRow& row, const QHash<QString, QString>& claimedBy,
         const std::function<bool(qsizetype)>& found) const;
 
     QList<BankLedgerEntry> ledger_;
-    // The available lines' ledger positions by their amount in pence, and their dates
-    // on the calendar's clock by ledger position.
-    std::vector<std::pair<qint64, qsizetype>> byPence_;
-    std::vector<qint64> seconds_;
-    std::vector<qsizetype> availablePositions_;
+    // Each available line's ledger position, date on the calendar's clock and the next
+    // available line of its amount; the first line of each amount in pence.
+    struct LineKey {
+        qsizetype position = 0;
+        qint64 seconds = 0;
+        qsizetype next = -1;
+    };
+    std::vector<LineKey> lines_;
+    QHash<qint64, qsizetype> firstOfPence_;
 };
 
 // The lines the rows' bank matches claim, line id to the claiming row's invoice id.

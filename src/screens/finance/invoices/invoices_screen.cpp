@@ -396,7 +396,10 @@ void FinanceInvoicesScreen::redrawBars()
     delete_->setLabel(count >= 1 ? QStringLiteral("Delete ") + QString::number(count) : QStringLiteral("Delete"));
     delete_->setBusy(deleting_);
     delete_->setEnabled(!deleting_ && count >= 1);
-    management_->setStyleSheet(selectMode_ ? QStringLiteral("#invoicesManagementBar { background: rgba(198, 40, 40, 0.08); }") : QString());
+    // A style sheet polishes the bar's whole tree again: set only when select mode turns.
+    const QString tint = selectMode_ ? QStringLiteral("#invoicesManagementBar { background: rgba(198, 40, 40, 0.08); }") : QString();
+    if (management_->styleSheet() != tint)
+        management_->setStyleSheet(tint);
     new_->setVisible(!selectMode_);
     new_->setText(suppliers ? QStringLiteral("+ New Invoice") : QStringLiteral("+ New Expense"));
 }
