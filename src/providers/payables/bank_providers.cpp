@@ -99,4 +99,13 @@ QCoro::Task<BankAccountConfig> BankAccountConfigNotifier::load(const FirestoreBa
     return repository.getBankAccountConfig();
 }
 
+QCoro::Task<> BankAccountConfigNotifier::saveInvoiceCsvMapping(QMap<QString, QString> mapping)
+{
+    const std::shared_ptr<FirestoreBankRepository> held = repository();
+    BankAccountConfig next = state();
+    next.invoiceCsvMapping = mapping;
+    setState(std::move(next));
+    co_await held->saveInvoiceCsvMapping(std::move(mapping));
+}
+
 } // namespace ravelin

@@ -73,6 +73,10 @@ class BankAccountConfigNotifier : public StoreLoadedNotifier<BankAccountConfig, 
 public:
     BankAccountConfigNotifier();
 
+    // Takes the historic invoice import's column mapping at once and writes that field.
+    // Failures reach the caller; the state keeps the mapping, as a retry writes it again.
+    QCoro::Task<> saveInvoiceCsvMapping(QMap<QString, QString> mapping);
+
 protected:
     QCoro::Task<BankAccountConfig> load(const FirestoreBankRepository& repository) const override;
 };

@@ -97,6 +97,17 @@ QCoro::Task<BankAccountConfig> FirestoreBankRepository::getBankAccountConfig() c
     return readBankAccountConfig(storeHandle(), document(kConfig, kBankAccount));
 }
 
+QCoro::Task<> FirestoreBankRepository::saveInvoiceCsvMapping(QMap<QString, QString> mapping) const
+{
+    const auto store = storeForWrite();
+    QVariantMap stored;
+    for (auto it = mapping.cbegin(); it != mapping.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    QVariantMap fields{{BankAccountConfig::kInvoiceCsvMapping, stored}};
+    QStringList names{BankAccountConfig::kInvoiceCsvMapping};
+    co_await store->mergeFields(document(kConfig, kBankAccount), std::move(fields), std::move(names));
+}
+
 platform::Query FirestoreBankRepository::statementsQuery() const
 {
     return platform::Query(collection(kStatements))

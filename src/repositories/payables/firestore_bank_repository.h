@@ -63,6 +63,8 @@ public:
     QCoro::Task<QList<BankCustomCategory>> getCustomCategories() const;
     // The defaults when the document does not exist.
     QCoro::Task<BankAccountConfig> getBankAccountConfig() const;
+    // Replaces the historic invoice import's column mapping, and only that field.
+    QCoro::Task<> saveInvoiceCsvMapping(QMap<QString, QString> mapping) const;
 
     QList<RepositoryQuery> queries() const override;
 
