@@ -193,7 +193,11 @@ QCoro::Task<> MappingBackupRoad::rewriteOn(state::ProviderContainer& container, 
 
 QCoro::Task<int> MappingBackupRoad::backupAllOn(state::ProviderContainer& container)
 {
+    QPointer<state::ProviderContainer> alive(&container);
     co_await resumeAllOn(container);
+    // The device may have closed while what it left open was carried on.
+    if (!alive)
+        throw Error(kDeviceClosed);
     QJsonObject inputs;
     inputs.insert(kModeKey, kAllMode);
     QCoro::Task<Outcome> running = start(container, QStringLiteral("Supplier mappings backed up to Shopify"), std::move(inputs));

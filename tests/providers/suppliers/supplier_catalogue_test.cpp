@@ -579,6 +579,32 @@ TEST_F(MirrorTest, ABackupOfSixtyProductsGoesInThreeRequestsAndARefusalStopsTheR
     EXPECT_TRUE(MappingBackupRoad(device.container()).unfinished().isEmpty());
 }
 
+TEST_F(MirrorTest, ABackupWhoseDeviceClosesWhileItCarriesOnTheOneLeftOpenEndsInWords)
+{
+    const QString p = online.shop.addProduct("Gin");
+    seed({mapped(catalogueRow("S1", QString("G1"), "Gin"), p, online.shop.product(p).variantIds[0])});
+    start(kStoreA, online.client);
+    ASSERT_TRUE(device.loadedFromStore());
+    online.shop.inject({.kind = fakes::FakeShopifyStore::Fault::Kind::UserErrors, .match = "MetafieldsSet", .messages = {"Owner is busy"}});
+    EXPECT_THROW(await(catalogue().backupAllMappingsToShopify()), Error);
+    ASSERT_EQ(MappingBackupRoad(device.container()).unfinished().size(), 1);
+
+    // The next backup first carries on the one left open; the device closes before its
+    // answer comes, and nothing of the device is touched after.
+    online.shop.answerLate("MetafieldsSet", 300);
+    const int writesBefore = mappingWrites();
+    QCoro::Task<int> backingUp = catalogue().backupAllMappingsToShopify();
+    ASSERT_TRUE(processUntil([&] { return mappingWrites() > writesBefore; }));
+    device.stop();
+    try {
+        await(std::move(backingUp));
+        ADD_FAILURE() << "a backup of a closed device was taken for done";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith("The program is closing")) << e.message().toStdString();
+    }
+    EXPECT_EQ(mappingWrites(), writesBefore + 1) << "the new backup is never sent";
+}
+
 TEST_F(MirrorTest, TwoDevicesMappingOneProductBothLandInItsBackupAndAThirdRestoresBoth)
 {
     const QString p = online.shop.addProduct("Islay Malt");
