@@ -605,6 +605,30 @@ TEST_F(MirrorTest, ABackupWhoseDeviceClosesWhileItCarriesOnTheOneLeftOpenEndsInW
     EXPECT_EQ(mappingWrites(), writesBefore + 1) << "the new backup is never sent";
 }
 
+TEST_F(MirrorTest, ABackupAfterAGivenUpMoveEmptiesTheBackupOfTheProductItLeft)
+{
+    const QString p1 = online.shop.addProduct("Gin");
+    const QString p2 = online.shop.addProduct("Gin 70cl");
+    const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin");
+    seed({gin});
+    start(kStoreA, online.client);
+    ASSERT_TRUE(device.loadedFromStore());
+    await(catalogue().saveMappingBulk({{gin.id, p1, online.shop.product(p1).variantIds[0]}}));
+    ASSERT_EQ(backup(p1).size(), 1);
+
+    // The move's backups are refused and the move given up: the gin's row is stored on
+    // P2 while P1's backup still holds it, so a restore could take it back to P1.
+    online.shop.inject({.kind = fakes::FakeShopifyStore::Fault::Kind::UserErrors, .match = "MetafieldsSet", .messages = {"Owner is busy"}});
+    await(catalogue().saveMappingBulk({{gin.id, p2, online.shop.product(p2).variantIds[0]}}));
+    const QList<OperationEntry> open = MappingBackupRoad(device.container()).unfinished();
+    ASSERT_EQ(open.size(), 1);
+    await(device.journal().giveUp(open.first().kind, open.first().id, "staff", "given up"));
+
+    EXPECT_EQ(await(catalogue().backupAllMappingsToShopify()), 2);
+    EXPECT_EQ(online.backupOf(p1), "[]");
+    EXPECT_EQ(backup(p2).size(), 1);
+}
+
 TEST_F(MirrorTest, TwoDevicesMappingOneProductBothLandInItsBackupAndAThirdRestoresBoth)
 {
     const QString p = online.shop.addProduct("Islay Malt");
