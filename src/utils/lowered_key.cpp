@@ -8,7 +8,7 @@ namespace ravelin {
 
 namespace {
 
-bool allAscii(QStringView text)
+bool loweredKeyAllAscii(QStringView text)
 {
     for (const QChar c : text) {
         if (c.unicode() >= 0x80)
@@ -23,7 +23,8 @@ std::size_t loweredHashStep(std::size_t hash, char16_t c) { return (hash ^ c) * 
 
 } // namespace
 
-LoweredKey::LoweredKey(QStringView text) : text_(text), ascii_(allAscii(text)), hash_(kLoweredHashStart)
+LoweredKey::LoweredKey(QStringView text)
+    : text_(text.utf16()), size_(int(text.size())), ascii_(loweredKeyAllAscii(text)), hash_(kLoweredHashStart)
 {
     if (ascii_) {
         for (const QChar c : text)
@@ -39,11 +40,11 @@ bool LoweredKey::operator==(const LoweredKey& other) const
     if (hash_ != other.hash_)
         return false;
     if (!ascii_ || !other.ascii_)
-        return text_.toString().toLower() == other.text_.toString().toLower();
-    if (text_.size() != other.text_.size())
+        return text().toString().toLower() == other.text().toString().toLower();
+    if (size_ != other.size_)
         return false;
-    for (qsizetype i = 0; i < text_.size(); ++i) {
-        if (asciiLowerOf(text_[i].unicode()) != asciiLowerOf(other.text_[i].unicode()))
+    for (int i = 0; i < size_; ++i) {
+        if (asciiLowerOf(text_[i]) != asciiLowerOf(other.text_[i]))
             return false;
     }
     return true;

@@ -22,7 +22,11 @@ public:
     std::size_t hash() const { return hash_; }
 
 private:
-    QStringView text_;
+    QStringView text() const { return QStringView(text_, size_); }
+
+    // Kept small, as a lookup table holds many.
+    const char16_t* text_ = nullptr;
+    int size_ = 0;
     bool ascii_ = true;
     std::size_t hash_ = 0;
 };

@@ -53,7 +53,7 @@ QStringView cellAt(const QStringList& line, qsizetype column)
 
 // The rows a key names: the first in the list's order, and how many.
 struct MappedRowsNamed {
-    qsizetype first = -1;
+    int first = -1;
     int count = 0;
 };
 
@@ -76,7 +76,7 @@ public:
             const SupplierProduct& row = rows.at(i);
             const QStringView code = row.supplierCode ? QStringView(*row.supplierCode).trimmed() : QStringView();
             if (!code.isEmpty())
-                add(rowsByCode_, code, i);
+                add(rowsByCode_, code, int(i));
         }
         for (const ProductRecord& product : products) {
             byProductId_.insert(QStringView(product->id), product.get());
@@ -102,7 +102,7 @@ public:
             for (qsizetype i = 0; i < rows_.size(); ++i) {
                 const QStringView rowName = QStringView(rows_.at(i).supplierName).trimmed();
                 if (!rowName.isEmpty())
-                    add(rowsByName_, rowName, i);
+                    add(rowsByName_, rowName, int(i));
             }
         }
         return rowsByName_.value(LoweredKey(name));
@@ -128,7 +128,7 @@ public:
     }
 
 private:
-    static void add(QHash<LoweredKey, MappedRowsNamed>& table, QStringView text, qsizetype row)
+    static void add(QHash<LoweredKey, MappedRowsNamed>& table, QStringView text, int row)
     {
         MappedRowsNamed& named = table[LoweredKey(text)];
         if (named.count++ == 0)
