@@ -30,6 +30,17 @@ BankLedgerNotifier::BankLedgerNotifier()
 {
 }
 
+void BankLedgerNotifier::applyLinks(const QList<LedgerInvoiceLink>& links)
+{
+    QList<BankLedgerEntry> lines = state();
+    const bool linked = applyLedgerLinks(lines, links, [](BankLedgerEntry& line) {
+        line.suggestedSupplierId.reset();
+        line.suggestedPayeeId.reset();
+    });
+    if (linked)
+        setState(std::move(lines));
+}
+
 QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::load(const FirestoreBankRepository& repository) const
 {
     return repository.getLedger();

@@ -5,6 +5,7 @@
 #include "models/payables/bank_custom_category.h"
 #include "models/payables/bank_ledger_entry.h"
 #include "models/payables/bank_statement.h"
+#include "models/payables/ledger_links.h"
 #include "providers/store_loaded_notifier.h"
 
 #include <QList>
@@ -31,6 +32,9 @@ public:
 
     // Reads the whole ledger again and makes it the state. Failures reach the caller.
     QCoro::Task<> reload() { return loadAgain(); }
+    // Lays links just written by FirestoreBankRepository::batchLinkLedgerLines over the
+    // held lines (matched, suggestions gone), sparing a whole reload.
+    void applyLinks(const QList<LedgerInvoiceLink>& links);
 
 protected:
     QCoro::Task<QList<BankLedgerEntry>> load(const FirestoreBankRepository& repository) const override;

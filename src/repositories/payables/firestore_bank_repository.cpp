@@ -52,9 +52,14 @@ QCoro::Task<> FirestoreBankRepository::batchLinkLedgerLines(QList<LedgerInvoiceL
 {
     if (links.isEmpty())
         co_return;
-    QList<platform::WriteBuilder> writes = ledger::linkWrites(collection(kLedger), links,
-        BankLedgerEntry::kMatchedInvoiceId, {BankLedgerEntry::kSuggestedSupplierId, BankLedgerEntry::kSuggestedPayeeId});
+    QList<platform::WriteBuilder> writes = linkWrites(links);
     co_await commitBatches(std::move(writes));
+}
+
+QList<platform::WriteBuilder> FirestoreBankRepository::linkWrites(const QList<LedgerInvoiceLink>& links) const
+{
+    return ledger::linkWrites(collection(kLedger), links, BankLedgerEntry::kMatchedInvoiceId,
+        {BankLedgerEntry::kSuggestedSupplierId, BankLedgerEntry::kSuggestedPayeeId});
 }
 
 QCoro::Task<> FirestoreBankRepository::batchClearLedgerField(QStringList lineIds, QString field) const

@@ -49,6 +49,9 @@ public:
     // and payee removed, in one update of the line; a line that is not stored fails its
     // batch. Nothing for no links.
     QCoro::Task<> batchLinkLedgerLines(QList<LedgerInvoiceLink> links) const;
+    // The writes of batchLinkLedgerLines, one per link, for a caller that commits them
+    // with writes of its own.
+    QList<platform::WriteBuilder> linkWrites(const QList<LedgerInvoiceLink>& links) const;
     // Each line's matched invoice removed. Nothing for no lines.
     QCoro::Task<> batchClearLedgerMatchedInvoices(QStringList lineIds) const;
     // The active rules, in the store's default order (by id).
