@@ -10,7 +10,7 @@ std::optional<QString> asciiLowered(const QString& text)
         const char16_t u = c.unicode();
         if (u >= 0x80)
             return std::nullopt;
-        *to++ = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+        *to++ = asciiLowerOf(u);
     }
     return lowered;
 }

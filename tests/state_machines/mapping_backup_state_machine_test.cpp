@@ -70,12 +70,19 @@ struct BackupWorld {
         for (int i = 0; i < kMappers; ++i)
             settle(i);
     }
-    // The device's list holds every row of the store.
+    // The device's list holds every row of the store, and what the device carries on at
+    // its start has ended. The faults a command arms strike the next matching request
+    // of any device, and a kill restarts the device the command names: a device still
+    // carrying on an operation in the background would take them in its place, stay
+    // live waiting for an answer that never comes, and hold its turn for good.
     void settle(int i)
     {
         state::ProviderContainer& device = devices->device(i);
         await(device.notifier(supplierCatalogueProvider).refresh());
         RC_ASSERT(processUntil([&] { return device.read(supplierCatalogueProvider).size() == kBackupRows; }, 10000));
+        // Each open operation's turn comes after the one its start took: one already
+        // carried on ends at once, one still open is carried on here.
+        await(MappingBackupRoad(device).resumeAll());
     }
     // Runs the work on the device until it ends or the kill waited for strikes; then
     // starts the killed device again. Gives whether it ended without a failure.
@@ -247,11 +254,7 @@ struct RestartMapper : BackupCommand {
     void show(std::ostream& os) const override { os << "Restart(device " << device << ")"; }
 };
 
-// Disabled until a hang it found is mended: after "Map(device 0, row 0 → product 0, kill
-// before)", "BackUpAll(device 1, kill before)" never finishes
-// (RAVELIN_STATE_MACHINE_SEED=15952329120280614241 reproduces it). Run it by hand with
-// --gtest_also_run_disabled_tests.
-TEST(MappingBackupStateMachine, DISABLED_TwoDevicesLeaveEveryBackupAsTheStoreMapsIt)
+TEST(MappingBackupStateMachine, TwoDevicesLeaveEveryBackupAsTheStoreMapsIt)
 {
     test::checkStateMachine(
         [] {

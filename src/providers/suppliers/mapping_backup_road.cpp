@@ -113,6 +113,20 @@ QList<SupplierMappingEntry> entriesMappedTo(const QString& productId, const QLis
     return entries;
 }
 
+// The products whose backups an operation of this device was given up before writing:
+// one its rows all left keeps a stale backup, which only a backup naming it puts right.
+QStringList productsLeftBehind(OperationJournal& journal)
+{
+    QStringList products;
+    for (const OperationEntry& entry : journal.entriesOf(MappingBackupRoad::kJournalKind)) {
+        if (entry.state != OperationEntry::State::givenUp || entry.outcome(kBackupStep) == OperationStep::Outcome::done)
+            continue;
+        products += textsOf(entry.inputs.value(kProductsKey));
+        products += textsOf(entry.step(kRowsStep).produced.value(kLeftKey));
+    }
+    return products;
+}
+
 // Where the backups come from: the store's rows of each product asked, one query each,
 // or, for a whole backup, every row of the store read once.
 class BackupSource {
@@ -193,7 +207,11 @@ QCoro::Task<> MappingBackupRoad::rewriteOn(state::ProviderContainer& container, 
 
 QCoro::Task<int> MappingBackupRoad::backupAllOn(state::ProviderContainer& container)
 {
+    QPointer<state::ProviderContainer> alive(&container);
     co_await resumeAllOn(container);
+    // The device may have closed while what it left open was carried on.
+    if (!alive)
+        throw Error(kDeviceClosed);
     QJsonObject inputs;
     inputs.insert(kModeKey, kAllMode);
     QCoro::Task<Outcome> running = start(container, QStringLiteral("Supplier mappings backed up to Shopify"), std::move(inputs));
@@ -357,11 +375,13 @@ QCoro::Task<MappingBackupRoad::Outcome> MappingBackupRoad::run(state::ProviderCo
             rowsDone = true;
             BackupSource source(repository, mode == kAllMode);
             QStringList products;
-            if (source.whole())
+            if (source.whole()) {
                 products = co_await source.allProducts();
-            else
+                products = sortedUnique(products + productsLeftBehind(*journal));
+            } else {
                 products = sortedUnique(
                     textsOf(entry.inputs.value(kProductsKey)) + textsOf(entry.step(kRowsStep).produced.value(kLeftKey)));
+            }
             const OperationStep step = entry.step(kBackupStep);
             QString through = step.produced.value(kThroughKey).toString();
             const QString sending = step.produced.value(kSendingKey).toString();

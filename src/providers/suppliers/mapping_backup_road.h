@@ -26,7 +26,9 @@ namespace ravelin {
 //   row mapped or archived meanwhile elsewhere is passed over), then rewrites the
 //   backups of the products the rows go to and leave;
 // - rewriteBackups: rewrites the backups of the products given;
-// - backupAll: rewrites the backup of every product the store's active rows map to.
+// - backupAll: rewrites the backup of every product the store's active rows map to, and
+//   of every product an operation of this device given up had left unwritten (one its
+//   rows all left gets the empty list).
 // A product's backup is built from the rows the store holds mapped to it, not from this
 // device's list, which lags behind other devices; mapRows and rewriteBackups read them
 // again after each write and write again while they changed meanwhile. The products are

@@ -3,10 +3,12 @@
 #include "models/online_store/shopify_product.h"
 #include "utils/export_service/csv_text.h"
 #include "utils/export_service/xlsx_reader.h"
+#include "utils/lowered_key.h"
 
 #include <QHash>
 
 #include <optional>
+#include <vector>
 
 namespace ravelin {
 
@@ -43,62 +45,102 @@ Columns columnsOf(const QStringList& header)
     };
 }
 
-QString cellAt(const QStringList& line, qsizetype column)
+// A cell as its text trimmed; a view of the line's own text.
+QStringView cellAt(const QStringList& line, qsizetype column)
 {
-    return column < 0 ? QString() : line.value(column).trimmed();
+    return column < 0 || column >= line.size() ? QStringView() : QStringView(line.at(column)).trimmed();
 }
 
-QString folded(const QString& text) { return text.toLower(); }
-
-struct VariantRef {
-    QString productId;
-    QString variantId;
+// The rows a key names: the first in the list's order, and how many.
+struct MappedRowsNamed {
+    int first = -1;
+    int count = 0;
 };
 
-// The rows and variants a file's lines are looked up in, each built once per file.
-struct Lookup {
-    QHash<QString, QList<qsizetype>> rowsByCode;
-    QHash<QString, QList<qsizetype>> rowsByName;
-    QHash<QString, const ShopifyProduct*> byProductId; // a later product of one id wins
-    QHash<QString, VariantRef> bySku; // a later variant of one SKU wins
+struct VariantRef {
+    const ShopifyProduct* product = nullptr;
+    const ProductVariant* variant = nullptr;
+};
 
-    Lookup(const QList<SupplierProduct>& rows, const Catalogue& products)
+// The rows and variants a file's lines are looked up in, each built once per file, the
+// rows by name only once a line needs them (a file of codes never does). The keys are
+// views of the rows' and products' own texts, which outlive the lookup.
+class Lookup {
+public:
+    Lookup(const QList<SupplierProduct>& rows, const Catalogue& products) : rows_(rows)
     {
+        rowsByCode_.reserve(rows.size());
+        byProductId_.reserve(products.size());
+        bySku_.reserve(products.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QString code = rows.at(i).supplierCode.value_or(QString()).trimmed();
+            const SupplierProduct& row = rows.at(i);
+            const QStringView code = row.supplierCode ? QStringView(*row.supplierCode).trimmed() : QStringView();
             if (!code.isEmpty())
-                rowsByCode[folded(code)].append(i);
-            rowsByName[folded(rows.at(i).supplierName.trimmed())].append(i);
+                add(rowsByCode_, code, int(i));
         }
         for (const ProductRecord& product : products) {
-            byProductId.insert(product->id, product.get());
+            byProductId_.insert(QStringView(product->id), product.get());
             for (const ProductVariant& variant : product->variants) {
-                const QString sku = variant.sku.value_or(QString()).trimmed();
+                const QStringView sku = variant.sku ? QStringView(*variant.sku).trimmed() : QStringView();
                 if (!sku.isEmpty())
-                    bySku.insert(folded(sku), {product->id, variant.id});
+                    bySku_.insert(LoweredKey(sku), {product.get(), &variant});
             }
         }
+    }
+
+    // The rows of the code, else of the name.
+    MappedRowsNamed rowsOf(QStringView code, QStringView name)
+    {
+        MappedRowsNamed matched;
+        if (!code.isEmpty())
+            matched = rowsByCode_.value(LoweredKey(code));
+        if (matched.count > 0 || name.isEmpty())
+            return matched;
+        if (!namesRead_) {
+            namesRead_ = true;
+            rowsByName_.reserve(rows_.size());
+            for (qsizetype i = 0; i < rows_.size(); ++i) {
+                const QStringView rowName = QStringView(rows_.at(i).supplierName).trimmed();
+                if (!rowName.isEmpty())
+                    add(rowsByName_, rowName, int(i));
+            }
+        }
+        return rowsByName_.value(LoweredKey(name));
     }
 
     // The variant a line points to: the product of exactly the id given, with its one
     // variant, or, when it has several, the one the line's SKU names; only when no
     // product has the id, the variant of the SKU.
-    std::optional<VariantRef> target(const QString& shopifyId, const QString& sku) const
+    std::optional<VariantRef> target(QStringView shopifyId, QStringView sku) const
     {
-        const std::optional<VariantRef> bySkuCell
-            = sku.isEmpty() ? std::nullopt : std::optional(bySku.value(folded(sku)));
-        const bool skuKnown = bySkuCell && !bySkuCell->variantId.isEmpty();
+        const VariantRef bySkuCell = sku.isEmpty() ? VariantRef() : bySku_.value(LoweredKey(sku));
+        const bool skuKnown = bySkuCell.variant && !bySkuCell.variant->id.isEmpty();
         if (!shopifyId.isEmpty()) {
-            if (const ShopifyProduct* product = byProductId.value(shopifyId)) {
+            if (const ShopifyProduct* product = byProductId_.value(shopifyId)) {
                 if (product->variants.size() == 1)
-                    return VariantRef{product->id, product->variants.first().id};
-                if (skuKnown && bySkuCell->productId == product->id)
+                    return VariantRef{product, &product->variants.first()};
+                if (skuKnown && bySkuCell.product->id == product->id)
                     return bySkuCell;
                 return std::nullopt;
             }
         }
-        return skuKnown ? bySkuCell : std::nullopt;
+        return skuKnown ? std::optional(bySkuCell) : std::nullopt;
     }
+
+private:
+    static void add(QHash<LoweredKey, MappedRowsNamed>& table, QStringView text, int row)
+    {
+        MappedRowsNamed& named = table[LoweredKey(text)];
+        if (named.count++ == 0)
+            named.first = row;
+    }
+
+    const QList<SupplierProduct>& rows_;
+    QHash<LoweredKey, MappedRowsNamed> rowsByCode_;
+    QHash<LoweredKey, MappedRowsNamed> rowsByName_;
+    bool namesRead_ = false;
+    QHash<QStringView, const ShopifyProduct*> byProductId_; // a later product of one id wins
+    QHash<LoweredKey, VariantRef> bySku_; // a later variant of one SKU wins
 };
 
 MappingCsvImportResult mappingOf(const Lines& lines, const QList<SupplierProduct>& rows, const Catalogue& products)
@@ -109,29 +151,35 @@ MappingCsvImportResult mappingOf(const Lines& lines, const QList<SupplierProduct
     const Columns columns = columnsOf(lines.first());
     if (columns.name < 0 && columns.sku < 0 && columns.shopifyId < 0)
         return result;
-    const Lookup lookup(rows, products);
+    Lookup lookup(rows, products);
+    struct Resolved {
+        qsizetype row;
+        VariantRef target;
+    };
+    std::vector<Resolved> resolved;
+    resolved.reserve(std::size_t(lines.size() - 1));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList& line = lines.at(i);
-        const QString code = cellAt(line, columns.code);
-        const QString name = cellAt(line, columns.name);
-        const QString sku = cellAt(line, columns.sku);
-        const QString shopifyId = cellAt(line, columns.shopifyId);
-        QList<qsizetype> matched;
-        if (!code.isEmpty())
-            matched = lookup.rowsByCode.value(folded(code));
-        if (matched.isEmpty() && !name.isEmpty())
-            matched = lookup.rowsByName.value(folded(name));
-        if (matched.isEmpty()) {
+        const QStringView code = cellAt(line, columns.code);
+        const QStringView name = cellAt(line, columns.name);
+        const MappedRowsNamed matched = lookup.rowsOf(code, name);
+        if (matched.count == 0) {
             ++result.unrecognised;
             continue;
         }
+        const QStringView sku = cellAt(line, columns.sku);
+        const QStringView shopifyId = cellAt(line, columns.shopifyId);
         const std::optional<VariantRef> variant = lookup.target(shopifyId, sku);
-        if (!variant || matched.size() > 1) {
-            result.needsReview.append({int(i + 1), code, name, sku, shopifyId, int(matched.size())});
+        if (!variant || matched.count > 1) {
+            result.needsReview.append(
+                {int(i + 1), code.toString(), name.toString(), sku.toString(), shopifyId.toString(), matched.count});
             continue;
         }
-        result.resolved.append({rows.at(matched.first()), variant->productId, variant->variantId});
+        resolved.push_back({matched.first, *variant});
     }
+    result.resolved.reserve(qsizetype(resolved.size()));
+    for (const Resolved& line : resolved)
+        result.resolved.emplaceBack(rows.at(line.row), line.target.product->id, line.target.variant->id);
     return result;
 }
 

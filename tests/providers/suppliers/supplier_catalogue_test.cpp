@@ -579,6 +579,56 @@ TEST_F(MirrorTest, ABackupOfSixtyProductsGoesInThreeRequestsAndARefusalStopsTheR
     EXPECT_TRUE(MappingBackupRoad(device.container()).unfinished().isEmpty());
 }
 
+TEST_F(MirrorTest, ABackupWhoseDeviceClosesWhileItCarriesOnTheOneLeftOpenEndsInWords)
+{
+    const QString p = online.shop.addProduct("Gin");
+    seed({mapped(catalogueRow("S1", QString("G1"), "Gin"), p, online.shop.product(p).variantIds[0])});
+    start(kStoreA, online.client);
+    ASSERT_TRUE(device.loadedFromStore());
+    online.shop.inject({.kind = fakes::FakeShopifyStore::Fault::Kind::UserErrors, .match = "MetafieldsSet", .messages = {"Owner is busy"}});
+    EXPECT_THROW(await(catalogue().backupAllMappingsToShopify()), Error);
+    ASSERT_EQ(MappingBackupRoad(device.container()).unfinished().size(), 1);
+
+    // The next backup first carries on the one left open; the device closes before its
+    // answer comes, and nothing of the device is touched after.
+    online.shop.answerLate("MetafieldsSet", 300);
+    const int writesBefore = mappingWrites();
+    QCoro::Task<int> backingUp = catalogue().backupAllMappingsToShopify();
+    ASSERT_TRUE(processUntil([&] { return mappingWrites() > writesBefore; }));
+    device.stop();
+    try {
+        await(std::move(backingUp));
+        ADD_FAILURE() << "a backup of a closed device was taken for done";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith("The program is closing")) << e.message().toStdString();
+    }
+    EXPECT_EQ(mappingWrites(), writesBefore + 1) << "the new backup is never sent";
+}
+
+TEST_F(MirrorTest, ABackupAfterAGivenUpMoveEmptiesTheBackupOfTheProductItLeft)
+{
+    const QString p1 = online.shop.addProduct("Gin");
+    const QString p2 = online.shop.addProduct("Gin 70cl");
+    const SupplierProduct gin = catalogueRow("S1", QString("G1"), "Gin");
+    seed({gin});
+    start(kStoreA, online.client);
+    ASSERT_TRUE(device.loadedFromStore());
+    await(catalogue().saveMappingBulk({{gin.id, p1, online.shop.product(p1).variantIds[0]}}));
+    ASSERT_EQ(backup(p1).size(), 1);
+
+    // The move's backups are refused and the move given up: the gin's row is stored on
+    // P2 while P1's backup still holds it, so a restore could take it back to P1.
+    online.shop.inject({.kind = fakes::FakeShopifyStore::Fault::Kind::UserErrors, .match = "MetafieldsSet", .messages = {"Owner is busy"}});
+    await(catalogue().saveMappingBulk({{gin.id, p2, online.shop.product(p2).variantIds[0]}}));
+    const QList<OperationEntry> open = MappingBackupRoad(device.container()).unfinished();
+    ASSERT_EQ(open.size(), 1);
+    await(device.journal().giveUp(open.first().kind, open.first().id, "staff", "given up"));
+
+    EXPECT_EQ(await(catalogue().backupAllMappingsToShopify()), 2);
+    EXPECT_EQ(online.backupOf(p1), "[]");
+    EXPECT_EQ(backup(p2).size(), 1);
+}
+
 TEST_F(MirrorTest, TwoDevicesMappingOneProductBothLandInItsBackupAndAThirdRestoresBoth)
 {
     const QString p = online.shop.addProduct("Islay Malt");

@@ -45,6 +45,7 @@ const QList<SupplierProduct> kRows = {
     mappingRow("r4", "", "Twin Gin"),
     mappingRow("r5", "AB1", "Another Bottle"),
     mappingRow("r6", "", QStringLiteral("Gift £25")),
+    mappingRow("r7", "K7", QStringLiteral("Kelvin")),
 };
 const Catalogue kProducts = {
     product("1", {{"v1", "SKU-1"}, {"v1b", "SKU-1B"}}),
@@ -128,6 +129,8 @@ TEST(MappingFiles, CsvAndWorkbookReadAlike)
             {"GG12", "", "gid://shopify/Product/1"}, {"AB1", "SKU-2", "gid://shopify/Product/1"}}, {{}, 2, 0}},
         {"a longer header is not taken", {{"Supplier Code 2", "Name", "SKU"}, {"GG12", "Another Bottle", "SKU-2"}},
             {{"r5→v2"}}},
+        {"a code beyond ASCII meets the code it lower-cases to", {{"Code", "SKU"}, {QStringLiteral("\u212A7"), "SKU-2"}},
+            {{"r7→v2"}}},
         {"two lines of one row are both resolved, in order", {{"Code", "SKU"}, {"GG12", "SKU-1"}, {"gg12", "SKU-2"}},
             {{"r1→v1", "r1→v2"}}},
         {"headers trimmed and in any case", {{"  SUPPLIER CODE ", " Sku"}, {" GG12 ", " SKU-2 "}}, {{"r1→v2"}}},
