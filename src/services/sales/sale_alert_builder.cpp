@@ -1,0 +1,93 @@
+#include "services/sales/sale_alert_builder.h"
+
+#include "models/online_store/shopify_product.h"
+#include "platform/ids.h"
+
+#include <QSet>
+
+namespace ravelin {
+
+CatalogueVariantIndex::CatalogueVariantIndex(Catalogue catalogue) : catalogue_(std::move(catalogue))
+{
+    for (const ProductRecord& product : catalogue_) {
+        for (const ProductVariant& variant : product->variants) {
+            if (!first_.contains(variant.id))
+                first_.insert(variant.id, &variant);
+            if (!variant.inventoryItemId.isEmpty() && !items_.contains(variant.id))
+                items_.insert(variant.id, variant.inventoryItemId);
+        }
+    }
+}
+
+bool CatalogueVariantIndex::indexes(const Catalogue& catalogue) const
+{
+    return catalogue.size() == catalogue_.size() && catalogue.constData() == catalogue_.constData();
+}
+
+qint64 CatalogueVariantIndex::stockAt(const QString& variantId, const QString& locationId) const
+{
+    const auto found = first_.constFind(variantId);
+    return found == first_.cend() ? -1 : (*found)->availableAt(locationId);
+}
+
+std::optional<QString> CatalogueVariantIndex::inventoryItemOf(const QString& variantId) const
+{
+    const auto found = items_.constFind(variantId);
+    if (found == items_.cend())
+        return std::nullopt;
+    return *found;
+}
+
+QStringList saleVariantIds(const QList<ShopifyOrder>& orders)
+{
+    QStringList ids;
+    QSet<QString> met;
+    for (const ShopifyOrder& order : orders) {
+        for (const OrderLineItem& line : order.lineItems) {
+            if (line.variantId && !met.contains(*line.variantId)) {
+                met.insert(*line.variantId);
+                ids.append(*line.variantId);
+            }
+        }
+    }
+    return ids;
+}
+
+std::optional<SaleAlert> saleAlertOf(const ShopifyOrder& order, const std::optional<QString>& shopLocationId,
+    const QMap<QString, qint64>& liveStock, const CatalogueVariantIndex& catalogue)
+{
+    const std::optional<QSet<QString>> atShop =
+        shopLocationId ? order.variantsAtLocation(*shopLocationId) : std::optional<QSet<QString>>();
+    QList<SaleAlertItem> items;
+    for (const OrderLineItem& line : order.lineItems) {
+        if (atShop && !(line.variantId && atShop->contains(*line.variantId)))
+            continue;
+        qint64 stock = -1;
+        if (line.variantId) {
+            const auto live = liveStock.constFind(*line.variantId);
+            if (live != liveStock.cend())
+                stock = *live;
+            else if (shopLocationId)
+                stock = catalogue.stockAt(*line.variantId, *shopLocationId);
+        }
+        items.append({line.title, line.variantTitle, line.variantId, line.quantity, stock});
+    }
+    if (items.isEmpty())
+        return std::nullopt;
+    bool parsed = false;
+    const double total = order.totalPrice.toDouble(&parsed);
+    return SaleAlert{platform::uuidV4(), order.id, order.name, std::move(items), order.isOnlineSale(), order.createdAt,
+        parsed ? total : 0.0, false, std::nullopt};
+}
+
+QSet<QString> fulfilmentAutoDismissOrderIds(const QList<ShopifyOrder>& orders)
+{
+    QSet<QString> ids;
+    for (const ShopifyOrder& order : orders) {
+        if (order.isOnlineSale() && order.displayFulfillmentStatus.toUpper() == QLatin1String("FULFILLED"))
+            ids.insert(order.id);
+    }
+    return ids;
+}
+
+} // namespace ravelin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "models/online_store/catalogue.h"
+#include "models/online_store/shopify_order.h"
+#include "models/sales/sale_alert.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
+#include <optional>
+
+namespace ravelin {
+
+struct ProductVariant;
+
+// The cached catalogue's variants by id, for the monitor's look-ups: the first variant
+// of each id, and the first with an inventory item. It keeps the catalogue it indexes.
+class CatalogueVariantIndex {
+public:
+    CatalogueVariantIndex() = default;
+    explicit CatalogueVariantIndex(Catalogue catalogue);
+
+    // Whether it indexes this very catalogue (the same shared list).
+    bool indexes(const Catalogue& catalogue) const;
+    // The first variant's available quantity at the location (0 without a level there);
+    // -1 for a variant the catalogue lacks.
+    qint64 stockAt(const QString& variantId, const QString& locationId) const;
+    // The inventory item of the first variant of the id that has one.
+    std::optional<QString> inventoryItemOf(const QString& variantId) const;
+
+private:
+    Catalogue catalogue_;
+    QHash<QString, const ProductVariant*> first_;
+    QHash<QString, QString> items_;
+};
+
+// The distinct variant ids of the orders' lines, in the order first met.
+QStringList saleVariantIds(const QList<ShopifyOrder>& orders);
+
+// The alert of an order as the monitor raises it: its shop lines (every line while the
+// shop location is unset or the order names no fulfilment locations, else the lines
+// whose variant a fulfilment order at the shop ships), each with the shop's stock from
+// the live answer, else the catalogue's when the shop is set, else -1; none when no
+// line is the shop's. The id is a fresh version-4 UUID.
+std::optional<SaleAlert> saleAlertOf(const ShopifyOrder& order, const std::optional<QString>& shopLocationId,
+    const QMap<QString, qint64>& liveStock, const CatalogueVariantIndex& catalogue);
+
+// The ids of the online orders fulfilled whole, whose alerts dismiss themselves.
+QSet<QString> fulfilmentAutoDismissOrderIds(const QList<ShopifyOrder>& orders);
+
+} // namespace ravelin
