@@ -1,14 +1,17 @@
 #pragma once
 
 #include "fakes/fake_shopify_store.h"
+#include "platform/auth/embedded_auth_service.h"
 #include "platform/crash_log.h"
 #include "providers/accounts/accounts_settings.h"
 #include "providers/alert_sound_provider.h"
 #include "providers/device_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/operation_journal.h"
+#include "providers/platform_providers.h"
 #include "providers/sales/sales_monitor_providers.h"
 #include "providers/sales/sales_settings.h"
+#include "providers/store_id_provider.h"
 #include "services/online_store/shopify_fixture.h"
 #include "support/cloud/cloud_test_support.h"
 #include "support/core/recording_alert_sounds.h"
@@ -67,13 +70,21 @@ struct MonitorShop : ::testing::Test, ShopifyStandIn {
     // The device on the embedded store over the shop's file, or on the fake cloud
     // database when there is one; `before` runs on its container before the monitor is
     // first read (its settings).
-    state::ProviderContainer& startDevice(Device& d, const std::function<void(state::ProviderContainer&)>& before = {})
+    state::ProviderContainer& startDevice(Device& d, const std::function<void(state::ProviderContainer&)>& before = {},
+        const std::function<std::shared_ptr<platform::DocumentStore>(std::shared_ptr<platform::DocumentStore>)>& wrap = {})
     {
-        const auto documents = deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(100));
+        std::shared_ptr<platform::DocumentStore> documents =
+            deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(100));
+        if (wrap)
+            documents = wrap(std::move(documents));
+        const QString deviceId = &d == &a ? QStringLiteral("device-a") : QStringLiteral("device-b");
         state::ProviderContainer& c = d.slot.start({documents, kStoreId, [this] { return now; }, client,
             {QStringLiteral("products_cache"), OperationJournal::kBox},
             {state::overrideWithValue(timerFactoryProvider, timers.factory()),
-                state::overrideWithValue<std::shared_ptr<AlertSoundService>>(alertSoundServiceProvider, d.sounds)}});
+                state::overrideWithValue<std::shared_ptr<AlertSoundService>>(alertSoundServiceProvider, d.sounds),
+                state::overrideWithValue(listenerStoreIdProvider, kStoreId),
+                state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
+                    std::make_shared<platform::EmbeddedAuthService>(dir.filePath("auth.sqlite"), deviceId))}});
         c.notifier(shopLocationIdProvider).set(shop);
         if (before)
             before(c);
