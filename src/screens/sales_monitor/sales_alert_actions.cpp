@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ravelin::sales {
 
 namespace {
@@ -87,7 +89,7 @@ QSet<QString> MoveToBarDialog::tickedVariants() const
 
 void MoveToBarDialog::showTicked()
 {
-    const int ticked = int(tickedVariants().size());
+    const int ticked = int(std::count_if(boxes_.cbegin(), boxes_.cend(), [](const QCheckBox* b) { return b->isChecked(); }));
     confirm_->setText(moveButtonText(ticked, int(offered_.size())));
     confirm_->setEnabled(ticked > 0);
 }
