@@ -132,10 +132,7 @@ QCoro::Task<> SalesMonitorNotifier::startRunning(int generation)
             const QSet<QString> dismissed = co_await repository->loadAll();
             if (!self || generation_ != generation)
                 co_return;
-            for (const QString& id : dismissed) {
-                if (!movingOrders_.contains(id))
-                    seenOrders_.insert(id);
-            }
+            addSeenOrders(seenOrders_, dismissed, movingOrders_);
         } catch (...) {
             // The shared acknowledgements are a courtesy: without them the monitor runs.
         }
@@ -202,15 +199,11 @@ QCoro::Task<> SalesMonitorNotifier::pollNow(int generation)
                     co_return;
             }
         }
-        const CatalogueVariantIndex& index = catalogueIndex();
-        QList<SaleAlert> next;
+        QList<SaleAlert> next = newSaleAlerts(kept, {}, shop, live, catalogueIndex());
         bool online = false;
-        for (const ShopifyOrder& order : kept) {
-            if (std::optional<SaleAlert> alert = saleAlertOf(order, shop, live, index)) {
-                seenOrders_.insert(alert->orderId);
-                online = online || alert->isOnline;
-                next.append(std::move(*alert));
-            }
+        for (const SaleAlert& alert : next) {
+            seenOrders_.insert(alert.orderId);
+            online = online || alert.isOnline;
         }
         next.append(state().alerts);
         setState(state().copyWith(std::move(next), false, now()));
@@ -344,15 +337,8 @@ void SalesMonitorNotifier::dismissAll()
 
 void SalesMonitorNotifier::applySharedDismissals(const QSet<QString>& orderIds)
 {
-    QSet<QString> alertIds;
-    for (const QString& id : orderIds) {
-        if (!movingOrders_.contains(id))
-            seenOrders_.insert(id);
-    }
-    for (const SaleAlert& alert : state().alerts) {
-        if (!alert.isDismissed && orderIds.contains(alert.orderId) && !movingOrders_.contains(alert.orderId))
-            alertIds.insert(alert.id);
-    }
+    addSeenOrders(seenOrders_, orderIds, movingOrders_);
+    const QSet<QString> alertIds = alertsDismissedBy(state().alerts, orderIds, movingOrders_);
     if (!alertIds.isEmpty())
         markDismissed(alertIds, now());
 }

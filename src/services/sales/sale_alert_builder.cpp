@@ -80,6 +80,37 @@ std::optional<SaleAlert> saleAlertOf(const ShopifyOrder& order, const std::optio
         parsed ? total : 0.0, false, std::nullopt};
 }
 
+QList<SaleAlert> newSaleAlerts(const QList<ShopifyOrder>& orders, const QSet<QString>& seen,
+    const std::optional<QString>& shopLocationId, const QMap<QString, qint64>& liveStock, const CatalogueVariantIndex& catalogue)
+{
+    QList<SaleAlert> alerts;
+    for (const ShopifyOrder& order : orders) {
+        if (seen.contains(order.id))
+            continue;
+        if (std::optional<SaleAlert> alert = saleAlertOf(order, shopLocationId, liveStock, catalogue))
+            alerts.append(std::move(*alert));
+    }
+    return alerts;
+}
+
+void addSeenOrders(QSet<QString>& seen, const QSet<QString>& orderIds, const QSet<QString>& leftOut)
+{
+    for (const QString& id : orderIds) {
+        if (!leftOut.contains(id))
+            seen.insert(id);
+    }
+}
+
+QSet<QString> alertsDismissedBy(const QList<SaleAlert>& alerts, const QSet<QString>& orderIds, const QSet<QString>& leftOut)
+{
+    QSet<QString> ids;
+    for (const SaleAlert& alert : alerts) {
+        if (!alert.isDismissed && orderIds.contains(alert.orderId) && !leftOut.contains(alert.orderId))
+            ids.insert(alert.id);
+    }
+    return ids;
+}
+
 QSet<QString> fulfilmentAutoDismissOrderIds(const QList<ShopifyOrder>& orders)
 {
     QSet<QString> ids;

@@ -46,6 +46,18 @@ QStringList saleVariantIds(const QList<ShopifyOrder>& orders);
 std::optional<SaleAlert> saleAlertOf(const ShopifyOrder& order, const std::optional<QString>& shopLocationId,
     const QMap<QString, qint64>& liveStock, const CatalogueVariantIndex& catalogue);
 
+// The new alerts of a poll's orders: each order not seen yet that has a shop line, in
+// the order received, its lines' shop stock from the live answer or the catalogue.
+QList<SaleAlert> newSaleAlerts(const QList<ShopifyOrder>& orders, const QSet<QString>& seen,
+    const std::optional<QString>& shopLocationId, const QMap<QString, qint64>& liveStock, const CatalogueVariantIndex& catalogue);
+
+// Adds the dismissed orders to the orders seen, leaving out the orders given.
+void addSeenOrders(QSet<QString>& seen, const QSet<QString>& orderIds, const QSet<QString>& leftOut);
+
+// The alerts a set of shared dismissals acknowledges: those not dismissed yet whose
+// order is in the set, leaving out the orders given.
+QSet<QString> alertsDismissedBy(const QList<SaleAlert>& alerts, const QSet<QString>& orderIds, const QSet<QString>& leftOut);
+
 // The ids of the online orders fulfilled whole, whose alerts dismiss themselves.
 QSet<QString> fulfilmentAutoDismissOrderIds(const QList<ShopifyOrder>& orders);
 
