@@ -44,7 +44,9 @@ QList<ShopifyOrder> ordersOver(const Catalogue& catalogue, const QString& shop, 
         order.name = QStringLiteral("#%1").arg(first + o);
         order.channelHandle = QStringLiteral("online_store");
         order.totalPrice = QStringLiteral("64.50");
-        LocationVariants atShop{shop, {}};
+        // Three fulfilment orders of ten lines each (as many as the monitor reads), two
+        // at the shop.
+        QList<LocationVariants> at{{shop, {}}, {shop, {}}, {bench::syntheticLocationId("Warehouse"), {}}};
         for (int l = 0; l < kLines; ++l) {
             const ProductVariant& variant = catalogue[((first + o) * 131 + l * 7919) % catalogue.size()]->variants[0];
             OrderLineItem line;
@@ -52,10 +54,9 @@ QList<ShopifyOrder> ordersOver(const Catalogue& catalogue, const QString& shop, 
             line.quantity = 1 + l % 2;
             line.variantId = variant.id;
             order.lineItems.append(line);
-            if (l % 3 != 0)
-                atShop.variantIds.append(variant.id);
+            at[l / 10].variantIds.append(variant.id);
         }
-        order.locationVariants = {atShop};
+        order.locationVariants = at;
         orders.append(order);
     }
     return orders;
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const Catalogue catalogue = bench::syntheticCatalogue(kProducts);
     const QString shop = bench::syntheticLocationId("Shop");
-    const CatalogueVariantIndex index(catalogue);
+    const CatalogueVariantIndex index(catalogue, shop);
     QHash<QString, qint64> stockByVariant;
     for (const ProductRecord& product : catalogue)
         for (const ProductVariant& variant : product->variants)
@@ -121,10 +122,10 @@ int main(int argc, char** argv)
         heldOrders.insert(alert.orderId);
     std::vector<double> applied, intersected;
     for (int r = 0; r < kRounds; ++r) {
-        QSet<QString> seenNow = seen;
+        QSet<QString> latest;
         applied.push_back(bench::timedMs([&] {
-            addSeenOrders(seenNow, dismissed, {});
-            bench::keep(alertsDismissedBy(held, dismissed, {}).size());
+            latest = dismissed;
+            bench::keep(alertsDismissedBy(held, latest, {}).size());
         }));
         intersected.push_back(bench::timedMs([&] {
             QSet<QString> both = dismissed;
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
         picked.push_back(bench::timedMs([&] {
             qsizetype shown = 0;
             for (const SaleAlert& alert : alerts)
-                shown += !alert.isDismissed && alert.isOnline && !alert.visibleItems(false).isEmpty();
+                shown += !alert.isDismissed && alert.isOnline && alert.hasVisibleItem(false);
             bench::keep(shown);
         }));
     }

@@ -99,8 +99,10 @@ struct BarMoveShop {
     bool move(int i)
     {
         const std::optional<QString> id = alertId(i);
-        if (!id)
+        if (!id) {
+            devices->clearFaults();
             return false;
+        }
         auto outcome = std::make_shared<std::optional<QString>>();
         platform::startDetached(
             [](SalesMonitorNotifier& m, QString id, QSet<QString> variants, std::shared_ptr<std::optional<QString>> outcome)

@@ -1,5 +1,7 @@
 #include "models/sales/sale_alert.h"
 
+#include <algorithm>
+
 namespace ravelin {
 
 QString SaleAlertItem::displayTitle() const
@@ -42,6 +44,11 @@ QList<SaleAlertItem> SaleAlert::visibleItems(bool hide5cl) const
     return shown;
 }
 
+bool SaleAlert::hasVisibleItem(bool hide5cl) const
+{
+    return !hide5cl ? !items.isEmpty() : std::any_of(items.cbegin(), items.cend(), [](const SaleAlertItem& i) { return !i.is5cl(); });
+}
+
 SalesMonitorState SalesMonitorState::copyWith(std::optional<QList<SaleAlert>> newAlerts, std::optional<bool> polling,
     std::optional<QDateTime> checked, std::optional<QString> newError, std::optional<bool> hidden, bool clearError) const
 {
@@ -69,6 +76,11 @@ QList<SaleAlert> SalesMonitorState::unread() const
             open.append(alert);
     }
     return open;
+}
+
+qsizetype SalesMonitorState::unreadCount() const
+{
+    return std::count_if(alerts.cbegin(), alerts.cend(), [](const SaleAlert& a) { return !a.isDismissed; });
 }
 
 } // namespace ravelin

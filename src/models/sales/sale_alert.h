@@ -46,6 +46,8 @@ struct SaleAlert {
         std::optional<QDateTime> dismissedAt = std::nullopt, bool clearDismissedAt = false) const;
     // Every item, or with the miniatures hidden those that are not one, in order.
     QList<SaleAlertItem> visibleItems(bool hide5cl) const;
+    // Whether visibleItems would give any.
+    bool hasVisibleItem(bool hide5cl) const;
 };
 
 // What the sales monitor holds, replaced whole on every change.
@@ -64,6 +66,7 @@ struct SalesMonitorState {
         std::optional<bool> showHidden = std::nullopt, bool clearError = false) const;
     // The alerts not dismissed, in list order: online and in-store, hidden miniatures too.
     QList<SaleAlert> unread() const;
+    qsizetype unreadCount() const;
 };
 
 // A shop level left at 0 by a move of a sale to the bar, which staff may stop tracking.

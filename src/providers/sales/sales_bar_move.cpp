@@ -257,8 +257,10 @@ QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(Q
         }
         if (self && refusedHere) {
             self->movingOrders_.remove(plan.orderId);
-            if (message == kBarMoveTakenElsewhere)
-                self->applySharedDismissals({plan.orderId});
+            if (message == kBarMoveTakenElsewhere) {
+                const QSet<QString> taken{plan.orderId};
+                self->markDismissed(alertsDismissedBy(self->state().alerts, taken, {}), self->now());
+            }
         }
         std::rethrow_exception(failure);
     }

@@ -59,6 +59,7 @@ SalesMonitorState SalesMonitorNotifier::build(state::Ref& ref)
     reminderMax_ = ref.watch(salesAlertReminderMaxCountProvider);
     ref.watch(shopHoursConfigProvider);
     seenOrders_.clear();
+    sharedDismissed_.clear();
     nextCutOff_.reset();
     lastResumePoll_.reset();
     movingOrders_ = openBarMoveOrders(*container_);
@@ -132,7 +133,7 @@ QCoro::Task<> SalesMonitorNotifier::startRunning(int generation)
             const QSet<QString> dismissed = co_await repository->loadAll();
             if (!self || generation_ != generation)
                 co_return;
-            addSeenOrders(seenOrders_, dismissed, movingOrders_);
+            sharedDismissed_.unite(dismissed);
         } catch (...) {
             // The shared acknowledgements are a courtesy: without them the monitor runs.
         }
@@ -187,7 +188,7 @@ QCoro::Task<> SalesMonitorNotifier::pollNow(int generation)
         }
         QList<ShopifyOrder> kept;
         for (const ShopifyOrder& order : received) {
-            if (!seenOrders_.contains(order.id))
+            if (!seen(order.id))
                 kept.append(order);
         }
         const QStringList variantIds = saleVariantIds(kept);
@@ -235,7 +236,7 @@ QCoro::Task<> SalesMonitorNotifier::reveal()
             listed.insert(alert.orderId);
         QList<ShopifyOrder> hidden;
         for (const ShopifyOrder& order : received) {
-            if (seenOrders_.contains(order.id) && !listed.contains(order.id))
+            if (seen(order.id) && !listed.contains(order.id))
                 hidden.append(order);
         }
         const QStringList variantIds = saleVariantIds(hidden);
@@ -266,6 +267,11 @@ QCoro::Task<> SalesMonitorNotifier::reveal()
     }
 }
 
+bool SalesMonitorNotifier::seen(const QString& orderId) const
+{
+    return seenOrders_.contains(orderId) || (sharedDismissed_.contains(orderId) && !movingOrders_.contains(orderId));
+}
+
 void SalesMonitorNotifier::onResumed()
 {
     if (!enabled_)
@@ -280,8 +286,9 @@ void SalesMonitorNotifier::onResumed()
 const CatalogueVariantIndex& SalesMonitorNotifier::catalogueIndex()
 {
     const Catalogue catalogue = container_->read(allProductsUnfilteredProvider).valueOr({});
-    if (!catalogueIndex_.indexes(catalogue))
-        catalogueIndex_ = CatalogueVariantIndex(catalogue);
+    const QString shop = container_->notifier(shopLocationIdProvider).state().value_or(QString());
+    if (!catalogueIndex_.indexes(catalogue, shop))
+        catalogueIndex_ = CatalogueVariantIndex(catalogue, shop);
     return catalogueIndex_;
 }
 
@@ -337,7 +344,7 @@ void SalesMonitorNotifier::dismissAll()
 
 void SalesMonitorNotifier::applySharedDismissals(const QSet<QString>& orderIds)
 {
-    addSeenOrders(seenOrders_, orderIds, movingOrders_);
+    sharedDismissed_ = orderIds;
     const QSet<QString> alertIds = alertsDismissedBy(state().alerts, orderIds, movingOrders_);
     if (!alertIds.isEmpty())
         markDismissed(alertIds, now());
@@ -382,6 +389,7 @@ void SalesMonitorNotifier::undoAlert(const QString& alertId)
     if (!orderId)
         return;
     seenOrders_.remove(*orderId);
+    sharedDismissed_.remove(*orderId);
     const auto repository = container_->read(dismissedAlertsRepositoryProvider);
     writeShared([repository, id = *orderId] { return repository->undoDismiss(id); }, "sales-alert-undo");
 }
@@ -497,6 +505,6 @@ void SalesMonitorNotifier::patchAlertItemStock(const QString& alertId, const QSt
 const state::NotifierProvider<SalesMonitorNotifier> salesMonitorProvider(QStringLiteral("salesMonitorProvider"));
 
 const state::Provider<int> unreadAlertCountProvider(
-    QStringLiteral("unreadAlertCountProvider"), [](state::Ref& ref) { return int(ref.watch(salesMonitorProvider).unread().size()); });
+    QStringLiteral("unreadAlertCountProvider"), [](state::Ref& ref) { return int(ref.watch(salesMonitorProvider).unreadCount()); });
 
 } // namespace ravelin

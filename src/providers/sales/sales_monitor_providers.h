@@ -99,6 +99,7 @@ private:
     bool inHours() const;
     QDateTime now() const;
     void onResumed();
+    bool seen(const QString& orderId) const;
     void applySharedDismissals(const QSet<QString>& orderIds);
     void markDismissed(const QSet<QString>& alertIds, const QDateTime& at);
     void scheduleRemoval(const QString& alertId);
@@ -128,6 +129,9 @@ private:
     std::unique_ptr<platform::OneShotTimer> reminderTimer_;
     QHash<QString, std::shared_ptr<platform::OneShotTimer>> removalTimers_;
     QSet<QString> seenOrders_;
+    // The orders the shared collection holds as dismissed, as it last said; they count as
+    // seen, but for an order whose move is under way here.
+    QSet<QString> sharedDismissed_;
     // Orders whose move to the bar is under way on this device: their shared
     // acknowledgement, written as the move starts, does not acknowledge them here.
     QSet<QString> movingOrders_;

@@ -23,41 +23,54 @@ namespace ravelin {
 
 namespace sales {
 
-AlertRow::AlertRow(state::ProviderContainer& container, const SaleAlert& alert, bool hide5cl, bool barSet, QWidget* parent)
-    : QWidget(parent)
+AlertRow::Shown AlertRow::shownOf(const SaleAlert& alert, bool hide5cl, bool barSet)
+{
+    const QList<SaleAlertItem> visible = alert.visibleItems(hide5cl);
+    const std::optional<qsizetype> worst = worstItem(visible);
+    return Shown{alert.id, alertRowText(alert.orderName, visible), alert.isOnline, worstStock(visible),
+        worst ? std::optional(visible[*worst]) : std::nullopt, barSet};
+}
+
+AlertRow::AlertRow(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("alertRow"));
-    const QList<SaleAlertItem> visible = alert.visibleItems(hide5cl);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     text_ = new QLabel(this);
     text_->setTextFormat(Qt::PlainText);
-    const QString full = alertRowText(alert.orderName, visible);
-    text_->setToolTip(full);
-    text_->setText(fontMetrics().elidedText(full, Qt::ElideRight, 420));
     row->addWidget(text_, 1);
-    row->addWidget(new SalesChannelBadge(alert.isOnline, this));
-    const std::optional<qsizetype> worst = worstItem(visible);
+    badge_ = new SalesChannelBadge(true, this);
+    row->addWidget(badge_);
+    chip_ = new SalesStockChip(-1, {}, this);
+    row->addWidget(chip_);
+    move_ = ui::toolbarButton(QStringLiteral("local_bar"), QStringLiteral("Move to Brindle's Bar"), this, 18);
+    connect(move_, &QToolButton::clicked, this, [this] {
+        platform::startDetached(moveSaleToBar(container_, window(), alert_), QStringLiteral("sales-alert-row"));
+    });
+    row->addWidget(move_);
+    dismiss_ = ui::toolbarButton(QStringLiteral("close"), QStringLiteral("Dismiss"), this, 18);
+    connect(dismiss_, &QToolButton::clicked, this, [this] { container_.notifier(salesMonitorProvider).dismissAlert(alert_.id); });
+    row->addWidget(dismiss_);
+}
+
+void AlertRow::present(const SaleAlert& alert, const Shown& shown)
+{
+    alert_ = alert;
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    text_->setToolTip(shown.text);
+    text_->setText(fontMetrics().elidedText(shown.text, Qt::ElideRight, 420));
+    badge_->setOnline(shown.isOnline);
     std::function<void()> correct;
-    if (worst) {
-        const SaleAlertItem item = visible[*worst];
-        correct = [&container, this, id = alert.id, item] {
-            platform::startDetached(showStockCorrectionDialog(container, window(), id, item), QStringLiteral("sales-alert-row"));
+    if (shown.worst) {
+        correct = [this] {
+            platform::startDetached(
+                showStockCorrectionDialog(container_, window(), alert_.id, *shown_.worst), QStringLiteral("sales-alert-row"));
         };
     }
-    chip_ = new SalesStockChip(worstStock(visible), correct, this);
-    row->addWidget(chip_);
-    if (barSet) {
-        move_ = ui::toolbarButton(QStringLiteral("local_bar"), QStringLiteral("Move to Brindle's Bar"), this, 18);
-        connect(move_, &QToolButton::clicked, this, [&container, this, alert] {
-            platform::startDetached(moveSaleToBar(container, window(), alert), QStringLiteral("sales-alert-row"));
-        });
-        row->addWidget(move_);
-    }
-    dismiss_ = ui::toolbarButton(QStringLiteral("close"), QStringLiteral("Dismiss"), this, 18);
-    connect(dismiss_, &QToolButton::clicked, this,
-        [&container, id = alert.id] { container.notifier(salesMonitorProvider).dismissAlert(id); });
-    row->addWidget(dismiss_);
+    chip_->setStock(shown.stock, std::move(correct));
+    move_->setVisible(shown.barSet);
 }
 
 } // namespace sales
@@ -118,38 +131,54 @@ void SalesAlertBanner::rebuild()
     const bool enabled = container_.read(salesMonitorEnabledProvider);
     const bool hide5cl = container_.read(salesMonitorHide5clProvider);
     const std::optional<QString> bar = container_.read(barLocationIdProvider);
+    const bool barSet = bar && !bar->isEmpty();
     QList<SaleAlert> shown;
     if (enabled) {
-        for (const SaleAlert& alert : container_.read(salesMonitorProvider).unread()) {
-            if (alert.isOnline && !alert.visibleItems(hide5cl).isEmpty())
+        for (const SaleAlert& alert : container_.read(salesMonitorProvider).alerts) {
+            if (!alert.isDismissed && alert.isOnline && alert.hasVisibleItem(hide5cl))
                 shown.append(alert);
         }
     }
-    for (sales::AlertRow* row : rows_)
-        row->deleteLater();
-    rows_.clear();
-    if (more_) {
-        more_->deleteLater();
-        more_ = nullptr;
+    const qsizetype drawnCount = expanded_ ? std::min<qsizetype>(shown.size(), 5) : 0;
+    QList<sales::AlertRow::Shown> rows;
+    for (qsizetype i = 0; i < drawnCount; ++i)
+        rows.append(sales::AlertRow::shownOf(shown[i], hide5cl, barSet));
+    const std::pair<int, bool> summary{int(shown.size()), expanded_};
+    if (drawn_ == summary && rows == drawnRows_) {
+        // Nothing drawn changes: the rows only take the alerts as they are now, for their actions.
+        for (qsizetype i = 0; i < drawnCount; ++i)
+            rows_[size_t(i)]->present(shown[i], rows[i]);
+        return;
     }
+    drawn_ = summary;
+    drawnRows_ = rows;
     setVisible(!shown.isEmpty());
     if (shown.isEmpty())
         return;
     count_->setText(sales::newSalesText(int(shown.size())));
     collapse_->setToolTip(expanded_ ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
     list_->setVisible(expanded_);
-    if (!expanded_)
-        return;
-    const bool barSet = bar && !bar->isEmpty();
-    for (qsizetype i = 0; i < std::min<qsizetype>(shown.size(), 5); ++i) {
-        auto* row = new sales::AlertRow(container_, shown[i], hide5cl, barSet, list_);
-        rows_.push_back(row);
-        listLayout_->addWidget(row);
+    while (qsizetype(rows_.size()) > drawnCount) {
+        rows_.back()->deleteLater();
+        rows_.pop_back();
     }
-    if (shown.size() > 5) {
-        more_ = new sales::TapLabel(sales::moreAlertsText(int(shown.size() - 5)), [this] { openMonitor(); }, list_);
+    while (qsizetype(rows_.size()) < drawnCount) {
+        auto* row = new sales::AlertRow(container_, list_);
+        listLayout_->insertWidget(int(rows_.size()), row);
+        row->show();
+        rows_.push_back(row);
+    }
+    for (qsizetype i = 0; i < drawnCount; ++i)
+        rows_[size_t(i)]->present(shown[i], rows[i]);
+    const qsizetype beyond = expanded_ ? shown.size() - drawnCount : 0;
+    if (beyond > 0 && !more_) {
+        more_ = new sales::TapLabel(QString(), [this] { openMonitor(); }, list_);
         more_->setStyleSheet(QStringLiteral("font-style: italic;"));
         listLayout_->addWidget(more_);
+    }
+    if (more_) {
+        more_->setVisible(beyond > 0);
+        more_->setText(sales::moreAlertsText(int(beyond)));
     }
 }
 

@@ -26,7 +26,21 @@ class TapLabel;
 class AlertRow : public QWidget {
     Q_OBJECT
 public:
-    AlertRow(state::ProviderContainer& container, const SaleAlert& alert, bool hide5cl, bool barSet, QWidget* parent);
+    // What a row shows of its alert; a row is drawn again only when it changes.
+    struct Shown {
+        QString alertId;
+        QString text;
+        bool isOnline = false;
+        qint64 stock = -1;
+        std::optional<SaleAlertItem> worst;
+        bool barSet = false;
+
+        bool operator==(const Shown&) const = default;
+    };
+    static Shown shownOf(const SaleAlert& alert, bool hide5cl, bool barSet);
+
+    AlertRow(state::ProviderContainer& container, QWidget* parent);
+    void present(const SaleAlert& alert, const Shown& shown);
 
     QLabel* text() const { return text_; }
     SalesStockChip* chip() const { return chip_; }
@@ -34,7 +48,11 @@ public:
     QToolButton* dismissButton() const { return dismiss_; }
 
 private:
+    state::ProviderContainer& container_;
+    SaleAlert alert_;
+    Shown shown_;
     QLabel* text_ = nullptr;
+    class SalesChannelBadge* badge_ = nullptr;
     SalesStockChip* chip_ = nullptr;
     QToolButton* move_ = nullptr;
     QToolButton* dismiss_ = nullptr;
@@ -74,6 +92,9 @@ private:
     QVBoxLayout* listLayout_ = nullptr;
     std::vector<sales::AlertRow*> rows_;
     sales::TapLabel* more_ = nullptr;
+    // What the banner last drew: the count, whether open, and the rows.
+    std::optional<std::pair<int, bool>> drawn_;
+    QList<sales::AlertRow::Shown> drawnRows_;
     std::vector<state::Subscription> watches_;
 };
 

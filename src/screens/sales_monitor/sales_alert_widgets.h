@@ -11,6 +11,7 @@ class SalesChannelBadge : public QLabel {
     Q_OBJECT
 public:
     SalesChannelBadge(bool isOnline, QWidget* parent = nullptr);
+    void setOnline(bool isOnline);
 };
 
 // The shop's stock of a sold line: "? at shop" in grey, "OOS" in red, "1 left" in
@@ -21,6 +22,7 @@ public:
     SalesStockChip(qint64 stock, std::function<void()> onTap = {}, QWidget* parent = nullptr);
 
     bool isTappable() const { return bool(onTap_); }
+    void setStock(qint64 stock, std::function<void()> onTap);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -7,28 +7,26 @@
 
 namespace ravelin {
 
-CatalogueVariantIndex::CatalogueVariantIndex(Catalogue catalogue) : catalogue_(std::move(catalogue))
+CatalogueVariantIndex::CatalogueVariantIndex(Catalogue catalogue, QString shopLocationId)
+    : catalogue_(std::move(catalogue)), shopLocationId_(std::move(shopLocationId))
 {
     for (const ProductRecord& product : catalogue_) {
         for (const ProductVariant& variant : product->variants) {
-            if (!first_.contains(variant.id))
-                first_.insert(variant.id, &variant);
+            if (!shopStock_.contains(variant.id))
+                shopStock_.insert(variant.id, variant.availableAt(shopLocationId_));
             if (!variant.inventoryItemId.isEmpty() && !items_.contains(variant.id))
                 items_.insert(variant.id, variant.inventoryItemId);
         }
     }
 }
 
-bool CatalogueVariantIndex::indexes(const Catalogue& catalogue) const
+bool CatalogueVariantIndex::indexes(const Catalogue& catalogue, const QString& shopLocationId) const
 {
-    return catalogue.size() == catalogue_.size() && catalogue.constData() == catalogue_.constData();
+    return catalogue.size() == catalogue_.size() && catalogue.constData() == catalogue_.constData()
+        && shopLocationId == shopLocationId_;
 }
 
-qint64 CatalogueVariantIndex::stockAt(const QString& variantId, const QString& locationId) const
-{
-    const auto found = first_.constFind(variantId);
-    return found == first_.cend() ? -1 : (*found)->availableAt(locationId);
-}
+qint64 CatalogueVariantIndex::shopStockOf(const QString& variantId) const { return shopStock_.value(variantId, -1); }
 
 std::optional<QString> CatalogueVariantIndex::inventoryItemOf(const QString& variantId) const
 {
@@ -40,8 +38,13 @@ std::optional<QString> CatalogueVariantIndex::inventoryItemOf(const QString& var
 
 QStringList saleVariantIds(const QList<ShopifyOrder>& orders)
 {
+    qsizetype lines = 0;
+    for (const ShopifyOrder& order : orders)
+        lines += order.lineItems.size();
     QStringList ids;
+    ids.reserve(lines);
     QSet<QString> met;
+    met.reserve(lines);
     for (const ShopifyOrder& order : orders) {
         for (const OrderLineItem& line : order.lineItems) {
             if (line.variantId && !met.contains(*line.variantId)) {
@@ -59,6 +62,7 @@ std::optional<SaleAlert> saleAlertOf(const ShopifyOrder& order, const std::optio
     const std::optional<QSet<QString>> atShop =
         shopLocationId ? order.variantsAtLocation(*shopLocationId) : std::optional<QSet<QString>>();
     QList<SaleAlertItem> items;
+    items.reserve(order.lineItems.size());
     for (const OrderLineItem& line : order.lineItems) {
         if (atShop && !(line.variantId && atShop->contains(*line.variantId)))
             continue;
@@ -68,7 +72,7 @@ std::optional<SaleAlert> saleAlertOf(const ShopifyOrder& order, const std::optio
             if (live != liveStock.cend())
                 stock = *live;
             else if (shopLocationId)
-                stock = catalogue.stockAt(*line.variantId, *shopLocationId);
+                stock = catalogue.shopStockOf(*line.variantId);
         }
         items.append({line.title, line.variantTitle, line.variantId, line.quantity, stock});
     }
@@ -93,14 +97,6 @@ QList<SaleAlert> newSaleAlerts(const QList<ShopifyOrder>& orders, const QSet<QSt
     return alerts;
 }
 
-void addSeenOrders(QSet<QString>& seen, const QSet<QString>& orderIds, const QSet<QString>& leftOut)
-{
-    for (const QString& id : orderIds) {
-        if (!leftOut.contains(id))
-            seen.insert(id);
-    }
-}
-
 QSet<QString> alertsDismissedBy(const QList<SaleAlert>& alerts, const QSet<QString>& orderIds, const QSet<QString>& leftOut)
 {
     QSet<QString> ids;
@@ -115,7 +111,7 @@ QSet<QString> fulfilmentAutoDismissOrderIds(const QList<ShopifyOrder>& orders)
 {
     QSet<QString> ids;
     for (const ShopifyOrder& order : orders) {
-        if (order.isOnlineSale() && order.displayFulfillmentStatus.toUpper() == QLatin1String("FULFILLED"))
+        if (order.displayFulfillmentStatus.compare(QLatin1String("FULFILLED"), Qt::CaseInsensitive) == 0 && order.isOnlineSale())
             ids.insert(order.id);
     }
     return ids;

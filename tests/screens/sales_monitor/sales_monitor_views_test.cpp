@@ -104,7 +104,7 @@ TEST_F(SalesMonitorViews, TheBannerShowsUnreadOnlineSalesWithAVisibleLineWhileTh
     ASSERT_EQ(banner->rows().size(), 1u);
     EXPECT_EQ(banner->rows()[0]->text()->text(), "Kestrel Gin");
     EXPECT_EQ(container->read(unreadAlertCountProvider), 3);
-    EXPECT_EQ(banner->rows()[0]->moveButton(), nullptr) << "no bar location set";
+    EXPECT_FALSE(banner->rows()[0]->moveButton()->isVisibleTo(banner)) << "no bar location set";
 
     // Dismiss all takes every undismissed alert, the in-store and the hidden ones too.
     banner->dismissAllButton()->click();
@@ -129,7 +129,7 @@ TEST_F(SalesMonitorViews, SevenAlertsShowFiveRowsAndAFurtherLineAndARiseOfTheCou
     EXPECT_EQ(banner->rows()[0]->text()->text(), QString::fromUtf8("#1000 \u00b7 4 bottles"));
     EXPECT_EQ(banner->rows()[0]->chip()->text(), "OOS");
     EXPECT_TRUE(banner->rows()[0]->chip()->isTappable());
-    EXPECT_NE(banner->rows()[0]->moveButton(), nullptr);
+    EXPECT_TRUE(banner->rows()[0]->moveButton()->isVisibleTo(banner));
 
     banner->collapseButton()->click();
     EXPECT_FALSE(banner->isExpanded());
