@@ -98,16 +98,6 @@ QCoro::Task<> sendBarAdjustment(ShopifyInventoryApi& api, OperationJournal& jour
 
 } // namespace
 
-QSet<QString> openBarMoveOrders(state::ProviderContainer& container)
-{
-    QSet<QString> orders;
-    for (const OperationEntry& entry : container.read(operationJournalProvider)->entriesOf(Plan::kJournalKind)) {
-        if (entry.isOpen())
-            orders.insert(entry.id);
-    }
-    return orders;
-}
-
 QCoro::Task<QList<ZeroStockShopLevel>> SalesMonitorNotifier::transferSaleToBar(QString alertId, QSet<QString> variantIds)
 {
     QPointer self(this);

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 
-namespace ravelin::state {
-class ProviderContainer;
-}
-
+// The refusals of a move of a sale to the bar (SalesMonitorNotifier::transferSaleToBar).
 namespace ravelin {
 
 inline const QString kBarMoveNoShop = QStringLiteral("No shop location set");
@@ -17,8 +13,5 @@ inline const QString kBarMoveNoVariants = QStringLiteral("No variant data on thi
 inline const QString kBarMoveNoItems =
     QStringLiteral("Could not find inventory details for these products \u2014 check Shopify connection");
 inline const QString kBarMoveTakenElsewhere = QStringLiteral("This sale was already dealt with on another device.");
-
-// The orders whose move to the bar this device began and has not finished.
-QSet<QString> openBarMoveOrders(state::ProviderContainer& container);
 
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #include "providers/sales/sales_monitor_providers.h"
 
+#include "models/sales/bar_move_plan.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/accounts/accounts_settings.h"
@@ -10,7 +11,6 @@
 #include "providers/orders/shopify_orders_api_provider.h"
 #include "providers/people/shop_hours_provider.h"
 #include "providers/sales/dismissed_alerts_provider.h"
-#include "providers/sales/sales_bar_move.h"
 #include "providers/sales/sales_repositories.h"
 #include "providers/sales/sales_settings.h"
 #include "providers/store_id_provider.h"
@@ -39,6 +39,17 @@ std::optional<QString> presentLocation(const std::optional<QString>& id)
     if (id && !id->isEmpty())
         return id;
     return std::nullopt;
+}
+
+// The orders whose move to the bar this device began and has not finished.
+QSet<QString> openBarMoveOrders(state::ProviderContainer& container)
+{
+    QSet<QString> orders;
+    for (const OperationEntry& entry : container.read(operationJournalProvider)->entriesOf(BarMovePlan::kJournalKind)) {
+        if (entry.isOpen())
+            orders.insert(entry.id);
+    }
+    return orders;
 }
 
 } // namespace
@@ -192,14 +203,9 @@ QCoro::Task<> SalesMonitorNotifier::pollNow(int generation)
                 kept.append(order);
         }
         const QStringList variantIds = saleVariantIds(kept);
-        QMap<QString, qint64> live;
-        if (!variantIds.isEmpty() && shop) {
-            if (const auto inventory = container_->read(shopifyInventoryApiProvider)) {
-                live = co_await inventory->getVariantStockAtLocation(variantIds, *shop);
-                if (!stillOurs())
-                    co_return;
-            }
-        }
+        const QMap<QString, qint64> live = co_await liveShopStock(variantIds, shop);
+        if (!stillOurs())
+            co_return;
         QList<SaleAlert> next = newSaleAlerts(kept, {}, shop, live, catalogueIndex());
         bool online = false;
         for (const SaleAlert& alert : next) {
@@ -215,6 +221,14 @@ QCoro::Task<> SalesMonitorNotifier::pollNow(int generation)
         if (stillOurs())
             setState(state().copyWith(std::nullopt, false, std::nullopt, errorMessage(std::current_exception())));
     }
+}
+
+QCoro::Task<QMap<QString, qint64>> SalesMonitorNotifier::liveShopStock(QStringList variantIds, std::optional<QString> shop)
+{
+    const std::shared_ptr<ShopifyInventoryApi> inventory = container_->read(shopifyInventoryApiProvider);
+    if (variantIds.isEmpty() || !shop || !inventory)
+        co_return {};
+    co_return co_await inventory->getVariantStockAtLocation(variantIds, *shop);
 }
 
 QCoro::Task<> SalesMonitorNotifier::reveal()
@@ -240,14 +254,9 @@ QCoro::Task<> SalesMonitorNotifier::reveal()
                 hidden.append(order);
         }
         const QStringList variantIds = saleVariantIds(hidden);
-        QMap<QString, qint64> live;
-        if (!variantIds.isEmpty() && shop) {
-            if (const auto inventory = container_->read(shopifyInventoryApiProvider)) {
-                live = co_await inventory->getVariantStockAtLocation(variantIds, *shop);
-                if (!stillOurs())
-                    co_return;
-            }
-        }
+        const QMap<QString, qint64> live = co_await liveShopStock(variantIds, shop);
+        if (!stillOurs())
+            co_return;
         const QDateTime dismissedAt = now();
         const CatalogueVariantIndex& index = catalogueIndex();
         QList<SaleAlert> alerts = state().alerts;

@@ -95,6 +95,9 @@ private:
     void scheduleNextPoll();
     QCoro::Task<> pollNow(int generation);
     QCoro::Task<> reveal();
+    // The shop's live stock of the variants; nothing asked without a variant, a shop
+    // location or a store connection.
+    QCoro::Task<QMap<QString, qint64>> liveShopStock(QStringList variantIds, std::optional<QString> shop);
     QDateTime lookbackStart() const;
     bool inHours() const;
     QDateTime now() const;

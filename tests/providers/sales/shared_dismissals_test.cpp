@@ -1,6 +1,7 @@
 #include "providers/sales/monitor_shop.h"
 
 #include "providers/sales/sales_repositories.h"
+#include "repositories/pricing/recording_store.h"
 #include "repositories/sales/firestore_dismissed_alerts_repository.h"
 
 using namespace ravelin;
@@ -10,40 +11,12 @@ namespace {
 
 using Repository = FirestoreDismissedAlertsRepository;
 
-// A device's store that counts the batches it commits.
-class BatchCountingStore : public platform::DocumentStore {
-public:
-    explicit BatchCountingStore(std::shared_ptr<platform::DocumentStore> own) : own_(std::move(own)) {}
-    int commits = 0;
-
-    QString databaseId() const override { return own_->databaseId(); }
-    bool isThisComputersOwn() const override { return own_->isThisComputersOwn(); }
-    QCoro::Task<platform::DocumentSnapshot> get(QString path) override { return own_->get(std::move(path)); }
-    QCoro::Task<platform::QuerySnapshot> get(platform::Query query) override { return own_->get(std::move(query)); }
-    QCoro::Task<> commit(platform::WriteBatch batch) override
-    {
-        ++commits;
-        return own_->commit(std::move(batch));
-    }
-    platform::ListenerRegistration listen(QString path, DocumentCallback onSnapshot, ErrorCallback onError) override
-    {
-        return own_->listen(std::move(path), std::move(onSnapshot), std::move(onError));
-    }
-    platform::ListenerRegistration listen(platform::Query query, QueryCallback onSnapshot, ErrorCallback onError) override
-    {
-        return own_->listen(std::move(query), std::move(onSnapshot), std::move(onError));
-    }
-
-private:
-    std::shared_ptr<platform::DocumentStore> own_;
-};
-
 enum class Backend { Local, Cloud };
 
 // Two devices of the shop running the monitor on one embedded file (two store
 // instances) or on the fake cloud database, both holding the same sales.
 struct SharedDismissals : MonitorShop, ::testing::WithParamInterface<Backend> {
-    std::shared_ptr<BatchCountingStore> countedA;
+    std::shared_ptr<RecordingStore> countedA;
     QString gin = product("Kestrel Gin", 4);
     QString first = sale({line("Kestrel Gin", gin)}, shop, true, 0);
     QString second = sale({line("Kestrel Gin", gin)}, shop, false, 2);
@@ -54,7 +27,7 @@ struct SharedDismissals : MonitorShop, ::testing::WithParamInterface<Backend> {
         if (GetParam() == Backend::Cloud)
             cloud = makeFakeFirestore(dir.path());
         enable(startDevice(a, {}, [this](std::shared_ptr<platform::DocumentStore> own) {
-            countedA = std::make_shared<BatchCountingStore>(std::move(own));
+            countedA = std::make_shared<RecordingStore>(std::move(own));
             return countedA;
         }));
         enable(startDevice(b));
@@ -119,11 +92,11 @@ TEST_P(SharedDismissals, DismissAllWritesEveryOrderThroughBatchesOfFiveHundred)
         many.append(SaleAlert{.id = QStringLiteral("alert-%1").arg(i), .orderId = QStringLiteral("gid://shopify/Order/%1").arg(90000 + i),
             .orderName = QStringLiteral("#%1").arg(i), .items = {{"Kestrel Gin", std::nullopt, gin, 1, 2}}});
     a.monitor().setAlerts(many);
-    const int before = countedA->commits;
+    countedA->batchSizes.clear();
     a.monitor().dismissAll();
-    ASSERT_TRUE(processUntil([&] { return countedA->commits - before >= 2; }, 20'000));
+    ASSERT_TRUE(processUntil([&] { return countedA->batchSizes.size() >= 2; }, 20'000));
     processFor(200);
-    EXPECT_EQ(countedA->commits - before, 2);
+    EXPECT_EQ(countedA->batchSizes, std::vector<int>({500, 101}));
     EXPECT_EQ(await(a.container().read(dismissedAlertsRepositoryProvider)->loadAll()).size(), 601);
     EXPECT_EQ(a.container().read(unreadAlertCountProvider), 0);
 }
