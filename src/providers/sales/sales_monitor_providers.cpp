@@ -73,7 +73,7 @@ SalesMonitorState SalesMonitorNotifier::build(state::Ref& ref)
     sharedDismissed_.clear();
     nextCutOff_.reset();
     lastResumePoll_.reset();
-    movingOrders_ = openBarMoveOrders(*container_);
+    movingOrders_.clear();
     const platform::OneShotTimerFactory timers = ref.read(timerFactoryProvider);
     if (!pollTimer_)
         pollTimer_ = timers();
@@ -137,6 +137,8 @@ QDateTime SalesMonitorNotifier::lookbackStart() const
 QCoro::Task<> SalesMonitorNotifier::startRunning(int generation)
 {
     QPointer self(this);
+    // Read once the monitor runs: a device without it never reads the journal for it.
+    movingOrders_.unite(openBarMoveOrders(*container_));
     const QString storeId = container_->read(storeIdProvider);
     if (!storeId.isEmpty()) {
         try {

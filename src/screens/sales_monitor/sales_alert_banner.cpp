@@ -11,6 +11,7 @@
 #include "screens/sales_monitor/sales_alert_widgets.h"
 #include "screens/sales_monitor/stock_correction_dialog.h"
 #include "state/provider_container.h"
+#include "widgets/plain_label.h"
 #include "widgets/toolbar_button.h"
 
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ void AlertRow::present(const SaleAlert& alert, const Shown& shown)
     if (shown == shown_)
         return;
     shown_ = shown;
-    text_->setToolTip(shown.text);
+    text_->setToolTip(ui::plainToolTip(shown.text));
     text_->setText(fontMetrics().elidedText(shown.text, Qt::ElideRight, 420));
     badge_->setOnline(shown.isOnline);
     std::function<void()> correct;

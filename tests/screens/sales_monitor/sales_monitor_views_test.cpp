@@ -11,6 +11,7 @@
 #include "screens/sales_monitor/sales_monitor_settings.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "support/wait.h"
+#include "widgets/plain_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,14 +96,16 @@ protected:
 TEST_F(SalesMonitorViews, TheBannerShowsUnreadOnlineSalesWithAVisibleLineWhileTheBadgeCountsEveryUnreadAlert)
 {
     auto* banner = place(new ui::SalesAlertBanner(*container));
-    monitor().setAlerts({alertOf(1, {sold("Kestrel Gin")}), alertOf(2, {sold("Spiced Rum")}, false),
+    monitor().setAlerts({alertOf(1, {sold("<b>Kestrel Gin</b>")}), alertOf(2, {sold("Spiced Rum")}, false),
         alertOf(3, {sold("Estuary Vodka 5cl")}), alertOf(4, {sold("Old Tom")}, true, true)});
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->countLabel()->text(), "2 new sales");
     container->notifier(salesMonitorHide5clProvider).set(true);
     EXPECT_EQ(banner->countLabel()->text(), "1 new sale");
     ASSERT_EQ(banner->rows().size(), 1u);
-    EXPECT_EQ(banner->rows()[0]->text()->text(), "Kestrel Gin");
+    EXPECT_EQ(banner->rows()[0]->text()->text(), "<b>Kestrel Gin</b>") << "a title is plain text";
+    EXPECT_EQ(banner->rows()[0]->text()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(banner->rows()[0]->text()->toolTip(), ui::plainToolTip("<b>Kestrel Gin</b>"));
     EXPECT_EQ(container->read(unreadAlertCountProvider), 3);
     EXPECT_FALSE(banner->rows()[0]->moveButton()->isVisibleTo(banner)) << "no bar location set";
 
