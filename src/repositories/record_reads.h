@@ -3,6 +3,7 @@
 #include "platform/document_store/document_store.h"
 #include "platform/error.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -34,10 +35,10 @@ struct ReadableList {
     QList<UnreadableDocument> unreadable;
 };
 
-// Every record that can be read; a document that cannot is left out, so that one bad
-// document does not hide the others.
-template <typename T>
-ReadableList<T> decodeReadable(const platform::QuerySnapshot& snapshot)
+// Every record that can be read, each decoded by `decode`; a document that cannot is
+// left out, so that one bad document does not hide the others.
+template <typename T, typename Decode>
+ReadableList<T> decodeReadableWith(const platform::QuerySnapshot& snapshot, Decode&& decode)
 {
     QSet<QString> changed;
     for (const auto& change : snapshot.changes)
@@ -46,13 +47,64 @@ ReadableList<T> decodeReadable(const platform::QuerySnapshot& snapshot)
     list.records.reserve(snapshot.documents.size());
     for (const auto& document : snapshot.documents) {
         try {
-            list.records.append(T::fromMap(document.data));
+            list.records.append(decode(document));
         } catch (const std::exception& e) {
             list.unreadable.append({document.id, errorMessage(e), document.data, changed.contains(document.id)});
         }
     }
     return list;
 }
+
+template <typename T>
+ReadableList<T> decodeReadable(const platform::QuerySnapshot& snapshot)
+{
+    return decodeReadableWith<T>(snapshot, [](const platform::DocumentSnapshot& document) { return T::fromMap(document.data); });
+}
+
+// The records a live list decoded from its earlier snapshots, by document path, each with
+// the data it was decoded from. A store hands a document that did not change from one
+// snapshot to the next with its data still shared, so such a document is not decoded
+// again; any other is, whatever its data holds.
+template <typename T>
+class DecodedRecords {
+public:
+    // The document's record, from the last snapshot's when its data is the same shared
+    // data; decoding throws as fromMap does, leaving the document out of the held ones.
+    const T& decode(const platform::DocumentSnapshot& document)
+    {
+        auto held = records_.find(document.path);
+        if (held == records_.end() || !held->data.isSharedWith(document.data)) {
+            T record = T::fromMap(document.data);
+            if (held == records_.end())
+                held = records_.insert(document.path, {document.data, std::move(record), 0});
+            else
+                *held = {document.data, std::move(record), 0};
+        }
+        held->seen = round_;
+        ++seenThisRound_;
+        return held->record;
+    }
+    // Ends a snapshot: the documents it did not decode are forgotten.
+    void endSnapshot()
+    {
+        if (seenThisRound_ < records_.size()) {
+            for (auto it = records_.begin(); it != records_.end();)
+                it = it->seen == round_ ? std::next(it) : records_.erase(it);
+        }
+        ++round_;
+        seenThisRound_ = 0;
+    }
+
+private:
+    struct Held {
+        QVariantMap data;
+        T record;
+        quint64 seen = 0;
+    };
+    QHash<QString, Held> records_;
+    quint64 round_ = 1;
+    qsizetype seenThisRound_ = 0;
+};
 
 template <typename T>
 QList<T> decodeAll(const platform::QuerySnapshot& snapshot)
@@ -94,14 +146,19 @@ platform::ListenerRegistration listenAll(platform::DocumentStore& store, platfor
 {
     return store.listen(
         std::move(query),
-        [onRecords = std::move(onRecords), onError](const platform::QuerySnapshot& snapshot) {
-            std::optional<QList<T>> records;
+        [onRecords = std::move(onRecords), onError, decoded = std::make_shared<DecodedRecords<T>>()](
+            const platform::QuerySnapshot& snapshot) {
+            std::optional<QList<T>> records(std::in_place);
             QString failure;
             try {
-                records = decodeAll<T>(snapshot);
+                records->reserve(snapshot.documents.size());
+                for (const auto& document : snapshot.documents)
+                    records->append(decoded->decode(document));
             } catch (const std::exception& e) {
+                records.reset();
                 failure = errorMessage(e);
             }
+            decoded->endSnapshot();
             if (records)
                 onRecords(std::move(*records));
             else
@@ -116,7 +173,12 @@ platform::ListenerRegistration listenReadable(platform::DocumentStore& store, pl
 {
     return store.listen(
         std::move(query),
-        [onList = std::move(onList)](const platform::QuerySnapshot& snapshot) { onList(decodeReadable<T>(snapshot)); },
+        [onList = std::move(onList), decoded = std::make_shared<DecodedRecords<T>>()](const platform::QuerySnapshot& snapshot) {
+            ReadableList<T> list = decodeReadableWith<T>(
+                snapshot, [&](const platform::DocumentSnapshot& document) -> const T& { return decoded->decode(document); });
+            decoded->endSnapshot();
+            onList(std::move(list));
+        },
         std::move(onError));
 }
 

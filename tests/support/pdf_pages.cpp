@@ -1,5 +1,9 @@
 #include "support/pdf_pages.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <ZXing/DecodeHints.h>
@@ -8,6 +12,18 @@
 #include <stdexcept>
 
 namespace ravelin::test {
+
+QByteArray textPdf(const QString& text)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    painter.drawText(QPointF(200, 200), text);
+    painter.end();
+    return pdf;
+}
 
 RenderedPdf renderPdf(const QByteArray& bytes, double pixelsPerPoint)
 {

@@ -46,6 +46,9 @@ struct RenderedPdf {
     FoundQr qrCodeOn(int page = 0) const;
 };
 
+// A PDF of one page with the text drawn on it (no text layer when the text is empty).
+QByteArray textPdf(const QString& text);
+
 // Throws std::runtime_error when the bytes are no readable PDF.
 RenderedPdf renderPdf(const QByteArray& bytes, double pixelsPerPoint = 2);
 

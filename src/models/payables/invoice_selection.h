@@ -28,6 +28,10 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
+    // Where the i-th chosen invoice stands in the list it was chosen from, and that list.
+    qsizetype positionAt(qsizetype i) const { return positions_[size_t(i)]; }
+    const QList<Invoice>& source() const { return invoices_; }
+
     // The chosen invoices as a list of their own.
     QList<Invoice> toList() const { return QList<Invoice>(begin(), end()); }
 

@@ -27,12 +27,21 @@ InvoiceLine InvoiceLine::copyWith(const Flags& flags, const Changes& changes) co
     keepOrReplace(copy.catalogueMatch, changes.catalogueMatch);
     if (changes.clearCatalogueMatch)
         copy.catalogueMatch.reset();
-    keepOrReplace(copy.referenceCaseCost, changes.referenceCaseCost);
-    keepOrReplace(copy.invoicePerBottleCost, changes.invoicePerBottleCost);
-    keepOrReplace(copy.referencePerBottleCost, changes.referencePerBottleCost);
-    keepOrReplace(copy.currentSellPrice, changes.currentSellPrice);
-    keepOrReplace(copy.proposedSellPrice, changes.proposedSellPrice);
-    keepOrReplace(copy.effectiveRrp, changes.effectiveRrp);
+    if (changes.replaceFigures) {
+        copy.referenceCaseCost = changes.referenceCaseCost;
+        copy.invoicePerBottleCost = changes.invoicePerBottleCost;
+        copy.referencePerBottleCost = changes.referencePerBottleCost;
+        copy.currentSellPrice = changes.currentSellPrice;
+        copy.proposedSellPrice = changes.proposedSellPrice;
+        copy.effectiveRrp = changes.effectiveRrp;
+    } else {
+        keepOrReplace(copy.referenceCaseCost, changes.referenceCaseCost);
+        keepOrReplace(copy.invoicePerBottleCost, changes.invoicePerBottleCost);
+        keepOrReplace(copy.referencePerBottleCost, changes.referencePerBottleCost);
+        keepOrReplace(copy.currentSellPrice, changes.currentSellPrice);
+        keepOrReplace(copy.proposedSellPrice, changes.proposedSellPrice);
+        keepOrReplace(copy.effectiveRrp, changes.effectiveRrp);
+    }
     copy.sellPriceExceedsRrp = changes.sellPriceExceedsRrp.value_or(sellPriceExceedsRrp);
     copy.proposedExceedsRrp = changes.proposedExceedsRrp.value_or(proposedExceedsRrp);
     copy.costChangeFlagged = flags.costChangeFlagged;

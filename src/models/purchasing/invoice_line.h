@@ -21,6 +21,10 @@ struct InvoiceLineChanges {
     std::optional<SupplierProduct> catalogueMatch;
     // The copy has no match, whatever catalogueMatch says.
     bool clearCatalogueMatch = false;
+    // Every figure below (the costs, the prices, the RRP) takes the value given, an
+    // absent one clearing the old: a line linked to another product keeps none of the
+    // old product's figures.
+    bool replaceFigures = false;
     std::optional<double> referenceCaseCost;
     std::optional<double> invoicePerBottleCost;
     std::optional<double> referencePerBottleCost;

@@ -30,6 +30,17 @@ BankLedgerNotifier::BankLedgerNotifier()
 {
 }
 
+void BankLedgerNotifier::applyLinks(const QList<LedgerInvoiceLink>& links)
+{
+    QList<BankLedgerEntry> lines = state();
+    const bool linked = applyLedgerLinks(lines, links, [](BankLedgerEntry& line) {
+        line.suggestedSupplierId.reset();
+        line.suggestedPayeeId.reset();
+    });
+    if (linked)
+        setState(std::move(lines));
+}
+
 QCoro::Task<QList<BankLedgerEntry>> BankLedgerNotifier::load(const FirestoreBankRepository& repository) const
 {
     return repository.getLedger();
@@ -86,6 +97,15 @@ BankAccountConfigNotifier::BankAccountConfigNotifier()
 QCoro::Task<BankAccountConfig> BankAccountConfigNotifier::load(const FirestoreBankRepository& repository) const
 {
     return repository.getBankAccountConfig();
+}
+
+QCoro::Task<> BankAccountConfigNotifier::saveInvoiceCsvMapping(QMap<QString, QString> mapping)
+{
+    const std::shared_ptr<FirestoreBankRepository> held = repository();
+    BankAccountConfig next = state();
+    next.invoiceCsvMapping = mapping;
+    setState(std::move(next));
+    co_await held->saveInvoiceCsvMapping(std::move(mapping));
 }
 
 } // namespace ravelin

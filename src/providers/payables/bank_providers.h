@@ -5,6 +5,7 @@
 #include "models/payables/bank_custom_category.h"
 #include "models/payables/bank_ledger_entry.h"
 #include "models/payables/bank_statement.h"
+#include "models/payables/ledger_links.h"
 #include "providers/store_loaded_notifier.h"
 
 #include <QList>
@@ -31,6 +32,9 @@ public:
 
     // Reads the whole ledger again and makes it the state. Failures reach the caller.
     QCoro::Task<> reload() { return loadAgain(); }
+    // Lays links just written by FirestoreBankRepository::batchLinkLedgerLines over the
+    // held lines (matched, suggestions gone), sparing a whole reload.
+    void applyLinks(const QList<LedgerInvoiceLink>& links);
 
 protected:
     QCoro::Task<QList<BankLedgerEntry>> load(const FirestoreBankRepository& repository) const override;
@@ -68,6 +72,10 @@ class BankAccountConfigNotifier : public StoreLoadedNotifier<BankAccountConfig, 
     Q_OBJECT
 public:
     BankAccountConfigNotifier();
+
+    // Takes the historic invoice import's column mapping at once and writes that field.
+    // Failures reach the caller; the state keeps the mapping, as a retry writes it again.
+    QCoro::Task<> saveInvoiceCsvMapping(QMap<QString, QString> mapping);
 
 protected:
     QCoro::Task<BankAccountConfig> load(const FirestoreBankRepository& repository) const override;

@@ -13,6 +13,13 @@ CreditCardLedgerNotifier::CreditCardLedgerNotifier()
 {
 }
 
+void CreditCardLedgerNotifier::applyLinks(const QList<LedgerInvoiceLink>& links)
+{
+    QList<CreditCardLedgerEntry> lines = state();
+    if (applyLedgerLinks(lines, links, [](CreditCardLedgerEntry&) {}))
+        setState(std::move(lines));
+}
+
 QCoro::Task<QList<CreditCardLedgerEntry>> CreditCardLedgerNotifier::load(const FirestoreCreditCardRepository& repository) const
 {
     return repository.getLedger();

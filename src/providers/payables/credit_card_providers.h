@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/payables/credit_card_ledger_entry.h"
+#include "models/payables/ledger_links.h"
 #include "providers/store_loaded_notifier.h"
 
 #include <QList>
@@ -18,6 +19,9 @@ public:
 
     // Reads the whole card ledger again and makes it the state. Failures reach the caller.
     QCoro::Task<> reload() { return loadAgain(); }
+    // Lays links just written by FirestoreCreditCardRepository::batchUpdateLedgerMatchedInvoice
+    // over the held lines, sparing a whole reload.
+    void applyLinks(const QList<LedgerInvoiceLink>& links);
 
 protected:
     QCoro::Task<QList<CreditCardLedgerEntry>> load(const FirestoreCreditCardRepository& repository) const override;

@@ -307,16 +307,17 @@ QCoro::Task<int> InvoicesNotifier::autoRecord(Ledger ledger, QList<LinkedLinePay
     const std::shared_ptr<FirestoreInvoiceRepository> repository = currentRepository();
     const bool bank = ledger == Ledger::bank;
     QList<LedgerInvoiceLink> matches;
-    QList<InvoiceLinePayment> payments;
+    QHash<QString, QList<InvoicePayment>> recording;
+    QHash<QString, QList<LedgerInvoiceLink>> linking;
     QStringList invoiceIds;
-    QSet<QString> named;
     matches.reserve(links.size());
     for (const LinkedLinePayment& link : links) {
         matches.append({link.lineId, link.invoiceId});
-        if (!named.contains(link.invoiceId)) {
-            named.insert(link.invoiceId);
+        if (!recording.contains(link.invoiceId)) {
+            recording.insert(link.invoiceId, {});
             invoiceIds.append(link.invoiceId);
         }
+        linking[link.invoiceId].append(matches.last());
         if (!link.amount || !link.date)
             continue;
         InvoicePayment payment;
@@ -326,23 +327,63 @@ QCoro::Task<int> InvoicesNotifier::autoRecord(Ledger ledger, QList<LinkedLinePay
         payment.method = bank ? PaymentMethod::bacs : PaymentMethod::card;
         payment.reference = bank ? kBankAutoReference : kCardAutoReference;
         (bank ? payment.bankTransactionId : payment.ccTransactionId) = link.lineId;
-        payments.append({link.invoiceId, std::move(payment)});
+        recording[link.invoiceId].append(std::move(payment));
     }
-    if (bank) {
-        const std::shared_ptr<FirestoreBankRepository> bankRepository = container.read(bankRepositoryProvider);
-        co_await bankRepository->batchLinkLedgerLines(matches);
-    } else {
-        co_await container.read(creditCardRepositoryProvider)->batchUpdateLedgerMatchedInvoice(matches);
+    // The listed invoices as they stand now, for their amounts and the statuses to compare.
+    QHash<QString, Invoice> listedNow;
+    for (const Invoice& invoice : state()) {
+        if (recording.contains(invoice.id) && !listedNow.contains(invoice.id))
+            listedNow.insert(invoice.id, invoice);
     }
-    co_await repository->batchAddLinkedPayments(std::move(payments));
+    const std::shared_ptr<FirestoreBankRepository> bankRepository = container.read(bankRepositoryProvider);
+    const std::shared_ptr<FirestoreCreditCardRepository> cardRepository = container.read(creditCardRepositoryProvider);
+    // Each invoice's status from its stored payments with the new ones in their place (a
+    // payment of the same line recorded before is replaced), written once with them and
+    // the links of its lines, so that a line is never linked without its payment.
+    const QHash<QString, QList<InvoicePayment>> stored = co_await repository->getPaymentsOf(invoiceIds);
+    QList<InvoiceLinkedPayments> entries;
+    entries.reserve(invoiceIds.size());
+    for (const QString& invoiceId : invoiceIds) {
+        const QList<LedgerInvoiceLink>& lines = linking[invoiceId];
+        InvoiceLinkedPayments entry{invoiceId, recording.value(invoiceId), std::nullopt,
+            bank ? bankRepository->linkWrites(lines) : cardRepository->matchedInvoiceWrites(lines)};
+        const auto listed = listedNow.constFind(invoiceId);
+        if (listed != listedNow.cend()) {
+            QList<InvoicePayment> all = stored.value(invoiceId);
+            for (const InvoicePayment& payment : entry.payments) {
+                const auto same = std::find_if(all.begin(), all.end(), [&](const InvoicePayment& p) { return p.id == payment.id; });
+                if (same != all.end())
+                    *same = payment;
+                else
+                    all.append(payment);
+            }
+            const PaymentStatus worked = paymentStatusOf(listed->invoiceAmount, all);
+            if (worked.status != listed->status)
+                entry.status = worked;
+        }
+        entries.append(std::move(entry));
+    }
+    co_await repository->batchAddLinkedPayments(entries);
     if (!self)
         co_return int(invoiceIds.size());
-    self->changeListedAll(named, [](Invoice& held) { held.bankLinked = true; });
-    // Each invoice's status once, from all its stored payments, read a few at a time.
-    const QHash<QString, QList<InvoicePayment>> stored = co_await repository->getPaymentsOf(invoiceIds);
-    if (self)
-        co_await self->writeStatuses(invoiceIds, stored);
-    co_await reloadLedger(container, bank);
+    QHash<QString, PaymentStatus> statuses;
+    for (const InvoiceLinkedPayments& entry : entries) {
+        if (entry.status)
+            statuses.insert(entry.invoiceId, *entry.status);
+    }
+    const QSet<QString> named(invoiceIds.cbegin(), invoiceIds.cend());
+    self->changeListedAll(named, [&](Invoice& held) {
+        held.bankLinked = true;
+        const auto status = statuses.constFind(held.id);
+        if (status != statuses.cend()) {
+            held.status = status->status;
+            held.paidAt = status->paidAt;
+        }
+    });
+    if (bank)
+        container.notifier(bankLedgerProvider).applyLinks(matches);
+    else
+        container.notifier(creditCardLedgerProvider).applyLinks(matches);
     co_return int(invoiceIds.size());
 }
 

@@ -141,8 +141,9 @@ public:
     // Records the payment of each matched ledger line under its fixed id ("bankauto_" or
     // "ccauto_" + the line's id), so a line recorded again lands on the same payment;
     // works each named invoice's status out once from its stored payments (read a few
-    // invoices at a time) and reloads the ledger. Gives the number of distinct invoices
-    // named.
+    // invoices at a time) with the new ones in their place, writes it with the payments
+    // and "bankLinked" as one update of the invoice, and lays the links over the held
+    // ledger. Gives the number of distinct invoices named.
     QCoro::Task<int> autoRecordBankLinkPayments(QList<LinkedLinePayment> links);
     QCoro::Task<int> autoRecordCcLinkPayments(QList<LinkedLinePayment> links);
     // Pays each listed invoice of the ids that is not paid what is still owed on it (its

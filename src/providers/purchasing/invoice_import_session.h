@@ -1,9 +1,13 @@
 #pragma once
 
+#include "models/online_store/catalogue.h"
+#include "models/online_store/shopify_location.h"
 #include "models/purchasing/invoice_import_draft.h"
+#include "providers/purchasing/invoice_import_draft_store.h"
 #include "models/suppliers/supplier.h"
 #include "providers/purchasing/invoice_import_state.h"
 #include "state/subscription.h"
+#include "utils/purchasing/invoice_rows.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -78,6 +82,78 @@ public:
     void saveDraftSoon();
     bool draftSavePending() const { return draftSaveTimer_.isActive(); }
 
+    // Stock receipt. The receipt mode in force (the setting's), the default receiving
+    // location among the locations loaded, and the seeding of every line's rows (after
+    // a parse, a change of mode or fill, and on entering the step with nothing seeded).
+    QList<ShopifyLocation> locations() const;
+    ReceiptMode receiptMode() const;
+    std::optional<QString> resolveDefaultLocationId() const;
+    void initAllocations();
+    // Seeds one line again after its quantity is confirmed: split gives the shop 0.
+    void reseedLineAllocation(qsizetype line);
+    bool hasInvalidAllocations() const;
+    // Stores the mode as the store's preference and seeds every line again.
+    void setReceiptMode(ReceiptMode mode);
+    void setSplitFill(SplitFill fill);
+    // Takes the typed quantity as the line's confirmed one, seeds the line again and
+    // saves the draft at once; false, changing nothing, when it is no whole number of
+    // at least 0.
+    bool confirmQty(qsizetype line, const QString& text);
+
+    // The allocation rows of a line. Each is held to 0..kMaxAllocationQty; with two
+    // rows the other follows. Only the receive tick saves the draft (debounced).
+    void setReceiveStock(qsizetype line, bool receive);
+    void setAllocationQty(qsizetype line, qsizetype row, qint64 qty);
+    void stepAllocationQty(qsizetype line, qsizetype row, qint64 delta);
+    void setAllocationLocation(qsizetype line, qsizetype row, const QString& locationId);
+    void addAllocationRow(qsizetype line);
+    void removeAllocationRow(qsizetype line, qsizetype row);
+
+    // Linking. The shop's products without the bar's, the maps of their prices and
+    // costs, and the matcher over the supplier's catalogue rows.
+    Catalogue linkableProducts() const;
+    QList<SupplierProduct> supplierRows() const;
+    // Ties the line at that position (when it still holds that line) to the variant:
+    // the catalogue row is mapped (an unmatched line's row added first) and mirrored to
+    // the product's backup; the line's figures are worked out afresh and its rows
+    // seeded. The catalogue change stays when the line has gone meanwhile. Fails,
+    // changing no line, when the matched row is no longer in the catalogue.
+    QCoro::Task<> linkLine(qsizetype position, InvoiceLine line, ShopifyProduct product, QString variantId);
+    // Takes the line's match away and forgets its row's mapping; gives "Match removed
+    // from "…"", or none when the line has gone.
+    std::optional<QString> clearMatch(qsizetype position, const InvoiceLine& line);
+
+    // Column roles and the parse of a CSV, spreadsheet or pasted invoice.
+    void setColumnRole(int column, ColumnRole role);
+    void setHeaderRowsText(const QString& text);
+    void setSinglesSuffix(const QString& suffix);
+    void setExtractPackFromName(bool extract);
+    SupplierParsingTemplate buildTemplate() const;
+    // Applies the supplier's stored invoice template, when its layout is one.
+    void applyTemplatePrefill();
+    // Parses the loaded file on the thread pool into lines, saves the template and
+    // seeds the rows. A file the reader refuses throws, the lines left empty.
+    QCoro::Task<> runParse();
+    // Keeps the AI hint (trimmed; a blank one is not saved) for the supplier.
+    void saveInvoiceHint(const QString& hint);
+
+    // The AI reading of a loaded PDF: its text, then, when that fails, its page images;
+    // the lines then made from the reading. Without an AI key it gives
+    // kNoAiKeyMessage and reads nothing.
+    QCoro::Task<std::optional<QString>> runLlmExtraction();
+    QCoro::Task<> runPdfLlmParse(InvoiceExtractResult result);
+
+    // Resuming: the question asked of the stored draft (none when there is none), and
+    // putting a draft back; gives the message to show and whether it stays long.
+    struct Resumed {
+        QString message;
+        bool longMessage = false;
+    };
+    using ResumeQuestion = std::function<QCoro::Task<bool>(QString text)>;
+    QCoro::Task<> maybeOfferResume(ResumeQuestion ask, std::function<void(Resumed)> tell);
+    QCoro::Task<Resumed> restoreDraft(StoredInvoiceDraft stored);
+    QString resumeQuestion(const InvoiceImportDraft& draft) const;
+
 signals:
     void changed();
 
@@ -87,12 +163,31 @@ private:
     bool isLatest(quint64 load) const { return load == loadGeneration_; }
     void loadFailed(const QString& reason);
 
+    // Reads rows into lines with the supplier's rows, the price map and the options
+    // (the cost map and the matcher); run on the thread pool.
+    using InvoiceRowsReading = std::function<InvoiceParseResult(
+        const QList<SupplierProduct>& rows, const QHash<QString, double>& prices, const InvoiceRowsOptions& options)>;
+    // The maps and the supplier's rows gathered here, the catalogue parsed once and the
+    // rows read on the thread pool; none when the session has gone meanwhile. A failure
+    // turns parsing off and is passed on.
+    QCoro::Task<std::optional<InvoiceParseResult>> parseOffThread(InvoiceRowsReading read);
+    AllocationPlaces allocationPlaces() const;
+    ShopRoomIndex shopRooms(const QList<InvoiceLine>& lines) const;
+    // Seeds the lines whose lists are empty, as when locations arrive late.
+    void seedEmptyAllocations();
+    void setRowQty(LineAllocation& rows, qsizetype row, qint64 qty, qint64 total);
+
     state::ProviderContainer& container_;
     QString supplierId_;
     InvoiceImportState state_;
     QTimer draftSaveTimer_;
     quint64 loadGeneration_ = 0;
     state::Subscription templates_;
+    state::Subscription locations_;
+    bool resumeOffered_ = false;
 };
+
+// How long ago the time was: "just now", "12 min ago", "5 h ago", "2 day(s) ago".
+QString relativeTime(const QDateTime& time, const QDateTime& now);
 
 } // namespace ravelin

@@ -6,10 +6,6 @@ namespace ravelin {
 
 namespace {
 
-bool linked(const InvoiceLine& line) { return line.catalogueMatch && line.catalogueMatch->shopifyVariantId; }
-
-bool needsQtyAttention(const InvoiceLine& line) { return line.qtyNeedsReview && !line.overrideQty; }
-
 QString lineCount(qsizetype count)
 {
     return QString::number(count) + (count == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
@@ -25,13 +21,13 @@ qsizetype countLines(const QList<InvoiceLine>& lines, Test test)
 
 qsizetype InvoiceImportState::linesNeedingAction() const
 {
-    return countLines(lines, [](const InvoiceLine& line) { return !linked(line); });
+    return countLines(lines, [](const InvoiceLine& line) { return !isLinkedLine(line); });
 }
 
 qsizetype InvoiceImportState::priceReviewLines() const
 {
     return countLines(lines, [](const InvoiceLine& line) {
-        return linked(line) && (line.hasPriceChange() || line.sellPriceExceedsRrp || line.proposedExceedsRrp);
+        return isLinkedLine(line) && (line.hasPriceChange() || line.sellPriceExceedsRrp || line.proposedExceedsRrp);
     });
 }
 
@@ -92,6 +88,8 @@ bool InvoiceImportState::stepComplete(int step) const
 bool InvoiceImportState::canContinue() const
 {
     if (currentStep == 0 && lines.isEmpty())
+        return false;
+    if (currentStep == 4 && hasInvalidAllocations(lines, allocations))
         return false;
     return currentStep < kLastStep;
 }

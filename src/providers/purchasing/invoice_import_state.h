@@ -2,6 +2,8 @@
 
 #include "models/purchasing/invoice_line.h"
 #include "models/suppliers/invoice_extract_result.h"
+#include "utils/purchasing/invoice_columns.h"
+#include "utils/purchasing/stock_allocation.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,6 +54,30 @@ struct InvoiceImportState {
     bool loading = false;
     // Why the last file or paste could not be read, in words.
     std::optional<QString> intakeMessage;
+
+    // The rows of location and bottles of each line, by the line's position; seeded
+    // after each parse, edited on the stock receipt step, never part of the draft.
+    QList<LineAllocation> allocations;
+    bool allocationsInitialised = false;
+    // Starts topped up to the shop's maximum each time the screen opens.
+    SplitFill splitFill = SplitFill::toMax;
+
+    // How a CSV, spreadsheet or pasted invoice is read: the role of each column by its
+    // index (a column without one is skipped), the heading rows, the suffix that marks
+    // single bottles and whether the pack is read from the name.
+    QMap<int, ColumnRole> columnRoles;
+    qint64 headerRows = 1;
+    QString singlesSuffix = QStringLiteral("s");
+    bool extractPackFromName = false;
+    bool parsing = false;
+    std::optional<QString> parseMessage;
+    // The invoice's total: the sum of line totals, or the AI reading's gross total.
+    std::optional<double> invoiceTotal;
+
+    // An AI reading runs: "text" while the PDF's text is read, "vision" while its page
+    // images are.
+    bool extracting = false;
+    std::optional<QString> extractionMode;
 
     bool fileLoaded() const { return fileBytes.has_value(); }
 

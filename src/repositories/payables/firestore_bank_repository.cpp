@@ -52,9 +52,14 @@ QCoro::Task<> FirestoreBankRepository::batchLinkLedgerLines(QList<LedgerInvoiceL
 {
     if (links.isEmpty())
         co_return;
-    QList<platform::WriteBuilder> writes = ledger::linkWrites(collection(kLedger), links,
-        BankLedgerEntry::kMatchedInvoiceId, {BankLedgerEntry::kSuggestedSupplierId, BankLedgerEntry::kSuggestedPayeeId});
+    QList<platform::WriteBuilder> writes = linkWrites(links);
     co_await commitBatches(std::move(writes));
+}
+
+QList<platform::WriteBuilder> FirestoreBankRepository::linkWrites(const QList<LedgerInvoiceLink>& links) const
+{
+    return ledger::linkWrites(collection(kLedger), links, BankLedgerEntry::kMatchedInvoiceId,
+        {BankLedgerEntry::kSuggestedSupplierId, BankLedgerEntry::kSuggestedPayeeId});
 }
 
 QCoro::Task<> FirestoreBankRepository::batchClearLedgerField(QStringList lineIds, QString field) const
@@ -90,6 +95,17 @@ QCoro::Task<QList<BankCustomCategory>> FirestoreBankRepository::getCustomCategor
 QCoro::Task<BankAccountConfig> FirestoreBankRepository::getBankAccountConfig() const
 {
     return readBankAccountConfig(storeHandle(), document(kConfig, kBankAccount));
+}
+
+QCoro::Task<> FirestoreBankRepository::saveInvoiceCsvMapping(QMap<QString, QString> mapping) const
+{
+    const auto store = storeForWrite();
+    QVariantMap stored;
+    for (auto it = mapping.cbegin(); it != mapping.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    QVariantMap fields{{BankAccountConfig::kInvoiceCsvMapping, stored}};
+    QStringList names{BankAccountConfig::kInvoiceCsvMapping};
+    co_await store->mergeFields(document(kConfig, kBankAccount), std::move(fields), std::move(names));
 }
 
 platform::Query FirestoreBankRepository::statementsQuery() const

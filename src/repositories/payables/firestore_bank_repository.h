@@ -49,6 +49,9 @@ public:
     // and payee removed, in one update of the line; a line that is not stored fails its
     // batch. Nothing for no links.
     QCoro::Task<> batchLinkLedgerLines(QList<LedgerInvoiceLink> links) const;
+    // The writes of batchLinkLedgerLines, one per link, for a caller that commits them
+    // with writes of its own.
+    QList<platform::WriteBuilder> linkWrites(const QList<LedgerInvoiceLink>& links) const;
     // Each line's matched invoice removed. Nothing for no lines.
     QCoro::Task<> batchClearLedgerMatchedInvoices(QStringList lineIds) const;
     // The active rules, in the store's default order (by id).
@@ -60,6 +63,8 @@ public:
     QCoro::Task<QList<BankCustomCategory>> getCustomCategories() const;
     // The defaults when the document does not exist.
     QCoro::Task<BankAccountConfig> getBankAccountConfig() const;
+    // Replaces the historic invoice import's column mapping, and only that field.
+    QCoro::Task<> saveInvoiceCsvMapping(QMap<QString, QString> mapping) const;
 
     QList<RepositoryQuery> queries() const override;
 

@@ -31,9 +31,13 @@ QCoro::Task<> FirestoreCreditCardRepository::batchUpdateLedgerMatchedInvoice(QLi
 {
     if (links.isEmpty())
         co_return;
-    QList<platform::WriteBuilder> writes =
-        ledger::matchedInvoiceWrites(collection(kLedger), links, CreditCardLedgerEntry::kMatchedInvoiceId);
+    QList<platform::WriteBuilder> writes = matchedInvoiceWrites(links);
     co_await commitBatches(std::move(writes));
+}
+
+QList<platform::WriteBuilder> FirestoreCreditCardRepository::matchedInvoiceWrites(const QList<LedgerInvoiceLink>& links) const
+{
+    return ledger::matchedInvoiceWrites(collection(kLedger), links, CreditCardLedgerEntry::kMatchedInvoiceId);
 }
 
 QCoro::Task<> FirestoreCreditCardRepository::batchClearLedgerMatchedInvoices(QStringList lineIds) const

@@ -34,6 +34,9 @@ public:
     // Each line's matched invoice set, in the order given; an update, so a line that is
     // not stored fails its batch. Nothing for no links.
     QCoro::Task<> batchUpdateLedgerMatchedInvoice(QList<LedgerInvoiceLink> links) const;
+    // The writes of batchUpdateLedgerMatchedInvoice, one per link, for a caller that
+    // commits them with writes of its own.
+    QList<platform::WriteBuilder> matchedInvoiceWrites(const QList<LedgerInvoiceLink>& links) const;
     // Each line's matched invoice removed. Nothing for no lines.
     QCoro::Task<> batchClearLedgerMatchedInvoices(QStringList lineIds) const;
 

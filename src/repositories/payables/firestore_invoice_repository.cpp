@@ -268,13 +268,19 @@ QCoro::Task<> FirestoreInvoiceRepository::batchAddPayments(QList<InvoicePaymentE
     co_await commitGroups(std::move(groups));
 }
 
-QCoro::Task<> FirestoreInvoiceRepository::batchAddLinkedPayments(QList<InvoiceLinePayment> payments) const
+QCoro::Task<> FirestoreInvoiceRepository::batchAddLinkedPayments(QList<InvoiceLinkedPayments> entries) const
 {
     QList<Group> groups;
-    groups.reserve(payments.size());
-    for (const InvoiceLinePayment& entry : payments) {
-        groups.append({setting(paymentPath(entry.invoiceId, entry.payment.id), entry.payment.toMap()),
-            updating(invoicePath(entry.invoiceId), {{Invoice::kBankLinked, true}})});
+    groups.reserve(entries.size());
+    for (const InvoiceLinkedPayments& entry : entries) {
+        Group group = entry.ledgerWrites;
+        group.reserve(group.size() + entry.payments.size() + 1);
+        for (const InvoicePayment& payment : entry.payments)
+            group.append(setting(paymentPath(entry.invoiceId, payment.id), payment.toMap()));
+        QVariantMap invoiceFields = entry.status ? statusFields(*entry.status) : QVariantMap();
+        invoiceFields.insert(Invoice::kBankLinked, true);
+        group.append(updating(invoicePath(entry.invoiceId), std::move(invoiceFields)));
+        groups.append(std::move(group));
     }
     if (groups.isEmpty())
         co_return;

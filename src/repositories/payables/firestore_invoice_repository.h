@@ -21,10 +21,13 @@ struct InvoicePaymentEntry {
     InvoicePayment payment;
 };
 
-// A payment to set on an invoice, with what else its group writes on the invoice.
-struct InvoiceLinePayment {
+// The payments matched ledger lines set on one invoice, with the status they bring it to
+// (none: the status stays as stored) and the writes that link those lines to it.
+struct InvoiceLinkedPayments {
     QString invoiceId;
-    InvoicePayment payment;
+    QList<InvoicePayment> payments;
+    std::optional<PaymentStatus> status;
+    QList<platform::WriteBuilder> ledgerWrites;
 };
 
 // A new invoice with at most one payment, as a bulk import writes them.
@@ -103,9 +106,10 @@ public:
     // Each entry's payment set and its invoice's status and paid date updated, the two
     // writes of an entry always in one batch. Nothing for an empty list.
     QCoro::Task<> batchAddPayments(QList<InvoicePaymentEntry> entries) const;
-    // Each payment set whole with "bankLinked" set on its invoice, the two in one batch.
-    // Nothing for an empty list.
-    QCoro::Task<> batchAddLinkedPayments(QList<InvoiceLinePayment> payments) const;
+    // Each entry's ledger lines linked, its payments set whole and its invoice updated
+    // once, "bankLinked" set with the entry's status and paid date when it has one, an
+    // entry's writes always in one batch. Nothing for an empty list.
+    QCoro::Task<> batchAddLinkedPayments(QList<InvoiceLinkedPayments> entries) const;
     // Each entry's invoice set whole ("bankLinked" added where its payment is matched to
     // a bank line) with its payment, the two in one batch. Nothing for an empty list.
     QCoro::Task<> batchCreateWithPayments(QList<InvoiceImportEntry> entries) const;

@@ -353,8 +353,10 @@ QCoro::Task<> ProductsScreen::prepare(Catalogue products)
             co_return;
         ++preparations_;
         next = std::exchange(waiting_, std::nullopt);
-        if (!next)
+        if (!next) {
             prepared_ = std::move(made);
+            searchHits_ = {};
+        }
     }
     preparing_ = false;
     rebuildLocationControls();
@@ -457,7 +459,7 @@ void ProductsScreen::redraw()
         body_->setCurrentIndex(kMessagePage);
         return;
     }
-    QList<qsizetype> places = prepared_ ? browseProducts(*prepared_, filters_) : QList<qsizetype>{};
+    QList<qsizetype> places = prepared_ ? browseProducts(*prepared_, filters_, &searchHits_) : QList<qsizetype>{};
     if (places.isEmpty()) {
         model_->show(prepared_, {});
         if (!cachedAt) {

@@ -115,6 +115,8 @@ private:
     std::unique_ptr<platform::OneShotTimer> searchDelay_;
 
     std::shared_ptr<const BrowserCatalogue> prepared_;
+    // The last search's products in prepared_, so that typing on searches only those.
+    BrowserSearchHits searchHits_;
     QList<BrowserLocation> shownLocations_;
     bool preparing_ = false;
     int preparations_ = 0;

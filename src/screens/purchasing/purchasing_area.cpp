@@ -8,10 +8,12 @@
 #include "providers/purchasing/purchasing_logic.h"
 #include "providers/suppliers/supplier_buying_tabs.h"
 #include "screens/purchasing/invoice_import/invoice_import_screen.h"
+#include "screens/purchasing/new_purchase_order_screen.h"
 #include "screens/purchasing/purchase_orders_screen.h"
 #include "screens/purchasing/stock_tab.h"
 #include "screens/purchasing/supplier_order_detail_screen.h"
 #include "screens/purchasing/supplier_reorder_screen.h"
+#include "screens/purchasing/supplier_stock_check_screen.h"
 #include "screens/purchasing/supplier_purchase_orders_tab.h"
 
 #include <QVariant>
@@ -59,6 +61,15 @@ void registerPurchasingArea(AreaRegistry& registry)
     });
     registry.routes().setBuilder(QStringLiteral("/suppliers/:id/reorder"), [](const navigation::PageContext& c) {
         return new purchasing::SupplierReorderScreen(c.container, c.match.params.value(QStringLiteral("id")));
+    });
+    registry.routes().setBuilder(QStringLiteral("/suppliers/orders/new"), [](const navigation::PageContext& c) {
+        return new purchasing::NewPurchaseOrderScreen(c.container, std::nullopt);
+    });
+    registry.routes().setBuilder(QStringLiteral("/suppliers/:id/orders/new"), [](const navigation::PageContext& c) {
+        return new purchasing::NewPurchaseOrderScreen(c.container, c.match.params.value(QStringLiteral("id")));
+    });
+    registry.routes().setBuilder(QStringLiteral("/suppliers/:id/stock-check"), [](const navigation::PageContext& c) {
+        return new purchasing::SupplierStockCheckScreen(c.container, c.match.params.value(QStringLiteral("id")));
     });
     registry.services().provide<SupplierBuyingTabs>(std::make_shared<const PurchasingSupplierTabs>());
 }

@@ -15,17 +15,13 @@
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace ravelin::purchasing {
 
@@ -55,21 +51,12 @@ bool sameRows(const QList<CartLineRow*>& rows, const QList<SupplierOrderLine>& l
 } // namespace
 
 ReorderCartSheet::ReorderCartSheet(state::ProviderContainer& container, QString supplierId, QWidget* parent)
-    : QDialog(parent), container_(container), supplierId_(std::move(supplierId))
+    : PurchaseSheet(kOpenShare, kLeastShare, kMostShare, parent), container_(container), supplierId_(std::move(supplierId))
 {
     setObjectName(QStringLiteral("reorderCartSheet"));
-    setModal(true);
-    setWindowFlag(Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("QDialog#reorderCartSheet { border-top-left-radius: 16px; "
                                  "border-top-right-radius: 16px; }"));
-    auto* column = new QVBoxLayout(this);
-    handle_ = new QFrame(this);
-    handle_->setObjectName(QStringLiteral("sheetHandle"));
-    handle_->setFixedSize(48, 6);
-    handle_->setStyleSheet(QStringLiteral("QFrame#sheetHandle { background: palette(mid); border-radius: 3px; }"));
-    handle_->setCursor(Qt::SizeVerCursor);
-    handle_->installEventFilter(this);
-    column->addWidget(handle_, 0, Qt::AlignHCenter);
+    QVBoxLayout* column = this->column();
 
     auto* header = new QHBoxLayout;
     title_ = ui::boldPlainLabel(QString(), this);
@@ -128,7 +115,6 @@ ReorderCartSheet::ReorderCartSheet(state::ProviderContainer& container, QString 
     ui::follow(this, container_, reorderCartProvider, [this](const ReorderCart&) { redraw(); }, ui::Now::No);
     ui::follow(this, container_, suppliersProvider, [this](const QList<Supplier>&) { redraw(); }, ui::Now::No);
     redraw();
-    place();
 }
 
 void ReorderCartSheet::redraw()
@@ -173,46 +159,6 @@ void ReorderCartSheet::redraw()
     create_->setEnabled(!creating_ && !lines.isEmpty());
     create_->setIcon(ui::materialIcon(creating_ ? QStringLiteral("hourglass_top") : QStringLiteral("check"),
         palette().color(QPalette::ButtonText), kIconSize));
-}
-
-void ReorderCartSheet::setHeightShare(double share)
-{
-    share_ = std::clamp(share, kLeastShare, kMostShare);
-    place();
-}
-
-void ReorderCartSheet::place()
-{
-    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!window)
-        return;
-    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const int height = int(area.height() * share_);
-    setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
-}
-
-bool ReorderCartSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != handle_)
-        return QDialog::eventFilter(watched, event);
-    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        dragFrom_ = int(static_cast<QMouseEvent*>(event)->globalPosition().y());
-        return true;
-    case QEvent::MouseMove:
-        if (dragFrom_ >= 0 && window && window->height() > 0) {
-            const int y = int(static_cast<QMouseEvent*>(event)->globalPosition().y());
-            setHeightShare(share_ + double(dragFrom_ - y) / window->height());
-            dragFrom_ = y;
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        dragFrom_ = -1;
-        return true;
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
 }
 
 QCoro::Task<> ReorderCartSheet::createDraftOrder()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/purchasing/supplier_order.h"
+#include "screens/purchasing/purchase_sheet.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -24,7 +24,7 @@ class CartLineRow;
 // Order", which stores the cart as a draft purchase order and empties the cart once it
 // is stored; "View" then opens the order.
 // It opens at 60 % of the window's height; its top edge drags it between 40 % and 90 %.
-class ReorderCartSheet : public QDialog {
+class ReorderCartSheet : public PurchaseSheet {
     Q_OBJECT
 public:
     static constexpr double kOpenShare = 0.6;
@@ -43,26 +43,17 @@ public:
     QLabel* failureText() const { return failure_; }
     QPushButton* createButton() const { return create_; }
     const QList<CartLineRow*>& rows() const { return rows_; }
-    // The sheet's height as a share of the window's, held within 40 % and 90 %.
-    void setHeightShare(double share);
 
     // Stores the cart as a draft order; the cart is emptied and the sheet closed once the
     // store has it, else the cart stays and the failure is shown.
     QCoro::Task<> createDraftOrder();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void redraw();
-    void place();
 
     state::ProviderContainer& container_;
     QString supplierId_;
     bool creating_ = false;
-    double share_ = kOpenShare;
-    int dragFrom_ = -1;
-    QWidget* handle_ = nullptr;
     QLabel* title_ = nullptr;
     QPushButton* clearAll_ = nullptr;
     QVBoxLayout* lines_ = nullptr;

@@ -40,8 +40,6 @@ namespace ravelin::suppliers {
 
 namespace {
 
-const QString kNoAiKeyMessage = QStringLiteral("No Anthropic API key configured. Add one in Settings.");
-
 QLabel* importSectionHeader(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -44,6 +44,9 @@ QString withoutAiKey(QString text, const QString& key);
 // Waits that long on the transport's clock.
 QCoro::Task<> waitOnTransport(const InvoiceReaderTransport& transport, std::chrono::milliseconds wait);
 
+// What a reading asked for without an AI key is told.
+inline const QString kNoAiKeyMessage = QStringLiteral("No Anthropic API key configured. Add one in Settings.");
+
 // At most this many pages are sent as images, each drawn at this resolution.
 inline constexpr int kInvoiceImagePages = 10;
 inline constexpr int kInvoiceImageDpi = 150;

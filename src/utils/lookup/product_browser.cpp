@@ -35,6 +35,24 @@ QStringList variantParts(const ProductVariant& variant)
     return parts;
 }
 
+// Where the text next holds the query from `from` on, or -1: each place holding the
+// query's first character (found by the library's vectorised character search) compared
+// in full, which beats a general substring search along text as long as the catalogue's.
+qsizetype browserFind(QStringView text, QStringView query, qsizetype from)
+{
+    const QChar first = query.front();
+    const qsizetype last = text.size() - query.size();
+    while (from <= last) {
+        const qsizetype at = text.indexOf(first, from);
+        if (at < 0 || at > last)
+            return -1;
+        if (text.sliced(at, query.size()) == query)
+            return at;
+        from = at + 1;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString stockOptionLabel(StockOption option)
@@ -167,7 +185,7 @@ void BrowserFilters::clear()
     basis = kept;
 }
 
-QList<qsizetype> browseProducts(const BrowserCatalogue& catalogue, const BrowserFilters& filters)
+QList<qsizetype> browseProducts(const BrowserCatalogue& catalogue, const BrowserFilters& filters, BrowserSearchHits* hits)
 {
     const QString query = filters.search.trimmed().toLower();
     QStringList sizes;
@@ -188,14 +206,28 @@ QList<qsizetype> browseProducts(const BrowserCatalogue& catalogue, const Browser
     std::vector<char> found;
     const bool blockSearch = !query.isEmpty() && !query.contains(BrowserCatalogue::kSearchEnd) && !query.contains(u'\n');
     if (blockSearch) {
-        found.assign(size_t(catalogue.products.size()), 0);
-        size_t product = 0;
-        for (qsizetype hit = catalogue.searchBlock.indexOf(query); hit >= 0;) {
-            while (catalogue.searchEnds[product] <= hit)
-                ++product;
-            found[product] = 1;
-            hit = catalogue.searchBlock.indexOf(query, catalogue.searchEnds[product]);
+        const size_t products = size_t(catalogue.products.size());
+        found.assign(products, 0);
+        std::vector<qsizetype> places;
+        if (hits && !hits->query.isEmpty() && hits->places.size() * 4 <= products && query.contains(hits->query)) {
+            for (const qsizetype at : hits->places) {
+                if (size_t(at) < products && catalogue.prepared[size_t(at)].search.contains(query)) {
+                    found[size_t(at)] = 1;
+                    places.push_back(at);
+                }
+            }
+        } else {
+            size_t product = 0;
+            for (qsizetype hit = browserFind(catalogue.searchBlock, query, 0); hit >= 0;) {
+                while (catalogue.searchEnds[product] <= hit)
+                    ++product;
+                found[product] = 1;
+                places.push_back(qsizetype(product));
+                hit = browserFind(catalogue.searchBlock, query, catalogue.searchEnds[product]);
+            }
         }
+        if (hits)
+            *hits = {query, std::move(places)};
     }
     const auto keeps = [&](qsizetype at) {
         const ShopifyProduct& product = *catalogue.products[at];

@@ -98,9 +98,20 @@ struct BrowserFilters {
     void clear();
 };
 
+// The products whose search text held the last query searched in one catalogue: a query
+// that holds that one (typing on) can only be found among them, which is quicker than a
+// walk along the whole text once they are few. Its owner starts it afresh whenever it
+// searches another catalogue.
+struct BrowserSearchHits {
+    QString query;
+    std::vector<qsizetype> places; // in catalogue order
+};
+
 // The places in the catalogue of the products the filters keep, in the order the sorts
-// give (the catalogue's order when none applies).
-QList<qsizetype> browseProducts(const BrowserCatalogue& catalogue, const BrowserFilters& filters);
+// give (the catalogue's order when none applies). With `hits`, a query that holds the
+// last one looks only among its products, and the hits become this query's.
+QList<qsizetype> browseProducts(
+    const BrowserCatalogue& catalogue, const BrowserFilters& filters, BrowserSearchHits* hits = nullptr);
 
 // The muted line under a title: vendor, type and, for a product of one variant, its
 // parts ("SKU: …", "£…", "Cost: £…"), joined by " · ".

@@ -5,6 +5,7 @@
 #include "utils/online_store/max_stock_defaults.h"
 #include "utils/pence.h"
 #include "utils/purchasing/reorder_suggested_qty.h"
+#include "utils/purchasing/variant_stock.h"
 #include "utils/suppliers/catalogue_mapping.h"
 
 #include <QHash>
@@ -20,13 +21,6 @@ constexpr int kDefaultPackSize = 6;
 const QString kJoin = QStringLiteral("  ·  ");
 
 QString pounds(double value) { return money::pounds(pence::fromPounds(value)); }
-
-// Where a variant of the shop catalogue is found, and its stock over every location.
-struct ShopVariant {
-    ProductRecord product;
-    const ProductVariant* variant = nullptr;
-    qint64 stock = 0;
-};
 
 } // namespace
 
@@ -53,25 +47,11 @@ StockTabRows stockTabRows(const QString& supplierId, const QList<SupplierProduct
         return out;
 
     // The look-ups hold only this supplier's variants.
-    QHash<QString, ShopVariant> variants;
-    variants.reserve(mine.size());
-    for (const SupplierProduct* row : std::as_const(mine))
-        variants.insert(*row->shopifyVariantId, ShopVariant{});
-    for (const ProductRecord& product : shop) {
-        for (const ProductVariant& variant : product->variants) {
-            const auto found = variants.find(variant.id);
-            if (found == variants.end() || found->variant)
-                continue;
-            qint64 stock = 0;
-            for (const InventoryLevel& level : variant.inventoryLevels)
-                stock += level.available;
-            *found = ShopVariant{product, &variant, stock};
-        }
-    }
     QSet<QString> variantIds;
-    variantIds.reserve(variants.size());
-    for (auto it = variants.cbegin(); it != variants.cend(); ++it)
-        variantIds.insert(it.key());
+    variantIds.reserve(mine.size());
+    for (const SupplierProduct* row : std::as_const(mine))
+        variantIds.insert(*row->shopifyVariantId);
+    const VariantStockIndex variants = variantStockIndex(shop, variantIds);
     const QHash<QString, QList<AltSupplierInfo>> offers
         = altSuppliersByVariant(activeRows, supplierId, names, variantIds);
     QHash<QString, qint64> rules;
@@ -83,13 +63,12 @@ StockTabRows stockTabRows(const QString& supplierId, const QList<SupplierProduct
     out.rows.reserve(mine.size());
     for (const SupplierProduct* row : std::as_const(mine)) {
         const QString& variantId = *row->shopifyVariantId;
-        const ShopVariant& shopVariant = *variants.constFind(variantId);
         StockRow made;
         made.row = *row;
-        if (shopVariant.variant) {
-            made.stock = shopVariant.stock;
-            made.product = shopVariant.product;
-            made.variant = shopVariant.variant;
+        if (const auto found = variants.constFind(variantId); found != variants.cend()) {
+            made.stock = found->stock;
+            made.product = found->product;
+            made.variant = found->variant;
         }
         if (made.product && made.product->minStock)
             made.minStock = made.product->minStock;

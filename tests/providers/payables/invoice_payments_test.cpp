@@ -121,7 +121,7 @@ TEST_F(InvoicePaymentsTest, AutomaticPaymentsLandOnOneFixedPaymentPerLineAndEach
     EXPECT_FALSE(b1.contains("suggestedSupplierId") || b1.contains("suggestedPayeeId"));
     EXPECT_EQ(document("bank_ledger/b9").value("matchedInvoiceId").toString(), "i2");
     EXPECT_EQ(payments("i2").size(), 1);
-    EXPECT_EQ(container->read(bankLedgerProvider).size(), 4); // reloaded
+    EXPECT_TRUE(processUntil([&] { return container->read(bankLedgerProvider).size() == 4; }));
 
     // Card lines: "ccauto_", by card, the invoice marked bank linked.
     put("i3", 30);
@@ -133,6 +133,34 @@ TEST_F(InvoicePaymentsTest, AutomaticPaymentsLandOnOneFixedPaymentPerLineAndEach
     EXPECT_EQ(document("invoices/i3").value("status").toString(), "paid");
     EXPECT_EQ(document("cc_ledger/c1").value("matchedInvoiceId").toString(), "i3");
     EXPECT_EQ(await(invoices().autoRecordCcLinkPayments({})), 0);
+}
+
+TEST_F(InvoicePaymentsTest, AutomaticPaymentsCountThoseStoredBeforeAndNeverLinkALineWithoutItsPayment)
+{
+    put("i1", 50);
+    putPayment("i1", payment("p0", 30, kMarch1));
+    putBankLine("b1", -20);
+    putBankLine("b2", -5);
+    // The ledger held on this device follows the links without being read again.
+    ASSERT_TRUE(processUntil([&] { return container->read(bankLedgerProvider).size() == 2; }));
+    EXPECT_EQ(await(invoices().autoRecordBankLinkPayments({{"b1", "i1", 20, kMarch5}})), 1);
+    EXPECT_EQ(document("invoices/i1").value("status").toString(), "paid");
+    EXPECT_EQ(listedInvoice("i1")->paidAt, kMarch5);
+    const QList<BankLedgerEntry>& held = container->read(bankLedgerProvider);
+    ASSERT_EQ(held.size(), 2);
+    const BankLedgerEntry& linked = held[0].id == "b1" ? held[0] : held[1];
+    const BankLedgerEntry& other = held[0].id == "b1" ? held[1] : held[0];
+    EXPECT_EQ(linked.matchedInvoiceId, "i1");
+    EXPECT_FALSE(linked.suggestedSupplierId || linked.suggestedPayeeId);
+    EXPECT_FALSE(other.matchedInvoiceId);
+    EXPECT_EQ(other.suggestedSupplierId, "s1");
+
+    // A line that is not stored fails its invoice's writes whole: no payment, no link.
+    put("i2", 10);
+    EXPECT_ANY_THROW(await(invoices().autoRecordBankLinkPayments({{"b2", "i2", 5, kMarch5}, {"b404", "i2", 5, kMarch5}})));
+    EXPECT_TRUE(payments("i2").isEmpty());
+    EXPECT_FALSE(document("bank_ledger/b2").contains("matchedInvoiceId"));
+    EXPECT_EQ(document("invoices/i2").value("status").toString(), "outstanding");
 }
 
 TEST_F(InvoicePaymentsTest, ARecordedPaymentSetsTheStatusFromTheStoredPayments)

@@ -6,13 +6,11 @@
 #include "providers/purchasing/invoice_import_draft_store.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "support/core/signed_in_store.h"
+#include "support/pdf_pages.h"
 #include "support/wait.h"
 #include "utils/export_service/xlsx_reader.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -21,18 +19,6 @@ using ravelin::test::await;
 using ravelin::test::processUntil;
 
 namespace {
-
-QByteArray textPdf(const QString& text)
-{
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    QPainter painter(&writer);
-    painter.drawText(QPointF(200, 200), text);
-    painter.end();
-    return pdf;
-}
 
 InvoiceExtractResult readingOf(int lines)
 {
@@ -66,7 +52,7 @@ struct InvoiceImportSessionTest : test::SignedInStore {
     // The state after an AI reading of a loaded PDF.
     void readPdf(int lines)
     {
-        await(session->loadFile(QStringLiteral("invoice.pdf"), textPdf(QStringLiteral("Invoice INV-1 total 120.00"))));
+        await(session->loadFile(QStringLiteral("invoice.pdf"), test::textPdf(QStringLiteral("Invoice INV-1 total 120.00"))));
         session->update([lines](InvoiceImportState& s) {
             s.extraction = readingOf(lines);
             s.lines = QList<InvoiceLine>(lines, InvoiceLine{.productName = QStringLiteral("Gin")});
@@ -139,7 +125,7 @@ TEST_F(InvoiceImportSessionTest, StepHeadersNameTheirCountsAndMarkers)
 
 TEST_F(InvoiceImportSessionTest, AFileIsReadByItsKindAndAFailureIsSaidInWords)
 {
-    await(session->loadFile(QStringLiteral("Invoice.PDF"), textPdf(QStringLiteral("Invoice INV-1 total 120.00"))));
+    await(session->loadFile(QStringLiteral("Invoice.PDF"), test::textPdf(QStringLiteral("Invoice INV-1 total 120.00"))));
     EXPECT_TRUE(session->state().isPdf);
     ASSERT_TRUE(session->state().pdfPageTexts);
     EXPECT_TRUE(session->state().pdfPageTexts->first().contains("INV-1"));
@@ -187,7 +173,7 @@ TEST_F(InvoiceImportSessionTest, AnOutsideFileOverTwentyFiveMebibytesIsRefusedBe
 
 TEST_F(InvoiceImportSessionTest, PastedRowsLoadAsACsvFileAndSwitchingModesForgetsTheFile)
 {
-    await(session->loadFile(QStringLiteral("invoice.pdf"), textPdf(QStringLiteral("Invoice"))));
+    await(session->loadFile(QStringLiteral("invoice.pdf"), test::textPdf(QStringLiteral("Invoice"))));
     session->update([](InvoiceImportState& s) { s.lines = {InvoiceLine{.productName = QStringLiteral("Gin")}}; });
     session->setPasteMode(true);
     EXPECT_FALSE(session->state().fileLoaded());
@@ -218,7 +204,7 @@ TEST_F(InvoiceImportSessionTest, TheSavedHintFillsTheFieldOnceAndNeverOverTypedT
     EXPECT_TRUE(session->state().hintPrefilled);
 
     session->update([](InvoiceImportState& s) { s.hint = QStringLiteral("Typed"); });
-    await(session->loadFile(QStringLiteral("invoice.pdf"), textPdf(QStringLiteral("Invoice"))));
+    await(session->loadFile(QStringLiteral("invoice.pdf"), test::textPdf(QStringLiteral("Invoice"))));
     EXPECT_EQ(session->state().hint, "Typed");
 
     InvoiceImportSession other(*container, QStringLiteral("s1"));

@@ -129,6 +129,28 @@ TEST(ProductBrowser, SearchReadsVendorsSkusAndBarcodesWithinEachProduct)
     }
 }
 
+TEST(ProductBrowser, TypingOnSearchesTheLastHitsAndFindsWhatAFreshSearchFinds)
+{
+    Catalogue products;
+    for (const char* title : {"Kestrel Gin", "Kestrel Rum", "Harbour Rum", "Kelpie Ale", "Ward Gin 5cl", "Keg"}) {
+        ShopifyProduct p;
+        p.title = title;
+        p.vendor = QString(title).startsWith("Ward") ? "Kestrel Wines" : "Ward Wines";
+        products.append(makeProductRecord(p));
+    }
+    const BrowserCatalogue c = BrowserCatalogue::of(products);
+    BrowserSearchHits hits;
+    // Typing on, deleting, retyping, starting over, a separator and an empty field, each
+    // against a fresh search of the same filters.
+    for (const char* typed : {"k", "ke", "kes", "KEST", "kes", "ke", "kel", "r", "ru", "rum", "", "rum", "wines\nk",
+             "wines", "wines k", " gin", "gin 5"}) {
+        BrowserFilters f;
+        f.search = QString::fromUtf8(typed);
+        const QList<qsizetype> narrowed = browseProducts(c, f, &hits);
+        EXPECT_EQ(narrowed, browseProducts(c, f)) << typed;
+    }
+}
+
 TEST(ProductBrowser, SortsAndClearingKeepTheBasis)
 {
     const BrowserCatalogue c = BrowserCatalogue::of({

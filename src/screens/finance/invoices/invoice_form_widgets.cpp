@@ -20,14 +20,14 @@ QString dayText(const QDateTime& date)
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date.date(), QStringLiteral("d MMM yyyy"));
 }
 
-void pickDay(QWidget* parent, const QDate& initial, std::function<void(QDate)> onPicked)
+void pickDay(QWidget* parent, const QDate& initial, std::function<void(QDate)> onPicked, const QDate& first, const QDate& last)
 {
     auto* picker = new QDialog(parent);
     picker->setObjectName(QStringLiteral("invoiceDayPicker"));
     picker->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(picker);
     auto* calendar = new QCalendarWidget(picker);
-    calendar->setDateRange(QDate(2020, 1, 1), QDate(2035, 1, 1));
+    calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     column->addWidget(calendar);
     QObject::connect(calendar, &QCalendarWidget::activated, picker, [picker, onPicked = std::move(onPicked)](const QDate& day) {

@@ -20,9 +20,11 @@ namespace ravelin::payables {
 
 // A day written as the invoice screens write it: "d MMM yyyy", en_GB.
 QString dayText(const QDateTime& date);
-// Opens the date picker (1 January 2020 to 1 January 2035) over the parent, starting on
-// the given day, and calls onPicked with the day chosen. Returns at once.
-void pickDay(QWidget* parent, const QDate& initial, std::function<void(QDate)> onPicked);
+// Opens the date picker (1 January 2020 to 1 January 2035, unless told otherwise) over
+// the parent, starting on the given day, and calls onPicked with the day chosen.
+// Returns at once.
+void pickDay(QWidget* parent, const QDate& initial, std::function<void(QDate)> onPicked,
+    const QDate& first = QDate(2020, 1, 1), const QDate& last = QDate(2035, 1, 1));
 
 // A labelled date that opens the date picker when tapped: its day as "d MMM yyyy", or
 // "—" without one. A clearable field holding a day ends in a clear button, else in a

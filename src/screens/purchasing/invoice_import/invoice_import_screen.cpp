@@ -8,13 +8,22 @@
 #include "providers/shell/tab_manager_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "screens/purchasing/invoice_import/help/invoice_import_help.h"
+#include "screens/purchasing/invoice_import/invoice_ai_section.h"
+#include "screens/purchasing/invoice_import/invoice_columns_section.h"
 #include "screens/purchasing/invoice_import/invoice_intake_section.h"
+#include "screens/purchasing/invoice_import/stock_receipt_section.h"
 #include "screens/purchasing/invoice_import/step_controls.h"
 #include "state/provider_container.h"
+#include "widgets/await_dialog.h"
 #include "widgets/page_header.h"
+#include "widgets/transient_message.h"
 #include "widgets/provider_follow.h"
 
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,8 +74,16 @@ InvoiceImportScreen::InvoiceImportScreen(
         step.body = new QWidget(stepper);
         auto* body = new QVBoxLayout(step.body);
         body->setContentsMargins(36, 0, 0, 8);
-        if (i == 0)
+        if (i == 0) {
             body->addWidget(intake_);
+            columns_ = new InvoiceColumnsSection(*session_, step.body);
+            body->addWidget(columns_);
+            ai_ = new InvoiceAiSection(*session_, step.body);
+            body->addWidget(ai_);
+        } else if (i == 4) {
+            receipt_ = new StockReceiptSection(*session_, step.body);
+            body->addWidget(receipt_);
+        }
         step.controls = new StepControls(step.body);
         connect(step.controls, &StepControls::continueClicked, session_, &InvoiceImportSession::continueStep);
         connect(step.controls, &StepControls::backClicked, session_, &InvoiceImportSession::back);
@@ -81,6 +98,34 @@ InvoiceImportScreen::InvoiceImportScreen(
     connect(session_, &InvoiceImportSession::changed, this, &InvoiceImportScreen::refresh);
     ui::follow(this, container_, suppliersProvider, [this](const auto&) { header_->setTitle(session_->title()); }, ui::Now::No);
     refresh();
+    // The offer to resume comes after the first frame.
+    QTimer::singleShot(0, this, [this] { platform::startDetached(offerResume(), QStringLiteral("invoice-import-resume")); });
+}
+
+QCoro::Task<> InvoiceImportScreen::offerResume()
+{
+    const QPointer self(this);
+    auto ask = [self](QString text) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Resume unfinished import?"), text,
+            QMessageBox::NoButton, self);
+        box->setObjectName(QStringLiteral("resumeImportDialog"));
+        box->setTextFormat(Qt::PlainText);
+        box->addButton(QStringLiteral("Discard"), QMessageBox::RejectRole);
+        QPushButton* resume = box->addButton(QStringLiteral("Resume"), QMessageBox::AcceptRole);
+        box->setDefaultButton(resume);
+        bool resumed = false;
+        connect(box, &QMessageBox::finished, box, [box, resume, &resumed] { resumed = box->clickedButton() == resume; });
+        co_await ui::awaitDialog(box);
+        co_return resumed;
+    };
+    auto tell = [self](InvoiceImportSession::Resumed resumed) {
+        if (self)
+            ui::showTransientMessage(self, resumed.message, ui::MessageTone::Normal, resumed.longMessage ? 8000 : 4000);
+    };
+    QCoro::Task<> offering = session_->maybeOfferResume(std::move(ask), std::move(tell));
+    co_await std::move(offering);
 }
 
 InvoiceImportScreen::~InvoiceImportScreen() = default;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class QLabel;
 class QToolButton;
 
@@ -25,8 +27,11 @@ class PageHeader;
 
 namespace ravelin::purchasing {
 
+class InvoiceAiSection;
+class InvoiceColumnsSection;
 class InvoiceIntakeSection;
 class StepControls;
+class StockReceiptSection;
 
 // The supplier invoice import: "Import Invoice — " and the supplier's name over a
 // vertical stepper of its six steps, the open step's content with its Continue and
@@ -49,6 +54,9 @@ public:
     bool stepShowsActive(int step) const;
     StepControls* controls(int step) const { return steps_.at(step).controls; }
     InvoiceIntakeSection* intake() const { return intake_; }
+    InvoiceColumnsSection* columns() const { return columns_; }
+    InvoiceAiSection* aiSection() const { return ai_; }
+    StockReceiptSection* receipt() const { return receipt_; }
     QToolButton* helpButton() const;
 
     // Closes the wizard: its tab, or, built by the router, its route for the supplier's
@@ -62,6 +70,7 @@ private:
         StepControls* controls = nullptr;
     };
     void refresh();
+    QCoro::Task<> offerResume();
 
     state::ProviderContainer& container_;
     navigation::Router* router_;
@@ -70,6 +79,9 @@ private:
     ui::PageHeader* header_ = nullptr;
     QList<Step> steps_;
     InvoiceIntakeSection* intake_ = nullptr;
+    InvoiceColumnsSection* columns_ = nullptr;
+    InvoiceAiSection* ai_ = nullptr;
+    StockReceiptSection* receipt_ = nullptr;
 };
 
 } // namespace ravelin::purchasing

@@ -1,20 +1,15 @@
 #include "models/payables/bank_ledger_entry.h"
-#include "platform/auth/embedded_auth_service.h"
-#include "platform/crash_log.h"
 #include "platform/error.h"
 #include "providers/payables/invoices_provider.h"
 #include "providers/payables/payables_repositories.h"
 #include "providers/platform_providers.h"
-#include "providers/store_id_provider.h"
 #include "screens/finance/invoices/invoice_detail_screen.h"
-#include "support/cloud/cloud_test_support.h"
-#include "support/core/second_device.h"
+#include "screens/finance/invoices/invoice_two_devices.h"
 #include "support/wait.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,58 +20,12 @@ using payables::FinanceInvoiceDetailScreen;
 
 namespace {
 
-enum class SheetBackend { Local, Cloud };
-
 const QDateTime kPaidOn(QDate(2025, 3, 5), QTime(0, 0));
 
-// Two devices of the shop, on two instances of the embedded store over one file or on
-// the fake cloud database; device A has an invoice's sheet open.
-class InvoiceSheetTwoDevices : public ::testing::TestWithParam<SheetBackend> {
+// Device A has an invoice's sheet open.
+class InvoiceSheetTwoDevices : public test::InvoiceTwoDevices {
 protected:
-    static inline const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        platform::CrashLog::init();
-        if (GetParam() == SheetBackend::Cloud)
-            cloud = test::makeFakeFirestore(dir.filePath("cloud"));
-        start(a, "device-a");
-        start(b, "device-b");
-        window.resize(1000, 800);
-        window.show();
-    }
-    void TearDown() override
-    {
-        delete sheet;
-        b.stop();
-        a.stop();
-    }
-    void start(test::SecondDevice& slot, const QString& name)
-    {
-        const auto store = test::deviceStore(dir.filePath("store.sqlite"), cloud.get(), std::chrono::milliseconds(200));
-        slot.start({store, kStoreId, [] { return QDateTime::currentDateTime(); }, nullptr, {},
-            {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
-                state::overrideWithValue<std::shared_ptr<platform::AuthService>>(
-                    authServiceProvider, std::make_shared<platform::EmbeddedAuthService>(dir.filePath(name + ".sqlite"), name))}});
-    }
-    static InvoicesNotifier& invoices(test::SecondDevice& slot) { return slot.container().notifier(invoicesProvider); }
-    static std::optional<Invoice> listed(test::SecondDevice& slot, const QString& id)
-    {
-        for (const Invoice& invoice : slot.container().read(invoicesProvider)) {
-            if (invoice.id == id)
-                return invoice;
-        }
-        return std::nullopt;
-    }
-    Invoice created(const QString& number, double amount)
-    {
-        Invoice invoice = Invoice::create({.invoiceDate = QDateTime(QDate(2025, 3, 1), QTime(0, 0)), .supplierId = "s1",
-            .supplierName = "Acme", .amount = amount, .invoiceNumber = number});
-        await(invoices(a).create(invoice));
-        EXPECT_TRUE(processUntil([&] { return listed(b, invoice.id).has_value(); }, 10000));
-        return invoice;
-    }
+    void closeScreens() override { delete sheet; }
     static InvoicePayment paid(double amount, std::optional<QString> bankLine = std::nullopt)
     {
         return InvoicePayment::create(
@@ -87,11 +36,6 @@ protected:
         return await(slot.container().read(documentStoreProvider)->get("stores/" + kStoreId + "/invoices/" + id)).data;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<fakes::FakeFirestore> cloud;
-    test::SecondDevice a;
-    test::SecondDevice b;
-    QWidget window;
     FinanceInvoiceDetailScreen* sheet = nullptr;
 };
 
@@ -144,7 +88,7 @@ TEST_P(InvoiceSheetTwoDevices, OneBankLineLinkedToTwoInvoicesIsRefusedTheSecondT
     EXPECT_FALSE(storedInvoice(b, second.id).contains("bankLinked"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, InvoiceSheetTwoDevices, ::testing::Values(SheetBackend::Local, SheetBackend::Cloud),
-    [](const ::testing::TestParamInfo<SheetBackend>& info) { return info.param == SheetBackend::Local ? "Local" : "Cloud"; });
+INSTANTIATE_TEST_SUITE_P(Backends, InvoiceSheetTwoDevices,
+    ::testing::Values(test::InvoiceBackend::Local, test::InvoiceBackend::Cloud), test::invoiceBackendName);
 
 } // namespace

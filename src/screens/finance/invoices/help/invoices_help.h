@@ -13,4 +13,11 @@ QList<HelpSection> financeInvoicesHelp();
 // Opens it over the context, titled "Invoices", without waiting.
 void showFinanceInvoicesHelp(QWidget* context);
 
+// The aged payables report's help, titled "AP Aging Report".
+QList<HelpSection> financeApAgingHelp();
+void showFinanceApAgingHelp(QWidget* context);
+// The historic invoice import's help, titled "Import Historic Invoices".
+QList<HelpSection> invoiceImportHelp();
+void showInvoiceImportHelp(QWidget* context);
+
 } // namespace ravelin::payables
