@@ -1,34 +1,188 @@
 #include "screens/sales_monitor/sales_alert_banner.h"
 
+#include "platform/detached_task.h"
+#include "providers/accounts/accounts_settings.h"
+#include "providers/sales/sales_logic.h"
 #include "providers/sales/sales_monitor_providers.h"
+#include "providers/sales/sales_settings.h"
+#include "providers/shell/tab_manager_provider.h"
+#include "screens/sales_monitor/alert_texts.h"
+#include "screens/sales_monitor/sales_alert_actions.h"
+#include "screens/sales_monitor/sales_alert_widgets.h"
+#include "screens/sales_monitor/stock_correction_dialog.h"
 #include "state/provider_container.h"
+#include "widgets/plain_label.h"
+#include "widgets/toolbar_button.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-namespace ravelin::ui {
+namespace ravelin {
 
-SalesAlertBanner::SalesAlertBanner(state::ProviderContainer& container, QWidget* parent) : QWidget(parent)
+namespace sales {
+
+AlertRow::Shown AlertRow::shownOf(const SaleAlert& alert, bool hide5cl, bool barSet)
+{
+    const QList<SaleAlertItem> visible = alert.visibleItems(hide5cl);
+    const std::optional<qsizetype> worst = worstItem(visible);
+    return Shown{alert.id, alertRowText(alert.orderName, visible), alert.isOnline, worstStock(visible),
+        worst ? std::optional(visible[*worst]) : std::nullopt, barSet};
+}
+
+AlertRow::AlertRow(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("alertRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);
+    row->addWidget(text_, 1);
+    badge_ = new SalesChannelBadge(true, this);
+    row->addWidget(badge_);
+    chip_ = new SalesStockChip(-1, {}, this);
+    row->addWidget(chip_);
+    move_ = ui::toolbarButton(QStringLiteral("local_bar"), QStringLiteral("Move to Brindle's Bar"), this, 18);
+    connect(move_, &QToolButton::clicked, this, [this] {
+        platform::startDetached(moveSaleToBar(container_, window(), alert_), QStringLiteral("sales-alert-row"));
+    });
+    row->addWidget(move_);
+    dismiss_ = ui::toolbarButton(QStringLiteral("close"), QStringLiteral("Dismiss"), this, 18);
+    connect(dismiss_, &QToolButton::clicked, this, [this] { container_.notifier(salesMonitorProvider).dismissAlert(alert_.id); });
+    row->addWidget(dismiss_);
+}
+
+void AlertRow::present(const SaleAlert& alert, const Shown& shown)
+{
+    alert_ = alert;
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    text_->setToolTip(ui::plainToolTip(shown.text));
+    text_->setText(fontMetrics().elidedText(shown.text, Qt::ElideRight, 420));
+    badge_->setOnline(shown.isOnline);
+    std::function<void()> correct;
+    if (shown.worst) {
+        correct = [this] {
+            platform::startDetached(
+                showStockCorrectionDialog(container_, window(), alert_.id, *shown_.worst), QStringLiteral("sales-alert-row"));
+        };
+    }
+    chip_->setStock(shown.stock, std::move(correct));
+    move_->setVisible(shown.barSet);
+}
+
+} // namespace sales
+
+namespace ui {
+
+SalesAlertBanner::SalesAlertBanner(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("salesAlertBanner"));
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(8, 4, 8, 4);
-    watch_ = container.listen(
-        salesAlertBannerProvider, [this](const auto&, const QStringList& lines) { showLines(lines); }, true, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 4, 8, 4);
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    auto* bell = new sales::TapLabel(QString(QChar(0x1F514)), [this] { openMonitor(); }, header);
+    headerRow->addWidget(bell);
+    count_ = new sales::TapLabel(QString(), [this] { openMonitor(); }, header);
+    count_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    headerRow->addWidget(count_, 1);
+    dismissAll_ = new QPushButton(QStringLiteral("Dismiss all"), header);
+    dismissAll_->setFlat(true);
+    connect(dismissAll_, &QPushButton::clicked, this, [this] { container_.notifier(salesMonitorProvider).dismissAll(); });
+    headerRow->addWidget(dismissAll_);
+    collapse_ = toolbarButton(QStringLiteral("expand_less"), QStringLiteral("Collapse"), header, 18);
+    connect(collapse_, &QToolButton::clicked, this, [this] {
+        expanded_ = !expanded_;
+        rebuild();
+    });
+    headerRow->addWidget(collapse_);
+    column->addWidget(header);
+    list_ = new QWidget(this);
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(list_);
+
+    const auto redraw = [this](const auto&, const auto&) { rebuild(); };
+    watches_.push_back(container_.listen(salesMonitorProvider, redraw, false, this));
+    watches_.push_back(container_.listen(salesMonitorEnabledProvider, redraw, false, this));
+    watches_.push_back(container_.listen(salesMonitorHide5clProvider, redraw, false, this));
+    watches_.push_back(container_.listen(barLocationIdProvider, redraw, false, this));
+    watches_.push_back(container_.listen(
+        unreadAlertCountProvider,
+        [this](const std::optional<int>&, const int& count) {
+            if (count > lastUnread_ && !expanded_) {
+                expanded_ = true;
+                rebuild();
+            }
+            lastUnread_ = count;
+        },
+        true, this));
+    rebuild();
 }
 
-void SalesAlertBanner::showLines(const QStringList& lines)
+void SalesAlertBanner::openMonitor() { container_.notifier(tabManagerProvider).openOrFocus(kSalesMonitorPath); }
+
+void SalesAlertBanner::rebuild()
 {
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    const bool enabled = container_.read(salesMonitorEnabledProvider);
+    const bool hide5cl = container_.read(salesMonitorHide5clProvider);
+    const std::optional<QString> bar = container_.read(barLocationIdProvider);
+    const bool barSet = bar && !bar->isEmpty();
+    QList<SaleAlert> shown;
+    if (enabled) {
+        for (const SaleAlert& alert : container_.read(salesMonitorProvider).alerts) {
+            if (!alert.isDismissed && alert.isOnline && alert.hasVisibleItem(hide5cl))
+                shown.append(alert);
+        }
     }
-    for (const QString& line : lines) {
-        auto* label = new QLabel(line, this);
-        label->setTextFormat(Qt::PlainText);
-        layout_->addWidget(label);
+    const qsizetype drawnCount = expanded_ ? std::min<qsizetype>(shown.size(), 5) : 0;
+    QList<sales::AlertRow::Shown> rows;
+    for (qsizetype i = 0; i < drawnCount; ++i)
+        rows.append(sales::AlertRow::shownOf(shown[i], hide5cl, barSet));
+    const std::pair<int, bool> summary{int(shown.size()), expanded_};
+    if (drawn_ == summary && rows == drawnRows_) {
+        // Nothing drawn changes: the rows only take the alerts as they are now, for their actions.
+        for (qsizetype i = 0; i < drawnCount; ++i)
+            rows_[size_t(i)]->present(shown[i], rows[i]);
+        return;
     }
-    setVisible(!lines.isEmpty());
+    drawn_ = summary;
+    drawnRows_ = rows;
+    setVisible(!shown.isEmpty());
+    if (shown.isEmpty())
+        return;
+    count_->setText(sales::newSalesText(int(shown.size())));
+    collapse_->setToolTip(expanded_ ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+    list_->setVisible(expanded_);
+    while (qsizetype(rows_.size()) > drawnCount) {
+        rows_.back()->deleteLater();
+        rows_.pop_back();
+    }
+    while (qsizetype(rows_.size()) < drawnCount) {
+        auto* row = new sales::AlertRow(container_, list_);
+        listLayout_->insertWidget(int(rows_.size()), row);
+        row->show();
+        rows_.push_back(row);
+    }
+    for (qsizetype i = 0; i < drawnCount; ++i)
+        rows_[size_t(i)]->present(shown[i], rows[i]);
+    const qsizetype beyond = expanded_ ? shown.size() - drawnCount : 0;
+    if (beyond > 0 && !more_) {
+        more_ = new sales::TapLabel(QString(), [this] { openMonitor(); }, list_);
+        more_->setStyleSheet(QStringLiteral("font-style: italic;"));
+        listLayout_->addWidget(more_);
+    }
+    if (more_) {
+        more_->setVisible(beyond > 0);
+        more_->setText(sales::moreAlertsText(int(beyond)));
+    }
 }
 
-} // namespace ravelin::ui
+} // namespace ui
+
+} // namespace ravelin

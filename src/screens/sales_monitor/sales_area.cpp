@@ -8,6 +8,7 @@
 #include "providers/sales/sales_logic.h"
 #include "providers/sales/sales_monitor_providers.h"
 #include "screens/sales_monitor/dashboard_screen.h"
+#include "screens/sales_monitor/sales_monitor_screen.h"
 
 namespace ravelin {
 
@@ -28,6 +29,7 @@ void registerSalesArea(AreaRegistry& registry)
         .icon = "notifications_outlined",
         .sidebar = SidebarEntry{"Operations", "Sales", "notifications_outlined", "notifications", 2},
         .permission = "salesMonitor",
+        .builder = [](const PageContext& c) { return new sales::SalesMonitorScreen(c.container); },
         .badge = CountBadge{&unreadAlertCountProvider, BadgePlace::Navigation | BadgePlace::TabStrip}});
     routes.add({.pattern = "/finance/sales-history",
         .title = "Sales History",

@@ -54,6 +54,18 @@ const char* const kFullOrderFields =
     " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
     " deliveryMethod { methodType } fulfillmentHolds { reasonNotes } } }";
 
+// What the sales monitor reads of an order: 1 + 30 lines at 2 + 3 fulfilment orders at
+// 4 with 10 lines at 3, with the connections and the small objects, under 190 points.
+constexpr int kOrdersSincePerPage = ShopifyOrdersApi::ordersFitting(190);
+const char* const kOrdersSinceFields =
+    "id name createdAt displayFinancialStatus displayFulfillmentStatus"
+    " totalPriceSet { shopMoney { amount currencyCode } }"
+    " lineItems(first: 30) { nodes { title quantity variantTitle variant { id } } }"
+    " channelInformation { channelDefinition { handle } app { title } }"
+    " shippingAddress { name } fulfillments { location { name } }"
+    " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
+    " deliveryMethod { methodType } lineItems(first: 10) { nodes { lineItem { variant { id } } } } } }";
+
 const char* const kOrderLineFields =
     "id name createdAt lineItems(first: 50) { nodes { title quantity variant { id sku } } }";
 
@@ -135,6 +147,12 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrders(int limit, std::opt
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrderLines(int limit, std::optional<QString> query)
 {
     return paginateOrders(ordersDocument("GetOrderLines", kOrderLineFields), kOrderLinesPerPage, limit, std::move(query));
+}
+
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getOrdersSince(QDateTime since, int limit)
+{
+    const QString query = QStringLiteral("created_at:>") + since.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    return paginateOrders(ordersDocument("GetOrdersSince", kOrdersSinceFields), kOrdersSincePerPage, limit, query);
 }
 
 QCoro::Task<int> ShopifyOrdersApi::countOrders(QString query)

@@ -51,6 +51,12 @@ public:
     // title, quantity, variant id and SKU: what a tally of units sold needs, 9 orders a
     // page instead of 2.
     QCoro::Task<QList<ShopifyOrder>> getOrderLines(int limit, std::optional<QString> query = {});
+    // The orders created after the moment (UTC, to the whole second), newest first, at
+    // most `limit`: each with its status, total, first 30 lines, channel, shipping
+    // name, fulfilment location and first 3 fulfilment orders with their location and
+    // the variants of their first 10 lines.
+    static constexpr int kOrdersSincePage = 50;
+    QCoro::Task<QList<ShopifyOrder>> getOrdersSince(QDateTime since, int limit = kOrdersSincePage);
     // How many orders match the store search text (the store counts at most 10,000).
     QCoro::Task<int> countOrders(QString query);
     // At most the 250 newest orders of today's local date.

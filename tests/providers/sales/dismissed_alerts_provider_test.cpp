@@ -1,5 +1,7 @@
 #include "providers/bar/bar_tab_sync_signal_provider.h"
 #include "providers/sales/dismissed_alerts_provider.h"
+#include "providers/sales/sales_repositories.h"
+#include "repositories/sales/firestore_dismissed_alerts_repository.h"
 #include "providers/store_fixture.h"
 #include "state/provider_container.h"
 
@@ -46,6 +48,33 @@ TEST_F(RepositoryProvidersTest, WithoutAStoreIdTheStreamsNeverDeliver)
     EXPECT_FALSE(container->read(dismissedAlertsStreamProvider).hasValue());
     EXPECT_TRUE(container->read(barTabSyncSignalProvider).isLoading());
     EXPECT_FALSE(container->read(barTabSyncSignalProvider).hasValue());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DismissedAlertDocuments, EachCharacterOutsideLettersAndDigitsBecomesAnUnderscore)
+{
+    EXPECT_EQ(FirestoreDismissedAlertsRepository::documentIdOf("gid://shopify/Order/5512"), "gid___shopify_Order_5512");
+    EXPECT_EQ(FirestoreDismissedAlertsRepository::documentIdOf(QString::fromUtf8("é-1")), "__1");
+}
+
+TEST_F(RepositoryProvidersTest, ALoadReadsOnlyUsersDismissalsAndAnUndoDeletesTheDocument)
+{
+    configure();
+    start();
+    const auto repository = container->read(dismissedAlertsRepositoryProvider);
+    const QString alerts = path("dismissed_sales_alerts/");
+    await(store->set(alerts + "other_source", {{"orderId", "gid://shopify/Order/2"}, {"source", "auto"}}));
+    await(store->set(alerts + "no_source", {{"orderId", "gid://shopify/Order/3"}}));
+    await(repository->dismiss("gid://shopify/Order/1"));
+    await(repository->dismissMany({}));
+    EXPECT_EQ(await(repository->loadAll()), QSet<QString>{"gid://shopify/Order/1"});
+    EXPECT_TRUE(await(repository->isDismissed("gid://shopify/Order/1")));
+    EXPECT_FALSE(await(repository->isDismissed("gid://shopify/Order/3")));
+    await(repository->undoDismiss("gid://shopify/Order/1"));
+    EXPECT_TRUE(await(repository->loadAll()).isEmpty());
 }
 
 } // namespace

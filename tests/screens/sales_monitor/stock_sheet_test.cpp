@@ -119,7 +119,7 @@ TEST_F(StockSheetTest, TheCorrectionDialogTakesATrimmedFigureAndRefusesOneTooLar
     container->notifier(shopLocationIdProvider).set(shop);
     SaleAlertItem item{QStringLiteral("Kestrel Gin"), QStringLiteral("Default Title"), gin, 2, 3};
     SalesMonitorNotifier& monitor = container->notifier(salesMonitorProvider);
-    monitor.setAlerts({SaleAlert{QStringLiteral("alert-1"), {item}}});
+    monitor.setAlerts({SaleAlert{.id = QStringLiteral("alert-1"), .items = {item}}});
 
     struct Case {
         const char* typed;

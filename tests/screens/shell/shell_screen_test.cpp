@@ -330,7 +330,7 @@ TEST_F(Shell, TheRouterFollowsTheActiveTabAndANavigationOpensOrFocusesItsTab)
 TEST_F(Shell, ActivatingOrdersOrTheSalesMonitorSilencesTheReminders)
 {
     showShell();
-    const auto silenced = [&] { return container->read(salesMonitorProvider).remindersSilenced; };
+    const auto silenced = [&] { return container->notifier(salesMonitorProvider).remindersSilenced(); };
     tabs().openOrFocus("/customers");
     processFor(10);
     EXPECT_FALSE(silenced());
