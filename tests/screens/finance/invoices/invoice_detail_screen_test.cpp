@@ -161,7 +161,10 @@ TEST_F(InvoiceDetailScreenTest, SavingARecordWritesOnlyWhatTheFormChanged)
     FinanceInvoiceDetailScreen* sheet = sheetFor(*listedInvoice("i1"));
     EXPECT_EQ(sheet->dueDateField()->shownText(), "20 Mar 2025");
     EXPECT_EQ(sheet->amountField()->text(), "100.00");
-    // Paid on another device while the sheet is open.
+    // Paid on another device while the sheet is open: its payment, then the status it
+    // brings (the sheet works the status out from the payments it is shown, so a status
+    // without its payment would be put back).
+    putPayment("i1", paymentOf("p1", 100));
     await(store->update(collection("invoices/i1"), {{"status", "paid"}, {"paidAt", "2025-03-05T00:00:00.000"}}));
     sheet->dueDateField()->clearButton()->click();
     EXPECT_EQ(sheet->dueDateField()->shownText(), "\u2014");
