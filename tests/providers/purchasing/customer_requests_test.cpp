@@ -208,3 +208,69 @@ TEST_F(CustomerRequestsTest, ImportingTheSameRowsAgainAddsNothing)
 }
 
 } // namespace
+
+#include "providers/purchasing/customer_request_ordering.h"
+#include "providers/purchasing/supplier_orders_provider.h"
+
+namespace {
+
+class CustomerRequestOrderingTest : public CustomerRequestsTest {
+protected:
+    SupplierOrder storedOrder(const QString& id)
+    {
+        return SupplierOrder::fromMap(await(store->get(collection("supplier_orders/") + id)).data);
+    }
+};
+
+TEST_F(CustomerRequestOrderingTest, ANewDraftThenTheSameDraftGainLinesAndNoteBlocks)
+{
+    container->read(supplierOrdersProvider);
+    const CustomerRequest first = added();
+    const SupplierOrder made = await(putRequestOnOrder(*container, first, std::nullopt));
+    EXPECT_EQ(made.supplierId, "ward");
+    ASSERT_EQ(made.lines.size(), 1);
+    EXPECT_EQ(made.lines.at(0).casesOrdered, 2);
+    EXPECT_EQ(made.lines.at(0).packSize, 1);
+    EXPECT_EQ(storedOrder(made.id), made);
+    const CustomerRequest ordered = *shown(first.id);
+    EXPECT_EQ(ordered.status, RequestStatus::ordered);
+    EXPECT_EQ(ordered.supplierOrderId, made.id);
+    EXPECT_EQ(ordered.actions.last().text, "Added to draft order for Ward Wines");
+    EXPECT_FALSE(ordered.actions.last().by);
+    EXPECT_EQ(storedRequest(first.id), ordered);
+
+    ASSERT_TRUE(processUntil([&] { return requestDraftCandidate(container->read(supplierOrdersProvider), "ward").has_value(); }));
+    const std::optional<SupplierOrder> draft = requestDraftCandidate(container->read(supplierOrdersProvider), "ward");
+    const CustomerRequest second = added("Caol Ila 12yo", "Ann Lee");
+    const SupplierOrder grown = await(putRequestOnOrder(*container, second, draft));
+    EXPECT_EQ(grown.id, made.id);
+    EXPECT_EQ(grown.lines.size(), 2);
+    EXPECT_EQ(grown.notes->count("Customer requests — do not shelve:"), 2);
+    EXPECT_EQ(storedOrder(made.id), grown);
+}
+
+TEST_F(CustomerRequestOrderingTest, TheNewestDraftIsOfferedAndARefusedOrderLeavesTheRequest)
+{
+    const QDateTime day(QDate(2025, 5, 1), QTime(9, 0));
+    SupplierOrder older = SupplierOrder::create({}, "ward", day);
+    SupplierOrder newer = SupplierOrder::create({}, "ward", day.addDays(2));
+    SupplierOrder sent = SupplierOrder::create({}, "ward", day.addDays(5));
+    sent.status = SupplierOrderStatus::sent;
+    SupplierOrder otherSupplier = SupplierOrder::create({}, "other", day.addDays(6));
+    EXPECT_EQ(requestDraftCandidate({older, sent, newer, otherSupplier}, "ward")->id, newer.id);
+    EXPECT_FALSE(requestDraftCandidate({sent, otherSupplier}, "ward"));
+
+    container->read(supplierOrdersProvider);
+    const CustomerRequest request = added();
+    faults->arm("supplier_orders", test::CommitFault::refusal);
+    try {
+        await(putRequestOnOrder(*container, request, std::nullopt));
+        FAIL() << "the order should be refused";
+    } catch (const Error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(kAddToOrderFailed));
+    }
+    EXPECT_EQ(shown(request.id)->status, RequestStatus::noted);
+    EXPECT_EQ(storedRequest(request.id).status, RequestStatus::noted);
+}
+
+} // namespace

@@ -28,7 +28,8 @@ QCoro::Task<std::optional<RequestSupplierChoice>> askRequestSupplier(
     auto* list = new QVBoxLayout(options);
     auto choice = std::make_shared<std::optional<RequestSupplierChoice>>();
     for (const Supplier& supplier : suppliers) {
-        auto* option = new QPushButton(supplier.name, options);
+        // A name is plain text: "&" is no shortcut mark.
+        auto* option = new QPushButton(QString(supplier.name).replace(QLatin1Char('&'), QStringLiteral("&&")), options);
         option->setObjectName(QStringLiteral("supplierOption"));
         option->setFlat(true);
         QObject::connect(option, &QPushButton::clicked, dialog, [dialog, choice, id = supplier.id] {
