@@ -219,33 +219,24 @@ QString CustomerRequest::newId()
 CustomerRequest CustomerRequest::copyWith(const Changes& changes, const QDateTime& at) const
 {
     CustomerRequest next = *this;
+    // A value given replaces the held one, whether the field is optional or not.
     auto keep = [](auto& field, const auto& given) {
         if (given)
             field = *given;
     };
     keep(next.status, changes.status);
-    if (changes.contactedAt)
-        next.contactedAt = changes.contactedAt;
+    keep(next.contactedAt, changes.contactedAt);
     keep(next.longTerm, changes.longTerm);
-    if (changes.supplierOrderId)
-        next.supplierOrderId = changes.supplierOrderId;
-    if (changes.orderedAt)
-        next.orderedAt = changes.orderedAt;
-    if (changes.arrivedAt)
-        next.arrivedAt = changes.arrivedAt;
+    keep(next.supplierOrderId, changes.supplierOrderId);
+    keep(next.orderedAt, changes.orderedAt);
+    keep(next.arrivedAt, changes.arrivedAt);
     keep(next.actions, changes.actions);
-    if (changes.supplierId)
-        next.supplierId = changes.supplierId;
-    if (changes.supplierName)
-        next.supplierName = changes.supplierName;
-    if (changes.supplierProductId)
-        next.supplierProductId = changes.supplierProductId;
-    if (changes.supplierCode)
-        next.supplierCode = changes.supplierCode;
-    if (changes.supplierUnitPrice)
-        next.supplierUnitPrice = changes.supplierUnitPrice;
-    if (changes.supplierPackSize)
-        next.supplierPackSize = changes.supplierPackSize;
+    keep(next.supplierId, changes.supplierId);
+    keep(next.supplierName, changes.supplierName);
+    keep(next.supplierProductId, changes.supplierProductId);
+    keep(next.supplierCode, changes.supplierCode);
+    keep(next.supplierUnitPrice, changes.supplierUnitPrice);
+    keep(next.supplierPackSize, changes.supplierPackSize);
     keep(next.orderByBottle, changes.orderByBottle);
     if (changes.clearSupplier) {
         next.supplierId.reset();

@@ -85,6 +85,15 @@ RequestAction CustomerRequestsNotifier::entry(QString text, RequestActionKind ki
     return RequestAction{now(), staffName(), std::move(text), kind};
 }
 
+CustomerRequest CustomerRequestsNotifier::withEntry(
+    const CustomerRequest& request, CustomerRequest::Changes changes, QString text, RequestActionKind kind) const
+{
+    QList<RequestAction> actions = request.actions;
+    actions.append(entry(std::move(text), kind));
+    changes.actions = std::move(actions);
+    return request.copyWith(changes, now());
+}
+
 std::optional<SupplierResolution> CustomerRequestsNotifier::resolveSupplierForTextWith(
     state::ProviderContainer& container, const QString& text)
 {
@@ -170,10 +179,8 @@ QCoro::Task<> CustomerRequestsNotifier::setStatus(QString id, RequestStatus stat
     changes.status = status;
     if (status == RequestStatus::arrived)
         changes.arrivedAt = request->arrivedAt.value_or(now());
-    QList<RequestAction> actions = request->actions;
-    actions.append(entry(QStringLiteral("Status → ") + requestStatusLabel(status), RequestActionKind::statusChange));
-    changes.actions = std::move(actions);
-    const CustomerRequest next = request->copyWith(changes, now());
+    const CustomerRequest next = withEntry(
+        *request, std::move(changes), QStringLiteral("Status → ") + requestStatusLabel(status), RequestActionKind::statusChange);
     co_await update(next);
 }
 
@@ -227,11 +234,7 @@ QCoro::Task<> CustomerRequestsNotifier::addAction(QString id, QString text)
     const std::optional<CustomerRequest> request = held(id);
     if (!request)
         co_return;
-    CustomerRequest::Changes changes;
-    QList<RequestAction> actions = request->actions;
-    actions.append(entry(std::move(text), RequestActionKind::note));
-    changes.actions = std::move(actions);
-    const CustomerRequest next = request->copyWith(changes, now());
+    const CustomerRequest next = withEntry(*request, {}, std::move(text), RequestActionKind::note);
     co_await update(next);
 }
 
@@ -242,10 +245,8 @@ QCoro::Task<> CustomerRequestsNotifier::markContacted(QString id)
         co_return;
     CustomerRequest::Changes changes;
     changes.contactedAt = now();
-    QList<RequestAction> actions = request->actions;
-    actions.append(entry(QStringLiteral("Customer contacted"), RequestActionKind::contacted));
-    changes.actions = std::move(actions);
-    const CustomerRequest next = request->copyWith(changes, now());
+    const CustomerRequest next =
+        withEntry(*request, std::move(changes), QStringLiteral("Customer contacted"), RequestActionKind::contacted);
     co_await update(next);
 }
 

@@ -81,6 +81,9 @@ private:
     QDateTime now() const;
     std::optional<QString> staffName() const;
     RequestAction entry(QString text, RequestActionKind kind) const;
+    // The request with the changes and one more history entry by the current user.
+    CustomerRequest withEntry(
+        const CustomerRequest& request, CustomerRequest::Changes changes, QString text, RequestActionKind kind) const;
 };
 
 extern const state::NotifierProvider<CustomerRequestsNotifier> customerRequestsProvider;

@@ -1,6 +1,4 @@
 #include "platform/auth/embedded_auth_service.h"
-#include "platform/cloud/firestore_rest_store.h"
-#include "platform/document_store/local_document_store.h"
 #include "providers/platform_providers.h"
 #include "providers/purchasing/customer_requests_notifier.h"
 #include "providers/purchasing/customer_requests_providers.h"
@@ -35,22 +33,9 @@ protected:
         a.stop();
     }
 
-    std::shared_ptr<platform::DocumentStore> newStore()
-    {
-        constexpr std::chrono::milliseconds poll(150);
-        if (GetParam() == Backend::Local) {
-            platform::LocalDocumentStoreOptions options;
-            options.pollInterval = poll;
-            return std::make_shared<platform::LocalDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")), options);
-        }
-        platform::FirestoreRestOptions options = test::fastOptions(cloud->baseUrl());
-        options.pollInterval = poll;
-        options.longestPollInterval = poll;
-        return std::make_shared<platform::FirestoreRestStore>(options, test::testNetwork(), test::signedOut());
-    }
     CustomerRequestsNotifier& device(test::SecondDevice& slot, const QString& deviceId)
     {
-        state::ProviderContainer& container = slot.start({newStore(), kStoreId, [this] { return now; }, {}, {},
+        state::ProviderContainer& container = slot.start({test::deviceStore(dir.filePath(QStringLiteral("store.sqlite")), cloud.get(), std::chrono::milliseconds(150)), kStoreId, [this] { return now; }, {}, {},
             {state::overrideWithValue(listenerStoreIdProvider, kStoreId),
                 state::overrideWithValue<std::shared_ptr<platform::AuthService>>(authServiceProvider,
                     std::make_shared<platform::EmbeddedAuthService>(dir.filePath("auth.sqlite"), deviceId))}});
