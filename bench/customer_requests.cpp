@@ -136,9 +136,10 @@ int main(int argc, char** argv)
         timer.start();
         test::await(documents->set(path, data));
         test::processUntil([&] {
-            for (const CustomerRequest& shown : screen.cards().shown()) {
-                if (shown.id == changed.id)
-                    return shown.notes == changed.notes;
+            const purchasing::RequestCardModel& cards = screen.cards();
+            for (int row = 0; row < cards.rowCount(); ++row) {
+                if (cards.requestAt(row).id == changed.id)
+                    return cards.requestAt(row).notes == changed.notes;
             }
             return false;
         }, 30'000);

@@ -5,6 +5,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ravelin {
 
@@ -264,8 +266,39 @@ bool customerRequestBefore(const CustomerRequest& a, const CustomerRequest& b)
 
 QList<CustomerRequest> sortCustomerRequests(QList<CustomerRequest> requests)
 {
-    std::stable_sort(requests.begin(), requests.end(), customerRequestBefore);
-    return requests;
+    // Each request's key worked out once: comparing local times converts them every time.
+    struct SortKey {
+        bool finished;
+        bool told;
+        qint64 created;
+        qsizetype at;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(std::size_t(requests.size()));
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const CustomerRequest& r = requests.at(i);
+        keys.push_back({!r.isOpen(), !r.needsContact(), r.createdAt.toMSecsSinceEpoch(), i});
+    }
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.finished != b.finished)
+            return b.finished;
+        if (a.told != b.told)
+            return b.told;
+        if (a.created != b.created)
+            return a.created < b.created;
+        return requests.at(a.at).id < requests.at(b.at).id;
+    });
+    // A list already in order is given back as it is, still shared with the caller's.
+    bool inOrder = true;
+    for (std::size_t i = 0; inOrder && i < keys.size(); ++i)
+        inOrder = keys[i].at == qsizetype(i);
+    if (inOrder)
+        return requests;
+    QList<CustomerRequest> sorted;
+    sorted.reserve(requests.size());
+    for (const SortKey& key : keys)
+        sorted.append(std::as_const(requests).at(key.at));
+    return sorted;
 }
 
 } // namespace ravelin

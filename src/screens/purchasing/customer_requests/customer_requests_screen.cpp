@@ -170,16 +170,13 @@ void CustomerRequestsScreen::refilter()
 {
     const QList<CustomerRequest>& all = container_.read(customerRequestsProvider);
     const QList<int> rows = index_.shown(filter_);
-    QList<CustomerRequest> shown;
-    shown.reserve(rows.size());
-    for (int row : rows)
-        shown.append(all.at(row));
-    model_->setShown(std::move(shown));
-    counts_->setText(QStringLiteral("%1 shown").arg(rows.size()));
     const int needing = requestsNeedingSupplier(all, rows);
+    counts_->setText(QStringLiteral("%1 shown").arg(rows.size()));
+    const bool any = !rows.isEmpty();
+    model_->setShown(all, rows);
     needSupplier_->setVisible(needing > 0);
     needSupplier_->setText(QStringLiteral("%1 need a supplier").arg(needing));
-    if (!rows.isEmpty()) {
+    if (any) {
         stack_->setCurrentWidget(list_);
         return;
     }

@@ -11,37 +11,50 @@ namespace ravelin::purchasing {
 
 QVariant RequestCardModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= shown_.size())
+    if (!index.isValid() || index.row() >= rows_.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return shown_.at(index.row()).shownProduct();
+        return requestAt(index.row()).shownProduct();
     return {};
 }
 
-void RequestCardModel::setShown(QList<CustomerRequest> shown)
+void RequestCardModel::setShown(const QList<CustomerRequest>& all, QList<int> rows)
 {
-    bool sameRows = shown.size() == shown_.size();
-    for (qsizetype i = 0; sameRows && i < shown.size(); ++i)
-        sameRows = shown.at(i).id == shown_.at(i).id;
+    bool sameRows = rows.size() == rows_.size();
+    for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
+        sameRows = all.at(rows.at(i)).id == requestAt(int(i)).id;
     if (!sameRows) {
         beginResetModel();
-        shown_ = std::move(shown);
+        all_ = all;
+        rows_ = std::move(rows);
         endResetModel();
         return;
     }
     QList<int> changed;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (!(shown.at(i) == shown_.at(i)))
-            changed.append(int(i));
+    if (!all.isSharedWith(all_)) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (!(all.at(rows.at(i)) == requestAt(int(i))))
+                changed.append(int(i));
+        }
     }
-    shown_ = std::move(shown);
+    all_ = all;
+    rows_ = std::move(rows);
     for (int row : changed)
         emit dataChanged(index(row), index(row));
 }
 
+QList<CustomerRequest> RequestCardModel::shown() const
+{
+    QList<CustomerRequest> shown;
+    shown.reserve(rows_.size());
+    for (int row : rows_)
+        shown.append(all_.at(row));
+    return shown;
+}
+
 void RequestCardModel::toggleExpanded(int row)
 {
-    const QString& id = shown_.at(row).id;
+    const QString id = requestAt(row).id;
     if (!expanded_.remove(id))
         expanded_.insert(id);
     // The card's height changes: the list lays it out again.

@@ -17,19 +17,22 @@ class RequestCardModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(shown_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // The requests shown, in order. A list of the same ids in the same order changes
-    // only the rows whose request changed, so the rest keep their place and paint.
-    void setShown(QList<CustomerRequest> shown);
-    const CustomerRequest& requestAt(int row) const { return shown_.at(row); }
-    bool isExpanded(int row) const { return expanded_.contains(shown_.at(row).id); }
+    // The requests of the list shown, by their positions in it (the list is shared, not
+    // copied). The same ids in the same order change only the rows whose request
+    // changed, so the rest keep their place and paint.
+    void setShown(const QList<CustomerRequest>& all, QList<int> rows);
+    const CustomerRequest& requestAt(int row) const { return all_.at(rows_.at(row)); }
+    bool isExpanded(int row) const { return expanded_.contains(requestAt(row).id); }
     void toggleExpanded(int row);
-    const QList<CustomerRequest>& shown() const { return shown_; }
+    // The requests shown, in order.
+    QList<CustomerRequest> shown() const;
 
 private:
-    QList<CustomerRequest> shown_;
+    QList<CustomerRequest> all_;
+    QList<int> rows_;
     QSet<QString> expanded_;
 };
 
