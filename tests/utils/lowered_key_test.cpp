@@ -27,6 +27,9 @@ TEST(LoweredKeys, EqualAsTheirLowerCaseFormsAndHashedAlike)
         {QStringLiteral("\u0130"), QStringLiteral("i")}, // the dotted capital I lowers to two characters
         {QStringLiteral("\u0130"), QStringLiteral("i\u0307")},
         {QString(), QStringLiteral("")},
+        {QStringLiteral("Glenfarclas 25 Year Old"), QStringLiteral("GLENFARCLAS 25 year old")}, // longer than a key holds
+        {QStringLiteral("Glenfarclas 25 Year Old"), QStringLiteral("Glenfarclas 25 Year Odd")},
+        {QStringLiteral("Glenfarclas 25 Year Old"), QStringLiteral("Glenfarclas 21 Year Old")},
     };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.a.toStdString() + " / " + pair.b.toStdString());

@@ -12,16 +12,59 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-bool allDigits(const QString& word)
+bool allDigits(QStringView word)
 {
     return std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; });
 }
 
-QStringList sortedOnce(QStringList words)
+template <typename Words>
+Words sortedOnce(Words words)
 {
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
     return words;
+}
+
+// Each word of the lowered text, as a view of it.
+template <typename Visit>
+void forEachNameWord(QStringView lowered, Visit visit)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= lowered.size(); ++i) {
+        const bool word = i < lowered.size() && isAsciiWordCharacter(lowered[i]);
+        if (word && start < 0)
+            start = i;
+        if (!word && start >= 0) {
+            visit(lowered.mid(start, i - start));
+            start = -1;
+        }
+    }
+}
+
+bool isStopWordView(QStringView word)
+{
+    static constexpr QStringView kStopWords[] = {u"single", u"malt", u"blended", u"grain", u"triple", u"distilled",
+        u"whisky", u"whiskey", u"scotch", u"irish", u"japanese", u"american", u"canadian", u"welsh", u"indian",
+        u"scottish", u"highland", u"islay", u"speyside", u"lowland", u"campbeltown", u"bourbon", u"rye", u"gin",
+        u"vodka", u"rum", u"liqueur", u"liqueurs", u"brandy", u"cognac", u"tequila", u"mezcal", u"sambuca",
+        u"vermouth", u"bitters", u"schnapps", u"absinthe", u"sake", u"soju", u"grappa", u"ouzo", u"aperitif", u"amaro",
+        u"liquer", u"liquorice", u"licorice", u"spiced", u"spice", u"flavour", u"flavours", u"flavoured", u"flavor",
+        u"flavored", u"classic", u"smooth", u"original", u"premium", u"special", u"finest", u"extra", u"pure",
+        u"natural", u"with", u"aged", u"year", u"years", u"yr", u"yrs", u"old", u"edition", u"release", u"reserve",
+        u"bottle", u"bottled", u"cask", u"casks", u"the", u"and"};
+    static const QSet<QStringView> stopWords(std::begin(kStopWords), std::end(kStopWords));
+    return stopWords.contains(word);
+}
+
+// The distinctive words of a lowered text, as views of it.
+std::vector<QStringView> distinctiveWordViews(QStringView lowered)
+{
+    std::vector<QStringView> words;
+    forEachNameWord(lowered, [&words](QStringView word) {
+        if (word.size() >= 3 && !isStopWordView(word) && !allDigits(word))
+            words.push_back(word);
+    });
+    return sortedOnce(std::move(words));
 }
 
 } // namespace
@@ -42,53 +85,29 @@ QString lowerCased(QStringView text)
 QStringList nameWords(const QString& lowered)
 {
     QStringList words;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= lowered.size(); ++i) {
-        const bool word = i < lowered.size() && isAsciiWordCharacter(lowered.at(i));
-        if (word && start < 0)
-            start = i;
-        if (!word && start >= 0) {
-            words.append(lowered.mid(start, i - start));
-            start = -1;
-        }
-    }
+    forEachNameWord(lowered, [&words](QStringView word) { words.append(word.toString()); });
     return words;
 }
 
-bool isStopWord(const QString& word)
-{
-    static const QSet<QString> stopWords{u"single"_s, u"malt"_s, u"blended"_s, u"grain"_s, u"triple"_s,
-        u"distilled"_s, u"whisky"_s, u"whiskey"_s, u"scotch"_s, u"irish"_s, u"japanese"_s, u"american"_s,
-        u"canadian"_s, u"welsh"_s, u"indian"_s, u"scottish"_s, u"highland"_s, u"islay"_s, u"speyside"_s,
-        u"lowland"_s, u"campbeltown"_s, u"bourbon"_s, u"rye"_s, u"gin"_s, u"vodka"_s, u"rum"_s, u"liqueur"_s,
-        u"liqueurs"_s, u"brandy"_s, u"cognac"_s, u"tequila"_s, u"mezcal"_s, u"sambuca"_s, u"vermouth"_s,
-        u"bitters"_s, u"schnapps"_s, u"absinthe"_s, u"sake"_s, u"soju"_s, u"grappa"_s, u"ouzo"_s, u"aperitif"_s,
-        u"amaro"_s, u"liquer"_s, u"liquorice"_s, u"licorice"_s, u"spiced"_s, u"spice"_s, u"flavour"_s,
-        u"flavours"_s, u"flavoured"_s, u"flavor"_s, u"flavored"_s, u"classic"_s, u"smooth"_s, u"original"_s,
-        u"premium"_s, u"special"_s, u"finest"_s, u"extra"_s, u"pure"_s, u"natural"_s, u"with"_s, u"aged"_s,
-        u"year"_s, u"years"_s, u"yr"_s, u"yrs"_s, u"old"_s, u"edition"_s, u"release"_s, u"reserve"_s,
-        u"bottle"_s, u"bottled"_s, u"cask"_s, u"casks"_s, u"the"_s, u"and"_s};
-    return stopWords.contains(word);
-}
+bool isStopWord(const QString& word) { return isStopWordView(word); }
 
 QStringList keyTokens(const QString& lowered)
 {
     QStringList tokens;
-    for (const QString& word : nameWords(lowered)) {
-        if (word.size() >= 2 && !isStopWord(word))
-            tokens.append(word);
-    }
+    forEachNameWord(lowered, [&tokens](QStringView word) {
+        if (word.size() >= 2 && !isStopWordView(word))
+            tokens.append(word.toString());
+    });
     return sortedOnce(std::move(tokens));
 }
 
 QStringList distinctiveWords(const QString& text)
 {
     QStringList words;
-    for (const QString& word : nameWords(lowerCased(text))) {
-        if (word.size() >= 3 && !isStopWord(word) && !allDigits(word))
-            words.append(word);
-    }
-    return sortedOnce(std::move(words));
+    const QString lowered = lowerCased(text);
+    for (const QStringView word : distinctiveWordViews(lowered))
+        words.append(word.toString());
+    return words;
 }
 
 bool hasMeaningfulName(const QString& key, bool hasDistinctiveWords)
@@ -103,13 +122,14 @@ bool hasMeaningfulName(const QString& key, bool hasDistinctiveWords)
     });
 }
 
-int NameIndex::wordId(const QString& word)
+int NameIndex::wordId(QStringView word)
 {
     const auto found = wordIds_.constFind(word);
     if (found != wordIds_.cend())
         return *found;
     const int id = int(wordIds_.size());
-    wordIds_.insert(word, id);
+    wordTexts_.push_back(word.toString());
+    wordIds_.insert(QStringView(wordTexts_.back()), id);
     return id;
 }
 
@@ -127,15 +147,17 @@ int NameIndex::textId(const QString& text)
 
 namespace {
 
-// The name's parts as texts; the index gives them ids.
+// The name's parts as texts; the index gives them ids. The word lists view the key
+// and the lowered name.
 struct NameParts {
     QString key;
     QString bottler;
     QString distillery;
     QString cask;
-    QStringList keyTokens;
-    QStringList keyWords;
-    QStringList words;
+    QString loweredName;
+    std::vector<QStringView> keyTokens;
+    std::vector<QStringView> keyWords;
+    std::vector<QStringView> words;
 };
 
 NameParts partsOf(const ParsedProductName& parsed)
@@ -145,15 +167,16 @@ NameParts partsOf(const ParsedProductName& parsed)
     parts.key = parsed.distillery ? parts.distillery : lowerCased(parsed.normalisedName).trimmed();
     parts.bottler = parsed.bottler ? lowerCased(*parsed.bottler).trimmed() : QString();
     parts.cask = parsed.caskNumber ? lowerCased(*parsed.caskNumber) : QString();
-    for (const QString& word : nameWords(parts.key)) {
+    forEachNameWord(parts.key, [&parts](QStringView word) {
         if (word.size() < 2)
-            continue;
-        parts.keyWords.append(word);
-        if (!isStopWord(word))
-            parts.keyTokens.append(word);
-    }
+            return;
+        parts.keyWords.push_back(word);
+        if (!isStopWordView(word))
+            parts.keyTokens.push_back(word);
+    });
     parts.keyTokens = sortedOnce(std::move(parts.keyTokens));
-    parts.words = distinctiveWords(parsed.normalisedName);
+    parts.loweredName = lowerCased(parsed.normalisedName);
+    parts.words = distinctiveWordViews(parts.loweredName);
     return parts;
 }
 
@@ -173,10 +196,10 @@ MatchName nameOf(const ParsedProductName& parsed, const NameParts& parts, TextId
     facts.vintage = parsed.vintageYear.value_or(-1);
     facts.bottled = parsed.bottledYear.value_or(-1);
     facts.abv = parsed.abv.value_or(-1);
-    const auto idsOf = [&](const QStringList& words, bool sorted) {
+    const auto idsOf = [&](const std::vector<QStringView>& words, bool sorted) {
         std::vector<int> ids;
-        ids.reserve(size_t(words.size()));
-        for (const QString& word : words)
+        ids.reserve(words.size());
+        for (const QStringView word : words)
             ids.push_back(wordId(word));
         if (sorted)
             std::sort(ids.begin(), ids.end());
@@ -209,7 +232,7 @@ void NameIndex::add(const ParsedProductName& parsed)
 {
     const NameParts parts = partsOf(parsed);
     MatchName name = nameOf(parsed, parts, [this](const QString& text) { return textId(text); },
-        [this](const QString& word) { return wordId(word); });
+        [this](QStringView word) { return wordId(word); });
     IndexedName indexed;
     const auto keep = [this](std::vector<int>& ids, std::uint32_t& offset, std::uint32_t& count) {
         offset = std::uint32_t(pool_.size());
@@ -250,7 +273,7 @@ MatchName NameIndex::prepare(const ParsedProductName& parsed) const
 {
     // Texts and words no entry has never equal an entry's; words are told apart among
     // themselves.
-    QHash<QString, int> unknown;
+    QHash<QStringView, int> unknown;
     return nameOf(
         parsed, partsOf(parsed),
         [this](const QString& text) {
@@ -258,7 +281,7 @@ MatchName NameIndex::prepare(const ParsedProductName& parsed) const
                 return NameFacts::kNone;
             return textIds_.value(text, -2);
         },
-        [&](const QString& word) {
+        [&](QStringView word) {
             const auto found = wordIds_.constFind(word);
             if (found != wordIds_.cend())
                 return *found;

@@ -110,14 +110,16 @@ public:
 
 private:
     std::span<const int> span(std::uint32_t offset, std::uint32_t count) const { return {pool_.data() + offset, count}; }
-    int wordId(const QString& word);
+    int wordId(QStringView word);
     int textId(const QString& text);
     void post(std::vector<std::vector<qsizetype>>& postings, int id, qsizetype at);
     void place(IndexedName indexed);
 
     std::vector<IndexedName> names_;
     std::vector<int> pool_;
-    QHash<QString, int> wordIds_;
+    // Keyed by views of the index's own copies of the words.
+    QHash<QStringView, int> wordIds_;
+    std::vector<QString> wordTexts_;
     QHash<QString, int> textIds_;
     // By word id, and by the key's text id.
     std::vector<std::vector<qsizetype>> byKeyToken_;

@@ -254,19 +254,22 @@ qsizetype termLengthAt(QStringView text, qsizetype from, QLatin1StringView term)
 // by " " would: a plain scan, as the name is read once for it.
 void blankWhiskyTerms(QString& name)
 {
+    // Read through a view: indexing the text itself would check at every character
+    // whether it must be copied before a write.
+    const QStringView text(name);
     QString out;
     qsizetype from = 0;
-    for (qsizetype p = 0; p < name.size(); ++p) {
+    for (qsizetype p = 0; p < text.size(); ++p) {
         // A boundary before: a word character on one side only (the long s is none).
-        if (isAsciiWordCharacter(name[p]) == (p > 0 && isAsciiWordCharacter(name[p - 1])))
+        if (isAsciiWordCharacter(text[p]) == (p > 0 && isAsciiWordCharacter(text[p - 1])))
             continue;
-        if (!mayStartWhiskyTerm(name[p].unicode()))
+        if (!mayStartWhiskyTerm(text[p].unicode()))
             continue;
         for (const QLatin1StringView term : kWhiskyTerms) {
-            if (const qsizetype length = termLengthAt(name, p, term)) {
+            if (const qsizetype length = termLengthAt(text, p, term)) {
                 if (out.isNull())
-                    out.reserve(name.size());
-                out += QStringView(name).mid(from, p - from);
+                    out.reserve(text.size());
+                out += text.mid(from, p - from);
                 out += u' ';
                 from = p + length;
                 p = from - 1;
@@ -276,7 +279,7 @@ void blankWhiskyTerms(QString& name)
     }
     if (out.isNull())
         return;
-    out += QStringView(name).mid(from);
+    out += text.mid(from);
     name = std::move(out);
 }
 

@@ -163,27 +163,30 @@ std::optional<int> takeSpiritAge(QString& name)
 {
     std::optional<int> age;
     for (const auto& [form, byDigits] : kAgeForms) {
+        // Read through a view: indexing the text itself would check at every character
+        // whether it must be copied before a write.
+        const QStringView text(name);
         QString out;
         qsizetype from = 0;
-        for (qsizetype p = 0; p < name.size(); ++p) {
-            if (byDigits ? !isAgeDigit(name[p]) : !isAgeLetter(name[p], u'a'))
+        for (qsizetype p = 0; p < text.size(); ++p) {
+            if (byDigits ? !isAgeDigit(text[p]) : !isAgeLetter(text[p], u'a'))
                 continue;
-            const AgeMatch match = form(name, p);
+            const AgeMatch match = form(text, p);
             if (match.end < 0)
                 continue;
             if (out.isNull()) {
-                out.reserve(name.size());
+                out.reserve(text.size());
                 if (!age)
-                    age = QStringView(name).mid(match.digits, match.digitCount).toInt();
+                    age = text.mid(match.digits, match.digitCount).toInt();
             }
-            out += QStringView(name).mid(from, p - from);
+            out += text.mid(from, p - from);
             out += u' ';
             from = match.end;
             p = match.end - 1;
         }
         if (out.isNull())
             continue;
-        out += QStringView(name).mid(from);
+        out += text.mid(from);
         name = std::move(out);
     }
     return age;
