@@ -1,0 +1,139 @@
+#include "screens/dashboard/dashboard_card.h"
+
+#include "design/widgets/material_icon.h"
+#include "widgets/plain_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace ravelin::sales {
+
+TileCard::TileCard(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("tileCard"));
+    setFrameShape(QFrame::StyledPanel);
+    setStyleSheet(QStringLiteral("QFrame#tileCard { border: 1px solid rgba(0, 0, 0, 12%); border-radius: 10px; }"));
+    body_ = new QVBoxLayout(this);
+    body_->setContentsMargins(14, 12, 14, 12);
+    body_->setSpacing(6);
+}
+
+void TileCard::setTappable(bool tappable)
+{
+    tappable_ = tappable;
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TileCard::clearBody() { clearTileLayout(body_); }
+
+void TileCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (tappable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+    QFrame::mouseReleaseEvent(event);
+}
+
+TapRow::TapRow(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+void TapRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Taken here, so the card under the row does not open its own screen too.
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+}
+
+BreakdownRow::BreakdownRow(const QString& label, const QString& value, const QColor& dot, QWidget* parent)
+    : QWidget(parent), dot_(dot)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* mark = new QLabel(this);
+    mark->setFixedSize(8, 8);
+    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(dot.name()));
+    row->addWidget(mark);
+    label_ = ui::plainLabel(label, this);
+    label_->setWordWrap(false);
+    row->addWidget(label_, 1);
+    value_ = ui::boldPlainLabel(value, this);
+    value_->setObjectName(QStringLiteral("value"));
+    value_->setWordWrap(false);
+    value_->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    row->addWidget(value_);
+}
+
+QString BreakdownRow::label() const { return label_->text(); }
+
+QString BreakdownRow::value() const { return value_->text(); }
+
+QLabel* tileIcon(const QString& name, const QColor& colour, int pixelSize, QWidget* parent)
+{
+    auto* icon = new QLabel(parent);
+    icon->setPixmap(ui::materialPixmap(name, pixelSize, colour, parent ? parent->devicePixelRatioF() : 1.0));
+    icon->setProperty("iconName", name);
+    icon->setProperty("iconColour", colour);
+    return icon;
+}
+
+QFrame* tileDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 12%);"));
+    return line;
+}
+
+QLabel* tileCaption(const QString& text, QWidget* parent)
+{
+    QLabel* caption = ui::plainLabel(text, parent);
+    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(tile_colour::kGrey.name()));
+    return caption;
+}
+
+QWidget* tileHeader(const QString& icon, const QColor& iconColour, const QString& title, QWidget* trailing,
+    bool chevron, QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(tileIcon(icon, iconColour, 22, header));
+    QLabel* heading = ui::boldPlainLabel(title, header);
+    heading->setObjectName(QStringLiteral("tileTitle"));
+    heading->setWordWrap(false);
+    row->addWidget(heading, 1);
+    if (trailing) {
+        trailing->setParent(header);
+        row->addWidget(trailing);
+    }
+    if (chevron)
+        row->addWidget(tileIcon(QStringLiteral("chevron_right"), tile_colour::kGrey, 18, header));
+    return header;
+}
+
+QLabel* tileFigure(const QString& text, QWidget* parent)
+{
+    QLabel* figure = ui::boldPlainLabel(text, parent);
+    figure->setObjectName(QStringLiteral("tileFigure"));
+    figure->setWordWrap(false);
+    figure->setStyleSheet(QStringLiteral("font-size: 22px;"));
+    return figure;
+}
+
+void clearTileLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        // Later, as the change may come from a control inside (a menu, a close button).
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        else if (QLayout* inner = item->layout())
+            clearTileLayout(inner);
+        delete item;
+    }
+}
+
+} // namespace ravelin::sales
