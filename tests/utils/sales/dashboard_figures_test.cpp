@@ -44,6 +44,8 @@ Invoice invoiceDue(double amount, std::optional<QDateTime> due, InvoiceStatus st
     invoice.invoiceAmount = amount;
     invoice.dueDate = due;
     invoice.status = status;
+    invoice.invoiceDate = QDateTime(QDate(2025, 5, 1), QTime(0, 0));
+    invoice.createdAt = invoice.invoiceDate;
     return invoice;
 }
 
