@@ -13,6 +13,13 @@
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "services/online_store/catalogue_cache.h"
 #include "support/wait.h"
+#include "models/payables/bank_statement.h"
+#include "models/payables/invoice.h"
+#include "models/purchasing/supplier_order.h"
+#include "models/stock/stock_take_session.h"
+#include "models/suppliers/supplier.h"
+#include "platform/document_store/write_batch.h"
+#include "providers/payables/bank_providers.h"
 #include "widgets/drag_reorder_list.h"
 
 #include <QLabel>
@@ -70,6 +77,19 @@ protected:
             if (label->text() == text && label->isVisibleTo(under))
                 return true;
         return false;
+    }
+    void put(const QString& path, const QVariantMap& data)
+    {
+        platform::WriteBatch batch;
+        batch.set(collection(path), data);
+        await(store->commit(std::move(batch)));
+    }
+    static QString adminValue(const QWidget* card, const QString& label)
+    {
+        for (const QWidget* row : card->findChildren<QWidget*>("adminRow"))
+            if (row->property("label").toString() == label)
+                return row->findChild<QLabel*>("value")->text();
+        return QStringLiteral("(no row)");
     }
     int downloads() const { return int(online.operations().count(QStringLiteral("GetProducts"))); }
 };
@@ -201,6 +221,70 @@ TEST_F(DashboardScreenTest, TheOrdersTileFiltersByItsMenuAndTheComparisonTileSha
     ASSERT_TRUE(processUntil([&] { return comparison->findChild<SalesComparisonChart*>() != nullptr; }, 30'000));
     EXPECT_TRUE(showsText(comparison, "same weekdays"));
     EXPECT_TRUE(showsText(comparison, "No sales recorded in this period."));
+}
+
+TEST_F(DashboardScreenTest, TheAdminSpotCheckAndSupplierTilesFollowTheStore)
+{
+    Invoice overdue = Invoice::create({.invoiceDate = now.addDays(-40), .supplierId = QStringLiteral("sup-1"),
+        .supplierName = QStringLiteral("Atlas"), .amount = 120, .invoiceNumber = QStringLiteral("A-1")});
+    overdue.dueDate = now.addDays(-1);
+    Invoice paid = overdue;
+    paid.id = QStringLiteral("paid-1");
+    paid.status = InvoiceStatus::paid;
+    put("invoices/" + overdue.id, overdue.toMap());
+    put("invoices/" + paid.id, paid.toMap());
+    const auto spotCheck = [&](const char* id, StockTakeStatus status, const QDateTime& started) {
+        StockTakeSession session = StockTakeSession::create({}, shop, QStringLiteral("Shop Floor"), 4, StockTakeType::spotCheck,
+            started, StockTakeSession::kDefaultWarnThresholdPct, false, QString::fromLatin1(id));
+        session.status = status;
+        put(QStringLiteral("stock_takes/") + id, session.toMap());
+    };
+    spotCheck("done-today", StockTakeStatus::completed, now.addSecs(-3600));
+    spotCheck("open-today", StockTakeStatus::inProgress, now.addSecs(-1800));
+    spotCheck("open-yesterday", StockTakeStatus::inProgress, now.addDays(-1));
+    for (int i = 0; i < 7; ++i) {
+        SupplierOrder order = SupplierOrder::create({}, i == 1 ? QStringLiteral("sup-gone") : QStringLiteral("sup-1"),
+            now.addDays(-i));
+        order.id = QStringLiteral("po-%1").arg(i);
+        put("supplier_orders/" + order.id, order.toMap());
+    }
+    Supplier atlas;
+    atlas.id = QStringLiteral("sup-1");
+    atlas.name = QStringLiteral("Atlas <b>Spirits</b>");
+    put("suppliers/sup-1", atlas.toMap());
+    startCachedAt(now);
+    DashboardBody* body = dashboardOf(open());
+    ASSERT_NE(body, nullptr);
+    QWidget* admin = body->adminSummary();
+    ASSERT_TRUE(processUntil([&] { return adminValue(admin, "Pending supplier orders") == "7"; }, 30'000));
+    ASSERT_TRUE(processUntil([&] { return adminValue(admin, "Overdue invoices") != "0"; }, 30'000));
+    EXPECT_EQ(adminValue(admin, "Overdue invoices"), QString::fromUtf8("1  \u00b7  £120.00"));
+    EXPECT_EQ(adminValue(admin, "Last bank import"), "Never");
+
+    BankStatement statement;
+    statement.id = QStringLiteral("st-1");
+    statement.importDate = now;
+    statement.startDate = QDateTime(QDate(2025, 5, 1), QTime(0, 0));
+    statement.endDate = QDateTime(QDate(2025, 5, 28), QTime(0, 0));
+    put("bank_statements/st-1", statement.toMap());
+    container->invalidate(bankStatementsProvider);
+    EXPECT_TRUE(processUntil([&] { return adminValue(admin, "Last bank import") == "28 May 2025"; }, 30'000));
+
+    auto* spot = body->findChild<SpotCheckTile*>();
+    ASSERT_NE(spot, nullptr);
+    ASSERT_TRUE(processUntil([&] { return showsText(spot, "1 / 3 locations complete"); }, 30'000));
+    EXPECT_EQ(spot->findChild<QLabel*>("spotCheckIcon")->property("iconColour").value<QColor>(), tile_colour::kAmber);
+
+    auto* suppliers = body->findChild<SupplierOrdersCard*>();
+    ASSERT_NE(suppliers, nullptr);
+    ASSERT_TRUE(processUntil([&] { return showsText(suppliers, "Atlas <b>Spirits</b>"); }, 30'000));
+    QStringList rows;
+    for (const SupplierOrderRow* row : suppliers->findChildren<SupplierOrderRow*>())
+        rows.append(row->orderId() + "/" + row->supplierName());
+    const QString atlasName = QStringLiteral("Atlas <b>Spirits</b>");
+    EXPECT_EQ(rows, (QStringList{"po-0/" + atlasName, "po-1/sup-gone", "po-2/" + atlasName, "po-3/" + atlasName,
+                        "po-4/" + atlasName}))
+        << "five, newest first; an unknown supplier shows its id";
 }
 
 } // namespace
