@@ -12,6 +12,7 @@
 // Medians of the rounds, each measured in turn with its floor. Figures are reported,
 // never enforced.
 #include "bench_device.h"
+#include "bench_documents.h"
 #include "bench_figures.h"
 #include "synthetic_catalogue.h"
 
@@ -55,16 +56,6 @@ const QString kStoreId = QStringLiteral("bench_store");
 const QDateTime kToday(QDate(2025, 6, 2), QTime(10, 0));
 
 QString storePath(const QString& rest) { return QStringLiteral("stores/") + kStoreId + u'/' + rest; }
-
-void writeInBatches(platform::DocumentStore& store, const QList<std::pair<QString, QVariantMap>>& documents)
-{
-    for (qsizetype at = 0; at < documents.size(); at += platform::WriteBatch::kMaxWrites) {
-        platform::WriteBatch batch;
-        for (qsizetype i = at; i < std::min(at + platform::WriteBatch::kMaxWrites, documents.size()); ++i)
-            batch.set(documents[i].first, documents[i].second);
-        test::await(store.commit(std::move(batch)), 120'000);
-    }
-}
 
 // The orders list as the store would give it: 250 orders of every status.
 class HeldOrdersNotifier : public OrdersNotifier {
@@ -148,7 +139,7 @@ int main(int argc, char** argv)
         order.status = SupplierOrderStatus(i % 4);
         documents.append({storePath(QStringLiteral("supplier_orders/") + order.id), order.toMap()});
     }
-    writeInBatches(*store, documents);
+    bench::writeInBatches(*store, documents);
     const auto loaded = [&] {
         const state::AsyncValue<Catalogue> cached = container.read(productsCachedProvider);
         return container.read(invoicesProvider).size() == kInvoices

@@ -1,6 +1,8 @@
 #include "screens/dashboard/dashboard_card.h"
 
 #include "design/widgets/material_icon.h"
+#include "providers/shell/tab_manager_provider.h"
+#include "state/provider_container.h"
 #include "widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -9,6 +11,11 @@
 #include <QVBoxLayout>
 
 namespace ravelin::sales {
+
+void openDashboardRoute(state::ProviderContainer& container, const QString& path)
+{
+    container.notifier(tabManagerProvider).openOrFocus(path);
+}
 
 TileCard::TileCard(QWidget* parent) : QFrame(parent)
 {
@@ -24,6 +31,12 @@ void TileCard::setTappable(bool tappable)
 {
     tappable_ = tappable;
     setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TileCard::opens(state::ProviderContainer& container, const QString& path)
+{
+    setTappable(true);
+    connect(this, &TileCard::tapped, this, [&container, path] { openDashboardRoute(container, path); });
 }
 
 void TileCard::clearBody() { clearTileLayout(body_); }

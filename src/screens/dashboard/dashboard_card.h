@@ -8,7 +8,14 @@ class QLabel;
 class QLayout;
 class QVBoxLayout;
 
+namespace ravelin::state {
+class ProviderContainer;
+}
+
 namespace ravelin::sales {
+
+// Opens the route's tab, or focuses it when open.
+void openDashboardRoute(state::ProviderContainer& container, const QString& path);
 
 // The colours that carry meaning on the dashboard's tiles; grey is nothing to act on.
 namespace tile_colour {
@@ -32,6 +39,8 @@ public:
 
     QVBoxLayout* body() const { return body_; }
     void setTappable(bool tappable);
+    // Makes the card tappable, opening the route.
+    void opens(state::ProviderContainer& container, const QString& path);
     bool isTappable() const { return tappable_; }
     // Empties the body for the tile to fill again.
     void clearBody();

@@ -158,8 +158,7 @@ void TodaySalesCard::redraw()
 OrdersCard::OrdersCard(state::ProviderContainer& container, QWidget* parent) : TileCard(parent), container_(container)
 {
     setObjectName(QStringLiteral("ordersCard"));
-    setTappable(true);
-    connect(this, &TileCard::tapped, this, [this] { openDashboardRoute(container_, QStringLiteral("/orders")); });
+    opens(container_, QStringLiteral("/orders"));
     ui::follow(this, container_, ordersProvider, [this](const auto&) { redraw(); }, ui::Now::No);
     redraw();
 }
@@ -314,8 +313,7 @@ SalesVsLastYearCard::SalesVsLastYearCard(state::ProviderContainer& container, QW
     : TileCard(parent), container_(container)
 {
     setObjectName(QStringLiteral("salesVsLastYearCard"));
-    setTappable(true);
-    connect(this, &TileCard::tapped, this, [this] { openDashboardRoute(container_, QStringLiteral("/finance/sales-history")); });
+    opens(container_, QStringLiteral("/finance/sales-history"));
     const auto redrawNow = [this](const auto&) { redraw(); };
     ui::follow(this, container_, salesComparisonProvider, redrawNow, ui::Now::No);
     ui::follow(this, container_, salesComparisonPeriodProvider, redrawNow, ui::Now::No);

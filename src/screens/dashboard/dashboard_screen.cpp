@@ -175,7 +175,7 @@ QWidget* DashboardBody::buildTile(DashboardTile tile, QWidget* parent)
     case DashboardTile::spotCheck: return new SpotCheckTile(container_, parent);
     case DashboardTile::salesVsLastYear: return new SalesVsLastYearCard(container_, parent);
     }
-    connect(card, &TileCard::tapped, card, [this, path] { openDashboardRoute(container_, path); });
+    card->opens(container_, path);
     return card;
 }
 

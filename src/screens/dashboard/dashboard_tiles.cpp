@@ -8,7 +8,6 @@
 #include "providers/payables/bank_providers.h"
 #include "providers/payables/invoices_provider.h"
 #include "providers/purchasing/supplier_orders_provider.h"
-#include "providers/shell/tab_manager_provider.h"
 #include "providers/stock/stock_take_sessions_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
 #include "state/provider_container.h"
@@ -53,16 +52,10 @@ QLabel* supplierOrderChip(SupplierOrderStatus status, QWidget* parent)
 
 } // namespace
 
-void openDashboardRoute(state::ProviderContainer& container, const QString& path)
-{
-    container.notifier(tabManagerProvider).openOrFocus(path);
-}
-
 ProductsCard::ProductsCard(state::ProviderContainer& container, QWidget* parent) : TileCard(parent), container_(container)
 {
     setObjectName(QStringLiteral("productsCard"));
-    setTappable(true);
-    connect(this, &TileCard::tapped, this, [this] { openDashboardRoute(container_, QStringLiteral("/products")); });
+    opens(container_, QStringLiteral("/products"));
     const auto redrawNow = [this](const auto&) { redraw(); };
     ui::follow(this, container_, productsCachedProvider, redrawNow, ui::Now::No);
     ui::follow(this, container_, productsCachedAtProvider, redrawNow, ui::Now::No);
@@ -108,8 +101,7 @@ SupplierOrdersCard::SupplierOrdersCard(state::ProviderContainer& container, QWid
     : TileCard(parent), container_(container)
 {
     setObjectName(QStringLiteral("supplierOrdersCard"));
-    setTappable(true);
-    connect(this, &TileCard::tapped, this, [this] { openDashboardRoute(container_, QStringLiteral("/suppliers")); });
+    opens(container_, QStringLiteral("/suppliers"));
     const auto redrawNow = [this](const auto&) { redraw(); };
     ui::follow(this, container_, supplierOrdersProvider, redrawNow, ui::Now::No);
     ui::follow(this, container_, suppliersProvider, redrawNow, ui::Now::No);
@@ -180,7 +172,7 @@ StatCard* customersCard(state::ProviderContainer& container, QWidget* parent)
 {
     auto* card = new StatCard(QStringLiteral("Customers"), QStringLiteral("people"), parent);
     card->setObjectName(QStringLiteral("customersCard"));
-    QObject::connect(card, &TileCard::tapped, card, [&container] { openDashboardRoute(container, QStringLiteral("/customers")); });
+    card->opens(container, QStringLiteral("/customers"));
     ui::follow(card, container, customersProvider, [card](const state::AsyncValue<QList<ShopifyCustomer>>& customers) {
         if (const QList<ShopifyCustomer>* list = customers.valueOrNull())
             card->setValue(QString::number(list->size()));
@@ -194,8 +186,7 @@ StatCard* reorderRulesCard(state::ProviderContainer& container, QWidget* parent)
 {
     auto* card = new StatCard(QStringLiteral("Reorder Rules"), QStringLiteral("shopping_cart"), parent);
     card->setObjectName(QStringLiteral("reorderRulesCard"));
-    QObject::connect(
-        card, &TileCard::tapped, card, [&container] { openDashboardRoute(container, QStringLiteral("/suppliers/reorder")); });
+    card->opens(container, QStringLiteral("/suppliers/reorder"));
     ui::follow(card, container, reorderThresholdsProvider,
         [card](const QList<ReorderThreshold>& rules) { card->setValue(QString::number(rules.size())); });
     return card;
@@ -220,8 +211,7 @@ ActionTile::ActionTile(const QString& icon, const QString& title, const QString&
 SpotCheckTile::SpotCheckTile(state::ProviderContainer& container, QWidget* parent) : TileCard(parent), container_(container)
 {
     setObjectName(QStringLiteral("spotCheckTile"));
-    setTappable(true);
-    connect(this, &TileCard::tapped, this, [this] { openDashboardRoute(container_, QStringLiteral("/stock-take/spot-check")); });
+    opens(container_, QStringLiteral("/stock-take/spot-check"));
     const auto redrawNow = [this](const auto&) { redraw(); };
     ui::follow(this, container_, activeSpotChecksProvider, redrawNow, ui::Now::No);
     ui::follow(this, container_, todaySpotChecksProvider, redrawNow, ui::Now::No);

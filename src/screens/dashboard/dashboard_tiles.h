@@ -13,9 +13,6 @@ class ProviderContainer;
 
 namespace ravelin::sales {
 
-// Opens the route's tab, or focuses it when open.
-void openDashboardRoute(state::ProviderContainer& container, const QString& path);
-
 // The catalogue: how many products, how many in stock anywhere, and how old the cache is.
 class ProductsCard : public TileCard {
     Q_OBJECT

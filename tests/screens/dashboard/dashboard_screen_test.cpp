@@ -6,6 +6,7 @@
 #include "providers/sales/dashboard_tile_order_provider.h"
 #include "providers/sales/sales_comparison_provider.h"
 #include "providers/sales/today_sales_provider.h"
+#include "providers/shell/tab_manager_provider.h"
 #include "screens/dashboard/dashboard_sales_tiles.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/dashboard_tiles.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -209,6 +211,8 @@ TEST_F(DashboardScreenTest, TheOrdersTileFiltersByItsMenuAndTheComparisonTileSha
     ASSERT_TRUE(orders->periodButton()->menu()->actions().last()->data() == "clear");
     orders->findChild<QToolButton*>("clearOrderPeriod")->click();
     EXPECT_FALSE(orders->period().isFiltered());
+    QTest::mouseClick(orders, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(container->read(tabManagerProvider).activePath(), "/orders") << "a tap opens the orders' tab";
 
     auto* comparison = new SalesVsLastYearCard(*container, &window);
     comparison->show();
