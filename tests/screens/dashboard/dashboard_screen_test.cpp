@@ -170,10 +170,11 @@ TEST_F(DashboardScreenTest, TodaysSalesTileReadsAgainWhenShownOnALaterDay)
     startCachedAt(now);
     auto* card = new TodaySalesCard(*container, &window);
     card->show();
-    ASSERT_TRUE(processUntil([&] { return card->findChild<QWidget*>("salesRow") != nullptr; }, 30'000));
-    const QDateTime first = container->read(todaySalesProvider).valueOrNull()->fetchedAt;
-    EXPECT_EQ(first, now);
-    EXPECT_TRUE(showsText(card, "Midnight to now"));
+    // Settled: the connection arriving after start reads the figures once more.
+    ASSERT_TRUE(processUntil([&] {
+        return container->read(todaySalesProvider).isData() && showsText(card, "Midnight to now");
+    }, 30'000));
+    EXPECT_EQ(container->read(todaySalesProvider).valueOrNull()->fetchedAt, now);
     EXPECT_TRUE(showsText(card, "£0.00"));
 
     // Left on overnight: shown again the next day, the figures are read afresh.
@@ -222,9 +223,10 @@ TEST_F(DashboardScreenTest, TheOrdersTileFiltersByItsMenuAndTheComparisonTileSha
     EXPECT_EQ(selector->chips()[3]->text(), "3M");
     selector->chips()[3]->click();
     EXPECT_EQ(container->read(salesComparisonPeriodProvider), SalesPeriod::months3);
-    ASSERT_TRUE(processUntil([&] { return comparison->findChild<SalesComparisonChart*>() != nullptr; }, 30'000));
-    EXPECT_TRUE(showsText(comparison, "same weekdays"));
-    EXPECT_TRUE(showsText(comparison, "No sales recorded in this period."));
+    EXPECT_TRUE(processUntil([&] {
+        return comparison->findChild<SalesComparisonChart*>() && showsText(comparison, "same weekdays")
+            && showsText(comparison, "No sales recorded in this period.");
+    }, 30'000));
 }
 
 TEST_F(DashboardScreenTest, TheAdminSpotCheckAndSupplierTilesFollowTheStore)
