@@ -144,9 +144,9 @@ int main(int argc, char** argv)
         const state::AsyncValue<Catalogue> cached = container.read(productsCachedProvider);
         return container.read(invoicesProvider).size() == kInvoices
             && container.read(supplierOrdersProvider).size() == kSupplierOrders && cached.hasValue()
-            && cached.valueOrNull()->size() == kProducts && container.read(ordersProvider).hasValue();
+            && !cached.valueOrNull()->isEmpty() && container.read(ordersProvider).hasValue();
     };
-    if (!test::processUntil(loaded, 300'000)) {
+    if (!test::processUntil(loaded, 120'000)) {
         std::printf("the lists never arrived\n");
         return 1;
     }

@@ -8,9 +8,56 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace ravelin::sales {
+
+namespace {
+
+QPixmap tileDot(const QColor& colour, qreal ratio);
+
+} // namespace
+
+void setTileFont(QWidget* widget, int pixelSize, bool bold)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+void setTileTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QLabel* tileDotLabel(const QColor& colour, QWidget* parent)
+{
+    auto* mark = new QLabel(parent);
+    mark->setFixedSize(8, 8);
+    mark->setPixmap(tileDot(colour, parent ? parent->devicePixelRatioF() : 1.0));
+    return mark;
+}
+
+namespace {
+
+QPixmap tileDot(const QColor& colour, qreal ratio)
+{
+    QPixmap dot(QSize(8, 8) * ratio);
+    dot.setDevicePixelRatio(ratio);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0, 0, 8, 8));
+    return dot;
+}
+
+} // namespace
 
 void openDashboardRoute(state::ProviderContainer& container, const QString& path)
 {
@@ -63,17 +110,14 @@ BreakdownRow::BreakdownRow(const QString& label, const QString& value, const QCo
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* mark = new QLabel(this);
-    mark->setFixedSize(8, 8);
-    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(dot.name()));
-    row->addWidget(mark);
+    row->addWidget(tileDotLabel(dot, this));
     label_ = ui::plainLabel(label, this);
     label_->setWordWrap(false);
     row->addWidget(label_, 1);
     value_ = ui::boldPlainLabel(value, this);
     value_->setObjectName(QStringLiteral("value"));
     value_->setWordWrap(false);
-    value_->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    setTileFont(value_, 12, true);
     row->addWidget(value_);
 }
 
@@ -94,14 +138,15 @@ QFrame* tileDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 12%);"));
+    setTileTextColour(line, QColor(0, 0, 0, 30));
     return line;
 }
 
 QLabel* tileCaption(const QString& text, QWidget* parent)
 {
     QLabel* caption = ui::plainLabel(text, parent);
-    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(tile_colour::kGrey.name()));
+    setTileFont(caption, 11, false);
+    setTileTextColour(caption, tile_colour::kGrey);
     return caption;
 }
 
@@ -130,7 +175,7 @@ QLabel* tileFigure(const QString& text, QWidget* parent)
     QLabel* figure = ui::boldPlainLabel(text, parent);
     figure->setObjectName(QStringLiteral("tileFigure"));
     figure->setWordWrap(false);
-    figure->setStyleSheet(QStringLiteral("font-size: 22px;"));
+    setTileFont(figure, 22, true);
     return figure;
 }
 

@@ -89,6 +89,12 @@ private:
     QColor dot_;
 };
 
+// Fonts and colours set directly: a style sheet on each of a dashboard's hundreds of
+// labels costs more than the figures they show.
+void setTileFont(QWidget* widget, int pixelSize, bool bold);
+void setTileTextColour(QWidget* widget, const QColor& colour);
+// The small round dot of a row of figures.
+QLabel* tileDotLabel(const QColor& colour, QWidget* parent);
 // A Material icon as a label.
 QLabel* tileIcon(const QString& name, const QColor& colour, int pixelSize, QWidget* parent);
 // A thin line across the card.

@@ -46,16 +46,12 @@ QWidget* salesBreakdownRow(const QString& label, int orders, qint64 value, const
     row->setProperty("label", label);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* mark = new QLabel(row);
-    mark->setFixedSize(8, 8);
-    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(dot.name()));
-    line->addWidget(mark);
-    const QString weight = bold ? QStringLiteral("font-size: 12px; font-weight: 700;") : QStringLiteral("font-size: 12px;");
+    line->addWidget(tileDotLabel(dot, row));
     const auto cell = [&](const QString& text, const QString& name, int width) {
         QLabel* shown = ui::plainLabel(text, row);
         shown->setObjectName(name);
         shown->setWordWrap(false);
-        shown->setStyleSheet(weight);
+        setTileFont(shown, 12, bold);
         if (width > 0) {
             shown->setFixedWidth(width);
             shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ravelin::sales {
@@ -56,19 +57,32 @@ ProductsCard::ProductsCard(state::ProviderContainer& container, QWidget* parent)
 {
     setObjectName(QStringLiteral("productsCard"));
     opens(container_, QStringLiteral("/products"));
-    const auto redrawNow = [this](const auto&) { redraw(); };
-    ui::follow(this, container_, productsCachedProvider, redrawNow, ui::Now::No);
-    ui::follow(this, container_, productsCachedAtProvider, redrawNow, ui::Now::No);
-    ui::follow(this, container_, productAutoRefreshHoursProvider, redrawNow, ui::Now::No);
+    // A change of the catalogue changes the list, its time and the notifier together:
+    // the tile draws once for them.
+    const auto redrawSoon = [this](const auto&) { scheduleRedraw(); };
+    ui::follow(this, container_, productsCachedProvider, redrawSoon, ui::Now::No);
+    ui::follow(this, container_, productsCachedAtProvider, redrawSoon, ui::Now::No);
+    ui::follow(this, container_, productAutoRefreshHoursProvider, redrawSoon, ui::Now::No);
     // Only the loading flag of the download counts here, not its pages.
     ui::follow(
         this, container_, productsProvider,
         [this](const state::AsyncValue<Catalogue>& catalogue) {
             if (catalogue.isLoading() != downloading_)
-                redraw();
+                scheduleRedraw();
         },
         ui::Now::No);
     redraw();
+}
+
+void ProductsCard::scheduleRedraw()
+{
+    if (redrawPending_)
+        return;
+    redrawPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        redrawPending_ = false;
+        redraw();
+    });
 }
 
 void ProductsCard::redraw()
@@ -84,8 +98,9 @@ void ProductsCard::redraw()
     body()->addWidget(tileHeader(QStringLiteral("inventory_2"), primaryOf(this), QStringLiteral("Products"), figure, true, this));
     QLabel* ageLine = tileCaption(age.text, this);
     ageLine->setObjectName(QStringLiteral("cacheAge"));
-    ageLine->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;")
-                               .arg((age.stale ? tile_colour::kOrange : tile_colour::kGrey).name()));
+    QPalette tone = ageLine->palette();
+    tone.setColor(QPalette::WindowText, age.stale ? tile_colour::kOrange : tile_colour::kGrey);
+    ageLine->setPalette(tone);
     ageLine->setProperty("stale", age.stale);
     body()->addWidget(ageLine);
     if (catalogue) {
@@ -278,7 +293,7 @@ void AdminSummaryCard::addRow(const QString& icon, const QColor& iconColour, con
     shown->setObjectName(QStringLiteral("value"));
     shown->setWordWrap(false);
     if (valueColour) {
-        shown->setStyleSheet(QStringLiteral("color: %1;").arg(valueColour->name()));
+        setTileTextColour(shown, *valueColour);
         shown->setProperty("valueColour", *valueColour);
     }
     line->addWidget(shown);

@@ -21,9 +21,11 @@ public:
 
 private:
     void redraw();
+    void scheduleRedraw();
 
     state::ProviderContainer& container_;
     bool downloading_ = false;
+    bool redrawPending_ = false;
 };
 
 // The purchase orders by status and the newest still open, each opening its order.
