@@ -12,6 +12,7 @@
 // Medians of the rounds, each measured in turn with its floor. Figures are reported,
 // never enforced.
 #include "bench_device.h"
+#include "bench_documents.h"
 #include "bench_figures.h"
 #include "platform/box_store.h"
 #include "platform/document_store/document_store.h"
@@ -50,16 +51,6 @@ const QDateTime kToday(QDate(2025, 6, 2), QTime(10, 0));
 
 QString storePath(const QString& rest) { return QStringLiteral("stores/") + kStoreId + u'/' + rest; }
 
-void writeInBatches(platform::DocumentStore& store, const QList<std::pair<QString, QVariantMap>>& documents)
-{
-    for (qsizetype at = 0; at < documents.size(); at += platform::WriteBatch::kMaxWrites) {
-        platform::WriteBatch batch;
-        for (qsizetype i = at; i < std::min(at + platform::WriteBatch::kMaxWrites, documents.size()); ++i)
-            batch.set(documents[i].first, documents[i].second);
-        test::await(store.commit(std::move(batch)), 120'000);
-    }
-}
-
 QString supplierOf(int i) { return QStringLiteral("Supplier %1 Spirits").arg(i % kSuppliers); }
 
 } // namespace
@@ -88,7 +79,7 @@ int main(int argc, char** argv)
         }
         documents.append({storePath(QStringLiteral("invoices/") + invoice.id), invoice.toMap()});
     }
-    writeInBatches(*store, documents);
+    bench::writeInBatches(*store, documents);
     const InvoicesNotifier& live = container.notifier(invoicesProvider);
     if (!test::processUntil([&] { return live.state().size() == kInvoices; }, 120'000)) {
         std::printf("the list never arrived\n");

@@ -42,8 +42,10 @@ ravelin_area(NAME lookup DEPENDS accounts online_store pricing SCREENS products)
 ravelin_area(NAME payables DEPENDS documents suppliers SCREENS finance/invoices)
 ravelin_area(NAME accounting SCREENS finance/accounting)
 ravelin_area(NAME people SCREENS staff)
-# The sales monitor uses the orders' VAT receipt and the shop's hours; nothing uses it.
-ravelin_area(NAME sales DEPENDS accounts shell online_store documents orders people SCREENS sales_monitor
+# The sales monitor uses the orders' VAT receipt and the shop's hours, the dashboard the
+# suppliers', purchasing's, stock's and payables' lists; nothing uses it.
+ravelin_area(NAME sales DEPENDS accounts shell online_store documents orders people suppliers purchasing stock
+  payables SCREENS sales_monitor dashboard
   LIBS simdjson::simdjson)
 
 # Every area's entry, found by its name, lowest first: the registry of the application and

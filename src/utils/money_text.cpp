@@ -56,6 +56,15 @@ QString written(qint64 pence, bool grouped)
 
 QString total(qint64 pence) { return QStringLiteral("£") + written(pence, true); }
 
+QString wholePounds(qint64 pence)
+{
+    const bool negative = pence < 0;
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(pence) : static_cast<quint64>(pence);
+    const quint64 pounds = (magnitude + 50) / 100;
+    const QString text = QStringLiteral("£") + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(pounds);
+    return negative && pounds > 0 ? QStringLiteral("-") + text : text;
+}
+
 QString grouped(qint64 pence)
 {
     const QString amount = written(pence, true);

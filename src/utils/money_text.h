@@ -10,6 +10,9 @@ namespace ravelin::money {
 
 // "£1,234.50": totals, the footer and the status row.
 QString total(qint64 pence);
+// "£12,346": a headline figure in whole pounds, grouped, half a pound rounded away from
+// zero; a negative amount as "-£12".
+QString wholePounds(qint64 pence);
 // "-£1,234.50": the grouped form of documents, a negative amount's minus before the "£".
 QString grouped(qint64 pence);
 // "+£12.50", "-£12.50", "+£0.00": a difference in documents, grouped, its sign always

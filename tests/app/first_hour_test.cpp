@@ -14,7 +14,7 @@
 #include "screens/auth/walk_steps.h"
 #include "screens/online_store/catalogue_notice.h"
 #include "screens/pos/product_browser.h"
-#include "screens/sales_monitor/dashboard_screen.h"
+#include "screens/dashboard/dashboard_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/shopify_connection_section.h"
 #include "screens/shell/content_area.h"

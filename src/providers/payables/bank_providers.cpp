@@ -20,6 +20,16 @@ BankStatementsNotifier::BankStatementsNotifier()
 {
 }
 
+std::optional<QDateTime> BankStatementsNotifier::latestStatementDate() const
+{
+    std::optional<QDateTime> latest;
+    for (const BankStatement& statement : state()) {
+        if (statement.endDate.isValid() && (!latest || statement.endDate > *latest))
+            latest = statement.endDate;
+    }
+    return latest;
+}
+
 QCoro::Task<QList<BankStatement>> BankStatementsNotifier::load(const FirestoreBankRepository& repository) const
 {
     return repository.getStatements();

@@ -8,7 +8,10 @@
 #include "models/payables/ledger_links.h"
 #include "providers/store_loaded_notifier.h"
 
+#include <QDateTime>
 #include <QList>
+
+#include <optional>
 
 namespace ravelin {
 
@@ -19,6 +22,9 @@ class BankStatementsNotifier : public StoreLoadedNotifier<QList<BankStatement>, 
     Q_OBJECT
 public:
     BankStatementsNotifier();
+
+    // The latest end date among the statements held; none without a statement.
+    std::optional<QDateTime> latestStatementDate() const;
 
 protected:
     QCoro::Task<QList<BankStatement>> load(const FirestoreBankRepository& repository) const override;

@@ -7,7 +7,7 @@
 #include "providers/area_registry.h"
 #include "providers/sales/sales_logic.h"
 #include "providers/sales/sales_monitor_providers.h"
-#include "screens/sales_monitor/dashboard_screen.h"
+#include "screens/dashboard/dashboard_screen.h"
 #include "screens/sales_monitor/sales_monitor_screen.h"
 
 namespace ravelin {

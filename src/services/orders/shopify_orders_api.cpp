@@ -14,6 +14,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <limits>
 
 namespace ravelin {
 
@@ -167,8 +168,9 @@ QCoro::Task<int> ShopifyOrdersApi::countOrders(QString query)
 
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getTodaysSalesOrders()
 {
-    return paginateOrders(ordersDocument("GetTodaysSales", kTodaysSalesFields), kTodaysSalesPerPage, kTodaysSalesLimit,
-        QStringLiteral("created_at:>=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    const QString today = QStringLiteral("created_at:>=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return paginateOrders(ordersDocument("GetTodaysSales", kTodaysSalesFields), kTodaysSalesPerPage,
+        std::numeric_limits<int>::max(), today);
 }
 
 namespace {

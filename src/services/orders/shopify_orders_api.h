@@ -35,7 +35,6 @@ public:
     // Pages of orders are at most kOrdersPerPage; the lists inside an order are capped
     // by the queries (see shopify_orders_api.cpp).
     static constexpr int kOrdersPerPage = 250;
-    static constexpr int kTodaysSalesLimit = 250;
     // The store refuses a query whose requested cost is above 1,000 points: a page costs
     // 2, and each order 1 with its objects, a list inside it at its cap. The orders of a
     // page whose orders each ask for that cost.
@@ -59,7 +58,8 @@ public:
     QCoro::Task<QList<ShopifyOrder>> getOrdersSince(QDateTime since, int limit = kOrdersSincePage);
     // How many orders match the store search text (the store counts at most 10,000).
     QCoro::Task<int> countOrders(QString query);
-    // At most the 250 newest orders of today's local date.
+    // Every order created on or after today's local date, newest first, page after page
+    // (142 a page: what fits in one query's cost).
     QCoro::Task<QList<ShopifyOrder>> getTodaysSalesOrders();
     // The sales of the asked variants from the location in every order created after
     // the moment, oldest first, one entry per order and variant (its lines summed): a

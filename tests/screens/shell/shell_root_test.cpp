@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/ravelin_app.h"
 #include "platform/box_store.h"
+#include "providers/online_store/shopify_client_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/auth/user_management_screen.h"
 #include "screens/shell/content_area.h"
@@ -23,8 +24,13 @@ struct ShellInRoot : test::ShellFixture {
     std::unique_ptr<app::MainWindow> mainWindow;
     std::unique_ptr<app::RavelinApp> root;
 
-    // The whole application's screens.
-    ShellInRoot() { areas = applicationAreas(); }
+    // The whole application's screens, without an online store: the dashboard at "/"
+    // asks for the store's figures.
+    ShellInRoot()
+    {
+        areas = applicationAreas();
+        extra.push_back(state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()));
+    }
 
     void SetUp() override
     {

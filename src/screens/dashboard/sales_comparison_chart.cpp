@@ -1,0 +1,277 @@
+#include "screens/dashboard/sales_comparison_chart.h"
+
+#include "utils/money_text.h"
+#include "utils/sales/sales_comparison_texts.h"
+#include "widgets/flow_layout.h"
+#include "widgets/plain_label.h"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ravelin::sales {
+
+namespace {
+
+const QColor kRiseColour(0x38, 0x8E, 0x3C);
+const QColor kFallColour(0xD3, 0x2F, 0x2F);
+
+// The sizes of the bars, compact and full.
+struct BarMeasures {
+    int barWidth;
+    int tallest;
+    int gapAfter;
+    int labelHeight;
+    int labelPixels;
+};
+constexpr BarMeasures kCompactBars{7, 64, 3, 14, 7};
+constexpr BarMeasures kFullBars{10, 110, 6, 22, 9};
+constexpr int kBetweenBars = 2;
+
+const BarMeasures& barMeasures(bool compact) { return compact ? kCompactBars : kFullBars; }
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QLabel* mutedComparisonLabel(const QString& text, QWidget* parent)
+{
+    QLabel* label = ui::plainLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 55%); font-size: 11px;"));
+    return label;
+}
+
+// A bar with rounded top corners.
+void paintComparisonBar(QPainter& painter, const QRectF& bar, const QBrush& fill, const QPen& border)
+{
+    QPainterPath path;
+    const qreal radius = std::min<qreal>(2, bar.height());
+    path.moveTo(bar.bottomLeft());
+    path.lineTo(bar.left(), bar.top() + radius);
+    path.quadTo(bar.topLeft(), QPointF(bar.left() + radius, bar.top()));
+    path.lineTo(bar.right() - radius, bar.top());
+    path.quadTo(bar.topRight(), QPointF(bar.right(), bar.top() + radius));
+    path.lineTo(bar.bottomRight());
+    path.closeSubpath();
+    painter.setPen(border);
+    painter.setBrush(fill);
+    painter.drawPath(path);
+}
+
+} // namespace
+
+ComparisonBars::ComparisonBars(QList<ComparisonBucket> buckets, qint64 scaleMax, bool compact, QWidget* parent)
+    : QWidget(parent), buckets_(std::move(buckets)), scaleMax_(scaleMax), compact_(compact)
+{
+    setObjectName(QStringLiteral("comparisonBars"));
+    const BarMeasures& m = barMeasures(compact_);
+    setFixedSize(int(buckets_.size()) * columnWidth(), m.tallest + m.labelHeight);
+}
+
+int ComparisonBars::columnWidth() const
+{
+    const BarMeasures& m = barMeasures(compact_);
+    return 2 * m.barWidth + kBetweenBars + m.gapAfter;
+}
+
+int ComparisonBars::barHeight(qint64 pence) const
+{
+    const int tallest = barMeasures(compact_).tallest;
+    if (pence <= 0 || scaleMax_ <= 0)
+        return 0;
+    const int height = int(double(pence) / double(scaleMax_) * tallest);
+    return std::clamp(height, 2, tallest);
+}
+
+QPair<std::optional<int>, int> ComparisonBars::barHeights(qsizetype bucket) const
+{
+    const ComparisonBucket& b = buckets_.at(bucket);
+    return {b.priorPence ? std::optional<int>(barHeight(*b.priorPence)) : std::nullopt, barHeight(b.currentPence)};
+}
+
+std::optional<qsizetype> ComparisonBars::bucketAt(const QPoint& point) const
+{
+    if (point.x() < 0 || point.y() < 0 || point.y() >= height())
+        return std::nullopt;
+    const qsizetype index = point.x() / columnWidth();
+    if (index >= buckets_.size())
+        return std::nullopt;
+    return index;
+}
+
+void ComparisonBars::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const BarMeasures& m = barMeasures(compact_);
+    const QColor primary = palette().color(QPalette::Highlight);
+    const QColor muted = palette().color(QPalette::WindowText);
+    QFont font = painter.font();
+    font.setPixelSize(m.labelPixels);
+    painter.setFont(font);
+    for (qsizetype i = 0; i < buckets_.size(); ++i) {
+        const int left = int(i) * columnWidth();
+        const auto [prior, current] = barHeights(i);
+        if (prior) {
+            const QRectF bar(left + 0.5, m.tallest - *prior + 0.5, m.barWidth - 1, *prior);
+            paintComparisonBar(painter, bar, withAlpha(muted, 0.22), QPen(withAlpha(muted, 0.55), 1));
+        }
+        const QRectF bar(left + m.barWidth + kBetweenBars, m.tallest - current, m.barWidth, current);
+        paintComparisonBar(painter, bar, primary, Qt::NoPen);
+        painter.setPen(muted);
+        const QRect label(left, m.tallest + 3, 2 * m.barWidth + kBetweenBars, m.labelHeight - 3);
+        painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, buckets_.at(i).label);
+    }
+}
+
+bool ComparisonBars::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const std::optional<qsizetype> bucket = bucketAt(help->pos()))
+            QToolTip::showText(help->globalPos(), ui::plainToolTip(comparisonBucketTip(buckets_.at(*bucket))), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+SalesComparisonChart::SalesComparisonChart(const SalesComparison& comparison, bool compact, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("salesComparisonChart"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const auto note = [&](const QString& text) {
+        QLabel* label = mutedComparisonLabel(text, this);
+        label->setContentsMargins(0, 16, 0, 16);
+        column->addWidget(label);
+    };
+    if (comparison.buckets.isEmpty()) {
+        note(QStringLiteral("No sales data for this period yet."));
+        return;
+    }
+    qint64 scaleMax = 0;
+    for (const ComparisonBucket& bucket : comparison.buckets)
+        scaleMax = std::max({scaleMax, bucket.currentPence, bucket.priorPence.value_or(0)});
+    if (scaleMax <= 0) {
+        note(QStringLiteral("No sales recorded in this period."));
+        return;
+    }
+
+    auto* headline = new QHBoxLayout;
+    headline->setSpacing(8);
+    QLabel* total = ui::boldPlainLabel(money::wholePounds(comparison.current.totalPence), this);
+    total->setWordWrap(false);
+    total->setStyleSheet(QStringLiteral("font-size: %1px;").arg(compact ? 18 : 26));
+    headline->addWidget(total);
+    if (const std::optional<QString> change = comparisonChangeText(comparison)) {
+        const bool rise = *comparison.change() >= 0;
+        const QColor colour = rise ? kRiseColour : kFallColour;
+        QLabel* chip = ui::plainLabel((rise ? QStringLiteral("\u2191 ") : QStringLiteral("\u2193 ")) + *change, this);
+        chip->setObjectName(rise ? QStringLiteral("changeUp") : QStringLiteral("changeDown"));
+        chip->setWordWrap(false);
+        chip->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 14%); border-radius: 6px;"
+                                           " padding: 1px 6px; font-size: 12px; font-weight: 700;")
+                                .arg(colour.name())
+                                .arg(colour.red())
+                                .arg(colour.green())
+                                .arg(colour.blue()));
+        headline->addWidget(chip);
+    } else {
+        QLabel* none = mutedComparisonLabel(comparisonNoChangeText(comparison), this);
+        none->setWordWrap(false);
+        headline->addWidget(none);
+    }
+    headline->addStretch();
+    column->addLayout(headline);
+    column->addWidget(mutedComparisonLabel(comparisonDaysLine(comparison), this));
+    if (const QString partial = comparisonPartialNote(comparison); !partial.isEmpty()) {
+        QLabel* label = mutedComparisonLabel(partial, this);
+        label->setStyleSheet(label->styleSheet() + QStringLiteral(" font-style: italic;"));
+        column->addWidget(label);
+    }
+    column->addSpacing(compact ? 8 : 12);
+
+    bars_ = new ComparisonBars(comparison.buckets, scaleMax, compact, this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(bars_);
+    scroll->setWidgetResizable(false);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(bars_->height() + 14);
+    column->addWidget(scroll);
+
+    if (!compact) {
+        auto* legend = new QWidget(this);
+        auto* flow = new ui::FlowLayout(legend, 14);
+        const QColor primary = palette().color(QPalette::Highlight);
+        const QColor muted = palette().color(QPalette::WindowText);
+        const auto swatch = [&](const QString& style, const QString& text) {
+            auto* item = new QWidget(legend);
+            auto* row = new QHBoxLayout(item);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto* square = new QLabel(item);
+            square->setFixedSize(9, 9);
+            square->setStyleSheet(style);
+            row->addWidget(square);
+            row->addWidget(mutedComparisonLabel(text, item));
+            flow->addWidget(item);
+        };
+        swatch(QStringLiteral("background: %1; border-radius: 2px;").arg(primary.name()), QStringLiteral("This year"));
+        swatch(QStringLiteral("background: rgba(%1, %2, %3, 22%); border: 1px solid rgba(%1, %2, %3, 55%); border-radius: 2px;")
+                   .arg(muted.red())
+                   .arg(muted.green())
+                   .arg(muted.blue()),
+            QStringLiteral("Last year"));
+        flow->addWidget(mutedComparisonLabel(QStringLiteral("peak ") + money::wholePounds(scaleMax), legend));
+        column->addSpacing(8);
+        column->addWidget(legend);
+    }
+}
+
+QStringList SalesComparisonChart::shownTexts() const
+{
+    QStringList texts;
+    for (const QLabel* label : findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+SalesPeriodSelector::SalesPeriodSelector(
+    SalesPeriod selected, std::function<void(SalesPeriod)> onChanged, bool compact, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("salesPeriodSelector"));
+    auto* flow = new ui::FlowLayout(this, 6);
+    for (SalesPeriod period : kSalesPeriods) {
+        auto* chip = new QPushButton(compact ? salesPeriodCompactLabel(period) : salesPeriodLabel(period), this);
+        chip->setCheckable(true);
+        chip->setChecked(period == selected);
+        chip->setFlat(period != selected);
+        chip->setStyleSheet(QStringLiteral("font-size: %1px; padding: 2px 8px;").arg(compact ? 11 : 12));
+        connect(chip, &QPushButton::clicked, this, [chip, period, onChanged, selected] {
+            chip->setChecked(period == selected);
+            if (onChanged)
+                onChanged(period);
+        });
+        flow->addWidget(chip);
+        chips_.append(chip);
+    }
+}
+
+} // namespace ravelin::sales
