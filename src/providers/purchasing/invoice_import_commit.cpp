@@ -11,6 +11,7 @@
 #include "providers/pricing/price_audit_notifier.h"
 #include "providers/pricing/price_labels_notifier.h"
 #include "providers/purchasing/invoice_import_draft_store.h"
+#include "providers/purchasing/keyed_stock_adjustment.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/store_id_provider.h"
@@ -19,7 +20,6 @@
 #include "services/online_store/shopify_catalogue_api.h"
 #include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_inventory_api.h"
-#include "services/online_store/store_outcome_unknown.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -39,8 +39,6 @@ const QString kTemplateStep = QStringLiteral("template");
 const QString kDraftStep = QStringLiteral("draft");
 const QString kSentKey = QStringLiteral("sent");
 const QString kCommitReceivedReason = QStringLiteral("received");
-// How many keys of an operation's sequence one press walks past refusals.
-constexpr int kCommitKeyAttempts = 12;
 
 bool stepDone(const OperationEntry& entry, const QString& step) { return entry.outcome(step) == CommitOutcome::done; }
 
@@ -48,47 +46,6 @@ void setCommitStep(OperationEntry& entry, const QString& name, CommitOutcome out
 {
     entry.setStep(OperationStep{name, outcome, outcome == CommitOutcome::unknown ? std::optional(now) : std::nullopt,
         std::move(produced)});
-}
-
-// The stock step: made ready once, then sent under the operation's key until the store
-// answers it; a refusal of a try never sent before (nothing done) moves on to the next key.
-QCoro::Task<> sendCommitStock(std::shared_ptr<ShopifyInventoryApi> inventory, std::shared_ptr<OperationJournal> journal,
-    OperationEntry& entry, InvoiceCommitPlan plan, QDateTime now)
-{
-    for (int attempt = 0;; ++attempt) {
-        OperationStep stock = entry.step(kCommitStockStep);
-        const bool sentBefore = stock.outcome == CommitOutcome::unknown;
-        if (!sentBefore) {
-            // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
-            const QList<StockDelta> deltas = plan.deltas;
-            const QString reason = kCommitReceivedReason;
-            const QString reference = plan.stockReference();
-            const QJsonObject prepared = co_await inventory->prepareAdjustment(deltas, reason, reference);
-            stock = OperationStep{kCommitStockStep, CommitOutcome::unknown, now,
-                QJsonObject{{"idempotencyKey", invoiceCommitStockKey(plan.operationId, attempt)}, {"prepared", prepared}}};
-            entry.setStep(stock);
-            co_await journal->write(entry);
-        }
-        std::exception_ptr failure;
-        try {
-            const QJsonObject prepared = stock.produced.value(QLatin1String("prepared")).toObject();
-            const QString key = stock.produced.value(QLatin1String("idempotencyKey")).toString();
-            co_await inventory->sendAdjustment(prepared, key);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure) {
-            entry.setStep(OperationStep{kCommitStockStep, CommitOutcome::done});
-            co_await journal->write(entry);
-            co_return;
-        }
-        if (outcomeUnknown(failure) || sentBefore)
-            std::rethrow_exception(failure);
-        entry.setStep(OperationStep{kCommitStockStep});
-        co_await journal->write(entry);
-        if (attempt + 1 >= kCommitKeyAttempts)
-            std::rethrow_exception(failure);
-    }
 }
 
 // An existing order marked received: its status and time received alone, under the
@@ -246,8 +203,11 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
                 setCommitStep(entry, kCommitStockStep, CommitOutcome::done, {}, clock());
                 co_await journal->write(entry);
             } else {
+                const QString operationId = plan.operationId;
+                KeyedStockAdjustment adjustment{kCommitStockStep, plan.deltas, kCommitReceivedReason, plan.stockReference(),
+                    [operationId](int attempt) { return invoiceCommitStockKey(operationId, attempt); }};
                 const QDateTime now = clock();
-                co_await sendCommitStock(inventory, journal, entry, plan, now);
+                co_await addStockOnce(inventory, journal, entry, std::move(adjustment), now);
             }
         }
         tell(QStringLiteral("Saving purchase order\u2026"));

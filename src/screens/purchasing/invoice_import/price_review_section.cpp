@@ -28,6 +28,16 @@ constexpr int kReviewTableHeight = 480;
 const std::array<std::pair<const char*, pricing::RoundMode>, 4> kRoundSegments = {{{"\u00a31", pricing::RoundMode::p1},
     {"50p", pricing::RoundMode::p50}, {"25p", pricing::RoundMode::p25}, {"None", pricing::RoundMode::none}}};
 
+// Opens the review dialog and gives what it answered once it has gone.
+template <typename Dialog>
+auto reviewAnswerOf(Dialog* dialog) -> QCoro::Task<decltype(dialog->answer())>
+{
+    decltype(dialog->answer()) answer;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, &answer] { answer = dialog->answer(); });
+    co_await ui::awaitDialog(dialog);
+    co_return answer;
+}
+
 } // namespace
 
 PriceReviewSection::PriceReviewSection(InvoiceImportSession& session, QWidget* parent) : QWidget(parent), session_(session)
@@ -124,9 +134,7 @@ QCoro::Task<> PriceReviewSection::editCost(int row)
     const qsizetype position = model_->positionAt(row);
     const InvoiceLine line = session_.state().lines.at(position);
     auto* dialog = new PriceEditDialog(line.overrideCostPrice.has_value(), QStringLiteral("New Cost"), reviewNewCost(line), this);
-    ReviewAnswer<double> answer;
-    connect(dialog, &QDialog::finished, dialog, [dialog, &answer] { answer = dialog->answer(); });
-    co_await ui::awaitDialog(dialog);
+    const ReviewAnswer<double> answer = co_await reviewAnswerOf(dialog);
     if (!self || !answer)
         co_return;
     if (std::holds_alternative<ReviewCleared>(*answer))
@@ -142,9 +150,7 @@ QCoro::Task<> PriceReviewSection::editSell(int row)
     const InvoiceLine line = session_.state().lines.at(position);
     const double start = reviewProposedSell(line).value_or(line.currentSellPrice.value_or(0));
     auto* dialog = new PriceEditDialog(line.overrideSellPrice.has_value(), QStringLiteral("Sell Price"), start, this);
-    ReviewAnswer<double> answer;
-    connect(dialog, &QDialog::finished, dialog, [dialog, &answer] { answer = dialog->answer(); });
-    co_await ui::awaitDialog(dialog);
+    const ReviewAnswer<double> answer = co_await reviewAnswerOf(dialog);
     if (!self || !answer)
         co_return;
     if (std::holds_alternative<ReviewCleared>(*answer))
@@ -159,9 +165,7 @@ QCoro::Task<> PriceReviewSection::editPack(int row)
     const qsizetype position = model_->positionAt(row);
     const InvoiceLine line = session_.state().lines.at(position);
     auto* dialog = new PackSizeDialog(line.productName, line.packSizeOverride.has_value(), line.effectivePackSize(), this);
-    ReviewAnswer<qint64> answer;
-    connect(dialog, &QDialog::finished, dialog, [dialog, &answer] { answer = dialog->answer(); });
-    co_await ui::awaitDialog(dialog);
+    const ReviewAnswer<qint64> answer = co_await reviewAnswerOf(dialog);
     if (!self || !answer)
         co_return;
     if (std::holds_alternative<ReviewCleared>(*answer))
