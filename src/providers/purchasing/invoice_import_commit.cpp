@@ -39,6 +39,7 @@ const QString kTemplateStep = QStringLiteral("template");
 const QString kDraftStep = QStringLiteral("draft");
 const QString kSentKey = QStringLiteral("sent");
 const QString kCommitReceivedReason = QStringLiteral("received");
+constexpr qsizetype kUnitCostCheckpoint = 25;
 
 bool stepDone(const OperationEntry& entry, const QString& step) { return entry.outcome(step) == CommitOutcome::done; }
 
@@ -166,8 +167,12 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
             for (; sent < plan.unitCosts.size(); ++sent) {
                 const UnitCostChange cost = plan.unitCosts.at(sent);
                 co_await catalogueApi->updateInventoryItemCost(cost.inventoryItemId, cost.cost);
-                setCommitStep(entry, kUnitCostStep, CommitOutcome::unknown, {{kSentKey, sent + 1}}, clock());
-                co_await journal->write(entry);
+                // The lines sent are counted every few lines: a start again repeats at
+                // most those since, each the same twice.
+                if ((sent + 1) % kUnitCostCheckpoint == 0) {
+                    setCommitStep(entry, kUnitCostStep, CommitOutcome::unknown, {{kSentKey, sent + 1}}, clock());
+                    co_await journal->write(entry);
+                }
             }
             setCommitStep(entry, kUnitCostStep, CommitOutcome::done, {}, clock());
             co_await journal->write(entry);

@@ -21,8 +21,8 @@ namespace ravelin {
 // first write, and each step is recorded as it ends, so that a retry or a start after a
 // kill goes on after the last step done and never writes twice what succeeded. In
 // order: the supplier catalogue's costs, ABVs and pack sizes; the unit costs, one
-// request a line, the lines sent counted in the entry; every selling price in one
-// request and the cached catalogue patched; the shelf labels at their frozen ids; the
+// request a line, the lines sent counted in the entry every 25; every selling price in one
+// call (the client sends a request per product) and the cached catalogue patched; the shelf labels at their frozen ids; the
 // stock in one adjustment ("received") made ready once and sent, again after a lost
 // answer, under one key made from the operation, so that the online store adds it at
 // most once; the purchase order (a new one stored whole once, or an existing one's

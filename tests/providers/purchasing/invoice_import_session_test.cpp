@@ -309,3 +309,23 @@ TEST_F(InvoiceImportSessionTest, CommitChecksComeFirstAndWriteNothing)
     EXPECT_FALSE(session->state().committed);
     EXPECT_FALSE(session->state().commitError);
 }
+
+TEST_F(InvoiceImportSessionTest, APackCorrectionIsKeptForTheDraftAndSeedsTheStockAfresh)
+{
+    SupplierProduct row;
+    row.shopifyVariantId = QStringLiteral("v1");
+    row.packSize = 6;
+    InvoiceLine cases{.productName = QStringLiteral("Gin"), .casePrice = 120, .caseQty = 1, .unitOfIssue = QStringLiteral("Cases"),
+        .catalogueMatch = row, .invoicePerBottleCost = 20, .referencePerBottleCost = 20};
+    session->update([&](InvoiceImportState& s) {
+        s.lines = {cases};
+        s.allocationsInitialised = true;
+    });
+    session->correctPackSize(0, 12);
+    EXPECT_EQ(session->state().packOverrides.value(0), 12);
+    EXPECT_EQ(session->state().lines[0].effectivePerBottleCost(), 10.0);
+    EXPECT_TRUE(session->state().lines[0].updateCostPrice);
+    EXPECT_FALSE(session->state().allocationsInitialised);
+    session->correctPackSize(0, std::nullopt);
+    EXPECT_FALSE(session->state().packOverrides.contains(0));
+}

@@ -225,4 +225,25 @@ TEST_F(InvoiceReviewScreenTest, TheLastStepShowsThePlanThenTheReportAndADismisse
     EXPECT_TRUE(confirm->printButton()->isVisibleTo(confirm)) << "no spinner stays";
 }
 
+TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndCommittingWithoutAConnection)
+{
+    purchasing::ConfirmCommitSection* confirm = screen->confirmCommit();
+    InvoiceLine unknownA{.productName = "Mezcal"};
+    InvoiceLine unknownB{.productName = "Pisco"};
+    session().update([&](InvoiceImportState& s) {
+        s.lines = {unknownA, unknownB};
+        s.addToCatalogue.insert(QStringLiteral("Pisco"), false);
+        s.currentStep = 5;
+        s.isPdf = true;
+        s.extraction = InvoiceExtractResult{};
+    });
+    EXPECT_EQ(confirm->planLine()->text(), "0 price updates \u00b7 0 stock lines \u00b7 1 new product \u00b7 1 skipped");
+    EXPECT_EQ(confirm->financeRow()->text(), "\u00a30.00") << "no number, no total";
+
+    await(screen->session().commitChanges(
+        [](QString, QString) -> QCoro::Task<> { co_return; }, [](QString) -> QCoro::Task<bool> { co_return true; }));
+    EXPECT_EQ(confirm->errorLine()->text(), "Not connected to Shopify");
+    EXPECT_FALSE(session().state().committed);
+}
+
 } // namespace

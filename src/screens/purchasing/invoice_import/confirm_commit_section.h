@@ -35,6 +35,7 @@ public:
     ConfirmCommitSection(InvoiceImportSession& session, QWidget* parent = nullptr);
 
     QLabel* planLine() const { return plan_; }
+    QLabel* financeRow() const { return financeRow_; }
     QLabel* errorLine() const { return error_; }
     QLabel* statusLine() const { return status_; }
     QPushButton* commitButton() const { return commit_; }
