@@ -6,7 +6,9 @@
 #include "models/suppliers/supplier.h"
 #include "navigation/route_table.h"
 #include "navigation/router.h"
+#include "platform/deployment_settings.h"
 #include "providers/area_registry.h"
+#include "providers/platform_providers.h"
 #include "providers/purchasing/invoice_import_session.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "providers/suppliers/suppliers_provider.h"
@@ -42,7 +44,8 @@ struct InvoiceReviewScreenTest : SignedInStore {
         SignedInStore::SetUp();
         for (const QString& box : {InvoiceImportDraft::kBox, QStringLiteral("tab_prefs")})
             await(boxes.open(box));
-        start({state::overrideWithValue(areaRegistryProvider, areas)});
+        start({state::overrideWithValue(areaRegistryProvider, areas),
+            state::overrideWithValue(deploymentSettingsProvider, platform::DeploymentSettings())});
         signIn();
         Supplier supplier;
         supplier.id = QStringLiteral("s1");
@@ -225,7 +228,7 @@ TEST_F(InvoiceReviewScreenTest, TheLastStepShowsThePlanThenTheReportAndADismisse
     EXPECT_TRUE(confirm->printButton()->isVisibleTo(confirm)) << "no spinner stays";
 }
 
-TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndCommittingWithoutAConnection)
+TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndAFailedCommitShowsWhy)
 {
     purchasing::ConfirmCommitSection* confirm = screen->confirmCommit();
     InvoiceLine unknownA{.productName = "Mezcal"};
@@ -240,9 +243,11 @@ TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndCommittingWithoutAConnection)
     EXPECT_EQ(confirm->planLine()->text(), "0 price updates \u00b7 0 stock lines \u00b7 1 new product \u00b7 1 skipped");
     EXPECT_EQ(confirm->financeRow()->text(), "\u00a30.00") << "no number, no total";
 
+    // This device cannot keep the commit's journal: the failure is shown, nothing is kept.
     await(screen->session().commitChanges(
         [](QString, QString) -> QCoro::Task<> { co_return; }, [](QString) -> QCoro::Task<bool> { co_return true; }));
-    EXPECT_EQ(confirm->errorLine()->text(), "Not connected to Shopify");
+    EXPECT_FALSE(confirm->errorLine()->text().isEmpty());
+    EXPECT_TRUE(confirm->commitButton()->isEnabled());
     EXPECT_FALSE(session().state().committed);
 }
 

@@ -35,6 +35,18 @@ QDialogButtonBox* reviewButtons(QDialog* dialog, const QString& clearText, bool 
     return buttons;
 }
 
+// The dialog's one field of the characters the pattern lets through, starting selected
+// at the text, Enter trying to accept.
+QLineEdit* reviewField(QDialog* dialog, const QString& start, const QString& pattern, Qt::InputMethodHints hints,
+    const std::function<void()>& enter)
+{
+    auto* field = new QLineEdit(start, dialog);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), field));
+    field->setInputMethodHints(hints);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, enter);
+    return field;
+}
+
 } // namespace
 
 PriceEditDialog::PriceEditDialog(bool overridden, const QString& label, double start, QWidget* parent) : QDialog(parent)
@@ -44,10 +56,8 @@ PriceEditDialog::PriceEditDialog(bool overridden, const QString& label, double s
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(ui::plainLabel(QStringLiteral("\u00a3"), this));
-    field_ = new QLineEdit(money::fixed(start, 2), this);
-    field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), field_));
-    field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(field_, &QLineEdit::returnPressed, this, &PriceEditDialog::tryAccept);
+    field_ = reviewField(this, money::fixed(start, 2), QStringLiteral("\\d*\\.?\\d*"), Qt::ImhFormattedNumbersOnly,
+        [this] { tryAccept(); });
     row->addWidget(field_, 1);
     column->addLayout(row);
     column->addWidget(reviewButtons(
@@ -81,10 +91,7 @@ PackSizeDialog::PackSizeDialog(const QString& productName, bool corrected, qint6
     note->setWordWrap(true);
     column->addWidget(note);
     column->addWidget(ui::plainLabel(QStringLiteral("Bottles per case"), this));
-    field_ = new QLineEdit(QString::number(start), this);
-    field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), field_));
-    field_->setInputMethodHints(Qt::ImhDigitsOnly);
-    connect(field_, &QLineEdit::returnPressed, this, &PackSizeDialog::tryAccept);
+    field_ = reviewField(this, QString::number(start), QStringLiteral("\\d*"), Qt::ImhDigitsOnly, [this] { tryAccept(); });
     column->addWidget(field_);
     column->addWidget(reviewButtons(
         this, QStringLiteral("Clear"), corrected,
