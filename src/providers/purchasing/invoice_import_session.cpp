@@ -58,6 +58,7 @@ InvoiceImportSession::InvoiceImportSession(state::ProviderContainer& container, 
     // Locations that load after the lines were seeded give the lines left without rows
     // their rows; rows already there keep the user's edits.
     locations_ = container_.listen(locationsProvider, [this](const auto&, const auto&) { seedEmptyAllocations(); }, false, this);
+    findUnfinishedCommit();
 }
 
 InvoiceImportSession::~InvoiceImportSession()
@@ -884,6 +885,9 @@ QCoro::Task<InvoiceImportSession::Resumed> InvoiceImportSession::restoreDraft(St
     }
     update([&](InvoiceImportState& s) {
         s.draftSavingSuspended = true;
+        // The purchase-order choice is never part of a draft.
+        s.poMode = PoMode::none;
+        s.selectedPoId.reset();
         s.isPdf = true;
         s.fileName = draft.fileName;
         s.fileBytes = pdf;

@@ -154,6 +154,49 @@ public:
     QCoro::Task<Resumed> restoreDraft(StoredInvoiceDraft stored);
     QString resumeQuestion(const InvoiceImportDraft& draft) const;
 
+    // The purchase-order choice: the supplier's sent orders offered, newest first.
+    QList<SupplierOrder> offeredOrders() const;
+    void setPoMode(PoMode mode);
+    void selectPurchaseOrder(const QString& orderId);
+
+    // Lines needing action: the add-to-catalogue tick of a product name, saved at once.
+    void setAddToCatalogue(const QString& productName, bool add);
+    // "2 products will be created and stocked for …", or nothing when none is ticked.
+    QString productsToCreateLine() const;
+
+    // The price review. The rounding mode and the small-rise rule are the store's
+    // settings; picks, overrides and pack corrections save the draft at once, ticks and
+    // "Select all" / "None" 600 ms later.
+    pricing::RoundMode roundMode() const;
+    void setRoundMode(pricing::RoundMode mode);
+    bool applySmallRises() const;
+    void setIgnoreSmallRises(bool ignore);
+    // The positions of the lines the review lists, in line order.
+    QList<qsizetype> priceReviewPositions() const;
+    void pickSellPrice(qsizetype line, double price);
+    // A new cost as typed (none clears the override); ticks nothing.
+    void setCostOverride(qsizetype line, std::optional<double> cost);
+    void clearSellOverride(qsizetype line);
+    // A corrected pack size (none clears it): the ticks worked out again and the stock
+    // seeded afresh on the next move into the receipt.
+    void correctPackSize(qsizetype line, std::optional<qint64> packSize);
+    void setUpdateCost(qsizetype line, bool update);
+    void setUpdateSell(qsizetype line, bool update);
+    void selectAllReview();
+    void selectNoneReview();
+
+    // The commit. The two checks come first: unconfirmed quantities (the dialog, then
+    // the Stock Receipt step) and duplicate actions (the dialog, then the Price Review
+    // step); then, when the invoice's number is already in the supplier's register, the
+    // question whether to commit it again (no by default). Without an online-store
+    // connection it says "Not connected to Shopify"; with the supplier gone it does
+    // nothing.
+    using Notice = std::function<QCoro::Task<>(QString title, QString text)>;
+    using Confirm = std::function<QCoro::Task<bool>(QString text)>;
+    QCoro::Task<> commitChanges(Notice notice, Confirm confirm);
+    // Ends this supplier's unfinished commit without doing more.
+    QCoro::Task<> giveUpCommit(QString why);
+
 signals:
     void changed();
 
@@ -176,6 +219,10 @@ private:
     // Seeds the lines whose lists are empty, as when locations arrive late.
     void seedEmptyAllocations();
     void setRowQty(LineAllocation& rows, qsizetype row, qint64 qty, qint64 total);
+    // Changes one line of the review, when it is there, and saves.
+    void changeLine(qsizetype line, const std::function<void(InvoiceLine&)>& change, bool saveNow);
+    // Looks for this supplier's unfinished commit on the journal.
+    void findUnfinishedCommit();
 
     state::ProviderContainer& container_;
     QString supplierId_;

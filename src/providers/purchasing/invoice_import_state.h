@@ -3,6 +3,8 @@
 #include "models/purchasing/invoice_line.h"
 #include "models/suppliers/invoice_extract_result.h"
 #include "utils/purchasing/invoice_columns.h"
+#include "utils/purchasing/invoice_commit_plan.h"
+#include "utils/purchasing/invoice_review.h"
 #include "utils/purchasing/stock_allocation.h"
 
 #include <QByteArray>
@@ -78,6 +80,21 @@ struct InvoiceImportState {
     // images are.
     bool extracting = false;
     std::optional<QString> extractionMode;
+
+    // Whether the commit records a purchase order, and which sent one it fulfils; not
+    // part of the draft, so a resumed import starts at none. Changing the mode keeps
+    // the order chosen.
+    PoMode poMode = PoMode::none;
+    std::optional<QString> selectedPoId;
+
+    // The commit: running, its progress (and after success its summary), its failure,
+    // and what it did once it succeeded. An unfinished commit of this supplier on this
+    // device is finished by Commit from its frozen plan.
+    bool committing = false;
+    std::optional<QString> commitStatus;
+    std::optional<QString> commitError;
+    std::optional<InvoiceCommitPlan> commitRecord;
+    std::optional<QString> unfinishedCommitId;
 
     bool fileLoaded() const { return fileBytes.has_value(); }
 

@@ -5,12 +5,12 @@
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "providers/operation_journal.h"
+#include "providers/purchasing/keyed_stock_adjustment.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/supplier_orders_provider.h"
 #include "repositories/purchasing/firestore_supplier_order_repository.h"
 #include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_inventory_api.h"
-#include "services/online_store/store_outcome_unknown.h"
 #include "platform/document_store/write_batch.h"
 #include "state/provider_container.h"
 #include "utils/purchasing/order_receiving.h"
@@ -61,51 +61,6 @@ std::shared_ptr<FirestoreSupplierOrderRepository> receiptRepository(state::Provi
     if (!repository)
         throw Error(QStringLiteral("No shop is set up to store the order in."));
     return repository;
-}
-
-// How many keys of an order's sequence one press walks past refusals.
-constexpr int kReceiptKeyAttempts = 12;
-
-// The stock step: made ready, then sent under the order's key until the store answers
-// it; a refusal (nothing done) moves on to the sequence's next key.
-QCoro::Task<> addReceiptStock(std::shared_ptr<ShopifyInventoryApi> inventory, std::shared_ptr<OperationJournal> journal,
-    OperationEntry& entry, QDateTime now)
-{
-    for (int attempt = 0;; ++attempt) {
-        OperationStep stock = entry.step(kStockStep);
-        const bool sentBefore = stock.outcome == Outcome::unknown;
-        if (!sentBefore) {
-            // Named before the wait: g++ 12 destroys a temporary of a co_await twice.
-            const QList<StockDelta> deltas = receiptDeltas(entry.inputs);
-            const QString reason = kReceivedReason;
-            const QString reference = entry.inputs.value(QLatin1String("reference")).toString();
-            const QJsonObject prepared = co_await inventory->prepareAdjustment(deltas, reason, reference);
-            stock = OperationStep{kStockStep, Outcome::unknown, now,
-                QJsonObject{{"idempotencyKey", orderReceiptKey(entry.id, attempt)}, {"prepared", prepared}}};
-            entry.setStep(stock);
-            co_await journal->write(entry);
-        }
-        std::exception_ptr failure;
-        try {
-            const QJsonObject prepared = stock.produced.value(QLatin1String("prepared")).toObject();
-            const QString key = stock.produced.value(QLatin1String("idempotencyKey")).toString();
-            co_await inventory->sendAdjustment(prepared, key);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure) {
-            entry.setStep(OperationStep{kStockStep, Outcome::done});
-            co_await journal->write(entry);
-            co_return;
-        }
-        if (outcomeUnknown(failure) || sentBefore)
-            std::rethrow_exception(failure);
-        // Refused: nothing was added, and a new try reads the quantities again.
-        entry.setStep(OperationStep{kStockStep});
-        co_await journal->write(entry);
-        if (attempt + 1 >= kReceiptKeyAttempts)
-            std::rethrow_exception(failure);
-    }
 }
 
 // The status step: received, unless the store already has it so; written alone, under
@@ -171,8 +126,12 @@ QCoro::Task<OrderReceived> receive(state::ProviderContainer& container, QString 
             const std::shared_ptr<ShopifyInventoryApi> inventory = container.read(shopifyInventoryApiProvider);
             if (!inventory)
                 throw Error(QStringLiteral("Shopify service not available"));
+            const QString orderId = entry->id;
+            KeyedStockAdjustment adjustment{kStockStep, receiptDeltas(entry->inputs), kReceivedReason,
+                entry->inputs.value(QLatin1String("reference")).toString(),
+                [orderId](int attempt) { return orderReceiptKey(orderId, attempt); }};
             const QDateTime now = clock();
-            co_await addReceiptStock(inventory, journal, *entry, now);
+            co_await addStockOnce(inventory, journal, *entry, std::move(adjustment), now);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -5,6 +5,7 @@
 #include "providers/accounts/staff_providers.h"
 #include "providers/purchasing/invoice_import_draft_store.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
+#include "providers/suppliers/suppliers_provider.h"
 #include "support/core/signed_in_store.h"
 #include "support/pdf_pages.h"
 #include "support/wait.h"
@@ -267,3 +268,64 @@ TEST_F(InvoiceImportSessionTest, ADebouncedSaveWaitsForTheLastEditAndIsWrittenWh
 }
 
 } // namespace
+
+TEST_F(InvoiceImportSessionTest, CommitChecksComeFirstAndWriteNothing)
+{
+    QStringList shown;
+    InvoiceImportSession::Notice notice = [&shown](QString title, QString text) -> QCoro::Task<> {
+        shown << title + u'|' + text;
+        co_return;
+    };
+    InvoiceImportSession::Confirm confirm = [](QString) -> QCoro::Task<bool> { co_return false; };
+    await(container->notifier(suppliersProvider).listed());
+    Supplier speyside;
+    speyside.id = QStringLiteral("s1");
+    speyside.name = QStringLiteral("Speyside");
+    await(container->notifier(suppliersProvider).add(speyside));
+
+    SupplierProduct row;
+    row.shopifyVariantId = QStringLiteral("v1");
+    InvoiceLine unclear{.productName = QStringLiteral("Gin"), .catalogueMatch = row};
+    unclear.qtyNeedsReview = true;
+    unclear.receiveStock = true;
+    InvoiceLine twin = unclear;
+    twin.qtyNeedsReview = false;
+    session->update([&](InvoiceImportState& s) {
+        s.lines = {unclear, twin};
+        s.currentStep = 5;
+    });
+    await(session->commitChanges(notice, confirm));
+    ASSERT_EQ(shown.size(), 1) << "only the quantities dialog, though two lines receive one variant";
+    EXPECT_TRUE(shown[0].startsWith("Confirm quantities first|1 line still need"));
+    EXPECT_EQ(session->state().currentStep, 4);
+
+    session->update([](InvoiceImportState& s) { s.lines[0].overrideQty = 2; });
+    await(session->commitChanges(notice, confirm));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith("Two lines point at the same product|1 product has"));
+    EXPECT_EQ(session->state().currentStep, 2);
+
+    EXPECT_FALSE(session->state().committing);
+    EXPECT_FALSE(session->state().committed);
+    EXPECT_FALSE(session->state().commitError);
+}
+
+TEST_F(InvoiceImportSessionTest, APackCorrectionIsKeptForTheDraftAndSeedsTheStockAfresh)
+{
+    SupplierProduct row;
+    row.shopifyVariantId = QStringLiteral("v1");
+    row.packSize = 6;
+    InvoiceLine cases{.productName = QStringLiteral("Gin"), .casePrice = 120, .caseQty = 1, .unitOfIssue = QStringLiteral("Cases"),
+        .catalogueMatch = row, .invoicePerBottleCost = 20, .referencePerBottleCost = 20};
+    session->update([&](InvoiceImportState& s) {
+        s.lines = {cases};
+        s.allocationsInitialised = true;
+    });
+    session->correctPackSize(0, 12);
+    EXPECT_EQ(session->state().packOverrides.value(0), 12);
+    EXPECT_EQ(session->state().lines[0].effectivePerBottleCost(), 10.0);
+    EXPECT_TRUE(session->state().lines[0].updateCostPrice);
+    EXPECT_FALSE(session->state().allocationsInitialised);
+    session->correctPackSize(0, std::nullopt);
+    EXPECT_FALSE(session->state().packOverrides.contains(0));
+}

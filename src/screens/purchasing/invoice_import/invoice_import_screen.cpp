@@ -10,7 +10,11 @@
 #include "screens/purchasing/invoice_import/help/invoice_import_help.h"
 #include "screens/purchasing/invoice_import/invoice_ai_section.h"
 #include "screens/purchasing/invoice_import/invoice_columns_section.h"
+#include "screens/purchasing/invoice_import/confirm_commit_section.h"
 #include "screens/purchasing/invoice_import/invoice_intake_section.h"
+#include "screens/purchasing/invoice_import/lines_needing_action_section.h"
+#include "screens/purchasing/invoice_import/po_choice_section.h"
+#include "screens/purchasing/invoice_import/price_review_section.h"
 #include "screens/purchasing/invoice_import/stock_receipt_section.h"
 #include "screens/purchasing/invoice_import/step_controls.h"
 #include "state/provider_container.h"
@@ -80,9 +84,22 @@ InvoiceImportScreen::InvoiceImportScreen(
             body->addWidget(columns_);
             ai_ = new InvoiceAiSection(*session_, step.body);
             body->addWidget(ai_);
+        } else if (i == 1) {
+            poChoice_ = new PoChoiceSection(*session_, step.body);
+            body->addWidget(poChoice_);
+        } else if (i == 2) {
+            review_ = new PriceReviewSection(*session_, step.body);
+            body->addWidget(review_);
+        } else if (i == 3) {
+            needingAction_ = new LinesNeedingActionSection(*session_, step.body);
+            body->addWidget(needingAction_);
         } else if (i == 4) {
             receipt_ = new StockReceiptSection(*session_, step.body);
             body->addWidget(receipt_);
+        } else {
+            confirm_ = new ConfirmCommitSection(*session_, step.body);
+            connect(confirm_, &ConfirmCommitSection::closeRequested, this, &InvoiceImportScreen::closeWizard);
+            body->addWidget(confirm_);
         }
         step.controls = new StepControls(step.body);
         connect(step.controls, &StepControls::continueClicked, session_, &InvoiceImportSession::continueStep);

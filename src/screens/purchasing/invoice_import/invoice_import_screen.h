@@ -27,9 +27,13 @@ class PageHeader;
 
 namespace ravelin::purchasing {
 
+class ConfirmCommitSection;
 class InvoiceAiSection;
 class InvoiceColumnsSection;
 class InvoiceIntakeSection;
+class LinesNeedingActionSection;
+class PoChoiceSection;
+class PriceReviewSection;
 class StepControls;
 class StockReceiptSection;
 
@@ -57,6 +61,10 @@ public:
     InvoiceColumnsSection* columns() const { return columns_; }
     InvoiceAiSection* aiSection() const { return ai_; }
     StockReceiptSection* receipt() const { return receipt_; }
+    PoChoiceSection* poChoice() const { return poChoice_; }
+    PriceReviewSection* priceReview() const { return review_; }
+    LinesNeedingActionSection* linesNeedingAction() const { return needingAction_; }
+    ConfirmCommitSection* confirmCommit() const { return confirm_; }
     QToolButton* helpButton() const;
 
     // Closes the wizard: its tab, or, built by the router, its route for the supplier's
@@ -82,6 +90,10 @@ private:
     InvoiceColumnsSection* columns_ = nullptr;
     InvoiceAiSection* ai_ = nullptr;
     StockReceiptSection* receipt_ = nullptr;
+    PoChoiceSection* poChoice_ = nullptr;
+    PriceReviewSection* review_ = nullptr;
+    LinesNeedingActionSection* needingAction_ = nullptr;
+    ConfirmCommitSection* confirm_ = nullptr;
 };
 
 } // namespace ravelin::purchasing

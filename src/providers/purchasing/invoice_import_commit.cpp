@@ -1,0 +1,281 @@
+#include "providers/purchasing/invoice_import_commit.h"
+
+#include "platform/document_store/write_batch.h"
+#include "platform/ids.h"
+#include "providers/accounts/staff_providers.h"
+#include "providers/device_providers.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/online_store/shopify_catalogue_api_provider.h"
+#include "providers/online_store/shopify_inventory_api_provider.h"
+#include "providers/operation_journal.h"
+#include "providers/pricing/price_audit_notifier.h"
+#include "providers/pricing/price_labels_notifier.h"
+#include "providers/purchasing/invoice_import_draft_store.h"
+#include "providers/purchasing/keyed_stock_adjustment.h"
+#include "providers/purchasing/purchasing_repositories.h"
+#include "providers/purchasing/supplier_orders_provider.h"
+#include "providers/store_id_provider.h"
+#include "providers/suppliers/supplier_catalogue_provider.h"
+#include "repositories/purchasing/firestore_supplier_order_repository.h"
+#include "services/online_store/shopify_catalogue_api.h"
+#include "services/online_store/shopify_exception.h"
+#include "services/online_store/shopify_inventory_api.h"
+#include "state/provider_container.h"
+
+namespace ravelin {
+
+namespace {
+
+using CommitOutcome = OperationStep::Outcome;
+
+const QString kCatalogueStep = QStringLiteral("catalogue");
+const QString kUnitCostStep = QStringLiteral("unitCosts");
+const QString kPriceStep = QStringLiteral("prices");
+const QString kLabelStep = QStringLiteral("labels");
+const QString kCommitStockStep = QStringLiteral("stock");
+const QString kOrderStep = QStringLiteral("purchaseOrder");
+const QString kAuditStep = QStringLiteral("audit");
+const QString kTemplateStep = QStringLiteral("template");
+const QString kDraftStep = QStringLiteral("draft");
+const QString kSentKey = QStringLiteral("sent");
+const QString kCommitReceivedReason = QStringLiteral("received");
+constexpr qsizetype kUnitCostCheckpoint = 25;
+
+bool stepDone(const OperationEntry& entry, const QString& step) { return entry.outcome(step) == CommitOutcome::done; }
+
+void setCommitStep(OperationEntry& entry, const QString& name, CommitOutcome outcome, QJsonObject produced, QDateTime now)
+{
+    entry.setStep(OperationStep{name, outcome, outcome == CommitOutcome::unknown ? std::optional(now) : std::nullopt,
+        std::move(produced)});
+}
+
+// An existing order marked received: its status and time received alone, under the
+// version read, so that what another device changed meanwhile stays; nothing when it
+// is gone or already received.
+QCoro::Task<> markLinkedOrderReceived(std::shared_ptr<FirestoreSupplierOrderRepository> repository, QString orderId, QDateTime at)
+{
+    for (int attempt = 0;; ++attempt) {
+        const FirestoreSupplierOrderRepository::Stored stored = co_await repository->getStored(orderId);
+        if (!stored.order || stored.order->status == SupplierOrderStatus::received
+            || stored.order->status == SupplierOrderStatus::partial)
+            co_return;
+        SupplierOrder received = *stored.order;
+        received.status = SupplierOrderStatus::received;
+        received.receivedAt = at;
+        try {
+            co_await repository->writeStatus(received, stored.updateTime);
+            co_return;
+        } catch (const platform::WritePreconditionError&) {
+            if (attempt > 2)
+                throw;
+        }
+    }
+}
+
+QCoro::Task<> storeNewOrder(state::ProviderContainer& container, std::shared_ptr<FirestoreSupplierOrderRepository> repository,
+    SupplierOrder order)
+{
+    const FirestoreSupplierOrderRepository::Stored stored = co_await repository->getStored(order.id);
+    if (stored.order)
+        co_return;
+    co_await container.notifier(supplierOrdersProvider).save(order);
+}
+
+void applyCatalogueChanges(state::ProviderContainer& container, const InvoiceCommitPlan& plan)
+{
+    SupplierCatalogueNotifier& catalogue = container.notifier(supplierCatalogueProvider);
+    for (const CatalogueRowChange& change : plan.catalogue) {
+        if (change.price)
+            catalogue.updatePrice(change.rowId, *change.price);
+        if (change.abv)
+            catalogue.updateAbv(change.rowId, *change.abv);
+        if (change.packSize)
+            catalogue.updatePackSize(change.rowId, *change.packSize);
+    }
+}
+
+void countTemplateUse(state::ProviderContainer& container, const InvoiceCommitPlan& plan)
+{
+    ParsingTemplatesNotifier& templates = container.notifier(parsingTemplatesProvider);
+    for (const SupplierParsingTemplate& stored : container.read(parsingTemplatesProvider)) {
+        if (stored.supplierId == plan.supplierId && stored.templateType == SupplierParsingTemplate::kInvoice) {
+            SupplierParsingTemplate used = stored;
+            ++used.successCount;
+            used.lastUsedAt = plan.at;
+            templates.save(used);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+QString invoiceCommitStockKey(const QString& operationId, int attempt)
+{
+    const QString key = QStringLiteral("invoice-import-commit/") + operationId;
+    return platform::uuidV5(attempt == 0 ? key : key + u'/' + QString::number(attempt));
+}
+
+std::optional<OperationEntry> InvoiceImportCommit::unfinished(const QString& supplierId) const
+{
+    const std::shared_ptr<OperationJournal> journal = container_.read(operationJournalProvider);
+    for (const OperationEntry& entry : journal->entriesOf(InvoiceCommitPlan::kJournalKind)) {
+        if (entry.isOpen() && entry.inputs.value(QLatin1String("supplierId")).toString() == supplierId)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked, Progress progress)
+{
+    state::ProviderContainer& container = container_;
+    const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
+    const std::shared_ptr<ShopifyCatalogueApi> catalogueApi = container.read(shopifyCatalogueApiProvider);
+    const std::shared_ptr<ShopifyInventoryApi> inventory = container.read(shopifyInventoryApiProvider);
+    if (!catalogueApi || !inventory)
+        throw Error(PriceLabelsNotifier::kNotConnectedMessage);
+    const std::function<QDateTime()> clock = container.read(clockProvider);
+    std::optional<OperationEntry> found = journal->find(InvoiceCommitPlan::kJournalKind, asked.operationId);
+    if (found && !found->isOpen())
+        throw Error(QStringLiteral("This invoice import was already committed."));
+    OperationEntry entry = found ? *found
+                                 : OperationEntry{InvoiceCommitPlan::kJournalKind, asked.operationId,
+                                       QStringLiteral("Invoice import from ") + asked.supplierName, clock(), clock(),
+                                       asked.toJson()};
+    // The frozen plan, whatever the screen holds now.
+    const InvoiceCommitPlan plan = InvoiceCommitPlan::fromJson(entry.inputs);
+    const auto tell = [&progress](const QString& status) {
+        if (progress)
+            progress(status);
+    };
+    std::exception_ptr failure;
+    try {
+        entry.problem.reset();
+        co_await journal->write(entry);
+        tell(QStringLiteral("Updating catalogue prices\u2026"));
+        if (!stepDone(entry, kCatalogueStep)) {
+            applyCatalogueChanges(container, plan);
+            setCommitStep(entry, kCatalogueStep, CommitOutcome::done, {}, clock());
+            co_await journal->write(entry);
+        }
+        tell(QStringLiteral("Updating Shopify cost prices\u2026"));
+        if (!stepDone(entry, kUnitCostStep)) {
+            // Setting a cost is the same twice: a line whose answer was lost is sent again.
+            qsizetype sent = entry.step(kUnitCostStep).produced.value(kSentKey).toInteger();
+            setCommitStep(entry, kUnitCostStep, CommitOutcome::unknown, {{kSentKey, sent}}, clock());
+            co_await journal->write(entry);
+            for (; sent < plan.unitCosts.size(); ++sent) {
+                const UnitCostChange cost = plan.unitCosts.at(sent);
+                co_await catalogueApi->updateInventoryItemCost(cost.inventoryItemId, cost.cost);
+                // The lines sent are counted every few lines: a start again repeats at
+                // most those since, each the same twice.
+                if ((sent + 1) % kUnitCostCheckpoint == 0) {
+                    setCommitStep(entry, kUnitCostStep, CommitOutcome::unknown, {{kSentKey, sent + 1}}, clock());
+                    co_await journal->write(entry);
+                }
+            }
+            setCommitStep(entry, kUnitCostStep, CommitOutcome::done, {}, clock());
+            co_await journal->write(entry);
+        }
+        tell(QStringLiteral("Updating sell prices\u2026"));
+        if (!stepDone(entry, kPriceStep)) {
+            if (!plan.prices.isEmpty()) {
+                setCommitStep(entry, kPriceStep, CommitOutcome::unknown, {}, clock());
+                co_await journal->write(entry);
+                const QList<PriceUpdate> updates = plan.prices;
+                co_await catalogueApi->updateVariantPrices(updates);
+                QList<PricePatch> patches;
+                for (const PriceUpdate& update : plan.prices)
+                    patches.append({update.variantId, update.price, std::nullopt, false});
+                container.notifier(productsProvider).patchVariantPrices(patches);
+            }
+            setCommitStep(entry, kPriceStep, CommitOutcome::done, {}, clock());
+            co_await journal->write(entry);
+        }
+        if (!stepDone(entry, kLabelStep)) {
+            if (!plan.labels.isEmpty()) {
+                setCommitStep(entry, kLabelStep, CommitOutcome::unknown, {}, clock());
+                co_await journal->write(entry);
+                const QList<PriceLabelChange> labels = plan.labels;
+                co_await container.notifier(priceLabelsProvider).createFromRrpUpdates(labels);
+            }
+            setCommitStep(entry, kLabelStep, CommitOutcome::done, {}, clock());
+            co_await journal->write(entry);
+        }
+        tell(QStringLiteral("Receiving stock\u2026"));
+        if (!stepDone(entry, kCommitStockStep)) {
+            if (plan.deltas.isEmpty()) {
+                setCommitStep(entry, kCommitStockStep, CommitOutcome::done, {}, clock());
+                co_await journal->write(entry);
+            } else {
+                const QString operationId = plan.operationId;
+                KeyedStockAdjustment adjustment{kCommitStockStep, plan.deltas, kCommitReceivedReason, plan.stockReference(),
+                    [operationId](int attempt) { return invoiceCommitStockKey(operationId, attempt); }};
+                const QDateTime now = clock();
+                co_await addStockOnce(inventory, journal, entry, std::move(adjustment), now);
+            }
+        }
+        tell(QStringLiteral("Saving purchase order\u2026"));
+        if (!stepDone(entry, kOrderStep)) {
+            if (plan.newOrder || plan.linkOrderId) {
+                const std::shared_ptr<FirestoreSupplierOrderRepository> repository =
+                    container.read(supplierOrderRepositoryProvider);
+                if (!repository)
+                    throw Error(QStringLiteral("No shop is set up to store the purchase order in."));
+                setCommitStep(entry, kOrderStep, CommitOutcome::unknown, {}, clock());
+                co_await journal->write(entry);
+                if (plan.newOrder)
+                    co_await storeNewOrder(container, repository, *plan.newOrder);
+                else
+                    co_await markLinkedOrderReceived(repository, *plan.linkOrderId, plan.at);
+            }
+            setCommitStep(entry, kOrderStep, CommitOutcome::done, {}, clock());
+            co_await journal->write(entry);
+        }
+        tell(QStringLiteral("Recording audit trail\u2026"));
+        if (!stepDone(entry, kAuditStep)) {
+            if (!plan.audits.isEmpty()) {
+                setCommitStep(entry, kAuditStep, CommitOutcome::unknown, {}, clock());
+                co_await journal->write(entry);
+                const QList<PriceChangeAudit> audits = plan.audits;
+                co_await container.notifier(priceAuditProvider).recordChanges(audits);
+            }
+            setCommitStep(entry, kAuditStep, CommitOutcome::done, {}, clock());
+            co_await journal->write(entry);
+        }
+        if (!stepDone(entry, kTemplateStep)) {
+            countTemplateUse(container, plan);
+            setCommitStep(entry, kTemplateStep, CommitOutcome::done, {}, clock());
+            co_await journal->write(entry);
+        }
+        if (!stepDone(entry, kDraftStep)) {
+            if (const std::shared_ptr<InvoiceImportDraftStore> drafts = container.read(invoiceImportDraftStoreProvider))
+                drafts->clear(plan.supplierId, container.read(storeIdProvider));
+            entry.setStep(OperationStep{kDraftStep, CommitOutcome::done});
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (!entry.reachedOutside()) {
+            co_await journal->forget(entry.kind, entry.id);
+        } else {
+            entry.problem = failureText(failure);
+            co_await journal->write(entry);
+        }
+        std::rethrow_exception(failure);
+    }
+    co_await journal->finish(entry);
+    co_return plan;
+}
+
+QCoro::Task<> InvoiceImportCommit::giveUp(QString operationId, QString why)
+{
+    const std::shared_ptr<OperationJournal> journal = container_.read(operationJournalProvider);
+    const std::optional<AppUser> staff = container_.read(currentAppUserProvider);
+    const QString by = staff ? staff->name : QString();
+    const QString kind = InvoiceCommitPlan::kJournalKind;
+    co_await journal->giveUp(kind, operationId, by, why);
+}
+
+} // namespace ravelin

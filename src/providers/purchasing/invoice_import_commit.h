@@ -1,0 +1,54 @@
+#pragma once
+
+#include "models/operation_entry.h"
+#include "utils/purchasing/invoice_commit_plan.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin {
+
+// Committing a reviewed invoice import, on this device's operation journal (kind
+// "invoiceImportCommit", id the plan's): the plan is frozen in the entry before the
+// first write, and each step is recorded as it ends, so that a retry or a start after a
+// kill goes on after the last step done and never writes twice what succeeded. In
+// order: the supplier catalogue's costs, ABVs and pack sizes; the unit costs, one
+// request a line, the lines sent counted in the entry every 25; every selling price in one
+// call (the client sends a request per product) and the cached catalogue patched; the shelf labels at their frozen ids; the
+// stock in one adjustment ("received") made ready once and sent, again after a lost
+// answer, under one key made from the operation, so that the online store adds it at
+// most once; the purchase order (a new one stored whole once, or an existing one's
+// status and time received written alone under the version read, unless it is gone or
+// received already); the price audit at its frozen ids; the invoice template's use; and
+// the import draft cleared. A failure keeps the entry open with its problem, for Commit
+// to finish or a person to give up; one before anything was written forgets it.
+class InvoiceImportCommit {
+public:
+    using Progress = std::function<void(const QString& status)>;
+
+    explicit InvoiceImportCommit(state::ProviderContainer& container) : container_(container) {}
+
+    // The supplier's unfinished commit on this device, if any.
+    std::optional<OperationEntry> unfinished(const QString& supplierId) const;
+    // Runs the plan, or finishes the unfinished one of the same id from its frozen
+    // inputs; `progress` sees each step's status text. Gives the plan run.
+    QCoro::Task<InvoiceCommitPlan> run(InvoiceCommitPlan plan, Progress progress);
+    // Ends the unfinished commit without doing more: what the stores did stays done.
+    QCoro::Task<> giveUp(QString operationId, QString why);
+
+private:
+    state::ProviderContainer& container_;
+};
+
+// The key the stock adjustment of an operation is sent under.
+QString invoiceCommitStockKey(const QString& operationId, int attempt = 0);
+
+} // namespace ravelin

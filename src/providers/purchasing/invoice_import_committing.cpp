@@ -1,0 +1,178 @@
+// The invoice import session's commit: the checks before anything is written, then the
+// journaled commit of InvoiceImportCommit.
+#include "providers/purchasing/invoice_import_session.h"
+
+#include "platform/auth/auth_service.h"
+#include "platform/error.h"
+#include "platform/ids.h"
+#include "providers/area_registry.h"
+#include "providers/area_services.h"
+#include "providers/device_providers.h"
+#include "providers/online_store/products_provider.h"
+#include "providers/online_store/shopify_catalogue_api_provider.h"
+#include "providers/platform_providers.h"
+#include "providers/pricing/price_labels_notifier.h"
+#include "providers/purchasing/invoice_import_commit.h"
+#include "providers/suppliers/supplier_catalogue_provider.h"
+#include "providers/suppliers/supplier_payables.h"
+#include "state/provider_container.h"
+#include "utils/purchasing/duplicate_action_check.h"
+
+#include <QPointer>
+
+namespace ravelin {
+
+namespace {
+
+constexpr int kStockReceiptStep = 4;
+constexpr int kPriceReviewStep = 2;
+
+// The invoice's number when the supplier's register already holds it.
+std::optional<QString> recordedInvoiceNumber(
+    state::ProviderContainer& container, const InvoiceImportState& state, const QString& supplierId)
+{
+    if (!state.extraction || !state.extraction->invoiceNumber)
+        return std::nullopt;
+    const QString number = state.extraction->invoiceNumber->trimmed();
+    if (number.isEmpty())
+        return std::nullopt;
+    const std::shared_ptr<const SupplierPayables> payables =
+        container.read(areaRegistryProvider)->services().find<SupplierPayables>();
+    if (!payables)
+        return std::nullopt;
+    for (const QString& held : payables->invoiceNumbers(container, supplierId)) {
+        if (held.trimmed().compare(number, Qt::CaseInsensitive) == 0)
+            return number;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void InvoiceImportSession::findUnfinishedCommit()
+{
+    const std::optional<OperationEntry> open = InvoiceImportCommit(container_).unfinished(supplierId_);
+    update([&open](InvoiceImportState& s) {
+        s.unfinishedCommitId = open ? std::optional(open->id) : std::nullopt;
+        if (open && open->problem && !s.commitError)
+            s.commitError = QStringLiteral("An earlier commit of this invoice is unfinished: ") + *open->problem
+                + QStringLiteral(" Commit finishes it.");
+    });
+}
+
+QCoro::Task<> InvoiceImportSession::commitChanges(Notice notice, Confirm confirm)
+{
+    const QPointer self(this);
+    const std::optional<Supplier> found = supplier();
+    if (state_.committing || state_.committed || !found)
+        co_return;
+    if (const QString quantities = unconfirmedQuantitiesText(state_.lines); !quantities.isEmpty()) {
+        const QString title = QStringLiteral("Confirm quantities first");
+        co_await notice(title, quantities);
+        if (self)
+            setStep(kStockReceiptStep);
+        co_return;
+    }
+    if (const QList<DuplicateActionConflict> conflicts = findDuplicateActionConflicts(state_.lines); !conflicts.isEmpty()) {
+        const QString title = kDuplicateActionsTitle;
+        const QString text = duplicateActionsText(conflicts);
+        co_await notice(title, text);
+        if (self)
+            setStep(kPriceReviewStep);
+        co_return;
+    }
+    if (!container_.read(shopifyCatalogueApiProvider)) {
+        update([](InvoiceImportState& s) { s.commitError = PriceLabelsNotifier::kNotConnectedMessage; });
+        co_return;
+    }
+    // An unfinished commit goes on from its own frozen plan; a new one asks first when
+    // the invoice is already on file, since committing it again would receive its
+    // stock again.
+    if (!state_.unfinishedCommitId) {
+        if (const std::optional<QString> number = recordedInvoiceNumber(container_, state_, supplierId_)) {
+            const QString question = QStringLiteral("Invoice %1 from %2 is already recorded \u2014 commit it again?")
+                                         .arg(*number, found->name);
+            const bool again = co_await confirm(question);
+            if (!self || !again)
+                co_return;
+        }
+    }
+
+    InvoiceCommitPlan plan;
+    try {
+        const std::shared_ptr<platform::AuthService> auth = container_.read(authServiceProvider);
+        const std::optional<platform::AuthUser> user = auth ? auth->currentUser() : std::nullopt;
+        InvoiceCommitAsk ask;
+        ask.operationId = state_.unfinishedCommitId.value_or(platform::uuidV4());
+        ask.supplierId = supplierId_;
+        ask.supplierName = found->name;
+        ask.fileName = state_.fileName;
+        ask.lines = state_.lines;
+        ask.allocations = state_.allocations;
+        ask.poMode = state_.poMode;
+        ask.selectedPoId = state_.selectedPoId;
+        ask.roundMode = roundMode();
+        ask.now = container_.read(clockProvider)();
+        if (user && !user->email.isEmpty())
+            ask.email = user->email;
+        plan = planInvoiceCommit(ask, container_.read(supplierCatalogueProvider),
+            container_.read(allProductsUnfilteredProvider).valueOr({}), [] { return platform::uuidV4(); });
+    } catch (...) {
+        const QString why = errorMessage(std::current_exception());
+        update([&why](InvoiceImportState& s) { s.commitError = why; });
+        co_return;
+    }
+
+    update([](InvoiceImportState& s) {
+        s.committing = true;
+        s.commitStatus = QStringLiteral("Updating catalogue prices\u2026");
+        s.commitError.reset();
+    });
+    std::optional<InvoiceCommitPlan> done;
+    QString failure;
+    try {
+        InvoiceImportCommit::Progress progress = [self](const QString& status) {
+            if (self)
+                self->update([&status](InvoiceImportState& s) { s.commitStatus = status; });
+        };
+        InvoiceImportCommit commit(container_);
+        done = co_await commit.run(std::move(plan), std::move(progress));
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!done) {
+        update([&failure](InvoiceImportState& s) {
+            s.committing = false;
+            s.commitError = failure;
+        });
+        findUnfinishedCommit();
+        co_return;
+    }
+    draftSaveTimer_.stop();
+    update([&done](InvoiceImportState& s) {
+        s.committing = false;
+        s.committed = true;
+        s.draftSavingSuspended = true;
+        s.commitRecord = done;
+        s.commitStatus = done->summary();
+        s.unfinishedCommitId.reset();
+    });
+}
+
+QCoro::Task<> InvoiceImportSession::giveUpCommit(QString why)
+{
+    const QPointer self(this);
+    if (!state_.unfinishedCommitId)
+        co_return;
+    const QString id = *state_.unfinishedCommitId;
+    InvoiceImportCommit commit(container_);
+    co_await commit.giveUp(id, why);
+    if (!self)
+        co_return;
+    update([](InvoiceImportState& s) { s.commitError.reset(); });
+    findUnfinishedCommit();
+}
+
+} // namespace ravelin

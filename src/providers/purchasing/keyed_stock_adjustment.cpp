@@ -1,0 +1,47 @@
+#include "providers/purchasing/keyed_stock_adjustment.h"
+
+#include "providers/operation_journal.h"
+#include "services/online_store/shopify_inventory_api.h"
+#include "services/online_store/store_outcome_unknown.h"
+
+namespace ravelin {
+
+QCoro::Task<> addStockOnce(std::shared_ptr<ShopifyInventoryApi> inventory, std::shared_ptr<OperationJournal> journal,
+    OperationEntry& entry, KeyedStockAdjustment adjustment, QDateTime now)
+{
+    using Outcome = OperationStep::Outcome;
+    for (int attempt = 0;; ++attempt) {
+        OperationStep stock = entry.step(adjustment.step);
+        const bool sentBefore = stock.outcome == Outcome::unknown;
+        if (!sentBefore) {
+            const QJsonObject prepared =
+                co_await inventory->prepareAdjustment(adjustment.deltas, adjustment.reason, adjustment.reference);
+            stock = OperationStep{adjustment.step, Outcome::unknown, now,
+                QJsonObject{{"idempotencyKey", adjustment.keyOf(attempt)}, {"prepared", prepared}}};
+            entry.setStep(stock);
+            co_await journal->write(entry);
+        }
+        std::exception_ptr failure;
+        try {
+            const QJsonObject prepared = stock.produced.value(QLatin1String("prepared")).toObject();
+            const QString key = stock.produced.value(QLatin1String("idempotencyKey")).toString();
+            co_await inventory->sendAdjustment(prepared, key);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            entry.setStep(OperationStep{adjustment.step, Outcome::done});
+            co_await journal->write(entry);
+            co_return;
+        }
+        if (outcomeUnknown(failure) || sentBefore)
+            std::rethrow_exception(failure);
+        // Refused: nothing was added, and a new try reads the quantities again.
+        entry.setStep(OperationStep{adjustment.step});
+        co_await journal->write(entry);
+        if (attempt + 1 >= adjustment.attempts)
+            std::rethrow_exception(failure);
+    }
+}
+
+} // namespace ravelin

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "models/online_store/catalogue.h"
+#include "models/online_store/catalogue_updates.h"
+#include "models/online_store/inventory_change.h"
+#include "models/pricing/price_change_audit.h"
+#include "models/pricing/price_label_change.h"
+#include "models/purchasing/invoice_line.h"
+#include "models/purchasing/receipt_summary.h"
+#include "models/purchasing/supplier_order.h"
+#include "models/suppliers/supplier_product.h"
+#include "utils/pricing/pricing_rules.h"
+#include "utils/purchasing/invoice_review.h"
+#include "utils/purchasing/stock_allocation.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ravelin {
+
+// A catalogue row's new case cost, ABV or pack size.
+struct CatalogueRowChange {
+    QString rowId;
+    std::optional<double> price;
+    std::optional<double> abv;
+    std::optional<qint64> packSize;
+
+    bool operator==(const CatalogueRowChange&) const = default;
+};
+
+// One inventory item's new unit cost in pounds.
+struct UnitCostChange {
+    QString inventoryItemId;
+    double cost = 0;
+
+    bool operator==(const UnitCostChange&) const = default;
+};
+
+// A selling price an import changed on an existing variant, both prices with two
+// decimals.
+struct CommittedPriceChange {
+    QString newPrice;
+    QString oldPrice;
+    QString productId;
+    QString productName;
+    QString variantId;
+
+    bool operator==(const CommittedPriceChange&) const = default;
+};
+
+// Everything one invoice import commit writes, worked out before the first write and
+// frozen on the operation journal, so that a retry or a restart writes the same.
+struct InvoiceCommitPlan {
+    static inline const QString kJournalKind = QStringLiteral("invoiceImportCommit");
+
+    QString operationId;
+    QString supplierId;
+    QString supplierName;
+    QString importSessionId;
+    QDateTime at;
+    std::optional<QString> fileName;
+    QList<CatalogueRowChange> catalogue;
+    QList<UnitCostChange> unitCosts;
+    QList<PriceUpdate> prices;
+    QList<PriceLabelChange> labels;
+    QList<PriceChangeAudit> audits; // cost changes first
+    QList<CommittedPriceChange> priceChanges;
+    QList<StockDelta> deltas; // merged by item and location
+    QList<ReceivedProduct> receipts;
+    std::optional<SupplierOrder> newOrder;
+    std::optional<QString> linkOrderId;
+    int costsUpdated = 0;
+    int pricesAdjusted = 0;
+    int linesReceived = 0;
+
+    bool operator==(const InvoiceCommitPlan&) const = default;
+
+    // "Invoice import — " and the supplier: the stock adjustment's reference.
+    QString stockReference() const;
+    // "1 cost price updated · 1 sell price adjusted · 0 lines received".
+    QString summary() const;
+
+    QJsonObject toJson() const;
+    // Throws ravelin::Error with a readable message for anything toJson did not write.
+    static InvoiceCommitPlan fromJson(const QJsonObject& json);
+};
+
+// What the plan is made from: the wizard's lines and rows, the choices, the catalogue
+// rows and products as loaded, who commits and when.
+struct InvoiceCommitAsk {
+    QString operationId;
+    QString supplierId;
+    QString supplierName;
+    std::optional<QString> fileName;
+    QList<InvoiceLine> lines;
+    QList<LineAllocation> allocations;
+    PoMode poMode = PoMode::none;
+    std::optional<QString> selectedPoId;
+    pricing::RoundMode roundMode = pricing::RoundMode::p50;
+    QDateTime now;
+    std::optional<QString> email;
+};
+
+// The plan of the commit. Every id (the audit session, audits, labels, a new order) is
+// made by `newId`. Fails (ravelin::Error) when a matched line's catalogue row is no
+// longer in `rows`, before anything is written.
+InvoiceCommitPlan planInvoiceCommit(const InvoiceCommitAsk& ask, const QList<SupplierProduct>& rows,
+    const Catalogue& products, const std::function<QString()>& newId);
+
+} // namespace ravelin

@@ -1,0 +1,254 @@
+// The invoice import wizard's review and commit steps as staff see them.
+#include "screens/purchasing/invoice_import/invoice_import_screen.h"
+
+#include "models/purchasing/invoice_import_draft.h"
+#include "models/purchasing/supplier_order.h"
+#include "models/suppliers/supplier.h"
+#include "navigation/route_table.h"
+#include "navigation/router.h"
+#include "platform/deployment_settings.h"
+#include "providers/area_registry.h"
+#include "providers/platform_providers.h"
+#include "providers/purchasing/invoice_import_session.h"
+#include "providers/purchasing/supplier_orders_provider.h"
+#include "providers/suppliers/suppliers_provider.h"
+#include "registry/application_areas.h"
+#include "screens/purchasing/invoice_import/confirm_commit_section.h"
+#include "screens/purchasing/invoice_import/lines_needing_action_section.h"
+#include "screens/purchasing/invoice_import/po_choice_section.h"
+#include "screens/purchasing/invoice_import/price_review_section.h"
+#include "screens/purchasing/invoice_import/price_review_table.h"
+#include "screens/purchasing/invoice_import/review_dialogs.h"
+#include "support/core/signed_in_store.h"
+#include "support/wait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace ravelin;
+using namespace ravelin::test;
+using purchasing::InvoiceImportScreen;
+
+namespace {
+
+struct InvoiceReviewScreenTest : SignedInStore {
+    void SetUp() override
+    {
+        SignedInStore::SetUp();
+        for (const QString& box : {InvoiceImportDraft::kBox, QStringLiteral("tab_prefs")})
+            await(boxes.open(box));
+        start({state::overrideWithValue(areaRegistryProvider, areas),
+            state::overrideWithValue(deploymentSettingsProvider, platform::DeploymentSettings())});
+        signIn();
+        Supplier supplier;
+        supplier.id = QStringLiteral("s1");
+        supplier.name = QStringLiteral("Speyside Traders");
+        await(store->set(collection("suppliers") + "/s1", supplier.toMap()));
+        ASSERT_TRUE(processUntil([&] { return container->read(suppliersProvider).size() == 1; }));
+        screen = new InvoiceImportScreen(*container, &router, QStringLiteral("s1"), QString());
+        screen->resize(1100, 800);
+        screen->show();
+    }
+    void TearDown() override
+    {
+        delete screen;
+        SignedInStore::TearDown();
+    }
+    InvoiceImportSession& session() { return screen->session(); }
+    SupplierOrder putOrder(SupplierOrderStatus status)
+    {
+        SupplierOrder order = SupplierOrder::create(
+            {{std::nullopt, "v1", "Gin", std::nullopt, std::nullopt, 1, 60, 6}}, "s1", QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
+        order.status = status;
+        const qsizetype before = container->read(supplierOrdersProvider).size();
+        await(store->set(collection("supplier_orders") + "/" + order.id, order.toMap()));
+        EXPECT_TRUE(processUntil([&] { return container->read(supplierOrdersProvider).size() == before + 1; }));
+        return order;
+    }
+    static InvoiceLine linked(const QString& name)
+    {
+        SupplierProduct row;
+        row.id = name + QStringLiteral("-row");
+        row.shopifyVariantId = name + QStringLiteral("-v");
+        return InvoiceLine{.productName = name, .casePrice = 10, .catalogueMatch = row};
+    }
+
+    std::shared_ptr<const AreaRegistry> areas = applicationAreas();
+    navigation::Router router{routeTableOf(areas)};
+    InvoiceImportScreen* screen = nullptr;
+};
+
+TEST_F(InvoiceReviewScreenTest, ThePurchaseOrderChoiceOffersOnlySentOrdersAndKeepsItsPick)
+{
+    purchasing::PoChoiceSection* choice = screen->poChoice();
+    session().setStep(1);
+    EXPECT_FALSE(choice->option(int(PoMode::linkExisting))->isEnabled()) << "no sent order";
+    EXPECT_FALSE(choice->orderPicker()->isVisible());
+    EXPECT_TRUE(choice->option(int(PoMode::none))->isChecked());
+    putOrder(SupplierOrderStatus::draft);
+    const SupplierOrder sent = putOrder(SupplierOrderStatus::sent);
+    session().update([](InvoiceImportState&) {});
+    ASSERT_TRUE(choice->option(int(PoMode::linkExisting))->isEnabled());
+    choice->option(int(PoMode::linkExisting))->click();
+    ASSERT_TRUE(choice->orderPicker()->isVisible());
+    ASSERT_EQ(choice->orderPicker()->count(), 1);
+    EXPECT_EQ(choice->orderPicker()->itemText(0), "2024-03-07 \u2014 1 lines");
+    EXPECT_EQ(choice->orderPicker()->currentIndex(), -1);
+    emit choice->orderPicker()->activated(0);
+    EXPECT_EQ(session().state().selectedPoId, sent.id);
+    choice->option(int(PoMode::none))->click();
+    EXPECT_FALSE(choice->orderPicker()->isVisible());
+    choice->option(int(PoMode::linkExisting))->click();
+    EXPECT_EQ(choice->orderPicker()->currentText(), "2024-03-07 \u2014 1 lines") << "the earlier pick shows again";
+
+    // Received on another device meanwhile: no longer offered, shown by its id.
+    putOrder(SupplierOrderStatus::sent);
+    SupplierOrder received = sent;
+    received.status = SupplierOrderStatus::received;
+    await(store->set(collection("supplier_orders") + "/" + sent.id, received.toMap()));
+    ASSERT_TRUE(processUntil([&] { return session().offeredOrders().size() == 1 && session().offeredOrders()[0].id != sent.id; }));
+    session().update([](InvoiceImportState&) {});
+    EXPECT_EQ(choice->orderPicker()->currentIndex(), -1);
+    EXPECT_EQ(choice->orderPicker()->placeholderText(), sent.id);
+}
+
+TEST_F(InvoiceReviewScreenTest, LinesNeedingActionShareATickByNameAndCountWhatWillBeMade)
+{
+    purchasing::LinesNeedingActionSection* section = screen->linesNeedingAction();
+    EXPECT_EQ(section->introText(), "All invoice lines were matched automatically. Nothing to do here.");
+    SupplierProduct known;
+    known.id = QStringLiteral("row-known");
+    session().update([&](InvoiceImportState& s) {
+        s.lines = {InvoiceLine{.productName = "Mezcal", .supplierCode = QStringLiteral("MZ1")}, InvoiceLine{.productName = "Mezcal"},
+            InvoiceLine{.productName = "Pisco", .catalogueMatch = known}, linked("Gin")};
+    });
+    ASSERT_EQ(section->cards().size(), 3);
+    EXPECT_EQ(section->cards()[0].chip->text(), "Unknown product");
+    EXPECT_EQ(section->cards()[0].tick->text(), "Add to catalogue");
+    EXPECT_EQ(section->cards()[2].chip->text(), "Not currently stocked");
+    EXPECT_EQ(section->cards()[2].tick->text(), "Create & stock");
+    EXPECT_EQ(section->toCreateText(), "3 products will be created and stocked for Speyside Traders.");
+    section->cards()[1].tick->click();
+    EXPECT_FALSE(section->cards()[0].tick->isChecked()) << "one name, one tick";
+    EXPECT_EQ(section->toCreateText(), "1 product will be created and stocked for Speyside Traders.");
+    EXPECT_EQ(screen->stepTitle(3), "Lines Needing Action \u2014 3 lines");
+}
+
+TEST_F(InvoiceReviewScreenTest, ThePriceReviewListsChangesWithItsRulesAndItsDialogsTakeOnlyPrices)
+{
+    purchasing::PriceReviewSection* review = screen->priceReview();
+    session().update([&](InvoiceImportState& s) { s.lines = {linked("Gin")}; });
+    EXPECT_TRUE(review->noChanges()->isVisibleTo(review));
+    EXPECT_EQ(review->model()->rowCount(), 0);
+
+    InvoiceLine rrpOnly = linked("Rum");
+    rrpOnly.currentSellPrice = 40;
+    rrpOnly.effectiveRrp = 35;
+    rrpOnly.sellPriceExceedsRrp = true;
+    session().update([&](InvoiceImportState& s) { s.lines = {linked("Gin"), rrpOnly}; });
+    ASSERT_EQ(review->model()->rowCount(), 1);
+    EXPECT_FALSE(review->noChanges()->isVisibleTo(review));
+    const auto at = [&](int column) { return review->model()->index(0, column); };
+    EXPECT_EQ(at(purchasing::PriceReviewModel::rrp).data(Qt::ForegroundRole).value<QColor>(), QColor(0xE6, 0x51, 0x00));
+    EXPECT_FALSE(review->model()->flags(at(purchasing::PriceReviewModel::tickCost)) & Qt::ItemIsEnabled);
+    EXPECT_TRUE(review->model()->flags(at(purchasing::PriceReviewModel::tickSell)) & Qt::ItemIsEnabled);
+    EXPECT_EQ(screen->stepTitle(2), "Price Review \u2014 1 line");
+
+    purchasing::PriceEditDialog dialog(false, QStringLiteral("Sell Price"), 40, screen);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Override Sell Price");
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("clearButton"))) << "nothing overridden yet";
+    for (const char* refused : {"0", "abc", ""}) {
+        dialog.field()->setText(QString::fromUtf8(refused));
+        dialog.tryAccept();
+        EXPECT_TRUE(dialog.isVisible()) << refused;
+        EXPECT_FALSE(dialog.answer()) << refused;
+    }
+    dialog.field()->setText(QStringLiteral("36.5"));
+    dialog.tryAccept();
+    ASSERT_TRUE(dialog.answer());
+    EXPECT_EQ(std::get<double>(*dialog.answer()), 36.5);
+    purchasing::PackSizeDialog pack(QStringLiteral("Gin"), true, 6, screen);
+    pack.show();
+    pack.field()->setText(QStringLiteral("0"));
+    pack.tryAccept();
+    EXPECT_TRUE(pack.isVisible());
+    pack.findChild<QPushButton*>(QStringLiteral("clearButton"))->click();
+    ASSERT_TRUE(pack.answer());
+    EXPECT_TRUE(std::holds_alternative<purchasing::ReviewCleared>(*pack.answer()));
+}
+
+TEST_F(InvoiceReviewScreenTest, TheLastStepShowsThePlanThenTheReportAndADismissedLayoutPrintsNothing)
+{
+    purchasing::ConfirmCommitSection* confirm = screen->confirmCommit();
+    InvoiceLine priced = linked("Gin");
+    priced.updateSellPrice = true;
+    priced.receiveStock = true;
+    InvoiceLine stocked = linked("Rum");
+    stocked.receiveStock = true;
+    session().update([&](InvoiceImportState& s) {
+        s.lines = {priced, stocked, stocked};
+        s.currentStep = 5;
+        s.isPdf = true;
+    });
+    EXPECT_EQ(confirm->planLine()->text(), "1 price update \u00b7 3 stock lines");
+    EXPECT_TRUE(confirm->commitButton()->isEnabled());
+
+    InvoiceCommitPlan record;
+    record.receipts = {{{{"shop-id", 6}, {"back-id", 6}}, "Gin"}, {{{"back-id", 12}}, "Rum"}};
+    record.priceChanges = {{"22.50", "20.00", "p1", "Gin", "v1"}};
+    record.pricesAdjusted = 1;
+    record.linesReceived = 2;
+    session().update([&](InvoiceImportState& s) {
+        s.committed = true;
+        s.commitRecord = record;
+        s.commitStatus = record.summary();
+    });
+    ASSERT_TRUE(confirm->doneView()->isVisibleTo(confirm));
+    const QStringList rows = confirm->reportRows();
+    ASSERT_GE(rows.size(), 5);
+    EXPECT_EQ(rows[0], "Prices updated (1)");
+    EXPECT_EQ(rows[2], "Stock received (2 lines)");
+    EXPECT_EQ(rows[3].trimmed(), "Total: 24   \u00b7   back-id: 18   \u00b7   shop-id: 6") << "places not loaded show their ids";
+
+    bool asked = false;
+    confirm->setLayoutChoice([&asked](QWidget*) -> QCoro::Task<std::optional<bool>> {
+        asked = true;
+        co_return std::nullopt;
+    });
+    await(confirm->printReport());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(confirm->printButton()->isVisibleTo(confirm)) << "no spinner stays";
+}
+
+TEST_F(InvoiceReviewScreenTest, APdfsFinanceRowAndAFailedCommitShowsWhy)
+{
+    purchasing::ConfirmCommitSection* confirm = screen->confirmCommit();
+    InvoiceLine unknownA{.productName = "Mezcal"};
+    InvoiceLine unknownB{.productName = "Pisco"};
+    session().update([&](InvoiceImportState& s) {
+        s.lines = {unknownA, unknownB};
+        s.addToCatalogue.insert(QStringLiteral("Pisco"), false);
+        s.currentStep = 5;
+        s.isPdf = true;
+        s.extraction = InvoiceExtractResult{};
+    });
+    EXPECT_EQ(confirm->planLine()->text(), "0 price updates \u00b7 0 stock lines \u00b7 1 new product \u00b7 1 skipped");
+    EXPECT_EQ(confirm->financeRow()->text(), "\u00a30.00") << "no number, no total";
+
+    // This device cannot keep the commit's journal: the failure is shown, nothing is kept.
+    await(screen->session().commitChanges(
+        [](QString, QString) -> QCoro::Task<> { co_return; }, [](QString) -> QCoro::Task<bool> { co_return true; }));
+    EXPECT_FALSE(confirm->errorLine()->text().isEmpty());
+    EXPECT_TRUE(confirm->commitButton()->isEnabled());
+    EXPECT_FALSE(session().state().committed);
+}
+
+} // namespace
