@@ -12,6 +12,7 @@
 //   in requests and time (goal: at most 1.2×). Medians of the rounds, each measured in
 //   turn with its floor, so that a busy machine slows both alike.
 #include "bench_figures.h"
+#include "screen_scroll.h"
 #include "fakes/fake_shopify_store.h"
 #include "platform/box_store.h"
 #include "providers/device_providers.h"
@@ -33,7 +34,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -52,21 +52,6 @@ const QStringList kQueries{"kestrel", "rum no. 1", "70cl", "harbour gin"};
 const QDateTime kNow(QDate(2026, 6, 10), QTime(12, 0));
 
 const char* met(bool yes) { return yes ? "met" : "missed"; }
-
-double longestScrollGap(QListView* view)
-{
-    double longest = 0;
-    QScrollBar* bar = view->verticalScrollBar();
-    for (int step = 0; step < 60; ++step) {
-        test::EventLoopGaps gaps;
-        gaps.start();
-        bar->setValue(step % 2 == 0 ? bar->maximum() * step / 60 : bar->value() + 40 * bar->singleStep());
-        test::processFor(20);
-        gaps.stop();
-        longest = std::max(longest, gaps.longestMs());
-    }
-    return longest;
-}
 
 void computeFigures(const Catalogue& catalogue, qsizetype variants)
 {
@@ -145,7 +130,7 @@ int screenFigures(const Catalogue& catalogue)
     bench::keep(seen);
     std::printf("the screen over %lld products\n", static_cast<long long>(catalogue.size()));
     bench::reportRatio("  search keystroke", keystrokes, scans, 3);
-    const double scrolling = longestScrollGap(screen->productList());
+    const double scrolling = bench::scrollToEnd(screen->productList()).longestGapMs;
     std::printf("  longest event-loop gap: typing %.1f ms, scrolling %.1f ms (goal at most 50 ms: %s)\n", typingGap,
         scrolling, met(std::max(typingGap, scrolling) <= 50));
     delete screen;
