@@ -31,6 +31,7 @@
 #include "utils/stock/inventory_analytics.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -175,7 +176,10 @@ struct OrderStore {
 
 int soldUnitsFigures()
 {
+    QElapsedTimer seeding;
+    seeding.start();
     OrderStore store;
+    std::printf("the fake store holds %d orders (%.1f s to make)\n", kOrders, double(seeding.elapsed()) / 1000);
     QTemporaryDir home;
     platform::BoxStore boxes;
     boxes.init(home.path());

@@ -1,6 +1,7 @@
 #include "utils/stock/inventory_analytics.h"
 
 #include "models/bar_identity.h"
+#include "models/online_store/shopify_order.h"
 #include "utils/cost_estimate.h"
 #include "utils/pence.h"
 
@@ -14,11 +15,28 @@ namespace {
 constexpr double kTierAShare = 0.70;
 constexpr double kTierBShare = 0.90;
 
-double parsedPrice(const QString& text)
+// A variant's price in pence: the store's plain "12.34" form read in place (a catalogue
+// holds tens of thousands), any other text as penceOf reads it.
+qint64 variantPricePence(const QString& price)
 {
-    bool ok = false;
-    const double price = text.toDouble(&ok);
-    return ok && std::isfinite(price) ? price : 0;
+    const qsizetype size = price.size();
+    qint64 whole = 0;
+    qsizetype at = 0;
+    for (; at < size && at < 12 && price[at].isDigit() && price[at].unicode() < 128; ++at)
+        whole = whole * 10 + (price[at].unicode() - u'0');
+    if (at == 0 || at == 12)
+        return penceOf(price);
+    if (at == size)
+        return whole * 100;
+    if (price[at] != u'.' || size - at > 3 || size - at < 2)
+        return penceOf(price);
+    qint64 fraction = 0;
+    for (qsizetype d = at + 1; d < size; ++d) {
+        if (!price[d].isDigit() || price[d].unicode() >= 128)
+            return penceOf(price);
+        fraction = fraction * 10 + (price[d].unicode() - u'0');
+    }
+    return whole * 100 + (size - at == 2 ? fraction * 10 : fraction);
 }
 
 AbcTierSummary abcTier(qint64 count, qint64 valuePence, qint64 totalPence, qsizetype products)
@@ -79,7 +97,8 @@ InventoryAnalyticsState computeInventoryAnalytics(
     state.products.reserve(products.size());
     for (const ProductRecord& record : products) {
         const ShopifyProduct& product = *record;
-        const bool barProduct = bar.isBarProduct(product.tags, product.title);
+        // Whether it is a bar product matters only to a cost estimated from a price.
+        std::optional<bool> barProduct;
         ProductAnalytics row;
         row.title = product.title;
         if (product.vendor && !product.vendor->isEmpty())
@@ -88,17 +107,19 @@ InventoryAnalyticsState computeInventoryAnalytics(
             qint64 units = 0;
             for (const InventoryLevel& level : variant.inventoryLevels)
                 units += level.available;
-            const double price = parsedPrice(variant.price);
+            const qint64 pricePence = variantPricePence(variant.price);
             std::optional<double> unitCost;
             if (variant.unitCost && *variant.unitCost > 0) {
                 row.hasCost = true;
                 unitCost = variant.unitCost;
-            } else {
-                unitCost = estimateCostFromPrice(price, barProduct);
+            } else if (pricePence > 0) {
+                if (!barProduct)
+                    barProduct = bar.isBarProduct(product.tags, product.title);
+                unitCost = estimateCostFromPrice(double(pricePence) / 100, *barProduct);
             }
-            if (unitCost)
+            if (unitCost && units != 0)
                 row.costPence = pence::add(row.costPence, pence::fromPounds(double(units) * *unitCost));
-            row.retailPence = pence::add(row.retailPence, pence::fromPounds(double(units) * price));
+            row.retailPence = pence::add(row.retailPence, pence::times(units, pricePence));
             row.units += units;
             if (velocityLoaded)
                 row.unitsSold += velocity.value(variant.id, 0);

@@ -108,7 +108,9 @@ QVariant InventoryProductModel::data(const QModelIndex& index, int role) const
 }
 
 InventoryProductDelegate::InventoryProductDelegate(const InventoryProductModel* model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model)
+    : QStyledItemDelegate(parent),
+      model_(model),
+      chevron_(ui::materialPixmap(QStringLiteral("chevron_right"), 20, QApplication::palette().color(QPalette::Mid)))
 {
 }
 
@@ -130,8 +132,7 @@ void InventoryProductDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 
     // The chevron, then the badge to its left.
     const int chevron = 20;
-    painter->drawPixmap(QRect(right - chevron + 1, area.center().y() - chevron / 2, chevron, chevron),
-        ui::materialPixmap(QStringLiteral("chevron_right"), chevron, option.palette.color(QPalette::Mid)));
+    painter->drawPixmap(QRect(right - chevron + 1, area.center().y() - chevron / 2, chevron, chevron), chevron_);
     right -= chevron + 8;
     QFont small = option.font;
     small.setPointSizeF(option.font.pointSizeF() * 0.85);

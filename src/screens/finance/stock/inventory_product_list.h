@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QFont>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 namespace ravelin::finance_stock {
@@ -53,6 +54,7 @@ public:
 
 private:
     const InventoryProductModel* model_;
+    QPixmap chevron_; // drawn once, not at every row
 };
 
 // The velocity badge's tint: good, info, warning, neutral.

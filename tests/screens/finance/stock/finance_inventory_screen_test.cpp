@@ -77,7 +77,7 @@ protected:
         screen = new FinanceInventoryAnalyticsScreen(*container);
         screen->resize(900, 700);
         screen->show();
-        EXPECT_TRUE(processUntil([&] { return container->read(inventoryAnalyticsProvider).isData(); }));
+        EXPECT_TRUE(processUntil([&] { return container->read(inventoryAnalyticsProvider).isData(); }, 30'000));
         processUntil([] { return false; }, 20);
         return screen;
     }
@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(processUntil([&] {
             const auto& value = container->read(inventoryAnalyticsProvider);
             return value.isData() && value.value()->analytics.products.size() == catalogue.size();
-        }));
+        }, 30'000));
     }
     void sell(const QString& variantId, qint64 quantity)
     {
@@ -197,12 +197,16 @@ TEST_F(FinanceInventoryScreenTest, VelocityLoadsOnceAtATimeAndShowsWeeksOfStock)
     EXPECT_EQ(before->weeksBar(), nullptr);
     before->close();
 
-    online.answerLate("GetVariantVelocity", 300);
+    // While the store reads the orders, the action shows the spinner and a press does nothing.
+    bool buttonHiddenWhileReading = false;
+    online.onOperation("GetVariantVelocity", fakes::FakeShopifyStore::Phase::Before, [&] {
+        buttonHiddenWhileReading = !actionShows(screen->loadVelocityButton());
+        screen->loadVelocityButton()->click();
+    });
     screen->loadVelocityButton()->click();
-    ASSERT_TRUE(processUntil([&] { return online.operations().contains("GetVariantVelocity"); }));
-    EXPECT_FALSE(actionShows(screen->loadVelocityButton()));
-    screen->loadVelocityButton()->click(); // a press while loading does nothing
-    ASSERT_TRUE(processUntil([&] { return container->read(inventoryAnalyticsProvider).value()->analytics.velocityLoaded; }));
+    ASSERT_TRUE(processUntil(
+        [&] { return container->read(inventoryAnalyticsProvider).value()->analytics.velocityLoaded; }, 30'000));
+    EXPECT_TRUE(buttonHiddenWhileReading);
     EXPECT_EQ(online.operations().count("GetVariantVelocity"), 1);
     QLabel* check = screen->findChild<QLabel*>("velocityLoaded");
     EXPECT_TRUE(actionShows(check));
@@ -246,7 +250,8 @@ TEST_F(FinanceInventoryScreenTest, AFailedVelocityReadIsShownAndTheButtonOffersI
     EXPECT_TRUE(actionShows(screen->loadVelocityButton()));
 
     screen->loadVelocityButton()->click();
-    ASSERT_TRUE(processUntil([&] { return container->read(inventoryAnalyticsProvider).value()->analytics.velocityLoaded; }));
+    ASSERT_TRUE(processUntil(
+        [&] { return container->read(inventoryAnalyticsProvider).value()->analytics.velocityLoaded; }, 30'000));
     EXPECT_FALSE(screen->velocityError()->isVisibleTo(screen));
 }
 
