@@ -47,7 +47,7 @@ namespace {
 
 constexpr int kProducts = 20'000;
 constexpr int kRounds = 15;
-constexpr int kOrders = 18'000;
+constexpr int kOrders = 18'000; // another count may be given as the first argument
 constexpr int kWindowDays = 365;
 const QStringList kQueries{"kestrel", "rum no. 1", "70cl", "harbour gin"};
 const QDateTime kNow(QDate(2026, 6, 10), QTime(12, 0));
@@ -142,7 +142,7 @@ struct OrderStore {
     fakes::FakeShopifyStore fake;
     std::shared_ptr<ShopifyClient> client;
 
-    OrderStore()
+    explicit OrderStore(int orderCount)
     {
         fake.setClockScale(0);
         fake.setBudget(1e9, 1e9);
@@ -151,9 +151,9 @@ struct OrderStore {
             variantIds.append(fake.product(fake.addProduct(QStringLiteral("Bottle %1").arg(p), {"24.99"})).variantIds[0]);
         const QDateTime first = kNow.addDays(-kWindowDays + 1).toUTC();
         const qint64 span = first.secsTo(kNow.toUTC().addSecs(-3600));
-        for (int i = 0; i < kOrders; ++i) {
+        for (int i = 0; i < orderCount; ++i) {
             fakes::FakeShopifyStore::Order order;
-            order.createdAt = first.addSecs(span * i / kOrders).toString(Qt::ISODate);
+            order.createdAt = first.addSecs(span * i / orderCount).toString(Qt::ISODate);
             for (int l = 0; l < 1 + i % 3; ++l) {
                 fakes::FakeShopifyStore::OrderLine line;
                 line.title = QStringLiteral("Bottle");
@@ -174,12 +174,12 @@ struct OrderStore {
     }
 };
 
-int soldUnitsFigures()
+int soldUnitsFigures(int orderCount)
 {
     QElapsedTimer seeding;
     seeding.start();
-    OrderStore store;
-    std::printf("the fake store holds %d orders (%.1f s to make)\n", kOrders, double(seeding.elapsed()) / 1000);
+    OrderStore store(orderCount);
+    std::printf("the fake store holds %d orders (%.1f s to make)\n", orderCount, double(seeding.elapsed()) / 1000);
     QTemporaryDir home;
     platform::BoxStore boxes;
     boxes.init(home.path());
@@ -218,7 +218,7 @@ int soldUnitsFigures()
         variants = window.state().value()->size();
     }
     std::printf("units sold over %d days: %d orders in the store, %lld read (cancelled ones left out), %lld variants sold\n",
-        kWindowDays, kOrders, static_cast<long long>(ordersRead), static_cast<long long>(variants));
+        kWindowDays, orderCount, static_cast<long long>(ordersRead), static_cast<long long>(variants));
     std::printf("  requests: %lld, beside %lld for the lean line read alone (%.2f×, goal ≤ 1.2×: %s); whole orders at 2 a "
                 "page would be %lld\n",
         static_cast<long long>(readRequests), static_cast<long long>(leanRequests),
@@ -241,5 +241,5 @@ int main(int argc, char** argv)
     computeFigures(catalogue, variants);
     if (const int failed = screenFigures(catalogue))
         return failed;
-    return soldUnitsFigures();
+    return soldUnitsFigures(argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : kOrders);
 }
