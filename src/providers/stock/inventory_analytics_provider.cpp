@@ -18,14 +18,23 @@ state::AsyncValue<InventoryAnalyticsView> InventoryAnalyticsNotifier::build(stat
 {
     container_ = &ref.container();
     const state::AsyncValue<Catalogue> catalogue = ref.watch(allProductsCachedProvider);
-    const int generation = ++generation_;
+    ++generation_;
+    pending_.reset();
     if (const Catalogue* products = catalogue.valueOrNull()) {
-        computeInBackground(QPointer<InventoryAnalyticsNotifier>(this), generation, *products);
+        pending_ = *products;
         return state().reloading();
     }
     if (catalogue.hasError())
         return state().withError(catalogue.error());
     return state().reloading();
+}
+
+void InventoryAnalyticsNotifier::didBuild(state::Ref&)
+{
+    // Started once the built state stands: a result that is ready at once must not be
+    // overwritten by it.
+    if (std::optional<Catalogue> products = std::exchange(pending_, std::nullopt))
+        computeInBackground(QPointer<InventoryAnalyticsNotifier>(this), generation_, std::move(*products));
 }
 
 QCoro::Task<> InventoryAnalyticsNotifier::computeInBackground(

@@ -44,6 +44,9 @@ public:
     // while a read is under way.
     QCoro::Task<> loadVelocity();
 
+protected:
+    void didBuild(state::Ref& ref) override;
+
 private:
     static QCoro::Task<> computeInBackground(
         QPointer<InventoryAnalyticsNotifier> self, int generation, Catalogue catalogue);
@@ -52,6 +55,8 @@ private:
     state::ProviderContainer* container_ = nullptr;
     int generation_ = 0;
     bool velocityLoading_ = false;
+    // The catalogue a build leaves to be worked out once its state stands.
+    std::optional<Catalogue> pending_;
 };
 
 extern const state::NotifierProvider<InventoryAnalyticsNotifier> inventoryAnalyticsProvider;
