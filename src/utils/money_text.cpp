@@ -75,6 +75,14 @@ QString signedGrouped(qint64 pence) { return pence < 0 ? grouped(pence) : QStrin
 
 QString pounds(qint64 pence) { return plainWritten(u"£", pence); }
 
+QString wholeTotal(qint64 pence)
+{
+    const quint64 magnitude = pence < 0 ? 0 - static_cast<quint64>(pence) : static_cast<quint64>(pence);
+    const quint64 whole = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+    const QString amount = QStringLiteral("£") + QLocale(QLocale::English, QLocale::UnitedKingdom).toString(whole);
+    return pence < 0 && whole != 0 ? QStringLiteral("-") + amount : amount;
+}
+
 QString decimals(qint64 pence) { return written(pence, false); }
 
 QString takenOff(const QString& money) { return QStringLiteral("\u2212") + money; }

@@ -21,6 +21,8 @@ QString signedGrouped(qint64 pence);
 // "£1234.50": line amounts, parked-cart totals and messages; a negative amount as
 // "£-12.50".
 QString pounds(qint64 pence);
+// "£1,235", "-£1,235": a headline figure in whole pounds, rounded half away from zero.
+QString wholeTotal(qint64 pence);
 // "1234.50": the text an amount field starts with.
 QString decimals(qint64 pence);
 // The money taken off: the minus sign "−" (U+2212) before it.

@@ -110,6 +110,7 @@ public:
         QString variantTitle;
         bool isGiftCard = false;
         QStringList discounts; // the allocated amounts
+        QString sku; // the line's own, answered when its variant has none or is gone
     };
     struct FulfillmentOrderLine {
         QString id;
@@ -162,6 +163,7 @@ public:
         QJsonObject billingAddress;
         QList<QJsonObject> transactions;
         QList<QJsonObject> shippingLines;
+        bool cancelled = false;
     };
     struct Customer {
         QString id;

@@ -46,7 +46,8 @@ const ObjectType<OrderLine>& lineItemType()
             {QStringLiteral("sku"),
                 [](Resolver& r, const OrderLine& l, const Selection&) -> QJsonValue {
                     const auto v = r.data().variants.constFind(l.variantId);
-                    return v == r.data().variants.constEnd() || v->sku.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(v->sku);
+                    const QString sku = v == r.data().variants.constEnd() || v->sku.isEmpty() ? l.sku : v->sku;
+                    return sku.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(sku);
                 }},
             {QStringLiteral("product"),
                 [](Resolver& r, const OrderLine& l, const Selection& s) {

@@ -37,7 +37,7 @@ bool anyFulfillmentOrder(const Data& d, const Order& o, const QString& status)
 using OrderTest = std::function<bool(const Data&, const Order&)>;
 
 // One term of the order search: created_at with a comparison, fulfillment_status,
-// financial_status, tag and id, each negated by a leading "-"; any other text is looked
+// financial_status, status (open, closed, cancelled), tag and id, each negated by a leading "-"; any other text is looked
 // for in the name and e-mail. Read once for a request, then tried on every order.
 OrderTest termTest(const QString& term)
 {
@@ -81,6 +81,13 @@ OrderTest termTest(const QString& term)
     }
     if (key == QLatin1String("financial_status"))
         return [value](const Data&, const Order& o) { return o.financialStatus.compare(value, Qt::CaseInsensitive) == 0; };
+    if (key == QLatin1String("status")) {
+        if (value == QLatin1String("cancelled"))
+            return [](const Data&, const Order& o) { return o.cancelled; };
+        if (value == QLatin1String("closed"))
+            return [](const Data&, const Order& o) { return o.closed; };
+        return [](const Data&, const Order& o) { return !o.closed && !o.cancelled; };
+    }
     if (key == QLatin1String("tag"))
         return [value](const Data&, const Order& o) { return o.tags.contains(value, Qt::CaseInsensitive); };
     if (key == QLatin1String("id"))

@@ -78,3 +78,11 @@ TEST(MoneyText, FixedDecimalsRoundHalfAwayAndNeverShowMinusZero)
     for (const Row& row : rows)
         EXPECT_EQ(money::fixed(row.value, row.decimals), row.text) << row.value;
 }
+
+TEST(MoneyText, WholeTotalsRoundToThePoundAndGroup)
+{
+    const std::pair<qint64, const char*> rows[] = {{0, "£0"}, {49, "£0"}, {-49, "£0"}, {50, "£1"}, {123450, "£1,235"},
+        {123449, "£1,234"}, {-123450, "-£1,235"}, {100000000, "£1,000,000"}};
+    for (const auto& [pence, text] : rows)
+        EXPECT_EQ(money::wholeTotal(pence), text) << pence;
+}

@@ -174,6 +174,9 @@ OrderLineItem OrderLineItem::fromJson(const QJsonObject& node)
         line.sku = read.text(*variant, "sku");
         line.price = read.text(*variant, "price");
     }
+    // The SKU the line was sold under, for a line whose variant has gone since.
+    if (!line.sku)
+        line.sku = read.text(node, "sku");
     line.variantTitle = read.text(node, "variantTitle");
     line.productType = read.text(read.path(node, {"product"}), "productType");
     line.isGiftCard = read.boolean(node, "isGiftCard");

@@ -5,6 +5,7 @@
 #include "navigation/routes.h"
 #include "providers/area_registry.h"
 #include "providers/stock/stock_logic.h"
+#include "screens/finance/stock/finance_inventory_analytics_screen.h"
 #include "screens/restock/restock_list_screen.h"
 #include "screens/restock/restock_screen.h"
 #include "screens/restock/set_max_restock_screen.h"
@@ -72,7 +73,8 @@ void registerStockArea(AreaRegistry& registry)
         .title = "Finance Inventory",
         .icon = "inventory_2_outlined",
         .sidebar = SidebarEntry{"Finance", "Inventory", "inventory_2_outlined", "inventory_2", 10},
-        .permission = "financeInventory"});
+        .permission = "financeInventory",
+        .builder = [](const PageContext& c) { return new finance_stock::FinanceInventoryAnalyticsScreen(c.container); }});
     routes.add({.pattern = "/finance/overstock",
         .title = "Overstock",
         .icon = "trending_down_outlined",

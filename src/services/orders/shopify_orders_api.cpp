@@ -68,7 +68,7 @@ const char* const kOrdersSinceFields =
     " deliveryMethod { methodType } lineItems(first: 10) { nodes { lineItem { variant { id } } } } } }";
 
 const char* const kOrderLineFields =
-    "id name createdAt lineItems(first: 50) { nodes { title quantity variant { id sku } } }";
+    "id name createdAt lineItems(first: 50) { nodes { title quantity sku variant { id sku } } }";
 
 const char* const kCountOrders = "query CountOrders($query: String) { ordersCount(query: $query) { count precision } }";
 
