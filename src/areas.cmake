@@ -39,11 +39,12 @@ ravelin_area(NAME purchasing DEPENDS accounts online_store shell suppliers docum
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   SCREENS stock_take restock)
 ravelin_area(NAME lookup DEPENDS accounts online_store pricing SCREENS products)
-ravelin_area(NAME payables DEPENDS documents suppliers SCREENS finance/invoices)
+ravelin_area(NAME payables DEPENDS documents suppliers online_store SCREENS finance/invoices)
 ravelin_area(NAME accounting SCREENS finance/accounting)
 ravelin_area(NAME people SCREENS staff)
 # The sales monitor uses the orders' VAT receipt and the shop's hours; nothing uses it.
-ravelin_area(NAME sales DEPENDS accounts shell online_store documents orders people SCREENS sales_monitor
+ravelin_area(NAME sales DEPENDS accounts shell online_store documents orders people pos payables
+  SCREENS sales_monitor finance/sales
   LIBS simdjson::simdjson)
 
 # Every area's entry, found by its name, lowest first: the registry of the application and

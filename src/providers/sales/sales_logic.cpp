@@ -1,6 +1,8 @@
 #include "providers/sales/sales_logic.h"
 
 #include "providers/area_registry.h"
+#include "providers/area_services.h"
+#include "providers/sales/sales_daily_source.h"
 #include "providers/sales/sales_repositories.h"
 #include "providers/sales/sales_settings.h"
 
@@ -10,6 +12,7 @@ void registerSalesLogic(AreaRegistry& registry)
 {
     addSalesRepositories(registry.repositories());
     addSalesSettings(registry.settings());
+    registry.services().provide<DailySalesSource>(std::make_shared<const SalesHistoryForCashFlow>());
 }
 
 } // namespace ravelin
