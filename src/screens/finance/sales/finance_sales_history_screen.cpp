@@ -172,9 +172,8 @@ bool FinanceSalesHistoryScreen::eventFilter(QObject* watched, QEvent* event)
 void FinanceSalesHistoryScreen::fitTabs()
 {
     const int available = scroll_->viewport()->height();
+    // The scroll area keeps its content at least as tall as the space available.
     tabs_->setFixedHeight(std::max(kTabsMinimumHeight, int(std::lround(available * kTabsShare))));
-    // The content is at least as tall as the space available.
-    content_->setMinimumHeight(available);
 }
 
 } // namespace ravelin::sales

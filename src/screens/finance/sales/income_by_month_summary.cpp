@@ -64,6 +64,13 @@ void IncomeByMonthSummary::rebuild()
     ui::discardLater(body_);
     body_ = new QWidget(this);
     layout()->addWidget(body_);
+    fill();
+    // Made after the panel was shown, the new content shows only when told to.
+    body_->show();
+}
+
+void IncomeByMonthSummary::fill()
+{
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

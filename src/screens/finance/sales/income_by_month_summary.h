@@ -22,6 +22,7 @@ public:
 
 private:
     void rebuild();
+    void fill();
 
     QList<MonthlyIncome> months_;
     bool loading_ = true;

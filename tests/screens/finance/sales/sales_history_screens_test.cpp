@@ -1,8 +1,10 @@
 #include "screens/finance/sales/fee_rate_editor.h"
 #include "screens/finance/sales/finance_payment_analytics_screen.h"
 #include "screens/finance/sales/finance_sales_history_screen.h"
+#include "screens/finance/sales/history_panels.h"
 
 #include "fakes/fake_shopify_store.h"
+#include "platform/cloud_functions/embedded_cloud_functions.h"
 #include "platform/crash_log.h"
 #include "platform/document_store/local_document_store.h"
 #include "providers/online_store/payouts_providers.h"
@@ -41,7 +43,8 @@ struct SalesHistoryLayout : test::SignedInStore {
     void SetUp() override
     {
         SignedInStore::SetUp();
-        start();
+        start({state::overrideWithValue<std::shared_ptr<platform::CloudFunctions>>(
+            cloudFunctionsProvider, std::make_shared<platform::EmbeddedCloudFunctions>())});
     }
     void TearDown() override
     {
@@ -258,8 +261,9 @@ TEST_F(TransactionFees, ActualFeesBesideTheConfiguredRate)
         EXPECT_EQ(cell(c.method, "actual")->text(), c.actual);
         EXPECT_EQ(cell(c.method, "config")->text(), c.config);
         EXPECT_EQ(cell(c.method, "delta")->text(), c.delta);
-        if (c.tone.isValid())
+        if (c.tone.isValid()) {
             EXPECT_EQ(cell(c.method, "delta")->property("tint").toString(), c.tone.name());
+        }
     }
     EXPECT_TRUE(texts().contains("Klarna_UK"));
     EXPECT_TRUE(texts().contains("Amex"));

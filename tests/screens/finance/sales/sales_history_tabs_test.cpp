@@ -1,5 +1,6 @@
 #include "screens/finance/sales/card_takings_tabs.h"
 #include "screens/finance/sales/history_list.h"
+#include "screens/finance/sales/history_panels.h"
 #include "screens/finance/sales/history_month_tile.h"
 #include "screens/finance/sales/income_by_month_summary.h"
 #include "screens/finance/sales/shopify_tab.h"
@@ -237,8 +238,9 @@ TEST_F(IncomeView, CostColumnsOtherColumnAndSixMonths)
     EXPECT_TRUE(headers().contains("Other"));
     EXPECT_EQ(cell("2025-09", "Other"), "-£3.00");
     for (const QLabel* label : summary.findChildren<QLabel*>("incomeCell")) {
-        if (label->property("month") == "2025-09" && label->property("column") == "Other")
+        if (label->property("month") == "2025-09" && label->property("column") == "Other") {
             EXPECT_EQ(tintOf(label), kHistoryAmber.name());
+        }
     }
 }
 
