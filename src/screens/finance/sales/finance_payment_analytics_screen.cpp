@@ -6,12 +6,12 @@
 #include "providers/online_store/payouts_providers.h"
 #include "screens/finance/sales/fee_rate_editor.h"
 #include "screens/finance/sales/help/sales_history_help.h"
+#include "screens/finance/sales/history_list.h"
 #include "screens/finance/sales/history_panels.h"
 #include "state/provider_container.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"
 #include "utils/sales/fee_comparison.h"
-#include "widgets/discard_later.h"
 #include "widgets/page_header.h"
 #include "widgets/plain_label.h"
 #include "widgets/progress_ring.h"
@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,13 +102,9 @@ FinancePaymentAnalyticsScreen::FinancePaymentAnalyticsScreen(state::ProviderCont
     connect(header, &ui::PageHeader::helpClicked, this, [this] { showFinancePaymentAnalyticsHelp(this); });
     column->addWidget(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    body_ = new QWidget(scroll);
-    new QVBoxLayout(body_);
-    scroll->setWidget(body_);
-    column->addWidget(scroll, 1);
+    body_ = new HistoryList(this);
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    column->addWidget(body_, 1);
 
     ui::follow(this, container_, shopifyPayoutTransactionsProvider,
         [this](const state::AsyncValue<QList<ShopifyPayoutTransaction>>& next) {
@@ -135,22 +130,14 @@ void FinancePaymentAnalyticsScreen::rebuild()
 {
     spinner_->setVisible(transactions_.isLoading());
     add_ = nullptr;
-    auto* column = static_cast<QVBoxLayout*>(body_->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            ui::discardLater(widget);
-        delete item;
-    }
-    auto* host = new QWidget(body_);
-    auto* content = new QVBoxLayout(host);
+    QVBoxLayout* content = body_->restart();
+    QWidget* host = body_->content();
     content->setContentsMargins(16, 16, 16, 16);
     content->setSpacing(12);
     addSummary(content, host);
     addBreakdown(content, host);
     addRates(content, host);
-    content->addStretch(1);
-    column->addWidget(host);
-    host->show();
+    body_->finish();
 }
 
 void FinancePaymentAnalyticsScreen::addSummary(QVBoxLayout* column, QWidget* host)

@@ -21,6 +21,7 @@ class ProgressRing;
 namespace ravelin::sales {
 
 class FeeRateEditor;
+class HistoryList;
 
 // Transaction Fees: the card fees charged on the latest settled payouts, method by
 // method, beside the contracted rates, which it adds, edits and removes.
@@ -47,7 +48,7 @@ private:
     QToolButton* refresh_ = nullptr;
     ui::ProgressRing* spinner_ = nullptr;
     QPushButton* add_ = nullptr;
-    QWidget* body_ = nullptr;
+    HistoryList* body_ = nullptr;
 };
 
 } // namespace ravelin::sales

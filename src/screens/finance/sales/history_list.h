@@ -6,7 +6,8 @@ class QVBoxLayout;
 
 namespace ravelin::sales {
 
-// The scrolling list of a tab of the sales history, its content made again whole.
+// The scrolling list of the sales screens (a tab of the history, the fees page), its
+// content made again whole.
 class HistoryList : public QScrollArea {
     Q_OBJECT
 public:
