@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace ravelin::sales {

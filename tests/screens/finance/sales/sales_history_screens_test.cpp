@@ -299,3 +299,26 @@ TEST_F(TransactionFees, NoTransactionsAForbiddenPayoutsListOrPayoutsStillLoading
         container.reset();
     }
 }
+
+TEST_F(TransactionFees, TransactionsFirstReadWhilePayoutsLoadStayEmptyUntilRefresh)
+{
+    shopify.addPayout(feesPayout("p1", "paid"));
+    shopify.addBalanceTransaction("p1", feesTransaction("charge", "200.00", "3.00", "visa"));
+    ShopifyTransport transport;
+    transport.baseUrl = shopify.baseUrl();
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+        state::overrideWithValue(shopifyClientProvider,
+            std::make_shared<ShopifyClient>(shopify.domain(), shopify.accessToken(), ShopifyClient::kApiVersion, transport)),
+        state::overrideWithValue(documentStoreProvider, std::shared_ptr<platform::DocumentStore>(local)),
+        state::overrideWithValue(storeIdProvider, kFeesStoreId),
+    });
+    screen = std::make_unique<FinancePaymentAnalyticsScreen>(*container);
+    screen->show();
+    ASSERT_TRUE(processUntil([&] { return container->read(shopifyPayoutsProvider).isData(); }));
+    ASSERT_TRUE(processUntil([&] { return !container->read(shopifyPayoutTransactionsProvider).isLoading(); }));
+    EXPECT_TRUE(texts().contains("No transaction data available"));
+    screen->refreshButton()->click();
+    ASSERT_TRUE(processUntil([&] { return cell("visa", "actual") != nullptr; }));
+    EXPECT_EQ(cell("visa", "actual")->text(), "1.50%");
+    EXPECT_EQ(figure("totalNetSales"), "£200");
+}
