@@ -115,7 +115,8 @@ struct SalesHistoryViews {
         stripe->present(state::AsyncValue<StripeDailyTakings>::data(f.takings),
             state::AsyncValue<QList<StripePayout>>::data(f.payouts));
         reconcile->present(state::AsyncValue<ChannelHistory>::data(f.channels),
-            state::AsyncValue<StripeDailyTakings>::data(f.takings), state::AsyncValue<QList<PosSettlement>>::data({}));
+            state::AsyncValue<StripeDailyTakings>::data(f.takings), state::AsyncValue<QList<PosSettlement>>::data({}),
+            kToday.addYears(-1));
         window.show();
     }
 };
@@ -187,10 +188,11 @@ int main(int argc, char** argv)
     std::vector<double> reconciles;
     std::vector<double> dayPasses;
     for (int round = 0; round < kRounds; ++round) {
-        reconciles.push_back(bench::timedMs([&] { bench::keep(reconcileDays(figures.channels, figures.takings, {}).size()); }));
+        reconciles.push_back(bench::timedMs([&] { bench::keep(reconcileDays(figures.channels, figures.takings, {}, kToday.addYears(-1)).size()); }));
         dayPasses.push_back(bench::timedMs([&] {
             qint64 flagged = 0;
-            for (auto it = figures.channels.cbegin(); it != figures.channels.cend(); ++it) {
+            for (auto it = figures.channels.lowerBound(QDateTime(kToday.addYears(-1), QTime(0, 0)));
+                 it != figures.channels.cend(); ++it) {
                 const qint64 recorded = qint64((it->barTab + it->posSale) * 100 + 0.5);
                 const qint64 charged = qint64(figures.takings.value(it.key().date()) * 100 + 0.5);
                 flagged += std::abs(charged - recorded) > 200 ? 1 : 0;

@@ -41,23 +41,27 @@ ReconcileDay reconcileDay(
 }
 
 QList<ReconcileDay> reconcileDays(const QMap<QDateTime, DailyChannelSales>& channels,
-    const StripeDailyTakings& takings, const QMap<QString, qint64>& tillCashByDay)
+    const StripeDailyTakings& takings, const QMap<QString, qint64>& tillCashByDay, const QDate& since)
 {
     QMap<QDate, DailyChannelSales> byDate;
-    for (auto it = channels.cbegin(); it != channels.cend(); ++it)
+    for (auto it = channels.lowerBound(QDateTime(since, QTime(0, 0))); it != channels.cend(); ++it)
         byDate.insert(it.key().date(), it.value());
     QList<QDate> dates = byDate.keys();
-    for (auto it = takings.cbegin(); it != takings.cend(); ++it) {
+    for (auto it = takings.lowerBound(since); it != takings.cend(); ++it) {
         if (!byDate.contains(it.key()))
             dates.append(it.key());
     }
     std::sort(dates.begin(), dates.end(), std::greater<>());
+    // The settlements' days read once, so each day is looked up by its date.
+    QMap<QDate, qint64> tillCash;
+    for (auto it = tillCashByDay.cbegin(); it != tillCashByDay.cend(); ++it)
+        tillCash.insert(QDate::fromString(it.key(), Qt::ISODate), it.value());
     QList<ReconcileDay> days;
     days.reserve(dates.size());
     for (const QDate& date : dates) {
-        const auto cash = tillCashByDay.constFind(date.toString(Qt::ISODate));
+        const auto cash = tillCash.constFind(date);
         days.append(reconcileDay(QDateTime(date, QTime(0, 0)), byDate.value(date), takings.value(date),
-            cash == tillCashByDay.cend() ? std::nullopt : std::optional<qint64>(*cash)));
+            cash == tillCash.cend() ? std::nullopt : std::optional<qint64>(*cash)));
     }
     return days;
 }

@@ -47,11 +47,13 @@ inline constexpr qint64 kReconcileTolerancePence = 200;
 ReconcileDay reconcileDay(const QDateTime& date, const DailyChannelSales& sales, double stripeCharged,
     std::optional<qint64> tillCashPence = std::nullopt);
 
-// Every day with a channel record or card takings, newest first, each reconciled (all
-// zeros when it has no record, 0 charged when it has no takings), with the till cash of
-// the settlement of its day ("yyyy-MM-dd") when there is one.
+// Every day from `since` with a channel record or card takings, newest first, each
+// reconciled (all zeros when it has no record, 0 charged when it has no takings), with
+// the till cash of the settlement of its day ("yyyy-MM-dd") when there is one. The card
+// takings cover a year, the channel history longer: a day before they begin has no
+// takings to compare, so `since` is where they begin.
 QList<ReconcileDay> reconcileDays(const QMap<QDateTime, DailyChannelSales>& channels,
-    const StripeDailyTakings& takings, const QMap<QString, qint64>& tillCashByDay);
+    const StripeDailyTakings& takings, const QMap<QString, qint64>& tillCashByDay, const QDate& since);
 
 // One month of card takings.
 struct TakingsMonth {

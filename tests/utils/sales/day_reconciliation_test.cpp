@@ -79,8 +79,10 @@ TEST(DayReconciliation, EveryDayOfEitherSourceNewestFirstWithItsTillCash)
     const QMap<QDateTime, DailyChannelSales> channels{
         {QDateTime(QDate(2025, 3, 1), QTime(0, 0)), recorded(10, 60)}, {QDateTime(QDate(2025, 3, 3), QTime(0, 0)), recorded(5, 0)}};
     const StripeDailyTakings takings{{QDate(2025, 3, 1), 20.0}, {QDate(2025, 3, 2), 7.5}};
-    const QList<ReconcileDay> days = reconcileDays(channels, takings, {{"2025-03-01", 5000}});
+    const QList<ReconcileDay> days = reconcileDays(channels, takings, {{"2025-03-01", 5000}}, QDate(2025, 3, 1));
     ASSERT_EQ(days.size(), 3);
+    // Days before the takings begin have nothing to compare and are left out.
+    EXPECT_EQ(reconcileDays(channels, takings, {}, QDate(2025, 3, 2)).size(), 2);
     EXPECT_EQ(days[0].date.date(), QDate(2025, 3, 3));
     EXPECT_EQ(days[0].stripeChargedPence, 0);
     EXPECT_EQ(days[1].appCardSalesPence, 0);

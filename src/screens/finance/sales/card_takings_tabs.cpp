@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace ravelin::sales {
@@ -174,7 +175,21 @@ void StripeTab::present(const state::AsyncValue<StripeDailyTakings>& takings, co
 {
     takings_ = takings;
     payouts_ = payouts;
-    rebuild();
+    redraw();
+}
+
+void StripeTab::redraw()
+{
+    stale_ = !isVisible();
+    if (!stale_)
+        rebuild();
+}
+
+void StripeTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_)
+        redraw();
 }
 
 void StripeTab::rebuild()
@@ -188,10 +203,12 @@ void StripeTab::rebuild()
     QWidget* host = list_->content();
     if (!takings_.hasValue() && takings_.isLoading()) {
         column->addWidget(historyLoading(QStringLiteral("Loading Stripe takings…"), host), 1);
+        list_->finish(false);
         return;
     }
     if (takings_.hasError()) {
         column->addWidget(historyErrorPane(QStringLiteral("Failed to load Stripe takings: ") + takings_.error(), retryTakings_, host), 1);
+        list_->finish(false);
         return;
     }
     column->addWidget(historyNote(QStringLiteral("The shop's own card reader. No channel breakdown — this account is "
@@ -280,12 +297,27 @@ ReconcileTab::ReconcileTab(std::function<void()> retry, QWidget* parent) : QWidg
 }
 
 void ReconcileTab::present(const state::AsyncValue<ChannelHistory>& channels, const state::AsyncValue<StripeDailyTakings>& takings,
-    const state::AsyncValue<QList<PosSettlement>>& settlements)
+    const state::AsyncValue<QList<PosSettlement>>& settlements, const QDate& since)
 {
+    since_ = since;
     channels_ = channels;
     takings_ = takings;
     settlements_ = settlements;
-    rebuild();
+    redraw();
+}
+
+void ReconcileTab::redraw()
+{
+    stale_ = !isVisible();
+    if (!stale_)
+        rebuild();
+}
+
+void ReconcileTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_)
+        redraw();
 }
 
 void ReconcileTab::rebuild()
@@ -294,17 +326,19 @@ void ReconcileTab::rebuild()
     QWidget* host = list_->content();
     if (channels_.isLoading() || takings_.isLoading()) {
         column->addWidget(historyLoading(QStringLiteral("Comparing Shopify against Stripe…"), host), 1);
+        list_->finish(false);
         return;
     }
     if (channels_.hasError()) {
         column->addWidget(historyErrorPane(QStringLiteral("Channel data unavailable: ") + channels_.error(), retry_, host), 1);
+        list_->finish(false);
         return;
     }
     // The till's cash of each day it has a settlement for (the last 90 days).
     QMap<QString, qint64> tillCash;
     for (const PosSettlement& settlement : settlements_.valueOr({}))
         tillCash.insert(settlement.date, settlement.cashSalesPence);
-    const QList<ReconcileDay> days = reconcileDays(channels_.valueOr({}), takings_.valueOr({}), tillCash);
+    const QList<ReconcileDay> days = reconcileDays(channels_.valueOr({}), takings_.valueOr({}), tillCash, since_);
     QList<const ReconcileDay*> flagged;
     for (const ReconcileDay& day : days) {
         if (!day.flags.isEmpty())

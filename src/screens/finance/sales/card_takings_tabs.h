@@ -55,8 +55,15 @@ public:
     void present(const state::AsyncValue<StripeDailyTakings>& takings, const state::AsyncValue<QList<StripePayout>>& payouts);
     HistoryList* list() const { return list_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
+    // Drawn now when shown, else when next shown.
+    void redraw();
+
+    bool stale_ = false;
 
     std::function<void()> retryTakings_;
     std::function<void()> retryPayouts_;
@@ -83,17 +90,26 @@ public:
 
     explicit ReconcileTab(std::function<void()> retry, QWidget* parent = nullptr);
 
+    // The days from `since`, where the card takings begin.
     void present(const state::AsyncValue<ChannelHistory>& channels, const state::AsyncValue<StripeDailyTakings>& takings,
-        const state::AsyncValue<QList<PosSettlement>>& settlements);
+        const state::AsyncValue<QList<PosSettlement>>& settlements, const QDate& since);
     HistoryList* list() const { return list_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
+    // Drawn now when shown, else when next shown.
+    void redraw();
+
+    bool stale_ = false;
 
     std::function<void()> retry_;
     state::AsyncValue<ChannelHistory> channels_;
     state::AsyncValue<StripeDailyTakings> takings_;
     state::AsyncValue<QList<PosSettlement>> settlements_;
+    QDate since_;
     HistoryList* list_ = nullptr;
 };
 

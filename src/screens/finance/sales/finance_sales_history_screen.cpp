@@ -2,6 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
+#include "providers/device_providers.h"
 #include "providers/payables/cash_flow_providers.h"
 #include "providers/pos/pos_settlement_providers.h"
 #include "providers/pos/stripe_providers.h"
@@ -142,8 +143,10 @@ void FinanceSalesHistoryScreen::presentStripe()
 
 void FinanceSalesHistoryScreen::presentReconcile()
 {
+    // The card takings cover one year back from today.
+    const QDate since = container_.read(clockProvider)().toLocalTime().date().addYears(-1);
     reconcile_->present(container_.read(salesByChannelProvider), container_.read(stripeTakingsProvider),
-        container_.read(posSettlementsProvider));
+        container_.read(posSettlementsProvider), since);
 }
 
 void FinanceSalesHistoryScreen::presentIncome()

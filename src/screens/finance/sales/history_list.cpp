@@ -12,24 +12,29 @@ HistoryList::HistoryList(QWidget* parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     restart();
+    finish(false);
 }
 
 QVBoxLayout* HistoryList::restart()
 {
-    if (QWidget* old = takeWidget())
-        ui::discardLater(old);
-    auto* host = new QWidget(this);
-    column_ = new QVBoxLayout(host);
+    host_ = new QWidget(this);
+    host_->hide();
+    column_ = new QVBoxLayout(host_);
     column_->setContentsMargins(8, 8, 8, 8);
     column_->setSpacing(6);
-    setWidget(host);
     return column_;
 }
 
-void HistoryList::finish()
+void HistoryList::finish(bool gap)
 {
-    column_->addSpacing(24);
-    column_->addStretch(1);
+    if (gap) {
+        column_->addSpacing(24);
+        column_->addStretch(1);
+    }
+    if (QWidget* old = takeWidget())
+        ui::discardLater(old);
+    setWidget(host_);
+    host_->show();
 }
 
 } // namespace ravelin::sales

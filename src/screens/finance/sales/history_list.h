@@ -13,14 +13,16 @@ class HistoryList : public QScrollArea {
 public:
     explicit HistoryList(QWidget* parent = nullptr);
 
-    // Drops the current content and gives the column of a new one.
+    // Starts a new content and gives its column; the current one stays until finish().
     QVBoxLayout* restart();
-    // Ends the content with a gap.
-    void finish();
-    // The list's content, for the tests.
-    QWidget* content() const { return widget(); }
+    // Puts the new content in place of the old, ended with a gap and the rest of the
+    // height when asked. Set whole, its widgets show with it.
+    void finish(bool gap = true);
+    // The content being built, or the one shown once finished.
+    QWidget* content() const { return host_; }
 
 private:
+    QWidget* host_ = nullptr;
     QVBoxLayout* column_ = nullptr;
 };
 

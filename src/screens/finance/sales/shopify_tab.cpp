@@ -6,6 +6,7 @@
 #include "utils/calendar_days.h"
 #include "utils/sales/history_months.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace ravelin::sales {
@@ -26,7 +27,21 @@ void ShopifyTab::present(const state::AsyncValue<SalesHistory>& history, const s
     history_ = history;
     channels_ = channels;
     cashFlow_ = cashFlow;
-    rebuild();
+    redraw();
+}
+
+void ShopifyTab::redraw()
+{
+    stale_ = !isVisible();
+    if (!stale_)
+        rebuild();
+}
+
+void ShopifyTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_)
+        redraw();
 }
 
 QList<MonthTile*> ShopifyTab::monthTiles() const
@@ -47,16 +62,19 @@ void ShopifyTab::rebuild()
     QWidget* host = list_->content();
     if (!history_.hasValue() && history_.isLoading()) {
         column->addWidget(historyLoading(QStringLiteral("Loading sales history…"), host), 1);
+        list_->finish(false);
         return;
     }
     if (history_.hasError()) {
         column->addWidget(historyErrorPane(QStringLiteral("Failed to load sales history: ") + history_.error(), retry_, host), 1);
+        list_->finish(false);
         return;
     }
     const QList<HistoryMonthGroup> groups = groupHistoryByMonth(cashFlow_);
     if (groups.isEmpty()) {
         column->addWidget(historyEmpty(QStringLiteral("No sales history available yet."), host));
         column->addStretch(1);
+        list_->finish(false);
         return;
     }
     if (channels_.isLoading())

@@ -28,8 +28,15 @@ public:
     QList<MonthTile*> monthTiles() const;
     HistoryList* list() const { return list_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
+    // Drawn now when shown, else when next shown.
+    void redraw();
+
+    bool stale_ = false;
 
     std::function<void()> retry_;
     state::AsyncValue<SalesHistory> history_;

@@ -73,6 +73,12 @@ TEST_F(SalesHistoryLayout, ThePageScrollsAsOneAndTheTabsKeep320PixelsOnAShortWin
     EXPECT_LE(screen->sectionSlot(2)->y(), content->findChild<QWidget*>("incomeByMonth")->y());
     EXPECT_LT(content->findChild<QWidget*>("incomeByMonth")->y(), screen->tabs()->y());
 
+    // What the Shopify tab drew after the screen was shown shows too.
+    bool tabShows = false;
+    for (const QLabel* label : screen->tabs()->widget(0)->findChildren<QLabel*>())
+        tabShows = tabShows || (label->isVisibleTo(screen.get()) && !label->text().isEmpty());
+    EXPECT_TRUE(tabShows);
+
     screen->resize(800, 1200);
     ASSERT_TRUE(processUntil([&] { return screen->tabs()->height() > FinanceSalesHistoryScreen::kTabsMinimumHeight; }));
     EXPECT_EQ(screen->tabs()->height(), qRound(screen->scroll()->viewport()->height() * FinanceSalesHistoryScreen::kTabsShare));

@@ -44,6 +44,9 @@ CashFlowDay cashDay(int month, int day, qint64 sales, qint64 fees = 0)
 }
 
 struct ShopifyTabView : ::testing::Test {
+    // Shown, so that what each drawing adds must show by itself.
+    ShopifyTabView() { tab.show(); }
+
     ShopifyTab tab{[this] { ++retried; }};
     int retried = 0;
 
@@ -166,6 +169,8 @@ TEST(MonthTileBuilding, DayRowsAreBuiltOnlyWhenTheMonthIsOpened)
 namespace {
 
 struct IncomeView : ::testing::Test {
+    IncomeView() { summary.show(); }
+
     IncomeByMonthSummary summary;
 
     QString cell(const QString& month, const QString& column) const
@@ -259,7 +264,7 @@ ReconcileTab* reconcileShowing(ReconcileTab& tab, const ChannelHistory& channels
     const QList<PosSettlement>& settlements = {})
 {
     tab.present(state::AsyncValue<ChannelHistory>::data(channels), takings,
-        state::AsyncValue<QList<PosSettlement>>::data(settlements));
+        state::AsyncValue<QList<PosSettlement>>::data(settlements), QDate(2024, 1, 1));
     return &tab;
 }
 
@@ -275,6 +280,7 @@ DailyChannelSales tillSales(double posSale)
 TEST(ReconcileView, SixtyOneDaysTheOldestFlagged)
 {
     ReconcileTab tab([] {});
+    tab.show();
     ChannelHistory channels;
     StripeDailyTakings takings;
     const QDate newest(2025, 6, 30);
@@ -300,6 +306,7 @@ TEST(ReconcileView, SixtyOneDaysTheOldestFlagged)
 TEST(ReconcileView, TillCashFailedTakingsAndTheTabsStates)
 {
     ReconcileTab tab([] {});
+    tab.show();
     const ChannelHistory channels{{QDateTime(QDate(2025, 6, 2), QTime(0, 0)), tillSales(150)}};
     // £50.00 of the day's £150.00 was cash at the till: £100.00 of card sales, as charged.
     reconcileShowing(tab, channels, state::AsyncValue<StripeDailyTakings>::data({{QDate(2025, 6, 2), 100.0}}),
@@ -317,9 +324,9 @@ TEST(ReconcileView, TillCashFailedTakingsAndTheTabsStates)
     EXPECT_TRUE(shownTexts(content).contains("£150.00 was recorded on the app's channel but Stripe only charged £0.00 — a "
                                              "shortfall of £150.00. Check whether a payment failed or was taken another way."));
 
-    tab.present(state::AsyncValue<ChannelHistory>::data(channels), state::AsyncValue<StripeDailyTakings>::loading(), {});
+    tab.present(state::AsyncValue<ChannelHistory>::data(channels), state::AsyncValue<StripeDailyTakings>::loading(), {}, QDate(2024, 1, 1));
     EXPECT_TRUE(shownTexts(tab.list()->content()).contains("Comparing Shopify against Stripe…"));
-    tab.present(state::AsyncValue<ChannelHistory>::error("no store"), state::AsyncValue<StripeDailyTakings>::data({}), {});
+    tab.present(state::AsyncValue<ChannelHistory>::error("no store"), state::AsyncValue<StripeDailyTakings>::data({}), {}, QDate(2024, 1, 1));
     EXPECT_TRUE(shownTexts(tab.list()->content()).contains("Channel data unavailable: no store"));
     reconcileShowing(tab, {}, state::AsyncValue<StripeDailyTakings>::data({}));
     EXPECT_TRUE(shownTexts(tab.list()->content()).contains("Nothing to reconcile yet."));
@@ -328,6 +335,7 @@ TEST(ReconcileView, TillCashFailedTakingsAndTheTabsStates)
 TEST(StripeView, MonthsAndThirtyOfThirtyOnePaidPayouts)
 {
     StripeTab tab([] {}, [] {});
+    tab.show();
     QList<StripePayout> payouts;
     for (int i = 0; i < 31; ++i)
         payouts.append(StripePayout{.arrival = QDateTime(QDate(2025, 1, 1).addDays(i), QTime(9, 0)), .amountPence = 1000,
