@@ -34,7 +34,7 @@ ravelin_area(NAME bar DEPENDS accounts online_store documents pricing SCREENS ba
 ravelin_area(NAME pos DEPENDS accounts shell online_store documents orders bar SCREENS pos customer_display)
 ravelin_area(NAME suppliers DEPENDS accounts shell online_store documents pricing SCREENS suppliers
   LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
-ravelin_area(NAME purchasing DEPENDS accounts online_store shell suppliers documents pricing
+ravelin_area(NAME purchasing DEPENDS accounts online_store shell suppliers documents pricing orders pos
   SCREENS purchasing)
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   SCREENS stock_take restock)

@@ -1,8 +1,70 @@
 #include "providers/purchasing/customer_requests_providers.h"
 
+#include "providers/device_providers.h"
+#include "providers/purchasing/customer_requests_notifier.h"
+
+#include <QPointer>
+
 namespace ravelin {
 
-const state::Provider<int> requestsNeedingContactCountProvider(
-    QStringLiteral("requestsNeedingContactCountProvider"), [](state::Ref&) { return 0; });
+QList<CustomerRequest> staleCustomerRequests(const QList<CustomerRequest>& requests, const QDateTime& at)
+{
+    QList<CustomerRequest> stale;
+    for (const CustomerRequest& request : requests) {
+        if (request.isOpen() && !request.longTerm && request.daysSinceUpdate(at) >= StaleRequestsNotifier::kStaleDays)
+            stale.append(request);
+    }
+    return stale;
+}
+
+QList<CustomerRequest> StaleRequestsNotifier::build(state::Ref& ref)
+{
+    container_ = &ref.container();
+    const QList<CustomerRequest> requests = ref.watch(customerRequestsProvider);
+    const std::function<QDateTime()> clock = ref.watch(clockProvider);
+    if (!timer_)
+        timer_ = ref.watch(timerFactoryProvider)();
+    QPointer<StaleRequestsNotifier> self(this);
+    timer_->start(kRecount, [self] {
+        if (self)
+            self->recount();
+    });
+    return staleCustomerRequests(requests, clock());
+}
+
+void StaleRequestsNotifier::recount()
+{
+    setState(staleCustomerRequests(container_->read(customerRequestsProvider), container_->read(clockProvider)()));
+    QPointer<StaleRequestsNotifier> self(this);
+    timer_->start(kRecount, [self] {
+        if (self)
+            self->recount();
+    });
+}
+
+const state::NotifierProvider<StaleRequestsNotifier> staleRequestsProvider(QStringLiteral("staleRequestsProvider"));
+
+const state::Provider<QList<CustomerRequest>> requestsNeedingContactProvider(
+    QStringLiteral("requestsNeedingContactProvider"), [](state::Ref& ref) {
+        QList<CustomerRequest> waiting;
+        for (const CustomerRequest& request : ref.watch(customerRequestsProvider)) {
+            if (request.needsContact())
+                waiting.append(request);
+        }
+        return waiting;
+    });
+
+const state::Provider<int> requestsNeedingContactCountProvider(QStringLiteral("requestsNeedingContactCountProvider"),
+    [](state::Ref& ref) { return int(ref.watch(requestsNeedingContactProvider).size()); });
+
+const state::Family<state::Provider<QList<CustomerRequest>>, QString> requestsForVariantProvider(
+    QStringLiteral("requestsForVariantProvider"), [](state::Ref& ref, const QString& variantId) {
+        QList<CustomerRequest> open;
+        for (const CustomerRequest& request : ref.watch(customerRequestsProvider)) {
+            if (request.isOpen() && request.variantId == variantId)
+                open.append(request);
+        }
+        return open;
+    });
 
 } // namespace ravelin

@@ -4,6 +4,7 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/full_sync_lists.h"
+#include "providers/purchasing/customer_requests_notifier.h"
 #include "providers/purchasing/customer_requests_providers.h"
 #include "providers/purchasing/purchasing_repositories.h"
 #include "providers/purchasing/purchasing_settings.h"
@@ -23,6 +24,7 @@ void registerPurchasingLogic(AreaRegistry& registry)
         FirestoreSupplierRepository::kCollection, FirestoreSupplierOrderRepository::kCollection, SupplierOrder::kSupplierId);
     FullSyncLists& fullSync = registry.fullSync();
     fullSync.add(supplierOrdersProvider);
+    fullSync.add(customerRequestsProvider);
     addPurchasingSettings(registry.settings());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = "/suppliers/reorder", .title = "Reorder", .icon = "shopping_cart_outlined"});

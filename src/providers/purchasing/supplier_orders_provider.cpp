@@ -127,6 +127,17 @@ QCoro::Task<> SupplierOrdersNotifier::changeAsRead(const QString& orderId, const
     std::rethrow_exception(failure);
 }
 
+// Refuses a stored order that is no longer the draft shown.
+std::function<void(const SupplierOrder&)> SupplierOrdersNotifier::draftAsShown(const SupplierOrder& shown)
+{
+    return [shown](const SupplierOrder& stored) {
+        if (stored.status != SupplierOrderStatus::draft)
+            throw Error(kNoLongerDraft);
+        if (stored != shown)
+            throw Error(kChangedElsewhere);
+    };
+}
+
 // Each call below names what it hands to changeAsRead before the wait: g++ 12 destroys
 // a temporary of a co_await (a lambda, an optional) twice.
 QCoro::Task<> SupplierOrdersNotifier::saveLines(SupplierOrder shown, QList<SupplierOrderLine> lines)
@@ -134,14 +145,19 @@ QCoro::Task<> SupplierOrdersNotifier::saveLines(SupplierOrder shown, QList<Suppl
     SupplierOrder after = shown;
     after.lines = std::move(lines);
     const std::optional<SupplierOrder> showing = after;
-    const std::function<void(const SupplierOrder&)> check = [shown](const SupplierOrder& stored) {
-        if (stored.status != SupplierOrderStatus::draft)
-            throw Error(kNoLongerDraft);
-        if (stored != shown)
-            throw Error(kChangedElsewhere);
-    };
+    const std::function<void(const SupplierOrder&)> check = draftAsShown(shown);
     const OrderWrite write = [after](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
         return repository.writeLines(after, std::move(updateTime));
+    };
+    co_await changeAsRead(shown.id, showing, check, write);
+}
+
+QCoro::Task<> SupplierOrdersNotifier::saveLinesAndNotes(SupplierOrder shown, SupplierOrder after)
+{
+    const std::optional<SupplierOrder> showing = after;
+    const std::function<void(const SupplierOrder&)> check = draftAsShown(shown);
+    const OrderWrite write = [after](const FirestoreSupplierOrderRepository& repository, QString updateTime) {
+        return repository.writeLinesAndNotes(after, std::move(updateTime));
     };
     co_await changeAsRead(shown.id, showing, check, write);
 }

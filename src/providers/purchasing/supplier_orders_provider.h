@@ -33,6 +33,8 @@ public:
     QCoro::Task<> save(SupplierOrder order);
     // A draft's lines, as shown in `shown`: only the lines are written.
     QCoro::Task<> saveLines(SupplierOrder shown, QList<SupplierOrderLine> lines);
+    // A draft's lines and notes, as in `after`, on the order as shown in `shown`.
+    QCoro::Task<> saveLinesAndNotes(SupplierOrder shown, SupplierOrder after);
     // The order's status with its sent and received times, written alone while the
     // stored order's status is one of `from`.
     QCoro::Task<> saveStatus(SupplierOrder changed, QList<SupplierOrderStatus> from);
@@ -52,6 +54,7 @@ private:
     QCoro::Task<> changeAsRead(const QString& orderId, const std::optional<SupplierOrder>& after,
         const std::function<void(const SupplierOrder& stored)>& check, const OrderWrite& write);
     void show(const QString& orderId, const std::optional<SupplierOrder>& order);
+    static std::function<void(const SupplierOrder&)> draftAsShown(const SupplierOrder& shown);
 };
 
 extern const state::NotifierProvider<SupplierOrdersNotifier> supplierOrdersProvider;

@@ -44,6 +44,14 @@ QCoro::Task<> FirestoreSupplierOrderRepository::writeLines(SupplierOrder order, 
     return commitOrderWrite(storeForWrite(), std::move(batch));
 }
 
+QCoro::Task<> FirestoreSupplierOrderRepository::writeLinesAndNotes(SupplierOrder order, QString updateTime) const
+{
+    platform::WriteBatch batch;
+    batch.update(document(kCollection, order.id), orderFieldsOf(order, {SupplierOrder::kLines, SupplierOrder::kNotes}))
+        .requireUpdateTime(updateTime);
+    return commitOrderWrite(storeForWrite(), std::move(batch));
+}
+
 QCoro::Task<> FirestoreSupplierOrderRepository::writeStatus(SupplierOrder order, QString updateTime) const
 {
     platform::WriteBatch batch;

@@ -30,6 +30,8 @@ public:
     // changed meanwhile is overwritten.
     // Writes only the order's lines.
     QCoro::Task<> writeLines(SupplierOrder order, QString updateTime) const;
+    // Writes only the order's lines and notes.
+    QCoro::Task<> writeLinesAndNotes(SupplierOrder order, QString updateTime) const;
     // Writes only the order's status with its sent and received times.
     QCoro::Task<> writeStatus(SupplierOrder order, QString updateTime) const;
     QCoro::Task<> removeAsRead(QString orderId, QString updateTime) const;

@@ -7,6 +7,7 @@
 #include "providers/area_services.h"
 #include "providers/purchasing/purchasing_logic.h"
 #include "providers/suppliers/supplier_buying_tabs.h"
+#include "screens/purchasing/customer_requests/customer_requests_screen.h"
 #include "screens/purchasing/invoice_import/invoice_import_screen.h"
 #include "screens/purchasing/new_purchase_order_screen.h"
 #include "screens/purchasing/purchase_orders_screen.h"
@@ -46,6 +47,9 @@ void registerPurchasingArea(AreaRegistry& registry)
             return new purchasing::InvoiceImportScreen(
                 c.container, &c.router, c.match.params.value(QStringLiteral("id")), c.tabId);
         }});
+    registry.routes().setBuilder(QStringLiteral("/suppliers/requests"), [](const navigation::PageContext& c) {
+        return new purchasing::CustomerRequestsScreen(c.container);
+    });
     registry.routes().setBuilder(QStringLiteral("/suppliers/orders"), [](const navigation::PageContext& c) {
         return new purchasing::PurchaseOrdersScreen(c.container);
     });

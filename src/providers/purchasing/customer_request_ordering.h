@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/purchasing/customer_request.h"
+#include "models/purchasing/supplier_order.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace ravelin::state {
+class ProviderContainer;
+}
+
+namespace ravelin {
+
+inline const QString kAddToOrderFailed = QStringLiteral("Could not add to the order: ");
+
+// The newest draft order of the supplier, if any.
+std::optional<SupplierOrder> requestDraftCandidate(const QList<SupplierOrder>& orders, const QString& supplierId);
+
+// Puts the request's line and note on the draft given, or on a new draft for its
+// supplier; once the store has the order, moves the request to ordered on it. Gives
+// the order. A refused order write fails with kAddToOrderFailed and why, leaving the
+// request as it was; the draft is written only while it is still as shown.
+QCoro::Task<SupplierOrder> putRequestOnOrder(
+    state::ProviderContainer& container, CustomerRequest request, std::optional<SupplierOrder> draft);
+
+} // namespace ravelin
