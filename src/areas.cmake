@@ -39,13 +39,14 @@ ravelin_area(NAME purchasing DEPENDS accounts online_store shell suppliers docum
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   SCREENS stock_take restock finance/stock)
 ravelin_area(NAME lookup DEPENDS accounts online_store pricing SCREENS products)
-ravelin_area(NAME payables DEPENDS documents suppliers SCREENS finance/invoices)
+ravelin_area(NAME payables DEPENDS documents suppliers online_store SCREENS finance/invoices)
 ravelin_area(NAME accounting SCREENS finance/accounting)
 ravelin_area(NAME people SCREENS staff)
 # The sales monitor uses the orders' VAT receipt and the shop's hours, the dashboard the
-# suppliers', purchasing's, stock's and payables' lists; nothing uses it.
+# suppliers', purchasing's, stock's and payables' lists, the sales history the till's
+# takings; nothing uses it.
 ravelin_area(NAME sales DEPENDS accounts shell online_store documents orders people suppliers purchasing stock
-  payables SCREENS sales_monitor dashboard
+  pos payables SCREENS sales_monitor dashboard finance/sales
   LIBS simdjson::simdjson)
 
 # Every area's entry, found by its name, lowest first: the registry of the application and

@@ -71,6 +71,14 @@ QString grouped(qint64 pence)
     return pence < 0 ? QStringLiteral("-£") + amount.mid(1) : QStringLiteral("£") + amount;
 }
 
+QString wholeGrouped(qint64 pence)
+{
+    const qint64 whole = pence::rounded(double(pence) / 100);
+    const quint64 magnitude = whole < 0 ? 0 - static_cast<quint64>(whole) : static_cast<quint64>(whole);
+    const QString amount = QLocale(QLocale::English, QLocale::UnitedKingdom).toString(magnitude);
+    return (whole < 0 ? QStringLiteral("-£") : QStringLiteral("£")) + amount;
+}
+
 QString signedGrouped(qint64 pence) { return pence < 0 ? grouped(pence) : QStringLiteral("+") + grouped(pence); }
 
 QString pounds(qint64 pence) { return plainWritten(u"£", pence); }

@@ -15,6 +15,9 @@ QString total(qint64 pence);
 QString wholePounds(qint64 pence);
 // "-£1,234.50": the grouped form of documents, a negative amount's minus before the "£".
 QString grouped(qint64 pence);
+// "£1,235", "-£1,235": whole pounds, grouped, rounded half away from zero (headline
+// figures).
+QString wholeGrouped(qint64 pence);
 // "+£12.50", "-£12.50", "+£0.00": a difference in documents, grouped, its sign always
 // shown ("+" for zero).
 QString signedGrouped(qint64 pence);

@@ -42,18 +42,20 @@ TEST(MoneyText, DocumentFormsSignTheRoundedAmount)
         const char* grouped;
         const char* signedGrouped;
         const char* pounds;
+        const char* wholeGrouped;
     };
     const Row rows[] = {
-        {123450, "£1,234.50", "+£1,234.50", "£1234.50"},
-        {-123450, "-£1,234.50", "-£1,234.50", "£-1234.50"},
-        {-1250, "-£12.50", "-£12.50", "£-12.50"},
-        {0, "£0.00", "+£0.00", "£0.00"},
-        {-1, "-£0.01", "-£0.01", "£-0.01"},
+        {123450, "£1,234.50", "+£1,234.50", "£1234.50", "£1,235"},
+        {-123450, "-£1,234.50", "-£1,234.50", "£-1234.50", "-£1,235"},
+        {-1250, "-£12.50", "-£12.50", "£-12.50", "-£13"},
+        {0, "£0.00", "+£0.00", "£0.00", "£0"},
+        {-1, "-£0.01", "-£0.01", "£-0.01", "£0"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(money::grouped(row.pence), row.grouped) << row.pence;
         EXPECT_EQ(money::signedGrouped(row.pence), row.signedGrouped) << row.pence;
         EXPECT_EQ(money::pounds(row.pence), row.pounds) << row.pence;
+        EXPECT_EQ(money::wholeGrouped(row.pence), row.wholeGrouped) << row.pence;
     }
 }
 

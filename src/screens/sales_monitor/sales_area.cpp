@@ -8,6 +8,8 @@
 #include "providers/sales/sales_logic.h"
 #include "providers/sales/sales_monitor_providers.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/finance/sales/finance_payment_analytics_screen.h"
+#include "screens/finance/sales/finance_sales_history_screen.h"
 #include "screens/sales_monitor/sales_monitor_screen.h"
 
 namespace ravelin {
@@ -35,12 +37,14 @@ void registerSalesArea(AreaRegistry& registry)
         .title = "Sales History",
         .icon = "history",
         .sidebar = SidebarEntry{"Finance", "Sales History", "history_outlined", "history", 2},
-        .permission = "financeSalesHistory"});
+        .permission = "financeSalesHistory",
+        .builder = [](const PageContext& c) { return new sales::FinanceSalesHistoryScreen(c.container); }});
     routes.add({.pattern = "/finance/payment-analytics",
         .title = "Transaction Fees",
         .icon = "percent_outlined",
         .sidebar = SidebarEntry{"Admin", "Transaction Fees", "percent_outlined", "percent", 2},
-        .permission = "transactionFees"});
+        .permission = "transactionFees",
+        .builder = [](const PageContext& c) { return new sales::FinancePaymentAnalyticsScreen(c.container); }});
 }
 
 } // namespace ravelin

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "models/sales/monthly_income.h"
+
+#include <QList>
+#include <QWidget>
+
+namespace ravelin::sales {
+
+// The six newest months of income above the history's tabs: where the money was taken,
+// the total, the card reader's share, what the bar took and, when costs are known, cost
+// of goods, gross and net; while the months are still being worked out, a line saying so.
+class IncomeByMonthSummary : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMonthsShown = 6;
+
+    explicit IncomeByMonthSummary(QWidget* parent = nullptr);
+
+    // The months, newest first, and whether they are still being worked out.
+    void present(const QList<MonthlyIncome>& months, bool loading);
+
+private:
+    void rebuild();
+    void fill();
+
+    QList<MonthlyIncome> months_;
+    bool loading_ = true;
+    QWidget* body_ = nullptr;
+};
+
+} // namespace ravelin::sales
