@@ -63,6 +63,17 @@ std::shared_ptr<FirestoreSupplierOrderRepository> receiptRepository(state::Provi
     return repository;
 }
 
+// Why the order cannot be received now: gone, back to a draft or received already;
+// empty while it is sent.
+QString whyNotReceivable(const std::optional<SupplierOrder>& order)
+{
+    if (!order)
+        return SupplierOrdersNotifier::kDeletedElsewhere;
+    if (order->status == SupplierOrderStatus::sent)
+        return {};
+    return order->status == SupplierOrderStatus::draft ? SupplierOrdersNotifier::kChangedElsewhere : kAlreadyReceived;
+}
+
 // The status step: received, unless the store already has it so; written alone, under
 // the version read, so that nothing else another device changed is overwritten.
 QCoro::Task<> writeReceivedStatus(std::shared_ptr<FirestoreSupplierOrderRepository> repository, OperationEntry entry)
@@ -103,13 +114,19 @@ QCoro::Task<OrderReceived> receive(state::ProviderContainer& container, QString 
     const std::shared_ptr<FirestoreSupplierOrderRepository> repository = receiptRepository(container);
     const std::function<QDateTime()> clock = container.read(clockProvider);
     std::optional<OperationEntry> entry = unfinished(container, orderId);
+    if (entry && entry->outcome(kStockStep) == Outcome::notStarted) {
+        // Nothing this device sent added stock (it was refused, or never went): another
+        // device may have received the order meanwhile, under a key of its own.
+        const FirestoreSupplierOrderRepository::Stored stored = co_await repository->getStored(orderId);
+        if (const QString why = whyNotReceivable(stored.order); !why.isEmpty()) {
+            co_await journal->forget(entry->kind, entry->id);
+            throw Error(why);
+        }
+    }
     if (!entry) {
         const FirestoreSupplierOrderRepository::Stored stored = co_await repository->getStored(orderId);
-        if (!stored.order)
-            throw Error(SupplierOrdersNotifier::kDeletedElsewhere);
-        if (stored.order->status != SupplierOrderStatus::sent)
-            throw Error(stored.order->status == SupplierOrderStatus::draft ? SupplierOrdersNotifier::kChangedElsewhere
-                                                                           : kAlreadyReceived);
+        if (const QString why = whyNotReceivable(stored.order); !why.isEmpty())
+            throw Error(why);
         const OrderReceiptPlan plan =
             orderReceiptPlan(*stored.order, container.read(allProductsUnfilteredProvider).valueOr({}), locationId);
         const QDateTime now = clock();
