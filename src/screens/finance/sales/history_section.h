@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace ravelin::sales {
+
+// A collapsible section of the sales history screen on the low surface tint: a heading
+// row (an icon, the title, a muted note and an expand icon) that opens or closes the
+// body when tapped anywhere on it. The body's content is replaced whole.
+class HistorySection : public QFrame {
+    Q_OBJECT
+public:
+    HistorySection(const QString& icon, const QString& title, bool open, QWidget* parent = nullptr);
+
+    bool isOpen() const { return open_; }
+    void setOpen(bool open);
+    void toggle() { setOpen(!open_); }
+    void setNote(const QString& note);
+    QWidget* heading() const { return heading_; }
+    QLabel* note() const { return note_; }
+    // The body's widgets, shown while open; the content below the heading.
+    QVBoxLayout* body() const { return body_; }
+    // Takes every widget out of the body, to be deleted once the event loop is back.
+    void clearBody();
+
+signals:
+    void openChanged(bool open);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void drawExpander();
+
+    bool open_ = false;
+    QWidget* heading_ = nullptr;
+    QLabel* note_ = nullptr;
+    QLabel* expander_ = nullptr;
+    QWidget* bodyBox_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+};
+
+// A dense chip of a choice row, marked when selected; `clicked` reports a tap.
+QPushButton* historyChip(const QString& text, bool selected, QWidget* parent);
+
+} // namespace ravelin::sales
