@@ -10,7 +10,7 @@ namespace ravelin {
 namespace {
 
 // 24 empty hours over `days`.
-QList<HourStat> emptyHours(int days)
+QList<HourStat> hourlyEmptyHours(int days)
 {
     QList<HourStat> hours;
     hours.reserve(24);
@@ -19,7 +19,7 @@ QList<HourStat> emptyHours(int days)
     return hours;
 }
 
-void addSaleTo(QList<HourStat>& hours, int hour, const HourlySale& sale)
+void hourlyAddSale(QList<HourStat>& hours, int hour, const HourlySale& sale)
 {
     HourStat& stat = hours[hour];
     stat.totalPence = pence::add(stat.totalPence, pence::fromPounds(sale.amount));
@@ -113,10 +113,10 @@ WindowShape hourWindowShape(const QList<HourlySale>& sales, const QDateTime& now
 
 QList<HourStat> hourlyStats(const QList<HourlySale>& sales, HourChannel channel, int days)
 {
-    QList<HourStat> hours = emptyHours(days);
+    QList<HourStat> hours = hourlyEmptyHours(days);
     for (const HourlySale& sale : sales) {
         if (hourChannelAdmits(channel, sale))
-            addSaleTo(hours, sale.at.toLocalTime().time().hour(), sale);
+            hourlyAddSale(hours, sale.at.toLocalTime().time().hour(), sale);
     }
     return hours;
 }
@@ -126,14 +126,14 @@ QMap<int, QList<HourStat>> hourlyStatsByWeekday(
 {
     QMap<int, QList<HourStat>> result;
     for (auto weekday = byWeekday.cbegin(); weekday != byWeekday.cend(); ++weekday)
-        result.insert(weekday.key(), emptyHours(weekday.value()));
+        result.insert(weekday.key(), hourlyEmptyHours(weekday.value()));
     for (const HourlySale& sale : sales) {
         if (!hourChannelAdmits(channel, sale))
             continue;
         const QDateTime local = sale.at.toLocalTime();
         const auto found = result.find(local.date().dayOfWeek());
         if (found != result.end())
-            addSaleTo(found.value(), local.time().hour(), sale);
+            hourlyAddSale(found.value(), local.time().hour(), sale);
     }
     return result;
 }

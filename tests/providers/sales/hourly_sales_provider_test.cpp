@@ -52,21 +52,21 @@ struct HourlySalesDevice : SalesDevice {
     }
 };
 
-HourlySale saleAt(const char* at, double amount) { return {amount, QDateTime::fromString(QLatin1String(at), Qt::ISODate), false}; }
+HourlySale hourlySaleAt(const char* at, double amount) { return {amount, QDateTime::fromString(QLatin1String(at), Qt::ISODate), false}; }
 
 } // namespace
 
 TEST_F(HourlySalesDevice, TheCacheServesADayThenTheStoreIsReadFromTheMonthOfAWeekBeforeItsNewestSale)
 {
     const QString here = shopify.domain();
-    const QList<HourlySale> old{saleAt("2024-01-02T12:00:00Z", 7), saleAt("2026-03-05T10:00:00Z", 50)};
+    const QList<HourlySale> old{hourlySaleAt("2024-01-02T12:00:00Z", 7), hourlySaleAt("2026-03-05T10:00:00Z", 50)};
     struct Case {
         const char* name;
         std::function<void()> arrange;
         QStringList windows; // none: no request
         std::function<QList<HourlySale>()> value;
     };
-    const QList<HourlySale> latest{saleAt("2026-03-10T09:00:00Z", 3)};
+    const QList<HourlySale> latest{hourlySaleAt("2026-03-10T09:00:00Z", 3)};
     const Case cases[] = {
         {"23 h 59 min old", [&] { keep(old, now.addSecs(-(24 * 60 - 1) * 60), here); }, {}, [&] { return old; }},
         {"written later than now", [&] { keep(old, now.addSecs(3600), here); }, {}, [&] { return old; }},
@@ -106,7 +106,7 @@ TEST_F(HourlySalesDevice, TheCacheServesADayThenTheStoreIsReadFromTheMonthOfAWee
 
 TEST_F(HourlySalesDevice, WithoutAStoreAnOldCacheIsShownAsItIsAndAFailedReadKeepsTheCache)
 {
-    const QList<HourlySale> old{saleAt("2025-01-02T12:00:00Z", 7)};
+    const QList<HourlySale> old{hourlySaleAt("2025-01-02T12:00:00Z", 7)};
     keep(old, now.addDays(-30), "other.myshopify.com");
     api = nullptr;
     startDevice();
@@ -132,7 +132,7 @@ TEST_F(HourlySalesDevice, WithoutAStoreAnOldCacheIsShownAsItIsAndAFailedReadKeep
     container->invalidate(hourlySalesProvider);
     const auto& again = sales();
     ASSERT_TRUE(again.isData()) << again.error().toStdString();
-    EXPECT_EQ(*again.valueOrNull(), expected) << "a fetch from the floor replaces the kept sales from its month";
+    EXPECT_EQ(*again.valueOrNull(), expected.mid(1)) << "read from December 2024, which the kept 2 January sale is replaced by";
 }
 
 TEST_F(HourlySalesDevice, TheFiguresFollowTheWindowChannelAndShopHours)

@@ -16,7 +16,6 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolTip>
@@ -50,24 +49,6 @@ QString dowBarTip(const DowStat& stat)
 
 // The theme's secondary colour, which the online bars take.
 QColor dowOnlineColour(const QWidget* widget) { return widget->palette().color(QPalette::Link); }
-
-void dowTopRounded(QPainter& painter, const QRectF& bar, const QColor& fill)
-{
-    if (bar.height() <= 0)
-        return;
-    QPainterPath path;
-    const qreal radius = std::min<qreal>(2, bar.height());
-    path.moveTo(bar.bottomLeft());
-    path.lineTo(bar.left(), bar.top() + radius);
-    path.quadTo(bar.topLeft(), QPointF(bar.left() + radius, bar.top()));
-    path.lineTo(bar.right() - radius, bar.top());
-    path.quadTo(bar.topRight(), QPointF(bar.right(), bar.top() + radius));
-    path.lineTo(bar.bottomRight());
-    path.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawPath(path);
-}
 
 QWidget* dowSwatch(const QColor& colour, const QString& text, QWidget* parent)
 {
@@ -120,9 +101,10 @@ void DowBars::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    dowTopRounded(painter, QRectF(0, kTallest - shopHeight_, kBarWidth, shopHeight_), palette().color(QPalette::Highlight));
-    dowTopRounded(painter, QRectF(kBarWidth + kBetween, kTallest - onlineHeight_, kBarWidth, onlineHeight_),
-        dowOnlineColour(this));
+    paintTopRoundedBar(painter, QRectF(0, kTallest - shopHeight_, kBarWidth, shopHeight_), 2,
+        palette().color(QPalette::Highlight), Qt::NoPen);
+    paintTopRoundedBar(painter, QRectF(kBarWidth + kBetween, kTallest - onlineHeight_, kBarWidth, onlineHeight_), 2,
+        dowOnlineColour(this), Qt::NoPen);
 }
 
 bool DowBars::event(QEvent* event)
@@ -367,24 +349,12 @@ void DayOfWeekSection::present()
     const DowView view{container_.read(dowChannelProvider), container_.read(dowSeasonalOverlayProvider),
         container_.read(dowRangeProvider), container_.read(dowShopVsOnlineProvider), container_.read(dowBreakdownProvider),
         container_.read(dowChannelSharesProvider), container_.read(dowSeasonalProvider)};
-    state::ProviderContainer* shared = &container_;
     auto* controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("dowControls"));
     auto* flow = new ui::FlowLayout(controls, 6);
-    for (DowWindow choice : kDowWindows) {
-        QPushButton* chip = historyChip(dowWindowLabel(choice), choice == window, controls);
-        connect(chip, &QPushButton::clicked, this, [shared, choice] { shared->notifier(dowWindowProvider).set(choice); });
-        flow->addWidget(chip);
-    }
-    for (DowChannel choice : kDowChannels) {
-        QPushButton* chip = historyChip(dowChannelLabel(choice), choice == view.channel, controls);
-        connect(chip, &QPushButton::clicked, this, [shared, choice] { shared->notifier(dowChannelProvider).set(choice); });
-        flow->addWidget(chip);
-    }
-    QPushButton* overlay = historyChip(QStringLiteral("Seasonal overlay"), view.seasonalOverlay, controls);
-    const bool on = view.seasonalOverlay;
-    connect(overlay, &QPushButton::clicked, this, [shared, on] { shared->notifier(dowSeasonalOverlayProvider).set(!on); });
-    flow->addWidget(overlay);
+    addChoiceChips(flow, container_, dowWindowProvider, kDowWindows, &dowWindowLabel, window);
+    addChoiceChips(flow, container_, dowChannelProvider, kDowChannels, &dowChannelLabel, view.channel);
+    addSwitchChip(flow, container_, dowSeasonalOverlayProvider, QStringLiteral("Seasonal overlay"), view.seasonalOverlay);
     body()->addWidget(controls);
     body()->addSpacing(10);
     body_ = new DowBody(view, this);

@@ -9,8 +9,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ravelin::sales {
 
@@ -31,6 +35,24 @@ QLabel* historyIcon(const QString& name, const QColor& colour, int size, QWidget
 }
 
 } // namespace
+
+void paintTopRoundedBar(QPainter& painter, const QRectF& bar, qreal radius, const QBrush& fill, const QPen& border)
+{
+    if (bar.height() <= 0)
+        return;
+    QPainterPath path;
+    const qreal r = std::min(radius, bar.height());
+    path.moveTo(bar.bottomLeft());
+    path.lineTo(bar.left(), bar.top() + r);
+    path.quadTo(bar.topLeft(), QPointF(bar.left() + r, bar.top()));
+    path.lineTo(bar.right() - r, bar.top());
+    path.quadTo(bar.topRight(), QPointF(bar.right(), bar.top() + r));
+    path.lineTo(bar.bottomRight());
+    path.closeSubpath();
+    painter.setPen(border);
+    painter.setBrush(fill);
+    painter.drawPath(path);
+}
 
 QColor historyMutedColour(const QWidget* widget) { return widget->palette().color(QPalette::PlaceholderText); }
 

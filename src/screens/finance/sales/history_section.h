@@ -1,10 +1,13 @@
 #pragma once
 
+#include "state/provider_container.h"
+
 #include <QFrame>
+#include <QLayout>
+#include <QPushButton>
 #include <QString>
 
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 namespace ravelin::sales {
@@ -47,5 +50,29 @@ private:
 
 // A dense chip of a choice row, marked when selected; `clicked` reports a tap.
 QPushButton* historyChip(const QString& text, bool selected, QWidget* parent);
+
+// One chip per choice, in order, the held one marked; a tap sets that choice on the
+// provider's notifier.
+template <typename Provider, typename Choices, typename Label, typename Choice>
+void addChoiceChips(QLayout* row, state::ProviderContainer& container, const Provider& provider, const Choices& choices,
+    Label label, Choice held)
+{
+    for (const Choice choice : choices) {
+        QPushButton* chip = historyChip(label(choice), choice == held, row->parentWidget());
+        QObject::connect(chip, &QPushButton::clicked, chip,
+            [shared = &container, provider = &provider, choice] { shared->notifier(*provider).set(choice); });
+        row->addWidget(chip);
+    }
+}
+
+// An on/off chip showing the provider's flag; a tap turns it over.
+template <typename Provider>
+void addSwitchChip(QLayout* row, state::ProviderContainer& container, const Provider& provider, const QString& text, bool on)
+{
+    QPushButton* chip = historyChip(text, on, row->parentWidget());
+    QObject::connect(chip, &QPushButton::clicked, chip,
+        [shared = &container, provider = &provider, on] { shared->notifier(*provider).set(!on); });
+    row->addWidget(chip);
+}
 
 } // namespace ravelin::sales

@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -32,7 +31,7 @@ constexpr double kOutsideOpacity = 0.35;
 
 QString hourPounds(double pence) { return money::wholePounds(pence::rounded(pence)); }
 
-QString overDays(int days) { return QStringLiteral("over %1 day%2").arg(days).arg(days == 1 ? "" : "s"); }
+QString hourOverDays(int days) { return QStringLiteral("over %1 day%2").arg(days).arg(days == 1 ? "" : "s"); }
 
 QColor hourBarColour(const QWidget* widget, bool open)
 {
@@ -78,7 +77,7 @@ QString hourTip(const HourStat& stat, bool open)
             + hourPounds(stat.averageSalePence()) + QStringLiteral(" average sale"));
     else
         lines.append(QStringLiteral("No sales"));
-    lines.append(overDays(stat.days));
+    lines.append(hourOverDays(stat.days));
     return lines.join(u'\n');
 }
 
@@ -103,19 +102,7 @@ void HourBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar(0, kTallest - height_, kWidth, height_);
-    const qreal radius = std::min<qreal>(3, height_);
-    QPainterPath path;
-    path.moveTo(bar.bottomLeft());
-    path.lineTo(bar.left(), bar.top() + radius);
-    path.quadTo(bar.topLeft(), QPointF(bar.left() + radius, bar.top()));
-    path.lineTo(bar.right() - radius, bar.top());
-    path.quadTo(bar.topRight(), QPointF(bar.right(), bar.top() + radius));
-    path.lineTo(bar.bottomRight());
-    path.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(hourBarColour(this, open_));
-    painter.drawPath(path);
+    paintTopRoundedBar(painter, QRectF(0, kTallest - height_, kWidth, height_), 3, hourBarColour(this, open_), Qt::NoPen);
 }
 
 SalesByHourChart::SalesByHourChart(
@@ -333,20 +320,9 @@ void TimeOfDaySection::present()
     auto* controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("hourControls"));
     auto* flow = new ui::FlowLayout(controls, 6);
-    for (HourWindow choice : kHourWindows) {
-        QPushButton* chip = historyChip(hourWindowLabel(choice), choice == window, controls);
-        connect(chip, &QPushButton::clicked, this, [shared, choice] { shared->notifier(hourWindowProvider).set(choice); });
-        flow->addWidget(chip);
-    }
-    for (HourChannel choice : kHourChannels) {
-        QPushButton* chip = historyChip(hourChannelLabel(choice), choice == view.channel, controls);
-        connect(chip, &QPushButton::clicked, this, [shared, choice] { shared->notifier(hourChannelProvider).set(choice); });
-        flow->addWidget(chip);
-    }
-    const bool split = view.perWeekday;
-    QPushButton* weekdays = historyChip(QStringLiteral("Split by weekday"), split, controls);
-    connect(weekdays, &QPushButton::clicked, this, [shared, split] { shared->notifier(hourPerWeekdayProvider).set(!split); });
-    flow->addWidget(weekdays);
+    addChoiceChips(flow, container_, hourWindowProvider, kHourWindows, &hourWindowLabel, window);
+    addChoiceChips(flow, container_, hourChannelProvider, kHourChannels, &hourChannelLabel, view.channel);
+    addSwitchChip(flow, container_, hourPerWeekdayProvider, QStringLiteral("Split by weekday"), view.perWeekday);
     body()->addWidget(controls);
     body()->addSpacing(10);
     body_ = new TimeOfDayBody(view, [shared] { shared->invalidate(hourlySalesProvider); }, this);

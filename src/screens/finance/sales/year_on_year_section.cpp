@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace ravelin::sales {
 
 QString yearAlignmentExplanation(YearAlignment alignment)
@@ -46,12 +48,8 @@ void YearOnYearSection::present(SalesPeriod period, YearAlignment alignment, con
     auto* alignments = new QWidget(this);
     alignments->setObjectName(QStringLiteral("alignmentChips"));
     auto* flow = new ui::FlowLayout(alignments, 6);
-    for (YearAlignment choice : {YearAlignment::sameDates, YearAlignment::sameWeekdays}) {
-        QPushButton* chip = historyChip(yearAlignmentLabel(choice), choice == alignment, alignments);
-        connect(chip, &QPushButton::clicked, this,
-            [shared, choice] { shared->notifier(salesComparisonAlignmentProvider).set(choice); });
-        flow->addWidget(chip);
-    }
+    const std::array<YearAlignment, 2> choices{YearAlignment::sameDates, YearAlignment::sameWeekdays};
+    addChoiceChips(flow, container_, salesComparisonAlignmentProvider, choices, &yearAlignmentLabel, alignment);
     body()->addSpacing(6);
     body()->addWidget(alignments);
     QLabel* explanation = historyMuted(yearAlignmentExplanation(alignment), this);

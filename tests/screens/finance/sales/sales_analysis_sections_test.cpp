@@ -6,6 +6,8 @@
 #include "screens/finance/sales/year_on_year_section.h"
 
 #include "design/widgets/theme.h"
+#include "platform/cloud_functions/embedded_cloud_functions.h"
+#include "providers/platform_providers.h"
 #include "providers/sales/hourly_sales_provider.h"
 #include "providers/sales/sales_comparison_provider.h"
 #include "support/core/signed_in_store.h"
@@ -24,7 +26,7 @@ using test::processUntil;
 
 namespace {
 
-QStringList labelTexts(const QWidget* under)
+QStringList analysisTexts(const QWidget* under)
 {
     QStringList texts;
     for (const QLabel* label : under->findChildren<QLabel*>())
@@ -33,9 +35,9 @@ QStringList labelTexts(const QWidget* under)
     return texts;
 }
 
-bool showsLabel(const QWidget* under, const QString& text) { return labelTexts(under).contains(text); }
+bool analysisShows(const QWidget* under, const QString& text) { return analysisTexts(under).contains(text); }
 
-QLabel* labelWith(const QWidget* under, const QString& text)
+QLabel* analysisLabel(const QWidget* under, const QString& text)
 {
     for (QLabel* label : under->findChildren<QLabel*>())
         if (label->text() == text)
@@ -44,7 +46,7 @@ QLabel* labelWith(const QWidget* under, const QString& text)
 }
 
 // The widget drawn offscreen has something other than its top-left colour in the rectangle.
-bool paintsIn(QWidget* widget, const QRect& area)
+bool analysisPaints(QWidget* widget, const QRect& area)
 {
     const QImage image = widget->grab().toImage();
     const QRgb background = image.pixel(0, 0);
@@ -55,10 +57,10 @@ bool paintsIn(QWidget* widget, const QRect& area)
     return false;
 }
 
-bool isBold(const QLabel* label) { return label && label->font().bold(); }
-QString tintOf(const QLabel* label) { return label ? label->property("tint").toString() : QString(); }
+bool analysisBold(const QLabel* label) { return label && label->font().bold(); }
+QString analysisTint(const QLabel* label) { return label ? label->property("tint").toString() : QString(); }
 
-DowBreakdown dowOf(QList<std::pair<qint64, int>> totalsAndDays)
+DowBreakdown analysisDow(QList<std::pair<qint64, int>> totalsAndDays)
 {
     DowBreakdown breakdown;
     int weekday = 1;
@@ -67,7 +69,7 @@ DowBreakdown dowOf(QList<std::pair<qint64, int>> totalsAndDays)
     return breakdown;
 }
 
-QList<HourStat> hoursWith(int days, QMap<int, std::pair<qint64, int>> sold)
+QList<HourStat> analysisHours(int days, QMap<int, std::pair<qint64, int>> sold)
 {
     QList<HourStat> hours;
     for (int h = 0; h < 24; ++h)
@@ -94,9 +96,9 @@ TEST(ComparisonChartPicture, BarsAreScaledToTheTallestWithAMinimumAndNoBarForAMi
         EXPECT_EQ(bars->barHeights(2).first, std::nullopt);
         const int column = compact ? 7 + 2 + 7 + 3 : 10 + 2 + 10 + 6;
         const int barWidth = compact ? 7 : 10;
-        EXPECT_TRUE(paintsIn(bars, QRect(0, tallest - 4, barWidth, 4))) << "last year's bar of the first day";
-        EXPECT_FALSE(paintsIn(bars, QRect(2 * column + 1, 0, barWidth - 2, tallest))) << "no record, no bar";
-        EXPECT_TRUE(paintsIn(bars, QRect(2 * column + barWidth + 2, tallest - 2, barWidth, 2)));
+        EXPECT_TRUE(analysisPaints(bars, QRect(0, tallest - 4, barWidth, 4))) << "last year's bar of the first day";
+        EXPECT_FALSE(analysisPaints(bars, QRect(2 * column + 1, 0, barWidth - 2, tallest))) << "no record, no bar";
+        EXPECT_TRUE(analysisPaints(bars, QRect(2 * column + barWidth + 2, tallest - 2, barWidth, 2)));
     }
     SalesComparisonChart full(comparison, false);
     EXPECT_TRUE(full.shownTexts().contains("Last year is only partly recorded, so the comparison covers 2 of 3 days."));
@@ -106,9 +108,9 @@ TEST(ComparisonChartPicture, BarsAreScaledToTheTallestWithAMinimumAndNoBarForAMi
 TEST(DowChartPicture, AveragesShareOneScaleAndTheSeasonalTableShowsTheSeasonsHeld)
 {
     // Shop: Saturday the best at £300 a day but over only 3 days; Sunday none in range.
-    const DowBreakdown shop = dowOf({{52 * 10000, 52}, {52 * 10000, 52}, {52 * 10000, 52}, {52 * 10000, 52},
+    const DowBreakdown shop = analysisDow({{52 * 10000, 52}, {52 * 10000, 52}, {52 * 10000, 52}, {52 * 10000, 52},
         {52 * 10000, 52}, {3 * 30000, 3}, {0, 0}});
-    const DowBreakdown online = dowOf({{52 * 100, 52}, {0, 52}, {0, 52}, {0, 52}, {0, 52}, {3 * 15000, 3}, {0, 0}});
+    const DowBreakdown online = analysisDow({{52 * 100, 52}, {0, 52}, {0, 52}, {0, 52}, {0, 52}, {3 * 15000, 3}, {0, 0}});
     QList<SeasonalDowRow> rows;
     for (int w = 1; w <= 7; ++w)
         rows.append(SeasonalDowRow{w, {{Season::festive, 100000}, {Season::rest, 50000}}});
@@ -122,60 +124,60 @@ TEST(DowChartPicture, AveragesShareOneScaleAndTheSeasonalTableShowsTheSeasonsHel
     EXPECT_EQ(chart.bars()[0]->onlineHeight(), 2) << "£1 a day against £300 still shows";
     EXPECT_EQ(chart.bars()[1]->onlineHeight(), 0);
     EXPECT_EQ(test::shownToolTip(chart.bars()[5]->tipAt(QPoint(4, 50))), "Saturday\n£300 average\nover 3 days");
-    EXPECT_TRUE(paintsIn(chart.bars()[5], QRect(0, 0, 16, 96)));
-    EXPECT_FALSE(paintsIn(chart.bars()[6], QRect(0, 0, 35, 96)));
-    const QStringList texts = labelTexts(&chart);
+    EXPECT_TRUE(analysisPaints(chart.bars()[5], QRect(0, 0, 16, 96)));
+    EXPECT_FALSE(analysisPaints(chart.bars()[6], QRect(0, 0, 35, 96)));
+    const QStringList texts = analysisTexts(&chart);
     EXPECT_TRUE(texts.contains("\u2014")) << "Sunday has no days";
     EXPECT_TRUE(texts.contains("no data"));
     EXPECT_TRUE(texts.contains("52d"));
-    QLabel* three = labelWith(&chart, "\u26a0 3d");
+    QLabel* three = analysisLabel(&chart, "\u26a0 3d");
     ASSERT_NE(three, nullptr);
-    EXPECT_EQ(tintOf(three), design::errorColour(chart.palette()).name());
+    EXPECT_EQ(analysisTint(three), design::errorColour(chart.palette()).name());
     EXPECT_TRUE(texts.contains("£450")) << "the combined average of Saturday";
     for (const char* heading : {"Day", "Festive", "Rest", "Festive uplift"})
         EXPECT_TRUE(texts.contains(heading)) << heading;
     EXPECT_FALSE(texts.contains("Summer"));
-    QLabel* doubled = labelWith(&chart, "2.0\u00d7");
+    QLabel* doubled = analysisLabel(&chart, "2.0\u00d7");
     ASSERT_NE(doubled, nullptr);
-    EXPECT_TRUE(isBold(doubled));
-    EXPECT_EQ(tintOf(doubled), chart.palette().color(QPalette::Highlight).name());
-    EXPECT_FALSE(isBold(labelWith(&chart, "1.4\u00d7")));
+    EXPECT_TRUE(analysisBold(doubled));
+    EXPECT_EQ(analysisTint(doubled), chart.palette().color(QPalette::Highlight).name());
+    EXPECT_FALSE(analysisBold(analysisLabel(&chart, "1.4\u00d7")));
 
     // March to May only: "Rest" alone, no uplift.
     QList<SeasonalDowRow> spring;
     for (int w = 1; w <= 7; ++w)
         spring.append(SeasonalDowRow{w, {{Season::rest, 100}}});
     SalesByDowChart springChart(shop, online, spring);
-    EXPECT_TRUE(showsLabel(&springChart, "Rest"));
-    EXPECT_FALSE(showsLabel(&springChart, "Festive uplift"));
+    EXPECT_TRUE(analysisShows(&springChart, "Rest"));
+    EXPECT_FALSE(analysisShows(&springChart, "Festive uplift"));
     SalesByDowChart empty(shop, online, QList<SeasonalDowRow>(7));
-    EXPECT_TRUE(showsLabel(&empty, "Not enough history for a seasonal comparison yet."));
+    EXPECT_TRUE(analysisShows(&empty, "Not enough history for a seasonal comparison yet."));
 }
 
 TEST(DowBodyView, TheRangeSharesAndACautiousBestDay)
 {
-    const DowBreakdown shop = dowOf({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {3000, 1}, {90000, 3}, {3000, 1}});
+    const DowBreakdown shop = analysisDow({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {3000, 1}, {90000, 3}, {3000, 1}});
     DowView view;
     view.channel = DowChannel::shop;
     view.range = DowRange{QDateTime(QDate(2025, 3, 1), QTime(0, 0)), QDateTime(QDate(2025, 5, 31), QTime(0, 0))};
-    view.shopVsOnline = ShopVsOnline{dowOf({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 3}, {0, 1}}), shop};
+    view.shopVsOnline = ShopVsOnline{analysisDow({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 3}, {0, 1}}), shop};
     view.breakdown = shop;
     view.shares = ChannelShares{0.25, 0.75};
     DowBody body(view);
-    EXPECT_TRUE(showsLabel(&body, "1 Mar 2025 \u2013 31 May 2025  \u00b7  shop 75% / online 25%"));
-    QLabel* best = labelWith(&body, "Best shop day: Saturday (only 3 so far \u2014 treat with caution)");
+    EXPECT_TRUE(analysisShows(&body, "1 Mar 2025 \u2013 31 May 2025  \u00b7  shop 75% / online 25%"));
+    QLabel* best = analysisLabel(&body, "Best shop day: Saturday (only 3 so far \u2014 treat with caution)");
     ASSERT_NE(best, nullptr);
-    EXPECT_EQ(tintOf(best), design::errorColour(body.palette()).name());
+    EXPECT_EQ(analysisTint(best), design::errorColour(body.palette()).name());
     EXPECT_EQ(body.chart()->bars().size(), 7);
 
     DowBody loading(DowView{});
-    EXPECT_TRUE(showsLabel(&loading, "Reading sales by channel\u2026"));
+    EXPECT_TRUE(analysisShows(&loading, "Reading sales by channel\u2026"));
 }
 
 TEST(HourChartPicture, BarsSpanTheOpeningWindowAndTakingsWithTheirMinima)
 {
     // One day; open 9 to 5; takings at 7am (outside), 10am (£0.40) and 1pm (£44).
-    const QList<HourStat> hours = hoursWith(1, {{7, {500, 1}}, {10, {40, 1}}, {13, {4400, 12}}});
+    const QList<HourStat> hours = analysisHours(1, {{7, {500, 1}}, {10, {40, 1}}, {13, {4400, 12}}});
     const OpenWindow nineToFive{1020, true, 540};
     SalesByHourChart chart(hours, nineToFive, true);
     chart.resize(900, 300);
@@ -185,8 +187,8 @@ TEST(HourChartPicture, BarsSpanTheOpeningWindowAndTakingsWithTheirMinima)
     EXPECT_EQ(chart.bars()[3]->barHeight(), 3) << "£0.40 is above nothing";
     EXPECT_EQ(chart.bars()[4]->barHeight(), 2) << "an open hour without a sale";
     EXPECT_EQ(chart.bars()[6]->barHeight(), 110);
-    EXPECT_TRUE(paintsIn(chart.bars()[6], QRect(0, 0, 26, 110)));
-    const QStringList texts = labelTexts(&chart);
+    EXPECT_TRUE(analysisPaints(chart.bars()[6], QRect(0, 0, 26, 110)));
+    const QStringList texts = analysisTexts(&chart);
     for (const char* text : {"Shop open", "Outside opening hours", "average per day", "£0", "\u2014", "£44", "12", "7am", "4pm"})
         EXPECT_TRUE(texts.contains(text)) << text;
     EXPECT_EQ(test::shownToolTip(chart.bars()[6]->toolTip()),
@@ -196,11 +198,11 @@ TEST(HourChartPicture, BarsSpanTheOpeningWindowAndTakingsWithTheirMinima)
     EXPECT_EQ(salesPerDayText(HourStat{9, 1, 996, 100}), "10.0");
 
     SalesByHourChart closed(hours, OpenWindow{1020, false, 540}, false);
-    EXPECT_TRUE(showsLabel(&closed, "Takings"));
-    EXPECT_FALSE(showsLabel(&closed, "Shop open"));
+    EXPECT_TRUE(analysisShows(&closed, "Takings"));
+    EXPECT_FALSE(analysisShows(&closed, "Shop open"));
     EXPECT_EQ(closed.bars().size(), 7) << "7am to 1pm";
-    SalesByHourChart none(hoursWith(3, {}), std::nullopt, false);
-    EXPECT_TRUE(showsLabel(&none, "No sales in this period."));
+    SalesByHourChart none(analysisHours(3, {}), std::nullopt, false);
+    EXPECT_TRUE(analysisShows(&none, "No sales in this period."));
 }
 
 TEST(TimeOfDayBodyView, TheBlendedLinesAndAFailedLoadWithRetry)
@@ -209,18 +211,18 @@ TEST(TimeOfDayBodyView, TheBlendedLinesAndAFailedLoadWithRetry)
     view.sales = state::AsyncValue<QList<HourlySale>>::data({});
     view.channel = HourChannel::online;
     view.shape = WindowShape{{{7, 1}}, 1};
-    view.profile = hoursWith(1, {{7, {500, 1}}, {20, {900, 2}}});
+    view.profile = analysisHours(1, {{7, {500, 1}}, {20, {900, 2}}});
     view.today = OpenWindow{1020, false, 540};
     TimeOfDayBody body(view, {});
-    const QStringList texts = labelTexts(&body);
+    const QStringList texts = analysisTexts(&body);
     EXPECT_TRUE(texts.contains("Averaged over 1 day  \u00b7  online"));
-    EXPECT_TRUE(texts.contains("Busiest: 7am\u20138am"));
+    EXPECT_TRUE(texts.contains("Busiest: 8pm\u20139pm"));
     EXPECT_TRUE(texts.contains("Took money outside opening hours: 7am, 8pm (expected for online)"));
     EXPECT_FALSE(body.findChild<QLabel*>("deadHours")) << "a closed day has no dead hour";
 
     view.channel = HourChannel::shop;
     view.shape = WindowShape{{{1, 5}}, 5};
-    view.profile = hoursWith(5, {{9, {500, 1}}});
+    view.profile = analysisHours(5, {{9, {500, 1}}});
     view.today = OpenWindow{720, true, 540};
     TimeOfDayBody quiet(view, {});
     QLabel* dead = quiet.findChild<QLabel*>("deadHours");
@@ -230,7 +232,7 @@ TEST(TimeOfDayBodyView, TheBlendedLinesAndAFailedLoadWithRetry)
     int retried = 0;
     view.sales = state::AsyncValue<QList<HourlySale>>::error("The store did not answer.");
     TimeOfDayBody failed(view, [&] { ++retried; });
-    EXPECT_TRUE(showsLabel(&failed, "Could not load sales: The store did not answer."));
+    EXPECT_TRUE(analysisShows(&failed, "Could not load sales: The store did not answer."));
     auto* retry = failed.findChild<QPushButton*>("hourlyRetry");
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->text(), "Retry");
@@ -244,7 +246,8 @@ struct SalesSections : test::SignedInStore {
     void SetUp() override
     {
         SignedInStore::SetUp();
-        start();
+        start({state::overrideWithValue<std::shared_ptr<platform::CloudFunctions>>(
+            cloudFunctionsProvider, std::make_shared<platform::EmbeddedCloudFunctions>())});
     }
     void TearDown() override
     {
@@ -264,7 +267,7 @@ TEST_F(SalesSections, TheDashboardTileAndTheYearOnYearSectionShareThePeriodAndTh
     window->show();
     EXPECT_TRUE(section->isOpen());
     EXPECT_EQ(section->note()->text(), "This month \u00b7 same weekdays");
-    EXPECT_TRUE(showsLabel(section, yearAlignmentExplanation(YearAlignment::sameWeekdays)));
+    EXPECT_TRUE(analysisShows(section, yearAlignmentExplanation(YearAlignment::sameWeekdays)));
     ASSERT_TRUE(processUntil([&] { return section->findChild<SalesComparisonChart*>() != nullptr; }, 30'000));
 
     tile->findChild<SalesPeriodSelector*>()->chips()[3]->click();
@@ -279,16 +282,16 @@ TEST_F(SalesSections, TheDashboardTileAndTheYearOnYearSectionShareThePeriodAndTh
         if (chip->text() == "Same dates")
             chip->click();
     EXPECT_EQ(container->read(salesComparisonAlignmentProvider), YearAlignment::sameDates);
-    EXPECT_TRUE(showsLabel(section, yearAlignmentExplanation(YearAlignment::sameDates)));
+    EXPECT_TRUE(analysisShows(section, yearAlignmentExplanation(YearAlignment::sameDates)));
 
     EXPECT_FALSE(hours->isOpen());
     EXPECT_FALSE(container->exists(hourlySalesProvider)) << "nothing is read while the section is closed";
     hours->setOpen(true);
     EXPECT_TRUE(container->exists(hourlySalesProvider));
-    ASSERT_TRUE(processUntil([&] { return hours->timeOfDayBody() && showsLabel(hours, "No sales in this period."); }, 30'000));
+    ASSERT_TRUE(processUntil([&] { return hours->timeOfDayBody() && analysisShows(hours, "No sales in this period."); }, 30'000));
     hours->setOpen(false);
     hours->setOpen(true);
-    EXPECT_TRUE(showsLabel(hours, "No sales in this period.")) << "shown again at once";
+    EXPECT_TRUE(analysisShows(hours, "No sales in this period.")) << "shown again at once";
 }
 
 TEST_F(SalesSections, TheScreenHoldsTheThreeSectionsInTheirSlots)
