@@ -87,7 +87,12 @@ QCoro::Task<std::optional<HourlySalesNotifier::Kept>> HourlySalesNotifier::readK
         const std::optional<QDateTime> cachedAt = stored::isoTime(stamp.toString());
         if (text.typeId() != QMetaType::QString || stamp.typeId() != QMetaType::QString || !cachedAt)
             throw Error(QStringLiteral("The kept time or sales by hour cannot be read."));
-        return Kept{decodeHourlySales(text.toString().toUtf8()), *cachedAt};
+        QList<HourlySale> sales = decodeHourlySales(text.toString().toUtf8());
+        // The window is cut from a list in time order.
+        const auto earlier = [](const HourlySale& a, const HourlySale& b) { return a.at < b.at; };
+        if (!std::is_sorted(sales.cbegin(), sales.cend(), earlier))
+            std::stable_sort(sales.begin(), sales.end(), earlier);
+        return Kept{std::move(sales), *cachedAt};
     };
     try {
         co_return co_await platform::runInBackground(std::move(read));

@@ -12,6 +12,10 @@
 
 #include <optional>
 
+namespace ravelin::state {
+class ProviderContainer;
+}
+
 namespace ravelin {
 
 class ShopifySalesApi;

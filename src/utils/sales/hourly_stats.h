@@ -71,8 +71,8 @@ std::optional<OpenWindow> openWindowOf(const ShopHoursConfig& config, int weekda
 // closing at 17:00, 5pm–6pm is not.
 bool inOpenWindow(int hour, const std::optional<OpenWindow>& window);
 
-// The sales from local midnight of the day the window's length before today (all of
-// them for the whole history).
+// The sales, given in time order, from local midnight of the day the window's length
+// before today (all of them for the whole history).
 QList<HourlySale> hourlySalesInWindow(const QList<HourlySale>& sales, HourWindow window, const QDateTime& now);
 // Every channel's sales set the shape: the days since the earliest sale of any.
 WindowShape hourWindowShape(const QList<HourlySale>& sales, const QDateTime& now);

@@ -50,20 +50,6 @@ QString dowBarTip(const DowStat& stat)
 // The theme's secondary colour, which the online bars take.
 QColor dowOnlineColour(const QWidget* widget) { return widget->palette().color(QPalette::Link); }
 
-QWidget* dowSwatch(const QColor& colour, const QString& text, QWidget* parent)
-{
-    auto* item = new QWidget(parent);
-    auto* row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    auto* square = new QLabel(item);
-    square->setFixedSize(10, 10);
-    square->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
-    row->addWidget(square);
-    row->addWidget(historySmall(text, item));
-    return item;
-}
-
 QLabel* dowCell(const QString& text, QWidget* parent)
 {
     QLabel* cell = historySmall(text, parent);
@@ -136,8 +122,8 @@ SalesByDowChart::SalesByDowChart(const DowBreakdown& shop, const DowBreakdown& o
     column->setSpacing(0);
     auto* legend = new QWidget(this);
     auto* flow = new ui::FlowLayout(legend, 14);
-    flow->addWidget(dowSwatch(palette().color(QPalette::Highlight), QStringLiteral("Shop"), legend));
-    flow->addWidget(dowSwatch(dowOnlineColour(this), QStringLiteral("Online"), legend));
+    flow->addWidget(historySwatch(palette().color(QPalette::Highlight), QStringLiteral("Shop"), legend));
+    flow->addWidget(historySwatch(dowOnlineColour(this), QStringLiteral("Online"), legend));
     flow->addWidget(historyMuted(QStringLiteral("average per day"), legend));
     column->addWidget(legend);
     column->addSpacing(10);

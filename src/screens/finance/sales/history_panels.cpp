@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ravelin::sales {
 
@@ -52,6 +53,24 @@ void paintTopRoundedBar(QPainter& painter, const QRectF& bar, qreal radius, cons
     painter.setPen(border);
     painter.setBrush(fill);
     painter.drawPath(path);
+}
+
+QWidget* historySwatch(const QColor& colour, const QString& text, QWidget* parent)
+{
+    auto* item = new QWidget(parent);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* square = new QLabel(item);
+    square->setFixedSize(10, 10);
+    square->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4%);")
+                              .arg(colour.red())
+                              .arg(colour.green())
+                              .arg(colour.blue())
+                              .arg(int(std::lround(colour.alphaF() * 100))));
+    row->addWidget(square);
+    row->addWidget(historySmall(text, item));
+    return item;
 }
 
 QColor historyMutedColour(const QWidget* widget) { return widget->palette().color(QPalette::PlaceholderText); }

@@ -49,6 +49,9 @@ QLabel* historyFigure(const QString& text, QWidget* parent);
 // nothing for a bar of no height.
 void paintTopRoundedBar(QPainter& painter, const QRectF& bar, qreal radius, const QBrush& fill, const QPen& border);
 
+// A chart legend's item: a 10-point square in the colour (its opacity kept) and the text.
+QWidget* historySwatch(const QColor& colour, const QString& text, QWidget* parent);
+
 // The "muted" colour of the palette's text.
 QColor historyMutedColour(const QWidget* widget);
 

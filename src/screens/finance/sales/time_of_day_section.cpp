@@ -41,24 +41,6 @@ QColor hourBarColour(const QWidget* widget, bool open)
     return colour;
 }
 
-QWidget* hourSwatch(const QColor& colour, const QString& text, QWidget* parent)
-{
-    auto* item = new QWidget(parent);
-    auto* row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    auto* square = new QLabel(item);
-    square->setFixedSize(10, 10);
-    square->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4%);")
-                              .arg(colour.red())
-                              .arg(colour.green())
-                              .arg(colour.blue())
-                              .arg(int(std::lround(colour.alphaF() * 100))));
-    row->addWidget(square);
-    row->addWidget(historySmall(text, item));
-    return item;
-}
-
 QLabel* hourError(const QString& text, QWidget* parent)
 {
     QLabel* label = historySmall(text, parent);
@@ -130,10 +112,10 @@ SalesByHourChart::SalesByHourChart(
     legend->setObjectName(QStringLiteral("hourLegend"));
     auto* flow = new ui::FlowLayout(legend, 14);
     if (window && window->isOpen) {
-        flow->addWidget(hourSwatch(hourBarColour(this, true), QStringLiteral("Shop open"), legend));
-        flow->addWidget(hourSwatch(hourBarColour(this, false), QStringLiteral("Outside opening hours"), legend));
+        flow->addWidget(historySwatch(hourBarColour(this, true), QStringLiteral("Shop open"), legend));
+        flow->addWidget(historySwatch(hourBarColour(this, false), QStringLiteral("Outside opening hours"), legend));
     } else {
-        flow->addWidget(hourSwatch(hourBarColour(this, true), QStringLiteral("Takings"), legend));
+        flow->addWidget(historySwatch(hourBarColour(this, true), QStringLiteral("Takings"), legend));
     }
     flow->addWidget(historyMuted(QStringLiteral("average per day"), legend));
     column->addWidget(legend);
