@@ -2,11 +2,12 @@
 // daily and channel history and two years of its individual sales (36,000 orders), each
 // figure beside a floor measured in the same run:
 // (a) the 12-month comparison with last year (the history taken to pence as the
-//     provider does, then worked out) beside a plain pass over the days summing the
-//     two years' ranges (goal: at most 3×);
+//     provider does, then worked out) beside plain passes over the same days: the
+//     history once to pence, then the two totals' ranges and the months' two years
+//     looked up and summed (goal: at most 3×);
 // (b) the all-history breakdown by weekday with the seasonal overlay (one walk for the
-//     breakdown, three for the seasons) beside as many plain walks over the days, one
-//     look-up and one sum each (goal: at most 3×);
+//     breakdown, and three for the seasons that together visit each day once) beside
+//     two plain walks over the days, one look-up and one sum a day (goal: at most 3×);
 // (c) the hourly cache of 36,000 sales decoded beside a plain simdjson parse of its text
 //     (goal: at most 1.5×), and its encoding, which runs on the thread pool;
 // (d) the hours by weekday of those sales beside a plain pass that takes each sale's
@@ -19,6 +20,9 @@
 #include "bench_figures.h"
 #include "models/stored_fields.h"
 #include "platform/box_store.h"
+#include "platform/local_time_zone.h"
+#include "platform/cloud_functions/embedded_cloud_functions.h"
+#include "providers/platform_providers.h"
 #include "providers/device_providers.h"
 #include "providers/sales/hourly_sales_provider.h"
 #include "providers/sales/sales_by_channel_provider.h"
@@ -45,6 +49,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -87,15 +92,19 @@ AnalysisFigures analysisFigures(QDate today)
     return f;
 }
 
-// Plain passes over the days: the sum of each range's recorded days.
+// Plain passes over the days of the comparison: the history once to pence, then each
+// range's days looked up and summed, as many ranges as the comparison walks.
 qint64 plainRangeSums(const QMap<QDateTime, double>& history, const QList<DayRange>& ranges)
 {
+    QMap<QDate, qint64> days;
+    for (auto day = history.cbegin(); day != history.cend(); ++day)
+        days.insert(days.cend(), day.key().date(), pence::fromPounds(day.value()));
     qint64 sum = 0;
     for (const DayRange& range : ranges) {
         for (QDate day = range.start; day <= range.end; day = day.addDays(1)) {
-            const auto found = history.constFind(QDateTime(day, QTime(0, 0)));
-            if (found != history.cend())
-                sum += pence::fromPounds(*found);
+            const auto found = days.constFind(day);
+            if (found != days.cend())
+                sum += *found;
         }
     }
     return sum;
@@ -124,15 +133,20 @@ QPushButton* chipNamed(QWidget* under, const QString& text)
 
 int main(int argc, char** argv)
 {
+    platform::keepLocalTimeZoneLoaded();
     QApplication app(argc, argv);
     const QDate today = QDate::currentDate();
     const AnalysisFigures f = analysisFigures(today);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("%d days of history, %lld hourly sales\n", kHistoryDays, qlonglong(f.sales.size()));
 
     {
         std::vector<double> work, floor;
         const DayRange current = currentRange(SalesPeriod::months12, today);
-        const QList<DayRange> ranges{current, priorYearRange(current, YearAlignment::sameWeekdays)};
+        // The two totals, this year's months and last year's.
+        const DayRange prior = priorYearRange(current, YearAlignment::sameWeekdays);
+        const DayRange yearBack{current.start.addYears(-1), current.end.addYears(-1)};
+        const QList<DayRange> ranges{current, prior, current, yearBack};
         for (int r = 0; r < kRounds; ++r) {
             work.push_back(bench::timedMs([&] {
                 bench::keep(buildComparison(YearAlignment::sameWeekdays, dailyPenceOf(f.history), SalesPeriod::months12, today));
@@ -150,7 +164,7 @@ int main(int argc, char** argv)
                 bench::keep(buildSeasonalOverlay(DowChannel::all, range->from, f.channels, range->to));
             }));
             floor.push_back(bench::timedMs([&] {
-                for (int walk = 0; walk < 4; ++walk)
+                for (int walk = 0; walk < 2; ++walk)
                     bench::keep(plainWeekdayWalk(f.channels, range->from.date(), range->to.date()));
             }));
         }
@@ -206,34 +220,49 @@ int main(int argc, char** argv)
         platform::Box hourly = boxes.box(HourlySalesNotifier::kBox);
         hourly.put(HourlySalesNotifier::kSalesKey, QString::fromUtf8(text));
         hourly.put(HourlySalesNotifier::kCachedAtKey, stamp);
-        state::ProviderContainer container(bench::signedInDevice(home, boxes, QStringLiteral("bench-store")));
+        std::vector<state::ProviderOverride> device = bench::signedInDevice(home, boxes, QStringLiteral("bench-store"));
+        device.push_back(state::overrideWithValue<std::shared_ptr<platform::CloudFunctions>>(
+            cloudFunctionsProvider, std::make_shared<platform::EmbeddedCloudFunctions>()));
+        state::ProviderContainer container(std::move(device));
         test::EventLoopGaps gaps;
-        gaps.start();
-        auto screen = std::make_unique<sales::FinanceSalesHistoryScreen>(container);
-        screen->resize(1200, 900);
-        screen->show();
-        test::processUntil([&] { return container.read(salesHistoryProvider).isData() && container.read(salesByChannelProvider).isData(); }, 60'000);
-        const double opening = gaps.longestMs();
+        std::vector<std::pair<QString, double>> steps;
+        const auto step = [&](const QString& name, const std::function<void()>& act, const std::function<bool()>& done) {
+            gaps.start();
+            act();
+            test::processUntil(done, 60'000);
+            test::processFor(30);
+            gaps.stop();
+            steps.emplace_back(name, gaps.longestMs());
+        };
+        std::unique_ptr<sales::FinanceSalesHistoryScreen> screen;
+        step(QStringLiteral("opening the screen"), [&] {
+            screen = std::make_unique<sales::FinanceSalesHistoryScreen>(container);
+            screen->resize(1200, 900);
+            screen->show();
+        }, [&] { return container.read(salesHistoryProvider).isData() && container.read(salesByChannelProvider).isData(); });
         auto* week = screen->findChild<sales::DayOfWeekSection*>();
         auto* hours = screen->findChild<sales::TimeOfDaySection*>();
-        week->setOpen(true);
-        test::processFor(50);
+        step(QStringLiteral("opening the day-of-week section"), [&] { week->setOpen(true); }, [] { return true; });
         for (const char* chip : {"All history", "Seasonal overlay", "Shop", "Last 90 days"}) {
-            if (QPushButton* button = chipNamed(week, QString::fromLatin1(chip)))
-                button->click();
-            test::processFor(20);
+            step(QStringLiteral("day of week: ") + QLatin1String(chip), [&] {
+                if (QPushButton* button = chipNamed(week, QString::fromLatin1(chip)))
+                    button->click();
+            }, [] { return true; });
         }
-        hours->setOpen(true);
-        test::processUntil([&] { return container.read(hourlySalesProvider).isData(); }, 60'000);
-        test::processFor(50);
+        step(QStringLiteral("opening the time-of-day section"), [&] { hours->setOpen(true); },
+            [&] { return container.read(hourlySalesProvider).isData(); });
         for (const char* chip : {"All history", "Split by weekday", "All sales", "Last 30 days"}) {
-            if (QPushButton* button = chipNamed(hours, QString::fromLatin1(chip)))
-                button->click();
-            test::processFor(20);
+            step(QStringLiteral("time of day: ") + QLatin1String(chip), [&] {
+                if (QPushButton* button = chipNamed(hours, QString::fromLatin1(chip)))
+                    button->click();
+            }, [] { return true; });
         }
-        gaps.stop();
-        std::printf("(e) longest event-loop gap: %.1f ms opening the screen, %.1f ms over all (goal ≤ 50 ms)\n", opening,
-            gaps.longestMs());
+        double longest = 0;
+        for (const auto& [name, ms] : steps) {
+            std::printf("(e) longest event-loop gap %-40s %6.1f ms\n", qPrintable(name), ms);
+            longest = std::max(longest, ms);
+        }
+        std::printf("(e) longest of all %.1f ms (goal ≤ 50 ms)\n", longest);
         screen.reset();
     }
     return 0;

@@ -53,9 +53,12 @@ QDateTime hourlyTimeOf(std::string_view text)
                 millis += (text[at] - '0') * scale;
         }
         const QDate date(*year, *month, *day);
-        const QTime time(*hour, *minute, *second, millis);
-        if (at == text.size() - 1 && date.isValid() && time.isValid())
-            return QDateTime(date, time, Qt::UTC);
+        if (at == text.size() - 1 && date.isValid() && *hour < 24 && *minute < 60 && *second < 60) {
+            // From the date's day number, not through the calendar of Qt's constructor.
+            constexpr qint64 kEpochDay = 2440588; // the Julian day of 1 January 1970
+            const qint64 ms = ((date.toJulianDay() - kEpochDay) * 86400 + *hour * 3600 + *minute * 60 + *second) * 1000 + millis;
+            return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        }
     }
     QDateTime parsed = QDateTime::fromString(QString::fromUtf8(text.data(), qsizetype(text.size())), Qt::ISODateWithMs);
     if (!parsed.isValid())
@@ -93,15 +96,30 @@ QList<HourlySale> decodeHourlySales(const QByteArray& text)
     sales.reserve(qsizetype(list.size()));
     for (const simdjson::dom::element item : list) {
         simdjson::dom::object fields;
-        std::string_view at;
-        double amount = 0;
-        if (item.get_object().get(fields) != simdjson::SUCCESS || fields["at"].get_string().get(at) != simdjson::SUCCESS
-            || fields["amount"].get_double().get(amount) != simdjson::SUCCESS)
+        if (item.get_object().get(fields) != simdjson::SUCCESS)
             hourlyUnreadable();
+        std::optional<std::string_view> at;
+        std::optional<double> amount;
         bool online = false;
-        if (simdjson::dom::element flag; fields["online"].get(flag) == simdjson::SUCCESS && flag.get_bool().get(online) != simdjson::SUCCESS)
+        // The fields in turn, rather than each looked up by name.
+        for (const simdjson::dom::key_value_pair field : fields) {
+            if (field.key == "at") {
+                std::string_view text;
+                if (field.value.get_string().get(text) != simdjson::SUCCESS)
+                    hourlyUnreadable();
+                at = text;
+            } else if (field.key == "amount") {
+                double number = 0;
+                if (field.value.get_double().get(number) != simdjson::SUCCESS)
+                    hourlyUnreadable();
+                amount = number;
+            } else if (field.key == "online" && field.value.get_bool().get(online) != simdjson::SUCCESS) {
+                hourlyUnreadable();
+            }
+        }
+        if (!at || !amount)
             hourlyUnreadable();
-        sales.append(HourlySale{amount, hourlyTimeOf(at), online});
+        sales.append(HourlySale{*amount, hourlyTimeOf(*at), online});
     }
     return sales;
 }

@@ -311,20 +311,20 @@ DayOfWeekSection::DayOfWeekSection(state::ProviderContainer& container, QWidget*
     , container_(container)
 {
     setObjectName(QStringLiteral("dayOfWeekSection"));
-    const auto redraw = [this](const auto&) { present(); };
-    connect(this, &HistorySection::openChanged, this, [this] { present(); });
-    ui::follow(this, container_, dowWindowProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, dowChannelProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, dowSeasonalOverlayProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, dowShopVsOnlineProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, dowBreakdownProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, dowSeasonalProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, dowChannelSharesProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, dowRangeProvider, redraw, ui::Now::No);
-    present();
+    const auto soon = [this](const auto&) { redrawSoon(); };
+    connect(this, &HistorySection::openChanged, this, [this] { redraw(); });
+    ui::follow(this, container_, dowWindowProvider, soon, ui::Now::No);
+    ui::follow(this, container_, dowChannelProvider, soon, ui::Now::No);
+    ui::follow(this, container_, dowSeasonalOverlayProvider, soon, ui::Now::No);
+    ui::follow(this, container_, dowShopVsOnlineProvider, soon, ui::Now::No);
+    ui::follow(this, container_, dowBreakdownProvider, soon, ui::Now::No);
+    ui::follow(this, container_, dowSeasonalProvider, soon, ui::Now::No);
+    ui::follow(this, container_, dowChannelSharesProvider, soon, ui::Now::No);
+    ui::follow(this, container_, dowRangeProvider, soon, ui::Now::No);
+    redraw();
 }
 
-void DayOfWeekSection::present()
+void DayOfWeekSection::redraw()
 {
     const DowWindow window = container_.read(dowWindowProvider);
     setNote(dowWindowLabel(window));

@@ -92,7 +92,7 @@ public:
     DowBody* dowBody() const { return body_; }
 
 private:
-    void present();
+    void redraw() override;
 
     state::ProviderContainer& container_;
     DowBody* body_ = nullptr;

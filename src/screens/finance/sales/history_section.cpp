@@ -63,6 +63,20 @@ void HistorySection::setOpen(bool open)
     emit openChanged(open_);
 }
 
+void HistorySection::redrawSoon()
+{
+    if (redrawPending_)
+        return;
+    redrawPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redrawPending_ = false;
+            redraw();
+        },
+        Qt::QueuedConnection);
+}
+
 void HistorySection::setNote(const QString& note) { note_->setText(note); }
 
 void HistorySection::clearBody()

@@ -36,11 +36,17 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Draws the body again from what the providers hold.
+    virtual void redraw() {}
+    // Redraws once the event loop is back, once for all the changes of one choice (a
+    // chip moves several providers at once).
+    void redrawSoon();
 
 private:
     void drawExpander();
 
     bool open_ = false;
+    bool redrawPending_ = false;
     QWidget* heading_ = nullptr;
     QLabel* note_ = nullptr;
     QLabel* expander_ = nullptr;

@@ -264,9 +264,10 @@ TimeOfDaySection::TimeOfDaySection(state::ProviderContainer& container, QWidget*
     setObjectName(QStringLiteral("timeOfDaySection"));
     connect(this, &HistorySection::openChanged, this, [this] {
         followOnce();
-        present();
+        redraw();
     });
-    ui::follow(this, container_, hourWindowProvider, [this](const auto&) { present(); }, ui::Now::Too);
+    ui::follow(this, container_, hourWindowProvider, [this](const auto&) { redrawSoon(); }, ui::Now::No);
+    redraw();
 }
 
 void TimeOfDaySection::followOnce()
@@ -274,16 +275,16 @@ void TimeOfDaySection::followOnce()
     if (following_ || !isOpen())
         return;
     following_ = true;
-    const auto redraw = [this](const auto&) { present(); };
-    ui::follow(this, container_, hourlySalesProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, hourChannelProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, hourPerWeekdayProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, hourlyProfileProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, hourlyProfileByWeekdayProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, shopHoursConfigProvider, redraw, ui::Now::No);
+    const auto soon = [this](const auto&) { redrawSoon(); };
+    ui::follow(this, container_, hourlySalesProvider, soon, ui::Now::No);
+    ui::follow(this, container_, hourChannelProvider, soon, ui::Now::No);
+    ui::follow(this, container_, hourPerWeekdayProvider, soon, ui::Now::No);
+    ui::follow(this, container_, hourlyProfileProvider, soon, ui::Now::No);
+    ui::follow(this, container_, hourlyProfileByWeekdayProvider, soon, ui::Now::No);
+    ui::follow(this, container_, shopHoursConfigProvider, soon, ui::Now::No);
 }
 
-void TimeOfDaySection::present()
+void TimeOfDaySection::redraw()
 {
     const HourWindow window = container_.read(hourWindowProvider);
     setNote(hourWindowLabel(window));

@@ -94,7 +94,7 @@ public:
 
 private:
     void followOnce();
-    void present();
+    void redraw() override;
 
     state::ProviderContainer& container_;
     bool following_ = false;

@@ -29,13 +29,17 @@ YearOnYearSection::YearOnYearSection(state::ProviderContainer& container, QWidge
     : HistorySection(QStringLiteral("insights"), QStringLiteral("Vs last year"), true, parent), container_(container)
 {
     setObjectName(QStringLiteral("yearOnYearSection"));
-    const auto redraw = [this](const auto&) {
-        present(container_.read(salesComparisonPeriodProvider), container_.read(salesComparisonAlignmentProvider),
-            container_.read(salesComparisonProvider));
-    };
-    ui::follow(this, container_, salesComparisonProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, salesComparisonPeriodProvider, redraw, ui::Now::No);
-    ui::follow(this, container_, salesComparisonAlignmentProvider, redraw, ui::Now::Too);
+    const auto soon = [this](const auto&) { redrawSoon(); };
+    ui::follow(this, container_, salesComparisonProvider, soon, ui::Now::No);
+    ui::follow(this, container_, salesComparisonPeriodProvider, soon, ui::Now::No);
+    ui::follow(this, container_, salesComparisonAlignmentProvider, soon, ui::Now::No);
+    redraw();
+}
+
+void YearOnYearSection::redraw()
+{
+    present(container_.read(salesComparisonPeriodProvider), container_.read(salesComparisonAlignmentProvider),
+        container_.read(salesComparisonProvider));
 }
 
 void YearOnYearSection::present(SalesPeriod period, YearAlignment alignment, const std::optional<SalesComparison>& comparison)

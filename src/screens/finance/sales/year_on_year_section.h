@@ -23,6 +23,9 @@ public:
     // Drawn again from the choices and the comparison given.
     void present(SalesPeriod period, YearAlignment alignment, const std::optional<SalesComparison>& comparison);
 
+protected:
+    void redraw() override;
+
 private:
     state::ProviderContainer& container_;
 };

@@ -271,18 +271,18 @@ TEST_F(SalesSections, TheDashboardTileAndTheYearOnYearSectionShareThePeriodAndTh
     ASSERT_TRUE(processUntil([&] { return section->findChild<SalesComparisonChart*>() != nullptr; }, 30'000));
 
     tile->findChild<SalesPeriodSelector*>()->chips()[3]->click();
-    EXPECT_EQ(section->note()->text(), "Last 3 months \u00b7 same weekdays");
+    ASSERT_TRUE(processUntil([&] { return section->note()->text() == "Last 3 months \u00b7 same weekdays"; }));
     auto* chips = section->findChild<SalesPeriodSelector*>();
     ASSERT_NE(chips, nullptr);
     EXPECT_TRUE(chips->chips()[3]->isChecked());
     chips->chips()[5]->click();
-    processUntil([&] { return false; }, 10);
-    EXPECT_TRUE(tile->findChild<SalesPeriodSelector*>()->chips()[5]->isChecked()) << "and back";
+    EXPECT_TRUE(processUntil([&] { return tile->findChild<SalesPeriodSelector*>()->chips()[5]->isChecked(); }))
+        << "and back";
     for (QPushButton* chip : section->findChild<QWidget*>("alignmentChips")->findChildren<QPushButton*>())
         if (chip->text() == "Same dates")
             chip->click();
     EXPECT_EQ(container->read(salesComparisonAlignmentProvider), YearAlignment::sameDates);
-    EXPECT_TRUE(analysisShows(section, yearAlignmentExplanation(YearAlignment::sameDates)));
+    EXPECT_TRUE(processUntil([&] { return analysisShows(section, yearAlignmentExplanation(YearAlignment::sameDates)); }));
 
     EXPECT_FALSE(hours->isOpen());
     EXPECT_FALSE(container->exists(hourlySalesProvider)) << "nothing is read while the section is closed";
