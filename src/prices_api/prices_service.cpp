@@ -34,9 +34,7 @@ QList<PricesProduct> PricesService::productsOf(const QByteArray& body)
 {
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw Error(QStringLiteral("The PricesAPI answer is not JSON: ") + parseError.errorString());
-    if (!document.isObject())
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw Error(QStringLiteral("The PricesAPI answer is not a JSON object"));
     const QJsonObject root = document.object();
     const QJsonValue data = root.value(QLatin1String("data"));
@@ -85,7 +83,8 @@ QCoro::Task<QList<PricesProduct>> PricesService::searchProducts(
 
 QCoro::Task<QList<PricesOffer>> PricesService::getOffers(QString productId) const
 {
-    const QList<PricesProduct> found = co_await searchProducts(std::move(productId), {}, 1);
+    const std::function<void(const QString&)> noCallback;
+    const QList<PricesProduct> found = co_await searchProducts(std::move(productId), noCallback, 1);
     co_return found.isEmpty() ? QList<PricesOffer>() : found.first().offers;
 }
 

@@ -153,7 +153,9 @@ QLabel* bigIcon(const QString& name, QWidget* parent)
 QCoro::Task<> fetchThumbnail(QPointer<QWidget> owner, QNetworkAccessManager* network,
     std::shared_ptr<RemoteImageCache> cache, QString address, std::function<void(const QImage&)> done)
 {
-    const QImage image = co_await loadRemoteImage(*network, QUrl(address), QSize(kResultThumb, kResultThumb), cache);
+    const QUrl url(address);
+    const QSize size(kResultThumb, kResultThumb);
+    const QImage image = co_await loadRemoteImage(*network, url, size, cache);
     if (owner)
         done(image);
 }

@@ -82,6 +82,13 @@ QString waitingLine(const CustomerRequest& request)
     return parts.join(QStringLiteral("  \u00b7  "));
 }
 
+QCoro::Task<> askCustomerRequest(
+    state::ProviderContainer& container, QPointer<QWidget> view, purchasing::AddRequestArguments given)
+{
+    if (view)
+        co_await purchasing::showAddCustomerRequestSheet(container, view, std::move(given));
+}
+
 // A product found by id in the catalogue, else none.
 ProductRecord productWithId(const Catalogue& catalogue, const QString& id)
 {
@@ -147,6 +154,9 @@ ProductDetailView::ProductDetailView(
     ui::follow(this, container_, allProductsUnfilteredProvider, [this](const state::AsyncValue<Catalogue>&) {
         rebuild();
     }, ui::Now::No);
+    // The edits patch the catalogue held by its notifier, which keeps it loaded while the
+    // view is shown; the view itself draws from the whole cache.
+    ui::follow(this, container_, productsProvider, [](const state::AsyncValue<Catalogue>&) {}, ui::Now::No);
     rebuild();
 }
 
@@ -433,8 +443,9 @@ QCoro::Task<> ProductDetailView::editStock(QString locationId)
     if (!quantity || !self)
         co_return;
     state::ProviderContainer& container = container_;
-    StockEditRequest edit{shown.id, shown.inventoryItemId, locationId, *quantity, startedFrom};
-    co_await runSave([&container, edit]() { return saveVariantStock(container, edit); });
+    const StockEditRequest edit{shown.id, shown.inventoryItemId, locationId, *quantity, startedFrom};
+    const std::function<QCoro::Task<QString>()> write = [&container, edit] { return saveVariantStock(container, edit); };
+    co_await runSave(write);
 }
 
 QCoro::Task<> ProductDetailView::editPrice()
@@ -446,18 +457,20 @@ QCoro::Task<> ProductDetailView::editPrice()
     if (!typed || !self)
         co_return;
     if (typed->pricePence == 0) {
-        const bool free = co_await ui::askToConfirm(this, QStringLiteral("Sell for nothing?"),
-            QStringLiteral("The selling price will be £0.00, and the till will charge nothing for ") + product.title
-                + QStringLiteral("."),
-            QStringLiteral("Set to £0.00"));
+        const QString title = QStringLiteral("Sell for nothing?");
+        const QString question = QStringLiteral("The selling price will be £0.00, and the till will charge nothing for ")
+            + product.title + QStringLiteral(".");
+        const QString confirm = QStringLiteral("Set to £0.00");
+        const bool free = co_await ui::askToConfirm(this, title, question, confirm);
         if (!free || !self)
             co_return;
     }
     state::ProviderContainer& container = container_;
-    PriceEditRequest edit{product.id, product.title, shown.id,
+    const PriceEditRequest edit{product.id, product.title, shown.id,
         shown.title == ProductVariant::kDefaultTitle ? std::nullopt : std::optional(shown.title),
         detailFiguresOf(product, shown).pricePence, *typed};
-    co_await runSave([&container, edit]() { return saveVariantPrice(container, edit); });
+    const std::function<QCoro::Task<QString>()> write = [&container, edit] { return saveVariantPrice(container, edit); };
+    co_await runSave(write);
 }
 
 QCoro::Task<> ProductDetailView::editReorderLevels()
@@ -469,7 +482,8 @@ QCoro::Task<> ProductDetailView::editReorderLevels()
         co_return;
     state::ProviderContainer& container = container_;
     const StockLevelUpdate chosen = *levels;
-    co_await runSave([&container, chosen]() { return saveReorderLevels(container, chosen); });
+    const std::function<QCoro::Task<QString>()> write = [&container, chosen] { return saveReorderLevels(container, chosen); };
+    co_await runSave(write);
 }
 
 void ProductDetailView::askForCustomer()
@@ -482,12 +496,7 @@ void ProductDetailView::askForCustomer()
     arguments.productTitle = product_->title;
     if (shown.title != ProductVariant::kDefaultTitle)
         arguments.variantTitle = shown.title;
-    platform::startDetached(
-        [](state::ProviderContainer& container, QPointer<ProductDetailView> view,
-            purchasing::AddRequestArguments given) -> QCoro::Task<> {
-            co_await purchasing::showAddCustomerRequestSheet(container, view, std::move(given));
-        }(container_, this, arguments),
-        QStringLiteral("find-product-request"));
+    platform::startDetached(askCustomerRequest(container_, this, arguments), QStringLiteral("find-product-request"));
 }
 
 } // namespace ravelin::lookup

@@ -21,13 +21,13 @@ namespace {
 
 using lookup::BarcodeScreen;
 
-const QByteArray kTwoProducts = R"({"data": {"products": [
+const QByteArray kTwoProducts = R"json({"data": {"products": [
     {"id": "4711", "title": "Heinz Baked Beans 415g", "source": "Tesco", "price": 1.4, "currency": "GBP"},
     {"id": "88", "title": "Beans <b>bold</b>", "offers": [
         {"seller": "Ocado", "price": 1.5, "url": "https://ocado.example/beans"},
         {"seller": "NoLink", "price": 1.6},
         {"seller": "BadLink", "price": 1.7, "url": "javascript:alert(1)"},
-        {"seller": "NoHost", "price": 1.8, "url": "https:///path"}]}]}})";
+        {"seller": "NoHost", "price": 1.8, "url": "https:///path"}]}]}})json";
 
 // The price lookup against the stand-in service, with its key saved on this device.
 class BarcodeScreenTest : public StockTakeScreenFixture {
@@ -102,10 +102,11 @@ TEST_F(BarcodeScreenTest, WhileASearchRunsOnlyTheBarShows)
     api->answer(QStringLiteral("beans"), kTwoProducts);
     screen->searchField()->setText(QStringLiteral("beans"));
     bool done = false;
-    auto running = [&]() -> QCoro::Task<> {
+    auto runningBody = [&]() -> QCoro::Task<> {
         co_await screen->search();
         done = true;
-    }();
+    };
+    auto running = runningBody();
     ASSERT_TRUE(processUntil([&] { return api->received().size() == 2; }));
     EXPECT_TRUE(screen->searchProgress()->isVisibleTo(screen));
     EXPECT_FALSE(screen->errorBanner()->isVisibleTo(screen));
@@ -150,10 +151,11 @@ TEST_F(BarcodeScreenTest, ALateAnswerIsDropped)
     api->answer(QStringLiteral("old"), kTwoProducts);
     screen->searchField()->setText(QStringLiteral("old"));
     bool oldDone = false;
-    auto older = [&]() -> QCoro::Task<> {
+    auto olderBody = [&]() -> QCoro::Task<> {
         co_await screen->search();
         oldDone = true;
-    }();
+    };
+    auto older = olderBody();
     ASSERT_TRUE(processUntil([&] { return api->received().size() == 1; }));
     search(QStringLiteral("new"));
     EXPECT_TRUE(screen->products() && screen->products()->isEmpty());
@@ -170,10 +172,11 @@ TEST_F(BarcodeScreenTest, ALateAnswerIsDropped)
     api->answer(QStringLiteral("a"), R"({"products": [{"id": "a", "offers": [{"seller": "Late"}]}]})");
     api->answer(QStringLiteral("b"), R"({"products": [{"id": "b", "offers": [{"seller": "Now"}]}]})");
     bool aDone = false;
-    auto first = [&]() -> QCoro::Task<> {
+    auto firstBody = [&]() -> QCoro::Task<> {
         co_await screen->loadOffers(0);
         aDone = true;
-    }();
+    };
+    auto first = firstBody();
     ASSERT_TRUE(processUntil([&] { return api->queries().contains("a"); }));
     screen->backToResults();
     await(screen->loadOffers(1));
@@ -198,7 +201,7 @@ TEST_F(BarcodeScreenTest, WithoutAKeyNothingIsAskedAndAKeyRemovedLeavesTheResult
     EXPECT_EQ(screen->productList()->count(), 2);
     await(container->notifier(pricesApiKeyProvider).save(QString()));
     await(screen->loadOffers(0));
-    EXPECT_EQ(api->received().size(), 2);
+    EXPECT_EQ(api->received().size(), 1) << "no offers request without a key";
     EXPECT_FALSE(screen->selected());
     EXPECT_EQ(shownArea(), screen->productList());
 }

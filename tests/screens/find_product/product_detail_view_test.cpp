@@ -50,6 +50,7 @@ protected:
             {{shop, QStringLiteral("Shop Floor"), true}, {bar, QStringLiteral("Bar"), true}}, &window);
         view->resize(600, 800);
         view->show();
+        ASSERT_TRUE(processUntil([&] { return container->read(productsProvider).valueOrNull() != nullptr; }));
     }
     ProductRecord cached()
     {
@@ -211,10 +212,11 @@ TEST_F(ProductDetailViewTest, ASecondSaveWhileOneRunsIsDropped)
     open(kAllEdits);
     online.answerLate(QStringLiteral("BulkUpdatePrices"), 400);
     bool priced = false;
-    auto price = [&]() -> QCoro::Task<> {
+    auto priceBody = [&]() -> QCoro::Task<> {
         co_await view->editPrice();
         priced = true;
-    }();
+    };
+    auto price = priceBody();
     EditPriceDialog* dialog = this->dialog<EditPriceDialog>();
     ASSERT_NE(dialog, nullptr);
     dialog->priceField()->setText("31");
@@ -231,10 +233,11 @@ TEST_F(ProductDetailViewTest, AFreePriceIsConfirmedFirst)
 {
     open(kAllEdits);
     bool done = false;
-    auto price = [&]() -> QCoro::Task<> {
+    auto priceBody = [&]() -> QCoro::Task<> {
         co_await view->editPrice();
         done = true;
-    }();
+    };
+    auto price = priceBody();
     EditPriceDialog* dialog = this->dialog<EditPriceDialog>();
     ASSERT_NE(dialog, nullptr);
     dialog->priceField()->setText("0");
