@@ -6,12 +6,11 @@
 // at most 3×);
 // (c) the product detail view drawn again after a local stock patch, beside its first
 // build (goal: at most 1.5×), with the catalogue's preparation for look-ups once.
+#include "bench_device.h"
 #include "bench_figures.h"
 #include "platform/box_store.h"
-#include "platform/preferences.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/online_store/products_provider.h"
-#include "providers/online_store/shopify_client_provider.h"
 #include "providers/platform_providers.h"
 #include "screens/find_product/product_detail_view.h"
 #include "services/online_store/catalogue_cache.h"
@@ -35,7 +34,7 @@ using ravelin::test::processUntil;
 namespace {
 
 constexpr int kFindProducts = 20'000;
-constexpr int kFindRounds = 7;
+constexpr int kFindRounds = 11;
 const QStringList kFindTerms{"kestrel", "70cl", "harbour rum", "sku1234", "no such bottle"};
 
 } // namespace
@@ -102,13 +101,12 @@ int main(int argc, char** argv)
     bench::reportRatio("(b) term search", terms, scans, 3);
 
     // (c) The detail view, first drawn and then drawn again after a stock patch.
-    state::ProviderContainer container({
-        state::overrideWithValue(boxStoreProvider, &boxes),
-        state::overrideWithValue(
-            preferencesProvider, std::make_shared<platform::Preferences>(home.filePath(QStringLiteral("prefs.ini")))),
-        state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
-        state::overrideWithValue(currentPermissionsProvider, QSet<QString>{"pricing", "inventory", "maxRestock"}),
-    });
+    std::vector<state::ProviderOverride> overrides = bench::signedInDevice(home, boxes, QStringLiteral("kestrel"));
+    overrides.push_back(state::overrideWithValue(
+        currentPermissionsProvider, QSet<QString>{QStringLiteral("pricing"), QStringLiteral("inventory"), QStringLiteral("maxRestock")}));
+    // No pictures are fetched: the view's own drawing is what is timed.
+    overrides.push_back(state::overrideWithValue(networkAccessProvider, static_cast<QNetworkAccessManager*>(nullptr)));
+    state::ProviderContainer container(std::move(overrides));
     if (!processUntil([&] {
             const auto all = container.read(allProductsUnfilteredProvider);
             return all.valueOrNull() && all.valueOrNull()->size() == catalogue.size();

@@ -12,6 +12,7 @@
 #include "state/provider_container.h"
 #include "utils/money_text.h"
 #include "widgets/page_header.h"
+#include "widgets/plain_label.h"
 #include "widgets/transient_message.h"
 
 #include <QFontDatabase>
@@ -31,17 +32,9 @@ namespace ravelin::lookup {
 
 namespace {
 
-QLabel* priceLookupText(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel* mutedCentred(const QString& text, QWidget* parent)
 {
-    QLabel* label = priceLookupText(text, parent);
+    QLabel* label = ui::plainLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: grey;"));
     return label;
@@ -68,9 +61,9 @@ QWidget* priceLookupRow(QWidget* leading, const QString& title, const QString& s
         line->addWidget(leading);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(priceLookupText(title, row));
+    texts->addWidget(ui::plainLabel(title, row));
     if (!subtitle.isEmpty()) {
-        QLabel* under = priceLookupText(subtitle, row);
+        QLabel* under = ui::plainLabel(subtitle, row);
         under->setStyleSheet(QStringLiteral("color: grey;"));
         texts->addWidget(under);
     }
@@ -134,7 +127,7 @@ void BarcodeScreen::build()
     progress_->setTextVisible(false);
     column->addWidget(progress_);
 
-    error_ = priceLookupText(QString(), this);
+    error_ = ui::plainLabel(QString(), this);
     error_->setObjectName(QStringLiteral("priceLookupError"));
     error_->setContentsMargins(12, 8, 12, 8);
     error_->setStyleSheet(QStringLiteral("background: #FFEBEE; color: #B71C1C; border-radius: 6px;"));
@@ -161,13 +154,13 @@ void BarcodeScreen::build()
     rawFrame_->setObjectName(QStringLiteral("priceLookupRaw"));
     rawFrame_->setStyleSheet(QStringLiteral("#priceLookupRaw { background: rgba(127, 127, 127, 30); border-radius: 6px; }"));
     auto* rawColumn = new QVBoxLayout(rawFrame_);
-    QLabel* rawHeading = priceLookupText(QStringLiteral("Raw API response:"), rawFrame_);
+    QLabel* rawHeading = ui::plainLabel(QStringLiteral("Raw API response:"), rawFrame_);
     QFont headingFont = rawHeading->font();
     headingFont.setBold(true);
     headingFont.setPointSize(12);
     rawHeading->setFont(headingFont);
     rawColumn->addWidget(rawHeading);
-    raw_ = priceLookupText(QString(), rawFrame_);
+    raw_ = ui::plainLabel(QString(), rawFrame_);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSize(11);
     raw_->setFont(mono);
@@ -196,12 +189,12 @@ void BarcodeScreen::build()
     connect(back_, &QToolButton::clicked, this, &BarcodeScreen::backToResults);
     offersHeader->addWidget(back_);
     auto* titles = new QVBoxLayout;
-    offersTitle_ = priceLookupText(QString(), offersPanel_);
+    offersTitle_ = ui::plainLabel(QString(), offersPanel_);
     QFont bold = offersTitle_->font();
     bold.setBold(true);
     offersTitle_->setFont(bold);
     titles->addWidget(offersTitle_);
-    offersSource_ = priceLookupText(QString(), offersPanel_);
+    offersSource_ = ui::plainLabel(QString(), offersPanel_);
     offersSource_->setStyleSheet(QStringLiteral("color: grey;"));
     titles->addWidget(offersSource_);
     offersHeader->addLayout(titles, 1);
@@ -216,7 +209,7 @@ void BarcodeScreen::build()
     offersProgress->setFixedHeight(3);
     offersProgress->setTextVisible(false);
     loadingColumn->addWidget(offersProgress);
-    QLabel* wait = priceLookupText(QStringLiteral("Fetching live prices \u2014 this can take up to 30 seconds\u2026"), offersLoading_);
+    QLabel* wait = ui::plainLabel(QStringLiteral("Fetching live prices \u2014 this can take up to 30 seconds\u2026"), offersLoading_);
     wait->setStyleSheet(QStringLiteral("color: grey;"));
     loadingColumn->addWidget(wait);
     offersColumn->addWidget(offersLoading_);
@@ -282,7 +275,7 @@ void BarcodeScreen::fillOffers()
     if (!offers_)
         return;
     for (const PricesOffer& offer : *offers_) {
-        QLabel* price = priceLookupText(QStringLiteral("\u00a3") + money::fixed(offer.price, 2), nullptr);
+        QLabel* price = ui::plainLabel(QStringLiteral("\u00a3") + money::fixed(offer.price, 2), nullptr);
         QFont font = price->font();
         font.setBold(true);
         font.setPointSize(16);

@@ -13,6 +13,7 @@
 #include "utils/lookup/product_detail_figures.h"
 #include "utils/money_text.h"
 #include "widgets/page_header.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/scan_barcode_dialog.h"
 
@@ -32,6 +33,9 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 namespace ravelin::lookup {
 
@@ -135,9 +139,7 @@ private:
 
 QLabel* centredText(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel* label = ui::plainLabel(text, parent);
     label->setAlignment(Qt::AlignHCenter);
     return label;
 }
@@ -216,9 +218,9 @@ FindProductScreen::FindProductScreen(state::ProviderContainer& container, QWidge
 {
     setObjectName(QStringLiteral("findProductScreen"));
     build();
-    // Every change of the cache asks for a new preparation at the next look-up.
-    ui::follow(this, container_, allProductsUnfilteredProvider,
-        [this](const state::AsyncValue<Catalogue>&) { index_.reset(); }, ui::Now::No);
+    ui::follow(this, container_, allProductsUnfilteredProvider, [this](const state::AsyncValue<Catalogue>&) {
+        platform::startDetached(prepare(), QStringLiteral("find-product-prepare"));
+    });
     ui::follow(this, container_, locationsProvider, [this](const auto&) {
         if (detail_)
             detail_->setLocations(locations());
@@ -296,13 +298,28 @@ void FindProductScreen::build()
 
 QWidget* FindProductScreen::shownPage() const { return pages_->currentWidget(); }
 
-const FindProductIndex& FindProductScreen::index()
+QCoro::Task<> FindProductScreen::prepare()
 {
-    if (!index_) {
-        const state::AsyncValue<Catalogue> catalogue = container_.read(allProductsUnfilteredProvider);
-        index_ = std::make_shared<const FindProductIndex>(catalogue.valueOr({}));
+    if (preparing_) {
+        changedMeanwhile_ = true;
+        co_return;
     }
-    return *index_;
+    preparing_ = true;
+    QPointer<FindProductScreen> self(this);
+    do {
+        changedMeanwhile_ = false;
+        const Catalogue taking = container_.read(allProductsUnfilteredProvider).valueOr({});
+        // Named, not a temporary of the co_await: the task's frame keeps it.
+        QFuture<std::shared_ptr<const FindProductIndex>> working
+            = QtConcurrent::run([taking] { return std::make_shared<const FindProductIndex>(taking); });
+        std::shared_ptr<const FindProductIndex> made = co_await working;
+        if (!self)
+            co_return;
+        index_ = std::move(made);
+    } while (changedMeanwhile_);
+    preparing_ = false;
+    if (const std::optional<QString> asked = std::exchange(pending_, std::nullopt))
+        lookUp(*asked);
 }
 
 QList<ShopifyLocation> FindProductScreen::locations() const
@@ -312,7 +329,12 @@ QList<ShopifyLocation> FindProductScreen::locations() const
 
 void FindProductScreen::lookUp(const QString& text)
 {
-    const std::optional<FindProductOutcome> outcome = index().lookUp(text);
+    if (!index_) {
+        if (!text.trimmed().isEmpty())
+            pending_ = text;
+        return;
+    }
+    const std::optional<FindProductOutcome> outcome = index_->lookUp(text);
     if (!outcome)
         return;
     lastQuery_ = outcome->query;

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
@@ -54,8 +56,9 @@ private:
 
 // "Find Product": a scan or a typed barcode, SKU or part of a name looked up in the
 // whole cached catalogue (bar products too), showing the product found, a list of
-// several, or that nothing was found. The catalogue is prepared for look-ups once per
-// change of the cache.
+// several, or that nothing was found. The catalogue is prepared for look-ups on the
+// thread pool once per change of the cache; a look-up asked for meanwhile runs once it
+// is ready.
 class FindProductScreen : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +68,8 @@ public:
     FindProductScanBar* scanBar() const { return scanBar_; }
     // The look-up of a text, as Enter and "Find" run it.
     void lookUp(const QString& text);
+    // Whether the catalogue of the moment is prepared for look-ups.
+    bool prepared() const { return index_ != nullptr && !preparing_; }
     // Opens a product of the results list, with its first variant.
     void openResult(int row);
 
@@ -84,7 +89,7 @@ private:
     void build();
     void showOutcome(const std::optional<ProductMatch>& match, Catalogue results);
     void fillResults();
-    const FindProductIndex& index();
+    QCoro::Task<> prepare();
     QList<ShopifyLocation> locations() const;
     QPixmap thumbnail(const QString& address);
 
@@ -103,8 +108,12 @@ private:
     std::optional<ProductMatch> match_;
     Catalogue results_;
     std::optional<QString> lastQuery_;
-    // The catalogue prepared for look-ups; none until needed after a change.
+    // The catalogue prepared for look-ups, while a newer one is prepared the last one;
+    // the look-up asked for before the first was ready.
     std::shared_ptr<const FindProductIndex> index_;
+    bool preparing_ = false;
+    bool changedMeanwhile_ = false;
+    std::optional<QString> pending_;
     QHash<QString, QPixmap> thumbnails_;
     QSet<QString> fetching_;
 };

@@ -16,6 +16,7 @@
 #include "widgets/add_to_restock_button.h"
 #include "widgets/confirm_action.h"
 #include "widgets/flow_layout.h"
+#include "widgets/plain_label.h"
 #include "widgets/provider_follow.h"
 #include "widgets/transient_message.h"
 
@@ -42,14 +43,6 @@ const QString kDecemberRow = QStringLiteral("MaxStockShop (December)");
 const QColor kWaitingOrange(0xF5, 0x7C, 0x00);
 const QColor kActiveGreen(0x1B, 0x5E, 0x20);
 
-QLabel* detailText(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel* detailChip(const QString& icon, const QString& text, const QColor& colour, QWidget* parent)
 {
     auto* chip = new QWidget(parent);
@@ -61,7 +54,7 @@ QLabel* detailChip(const QString& icon, const QString& text, const QColor& colou
     auto* picture = new QLabel(chip);
     picture->setPixmap(ui::materialPixmap(icon, 16, colour));
     row->addWidget(picture);
-    QLabel* label = detailText(text, chip);
+    QLabel* label = ui::plainLabel(text, chip);
     label->setWordWrap(false);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
@@ -111,7 +104,7 @@ WaitingCustomersCard::WaitingCustomersCard(const QList<CustomerRequest>& request
     auto* icon = new QLabel(this);
     icon->setPixmap(ui::materialPixmap(QStringLiteral("record_voice_over"), 20, kWaitingOrange));
     top->addWidget(icon);
-    headline_ = detailText(requests.size() == 1
+    headline_ = ui::plainLabel(requests.size() == 1
             ? QStringLiteral("1 customer is waiting for this")
             : QString::number(requests.size()) + QStringLiteral(" customers are waiting for this"),
         this);
@@ -122,7 +115,7 @@ WaitingCustomersCard::WaitingCustomersCard(const QList<CustomerRequest>& request
     top->addWidget(headline_, 1);
     column->addLayout(top);
     for (const CustomerRequest& request : requests) {
-        QLabel* line = detailText(waitingLine(request), this);
+        QLabel* line = ui::plainLabel(waitingLine(request), this);
         QFont font = line->font();
         font.setBold(request.status == RequestStatus::arrived && !request.contactedAt);
         line->setFont(font);
@@ -215,7 +208,7 @@ void ProductDetailView::rebuild()
     column->addWidget(new RemotePicture(container_, product.imageUrl, QSize(220, 220), QStringLiteral("inventory_2"),
                           64, 12, content),
         0, Qt::AlignHCenter);
-    QLabel* title = detailText(product.title, content);
+    QLabel* title = ui::plainLabel(product.title, content);
     title->setObjectName(QStringLiteral("detailTitle"));
     title->setAlignment(Qt::AlignHCenter);
     QFont titleFont = title->font();
@@ -224,7 +217,7 @@ void ProductDetailView::rebuild()
     title->setFont(titleFont);
     column->addWidget(title);
     if (!shown.title.isEmpty() && shown.title != ProductVariant::kDefaultTitle) {
-        QLabel* variantTitle = detailText(shown.title, content);
+        QLabel* variantTitle = ui::plainLabel(shown.title, content);
         variantTitle->setAlignment(Qt::AlignHCenter);
         variantTitle->setStyleSheet(QStringLiteral("color: grey;"));
         column->addWidget(variantTitle);
@@ -232,7 +225,7 @@ void ProductDetailView::rebuild()
 
     auto* priceRow = new QHBoxLayout;
     priceRow->addStretch();
-    price_ = detailText(detailMoney(figures.pricePence), content);
+    price_ = ui::plainLabel(detailMoney(figures.pricePence), content);
     price_->setObjectName(QStringLiteral("detailPrice"));
     QFont priceFont = price_->font();
     priceFont.setPointSizeF(priceFont.pointSizeF() * 2.6);
@@ -241,7 +234,7 @@ void ProductDetailView::rebuild()
     price_->setStyleSheet(QStringLiteral("color: %1;").arg(palette().color(QPalette::Highlight).name()));
     priceRow->addWidget(price_);
     if (figures.compareAtShown) {
-        struck_ = detailText(detailMoney(figures.compareAtPence), content);
+        struck_ = ui::plainLabel(detailMoney(figures.compareAtPence), content);
         QFont struckFont = struck_->font();
         struckFont.setStrikeOut(true);
         struckFont.setPointSizeF(struckFont.pointSizeF() * 1.4);
@@ -336,7 +329,7 @@ void ProductDetailView::rebuild()
     }
 
     if (product.variants.size() > 1) {
-        variantsNote_ = detailText(QStringLiteral("This product has ") + QString::number(product.variants.size())
+        variantsNote_ = ui::plainLabel(QStringLiteral("This product has ") + QString::number(product.variants.size())
                 + QStringLiteral(" variants; showing the scanned one."),
             content);
         variantsNote_->setStyleSheet(QStringLiteral("color: grey;"));
@@ -360,7 +353,7 @@ QWidget* ProductDetailView::section(QWidget* parent, const QString& title, bool 
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(6);
     auto* header = new QHBoxLayout;
-    QLabel* heading = detailText(title.toUpper(), card);
+    QLabel* heading = ui::plainLabel(title.toUpper(), card);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -371,7 +364,7 @@ QWidget* ProductDetailView::section(QWidget* parent, const QString& title, bool 
         auto* hint = new QLabel(card);
         hint->setPixmap(ui::materialPixmap(QStringLiteral("edit"), 14, palette().color(QPalette::PlaceholderText)));
         header->addWidget(hint);
-        QLabel* editableText = detailText(QStringLiteral("Editable"), card);
+        QLabel* editableText = ui::plainLabel(QStringLiteral("Editable"), card);
         editableText->setStyleSheet(QStringLiteral("color: grey;"));
         header->addWidget(editableText);
     }
@@ -385,10 +378,10 @@ void ProductDetailView::addRow(QWidget* section, const QString& label, const QSt
     std::function<void()> onEdit)
 {
     auto* row = new QHBoxLayout;
-    QLabel* name = detailText(label, section);
+    QLabel* name = ui::plainLabel(label, section);
     name->setStyleSheet(QStringLiteral("color: grey;"));
     row->addWidget(name, 1);
-    QLabel* shown = detailText(value.isEmpty() ? QStringLiteral("\u2014") : value, section);
+    QLabel* shown = ui::plainLabel(value.isEmpty() ? QStringLiteral("\u2014") : value, section);
     shown->setWordWrap(false);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont font = monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : shown->font();

@@ -1,6 +1,7 @@
 #include "utils/lookup/find_product_lookup.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace ravelin::lookup {
 
@@ -14,65 +15,78 @@ QString loweredCode(const std::optional<QString>& code) { return code ? code->tr
 
 FindProductIndex::FindProductIndex(Catalogue catalogue) : catalogue_(std::move(catalogue))
 {
-    loweredTitles_.reserve(size_t(catalogue_.size()));
-    loweredCodes_.reserve(size_t(catalogue_.size()));
-    for (qsizetype p = 0; p < catalogue_.size(); ++p) {
-        const ProductRecord& product = catalogue_[p];
-        loweredTitles_.push_back(product->title.toLower());
+    std::vector<QString> lowered;
+    lowered.reserve(size_t(catalogue_.size()));
+    for (const ProductRecord& product : catalogue_)
+        lowered.push_back(product->title.toLower());
+    byTitle_.resize(size_t(catalogue_.size()));
+    for (size_t p = 0; p < byTitle_.size(); ++p)
+        byTitle_[p] = qsizetype(p);
+    std::stable_sort(byTitle_.begin(), byTitle_.end(),
+        [&](qsizetype a, qsizetype b) { return lowered[size_t(a)] < lowered[size_t(b)]; });
+
+    // Barcodes first, so that a SKU takes a code only where no barcode holds it.
+    for (const bool barcodes : {true, false}) {
+        for (const ProductRecord& product : catalogue_) {
+            for (qsizetype v = 0; v < product->variants.size(); ++v) {
+                const ProductVariant& variant = product->variants[v];
+                const QString code = loweredCode(barcodes ? variant.barcode : variant.sku);
+                if (!code.isEmpty() && !byCode_.contains(code))
+                    byCode_.insert(code, ProductMatch{product, v});
+            }
+        }
+    }
+    titles_.reserve(byTitle_.size());
+    codes_.reserve(byTitle_.size());
+    for (const qsizetype p : byTitle_) {
+        titles_.push_back(std::move(lowered[size_t(p)]));
+        // The search compares the codes as stored, only lowered.
         QString codes;
-        for (qsizetype v = 0; v < product->variants.size(); ++v) {
-            const ProductVariant& variant = product->variants[v];
-            const QString barcode = loweredCode(variant.barcode);
-            const QString sku = loweredCode(variant.sku);
-            if (!barcode.isEmpty() && !byBarcode_.contains(barcode))
-                byBarcode_.insert(barcode, ProductMatch{product, v});
-            if (!sku.isEmpty() && !bySku_.contains(sku))
-                bySku_.insert(sku, ProductMatch{product, v});
-            // The search compares the codes as stored, only lowered.
+        for (const ProductVariant& variant : catalogue_[p]->variants)
             codes += variant.barcode.value_or(QString()).toLower() + kCodeSeparator
                 + variant.sku.value_or(QString()).toLower() + kCodeSeparator;
-        }
-        loweredCodes_.push_back(std::move(codes));
+        for (const QChar c : codes)
+            codeCharacters_[c.unicode()] = true;
+        codes_.push_back(std::move(codes));
     }
 }
 
 std::optional<ProductMatch> FindProductIndex::exactCode(const QString& code) const
 {
-    if (code.isEmpty())
-        return std::nullopt;
-    if (const auto found = byBarcode_.constFind(code); found != byBarcode_.constEnd())
-        return *found;
-    if (const auto found = bySku_.constFind(code); found != bySku_.constEnd())
+    if (const auto found = byCode_.constFind(code); found != byCode_.constEnd())
         return *found;
     return std::nullopt;
 }
 
+bool FindProductIndex::mayBeInACode(const QString& term) const
+{
+    for (const QChar c : term)
+        if (!codeCharacters_[c.unicode()])
+            return false;
+    return true;
+}
+
 Catalogue FindProductIndex::searchTerm(const QString& term) const
 {
+    const bool inCodes = mayBeInACode(term);
     // A term holding the separator could match across two codes joined: those terms
     // compare each code alone.
     const bool separate = term.contains(kCodeSeparator);
-    const auto codeHolds = [&](qsizetype p) {
+    const auto codeHolds = [&](size_t at) {
         if (!separate)
-            return loweredCodes_[size_t(p)].contains(term);
-        for (const ProductVariant& variant : catalogue_[p]->variants) {
+            return codes_[at].contains(term);
+        for (const ProductVariant& variant : catalogue_[byTitle_[at]]->variants) {
             if (variant.barcode.value_or(QString()).toLower().contains(term)
                 || variant.sku.value_or(QString()).toLower().contains(term))
                 return true;
         }
         return false;
     };
-    std::vector<qsizetype> kept;
-    for (qsizetype p = 0; p < catalogue_.size(); ++p) {
-        if (loweredTitles_[size_t(p)].contains(term) || codeHolds(p))
-            kept.push_back(p);
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-        [&](qsizetype a, qsizetype b) { return loweredTitles_[size_t(a)] < loweredTitles_[size_t(b)]; });
     Catalogue found;
-    found.reserve(qsizetype(kept.size()));
-    for (const qsizetype p : kept)
-        found.append(catalogue_[p]);
+    for (size_t at = 0; at < byTitle_.size(); ++at) {
+        if (titles_[at].contains(term) || (inCodes && codeHolds(at)))
+            found.append(catalogue_[byTitle_[at]]);
+    }
     return found;
 }
 

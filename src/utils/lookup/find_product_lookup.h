@@ -32,8 +32,9 @@ struct FindProductOutcome {
 };
 
 // A catalogue prepared once for many look-ups: each code (trimmed, lowered) with the
-// first variant holding it in catalogue order, and per product its lowered title and
-// lowered codes.
+// first variant holding it in catalogue order, a barcode before any SKU; and the
+// products in the order of their lowered titles, each with its lowered title and
+// codes, so that a search walks them in the order it gives them.
 class FindProductIndex {
 public:
     explicit FindProductIndex(Catalogue catalogue);
@@ -50,12 +51,17 @@ public:
     std::optional<FindProductOutcome> lookUp(const QString& text) const;
 
 private:
+    bool mayBeInACode(const QString& term) const;
+
     Catalogue catalogue_;
-    QHash<QString, ProductMatch> byBarcode_;
-    QHash<QString, ProductMatch> bySku_;
-    std::vector<QString> loweredTitles_;
-    // A product's lowered barcodes and SKUs, each followed by a line end.
-    std::vector<QString> loweredCodes_;
+    QHash<QString, ProductMatch> byCode_;
+    // Positions in the catalogue, by lowered title (ties in catalogue order), with the
+    // lowered titles and codes in that order; a product's codes each end with a line end.
+    std::vector<qsizetype> byTitle_;
+    std::vector<QString> titles_;
+    std::vector<QString> codes_;
+    // Every character some code holds: a term with another cannot be in a code.
+    std::vector<bool> codeCharacters_ = std::vector<bool>(0x10000, false);
 };
 
 } // namespace ravelin::lookup

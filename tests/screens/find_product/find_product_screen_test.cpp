@@ -28,7 +28,7 @@ protected:
         screen = new FindProductScreen(*container, &window);
         screen->resize(window.size());
         screen->show();
-        ASSERT_TRUE(processUntil([&] { return screen->scanBar()->field()->hasFocus(); }));
+        ASSERT_TRUE(processUntil([&] { return screen->scanBar()->field()->hasFocus() && screen->prepared(); }));
     }
     static Catalogue gins()
     {
