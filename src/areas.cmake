@@ -38,7 +38,8 @@ ravelin_area(NAME purchasing DEPENDS accounts online_store shell suppliers docum
   SCREENS purchasing)
 ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
   SCREENS stock_take restock finance/stock)
-ravelin_area(NAME lookup DEPENDS accounts online_store pricing SCREENS products)
+ravelin_area(NAME lookup DEPENDS accounts online_store pricing purchasing FOLDERS prices_api
+  SCREENS products find_product barcode)
 ravelin_area(NAME payables DEPENDS documents suppliers online_store SCREENS finance/invoices)
 ravelin_area(NAME accounting SCREENS finance/accounting)
 ravelin_area(NAME people SCREENS staff)

@@ -81,6 +81,7 @@ DeploymentSettings DeploymentSettings::fromJson(const QByteArray& json, const QS
     settings.barWebsite = httpsAddress(root, "barWebsite", settings.barWebsite, sourcePath);
     settings.awrsRegisterHost = httpsAddress(root, "awrsRegisterHost", settings.awrsRegisterHost, sourcePath);
     settings.aiServiceBaseUrl = httpsAddress(root, "aiServiceBaseUrl", settings.aiServiceBaseUrl, sourcePath);
+    settings.pricesApiBaseUrl = httpsAddress(root, "pricesApiBaseUrl", settings.pricesApiBaseUrl, sourcePath);
     settings.listenerPollIntervalMs
         = milliseconds(root, "listenerPollIntervalMs", settings.listenerPollIntervalMs, sourcePath);
     settings.listenerLongestPollIntervalMs = std::max(

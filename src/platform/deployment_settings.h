@@ -52,6 +52,9 @@ struct DeploymentSettings {
     // price-list readers send to.
     static inline const QString kDefaultAiServiceBaseUrl = QStringLiteral("https://api.anthropic.com");
     QString aiServiceBaseUrl = kDefaultAiServiceBaseUrl;
+    // The price-comparison service's https address ("pricesApiBaseUrl"); none leaves
+    // the web price lookup unset.
+    QString pricesApiBaseUrl;
     // How often the cloud database's listeners read again, and the longest they wait
     // while nothing changes ("listenerPollIntervalMs", "listenerLongestPollIntervalMs").
     int listenerPollIntervalMs = 2000;

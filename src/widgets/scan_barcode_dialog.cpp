@@ -34,6 +34,11 @@ void dropLineEnds(QLineEdit* edit)
 
 } // namespace
 
+void keepLineEndsOut(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { dropLineEnds(edit); });
+}
+
 ScanBarcodeDialog::ScanBarcodeDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("scanBarcodeDialog"));
@@ -57,7 +62,7 @@ ScanBarcodeDialog::ScanBarcodeDialog(QWidget* parent) : QDialog(parent)
     edit_->setInputMethodHints(Qt::ImhPreferUppercase);
     label->setBuddy(edit_);
     layout->addWidget(edit_);
-    connect(edit_, &QLineEdit::textChanged, this, [this] { dropLineEnds(edit_); });
+    keepLineEndsOut(edit_);
     connect(edit_, &QLineEdit::returnPressed, this, &ScanBarcodeDialog::submit);
 
     auto* buttons = new QDialogButtonBox(this);

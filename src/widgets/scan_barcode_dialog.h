@@ -43,4 +43,8 @@ private:
 // closes with nothing or goes with its context.
 QCoro::Task<std::optional<QString>> scanBarcode(QWidget* context);
 
+// Keeps carriage returns and line feeds out of the field from now on, as every
+// keyboard-wedge scan field does (the scanner's line end never enters the text).
+void keepLineEndsOut(QLineEdit* edit);
+
 } // namespace ravelin::ui

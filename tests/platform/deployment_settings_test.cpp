@@ -57,6 +57,7 @@ TEST(DeploymentSettings, MalformedFilesFailWithTheirReason)
         {R"({"barWebsite":"https:///menu"})", "\"barWebsite\" must be an https address"},
         {R"({"awrsRegisterHost":"http://www.tax.service.gov.uk"})", "\"awrsRegisterHost\" must be an https address"},
         {R"({"aiServiceBaseUrl":"http://127.0.0.1:9000"})", "\"aiServiceBaseUrl\" must be an https address"},
+        {R"({"pricesApiBaseUrl":"http://prices.example"})", "\"pricesApiBaseUrl\" must be an https address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -76,13 +77,15 @@ TEST(DeploymentSettings, TheHttpsAddressesAreTheFilesOrTheDefaults)
     EXPECT_EQ(defaults.barWebsite, "https://brindles-bar.example");
     EXPECT_EQ(defaults.awrsRegisterHost, "https://www.tax.service.gov.uk");
     EXPECT_EQ(defaults.aiServiceBaseUrl, "https://api.anthropic.com");
+    EXPECT_EQ(defaults.pricesApiBaseUrl, "");
     const DeploymentSettings given = DeploymentSettings::fromJson(
         R"({"barWebsite":" https://brindles.example/menu ","awrsRegisterHost":"https://127.0.0.1:8443",)"
-        R"("aiServiceBaseUrl":"https://ai.kestrel.example"})",
+        R"("aiServiceBaseUrl":"https://ai.kestrel.example","pricesApiBaseUrl":"https://prices.example"})",
         "deploy.json");
     EXPECT_EQ(given.barWebsite, "https://brindles.example/menu");
     EXPECT_EQ(given.awrsRegisterHost, "https://127.0.0.1:8443");
     EXPECT_EQ(given.aiServiceBaseUrl, "https://ai.kestrel.example");
+    EXPECT_EQ(given.pricesApiBaseUrl, "https://prices.example");
 }
 
 TEST(DeploymentSettings, AFileOverOneMebibyteIsRefusedUnread)

@@ -274,6 +274,13 @@ void ProductsNotifier::updateMinStockLocally(const QString& productId, qint64 mi
     });
 }
 
+void ProductsNotifier::updateReorderLevelsLocally(const StockLevelUpdate& levels)
+{
+    applyLocally([&](const Catalogue& products, const CatalogueIndex& index) {
+        return updateReorderLevels(products, index, levels);
+    });
+}
+
 void ProductsNotifier::addProductLocally(ShopifyProduct product)
 {
     if (!container_ || !allIndex_->productsWithId(product.id).isEmpty())

@@ -60,6 +60,8 @@ public:
     // made on this device, whose order the store has taken them for.
     void adjustStockLocally(const QList<VariantStockDelta>& deltas);
     void updateMinStockLocally(const QString& productId, qint64 minStock);
+    // The three reorder levels of a product, after the online store took them.
+    void updateReorderLevelsLocally(const StockLevelUpdate& levels);
     // Puts a product the online store has just created at the end of the catalogue,
     // shown at once (when the bar filter shows it) and written to the cache, so it is
     // found before a download brings it. A product already held changes nothing.

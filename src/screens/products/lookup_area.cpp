@@ -4,6 +4,8 @@
 #include "navigation/route_table.h"
 #include "providers/area_registry.h"
 #include "providers/lookup/lookup_logic.h"
+#include "screens/barcode/barcode_screen.h"
+#include "screens/find_product/find_product_screen.h"
 #include "screens/products/products_screen.h"
 
 namespace ravelin {
@@ -18,12 +20,14 @@ void registerLookupArea(AreaRegistry& registry)
         .title = "Find Product",
         .icon = "qr_code_scanner_outlined",
         .sidebar = SidebarEntry{"Operations", "Find Product", "qr_code_scanner_outlined", "qr_code_scanner", 4},
-        .permission = "findProduct"});
+        .permission = "findProduct",
+        .builder = [](const PageContext& c) { return new lookup::FindProductScreen(c.container); }});
     routes.add({.pattern = "/barcode",
         .title = "Barcode",
         .icon = "qr_code_scanner_outlined",
         .sidebar = SidebarEntry{"Stock", "Bar Code", "qr_code_scanner_outlined", "qr_code_scanner", 6},
-        .permission = "barcode"});
+        .permission = "barcode",
+        .builder = [](const PageContext& c) { return new lookup::BarcodeScreen(c.container); }});
     routes.add({.pattern = "/products",
         .title = "Inventory",
         .icon = "inventory_2_outlined",

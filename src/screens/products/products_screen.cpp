@@ -12,6 +12,7 @@
 #include "screens/products/stock_edit_dialog.h"
 #include "services/online_store/shopify_inventory_api.h"
 #include "state/provider_container.h"
+#include "utils/lookup/product_detail_figures.h"
 #include "widgets/page_header.h"
 #include "widgets/price_range_filter.h"
 #include "widgets/progress_ring.h"
@@ -557,7 +558,7 @@ QCoro::Task<> ProductsScreen::editStock(
         co_return;
     QString text = QStringLiteral("Failed to update stock: ") + failure;
     if (held && *held != current)
-        text += QStringLiteral(" The stock there changed since it was shown: the store now holds %1.").arg(*held);
+        text += stockChangedNote(*held);
     ui::showTransientMessage(this, text, ui::MessageTone::Error);
 }
 

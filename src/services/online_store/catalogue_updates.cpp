@@ -219,6 +219,21 @@ std::optional<CatalogueChange> updateMinStock(
     });
 }
 
+std::optional<CatalogueChange> updateReorderLevels(
+    const Catalogue& products, const CatalogueIndex& index, const StockLevelUpdate& levels)
+{
+    return changed(products, index.productsWithId(levels.productId),
+        [&](const ShopifyProduct& product) -> std::optional<ShopifyProduct> {
+            if (product.id != levels.productId)
+                return std::nullopt;
+            ShopifyProduct next = product;
+            next.minStock = levels.minStock;
+            next.maxStockShop = levels.maxStockShop;
+            next.maxStockShopDecember = levels.maxStockShopDecember;
+            return next;
+        });
+}
+
 Catalogue SeenRecords::freshIn(const Catalogue& list)
 {
     // A weak pointer keeps its record's block allocated, so no later record can take the

@@ -60,6 +60,9 @@ std::optional<CatalogueChange> adjustVariantStock(
     const Catalogue& products, const CatalogueIndex& index, const QList<VariantStockDelta>& deltas);
 std::optional<CatalogueChange> updateMinStock(
     const Catalogue& products, const CatalogueIndex& index, const QString& productId, qint64 minStock);
+// The product's three reorder levels as the online store took them.
+std::optional<CatalogueChange> updateReorderLevels(
+    const Catalogue& products, const CatalogueIndex& index, const StockLevelUpdate& levels);
 
 // The records a list last held, place by place, kept without sharing the list (a list
 // shared with it could not be edited where it lies) and without keeping a record alive.
