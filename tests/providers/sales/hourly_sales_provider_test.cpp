@@ -98,9 +98,16 @@ TEST_F(HourlySalesDevice, TheCacheServesADayThenTheStoreIsReadFromTheMonthOfAWee
         EXPECT_EQ(windowStarts("GetSalesForHourly"), c.windows);
         if (c.windows.isEmpty())
             continue;
-        ASSERT_TRUE(processUntil([&] { return hourBox().get(HourlyKeys::kCachedAtKey).toString() == stored::isoText(now); }, 30'000));
+        // Some cases arrange a cache stamped now already: the wait is for the whole write.
+        const QString written = QString::fromUtf8(encodeHourlySales(c.value()));
+        ASSERT_TRUE(processUntil(
+            [&] {
+                return hourBox().get(HourlyKeys::kSalesKey).toString() == written
+                    && hourBox().get(HourlyKeys::kCachedAtKey).toString() == stored::isoText(now)
+                    && hourBox().get(HourlyKeys::kStoreUrlKey).toString() == here;
+            },
+            30'000));
         EXPECT_EQ(kept(), c.value());
-        EXPECT_EQ(hourBox().get(HourlyKeys::kStoreUrlKey).toString(), here);
     }
 }
 
