@@ -291,14 +291,15 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getSalesReportOrders(QString 
 {
     // The orders whose lines go on past the first page, with the cursor after it.
     QList<QPair<qsizetype, QJsonValue>> longer;
-    QList<ShopifyOrder> orders = co_await paginateOrders(ordersDocument("GetReportOrders", kReportOrderFields),
-        kReportOrdersPerPage, std::numeric_limits<int>::max(), std::move(query),
-        [&longer](qsizetype at, const QJsonObject& node) {
-            const QJsonObject lines = node.value(QLatin1String("lineItems")).toObject();
-            const QJsonObject page = lines.value(QLatin1String("pageInfo")).toObject();
-            if (page.value(QLatin1String("hasNextPage")).toBool())
-                longer.append({at, page.value(QLatin1String("endCursor"))});
-        });
+    const QString document = ordersDocument("GetReportOrders", kReportOrderFields);
+    std::function<void(qsizetype, const QJsonObject&)> noteLonger = [&longer](qsizetype at, const QJsonObject& node) {
+        const QJsonObject lines = node.value(QLatin1String("lineItems")).toObject();
+        const QJsonObject page = lines.value(QLatin1String("pageInfo")).toObject();
+        if (page.value(QLatin1String("hasNextPage")).toBool())
+            longer.append({at, page.value(QLatin1String("endCursor"))});
+    };
+    QList<ShopifyOrder> orders = co_await paginateOrders(
+        document, kReportOrdersPerPage, std::numeric_limits<int>::max(), std::move(query), std::move(noteLonger));
     for (const auto& [at, cursor] : longer) {
         const QList<OrderLineItem> rest = co_await orderLinesAfter(orders[at].id, cursor);
         orders[at].lineItems.append(rest);
@@ -311,11 +312,12 @@ QCoro::Task<QList<OrderLineItem>> ShopifyOrdersApi::orderLinesAfter(QString orde
     QList<OrderLineItem> lines;
     PageCursors pages(QStringLiteral("the lines of order ") + orderId, std::numeric_limits<int>::max());
     std::optional<QJsonValue> next = cursor;
+    const QString document = QLatin1String(kReportOrderLines);
     while (next) {
         QJsonObject variables{{QStringLiteral("id"), orderId}, {QStringLiteral("first"), kReportLinesPerPage},
             {QStringLiteral("after"), *next}};
         const QJsonObject data =
-            co_await client_->graphqlWithThrottleRetry(QLatin1String(kReportOrderLines), std::move(variables));
+            co_await client_->graphqlWithThrottleRetry(document, std::move(variables));
         const QJsonObject connection =
             data.value(QLatin1String("order")).toObject().value(QLatin1String("lineItems")).toObject();
         if (!connection.value(QLatin1String("nodes")).isArray() || !connection.value(QLatin1String("pageInfo")).isObject())
