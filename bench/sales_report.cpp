@@ -87,21 +87,6 @@ QList<ShopifyOrder> makeOrders(const Catalogue& catalogue)
     return orders;
 }
 
-// The synthetic catalogue with every third variant's cost taken away.
-Catalogue partlyCosted()
-{
-    Catalogue catalogue;
-    int n = 0;
-    for (const ProductRecord& record : bench::syntheticCatalogue(kProducts)) {
-        ShopifyProduct product = *record;
-        for (ProductVariant& variant : product.variants) {
-            if (n++ % 3 == 0)
-                variant.unitCost.reset();
-        }
-        catalogue.append(makeProductRecord(std::move(product)));
-    }
-    return catalogue;
-}
 
 // The year's orders on a fake store of 500 products, sold at their prices.
 struct YearStore {
@@ -150,7 +135,7 @@ struct YearStore {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const Catalogue catalogue = partlyCosted();
+    const Catalogue catalogue = bench::partlyCostedCatalogue(kProducts);
     const QList<ShopifyOrder> orders = makeOrders(catalogue);
     qsizetype lines = 0;
     for (const ShopifyOrder& order : orders)

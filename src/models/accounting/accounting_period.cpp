@@ -16,8 +16,8 @@ QDate periodStart(const QDate& day, int startMonth, int months)
     return yearStart.addMonths(offset / months * months);
 }
 
-DateRange current(const QDate& start, const QDate& today) { return {start, today}; }
-DateRange previous(const QDate& start, int months) { return {start.addMonths(-months), start.addDays(-1)}; }
+DateRange rangeToToday(const QDate& start, const QDate& today) { return {start, today}; }
+DateRange rangeBefore(const QDate& start, int months) { return {start.addMonths(-months), start.addDays(-1)}; }
 
 } // namespace
 
@@ -37,19 +37,19 @@ DateRange AccountingPeriodX::rangeWithFiscalStart(AccountingPeriod period, int f
     const QDate month(today.year(), today.month(), 1);
     switch (period) {
     case AccountingPeriod::thisMonth:
-        return current(month, today);
+        return rangeToToday(month, today);
     case AccountingPeriod::lastMonth:
-        return previous(month, 1);
+        return rangeBefore(month, 1);
     case AccountingPeriod::thisQuarter:
-        return current(periodStart(today, start, 3), today);
+        return rangeToToday(periodStart(today, start, 3), today);
     case AccountingPeriod::lastQuarter:
-        return previous(periodStart(today, start, 3), 3);
+        return rangeBefore(periodStart(today, start, 3), 3);
     case AccountingPeriod::thisYear:
-        return current(periodStart(today, start, 12), today);
+        return rangeToToday(periodStart(today, start, 12), today);
     case AccountingPeriod::lastYear:
-        return previous(periodStart(today, start, 12), 12);
+        return rangeBefore(periodStart(today, start, 12), 12);
     }
-    return current(month, today);
+    return rangeToToday(month, today);
 }
 
 } // namespace ravelin

@@ -15,7 +15,6 @@
 #include "utils/export_service/document_output.h"
 #include "utils/sales/sales_report_documents.h"
 #include "utils/sales/sales_report_texts.h"
-#include "widgets/await_dialog.h"
 #include "widgets/email_address_dialog.h"
 #include "widgets/pdf_printing.h"
 #include "widgets/transient_message.h"
@@ -90,9 +89,9 @@ QCoro::Task<> SalesReportExportButton::runExport(QString kind)
         if (kind == QLatin1String("print")) {
             co_await ui::printPdf(pdf, messages, fileName);
         } else if (kind == QLatin1String("email")) {
-            if (!self)
-                co_return;
-            co_await self->email(pdf);
+            // The tab may have been closed while the document was made.
+            if (self)
+                self->email(pdf);
         } else {
             const QString path = co_await output.saveAndOpenPdf(pdf, fileName);
             if (messages)
@@ -105,52 +104,61 @@ QCoro::Task<> SalesReportExportButton::runExport(QString kind)
         ui::showTransientMessage(messages, QStringLiteral("Export failed: ") + *failure, ui::MessageTone::Error);
 }
 
-QCoro::Task<> SalesReportExportButton::email(QByteArray pdf)
+void SalesReportExportButton::email(QByteArray pdf)
 {
-    const QPointer<QWidget> messages(window());
-    // Everything the e-mail needs is copied first: the button may go while it is asked.
-    state::ProviderContainer& container = container_;
-    const SalesDimension dimension = dimension_;
-    const DateRange range = range_;
-    const SalesReport report = report_;
-    const std::optional<QString> address = co_await askSalesReportRecipient(messages);
-    if (!address)
-        co_return;
-    const QString stem = salesReportFileName(dimension, range.first, range.last, QString());
-    const EmailService service = co_await resolveEmailServiceFor(container);
-    EmailRequest request;
-    request.emailId = EmailIds::internalReport(stem, QString::number(container.read(clockProvider)().toMSecsSinceEpoch()));
-    const QString fileName = stem + QStringLiteral(".pdf");
-    request.attachments.append(co_await service.prepareAttachment(pdf, request.emailId, fileName));
-    request.to = {*address};
-    request.subject = salesReportEmailSubject(dimension, range);
-    request.bodyText = salesReportEmailBody(dimension, range, report);
-    request.category = EmailCategory::internalReport;
-    request.relatedType = QStringLiteral("sales_report");
-    request.relatedId = stem.mid(QStringLiteral("sales_").size());
-    if (const std::optional<AppUser> user = container.read(currentAppUserProvider))
-        request.requestedByName = user->name;
-    co_await service.enqueue(std::move(request));
-    if (messages)
-        ui::showTransientMessage(messages, QStringLiteral("Report emailed to ") + *address);
+    askSalesReportRecipient(window(), [this, pdf](QString address) {
+        platform::startDetached(sendEmail(container_, pdf, dimension_, range_, report_, address, window()),
+            QStringLiteral("sales report e-mail"));
+    });
 }
 
-QCoro::Task<std::optional<QString>> askSalesReportRecipient(QWidget* parent)
+QCoro::Task<> SalesReportExportButton::sendEmail(state::ProviderContainer& container, QByteArray pdf,
+    SalesDimension dimension, DateRange range, SalesReport report, QString address, QPointer<QWidget> messages)
+{
+    std::optional<QString> failure;
+    try {
+        const QString stem = salesReportFileName(dimension, range.first, range.last, QString());
+        const EmailService service = co_await resolveEmailServiceFor(container);
+        EmailRequest request;
+        request.emailId =
+            EmailIds::internalReport(stem, QString::number(container.read(clockProvider)().toMSecsSinceEpoch()));
+        const QString fileName = stem + QStringLiteral(".pdf");
+        request.attachments.append(co_await service.prepareAttachment(pdf, request.emailId, fileName));
+        request.to = {address};
+        request.subject = salesReportEmailSubject(dimension, range);
+        request.bodyText = salesReportEmailBody(dimension, range, report);
+        request.category = EmailCategory::internalReport;
+        request.relatedType = QStringLiteral("sales_report");
+        request.relatedId = stem.mid(QStringLiteral("sales_").size());
+        if (const std::optional<AppUser> user = container.read(currentAppUserProvider))
+            request.requestedByName = user->name;
+        co_await service.enqueue(std::move(request));
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (!messages)
+        co_return;
+    if (failure)
+        ui::showTransientMessage(messages, QStringLiteral("Export failed: ") + *failure, ui::MessageTone::Error);
+    else
+        ui::showTransientMessage(messages, QStringLiteral("Report emailed to ") + address);
+}
+
+void askSalesReportRecipient(QWidget* parent, std::function<void(QString)> onAddress)
 {
     auto* ask = new ui::EmailAddressDialog(QString(), parent,
         {QStringLiteral("Email this report to"),
             QStringLiteral("This report contains sales and margin figures \u2014 only send it to someone who should see them."),
             nullptr});
     ask->setObjectName(QStringLiteral("salesReportEmailDialog"));
-    QString typed;
-    QObject::connect(ask, &QDialog::finished, ask, [ask, &typed](int result) {
-        if (result == QDialog::Accepted)
-            typed = ask->address();
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(ask, &QDialog::accepted, ask, [ask, onAddress = std::move(onAddress)] {
+        // An empty field is no address: nothing is sent.
+        if (const QString address = ask->address(); !address.isEmpty())
+            onAddress(address);
     });
-    co_await ui::awaitDialog(ask);
-    if (typed.isEmpty())
-        co_return std::nullopt;
-    co_return typed;
+    ask->open();
+    ask->field()->setFocus();
 }
 
 } // namespace ravelin::sales

@@ -4,10 +4,12 @@
 #include "models/sales/sales_group.h"
 
 #include <QList>
+#include <QPointer>
 #include <QToolButton>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace ravelin::state {
@@ -31,7 +33,10 @@ public:
 
 private:
     QCoro::Task<> runExport(QString kind);
-    QCoro::Task<> email(QByteArray pdf);
+    // Asks for the address, then sends the PDF to it.
+    void email(QByteArray pdf);
+    static QCoro::Task<> sendEmail(state::ProviderContainer& container, QByteArray pdf, SalesDimension dimension,
+        DateRange range, SalesReport report, QString address, QPointer<QWidget> messages);
 
     state::ProviderContainer& container_;
     QList<SalesGroup> groups_;
@@ -40,8 +45,8 @@ private:
     DateRange range_;
 };
 
-// Asks for the one address the report goes to: the field's text trimmed, or none on
-// Cancel or an empty field.
-QCoro::Task<std::optional<QString>> askSalesReportRecipient(QWidget* parent);
+// Asks for the one address the report goes to and gives onAddress the field's text
+// trimmed; nothing on Cancel or an empty field.
+void askSalesReportRecipient(QWidget* parent, std::function<void(QString)> onAddress);
 
 } // namespace ravelin::sales

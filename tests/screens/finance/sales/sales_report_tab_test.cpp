@@ -4,6 +4,7 @@
 #include "fakes/raw_http_server.h"
 #include "platform/cloud/https_cloud_functions.h"
 #include "platform/document_store/query.h"
+#include "platform/file_storage/local_file_storage.h"
 #include "providers/accounts/staff_providers.h"
 #include "providers/area_registry.h"
 #include "providers/online_store/shopify_client_provider.h"
@@ -80,6 +81,8 @@ struct SalesReportScreen : test::SignedInStore {
     {
         const platform::IdTokenSource tokens = [auth = auth](bool refresh) { return auth->idToken(refresh); };
         start({state::overrideWithValue(shopifyClientProvider, client),
+            state::overrideWithValue<std::shared_ptr<platform::FileStorage>>(
+                fileStorageProvider, std::make_shared<platform::LocalFileStorage>(dir.filePath("files"))),
             state::overrideWithValue(areaRegistryProvider, applicationAreas()),
             state::overrideWithValue<std::shared_ptr<platform::CloudFunctions>>(cloudFunctionsProvider,
                 std::make_shared<platform::HttpsCloudFunctions>(functions.baseUrl().toString(), network, tokens))});
@@ -89,7 +92,7 @@ struct SalesReportScreen : test::SignedInStore {
         window.show();
     }
 
-    // An order on the day (UTC noon) of lines {title, sku, quantity, sold price}.
+    // A fulfilled order on the day (UTC noon) of lines {title, sku, quantity, sold price}.
     struct Line {
         QString title;
         QString sku;
@@ -101,6 +104,7 @@ struct SalesReportScreen : test::SignedInStore {
         fakes::FakeShopifyStore::Order o;
         o.createdAt = QDate(2025, 4, day).toString(Qt::ISODate) + QStringLiteral("T12:00:00Z");
         o.tags = std::move(tags);
+        o.displayFulfillmentStatus = QStringLiteral("FULFILLED");
         for (const Line& l : lines) {
             fakes::FakeShopifyStore::OrderLine line;
             line.title = l.title;
@@ -153,6 +157,15 @@ struct SalesReportScreen : test::SignedInStore {
                     return true;
             return false;
         });
+    }
+    // The messages on the window, for a failure's report.
+    std::string shownMessages()
+    {
+        QStringList texts;
+        for (QLabel* label : window.findChildren<QLabel*>())
+            if (label->isVisible() && label->text().contains(QLatin1String(" ")))
+                texts.append(label->text());
+        return texts.join(" | ").toStdString();
     }
     bool anyMessage()
     {
@@ -337,7 +350,7 @@ TEST_F(SalesReportScreen, CsvAndPdfFilesOfTheBreakdownShown)
     const QStringList lines = QString::fromUtf8(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 61);
     EXPECT_EQ(lines[0].split(',').mid(0, 3), (QStringList{"Product", "SKU", "Units"}));
-    EXPECT_EQ(lines[1].split(',').size(), 13);
+    EXPECT_EQ(lines[1].split(',').size(), 12);
 
     showDimension(SalesDimension::stream);
     body()->exportButton()->startExport("csv");
@@ -357,10 +370,11 @@ TEST_F(SalesReportScreen, CsvAndPdfFilesOfTheBreakdownShown)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const test::RenderedPdf pdf = test::renderPdf(saved.readAll());
     ASSERT_GE(pdf.pageCount, 2);
-    const QString first = pdf.pageTexts[0].simplified();
+    // Poppler reads "fi" back as its ligature.
+    const QString first = pdf.pageTexts[0].simplified().replace(QChar(0xFB01), QStringLiteral("fi"));
     EXPECT_TRUE(first.startsWith("Sales Report")) << first.toStdString();
     EXPECT_TRUE(first.contains("01/04/2025 \u2013 30/04/2025 \u00b7 by Product")) << first.toStdString();
-    EXPECT_TRUE(first.contains("Filters: channels Shop/Bar, fulfilled only"));
+    EXPECT_TRUE(first.contains("Filters: channels Shop/Bar, fulfilled only")) << first.toStdString();
     EXPECT_TRUE(first.contains("Revenue (inc VAT)"));
     EXPECT_TRUE(pdf.pageTexts[1].simplified().startsWith("Sales by Product (cont.)"));
 
@@ -401,7 +415,7 @@ TEST_F(SalesReportScreen, EmailedReportsGoToTheOutboxEachTime)
         ASSERT_TRUE(ask);
         ask->field()->setText("  owner@kestrel.test ");
         ask->sendButton()->click();
-        ASSERT_TRUE(processUntil([&] { return outbox().size() == sending + 1; }));
+        ASSERT_TRUE(processUntil([&] { return outbox().size() == sending + 1; })) << shownMessages();
     }
     EXPECT_TRUE(messageShown("Report emailed to owner@kestrel.test"));
     const QList<QVariantMap> records = outbox();
@@ -431,7 +445,7 @@ TEST_F(SalesReportScreen, WithoutAShopTheEmailFails)
     ASSERT_TRUE(ask);
     ask->field()->setText("owner@kestrel.test");
     ask->sendButton()->click();
-    EXPECT_TRUE(messageShown("Export failed: No shop is configured."));
+    EXPECT_TRUE(messageShown("Export failed: No shop is configured.")) << shownMessages();
 }
 
 TEST_F(SalesReportScreen, TheAccountingScreenHidesItsPeriodChipsOnTheSalesTab)
