@@ -3,12 +3,13 @@
 // - building the report of 18,000 orders with 54,000 lines over the 40,000-variant
 //   synthetic catalogue (a third of its variants without a cost), beside a plain pass
 //   that reads each line's sold price and quantity; and the longest the UI thread is
-//   held by the rebuild a filter change makes (one synchronous build);
+//   held while a filter change's rebuild runs (on the thread pool, as the provider's);
 // - reading that year from a fake online store: the report's lean read beside the
 //   whole-order read of the same orders, in requests (one in 400 orders has 15 lines,
 //   so its lines past the first ten are read after it).
 #include "bench_figures.h"
 #include "fakes/fake_shopify_store.h"
+#include "platform/background.h"
 #include "services/online_store/shopify_client.h"
 #include "services/orders/shopify_orders_api.h"
 #include "support/event_loop_gaps.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -163,21 +163,19 @@ int main(int argc, char** argv)
     }
     bench::reportRatio("  the report of the year", build, plain, 3);
 
-    // A filter change rebuilds the report in one pass on the UI thread: the longest the
-    // loop is held while a few changes are made.
+    // A filter change rebuilds the report on the thread pool, as the report's provider
+    // does: the longest the UI thread's loop is held while a few changes are built.
     test::EventLoopGaps gaps;
     gaps.start();
     const QList<SalesReportFilter> changes{SalesReportFilter().copyWith({.streams = QList<RevenueStream>{RevenueStream::shop}}),
         SalesReportFilter().copyWith({.search = std::optional<QString>("gin")}),
         SalesReportFilter().copyWith({.grouping = SalesGrouping::week}), SalesReportFilter()};
-    int done = 0;
     for (const SalesReportFilter& filter : changes) {
-        QTimer::singleShot(20 * (done + 1), [&, filter] {
-            bench::keep(buildSalesReport(orders, BarIdentity::builtIn(), filter, metaFor).totals.units);
-            ++done;
-        });
+        auto work = [&orders, &metaFor, filter] {
+            return buildSalesReport(orders, BarIdentity::builtIn(), filter, metaFor).totals.units;
+        };
+        bench::keep(test::await(platform::runInBackground(std::move(work)), 60'000));
     }
-    test::processUntil([&] { return done == int(changes.size()); }, 60'000);
     gaps.stop();
     std::printf("  longest event-loop gap over %lld filter changes: %.1f ms (goal: none over 50 ms)\n",
         static_cast<long long>(changes.size()), gaps.longestMs());

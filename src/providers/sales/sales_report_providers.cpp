@@ -8,6 +8,9 @@
 #include "providers/orders/shopify_orders_api_provider.h"
 #include "providers/payables/bank_providers.h"
 #include "services/orders/shopify_orders_api.h"
+#include "platform/background.h"
+#include "platform/detached_task.h"
+#include "platform/error.h"
 #include "state/provider_container.h"
 
 namespace ravelin {
@@ -75,21 +78,54 @@ void refreshStalePeriodOrders(state::ProviderContainer& container)
         container.invalidate(periodOrdersProvider(range));
 }
 
-const state::Provider<state::AsyncValue<SalesReport>> salesReportProvider(
-    QStringLiteral("salesReportProvider"), [](state::Ref& ref) -> state::AsyncValue<SalesReport> {
-        const state::AsyncValue<PeriodOrders> orders = ref.watch(periodOrdersProvider(ref.watch(salesReportRangeProvider)));
-        const SalesReportFilter filter = ref.watch(salesReportFilterProvider);
-        const std::shared_ptr<const SalesLineMetaLookup> lookup = ref.watch(salesLineMetaLookupProvider);
-        const AccountingConfig settings = ref.watch(accountingConfigProvider).config;
-        if (orders.hasError())
-            return state::AsyncValue<SalesReport>::error(orders.error());
-        if (!orders.isData())
-            return state::AsyncValue<SalesReport>::loading();
-        const BarMatcher bar(settings.barIdentity);
-        auto metaFor = [&](const OrderLineItem& line) { return salesLineMetaFor(line, *lookup, bar, settings.barPricing); };
-        return state::AsyncValue<SalesReport>::data(
-            buildSalesReport(orders.valueOrNull()->orders, settings.barIdentity, filter, metaFor));
-    });
+const state::NotifierProvider<SalesReportNotifier> salesReportProvider(QStringLiteral("salesReportProvider"));
+
+state::AsyncValue<SalesReport> SalesReportNotifier::build(state::Ref& ref)
+{
+    ++generation_;
+    pending_ = nullptr;
+    const state::AsyncValue<PeriodOrders> orders = ref.watch(periodOrdersProvider(ref.watch(salesReportRangeProvider)));
+    SalesReportFilter filter = ref.watch(salesReportFilterProvider);
+    std::shared_ptr<const SalesLineMetaLookup> lookup = ref.watch(salesLineMetaLookupProvider);
+    AccountingConfig settings = ref.watch(accountingConfigProvider).config;
+    if (orders.hasError())
+        return state::AsyncValue<SalesReport>::error(orders.error());
+    if (orders.isData()) {
+        pending_ = [orders = orders.valueOrNull()->orders, filter = std::move(filter), lookup = std::move(lookup),
+                       settings = std::move(settings)] {
+            const BarMatcher bar(settings.barIdentity);
+            auto metaFor = [&](const OrderLineItem& line) {
+                return salesLineMetaFor(line, *lookup, bar, settings.barPricing);
+            };
+            return buildSalesReport(orders, settings.barIdentity, filter, metaFor);
+        };
+    }
+    return state::AsyncValue<SalesReport>::loading();
+}
+
+void SalesReportNotifier::didBuild(state::Ref&)
+{
+    if (pending_)
+        platform::startDetached(buildInBackground(QPointer<SalesReportNotifier>(this), generation_, std::move(pending_)),
+            QStringLiteral("sales report build"));
+    pending_ = nullptr;
+}
+
+QCoro::Task<> SalesReportNotifier::buildInBackground(
+    QPointer<SalesReportNotifier> self, int generation, std::function<SalesReport()> work)
+{
+    std::optional<SalesReport> report;
+    QString problem;
+    try {
+        report = co_await platform::runInBackground(std::move(work));
+    } catch (...) {
+        problem = errorMessage(std::current_exception());
+    }
+    if (!self || self->generation_ != generation)
+        co_return;
+    self->setState(report ? state::AsyncValue<SalesReport>::data(std::move(*report))
+                          : state::AsyncValue<SalesReport>::error(problem));
+}
 
 const state::Provider<state::AsyncValue<SalesFilterOptions>> salesFilterOptionsProvider(
     QStringLiteral("salesFilterOptionsProvider"), [](state::Ref& ref) -> state::AsyncValue<SalesFilterOptions> {

@@ -10,8 +10,10 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,9 +69,26 @@ public:
 };
 extern const state::NotifierProvider<SalesReportFilterNotifier> salesReportFilterProvider;
 
-// The report of the effective range and the filter: loading while its orders are read,
-// the orders' error when they fail.
-extern const state::Provider<state::AsyncValue<SalesReport>> salesReportProvider;
+// The report of the effective range and the filter: loading while its orders are read
+// and while it is built from them (on the thread pool, so a filter change never holds
+// the window), the orders' error when they fail. A build overtaken by a newer change is
+// dropped.
+class SalesReportNotifier : public state::Notifier<state::AsyncValue<SalesReport>> {
+    Q_OBJECT
+public:
+    state::AsyncValue<SalesReport> build(state::Ref& ref) override;
+
+protected:
+    void didBuild(state::Ref& ref) override;
+
+private:
+    static QCoro::Task<> buildInBackground(QPointer<SalesReportNotifier> self, int generation,
+        std::function<SalesReport()> work);
+
+    std::function<SalesReport()> pending_;
+    int generation_ = 0;
+};
+extern const state::NotifierProvider<SalesReportNotifier> salesReportProvider;
 
 // The filter options of the effective range, whatever the filter.
 extern const state::Provider<state::AsyncValue<SalesFilterOptions>> salesFilterOptionsProvider;

@@ -27,12 +27,15 @@ const QString& orEmpty(const std::optional<QString>& text)
 // last order counted, so an order with several lines in a group counts once.
 class GroupsBuilder {
 public:
-    SalesGroup& at(const QString& key, const QString& label, const std::optional<QString>& subLabel, int order)
+    // The key's group, made with the label the first line gives it (`label` is called only
+    // then).
+    template <typename Label>
+    SalesGroup& at(const QString& key, Label label, const std::optional<QString>& subLabel, int order)
     {
         auto found = index_.constFind(key);
         if (found == index_.constEnd()) {
             found = index_.insert(key, int(groups_.size()));
-            groups_.append(SalesGroup{key, label, subLabel});
+            groups_.append(SalesGroup{key, label(), subLabel});
             lastOrder_.append(-1);
         }
         const int at = *found;
@@ -77,7 +80,7 @@ void addTo(SalesGroup& group, const LineAmounts& line)
     group.discountsPence = pence::add(group.discountsPence, line.discounts);
 }
 
-QString categoryOf(const SalesLineMeta& meta, const OrderLineItem& line)
+const QString& categoryOf(const SalesLineMeta& meta, const OrderLineItem& line)
 {
     if (meta.productType && !meta.productType->isEmpty())
         return *meta.productType;
@@ -86,7 +89,7 @@ QString categoryOf(const SalesLineMeta& meta, const OrderLineItem& line)
     return kUncategorised;
 }
 
-QString vendorOf(const SalesLineMeta& meta)
+const QString& vendorOf(const SalesLineMeta& meta)
 {
     return meta.vendor && !meta.vendor->isEmpty() ? *meta.vendor : kUnknownVendor;
 }
@@ -174,6 +177,15 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
         streamLabels[i] = QString::fromLatin1(kStreamLabels[i]);
     }
     int lastTotalsOrder = -1;
+    // Whether a title names the bar, worked out once per title: a shop's lines repeat
+    // their titles.
+    QHash<QString, bool> barTitles;
+    auto barTitle = [&](const QString& title) {
+        auto found = barTitles.constFind(title);
+        if (found == barTitles.constEnd())
+            found = barTitles.insert(title, bar.isBarTitle(title));
+        return *found;
+    };
 
     for (int orderIndex = 0; orderIndex < orders.size(); ++orderIndex) {
         const ShopifyOrder& order = orders[orderIndex];
@@ -197,12 +209,12 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
             }
             const SalesLineMeta meta = metaFor(line);
             const RevenueStream stream = online ? RevenueStream::online
-                : bar.isBarProduct(meta.tags, line.title) ? RevenueStream::bar
-                                                         : RevenueStream::shop;
+                : bar.hasBarTag(meta.tags) || barTitle(line.title) ? RevenueStream::bar
+                                                                    : RevenueStream::shop;
             if (!streams.isEmpty() && !streams.contains(stream))
                 continue;
-            const QString category = categoryOf(meta, line);
-            const QString vendor = vendorOf(meta);
+            const QString& category = categoryOf(meta, line);
+            const QString& vendor = vendorOf(meta);
             if (!productTypes.isEmpty() && !productTypes.contains(category))
                 continue;
             if (!vendors.isEmpty() && !vendors.contains(vendor))
@@ -214,13 +226,13 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
             }
             const LineAmounts amounts{line.quantity, revenue, pence::fromPounds(meta.unitCost * double(line.quantity)),
                 pence::fromPounds(line.discountAllocated)};
-            addTo(products.at(productKey(line), productLabel(line), line.sku, orderIndex), amounts);
-            addTo(people.at(salesperson, salesperson, std::nullopt, orderIndex), amounts);
+            addTo(products.at(productKey(line), [&] { return productLabel(line); }, line.sku, orderIndex), amounts);
+            addTo(people.at(salesperson, [&] { return salesperson; }, std::nullopt, orderIndex), amounts);
             const auto s = static_cast<size_t>(stream);
-            addTo(channels.at(streamKeys[s], streamLabels[s], std::nullopt, orderIndex), amounts);
-            addTo(categories.at(category, category, std::nullopt, orderIndex), amounts);
-            addTo(vendorGroups.at(vendor, vendor, std::nullopt, orderIndex), amounts);
-            addTo(buckets.at(bucket, bucket, std::nullopt, orderIndex), amounts);
+            addTo(channels.at(streamKeys[s], [&] { return streamLabels[s]; }, std::nullopt, orderIndex), amounts);
+            addTo(categories.at(category, [&] { return category; }, std::nullopt, orderIndex), amounts);
+            addTo(vendorGroups.at(vendor, [&] { return vendor; }, std::nullopt, orderIndex), amounts);
+            addTo(buckets.at(bucket, [&] { return bucket; }, std::nullopt, orderIndex), amounts);
             addTo(report.totals, amounts);
             if (lastTotalsOrder != orderIndex) {
                 lastTotalsOrder = orderIndex;

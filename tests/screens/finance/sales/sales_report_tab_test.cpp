@@ -167,6 +167,14 @@ struct SalesReportScreen : test::SignedInStore {
                 texts.append(label->text());
         return texts.join(" | ").toStdString();
     }
+    // The export messages made so far that have not gone yet, shown or not.
+    int messageCount()
+    {
+        int count = 0;
+        for (QLabel* label : window.findChildren<QLabel*>())
+            count += label->text().startsWith("Saved to") || label->text().startsWith("Export failed") ? 1 : 0;
+        return count;
+    }
     bool anyMessage()
     {
         for (QLabel* label : window.findChildren<QLabel*>())
@@ -379,12 +387,13 @@ TEST_F(SalesReportScreen, CsvAndPdfFilesOfTheBreakdownShown)
     EXPECT_TRUE(pdf.pageTexts[1].simplified().startsWith("Sales by Product (cont.)"));
 
     // Printing opens the print dialog and says nothing.
+    const int before = messageCount();
     body()->exportButton()->startExport("print");
     auto* print = dialog<QPrintDialog>();
     ASSERT_TRUE(print);
     print->reject();
     test::processFor(200);
-    EXPECT_FALSE(anyMessage() && !messageShown("Saved to " + pdfPath));
+    EXPECT_LE(messageCount(), before);
 }
 
 TEST_F(SalesReportScreen, EmailedReportsGoToTheOutboxEachTime)
