@@ -188,28 +188,12 @@ double medianMs(Work work)
     return bench::percentile(samples, 0.5);
 }
 
-// The synthetic catalogue with every third variant's cost taken away.
-Catalogue partlyCosted()
-{
-    Catalogue catalogue;
-    int n = 0;
-    for (const ProductRecord& record : bench::syntheticCatalogue(kProducts)) {
-        ShopifyProduct product = *record;
-        for (ProductVariant& variant : product.variants) {
-            if (n++ % 3 == 0)
-                variant.unitCost.reset();
-        }
-        catalogue.append(makeProductRecord(std::move(product)));
-    }
-    return catalogue;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const Catalogue catalogue = partlyCosted();
+    const Catalogue catalogue = bench::partlyCostedCatalogue(kProducts);
     const QList<QList<SoldLine>> orders = makeOrders(catalogue);
     qsizetype lines = 0;
     for (const QList<SoldLine>& order : orders)

@@ -59,4 +59,19 @@ ravelin::Catalogue syntheticCatalogue(int count)
     return products;
 }
 
+ravelin::Catalogue partlyCostedCatalogue(int count)
+{
+    ravelin::Catalogue catalogue;
+    int n = 0;
+    for (const ravelin::ProductRecord& record : syntheticCatalogue(count)) {
+        ravelin::ShopifyProduct product = *record;
+        for (ravelin::ProductVariant& variant : product.variants) {
+            if (n++ % 3 == 0)
+                variant.unitCost.reset();
+        }
+        catalogue.append(ravelin::makeProductRecord(std::move(product)));
+    }
+    return catalogue;
+}
+
 } // namespace bench

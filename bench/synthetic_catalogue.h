@@ -9,6 +9,10 @@ namespace bench {
 // description of a few paragraphs. The same count gives the same catalogue.
 ravelin::Catalogue syntheticCatalogue(int count);
 
+// The same catalogue with the cost of every third variant taken away, as a shop whose
+// costs are partly recorded.
+ravelin::Catalogue partlyCostedCatalogue(int count);
+
 // The location id the catalogue gives a location by its name.
 QString syntheticLocationId(const char* name);
 

@@ -47,7 +47,7 @@ ravelin_area(NAME people SCREENS staff)
 # suppliers', purchasing's, stock's and payables' lists, the sales history the till's
 # takings; nothing uses it.
 ravelin_area(NAME sales DEPENDS accounts shell online_store documents orders people suppliers purchasing stock
-  pos payables SCREENS sales_monitor dashboard finance/sales
+  pos payables accounting SCREENS sales_monitor dashboard finance/sales
   LIBS simdjson::simdjson)
 
 # Every area's entry, found by its name, lowest first: the registry of the application and

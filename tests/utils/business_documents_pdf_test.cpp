@@ -69,9 +69,9 @@ SalesGroup salesGroup(QString label, std::optional<QString> sku, double revenue,
     group.label = std::move(label);
     group.subLabel = std::move(sku);
     group.units = 2;
-    group.revenue = revenue;
-    group.cost = cost;
-    group.orderIds = {QStringLiteral("o1")};
+    group.revenuePence = qRound64(revenue * 100);
+    group.costPence = qRound64(cost * 100);
+    group.orders = 1;
     return group;
 }
 
@@ -127,7 +127,7 @@ QList<Document> documents()
 
     SalesReport sales;
     sales.totals = salesGroup(QStringLiteral("All"), std::nullopt, 120, 60);
-    sales.refundedInPeriod = 12.5;
+    sales.refundedInPeriodPence = 1250;
 
     CreditCardLedgerEntry card;
     card.date = kAt;

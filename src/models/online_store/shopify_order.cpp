@@ -180,6 +180,7 @@ OrderLineItem OrderLineItem::fromJson(const QJsonObject& node)
     line.variantTitle = read.text(node, "variantTitle");
     line.productType = read.text(read.path(node, {"product"}), "productType");
     line.isGiftCard = read.boolean(node, "isGiftCard");
+    line.soldUnitPrice = read.amount(node, "originalUnitPriceSet");
     for (const QJsonObject& allocation : read.list(node, "discountAllocations"))
         line.discountAllocated += poundsOf(read.amount(allocation, "allocatedAmountSet"));
     return line;

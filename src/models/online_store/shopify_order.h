@@ -31,6 +31,8 @@ struct OrderLineItem {
     std::optional<QString> variantId;
     bool isGiftCard = false;
     double discountAllocated = 0; // pounds, every discount allocation summed
+    // The unit price the line was sold at (decimal pounds), when the query asked for it.
+    std::optional<QString> soldUnitPrice;
 
     bool operator==(const OrderLineItem&) const = default;
 

@@ -5,11 +5,13 @@
 #include "navigation/route_table.h"
 #include "navigation/router_redirect.h"
 #include "providers/area_registry.h"
+#include "providers/area_services.h"
 #include "providers/sales/sales_logic.h"
 #include "providers/sales/sales_monitor_providers.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/finance/sales/finance_payment_analytics_screen.h"
 #include "screens/finance/sales/finance_sales_history_screen.h"
+#include "screens/finance/sales/sales_report_tab_service.h"
 #include "screens/sales_monitor/sales_monitor_screen.h"
 
 namespace ravelin {
@@ -19,6 +21,7 @@ using namespace navigation;
 void registerSalesArea(AreaRegistry& registry)
 {
     registerSalesLogic(registry);
+    registry.services().provide<AccountingSalesTab>(std::make_shared<const sales::SalesReportForAccounting>());
     RouteTable& routes = registry.routes();
     routes.add({.pattern = kHomePath,
         .title = "Dashboard",

@@ -70,6 +70,28 @@ const char* const kOrdersSinceFields =
 const char* const kOrderLineFields =
     "id name createdAt lineItems(first: 50) { nodes { title quantity sku variant { id sku } } }";
 
+// What the sales report reads of an order: 1 + its refund 2, channel 3, shipping
+// address 1 and first fulfilment order's delivery method 4, with 10 lines at 2 + 10 × 8
+// (the line, its variant, product, sold price and discount allocations) and their page
+// information: 94 points, so 10 a page. A longer order's other lines are read 100 at a
+// time (3 + 100 × 8 points).
+constexpr int kReportOrdersPerPage = ShopifyOrdersApi::ordersFitting(94);
+constexpr int kReportLinesPerPage = 100;
+#define RAVELIN_REPORT_LINE_FIELDS                                                                                     \
+    "title quantity sku variantTitle isGiftCard originalUnitPriceSet { shopMoney { amount } }"                         \
+    " variant { id sku price } product { productType }"                                                                \
+    " discountAllocations { allocatedAmountSet { shopMoney { amount } } }"
+const char* const kReportOrderFields =
+    "id name createdAt displayFulfillmentStatus tags totalRefundedSet { shopMoney { amount } }"
+    " channelInformation { channelDefinition { handle } app { title } } shippingAddress { address1 }"
+    " fulfillmentOrders(first: 1) { nodes { deliveryMethod { methodType } } }"
+    " lineItems(first: 10) { pageInfo { hasNextPage endCursor } nodes { " RAVELIN_REPORT_LINE_FIELDS " } }";
+const char* const kReportOrderLines =
+    "query ReportOrderLines($id: ID!, $first: Int!, $after: String) { order(id: $id) {"
+    " lineItems(first: $first, after: $after) { pageInfo { hasNextPage endCursor } nodes { " RAVELIN_REPORT_LINE_FIELDS
+    " } } } }";
+#undef RAVELIN_REPORT_LINE_FIELDS
+
 const char* const kCountOrders = "query CountOrders($query: String) { ordersCount(query: $query) { count precision } }";
 
 const char* const kTodaysSalesFields =
@@ -106,8 +128,8 @@ const char* const kOrderStatusUrl = "query OrderStatusUrl($id: ID!) { order(id: 
 
 } // namespace
 
-QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateOrders(
-    QString document, int pageFits, int limit, std::optional<QString> query)
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateOrders(QString document, int pageFits, int limit,
+    std::optional<QString> query, std::function<void(qsizetype, const QJsonObject&)> onNode)
 {
     QList<ShopifyOrder> orders;
     PageCursors pages(QStringLiteral("the orders"), std::numeric_limits<int>::max());
@@ -129,6 +151,8 @@ QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateOrders(
             if (!node.isObject())
                 throw ShopifyException(QStringLiteral("The online store's answer holds an order that is not an object"));
             orders.append(ShopifyOrder::fromJson(node.toObject()));
+            if (onNode)
+                onNode(orders.size() - 1, node.toObject());
         }
         if (orders.size() >= limit)
             break;
@@ -261,6 +285,48 @@ QCoro::Task<std::optional<QString>> ShopifyOrdersApi::fetchOrderStatusUrl(QStrin
     if (!url.isString() || url.toString().isEmpty())
         co_return std::nullopt;
     co_return url.toString();
+}
+
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getSalesReportOrders(QString query)
+{
+    // The orders whose lines go on past the first page, with the cursor after it.
+    QList<QPair<qsizetype, QJsonValue>> longer;
+    const QString document = ordersDocument("GetReportOrders", kReportOrderFields);
+    std::function<void(qsizetype, const QJsonObject&)> noteLonger = [&longer](qsizetype at, const QJsonObject& node) {
+        const QJsonObject lines = node.value(QLatin1String("lineItems")).toObject();
+        const QJsonObject page = lines.value(QLatin1String("pageInfo")).toObject();
+        if (page.value(QLatin1String("hasNextPage")).toBool())
+            longer.append({at, page.value(QLatin1String("endCursor"))});
+    };
+    QList<ShopifyOrder> orders = co_await paginateOrders(
+        document, kReportOrdersPerPage, std::numeric_limits<int>::max(), std::move(query), std::move(noteLonger));
+    for (const auto& [at, cursor] : longer) {
+        const QList<OrderLineItem> rest = co_await orderLinesAfter(orders[at].id, cursor);
+        orders[at].lineItems.append(rest);
+    }
+    co_return orders;
+}
+
+QCoro::Task<QList<OrderLineItem>> ShopifyOrdersApi::orderLinesAfter(QString orderId, QJsonValue cursor)
+{
+    QList<OrderLineItem> lines;
+    PageCursors pages(QStringLiteral("the lines of order ") + orderId, std::numeric_limits<int>::max());
+    std::optional<QJsonValue> next = cursor;
+    const QString document = QLatin1String(kReportOrderLines);
+    while (next) {
+        QJsonObject variables{{QStringLiteral("id"), orderId}, {QStringLiteral("first"), kReportLinesPerPage},
+            {QStringLiteral("after"), *next}};
+        const QJsonObject data =
+            co_await client_->graphqlWithThrottleRetry(document, std::move(variables));
+        const QJsonObject connection =
+            data.value(QLatin1String("order")).toObject().value(QLatin1String("lineItems")).toObject();
+        if (!connection.value(QLatin1String("nodes")).isArray() || !connection.value(QLatin1String("pageInfo")).isObject())
+            throw ShopifyException(QStringLiteral("The online store's answer has no lines for order ") + orderId);
+        for (const QJsonValue& node : connection.value(QLatin1String("nodes")).toArray())
+            lines.append(OrderLineItem::fromJson(node.toObject()));
+        next = pages.next(connection);
+    }
+    co_return lines;
 }
 
 } // namespace ravelin

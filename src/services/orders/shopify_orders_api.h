@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -82,12 +83,24 @@ public:
     QCoro::Task<std::optional<QString>> fetchOrderStatusUrl(QString orderId);
     // "<note> — dd/MM/yyyy", or the date alone without a note.
     static QString holdReasonNotes(const std::optional<QString>& note, QDate date);
+    // Every order matching the store search text, newest first, with only what a sales
+    // report reads: the id, name, creation time, fulfilment status, refunded amount,
+    // tags, channel, delivery method, whether it has a shipping address, and its lines
+    // (title, quantity, SKU, variant title, gift card, the unit price sold at, the
+    // variant's id and price, the product type, the discounts). The first 10 lines come
+    // with the order, 10 orders a page; a longer order's other lines follow in pages of
+    // their own.
+    QCoro::Task<QList<ShopifyOrder>> getSalesReportOrders(QString query);
 
 private:
     // The order pages of the document, each of the limit held to 1..250 and to the
     // orders that fit in one query's cost (pageFits); under a limit of 250 at most, the
-    // last page asks only for the orders still wanted.
-    QCoro::Task<QList<ShopifyOrder>> paginateOrders(QString document, int pageFits, int limit, std::optional<QString> query);
+    // last page asks only for the orders still wanted. Each order node read is also
+    // given to onNode, when there is one, with its place in the list.
+    QCoro::Task<QList<ShopifyOrder>> paginateOrders(QString document, int pageFits, int limit, std::optional<QString> query,
+        std::function<void(qsizetype, const QJsonObject&)> onNode = {});
+    // The lines of the order after the cursor, page after page.
+    QCoro::Task<QList<OrderLineItem>> orderLinesAfter(QString orderId, QJsonValue cursor);
 
     std::shared_ptr<ShopifyClient> client_;
 };

@@ -47,7 +47,7 @@ PdfTable salesTable(const QList<SalesGroup>& groups, const QString& dimensionLab
         if (group.subLabel && !group.subLabel->isEmpty())
             label += u'\n' + *group.subLabel;
         table.rows.append({label, QString::number(group.units), QString::number(group.orderCount()),
-            salesMoney(group.revenue), salesMoney(group.cost), salesMoney(group.grossProfit()), salesMargin(group)});
+            salesMoney(group.revenue()), salesMoney(group.cost()), salesMoney(group.grossProfit()), salesMargin(group)});
     }
     return table;
 }
@@ -69,7 +69,7 @@ QByteArray salesPdf(const QList<SalesGroup>& groups, const QString& dimensionLab
     PdfColumn band;
     band.beside({{totalCell(QStringLiteral("Units"), QString::number(totals.units), theme)},
         {totalCell(QStringLiteral("Orders"), QString::number(totals.orderCount()), theme)},
-        {totalCell(QStringLiteral("Revenue (inc VAT)"), salesMoney(totals.revenue), theme)},
+        {totalCell(QStringLiteral("Revenue (inc VAT)"), salesMoney(totals.revenue()), theme)},
         {totalCell(QStringLiteral("Gross Profit"), salesMoney(totals.grossProfit()), theme)},
         {totalCell(QStringLiteral("Margin"), salesMargin(totals), theme)}});
     PdfFrame bandFrame{0, Qt::transparent, 4, 10};
@@ -77,12 +77,12 @@ QByteArray salesPdf(const QList<SalesGroup>& groups, const QString& dimensionLab
     body.group(std::move(band), bandFrame);
     QStringList extras;
     // Compared in pence, so a sub-penny remainder does not print "£0.00".
-    if (pence::fromPounds(report.giftCardsSold) > 0) {
-        extras.append(QStringLiteral("Gift cards sold ") + salesMoney(report.giftCardsSold)
+    if (report.giftCardsSoldPence > 0) {
+        extras.append(QStringLiteral("Gift cards sold ") + salesMoney(report.giftCardsSold())
             + QStringLiteral(" (excluded from revenue \u2014 a liability until redeemed)"));
     }
-    if (pence::fromPounds(report.refundedInPeriod) > 0)
-        extras.append(QStringLiteral("Refunded in period ") + salesMoney(report.refundedInPeriod));
+    if (report.refundedInPeriodPence > 0)
+        extras.append(QStringLiteral("Refunded in period ") + salesMoney(report.refundedInPeriod()));
     if (!extras.isEmpty()) {
         body.space(6);
         body.text(extras.join(QStringLiteral("  \u00b7  ")), theme.font(PdfFace::regular, 9), Qt::AlignLeft, kDocumentDarkGrey);
@@ -138,9 +138,9 @@ QList<CsvRow> buildSalesReportCsv(const QList<SalesGroup>& groups, const QString
         CsvRow row{CsvCell::outside(group.label)};
         if (withSku)
             row.append(CsvCell::outside(group.subLabel.value_or(QString())));
-        const double unitPrice = group.units >= 1 ? group.revenue / double(group.units) : 0;
-        row += CsvRow{group.units, group.orderCount(), twoDecimals(group.revenue), twoDecimals(group.revenueExVat()),
-            twoDecimals(group.discounts), twoDecimals(group.cost), twoDecimals(group.grossProfit()),
+        const double unitPrice = group.units >= 1 ? group.revenue() / double(group.units) : 0;
+        row += CsvRow{group.units, group.orderCount(), twoDecimals(group.revenue()), twoDecimals(group.revenueExVat()),
+            twoDecimals(group.discounts()), twoDecimals(group.cost()), twoDecimals(group.grossProfit()),
             CsvCell(money::fixed(group.grossMarginPct() * 100, 1)), twoDecimals(unitPrice),
             twoDecimals(group.averageOrderValue())};
         rows.append(row);

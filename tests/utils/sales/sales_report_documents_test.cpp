@@ -12,11 +12,10 @@ SalesGroup group(QString label, std::optional<QString> sku, qint64 units, double
     g.label = std::move(label);
     g.subLabel = std::move(sku);
     g.units = units;
-    g.revenue = revenue;
-    g.cost = cost;
-    g.discounts = 1.5;
-    for (int i = 0; i < orders; ++i)
-        g.orderIds.insert(QString::number(i));
+    g.revenuePence = qRound64(revenue * 100);
+    g.costPence = qRound64(cost * 100);
+    g.discountsPence = 150;
+    g.orders = orders;
     return g;
 }
 

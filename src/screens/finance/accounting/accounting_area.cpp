@@ -5,6 +5,7 @@
 #include "providers/accounting/accounting_logic.h"
 #include "providers/area_registry.h"
 #include "screens/finance/accounting/accounting_settings_screen.h"
+#include "screens/finance/accounting/finance_accounting_screen.h"
 
 namespace ravelin {
 
@@ -18,7 +19,8 @@ void registerAccountingArea(AreaRegistry& registry)
         .title = "Accounting",
         .icon = "menu_book_outlined",
         .sidebar = SidebarEntry{"Finance", "Accounting", "menu_book_outlined", "menu_book", 8},
-        .permission = "financeAccounting"});
+        .permission = "financeAccounting",
+        .builder = [](const PageContext& c) { return new finance::FinanceAccountingScreen(c.container); }});
     routes.add({.pattern = "/finance/vat",
         .title = "VAT",
         .icon = "calculate_outlined",

@@ -1,0 +1,313 @@
+#include "utils/sales/sales_report.h"
+
+#include "utils/cost_estimate.h"
+
+
+#include <gtest/gtest.h>
+
+
+
+#include <functional>
+
+using namespace ravelin;
+
+namespace {
+
+OrderLineItem soldLine(QString title, QString sku, qint64 quantity, QString soldAt, QString variantId = QString())
+{
+    OrderLineItem line;
+    line.title = std::move(title);
+    line.quantity = quantity;
+    if (!sku.isEmpty())
+        line.sku = sku;
+    line.soldUnitPrice = soldAt;
+    line.price = QStringLiteral("99.00"); // today's price, never the one counted
+    line.variantId = variantId.isEmpty() ? QStringLiteral("gid://shopify/ProductVariant/") + sku : variantId;
+    line.variantTitle = QStringLiteral("Default Title");
+    return line;
+}
+
+ShopifyOrder reportOrder(QString id, QList<OrderLineItem> lines, QDateTime at = QDateTime(QDate(2025, 4, 9), QTime(12, 0), Qt::UTC))
+{
+    ShopifyOrder order;
+    order.id = std::move(id);
+    order.name = QStringLiteral("#") + order.id;
+    order.createdAt = at;
+    order.lineItems = std::move(lines);
+    order.channelHandle = QStringLiteral("point_of_sale");
+    order.displayFulfillmentStatus = QStringLiteral("FULFILLED");
+    return order;
+}
+
+SalesLineMeta catalogueMeta(const OrderLineItem& line)
+{
+    if (line.sku == QStringLiteral("GIN"))
+        return {QStringLiteral("Gin"), {}, 10, QStringLiteral("Kestrel")};
+    if (line.sku == QStringLiteral("SHOT"))
+        return {QStringLiteral("Bar"), {QStringLiteral("Bar")}, 0.5, QStringLiteral("House")};
+    return {line.productType, {}, 0, std::nullopt};
+}
+
+SalesReport reportOf(const QList<ShopifyOrder>& orders, const SalesReportFilter& filter = {})
+{
+    return buildSalesReport(orders, BarIdentity::builtIn(), filter, &catalogueMeta);
+}
+
+const SalesGroup* groupOf(const QList<SalesGroup>& groups, const QString& key)
+{
+    for (const SalesGroup& group : groups) {
+        if (group.key == key)
+            return &group;
+    }
+    return nullptr;
+}
+
+struct ReportCase {
+    const char* name;
+    QList<ShopifyOrder> orders;
+    SalesReportFilter filter;
+    std::function<void(const SalesReport&)> check;
+};
+
+TEST(SalesReport, Cases)
+{
+    OrderLineItem giftCard = soldLine("Gift card", "", 1, "25.00", "gid://shopify/ProductVariant/gc");
+    giftCard.isGiftCard = true;
+    ShopifyOrder refunded = reportOrder("r", {soldLine("Kestrel Gin", "GIN", 1, "30.00")});
+    refunded.totalRefunded = 30;
+    OrderLineItem gone = soldLine("Old Rum", "", 2, "20.00", "x");
+    gone.variantId.reset();
+    gone.price.reset();
+    gone.productType = QStringLiteral("Rum");
+    gone.discountAllocated = 1.5;
+    OrderLineItem renamed = soldLine("Kestrel Gin (old label)", "GIN", 1, "30.00");
+    OrderLineItem variant = soldLine("Kestrel Gin", "GIN", 1, "30.00");
+    variant.variantTitle = QStringLiteral("70cl");
+    ShopifyOrder online = reportOrder("o", {soldLine("Kestrel Gin", "GIN", 1, "30.00")});
+    online.channelHandle = QStringLiteral("online_store");
+    online.tags = {QStringLiteral("staff: Ada")};
+
+    const QList<ReportCase> cases{
+        {"no orders give an empty report", {}, {},
+            [](const SalesReport& r) {
+                EXPECT_EQ(r.totals.units, 0);
+                EXPECT_EQ(r.totals.revenuePence, 0);
+                EXPECT_TRUE(r.byProduct.isEmpty());
+            }},
+        {"only gift cards: zeros and the gift cards sold", {reportOrder("1", {giftCard})}, {},
+            [](const SalesReport& r) {
+                EXPECT_EQ(r.totals.units, 0);
+                EXPECT_EQ(r.totals.revenuePence, 0);
+                EXPECT_EQ(r.giftCardsSoldPence, 2500);
+                EXPECT_TRUE(r.byBucket.isEmpty());
+            }},
+        {"an order whose lines are all filtered still adds its refund", {refunded},
+            SalesReportFilter().copyWith({.vendors = QStringList{"Nobody"}}),
+            [](const SalesReport& r) {
+                EXPECT_EQ(r.totals.units, 0);
+                EXPECT_EQ(r.refundedInPeriodPence, 3000);
+            }},
+        {"excluding refunded orders drops their refund too", {refunded, reportOrder("2", {soldLine("Kestrel Gin", "GIN", 1, "30.00")})},
+            SalesReportFilter().copyWith({.excludeRefunded = true}),
+            [](const SalesReport& r) {
+                EXPECT_EQ(r.refundedInPeriodPence, 0);
+                EXPECT_EQ(r.totals.orderCount(), 1);
+            }},
+        {"two products of one order: one order in the totals and in each row",
+            {reportOrder("1", {soldLine("Kestrel Gin", "GIN", 2, "30.00"), soldLine("Tot", "SHOT", 3, "4.50")})}, {},
+            [](const SalesReport& r) {
+                EXPECT_EQ(r.totals.orderCount(), 1);
+                ASSERT_EQ(r.byProduct.size(), 2);
+                EXPECT_EQ(r.byProduct[0].orderCount(), 1);
+                EXPECT_EQ(r.byProduct[1].orderCount(), 1);
+                EXPECT_EQ(r.byProduct[0].key, "GIN") << "ranked by revenue";
+                ASSERT_NE(groupOf(r.byStream, "bar"), nullptr) << "tagged a bar product";
+                EXPECT_EQ(groupOf(r.byStream, "bar")->label, "Bar");
+                EXPECT_EQ(groupOf(r.byStream, "shop")->revenuePence, 6000);
+                EXPECT_EQ(r.totals.costPence, 2000 + 150);
+            }},
+        {"a gift-card line counts under every filter", {reportOrder("1", {giftCard, soldLine("Kestrel Gin", "GIN", 1, "30.00")})},
+            SalesReportFilter().copyWith({.streams = QList<RevenueStream>{RevenueStream::online}, .productTypes = QStringList{"Wine"},
+                .search = std::optional<QString>("no such thing")}),
+            [](const SalesReport& r) {
+                EXPECT_EQ(r.giftCardsSoldPence, 2500);
+                EXPECT_EQ(r.totals.units, 0);
+            }},
+        {"a line whose variant is gone keeps the price it was sold at", {reportOrder("1", {gone})}, {},
+            [](const SalesReport& r) {
+                ASSERT_EQ(r.byProduct.size(), 1);
+                EXPECT_EQ(r.byProduct[0].key, "Old Rum") << "keyed by its title";
+                EXPECT_EQ(r.byProduct[0].revenuePence, 4000 - 150);
+                EXPECT_EQ(r.byProduct[0].discountsPence, 150);
+                EXPECT_EQ(r.byCategory[0].key, "Rum");
+                EXPECT_EQ(r.byVendor[0].key, "Unknown");
+            }},
+        {"one SKU under two titles is one row labelled by the first; Default Title is left out",
+            {reportOrder("1", {renamed}), reportOrder("2", {variant})}, {},
+            [](const SalesReport& r) {
+                ASSERT_EQ(r.byProduct.size(), 1);
+                EXPECT_EQ(r.byProduct[0].label, "Kestrel Gin (old label)");
+                EXPECT_EQ(r.byProduct[0].subLabel, QStringLiteral("GIN"));
+                EXPECT_EQ(r.byProduct[0].orderCount(), 2);
+            }},
+        {"a variant title joins the label", {reportOrder("1", {variant})}, {},
+            [](const SalesReport& r) { EXPECT_EQ(r.byProduct[0].label, QStringLiteral("Kestrel Gin \u00b7 70cl")); }},
+        {"a Sunday order is in the bucket of the Monday before", {reportOrder("1", {variant}, QDateTime(QDate(2025, 4, 13), QTime(15, 0), Qt::UTC))},
+            SalesReportFilter().copyWith({.grouping = SalesGrouping::week}),
+            [](const SalesReport& r) { EXPECT_EQ(r.byBucket[0].key, "2025-04-07"); }},
+        {"an order at 00:30 on a summer 1st is in the 1st's bucket",
+            {reportOrder("1", {variant}, QDateTime(QDate(2025, 6, 30), QTime(23, 30), Qt::UTC))}, {},
+            [](const SalesReport& r) { EXPECT_EQ(r.byBucket[0].key, "2025-07-01"); }},
+        {"the month bucket starts on the 1st", {reportOrder("1", {variant}, QDateTime(QDate(2025, 4, 29), QTime(9, 0), Qt::UTC))},
+            SalesReportFilter().copyWith({.grouping = SalesGrouping::month}),
+            [](const SalesReport& r) { EXPECT_EQ(r.byBucket[0].key, "2025-04-01"); }},
+        {"online orders are online; no staff tag is Unattributed", {online, reportOrder("2", {soldLine("Tot", "SHOT", 1, "4.50")})}, {},
+            [](const SalesReport& r) {
+                EXPECT_EQ(groupOf(r.byStream, "online")->revenuePence, 3000);
+                EXPECT_NE(groupOf(r.bySalesperson, "Ada"), nullptr);
+                EXPECT_TRUE(r.hasUnattributed());
+            }},
+        {"the salesperson filter keeps that person's orders", {online, reportOrder("2", {soldLine("Tot", "SHOT", 1, "4.50")})},
+            SalesReportFilter().copyWith({.salespeople = QStringList{kUnattributed}}),
+            [](const SalesReport& r) {
+                EXPECT_EQ(r.totals.revenuePence, 450);
+                EXPECT_FALSE(groupOf(r.byStream, "online"));
+            }},
+        {"the search reads title, variant title and SKU without case", {reportOrder("1", {variant, soldLine("Tot", "SHOT", 1, "4.50")})},
+            SalesReportFilter().copyWith({.search = std::optional<QString>("  70CL ")}),
+            [](const SalesReport& r) { EXPECT_EQ(r.totals.revenuePence, 3000); }},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(reportOf(c.orders, c.filter));
+    }
+}
+
+TEST(SalesReport, FulfilmentFilterTellsFulfilledFromTheRest)
+{
+    ShopifyOrder partly = reportOrder("p", {soldLine("Kestrel Gin", "GIN", 1, "30.00")});
+    partly.displayFulfillmentStatus = QStringLiteral("PARTIALLY_FULFILLED");
+    ShopifyOrder whole = reportOrder("w", {soldLine("Kestrel Gin", "GIN", 2, "30.00")});
+    whole.displayFulfillmentStatus = QStringLiteral("fulfilled");
+    const SalesReportFilter fulfilled = SalesReportFilter().copyWith({.fulfilledOnly = std::optional<bool>(true)});
+    EXPECT_EQ(reportOf({partly, whole}, fulfilled).totals.units, 2);
+    EXPECT_EQ(reportOf({partly, whole}, fulfilled.copyWith({.fulfilledOnly = std::optional<bool>(false)})).totals.units, 1);
+    EXPECT_EQ(reportOf({partly, whole}, fulfilled.copyWith({.fulfilledOnly = std::optional<bool>()})).totals.units, 3);
+}
+
+TEST(SalesReport, MarginIsZeroWithoutRevenueAndNegativeBelowCost)
+{
+    SalesGroup free;
+    free.revenuePence = -150;
+    free.costPence = 100;
+    EXPECT_EQ(free.grossMarginPct(), 0);
+    SalesGroup loss;
+    loss.revenuePence = 1200; // £10 ex VAT
+    loss.costPence = 1500;
+    EXPECT_NEAR(loss.grossProfit(), -5, 1e-9);
+    EXPECT_NEAR(loss.grossMarginPct(), -0.5, 1e-9);
+}
+
+// Every breakdown's rows add up to the totals in pence, whatever the pounds' binary
+// fractions do.
+TEST(SalesReport, EveryBreakdownSumsToItsTotals)
+{
+    QList<ShopifyOrder> orders;
+    for (int n = 0; n < 300; ++n) {
+        OrderLineItem a = soldLine("Kestrel Gin", n % 3 ? "GIN" : "GIN2", 1 + n % 4, QStringLiteral("%1.%2").arg(10 + n % 17).arg(n % 100, 2, 10, QChar(u'0')));
+        a.discountAllocated = (n % 5) * 0.1;
+        OrderLineItem b = soldLine("Tot", "SHOT", 1 + n % 3, "4.35");
+        b.productType = QStringLiteral("Shots");
+        ShopifyOrder order = reportOrder(QString::number(n), {a, b}, QDateTime(QDate(2025, 4, 1).addDays(n % 30), QTime(n % 24, 7), Qt::UTC));
+        if (n % 7 == 0)
+            order.tags = {QStringLiteral("staff:Ada")};
+        if (n % 11 == 0)
+            order.channelHandle = QStringLiteral("online_store");
+        orders.append(order);
+    }
+    const SalesReport report = reportOf(orders);
+    for (const SalesDimension dimension : kSalesDimensions) {
+        SCOPED_TRACE(salesDimensionName(dimension).toStdString());
+        qint64 units = 0, revenue = 0, cost = 0;
+        for (const SalesGroup& group : report.breakdown(dimension)) {
+            units += group.units;
+            revenue += group.revenuePence;
+            cost += group.costPence;
+        }
+        EXPECT_EQ(units, report.totals.units);
+        EXPECT_EQ(revenue, report.totals.revenuePence);
+        EXPECT_EQ(cost, report.totals.costPence);
+    }
+    EXPECT_EQ(report.totals.orderCount(), 300);
+    for (int i = 1; i < report.byBucket.size(); ++i)
+        EXPECT_LT(report.byBucket[i - 1].key, report.byBucket[i].key);
+}
+
+TEST(SalesReport, CatalogueMetaAndTheEstimateOfAMissingCost)
+{
+    ShopifyProduct bar;
+    bar.id = QStringLiteral("p1");
+    bar.title = QStringLiteral("Rum shot");
+    bar.tags = {QStringLiteral("Bar")};
+    bar.vendor = QStringLiteral("House");
+    ProductVariant noCost;
+    noCost.id = QStringLiteral("v1");
+    noCost.price = QStringLiteral("5.00");
+    ProductVariant free = noCost;
+    free.id = QStringLiteral("v2");
+    free.price = QStringLiteral("0.00");
+    ProductVariant costed = noCost;
+    costed.id = QStringLiteral("v3");
+    costed.unitCost = 1.25;
+    bar.variants = {noCost, free, costed};
+    ShopifyProduct shop = bar;
+    shop.title = QStringLiteral("Rum bottle");
+    shop.tags = {};
+    shop.variants = {noCost};
+    shop.variants[0].id = QStringLiteral("v4");
+    const BarPricingConfig pricing;
+    const SalesLineMetaLookup lookup = salesLineMetaLookup({makeProductRecord(bar), makeProductRecord(shop)}, BarIdentity::builtIn(), pricing);
+    EXPECT_DOUBLE_EQ(lookup.value("v1").unitCost, estimateCostFromPrice(5.0, true, pricing).value());
+    EXPECT_DOUBLE_EQ(lookup.value("v4").unitCost, 5.0 / 1.44);
+    EXPECT_EQ(lookup.value("v2").unitCost, 0);
+    EXPECT_EQ(lookup.value("v3").unitCost, 1.25);
+    EXPECT_EQ(lookup.value("v1").vendor, QStringLiteral("House"));
+
+    OrderLineItem unknown = soldLine("Bottle", "", 1, "14.40", "gone");
+    const SalesLineMeta estimated = salesLineMetaFor(unknown, lookup, BarMatcher::builtIn(), pricing);
+    EXPECT_DOUBLE_EQ(estimated.unitCost, 10.0) << "estimated from the price it was sold at";
+    EXPECT_FALSE(estimated.vendor);
+}
+
+TEST(SalesReport, FilterOptionsOfTheWholeRange)
+{
+    ShopifyOrder ada = reportOrder("1", {soldLine("Kestrel Gin", "GIN", 1, "30.00")});
+    ada.tags = {QStringLiteral("staff:Zed")};
+    ShopifyOrder anon = reportOrder("2", {soldLine("Tot", "SHOT", 1, "4.50")});
+    ShopifyOrder bea = reportOrder("3", {soldLine("Tot", "SHOT", 1, "4.50")});
+    bea.tags = {QStringLiteral("staff:Bea")};
+    SalesLineMetaLookup lookup;
+    lookup.insert("gid://shopify/ProductVariant/GIN", {QStringLiteral("Gin"), {}, 10, QStringLiteral("Kestrel")});
+    const SalesFilterOptions options = salesFilterOptions({ada, anon, bea}, lookup);
+    EXPECT_EQ(options.salespeople, (QStringList{"Bea", "Zed", "Unattributed"}));
+    EXPECT_EQ(options.productTypes, (QStringList{"Gin", "Uncategorised"}));
+    EXPECT_EQ(options.vendors, (QStringList{"Kestrel", "Unknown"}));
+}
+
+TEST(SalesReportFilter, CopyTellsAnAbsentFieldFromOneLeftOut)
+{
+    const SalesReportFilter set = SalesReportFilter().copyWith({.salespeople = QStringList{"Ada", "Bea", "Ada"},
+        .search = std::optional<QString>("gin"), .fulfilledOnly = std::optional<bool>(true)});
+    EXPECT_EQ(set.salespeople, (QStringList{"Ada", "Bea"}));
+    EXPECT_EQ(set.activeCount(), 3) << "three names count once";
+    const SalesReportFilter kept = set.copyWith({.excludeRefunded = true});
+    EXPECT_EQ(kept.search, QStringLiteral("gin"));
+    EXPECT_EQ(kept.fulfilledOnly, true);
+    EXPECT_EQ(kept.activeCount(), 4);
+    const SalesReportFilter cleared = kept.copyWith({.search = std::optional<QString>(), .fulfilledOnly = std::optional<bool>()});
+    EXPECT_FALSE(cleared.search);
+    EXPECT_FALSE(cleared.fulfilledOnly);
+    EXPECT_FALSE(SalesReportFilter().copyWith({.search = std::optional<QString>("   ")}).isActive());
+}
+
+} // namespace
