@@ -6,7 +6,7 @@
 //   held while a filter change's rebuild runs (on the thread pool, as the provider's);
 // - reading that year from a fake online store: the report's lean read beside the
 //   whole-order read of the same orders, in requests (one in 400 orders has 15 lines,
-//   so its lines past the first ten are read after it).
+//   so its lines past the first nine are read after it).
 #include "bench_figures.h"
 #include "fakes/fake_shopify_store.h"
 #include "platform/background.h"

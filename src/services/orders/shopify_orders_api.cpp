@@ -71,11 +71,11 @@ const char* const kOrderLineFields =
     "id name createdAt lineItems(first: 50) { nodes { title quantity sku variant { id sku } } }";
 
 // What the sales report reads of an order: 1 + its refund 2, channel 3, shipping
-// address 1 and first fulfilment order's delivery method 4, with 10 lines at 2 + 10 × 8
+// address 1 and first fulfilment order's delivery method 4, with 9 lines at 2 + 9 × 8
 // (the line, its variant, product, sold price and discount allocations) and their page
-// information: 94 points, so 10 a page. A longer order's other lines are read 100 at a
-// time (3 + 100 × 8 points).
-constexpr int kReportOrdersPerPage = ShopifyOrdersApi::ordersFitting(94);
+// information: 86 points, so 11 a page (ten lines would cost 94, and 10 a page). A longer
+// order's other lines are read 100 at a time (3 + 100 × 8 points).
+constexpr int kReportOrdersPerPage = ShopifyOrdersApi::ordersFitting(86);
 constexpr int kReportLinesPerPage = 100;
 #define RAVELIN_REPORT_LINE_FIELDS                                                                                     \
     "title quantity sku variantTitle isGiftCard originalUnitPriceSet { shopMoney { amount } }"                         \
@@ -85,7 +85,7 @@ const char* const kReportOrderFields =
     "id name createdAt displayFulfillmentStatus tags totalRefundedSet { shopMoney { amount } }"
     " channelInformation { channelDefinition { handle } app { title } } shippingAddress { address1 }"
     " fulfillmentOrders(first: 1) { nodes { deliveryMethod { methodType } } }"
-    " lineItems(first: 10) { pageInfo { hasNextPage endCursor } nodes { " RAVELIN_REPORT_LINE_FIELDS " } }";
+    " lineItems(first: 9) { pageInfo { hasNextPage endCursor } nodes { " RAVELIN_REPORT_LINE_FIELDS " } }";
 const char* const kReportOrderLines =
     "query ReportOrderLines($id: ID!, $first: Int!, $after: String) { order(id: $id) {"
     " lineItems(first: $first, after: $after) { pageInfo { hasNextPage endCursor } nodes { " RAVELIN_REPORT_LINE_FIELDS

@@ -80,7 +80,7 @@ TEST_F(SalesReportDevice, TheMonthIsReadLeanWithLongOrdersFollowedUpAtTheirSoldP
     ASSERT_FALSE(r.byBucket.isEmpty());
     EXPECT_EQ(r.byBucket.last().key, "2026-06-10") << "bucketed by the local date";
     EXPECT_EQ(requests("GetReportOrders"), 1);
-    EXPECT_EQ(requests("ReportOrderLines"), 1) << "13 more lines in one page";
+    EXPECT_EQ(requests("ReportOrderLines"), 1) << "14 more lines in one page";
     EXPECT_EQ(requests("GetOrders"), 0) << "no whole-order read";
 
     const state::AsyncValue<SalesFilterOptions> options = container->read(salesFilterOptionsProvider);
