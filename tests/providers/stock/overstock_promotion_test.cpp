@@ -53,7 +53,7 @@ protected:
     }
     QString cachedPrice(int on)
     {
-        const Catalogue products = device(on).read(allProductsUnfilteredProvider).valueOr({});
+        const Catalogue products = device(on).read(productsProvider).valueOr({});
         return products.isEmpty() ? QString() : products.front()->variants.front().price;
     }
     QList<OperationEntry> open(int on) { return OverstockPromotions(device(on)).unfinished(); }
