@@ -156,6 +156,9 @@ struct ApplyPromotion : PromotionCommand {
     void run(const PromotionModel&, PromotionWorld& shop) const override
     {
         const qint64 before = shop.storePrice();
+        // A promotion asked for after a price set by hand may replace it, now or when it
+        // is finished.
+        shop.setElsewhere.reset();
         bringPromotionFault(shop, fault, on, write);
         const PromotionAsk ask{PromotionAsk::Kind::apply, shop.product, shop.variant, QStringLiteral("Glen Dorran 12"),
             std::nullopt, price, before};
@@ -164,8 +167,6 @@ struct ApplyPromotion : PromotionCommand {
         });
         if (outcome && outcome->priceWritten && outcome->ask == ask)
             shop.remembered[on] = {price, before};
-        if (shop.storePrice() != before)
-            shop.setElsewhere.reset();
         shop.check();
     }
     void show(std::ostream& os) const override

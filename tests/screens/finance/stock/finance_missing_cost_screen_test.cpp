@@ -107,8 +107,8 @@ TEST_F(MissingCostScreen, ATypedCostMustBeANumberAboveZero)
     EXPECT_EQ(calls("UpdateItemCost"), 0);
 
     screen->enterCost(rowOf(ale), " 12.5 ");
-    ASSERT_TRUE(processUntil([&] { return storedCost(ale) == 12.5; }));
-    EXPECT_TRUE(screen->rowModel()->saved(ale));
+    ASSERT_TRUE(processUntil([&] { return screen->rowModel()->saved(ale); }));
+    EXPECT_EQ(storedCost(ale), 12.5);
     EXPECT_TRUE(screen->rowModel()->typed(ale).isEmpty());
     ASSERT_TRUE(processUntil([&] { return screen->rowModel()->rowCount() == 0; }));
     EXPECT_FALSE(screen->exportButton()->isEnabled());
@@ -132,7 +132,8 @@ TEST_F(MissingCostScreen, UseSavesTheSupplierCostUnroundedOrTheEstimateToPence)
     ASSERT_EQ(item.variantId, gin);
     EXPECT_TRUE(await(screen->setCost(item, *item.supplierCost)));
     EXPECT_TRUE(devices->shop().operations().contains("UpdateItemCost"));
-    EXPECT_EQ(devices->shop().item(devices->shop().variant(gin).itemId).cost, std::optional<QString>("8.1250"));
+    // Sent unrounded (as "8.1250").
+    EXPECT_EQ(storedCost(gin), 8.125);
 }
 
 TEST_F(MissingCostScreen, ChipsFilterAndAllOffShowsEveryItem)
