@@ -14,9 +14,11 @@
 #include "screen_scroll.h"
 #include "fakes/fake_shopify_store.h"
 #include "platform/box_store.h"
+#include "platform/document_store/local_document_store.h"
 #include "providers/device_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_client_provider.h"
+#include "providers/operation_journal.h"
 #include "providers/platform_providers.h"
 #include "providers/stock/overstock_providers.h"
 #include "screens/finance/stock/finance_missing_cost_screen.h"
@@ -128,7 +130,14 @@ int scrollFigures(const QList<OverstockItem>& overstock, const QList<MissingCost
 {
     using Items = state::AsyncValue<QList<OverstockItem>>;
     using Missing = state::AsyncValue<QList<MissingCostItem>>;
+    QTemporaryDir home;
+    platform::BoxStore boxes;
+    boxes.init(home.path());
+    test::await(boxes.open(OperationJournal::kBox));
     state::ProviderContainer container({
+        state::overrideWithValue(boxStoreProvider, &boxes),
+        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
+            documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
         state::overrideProvider(overstockReportProvider,
             std::function<Items(state::Ref&)>([overstock](state::Ref&) { return Items::data(overstock); })),
         state::overrideProvider(missingCostReportProvider,
@@ -189,9 +198,12 @@ int costFigures()
     platform::BoxStore boxes;
     boxes.init(home.path());
     test::await(boxes.open(QStringLiteral("products_cache")));
+    test::await(boxes.open(OperationJournal::kBox));
     using Missing = state::AsyncValue<QList<MissingCostItem>>;
     state::ProviderContainer container({
         state::overrideWithValue(boxStoreProvider, &boxes),
+        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
+            documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
         state::overrideWithValue(shopifyClientProvider, client),
         state::overrideProvider(missingCostReportProvider,
             std::function<Missing(state::Ref&)>([items](state::Ref&) { return Missing::data(items); })),

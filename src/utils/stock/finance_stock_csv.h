@@ -9,10 +9,10 @@
 
 namespace ravelin {
 
-// The file names the two lists are saved under, with no extension and no date, so each
-// export replaces the last.
-inline const QString kOverstockCsvName = QStringLiteral("overstock");
-inline const QString kMissingCostCsvName = QStringLiteral("missing-cost-prices");
+// The file names the two lists are saved under: with the extension, so the desktop opens
+// them as spreadsheets, and no date, so each export replaces the last.
+inline const QString kOverstockCsvName = QStringLiteral("overstock.csv");
+inline const QString kMissingCostCsvName = QStringLiteral("missing-cost-prices.csv");
 
 // The header and one row per line, in the order given: numbers without a currency sign
 // or thousands separator, unknown figures as empty cells, titles and SKUs as cells from

@@ -59,6 +59,7 @@ QString missingCostSortLabel(MissingCostSort sort)
 CostSuggestions costSuggestionsOf(const RestockOffers& offers)
 {
     CostSuggestions suggestions;
+    suggestions.reserve(offers.size());
     for (auto it = offers.constBegin(); it != offers.constEnd(); ++it) {
         const std::optional<SupplierOffer> first = cheapestOffer(it.value());
         if (first && first->bottleCost > 0)
@@ -75,6 +76,7 @@ std::optional<double> MissingCostItem::estimatedCost() const
 QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
     const Catalogue& products, const SoldUnits& sold, const CostSuggestions& suggestions)
 {
+    const BarMatcher matcher(barIdentity);
     QList<MissingCostItem> items;
     for (const ProductRecord& product : products) {
         std::optional<bool> bar;
@@ -82,7 +84,7 @@ QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing
             if (variant.unitCost && *variant.unitCost > 0)
                 continue;
             if (!bar)
-                bar = barIdentity.isBarProduct(product->tags, product->title);
+                bar = matcher.isBarProduct(product->tags, product->title);
             MissingCostItem item;
             item.variantId = variant.id;
             item.inventoryItemId = variant.inventoryItemId;
@@ -159,16 +161,9 @@ MissingCostTotals missingCostTotals(const QList<MissingCostItem>& items)
 
 void sortMissingCost(QList<MissingCostItem>& items, MissingCostSort sort)
 {
-    // The lowered titles are made once, not at every comparison.
-    QStringList lowered;
-    if (sort == MissingCostSort::titleAsc) {
-        lowered.reserve(items.size());
-        for (const MissingCostItem& item : items)
-            lowered.append(item.displayTitle.toLower());
-    }
-    std::vector<int> order(items.size());
+    std::vector<int> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), 0);
-    const auto before = [&items, &lowered, sort](int l, int r) {
+    const auto before = [&items, sort](int l, int r) {
         const MissingCostItem& a = items.at(l);
         const MissingCostItem& b = items.at(r);
         int c = 0;
@@ -183,7 +178,8 @@ void sortMissingCost(QList<MissingCostItem>& items, MissingCostSort sort)
             c = missingDescNullsLast(a.sellPrice, b.sellPrice);
             break;
         case MissingCostSort::titleAsc:
-            c = lowered.at(l) < lowered.at(r) ? -1 : (lowered.at(r) < lowered.at(l) ? 1 : 0);
+            // Compared in place ignoring case, so no lowered copy is made.
+            c = a.displayTitle.compare(b.displayTitle, Qt::CaseInsensitive);
             break;
         }
         return c != 0 ? c < 0 : a.variantId < b.variantId;
@@ -200,6 +196,7 @@ QList<MissingCostItem> filterMissingCost(const QList<MissingCostItem>& items, co
 {
     const QString search = filter.search.trimmed().toLower();
     QList<MissingCostItem> kept;
+    kept.reserve(items.size());
     for (const MissingCostItem& item : items) {
         if (!filter.reasons.isEmpty() && !filter.reasons.contains(item.reason))
             continue;

@@ -32,11 +32,6 @@ int overstockDescAbsentLast(const std::optional<double>& a, const std::optional<
     return *a > *b ? -1 : (*a < *b ? 1 : 0);
 }
 
-int overstockTextOrder(const QString& a, const QString& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 } // namespace
 
 QString overstockBandLabel(OverstockBand band)
@@ -75,13 +70,14 @@ ResolvedCost resolveCost(const ProductVariant& variant, const RestockOffers& off
 {
     if (variant.unitCost && *variant.unitCost > 0)
         return {variant.unitCost, true};
+    // The cheapest offer's price per bottle: the lowest of them, so no offer is copied.
     const auto found = offers.constFind(variant.id);
-    if (found != offers.constEnd()) {
-        const std::optional<SupplierOffer> cheapest = cheapestOffer(*found);
-        if (cheapest && cheapest->bottleCost > 0)
-            return {cheapest->bottleCost, false};
-    }
-    return {};
+    if (found == offers.constEnd() || found->isEmpty())
+        return {};
+    double lowest = found->front().bottleCost;
+    for (const SupplierOffer& offer : *found)
+        lowest = std::min(lowest, offer.bottleCost);
+    return lowest > 0 ? ResolvedCost{lowest, false} : ResolvedCost{};
 }
 
 QString OverstockItem::displayTitle() const
@@ -168,12 +164,12 @@ QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUn
             item.unitsSold = sold.value(variant.id, 0);
             item.windowDays = windowDays;
             item.target = overstockTarget(*product, variant, month);
+            // The band needs neither the price nor the cost, and a healthy line is dropped.
+            if (item.band() == OverstockBand::healthy)
+                continue;
             bool parsed = false;
             const double price = variant.price.toDouble(&parsed);
             item.price = parsed && std::isfinite(price) ? price : 0;
-            // The band does not need the cost, and most variants are healthy.
-            if (item.band() == OverstockBand::healthy)
-                continue;
             const ResolvedCost cost = costOf(*product, variant);
             item.unitCost = cost.unitCost;
             item.costRecorded = cost.recorded;
@@ -185,24 +181,25 @@ QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUn
 
 QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSort sort)
 {
-    // Each line's keys are worked out once, not at every comparison.
+    // Each line's figures are worked out once, not at every comparison; titles are
+    // compared in place, ignoring case.
     struct Keys {
         int band;
         std::optional<double> cash;
         std::optional<double> cover;
         qint64 above;
-        QString title;
+        const QString* title;
     };
     std::vector<Keys> keys;
-    keys.reserve(items.size());
+    keys.reserve(size_t(items.size()));
     for (const OverstockItem& item : items)
-        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(),
-            sort == OverstockSort::worstFirst || sort == OverstockSort::nameAsc ? item.product->title.toLower() : QString()});
-    std::vector<int> order(items.size());
+        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(), &item.product->title});
+    std::vector<int> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), 0);
-    const auto before = [&keys, sort](int l, int r) {
-        const Keys& a = keys[l];
-        const Keys& b = keys[r];
+    const auto titleOrder = [](const Keys& a, const Keys& b) { return a.title->compare(*b.title, Qt::CaseInsensitive); };
+    const auto before = [&keys, &titleOrder, sort](int l, int r) {
+        const Keys& a = keys[size_t(l)];
+        const Keys& b = keys[size_t(r)];
         switch (sort) {
         case OverstockSort::worstFirst: {
             if (a.band != b.band)
@@ -211,7 +208,7 @@ QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSor
                 return c < 0;
             if (const int c = overstockDescAbsentLast(a.cover, b.cover))
                 return c < 0;
-            return overstockTextOrder(a.title, b.title) < 0;
+            return titleOrder(a, b) < 0;
         }
         case OverstockSort::cashTiedUp:
             return overstockDescAbsentLast(a.cash, b.cash) < 0;
@@ -220,7 +217,7 @@ QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSor
         case OverstockSort::nameAsc:
             break;
         }
-        return overstockTextOrder(a.title, b.title) < 0;
+        return titleOrder(a, b) < 0;
     };
     std::stable_sort(order.begin(), order.end(), before);
     QList<OverstockItem> sorted;

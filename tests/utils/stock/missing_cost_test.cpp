@@ -48,7 +48,7 @@ QList<MissingCostItem> report(const Catalogue& catalogue, const SoldUnits& sold 
     return buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, suggestions);
 }
 
-QStringList idsOf(const QList<MissingCostItem>& items)
+QStringList missingIdsOf(const QList<MissingCostItem>& items)
 {
     QStringList ids;
     for (const MissingCostItem& item : items)
@@ -98,7 +98,7 @@ TEST(MissingCost, FillsEachItemFromTheCatalogueAndTheSuggestions)
     const CostSuggestions suggestions = costSuggestionsOf(
         {{"v2", {costOffer("Dearer", 9), costOffer("Cheap", 8.125)}}, {"b", {costOffer("Free", 0), costOffer("Paid", 8)}}});
     const QList<MissingCostItem> items = report(catalogue, {}, suggestions);
-    ASSERT_EQ(idsOf(items), (QStringList{"v1", "v2", "b"}));
+    ASSERT_EQ(missingIdsOf(items), (QStringList{"v1", "v2", "b"}));
     EXPECT_EQ(items[0].displayTitle, "Glen");
     EXPECT_FALSE(items[0].sellPrice);
     EXPECT_FALSE(items[0].estimatedCost());
@@ -155,7 +155,7 @@ TEST(MissingCost, FiltersByReasonFixableBarAndSearch)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(idsOf(filterMissingCost(items, row.filter)), row.ids);
+        EXPECT_EQ(missingIdsOf(filterMissingCost(items, row.filter)), row.ids);
     }
 }
 
@@ -171,7 +171,7 @@ TEST(MissingCost, SortsMissingValuesLastAndTiesByVariantId)
     const auto order = [&items](MissingCostSort sort) {
         QList<MissingCostItem> sorted = items;
         sortMissingCost(sorted, sort);
-        return idsOf(sorted);
+        return missingIdsOf(sorted);
     };
     EXPECT_EQ(order(MissingCostSort::stockDesc), (QStringList{"b", "a", "c", "d"}));
     EXPECT_EQ(order(MissingCostSort::soldDesc), (QStringList{"a", "b", "d", "c"}));

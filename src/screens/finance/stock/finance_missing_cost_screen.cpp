@@ -336,9 +336,18 @@ void FinanceMissingCostScreen::say(const QString& text, int durationMs)
 
 void FinanceMissingCostScreen::enterCost(int row, const QString& text)
 {
-    if (row < 0 || row >= model_->rowCount())
-        return;
-    const std::optional<double> cost = parseTypedCost(text);
+    if (row >= 0 && row < model_->rowCount())
+        startSave(row, parseTypedCost(text));
+}
+
+void FinanceMissingCostScreen::pressUse(int row)
+{
+    if (row >= 0 && row < model_->rowCount())
+        startSave(row, model_->useCost(row));
+}
+
+void FinanceMissingCostScreen::startSave(int row, std::optional<double> cost)
+{
     if (!cost || model_->saving(model_->itemAt(row).variantId))
         return;
     platform::startDetached(
@@ -347,21 +356,6 @@ void FinanceMissingCostScreen::enterCost(int row, const QString& text)
                 co_await self->setCost(std::move(item), value);
         }(QPointer(this), model_->itemAt(row), *cost),
         QStringLiteral("missing cost save"));
-}
-
-void FinanceMissingCostScreen::pressUse(int row)
-{
-    if (row < 0 || row >= model_->rowCount())
-        return;
-    const std::optional<double> cost = model_->useCost(row);
-    if (!cost || model_->saving(model_->itemAt(row).variantId))
-        return;
-    platform::startDetached(
-        [](QPointer<FinanceMissingCostScreen> self, MissingCostItem item, double value) -> QCoro::Task<> {
-            if (self)
-                co_await self->setCost(std::move(item), value);
-        }(QPointer(this), model_->itemAt(row), *cost),
-        QStringLiteral("missing cost use"));
 }
 
 QCoro::Task<bool> FinanceMissingCostScreen::setCost(MissingCostItem item, double cost)

@@ -77,6 +77,7 @@ private:
     void redraw();
     void showLoading(bool loading);
     void say(const QString& text, int durationMs = 4000);
+    void startSave(int row, std::optional<double> cost);
     QString barName();
 
     state::ProviderContainer& container_;

@@ -333,41 +333,45 @@ QCoro::Task<> FinanceOverstockScreen::applyPromotion(OverstockItem line, qint64 
 {
     if (busy_)
         co_return;
-    busy_ = true;
-    QPointer self(this);
     const ProductVariant& variant = line.variant();
     PromotionAsk ask{PromotionAsk::Kind::apply, line.product->id, variant.id, line.product->title,
         variant.title == ProductVariant::kDefaultTitle ? std::nullopt : std::optional(variant.title), pricePence,
         pence::fromPounds(line.price)};
-    OverstockPromotions promotions(container_);
-    const PromotionOutcome outcome = co_await promotions.run(std::move(ask));
-    if (!self)
-        co_return;
-    if (outcome.priceWritten)
-        applied_.insert(outcome.ask.variantId, outcome.ask.oldPence);
-    busy_ = false;
-    say(outcome.message(), !outcome.priceWritten || !outcome.failedSteps.isEmpty());
-    showUnfinished();
-    showLines();
+    co_await runPromotion(std::move(ask));
 }
 
 QCoro::Task<> FinanceOverstockScreen::revertPromotion(OverstockItem line)
 {
-    const QString variantId = line.variant().id;
-    if (busy_ || !applied_.contains(variantId))
+    const ProductVariant& variant = line.variant();
+    if (busy_ || !applied_.contains(variant.id))
         co_return;
+    PromotionAsk ask{PromotionAsk::Kind::revert, line.product->id, variant.id, line.product->title,
+        variant.title == ProductVariant::kDefaultTitle ? std::nullopt : std::optional(variant.title),
+        applied_.value(variant.id), pence::fromPounds(line.price)};
+    co_await runPromotion(std::move(ask));
+}
+
+QCoro::Task<> FinanceOverstockScreen::runPromotion(PromotionAsk ask)
+{
     busy_ = true;
     QPointer self(this);
-    const ProductVariant& variant = line.variant();
-    PromotionAsk ask{PromotionAsk::Kind::revert, line.product->id, variantId, line.product->title,
-        variant.title == ProductVariant::kDefaultTitle ? std::nullopt : std::optional(variant.title),
-        applied_.value(variantId), pence::fromPounds(line.price)};
     OverstockPromotions promotions(container_);
-    const PromotionOutcome outcome = co_await promotions.run(std::move(ask));
+    PromotionOutcome outcome;
+    outcome.ask = ask;
+    try {
+        outcome = co_await promotions.run(std::move(ask));
+    } catch (...) {
+        // The journal could not be read: nothing was sent.
+        outcome.failure = errorMessage(std::current_exception());
+    }
     if (!self)
         co_return;
-    if (outcome.priceWritten || outcome.changedElsewherePence)
-        applied_.remove(variantId);
+    // The change run may be an unfinished one of the same line, finished instead.
+    const PromotionAsk& ran = outcome.ask;
+    if (ran.kind == PromotionAsk::Kind::apply && outcome.priceWritten)
+        applied_.insert(ran.variantId, ran.oldPence);
+    else if (ran.kind == PromotionAsk::Kind::revert && (outcome.priceWritten || outcome.changedElsewherePence))
+        applied_.remove(ran.variantId);
     busy_ = false;
     say(outcome.message(), !outcome.priceWritten || !outcome.failedSteps.isEmpty());
     showUnfinished();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/stock/overstock_promotion.h"
 #include "utils/stock/overstock.h"
 
 #include <QHash>
@@ -38,7 +39,7 @@ public:
     QCoro::Task<> applyPromotion(OverstockItem line, qint64 pricePence);
     // Puts back the price remembered for the line; nothing without one or while busy.
     QCoro::Task<> revertPromotion(OverstockItem line);
-    // Saves the shown lines as "overstock".
+    // Saves the shown lines as "overstock.csv".
     QCoro::Task<> exportCsv();
     // Finishes, or gives up, the oldest unfinished price change of this device.
     QCoro::Task<> finishUnfinished();
@@ -70,6 +71,7 @@ private:
     void showUnfinished();
     void say(const QString& text, bool failed);
     void pressed(int row, int button);
+    QCoro::Task<> runPromotion(PromotionAsk ask);
 
     state::ProviderContainer& container_;
     OverstockSort sortChoice_ = OverstockSort::worstFirst;

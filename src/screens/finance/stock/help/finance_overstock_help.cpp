@@ -95,7 +95,7 @@ QList<HelpSection> financeMissingCostHelp(const QString& barName)
                            "the bottle and divided by the shots a bottle pours. Hide them with \"Include %1\".").arg(barName)},
         {QStringLiteral("Export"),
             QStringLiteral("\"Export\" saves the list as shown, filtered and sorted, as a spreadsheet file named "
-                           "\"missing-cost-prices\"; each export replaces the last.")},
+                           "\"missing-cost-prices.csv\"; each export replaces the last.")},
     };
 }
 
