@@ -34,7 +34,8 @@ constexpr int kCommitLines = 300;
 constexpr int kCommitAnswerMs = 50;
 constexpr int kCommitRuns = 5;
 constexpr int kReviewRuns = 21;
-const char* const kCommitBenchCalls[] = {"UpdateItemCost", "BulkUpdatePrices", "GetInventoryLevels", "MoveInventory"};
+// The floor's single cost request is answered as late as the commit's.
+const char* const kCommitBenchCalls[] = {"UpdateItemCost", "UpdateItemCosts", "BulkUpdatePrices", "GetInventoryLevels", "MoveInventory"};
 
 struct CommitBenchShop {
     test::ShopDevices devices{[] {

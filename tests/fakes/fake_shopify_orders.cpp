@@ -132,12 +132,15 @@ QJsonValue orders(Resolver& r, const Selection& f)
     if (!sortKey.isEmpty() && sortKey != QLatin1String("CREATED_AT"))
         throw Resolver::QueryError{QStringLiteral("This store sorts orders by CREATED_AT only")};
     // Without a sort key the store lists orders as they were placed; CREATED_AT lists
-    // them oldest first unless reversed. Only the orders found are sorted, so a page of
-    // a large store's month stays cheap.
+    // them oldest first unless reversed. Only the orders found are sorted, and only
+    // when they were not placed in time order, so that each page of a long read of a
+    // large store stays cheap.
     QList<const Order*> matching = matchingOrders(d, d.orderOrder, a.value(QLatin1String("query")).toString());
     if (!sortKey.isEmpty()) {
-        std::sort(matching.begin(), matching.end(), [](const Order* x, const Order* y) { return Data::newerFirst(*x, *y); });
-        if (!a.value(QLatin1String("reverse")).toBool())
+        const auto older = [](const Order* x, const Order* y) { return Data::newerFirst(*y, *x); };
+        if (!std::is_sorted(matching.begin(), matching.end(), older))
+            std::sort(matching.begin(), matching.end(), older);
+        if (a.value(QLatin1String("reverse")).toBool())
             std::reverse(matching.begin(), matching.end());
     }
     return r.connection(

@@ -257,7 +257,8 @@ void FakeShopifyStore::clearLog()
     bodies_.clear();
 }
 
-std::optional<ScriptedReply> FakeShopifyStore::takeFault(const QString& key, const QJsonObject& cost, bool replayed)
+std::optional<ScriptedReply> FakeShopifyStore::takeFault(
+    const QString& key, const QJsonObject& cost, bool replayed, const QStringList& responseKeys)
 {
     for (qsizetype i = 0; i < faults_.size(); ++i) {
         Fault& f = faults_[i];
@@ -299,7 +300,7 @@ std::optional<ScriptedReply> FakeShopifyStore::takeFault(const QString& key, con
                 errors.append(QJsonObject{{QStringLiteral("field"), QJsonValue::Null}, {QStringLiteral("message"), m}});
             // Each root field of the request answers with the errors.
             QJsonObject data;
-            for (const QString& root : key.split(u'|').mid(1))
+            for (const QString& root : responseKeys.isEmpty() ? key.split(u'|').mid(1) : responseKeys)
                 data.insert(root, QJsonObject{{QStringLiteral("userErrors"), errors}});
             reply = jsonReply(200, QJsonObject{{QStringLiteral("data"), data},
                                        {QStringLiteral("extensions"), cost}});
@@ -384,9 +385,11 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
     }
     const QString root = op.selections.isEmpty() ? QString() : op.selections.first().name;
     const QString key = op.name.isEmpty() ? root : op.name;
-    QStringList roots;
-    for (const gql::Selection& field : op.selections)
+    QStringList roots, responseKeys;
+    for (const gql::Selection& field : op.selections) {
         roots.append(field.name);
+        responseKeys.append(field.responseKey());
+    }
     operations_.append(key);
     bodies_.append(body);
     logBody(request.body);
@@ -402,7 +405,7 @@ ScriptedReply FakeShopifyStore::handleGraphql(const ReceivedRequest& request)
                 replayed = replayed || idempotentReplies_.contains(directive->arguments.first().second.literal.toString());
         }
     }
-    if (std::optional<ScriptedReply> fault = takeFault(key + u'|' + roots.join(u'|'), costExtension(requested, 0), replayed))
+    if (std::optional<ScriptedReply> fault = takeFault(key + u'|' + roots.join(u'|'), costExtension(requested, 0), replayed, responseKeys))
         return *fault;
 
     if (op.type == QLatin1String("mutation")) {

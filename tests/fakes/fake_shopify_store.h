@@ -164,7 +164,10 @@ private:
     // A refusal is the store's answer to carrying a request out: a keyed mutation the
     // store already carried out is answered from its first reply instead, and the
     // refusal waits for the next request the store carries out.
-    std::optional<ScriptedReply> takeFault(const QString& key, const QJsonObject& cost, bool replayed = false);
+    // The key is the operation's name and its root fields' names, joined by '|'; user
+    // errors answer under each root field's response key (its alias where it has one).
+    std::optional<ScriptedReply> takeFault(
+        const QString& key, const QJsonObject& cost, bool replayed = false, const QStringList& responseKeys = {});
     void runHooks(const QStringList& names, Phase phase);
     // Holds the answer back when a late answer names the request.
     void delayIfLate(const QStringList& names, ScriptedReply& reply);

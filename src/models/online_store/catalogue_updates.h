@@ -26,6 +26,14 @@ struct VariantPrices {
     bool operator==(const VariantPrices&) const = default;
 };
 
+// One inventory item's new unit cost in pounds.
+struct UnitCostChange {
+    QString inventoryItemId;
+    double cost = 0;
+
+    bool operator==(const UnitCostChange&) const = default;
+};
+
 // The stock-level metafields of one product.
 struct StockLevelUpdate {
     QString productId;

@@ -39,7 +39,6 @@ const QString kTemplateStep = QStringLiteral("template");
 const QString kDraftStep = QStringLiteral("draft");
 const QString kSentKey = QStringLiteral("sent");
 const QString kCommitReceivedReason = QStringLiteral("received");
-constexpr qsizetype kUnitCostCheckpoint = 25;
 
 bool stepDone(const OperationEntry& entry, const QString& step) { return entry.outcome(step) == CommitOutcome::done; }
 
@@ -164,15 +163,14 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
             qsizetype sent = entry.step(kUnitCostStep).produced.value(kSentKey).toInteger();
             setCommitStep(entry, kUnitCostStep, CommitOutcome::unknown, {{kSentKey, sent}}, clock());
             co_await journal->write(entry);
-            for (; sent < plan.unitCosts.size(); ++sent) {
-                const UnitCostChange cost = plan.unitCosts.at(sent);
-                co_await catalogueApi->updateInventoryItemCost(cost.inventoryItemId, cost.cost);
-                // The lines sent are counted every few lines: a start again repeats at
-                // most those since, each the same twice.
-                if ((sent + 1) % kUnitCostCheckpoint == 0) {
-                    setCommitStep(entry, kUnitCostStep, CommitOutcome::unknown, {{kSentKey, sent + 1}}, clock());
-                    co_await journal->write(entry);
-                }
+            // The lines sent are counted after each request: a start again repeats at
+            // most one request's lines, each the same twice.
+            while (sent < plan.unitCosts.size()) {
+                const QList<UnitCostChange> costs = plan.unitCosts.mid(sent, ShopifyCatalogueApi::kCostsPerRequest);
+                co_await catalogueApi->updateInventoryItemCosts(costs);
+                sent += costs.size();
+                setCommitStep(entry, kUnitCostStep, CommitOutcome::unknown, {{kSentKey, sent}}, clock());
+                co_await journal->write(entry);
             }
             setCommitStep(entry, kUnitCostStep, CommitOutcome::done, {}, clock());
             co_await journal->write(entry);

@@ -27,28 +27,9 @@ public:
 };
 extern const state::NotifierProvider<SalesComparisonAlignmentNotifier> salesComparisonAlignmentProvider;
 
-// The daily sales a comparison needs and nothing more: the period's days and last
-// year's, read from the online store for the period, alignment and day they were read
-// for, and held in memory only. Empty without a store connection.
-struct ComparisonHistory {
-    SalesPeriod period = SalesPeriod::month;
-    YearAlignment alignment = YearAlignment::sameWeekdays;
-    QDate today;
-    DailyPence days;
-
-    bool operator==(const ComparisonHistory&) const = default;
-};
-
-// Read again whenever the period, the alignment or the store connection changes.
-class ComparisonHistoryNotifier : public state::AsyncNotifier<ComparisonHistory> {
-    Q_OBJECT
-protected:
-    QCoro::Task<ComparisonHistory> load(state::Ref& ref) override;
-};
-extern const state::NotifierProvider<ComparisonHistoryNotifier> comparisonHistoryProvider;
-
-// The comparison of the chosen period and alignment; none while the days it needs are
-// being read (or failed to read).
+// The comparison of the chosen period and alignment over the kept daily history
+// (`salesHistoryProvider`), as of the local day it is worked out; none while the history
+// has no value (loading, or failed with none held).
 extern const state::Provider<std::optional<SalesComparison>> salesComparisonProvider;
 
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #include "screens/dashboard/sales_comparison_chart.h"
 
+#include "screens/finance/sales/history_panels.h"
 #include "utils/money_text.h"
 #include "utils/sales/sales_comparison_texts.h"
 #include "widgets/flow_layout.h"
@@ -9,7 +10,6 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolTip>
@@ -49,23 +49,6 @@ QLabel* mutedComparisonLabel(const QString& text, QWidget* parent)
     QLabel* label = ui::plainLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 55%); font-size: 11px;"));
     return label;
-}
-
-// A bar with rounded top corners.
-void paintComparisonBar(QPainter& painter, const QRectF& bar, const QBrush& fill, const QPen& border)
-{
-    QPainterPath path;
-    const qreal radius = std::min<qreal>(2, bar.height());
-    path.moveTo(bar.bottomLeft());
-    path.lineTo(bar.left(), bar.top() + radius);
-    path.quadTo(bar.topLeft(), QPointF(bar.left() + radius, bar.top()));
-    path.lineTo(bar.right() - radius, bar.top());
-    path.quadTo(bar.topRight(), QPointF(bar.right(), bar.top() + radius));
-    path.lineTo(bar.bottomRight());
-    path.closeSubpath();
-    painter.setPen(border);
-    painter.setBrush(fill);
-    painter.drawPath(path);
 }
 
 } // namespace
@@ -124,10 +107,10 @@ void ComparisonBars::paintEvent(QPaintEvent*)
         const auto [prior, current] = barHeights(i);
         if (prior) {
             const QRectF bar(left + 0.5, m.tallest - *prior + 0.5, m.barWidth - 1, *prior);
-            paintComparisonBar(painter, bar, withAlpha(muted, 0.22), QPen(withAlpha(muted, 0.55), 1));
+            paintTopRoundedBar(painter, bar, 2, withAlpha(muted, 0.22), QPen(withAlpha(muted, 0.55), 1));
         }
         const QRectF bar(left + m.barWidth + kBetweenBars, m.tallest - current, m.barWidth, current);
-        paintComparisonBar(painter, bar, primary, Qt::NoPen);
+        paintTopRoundedBar(painter, bar, 2, primary, Qt::NoPen);
         painter.setPen(muted);
         const QRect label(left, m.tallest + 3, 2 * m.barWidth + kBetweenBars, m.labelHeight - 3);
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, buckets_.at(i).label);

@@ -63,6 +63,12 @@ public:
     // --- Product, price, cost and metafield writes (shopify_product_writes.cpp) ---
     QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates);
     QCoro::Task<> updateInventoryItemCost(QString inventoryItemId, double cost);
+    // Sets the unit costs in order, kCostsPerRequest items a request (250 points of the
+    // store's budget); a refusal of any item fails after its request, with every refused
+    // item's message, and leaves the later requests unsent. A throttled answer (nothing
+    // done) is sent again after 1, 2 and 4 s.
+    static constexpr int kCostsPerRequest = 25;
+    QCoro::Task<> updateInventoryItemCosts(QList<UnitCostChange> costs);
     QCoro::Task<> saveMaxStockLevels(QList<StockLevelUpdate> updates);
     QCoro::Task<> saveMinStockForProduct(QString productId, qint64 minStock);
     // Sets each product's mapping backup, kMetafieldsPerRequest products a request, in

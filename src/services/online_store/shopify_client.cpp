@@ -33,10 +33,12 @@ QJsonObject objectBody(const platform::HttpResponse& response)
     return doc.object();
 }
 
-// The mutation's first field when the document is a mutation: "mutation Name(…) { field(…".
+// The mutation's first field when the document is a mutation: "mutation Name(…) { field(…",
+// or "{ alias: field(…".
 std::optional<QString> mutationField(const QString& document)
 {
-    static const QRegularExpression shape(QStringLiteral("^\\s*mutation\\b[^{]*\\{\\s*([A-Za-z_][A-Za-z0-9_]*)"));
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*mutation\\b[^{]*\\{\\s*(?:[A-Za-z_][A-Za-z0-9_]*\\s*:\\s*)?([A-Za-z_][A-Za-z0-9_]*)"));
     const QRegularExpressionMatch match = shape.match(document);
     if (!match.hasMatch())
         return std::nullopt;
@@ -337,6 +339,35 @@ QCoro::Task<QJsonObject> ShopifyClient::mutate(QString document, QJsonObject var
     const QJsonObject payload = data.value(field).toObject();
     checkUserErrors(payload.value(QLatin1String("userErrors")), prefix);
     co_return payload;
+}
+
+QCoro::Task<> ShopifyClient::mutateAliased(QString document, QJsonObject variables, QStringList aliases, QString prefix)
+{
+    const std::optional<QString> write = writeActionOf(document, {});
+    for (int attempt = 0;; ++attempt) {
+        const QJsonObject reply = co_await postGraphql(document, variables);
+        bool throttled = false;
+        try {
+            raiseErrors(reply, write);
+        } catch (const ShopifyException& e) {
+            if (!isThrottled(e) || attempt >= 3)
+                throw;
+            throttled = true;
+        }
+        if (throttled) {
+            co_await sleep(std::chrono::seconds(1 << attempt));
+            continue;
+        }
+        const QJsonObject data = replyData(reply);
+        QJsonArray refused;
+        for (const QString& alias : aliases) {
+            for (const QJsonValue& error : data.value(alias).toObject().value(QLatin1String("userErrors")).toArray())
+                refused.append(error);
+        }
+        checkUserErrors(refused, prefix);
+        co_await respectThrottle(reply);
+        co_return;
+    }
 }
 
 QString ShopifyClient::decimalText(double value, int decimals)

@@ -84,6 +84,11 @@ public:
     // user errors with the prefix, hand it back. An unknown outcome names the write
     // by the action ("The gift card debit"), by its field when none is given.
     QCoro::Task<QJsonObject> mutate(QString document, QJsonObject variables, QString field, QString prefix, QString action = {});
+    // Several writes in one request, each under its alias: sends, checks every alias's
+    // user errors (raised together, with the prefix, once the request is answered) and
+    // waits when the budget left is too low for another request of the same cost. A
+    // throttled answer (the store did nothing) is sent again after 1, 2 and 4 s.
+    QCoro::Task<> mutateAliased(QString document, QJsonObject variables, QStringList aliases, QString prefix);
 
     // The exact value rounded to the given decimals, ties up ("24.50", "12.5000"): the
     // form the store's money and cost inputs are sent in.

@@ -145,6 +145,27 @@ QCoro::Task<> ShopifyCatalogueApi::updateInventoryItemCost(QString inventoryItem
         QLatin1String("inventoryItemUpdate"), QLatin1String("Cost update failed: "));
 }
 
+QCoro::Task<> ShopifyCatalogueApi::updateInventoryItemCosts(QList<UnitCostChange> costs)
+{
+    for (qsizetype start = 0; start < costs.size(); start += kCostsPerRequest) {
+        QStringList arguments;
+        QString fields;
+        QJsonObject variables;
+        QStringList aliases;
+        for (qsizetype i = start; i < std::min(costs.size(), start + kCostsPerRequest); ++i) {
+            const QString n = QString::number(i - start);
+            arguments.append(QStringLiteral("$id%1: ID!, $input%1: InventoryItemInput!").arg(n));
+            fields += QStringLiteral(" c%1: inventoryItemUpdate(id: $id%1, input: $input%1) { userErrors { field message } }").arg(n);
+            variables.insert(QStringLiteral("id") + n, costs.at(i).inventoryItemId);
+            variables.insert(QStringLiteral("input") + n, jsonObject("cost", ShopifyClient::decimalText(costs.at(i).cost, 4)));
+            aliases.append(QStringLiteral("c") + n);
+        }
+        const QString document =
+            QStringLiteral("mutation UpdateItemCosts(") + arguments.join(QStringLiteral(", ")) + QStringLiteral(") {") + fields + QStringLiteral(" }");
+        co_await client_->mutateAliased(document, variables, aliases, QStringLiteral("Cost update failed: "));
+    }
+}
+
 namespace {
 
 bool throttledReply(const ShopifyException& e) { return e.message().toUpper().contains(QLatin1String("THROTTL")); }

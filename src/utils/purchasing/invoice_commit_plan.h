@@ -33,14 +33,6 @@ struct CatalogueRowChange {
     bool operator==(const CatalogueRowChange&) const = default;
 };
 
-// One inventory item's new unit cost in pounds.
-struct UnitCostChange {
-    QString inventoryItemId;
-    double cost = 0;
-
-    bool operator==(const UnitCostChange&) const = default;
-};
-
 // A selling price an import changed on an existing variant, both prices with two
 // decimals.
 struct CommittedPriceChange {

@@ -145,13 +145,4 @@ SalesComparison buildComparison(YearAlignment alignment, const DailyPence& histo
         groupsByMonth(period) ? monthlyBuckets(history, current) : dailyBuckets(history, current, prior)};
 }
 
-QList<DayRange> comparisonReads(SalesPeriod period, YearAlignment alignment, QDate today)
-{
-    const DayRange current = currentRange(period, today);
-    QList<DayRange> reads{current, priorYearRange(current, alignment)};
-    if (groupsByMonth(period))
-        reads.append({monthsMoved(current.start, -12), monthsMoved(current.end, -12)});
-    return reads;
-}
-
 } // namespace ravelin

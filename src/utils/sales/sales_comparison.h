@@ -94,8 +94,5 @@ DayRange priorYearRange(const DayRange& range, YearAlignment alignment);
 // Walks the range by calendar date, never by adding hours.
 PeriodTotal totalFor(const DailyPence& history, const DayRange& range);
 SalesComparison buildComparison(YearAlignment alignment, const DailyPence& history, SalesPeriod period, QDate today);
-// The ranges a comparison looks up: the period, last year's range and, for monthly bars,
-// the period moved back 12 months.
-QList<DayRange> comparisonReads(SalesPeriod period, YearAlignment alignment, QDate today);
 
 } // namespace ravelin

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace ravelin {
 
@@ -92,17 +95,17 @@ InventoryAnalyticsState computeInventoryAnalytics(
     const Catalogue& products, const VariantVelocity& velocity, bool velocityLoaded)
 {
     const BarMatcher& bar = BarMatcher::builtIn();
-    InventoryAnalyticsState state;
-    state.velocityLoaded = velocityLoaded;
-    state.products.reserve(products.size());
+    // Each row shares the one list's hold on the products, so that making it touches
+    // one owner, always at hand, rather than each product's own.
+    const auto held = std::make_shared<const Catalogue>(products);
+    std::vector<ProductAnalytics> rows;
+    rows.reserve(std::size_t(products.size()));
     for (const ProductRecord& record : products) {
         const ShopifyProduct& product = *record;
         // Whether it is a bar product matters only to a cost estimated from a price.
         std::optional<bool> barProduct;
         ProductAnalytics row;
-        row.title = product.title;
-        if (product.vendor && !product.vendor->isEmpty())
-            row.vendor = product.vendor;
+        row.product = ProductRecord(held, record.get());
         for (const ProductVariant& variant : product.variants) {
             qint64 units = 0;
             for (const InventoryLevel& level : variant.inventoryLevels)
@@ -125,10 +128,22 @@ InventoryAnalyticsState computeInventoryAnalytics(
                 row.unitsSold += velocity.value(variant.id, 0);
         }
         row.velocity = velocityLoaded ? velocityOf(row.unitsSold) : VelocityCategory::dead;
-        state.products.append(std::move(row));
+        rows.push_back(std::move(row));
     }
-    std::stable_sort(state.products.begin(), state.products.end(),
-        [](const ProductAnalytics& x, const ProductAnalytics& y) { return x.retailPence > y.retailPence; });
+    // Most valuable first, products of one value in the catalogue's order: the keys are
+    // sorted, and each row moved once into its place.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        order.emplace_back(rows[i].retailPence, qsizetype(i));
+    std::sort(order.begin(), order.end(),
+        [](const auto& x, const auto& y) { return x.first != y.first ? x.first > y.first : x.second < y.second; });
+    InventoryAnalyticsState state;
+    state.velocityLoaded = velocityLoaded;
+    state.products.resize(qsizetype(rows.size()));
+    ProductAnalytics* placed = state.products.data();
+    for (const auto& [value, at] : order)
+        *placed++ = std::move(rows[std::size_t(at)]);
     return state;
 }
 

@@ -15,14 +15,22 @@ enum class VelocityCategory { fast, normal, slow, dead };
 
 // One catalogue product's stock, valued at retail and at cost, in whole pence.
 struct ProductAnalytics {
-    QString title;
-    std::optional<QString> vendor; // none when empty
+    // The product the figures are of, shared with the catalogue: its title and vendor
+    // are read from it, never copied (tens of thousands of rows are made at a time).
+    ProductRecord product;
     qint64 units = 0; // every level's available quantity; negative levels count
     qint64 retailPence = 0; // units × selling price, summed over the variants
     qint64 costPence = 0; // units × recorded cost, else the cost estimated from the price
     bool hasCost = false; // some variant has a recorded cost above 0
     qint64 unitsSold = 0; // over the velocity window; 0 before it is loaded
     VelocityCategory velocity = VelocityCategory::dead;
+
+    const QString& title() const { return product->title; }
+    // None when the product has none or an empty one.
+    std::optional<QString> vendor() const
+    {
+        return product->vendor && !product->vendor->isEmpty() ? product->vendor : std::nullopt;
+    }
 
     bool operator==(const ProductAnalytics&) const = default;
 };

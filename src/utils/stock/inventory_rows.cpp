@@ -22,7 +22,7 @@ bool inventoryRowBefore(InventorySort sort, const ProductAnalytics& x, const Pro
     case InventorySort::stock:
         return x.units > y.units;
     case InventorySort::name:
-        return x.title < y.title;
+        return x.title() < y.title();
     }
     return false;
 }
@@ -34,8 +34,9 @@ InventoryRowIndex::InventoryRowIndex(QList<ProductAnalytics> products) : product
     titles_.reserve(products_.size());
     vendors_.reserve(products_.size());
     for (const ProductAnalytics& product : products_) {
-        titles_.append(product.title.toLower());
-        vendors_.append(product.vendor ? product.vendor->toLower() : QString());
+        titles_.append(product.title().toLower());
+        const std::optional<QString> vendor = product.vendor();
+        vendors_.append(vendor ? vendor->toLower() : QString());
     }
 }
 

@@ -127,11 +127,11 @@ protected:
     QList<SupplierProduct> rows;
 };
 
-TEST_F(InvoiceCommitting, OneCostALineOnePriceCallAndOneAdjustmentOfMergedRows)
+TEST_F(InvoiceCommitting, TheCostsInOneRequestOnePriceCallAndOneAdjustmentOfMergedRows)
 {
     const InvoiceCommitPlan plan = planOf(ask());
     EXPECT_EQ(commitFailure(0, plan), QString());
-    EXPECT_EQ(calls("UpdateItemCost"), 2);
+    EXPECT_EQ(calls("UpdateItemCosts"), 1);
     EXPECT_EQ(calls("BulkUpdatePrices"), 1);
     EXPECT_EQ(calls("MoveInventory"), 1);
     EXPECT_EQ(available(gin, shopLocation), 2 + 12);
@@ -152,7 +152,7 @@ TEST_F(InvoiceCommitting, OneCostALineOnePriceCallAndOneAdjustmentOfMergedRows)
 
 TEST_F(InvoiceCommitting, ARefusalAtTheUnitCostsKeepsTheCataloguePricesAndResumesAfterTheLastStepDone)
 {
-    devices->refuse(QStringLiteral("UpdateItemCost"), QStringLiteral("Cost refused"));
+    devices->refuse(QStringLiteral("UpdateItemCosts"), QStringLiteral("Cost refused"));
     const InvoiceCommitPlan plan = planOf(ask());
     EXPECT_TRUE(commitFailure(0, plan).contains(QStringLiteral("Cost refused")));
     EXPECT_EQ(device(0).read(supplierCatalogueProvider).at(0).price, 66) << "what was done stays done";
@@ -176,7 +176,7 @@ TEST_F(InvoiceCommitting, ALostAnswerAtTheStockIsSentAgainUnderItsKeyAndAddedOnc
     EXPECT_EQ(available(gin, shopLocation), 14);
     EXPECT_EQ(commitFailure(0, plan), QString());
     EXPECT_EQ(available(gin, shopLocation), 14) << "the same key: added at most once";
-    EXPECT_EQ(calls("UpdateItemCost"), 2) << "the costs were done before";
+    EXPECT_EQ(calls("UpdateItemCosts"), 1) << "the costs were done before";
 }
 
 TEST_F(InvoiceCommitting, PurchaseOrdersCreatedOrMarkedReceivedKeepingAnotherDevicesEdit)

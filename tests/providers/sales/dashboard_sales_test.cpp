@@ -78,7 +78,7 @@ TEST_F(DashboardSalesDevice, WithoutAStoreTodaysTakingsAreZero)
     EXPECT_EQ(figures(), (TodaySalesSummary{0, 0, 0, 0, now}));
 }
 
-TEST_F(DashboardSalesDevice, TheComparisonReadsThisPeriodAndLastYearsAndFollowsThePeriod)
+TEST_F(DashboardSalesDevice, TheComparisonIsWorkedFromTheKeptHistoryAndFollowsThePeriod)
 {
     // 10 June 2026: this month is 1–10 June, last year by weekday 2–11 June 2025.
     order("2026-06-03T09:00:00Z", "25.00");
@@ -97,8 +97,7 @@ TEST_F(DashboardSalesDevice, TheComparisonReadsThisPeriodAndLastYearsAndFollowsT
     EXPECT_NEAR(*month.change(), 2500.0 / 2700 - 1, 1e-9);
 
     container->notifier(salesComparisonPeriodProvider).set(SalesPeriod::months3);
-    EXPECT_FALSE(container->read(salesComparisonProvider).has_value()) << "the month's days are not the quarter's";
-    ASSERT_TRUE(processUntil([&] { return container->read(salesComparisonProvider).has_value(); }, 60'000));
+    ASSERT_TRUE(container->read(salesComparisonProvider).has_value()) << "the kept history holds every period's days";
     const SalesComparison quarter = *container->read(salesComparisonProvider);
     EXPECT_EQ(quarter.current.range.start, QDate(2026, 3, 11));
     EXPECT_EQ(quarter.current.totalPence, 6500);

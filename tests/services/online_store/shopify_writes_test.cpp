@@ -53,6 +53,33 @@ TEST_F(WritesFixture, PricesGoOneRequestPerProductWithTheLaterUpdateOfAVariant)
     EXPECT_EQ(count("BulkUpdatePrices"), 2);
 }
 
+TEST_F(WritesFixture, CostsGoTwentyFiveARequestAndARefusedItemStopsTheLaterRequests)
+{
+    QList<UnitCostChange> costs;
+    for (int i = 0; i < 30; ++i)
+        costs.append({store.variant(i % 2 ? ginSmall : rumBottle).itemId, 10 + i * 0.125});
+    store.inject({.kind = Fault::Kind::Throttled, .match = "UpdateItemCosts"});
+    await(catalogue.updateInventoryItemCosts(costs));
+    std::vector<qsizetype> sizes;
+    for (const QJsonObject& body : store.graphqlBodies())
+        sizes.push_back(body.value("variables").toObject().size() / 2);
+    EXPECT_EQ(sizes, (std::vector<qsizetype>{25, 25, 5})) << "the throttled request sent again";
+    EXPECT_EQ(sleptMs(), (std::vector<qint64>{1000}));
+    EXPECT_EQ(lastVariables("UpdateItemCosts").value("input4").toObject().value("cost").toString(), "13.6250");
+    EXPECT_EQ(store.item(store.variant(ginSmall).itemId).cost, "13.625");
+    EXPECT_EQ(store.item(store.variant(rumBottle).itemId).cost, "13.5");
+
+    store.clearLog();
+    costs[3].inventoryItemId = "gid://shopify/InventoryItem/none";
+    costs[7].inventoryItemId = "gid://shopify/InventoryItem/gone";
+    costs[29].cost = 99;
+    EXPECT_EQ(failureOf(catalogue.updateInventoryItemCosts(costs)),
+        "Cost update failed: Inventory item does not exist; Inventory item does not exist");
+    EXPECT_EQ(count("UpdateItemCosts"), 1);
+    EXPECT_EQ(store.item(store.variant(ginSmall).itemId).cost, "12.875") << "the rest of the first request was done";
+    EXPECT_EQ(store.item(store.variant(rumBottle).itemId).cost, "13") << "the second request was never sent";
+}
+
 TEST(ShopifyDecimals, PricesTakeTwoDecimalsAndCostsFourWithTiesUp)
 {
     struct Row {

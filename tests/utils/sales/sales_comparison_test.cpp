@@ -140,12 +140,3 @@ TEST(SalesComparison, TheChangeNeedsARecordedLastYearAboveZero)
     EXPECT_EQ(money::wholePounds(1234550), "£12,346");
     EXPECT_EQ(money::wholePounds(-1249), "-£12");
 }
-
-TEST(SalesComparison, TheReadsCoverLastYearsRangeAndForMonthsTheYearBack)
-{
-    const QList<DayRange> daily = comparisonReads(SalesPeriod::month, YearAlignment::sameWeekdays, on(2025, 5, 15));
-    EXPECT_EQ(daily, (QList<DayRange>{{on(2025, 5, 1), on(2025, 5, 15)}, {on(2024, 5, 2), on(2024, 5, 16)}}));
-    const QList<DayRange> monthly = comparisonReads(SalesPeriod::months6, YearAlignment::sameWeekdays, on(2025, 5, 15));
-    ASSERT_EQ(monthly.size(), 3);
-    EXPECT_EQ(monthly[2], (DayRange{on(2023, 11, 16), on(2024, 5, 15)}));
-}

@@ -51,7 +51,7 @@ TEST(InventoryAnalytics, ValuesEachProductAtRetailAndAtCost)
     ASSERT_EQ(state.products.size(), 4);
     // Most retail value first: Costed (2 × 20 + 14.40), Zero cost (3 × 14.40), then the two at 0.
     const ProductAnalytics& costed = state.products[0];
-    EXPECT_EQ(costed.title, "Costed");
+    EXPECT_EQ(costed.title(), "Costed");
     EXPECT_EQ(costed.units, 3);
     EXPECT_EQ(costed.retailPence, 5440);
     EXPECT_EQ(costed.costPence, 1700 + 1000); // 2 × 8.50, and 14.40 / 1.44 estimated
@@ -59,15 +59,15 @@ TEST(InventoryAnalytics, ValuesEachProductAtRetailAndAtCost)
     const ProductAnalytics& zeroCost = state.products[1];
     EXPECT_EQ(zeroCost.costPence, 3000); // a cost of 0 is estimated from the price
     EXPECT_FALSE(zeroCost.hasCost);
-    EXPECT_EQ(zeroCost.vendor, "Kestrel");
+    EXPECT_EQ(zeroCost.vendor(), "Kestrel");
     const auto noPrice = std::find_if(state.products.begin(), state.products.end(),
-        [](const ProductAnalytics& p) { return p.title == "No price"; });
+        [](const ProductAnalytics& p) { return p.title() == "No price"; });
     ASSERT_NE(noPrice, state.products.end());
     EXPECT_EQ(noPrice->units, 6);
     EXPECT_EQ(noPrice->retailPence, 0);
     EXPECT_EQ(noPrice->costPence, 0);
     EXPECT_FALSE(noPrice->hasCost);
-    EXPECT_FALSE(noPrice->vendor); // an empty vendor is none
+    EXPECT_FALSE(noPrice->vendor()); // an empty vendor is none
 
     EXPECT_EQ(state.totalUnits(), 3 + 3 + 6);
     EXPECT_EQ(state.totalRetailPence(), 5440 + 4320);
@@ -89,8 +89,8 @@ TEST(InventoryAnalytics, VelocityClassesFollowTheUnitsSoldOnceLoaded)
     const std::map<QString, std::pair<qint64, VelocityCategory>> expected{{"Three", {3, VelocityCategory::normal}},
         {"Six", {6, VelocityCategory::fast}}, {"Two", {2, VelocityCategory::slow}}, {"None", {0, VelocityCategory::dead}}};
     for (const ProductAnalytics& p : loaded.products) {
-        EXPECT_EQ(p.unitsSold, expected.at(p.title).first) << p.title.toStdString();
-        EXPECT_EQ(p.velocity, expected.at(p.title).second) << p.title.toStdString();
+        EXPECT_EQ(p.unitsSold, expected.at(p.title()).first) << p.title().toStdString();
+        EXPECT_EQ(p.velocity, expected.at(p.title()).second) << p.title().toStdString();
     }
     // Before velocity, and after a catalogue change drops it, every product is dead with 0 sold.
     for (const InventoryAnalyticsState& state : {computeInventoryAnalytics(catalogue), computeInventoryAnalytics(catalogue, sold, false)}) {

@@ -8,9 +8,11 @@ namespace {
 
 ProductAnalytics inventoryRow(const QString& title, std::optional<QString> vendor, qint64 retailPence, qint64 units, qint64 sold)
 {
+    ShopifyProduct product;
+    product.title = title;
+    product.vendor = std::move(vendor);
     ProductAnalytics row;
-    row.title = title;
-    row.vendor = std::move(vendor);
+    row.product = makeProductRecord(std::move(product));
     row.retailPence = retailPence;
     row.units = units;
     row.unitsSold = sold;
@@ -27,7 +29,7 @@ TEST(InventoryRows, SearchAndSortOverTheLoweredTitlesAndVendors)
     const auto titles = [&](InventorySort sort, const QString& search) {
         QStringList out;
         for (const int i : index.rows(sort, search))
-            out.append(index.products()[i].title);
+            out.append(index.products()[i].title());
         return out;
     };
     EXPECT_EQ(titles(InventorySort::value, ""), (QStringList{"Navy Rum", "old Tom", "Amaro", "Sloe Gin"}));

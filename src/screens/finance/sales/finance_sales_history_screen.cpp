@@ -11,9 +11,12 @@
 #include "providers/sales/sales_history_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/finance/sales/card_takings_tabs.h"
+#include "screens/finance/sales/day_of_week_section.h"
 #include "screens/finance/sales/help/sales_history_help.h"
 #include "screens/finance/sales/income_by_month_summary.h"
 #include "screens/finance/sales/shopify_tab.h"
+#include "screens/finance/sales/time_of_day_section.h"
+#include "screens/finance/sales/year_on_year_section.h"
 #include "state/provider_container.h"
 #include "widgets/page_header.h"
 #include "widgets/provider_follow.h"
@@ -79,6 +82,9 @@ FinanceSalesHistoryScreen::FinanceSalesHistoryScreen(state::ProviderContainer& c
         slots_.append(slot);
         body->addWidget(slot);
     }
+    slots_[0]->layout()->addWidget(new YearOnYearSection(container_, slots_[0]));
+    slots_[1]->layout()->addWidget(new DayOfWeekSection(container_, slots_[1]));
+    slots_[2]->layout()->addWidget(new TimeOfDaySection(container_, slots_[2]));
     income_ = new IncomeByMonthSummary(content_);
     body->addWidget(income_);
     auto* divider = new QFrame(content_);

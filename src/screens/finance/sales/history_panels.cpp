@@ -9,8 +9,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ravelin::sales {
 
@@ -31,6 +36,42 @@ QLabel* historyIcon(const QString& name, const QColor& colour, int size, QWidget
 }
 
 } // namespace
+
+void paintTopRoundedBar(QPainter& painter, const QRectF& bar, qreal radius, const QBrush& fill, const QPen& border)
+{
+    if (bar.height() <= 0)
+        return;
+    QPainterPath path;
+    const qreal r = std::min(radius, bar.height());
+    path.moveTo(bar.bottomLeft());
+    path.lineTo(bar.left(), bar.top() + r);
+    path.quadTo(bar.topLeft(), QPointF(bar.left() + r, bar.top()));
+    path.lineTo(bar.right() - r, bar.top());
+    path.quadTo(bar.topRight(), QPointF(bar.right(), bar.top() + r));
+    path.lineTo(bar.bottomRight());
+    path.closeSubpath();
+    painter.setPen(border);
+    painter.setBrush(fill);
+    painter.drawPath(path);
+}
+
+QWidget* historySwatch(const QColor& colour, const QString& text, QWidget* parent)
+{
+    auto* item = new QWidget(parent);
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* square = new QLabel(item);
+    square->setFixedSize(10, 10);
+    square->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4%);")
+                              .arg(colour.red())
+                              .arg(colour.green())
+                              .arg(colour.blue())
+                              .arg(int(std::lround(colour.alphaF() * 100))));
+    row->addWidget(square);
+    row->addWidget(historySmall(text, item));
+    return item;
+}
 
 QColor historyMutedColour(const QWidget* widget) { return widget->palette().color(QPalette::PlaceholderText); }
 

@@ -5,7 +5,11 @@
 
 #include <functional>
 
+class QBrush;
 class QLabel;
+class QPainter;
+class QPen;
+class QRectF;
 class QWidget;
 
 // The small panels and labels the sales history screen's tabs and sections share.
@@ -40,6 +44,13 @@ void historyTint(QLabel* label, const QColor& colour);
 void historySemiBold(QLabel* label);
 // Right-aligned, for a column of figures.
 QLabel* historyFigure(const QString& text, QWidget* parent);
+
+// A chart's bar with its two top corners rounded, the radius no more than its height;
+// nothing for a bar of no height.
+void paintTopRoundedBar(QPainter& painter, const QRectF& bar, qreal radius, const QBrush& fill, const QPen& border);
+
+// A chart legend's item: a 10-point square in the colour (its opacity kept) and the text.
+QWidget* historySwatch(const QColor& colour, const QString& text, QWidget* parent);
 
 // The "muted" colour of the palette's text.
 QColor historyMutedColour(const QWidget* widget);

@@ -95,9 +95,9 @@ QVariant InventoryProductModel::data(const QModelIndex& index, int role) const
     const ProductAnalytics& product = productAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return product.title;
+        return product.title();
     case VendorRole:
-        return product.vendor ? QVariant(*product.vendor) : QVariant();
+        return product.vendor() ? QVariant(*product.vendor()) : QVariant();
     case FiguresRole:
         return inventoryRowFigures(product, anyCost_);
     case BadgeRole:
@@ -161,16 +161,16 @@ void InventoryProductDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     int y = area.top();
     painter->setPen(option.palette.color(QPalette::Text));
     painter->setFont(bold);
-    for (const QString& line : inventoryTitleLines(product.title, bold, width, 2)) {
+    for (const QString& line : inventoryTitleLines(product.title(), bold, width, 2)) {
         painter->drawText(QRect(area.left(), y, width, boldMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine, line);
         y += boldMetrics.height();
     }
     const QFontMetrics smallMetrics(small);
     painter->setFont(small);
-    if (product.vendor) {
+    if (const std::optional<QString> vendor = product.vendor()) {
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
         painter->drawText(QRect(area.left(), y, width, smallMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
-            smallMetrics.elidedText(*product.vendor, Qt::ElideRight, width));
+            smallMetrics.elidedText(*vendor, Qt::ElideRight, width));
         y += smallMetrics.height();
     }
     painter->setPen(option.palette.color(QPalette::Text));

@@ -40,7 +40,7 @@ InventoryProductSheet::InventoryProductSheet(const ProductAnalytics& product, bo
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("inventoryProductSheet"));
-    setWindowTitle(product.title);
+    setWindowTitle(product.title());
     if (QWidget* window = parent ? parent->window() : nullptr) {
         const int height = window->height();
         setMinimumHeight(height * 40 / 100);
@@ -51,11 +51,11 @@ InventoryProductSheet::InventoryProductSheet(const ProductAnalytics& product, bo
 
     auto* header = new QHBoxLayout;
     auto* names = new QVBoxLayout;
-    QLabel* title = ui::boldPlainLabel(product.title, this);
+    QLabel* title = ui::boldPlainLabel(product.title(), this);
     title->setWordWrap(true);
     names->addWidget(title);
-    if (product.vendor)
-        names->addWidget(mutedLabel(*product.vendor, this));
+    if (const std::optional<QString> vendor = product.vendor())
+        names->addWidget(mutedLabel(*vendor, this));
     header->addLayout(names, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeSheet"));

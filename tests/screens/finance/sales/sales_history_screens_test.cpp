@@ -67,12 +67,17 @@ TEST_F(SalesHistoryLayout, ThePageScrollsAsOneAndTheTabsKeep320PixelsOnAShortWin
     EXPECT_EQ(screen->tabs()->tabText(0), "Shopify");
     EXPECT_EQ(screen->tabs()->tabText(1), "Stripe");
     EXPECT_EQ(screen->tabs()->tabText(2), "Reconcile");
-    // The sections' slots stand above the income summary, in their order.
+    // The sections' slots stand above the income summary (which is hidden while it has
+    // nothing to show, its geometry then left from an earlier layout) and the tabs.
     QWidget* content = screen->scroll()->widget();
+    const QWidget* income = content->findChild<QWidget*>("incomeByMonth");
     EXPECT_LT(screen->sectionSlot(0)->y(), screen->sectionSlot(1)->y() + 1);
-    EXPECT_LE(screen->sectionSlot(2)->y(), content->findChild<QWidget*>("incomeByMonth")->y());
-    EXPECT_LT(content->findChild<QWidget*>("incomeByMonth")->y(), screen->tabs()->y());
-
+    EXPECT_LE(screen->sectionSlot(1)->y(), screen->sectionSlot(2)->y());
+    EXPECT_LT(screen->sectionSlot(2)->geometry().bottom(), screen->tabs()->y());
+    if (income->isVisible()) {
+        EXPECT_LE(screen->sectionSlot(2)->y(), income->y());
+        EXPECT_LT(income->y(), screen->tabs()->y());
+    }
     // What the Shopify tab drew after the screen was shown shows too.
     bool tabShows = false;
     for (const QLabel* label : screen->tabs()->widget(0)->findChildren<QLabel*>())

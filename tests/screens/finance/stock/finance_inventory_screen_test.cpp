@@ -120,7 +120,7 @@ protected:
     {
         QStringList titles;
         for (int row = 0; row < screen->productModel()->rowCount(); ++row)
-            titles.append(screen->productModel()->productAt(row).title);
+            titles.append(screen->productModel()->productAt(row).title());
         return titles;
     }
     InventoryProductSheet* openSheetOf(const QString& title)
