@@ -36,7 +36,7 @@ ravelin_area(NAME suppliers DEPENDS accounts shell online_store documents pricin
   LIBS simdjson::simdjson PkgConfig::POPPLER_QT6)
 ravelin_area(NAME purchasing DEPENDS accounts online_store shell suppliers documents pricing orders pos
   SCREENS purchasing)
-ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents suppliers purchasing
+ravelin_area(NAME stock DEPENDS accounts shell online_store orders documents pricing suppliers purchasing
   SCREENS stock_take restock finance/stock)
 ravelin_area(NAME lookup DEPENDS accounts online_store pricing purchasing FOLDERS prices_api
   SCREENS products find_product barcode)

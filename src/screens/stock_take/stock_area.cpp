@@ -6,6 +6,8 @@
 #include "providers/area_registry.h"
 #include "providers/stock/stock_logic.h"
 #include "screens/finance/stock/finance_inventory_analytics_screen.h"
+#include "screens/finance/stock/finance_missing_cost_screen.h"
+#include "screens/finance/stock/finance_overstock_screen.h"
 #include "screens/restock/restock_list_screen.h"
 #include "screens/restock/restock_screen.h"
 #include "screens/restock/set_max_restock_screen.h"
@@ -79,12 +81,14 @@ void registerStockArea(AreaRegistry& registry)
         .title = "Overstock",
         .icon = "trending_down_outlined",
         .sidebar = SidebarEntry{"Finance", "Overstock", "trending_down_outlined", "trending_down", 11},
-        .permission = "financeOverstock"});
+        .permission = "financeOverstock",
+        .builder = [](const PageContext& c) { return new finance_stock::FinanceOverstockScreen(c.container); }});
     routes.add({.pattern = "/finance/missing-cost",
         .title = "Missing Cost Prices",
         .icon = "money_off_outlined",
         .sidebar = SidebarEntry{"Finance", "Missing Costs", "money_off_outlined", "money_off", 12},
-        .permission = "financeMissingCost"});
+        .permission = "financeMissingCost",
+        .builder = [](const PageContext& c) { return new finance_stock::FinanceMissingCostScreen(c.container); }});
 }
 
 } // namespace ravelin

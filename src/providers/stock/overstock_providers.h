@@ -1,0 +1,55 @@
+#pragma once
+
+#include "state/async_value.h"
+#include "state/notifier.h"
+#include "state/provider.h"
+#include "utils/stock/missing_cost.h"
+#include "utils/stock/overstock.h"
+
+#include <QList>
+
+namespace ravelin {
+
+// One choice shown on a finance stock screen, held in memory while the program runs and
+// back to its first value at the next start.
+template <typename T>
+class HeldChoice : public state::Notifier<T> {
+public:
+    explicit HeldChoice(T initial) : initial_(std::move(initial)) {}
+    T build(state::Ref&) override { return initial_; }
+    void set(T value) { this->setState(std::move(value)); }
+
+private:
+    T initial_;
+};
+
+inline constexpr int kDefaultOverstockWindow = 180;
+inline constexpr std::array<int, 3> kOverstockWindows = {90, 180, 365};
+
+// The sales window of the overstock report in days: 180 at first.
+extern const state::NotifierProvider<HeldChoice<int>> overstockWindowProvider;
+// The overstock lines of the window over the cached shop catalogue (bar products left
+// out): loading while the window's units sold load, their error when they fail,
+// otherwise built again whenever the window, the units sold, the catalogue or the
+// supplier offers change.
+extern const state::Provider<state::AsyncValue<QList<OverstockItem>>> overstockReportProvider;
+
+// The missing-cost report's sales window: a year.
+inline constexpr int kMissingCostWindow = 365;
+extern const state::Provider<int> missingCostWindowProvider;
+extern const state::NotifierProvider<HeldChoice<MissingCostReasons>> missingCostReasonFilterProvider;
+extern const state::NotifierProvider<HeldChoice<bool>> missingCostOnlyFixableProvider;
+extern const state::NotifierProvider<HeldChoice<bool>> missingCostShowBarProvider;
+extern const state::NotifierProvider<HeldChoice<MissingCostSort>> missingCostSortProvider;
+extern const state::NotifierProvider<HeldChoice<QString>> missingCostSearchProvider;
+// The filter the six choices make together.
+MissingCostFilter missingCostFilterOf(state::Ref& ref);
+
+// Every variant of the whole local catalogue (bar products too) without a positive cost:
+// loading while the catalogue has no value yet or the year's units sold load, their
+// error when they fail.
+extern const state::Provider<state::AsyncValue<QList<MissingCostItem>>> missingCostReportProvider;
+// The report through the six choices, its loading and error passed through.
+extern const state::Provider<state::AsyncValue<QList<MissingCostItem>>> missingCostFilteredProvider;
+
+} // namespace ravelin

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "utils/pricing/pricing_rules.h"
+#include "utils/stock/overstock.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QStyledItemDelegate>
+
+namespace ravelin::finance_stock {
+
+// What a line's promotion row offers.
+enum class PromotionRow { applied, noCost, atFloor, candidates };
+
+// The shown overstock lines, one card each, with the promotion each offers. The texts of
+// a card are made when it is painted.
+class OverstockCardModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { BandRole = Qt::UserRole + 1, FactsRole, PromotionKindRole, PromotionTextRole, ButtonsRole };
+
+    explicit OverstockCardModel(QObject* parent = nullptr);
+
+    // The lines shown and the promotions applied from this screen (variant id → the
+    // price before, in pence).
+    void setLines(QList<OverstockItem> lines, QHash<QString, qint64> applied);
+    const OverstockItem& lineAt(int row) const { return lines_.at(row); }
+    const QList<OverstockItem>& lines() const { return lines_; }
+    QList<pricing::PromoCandidate> candidatesAt(int row) const;
+    PromotionRow promotionAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QList<OverstockItem> lines_;
+    QHash<QString, qint64> applied_;
+};
+
+// "Dead", "Very slow" … with the tooltip that explains the band.
+QString overstockBandTip(OverstockBand band);
+// The button text of a candidate: "£40.00 (31% margin)", ", floor" for the floor.
+QString promotionButtonText(const pricing::PromoCandidate& candidate);
+
+// Paints a card tinted by its band's tone: the heading with its band chip, the facts,
+// then the promotion row, whose buttons (a candidate's price, or "Revert") it reports
+// when pressed.
+class OverstockCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 132;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+    // Where each button of the card lies.
+    static QList<QRect> buttonRects(const QRect& card, const QStringList& buttons, const QFontMetrics& metrics);
+
+signals:
+    // The button at `button` of the card at `row` was pressed.
+    void buttonPressed(int row, int button);
+};
+
+} // namespace ravelin::finance_stock

@@ -1,0 +1,259 @@
+#include "utils/stock/missing_cost.h"
+
+#include "utils/cost_estimate.h"
+#include "utils/pence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace ravelin {
+
+namespace {
+
+// Highest first, the absent after every present one; 0 when both are absent or equal.
+template <typename T>
+int missingDescNullsLast(const std::optional<T>& a, const std::optional<T>& b)
+{
+    if (!a || !b)
+        return a ? -1 : (b ? 1 : 0);
+    return *a > *b ? -1 : (*a < *b ? 1 : 0);
+}
+
+bool missingContains(const std::optional<QString>& text, const QString& lowered)
+{
+    return text && text->toLower().contains(lowered);
+}
+
+} // namespace
+
+QString missingCostReasonLabel(MissingCostReason reason)
+{
+    switch (reason) {
+    case MissingCostReason::inStock:
+        return QStringLiteral("In stock");
+    case MissingCostReason::soldRecently:
+        return QStringLiteral("Sold recently");
+    case MissingCostReason::dormant:
+        break;
+    }
+    return QStringLiteral("Dormant");
+}
+
+QString missingCostSortLabel(MissingCostSort sort)
+{
+    switch (sort) {
+    case MissingCostSort::stockDesc:
+        return QStringLiteral("Most stock");
+    case MissingCostSort::soldDesc:
+        return QStringLiteral("Most sold");
+    case MissingCostSort::priceDesc:
+        return QStringLiteral("Highest price");
+    case MissingCostSort::titleAsc:
+        break;
+    }
+    return QStringLiteral("Name (A–Z)");
+}
+
+CostSuggestions costSuggestionsOf(const RestockOffers& offers)
+{
+    CostSuggestions suggestions;
+    suggestions.reserve(offers.size());
+    for (auto it = offers.constBegin(); it != offers.constEnd(); ++it) {
+        const std::optional<SupplierOffer> first = cheapestOffer(it.value());
+        if (first && first->bottleCost > 0)
+            suggestions.insert(it.key(), {first->bottleCost, first->supplierName});
+    }
+    return suggestions;
+}
+
+std::optional<double> MissingCostItem::estimatedCost() const
+{
+    return estimateCostFromPrice(sellPrice, bar, barPricing);
+}
+
+QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
+    const Catalogue& products, const SoldUnits& sold, const CostSuggestions& suggestions)
+{
+    const BarMatcher matcher(barIdentity);
+    QList<MissingCostItem> items;
+    for (const ProductRecord& product : products) {
+        std::optional<bool> bar;
+        for (const ProductVariant& variant : product->variants) {
+            if (variant.unitCost && *variant.unitCost > 0)
+                continue;
+            if (!bar)
+                bar = matcher.isBarProduct(product->tags, product->title);
+            MissingCostItem item;
+            item.variantId = variant.id;
+            item.inventoryItemId = variant.inventoryItemId;
+            item.productTitle = product->title;
+            if (variant.title != ProductVariant::kDefaultTitle)
+                item.variantTitle = variant.title;
+            item.sku = variant.sku;
+            item.barcode = variant.barcode;
+            item.vendor = product->vendor;
+            bool parsed = false;
+            const double price = variant.price.toDouble(&parsed);
+            if (parsed && std::isfinite(price))
+                item.sellPrice = price;
+            for (const InventoryLevel& level : variant.inventoryLevels)
+                item.stock += level.available;
+            const auto soldEntry = sold.constFind(variant.id);
+            if (soldEntry != sold.constEnd())
+                item.unitsSold = *soldEntry;
+            item.bar = *bar;
+            item.reason = item.stock >= 1 ? MissingCostReason::inStock
+                : item.unitsSold.value_or(0) >= 1 ? MissingCostReason::soldRecently
+                                                  : MissingCostReason::dormant;
+            const auto suggestion = suggestions.constFind(variant.id);
+            if (suggestion != suggestions.constEnd()) {
+                item.supplierCost = suggestion->cost;
+                if (!suggestion->from.isEmpty())
+                    item.supplierName = suggestion->from;
+            }
+            item.barPricing = barPricing;
+            item.displayTitle = item.variantTitle ? item.productTitle + QStringLiteral(" — ") + *item.variantTitle
+                                                  : item.productTitle;
+            items.append(std::move(item));
+        }
+    }
+    return items;
+}
+
+int MissingCostTotals::countOf(MissingCostReason reason) const
+{
+    switch (reason) {
+    case MissingCostReason::inStock:
+        return inStock;
+    case MissingCostReason::soldRecently:
+        return soldRecently;
+    case MissingCostReason::dormant:
+        break;
+    }
+    return dormant;
+}
+
+MissingCostTotals missingCostTotals(const QList<MissingCostItem>& items)
+{
+    MissingCostTotals totals;
+    totals.count = int(items.size());
+    for (const MissingCostItem& item : items) {
+        switch (item.reason) {
+        case MissingCostReason::inStock:
+            ++totals.inStock;
+            if (item.sellPrice)
+                totals.shelfValuePence = pence::add(totals.shelfValuePence, pence::fromPounds(*item.sellPrice * double(item.stock)));
+            break;
+        case MissingCostReason::soldRecently:
+            ++totals.soldRecently;
+            break;
+        case MissingCostReason::dormant:
+            ++totals.dormant;
+            break;
+        }
+        if (item.fixable())
+            ++totals.fixable;
+    }
+    return totals;
+}
+
+void sortMissingCost(QList<MissingCostItem>& items, MissingCostSort sort)
+{
+    std::vector<int> order(size_t(items.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto before = [&items, sort](int l, int r) {
+        const MissingCostItem& a = items.at(l);
+        const MissingCostItem& b = items.at(r);
+        int c = 0;
+        switch (sort) {
+        case MissingCostSort::stockDesc:
+            c = a.stock > b.stock ? -1 : (a.stock < b.stock ? 1 : 0);
+            break;
+        case MissingCostSort::soldDesc:
+            c = missingDescNullsLast(a.unitsSold, b.unitsSold);
+            break;
+        case MissingCostSort::priceDesc:
+            c = missingDescNullsLast(a.sellPrice, b.sellPrice);
+            break;
+        case MissingCostSort::titleAsc:
+            // Compared in place ignoring case, so no lowered copy is made.
+            c = a.displayTitle.compare(b.displayTitle, Qt::CaseInsensitive);
+            break;
+        }
+        return c != 0 ? c < 0 : a.variantId < b.variantId;
+    };
+    std::sort(order.begin(), order.end(), before);
+    QList<MissingCostItem> sorted;
+    sorted.reserve(items.size());
+    for (int i : order)
+        sorted.append(std::move(items[i]));
+    items = std::move(sorted);
+}
+
+QList<MissingCostItem> filterMissingCost(const QList<MissingCostItem>& items, const MissingCostFilter& filter)
+{
+    const QString search = filter.search.trimmed().toLower();
+    QList<MissingCostItem> kept;
+    kept.reserve(items.size());
+    for (const MissingCostItem& item : items) {
+        if (!filter.reasons.isEmpty() && !filter.reasons.contains(item.reason))
+            continue;
+        if (filter.onlyFixable && !item.fixable())
+            continue;
+        if (!filter.showBar && item.bar)
+            continue;
+        if (!search.isEmpty() && !item.displayTitle.toLower().contains(search) && !missingContains(item.sku, search)
+            && !missingContains(item.barcode, search))
+            continue;
+        kept.append(item);
+    }
+    sortMissingCost(kept, filter.sort);
+    return kept;
+}
+
+std::optional<double> parseTypedCost(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    bool point = false;
+    bool digit = false;
+    for (const QChar c : trimmed) {
+        if (c == QLatin1Char('.') && !point)
+            point = true;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = true;
+        else
+            return std::nullopt;
+    }
+    if (!digit)
+        return std::nullopt;
+    const double value = trimmed.toDouble();
+    return value > 0 && std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
+QString suggestionsQuestionTitle(qsizetype count)
+{
+    return QStringLiteral("Use supplier prices for %1 item%2?").arg(count).arg(count == 1 ? "" : "s");
+}
+
+QString suggestionsQuestionText(qsizetype count)
+{
+    return QStringLiteral("Each one gets the cheapest price we hold for it from a supplier price list. This writes the cost "
+                          "price to Shopify and affects your margin and profit figures.\n\nItems with no supplier price "
+                          "are left alone — there are %1 with a price to use.")
+        .arg(count);
+}
+
+QString suggestionsOutcomeMessage(qsizetype written, const QStringList& failedTitles)
+{
+    QString text = QStringLiteral("Set %1 cost price%2").arg(written).arg(written == 1 ? "" : "s");
+    if (!failedTitles.isEmpty()) {
+        text += QStringLiteral(" — %1 failed: ").arg(failedTitles.size()) + failedTitles.mid(0, 3).join(QStringLiteral(", "));
+        if (failedTitles.size() > 3)
+            text += QStringLiteral("…");
+    }
+    return text;
+}
+
+} // namespace ravelin

@@ -1,0 +1,252 @@
+#include "utils/stock/overstock.h"
+
+#include "utils/online_store/max_stock_defaults.h"
+#include "utils/pence.h"
+#include "utils/pricing/pricing_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace ravelin {
+
+namespace {
+
+constexpr qint64 kMostAboveTarget = 999999;
+constexpr double kDaysPerMonth = 30;
+
+qint64 overstockAvailable(const ProductVariant& variant)
+{
+    qint64 total = 0;
+    for (const InventoryLevel& level : variant.inventoryLevels)
+        total += level.available;
+    return total;
+}
+
+// Highest first, the absent after every present one; 0 when they tie.
+int overstockDescAbsentLast(const std::optional<double>& a, const std::optional<double>& b)
+{
+    if (!a || !b)
+        return a ? -1 : (b ? 1 : 0);
+    return *a > *b ? -1 : (*a < *b ? 1 : 0);
+}
+
+} // namespace
+
+QString overstockBandLabel(OverstockBand band)
+{
+    switch (band) {
+    case OverstockBand::dead:
+        return QStringLiteral("Dead");
+    case OverstockBand::veryslow:
+        return QStringLiteral("Very slow");
+    case OverstockBand::slow:
+        return QStringLiteral("Slow");
+    case OverstockBand::aboveTarget:
+        return QStringLiteral("Above target");
+    case OverstockBand::healthy:
+        break;
+    }
+    return QStringLiteral("Healthy");
+}
+
+QString overstockSortLabel(OverstockSort sort)
+{
+    switch (sort) {
+    case OverstockSort::worstFirst:
+        return QStringLiteral("Worst first");
+    case OverstockSort::cashTiedUp:
+        return QStringLiteral("Most cash tied up");
+    case OverstockSort::unitsAboveTarget:
+        return QStringLiteral("Most above target");
+    case OverstockSort::nameAsc:
+        break;
+    }
+    return QStringLiteral("Name A–Z");
+}
+
+ResolvedCost resolveCost(const ProductVariant& variant, const RestockOffers& offers)
+{
+    if (variant.unitCost && *variant.unitCost > 0)
+        return {variant.unitCost, true};
+    // The cheapest offer's price per bottle: the lowest of them, so no offer is copied.
+    const auto found = offers.constFind(variant.id);
+    if (found == offers.constEnd() || found->isEmpty())
+        return {};
+    double lowest = found->front().bottleCost;
+    for (const SupplierOffer& offer : *found)
+        lowest = std::min(lowest, offer.bottleCost);
+    return lowest > 0 ? ResolvedCost{lowest, false} : ResolvedCost{};
+}
+
+QString OverstockItem::displayTitle() const
+{
+    const QString& variantTitle = variant().title;
+    if (variantTitle == ProductVariant::kDefaultTitle)
+        return product->title;
+    return product->title + QStringLiteral(" — ") + variantTitle;
+}
+
+std::optional<double> OverstockItem::monthsOfCover() const
+{
+    if (unitsSold <= 0 || windowDays <= 0)
+        return std::nullopt;
+    const double monthly = double(unitsSold) * kDaysPerMonth / windowDays;
+    if (!(monthly > 0))
+        return std::nullopt;
+    return double(stock) / monthly;
+}
+
+OverstockBand OverstockItem::band() const
+{
+    if (stock <= 0)
+        return OverstockBand::healthy;
+    if (unitsSold < 1)
+        return OverstockBand::dead;
+    const std::optional<double> cover = monthsOfCover();
+    if (!cover)
+        return OverstockBand::dead;
+    if (*cover > 12)
+        return OverstockBand::veryslow;
+    if (*cover >= 6)
+        return OverstockBand::slow;
+    if (stock > target)
+        return OverstockBand::aboveTarget;
+    return OverstockBand::healthy;
+}
+
+qint64 OverstockItem::unitsAboveTarget() const
+{
+    return std::clamp<qint64>(stock - target, 0, kMostAboveTarget);
+}
+
+std::optional<double> OverstockItem::cashTiedUp() const
+{
+    if (!unitCost)
+        return std::nullopt;
+    return *unitCost * double(stock);
+}
+
+std::optional<double> OverstockItem::excessCashTiedUp() const
+{
+    if (!unitCost)
+        return std::nullopt;
+    return *unitCost * double(unitsAboveTarget());
+}
+
+std::optional<double> OverstockItem::currentMarginFraction() const
+{
+    if (!unitCost)
+        return std::nullopt;
+    return pricing::grossMarginFraction(price, *unitCost);
+}
+
+qint64 overstockTarget(const ShopifyProduct& product, const ProductVariant& variant, int month)
+{
+    const qint64 target = effectiveMaxStock(product, variant, month);
+    return product.minStock && target < *product.minStock ? *product.minStock : target;
+}
+
+QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUnits& sold,
+    const CostResolution& costOf, int windowDays, int month)
+{
+    QList<OverstockItem> items;
+    for (const ProductRecord& product : products) {
+        for (int v = 0; v < product->variants.size(); ++v) {
+            const ProductVariant& variant = product->variants.at(v);
+            OverstockItem item;
+            item.stock = overstockAvailable(variant);
+            if (item.stock < 1)
+                continue;
+            item.product = product;
+            item.variantIndex = v;
+            item.unitsSold = sold.value(variant.id, 0);
+            item.windowDays = windowDays;
+            item.target = overstockTarget(*product, variant, month);
+            // The band needs neither the price nor the cost, and a healthy line is dropped.
+            if (item.band() == OverstockBand::healthy)
+                continue;
+            bool parsed = false;
+            const double price = variant.price.toDouble(&parsed);
+            item.price = parsed && std::isfinite(price) ? price : 0;
+            const ResolvedCost cost = costOf(*product, variant);
+            item.unitCost = cost.unitCost;
+            item.costRecorded = cost.recorded;
+            items.append(std::move(item));
+        }
+    }
+    return sortOverstockItems(std::move(items), OverstockSort::worstFirst);
+}
+
+QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSort sort)
+{
+    // Each line's figures are worked out once, not at every comparison; titles are
+    // compared in place, ignoring case.
+    struct Keys {
+        int band;
+        std::optional<double> cash;
+        std::optional<double> cover;
+        qint64 above;
+        const QString* title;
+    };
+    std::vector<Keys> keys;
+    keys.reserve(size_t(items.size()));
+    for (const OverstockItem& item : items)
+        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(), &item.product->title});
+    std::vector<int> order(size_t(items.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto titleOrder = [](const Keys& a, const Keys& b) { return a.title->compare(*b.title, Qt::CaseInsensitive); };
+    const auto before = [&keys, &titleOrder, sort](int l, int r) {
+        const Keys& a = keys[size_t(l)];
+        const Keys& b = keys[size_t(r)];
+        switch (sort) {
+        case OverstockSort::worstFirst: {
+            if (a.band != b.band)
+                return a.band < b.band;
+            if (const int c = overstockDescAbsentLast(a.cash, b.cash))
+                return c < 0;
+            if (const int c = overstockDescAbsentLast(a.cover, b.cover))
+                return c < 0;
+            return titleOrder(a, b) < 0;
+        }
+        case OverstockSort::cashTiedUp:
+            return overstockDescAbsentLast(a.cash, b.cash) < 0;
+        case OverstockSort::unitsAboveTarget:
+            return a.above > b.above;
+        case OverstockSort::nameAsc:
+            break;
+        }
+        return titleOrder(a, b) < 0;
+    };
+    std::stable_sort(order.begin(), order.end(), before);
+    QList<OverstockItem> sorted;
+    sorted.reserve(items.size());
+    for (int i : order)
+        sorted.append(std::move(items[i]));
+    return sorted;
+}
+
+CashTiedUp totalCashTiedUp(const QList<OverstockItem>& items)
+{
+    CashTiedUp total;
+    for (const OverstockItem& item : items) {
+        if (const std::optional<double> cash = item.cashTiedUp())
+            total.pence = pence::add(total.pence, pence::fromPounds(*cash));
+        else
+            ++total.unpriced;
+    }
+    return total;
+}
+
+qint64 totalExcessCashTiedUp(const QList<OverstockItem>& items)
+{
+    qint64 total = 0;
+    for (const OverstockItem& item : items) {
+        if (const std::optional<double> excess = item.excessCashTiedUp())
+            total = pence::add(total, pence::fromPounds(*excess));
+    }
+    return total;
+}
+
+} // namespace ravelin
