@@ -214,7 +214,8 @@ QCoro::Task<NewProductsDone> commitNewProducts(LateCommitSteps steps, InvoiceCom
         }
     }
     QStringList locationIds;
-    if (const QList<ShopifyLocation>* locations = container.read(locationsProvider).valueOrNull()) {
+    const auto loadedLocations = container.read(locationsProvider);
+    if (const QList<ShopifyLocation>* locations = loadedLocations.valueOrNull()) {
         for (const ShopifyLocation& location : *locations)
             locationIds.append(location.id);
     }
