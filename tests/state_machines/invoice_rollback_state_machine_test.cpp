@@ -187,8 +187,11 @@ struct RunRollback : RollbackCommand {
         if (world.finished)
             return;
         test::ShopDevices& devices = *world.devices;
-        // A refused deletion is passed over by design: the draft would stay.
-        const bool passedOver = fault == RollbackFault::refusal && QLatin1String(call) == QLatin1String("DeleteProduct");
+        // A refused deletion is passed over by design (the draft would stay), and only
+        // writes are refused: reads meet lost answers and kills.
+        const QLatin1String named(call);
+        const bool passedOver = fault == RollbackFault::refusal
+            && (named == QLatin1String("DeleteProduct") || named.startsWith(QLatin1String("Get")));
         switch (passedOver ? RollbackFault::none : fault) {
         case RollbackFault::none: break;
         case RollbackFault::lostAnswer: devices.loseAnswer(call); break;
