@@ -3,12 +3,18 @@
 // finished, beside one request's time in the same run (medians of 5; goals: requests at
 // most lines + 6, time at most 1.2 × requests × one request). Then the price review's
 // table made afresh for the 300 lines beside one pass over them that works out and writes
-// the figures the table shows (medians of 21; goal: at most 3 times). The journal and the
-// shared records are on the embedded store.
+// the figures the table shows (medians of 21; goal: at most 3 times). Then a PDF invoice
+// of 50 lines that are new products (drafts made, published, stocked and labelled) and
+// the rollback of the 300-line commit, each with its requests and its time beside
+// requests × one request (medians of 3; goal for the rollback: requests at most the
+// products whose price it restores + 6). The journal and the shared records are on the
+// embedded store.
 #include "platform/ids.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_catalogue_api_provider.h"
+#include "providers/online_store/inventory_providers.h"
 #include "providers/purchasing/invoice_import_commit.h"
+#include "providers/purchasing/invoice_import_rollback.h"
 #include "providers/purchasing/invoice_import_session.h"
 #include "providers/store_id_provider.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
@@ -34,8 +40,12 @@ constexpr int kCommitLines = 300;
 constexpr int kCommitAnswerMs = 50;
 constexpr int kCommitRuns = 5;
 constexpr int kReviewRuns = 21;
+constexpr int kDraftLines = 50;
+constexpr int kLateRuns = 3;
 // The floor's single cost request is answered as late as the commit's.
-const char* const kCommitBenchCalls[] = {"UpdateItemCost", "UpdateItemCosts", "BulkUpdatePrices", "GetInventoryLevels", "MoveInventory"};
+const char* const kCommitBenchCalls[] = {"UpdateItemCost", "UpdateItemCosts", "BulkUpdatePrices", "GetInventoryLevels",
+    "MoveInventory", "ProductsTitled", "ProductCreate", "VariantUpdate", "InventoryItemUpdate", "InventoryActivate",
+    "ActivateInventory", "Publish", "publications", "GetVariantPrices", "DeleteProduct", "MetafieldsSet"};
 
 struct CommitBenchShop {
     test::ShopDevices devices{[] {
@@ -91,8 +101,8 @@ struct CommitBenchShop {
             devices.shop().answerLate(QString::fromLatin1(operation), kCommitAnswerMs, 100'000);
     }
 
-    // One whole commit of every line: the requests and milliseconds.
-    std::pair<qsizetype, double> commitOne()
+    // The plan of a commit of every line.
+    InvoiceCommitPlan planAll()
     {
         state::ProviderContainer& device = devices.device(0);
         InvoiceCommitAsk ask;
@@ -103,12 +113,61 @@ struct CommitBenchShop {
         for (int i = 0; i < kCommitLines; ++i)
             ask.allocations.append({{location, 12}});
         ask.now = devices.now();
+        return planInvoiceCommit(ask, device.read(supplierCatalogueProvider),
+            device.read(allProductsUnfilteredProvider).valueOr({}), [] { return platform::uuidV4(); });
+    }
+
+    // One whole commit of every line: the requests and milliseconds.
+    std::pair<qsizetype, double> commitOne()
+    {
+        state::ProviderContainer& device = devices.device(0);
+        const InvoiceCommitPlan plan = planAll();
+        devices.shop().clearLog();
+        const double ms = bench::timedMs([&] {
+            InvoiceImportCommit commit(device);
+            bench::keep(test::await(commit.run(plan, {}), 600'000).linesReceived);
+        });
+        return {devices.shop().operations().size(), ms};
+    }
+
+    // A PDF invoice of new products only: the requests and milliseconds, and the record.
+    std::pair<qsizetype, double> commitDrafts(int run)
+    {
+        state::ProviderContainer& device = devices.device(0);
+        InvoiceCommitAsk ask;
+        ask.operationId = platform::uuidV4();
+        ask.supplierId = QStringLiteral("s1");
+        ask.supplierName = QStringLiteral("Bench Traders");
+        for (int i = 0; i < kDraftLines; ++i) {
+            InvoiceLine line{.productName = QStringLiteral("Bench New %1 %2").arg(run).arg(i),
+                .supplierCode = QStringLiteral("N%1-%2").arg(run).arg(i), .casePrice = 72, .caseQty = 1, .packSize = 6,
+                .unitSize = QStringLiteral("70cl")};
+            line.receiveStock = true;
+            ask.lines.append(line);
+            ask.allocations.append({{location, 6}});
+        }
+        ask.isPdf = true;
+        ask.now = devices.now();
         const InvoiceCommitPlan plan = planInvoiceCommit(ask, device.read(supplierCatalogueProvider),
             device.read(allProductsUnfilteredProvider).valueOr({}), [] { return platform::uuidV4(); });
         devices.shop().clearLog();
         const double ms = bench::timedMs([&] {
             InvoiceImportCommit commit(device);
-            bench::keep(test::await(commit.run(plan, {}), 600'000).linesReceived);
+            bench::keep(test::await(commit.run(plan, {}), 600'000).done.draftsCreated);
+        });
+        return {devices.shop().operations().size(), ms};
+    }
+
+    // The 300-line commit, then its rollback timed: the requests and milliseconds.
+    std::pair<qsizetype, double> rollbackOne()
+    {
+        state::ProviderContainer& device = devices.device(0);
+        InvoiceImportCommit commit(device);
+        const InvoiceCommitPlan record = test::await(commit.run(planAll(), {}), 600'000);
+        devices.shop().clearLog();
+        const double ms = bench::timedMs([&] {
+            InvoiceImportRollback rollback(device);
+            bench::keep(test::await(rollback.run(record, {}), 600'000).kept.size());
         });
         return {devices.shop().operations().size(), ms};
     }
@@ -175,5 +234,30 @@ int main(int argc, char** argv)
         pass.push_back(bench::timedMs([&] { bench::keep(reviewPass(shop.lines)); }));
     }
     bench::reportRatio("price review table for 300 lines", table, pass, 3.0);
+
+    test::processUntil([&] { return !shop.devices.device(0).read(locationsProvider).valueOr({}).isEmpty(); }, 60'000);
+    shop.answerLate();
+    std::vector<double> drafts, draftFloor, rollback, rollbackFloor;
+    qsizetype draftRequests = 0;
+    qsizetype rollbackRequests = 0;
+    for (int run = 0; run < kLateRuns; ++run) {
+        const auto [made, madeMs] = shop.commitDrafts(run);
+        draftRequests = made;
+        drafts.push_back(madeMs);
+        const auto [undone, undoneMs] = shop.rollbackOne();
+        rollbackRequests = undone;
+        rollback.push_back(undoneMs);
+        const double one = shop.oneRequest();
+        draftFloor.push_back(one * double(draftRequests));
+        rollbackFloor.push_back(one * double(rollbackRequests));
+    }
+    shop.devices.shop().clearFaults();
+    const int restored = (kCommitLines + 2) / 3;
+    std::printf("Committing %d new draft products, each answer after %d ms: %lld requests (%.1f a product)\n", kDraftLines,
+        kCommitAnswerMs, static_cast<long long>(draftRequests), double(draftRequests) / kDraftLines);
+    bench::reportRatio("new drafts (press -> done) over requests x one request", drafts, draftFloor, 1.2);
+    std::printf("Rolling back the %d-line commit (%d prices restored): %lld requests (goal: at most %d)\n", kCommitLines,
+        restored, static_cast<long long>(rollbackRequests), restored + 6);
+    bench::reportRatio("rollback (press -> done) over requests x one request", rollback, rollbackFloor, 1.2);
     return 0;
 }

@@ -196,4 +196,90 @@ QCoro::Task<ServiceInvoiceAdded> PayablesForSuppliers::addServiceInvoice(
     co_return added;
 }
 
+QCoro::Task<StockInvoiceAdded> PayablesForSuppliers::addStockInvoice(
+    state::ProviderContainer& container, StockInvoice data) const
+{
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = container.read(invoiceRepositoryProvider);
+    if (!repository)
+        throw Error(QStringLiteral("No shop is set up to store the invoice in."));
+    QCoro::Task<bool> checking = repository->exists(data.id);
+    if (co_await std::move(checking))
+        co_return StockInvoiceAdded{data.id, true, false};
+    Invoice invoice = Invoice::create({.invoiceDate = data.invoiceDate,
+        .supplierId = data.supplierId,
+        .supplierName = data.supplierName,
+        .amount = data.amount,
+        .dueDate = data.dueDate,
+        .invoiceNumber = data.invoiceNumber,
+        .notes = data.notes});
+    invoice.id = data.id;
+    InvoicesNotifier& invoices = container.notifier(invoicesProvider);
+    std::optional<QString> existing;
+    try {
+        QCoro::Task<> creating = invoices.create(invoice);
+        co_await std::move(creating);
+    } catch (const DuplicateInvoiceException& e) {
+        existing = e.id();
+    }
+    if (!existing)
+        co_return StockInvoiceAdded{invoice.id, true, false};
+    // Whether it holds a PDF, as stored: the list may not show it yet.
+    bool hasPdf = false;
+    if (const std::optional<Invoice> listed = invoices.findDuplicate(invoice); listed && listed->id == *existing)
+        hasPdf = listed->pdfStoragePath.has_value();
+    if (!hasPdf && data.invoiceNumber) {
+        QCoro::Task<std::optional<Invoice>> reading = repository->getByInvoiceNumber(data.supplierId, *data.invoiceNumber);
+        const std::optional<Invoice> stored = co_await std::move(reading);
+        hasPdf = stored && stored->id == *existing && stored->pdfStoragePath.has_value();
+    }
+    co_return StockInvoiceAdded{*existing, false, hasPdf};
+}
+
+QCoro::Task<> PayablesForSuppliers::attachInvoicePdf(state::ProviderContainer& container, QString invoiceId, QByteArray pdf) const
+{
+    if (pdf.size() > kMaxServiceInvoicePdfBytes)
+        throw Error(QStringLiteral("The PDF is larger than 25 MB."));
+    co_await container.notifier(invoicesProvider).attachPdf(std::move(invoiceId), std::move(pdf));
+}
+
+QCoro::Task<bool> PayablesForSuppliers::deleteStockInvoice(state::ProviderContainer& container, QString invoiceId) const
+{
+    const std::shared_ptr<FirestoreInvoiceRepository> repository = container.read(invoiceRepositoryProvider);
+    if (!repository)
+        throw Error(QStringLiteral("No shop is set up to store the invoice in."));
+    QCoro::Task<QList<InvoicePayment>> reading = repository->getPayments(invoiceId);
+    if (!(co_await std::move(reading)).isEmpty())
+        co_return false;
+    QCoro::Task<bool> checking = repository->exists(invoiceId);
+    if (!co_await std::move(checking))
+        co_return true;
+    InvoicesNotifier& invoices = container.notifier(invoicesProvider);
+    bool listed = false;
+    for (const Invoice& invoice : container.read(invoicesProvider))
+        listed = listed || invoice.id == invoiceId;
+    QCoro::Task<> removing = invoices.remove(invoiceId);
+    co_await std::move(removing);
+    if (!listed) {
+        // The list did not show it yet, so its PDF is deleted here, at its own path.
+        const InvoiceStorageService storage = co_await resolveInvoiceStorageService(container);
+        const QString path = InvoiceStorageService::pathFor(storage.storeId(), invoiceId);
+        try {
+            co_await storage.remove(path);
+        } catch (...) {
+            platform::CrashLog::breadcrumb(QStringLiteral("invoice %1: no PDF removed: %2")
+                                               .arg(invoiceId, errorMessage(std::current_exception())));
+        }
+    }
+    co_return true;
+}
+
+std::optional<SupplierInvoice> PayablesForSuppliers::invoiceOf(state::ProviderContainer& container, const QString& invoiceId) const
+{
+    for (const Invoice& invoice : container.read(invoicesProvider)) {
+        if (invoice.id == invoiceId)
+            return supplierInvoiceOf(invoice);
+    }
+    return std::nullopt;
+}
+
 } // namespace ravelin

@@ -25,6 +25,10 @@ public:
     std::function<void(QWidget* parent)> orderInvoiceEditor(
         state::ProviderContainer& container, OrderInvoiceRequest request) const override;
     std::function<void(QWidget* parent)> invoiceEditor(state::ProviderContainer& container, QString invoiceId) const override;
+    QCoro::Task<StockInvoiceAdded> addStockInvoice(state::ProviderContainer& container, StockInvoice invoice) const override;
+    QCoro::Task<> attachInvoicePdf(state::ProviderContainer& container, QString invoiceId, QByteArray pdf) const override;
+    QCoro::Task<bool> deleteStockInvoice(state::ProviderContainer& container, QString invoiceId) const override;
+    std::optional<SupplierInvoice> invoiceOf(state::ProviderContainer& container, const QString& invoiceId) const override;
 };
 
 // The invoice as the supplier screens show it: its status's label and tone (outstanding

@@ -10,6 +10,7 @@
 #include "providers/operation_journal.h"
 #include "providers/pricing/price_audit_notifier.h"
 #include "providers/pricing/price_labels_notifier.h"
+#include "providers/purchasing/invoice_commit_late_steps.h"
 #include "providers/purchasing/invoice_import_draft_store.h"
 #include "providers/purchasing/keyed_stock_adjustment.h"
 #include "providers/purchasing/purchasing_repositories.h"
@@ -21,6 +22,7 @@
 #include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_inventory_api.h"
 #include "state/provider_container.h"
+#include "utils/purchasing/invoice_columns.h"
 
 namespace ravelin {
 
@@ -125,7 +127,7 @@ std::optional<OperationEntry> InvoiceImportCommit::unfinished(const QString& sup
     return std::nullopt;
 }
 
-QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked, Progress progress)
+QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked, Progress progress, std::optional<QByteArray> pdf)
 {
     state::ProviderContainer& container = container_;
     const std::shared_ptr<OperationJournal> journal = container.read(operationJournalProvider);
@@ -142,7 +144,7 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
                                        QStringLiteral("Invoice import from ") + asked.supplierName, clock(), clock(),
                                        asked.toJson()};
     // The frozen plan, whatever the screen holds now.
-    const InvoiceCommitPlan plan = InvoiceCommitPlan::fromJson(entry.inputs);
+    InvoiceCommitPlan plan = InvoiceCommitPlan::fromJson(entry.inputs);
     const auto tell = [&progress](const QString& status) {
         if (progress)
             progress(status);
@@ -240,6 +242,15 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
             }
             setCommitStep(entry, kAuditStep, CommitOutcome::done, {}, clock());
             co_await journal->write(entry);
+        }
+        if (plan.fromPdf) {
+            LateCommitSteps late{container, journal, entry, tell, clock, hold_};
+            NewProductsDone done = co_await commitNewProducts(late, plan, NewProductsDone{});
+            plan.done = co_await commitStockInvoice(late, plan, std::move(done), pdf);
+            if (plan.hint) {
+                if (const std::optional<SupplierParsingTemplate> hint = invoiceHintTemplate(plan.supplierId, plan.hint))
+                    container.notifier(parsingTemplatesProvider).save(*hint);
+            }
         }
         if (!stepDone(entry, kTemplateStep)) {
             countTemplateUse(container, plan);

@@ -3,10 +3,12 @@
 #include "models/operation_entry.h"
 #include "utils/purchasing/invoice_commit_plan.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -28,7 +30,8 @@ namespace ravelin {
 // most once; the purchase order (a new one stored whole once, or an existing one's
 // status and time received written alone under the version read, unless it is gone or
 // received already); the price audit at its frozen ids; the invoice template's use; and
-// the import draft cleared. A failure keeps the entry open with its problem, for Commit
+// for an invoice read from a PDF, its draft products and its payables invoice; the
+// import draft cleared. A failure keeps the entry open with its problem, for Commit
 // to finish or a person to give up; one before anything was written forgets it.
 class InvoiceImportCommit {
 public:
@@ -39,13 +42,20 @@ public:
     // The supplier's unfinished commit on this device, if any.
     std::optional<OperationEntry> unfinished(const QString& supplierId) const;
     // Runs the plan, or finishes the unfinished one of the same id from its frozen
-    // inputs; `progress` sees each step's status text. Gives the plan run.
-    QCoro::Task<InvoiceCommitPlan> run(InvoiceCommitPlan plan, Progress progress);
+    // inputs; `progress` sees each step's status text. For an invoice read from a PDF,
+    // then the draft products and the payables invoice with the PDF given (none after a
+    // restart: the invoice is then recorded without it). Gives the plan run, with what
+    // those late steps did.
+    QCoro::Task<InvoiceCommitPlan> run(InvoiceCommitPlan plan, Progress progress, std::optional<QByteArray> pdf = std::nullopt);
+    // How long a warning (a draft that failed, a PDF not saved) stays on the status line
+    // before the commit goes on; none by default.
+    void holdWarnings(std::chrono::milliseconds hold) { hold_ = hold; }
     // Ends the unfinished commit without doing more: what the stores did stays done.
     QCoro::Task<> giveUp(QString operationId, QString why);
 
 private:
     state::ProviderContainer& container_;
+    std::chrono::milliseconds hold_{0};
 };
 
 // The key the stock adjustment of an operation is sent under.

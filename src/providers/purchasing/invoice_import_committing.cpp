@@ -13,6 +13,7 @@
 #include "providers/platform_providers.h"
 #include "providers/pricing/price_labels_notifier.h"
 #include "providers/purchasing/invoice_import_commit.h"
+#include "providers/purchasing/invoice_import_rollback.h"
 #include "providers/suppliers/supplier_catalogue_provider.h"
 #include "providers/suppliers/supplier_payables.h"
 #include "state/provider_container.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int kStockReceiptStep = 4;
 constexpr int kPriceReviewStep = 2;
+constexpr std::chrono::milliseconds kCommitWarningHold{2000};
 
 // The invoice's number when the supplier's register already holds it.
 std::optional<QString> recordedInvoiceNumber(
@@ -115,6 +117,12 @@ QCoro::Task<> InvoiceImportSession::commitChanges(Notice notice, Confirm confirm
         ask.now = container_.read(clockProvider)();
         if (user && !user->email.isEmpty())
             ask.email = user->email;
+        ask.isPdf = state_.isPdf;
+        ask.hasPdfBytes = state_.isPdf && state_.fileBytes.has_value();
+        ask.addToCatalogue = state_.addToCatalogue;
+        ask.extraction = state_.extraction;
+        ask.invoiceTotal = state_.invoiceTotal;
+        ask.hint = state_.hint;
         plan = planInvoiceCommit(ask, container_.read(supplierCatalogueProvider),
             container_.read(allProductsUnfilteredProvider).valueOr({}), [] { return platform::uuidV4(); });
     } catch (...) {
@@ -136,7 +144,9 @@ QCoro::Task<> InvoiceImportSession::commitChanges(Notice notice, Confirm confirm
                 self->update([&status](InvoiceImportState& s) { s.commitStatus = status; });
         };
         InvoiceImportCommit commit(container_);
-        done = co_await commit.run(std::move(plan), std::move(progress));
+        commit.holdWarnings(kCommitWarningHold);
+        const std::optional<QByteArray> pdf = state_.isPdf ? state_.fileBytes : std::nullopt;
+        done = co_await commit.run(std::move(plan), std::move(progress), pdf);
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
@@ -173,6 +183,42 @@ QCoro::Task<> InvoiceImportSession::giveUpCommit(QString why)
         co_return;
     update([](InvoiceImportState& s) { s.commitError.reset(); });
     findUnfinishedCommit();
+}
+
+QCoro::Task<> InvoiceImportSession::rollBack()
+{
+    const QPointer self(this);
+    if (!state_.commitRecord || state_.rollingBack || state_.rolledBack)
+        co_return;
+    const InvoiceCommitPlan record = *state_.commitRecord;
+    update([](InvoiceImportState& s) {
+        s.rollingBack = true;
+        s.rollbackStatus = QStringLiteral("Reversing inventory\u2026");
+    });
+    std::optional<InvoiceRollbackResult> done;
+    QString failure;
+    try {
+        InvoiceImportRollback::Progress progress = [self](const QString& status) {
+            if (self)
+                self->update([&status](InvoiceImportState& s) { s.rollbackStatus = status; });
+        };
+        InvoiceImportRollback rollback(container_);
+        done = co_await rollback.run(record, std::move(progress));
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    update([&](InvoiceImportState& s) {
+        s.rollingBack = false;
+        if (done) {
+            s.rolledBack = true;
+            s.rollbackStatus.reset();
+            s.rollbackKept = done->kept;
+        } else {
+            s.rollbackStatus = QStringLiteral("Rollback error: ") + failure;
+        }
+    });
 }
 
 } // namespace ravelin

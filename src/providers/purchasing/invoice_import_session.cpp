@@ -211,6 +211,8 @@ QCoro::Task<> InvoiceImportSession::loadFile(QString name, QByteArray bytes)
         prefillHint();
     else
         applyTemplatePrefill();
+    if (pdf && !intake->pageTexts.isEmpty())
+        emit pdfLoaded(intake->pageTexts);
 }
 
 QCoro::Task<> InvoiceImportSession::loadPastedText(QString text)

@@ -7,6 +7,7 @@
 #include "models/suppliers/supplier.h"
 #include "providers/purchasing/invoice_import_state.h"
 #include "state/subscription.h"
+#include "utils/purchasing/compliance_offers.h"
 #include "utils/purchasing/invoice_rows.h"
 
 #include <QByteArray>
@@ -39,6 +40,7 @@ public:
     ~InvoiceImportSession() override;
 
     const QString& supplierId() const { return supplierId_; }
+    state::ProviderContainer& container() const { return container_; }
     const InvoiceImportState& state() const { return state_; }
     // Changes the state and redraws once.
     void update(const std::function<void(InvoiceImportState&)>& change);
@@ -196,9 +198,25 @@ public:
     QCoro::Task<> commitChanges(Notice notice, Confirm confirm);
     // Ends this supplier's unfinished commit without doing more.
     QCoro::Task<> giveUpCommit(QString why);
+    // Compliance details of a loaded PDF: the AWRS reference, then the VAT number found
+    // in its page texts, each offered through `ask` when the supplier holds none or
+    // another; a yes saves it at once and gives the message to show. Nothing without a
+    // supplier, or once the session has gone.
+    using ComplianceQuestion = std::function<QCoro::Task<bool>(ComplianceOffer offer)>;
+    QCoro::Task<std::optional<QString>> offerScannedUrn(QStringList pages, ComplianceQuestion ask);
+    QCoro::Task<std::optional<QString>> offerScannedVatNumber(QStringList pages, ComplianceQuestion ask);
+    // Stores the supplier with the values given in place of its own (a value not given
+    // keeps the supplier's); nothing for a supplier no longer listed.
+    QCoro::Task<> saveCompliance(std::optional<QString> awrsUrn, std::optional<QString> vatNumber);
+
+    // Rolls the committed import back from its record (nothing without one, or while a
+    // rollback runs or after one finished); a failure leaves "Rollback error: " and why.
+    QCoro::Task<> rollBack();
 
 signals:
     void changed();
+    // A PDF with page texts has loaded: its compliance details may be offered.
+    void pdfLoaded(QStringList pageTexts);
 
 private:
     // Starts a read that overtakes any before it; gives its number.

@@ -95,6 +95,12 @@ struct InvoiceImportState {
     std::optional<QString> commitError;
     std::optional<InvoiceCommitPlan> commitRecord;
     std::optional<QString> unfinishedCommitId;
+    // The rollback of the commit: running, its progress (or "Rollback error: " and why),
+    // finished, and what it left in place.
+    bool rollingBack = false;
+    std::optional<QString> rollbackStatus;
+    bool rolledBack = false;
+    QStringList rollbackKept;
 
     bool fileLoaded() const { return fileBytes.has_value(); }
 

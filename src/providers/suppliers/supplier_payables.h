@@ -76,6 +76,27 @@ struct OrderInvoiceRequest {
     double amount = 0;
 };
 
+// A supplier's stock invoice as an invoice import records it, under the id it is made
+// with (so that a try sent again lands on the same invoice).
+struct StockInvoice {
+    QString id;
+    QString supplierId;
+    QString supplierName;
+    std::optional<QString> invoiceNumber;
+    QDateTime invoiceDate;
+    std::optional<QDateTime> dueDate;
+    double amount = 0;
+    std::optional<QString> notes;
+};
+
+// The invoice a stock invoice landed on: the new one, or the one of the same supplier
+// and number that was there already, and whether it holds a PDF.
+struct StockInvoiceAdded {
+    QString id;
+    bool created = false;
+    bool hasPdf = false;
+};
+
 // What the payables side does for the supplier screens: the invoices that name a
 // supplier, the bank rules of service suppliers, the invoice numbers and payment lines
 // that suggest a reference pattern, and service invoices. Given by the payables area.
@@ -115,6 +136,18 @@ public:
     // What opens the invoice editor over a screen on the register's invoice of that id;
     // none while the register has no editor.
     virtual std::function<void(QWidget* parent)> invoiceEditor(state::ProviderContainer& container, QString invoiceId) const = 0;
+    // Adds the stock invoice to the register; one of the same supplier and number gives
+    // that one, adding nothing; one of the same id stored already is taken as added.
+    // Failures reach the caller.
+    virtual QCoro::Task<StockInvoiceAdded> addStockInvoice(state::ProviderContainer& container, StockInvoice invoice) const = 0;
+    // Stores the PDF as the invoice's. Failures (a storage refusal) reach the caller.
+    virtual QCoro::Task<> attachInvoicePdf(state::ProviderContainer& container, QString invoiceId, QByteArray pdf) const = 0;
+    // Deletes the invoice with its PDF; false, deleting nothing, while payments are
+    // recorded on it (deleting it would clear their bank matches). An invoice already
+    // gone counts as deleted.
+    virtual QCoro::Task<bool> deleteStockInvoice(state::ProviderContainer& container, QString invoiceId) const = 0;
+    // The register's invoice of that id as the supplier screens show it, if listed.
+    virtual std::optional<SupplierInvoice> invoiceOf(state::ProviderContainer& container, const QString& invoiceId) const = 0;
 };
 
 } // namespace ravelin

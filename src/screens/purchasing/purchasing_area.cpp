@@ -9,6 +9,7 @@
 #include "providers/suppliers/supplier_buying_tabs.h"
 #include "screens/purchasing/customer_requests/customer_requests_screen.h"
 #include "screens/purchasing/invoice_import/invoice_import_screen.h"
+#include "screens/purchasing/invoice_import_picker_screen.h"
 #include "screens/purchasing/new_purchase_order_screen.h"
 #include "screens/purchasing/purchase_orders_screen.h"
 #include "screens/purchasing/stock_tab.h"
@@ -47,6 +48,9 @@ void registerPurchasingArea(AreaRegistry& registry)
             return new purchasing::InvoiceImportScreen(
                 c.container, &c.router, c.match.params.value(QStringLiteral("id")), c.tabId);
         }});
+    registry.routes().setBuilder(QStringLiteral("/suppliers/invoice-import"), [](const navigation::PageContext& c) {
+        return new purchasing::InvoiceImportPickerScreen(c.container);
+    });
     registry.routes().setBuilder(QStringLiteral("/suppliers/requests"), [](const navigation::PageContext& c) {
         return new purchasing::CustomerRequestsScreen(c.container);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/online_store/inventory_change.h"
+#include "models/online_store/shopify_product.h"
 #include "platform/error.h"
 
 #include <QList>
@@ -32,6 +33,23 @@ public:
 
 private:
     QList<StockDelta> notStocked_;
+};
+
+// A product creation that failed after the store made the product (setting its price,
+// its inventory item or a location): the product exists and is carried here with the
+// failure that stopped the rest, so that the caller can record or remove it.
+class ProductMadeButIncomplete : public Error {
+public:
+    ProductMadeButIncomplete(QString message, ShopifyProduct product, std::exception_ptr cause)
+        : Error(std::move(message)), product_(std::move(product)), cause_(std::move(cause))
+    {
+    }
+    const ShopifyProduct& product() const noexcept { return product_; }
+    const std::exception_ptr& cause() const noexcept { return cause_; }
+
+private:
+    ShopifyProduct product_;
+    std::exception_ptr cause_;
 };
 
 // The text a failure is shown by after an action's prefix: the online store's text

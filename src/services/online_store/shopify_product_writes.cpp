@@ -244,6 +244,15 @@ QCoro::Task<QHash<QString, QList<SupplierMappingEntry>>> ShopifyCatalogueApi::ge
     co_return held;
 }
 
+namespace {
+
+// The writes after a product is made: its price, its inventory item, its locations.
+QCoro::Task<> completeNewProduct(ShopifyClient& client, const ShopifyProduct& product, std::optional<double> cost,
+    const QStringList& locationIds, std::optional<double> price, const std::optional<QString>& unitSize,
+    const NewProductExtras& extras);
+
+} // namespace
+
 QCoro::Task<ShopifyProduct> ShopifyCatalogueApi::createProduct(std::optional<double> cost, QStringList locationIds,
     std::optional<double> price, QString productType, QString status, QString title, std::optional<QString> unitSize,
     QString vendor, NewProductExtras extras, std::optional<ShopifyProduct> madeBefore)
@@ -265,32 +274,49 @@ QCoro::Task<ShopifyProduct> ShopifyCatalogueApi::createProduct(std::optional<dou
             QLatin1String("Failed to create product"));
         product = ShopifyProduct::fromJson(created.value(QLatin1String("product")).toObject());
     }
+    std::exception_ptr failure;
+    try {
+        co_await completeNewProduct(*client_, product, cost, locationIds, price, unitSize, extras);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        throw ProductMadeButIncomplete(errorMessage(failure), product, failure);
+    co_return product;
+}
+
+namespace {
+
+QCoro::Task<> completeNewProduct(ShopifyClient& client, const ShopifyProduct& product, std::optional<double> cost,
+    const QStringList& locationIds, std::optional<double> price, const std::optional<QString>& unitSize,
+    const NewProductExtras& extras)
+{
     const QString variantId = product.variants.isEmpty() ? QString() : product.variants.first().id;
     const QString itemId = product.variants.isEmpty() ? QString() : product.variants.first().inventoryItemId;
 
     if (!variantId.isEmpty() && price) {
-        co_await client_->mutate(QString::fromLatin1(kVariantUpdate),
+        co_await client.mutate(QString::fromLatin1(kVariantUpdate),
             jsonObject("productId", product.id, "variants", jsonArray(jsonObject("id", variantId, "price", ShopifyClient::decimalText(*price, 2)))),
             QLatin1String("productVariantsBulkUpdate"), QLatin1String("Failed to update variant"));
     }
     if (itemId.isEmpty())
-        co_return product;
+        co_return;
 
     QJsonObject item{{QStringLiteral("tracked"), true}};
     if (extras.sku && !extras.sku->isEmpty())
         item.insert(QStringLiteral("sku"), *extras.sku);
     if (cost)
         item.insert(QStringLiteral("cost"), ShopifyClient::decimalText(*cost, 4));
-    if (const std::optional<double> weight = weightKgFromUnitSize(unitSize)) {
+    if (const std::optional<double> weight = ShopifyCatalogueApi::weightKgFromUnitSize(unitSize)) {
         item.insert(QStringLiteral("measurement"),
             jsonObject("weight", jsonObject("value", *weight, "unit", QStringLiteral("KILOGRAMS"))));
     }
-    co_await client_->mutate(QString::fromLatin1(kInventoryItemUpdate),
+    co_await client.mutate(QString::fromLatin1(kInventoryItemUpdate),
         jsonObject("id", itemId, "input", item),
         QLatin1String("inventoryItemUpdate"), QLatin1String("Failed to update inventory item"));
 
     for (const QString& locationId : locationIds) {
-        const QJsonObject data = co_await client_->graphql(inventoryActivateDocument(),
+        const QJsonObject data = co_await client.graphql(inventoryActivateDocument(),
             jsonObject("inventoryItemId", itemId, "locationId", locationId));
         const QJsonValue userErrors =
             data.value(QLatin1String("inventoryActivate")).toObject().value(QLatin1String("userErrors"));
@@ -300,8 +326,10 @@ QCoro::Task<ShopifyProduct> ShopifyCatalogueApi::createProduct(std::optional<dou
         if (!joined.toLower().contains(QLatin1String("already")))
             throw ShopifyException(QStringLiteral("inventoryActivate at ") + locationId + QStringLiteral(": ") + joined);
     }
-    co_return product;
+    co_return;
 }
+
+} // namespace
 
 QCoro::Task<QList<ShopifyProduct>> ShopifyCatalogueApi::productsTitled(QString title)
 {

@@ -35,6 +35,14 @@ QString receiptEntryRow(const ReceivedProduct& receipt, const std::function<QStr
     return receipt.productName + QStringLiteral(": ") + rows.join(QStringLiteral(", "));
 }
 
+QString newProductsSectionTitle(const NewProductsDone& done)
+{
+    QString title = QStringLiteral("New products (%1 created").arg(done.draftsCreated);
+    if (!done.failedDrafts.isEmpty())
+        title += QStringLiteral(", %1 failed").arg(done.failedDrafts.size());
+    return title + QLatin1Char(')');
+}
+
 InvoiceImportReport importReportOf(const InvoiceCommitPlan& record, const ReceiptSummary& summary,
     const std::optional<QString>& supplierName, std::optional<QString> invoiceNumber, std::optional<double> invoiceTotal,
     bool groupedByLocation, QDateTime now)
@@ -48,6 +56,9 @@ InvoiceImportReport importReportOf(const InvoiceCommitPlan& record, const Receip
     report.groupedByLocation = groupedByLocation;
     for (const CommittedPriceChange& change : record.priceChanges)
         report.priceChanges.append({change.productName, change.oldPrice, change.newPrice});
+    for (const CreatedDraft& draft : record.done.createdProducts)
+        report.createdProducts.append(draft.productName);
+    report.failedProducts = record.done.failedDrafts;
     return report;
 }
 

@@ -21,6 +21,8 @@ QString stockSectionTitle(const QList<ReceivedProduct>& receipts);
 QString priceChangeRow(const CommittedPriceChange& change);
 // "Total: 24   ·   Shop: 6   ·   Warehouse: 18".
 QString receiptTotalRow(const ReceiptSummary& summary);
+// "New products (2 created, 1 failed)".
+QString newProductsSectionTitle(const NewProductsDone& done);
 // "Gin: Shop ×6, Warehouse ×6".
 QString receiptEntryRow(const ReceivedProduct& receipt, const std::function<QString(const QString&)>& locationName);
 

@@ -107,9 +107,35 @@ QString InvoiceCommitPlan::stockReference() const { return QStringLiteral("Invoi
 
 QString InvoiceCommitPlan::summary() const
 {
-    return commitPlural(costsUpdated, QStringLiteral("cost price")) + QStringLiteral(" updated \u00b7 ")
+    QString text = commitPlural(costsUpdated, QStringLiteral("cost price")) + QStringLiteral(" updated \u00b7 ")
         + commitPlural(pricesAdjusted, QStringLiteral("sell price")) + QStringLiteral(" adjusted \u00b7 ")
         + commitPlural(linesReceived, QStringLiteral("line")) + QStringLiteral(" received");
+    if (done.draftsCreated >= 1)
+        text += QStringLiteral(" \u00b7 ") + commitPlural(done.draftsCreated, QStringLiteral("Shopify draft"))
+            + QStringLiteral(" created");
+    if (done.financeInvoiceId)
+        text += QStringLiteral(" \u00b7 finance invoice created");
+    if (done.pdfNotSaved)
+        text += QStringLiteral("\n\u26a0 PDF not saved \u2014 attach it from the supplier Invoice tab.");
+    if (done.financeInvoiceCreated && done.amountFromLines)
+        text += QStringLiteral("\n\u26a0 Finance invoice amount from invoice lines, before VAT \u2014 check it.");
+    if (!done.stockNotSet.isEmpty()) {
+        const int count = int(done.stockNotSet.size());
+        text += QStringLiteral("\n\u26a0 Stock not set for ") + commitPlural(count, QStringLiteral("new product"))
+            + QStringLiteral(" \u2014 set it manually: ") + done.stockNotSet.mid(0, 5).join(QStringLiteral(", "))
+            + (count > 5 ? QStringLiteral("\u2026") : QString());
+    }
+    return text;
+}
+
+QList<StockDelta> InvoiceCommitPlan::allDeltas() const { return deltas + done.deltas; }
+
+QStringList InvoiceCommitPlan::allLabelIds() const
+{
+    QStringList ids;
+    for (const PriceLabelChange& label : labels)
+        ids.append(label.id);
+    return ids + done.labelIds;
 }
 
 InvoiceCommitPlan planInvoiceCommit(const InvoiceCommitAsk& ask, const QList<SupplierProduct>& rows,
@@ -242,6 +268,15 @@ InvoiceCommitPlan planInvoiceCommit(const InvoiceCommitAsk& ask, const QList<Sup
     } else if (ask.poMode == PoMode::linkExisting && ask.selectedPoId) {
         plan.linkOrderId = ask.selectedPoId;
     }
+    if (ask.isPdf) {
+        const NewProductsAsk late{ask.supplierId, ask.supplierName, ask.lines, ask.allocations, ask.addToCatalogue,
+            ask.extraction, ask.invoiceTotal, ask.hasPdfBytes, ask.roundMode, ask.now};
+        plan.fromPdf = true;
+        plan.drafts = planNewProducts(late, rows, newId);
+        plan.invoice = planStockInvoice(late, newId);
+        if (ask.hint && !ask.hint->trimmed().isEmpty())
+            plan.hint = ask.hint->trimmed();
+    }
     return plan;
 }
 
@@ -288,6 +323,19 @@ QJsonObject InvoiceCommitPlan::toJson() const
         json.insert(QStringLiteral("newOrder"), QJsonObject::fromVariantMap(newOrder->toMap()));
     if (linkOrderId)
         json.insert(QStringLiteral("linkOrderId"), *linkOrderId);
+    if (fromPdf) {
+        QJsonArray draftsJson;
+        for (const NewDraftProduct& draft : drafts)
+            draftsJson.append(draft.toJson());
+        json.insert(QStringLiteral("fromPdf"), true);
+        json.insert(QStringLiteral("drafts"), draftsJson);
+        if (invoice)
+            json.insert(QStringLiteral("invoice"), invoice->toJson());
+        if (hint)
+            json.insert(QStringLiteral("hint"), *hint);
+    }
+    if (done != NewProductsDone{})
+        json.insert(QStringLiteral("done"), done.toJson());
     return json;
 }
 
@@ -342,6 +390,14 @@ InvoiceCommitPlan InvoiceCommitPlan::fromJson(const QJsonObject& json)
     plan.costsUpdated = json.value(QLatin1String("costsUpdated")).toInt();
     plan.pricesAdjusted = json.value(QLatin1String("pricesAdjusted")).toInt();
     plan.linesReceived = json.value(QLatin1String("linesReceived")).toInt();
+    plan.fromPdf = json.value(QLatin1String("fromPdf")).toBool();
+    for (const QJsonValue& value : frozenArray(json, "drafts"))
+        plan.drafts.append(NewDraftProduct::fromJson(value.toObject()));
+    if (json.value(QLatin1String("invoice")).isObject())
+        plan.invoice = StockInvoicePlan::fromJson(json.value(QLatin1String("invoice")).toObject());
+    plan.hint = frozenOptionalText(json, "hint");
+    if (json.value(QLatin1String("done")).isObject())
+        plan.done = NewProductsDone::fromJson(json.value(QLatin1String("done")).toObject());
     return plan;
 }
 

@@ -10,6 +10,7 @@
 #include "models/purchasing/supplier_order.h"
 #include "models/suppliers/supplier_product.h"
 #include "utils/pricing/pricing_rules.h"
+#include "utils/purchasing/invoice_new_products.h"
 #include "utils/purchasing/invoice_review.h"
 #include "utils/purchasing/stock_allocation.h"
 
@@ -69,12 +70,26 @@ struct InvoiceCommitPlan {
     int costsUpdated = 0;
     int pricesAdjusted = 0;
     int linesReceived = 0;
+    // An invoice read from a PDF: the draft products of its unlinked lines and its
+    // payables invoice, with the hint its reading was given.
+    bool fromPdf = false;
+    QList<NewDraftProduct> drafts;
+    std::optional<StockInvoicePlan> invoice;
+    std::optional<QString> hint;
+    // What those late steps did, once the commit has run them.
+    NewProductsDone done;
 
     bool operator==(const InvoiceCommitPlan&) const = default;
 
+    // Every stock adjustment the commit applied, every shelf label it queued.
+    QList<StockDelta> allDeltas() const;
+    QList<ReceivedProduct> allReceipts() const { return receipts + done.receipts; }
+    QStringList allLabelIds() const;
+
     // "Invoice import — " and the supplier: the stock adjustment's reference.
     QString stockReference() const;
-    // "1 cost price updated · 1 sell price adjusted · 0 lines received".
+    // "1 cost price updated · 1 sell price adjusted · 0 lines received", then the drafts
+    // made, the finance invoice and the warnings.
     QString summary() const;
 
     QJsonObject toJson() const;
@@ -96,6 +111,13 @@ struct InvoiceCommitAsk {
     pricing::RoundMode roundMode = pricing::RoundMode::p50;
     QDateTime now;
     std::optional<QString> email;
+    // For an invoice read from a PDF.
+    bool isPdf = false;
+    bool hasPdfBytes = false;
+    QMap<QString, bool> addToCatalogue;
+    std::optional<InvoiceExtractResult> extraction;
+    std::optional<double> invoiceTotal;
+    std::optional<QString> hint;
 };
 
 // The plan of the commit. Every id (the audit session, audits, labels, a new order) is

@@ -3,7 +3,10 @@
 #include "platform/crash_log.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace ravelin {
 
@@ -39,9 +42,11 @@ std::optional<QString> suggestInvoiceRefPattern(const QStringList& invoiceNumber
 {
     if (invoiceNumbers.size() < 2)
         return std::nullopt;
-    const auto leadingNonDigits = [](const QString& text) {
+    // The digits are 0-9 alone: another script's digit belongs to the prefix.
+    const auto isAsciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const auto leadingNonDigits = [&isAsciiDigit](const QString& text) {
         qsizetype i = 0;
-        while (i < text.size() && !text[i].isDigit())
+        while (i < text.size() && !isAsciiDigit(text[i]))
             ++i;
         return text.left(i);
     };
@@ -55,12 +60,11 @@ std::optional<QString> suggestInvoiceRefPattern(const QStringList& invoiceNumber
     }
     if (prefix.isEmpty())
         return std::nullopt;
-    static const QRegularExpression digitsOnly(QStringLiteral(R"(^\d+$)"));
     std::optional<qsizetype> length;
     bool sameLength = true;
     for (const QString& number : invoiceNumbers) {
         const QString digits = number.mid(prefix.size());
-        if (!number.startsWith(prefix) || !digitsOnly.match(digits).hasMatch())
+        if (!number.startsWith(prefix) || digits.isEmpty() || !std::all_of(digits.cbegin(), digits.cend(), isAsciiDigit))
             return std::nullopt;
         if (length && *length != digits.size())
             sameLength = false;

@@ -1,4 +1,5 @@
 #include "services/online_store/shopify_catalogue_api.h"
+#include "services/online_store/shopify_exception.h"
 #include "services/online_store/shopify_fixture.h"
 #include "services/online_store/shopify_inventory_api.h"
 
@@ -187,6 +188,15 @@ TEST_F(WritesFixture, CreatingAProductRunsEachStepAndPassesOverAnExistingActivat
     EXPECT_EQ(failureOf(catalogue.createProduct(std::nullopt, {"gid://shopify/Location/gone"}, std::nullopt, "Rum", "DRAFT",
                   "Nowhere", std::nullopt, "Harbour")),
         "inventoryActivate at gid://shopify/Location/gone: The location couldn't be found.");
+    // The product was made before the location failed: the failure carries it.
+    try {
+        await(catalogue.createProduct(std::nullopt, {"gid://shopify/Location/gone"}, std::nullopt, "Rum", "DRAFT", "Orphan",
+            std::nullopt, "Harbour"));
+        ADD_FAILURE() << "the location should have failed";
+    } catch (const ProductMadeButIncomplete& e) {
+        EXPECT_EQ(e.product().id, store.productIds().last());
+        EXPECT_EQ(store.product(e.product().id).title, "Orphan");
+    }
     EXPECT_EQ(failureOf(catalogue.createProduct(std::nullopt, {}, std::nullopt, "Rum", "DRAFT", " ", std::nullopt, "H")),
         "Failed to create product: Title can't be blank");
 

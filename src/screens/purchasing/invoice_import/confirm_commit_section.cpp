@@ -4,6 +4,8 @@
 #include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/purchasing/invoice_import_session.h"
+#include "screens/purchasing/invoice_import/invoice_view_sheet.h"
+#include "screens/purchasing/invoice_import/rollback_area.h"
 #include "utils/money_text.h"
 #include "utils/purchasing/import_report_rows.h"
 #include "widgets/await_dialog.h"
@@ -146,6 +148,9 @@ ConfirmCommitSection::ConfirmCommitSection(InvoiceImportSession& session, QWidge
     summary_->setWordWrap(true);
     head->addWidget(summary_, 1);
     done->addLayout(head);
+    newProducts_ = ui::plainLabel(QString(), done_);
+    newProducts_->setWordWrap(true);
+    done->addWidget(newProducts_);
     done->addWidget(commitDivider(done_));
     auto* reportHead = new QHBoxLayout;
     reportHead->addWidget(ui::plainLabel(QStringLiteral("Import Report"), done_));
@@ -161,10 +166,17 @@ ConfirmCommitSection::ConfirmCommitSection(InvoiceImportSession& session, QWidge
     done->addLayout(reportHead);
     report_ = new QVBoxLayout;
     done->addLayout(report_);
+    rollback_ = new RollbackArea(session_, done_);
+    done->addWidget(rollback_);
     auto* close = new QPushButton(QStringLiteral("Close"), done_);
     connect(close, &QPushButton::clicked, this, &ConfirmCommitSection::closeRequested);
     auto* closeRow = new QHBoxLayout;
     closeRow->addWidget(close);
+    viewInvoice_ = new QPushButton(ui::materialIcon(QStringLiteral("receipt"), palette().color(QPalette::ButtonText), 18),
+        QStringLiteral("View Invoice"), done_);
+    viewInvoice_->setObjectName(QStringLiteral("viewInvoice"));
+    connect(viewInvoice_, &QPushButton::clicked, this, &ConfirmCommitSection::viewInvoice);
+    closeRow->addWidget(viewInvoice_);
     closeRow->addStretch();
     done->addLayout(closeRow);
     column->addWidget(done_);
@@ -187,6 +199,25 @@ void ConfirmCommitSection::refresh()
     done_->setVisible(s.committed);
     if (s.committed) {
         summary_->setText(s.commitStatus.value_or(QStringLiteral("Done.")));
+        const NewProductsDone none;
+        const NewProductsDone& late = s.commitRecord ? s.commitRecord->done : none;
+        QString products;
+        if (late.draftsCreated >= 1) {
+            products = QStringLiteral("%1 new product%2 created as Shopify drafts \u2014 check Price Labels to print labels "
+                                      "and activate them.")
+                           .arg(late.draftsCreated)
+                           .arg(late.draftsCreated == 1 ? "" : "s");
+            newProducts_->setStyleSheet(QStringLiteral("color: palette(link);"));
+        } else if (late.catalogueAdded > 0) {
+            products = QStringLiteral("%1 product%2 added to catalogue \u2014 link them to Shopify products in the catalogue "
+                                      "screen.")
+                           .arg(late.catalogueAdded)
+                           .arg(late.catalogueAdded == 1 ? "" : "s");
+            newProducts_->setStyleSheet(QStringLiteral("color: palette(mid);"));
+        }
+        newProducts_->setVisible(!products.isEmpty());
+        newProducts_->setText(products);
+        viewInvoice_->setVisible(late.financeInvoiceId.has_value());
         if (s.commitRecord && !reportBuilt_)
             buildReport(*s.commitRecord);
         return;
@@ -236,13 +267,42 @@ void ConfirmCommitSection::buildReport(const InvoiceCommitPlan& record)
         for (const CommittedPriceChange& change : record.priceChanges)
             add(QStringLiteral("    ") + priceChangeRow(change));
     }
-    if (!record.receipts.isEmpty()) {
-        add(stockSectionTitle(record.receipts), true);
-        add(QStringLiteral("    ") + receiptTotalRow(summariseReceipt(record.receipts, nameOf)), true);
-        for (const ReceivedProduct& receipt : record.receipts)
+    const QList<ReceivedProduct> receipts = record.allReceipts();
+    if (!receipts.isEmpty()) {
+        add(stockSectionTitle(receipts), true);
+        add(QStringLiteral("    ") + receiptTotalRow(summariseReceipt(receipts, nameOf)), true);
+        for (const ReceivedProduct& receipt : receipts)
             add(QStringLiteral("    ") + receiptEntryRow(receipt, nameOf));
     }
+    const NewProductsDone& late = record.done;
+    if (!late.createdProducts.isEmpty() || !late.failedDrafts.isEmpty()) {
+        add(newProductsSectionTitle(late), true);
+        for (const CreatedDraft& draft : late.createdProducts) {
+            if (!late.failedDrafts.contains(draft.productName))
+                add(QStringLiteral("    \u2713 ") + draft.productName);
+        }
+        for (const QString& failed : late.failedDrafts) {
+            add(QStringLiteral("    \u2716 ") + failed);
+            reportRows_.last()->setStyleSheet(QStringLiteral("color: #C62828;"));
+        }
+    }
+    if (late.financeInvoiceId) {
+        add(QStringLiteral("Finance invoice created"), true);
+        add(QStringLiteral("    Invoice ID: ") + *late.financeInvoiceId);
+    }
     report_->addWidget(commitDivider(done_));
+}
+
+void ConfirmCommitSection::viewInvoice()
+{
+    const InvoiceImportState& s = session_.state();
+    if (!s.commitRecord || !s.commitRecord->done.financeInvoiceId)
+        return;
+    const QString id = *s.commitRecord->done.financeInvoiceId;
+    state::ProviderContainer& container = session_.container();
+    QWidget* window = this->window();
+    emit closeRequested();
+    openInvoiceView(container, id, window);
 }
 
 QCoro::Task<> ConfirmCommitSection::commit()
@@ -294,7 +354,7 @@ QCoro::Task<> ConfirmCommitSection::printReport()
     try {
         const QList<ShopifyLocation> locations = session_.locations();
         const ReceiptSummary summary = summariseReceipt(
-            record.receipts, [&locations](const QString& id) { return allocationLocationLabel(id, locations); });
+            record.allReceipts(), [&locations](const QString& id) { return allocationLocationLabel(id, locations); });
         const std::optional<Supplier> supplier = session_.supplier();
         const std::optional<QString> supplierName = supplier ? std::optional(supplier->name) : std::nullopt;
         InvoiceImportReport report =

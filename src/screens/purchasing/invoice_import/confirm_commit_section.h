@@ -21,6 +21,8 @@ class ProgressRing;
 
 namespace ravelin::purchasing {
 
+class RollbackArea;
+
 // The "Confirm & Commit" step. Before the commit: the plan line, the invoice total, for
 // a PDF the finance invoice it names, the failure, the progress line and "Commit" (and
 // "Give Up" for an unfinished commit). Once committed: the summary, the import report
@@ -42,6 +44,9 @@ public:
     QPushButton* giveUpButton() const { return giveUp_; }
     QPushButton* printButton() const { return print_; }
     QWidget* doneView() const { return done_; }
+    QLabel* newProductsLine() const { return newProducts_; }
+    QPushButton* viewInvoiceButton() const { return viewInvoice_; }
+    RollbackArea* rollbackArea() const { return rollback_; }
     // Every row of the import report, in order.
     QStringList reportRows() const;
     void setLayoutChoice(LayoutChoice choice) { layoutChoice_ = std::move(choice); }
@@ -55,8 +60,12 @@ private:
     QCoro::Task<> commit();
     QCoro::Task<> giveUp();
     void buildReport(const InvoiceCommitPlan& record);
+    void viewInvoice();
 
     InvoiceImportSession& session_;
+    QLabel* newProducts_ = nullptr;
+    QPushButton* viewInvoice_ = nullptr;
+    RollbackArea* rollback_ = nullptr;
     QWidget* before_ = nullptr;
     QLabel* plan_ = nullptr;
     QLabel* total_ = nullptr;

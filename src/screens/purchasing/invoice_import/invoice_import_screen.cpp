@@ -10,6 +10,7 @@
 #include "screens/purchasing/invoice_import/help/invoice_import_help.h"
 #include "screens/purchasing/invoice_import/invoice_ai_section.h"
 #include "screens/purchasing/invoice_import/invoice_columns_section.h"
+#include "screens/purchasing/invoice_import/compliance_offer_dialog.h"
 #include "screens/purchasing/invoice_import/confirm_commit_section.h"
 #include "screens/purchasing/invoice_import/invoice_intake_section.h"
 #include "screens/purchasing/invoice_import/lines_needing_action_section.h"
@@ -113,10 +114,35 @@ InvoiceImportScreen::InvoiceImportScreen(
     column->addWidget(scroll, 1);
 
     connect(session_, &InvoiceImportSession::changed, this, &InvoiceImportScreen::refresh);
+    connect(session_, &InvoiceImportSession::pdfLoaded, this, [this](const QStringList& pages) {
+        QTimer::singleShot(0, this, [this, pages] {
+            platform::startDetached(offerCompliance(pages), QStringLiteral("invoice-import-compliance"));
+        });
+    });
     ui::follow(this, container_, suppliersProvider, [this](const auto&) { header_->setTitle(session_->title()); }, ui::Now::No);
     refresh();
     // The offer to resume comes after the first frame.
     QTimer::singleShot(0, this, [this] { platform::startDetached(offerResume(), QStringLiteral("invoice-import-resume")); });
+}
+
+QCoro::Task<> InvoiceImportScreen::offerCompliance(QStringList pages)
+{
+    const QPointer self(this);
+    InvoiceImportSession::ComplianceQuestion ask = [self](ComplianceOffer offer) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        QCoro::Task<bool> asking = askComplianceOffer(self, std::move(offer));
+        const bool yes = co_await std::move(asking);
+        co_return yes && self;
+    };
+    const std::optional<QString> urnSaved = co_await session_->offerScannedUrn(pages, ask);
+    if (!self)
+        co_return;
+    if (urnSaved)
+        ui::showTransientMessage(this, *urnSaved);
+    const std::optional<QString> vatSaved = co_await session_->offerScannedVatNumber(pages, ask);
+    if (self && vatSaved)
+        ui::showTransientMessage(this, *vatSaved);
 }
 
 QCoro::Task<> InvoiceImportScreen::offerResume()

@@ -79,6 +79,8 @@ private:
     };
     void refresh();
     QCoro::Task<> offerResume();
+    // The AWRS offer, then, once it is answered and the screen still shown, the VAT one.
+    QCoro::Task<> offerCompliance(QStringList pages);
 
     state::ProviderContainer& container_;
     navigation::Router* router_;
