@@ -43,7 +43,7 @@ constexpr int kReviewRuns = 21;
 constexpr int kDraftLines = 50;
 constexpr int kLateRuns = 3;
 // The floor's single cost request is answered as late as the commit's.
-const char* const kCommitBenchCalls[] = {"UpdateItemCost", "UpdateItemCosts", "BulkUpdatePrices", "GetInventoryLevels",
+const char* const kCommitBenchCalls[] = {"UpdateItemCost", "UpdateItemCosts", "BulkUpdateProductPrices", "GetInventoryLevels",
     "MoveInventory", "ProductsTitled", "ProductCreate", "VariantUpdate", "InventoryItemUpdate", "InventoryActivate",
     "ActivateInventory", "Publish", "publications", "GetVariantPrices", "DeleteProduct", "MetafieldsSet"};
 

@@ -33,7 +33,7 @@ using test::processUntil;
 namespace {
 
 constexpr qint64 kInvoiceCommitBottles = 12;
-const char* const kInvoiceCommitCalls[] = {"UpdateItemCosts", "BulkUpdatePrices", "GetInventoryLevels", "MoveInventory"};
+const char* const kInvoiceCommitCalls[] = {"UpdateItemCosts", "BulkUpdateProductPrices", "GetInventoryLevels", "MoveInventory"};
 const char* const kInvoiceCommitStoreWrites[] = {"supplier_orders/", "price_audit/", "price_label_changes/"};
 
 enum class InvoiceCommitFault { none, lostAnswer, refusal, killBefore, killAfter, storeWrite };

@@ -42,7 +42,7 @@ namespace {
 
 constexpr qint64 kRollbackGinBefore = 2;
 constexpr qint64 kRollbackGinBottles = 6;
-const char* const kRollbackCalls[] = {"GetInventoryLevels", "MoveInventory", "GetVariantPrices", "BulkUpdatePrices", "DeleteProduct"};
+const char* const kRollbackCalls[] = {"GetInventoryLevels", "MoveInventory", "GetVariantPrices", "BulkUpdateProductPrices", "DeleteProduct"};
 
 enum class RollbackFault { none, lostAnswer, refusal, killBefore, killAfter };
 const char* const kRollbackFaultNames[] = {"none", "lost answer", "refusal", "kill before", "kill after"};

@@ -183,7 +183,7 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
                 setCommitStep(entry, kPriceStep, CommitOutcome::unknown, {}, clock());
                 co_await journal->write(entry);
                 const QList<PriceUpdate> updates = plan.prices;
-                co_await catalogueApi->updateVariantPrices(updates);
+                co_await catalogueApi->updateManyVariantPrices(updates);
                 QList<PricePatch> patches;
                 for (const PriceUpdate& update : plan.prices)
                     patches.append({update.variantId, update.price, std::nullopt, false});

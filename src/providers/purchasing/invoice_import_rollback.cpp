@@ -265,7 +265,7 @@ QCoro::Task<InvoiceRollbackResult> InvoiceImportRollback::run(InvoiceCommitPlan 
             }
             if (!updates.isEmpty()) {
                 // Setting a price is the same twice: after a lost answer it is sent again.
-                co_await catalogueApi->updateVariantPrices(updates);
+                co_await catalogueApi->updateManyVariantPrices(updates);
                 container.notifier(productsProvider).patchVariantPrices(patches);
             }
             markRollbackStep(entry, kRollbackPriceStep, prices.produced);

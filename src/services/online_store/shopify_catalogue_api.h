@@ -61,7 +61,16 @@ public:
     QCoro::Task<QMap<QString, VariantPrices>> getVariantPrices(QStringList variantIds);
 
     // --- Product, price, cost and metafield writes (shopify_product_writes.cpp) ---
+    // One request a product, in the order of their first updates; the first refusal
+    // stops the rest.
     QCoro::Task<> updateVariantPrices(QList<PriceUpdate> updates);
+    // The same updates for writes of many products at once (an invoice's prices and
+    // their rollback): kPriceProductsPerRequest products a request, each under its own
+    // alias; a refusal of any fails after its request, with every refused product's
+    // message, and leaves the later requests unsent. A throttled answer (nothing done) is
+    // sent again after 1, 2 and 4 s.
+    static constexpr int kPriceProductsPerRequest = 25;
+    QCoro::Task<> updateManyVariantPrices(QList<PriceUpdate> updates);
     QCoro::Task<> updateInventoryItemCost(QString inventoryItemId, double cost);
     // Sets the unit costs in order, kCostsPerRequest items a request (250 points of the
     // store's budget); a refusal of any item fails after its request, with every refused

@@ -113,28 +113,56 @@ QList<QPair<QString, QList<PriceUpdate>>> groupByProduct(const QList<PriceUpdate
     return byProduct;
 }
 
+// The variants' inputs of one product's update.
+QJsonArray variantPriceInputs(const QList<PriceUpdate>& variants)
+{
+    QJsonArray inputs;
+    for (const PriceUpdate& update : variants) {
+        QJsonObject input{{QStringLiteral("id"), update.variantId}};
+        if (update.price)
+            input.insert(QStringLiteral("price"), *update.price);
+        if (update.compareAtPrice)
+            input.insert(QStringLiteral("compareAtPrice"), *update.compareAtPrice);
+        else if (update.clearCompareAt)
+            input.insert(QStringLiteral("compareAtPrice"), QJsonValue::Null);
+        inputs.append(input);
+    }
+    return inputs;
+}
+
 } // namespace
 
 QCoro::Task<> ShopifyCatalogueApi::updateVariantPrices(QList<PriceUpdate> updates)
 {
     const QList<QPair<QString, QList<PriceUpdate>>> byProduct = groupByProduct(updates);
     for (const auto& product : byProduct) {
-        const QString& productId = product.first;
-        const QList<PriceUpdate>& variants = product.second;
-        QJsonArray inputs;
-        for (const PriceUpdate& update : variants) {
-            QJsonObject input{{QStringLiteral("id"), update.variantId}};
-            if (update.price)
-                input.insert(QStringLiteral("price"), *update.price);
-            if (update.compareAtPrice)
-                input.insert(QStringLiteral("compareAtPrice"), *update.compareAtPrice);
-            else if (update.clearCompareAt)
-                input.insert(QStringLiteral("compareAtPrice"), QJsonValue::Null);
-            inputs.append(input);
-        }
         co_await client_->mutate(QString::fromLatin1(kBulkUpdatePrices),
-            jsonObject("productId", productId, "variants", inputs),
+            jsonObject("productId", product.first, "variants", variantPriceInputs(product.second)),
             QLatin1String("productVariantsBulkUpdate"), QLatin1String("Price update failed: "));
+    }
+}
+
+QCoro::Task<> ShopifyCatalogueApi::updateManyVariantPrices(QList<PriceUpdate> updates)
+{
+    const QList<QPair<QString, QList<PriceUpdate>>> byProduct = groupByProduct(updates);
+    for (qsizetype start = 0; start < byProduct.size(); start += kPriceProductsPerRequest) {
+        QStringList arguments;
+        QString fields;
+        QJsonObject variables;
+        QStringList aliases;
+        for (qsizetype i = start; i < std::min(byProduct.size(), start + kPriceProductsPerRequest); ++i) {
+            const QString n = QString::number(i - start);
+            arguments.append(QStringLiteral("$product%1: ID!, $variants%1: [ProductVariantsBulkInput!]!").arg(n));
+            fields += QStringLiteral(" p%1: productVariantsBulkUpdate(productId: $product%1, variants: $variants%1)"
+                                     " { userErrors { field message } }")
+                          .arg(n);
+            variables.insert(QStringLiteral("product") + n, byProduct.at(i).first);
+            variables.insert(QStringLiteral("variants") + n, variantPriceInputs(byProduct.at(i).second));
+            aliases.append(QStringLiteral("p") + n);
+        }
+        const QString document = QStringLiteral("mutation BulkUpdateProductPrices(") + arguments.join(QStringLiteral(", "))
+            + QStringLiteral(") {") + fields + QStringLiteral(" }");
+        co_await client_->mutateAliased(document, variables, aliases, QStringLiteral("Price update failed: "));
     }
 }
 

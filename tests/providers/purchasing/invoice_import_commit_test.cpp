@@ -132,7 +132,7 @@ TEST_F(InvoiceCommitting, TheCostsInOneRequestOnePriceCallAndOneAdjustmentOfMerg
     const InvoiceCommitPlan plan = planOf(ask());
     EXPECT_EQ(commitFailure(0, plan), QString());
     EXPECT_EQ(calls("UpdateItemCosts"), 1);
-    EXPECT_EQ(calls("BulkUpdatePrices"), 1);
+    EXPECT_EQ(calls("BulkUpdateProductPrices"), 1);
     EXPECT_EQ(calls("MoveInventory"), 1);
     EXPECT_EQ(available(gin, shopLocation), 2 + 12);
     EXPECT_EQ(available(rum, back), 12);

@@ -381,7 +381,7 @@ TEST_F(InvoiceImportExtras, AFailedRollbackKeepsItsStepsAndFinishesWithoutRevers
     ask.allocations[0] = {{shopLocation, 6}};
     const InvoiceCommitPlan done = commit(planOf(ask));
     EXPECT_EQ(available(itemOf(gin), shopLocation), 8);
-    devices->refuse(QStringLiteral("BulkUpdatePrices"), QStringLiteral("Price locked"));
+    devices->refuse(QStringLiteral("BulkUpdateProductPrices"), QStringLiteral("Price locked"));
     EXPECT_TRUE(rollbackFailure(done).contains(QStringLiteral("Price locked")));
     EXPECT_EQ(available(itemOf(gin), shopLocation), 2);
     EXPECT_TRUE(InvoiceImportRollback(device(0)).unfinished(done.operationId));

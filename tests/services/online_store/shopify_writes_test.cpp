@@ -54,6 +54,28 @@ TEST_F(WritesFixture, PricesGoOneRequestPerProductWithTheLaterUpdateOfAVariant)
     EXPECT_EQ(count("BulkUpdatePrices"), 2);
 }
 
+TEST_F(WritesFixture, ManyProductsPricesGoInOneRequestEachUnderItsAlias)
+{
+    await(catalogue.updateManyVariantPrices({
+        {gin, ginSmall, QString("21.00"), std::nullopt, false},
+        {rum, rumBottle, QString("31.00"), std::nullopt, true},
+        {gin, ginLarge, std::nullopt, QString("40.00"), false},
+    }));
+    ASSERT_EQ(count("BulkUpdateProductPrices"), 1);
+    const QJsonObject variables = lastVariables("BulkUpdateProductPrices");
+    EXPECT_EQ(variables.value("product0").toString(), gin);
+    EXPECT_EQ(variables.value("variants0").toArray().size(), 2);
+    EXPECT_EQ(variables.value("product1").toString(), rum);
+    EXPECT_EQ(store.variant(ginSmall).price, "21.00");
+    EXPECT_EQ(store.variant(ginLarge).compareAtPrice, "40.00");
+    EXPECT_EQ(store.variant(rumBottle).price, "31.00");
+
+    EXPECT_EQ(failureOf(catalogue.updateManyVariantPrices({{gin, "gid://shopify/ProductVariant/missing", QString("1.00"), {}, false},
+                  {rum, rumBottle, QString("32.00"), {}, false}})),
+        "Price update failed: Product variant does not exist");
+    EXPECT_EQ(store.variant(rumBottle).price, "32.00") << "the rest of the request was done";
+}
+
 TEST_F(WritesFixture, CostsGoTwentyFiveARequestAndARefusedItemStopsTheLaterRequests)
 {
     QList<UnitCostChange> costs;
