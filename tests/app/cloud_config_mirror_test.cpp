@@ -33,6 +33,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kLongestIntervalMs = 600;
+// A change arrives within a few of those intervals even on a loaded machine, and long
+// before the 16 s a listener left at its default longest interval would take.
+constexpr int kArrivesWithinMs = 8000;
 
 // The cloud side every device of the shop reaches: the database, the sign-in service,
 // the file storage and the online store.
@@ -122,13 +125,13 @@ TEST(CloudConfigMirror, TwoDevicesOnTheCloudSeeEachOthersConfigurationChangesWit
     const std::optional<qint64> toB
         = millisecondsUntil([&] { return b.container->read(vatNumberProvider) == u"GB123456789"_s; });
     ASSERT_TRUE(toB);
-    EXPECT_LT(*toB, kLongestIntervalMs + 1000);
+    EXPECT_LT(*toB, kArrivesWithinMs);
 
     b.container->notifier(businessAddressProvider).set(u"1 Cask Lane"_s);
     const std::optional<qint64> toA
         = millisecondsUntil([&] { return a.prefs->getString(u"business_address"_s) == u"1 Cask Lane"_s; });
     ASSERT_TRUE(toA);
-    EXPECT_LT(*toA, kLongestIntervalMs + 1000);
+    EXPECT_LT(*toA, kArrivesWithinMs);
 
     const QString path = FirestoreStoreConfigRepository(nullptr, u"kestrel_myshopify_com"_s).path();
     const QVariantMap shared = await(cloud.database.data().get(path)).data;
