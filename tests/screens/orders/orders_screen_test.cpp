@@ -86,7 +86,7 @@ protected:
     {
         QList<QJsonValue> out;
         for (const QJsonObject& body : store.graphqlBodies()) {
-            if (body.value("query").toString().contains("query GetOrders"))
+            if (body.value("query").toString().contains("query GetListOrders"))
                 out.append(body.value("variables").toObject().value("query"));
         }
         return out;
@@ -112,6 +112,16 @@ protected:
     {
         screen->list()->makeTilesNow();
         return screen->list()->tileAt(row);
+    }
+    // Opens the row and waits for its tile's opened part, made once the order is read whole.
+    OrderTile* openedTile(int row)
+    {
+        screen->list()->openRow(row);
+        if (!processUntil([&] { return tile(row) && tile(row)->findChild<QWidget*>("orderBody"); })) {
+            ADD_FAILURE() << "row " << row << " did not open";
+            return nullptr;
+        }
+        return tile(row);
     }
     QStringList messages() const
     {
@@ -260,8 +270,7 @@ TEST_F(OrdersScreenTest, SchedulingATastingHoldsEachFulfilmentOrderAndListsItUnd
     store.order(id).lines.first().variantTitle = "14/06/2025";
     splitToBar(id);
     open();
-    screen->list()->openRow(0);
-    OrderTile* row = tile(0);
+    OrderTile* row = openedTile(0);
     ASSERT_NE(row, nullptr);
     row->button(OrderTile::scheduling)->click();
     auto* dialog = qobject_cast<orders::ScheduleDialog*>(row->openDialog());
@@ -297,8 +306,7 @@ TEST_F(OrdersScreenTest, ADateReadBeforeTodayStaysProposedAndThePickerOpensAtTod
     store.order(id).lines.first().variantTitle = "14/06/25";
     const QString plain = addOrder("2025-05-29T10:00:00Z", ginVariant);
     open();
-    screen->list()->openRow(0);
-    OrderTile* row = tile(0);
+    OrderTile* row = openedTile(0);
     ASSERT_NE(row, nullptr);
     row->button(OrderTile::scheduling)->click();
     auto* dialog = qobject_cast<orders::ScheduleDialog*>(row->openDialog());
@@ -314,8 +322,7 @@ TEST_F(OrdersScreenTest, ADateReadBeforeTodayStaysProposedAndThePickerOpensAtTod
     ASSERT_TRUE(processUntil([&] { return row->openDialog() == nullptr; }));
 
     // Without a tasting date: a week ahead, no note, no hint.
-    screen->list()->openRow(1);
-    OrderTile* other = tile(1);
+    OrderTile* other = openedTile(1);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(other->order().id, plain);
     other->button(OrderTile::scheduling)->click();
@@ -329,7 +336,7 @@ TEST_F(OrdersScreenTest, ADateReadBeforeTodayStaysProposedAndThePickerOpensAtTod
 
 TEST_F(OrdersScreenTest, AFailedFirstLoadIsItsErrorAndAnEmptyListSaysSo)
 {
-    store.inject({Fault::Kind::GraphqlErrors, "GetOrders", 500, {"Internal error"}});
+    store.inject({Fault::Kind::GraphqlErrors, "GetListOrders", 500, {"Internal error"}});
     open();
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(screen->findChild<QLabel*>("ordersError")->text(), "Error: Internal error");
