@@ -105,6 +105,20 @@ QCoro::Task<ShopifyOrder> OrdersNotifier::wholeOrder(QString orderId)
     co_return order;
 }
 
+QCoro::Task<QList<ShopifyOrder>> OrdersNotifier::wholeOrders(QList<ShopifyOrder> orders)
+{
+    const QPointer<OrdersNotifier> self(this);
+    for (ShopifyOrder& order : orders) {
+        if (!order.listOnly)
+            continue;
+        if (!self)
+            throw Error(QStringLiteral("The orders list has closed"));
+        QCoro::Task<ShopifyOrder> read = self->wholeOrder(order.id);
+        order = co_await std::move(read);
+    }
+    co_return orders;
+}
+
 QCoro::Task<> OrdersNotifier::refreshOrder(QString orderId)
 {
     const std::shared_ptr<ShopifyOrdersApi> api = api_;

@@ -40,6 +40,9 @@ public:
     QCoro::Task<> search(QString text);
     // The order whole: the one kept since the list was loaded, else read from the store.
     QCoro::Task<ShopifyOrder> wholeOrder(QString orderId);
+    // The orders whole, in order: those read lean are read whole one by one (or taken
+    // from what is kept), the others stay as they are. Fails as the first failed read.
+    QCoro::Task<QList<ShopifyOrder>> wholeOrders(QList<ShopifyOrder> orders);
     // Reads the order again, whole, and puts it in the list in its place (after an
     // action on it). Fails as the read does; a list without it is left as it is.
     QCoro::Task<> refreshOrder(QString orderId);

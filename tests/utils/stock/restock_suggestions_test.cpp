@@ -135,12 +135,13 @@ TEST(RestockSuggestionsTest, LinesComeReasonByReasonWhateverTheCatalogueOrder)
     SoldTally sold;
     for (const int n : {1, 2, 4})
         sold.byVariantId.insert(catalogue[n]->variants[0].id, 1);
+    using Reason = ravelin::restock::RestockReason;
     QStringList order;
     for (const SuggestedItem& line : linesFor(catalogue, sold))
         order.append(line.product->title + u':' + QString::number(int(line.reason)));
-    const auto tag = [](int n, RestockReason reason) { return QStringLiteral("Gin %1:%2").arg(n).arg(int(reason)); };
-    EXPECT_EQ(order, (QStringList{tag(4, RestockReason::outOfStock), tag(3, RestockReason::recentlySold),
-                         tag(1, RestockReason::belowMinStock), tag(6, RestockReason::belowMinStock)}));
+    const auto tag = [](int n, Reason reason) { return QStringLiteral("Gin %1:%2").arg(n).arg(int(reason)); };
+    EXPECT_EQ(order, (QStringList{tag(4, Reason::outOfStock), tag(3, Reason::recentlySold), tag(1, Reason::belowMinStock),
+                         tag(6, Reason::belowMinStock)}));
 }
 
 TEST(RestockSuggestionsTest, LevelsStartFromTheProductOrTheDefaultAndChristmasSizesLines)
