@@ -101,7 +101,9 @@ bool CountItemModel::followed(const StockTakeItems& items, ItemFilter filter, co
     while (next < rows.size() || shown < rows_.size()) {
         if (runs > kMostMoved)
             return false;
-        if (shown < rows_.size() && next < rows.size() && rows_[shown]->variantId == rows[next]->variantId) {
+        // An unchanged item is the same record, so most rows match without a compare.
+        if (shown < rows_.size() && next < rows.size()
+            && (rows_[shown] == rows[next] || rows_[shown]->variantId == rows[next]->variantId)) {
             if (rows_[shown] != rows[next])
                 moves.push_back({Step::change, next, 1});
             ++shown;
