@@ -45,7 +45,8 @@ QStringList saleVariantIds(const QList<ShopifyOrder>& orders)
         lines += order.lineItems.size();
     QStringList ids;
     ids.reserve(lines);
-    QSet<QString> met;
+    // Views of the orders' own ids: no count of each string to keep.
+    QSet<QStringView> met;
     met.reserve(lines);
     for (const ShopifyOrder& order : orders) {
         for (const OrderLineItem& line : order.lineItems) {
@@ -53,7 +54,7 @@ QStringList saleVariantIds(const QList<ShopifyOrder>& orders)
                 continue;
             // One look-up: the set grows only for an id not met before.
             const qsizetype before = met.size();
-            met.insert(*line.variantId);
+            met.insert(QStringView(*line.variantId));
             if (met.size() != before)
                 ids.append(*line.variantId);
         }
