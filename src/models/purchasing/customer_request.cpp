@@ -320,10 +320,11 @@ QList<CustomerRequest> sortCustomerRequests(QList<CustomerRequest> requests)
         inOrder = keys[i].at == qsizetype(i);
     if (inOrder)
         return requests;
+    // Moved out of a list held nowhere else (one shared is copied once, as any edit does).
     QList<CustomerRequest> sorted;
     sorted.reserve(requests.size());
     for (const SortKey& key : keys)
-        sorted.append(std::as_const(requests).at(key.at));
+        sorted.append(std::move(requests[key.at]));
     return sorted;
 }
 
