@@ -75,6 +75,7 @@ TEST(CustomerRequestList, AnIndexBuiltOnAnEarlierOneSearchesTheRequestsAsTheyAre
     list[1].status = RequestStatus::completed;
     CustomerRequest added = listedRequest("c", RequestStatus::noted);
     added.productText = "Talisker Storm";
+    added.customerName = "Cy Dee";
     list.prepend(added);
     const RequestSearchIndex later(list, earlier);
     const RequestSearchIndex fresh(list);
