@@ -1,6 +1,8 @@
 #include "platform/ids.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,15 @@ TEST(Ids, Version4IdsAreRandomAndWellFormed)
     const QString a = uuidV4();
     EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, uuidV4());
+    // From a given generator: the same form whatever its bits, and a new id each time.
+    QRandomGenerator seeded(7);
+    QSet<QString> made;
+    for (int i = 0; i < 200; ++i) {
+        const QString b = uuidV4(seeded);
+        EXPECT_TRUE(form.match(b).hasMatch()) << b.toStdString();
+        made.insert(b);
+    }
+    EXPECT_EQ(made.size(), 200);
 }
 
 TEST(Ids, Sha256IsLowerCaseHex)

@@ -333,10 +333,18 @@ std::optional<QSet<QString>> ShopifyOrder::variantsAtLocation(const QString& loc
 {
     if (locationVariants.isEmpty())
         return std::nullopt;
-    QSet<QString> variants;
+    qsizetype there = 0;
     for (const LocationVariants& at : locationVariants) {
         if (at.locationId == locationId)
-            variants.unite(QSet<QString>(at.variantIds.begin(), at.variantIds.end()));
+            there += at.variantIds.size();
+    }
+    QSet<QString> variants;
+    variants.reserve(there);
+    for (const LocationVariants& at : locationVariants) {
+        if (at.locationId == locationId) {
+            for (const QString& id : at.variantIds)
+                variants.insert(id);
+        }
     }
     return variants;
 }

@@ -61,13 +61,32 @@ QDateTime customerRequestEpoch()
 
 namespace {
 
+// A local time held at its offset from UTC then: the same date, time and instant, but
+// comparing and ordering it no longer asks the time-zone rules every time, which on a
+// list of thousands is most of the work.
+QDateTime requestFixedOffset(const QDateTime& local)
+{
+    if (!local.isValid() || local.timeSpec() != Qt::LocalTime)
+        return local;
+    const qint64 instant = local.toMSecsSinceEpoch();
+    const qint64 wallClock = QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
+    return QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, int((wallClock - instant) / 1000));
+}
+
 // A time stored as ISO-8601 text; anything else reads as none.
 std::optional<QDateTime> requestTime(const QVariantMap& map, const QString& key)
 {
     const QVariant value = map.value(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
-    return stored::isoTime(value.toString());
+    const std::optional<QDateTime> read = stored::isoTime(value.toString());
+    return read ? std::optional<QDateTime>(requestFixedOffset(*read)) : std::nullopt;
+}
+
+QDateTime requestTimeOrEpoch(const QVariantMap& map, const QString& key)
+{
+    std::optional<QDateTime> read = requestTime(map, key);
+    return read ? std::move(*read) : requestFixedOffset(customerRequestEpoch());
 }
 
 QVariant requestNullableTime(const std::optional<QDateTime>& value)
@@ -110,7 +129,7 @@ QVariantMap RequestAction::toMap() const
 RequestAction RequestAction::fromMap(const QVariantMap& map)
 {
     RequestAction action;
-    action.at = requestTime(map, kAt).value_or(customerRequestEpoch());
+    action.at = requestTimeOrEpoch(map, kAt);
     action.by = stored::checkedText(map, kBy);
     action.text = stored::checkedText(map, kText).value_or(QString());
     action.kind = requestEnum(map, kKind, kRequestActionKindNames, RequestActionKind::note);
@@ -119,7 +138,14 @@ RequestAction RequestAction::fromMap(const QVariantMap& map)
 
 qint64 CustomerRequest::daysSinceUpdate(const QDateTime& at) const
 {
-    return updatedAt.secsTo(at) / (24 * 60 * 60);
+    return at.isValid() ? daysSinceUpdate(at.toMSecsSinceEpoch()) : 0;
+}
+
+qint64 CustomerRequest::daysSinceUpdate(qint64 atMSecsSinceEpoch) const
+{
+    if (!updatedAt.isValid())
+        return 0;
+    return (atMSecsSinceEpoch - updatedAt.toMSecsSinceEpoch()) / 1000 / (24 * 60 * 60);
 }
 
 QVariantMap CustomerRequest::toMap() const
@@ -207,9 +233,9 @@ CustomerRequest CustomerRequest::fromMap(const QVariantMap& map)
         }
     }
     r.takenBy = stored::checkedText(map, kTakenBy);
-    const std::optional<QDateTime> created = requestTime(map, kCreatedAt);
-    r.createdAt = created.value_or(customerRequestEpoch());
-    r.updatedAt = requestTime(map, kUpdatedAt).value_or(r.createdAt);
+    r.createdAt = requestTimeOrEpoch(map, kCreatedAt);
+    std::optional<QDateTime> updated = requestTime(map, kUpdatedAt);
+    r.updatedAt = updated ? std::move(*updated) : r.createdAt;
     return r;
 }
 
@@ -294,10 +320,11 @@ QList<CustomerRequest> sortCustomerRequests(QList<CustomerRequest> requests)
         inOrder = keys[i].at == qsizetype(i);
     if (inOrder)
         return requests;
+    // Moved out of a list held nowhere else (one shared is copied once, as any edit does).
     QList<CustomerRequest> sorted;
     sorted.reserve(requests.size());
     for (const SortKey& key : keys)
-        sorted.append(std::as_const(requests).at(key.at));
+        sorted.append(std::move(requests[key.at]));
     return sorted;
 }
 

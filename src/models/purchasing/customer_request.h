@@ -131,6 +131,9 @@ struct CustomerRequest {
     bool needsContact() const { return status == RequestStatus::arrived && !contactedAt; }
     // Whole days from updatedAt to `at`, truncated toward zero.
     qint64 daysSinceUpdate(const QDateTime& at) const;
+    // The same to a time given in milliseconds since the epoch, for counting many
+    // requests against one time converted once.
+    qint64 daysSinceUpdate(qint64 atMSecsSinceEpoch) const;
     // The product title where there is one, else the customer's words.
     const QString& shownProduct() const { return productTitle ? *productTitle : productText; }
 

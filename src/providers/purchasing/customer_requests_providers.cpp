@@ -5,13 +5,18 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace ravelin {
 
 QList<CustomerRequest> staleCustomerRequests(const QList<CustomerRequest>& requests, const QDateTime& at)
 {
+    if (!at.isValid())
+        return {};
+    const qint64 atMs = at.toMSecsSinceEpoch();
     QList<CustomerRequest> stale;
     for (const CustomerRequest& request : requests) {
-        if (request.isOpen() && !request.longTerm && request.daysSinceUpdate(at) >= StaleRequestsNotifier::kStaleDays)
+        if (request.isOpen() && !request.longTerm && request.daysSinceUpdate(atMs) >= StaleRequestsNotifier::kStaleDays)
             stale.append(request);
     }
     return stale;
@@ -46,8 +51,10 @@ const state::NotifierProvider<StaleRequestsNotifier> staleRequestsProvider(QStri
 
 const state::Provider<QList<CustomerRequest>> requestsNeedingContactProvider(
     QStringLiteral("requestsNeedingContactProvider"), [](state::Ref& ref) {
+        const QList<CustomerRequest>& requests = ref.watch(customerRequestsProvider);
         QList<CustomerRequest> waiting;
-        for (const CustomerRequest& request : ref.watch(customerRequestsProvider)) {
+        waiting.reserve(std::count_if(requests.cbegin(), requests.cend(), [](const CustomerRequest& r) { return r.needsContact(); }));
+        for (const CustomerRequest& request : requests) {
             if (request.needsContact())
                 waiting.append(request);
         }

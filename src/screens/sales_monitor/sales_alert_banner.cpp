@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace ravelin {
 
 namespace sales {
@@ -112,16 +114,7 @@ SalesAlertBanner::SalesAlertBanner(state::ProviderContainer& container, QWidget*
     watches_.push_back(container_.listen(salesMonitorEnabledProvider, redraw, false, this));
     watches_.push_back(container_.listen(salesMonitorHide5clProvider, redraw, false, this));
     watches_.push_back(container_.listen(barLocationIdProvider, redraw, false, this));
-    watches_.push_back(container_.listen(
-        unreadAlertCountProvider,
-        [this](const std::optional<int>&, const int& count) {
-            if (count > lastUnread_ && !expanded_) {
-                expanded_ = true;
-                rebuild();
-            }
-            lastUnread_ = count;
-        },
-        true, this));
+    lastUnread_ = int(container_.read(salesMonitorProvider).unreadCount());
     rebuild();
 }
 
@@ -129,34 +122,67 @@ void SalesAlertBanner::openMonitor() { container_.notifier(tabManagerProvider).o
 
 void SalesAlertBanner::rebuild()
 {
+    constexpr qsizetype kRows = 5;
     const bool enabled = container_.read(salesMonitorEnabledProvider);
     const bool hide5cl = container_.read(salesMonitorHide5clProvider);
     const std::optional<QString> bar = container_.read(barLocationIdProvider);
     const bool barSet = bar && !bar->isEmpty();
-    QList<SaleAlert> shown;
-    if (enabled) {
-        for (const SaleAlert& alert : container_.read(salesMonitorProvider).alerts) {
-            if (!alert.isDismissed && alert.isOnline && alert.hasVisibleItem(hide5cl))
-                shown.append(alert);
+    const QList<SaleAlert> alerts = container_.read(salesMonitorProvider).alerts;
+    // One pass counts the unread alerts (the monitor's count, whose rise opens the
+    // banner), how many unread online sales have a visible line, and where the first
+    // few of those lie.
+    int unread = 0;
+    int shownCount = 0;
+    std::array<qsizetype, kRows> firstAt{};
+    for (qsizetype i = 0; i < alerts.size(); ++i) {
+        const SaleAlert& alert = alerts[i];
+        if (alert.isDismissed)
+            continue;
+        ++unread;
+        if (enabled && alert.isOnline && alert.hasVisibleItem(hide5cl)) {
+            if (shownCount < kRows)
+                firstAt[size_t(shownCount)] = i;
+            ++shownCount;
         }
     }
-    const qsizetype drawnCount = expanded_ ? std::min<qsizetype>(shown.size(), 5) : 0;
+    if (unread > lastUnread_)
+        expanded_ = true;
+    lastUnread_ = unread;
+    const qsizetype drawnCount = expanded_ ? std::min<qsizetype>(shownCount, kRows) : 0;
+    // A row whose alert and settings are as last drawn keeps what it showed, and its
+    // alert.
+    const bool sameSettings = drawnSettings_ == std::pair{hide5cl, barSet};
+    drawnSettings_ = {hide5cl, barSet};
+    const std::pair<int, bool> summary{shownCount, expanded_};
+    bool same = drawn_ == summary && drawnCount == drawnRows_.size();
     QList<sales::AlertRow::Shown> rows;
-    for (qsizetype i = 0; i < drawnCount; ++i)
-        rows.append(sales::AlertRow::shownOf(shown[i], hide5cl, barSet));
-    const std::pair<int, bool> summary{int(shown.size()), expanded_};
-    if (drawn_ == summary && rows == drawnRows_) {
+    rows.reserve(drawnCount);
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < drawnCount; ++i) {
+        const SaleAlert& alert = alerts[firstAt[size_t(i)]];
+        if (sameSettings && i < drawnAlerts_.size() && drawnAlerts_[i] == alert) {
+            rows.append(drawnRows_[i]);
+            continue;
+        }
+        rows.append(sales::AlertRow::shownOf(alert, hide5cl, barSet));
+        changed.append(i);
+        same = same && rows[i] == drawnRows_[i];
+    }
+    drawnAlerts_.resize(drawnCount);
+    for (const qsizetype i : changed)
+        drawnAlerts_[i] = alerts[firstAt[size_t(i)]];
+    if (same) {
         // Nothing drawn changes: the rows only take the alerts as they are now, for their actions.
-        for (qsizetype i = 0; i < drawnCount; ++i)
-            rows_[size_t(i)]->present(shown[i], rows[i]);
+        for (const qsizetype i : changed)
+            rows_[size_t(i)]->present(drawnAlerts_[i], rows[i]);
         return;
     }
     drawn_ = summary;
     drawnRows_ = rows;
-    setVisible(!shown.isEmpty());
-    if (shown.isEmpty())
+    setVisible(shownCount > 0);
+    if (shownCount == 0)
         return;
-    count_->setText(sales::newSalesText(int(shown.size())));
+    count_->setText(sales::newSalesText(shownCount));
     collapse_->setToolTip(expanded_ ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
     list_->setVisible(expanded_);
     while (qsizetype(rows_.size()) > drawnCount) {
@@ -170,8 +196,8 @@ void SalesAlertBanner::rebuild()
         rows_.push_back(row);
     }
     for (qsizetype i = 0; i < drawnCount; ++i)
-        rows_[size_t(i)]->present(shown[i], rows[i]);
-    const qsizetype beyond = expanded_ ? shown.size() - drawnCount : 0;
+        rows_[size_t(i)]->present(drawnAlerts_[i], rows[i]);
+    const qsizetype beyond = expanded_ ? shownCount - drawnCount : 0;
     if (beyond > 0 && !more_) {
         more_ = new sales::TapLabel(QString(), [this] { openMonitor(); }, list_);
         more_->setStyleSheet(QStringLiteral("font-style: italic;"));

@@ -95,6 +95,9 @@ private:
     // What the banner last drew: the count, whether open, and the rows.
     std::optional<std::pair<int, bool>> drawn_;
     QList<sales::AlertRow::Shown> drawnRows_;
+    // The alerts of the rows drawn, and the miniatures and bar settings they were drawn with.
+    QList<SaleAlert> drawnAlerts_;
+    std::optional<std::pair<bool, bool>> drawnSettings_;
     std::vector<state::Subscription> watches_;
 };
 

@@ -3,7 +3,9 @@
 #include "models/online_store/shopify_product.h"
 #include "platform/ids.h"
 
+#include <QRandomGenerator>
 #include <QSet>
+#include <QVarLengthArray>
 
 namespace ravelin {
 
@@ -43,24 +45,74 @@ QStringList saleVariantIds(const QList<ShopifyOrder>& orders)
         lines += order.lineItems.size();
     QStringList ids;
     ids.reserve(lines);
-    QSet<QString> met;
+    // Views of the orders' own ids: no count of each string to keep.
+    QSet<QStringView> met;
     met.reserve(lines);
     for (const ShopifyOrder& order : orders) {
         for (const OrderLineItem& line : order.lineItems) {
-            if (line.variantId && !met.contains(*line.variantId)) {
-                met.insert(*line.variantId);
+            if (!line.variantId)
+                continue;
+            // One look-up: the set grows only for an id not met before.
+            const qsizetype before = met.size();
+            met.insert(QStringView(*line.variantId));
+            if (met.size() != before)
                 ids.append(*line.variantId);
-            }
         }
     }
     return ids;
 }
 
+namespace {
+
+// The variants an order ships from one location, for its lines one after another. The
+// lines mostly come in the order their fulfilment orders list them, so each look-up
+// starts just after the last match and is mostly one comparison; a long list is hashed.
+class SaleAlertShopVariants {
+public:
+    SaleAlertShopVariants(const ShopifyOrder& order, const QString& locationId)
+    {
+        for (const LocationVariants& at : order.locationVariants) {
+            if (at.locationId == locationId) {
+                for (const QString& id : at.variantIds)
+                    ids_.append(QStringView(id));
+            }
+        }
+        if (ids_.size() > kScanned) {
+            hashed_ = *order.variantsAtLocation(locationId);
+            ids_.clear();
+        }
+    }
+
+    bool contains(const QString& variantId)
+    {
+        if (hashed_)
+            return hashed_->contains(variantId);
+        const qsizetype count = ids_.size();
+        for (qsizetype k = 0; k < count; ++k) {
+            const qsizetype i = next_ + k < count ? next_ + k : next_ + k - count;
+            if (ids_[i] == variantId) {
+                next_ = i + 1 < count ? i + 1 : 0;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr qsizetype kScanned = 64;
+    QVarLengthArray<QStringView, kScanned> ids_;
+    qsizetype next_ = 0;
+    std::optional<QSet<QString>> hashed_;
+};
+
+} // namespace
+
 std::optional<SaleAlert> saleAlertOf(const ShopifyOrder& order, const std::optional<QString>& shopLocationId,
     const QMap<QString, qint64>& liveStock, const CatalogueVariantIndex& catalogue)
 {
-    const std::optional<QSet<QString>> atShop =
-        shopLocationId ? order.variantsAtLocation(*shopLocationId) : std::optional<QSet<QString>>();
+    std::optional<SaleAlertShopVariants> atShop;
+    if (shopLocationId && !order.locationVariants.isEmpty())
+        atShop.emplace(order, *shopLocationId);
     QList<SaleAlertItem> items;
     items.reserve(order.lineItems.size());
     for (const OrderLineItem& line : order.lineItems) {
@@ -80,7 +132,8 @@ std::optional<SaleAlert> saleAlertOf(const ShopifyOrder& order, const std::optio
         return std::nullopt;
     bool parsed = false;
     const double total = order.totalPrice.toDouble(&parsed);
-    return SaleAlert{platform::uuidV4(), order.id, order.name, std::move(items), order.isOnlineSale(), order.createdAt,
+    // Alert ids are never stored nor shown, so the quick generator serves.
+    return SaleAlert{platform::uuidV4(*QRandomGenerator::global()), order.id, order.name, std::move(items), order.isOnlineSale(), order.createdAt,
         parsed ? total : 0.0, false, std::nullopt};
 }
 

@@ -4,6 +4,7 @@
 #include "utils/pence.h"
 #include "utils/purchasing/customer_request_po.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -17,23 +18,52 @@ constexpr QChar kRequestFieldBreak(0x1f);
 
 } // namespace
 
+RequestSearchIndex::Source RequestSearchIndex::sourceOf(const CustomerRequest& r)
+{
+    return {r.id, r.productText, r.productTitle, r.customerName, r.customerPhone, r.supplierName};
+}
+
+QString RequestSearchIndex::searchedText(const Source& source)
+{
+    QString searched = source.productText.toLower();
+    searched += kRequestFieldBreak;
+    if (source.productTitle)
+        searched += source.productTitle->toLower();
+    searched += kRequestFieldBreak;
+    searched += source.customerName.toLower();
+    searched += kRequestFieldBreak;
+    if (source.customerPhone)
+        searched += *source.customerPhone;
+    searched += kRequestFieldBreak;
+    if (source.supplierName)
+        searched += source.supplierName->toLower();
+    return searched;
+}
+
 RequestSearchIndex::RequestSearchIndex(const QList<CustomerRequest>& requests)
 {
     entries_.reserve(requests.size());
     for (const CustomerRequest& r : requests) {
-        QString searched = r.productText.toLower();
-        searched += kRequestFieldBreak;
-        if (r.productTitle)
-            searched += r.productTitle->toLower();
-        searched += kRequestFieldBreak;
-        searched += r.customerName.toLower();
-        searched += kRequestFieldBreak;
-        if (r.customerPhone)
-            searched += *r.customerPhone;
-        searched += kRequestFieldBreak;
-        if (r.supplierName)
-            searched += r.supplierName->toLower();
-        entries_.push_back({std::move(searched), r.status, r.longTerm});
+        Source source = sourceOf(r);
+        QString searched = searchedText(source);
+        entries_.push_back({std::move(searched), r.status, r.longTerm, std::move(source)});
+    }
+}
+
+RequestSearchIndex::RequestSearchIndex(const QList<CustomerRequest>& requests, const RequestSearchIndex& earlier)
+{
+    QHash<QString, std::size_t> earlierAt;
+    earlierAt.reserve(qsizetype(earlier.entries_.size()));
+    for (std::size_t i = 0; i < earlier.entries_.size(); ++i)
+        earlierAt.insert(earlier.entries_[i].source.id, i);
+    entries_.reserve(requests.size());
+    for (const CustomerRequest& r : requests) {
+        Source source = sourceOf(r);
+        const auto found = earlierAt.constFind(r.id);
+        QString searched = found != earlierAt.cend() && earlier.entries_[*found].source == source
+            ? earlier.entries_[*found].searched
+            : searchedText(source);
+        entries_.push_back({std::move(searched), r.status, r.longTerm, std::move(source)});
     }
 }
 

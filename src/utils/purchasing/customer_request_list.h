@@ -28,16 +28,33 @@ class RequestSearchIndex {
 public:
     RequestSearchIndex() = default;
     explicit RequestSearchIndex(const QList<CustomerRequest>& requests);
+    // The same, taking the lowered texts of the requests whose searched fields the
+    // earlier index already holds unchanged: a change to one request lowers one.
+    RequestSearchIndex(const QList<CustomerRequest>& requests, const RequestSearchIndex& earlier);
 
     // The positions in the list of the requests shown under the filter, in its order.
     QList<int> shown(const RequestListFilter& filter) const;
 
 private:
+    // The fields a request is searched by, as given.
+    struct Source {
+        QString id;
+        QString productText;
+        std::optional<QString> productTitle;
+        QString customerName;
+        std::optional<QString> customerPhone;
+        std::optional<QString> supplierName;
+
+        bool operator==(const Source&) const = default;
+    };
     struct Entry {
         QString searched;
         RequestStatus status;
         bool longTerm;
+        Source source;
     };
+    static Source sourceOf(const CustomerRequest& r);
+    static QString searchedText(const Source& source);
     std::vector<Entry> entries_;
 };
 

@@ -72,6 +72,19 @@ TEST(CustomerRequestRecord, WritesEveryKeyWithNullsAndReadsItBack)
     EXPECT_FALSE(actions.at(0).toMap().contains("by"));
     EXPECT_EQ(actions.at(1).toMap().value("by"), "Ann");
     EXPECT_EQ(CustomerRequest::fromMap(map), r);
+    // A time read back keeps the date and time stored, summer or winter, the same
+    // instant as the local time, and writes back as it was.
+    for (const char* text : {"2025-07-01T23:30:00.000", "2025-12-01T00:15:00.000"}) {
+        SCOPED_TRACE(text);
+        QVariantMap stored = map;
+        stored["createdAt"] = text;
+        stored["updatedAt"] = text;
+        const CustomerRequest back = CustomerRequest::fromMap(stored);
+        EXPECT_EQ(back.createdAt.toString("yyyy-MM-ddTHH:mm:ss.zzz"), text);
+        EXPECT_EQ(back.createdAt, QDateTime::fromString(text, Qt::ISODateWithMs));
+        EXPECT_EQ(back.toMap().value("updatedAt"), text);
+        EXPECT_EQ(back.daysSinceUpdate(QDateTime::fromString(text, Qt::ISODateWithMs).addDays(14)), 14);
+    }
 
     // Numbers come back whichever kind they were stored as.
     QVariantMap floats = map;

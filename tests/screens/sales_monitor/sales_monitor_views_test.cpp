@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ravelin::test {
 namespace {
 
@@ -142,6 +144,43 @@ TEST_F(SalesMonitorViews, SevenAlertsShowFiveRowsAndAFurtherLineAndARiseOfTheCou
     seven.append(alertOf(8, {sold("Gin")}));
     monitor().setAlerts(seven);
     EXPECT_TRUE(banner->isExpanded());
+}
+
+TEST_F(SalesMonitorViews, ABannerFollowingChangesShowsWhatANewOneWould)
+{
+    auto* banner = place(new ui::SalesAlertBanner(*container));
+    const auto shownBy = [](const ui::SalesAlertBanner* b) {
+        QStringList rows;
+        for (const sales::AlertRow* row : b->rows())
+            rows.append(row->text()->text() + " | " + row->chip()->text());
+        return rows;
+    };
+    QList<SaleAlert> alerts;
+    for (int i = 0; i < 3; ++i)
+        alerts.append(alertOf(i, {sold("Gin", 1, 3), sold("Vodka 5cl", 1, 0)}));
+    monitor().setAlerts(alerts);
+    const QStringList first = shownBy(banner);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"one alert's stock", [&] {
+             alerts[1] = alertOf(1, {sold("Gin", 1, 1), sold("Vodka 5cl", 1, 4)});
+             monitor().setAlerts(alerts);
+         }},
+        {"miniatures hidden", [&] { container->notifier(salesMonitorHide5clProvider).set(true); }},
+        {"an alert dismissed", [&] { monitor().dismissAlert("alert-0"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const QStringList before = shownBy(banner);
+        step.change();
+        const ui::SalesAlertBanner fresh(*container);
+        EXPECT_EQ(shownBy(banner), shownBy(&fresh));
+        EXPECT_NE(shownBy(banner), before);
+    }
+    EXPECT_NE(shownBy(banner), first);
 }
 
 TEST_F(SalesMonitorViews, TheScreenFollowsTheMonitorsStateAndLeavesOutAlertsWithNoVisibleLine)

@@ -65,6 +65,29 @@ TEST(CustomerRequestList, FiltersHideLongTermAndFinishedAndSearchEveryText)
     EXPECT_EQ(requestsNeedingSupplier(list, {0, 2, 3}), 2);
 }
 
+TEST(CustomerRequestList, AnIndexBuiltOnAnEarlierOneSearchesTheRequestsAsTheyAreNow)
+{
+    QList<CustomerRequest> list{listedRequest("a", RequestStatus::noted), listedRequest("b", RequestStatus::noted)};
+    const RequestSearchIndex earlier(list);
+    // "a" renamed and moved to another supplier, "b" finished, a new "c" first.
+    list[0].customerName = "Ann Lee";
+    list[0].supplierName = "Dram Direct";
+    list[1].status = RequestStatus::completed;
+    CustomerRequest added = listedRequest("c", RequestStatus::noted);
+    added.productText = "Talisker Storm";
+    added.customerName = "Cy Dee";
+    list.prepend(added);
+    const RequestSearchIndex later(list, earlier);
+    const RequestSearchIndex fresh(list);
+    for (const char* search : {"ann", "bob", "dram", "ward", "talisker", "caol", ""}) {
+        SCOPED_TRACE(search);
+        const RequestListFilter filter{.search = search, .showFinished = true};
+        EXPECT_EQ(later.shown(filter), fresh.shown(filter));
+    }
+    EXPECT_EQ(later.shown({.search = "bob"}), QList<int>()) << "the finished one hides, the renamed one no longer matches";
+    EXPECT_EQ(later.shown({.search = "ann"}), QList<int>{1});
+}
+
 TEST(CustomerRequestList, BannersCountAndNameTheWaitingCustomers)
 {
     EXPECT_EQ(contactBannerText(1), "1 bottle has arrived and the customer has NOT been told yet.");

@@ -160,7 +160,7 @@ void CustomerRequestsScreen::setFilter(RequestListFilter filter)
 
 void CustomerRequestsScreen::listChanged()
 {
-    index_ = RequestSearchIndex(container_.read(customerRequestsProvider));
+    index_ = RequestSearchIndex(container_.read(customerRequestsProvider), index_);
     rebuildChips();
     showBanners();
     refilter();
