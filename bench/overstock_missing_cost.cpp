@@ -89,6 +89,16 @@ Catalogue withMissingCosts(const Catalogue& catalogue, SoldUnits& sold)
     return changed;
 }
 
+// A report provider that holds the given report, built already.
+template <typename T>
+state::ProviderOverride heldReport(const state::NotifierProvider<BackgroundReportNotifier<T>>& provider, T report)
+{
+    return state::overrideProvider(provider, [report](state::Ref&) {
+        return std::make_unique<BackgroundReportNotifier<T>>(QStringLiteral("held report"),
+            [report](state::Ref&) { return BackgroundReportPlan<T>::shown(state::AsyncValue<T>::data(report)); });
+    });
+}
+
 qint64 plainPass(const Catalogue& catalogue)
 {
     qint64 units = 0;
@@ -113,7 +123,7 @@ void reportFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
         builds.push_back(bench::timedMs([&] { overstock = buildOverstockItems(catalogue, sold, costOf, 180, 6); }));
         missingBuilds.push_back(bench::timedMs([&] {
             const QList<MissingCostItem> report =
-                buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, costSuggestionsOf(offers));
+                buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, offers);
             MissingCostFilter filter;
             filter.sort = MissingCostSort::titleAsc;
             missing = filterMissingCost(report, filter);
@@ -128,8 +138,6 @@ void reportFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
 
 int scrollFigures(const QList<OverstockItem>& overstock, const QList<MissingCostItem>& missing)
 {
-    using Items = state::AsyncValue<QList<OverstockItem>>;
-    using Missing = state::AsyncValue<QList<MissingCostItem>>;
     QTemporaryDir home;
     platform::BoxStore boxes;
     boxes.init(home.path());
@@ -138,12 +146,9 @@ int scrollFigures(const QList<OverstockItem>& overstock, const QList<MissingCost
         state::overrideWithValue(boxStoreProvider, &boxes),
         state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
             documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
-        state::overrideProvider(overstockReportProvider,
-            std::function<Items(state::Ref&)>([overstock](state::Ref&) { return Items::data(overstock); })),
-        state::overrideProvider(missingCostReportProvider,
-            std::function<Missing(state::Ref&)>([missing](state::Ref&) { return Missing::data(missing); })),
-        state::overrideProvider(missingCostFilteredProvider,
-            std::function<Missing(state::Ref&)>([missing](state::Ref&) { return Missing::data(missing); })),
+        heldReport(overstockReportProvider, overstock),
+        heldReport(missingCostReportProvider, missing),
+        heldReport(missingCostFilteredProvider, missing),
     });
     QWidget window;
     window.resize(1280, 800);
@@ -199,16 +204,13 @@ int costFigures()
     boxes.init(home.path());
     test::await(boxes.open(QStringLiteral("products_cache")));
     test::await(boxes.open(OperationJournal::kBox));
-    using Missing = state::AsyncValue<QList<MissingCostItem>>;
     state::ProviderContainer container({
         state::overrideWithValue(boxStoreProvider, &boxes),
         state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
             documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
         state::overrideWithValue(shopifyClientProvider, client),
-        state::overrideProvider(missingCostReportProvider,
-            std::function<Missing(state::Ref&)>([items](state::Ref&) { return Missing::data(items); })),
-        state::overrideProvider(missingCostFilteredProvider,
-            std::function<Missing(state::Ref&)>([items](state::Ref&) { return Missing::data(items); })),
+        heldReport(missingCostReportProvider, items),
+        heldReport(missingCostFilteredProvider, items),
     });
     finance_stock::FinanceMissingCostScreen screen(container);
     ShopifyCatalogueApi api(client);

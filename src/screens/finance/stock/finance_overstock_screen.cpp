@@ -240,7 +240,9 @@ void FinanceOverstockScreen::redraw()
     const state::AsyncValue<QList<OverstockItem>>& value = container_.read(overstockReportProvider);
     window_->setCurrentIndex(window_->findData(container_.read(overstockWindowProvider)));
     if (value.isLoading()) {
-        body_->setCurrentIndex(OverstockLoading);
+        // A report being built again leaves the lines shown until the new ones come.
+        if (!value.hasValue())
+            body_->setCurrentIndex(OverstockLoading);
         return;
     }
     if (value.hasError()) {
