@@ -4,8 +4,9 @@
 //   summing their levels (goal: at most 3×).
 // - The missing-cost report built, filtered and sorted beside the same plain pass (goal:
 //   at most 3×).
-// - Both screens, shown at 1280 × 800 offscreen: the longest event-loop gap while their
-//   lists scroll to the end (goal: at most 50 ms).
+// - Both screens, shown at 1280 × 800 offscreen: the longest event-loop gap while they
+//   open with their reports built (on the thread pool, as their providers do) and while
+//   their lists scroll to the end (goal: at most 50 ms).
 // - 500 supplier costs applied on the fake online store from the missing-cost screen
 //   beside 500 bare cost requests (goal: at most 1.2×), with one catalogue patch.
 // Medians of the rounds, each measured in turn with its floor, so that a busy machine
@@ -28,6 +29,7 @@
 #include "services/online_store/shopify_catalogue_api.h"
 #include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
+#include "support/event_loop_gaps.h"
 #include "support/wait.h"
 #include "synthetic_catalogue.h"
 
@@ -136,44 +138,78 @@ void reportFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
     bench::reportRatio("  missing-cost report with filter and sort", missingBuilds, passes, 3);
 }
 
-int scrollFigures(const QList<OverstockItem>& overstock, const QList<MissingCostItem>& missing)
+// A report provider that builds the report on the thread pool, as the screens' own do.
+template <typename T>
+state::ProviderOverride builtReport(const state::NotifierProvider<BackgroundReportNotifier<T>>& provider, std::function<T()> work)
+{
+    return state::overrideProvider(provider, [work](state::Ref&) {
+        return std::make_unique<BackgroundReportNotifier<T>>(
+            QStringLiteral("bench report"), [work](state::Ref&) { return BackgroundReportPlan<T>::built(work); });
+    });
+}
+
+int scrollFigures(const Catalogue& catalogue, const SoldUnits& sold, const RestockOffers& offers)
 {
     QTemporaryDir home;
     platform::BoxStore boxes;
     boxes.init(home.path());
     test::await(boxes.open(OperationJournal::kBox));
+    const std::function<QList<OverstockItem>()> overstock = [catalogue, sold, offers] {
+        const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
+            return resolveCost(variant, offers);
+        };
+        return buildOverstockItems(catalogue, sold, costOf, 180, 6);
+    };
+    const std::function<QList<MissingCostItem>()> report = [catalogue, sold, offers] {
+        return buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, offers);
+    };
+    const std::function<QList<MissingCostItem>()> shown = [report] {
+        MissingCostFilter filter;
+        filter.sort = MissingCostSort::titleAsc;
+        return filterMissingCost(report(), filter);
+    };
     state::ProviderContainer container({
         state::overrideWithValue(boxStoreProvider, &boxes),
         state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
             documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
-        heldReport(overstockReportProvider, overstock),
-        heldReport(missingCostReportProvider, missing),
-        heldReport(missingCostFilteredProvider, missing),
+        builtReport(overstockReportProvider, overstock),
+        builtReport(missingCostReportProvider, report),
+        builtReport(missingCostFilteredProvider, shown),
     });
     QWidget window;
     window.resize(1280, 800);
+    window.show();
+    test::EventLoopGaps opening;
+    opening.start();
     auto* over = new finance_stock::FinanceOverstockScreen(container, &window);
     over->setGeometry(0, 0, 1280, 800);
-    window.show();
-    if (!test::processUntil([&] { return over->cardModel()->rowCount() == overstock.size(); }, 120'000)) {
+    over->show();
+    if (!test::processUntil([&] { return over->cardModel()->rowCount() > 0; }, 120'000)) {
         std::printf("the overstock screen did not show its lines\n");
         return 1;
     }
+    opening.stop();
+    const double overOpening = opening.longestMs();
     const bench::ScreenScroll overScroll = bench::scrollToEnd(over->cardList());
     delete over;
+    opening.start();
     auto* costs = new finance_stock::FinanceMissingCostScreen(container, &window);
     costs->setGeometry(0, 0, 1280, 800);
     costs->show();
-    if (!test::processUntil([&] { return costs->rowModel()->rowCount() == missing.size(); }, 120'000)) {
+    if (!test::processUntil([&] { return costs->rowModel()->rowCount() > 0; }, 120'000)) {
         std::printf("the missing-cost screen did not show its rows\n");
         return 1;
     }
+    opening.stop();
+    const double costOpening = opening.longestMs();
     const bench::ScreenScroll costScroll = bench::scrollToEnd(costs->rowList());
     delete costs;
+    const double longest = std::max({overOpening, costOpening, overScroll.longestGapMs, costScroll.longestGapMs});
+    std::printf("opening while the reports build: overstock longest gap %.1f ms; missing cost %.1f ms\n", overOpening,
+        costOpening);
     std::printf("scrolling to the end: overstock %d screens, longest gap %.1f ms; missing cost %d screens, longest gap "
                 "%.1f ms (goal at most 50 ms: %s)\n",
-        overScroll.screens, overScroll.longestGapMs, costScroll.screens, costScroll.longestGapMs,
-        met(std::max(overScroll.longestGapMs, costScroll.longestGapMs) <= 50));
+        overScroll.screens, overScroll.longestGapMs, costScroll.screens, costScroll.longestGapMs, met(longest <= 50));
     return 0;
 }
 
@@ -244,7 +280,7 @@ int main(int argc, char** argv)
     QList<OverstockItem> overstock;
     QList<MissingCostItem> missing;
     reportFigures(catalogue, sold, offers, overstock, missing);
-    if (const int failed = scrollFigures(overstock, missing))
+    if (const int failed = scrollFigures(catalogue, sold, offers))
         return failed;
     return costFigures();
 }

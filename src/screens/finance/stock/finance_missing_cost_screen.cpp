@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ravelin::finance_stock {
 
 namespace {
@@ -312,7 +314,7 @@ void FinanceMissingCostScreen::redraw()
     sort_->setCurrentIndex(sort_->findData(int(container_.read(missingCostSortProvider))));
     barChip_->setText(QStringLiteral("Include ") + bar);
     barChip_->setChecked(container_.read(missingCostShowBarProvider));
-    const qsizetype fixable = missingFixable(items).size();
+    const qsizetype fixable = std::count_if(items.cbegin(), items.cend(), [](const MissingCostItem& item) { return item.fixable(); });
     useSuggestions_->setVisible(fixable > 0);
     useSuggestions_->setText(QStringLiteral("Use supplier price for %1").arg(fixable));
     useSuggestions_->setEnabled(!applying_);

@@ -292,7 +292,9 @@ void FinanceOverstockScreen::showLines()
         if (!band_ || line.band() == *band_)
             shown.append(line);
     }
-    shown = sortOverstockItems(std::move(shown), sortChoice_);
+    // The report comes worst first, and a band of it keeps that order.
+    if (sortChoice_ != OverstockSort::worstFirst)
+        shown = sortOverstockItems(std::move(shown), sortChoice_);
     shownCount_->setText(QStringLiteral("%1 shown").arg(shown.size()));
     export_->setEnabled(!shown.isEmpty());
     emptyText_->setText(report_.isEmpty() ? kEmptyReport : kEmptyBand);
