@@ -4,9 +4,9 @@
 //   summing their levels (goal: at most 3×).
 // - The missing-cost report built, filtered and sorted beside the same plain pass (goal:
 //   at most 3×).
-// - Both screens, shown at 1280 × 800 offscreen: the longest event-loop gap while they
-//   open with their reports built (on the thread pool, as their providers do) and while
-//   their lists scroll to the end (goal: at most 50 ms).
+// - Both screens, shown at 1280 × 800 offscreen: the longest event-loop gap while their
+//   lists scroll to the end, and while each opens with its report built on the thread
+//   pool as its providers build it (goal: at most 50 ms).
 // - 500 supplier costs applied on the fake online store from the missing-cost screen
 //   beside 500 bare cost requests (goal: at most 1.2×), with one catalogue patch.
 // Medians of the rounds, each measured in turn with its floor, so that a busy machine
@@ -148,7 +148,50 @@ state::ProviderOverride builtReport(const state::NotifierProvider<BackgroundRepo
     });
 }
 
-int scrollFigures(const Catalogue& catalogue, const SoldUnits& sold, const RestockOffers& offers)
+int scrollFigures(const QList<OverstockItem>& overstock, const QList<MissingCostItem>& missing)
+{
+    QTemporaryDir home;
+    platform::BoxStore boxes;
+    boxes.init(home.path());
+    test::await(boxes.open(OperationJournal::kBox));
+    state::ProviderContainer container({
+        state::overrideWithValue(boxStoreProvider, &boxes),
+        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
+            documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
+        heldReport(overstockReportProvider, overstock),
+        heldReport(missingCostReportProvider, missing),
+        heldReport(missingCostFilteredProvider, missing),
+    });
+    QWidget window;
+    window.resize(1280, 800);
+    auto* over = new finance_stock::FinanceOverstockScreen(container, &window);
+    over->setGeometry(0, 0, 1280, 800);
+    window.show();
+    if (!test::processUntil([&] { return over->cardModel()->rowCount() == overstock.size(); }, 120'000)) {
+        std::printf("the overstock screen did not show its lines\n");
+        return 1;
+    }
+    const bench::ScreenScroll overScroll = bench::scrollToEnd(over->cardList());
+    delete over;
+    auto* costs = new finance_stock::FinanceMissingCostScreen(container, &window);
+    costs->setGeometry(0, 0, 1280, 800);
+    costs->show();
+    if (!test::processUntil([&] { return costs->rowModel()->rowCount() == missing.size(); }, 120'000)) {
+        std::printf("the missing-cost screen did not show its rows\n");
+        return 1;
+    }
+    const bench::ScreenScroll costScroll = bench::scrollToEnd(costs->rowList());
+    delete costs;
+    std::printf("scrolling to the end: overstock %d screens, longest gap %.1f ms; missing cost %d screens, longest gap "
+                "%.1f ms (goal at most 50 ms: %s)\n",
+        overScroll.screens, overScroll.longestGapMs, costScroll.screens, costScroll.longestGapMs,
+        met(std::max(overScroll.longestGapMs, costScroll.longestGapMs) <= 50));
+    return 0;
+}
+
+// The longest event-loop gaps while each screen opens and its report is built on the
+// thread pool, as the screens' own providers build it, until its rows are shown.
+int openingFigures(const Catalogue& catalogue, const SoldUnits& sold, const RestockOffers& offers)
 {
     QTemporaryDir home;
     platform::BoxStore boxes;
@@ -190,7 +233,6 @@ int scrollFigures(const Catalogue& catalogue, const SoldUnits& sold, const Resto
     }
     opening.stop();
     const double overOpening = opening.longestMs();
-    const bench::ScreenScroll overScroll = bench::scrollToEnd(over->cardList());
     delete over;
     opening.start();
     auto* costs = new finance_stock::FinanceMissingCostScreen(container, &window);
@@ -202,14 +244,10 @@ int scrollFigures(const Catalogue& catalogue, const SoldUnits& sold, const Resto
     }
     opening.stop();
     const double costOpening = opening.longestMs();
-    const bench::ScreenScroll costScroll = bench::scrollToEnd(costs->rowList());
     delete costs;
-    const double longest = std::max({overOpening, costOpening, overScroll.longestGapMs, costScroll.longestGapMs});
-    std::printf("opening while the reports build: overstock longest gap %.1f ms; missing cost %.1f ms\n", overOpening,
-        costOpening);
-    std::printf("scrolling to the end: overstock %d screens, longest gap %.1f ms; missing cost %d screens, longest gap "
-                "%.1f ms (goal at most 50 ms: %s)\n",
-        overScroll.screens, overScroll.longestGapMs, costScroll.screens, costScroll.longestGapMs, met(longest <= 50));
+    std::printf("opening while the reports build: overstock longest gap %.1f ms; missing cost %.1f ms (goal at most 50 "
+                "ms: %s)\n",
+        overOpening, costOpening, met(std::max(overOpening, costOpening) <= 50));
     return 0;
 }
 
@@ -280,7 +318,9 @@ int main(int argc, char** argv)
     QList<OverstockItem> overstock;
     QList<MissingCostItem> missing;
     reportFigures(catalogue, sold, offers, overstock, missing);
-    if (const int failed = scrollFigures(catalogue, sold, offers))
+    if (const int failed = scrollFigures(overstock, missing))
+        return failed;
+    if (const int failed = openingFigures(catalogue, sold, offers))
         return failed;
     return costFigures();
 }
