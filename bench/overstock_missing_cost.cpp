@@ -5,7 +5,8 @@
 // - The missing-cost report built, filtered and sorted beside the same plain pass (goal:
 //   at most 3×).
 // - Both screens, shown at 1280 × 800 offscreen: the longest event-loop gap while their
-//   lists scroll to the end (goal: at most 50 ms).
+//   lists scroll to the end, and while each opens with its report built on the thread
+//   pool as its providers build it (goal: at most 50 ms).
 // - 500 supplier costs applied on the fake online store from the missing-cost screen
 //   beside 500 bare cost requests (goal: at most 1.2×), with one catalogue patch.
 // Medians of the rounds, each measured in turn with its floor, so that a busy machine
@@ -28,6 +29,7 @@
 #include "services/online_store/shopify_catalogue_api.h"
 #include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
+#include "support/event_loop_gaps.h"
 #include "support/wait.h"
 #include "synthetic_catalogue.h"
 
@@ -89,6 +91,16 @@ Catalogue withMissingCosts(const Catalogue& catalogue, SoldUnits& sold)
     return changed;
 }
 
+// A report provider that holds the given report, built already.
+template <typename T>
+state::ProviderOverride heldReport(const state::NotifierProvider<BackgroundReportNotifier<T>>& provider, T report)
+{
+    return state::overrideProvider(provider, [report](state::Ref&) {
+        return std::make_unique<BackgroundReportNotifier<T>>(QStringLiteral("held report"),
+            [report](state::Ref&) { return BackgroundReportPlan<T>::shown(state::AsyncValue<T>::data(report)); });
+    });
+}
+
 qint64 plainPass(const Catalogue& catalogue)
 {
     qint64 units = 0;
@@ -113,7 +125,7 @@ void reportFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
         builds.push_back(bench::timedMs([&] { overstock = buildOverstockItems(catalogue, sold, costOf, 180, 6); }));
         missingBuilds.push_back(bench::timedMs([&] {
             const QList<MissingCostItem> report =
-                buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, costSuggestionsOf(offers));
+                buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, offers);
             MissingCostFilter filter;
             filter.sort = MissingCostSort::titleAsc;
             missing = filterMissingCost(report, filter);
@@ -126,10 +138,18 @@ void reportFigures(const Catalogue& catalogue, const SoldUnits& sold, const Rest
     bench::reportRatio("  missing-cost report with filter and sort", missingBuilds, passes, 3);
 }
 
+// A report provider that builds the report on the thread pool, as the screens' own do.
+template <typename T>
+state::ProviderOverride builtReport(const state::NotifierProvider<BackgroundReportNotifier<T>>& provider, std::function<T()> work)
+{
+    return state::overrideProvider(provider, [work](state::Ref&) {
+        return std::make_unique<BackgroundReportNotifier<T>>(
+            QStringLiteral("bench report"), [work](state::Ref&) { return BackgroundReportPlan<T>::built(work); });
+    });
+}
+
 int scrollFigures(const QList<OverstockItem>& overstock, const QList<MissingCostItem>& missing)
 {
-    using Items = state::AsyncValue<QList<OverstockItem>>;
-    using Missing = state::AsyncValue<QList<MissingCostItem>>;
     QTemporaryDir home;
     platform::BoxStore boxes;
     boxes.init(home.path());
@@ -138,12 +158,9 @@ int scrollFigures(const QList<OverstockItem>& overstock, const QList<MissingCost
         state::overrideWithValue(boxStoreProvider, &boxes),
         state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
             documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
-        state::overrideProvider(overstockReportProvider,
-            std::function<Items(state::Ref&)>([overstock](state::Ref&) { return Items::data(overstock); })),
-        state::overrideProvider(missingCostReportProvider,
-            std::function<Missing(state::Ref&)>([missing](state::Ref&) { return Missing::data(missing); })),
-        state::overrideProvider(missingCostFilteredProvider,
-            std::function<Missing(state::Ref&)>([missing](state::Ref&) { return Missing::data(missing); })),
+        heldReport(overstockReportProvider, overstock),
+        heldReport(missingCostReportProvider, missing),
+        heldReport(missingCostFilteredProvider, missing),
     });
     QWidget window;
     window.resize(1280, 800);
@@ -169,6 +186,68 @@ int scrollFigures(const QList<OverstockItem>& overstock, const QList<MissingCost
                 "%.1f ms (goal at most 50 ms: %s)\n",
         overScroll.screens, overScroll.longestGapMs, costScroll.screens, costScroll.longestGapMs,
         met(std::max(overScroll.longestGapMs, costScroll.longestGapMs) <= 50));
+    return 0;
+}
+
+// The longest event-loop gaps while each screen opens and its report is built on the
+// thread pool, as the screens' own providers build it, until its rows are shown.
+int openingFigures(const Catalogue& catalogue, const SoldUnits& sold, const RestockOffers& offers)
+{
+    QTemporaryDir home;
+    platform::BoxStore boxes;
+    boxes.init(home.path());
+    test::await(boxes.open(OperationJournal::kBox));
+    const std::function<QList<OverstockItem>()> overstock = [catalogue, sold, offers] {
+        const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
+            return resolveCost(variant, offers);
+        };
+        return buildOverstockItems(catalogue, sold, costOf, 180, 6);
+    };
+    const std::function<QList<MissingCostItem>()> report = [catalogue, sold, offers] {
+        return buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, sold, offers);
+    };
+    const std::function<QList<MissingCostItem>()> shown = [report] {
+        MissingCostFilter filter;
+        filter.sort = MissingCostSort::titleAsc;
+        return filterMissingCost(report(), filter);
+    };
+    state::ProviderContainer container({
+        state::overrideWithValue(boxStoreProvider, &boxes),
+        state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
+            documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
+        builtReport(overstockReportProvider, overstock),
+        builtReport(missingCostReportProvider, report),
+        builtReport(missingCostFilteredProvider, shown),
+    });
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    test::EventLoopGaps opening;
+    opening.start();
+    auto* over = new finance_stock::FinanceOverstockScreen(container, &window);
+    over->setGeometry(0, 0, 1280, 800);
+    over->show();
+    if (!test::processUntil([&] { return over->cardModel()->rowCount() > 0; }, 120'000)) {
+        std::printf("the overstock screen did not show its lines\n");
+        return 1;
+    }
+    opening.stop();
+    const double overOpening = opening.longestMs();
+    delete over;
+    opening.start();
+    auto* costs = new finance_stock::FinanceMissingCostScreen(container, &window);
+    costs->setGeometry(0, 0, 1280, 800);
+    costs->show();
+    if (!test::processUntil([&] { return costs->rowModel()->rowCount() > 0; }, 120'000)) {
+        std::printf("the missing-cost screen did not show its rows\n");
+        return 1;
+    }
+    opening.stop();
+    const double costOpening = opening.longestMs();
+    delete costs;
+    std::printf("opening while the reports build: overstock longest gap %.1f ms; missing cost %.1f ms (goal at most 50 "
+                "ms: %s)\n",
+        overOpening, costOpening, met(std::max(overOpening, costOpening) <= 50));
     return 0;
 }
 
@@ -199,16 +278,13 @@ int costFigures()
     boxes.init(home.path());
     test::await(boxes.open(QStringLiteral("products_cache")));
     test::await(boxes.open(OperationJournal::kBox));
-    using Missing = state::AsyncValue<QList<MissingCostItem>>;
     state::ProviderContainer container({
         state::overrideWithValue(boxStoreProvider, &boxes),
         state::overrideWithValue<std::shared_ptr<platform::DocumentStore>>(
             documentStoreProvider, std::make_shared<platform::LocalDocumentStore>(home.filePath("store.sqlite"))),
         state::overrideWithValue(shopifyClientProvider, client),
-        state::overrideProvider(missingCostReportProvider,
-            std::function<Missing(state::Ref&)>([items](state::Ref&) { return Missing::data(items); })),
-        state::overrideProvider(missingCostFilteredProvider,
-            std::function<Missing(state::Ref&)>([items](state::Ref&) { return Missing::data(items); })),
+        heldReport(missingCostReportProvider, items),
+        heldReport(missingCostFilteredProvider, items),
     });
     finance_stock::FinanceMissingCostScreen screen(container);
     ShopifyCatalogueApi api(client);
@@ -243,6 +319,8 @@ int main(int argc, char** argv)
     QList<MissingCostItem> missing;
     reportFigures(catalogue, sold, offers, overstock, missing);
     if (const int failed = scrollFigures(overstock, missing))
+        return failed;
+    if (const int failed = openingFigures(catalogue, sold, offers))
         return failed;
     return costFigures();
 }

@@ -12,22 +12,27 @@ namespace ravelin {
 const state::NotifierProvider<HeldChoice<int>> overstockWindowProvider(QStringLiteral("overstockWindowProvider"),
     [](state::Ref&) { return std::make_unique<HeldChoice<int>>(kDefaultOverstockWindow); });
 
-const state::Provider<state::AsyncValue<QList<OverstockItem>>> overstockReportProvider(
-    QStringLiteral("overstockReportProvider"), [](state::Ref& ref) {
-        using Value = state::AsyncValue<QList<OverstockItem>>;
-        const int window = ref.watch(overstockWindowProvider);
-        const state::AsyncValue<SoldUnits> sold = ref.watch(overstockSalesProvider(window));
-        if (sold.isLoading())
-            return Value::loading();
-        if (sold.hasError())
-            return Value::error(sold.error());
-        const Catalogue products = ref.watch(allProductsCachedProvider).valueOr({});
-        const RestockOffers offers = ref.watch(restockOffersProvider);
-        const int month = ref.read(clockProvider)().date().month();
-        const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
-            return resolveCost(variant, offers);
-        };
-        return Value::data(buildOverstockItems(products, sold.valueOr({}), costOf, window, month));
+const state::NotifierProvider<OverstockReportNotifier> overstockReportProvider(
+    QStringLiteral("overstockReportProvider"), [](state::Ref&) {
+        return std::make_unique<OverstockReportNotifier>(
+            QStringLiteral("overstock report build"), [](state::Ref& ref) {
+                using Plan = BackgroundReportPlan<QList<OverstockItem>>;
+                using Value = state::AsyncValue<QList<OverstockItem>>;
+                const int window = ref.watch(overstockWindowProvider);
+                const state::AsyncValue<SoldUnits> sold = ref.watch(overstockSalesProvider(window));
+                if (sold.isLoading())
+                    return Plan::shown(Value::loading());
+                if (sold.hasError())
+                    return Plan::shown(Value::error(sold.error()));
+                const int month = ref.read(clockProvider)().date().month();
+                return Plan::built([products = ref.watch(allProductsCachedProvider).valueOr({}),
+                                       offers = ref.watch(restockOffersProvider), sold = sold.valueOr({}), window, month] {
+                    const CostResolution costOf = [&offers](const ShopifyProduct&, const ProductVariant& variant) {
+                        return resolveCost(variant, offers);
+                    };
+                    return buildOverstockItems(products, sold, costOf, window, month);
+                });
+            });
     });
 
 const state::Provider<int> missingCostWindowProvider(
@@ -56,32 +61,43 @@ MissingCostFilter missingCostFilterOf(state::Ref& ref)
     return filter;
 }
 
-const state::Provider<state::AsyncValue<QList<MissingCostItem>>> missingCostReportProvider(
-    QStringLiteral("missingCostReportProvider"), [](state::Ref& ref) {
-        using Value = state::AsyncValue<QList<MissingCostItem>>;
-        const int window = ref.watch(missingCostWindowProvider);
-        const state::AsyncValue<Catalogue> catalogue = ref.watch(productsProvider);
-        if (catalogue.isLoading() && !catalogue.hasValue())
-            return Value::loading();
-        const state::AsyncValue<SoldUnits> sold = ref.watch(overstockSalesProvider(window));
-        if (sold.isLoading())
-            return Value::loading();
-        if (sold.hasError())
-            return Value::error(sold.error());
-        const Catalogue products = ref.watch(allProductsUnfilteredProvider).valueOr({});
-        const CostSuggestions suggestions = costSuggestionsOf(ref.watch(restockOffersProvider));
-        const AccountingConfig config = ref.watch(accountingConfigProvider).config;
-        return Value::data(
-            buildMissingCostReport(config.barPricing, config.barIdentity, products, sold.valueOr({}), suggestions));
+const state::NotifierProvider<MissingCostReportNotifier> missingCostReportProvider(
+    QStringLiteral("missingCostReportProvider"), [](state::Ref&) {
+        return std::make_unique<MissingCostReportNotifier>(
+            QStringLiteral("missing-cost report build"), [](state::Ref& ref) {
+                using Plan = BackgroundReportPlan<QList<MissingCostItem>>;
+                using Value = state::AsyncValue<QList<MissingCostItem>>;
+                const int window = ref.watch(missingCostWindowProvider);
+                const state::AsyncValue<Catalogue> catalogue = ref.watch(productsProvider);
+                if (catalogue.isLoading() && !catalogue.hasValue())
+                    return Plan::shown(Value::loading());
+                const state::AsyncValue<SoldUnits> sold = ref.watch(overstockSalesProvider(window));
+                if (sold.isLoading())
+                    return Plan::shown(Value::loading());
+                if (sold.hasError())
+                    return Plan::shown(Value::error(sold.error()));
+                return Plan::built([products = ref.watch(allProductsUnfilteredProvider).valueOr({}),
+                                       offers = ref.watch(restockOffersProvider), sold = sold.valueOr({}),
+                                       config = ref.watch(accountingConfigProvider).config] {
+                    return buildMissingCostReport(config.barPricing, config.barIdentity, products, sold, offers);
+                });
+            });
     });
 
-const state::Provider<state::AsyncValue<QList<MissingCostItem>>> missingCostFilteredProvider(
-    QStringLiteral("missingCostFilteredProvider"), [](state::Ref& ref) {
-        using Value = state::AsyncValue<QList<MissingCostItem>>;
-        const Value report = ref.watch(missingCostReportProvider);
-        if (!report.isData())
-            return report.hasError() ? Value::error(report.error()) : Value::loading();
-        return Value::data(filterMissingCost(*report.value(), missingCostFilterOf(ref)));
+const state::NotifierProvider<MissingCostReportNotifier> missingCostFilteredProvider(
+    QStringLiteral("missingCostFilteredProvider"), [](state::Ref&) {
+        return std::make_unique<MissingCostReportNotifier>(
+            QStringLiteral("missing-cost filter"), [](state::Ref& ref) {
+                using Plan = BackgroundReportPlan<QList<MissingCostItem>>;
+                using Value = state::AsyncValue<QList<MissingCostItem>>;
+                const Value report = ref.watch(missingCostReportProvider);
+                const MissingCostFilter filter = missingCostFilterOf(ref);
+                if (report.hasError())
+                    return Plan::shown(Value::error(report.error()));
+                if (!report.isData())
+                    return report.hasValue() ? Plan::waiting() : Plan::shown(Value::loading());
+                return Plan::built([items = *report.value(), filter] { return filterMissingCost(items, filter); });
+            });
     });
 
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/stock/background_report.h"
 #include "state/async_value.h"
 #include "state/notifier.h"
 #include "state/provider.h"
@@ -28,11 +29,14 @@ inline constexpr std::array<int, 3> kOverstockWindows = {90, 180, 365};
 
 // The sales window of the overstock report in days: 180 at first.
 extern const state::NotifierProvider<HeldChoice<int>> overstockWindowProvider;
+using OverstockReportNotifier = BackgroundReportNotifier<QList<OverstockItem>>;
+using MissingCostReportNotifier = BackgroundReportNotifier<QList<MissingCostItem>>;
+
 // The overstock lines of the window over the cached shop catalogue (bar products left
 // out): loading while the window's units sold load, their error when they fail,
-// otherwise built again whenever the window, the units sold, the catalogue or the
-// supplier offers change.
-extern const state::Provider<state::AsyncValue<QList<OverstockItem>>> overstockReportProvider;
+// otherwise built again on the thread pool whenever the window, the units sold, the
+// catalogue or the supplier offers change.
+extern const state::NotifierProvider<OverstockReportNotifier> overstockReportProvider;
 
 // The missing-cost report's sales window: a year.
 inline constexpr int kMissingCostWindow = 365;
@@ -45,11 +49,12 @@ extern const state::NotifierProvider<HeldChoice<QString>> missingCostSearchProvi
 // The filter the six choices make together.
 MissingCostFilter missingCostFilterOf(state::Ref& ref);
 
-// Every variant of the whole local catalogue (bar products too) without a positive cost:
-// loading while the catalogue has no value yet or the year's units sold load, their
-// error when they fail.
-extern const state::Provider<state::AsyncValue<QList<MissingCostItem>>> missingCostReportProvider;
-// The report through the six choices, its loading and error passed through.
-extern const state::Provider<state::AsyncValue<QList<MissingCostItem>>> missingCostFilteredProvider;
+// Every variant of the whole local catalogue (bar products too) without a positive cost,
+// built on the thread pool: loading while the catalogue has no value yet or the year's
+// units sold load, their error when they fail.
+extern const state::NotifierProvider<MissingCostReportNotifier> missingCostReportProvider;
+// The report through the six choices, filtered and sorted on the thread pool, its loading
+// and error passed through.
+extern const state::NotifierProvider<MissingCostReportNotifier> missingCostFilteredProvider;
 
 } // namespace ravelin

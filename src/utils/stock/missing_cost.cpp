@@ -2,6 +2,8 @@
 
 #include "utils/cost_estimate.h"
 #include "utils/pence.h"
+#include "utils/stock/report_text.h"
+#include "utils/suppliers/find_stock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,48 @@ int missingDescNullsLast(const std::optional<T>& a, const std::optional<T>& b)
     if (!a || !b)
         return a ? -1 : (b ? 1 : 0);
     return *a > *b ? -1 : (*a < *b ? 1 : 0);
+}
+
+// The order of the items' indices by the sort, ties by variant id; titles compared by
+// their folded keys, made once per item.
+void missingCostOrder(const QList<MissingCostItem>& items, std::vector<int>& order, MissingCostSort sort)
+{
+    std::vector<FoldedTitle> titles;
+    if (sort == MissingCostSort::titleAsc) {
+        titles.resize(size_t(items.size()));
+        for (int i : order)
+            titles[size_t(i)] = foldedTitle(items.at(i).displayTitle);
+    }
+    const auto before = [&items, &titles, sort](int l, int r) {
+        const MissingCostItem& a = items.at(l);
+        const MissingCostItem& b = items.at(r);
+        int c = 0;
+        switch (sort) {
+        case MissingCostSort::stockDesc:
+            c = a.stock > b.stock ? -1 : (a.stock < b.stock ? 1 : 0);
+            break;
+        case MissingCostSort::soldDesc:
+            c = missingDescNullsLast(a.unitsSold, b.unitsSold);
+            break;
+        case MissingCostSort::priceDesc:
+            c = missingDescNullsLast(a.sellPrice, b.sellPrice);
+            break;
+        case MissingCostSort::titleAsc:
+            c = titles[size_t(l)].compare(titles[size_t(r)]);
+            break;
+        }
+        return c != 0 ? c < 0 : a.variantId < b.variantId;
+    };
+    std::sort(order.begin(), order.end(), before);
+}
+
+// The cheapest offer where it lies, as cheapestOffer finds it, so no offer is copied.
+std::optional<CostSuggestion> missingSuggestionOf(const QList<SupplierOffer>& offers)
+{
+    const auto first = std::min_element(offers.cbegin(), offers.cend(), offerBefore);
+    if (first == offers.cend() || !(first->bottleCost > 0))
+        return std::nullopt;
+    return CostSuggestion{first->bottleCost, first->supplierName};
 }
 
 bool missingContains(const std::optional<QString>& text, const QString& lowered)
@@ -61,9 +105,8 @@ CostSuggestions costSuggestionsOf(const RestockOffers& offers)
     CostSuggestions suggestions;
     suggestions.reserve(offers.size());
     for (auto it = offers.constBegin(); it != offers.constEnd(); ++it) {
-        const std::optional<SupplierOffer> first = cheapestOffer(it.value());
-        if (first && first->bottleCost > 0)
-            suggestions.insert(it.key(), {first->bottleCost, first->supplierName});
+        if (std::optional<CostSuggestion> suggestion = missingSuggestionOf(it.value()))
+            suggestions.insert(it.key(), std::move(*suggestion));
     }
     return suggestions;
 }
@@ -73,19 +116,29 @@ std::optional<double> MissingCostItem::estimatedCost() const
     return estimateCostFromPrice(sellPrice, bar, barPricing);
 }
 
-QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
-    const Catalogue& products, const SoldUnits& sold, const CostSuggestions& suggestions)
+namespace {
+
+// The report with each missing variant's suggestion from suggestionOf(variant id).
+template <typename SuggestionOf>
+QList<MissingCostItem> missingCostReportWith(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
+    const Catalogue& products, const SoldUnits& sold, const SuggestionOf& suggestionOf)
 {
     const BarMatcher matcher(barIdentity);
+    const auto missing = [](const ProductVariant& variant) { return !variant.unitCost || *variant.unitCost <= 0; };
+    qsizetype count = 0;
+    for (const ProductRecord& product : products)
+        count += std::count_if(product->variants.cbegin(), product->variants.cend(), missing);
     QList<MissingCostItem> items;
+    items.reserve(count);
     for (const ProductRecord& product : products) {
         std::optional<bool> bar;
         for (const ProductVariant& variant : product->variants) {
-            if (variant.unitCost && *variant.unitCost > 0)
+            if (!missing(variant))
                 continue;
             if (!bar)
                 bar = matcher.isBarProduct(product->tags, product->title);
             MissingCostItem item;
+            std::optional<CostSuggestion> held;
             item.variantId = variant.id;
             item.inventoryItemId = variant.inventoryItemId;
             item.productTitle = product->title;
@@ -95,7 +148,7 @@ QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing
             item.barcode = variant.barcode;
             item.vendor = product->vendor;
             bool parsed = false;
-            const double price = variant.price.toDouble(&parsed);
+            const double price = reportDecimal(variant.price, &parsed);
             if (parsed && std::isfinite(price))
                 item.sellPrice = price;
             for (const InventoryLevel& level : variant.inventoryLevels)
@@ -107,8 +160,7 @@ QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing
             item.reason = item.stock >= 1 ? MissingCostReason::inStock
                 : item.unitsSold.value_or(0) >= 1 ? MissingCostReason::soldRecently
                                                   : MissingCostReason::dormant;
-            const auto suggestion = suggestions.constFind(variant.id);
-            if (suggestion != suggestions.constEnd()) {
+            if (const CostSuggestion* suggestion = suggestionOf(variant.id, held)) {
                 item.supplierCost = suggestion->cost;
                 if (!suggestion->from.isEmpty())
                     item.supplierName = suggestion->from;
@@ -120,6 +172,31 @@ QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing
         }
     }
     return items;
+}
+
+} // namespace
+
+QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
+    const Catalogue& products, const SoldUnits& sold, const CostSuggestions& suggestions)
+{
+    return missingCostReportWith(barPricing, barIdentity, products, sold,
+        [&suggestions](const QString& variantId, std::optional<CostSuggestion>&) -> const CostSuggestion* {
+            const auto found = suggestions.constFind(variantId);
+            return found == suggestions.constEnd() ? nullptr : &*found;
+        });
+}
+
+QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
+    const Catalogue& products, const SoldUnits& sold, const RestockOffers& offers)
+{
+    return missingCostReportWith(barPricing, barIdentity, products, sold,
+        [&offers](const QString& variantId, std::optional<CostSuggestion>& held) -> const CostSuggestion* {
+            const auto found = offers.constFind(variantId);
+            if (found == offers.constEnd())
+                return nullptr;
+            held = missingSuggestionOf(*found);
+            return held ? &*held : nullptr;
+        });
 }
 
 int MissingCostTotals::countOf(MissingCostReason reason) const
@@ -163,28 +240,7 @@ void sortMissingCost(QList<MissingCostItem>& items, MissingCostSort sort)
 {
     std::vector<int> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), 0);
-    const auto before = [&items, sort](int l, int r) {
-        const MissingCostItem& a = items.at(l);
-        const MissingCostItem& b = items.at(r);
-        int c = 0;
-        switch (sort) {
-        case MissingCostSort::stockDesc:
-            c = a.stock > b.stock ? -1 : (a.stock < b.stock ? 1 : 0);
-            break;
-        case MissingCostSort::soldDesc:
-            c = missingDescNullsLast(a.unitsSold, b.unitsSold);
-            break;
-        case MissingCostSort::priceDesc:
-            c = missingDescNullsLast(a.sellPrice, b.sellPrice);
-            break;
-        case MissingCostSort::titleAsc:
-            // Compared in place ignoring case, so no lowered copy is made.
-            c = a.displayTitle.compare(b.displayTitle, Qt::CaseInsensitive);
-            break;
-        }
-        return c != 0 ? c < 0 : a.variantId < b.variantId;
-    };
-    std::sort(order.begin(), order.end(), before);
+    missingCostOrder(items, order, sort);
     QList<MissingCostItem> sorted;
     sorted.reserve(items.size());
     for (int i : order)
@@ -195,9 +251,10 @@ void sortMissingCost(QList<MissingCostItem>& items, MissingCostSort sort)
 QList<MissingCostItem> filterMissingCost(const QList<MissingCostItem>& items, const MissingCostFilter& filter)
 {
     const QString search = filter.search.trimmed().toLower();
-    QList<MissingCostItem> kept;
-    kept.reserve(items.size());
-    for (const MissingCostItem& item : items) {
+    std::vector<int> order;
+    order.reserve(size_t(items.size()));
+    for (int i = 0; i < items.size(); ++i) {
+        const MissingCostItem& item = items.at(i);
         if (!filter.reasons.isEmpty() && !filter.reasons.contains(item.reason))
             continue;
         if (filter.onlyFixable && !item.fixable())
@@ -207,9 +264,14 @@ QList<MissingCostItem> filterMissingCost(const QList<MissingCostItem>& items, co
         if (!search.isEmpty() && !item.displayTitle.toLower().contains(search) && !missingContains(item.sku, search)
             && !missingContains(item.barcode, search))
             continue;
-        kept.append(item);
+        order.push_back(i);
     }
-    sortMissingCost(kept, filter.sort);
+    // Sorted by index, so each kept item is copied once, into its place.
+    missingCostOrder(items, order, filter.sort);
+    QList<MissingCostItem> kept;
+    kept.reserve(qsizetype(order.size()));
+    for (int i : order)
+        kept.append(items.at(i));
     return kept;
 }
 

@@ -79,6 +79,10 @@ struct MissingCostItem {
 // order.
 QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
     const Catalogue& products, const SoldUnits& sold, const CostSuggestions& suggestions);
+// The same with each item's suggestion taken from its own offers as costSuggestionsOf
+// would, so that only the variants listed have one worked out.
+QList<MissingCostItem> buildMissingCostReport(const BarPricingConfig& barPricing, const BarIdentity& barIdentity,
+    const Catalogue& products, const SoldUnits& sold, const RestockOffers& offers);
 
 struct MissingCostTotals {
     int count = 0;

@@ -3,6 +3,7 @@
 #include "utils/online_store/max_stock_defaults.h"
 #include "utils/pence.h"
 #include "utils/pricing/pricing_rules.h"
+#include "utils/stock/report_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +153,10 @@ QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUn
     const CostResolution& costOf, int windowDays, int month)
 {
     QList<OverstockItem> items;
+    qsizetype variants = 0;
+    for (const ProductRecord& product : products)
+        variants += product->variants.size();
+    items.reserve(variants);
     for (const ProductRecord& product : products) {
         for (int v = 0; v < product->variants.size(); ++v) {
             const ProductVariant& variant = product->variants.at(v);
@@ -168,7 +173,7 @@ QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUn
             if (item.band() == OverstockBand::healthy)
                 continue;
             bool parsed = false;
-            const double price = variant.price.toDouble(&parsed);
+            const double price = reportDecimal(variant.price, &parsed);
             item.price = parsed && std::isfinite(price) ? price : 0;
             const ResolvedCost cost = costOf(*product, variant);
             item.unitCost = cost.unitCost;
@@ -181,23 +186,33 @@ QList<OverstockItem> buildOverstockItems(const Catalogue& products, const SoldUn
 
 QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSort sort)
 {
-    // Each line's figures are worked out once, not at every comparison; titles are
-    // compared in place, ignoring case.
+    // Each line's figures are worked out once, not at every comparison, a title's once for
+    // the lines of its product.
     struct Keys {
         int band;
         std::optional<double> cash;
         std::optional<double> cover;
         qint64 above;
-        const QString* title;
+        int title;
     };
     std::vector<Keys> keys;
     keys.reserve(size_t(items.size()));
-    for (const OverstockItem& item : items)
-        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(), &item.product->title});
+    std::vector<FoldedTitle> titles;
+    const ShopifyProduct* last = nullptr;
+    for (const OverstockItem& item : items) {
+        if (item.product.get() != last) {
+            last = item.product.get();
+            titles.push_back(foldedTitle(last->title));
+        }
+        keys.push_back({int(item.band()), item.cashTiedUp(), item.monthsOfCover(), item.unitsAboveTarget(),
+            int(titles.size()) - 1});
+    }
     std::vector<int> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), 0);
-    const auto titleOrder = [](const Keys& a, const Keys& b) { return a.title->compare(*b.title, Qt::CaseInsensitive); };
-    const auto before = [&keys, &titleOrder, sort](int l, int r) {
+    const auto titleBefore = [&titles](const Keys& a, const Keys& b) {
+        return a.title != b.title && titles[size_t(a.title)].compare(titles[size_t(b.title)]) < 0;
+    };
+    const auto before = [&keys, &titleBefore, sort](int l, int r) {
         const Keys& a = keys[size_t(l)];
         const Keys& b = keys[size_t(r)];
         switch (sort) {
@@ -208,7 +223,7 @@ QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSor
                 return c < 0;
             if (const int c = overstockDescAbsentLast(a.cover, b.cover))
                 return c < 0;
-            return titleOrder(a, b) < 0;
+            return titleBefore(a, b);
         }
         case OverstockSort::cashTiedUp:
             return overstockDescAbsentLast(a.cash, b.cash) < 0;
@@ -217,7 +232,7 @@ QList<OverstockItem> sortOverstockItems(QList<OverstockItem> items, OverstockSor
         case OverstockSort::nameAsc:
             break;
         }
-        return titleOrder(a, b) < 0;
+        return titleBefore(a, b);
     };
     std::stable_sort(order.begin(), order.end(), before);
     QList<OverstockItem> sorted;

@@ -95,9 +95,11 @@ TEST(MissingCost, FillsEachItemFromTheCatalogueAndTheSuggestions)
 {
     const Catalogue catalogue{costProduct("Glen", {{"v1", {}, 2, "abc"}, {"v2", {}, 1, "14.40"}}),
         costProduct("Brindle's Bar Rum", {{"b", {}, 1, "5.20"}})};
-    const CostSuggestions suggestions = costSuggestionsOf(
-        {{"v2", {costOffer("Dearer", 9), costOffer("Cheap", 8.125)}}, {"b", {costOffer("Free", 0), costOffer("Paid", 8)}}});
-    const QList<MissingCostItem> items = report(catalogue, {}, suggestions);
+    const RestockOffers offers{{"v2", {costOffer("Dearer", 9), costOffer("Cheap", 8.125)}},
+        {"b", {costOffer("Free", 0), costOffer("Paid", 8)}}, {"elsewhere", {costOffer("Other", 3)}}};
+    const QList<MissingCostItem> items = report(catalogue, {}, costSuggestionsOf(offers));
+    // The report made straight from the offers is the same.
+    EXPECT_EQ(buildMissingCostReport({}, BarIdentity::builtIn(), catalogue, {}, offers), items);
     ASSERT_EQ(missingIdsOf(items), (QStringList{"v1", "v2", "b"}));
     EXPECT_EQ(items[0].displayTitle, "Glen");
     EXPECT_FALSE(items[0].sellPrice);

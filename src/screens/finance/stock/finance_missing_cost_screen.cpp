@@ -12,6 +12,7 @@
 #include "screens/finance/stock/help/finance_overstock_help.h"
 #include "screens/finance/stock/missing_cost_rows.h"
 #include "services/online_store/shopify_catalogue_api.h"
+#include "services/online_store/store_outcome_unknown.h"
 #include "state/provider_container.h"
 #include "utils/export_service/document_output.h"
 #include "utils/money_text.h"
@@ -37,6 +38,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ravelin::finance_stock {
 
@@ -270,7 +273,9 @@ void FinanceMissingCostScreen::redraw()
 {
     const state::AsyncValue<QList<MissingCostItem>> shown = container_.read(missingCostFilteredProvider);
     if (shown.isLoading()) {
-        showLoading(true);
+        // A new filter or report being worked out leaves the rows shown until it comes.
+        if (!shown.hasValue())
+            showLoading(true);
         return;
     }
     showLoading(false);
@@ -309,7 +314,7 @@ void FinanceMissingCostScreen::redraw()
     sort_->setCurrentIndex(sort_->findData(int(container_.read(missingCostSortProvider))));
     barChip_->setText(QStringLiteral("Include ") + bar);
     barChip_->setChecked(container_.read(missingCostShowBarProvider));
-    const qsizetype fixable = missingFixable(items).size();
+    const qsizetype fixable = std::count_if(items.cbegin(), items.cend(), [](const MissingCostItem& item) { return item.fixable(); });
     useSuggestions_->setVisible(fixable > 0);
     useSuggestions_->setText(QStringLiteral("Use supplier price for %1").arg(fixable));
     useSuggestions_->setEnabled(!applying_);
@@ -417,21 +422,50 @@ QCoro::Task<> FinanceMissingCostScreen::writeSuggestions(QList<MissingCostItem> 
         co_return;
     }
     state::ProviderContainer& container = container_;
+    QList<const MissingCostItem*> fixable;
+    for (const MissingCostItem& item : items) {
+        if (item.fixable())
+            fixable.append(&item);
+    }
     QMap<QString, double> written;
     QStringList failed;
-    for (const MissingCostItem& item : items) {
-        if (!item.fixable())
-            continue;
+    // Many costs a request. A request refused (for any of its items) is sent again an item
+    // at a time, so that each refusal is named and the rest are set; setting a cost twice
+    // is harmless. A request whose answer was lost counts its items as failed, unsent
+    // again: they stay listed, to be applied again.
+    for (qsizetype start = 0; start < fixable.size(); start += ShopifyCatalogueApi::kCostsPerRequest) {
+        const QList<const MissingCostItem*> chunk = fixable.mid(start, ShopifyCatalogueApi::kCostsPerRequest);
+        QList<UnitCostChange> costs;
+        for (const MissingCostItem* item : chunk)
+            costs.append({item->inventoryItemId, *item->supplierCost});
         std::exception_ptr failure;
         try {
-            co_await api->updateInventoryItemCost(item.inventoryItemId, *item.supplierCost);
+            co_await api->updateInventoryItemCosts(costs);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure)
-            failed.append(item.displayTitle);
-        else
-            written.insert(item.variantId, *item.supplierCost);
+        if (!failure) {
+            for (const MissingCostItem* item : chunk)
+                written.insert(item->variantId, *item->supplierCost);
+            continue;
+        }
+        if (outcomeUnknown(failure)) {
+            for (const MissingCostItem* item : chunk)
+                failed.append(item->displayTitle);
+            continue;
+        }
+        for (const MissingCostItem* item : chunk) {
+            std::exception_ptr refused;
+            try {
+                co_await api->updateInventoryItemCost(item->inventoryItemId, *item->supplierCost);
+            } catch (...) {
+                refused = std::current_exception();
+            }
+            if (refused)
+                failed.append(item->displayTitle);
+            else
+                written.insert(item->variantId, *item->supplierCost);
+        }
     }
     // The store holds the costs whatever became of the screen: the catalogue follows once.
     if (!written.isEmpty())

@@ -45,7 +45,8 @@ public:
     QCoro::Task<bool> setCost(MissingCostItem item, double cost);
     // Asks once, then writes the supplier cost of each item.
     QCoro::Task<> applySuggestions(QList<MissingCostItem> items);
-    // The writes of applySuggestions, after its question was answered.
+    // The writes of applySuggestions, after its question was answered: many costs a
+    // request, then one catalogue patch.
     QCoro::Task<> writeSuggestions(QList<MissingCostItem> items);
     QCoro::Task<> exportCsv();
     // What Enter in a row's cost field does with the text typed.

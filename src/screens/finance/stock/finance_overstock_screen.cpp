@@ -240,7 +240,9 @@ void FinanceOverstockScreen::redraw()
     const state::AsyncValue<QList<OverstockItem>>& value = container_.read(overstockReportProvider);
     window_->setCurrentIndex(window_->findData(container_.read(overstockWindowProvider)));
     if (value.isLoading()) {
-        body_->setCurrentIndex(OverstockLoading);
+        // A report being built again leaves the lines shown until the new ones come.
+        if (!value.hasValue())
+            body_->setCurrentIndex(OverstockLoading);
         return;
     }
     if (value.hasError()) {
@@ -290,7 +292,9 @@ void FinanceOverstockScreen::showLines()
         if (!band_ || line.band() == *band_)
             shown.append(line);
     }
-    shown = sortOverstockItems(std::move(shown), sortChoice_);
+    // The report comes worst first, and a band of it keeps that order.
+    if (sortChoice_ != OverstockSort::worstFirst)
+        shown = sortOverstockItems(std::move(shown), sortChoice_);
     shownCount_->setText(QStringLiteral("%1 shown").arg(shown.size()));
     export_->setEnabled(!shown.isEmpty());
     emptyText_->setText(report_.isEmpty() ? kEmptyReport : kEmptyBand);

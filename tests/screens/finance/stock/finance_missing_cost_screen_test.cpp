@@ -86,14 +86,41 @@ TEST_F(MissingCostScreen, SupplierPricesForFiveWithFourRefusedSetOneAndNameThree
     QList<MissingCostItem> items = screen->rowModel()->items();
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i].supplierCost = 5.0 + double(i);
+    // The five go in one request; refused, each is sent alone, and the last four are refused.
+    devices->shop().inject({.kind = Fault::Kind::UserErrors, .match = "UpdateItemCosts", .messages = {"Cost is locked"}});
     devices->shop().inject({.kind = Fault::Kind::UserErrors, .match = "UpdateItemCost", .messages = {"Cost is locked"}, .skip = 1, .times = 4});
 
     await(screen->writeSuggestions(items));
     EXPECT_EQ(screen->lastMessage(), "Set 1 cost price — 4 failed: Bitter, Cider, Dram…");
+    EXPECT_EQ(calls("UpdateItemCosts"), 1);
     EXPECT_EQ(calls("UpdateItemCost"), 5);
     EXPECT_EQ(storedCost(variants[0]), 5.0);
     ASSERT_TRUE(processUntil([&] { return rowOf(variants[0]) < 0 && screen->rowModel()->rowCount() == 4; }));
     EXPECT_FALSE(screen->applying());
+}
+
+TEST_F(MissingCostScreen, SupplierPricesGoManyARequestAndALostAnswerIsNotSentAgain)
+{
+    QStringList variants;
+    for (int i = 0; i < 30; ++i)
+        variants.append(seed(QStringLiteral("Bottle %1").arg(i, 2, 10, QLatin1Char('0')), "20.00", 1));
+    download();
+    open(30);
+    container()->notifier(missingCostSortProvider).set(MissingCostSort::titleAsc);
+    ASSERT_TRUE(processUntil([&] { return screen->rowModel()->items().first().displayTitle == "Bottle 00"; }));
+    QList<MissingCostItem> items = screen->rowModel()->items();
+    for (MissingCostItem& item : items)
+        item.supplierCost = 7.5;
+    // The second request's answer is lost: its five items may or may not be set.
+    devices->shop().inject({.kind = Fault::Kind::Drop, .match = "UpdateItemCosts", .skip = 1});
+
+    await(screen->writeSuggestions(items));
+    EXPECT_EQ(calls("UpdateItemCosts"), 2);
+    EXPECT_EQ(calls("UpdateItemCost"), 0);
+    EXPECT_EQ(screen->lastMessage(), "Set 25 cost prices — 5 failed: Bottle 25, Bottle 26, Bottle 27…");
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(storedCost(items[i].variantId), 7.5);
+    ASSERT_TRUE(processUntil([&] { return screen->rowModel()->rowCount() == 5; }));
 }
 
 TEST_F(MissingCostScreen, ATypedCostMustBeANumberAboveZero)

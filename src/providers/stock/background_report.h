@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/background.h"
+#include "platform/detached_task.h"
+#include "platform/error.h"
+#include "state/async_value.h"
+#include "state/notifier.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace ravelin {
+
+// What a report's build found on the UI thread: the value to show at once, the work that
+// makes the report on the thread pool (everything it uses taken by value), or neither
+// (loading, the data held kept, until a newer change).
+template <typename T>
+struct BackgroundReportPlan {
+    std::optional<state::AsyncValue<T>> now;
+    std::function<T()> work;
+
+    static BackgroundReportPlan shown(state::AsyncValue<T> value) { return {std::move(value), {}}; }
+    static BackgroundReportPlan built(std::function<T()> work) { return {std::nullopt, std::move(work)}; }
+    static BackgroundReportPlan waiting() { return {}; }
+};
+
+// A report worked out on the thread pool, so that a large catalogue never holds the
+// window. While it is built the report is loading with the previous report's data kept;
+// a build overtaken by a newer change is dropped, so a stale report never replaces a
+// newer one; a build that throws shows its message as the error.
+template <typename T>
+class BackgroundReportNotifier : public state::Notifier<state::AsyncValue<T>> {
+public:
+    using Value = state::AsyncValue<T>;
+    using Planner = std::function<BackgroundReportPlan<T>(state::Ref&)>;
+
+    BackgroundReportNotifier(QString name, Planner planner) : name_(std::move(name)), planner_(std::move(planner)) {}
+
+    Value build(state::Ref& ref) override
+    {
+        ++generation_;
+        BackgroundReportPlan<T> plan = planner_(ref);
+        pending_ = std::move(plan.work);
+        return plan.now ? std::move(*plan.now) : this->state().reloading();
+    }
+
+protected:
+    void didBuild(state::Ref&) override
+    {
+        if (pending_)
+            platform::startDetached(
+                buildInBackground(QPointer<BackgroundReportNotifier>(this), generation_, std::move(pending_)), name_);
+        pending_ = nullptr;
+    }
+
+private:
+    static QCoro::Task<> buildInBackground(QPointer<BackgroundReportNotifier> self, int generation, std::function<T()> work)
+    {
+        std::optional<T> report;
+        QString problem;
+        try {
+            report = co_await platform::runInBackground(std::move(work));
+        } catch (...) {
+            problem = errorMessage(std::current_exception());
+        }
+        if (!self || self->generation_ != generation)
+            co_return;
+        self->setState(report ? Value::data(std::move(*report)) : Value::error(problem));
+    }
+
+    QString name_;
+    Planner planner_;
+    std::function<T()> pending_;
+    int generation_ = 0;
+};
+
+} // namespace ravelin
