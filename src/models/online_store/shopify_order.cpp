@@ -321,9 +321,9 @@ std::optional<QString> ShopifyOrder::salesperson() const
     for (const QString& tag : tags) {
         if (tag.size() <= prefix.size() || !startsWithLowered(tag, prefix))
             continue;
-        const QString name = tag.mid(prefix.size()).trimmed();
+        const QStringView name = QStringView(tag).mid(prefix.size()).trimmed();
         if (!name.isEmpty())
-            return name;
+            return name.toString();
     }
     return std::nullopt;
 }
