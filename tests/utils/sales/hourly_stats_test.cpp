@@ -129,6 +129,7 @@ TEST(HourlySalesCache, TheListReadsBackAsWrittenAndAnythingElseIsRefused)
                                                       R"({"at":"2025-03-10T10:00:00+01:00","\u0061mount":1.5,"online":false,"note":[1]}])");
     ASSERT_EQ(loose.size(), 2);
     EXPECT_EQ(loose[1].amount, 1.5);
+    EXPECT_TRUE(decodeHourlySales(" [ ]\n").isEmpty());
     EXPECT_EQ(loose[0], (HourlySale{12, QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC), false}));
     EXPECT_EQ(loose[1].at, QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC));
 
