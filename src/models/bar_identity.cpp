@@ -1,5 +1,7 @@
 #include "models/bar_identity.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace ravelin {
@@ -106,7 +108,15 @@ const BarMatcher& BarMatcher::builtIn()
 
 bool BarMatcher::isBarTitle(const QString& title) const
 {
-    return !title.isEmpty() && !name_.isEmpty() && normaliseBarText(title).contains(name_);
+    if (title.isEmpty() || name_.isEmpty())
+        return false;
+    // Normalised on the stack: reports ask this of every line they count.
+    QVarLengthArray<char16_t, 256> normalised;
+    forEachNormalised(title, [&](char16_t u) {
+        normalised.append(u);
+        return true;
+    });
+    return QStringView(normalised.constData(), normalised.size()).contains(QStringView(name_));
 }
 
 bool BarMatcher::hasBarTag(const QStringList& tags) const

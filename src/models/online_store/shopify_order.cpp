@@ -133,6 +133,23 @@ std::optional<QString> nonEmpty(std::optional<QString> text)
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
+// Whether the text, lower-cased, starts with the lower-case ASCII prefix: compared
+// unit by unit, since only ASCII letters lower-case into ASCII ones (reports ask this of
+// every order).
+bool startsWithLowered(QStringView text, QStringView asciiPrefix)
+{
+    if (text.size() < asciiPrefix.size())
+        return false;
+    for (qsizetype i = 0; i < asciiPrefix.size(); ++i) {
+        char16_t u = text[i].unicode();
+        if (u >= u'A' && u <= u'Z')
+            u += u'a' - u'A';
+        if (u != asciiPrefix[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 double poundsOf(const std::optional<QString>& text)
@@ -300,13 +317,13 @@ bool ShopifyOrder::isOnlineSale() const
 
 std::optional<QString> ShopifyOrder::salesperson() const
 {
-    static const QString prefix = QStringLiteral("staff:");
+    static constexpr QStringView prefix = u"staff:";
     for (const QString& tag : tags) {
-        if (tag.size() <= prefix.size() || !tag.toLower().startsWith(prefix))
+        if (tag.size() <= prefix.size() || !startsWithLowered(tag, prefix))
             continue;
-        const QString name = tag.mid(prefix.size()).trimmed();
+        const QStringView name = QStringView(tag).mid(prefix.size()).trimmed();
         if (!name.isEmpty())
-            return name;
+            return name.toString();
     }
     return std::nullopt;
 }

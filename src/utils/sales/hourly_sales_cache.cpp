@@ -6,6 +6,8 @@
 
 #include <simdjson.h>
 
+#include <array>
+#include <utility>
 #include <optional>
 #include <string_view>
 
@@ -32,6 +34,29 @@ std::optional<int> hourlyDigits(std::string_view text, std::size_t at, std::size
     return value;
 }
 
+// Whether the day is on the Gregorian calendar (which has no year 0).
+bool hourlyIsDate(int year, int month, int day)
+{
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[std::size_t(month - 1)] + (month == 2 && leap ? 1 : 0);
+}
+
+// The days from 1 January 1970 to the date, worked out rather than through Qt's
+// calendar: two years of sales are tens of thousands of dates. The year is taken to
+// start in March, so the leap day falls last.
+qint64 hourlyDaysSinceEpoch(int year, int month, int day)
+{
+    const qint64 y = month <= 2 ? year - 1 : year;
+    const qint64 era = y / 400; // years from 1, so never negative
+    const qint64 yearOfEra = y - era * 400;
+    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
 // "yyyy-MM-ddTHH:mm:ss", with optional fractions, ending in "Z": the form this cache
 // writes, read field by field since two years of sales are tens of thousands of times.
 // Any other form goes through Qt's reading of ISO-8601.
@@ -52,11 +77,8 @@ QDateTime hourlyTimeOf(std::string_view text)
             for (++at; at < text.size() - 1 && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10)
                 millis += (text[at] - '0') * scale;
         }
-        const QDate date(*year, *month, *day);
-        if (at == text.size() - 1 && date.isValid() && *hour < 24 && *minute < 60 && *second < 60) {
-            // From the date's day number, not through the calendar of Qt's constructor.
-            constexpr qint64 kEpochDay = 2440588; // the Julian day of 1 January 1970
-            const qint64 ms = ((date.toJulianDay() - kEpochDay) * 86400 + *hour * 3600 + *minute * 60 + *second) * 1000 + millis;
+        if (at == text.size() - 1 && hourlyIsDate(*year, *month, *day) && *hour < 24 && *minute < 60 && *second < 60) {
+            const qint64 ms = ((hourlyDaysSinceEpoch(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second) * 1000) + millis;
             return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
         }
     }
@@ -64,6 +86,26 @@ QDateTime hourlyTimeOf(std::string_view text)
     if (!parsed.isValid())
         hourlyUnreadable();
     return parsed.toUTC();
+}
+
+enum class HourlyField { at, amount, online, other };
+
+// Which field the key names: as written, else (for a key with escapes) as read.
+HourlyField hourlyFieldOf(simdjson::ondemand::field& field)
+{
+    const auto named = [](auto key) {
+        return key == "at" ? HourlyField::at
+            : key == "amount" ? HourlyField::amount
+            : key == "online" ? HourlyField::online
+                              : HourlyField::other;
+    };
+    const HourlyField raw = named(field.key());
+    if (raw != HourlyField::other)
+        return raw;
+    std::string_view key;
+    if (field.unescaped_key().get(key) != simdjson::SUCCESS)
+        hourlyUnreadable();
+    return named(key);
 }
 
 } // namespace
@@ -88,32 +130,46 @@ QByteArray encodeHourlySales(const QList<HourlySale>& sales)
 
 QList<HourlySale> decodeHourlySales(const QByteArray& text)
 {
-    simdjson::dom::parser parser;
-    simdjson::dom::array list;
-    if (parser.parse(text.constData(), size_t(text.size())).get(list) != simdjson::SUCCESS)
+    // Read in place where the text has the parser's padding to spare past its end (as
+    // text converted from a string has), else from a padded copy.
+    const auto size = std::size_t(text.size());
+    const bool padded = std::size_t(text.capacity()) >= size + simdjson::SIMDJSON_PADDING;
+    const simdjson::padded_string copy = padded ? simdjson::padded_string() : simdjson::padded_string(text.constData(), size);
+    const simdjson::padded_string_view view = padded
+        ? simdjson::padded_string_view(text.constData(), size, std::size_t(text.capacity()))
+        : simdjson::padded_string_view(copy);
+    // Each sale taken as the parser comes to it, rather than through a whole tree.
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document document;
+    simdjson::ondemand::array list;
+    if (parser.iterate(view).get(document) != simdjson::SUCCESS || document.get_array().get(list) != simdjson::SUCCESS)
         hourlyUnreadable();
     QList<HourlySale> sales;
-    sales.reserve(qsizetype(list.size()));
-    for (const simdjson::dom::element item : list) {
-        simdjson::dom::object fields;
+    sales.reserve(text.size() / 56);
+    for (auto item : list) {
+        simdjson::ondemand::object fields;
         if (item.get_object().get(fields) != simdjson::SUCCESS)
             hourlyUnreadable();
         std::optional<std::string_view> at;
         std::optional<double> amount;
         bool online = false;
         // The fields in turn, rather than each looked up by name.
-        for (const simdjson::dom::key_value_pair field : fields) {
-            if (field.key == "at") {
-                std::string_view text;
-                if (field.value.get_string().get(text) != simdjson::SUCCESS)
+        for (auto item : fields) {
+            simdjson::ondemand::field field;
+            if (std::move(item).get(field) != simdjson::SUCCESS)
+                hourlyUnreadable();
+            const HourlyField key = hourlyFieldOf(field);
+            if (key == HourlyField::at) {
+                std::string_view value;
+                if (field.value().get_string().get(value) != simdjson::SUCCESS)
                     hourlyUnreadable();
-                at = text;
-            } else if (field.key == "amount") {
+                at = value;
+            } else if (key == HourlyField::amount) {
                 double number = 0;
-                if (field.value.get_double().get(number) != simdjson::SUCCESS)
+                if (field.value().get_double().get(number) != simdjson::SUCCESS)
                     hourlyUnreadable();
                 amount = number;
-            } else if (field.key == "online" && field.value.get_bool().get(online) != simdjson::SUCCESS) {
+            } else if (key == HourlyField::online && field.value().get_bool().get(online) != simdjson::SUCCESS) {
                 hourlyUnreadable();
             }
         }
@@ -121,6 +177,10 @@ QList<HourlySale> decodeHourlySales(const QByteArray& text)
             hourlyUnreadable();
         sales.append(HourlySale{*amount, hourlyTimeOf(*at), online});
     }
+    // Nothing may follow the list.
+    const char* after = nullptr;
+    if (document.current_location().get(after) != simdjson::OUT_OF_BOUNDS)
+        hourlyUnreadable();
     return sales;
 }
 

@@ -23,48 +23,6 @@ const QString& orEmpty(const std::optional<QString>& text)
     return text ? *text : empty;
 }
 
-// One breakdown while it is built: its groups in the order first seen, and for each the
-// last order counted, so an order with several lines in a group counts once.
-class GroupsBuilder {
-public:
-    // The key's group, made with the label the first line gives it (`label` is called only
-    // then).
-    template <typename Label>
-    SalesGroup& at(const QString& key, Label label, const std::optional<QString>& subLabel, int order)
-    {
-        auto found = index_.constFind(key);
-        if (found == index_.constEnd()) {
-            found = index_.insert(key, int(groups_.size()));
-            groups_.append(SalesGroup{key, label(), subLabel});
-            lastOrder_.append(-1);
-        }
-        const int at = *found;
-        if (lastOrder_[at] != order) {
-            lastOrder_[at] = order;
-            ++groups_[at].orders;
-        }
-        return groups_[at];
-    }
-
-    QList<SalesGroup> ranked() &&
-    {
-        std::stable_sort(groups_.begin(), groups_.end(),
-            [](const SalesGroup& a, const SalesGroup& b) { return a.revenuePence > b.revenuePence; });
-        return std::move(groups_);
-    }
-
-    QList<SalesGroup> byKey() &&
-    {
-        std::sort(groups_.begin(), groups_.end(), [](const SalesGroup& a, const SalesGroup& b) { return a.key < b.key; });
-        return std::move(groups_);
-    }
-
-private:
-    QHash<QString, int> index_;
-    QList<SalesGroup> groups_;
-    QList<int> lastOrder_;
-};
-
 struct LineAmounts {
     qint64 units = 0;
     qint64 revenue = 0;
@@ -79,6 +37,70 @@ void addTo(SalesGroup& group, const LineAmounts& line)
     group.costPence = pence::add(group.costPence, line.cost);
     group.discountsPence = pence::add(group.discountsPence, line.discounts);
 }
+
+// One breakdown while it is built: its groups in the order first seen, and for each the
+// last order counted, so an order with several lines in a group counts once. A group is
+// found by its key once and then added to by its place.
+class GroupsBuilder {
+public:
+    void reserve(qsizetype groups)
+    {
+        index_.reserve(groups);
+        groups_.reserve(groups);
+        lastOrder_.reserve(groups);
+    }
+
+    // The place of the key's group, made with the label `label` gives (called only then).
+    template <typename Label>
+    int placeOf(const QString& key, Label label, const std::optional<QString>& subLabel)
+    {
+        auto found = index_.constFind(QStringView(key));
+        if (found == index_.constEnd()) {
+            groups_.append(SalesGroup{key, label(), subLabel});
+            lastOrder_.append(-1);
+            found = index_.insert(QStringView(groups_.back().key), int(groups_.size() - 1));
+        }
+        return *found;
+    }
+
+    void add(int place, const LineAmounts& line, int order)
+    {
+        SalesGroup& group = groups_[place];
+        if (lastOrder_[place] != order) {
+            lastOrder_[place] = order;
+            ++group.orders;
+        }
+        addTo(group, line);
+    }
+
+    // Highest revenue first, groups of equal revenue in the order first seen.
+    QList<SalesGroup> ranked() &&
+    {
+        std::vector<std::pair<qint64, int>> order;
+        order.reserve(size_t(groups_.size()));
+        for (int i = 0; i < groups_.size(); ++i)
+            order.emplace_back(groups_[i].revenuePence, i);
+        std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+        QList<SalesGroup> ranked;
+        ranked.reserve(groups_.size());
+        for (const auto& [revenue, i] : order)
+            ranked.append(std::move(groups_[i]));
+        return ranked;
+    }
+
+    QList<SalesGroup> byKey() &&
+    {
+        std::sort(groups_.begin(), groups_.end(), [](const SalesGroup& a, const SalesGroup& b) { return a.key < b.key; });
+        return std::move(groups_);
+    }
+
+private:
+    // By views of the groups' own keys, whose text stays put as the list grows.
+    QHash<QStringView, int> index_;
+    QList<SalesGroup> groups_;
+    QList<int> lastOrder_;
+};
 
 const QString& categoryOf(const SalesLineMeta& meta, const OrderLineItem& line)
 {
@@ -169,23 +191,16 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
     const QString needle = filter.trimmedSearch().toLower();
 
     GroupsBuilder products, people, channels, categories, vendorGroups, buckets;
+    qsizetype lineCount = 0;
+    for (const ShopifyOrder& order : orders)
+        lineCount += order.lineItems.size();
+    products.reserve(lineCount);
     SalesReport report;
-    std::array<QString, 3> streamKeys;
-    std::array<QString, 3> streamLabels;
-    for (size_t i = 0; i < streamKeys.size(); ++i) {
-        streamKeys[i] = QString::fromLatin1(kRevenueStreamNames[i]);
-        streamLabels[i] = QString::fromLatin1(kStreamLabels[i]);
-    }
+    // The places of the channels' groups and of the days' buckets, once found.
+    std::array<int, 3> streamPlaces;
+    streamPlaces.fill(-1);
+    QHash<qint64, int> bucketPlaces;
     int lastTotalsOrder = -1;
-    // Whether a title names the bar, worked out once per title: a shop's lines repeat
-    // their titles.
-    QHash<QString, bool> barTitles;
-    auto barTitle = [&](const QString& title) {
-        auto found = barTitles.constFind(title);
-        if (found == barTitles.constEnd())
-            found = barTitles.insert(title, bar.isBarTitle(title));
-        return *found;
-    };
 
     for (int orderIndex = 0; orderIndex < orders.size(); ++orderIndex) {
         const ShopifyOrder& order = orders[orderIndex];
@@ -194,12 +209,17 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
         const qint64 refunded = pence::fromPounds(order.totalRefunded);
         if (filter.excludeRefunded && refunded > 0)
             continue;
-        const QString salesperson = order.salesperson().value_or(kUnattributed);
-        if (!salespeople.isEmpty() && !salespeople.contains(salesperson))
-            continue;
+        std::optional<QString> salesperson;
+        if (!salespeople.isEmpty()) {
+            salesperson = order.salesperson().value_or(kUnattributed);
+            if (!salespeople.contains(*salesperson))
+                continue;
+        }
         report.refundedInPeriodPence = pence::add(report.refundedInPeriodPence, refunded);
-        const QString bucket = bucketStart(filter.grouping, order.createdAt).toString(Qt::ISODate);
         const bool online = order.isOnlineSale();
+        // The order's salesperson and bucket groups, found at its first counted line.
+        int personPlace = -1;
+        int bucketPlace = -1;
 
         for (const OrderLineItem& line : order.lineItems) {
             const qint64 revenue = lineRevenuePence(line);
@@ -209,8 +229,8 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
             }
             const SalesLineMeta meta = metaFor(line);
             const RevenueStream stream = online ? RevenueStream::online
-                : bar.hasBarTag(meta.tags) || barTitle(line.title) ? RevenueStream::bar
-                                                                    : RevenueStream::shop;
+                : bar.hasBarTag(meta.tags) || bar.isBarTitle(line.title) ? RevenueStream::bar
+                                                                          : RevenueStream::shop;
             if (!streams.isEmpty() && !streams.contains(stream))
                 continue;
             const QString& category = categoryOf(meta, line);
@@ -226,13 +246,29 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
             }
             const LineAmounts amounts{line.quantity, revenue, pence::fromPounds(meta.unitCost * double(line.quantity)),
                 pence::fromPounds(line.discountAllocated)};
-            addTo(products.at(productKey(line), [&] { return productLabel(line); }, line.sku, orderIndex), amounts);
-            addTo(people.at(salesperson, [&] { return salesperson; }, std::nullopt, orderIndex), amounts);
+            if (personPlace < 0) {
+                if (!salesperson)
+                    salesperson = order.salesperson().value_or(kUnattributed);
+                personPlace = people.placeOf(*salesperson, [&] { return *salesperson; }, std::nullopt);
+                const QDate day = bucketStart(filter.grouping, order.createdAt);
+                auto found = bucketPlaces.constFind(day.toJulianDay());
+                if (found == bucketPlaces.constEnd()) {
+                    const QString key = day.toString(Qt::ISODate);
+                    found = bucketPlaces.insert(day.toJulianDay(), buckets.placeOf(key, [&] { return key; }, std::nullopt));
+                }
+                bucketPlace = *found;
+            }
             const auto s = static_cast<size_t>(stream);
-            addTo(channels.at(streamKeys[s], [&] { return streamLabels[s]; }, std::nullopt, orderIndex), amounts);
-            addTo(categories.at(category, [&] { return category; }, std::nullopt, orderIndex), amounts);
-            addTo(vendorGroups.at(vendor, [&] { return vendor; }, std::nullopt, orderIndex), amounts);
-            addTo(buckets.at(bucket, [&] { return bucket; }, std::nullopt, orderIndex), amounts);
+            if (streamPlaces[s] < 0) {
+                const QString key = QString::fromLatin1(kRevenueStreamNames[s]);
+                streamPlaces[s] = channels.placeOf(key, [&] { return QString::fromLatin1(kStreamLabels[s]); }, std::nullopt);
+            }
+            products.add(products.placeOf(productKey(line), [&] { return productLabel(line); }, line.sku), amounts, orderIndex);
+            people.add(personPlace, amounts, orderIndex);
+            channels.add(streamPlaces[s], amounts, orderIndex);
+            categories.add(categories.placeOf(category, [&] { return category; }, std::nullopt), amounts, orderIndex);
+            vendorGroups.add(vendorGroups.placeOf(vendor, [&] { return vendor; }, std::nullopt), amounts, orderIndex);
+            buckets.add(bucketPlace, amounts, orderIndex);
             addTo(report.totals, amounts);
             if (lastTotalsOrder != orderIndex) {
                 lastTotalsOrder = orderIndex;

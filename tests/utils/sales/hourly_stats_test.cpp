@@ -126,13 +126,16 @@ TEST(HourlySalesCache, TheListReadsBackAsWrittenAndAnythingElseIsRefused)
     EXPECT_EQ(decodeHourlySales(text), sales);
 
     const QList<HourlySale> loose = decodeHourlySales(R"([{"at":"2025-03-10T09:00:00Z","amount":12},)"
-                                                      R"({"at":"2025-03-10T10:00:00+01:00","amount":1.5,"online":false}])");
+                                                      R"({"at":"2025-03-10T10:00:00+01:00","\u0061mount":1.5,"online":false,"note":[1]}])");
     ASSERT_EQ(loose.size(), 2);
+    EXPECT_EQ(loose[1].amount, 1.5);
+    EXPECT_TRUE(decodeHourlySales(" [ ]\n").isEmpty());
     EXPECT_EQ(loose[0], (HourlySale{12, QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC), false}));
     EXPECT_EQ(loose[1].at, QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC));
 
     for (const char* bad : {"not json", R"({"at":"2025-03-10T09:00:00Z"})", R"([{"at":"the spring","amount":1}])",
              R"([{"at":"2025-03-10T09:00:00Z","amount":"1"}])", R"([{"at":"2025-02-30T09:00:00Z","amount":1}])",
-             R"([{"at":"2025-03-10T09:00:00Z","amount":1,"online":"yes"}])"})
+             R"([{"at":"2025-03-10T09:00:00Z","amount":1,"online":"yes"}])", R"([{"at":"2025-03-10T09:00:00Z","amount":1}] [])",
+             R"([{"at":"2025-03-10T09:00:00Z","amount":1},7])", R"([{"at":"2025-03-10T09:00:00Z","amount":1})"})
         EXPECT_THROW(decodeHourlySales(bad), Error) << bad;
 }

@@ -195,6 +195,16 @@ TEST(SalesReport, FulfilmentFilterTellsFulfilledFromTheRest)
     EXPECT_EQ(reportOf({partly, whole}, fulfilled.copyWith({.fulfilledOnly = std::optional<bool>()})).totals.units, 3);
 }
 
+TEST(SalesReport, RowsOfEqualRevenueKeepTheOrderFirstSeen)
+{
+    const SalesReport report = reportOf({reportOrder("a", {soldLine("Plum", "P", 1, "5.00"), soldLine("Fig", "F", 1, "9.00")}),
+        reportOrder("b", {soldLine("Oak", "O", 1, "5.00"), soldLine("Elm", "E", 1, "5.00"), soldLine("Fig", "F", 1, "1.00")})});
+    QStringList keys;
+    for (const SalesGroup& group : report.byProduct)
+        keys.append(group.key);
+    EXPECT_EQ(keys, (QStringList{"F", "P", "O", "E"}));
+}
+
 TEST(SalesReport, MarginIsZeroWithoutRevenueAndNegativeBelowCost)
 {
     SalesGroup free;
