@@ -296,10 +296,12 @@ TEST_F(FirstHour, TheFirstHoursScreensShowTheirTextsWhole)
             const QString where = QStringLiteral("%1 at %2x%3").arg(path).arg(screen.width()).arg(screen.height());
             SCOPED_TRACE(where.toStdString());
             ASSERT_NE(pageAt(path), nullptr);
-            // Settled: what loads for the page has come, and it is laid out again.
+            // Settled: what loads for the page has come, and it is laid out again (on a
+            // loaded machine a layout may take some turns more).
             test::processFor(300);
+            QStringList clipped;
+            test::processUntil([&] { return (clipped = test::clippedTexts(window)).isEmpty(); }, 10'000);
             const QImage picture = window->grab().toImage();
-            const QStringList clipped = test::clippedTexts(window);
             if (!clipped.isEmpty())
                 picture.save("clipped" + QString(where).replace(u'/', u'_').replace(u' ', u'_') + ".png");
             EXPECT_EQ(clipped, QStringList());

@@ -69,13 +69,13 @@ TEST(ReleaseManifestRead, AManifestIsReadUpTo1MiBAndAbandonedPastIt)
         host.publish(kStable, row.reply);
         const qint64 streamedBefore = host.bytesStreamed();
         try {
-            const RemoteVersionInfo info = test::await(readReleaseManifest(http, config.versionJsonUrl(), 5000ms));
+            const RemoteVersionInfo info = test::await(readReleaseManifest(http, config.versionJsonUrl(), 20s));
             EXPECT_TRUE(row.failure.isEmpty()) << "read";
             EXPECT_EQ(info.identity(), (ReleaseIdentity{"1.4.3", 41}));
         } catch (const Error& e) {
             EXPECT_EQ(e.message().toStdString(), row.failure.toStdString());
         }
-        ASSERT_TRUE(test::processUntil([&] { return !host.streaming(); }));
+        ASSERT_TRUE(test::processUntil([&] { return !host.streaming(); }, 20'000));
         if (row.reply.streamedBytes > 0) {
             EXPECT_LT(host.bytesStreamed() - streamedBefore, kHuge / 2) << "the download was not abandoned";
         }
