@@ -102,10 +102,7 @@ void ShopifyTab::rebuild()
     list_->finish();
     pending_ = groups.mid(now);
     if (!pending_.isEmpty())
-        QTimer::singleShot(0, this, [this, generation = generation_] {
-            if (generation == generation_)
-                addPendingMonths();
-        });
+        addPendingMonthsLater();
 }
 
 void ShopifyTab::addMonthTile(const HistoryMonthGroup& group, int at)
@@ -130,6 +127,11 @@ void ShopifyTab::addPendingMonths()
         pendingChannels_ = {};
         return;
     }
+    addPendingMonthsLater();
+}
+
+void ShopifyTab::addPendingMonthsLater()
+{
     QTimer::singleShot(0, this, [this, generation = generation_] {
         if (generation == generation_)
             addPendingMonths();

@@ -38,6 +38,7 @@ private:
     void redraw();
     // Adds the next months not yet drawn, then asks for a later turn while any are left.
     void addPendingMonths();
+    void addPendingMonthsLater();
     void addMonthTile(const HistoryMonthGroup& group, int at);
 
     bool stale_ = false;
