@@ -1,9 +1,11 @@
 // The online store's orders as the application reads them, on a fake store of 250 and
 // of 5,000 orders (one in fifty on hold) with the standard plan's budget (2,000 points,
 // 100 a second) on a clock 100 times real time: the orders list (the 250 newest with
-// those on hold, whole, as ordersProvider loads it for the orders screen's tiles) and
+// those on hold, as ordersProvider loads it for the orders screen's tiles) and
 // the Orders badge (the count of orders to fulfil), in the same run: requests, points
-// charged and time on the store's clock.
+// charged and time on the store's clock. Beside them, what an order action reads once
+// its own store calls are done: its order again, whole (goals: the list at most 3
+// requests per 250 listed, an action at most 1).
 #include "fakes/fake_shopify_store.h"
 #include "providers/orders/orders_providers.h"
 #include "services/online_store/shopify_client.h"
@@ -40,6 +42,7 @@ struct Run {
 struct Store {
     fakes::FakeShopifyStore fake;
     std::shared_ptr<ShopifyOrdersApi> api;
+    QString newest;
 
     explicit Store(int count)
     {
@@ -55,6 +58,7 @@ struct Store {
             if (i % 3 == 0)
                 order.displayFulfillmentStatus = QStringLiteral("FULFILLED");
             const QString id = fake.addOrder(order, shop);
+            newest = id;
             if (i % 50 == 7)
                 fake.fulfillmentOrder(fake.order(id).fulfillmentOrderIds[0]).status = QStringLiteral("ON_HOLD");
         }
@@ -88,6 +92,12 @@ QCoro::Task<qsizetype> wholeList(std::shared_ptr<ShopifyOrdersApi> api)
     co_return orders.size();
 }
 
+QCoro::Task<qsizetype> actionRead(std::shared_ptr<ShopifyOrdersApi> api, QString id)
+{
+    const ShopifyOrder whole = co_await api->getOrder(id);
+    co_return whole.id.isEmpty() ? 0 : 1;
+}
+
 QCoro::Task<qsizetype> badgeCount(std::shared_ptr<ShopifyOrdersApi> api)
 {
     co_return co_await api->countOrders(OrdersToFulfilNotifier::kSearch);
@@ -110,8 +120,16 @@ int main(int argc, char** argv)
         std::printf("  %d orders:\n", count);
         const Run whole = Store(count).time(wholeList);
         const Run badge = Store(count).time(badgeCount);
-        print("list, whole orders", whole);
+        Store acted(count);
+        const Run action = acted.time([id = acted.newest](std::shared_ptr<ShopifyOrdersApi> api) {
+            return actionRead(std::move(api), id);
+        });
+        print("list, as the orders screen reads it", whole);
         print("badge, the store's count", badge);
+        print("after an action, its order whole", action);
+        std::printf("      the list %.2f requests per 250 listed (goal at most 3), an action %lld (goal at most 1)\n",
+            double(whole.requests) * 250.0 / double(std::max<qsizetype>(whole.orders, 1)),
+            static_cast<long long>(action.requests));
         std::printf("      the badge %.3f of the list's requests, %.3f of its time\n",
             double(badge.requests) / double(whole.requests), badge.seconds / std::max(whole.seconds, 1e-9));
     }

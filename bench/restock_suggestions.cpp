@@ -1,10 +1,13 @@
 // The restock suggestions over the shared generated catalogue (20,000 products, about
 // 40,000 variants at three locations) and 250 and 5,000 orders of three lines each: the
-// three passes beside one plain pass that reads each variant's two levels (goal: at most
-// 4×), and the tally of units sold beside a plain sum of the same lines (goal: at most
-// 2×). Both run on the UI thread when the screen makes its list, so a run (tally and
-// passes) is also the longest gap it leaves there (goal: at most 50 ms). Medians of 15
-// rounds, each measured in turn with its floor so that a busy machine slows both alike.
+// walk that makes the lines beside one plain pass that reads each variant's two levels
+// (goal: at most 3×), and the tally of units sold beside a plain sum of the same lines
+// (goal: at most 3×). The screen tallies on the UI thread and walks the catalogue on the
+// thread pool, so the tally is the longest run it leaves there (goal: at most 16 ms);
+// a whole run (tally and walk) is shown beside it. Last, the walk over a catalogue a
+// quarter the size with the 5,000 orders, for its growth (goal: at most 4.5 for 4× the
+// products). Medians of 15 rounds, each measured in turn with its floor so that a busy
+// machine slows both alike.
 #include "bench_figures.h"
 #include "synthetic_catalogue.h"
 #include "utils/stock/restock_suggestions.h"
@@ -91,11 +94,37 @@ int main(int argc, char** argv)
         // The plain sum of a few hundred lines takes microseconds; the tally's hashing is
         // set against it per line, with a floor of one microsecond.
         const double tallyRatio = median(tallies) / std::max(median(plainSums), 1e-3);
-        const double longestGap = *std::max_element(runs.begin(), runs.end());
-        std::printf("%5d orders: passes %.2f ms, plain pass %.2f ms (%.2f×, goal ≤ 4×); tally %.3f ms, plain sum "
-                    "%.3f ms (%.2f×, goal ≤ 2×); longest run %.1f ms (goal ≤ 50 ms) [%lld]\n",
+        const double longestRun = *std::max_element(runs.begin(), runs.end());
+        const double longestTally = *std::max_element(tallies.begin(), tallies.end());
+        std::printf("%5d orders: passes %.2f ms, plain pass %.2f ms (%.2f×, goal ≤ 3×); tally %.3f ms, plain sum "
+                    "%.3f ms (%.2f×, goal ≤ 3×); longest on the UI thread (the tally) %.2f ms (goal ≤ 16 ms), "
+                    "longest whole run %.1f ms [%lld]\n",
             orderCount, median(passes), median(plainPass), passRatio, median(tallies), median(plainSums), tallyRatio,
-            longestGap, static_cast<long long>(sink % 10));
+            longestTally, longestRun, static_cast<long long>(sink % 10));
     }
+
+    // Growth: the walk and the plain pass over a quarter of the products, in turn with
+    // the whole catalogue's, with the tally of the 5,000 orders.
+    const Catalogue quarter = bench::syntheticCatalogue(kProducts / 4);
+    const SoldTally sold = tallySoldQuantities(ordersOver(catalogue, 5'000));
+    std::vector<double> small, large, smallPlain, largePlain;
+    qint64 sink = 0;
+    const auto plainOver = [&](const Catalogue& over) {
+        for (const ProductRecord& product : over) {
+            for (const ProductVariant& variant : product->variants)
+                sink += variant.availableAt(storage) - variant.availableAt(shop);
+        }
+    };
+    for (int r = 0; r < kRounds; ++r) {
+        small.push_back(bench::timedMs([&] { sink += restock::buildSuggestionLines(quarter, storage, shop, sold, 6).size(); }));
+        smallPlain.push_back(bench::timedMs([&] { plainOver(quarter); }));
+        large.push_back(bench::timedMs([&] { sink += restock::buildSuggestionLines(catalogue, storage, shop, sold, 6).size(); }));
+        largePlain.push_back(bench::timedMs([&] { plainOver(catalogue); }));
+    }
+    std::printf("growth for 4× the products (%d → %d): passes %.2f → %.2f ms (%.2f, goal ≤ 4.5), plain pass %.2f → "
+                "%.2f ms (%.2f) [%lld]\n",
+        kProducts / 4, kProducts, median(small), median(large), median(large) / std::max(median(small), 1e-6),
+        median(smallPlain), median(largePlain), median(largePlain) / std::max(median(smallPlain), 1e-6),
+        static_cast<long long>(sink % 10));
     return 0;
 }

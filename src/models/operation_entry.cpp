@@ -54,7 +54,14 @@ bool OperationEntry::reachedOutside() const
     });
 }
 
-QByteArray OperationEntry::toBytes() const
+QByteArray OperationEntry::toBytes() const { return toBytes(inputsJson(inputs)); }
+
+QByteArray OperationEntry::inputsJson(const QJsonObject& inputs)
+{
+    return QJsonDocument(inputs).toJson(QJsonDocument::Compact);
+}
+
+QByteArray OperationEntry::toBytes(QByteArrayView inputsJson) const
 {
     QJsonArray stepList;
     for (const OperationStep& s : steps) {
@@ -66,7 +73,7 @@ QByteArray OperationEntry::toBytes() const
         stepList.append(json);
     }
     QJsonObject json{{"kind", kind}, {"id", id}, {"label", label}, {"startedAt", stamp(startedAt)},
-        {"updatedAt", stamp(updatedAt.isValid() ? updatedAt : startedAt)}, {"inputs", inputs}, {"steps", stepList},
+        {"updatedAt", stamp(updatedAt.isValid() ? updatedAt : startedAt)}, {"steps", stepList},
         {"state", QLatin1String(kOperationStateNames[std::size_t(state)])}};
     if (problem)
         json.insert("problem", *problem);
@@ -76,7 +83,13 @@ QByteArray OperationEntry::toBytes() const
         json.insert("givenUpBy", givenUpBy);
     if (!givenUpWhy.isEmpty())
         json.insert("givenUpWhy", givenUpWhy);
-    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+    // The inputs go in last, as they were given: the rest is an object of several keys, so
+    // its text ends with the closing brace.
+    QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    bytes.chop(1);
+    bytes.reserve(bytes.size() + inputsJson.size() + 12);
+    bytes.append(",\"inputs\":").append(inputsJson).append('}');
+    return bytes;
 }
 
 OperationEntry OperationEntry::fromBytes(QByteArrayView bytes)

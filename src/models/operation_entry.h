@@ -71,6 +71,10 @@ struct OperationEntry {
     // readable message on anything else (not JSON, a field of the wrong kind, an outcome
     // or state it does not know, no kind or id).
     QByteArray toBytes() const;
+    // The same with the inputs given already as compact JSON (`inputsJson(inputs)`), for
+    // a writer that keeps them from one write of the entry to the next.
+    QByteArray toBytes(QByteArrayView inputsJson) const;
+    static QByteArray inputsJson(const QJsonObject& inputs);
     static OperationEntry fromBytes(QByteArrayView bytes);
 };
 

@@ -2,7 +2,6 @@
 
 #include "platform/box_store.h"
 #include "platform/crash_log.h"
-#include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/device_providers.h"
 #include "providers/ordered_box_writer.h"
@@ -10,6 +9,8 @@
 #include "state/provider_container.h"
 
 #include <QPointer>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -100,7 +101,7 @@ QStringList OperationJournal::setAside()
     return setAside_;
 }
 
-QCoro::Task<> OperationJournal::put(OperationEntry entry)
+QFuture<QString> OperationJournal::put(OperationEntry entry)
 {
     load();
     entry.updatedAt = clock_();
@@ -110,17 +111,54 @@ QCoro::Task<> OperationJournal::put(OperationEntry entry)
         *at = entry;
     else
         entries_.append(entry);
-    platform::BoxBatch batch;
-    batch.put(entry.key(), entry.toBytes());
-    auto written = writer_->applied(box_, std::move(batch));
+    // Made into bytes on the writer's thread, the inputs' text kept while the entry is
+    // open: an operation's frozen inputs may be large.
+    std::shared_ptr<WrittenInputs>& kept = writtenInputs_[entry.key()];
+    if (!kept)
+        kept = std::make_shared<WrittenInputs>();
+    std::shared_ptr<WrittenInputs> inputs = kept;
+    if (!entry.isOpen())
+        writtenInputs_.remove(entry.key());
+    QFuture<QString> written = writer_->queued(box_, [entry = std::move(entry), inputs = std::move(inputs)] {
+        // Equal at once when shared with the last written: the usual case.
+        if (inputs->json.isEmpty() || inputs->inputs != entry.inputs) {
+            inputs->inputs = entry.inputs;
+            inputs->json = OperationEntry::inputsJson(entry.inputs);
+        }
+        platform::BoxBatch batch;
+        batch.put(entry.key(), entry.toBytes(inputs->json));
+        return batch;
+    });
     emit changed();
-    co_await written;
+    return written;
+}
+
+QCoro::Task<> OperationJournal::settle(QString key, QFuture<QString> last)
+{
+    const QList<QFuture<QString>> earlier = marks_.take(key);
+    const QString failure = co_await last;
+    // One writer lands them in order: every earlier mark has ended by now.
+    for (const QFuture<QString>& mark : earlier) {
+        if (!mark.result().isEmpty())
+            throw platform::BoxError(mark.result());
+    }
+    if (!failure.isEmpty())
+        throw platform::BoxError(failure);
 }
 
 QCoro::Task<> OperationJournal::write(OperationEntry entry)
 {
-    auto written = put(std::move(entry));
+    const QString key = entry.key();
+    auto written = settle(key, put(std::move(entry)));
     co_await written;
+}
+
+void OperationJournal::note(OperationEntry entry)
+{
+    const QString key = entry.key();
+    QList<QFuture<QString>>& marks = marks_[key];
+    marks.removeIf([](const QFuture<QString>& mark) { return mark.isFinished() && mark.result().isEmpty(); });
+    marks.append(put(std::move(entry)));
 }
 
 QCoro::Task<> OperationJournal::finish(OperationEntry entry)
@@ -128,7 +166,8 @@ QCoro::Task<> OperationJournal::finish(OperationEntry entry)
     entry.state = OperationEntry::State::done;
     entry.endedAt = clock_();
     entry.problem.reset();
-    auto written = put(std::move(entry));
+    const QString key = entry.key();
+    auto written = settle(key, put(std::move(entry)));
     co_await written;
 }
 
@@ -143,14 +182,17 @@ QCoro::Task<> OperationJournal::giveUp(QString kind, QString id, QString by, QSt
     entry->endedAt = clock_();
     entry->givenUpBy = by;
     entry->givenUpWhy = why;
-    auto written = put(*std::move(entry));
+    const QString key = entry->key();
+    auto written = settle(key, put(*std::move(entry)));
     co_await written;
 }
 
 void OperationJournal::adopt(OperationEntry entry)
 {
-    platform::startDetached(put(std::move(entry)), kSource);
+    const QFuture<QString> written = put(std::move(entry));
     writer_->waitForDone();
+    if (!written.result().isEmpty())
+        platform::CrashLog::record(written.result(), QString(), kSource);
 }
 
 QCoro::Task<> OperationJournal::forget(QString kind, QString id)
@@ -162,6 +204,9 @@ QCoro::Task<> OperationJournal::forget(QString kind, QString id)
         co_return;
     platform::BoxBatch batch;
     batch.remove(key);
+    // The marks noted before are moot once the entry is gone: only the removal counts.
+    marks_.remove(key);
+    writtenInputs_.remove(key);
     auto written = writer_->applied(box_, std::move(batch));
     emit changed();
     co_await written;

@@ -6,6 +6,8 @@
 #include "state/provider.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -49,6 +51,12 @@ public:
     // Writes the entry whole (its updatedAt the time now) and resumes once it is on
     // disk; throws BoxError when it could not be written.
     QCoro::Task<> write(OperationEntry entry);
+    // Writes the entry as write() does without waiting for the disk: for a mark whose loss
+    // only means a step is looked for, or sent again, at a start again (a step done, or a
+    // count of what a step the store takes the same twice has sent). The writes land in
+    // the order asked, and the entry's next write, finish or forget waits for this one as
+    // well and throws its failure.
+    void note(OperationEntry entry);
     // Ends it done, or given up by `by` for `why`; it stays listed as recent.
     QCoro::Task<> finish(OperationEntry entry);
     QCoro::Task<> giveUp(QString kind, QString id, QString by, QString why);
@@ -64,12 +72,27 @@ signals:
 
 private:
     void load();
-    QCoro::Task<> put(OperationEntry entry);
+    // Keeps the entry as the journal's and asks for it to be written; the future gives the
+    // failure's message, empty once it is on disk.
+    QFuture<QString> put(OperationEntry entry);
+    // Resumes once `last` is on disk, and with it the marks of that key noted before it;
+    // throws BoxError with the first failure among them.
+    QCoro::Task<> settle(QString key, QFuture<QString> last);
 
     platform::Box box_;
     std::function<QDateTime()> clock_;
     std::unique_ptr<OrderedBoxWriter> writer_;
     QList<OperationEntry> entries_;
+    // Per key, the marks not yet waited for.
+    QHash<QString, QList<QFuture<QString>>> marks_;
+    // Per open entry, its inputs as last written and their text, read and replaced on the
+    // writer's thread only: an operation's inputs are frozen, and seldom change between
+    // its writes.
+    struct WrittenInputs {
+        QJsonObject inputs;
+        QByteArray json;
+    };
+    QHash<QString, std::shared_ptr<WrittenInputs>> writtenInputs_;
     QStringList setAside_;
     bool loaded_ = false;
 };

@@ -28,6 +28,11 @@ QCoro::Task<> OrderedBoxWriter::applied(platform::Box box, platform::BoxBatch ba
         throw platform::BoxError(failure);
 }
 
+QFuture<QString> OrderedBoxWriter::queued(platform::Box box, std::function<platform::BoxBatch()> make)
+{
+    return attempt([box = std::move(box), make = std::move(make)]() mutable { box.apply(make()); });
+}
+
 void OrderedBoxWriter::setAside(platform::Box box, QString key, QVariant value)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));

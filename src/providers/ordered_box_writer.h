@@ -7,6 +7,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 namespace ravelin {
@@ -24,6 +26,9 @@ public:
     // The same, in the same order, for a caller that must know the batch is on disk
     // before it goes on: resumes once it is written, and throws BoxError when it fails.
     QCoro::Task<> applied(platform::Box box, platform::BoxBatch batch);
+    // The same for a batch costly to make: it is made on the writer's thread, just before
+    // it is written. The future gives the failure's message, empty when it was written.
+    QFuture<QString> queued(platform::Box box, std::function<platform::BoxBatch()> make);
     // Keeps what a key holds under "<key>.corrupt-<yyyyMMddTHHmmss>" (then "-2", …),
     // after the writes already asked for and before any asked for later.
     void setAside(platform::Box box, QString key, QVariant value);

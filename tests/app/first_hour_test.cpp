@@ -368,8 +368,14 @@ TEST_F(FirstHour, EveryPageFitsItsAreaOnASmallScreenUnderATitleBar)
         SCOPED_TRACE(path.toStdString());
         QWidget* page = pageAt(path);
         ASSERT_NE(page, nullptr);
-        const QSize least = page->minimumSizeHint();
-        EXPECT_TRUE(least.width() <= page->width() && least.height() <= page->height())
+        // Once laid out in its area: on a loaded machine that may take some turns.
+        QSize least;
+        const auto fits = [&] {
+            least = page->minimumSizeHint();
+            return least.width() <= page->width() && least.height() <= page->height();
+        };
+        test::processUntil(fits, 10'000);
+        EXPECT_TRUE(fits())
             << "needs " << least.width() << "x" << least.height() << ", given " << page->width() << "x" << page->height();
     }
     EXPECT_EQ(window->size(), room.size()) << "nor made the window larger";

@@ -84,6 +84,36 @@ TEST_F(Journal, AnOperationIsOnDiskAtEachStepAndEndsDoneOrGivenUpListedAsRecent)
     EXPECT_EQ(later->entries()[0].id, "a");
 }
 
+// Marks not waited for land in the order asked, under the next awaited write; inputs
+// changed between writes are written again, not the text kept from before.
+TEST_F(Journal, MarksLandInOrderBeforeTheNextWriteWithTheirInputsAsTheyStood)
+{
+    const auto written = journal();
+    OperationEntry a = anEntry("a", now);
+    written->note(a);
+    a.setStep({QStringLiteral("move"), Outcome::done});
+    written->note(a);
+    a.inputs.insert(QStringLiteral("bottles"), 3);
+    written->note(a);
+    a.setStep({QStringLiteral("label"), Outcome::unknown, now});
+    await(written->write(a));
+    const OperationEntry onDisk =
+        OperationEntry::fromBytes(boxes.box(OperationJournal::kBox).get(a.key()).toByteArray());
+    EXPECT_EQ(onDisk.outcome("move"), Outcome::done);
+    EXPECT_EQ(onDisk.outcome("label"), Outcome::unknown);
+    EXPECT_EQ(onDisk.inputs, (QJsonObject{{"bottles", 3}}));
+
+    OperationEntry b = anEntry("b", now);
+    written->note(b);
+    b.inputs = QJsonObject{{"bottles", 5}};
+    await(written->finish(b));
+    const auto read = journal();
+    ASSERT_EQ(read->entries().size(), 2);
+    EXPECT_EQ(read->entries()[0], onDisk);
+    EXPECT_EQ(read->entries()[1].inputs, (QJsonObject{{"bottles", 5}}));
+    EXPECT_EQ(read->entries()[1].state, OperationEntry::State::done);
+}
+
 TEST_F(Journal, AnEntryThatCannotBeReadIsSetAsideAndSaid)
 {
     platform::Box box = boxes.box(OperationJournal::kBox);

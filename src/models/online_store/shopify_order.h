@@ -88,6 +88,9 @@ struct ShopifyOrder {
     QStringList tags;
     bool hasShippingAddress = false;
     QList<LocationVariants> locationVariants;
+    // Read by the orders list's lean query: no addresses, postage, note, payments or
+    // line prices and variants; the whole order is read where those are needed.
+    bool listOnly = false;
 
     bool operator==(const ShopifyOrder&) const = default;
 

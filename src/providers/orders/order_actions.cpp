@@ -1,5 +1,6 @@
 #include "providers/orders/order_actions.h"
 
+#include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/orders/orders_providers.h"
 #include "providers/orders/shopify_orders_api_provider.h"
@@ -25,18 +26,21 @@ struct StepArgument {
 // An action's store calls on the order; they capture nothing.
 using Steps = std::function<QCoro::Task<>(std::shared_ptr<ShopifyOrdersApi>, ShopifyOrder, StepArgument)>;
 
-// Runs the action's store calls, then reloads the orders; a store refusal is shown
-// after the action's own words, anything else after "Error: ".
+// Runs the action's store calls, then reads again the order they changed and the count
+// of orders to fulfil; a store refusal is shown after the action's own words, anything
+// else after "Error: ".
 QCoro::Task<std::optional<OrderNotice>> run(state::ProviderContainer& container, Steps steps, ShopifyOrder order,
     StepArgument argument, QString failurePrefix, std::optional<OrderNotice> done)
 {
     const std::shared_ptr<ShopifyOrdersApi> api = container.read(shopifyOrdersApiProvider);
     if (!api)
         co_return std::nullopt;
+    const QString orderId = order.id;
     try {
         QCoro::Task<> calls = steps(api, std::move(order), std::move(argument));
         co_await std::move(calls);
-        QCoro::Task<> reload = container.notifier(ordersProvider).refresh();
+        platform::startDetached(container.notifier(ordersToFulfilProvider).refresh(), QStringLiteral("orders to fulfil"));
+        QCoro::Task<> reload = container.notifier(ordersProvider).refreshOrder(orderId);
         co_await std::move(reload);
     } catch (const ShopifyException& e) {
         co_return OrderNotice{failurePrefix + e.message(), OrderNotice::Tone::error};

@@ -28,8 +28,9 @@ struct OrderNotice {
 };
 
 // The order tile's actions on one order in the online store. Each makes its store
-// calls one after another, then reloads the shared orders list (waited for), so the
-// tile redraws from the store's own state. None fails: a failure is its notice, and
+// calls one after another, then reads that order again into the shared orders list
+// (waited for), so the tile redraws from the store's own state, and the count of
+// orders to fulfil again (not waited for). None fails: a failure is its notice, and
 // what was done in the store before it stays done. Without a store connection each
 // does nothing and shows nothing.
 class OrderActions {

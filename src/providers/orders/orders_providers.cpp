@@ -1,6 +1,7 @@
 #include "providers/orders/orders_providers.h"
 
 #include "platform/detached_task.h"
+#include "platform/error.h"
 #include "providers/orders/shopify_orders_api_provider.h"
 #include "services/orders/shopify_orders_api.h"
 #include "state/provider_container.h"
@@ -18,9 +19,9 @@ const state::NotifierProvider<OrdersFilterNotifier> ordersFilterProvider(QString
 QCoro::Task<QList<ShopifyOrder>> fetchRecentAndHeldOrders(std::shared_ptr<ShopifyOrdersApi> api)
 {
     // Both start before either is awaited; each is awaited whatever the other did.
-    QCoro::Task<QList<ShopifyOrder>> recentTask = api->getOrders(OrdersNotifier::kListLimit);
+    QCoro::Task<QList<ShopifyOrder>> recentTask = api->getListOrders(OrdersNotifier::kListLimit);
     QCoro::Task<QList<ShopifyOrder>> heldTask =
-        api->getOrders(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
+        api->getListOrders(OrdersNotifier::kListLimit, OrdersNotifier::kOnHoldSearch);
     std::exception_ptr failure;
     QList<ShopifyOrder> recent;
     QList<ShopifyOrder> held;
@@ -56,6 +57,7 @@ QCoro::Task<QList<ShopifyOrder>> OrdersNotifier::load(state::Ref& ref)
 {
     container_ = &ref.container();
     api_ = ref.watch(shopifyOrdersApiProvider);
+    whole_.clear();
     const std::shared_ptr<ShopifyOrdersApi> api = api_;
     if (!api)
         co_return QList<ShopifyOrder>();
@@ -81,10 +83,61 @@ QCoro::Task<> OrdersNotifier::reload(Fetch fetch)
     }
     if (!self || self->loadGeneration() != generation)
         co_return;
-    if (orders)
+    if (orders) {
+        self->whole_.clear();
         self->setData(std::move(*orders));
-    else
+    } else {
         self->setError(failure);
+    }
+}
+
+QCoro::Task<ShopifyOrder> OrdersNotifier::wholeOrder(QString orderId)
+{
+    if (const auto kept = whole_.constFind(orderId); kept != whole_.cend())
+        co_return *kept;
+    const std::shared_ptr<ShopifyOrdersApi> api = api_;
+    if (!api)
+        throw Error(QStringLiteral("The online store is not connected"));
+    const QPointer<OrdersNotifier> self(this);
+    ShopifyOrder order = co_await api->getOrder(orderId);
+    if (self)
+        self->whole_.insert(order.id, order);
+    co_return order;
+}
+
+QCoro::Task<QList<ShopifyOrder>> OrdersNotifier::wholeOrders(QList<ShopifyOrder> orders)
+{
+    const QPointer<OrdersNotifier> self(this);
+    for (ShopifyOrder& order : orders) {
+        if (!order.listOnly)
+            continue;
+        if (!self)
+            throw Error(QStringLiteral("The orders list has closed"));
+        QCoro::Task<ShopifyOrder> read = self->wholeOrder(order.id);
+        order = co_await std::move(read);
+    }
+    co_return orders;
+}
+
+QCoro::Task<> OrdersNotifier::refreshOrder(QString orderId)
+{
+    const std::shared_ptr<ShopifyOrdersApi> api = api_;
+    if (!api)
+        co_return;
+    const QPointer<OrdersNotifier> self(this);
+    ShopifyOrder order = co_await api->getOrder(orderId);
+    if (!self)
+        co_return;
+    self->whole_.insert(order.id, order);
+    const QList<ShopifyOrder>* listed = self->state().valueOrNull();
+    if (!listed)
+        co_return;
+    const auto at = std::find_if(
+        listed->begin(), listed->end(), [&](const ShopifyOrder& o) { return o.id == order.id; });
+    if (at == listed->end())
+        co_return;
+    const qsizetype index = at - listed->begin();
+    self->editData([&](QList<ShopifyOrder>& orders) { orders[index] = std::move(order); });
 }
 
 // Each fetch is a variable before it is awaited: g++ 12 destroys a capturing lambda
@@ -100,14 +153,14 @@ QCoro::Task<> OrdersNotifier::refresh()
 
 QCoro::Task<> OrdersNotifier::filterStatus(QString query)
 {
-    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrders(kListLimit, query); };
+    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getListOrders(kListLimit, query); };
     co_await reload(std::move(fetch));
 }
 
 QCoro::Task<> OrdersNotifier::search(QString text)
 {
     const std::optional<QString> query = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getOrders(kListLimit, query); };
+    Fetch fetch = [query](std::shared_ptr<ShopifyOrdersApi> api) { return api->getListOrders(kListLimit, query); };
     co_await reload(std::move(fetch));
 }
 

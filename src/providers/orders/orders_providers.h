@@ -5,6 +5,8 @@
 #include "utils/orders/orders_view.h"
 #include "state/provider.h"
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 
@@ -16,11 +18,14 @@ namespace ravelin {
 
 class ShopifyOrdersApi;
 
-// The shared list of the online store's orders, whole (getOrders: lines, addresses,
-// fulfilment orders and holds, as the orders screen's tiles show them): the 250 newest
-// with every order on hold, newest first; empty while the store is not connected.
-// Loaded again whenever the client changes. A reload keeps the previous list while it loads; the newest
-// fetch started is the one shown.
+// The shared list of the online store's orders as the orders screen lists them
+// (getListOrders: what the tiles' headers show and the filters use, each order
+// listOnly): the 250 newest with every order on hold, newest first; empty while the
+// store is not connected. Loaded again whenever the client changes. A reload keeps
+// the previous list while it loads; the newest fetch started is the one shown. The
+// whole order (addresses, postage, note, payments, lines with their variants) is read
+// when a tile is opened, kept by id until the list is loaded again, and an order
+// action reads again only the order it changed.
 class OrdersNotifier : public state::AsyncNotifier<QList<ShopifyOrder>> {
     Q_OBJECT
 public:
@@ -33,6 +38,14 @@ public:
     QCoro::Task<> filterStatus(QString query);
     // The 250 newest orders matching the text; the newest of all for an empty text.
     QCoro::Task<> search(QString text);
+    // The order whole: the one kept since the list was loaded, else read from the store.
+    QCoro::Task<ShopifyOrder> wholeOrder(QString orderId);
+    // The orders whole, in order: those read lean are read whole one by one (or taken
+    // from what is kept), the others stay as they are. Fails as the first failed read.
+    QCoro::Task<QList<ShopifyOrder>> wholeOrders(QList<ShopifyOrder> orders);
+    // Reads the order again, whole, and puts it in the list in its place (after an
+    // action on it). Fails as the read does; a list without it is left as it is.
+    QCoro::Task<> refreshOrder(QString orderId);
 
 protected:
     QCoro::Task<QList<ShopifyOrder>> load(state::Ref& ref) override;
@@ -43,6 +56,7 @@ private:
 
     state::ProviderContainer* container_ = nullptr;
     std::shared_ptr<ShopifyOrdersApi> api_;
+    QHash<QString, ShopifyOrder> whole_;
 };
 extern const state::NotifierProvider<OrdersNotifier> ordersProvider;
 

@@ -152,12 +152,12 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
     std::exception_ptr failure;
     try {
         entry.problem.reset();
-        co_await journal->write(entry);
+        journal->note(entry);
         tell(QStringLiteral("Updating catalogue prices\u2026"));
         if (!stepDone(entry, kCatalogueStep)) {
             applyCatalogueChanges(container, plan);
             setCommitStep(entry, kCatalogueStep, CommitOutcome::done, {}, clock());
-            co_await journal->write(entry);
+            journal->note(entry);
         }
         tell(QStringLiteral("Updating Shopify cost prices\u2026"));
         if (!stepDone(entry, kUnitCostStep)) {
@@ -172,10 +172,10 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
                 co_await catalogueApi->updateInventoryItemCosts(costs);
                 sent += costs.size();
                 setCommitStep(entry, kUnitCostStep, CommitOutcome::unknown, {{kSentKey, sent}}, clock());
-                co_await journal->write(entry);
+                journal->note(entry);
             }
             setCommitStep(entry, kUnitCostStep, CommitOutcome::done, {}, clock());
-            co_await journal->write(entry);
+            journal->note(entry);
         }
         tell(QStringLiteral("Updating sell prices\u2026"));
         if (!stepDone(entry, kPriceStep)) {
@@ -190,7 +190,7 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
                 container.notifier(productsProvider).patchVariantPrices(patches);
             }
             setCommitStep(entry, kPriceStep, CommitOutcome::done, {}, clock());
-            co_await journal->write(entry);
+            journal->note(entry);
         }
         if (!stepDone(entry, kLabelStep)) {
             if (!plan.labels.isEmpty()) {
@@ -200,13 +200,13 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
                 co_await container.notifier(priceLabelsProvider).createFromRrpUpdates(labels);
             }
             setCommitStep(entry, kLabelStep, CommitOutcome::done, {}, clock());
-            co_await journal->write(entry);
+            journal->note(entry);
         }
         tell(QStringLiteral("Receiving stock\u2026"));
         if (!stepDone(entry, kCommitStockStep)) {
             if (plan.deltas.isEmpty()) {
                 setCommitStep(entry, kCommitStockStep, CommitOutcome::done, {}, clock());
-                co_await journal->write(entry);
+                journal->note(entry);
             } else {
                 const QString operationId = plan.operationId;
                 KeyedStockAdjustment adjustment{kCommitStockStep, plan.deltas, kCommitReceivedReason, plan.stockReference(),
@@ -230,7 +230,7 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
                     co_await markLinkedOrderReceived(repository, *plan.linkOrderId, plan.at);
             }
             setCommitStep(entry, kOrderStep, CommitOutcome::done, {}, clock());
-            co_await journal->write(entry);
+            journal->note(entry);
         }
         tell(QStringLiteral("Recording audit trail\u2026"));
         if (!stepDone(entry, kAuditStep)) {
@@ -241,7 +241,7 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
                 co_await container.notifier(priceAuditProvider).recordChanges(audits);
             }
             setCommitStep(entry, kAuditStep, CommitOutcome::done, {}, clock());
-            co_await journal->write(entry);
+            journal->note(entry);
         }
         if (plan.fromPdf) {
             LateCommitSteps late{container, journal, entry, tell, clock, hold_};
@@ -255,7 +255,7 @@ QCoro::Task<InvoiceCommitPlan> InvoiceImportCommit::run(InvoiceCommitPlan asked,
         if (!stepDone(entry, kTemplateStep)) {
             countTemplateUse(container, plan);
             setCommitStep(entry, kTemplateStep, CommitOutcome::done, {}, clock());
-            co_await journal->write(entry);
+            journal->note(entry);
         }
         if (!stepDone(entry, kDraftStep)) {
             if (const std::shared_ptr<InvoiceImportDraftStore> drafts = container.read(invoiceImportDraftStoreProvider))

@@ -31,7 +31,7 @@ QCoro::Task<> addStockOnce(std::shared_ptr<ShopifyInventoryApi> inventory, std::
         }
         if (!failure) {
             entry.setStep(OperationStep{adjustment.step, Outcome::done});
-            co_await journal->write(entry);
+            journal->note(entry);
             co_return;
         }
         if (outcomeUnknown(failure) || sentBefore)

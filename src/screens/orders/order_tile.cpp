@@ -6,6 +6,8 @@
 
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
+#include "platform/error.h"
+#include "providers/orders/orders_providers.h"
 #include "providers/device_providers.h"
 #include "providers/online_store/inventory_providers.h"
 #include "state/provider_container.h"
@@ -132,12 +134,51 @@ void OrderTile::setExpanded(bool expanded)
 {
     const QSignalBlocker quiet(header_);
     header_->setChecked(expanded);
+    if (expanded && body_ && wholeFailed_) {
+        delete body_;
+        body_ = nullptr;
+    }
     if (expanded && !body_) {
-        body_ = buildBody();
-        layout()->addWidget(body_);
+        if (order_.listOnly) {
+            wholeFailed_ = false;
+            QLabel* waiting = ui::plainLabel(QStringLiteral("Loading the order\u2026"), this);
+            waiting->setObjectName(QStringLiteral("orderBodyLoading"));
+            body_ = waiting;
+            layout()->addWidget(body_);
+            // A whole order already read comes back at once and replaces the label.
+            platform::startDetached(readWhole(QPointer(this)), QStringLiteral("whole order"));
+        } else {
+            body_ = buildBody();
+            layout()->addWidget(body_);
+        }
     }
     if (body_)
         body_->setVisible(expanded);
+}
+
+QCoro::Task<> OrderTile::readWhole(QPointer<OrderTile> tile)
+{
+    std::optional<ShopifyOrder> whole;
+    QString failure;
+    try {
+        QCoro::Task<ShopifyOrder> read = tile->container_.notifier(ordersProvider).wholeOrder(tile->order_.id);
+        whole = co_await std::move(read);
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (!tile)
+        co_return;
+    if (!whole) {
+        tile->wholeFailed_ = true;
+        if (auto* waiting = qobject_cast<QLabel*>(tile->body_))
+            waiting->setText(QStringLiteral("The order could not be read: ") + failure);
+        co_return;
+    }
+    tile->order_ = std::move(*whole);
+    delete tile->body_;
+    tile->body_ = tile->buildBody();
+    tile->layout()->addWidget(tile->body_);
+    tile->body_->setVisible(tile->isExpanded());
 }
 
 QWidget* OrderTile::buildBody()

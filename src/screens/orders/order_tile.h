@@ -28,8 +28,10 @@ namespace ravelin::orders {
 // One online-store order as an expandable row of the orders screen: its name and
 // coloured status labels, a summary, and, opened, its addresses, postage, note, lines
 // and the buttons that act on it in the store (OrderActions); the opened part is made
-// when the tile is first opened. Each action has its own busy flag, so different
-// actions on one order may run at once; each reloads the shared orders list when done,
+// when the tile is first opened, after the whole order is read for an order the list
+// read lean (ShopifyOrder::listOnly; a failed read says so and is tried again on the
+// next opening). Each action has its own busy flag, so different actions on one order
+// may run at once; each reads its order again into the shared orders list when done,
 // and the screen then rebuilds the tiles. A result that arrives after the tile has
 // gone is shown on the notice host when one is set and still there, else dropped.
 class OrderTile : public QWidget {
@@ -78,6 +80,7 @@ private:
     void startFulfil();
     void startRelease();
 
+    static QCoro::Task<> readWhole(QPointer<OrderTile> tile);
     static QCoro::Task<> follow(QPointer<OrderTile> tile, QPointer<QWidget> host, Action action,
         QCoro::Task<std::optional<OrderNotice>> task);
 
@@ -87,6 +90,7 @@ private:
     QPushButton* header_ = nullptr;
     QWidget* body_ = nullptr;
     QPushButton* vatReceipt_ = nullptr;
+    bool wholeFailed_ = false;
     std::array<bool, kActions> busy_{};
     std::array<ui::BusyButton*, kActions> buttons_{};
     QPointer<QDialog> dialog_;

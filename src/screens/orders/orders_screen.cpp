@@ -2,6 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "platform/detached_task.h"
+#include "platform/error.h"
 #include "providers/device_providers.h"
 #include "providers/orders/orders_providers.h"
 #include "providers/platform_providers.h"
@@ -481,36 +482,60 @@ void OrdersScreen::exportCsv()
         platform::startDetached(runExportCsv(orders), QStringLiteral("orders csv"));
 }
 
-// Failures are not caught here: the detached task writes them to the crash log.
-QCoro::Task<> OrdersScreen::runPrint(QList<ShopifyOrder> orders, QString title)
+QCoro::Task<std::optional<QList<ShopifyOrder>>> OrdersScreen::wholeOrders(QList<ShopifyOrder> orders)
+{
+    QPointer self(this);
+    try {
+        QCoro::Task<QList<ShopifyOrder>> read = container_.notifier(ordersProvider).wholeOrders(std::move(orders));
+        co_return co_await std::move(read);
+    } catch (...) {
+        if (self)
+            ui::showTransientMessage(self, QStringLiteral("Error: ") + errorMessage(std::current_exception()),
+                ui::MessageTone::Error);
+    }
+    co_return std::nullopt;
+}
+
+// Failures past reading the orders whole are not caught here: the detached task writes
+// them to the crash log.
+QCoro::Task<> OrdersScreen::runPrint(QList<ShopifyOrder> listed, QString title)
 {
     QPointer self(this);
     const QDateTime now = container_.read(clockProvider)();
-    const QByteArray pdf = co_await buildOrdersPdf(std::move(orders), std::move(title), now.date());
+    std::optional<QList<ShopifyOrder>> orders = co_await wholeOrders(std::move(listed));
+    if (!orders || !self)
+        co_return;
+    const QByteArray pdf = co_await buildOrdersPdf(std::move(*orders), std::move(title), now.date());
     const QString fileName = ordersPdfFileName(now);
     if (self)
         co_await ui::printPdf(pdf, self, fileName);
 }
 
-QCoro::Task<> OrdersScreen::runSavePdf(QList<ShopifyOrder> orders, QString title)
+QCoro::Task<> OrdersScreen::runSavePdf(QList<ShopifyOrder> listed, QString title)
 {
     QPointer self(this);
     state::ProviderContainer& container = container_;
     const QDateTime now = container.read(clockProvider)();
-    const QByteArray pdf = co_await buildOrdersPdf(std::move(orders), std::move(title), now.date());
+    std::optional<QList<ShopifyOrder>> orders = co_await wholeOrders(std::move(listed));
+    if (!orders || !self)
+        co_return;
+    const QByteArray pdf = co_await buildOrdersPdf(std::move(*orders), std::move(title), now.date());
     const DocumentOutput output(container.read(desktopLauncherProvider));
     const QString path = co_await output.saveAndOpenPdf(pdf, ordersPdfFileName(now));
     if (self)
         ui::showTransientMessage(self, QStringLiteral("Saved to ") + path);
 }
 
-QCoro::Task<> OrdersScreen::runExportCsv(QList<ShopifyOrder> orders)
+QCoro::Task<> OrdersScreen::runExportCsv(QList<ShopifyOrder> listed)
 {
     QPointer self(this);
     state::ProviderContainer& container = container_;
     const QDateTime now = container.read(clockProvider)();
+    std::optional<QList<ShopifyOrder>> orders = co_await wholeOrders(std::move(listed));
+    if (!orders || !self)
+        co_return;
     const DocumentOutput output(container.read(desktopLauncherProvider));
-    const QString path = co_await output.saveAndOpenCsv(rowsToCsv(buildOrdersCsv(orders)), ordersCsvFileName(now));
+    const QString path = co_await output.saveAndOpenCsv(rowsToCsv(buildOrdersCsv(*orders)), ordersCsvFileName(now));
     if (self)
         ui::showTransientMessage(self, QStringLiteral("Saved to ") + path);
 }

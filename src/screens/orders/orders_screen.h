@@ -62,6 +62,9 @@ private:
     void updateFilter(const std::function<void(OrdersFilter&)>& change);
     void submitSearch(const QString& text);
 
+    // The shown orders whole for a printed or saved list; none after a failed read,
+    // which the screen shows.
+    QCoro::Task<std::optional<QList<ShopifyOrder>>> wholeOrders(QList<ShopifyOrder> orders);
     QCoro::Task<> runPrint(QList<ShopifyOrder> orders, QString title);
     QCoro::Task<> runSavePdf(QList<ShopifyOrder> orders, QString title);
     QCoro::Task<> runExportCsv(QList<ShopifyOrder> orders);

@@ -2,6 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "models/accounts/app_user.h"
+#include "platform/background.h"
 #include "platform/detached_task.h"
 #include "platform/error.h"
 #include "providers/accounts/location_roles_provider.h"
@@ -486,8 +487,12 @@ QCoro::Task<> RestockScreen::findItems()
         if (!self || self->run_ != run)
             co_return;
         const state::AsyncValue<Catalogue> catalogue = container.read(productsProvider);
-        generated = buildSuggestionLines(catalogue.valueOrNull() ? *catalogue.valueOrNull() : Catalogue(), fromId, toId,
-            sold, now.date().month());
+        // The walk of a whole catalogue runs on the thread pool; the window only shows it.
+        auto build = [catalogue = catalogue.valueOrNull() ? *catalogue.valueOrNull() : Catalogue(), fromId, toId, sold,
+                         month = now.date().month()] { return buildSuggestionLines(catalogue, fromId, toId, sold, month); };
+        generated = co_await platform::runInBackground(std::move(build));
+        if (!self || self->run_ != run)
+            co_return;
     } catch (...) {
         if (!self || self->run_ != run)
             co_return;

@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace ravelin::stock_take {
 
 namespace {
@@ -62,22 +66,86 @@ void CountItemModel::show(const StockTakeItems& items, ItemFilter filter, const 
         if (passes(filter, *record))
             rows.append(record);
     }
-    const bool sameRows = rows.size() == rows_.size() && deviceId == deviceId_
-        && std::equal(rows.begin(), rows.end(), rows_.begin(),
-            [](const StockTakeItemRecord& a, const StockTakeItemRecord& b) { return a->variantId == b->variantId; });
-    if (!sameRows) {
+    // A new device, a first list or a change of many rows is shown afresh; else the
+    // rows that went or came are taken out or put in where they stand, and the rows of
+    // changed items repainted.
+    if (deviceId != deviceId_ || rows_.isEmpty() || std::abs(rows.size() - rows_.size()) > kMostMoved
+        || !followed(items, filter, rows)) {
         beginResetModel();
         rows_ = std::move(rows);
         deviceId_ = deviceId;
         endResetModel();
-        return;
     }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows[i] != rows_[i]) {
-            rows_[i] = rows[i];
-            emit dataChanged(index(int(i)), index(int(i)));
+}
+
+bool CountItemModel::followed(const StockTakeItems& items, ItemFilter filter, const QList<StockTakeItemRecord>& rows)
+{
+    // Both lists keep the items' order, so a row shown that the new rows lack is one
+    // whose item went or no longer passes, and a new row before the next shown one came.
+    // The steps are worked out first, at the place each takes in the list as it goes
+    // (the new rows before it are already in), and made only when they are few.
+    const auto gone = [&](const StockTakeItemRecord& shown) {
+        const StockTakeItem* now = items.find(shown->variantId);
+        return !now || !passes(filter, *now);
+    };
+    enum class Step { change, remove, insert };
+    struct Move {
+        Step step;
+        qsizetype at;
+        qsizetype count;
+    };
+    std::vector<Move> moves;
+    qsizetype runs = 0;
+    qsizetype shown = 0;
+    qsizetype next = 0;
+    while (next < rows.size() || shown < rows_.size()) {
+        if (runs > kMostMoved)
+            return false;
+        // An unchanged item is the same record, so most rows match without a compare.
+        if (shown < rows_.size() && next < rows.size()
+            && (rows_[shown] == rows[next] || rows_[shown]->variantId == rows[next]->variantId)) {
+            if (rows_[shown] != rows[next])
+                moves.push_back({Step::change, next, 1});
+            ++shown;
+            ++next;
+        } else if (shown < rows_.size() && gone(rows_[shown])) {
+            qsizetype end = shown + 1;
+            while (end < rows_.size() && gone(rows_[end]))
+                ++end;
+            moves.push_back({Step::remove, next, end - shown});
+            ++runs;
+            shown = end;
+        } else if (next < rows.size()) {
+            qsizetype end = next + 1;
+            while (end < rows.size() && (shown >= rows_.size() || rows[end]->variantId != rows_[shown]->variantId))
+                ++end;
+            moves.push_back({Step::insert, next, end - next});
+            ++runs;
+            next = end;
+        } else {
+            return false; // a shown row neither gone nor among the new rows: not in order
         }
     }
+    for (const Move& move : moves) {
+        switch (move.step) {
+        case Step::change:
+            rows_[move.at] = rows[move.at];
+            emit dataChanged(index(int(move.at)), index(int(move.at)));
+            break;
+        case Step::remove:
+            beginRemoveRows({}, int(move.at), int(move.at + move.count - 1));
+            rows_.remove(move.at, move.count);
+            endRemoveRows();
+            break;
+        case Step::insert:
+            beginInsertRows({}, int(move.at), int(move.at + move.count - 1));
+            rows_.insert(move.at, move.count, nullptr);
+            std::copy(rows.begin() + move.at, rows.begin() + move.at + move.count, rows_.begin() + move.at);
+            endInsertRows();
+            break;
+        }
+    }
+    return true;
 }
 
 int CountItemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }

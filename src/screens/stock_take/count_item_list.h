@@ -13,7 +13,8 @@ QString itemFilterLabel(ItemFilter filter);
 bool passes(ItemFilter filter, const StockTakeItem& item);
 
 // The items of the held session that pass the filter, in the engine's order. A change
-// that keeps the rows repaints only the items that changed.
+// of a few rows takes out and puts in only the rows that went or came, and repaints
+// only the items that changed; a change of more is shown afresh.
 class CountItemModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -27,6 +28,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // Beyond this many rows gone or come, or runs of them, the list is shown afresh.
+    static constexpr qsizetype kMostMoved = 256;
+
+    // Brings the shown rows to the new ones row by row; false, with nothing changed,
+    // when they cannot be followed so (the list is then shown afresh).
+    bool followed(const StockTakeItems& items, ItemFilter filter, const QList<StockTakeItemRecord>& rows);
+
     QList<StockTakeItemRecord> rows_;
     QString deviceId_;
 };

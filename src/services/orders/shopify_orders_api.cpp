@@ -55,6 +55,28 @@ const char* const kFullOrderFields =
     " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name location { id } }"
     " deliveryMethod { methodType } fulfillmentHolds { reasonNotes } } }";
 
+// What the orders list reads of an order: what its tiles' headers show and its filters
+// and counts use, without the addresses, postage, note, transactions or line prices
+// of an opened tile. 1 + the total 2, shipping name 1, fulfilments' location 2, 3
+// fulfilment orders at 4 with their connection 2, and the first 5 lines at 2 with
+// their page information 3: 33 points, so 30 a page. A longer order's other lines
+// follow in pages of their own.
+constexpr int kListOrdersPerPage = ShopifyOrdersApi::ordersFitting(33);
+constexpr int kListLinesPerPage = 100;
+#define RAVELIN_LIST_LINE_FIELDS "title quantity variantTitle product { productType }"
+const char* const kListOrderFields =
+    "id name email createdAt closed tags displayFinancialStatus displayFulfillmentStatus"
+    " totalPriceSet { shopMoney { amount currencyCode } } shippingAddress { name }"
+    " fulfillments { location { name } }"
+    " fulfillmentOrders(first: 3) { nodes { id status assignedLocation { name }"
+    " deliveryMethod { methodType } fulfillmentHolds { reasonNotes } } }"
+    " lineItems(first: 5) { pageInfo { hasNextPage endCursor } nodes { " RAVELIN_LIST_LINE_FIELDS " } }";
+const char* const kListOrderLines =
+    "query ListOrderLines($id: ID!, $first: Int!, $after: String) { order(id: $id) {"
+    " lineItems(first: $first, after: $after) { pageInfo { hasNextPage endCursor } nodes { " RAVELIN_LIST_LINE_FIELDS
+    " } } } }";
+#undef RAVELIN_LIST_LINE_FIELDS
+
 // What the sales monitor reads of an order: 1 + 30 lines at 2 + 3 fulfilment orders at
 // 4 with 10 lines at 3, with the connections and the small objects, under 190 points.
 constexpr int kOrdersSincePerPage = ShopifyOrdersApi::ordersFitting(190);
@@ -289,32 +311,58 @@ QCoro::Task<std::optional<QString>> ShopifyOrdersApi::fetchOrderStatusUrl(QStrin
 
 QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getSalesReportOrders(QString query)
 {
+    return paginateWithLines(ordersDocument("GetReportOrders", kReportOrderFields), kReportOrdersPerPage,
+        std::numeric_limits<int>::max(), std::move(query), QLatin1String(kReportOrderLines), kReportLinesPerPage);
+}
+
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::getListOrders(int limit, std::optional<QString> query)
+{
+    QList<ShopifyOrder> orders = co_await paginateWithLines(ordersDocument("GetListOrders", kListOrderFields),
+        kListOrdersPerPage, limit, std::move(query), QLatin1String(kListOrderLines), kListLinesPerPage);
+    for (ShopifyOrder& order : orders)
+        order.listOnly = true;
+    co_return orders;
+}
+
+QCoro::Task<ShopifyOrder> ShopifyOrdersApi::getOrder(QString orderId)
+{
+    const QString document = QStringLiteral("query GetOrder($id: ID!) { order(id: $id) { %1 } }")
+                                 .arg(QLatin1String(kFullOrderFields));
+    const QJsonObject data = co_await client_->graphqlWithThrottleRetry(document, jsonObject("id", orderId));
+    const QJsonValue node = data.value(QLatin1String("order"));
+    if (!node.isObject())
+        throw ShopifyException(QStringLiteral("The online store has no order ") + orderId);
+    co_return ShopifyOrder::fromJson(node.toObject());
+}
+
+QCoro::Task<QList<ShopifyOrder>> ShopifyOrdersApi::paginateWithLines(QString document, int pageFits, int limit,
+    std::optional<QString> query, QString linesDocument, int linesPerPage)
+{
     // The orders whose lines go on past the first page, with the cursor after it.
     QList<QPair<qsizetype, QJsonValue>> longer;
-    const QString document = ordersDocument("GetReportOrders", kReportOrderFields);
     std::function<void(qsizetype, const QJsonObject&)> noteLonger = [&longer](qsizetype at, const QJsonObject& node) {
         const QJsonObject lines = node.value(QLatin1String("lineItems")).toObject();
         const QJsonObject page = lines.value(QLatin1String("pageInfo")).toObject();
         if (page.value(QLatin1String("hasNextPage")).toBool())
             longer.append({at, page.value(QLatin1String("endCursor"))});
     };
-    QList<ShopifyOrder> orders = co_await paginateOrders(
-        document, kReportOrdersPerPage, std::numeric_limits<int>::max(), std::move(query), std::move(noteLonger));
+    QList<ShopifyOrder> orders =
+        co_await paginateOrders(std::move(document), pageFits, limit, std::move(query), std::move(noteLonger));
     for (const auto& [at, cursor] : longer) {
-        const QList<OrderLineItem> rest = co_await orderLinesAfter(orders[at].id, cursor);
+        const QList<OrderLineItem> rest = co_await orderLinesAfter(orders[at].id, cursor, linesDocument, linesPerPage);
         orders[at].lineItems.append(rest);
     }
     co_return orders;
 }
 
-QCoro::Task<QList<OrderLineItem>> ShopifyOrdersApi::orderLinesAfter(QString orderId, QJsonValue cursor)
+QCoro::Task<QList<OrderLineItem>> ShopifyOrdersApi::orderLinesAfter(
+    QString orderId, QJsonValue cursor, QString document, int perPage)
 {
     QList<OrderLineItem> lines;
     PageCursors pages(QStringLiteral("the lines of order ") + orderId, std::numeric_limits<int>::max());
     std::optional<QJsonValue> next = cursor;
-    const QString document = QLatin1String(kReportOrderLines);
     while (next) {
-        QJsonObject variables{{QStringLiteral("id"), orderId}, {QStringLiteral("first"), kReportLinesPerPage},
+        QJsonObject variables{{QStringLiteral("id"), orderId}, {QStringLiteral("first"), perPage},
             {QStringLiteral("after"), *next}};
         const QJsonObject data =
             co_await client_->graphqlWithThrottleRetry(document, std::move(variables));

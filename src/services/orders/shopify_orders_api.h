@@ -47,6 +47,14 @@ public:
     // The newest orders matching the store search text, page after page until at
     // least `limit` are gathered (pages of the limit held to 1..250, never cut back).
     QCoro::Task<QList<ShopifyOrder>> getOrders(int limit, std::optional<QString> query = {});
+    // As getOrders, with only what the orders list shows and filters on (each marked
+    // listOnly): the statuses, total, shipping name, tags, the first 3 fulfilment
+    // orders' ids, statuses, locations, delivery methods and hold notes, and every
+    // line's title, quantity, variant title and product type. 30 orders a page instead
+    // of 2; an order of more than 5 lines has its other lines read after its page.
+    QCoro::Task<QList<ShopifyOrder>> getListOrders(int limit, std::optional<QString> query = {});
+    // One order whole, as getOrders reads it; fails when the store has no such order.
+    QCoro::Task<ShopifyOrder> getOrder(QString orderId);
     // As getOrders, with only the id, name, time and, of each of the first 50 lines, its
     // title, quantity, variant id and SKU: what a tally of units sold needs, 9 orders a
     // page instead of 2.
@@ -99,8 +107,13 @@ private:
     // given to onNode, when there is one, with its place in the list.
     QCoro::Task<QList<ShopifyOrder>> paginateOrders(QString document, int pageFits, int limit, std::optional<QString> query,
         std::function<void(qsizetype, const QJsonObject&)> onNode = {});
+    // As paginateOrders over a document whose orders end their first lines with their
+    // page information; an order whose lines go on has the rest read after the pages,
+    // linesPerPage at a time by linesDocument (order id, first, after).
+    QCoro::Task<QList<ShopifyOrder>> paginateWithLines(QString document, int pageFits, int limit,
+        std::optional<QString> query, QString linesDocument, int linesPerPage);
     // The lines of the order after the cursor, page after page.
-    QCoro::Task<QList<OrderLineItem>> orderLinesAfter(QString orderId, QJsonValue cursor);
+    QCoro::Task<QList<OrderLineItem>> orderLinesAfter(QString orderId, QJsonValue cursor, QString document, int perPage);
 
     std::shared_ptr<ShopifyClient> client_;
 };

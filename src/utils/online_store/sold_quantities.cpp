@@ -11,6 +11,11 @@ qint64 SoldTally::soldOf(const std::optional<QString>& sku, const QString& varia
 SoldTally tallySoldQuantities(const QList<ShopifyOrder>& orders)
 {
     SoldTally tally;
+    qsizetype lines = 0;
+    for (const ShopifyOrder& order : orders)
+        lines += order.lineItems.size();
+    tally.bySku.reserve(lines);
+    tally.byVariantId.reserve(lines);
     for (const ShopifyOrder& order : orders) {
         for (const OrderLineItem& line : order.lineItems) {
             if (line.sku && !line.sku->isEmpty())

@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <vector>
 
 namespace ravelin::restock {
 
@@ -67,67 +66,46 @@ QDateTime restockSinceDate(
 QList<SuggestedItem> buildSuggestionLines(
     const Catalogue& catalogue, const QString& fromId, const QString& toId, const SoldTally& sold, int month)
 {
-    QList<SuggestedItem> lines;
-    // One flag per variant in catalogue order: taken by an earlier pass.
-    std::size_t variants = 0;
-    for (const ProductRecord& product : catalogue)
-        variants += std::size_t(product->variants.size());
-    std::vector<bool> taken(variants, false);
-    const auto eachVariant = [&](auto&& visit) {
-        std::size_t position = 0;
-        for (const ProductRecord& product : catalogue) {
-            for (const ProductVariant& variant : product->variants) {
-                if (!taken[position] && visit(product, variant))
-                    taken[position] = true;
-                ++position;
-            }
-        }
-    };
-
-    eachVariant([&](const ProductRecord& product, const ProductVariant& variant) {
-        const qint64 s = variant.availableAt(fromId);
-        const qint64 h = variant.availableAt(toId);
-        if (s < 1 || h > 0)
-            return false;
-        const qint64 quantity = std::clamp<qint64>(effectiveMaxStock(*product, variant, month), 1, s);
-        lines.append(lineOf(product, variant, RestockReason::outOfStock, s, h, quantity));
-        return true;
-    });
+    // One walk of the catalogue: each variant goes to the first of the three reasons it
+    // meets, and the lines come out reason by reason, each in catalogue order. Every
+    // reason needs stock in storage, so a variant without any is passed over at once.
+    QList<SuggestedItem> outOfStock;
+    QList<SuggestedItem> recentlySold;
+    QList<SuggestedItem> belowMinimum;
     const bool anySold = !sold.bySku.isEmpty() || !sold.byVariantId.isEmpty();
-    eachVariant([&](const ProductRecord& product, const ProductVariant& variant) {
-        if (!anySold)
-            return false;
-        const qint64 s = variant.availableAt(fromId);
-        if (s < 1)
-            return false;
-        const qint64 count = sold.soldOf(variant.sku, variant.id);
-        if (count == 0)
-            return false;
-        const qint64 h = variant.availableAt(toId);
-        const qint64 room = effectiveMaxStock(*product, variant, month) - h;
-        if (room < 1)
-            return false;
-        SuggestedItem line = lineOf(product, variant, RestockReason::recentlySold, s, h, std::min(s, room));
-        line.soldQty = count;
-        lines.append(std::move(line));
-        return true;
-    });
-    eachVariant([&](const ProductRecord& product, const ProductVariant& variant) {
-        if (!product->minStock)
-            return false;
-        const qint64 s = variant.availableAt(fromId);
-        if (s < 1 || totalAvailable(variant) > *product->minStock)
-            return false;
-        const qint64 h = variant.availableAt(toId);
-        const qint64 max = effectiveMaxStock(*product, variant, month);
-        if (h >= max)
-            return false;
-        SuggestedItem line = lineOf(product, variant, RestockReason::belowMinStock, s, h, std::clamp<qint64>(max - h, 1, s));
-        line.editedMinStock = *product->minStock;
-        line.originalMinStock = line.editedMinStock;
-        lines.append(std::move(line));
-        return true;
-    });
+    for (const ProductRecord& product : catalogue) {
+        for (const ProductVariant& variant : product->variants) {
+            const qint64 s = variant.availableAt(fromId);
+            if (s < 1)
+                continue;
+            const qint64 h = variant.availableAt(toId);
+            if (h <= 0) {
+                const qint64 max = effectiveMaxStock(*product, variant, month);
+                outOfStock.append(lineOf(product, variant, RestockReason::outOfStock, s, h, std::clamp<qint64>(max, 1, s)));
+                continue;
+            }
+            const qint64 count = anySold ? sold.soldOf(variant.sku, variant.id) : 0;
+            if (count == 0 && !product->minStock)
+                continue;
+            const qint64 max = effectiveMaxStock(*product, variant, month);
+            if (count != 0 && max - h >= 1) {
+                SuggestedItem line = lineOf(product, variant, RestockReason::recentlySold, s, h, std::min(s, max - h));
+                line.soldQty = count;
+                recentlySold.append(std::move(line));
+                continue;
+            }
+            if (!product->minStock || totalAvailable(variant) > *product->minStock || h >= max)
+                continue;
+            SuggestedItem line = lineOf(product, variant, RestockReason::belowMinStock, s, h, std::clamp<qint64>(max - h, 1, s));
+            line.editedMinStock = *product->minStock;
+            line.originalMinStock = line.editedMinStock;
+            belowMinimum.append(std::move(line));
+        }
+    }
+    QList<SuggestedItem> lines = std::move(outOfStock);
+    lines.reserve(lines.size() + recentlySold.size() + belowMinimum.size());
+    lines.append(std::move(recentlySold));
+    lines.append(std::move(belowMinimum));
     return lines;
 }
 

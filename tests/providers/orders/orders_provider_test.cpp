@@ -73,9 +73,10 @@ TEST_F(OrdersList, TheNewestAndTheHeldOrdersAreListedOnceNewestFirst)
     for (const QJsonObject& body : store.graphqlBodies())
         heldPages += body.value("variables").toObject().value("query") == OrdersNotifier::kOnHoldSearch;
     EXPECT_EQ(heldPages, 1);
-    // Whole orders, 2 a page within the store's 1,000 points: 125 pages for the newest,
-    // one for the held.
-    EXPECT_EQ(store.operations(), QStringList(126, QStringLiteral("GetOrders")));
+    // What the tiles show, 30 a page within the store's 1,000 points: 9 pages for the
+    // newest, one for the held.
+    EXPECT_EQ(store.operations(), QStringList(10, QStringLiteral("GetListOrders")));
+    EXPECT_TRUE(orders().value()->first().listOnly);
 }
 
 TEST_F(OrdersList, TheBadgeIsTheStoresCountAndLoadsNoList)
@@ -107,10 +108,10 @@ TEST_F(OrdersList, SearchAndFilterKeepTheStoresOrderWithoutTheHeldOrders)
     await(notifier().search(""));
     EXPECT_EQ(ids(), (QStringList{open, held, shipped}));
     // Pages of as many as their cost allows, without a search text.
-    EXPECT_EQ(store.operations(), (QStringList{"GetOrders", "GetOrders"}));
+    EXPECT_EQ(store.operations(), QStringList{"GetListOrders"});
     for (const QJsonObject& body : store.graphqlBodies()) {
         EXPECT_EQ(body.value("variables").toObject().value("query"), QJsonValue(QJsonValue::Null));
-        EXPECT_EQ(body.value("variables").toObject().value("first"), 2);
+        EXPECT_EQ(body.value("variables").toObject().value("first"), 30);
     }
 
     await(notifier().filterStatus("fulfillment_status:shipped"));
@@ -160,7 +161,7 @@ TEST_F(OrdersList, AListFailureIsTheListsAndTheNextRefreshTriesAgain)
     addOrder(1);
     start(client);
     ASSERT_TRUE(settled());
-    store.inject({Fault::Kind::GraphqlErrors, "GetOrders", 500, {"Internal error"}});
+    store.inject({Fault::Kind::GraphqlErrors, "GetListOrders", 500, {"Internal error"}});
     QCoro::Task<> refreshing = notifier().refresh();
     EXPECT_TRUE(orders().isLoading());
     await(std::move(refreshing));
@@ -168,6 +169,38 @@ TEST_F(OrdersList, AListFailureIsTheListsAndTheNextRefreshTriesAgain)
     EXPECT_EQ(orders().error(), "Internal error");
     await(notifier().refresh());
     EXPECT_TRUE(orders().isData());
+}
+
+TEST_F(OrdersList, AnOrderIsReadWholeOnceAListAndAnActionReadsItAgainInItsPlace)
+{
+    addOrder(1);
+    const QString middle = addOrder(2);
+    addOrder(3);
+    start(client);
+    ASSERT_TRUE(settled());
+    const QStringList listed = ids();
+    store.clearLog();
+    const ShopifyOrder whole = await(notifier().wholeOrder(middle));
+    EXPECT_FALSE(whole.listOnly);
+    EXPECT_EQ(whole.id, middle);
+    EXPECT_EQ(await(notifier().wholeOrder(middle)), whole);
+    EXPECT_EQ(store.operations(), QStringList{"GetOrder"});
+
+    // Another device tags the order; the action's read puts it whole in its place.
+    store.order(middle).tags = {"shelf-picked"};
+    await(notifier().refreshOrder(middle));
+    EXPECT_EQ(ids(), listed);
+    EXPECT_TRUE((*orders().value())[1].isShelfPicked());
+    EXPECT_FALSE((*orders().value())[1].listOnly);
+    EXPECT_TRUE((*orders().value())[0].listOnly);
+    EXPECT_TRUE(await(notifier().wholeOrder(middle)).isShelfPicked());
+    EXPECT_EQ(store.operations(), (QStringList{"GetOrder", "GetOrder"}));
+
+    // A list loaded again reads the whole order again.
+    await(notifier().refresh());
+    store.clearLog();
+    EXPECT_TRUE(await(notifier().wholeOrder(middle)).isShelfPicked());
+    EXPECT_EQ(store.operations(), QStringList{"GetOrder"});
 }
 
 TEST_F(OrdersList, WithoutAStoreTheListIsEmptyAndNothingIsAsked)

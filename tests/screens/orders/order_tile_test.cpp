@@ -104,17 +104,18 @@ protected:
             out.append(label->text());
         return out;
     }
-    // The order's mutations, and whether the list was read again after them.
+    // The order's mutations, and whether the order was read again after them.
     QStringList mutations() const
     {
         QStringList out;
         for (const QString& operation : store.operations()) {
-            if (operation != u"GetOrders" && operation != u"CountOrders" && operation != u"GetLocations")
+            if (operation != u"GetOrders" && operation != u"GetListOrders" && operation != u"GetOrder"
+                && operation != u"CountOrders" && operation != u"GetLocations")
                 out.append(operation);
         }
         return out;
     }
-    bool reloaded() const { return store.operations().contains("GetOrders"); }
+    bool reloaded() const { return store.operations().contains("GetOrder"); }
     QStringList labels() const
     {
         QStringList out;
@@ -265,6 +266,38 @@ TEST_F(OrderTileTest, AHoldIsReleasedAfterItsConfirmation)
     tile->button(OrderTile::shelf)->click();
     ASSERT_TRUE(idle());
     EXPECT_EQ(messages().last(), "Tag update failed: Tag add failed: Order is closed");
+}
+
+TEST_F(OrderTileTest, AListedOrderIsReadWholeWhenOpenedAndAFailedReadIsTriedAgain)
+{
+    const QString id = addOrder();
+    store.order(id).shippingAddress = QJsonObject{{"name", "Ann Lee"}, {"address1", "1 High St"}};
+    const ShopifyOrder listed = test::await(ShopifyOrdersApi(makeClient()).getListOrders(1)).value(0);
+    ASSERT_TRUE(listed.listOnly);
+    tile = std::make_unique<OrderTile>(*container, listed, false);
+    tile->show();
+    EXPECT_EQ(tile->findChild<ui::ClampedLabel*>("orderSummary")->fullText(), "01/06/2025  ·  Ann Lee  ·  GBP 45.00  ·  Shop");
+
+    store.inject({Fault::Kind::GraphqlErrors, "GetOrder", 500, {"Internal error"}});
+    tile->findChild<QPushButton*>("orderHeader")->click();
+    auto* waiting = tile->findChild<QLabel*>("orderBodyLoading");
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_TRUE(processUntil([&] { return waiting->text() == "The order could not be read: Internal error"; }))
+        << waiting->text().toStdString();
+    EXPECT_EQ(tile->findChild<QWidget*>("orderBody"), nullptr);
+
+    tile->findChild<QPushButton*>("orderHeader")->click();
+    tile->findChild<QPushButton*>("orderHeader")->click();
+    ASSERT_TRUE(processUntil([&] { return tile->findChild<QWidget*>("orderBody") != nullptr; }));
+    EXPECT_TRUE(tile->findChild<QWidget*>("orderBody")->isVisible());
+    EXPECT_EQ(tile->findChild<QLabel*>("orderBodyLoading"), nullptr);
+    EXPECT_FALSE(tile->order().listOnly);
+    ASSERT_NE(tile->findChild<ui::AddToRestockButton*>(), nullptr);
+    EXPECT_EQ(tile->findChild<ui::AddToRestockButton*>()->variantId(), ginVariant);
+    QStringList values;
+    for (const QLabel* value : tile->findChildren<QLabel*>("infoValue"))
+        values.append(value->text());
+    EXPECT_TRUE(values.contains("Ann Lee\n1 High St")) << values.join(" | ").toStdString();
 }
 
 TEST_F(OrderTileTest, WithoutAStoreConnectionNoActionStarts)

@@ -4,17 +4,20 @@
 #include "providers/device_providers.h"
 #include "providers/online_store/shopify_client_provider.h"
 #include "providers/orders/orders_providers.h"
+#include "providers/platform_providers.h"
 #include "screens/orders/order_list_model.h"
 #include "screens/orders/order_list_view.h"
 #include "screens/orders/order_tile.h"
 #include "screens/orders/schedule_dialog.h"
 #include "services/online_store/shopify_client.h"
 #include "state/provider_container.h"
+#include "support/desktop_stand_ins.h"
 #include "support/wait.h"
 #include "widgets/busy_button.h"
 #include "widgets/clamped_label.h"
 
 #include <QCalendarWidget>
+#include <QFile>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +72,7 @@ protected:
     {
         container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
             state::overrideWithValue(shopifyClientProvider, makeClient()),
+            state::overrideWithValue<std::shared_ptr<platform::DesktopLauncher>>(desktopLauncherProvider, launcher),
             state::overrideWithValue(clockProvider, std::function<QDateTime()>([] {
                 return QDateTime(QDate(2025, 6, 1), QTime(10, 0));
             }))});
@@ -86,7 +90,7 @@ protected:
     {
         QList<QJsonValue> out;
         for (const QJsonObject& body : store.graphqlBodies()) {
-            if (body.value("query").toString().contains("query GetOrders"))
+            if (body.value("query").toString().contains("query GetListOrders"))
                 out.append(body.value("variables").toObject().value("query"));
         }
         return out;
@@ -113,6 +117,16 @@ protected:
         screen->list()->makeTilesNow();
         return screen->list()->tileAt(row);
     }
+    // Opens the row and waits for its tile's opened part, made once the order is read whole.
+    OrderTile* openedTile(int row)
+    {
+        screen->list()->openRow(row);
+        if (!processUntil([&] { return tile(row) && tile(row)->findChild<QWidget*>("orderBody"); })) {
+            ADD_FAILURE() << "row " << row << " did not open";
+            return nullptr;
+        }
+        return tile(row);
+    }
     QStringList messages() const
     {
         QStringList out;
@@ -126,6 +140,7 @@ protected:
     QString bar = store.addLocation("Bar");
     QString gin = store.addProduct("Kestrel Gin", {"30.00"});
     QString ginVariant = store.product(gin).variantIds[0];
+    std::shared_ptr<test::RecordingLauncher> launcher = std::make_shared<test::RecordingLauncher>();
     std::unique_ptr<state::ProviderContainer> container;
     std::unique_ptr<OrdersScreen> screen;
 };
@@ -260,8 +275,7 @@ TEST_F(OrdersScreenTest, SchedulingATastingHoldsEachFulfilmentOrderAndListsItUnd
     store.order(id).lines.first().variantTitle = "14/06/2025";
     splitToBar(id);
     open();
-    screen->list()->openRow(0);
-    OrderTile* row = tile(0);
+    OrderTile* row = openedTile(0);
     ASSERT_NE(row, nullptr);
     row->button(OrderTile::scheduling)->click();
     auto* dialog = qobject_cast<orders::ScheduleDialog*>(row->openDialog());
@@ -297,8 +311,7 @@ TEST_F(OrdersScreenTest, ADateReadBeforeTodayStaysProposedAndThePickerOpensAtTod
     store.order(id).lines.first().variantTitle = "14/06/25";
     const QString plain = addOrder("2025-05-29T10:00:00Z", ginVariant);
     open();
-    screen->list()->openRow(0);
-    OrderTile* row = tile(0);
+    OrderTile* row = openedTile(0);
     ASSERT_NE(row, nullptr);
     row->button(OrderTile::scheduling)->click();
     auto* dialog = qobject_cast<orders::ScheduleDialog*>(row->openDialog());
@@ -314,8 +327,7 @@ TEST_F(OrdersScreenTest, ADateReadBeforeTodayStaysProposedAndThePickerOpensAtTod
     ASSERT_TRUE(processUntil([&] { return row->openDialog() == nullptr; }));
 
     // Without a tasting date: a week ahead, no note, no hint.
-    screen->list()->openRow(1);
-    OrderTile* other = tile(1);
+    OrderTile* other = openedTile(1);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(other->order().id, plain);
     other->button(OrderTile::scheduling)->click();
@@ -327,9 +339,35 @@ TEST_F(OrdersScreenTest, ADateReadBeforeTodayStaysProposedAndThePickerOpensAtTod
     weekAhead->reject();
 }
 
+TEST_F(OrdersScreenTest, AnExportedListReadsTheShownOrdersWholeAndAFailedReadSaysSo)
+{
+    const QString id = addOrder("2025-05-30T10:00:00Z", ginVariant);
+    store.order(id).shippingAddress = QJsonObject{{"name", "Ann Lee"}, {"address1", "1 High St"}};
+    const QString fulfilled = addOrder("2025-05-29T10:00:00Z", ginVariant, "FULFILLED");
+    open();
+    QAction* exportCsv = screen->findChild<QAction*>("exportCsv");
+    ASSERT_NE(exportCsv, nullptr);
+
+    store.inject({Fault::Kind::GraphqlErrors, "GetOrder", 500, {"Internal error"}});
+    exportCsv->trigger();
+    ASSERT_TRUE(processUntil([&] { return messages().contains("Error: Internal error"); })) << messages().join('|').toStdString();
+    EXPECT_TRUE(launcher->urls.isEmpty());
+
+    store.clearLog();
+    exportCsv->trigger();
+    ASSERT_TRUE(processUntil([&] { return launcher->urls.size() == 1; }));
+    EXPECT_EQ(store.operations(), QStringList{"GetOrder"}) << "only the shown order";
+    QFile file(launcher->urls.front().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(csv.contains("1 High St")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(store.order(id).name));
+    EXPECT_FALSE(csv.contains(store.order(fulfilled).name));
+}
+
 TEST_F(OrdersScreenTest, AFailedFirstLoadIsItsErrorAndAnEmptyListSaysSo)
 {
-    store.inject({Fault::Kind::GraphqlErrors, "GetOrders", 500, {"Internal error"}});
+    store.inject({Fault::Kind::GraphqlErrors, "GetListOrders", 500, {"Internal error"}});
     open();
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(screen->findChild<QLabel*>("ordersError")->text(), "Error: Internal error");

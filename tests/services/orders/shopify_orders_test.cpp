@@ -126,6 +126,77 @@ TEST_F(OrdersFixture, AFullOrderComesBackAsTheStoreHoldsIt)
     EXPECT_EQ(read.locationVariants, (QList<LocationVariants>{{bar, {}}}));
 }
 
+// What the orders list shows and filters on, of an order.
+QStringList listFacts(const ShopifyOrder& o)
+{
+    QStringList facts{o.id, o.name, o.email.value_or("-"), o.createdAt.toString(Qt::ISODate), o.displayFinancialStatus,
+        o.displayFulfillmentStatus, o.totalPrice, o.currencyCode, o.shippingName.value_or("-"),
+        QString::number(o.hasShippingAddress), o.fulfillmentLocationName.value_or("-"), o.fulfillmentLocationNames.join('+'),
+        o.deliveryMethodType.value_or("-"), QString::number(o.pickupInProgress), QString::number(o.closed),
+        o.openFulfillmentOrderIds.join('+'), o.holdReason.value_or("-"), o.onHoldFulfillmentOrderIds.join('+'),
+        o.tags.join('+')};
+    for (const OrderLineItem& line : o.lineItems) {
+        facts << line.title << QString::number(line.quantity) << line.variantTitle.value_or("-")
+              << line.productType.value_or("-");
+    }
+    return facts;
+}
+
+TEST_F(OrdersFixture, TheListReadsWhatItShowsAsTheWholeOrderHasIt)
+{
+    const QString tasting = store.addProduct("Rum tasting", {"25.00"});
+    store.product(tasting).productType = "Tasting Event";
+    const QString tastingVariant = store.product(tasting).variantIds[0];
+    QList<FakeShopifyStore::OrderLine> many;
+    for (int i = 0; i < 7; ++i)
+        many.append({{}, QString("Line %1").arg(i), i == 6 ? tastingVariant : ginVariant, i + 1, "30.00", "14/06/2026"});
+    const QString longer = addOrder(1, many, {}, {"shelf-picked"});
+    store.order(longer).shippingAddress = QJsonObject{{"name", "Ann Lee"}, {"address1", "1 High St"}};
+    store.order(longer).closed = true;
+    const QString split = addOrder(2, {{{}, "Kestrel Gin", ginVariant, 2, "30.00"}, {{}, "Spiced Rum", rumVariant, 1, "28.00"}});
+    FakeShopifyStore::FulfillmentOrder& first = store.fulfillmentOrder(onlyFulfillmentOrder(split));
+    first.status = "ON_HOLD";
+    first.holds.append({"gid://shopify/FulfillmentHold/1", "OTHER", "Tasting — 14/06/2026"});
+    FakeShopifyStore::FulfillmentOrder second{first.id + "-2", split, bar, "OPEN", {first.lines.last()}};
+    store.data().fulfillmentOrders.insert(second.id, second);
+    store.order(split).fulfillmentOrderIds.append(second.id);
+    const QString pickup = addOrder(3, {{{}, "Spiced Rum", rumVariant, 1, "28.00"}}, bar, {"ready-to-collect"});
+    store.fulfillmentOrder(onlyFulfillmentOrder(pickup)).methodType = "PICK_UP";
+    store.fulfillmentOrder(onlyFulfillmentOrder(pickup)).status = "IN_PROGRESS";
+    addOrder(4);
+
+    const QList<ShopifyOrder> whole = await(api.getOrders(10));
+    store.clearLog();
+    const QList<ShopifyOrder> listed = await(api.getListOrders(10));
+    ASSERT_EQ(listed.size(), whole.size());
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        EXPECT_TRUE(listed[i].listOnly);
+        EXPECT_FALSE(whole[i].listOnly);
+        EXPECT_EQ(listFacts(listed[i]), listFacts(whole[i])) << whole[i].name.toStdString();
+    }
+    // One page for the four, and the longer order's last two lines after it.
+    EXPECT_EQ(store.operations(), (QStringList{"GetListOrders", "ListOrderLines"}));
+    EXPECT_EQ(pagesAsked("GetListOrders").first()["first"], 10);
+    EXPECT_EQ(pagesAsked("ListOrderLines").first()["id"], longer);
+
+    // Thirty a page within the store's 1,000 points; an order whole alone.
+    for (int i = 0; i < 30; ++i)
+        addOrder(10 + i);
+    store.clearLog();
+    EXPECT_EQ(await(api.getListOrders(250)).size(), 34);
+    EXPECT_EQ(pagesAsked("GetListOrders").first()["first"], 30);
+    EXPECT_EQ(store.operations().count("GetListOrders"), 2);
+    store.clearLog();
+    EXPECT_EQ(listFacts(await(api.getOrder(split))), listFacts(whole[2]));
+    EXPECT_EQ(await(api.getOrder(longer)).shippingAddressLine, "1 High St");
+    EXPECT_EQ(store.operations(), (QStringList{"GetOrder", "GetOrder"}));
+}
+
+TEST_F(OrdersFixture, AnOrderTheStoreDoesNotHoldFailsItsRead)
+{
+    EXPECT_EQ(failureOf(api.getOrder("gid://shopify/Order/404")), "The online store has no order gid://shopify/Order/404");
+}
+
 TEST_F(OrdersFixture, OrderLinesComeNineOrdersAPageWithQuantitySkuAndVariant)
 {
     store.variant(ginVariant).sku = "KG-70";

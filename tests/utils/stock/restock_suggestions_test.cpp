@@ -124,6 +124,26 @@ TEST(RestockSuggestionsTest, AVariantIsListedOnceInPassOrderAndSalesCountByVaria
     EXPECT_EQ(lines[2].quantity, 2);
 }
 
+TEST(RestockSuggestionsTest, LinesComeReasonByReasonWhateverTheCatalogueOrder)
+{
+    // In catalogue order: 1 below its minimum; 2 sold and below its minimum with no
+    // room left, so not listed; 3 sold; 4 out of stock; 5 none in storage, though out;
+    // 6 below its minimum.
+    const Catalogue catalogue{suggestionProductOf(1, {2, 1}, 6, 4), suggestionProductOf(2, {1, 6}, 6, 8),
+        suggestionProductOf(3, {10, 2}), suggestionProductOf(4, {5, 0}), suggestionProductOf(5, {0, 0}),
+        suggestionProductOf(6, {1, 1}, 6, 3)};
+    SoldTally sold;
+    for (const int n : {1, 2, 4})
+        sold.byVariantId.insert(catalogue[n]->variants[0].id, 1);
+    using Reason = ravelin::restock::RestockReason;
+    QStringList order;
+    for (const SuggestedItem& line : linesFor(catalogue, sold))
+        order.append(line.product->title + u':' + QString::number(int(line.reason)));
+    const auto tag = [](int n, Reason reason) { return QStringLiteral("Gin %1:%2").arg(n).arg(int(reason)); };
+    EXPECT_EQ(order, (QStringList{tag(4, Reason::outOfStock), tag(3, Reason::recentlySold), tag(1, Reason::belowMinStock),
+                         tag(6, Reason::belowMinStock)}));
+}
+
 TEST(RestockSuggestionsTest, LevelsStartFromTheProductOrTheDefaultAndChristmasSizesLines)
 {
     ShopifyProduct stored;
