@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ravelin::ui {
 
 DragReorderList::DragReorderList(QWidget* parent) : QWidget(parent)
@@ -19,6 +21,21 @@ void DragReorderList::addRow(QWidget* row, QWidget* handle)
     handles_.append(handle);
     handle->setCursor(Qt::OpenHandCursor);
     handle->installEventFilter(this);
+}
+
+void DragReorderList::moveRow(qsizetype from, qsizetype dropPosition)
+{
+    if (from < 0 || from >= rows_.size())
+        return;
+    qsizetype to = std::clamp<qsizetype>(dropPosition, 0, rows_.size());
+    if (from < to)
+        --to;
+    if (to == from)
+        return;
+    rows_.move(from, to);
+    handles_.move(from, to);
+    layout_->removeWidget(rows_[to]);
+    layout_->insertWidget(int(to), rows_[to]);
 }
 
 qsizetype DragReorderList::dropPositionAt(int y) const

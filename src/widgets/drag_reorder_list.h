@@ -22,6 +22,10 @@ public:
     QWidget* row(qsizetype index) const { return rows_.value(index); }
     QWidget* handle(qsizetype index) const { return handles_.value(index); }
 
+    // Moves the row at `from` to the drop position, as moved() reports it, keeping the
+    // row itself.
+    void moveRow(qsizetype from, qsizetype dropPosition);
+
     // The drop position of a point in this widget's coordinates.
     qsizetype dropPositionAt(int y) const;
 

@@ -67,8 +67,8 @@ void openDashboardRoute(state::ProviderContainer& container, const QString& path
 TileCard::TileCard(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("tileCard"));
-    setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("QFrame#tileCard { border: 1px solid rgba(0, 0, 0, 12%); border-radius: 10px; }"));
+    // The border's pixel on each side.
+    setContentsMargins(1, 1, 1, 1);
     body_ = new QVBoxLayout(this);
     body_->setContentsMargins(14, 12, 14, 12);
     body_->setSpacing(6);
@@ -87,6 +87,58 @@ void TileCard::opens(state::ProviderContainer& container, const QString& path)
 }
 
 void TileCard::clearBody() { clearTileLayout(body_); }
+
+void TileCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.12f), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+namespace {
+
+// A label on a rounded ground of its colour.
+class TileChipLabel : public QLabel {
+public:
+    TileChipLabel(const QString& text, const QColor& ground, QWidget* parent) : QLabel(text, parent), ground_(ground) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ground_);
+            painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor ground_;
+};
+
+} // namespace
+
+QLabel* tileChip(const QString& text, const QColor& colour, double groundAlpha, int pixelSize, QFont::Weight weight,
+    QWidget* parent)
+{
+    QColor ground = colour;
+    ground.setAlphaF(float(groundAlpha));
+    auto* chip = new TileChipLabel(text, ground, parent);
+    chip->setTextFormat(Qt::PlainText);
+    chip->setWordWrap(false);
+    chip->setContentsMargins(6, 1, 6, 1);
+    QFont font = chip->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    chip->setFont(font);
+    setTileTextColour(chip, colour);
+    return chip;
+}
 
 void TileCard::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QString>
 
@@ -53,6 +54,9 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The thin rounded border, drawn here: a style sheet on the card would restyle every
+    // label inside it.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QVBoxLayout* body_ = nullptr;
@@ -95,6 +99,10 @@ void setTileFont(QWidget* widget, int pixelSize, bool bold);
 void setTileTextColour(QWidget* widget, const QColor& colour);
 // The small round dot of a row of figures.
 QLabel* tileDotLabel(const QColor& colour, QWidget* parent);
+// A status chip: the text in its colour, in small type of the weight, on a rounded
+// ground of the colour at `groundAlpha` (0–1).
+QLabel* tileChip(const QString& text, const QColor& colour, double groundAlpha, int pixelSize, QFont::Weight weight,
+    QWidget* parent);
 // A Material icon as a label.
 QLabel* tileIcon(const QString& name, const QColor& colour, int pixelSize, QWidget* parent);
 // A thin line across the card.

@@ -122,7 +122,8 @@ void TodaySalesCard::redraw()
         body()->addWidget(tileHeader(icon, salesPrimaryOf(this), title, nullptr, false, this));
         QLabel* error = ui::plainLabel(figures.error(), this);
         error->setObjectName(QStringLiteral("todaySalesError"));
-        error->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(tile_colour::kDarkRed.name()));
+        setTileFont(error, 11, false);
+        setTileTextColour(error, tile_colour::kDarkRed);
         body()->addWidget(error);
     } else {
         QLabel* age = tileCaption(salesFiguresAge(summary->fetchedAt, container_.read(clockProvider)()), this);

@@ -124,8 +124,16 @@ void DashboardBody::setCustomising(bool on)
 
 void DashboardBody::onReorder(qsizetype from, qsizetype dropPosition)
 {
+    const QList<DashboardTile> before = order_;
     order_ = tileOrderAfterDrop(order_, from, dropPosition);
-    rebuild();
+    if (reorderList_ && order_ != before) {
+        // The tiles stay as built: only their row moves.
+        const qsizetype to = order_.indexOf(before[from]);
+        reorderList_->moveRow(from, dropPosition);
+        tiles_.move(from, to);
+    } else if (order_ != before) {
+        rebuild();
+    }
     container_.notifier(dashboardTileOrderProvider).save(order_);
 }
 

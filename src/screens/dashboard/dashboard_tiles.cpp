@@ -39,15 +39,8 @@ QLabel* supplierOrderChip(SupplierOrderStatus status, QWidget* parent)
     case SupplierOrderStatus::received: colour = tile_colour::kGreen; break;
     case SupplierOrderStatus::partial: colour = tile_colour::kTeal; break;
     }
-    QLabel* chip = ui::plainLabel(supplierOrderStatusLabel(status), parent);
+    QLabel* chip = tileChip(supplierOrderStatusLabel(status), colour, 0.15, 11, QFont::DemiBold, parent);
     chip->setObjectName(QStringLiteral("statusChip"));
-    chip->setWordWrap(false);
-    chip->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 15%); border-radius: 6px;"
-                                       " padding: 1px 6px; font-size: 11px; font-weight: 600;")
-                            .arg(colour.name())
-                            .arg(colour.red())
-                            .arg(colour.green())
-                            .arg(colour.blue()));
     return chip;
 }
 

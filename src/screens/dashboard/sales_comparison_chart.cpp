@@ -1,5 +1,6 @@
 #include "screens/dashboard/sales_comparison_chart.h"
 
+#include "screens/dashboard/dashboard_card.h"
 #include "screens/finance/sales/history_panels.h"
 #include "utils/money_text.h"
 #include "utils/sales/sales_comparison_texts.h"
@@ -47,7 +48,8 @@ QColor withAlpha(QColor colour, double alpha)
 QLabel* mutedComparisonLabel(const QString& text, QWidget* parent)
 {
     QLabel* label = ui::plainLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 55%); font-size: 11px;"));
+    setTileFont(label, 11, false);
+    setTileTextColour(label, QColor::fromRgbF(0, 0, 0, 0.55f));
     return label;
 }
 
@@ -158,20 +160,14 @@ SalesComparisonChart::SalesComparisonChart(const SalesComparison& comparison, bo
     headline->setSpacing(8);
     QLabel* total = ui::boldPlainLabel(money::wholePounds(comparison.current.totalPence), this);
     total->setWordWrap(false);
-    total->setStyleSheet(QStringLiteral("font-size: %1px;").arg(compact ? 18 : 26));
+    setTileFont(total, compact ? 18 : 26, true);
     headline->addWidget(total);
     if (const std::optional<QString> change = comparisonChangeText(comparison)) {
         const bool rise = *comparison.change() >= 0;
         const QColor colour = rise ? kRiseColour : kFallColour;
-        QLabel* chip = ui::plainLabel((rise ? QStringLiteral("\u2191 ") : QStringLiteral("\u2193 ")) + *change, this);
+        QLabel* chip = tileChip(
+            (rise ? QStringLiteral("\u2191 ") : QStringLiteral("\u2193 ")) + *change, colour, 0.14, 12, QFont::Bold, this);
         chip->setObjectName(rise ? QStringLiteral("changeUp") : QStringLiteral("changeDown"));
-        chip->setWordWrap(false);
-        chip->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2, %3, %4, 14%); border-radius: 6px;"
-                                           " padding: 1px 6px; font-size: 12px; font-weight: 700;")
-                                .arg(colour.name())
-                                .arg(colour.red())
-                                .arg(colour.green())
-                                .arg(colour.blue()));
         headline->addWidget(chip);
     } else {
         QLabel* none = mutedComparisonLabel(comparisonNoChangeText(comparison), this);
@@ -183,7 +179,9 @@ SalesComparisonChart::SalesComparisonChart(const SalesComparison& comparison, bo
     column->addWidget(mutedComparisonLabel(comparisonDaysLine(comparison), this));
     if (const QString partial = comparisonPartialNote(comparison); !partial.isEmpty()) {
         QLabel* label = mutedComparisonLabel(partial, this);
-        label->setStyleSheet(label->styleSheet() + QStringLiteral(" font-style: italic;"));
+        QFont italic = label->font();
+        italic.setItalic(true);
+        label->setFont(italic);
         column->addWidget(label);
     }
     column->addSpacing(compact ? 8 : 12);

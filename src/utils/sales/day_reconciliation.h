@@ -12,9 +12,17 @@
 
 namespace ravelin {
 
-// One finding about a day's card takings.
+// One finding about a day's card takings: what was found and the figures it names, its
+// words made only when read (a year of days is reconciled to show a few).
 struct ReconcileFlag {
-    QString message;
+    enum class Kind { unpaidZeroedUnits, chargedMore, recordedMore };
+    Kind kind = Kind::chargedMore;
+    // The units on £0.00 orders, for unpaidZeroedUnits.
+    qint64 units = 0;
+    qint64 chargedPence = 0;
+    qint64 recordedPence = 0;
+
+    QString message() const;
     bool operator==(const ReconcileFlag&) const = default;
 };
 

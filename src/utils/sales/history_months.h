@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 namespace ravelin {
@@ -26,6 +27,12 @@ struct HistoryMonthGroup {
 
 // The days under their months, newest month first.
 QList<HistoryMonthGroup> groupHistoryByMonth(const QList<CashFlowDay>& days);
+
+// The channel records (at local midnight) of the month beginning at `month`, in date
+// order, pointing into `channels`; and the one of a date among them, or null.
+QList<QPair<QDate, const DailyChannelSales*>> monthChannelRecords(
+    const QDateTime& month, const QMap<QDateTime, DailyChannelSales>& channels);
+const DailyChannelSales* channelRecordOf(const QList<QPair<QDate, const DailyChannelSales*>>& records, const QDate& date);
 
 // The channel records of a month's days summed (through the pence tally), and how many
 // of its days had one.

@@ -114,8 +114,12 @@ TEST_F(DashboardScreenTest, TheStoredOrderIsShownAndADropInCustomiseModeRewrites
     EXPECT_FALSE(body->refreshButton()->isVisible());
     ASSERT_NE(body->reorderList(), nullptr);
     ASSERT_EQ(body->reorderList()->rowCount(), 10);
+    QWidget* moving = body->tiles().first();
     emit body->reorderList()->moved(0, 3);
     EXPECT_EQ(tileNames(body).mid(0, 3), (QStringList{"orders", "products", "salesVsLastYear"}));
+    // The tile is kept as built and its row moves with it.
+    EXPECT_EQ(body->tiles()[2], moving);
+    EXPECT_TRUE(body->reorderList()->row(2)->isAncestorOf(moving));
     container->notifier(dashboardTileOrderProvider).waitForWrites();
     EXPECT_EQ(prefs().get(DashboardTileOrderNotifier::kTileOrderKey).toStringList(), tileNames(body));
     body->doneButton()->click();

@@ -22,7 +22,7 @@ QStringList messagesOf(const ReconcileDay& day)
 {
     QStringList messages;
     for (const ReconcileFlag& flag : day.flags)
-        messages.append(flag.message);
+        messages.append(flag.message());
     return messages;
 }
 

@@ -278,7 +278,7 @@ ReconcileRow::ReconcileRow(const ReconcileDay& day, bool compact, QWidget* paren
         auto* line = new QHBoxLayout;
         line->setContentsMargins(88, 0, 0, 0);
         line->addWidget(takingsIcon(QStringLiteral("warning_amber"), kHistoryAmber, 16, this), 0, Qt::AlignTop);
-        QLabel* message = historySmall(flag.message, this);
+        QLabel* message = historySmall(flag.message(), this);
         message->setObjectName(QStringLiteral("flagMessage"));
         message->setWordWrap(true);
         line->addWidget(message, 1);

@@ -58,7 +58,7 @@ void addHistoryCell(QHBoxLayout* columns, QLabel* label)
 
 QLabel* tintedCell(const QString& text, const QColor& colour, QWidget* parent)
 {
-    QLabel* l = historyLabel(text, parent);
+    QLabel* l = historyOneLine(historyLabel(text, parent));
     historyTint(l, colour);
     return l;
 }
@@ -77,7 +77,7 @@ void addBreakdownLine(QVBoxLayout* column, QWidget* parent, const QString& label
     line->setProperty("line", label);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 1, 0, 1);
-    row->addWidget(historyLabel(label, line), 0);
+    row->addWidget(historyOneLine(historyLabel(label, line)), 0);
     row->addStretch(1);
     QLabel* shown = historyFigure(amount, line);
     shown->setObjectName(QStringLiteral("amount"));
@@ -112,7 +112,7 @@ HistoryTableHeader::HistoryTableHeader(bool channelColumns, QWidget* parent) : Q
     setPalette(p);
     QHBoxLayout* columns = historyColumns(this);
     auto heading = [this](const QString& text, std::optional<QColor> colour = std::nullopt) {
-        QLabel* l = historySmall(text, this);
+        QLabel* l = historyOneLine(historySmall(text, this));
         historySemiBold(l);
         if (colour)
             historyTint(l, *colour);
@@ -149,7 +149,7 @@ HistoryDayRow::HistoryDayRow(
     setObjectName(QStringLiteral("historyDayRow"));
     setProperty("day", day.date.date());
     QHBoxLayout* columns = historyColumns(this);
-    QLabel* date = historyMuted(historyLocale().toString(day.date.date(), QStringLiteral("ddd d")), this, false);
+    QLabel* date = historyOneLine(historyMuted(historyLocale().toString(day.date.date(), QStringLiteral("ddd d")), this, false));
     addHistoryDate(columns, date);
     QLabel* sales = tintedCell(money::grouped(day.salesPence + day.terminalPayoutsPence), kHistoryGreen, this);
     sales->setObjectName(QStringLiteral("sales"));
@@ -165,18 +165,18 @@ HistoryDayRow::HistoryDayRow(
     addHistoryCell(columns, capital);
     if (channelColumns) {
         const bool costed = channels && channels->costedUnits >= 1;
-        QLabel* cost = historyLabel(
-            costed ? QStringLiteral("-") + poundsText(channels->cogs) : QStringLiteral("—"), this);
+        QLabel* cost = historyOneLine(historyLabel(
+            costed ? QStringLiteral("-") + poundsText(channels->cogs) : QStringLiteral("—"), this));
         cost->setObjectName(QStringLiteral("cost"));
         addHistoryCell(columns, cost);
         const std::optional<double> gross = channels ? channels->grossProfit() : std::nullopt;
         QLabel* grossShown = gross ? tintedCell(poundsText(*gross), penceOfPounds(*gross) >= 0 ? kHistoryGreen : kHistoryRed, this)
-                                   : historyLabel(QStringLiteral("—"), this);
+                                   : historyOneLine(historyLabel(QStringLiteral("—"), this));
         grossShown->setObjectName(QStringLiteral("gross"));
         grossShown->setToolTip(ui::plainToolTip(grossToolTip(channels)));
         addHistoryCell(columns, grossShown);
     }
-    QLabel* net = historyLabel(money::grouped(day.netPence()), this);
+    QLabel* net = historyOneLine(historyLabel(money::grouped(day.netPence()), this));
     net->setObjectName(QStringLiteral("net"));
     historySemiBold(net);
     addHistoryCell(columns, net);
@@ -252,13 +252,8 @@ MonthTile::MonthTile(HistoryMonthGroup group, const QMap<QDateTime, DailyChannel
     setObjectName(QStringLiteral("monthTile"));
     setProperty("month", CalendarDays::monthText(group_.month));
     split_ = monthChannelSplit(group_, channels);
-    if (split_.days > 0) {
-        for (const CashFlowDay& day : group_.days) {
-            const auto found = channels.constFind(QDateTime(day.date.date(), QTime(0, 0)));
-            if (found != channels.cend())
-                dayChannels_.insert(day.date.date(), *found);
-        }
-    }
+    if (split_.days > 0)
+        channels_ = channels;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -268,7 +263,8 @@ MonthTile::MonthTile(HistoryMonthGroup group, const QMap<QDateTime, DailyChannel
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(12, 8, 12, 8);
     auto* titles = new QVBoxLayout;
-    QLabel* title = historyLabel(historyLocale().toString(group_.month.date(), QStringLiteral("MMMM yyyy")), header_);
+    QLabel* title
+        = historyOneLine(historyLabel(historyLocale().toString(group_.month.date(), QStringLiteral("MMMM yyyy")), header_));
     title->setObjectName(QStringLiteral("monthTitle"));
     historySemiBold(title);
     titles->addWidget(title);
@@ -279,11 +275,11 @@ MonthTile::MonthTile(HistoryMonthGroup group, const QMap<QDateTime, DailyChannel
         subtitle += QStringLiteral("  ·  ") + money::grouped(group_.totalFeesPence) + QStringLiteral(" fees");
     if (group_.totalCapitalPence > 0)
         subtitle += QStringLiteral("  ·  ") + money::grouped(group_.totalCapitalPence) + QStringLiteral(" capital");
-    QLabel* sub = historyMuted(subtitle, header_);
+    QLabel* sub = historyOneLine(historyMuted(subtitle, header_));
     sub->setObjectName(QStringLiteral("monthSubtitle"));
     titles->addWidget(sub);
     row->addLayout(titles, 1);
-    QLabel* net = historyLabel(signedNetText(group_.netPence), header_);
+    QLabel* net = historyOneLine(historyLabel(signedNetText(group_.netPence), header_));
     net->setObjectName(QStringLiteral("monthNet"));
     historySemiBold(net);
     historyTint(net, group_.netPence >= 0 ? kHistoryDarkGreen : kHistoryDarkRed);
@@ -325,12 +321,13 @@ void MonthTile::buildBody()
     if (channelColumns)
         column->addWidget(new ChannelBreakdown(split_.sales, split_.days, body_));
     column->addWidget(new HistoryTableHeader(channelColumns, body_));
+    const QList<QPair<QDate, const DailyChannelSales*>> records = monthChannelRecords(group_.month, channels_);
     for (const CashFlowDay& day : group_.days) {
         if (day.salesPence + day.terminalPayoutsPence <= 0)
             continue;
-        const auto found = dayChannels_.constFind(day.date.date());
-        column->addWidget(new HistoryDayRow(day,
-            found == dayChannels_.cend() ? std::nullopt : std::optional<DailyChannelSales>(*found), channelColumns, body_));
+        const DailyChannelSales* found = channelRecordOf(records, day.date.date());
+        column->addWidget(new HistoryDayRow(
+            day, found ? std::optional<DailyChannelSales>(*found) : std::nullopt, channelColumns, body_));
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(body_);
 }

@@ -64,7 +64,8 @@ private:
     void buildBody();
 
     HistoryMonthGroup group_;
-    QMap<QDate, DailyChannelSales> dayChannels_;
+    // The channel history, shared, for the day rows; empty when the month has no record.
+    QMap<QDateTime, DailyChannelSales> channels_;
     MonthChannelSplit split_;
     bool expanded_ = false;
     QWidget* header_ = nullptr;

@@ -106,9 +106,15 @@ QLabel* historyMuted(const QString& text, QWidget* parent, bool small)
     return l;
 }
 
+QLabel* historyOneLine(QLabel* label)
+{
+    label->setWordWrap(false);
+    return label;
+}
+
 QLabel* historyFigure(const QString& text, QWidget* parent)
 {
-    QLabel* l = ui::plainLabel(text, parent);
+    QLabel* l = historyOneLine(ui::plainLabel(text, parent));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }

@@ -42,8 +42,11 @@ QLabel* historyMuted(const QString& text, QWidget* parent, bool small = true);
 QLabel* historySmall(const QString& text, QWidget* parent);
 void historyTint(QLabel* label, const QColor& colour);
 void historySemiBold(QLabel* label);
-// Right-aligned, for a column of figures.
+// Right-aligned on one line, for a column of figures.
 QLabel* historyFigure(const QString& text, QWidget* parent);
+// The label kept on one line: a figure or a short heading, sized once, never asked its
+// height for each width the layout tries.
+QLabel* historyOneLine(QLabel* label);
 
 // A chart's bar with its two top corners rounded, the radius no more than its height;
 // nothing for a bar of no height.

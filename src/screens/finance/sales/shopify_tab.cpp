@@ -7,9 +7,19 @@
 #include "utils/sales/history_months.h"
 
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ravelin::sales {
+
+namespace {
+
+// About a screen of months: the tab shows these first, then as many on each later turn.
+constexpr qsizetype kMonthsDrawnAtOnce = 12;
+
+} // namespace
 
 ShopifyTab::ShopifyTab(std::function<void()> retry, QWidget* parent) : QWidget(parent), retry_(std::move(retry))
 {
@@ -51,6 +61,8 @@ QList<MonthTile*> ShopifyTab::monthTiles() const
 
 void ShopifyTab::rebuild()
 {
+    ++generation_;
+    pending_.clear();
     for (const MonthTile* tile : monthTiles()) {
         const QString key = tile->property("month").toString();
         if (tile->isExpanded())
@@ -83,14 +95,47 @@ void ShopifyTab::rebuild()
         column->addWidget(historyNote(QStringLiteral("Channel breakdown unavailable — showing blended totals only. (")
                 + channels_.error() + u')',
             true, host));
-    const ChannelHistory channels = channels_.valueOr({});
-    for (const HistoryMonthGroup& group : groups) {
-        auto* tile = new MonthTile(group, channels, host);
-        if (opened_.contains(CalendarDays::monthText(group.month)))
-            tile->setExpanded(true);
-        column->addWidget(tile);
-    }
+    pendingChannels_ = channels_.valueOr({});
+    const int now = int(std::min<qsizetype>(groups.size(), kMonthsDrawnAtOnce));
+    for (int i = 0; i < now; ++i)
+        addMonthTile(groups[i], -1);
     list_->finish();
+    pending_ = groups.mid(now);
+    if (!pending_.isEmpty())
+        addPendingMonthsLater();
+}
+
+void ShopifyTab::addMonthTile(const HistoryMonthGroup& group, int at)
+{
+    auto* tile = new MonthTile(group, pendingChannels_, list_->content());
+    if (opened_.contains(CalendarDays::monthText(group.month)))
+        tile->setExpanded(true);
+    auto* column = static_cast<QVBoxLayout*>(list_->content()->layout());
+    column->insertWidget(at, tile);
+}
+
+void ShopifyTab::addPendingMonths()
+{
+    auto* column = static_cast<QVBoxLayout*>(list_->content()->layout());
+    const int count = int(std::min<qsizetype>(pending_.size(), kMonthsDrawnAtOnce));
+    // Before the gap and the stretch that end the list.
+    const int at = column->count() - 2;
+    for (int i = 0; i < count; ++i)
+        addMonthTile(pending_[i], at + i);
+    pending_.remove(0, count);
+    if (pending_.isEmpty()) {
+        pendingChannels_ = {};
+        return;
+    }
+    addPendingMonthsLater();
+}
+
+void ShopifyTab::addPendingMonthsLater()
+{
+    QTimer::singleShot(0, this, [this, generation = generation_] {
+        if (generation == generation_)
+            addPendingMonths();
+    });
 }
 
 } // namespace ravelin::sales

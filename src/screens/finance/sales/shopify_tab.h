@@ -4,6 +4,7 @@
 #include "providers/sales/sales_by_channel_provider.h"
 #include "providers/sales/sales_history_provider.h"
 #include "state/async_value.h"
+#include "utils/sales/history_months.h"
 
 #include <QSet>
 #include <QWidget>
@@ -35,8 +36,17 @@ private:
     void rebuild();
     // Drawn now when shown, else when next shown.
     void redraw();
+    // Adds the next months not yet drawn, then asks for a later turn while any are left.
+    void addPendingMonths();
+    void addPendingMonthsLater();
+    void addMonthTile(const HistoryMonthGroup& group, int at);
 
     bool stale_ = false;
+    // The months below the first screen, drawn on later turns so the tab opens at once;
+    // each drawing of the tab starts a new generation and drops the old one's.
+    QList<HistoryMonthGroup> pending_;
+    ChannelHistory pendingChannels_;
+    int generation_ = 0;
 
     std::function<void()> retry_;
     state::AsyncValue<SalesHistory> history_;

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace ravelin;
 using namespace ravelin::sales;
 using test::await;
@@ -104,6 +106,21 @@ QJsonObject feesTransaction(const QString& type, const QString& amount, const QS
     return QJsonObject{{"type", type}, {"source_type", source}, {"amount", amount}, {"fee", fee}, {"net", "0"}, {"test", false}};
 }
 
+// The payout transactions read from the store, but the first read fails as a dropped
+// connection would.
+class TransactionsFailingFirst : public ShopifyPayoutTransactionsNotifier {
+protected:
+    QCoro::Task<QList<ShopifyPayoutTransaction>> fetch(state::ProviderContainer& container) override
+    {
+        if (reads_++ == 0)
+            throw std::runtime_error("the connection dropped");
+        co_return co_await ShopifyPayoutTransactionsNotifier::fetch(container);
+    }
+
+private:
+    int reads_ = 0;
+};
+
 struct TransactionFees : ::testing::Test {
     TransactionFees() { platform::CrashLog::init(); }
     ~TransactionFees() override
@@ -112,16 +129,19 @@ struct TransactionFees : ::testing::Test {
         container.reset();
     }
 
-    void open(std::shared_ptr<platform::DocumentStore> documents = {})
+    void open(std::shared_ptr<platform::DocumentStore> documents = {}, std::vector<state::ProviderOverride> more = {})
     {
         ShopifyTransport transport;
         transport.baseUrl = shopify.baseUrl();
         auto client = std::make_shared<ShopifyClient>(shopify.domain(), shopify.accessToken(), ShopifyClient::kApiVersion, transport);
-        container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+        std::vector<state::ProviderOverride> overrides{
             state::overrideWithValue(shopifyClientProvider, client),
             state::overrideWithValue(documentStoreProvider, documents ? documents : local),
             state::overrideWithValue(storeIdProvider, kFeesStoreId),
-        });
+        };
+        for (state::ProviderOverride& extra : more)
+            overrides.push_back(std::move(extra));
+        container = std::make_unique<state::ProviderContainer>(std::move(overrides));
         // The payouts are read first, as the screen is reached after the shell read them.
         container->read(shopifyPayoutsProvider);
         ASSERT_TRUE(processUntil([&] { return !container->read(shopifyPayoutsProvider).isLoading(); }));
@@ -309,6 +329,27 @@ TEST_F(TransactionFees, NoTransactionsAForbiddenPayoutsListOrPayoutsStillLoading
         screen.reset();
         container.reset();
     }
+}
+
+TEST_F(TransactionFees, AFailedReadShowsTheErrorCardAndRetryReadsAgain)
+{
+    shopify.addPayout(feesPayout("p1", "paid"));
+    shopify.addBalanceTransaction("p1", feesTransaction("charge", "200.00", "3.00", "visa"));
+    std::vector<state::ProviderOverride> failing;
+    failing.push_back(state::overrideProvider(shopifyPayoutTransactionsProvider,
+        std::function<std::unique_ptr<ShopifyPayoutTransactionsNotifier>(state::Ref&)>(
+            [](state::Ref&) { return std::unique_ptr<ShopifyPayoutTransactionsNotifier>(new TransactionsFailingFirst); })));
+    open({}, std::move(failing));
+    ASSERT_TRUE(container->read(shopifyPayoutTransactionsProvider).hasError());
+    const QWidget* card = screen->findChild<QWidget*>("breakdownError");
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(texts().contains("Could not load payout transactions: the connection dropped"));
+    EXPECT_EQ(cell("visa", "actual"), nullptr);
+    card->findChild<QPushButton*>("retry")->click();
+    ASSERT_TRUE(processUntil([&] { return cell("visa", "actual") != nullptr; }));
+    EXPECT_TRUE(processUntil([&] { return screen->findChild<QWidget*>("breakdownError") == nullptr; }));
+    EXPECT_EQ(cell("visa", "actual")->text(), "1.50%");
+    EXPECT_EQ(figure("totalNetSales"), "£200");
 }
 
 TEST_F(TransactionFees, TransactionsFirstReadWhilePayoutsLoadStayEmptyUntilRefresh)

@@ -5,6 +5,8 @@
 #include "screens/finance/sales/income_by_month_summary.h"
 #include "screens/finance/sales/shopify_tab.h"
 
+#include "support/wait.h"
+
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,43 @@ TEST_F(ShopifyTabView, TheHistorysStatesComeBeforeAnyMonth)
     EXPECT_EQ(retried, 1);
     tab.present(state::AsyncValue<SalesHistory>::data({}), state::AsyncValue<ChannelHistory>::data({}), {});
     EXPECT_TRUE(shownTexts(content()).contains("No sales history available yet."));
+}
+
+TEST_F(ShopifyTabView, ThreeYearsOfMonthsArriveNewestFirstAndAnOpenedMonthStaysOpen)
+{
+    QList<CashFlowDay> days;
+    for (int back = 0; back < 36; ++back) {
+        CashFlowDay day;
+        day.date = QDateTime(QDate(2025, 6, 1).addMonths(-back), QTime(0, 0));
+        day.salesPence = 100 + back;
+        days.prepend(day);
+    }
+    const auto months = [&] {
+        QStringList keys;
+        for (const MonthTile* tile : tab.monthTiles())
+            keys.append(tile->property("month").toString());
+        return keys;
+    };
+    QStringList expected;
+    for (int back = 0; back < 36; ++back)
+        expected.append(QDate(2025, 6, 1).addMonths(-back).toString("yyyy-MM"));
+    for (int drawing = 0; drawing < 2; ++drawing) {
+        SCOPED_TRACE(drawing);
+        tab.present(state::AsyncValue<SalesHistory>::data({{tabDay(1, 1), 1}}), state::AsyncValue<ChannelHistory>::data({}), days);
+        ASSERT_FALSE(tab.monthTiles().isEmpty());
+        EXPECT_EQ(months().first(), "2025-06") << "the newest month is there at once";
+        ASSERT_TRUE(test::processUntil([&] { return tab.monthTiles().size() == 36; }));
+        test::processUntil([] { return false; }, 50);
+        EXPECT_EQ(months(), expected) << "each month once, newest first";
+        // The gap and stretch still end the list, after the last month.
+        auto* column = static_cast<QLayout*>(content()->layout());
+        EXPECT_EQ(column->itemAt(column->count() - 3)->widget(), tab.monthTiles().last());
+        const MonthTile* oldest = tab.monthTiles().last();
+        if (drawing == 0)
+            tab.monthTiles().last()->setExpanded(true);
+        else
+            EXPECT_TRUE(oldest->isExpanded());
+    }
 }
 
 TEST_F(ShopifyTabView, AMonthOfNoSalesAndNoChannelRecordKeepsItsTotalsHeaderAndNoRows)
