@@ -67,6 +67,9 @@ TEST_P(CustomerRequestsTwoDevices, ANoteAndAContactMadeAtOnceOnTwoDevicesAreBoth
     NewCustomerRequest given{.productText = "Talisker 18", .customerName = "Bob Hay"};
     const CustomerRequest request = await(onA.add(given));
     ASSERT_TRUE(processUntil([&] { return held(b, request.id).has_value(); }, 10000));
+    // A changes only what its own list holds, and just after the devices start that list
+    // may be read again from the store (empty until it has been).
+    ASSERT_TRUE(processUntil([&] { return held(a, request.id).has_value(); }, 10000));
     await(onA.setStatus(request.id, RequestStatus::arrived));
     ASSERT_TRUE(processUntil([&] { return b.container().read(requestsNeedingContactCountProvider) == 1; }, 10000));
     ASSERT_TRUE(processUntil([&] { return held(b, request.id) == held(a, request.id); }, 10000));
