@@ -19,7 +19,7 @@ add_compile_options(-gsplit-dwarf)
 find_program(RAVELIN_MOLD mold)
 if(RAVELIN_MOLD)
   add_link_options(-fuse-ld=mold)
-  # Now and then it spins without end on a loaded machine: a link is given a time.
+  # It spins without end on some links: a link is given a time, then made with gold.
   set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_SOURCE_DIR}/scripts/link-with-retry")
 else()
   find_program(RAVELIN_LLD ld.lld)
