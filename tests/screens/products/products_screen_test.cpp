@@ -117,12 +117,16 @@ TEST_F(ProductsScreenTest, ClearFiltersKeepsTheCostBasisAndThenHides)
     EXPECT_FALSE(screen->clearFiltersButton()->isVisible()) << "the basis alone is no filter";
     screen->chip(QStringLiteral("Z"))->click();
     EXPECT_TRUE(screen->clearFiltersButton()->isVisible());
-    EXPECT_TRUE(screen->listedTitles().isEmpty());
-    EXPECT_EQ(screen->bodyMessage()->text(), "No products match the current filters");
+    // A reload of the catalogue may still be under way (the setting it watches arriving):
+    // the list follows the filters once it is back.
+    EXPECT_TRUE(processUntil([&] {
+        return screen->listedTitles().isEmpty()
+            && screen->bodyMessage()->text() == QStringLiteral("No products match the current filters");
+    })) << screen->listedTitles().join(u',').toStdString();
     screen->clearFiltersButton()->click();
     EXPECT_EQ(screen->filters().basis, PriceBasis::cost);
     EXPECT_FALSE(screen->clearFiltersButton()->isVisible());
-    EXPECT_EQ(screen->listedTitles(), QStringList{"Kestrel Gin"});
+    EXPECT_TRUE(processUntil([&] { return screen->listedTitles() == QStringList{"Kestrel Gin"}; }));
 }
 
 } // namespace
