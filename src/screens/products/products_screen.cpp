@@ -9,6 +9,7 @@
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "screens/products/help/products_help.h"
 #include "screens/products/product_tiles.h"
+#include "screens/products/search_field_style.h"
 #include "screens/products/stock_edit_dialog.h"
 #include "services/online_store/shopify_inventory_api.h"
 #include "state/provider_container.h"
@@ -123,6 +124,9 @@ void ProductsScreen::build()
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(8, 0, 8, 0);
     search_ = new QLineEdit(this);
+    auto* fieldStyle = new SearchFieldStyle;
+    fieldStyle->setParent(this);
+    search_->setStyle(fieldStyle);
     search_->setPlaceholderText(QStringLiteral("Search products\u2026"));
     search_->addAction(ui::materialIcon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 18),
         QLineEdit::LeadingPosition);

@@ -837,10 +837,15 @@ void PriceSheetImportScreen::redraw()
 
     const bool table = (mode_ == Mode::structured || mode_ == Mode::pasteText) && bytes_ && !isPdf_;
     mappingSection_->setVisible(table);
-    replaceInSlot(mapperSlot_, table ? new ColumnMapper(previewRows_, headerRows_, columns_,
-                                           [this](qint64 rows) { headerRows_ = rows; redraw(); },
-                                           [this](QString key, std::optional<qint64> column) { setField(key, column); redraw(); })
-                                     : nullptr);
+    if (!table) {
+        replaceInSlot(mapperSlot_, nullptr);
+        mapperInputs_.reset();
+    } else if (!mapperInputs_ || !mapperInputs_->sameAs(previewRows_, headerRows_, columns_)) {
+        replaceInSlot(mapperSlot_, new ColumnMapper(previewRows_, headerRows_, columns_,
+                                       [this](qint64 rows) { headerRows_ = rows; redraw(); },
+                                       [this](QString key, std::optional<qint64> column) { setField(key, column); redraw(); }));
+        mapperInputs_ = MapperInputs{previewRows_, headerRows_, columns_};
+    }
     const bool pdf = isPdf_ && pageTexts_;
     extractedSection_->setVisible(pdf);
     if (pdf)

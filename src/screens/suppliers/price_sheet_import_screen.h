@@ -124,6 +124,19 @@ private:
     QStringList sheetNames_;
     std::optional<QString> chosenSheet_;
     QList<QStringList> previewRows_;
+    // What the column mapper on the page was made from, so that a redraw that changes
+    // none of it keeps the mapper rather than laying out its pickers again.
+    struct MapperInputs {
+        QList<QStringList> rows; // held, so that the same buffer means the same rows
+        qint64 headerRows = 0;
+        ColumnMapper::Columns columns;
+
+        bool sameAs(const QList<QStringList>& r, qint64 h, const ColumnMapper::Columns& c) const
+        {
+            return rows.constData() == r.constData() && rows.size() == r.size() && headerRows == h && columns == c;
+        }
+    };
+    std::optional<MapperInputs> mapperInputs_;
     PdfStrategy strategy_ = PdfStrategy::columns;
     std::optional<QList<qint64>> boundaries_;
     std::optional<QStringList> assignments_;
