@@ -10,7 +10,7 @@
 #include "providers/remote_image_cache_provider.h"
 #include "providers/shell/tab_manager_provider.h"
 #include "screens/bar/variant_chooser.h"
-#include "screens/pos/product_thumbnails.h"
+#include "services/product_thumbnails.h"
 #include "services/bar/bar_tab_lines.h"
 #include "utils/money_text.h"
 #include "utils/pence.h"

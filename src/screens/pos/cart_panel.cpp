@@ -10,7 +10,7 @@
 #include "screens/pos/cart_actions.h"
 #include "screens/pos/cart_line_row.h"
 #include "screens/pos/parked_cart_dialogs.h"
-#include "screens/pos/product_thumbnails.h"
+#include "services/product_thumbnails.h"
 #include "screens/pos/till_dialog_parts.h"
 #include "state/provider_container.h"
 #include "utils/money_text.h"
