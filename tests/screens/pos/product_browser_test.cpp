@@ -5,10 +5,10 @@
 #include "screens/online_store/catalogue_notice.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/product_row_delegate.h"
-#include "services/product_thumbnails.h"
 #include "providers/pos/pos_search_providers.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "screens/pos/variant_picker_dialog.h"
+#include "services/product_thumbnails.h"
 #include "support/painted_region.h"
 #include "support/wait.h"
 
