@@ -2,6 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "fakes/raw_http_server.h"
+#include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "screens/products/product_tiles.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -41,6 +43,7 @@ protected:
         item = online.variant(gin).itemId;
         online.stock(item, shop, 3);
         online.stock(item, bar, 5);
+        extra.push_back(state::overrideWithValue(networkAccessProvider, &network));
         startWith(onlineCatalogue(), std::move(extra));
         screen = new ProductsScreen(*container, &window);
         screen->resize(window.size());
@@ -69,6 +72,7 @@ protected:
         ASSERT_TRUE(processUntil([&] { return done; }));
     }
 
+    QNetworkAccessManager network;
     ProductsScreen* screen = nullptr;
     QString gin, item;
 };
@@ -164,7 +168,7 @@ protected:
             catalogue.append(withImage(
                 product(QStringLiteral("more%1").arg(n), QStringLiteral("Zest %1").arg(n, 2, 10, QChar('0')), {1}, shop),
                 QStringLiteral("/more%1.png").arg(n)));
-        startWith(catalogue);
+        startWith(catalogue, {state::overrideWithValue(networkAccessProvider, &network)});
         screen = new ProductsScreen(*container, &window);
         screen->resize(window.size());
         screen->show();
