@@ -212,13 +212,11 @@ QCoro::Task<> SalesMonitorNotifier::pollNow(int generation)
             seenOrders_.insert(alert.orderId);
             online = online || alert.isOnline;
         }
-        const QDateTime checked = now();
-        // The held list is moved, not copied, once the container has let its copy go.
-        editState([&](SalesMonitorState& held) {
-            prependSaleAlerts(held.alerts, std::move(polled.alerts));
-            held.isPolling = false;
-            held.lastChecked = checked;
-        });
+        // The new alerts go in front of the held list where it lies, once the container
+        // has let its copy go, rather than onto a copy of every held alert; the poll then
+        // ends as a change of its own, which listeners see beside the state before.
+        editState([&](SalesMonitorState& held) { prependSaleAlerts(held.alerts, std::move(polled.alerts)); });
+        setState(state().copyWith(std::nullopt, false, now()));
         nextCutOff_ = sentAt.addSecs(-limits::kOverlapSeconds);
         if (online)
             newOnlineSale();
