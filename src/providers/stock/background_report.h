@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -28,8 +29,10 @@ struct BackgroundReportPlan {
     static BackgroundReportPlan waiting() { return {}; }
 };
 
-// A report worked out on the thread pool, so that a large catalogue never holds the
-// window. While it is built the report is loading with the previous report's data kept;
+// A report worked out on a thread pool of its own, so that a large catalogue never holds
+// the window. Not on the global pool: the raster engine hands parts of a paint to that
+// pool and waits for them, so a report filling it would hold every repaint until it is
+// done. While it is built the report is loading with the previous report's data kept;
 // a build overtaken by a newer change is dropped, so a stale report never replaces a
 // newer one; a build that throws shows its message as the error.
 template <typename T>
@@ -53,17 +56,18 @@ protected:
     {
         if (pending_)
             platform::startDetached(
-                buildInBackground(QPointer<BackgroundReportNotifier>(this), generation_, std::move(pending_)), name_);
+                buildInBackground(QPointer<BackgroundReportNotifier>(this), &pool_, generation_, std::move(pending_)), name_);
         pending_ = nullptr;
     }
 
 private:
-    static QCoro::Task<> buildInBackground(QPointer<BackgroundReportNotifier> self, int generation, std::function<T()> work)
+    static QCoro::Task<> buildInBackground(
+        QPointer<BackgroundReportNotifier> self, QThreadPool* pool, int generation, std::function<T()> work)
     {
         std::optional<T> report;
         QString problem;
         try {
-            report = co_await platform::runInBackground(std::move(work));
+            report = co_await platform::runInBackground(pool, std::move(work));
         } catch (...) {
             problem = errorMessage(std::current_exception());
         }
@@ -76,6 +80,8 @@ private:
     Planner planner_;
     std::function<T()> pending_;
     int generation_ = 0;
+    // Last, so that it is destroyed first: it waits for a build still running.
+    QThreadPool pool_;
 };
 
 } // namespace ravelin

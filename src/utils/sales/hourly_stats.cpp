@@ -19,6 +19,58 @@ QList<HourStat> hourlyEmptyHours(int days)
     return hours;
 }
 
+// The local weekday (1 Monday … 7 Sunday) and hour of instants. Asking the system for
+// each of tens of thousands of sales is most of the time of a profile, so the offset
+// from UTC is asked for at both ends of each UTC day met and, where they agree, held for
+// the whole day; a day whose offset changes, or an invalid instant, is asked sale by sale.
+class HourlyLocalSlots {
+public:
+    struct Slot {
+        int weekday = 0;
+        int hour = -1;
+    };
+
+    Slot of(const QDateTime& at)
+    {
+        if (!at.isValid())
+            return asked(at);
+        const qint64 ms = at.toMSecsSinceEpoch();
+        const qint64 day = hourlyFloorDiv(ms, kDayMs);
+        if (!day_ || *day_ != day) {
+            day_ = day;
+            offsetMs_ = offsetMsAt(day * kDayMs);
+            steady_ = offsetMs_ == offsetMsAt(day * kDayMs + kDayMs - 1);
+        }
+        if (!steady_)
+            return asked(at);
+        const qint64 local = ms + offsetMs_;
+        const qint64 localDay = hourlyFloorDiv(local, kDayMs);
+        // 1 January 1970 was a Thursday.
+        return {int(localDay + 3 - hourlyFloorDiv(localDay + 3, 7) * 7) + 1, int((local - localDay * kDayMs) / kHourMs)};
+    }
+
+private:
+    static constexpr qint64 kHourMs = 3'600'000;
+    static constexpr qint64 kDayMs = 24 * kHourMs;
+
+    static qint64 hourlyFloorDiv(qint64 value, qint64 by) { return value / by - (value % by < 0 ? 1 : 0); }
+
+    static qint64 offsetMsAt(qint64 ms)
+    {
+        return qint64(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime().offsetFromUtc()) * 1000;
+    }
+
+    static Slot asked(const QDateTime& at)
+    {
+        const QDateTime local = at.toLocalTime();
+        return {local.date().dayOfWeek(), local.time().hour()};
+    }
+
+    std::optional<qint64> day_;
+    qint64 offsetMs_ = 0;
+    bool steady_ = false;
+};
+
 void hourlyAddSale(QList<HourStat>& hours, int hour, const HourlySale& sale)
 {
     HourStat& stat = hours[hour];
@@ -114,9 +166,10 @@ WindowShape hourWindowShape(const QList<HourlySale>& sales, const QDateTime& now
 QList<HourStat> hourlyStats(const QList<HourlySale>& sales, HourChannel channel, int days)
 {
     QList<HourStat> hours = hourlyEmptyHours(days);
+    HourlyLocalSlots local;
     for (const HourlySale& sale : sales) {
         if (hourChannelAdmits(channel, sale))
-            hourlyAddSale(hours, sale.at.toLocalTime().time().hour(), sale);
+            hourlyAddSale(hours, local.of(sale.at).hour, sale);
     }
     return hours;
 }
@@ -127,13 +180,14 @@ QMap<int, QList<HourStat>> hourlyStatsByWeekday(
     QMap<int, QList<HourStat>> result;
     for (auto weekday = byWeekday.cbegin(); weekday != byWeekday.cend(); ++weekday)
         result.insert(weekday.key(), hourlyEmptyHours(weekday.value()));
+    HourlyLocalSlots local;
     for (const HourlySale& sale : sales) {
         if (!hourChannelAdmits(channel, sale))
             continue;
-        const QDateTime local = sale.at.toLocalTime();
-        const auto found = result.find(local.date().dayOfWeek());
+        const HourlyLocalSlots::Slot slot = local.of(sale.at);
+        const auto found = result.find(slot.weekday);
         if (found != result.end())
-            hourlyAddSale(found.value(), local.time().hour(), sale);
+            hourlyAddSale(found.value(), slot.hour, sale);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "providers/stock/background_report.h"
 #include "providers/stock/overstock_providers.h"
 #include "state/provider_container.h"
+#include "support/busy_pool.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +85,16 @@ TEST(BackgroundReport, ANewerRequestWinsOverASlowerOlderOne)
     container.notifier(askedSquareProvider).set(-1);
     ASSERT_TRUE(processUntil([&] { return container.read(squareReportProvider).hasError(); }));
     EXPECT_EQ(container.read(squareReportProvider).error(), "no square of a negative");
+}
+
+// The global pool is where the raster engine sends parts of each paint and waits for
+// them: a report must neither wait for it nor fill it.
+TEST(BackgroundReport, IsBuiltWhileEveryThreadOfTheGlobalPoolIsBusy)
+{
+    auto gates = std::make_shared<SquareGates>();
+    state::ProviderContainer container({squaresReport(squareReportProvider, gates)});
+    const BusyPool busy;
+    container.notifier(askedSquareProvider).set(7);
+    ASSERT_TRUE(processUntil([&] { return container.read(squareReportProvider).isData(); }));
+    EXPECT_EQ(container.read(squareReportProvider).value(), 49);
 }

@@ -79,6 +79,37 @@ TEST(HourlyStats, HoursSumEachChannelsSalesByLocalHourAndWeekday)
     EXPECT_EQ(byDay[7][13], (HourStat{13, 0, 0, 1})) << "a weekday without sales has empty hours";
 }
 
+TEST(HourlyStats, HoursFollowTheLocalClockThroughItsChangesAndAcrossMidnight)
+{
+    // Sales every 37 minutes over both clock changes of 2025 and a winter midnight
+    // before 1970, each placed by its own local time.
+    QList<HourlySale> sales;
+    const auto every37Minutes = [&](const QDateTime& from, const QDateTime& to) {
+        for (QDateTime at = from.toUTC(); at < to.toUTC(); at = at.addSecs(37 * 60))
+            sales.append(HourlySale{double(sales.size() % 5 + 1), at, false});
+    };
+    every37Minutes(QDateTime(QDate(1969, 12, 31), QTime(20, 0)), QDateTime(QDate(1970, 1, 1), QTime(3, 0)));
+    every37Minutes(QDateTime(QDate(2025, 3, 29), QTime(0, 0)), QDateTime(QDate(2025, 4, 1), QTime(0, 0)));
+    every37Minutes(QDateTime(QDate(2025, 10, 25), QTime(0, 0)), QDateTime(QDate(2025, 10, 28), QTime(0, 0)));
+    QMap<int, QList<HourStat>> expected;
+    for (int weekday = 1; weekday <= 7; ++weekday)
+        expected.insert(weekday, hoursOver(1, {}));
+    QList<HourStat> blended = hoursOver(1, {});
+    for (const HourlySale& sale : sales) {
+        const QDateTime local = sale.at.toLocalTime();
+        for (HourStat* stat : {&expected[local.date().dayOfWeek()][local.time().hour()], &blended[local.time().hour()]}) {
+            stat->totalPence += qint64(sale.amount * 100);
+            ++stat->count;
+        }
+    }
+    EXPECT_GE(expected[7][1].count, 3) << "the hour of 1am lasts two hours on 26 October";
+    EXPECT_EQ(hourlyStats(sales, HourChannel::all, 1), blended);
+    QMap<int, int> once;
+    for (int weekday = 1; weekday <= 7; ++weekday)
+        once.insert(weekday, 1);
+    EXPECT_EQ(hourlyStatsByWeekday(sales, HourChannel::all, once), expected);
+}
+
 TEST(HourlyStats, PeakDeadAndOutsideHoursFollowTheOpeningWindow)
 {
     const std::optional<OpenWindow> halfPastEight = OpenWindow{1020, true, 510};

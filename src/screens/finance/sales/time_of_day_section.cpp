@@ -144,9 +144,11 @@ SalesByHourChart::SalesByHourChart(
         auto* bar = new HourBar(*stat, inOpenWindow(stat->hour, window), scale, cell);
         bars_.append(bar);
         stack->addWidget(bar, 0, Qt::AlignHCenter);
-        stack->addWidget(historySmall(hourLabel(stat->hour), cell), 0, Qt::AlignHCenter);
+        // Cells are as wide as their words: one-line labels spare the window a wrapping
+        // layout for each of a week's worth of charts.
+        stack->addWidget(historyOneLine(historySmall(hourLabel(stat->hour), cell)), 0, Qt::AlignHCenter);
         if (salesPerDayLine) {
-            QLabel* perDay = historyMuted(salesPerDayText(*stat), cell);
+            QLabel* perDay = historyOneLine(historyMuted(salesPerDayText(*stat), cell));
             perDay->setObjectName(QStringLiteral("hourSalesPerDay"));
             stack->addWidget(perDay, 0, Qt::AlignHCenter);
         }

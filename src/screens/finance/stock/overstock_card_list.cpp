@@ -33,6 +33,22 @@ StatusTone overstockTone(OverstockBand band)
     return StatusTone::neutral;
 }
 
+// The card's rounded outline over its tint, drawn as two fills, the outline's colour laid
+// over the tint beforehand. A stroked outline this long is rasterised span by span and
+// handed to worker threads that the UI thread then waits for, at every card painted.
+void overstockCardShape(QPainter* painter, const QRect& card, const QColor& outline, const QColor& tint)
+{
+    const double a = outline.alphaF();
+    const auto mix = [a](int o, int t) { return int(std::lround(o * a + t * (1 - a))); };
+    const QColor edge(mix(outline.red(), tint.red()), mix(outline.green(), tint.green()), mix(outline.blue(), tint.blue()));
+    const QRectF shape(card);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(edge);
+    painter->drawRoundedRect(shape.adjusted(-0.5, -0.5, 0.5, 0.5), 8.5, 8.5);
+    painter->setBrush(tint);
+    painter->drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+}
+
 QString overstockPercent(double fraction) { return QString::number(std::lround(fraction * 100)) + QLatin1Char('%'); }
 
 // "label\tvalue\tmuted" for each fact of a line.
@@ -180,9 +196,7 @@ void OverstockCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const StatusTone tone = overstockTone(band);
     const StatusTheme theme;
     const QRect card = option.rect.adjusted(kCardMargin, kCardMargin, -kCardMargin, 0);
-    painter->setPen(statusBorder(theme, tone));
-    painter->setBrush(statusTint(theme, tone, 0.6));
-    painter->drawRoundedRect(card, 8, 8);
+    overstockCardShape(painter, card, statusBorder(theme, tone), statusTint(theme, tone, 0.6));
     const QRect inner = card.adjusted(kPadding, kPadding / 2, -kPadding, -kPadding / 2);
 
     QFont bold = option.font;
