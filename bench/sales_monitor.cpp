@@ -1,6 +1,7 @@
 // The sales monitor over the shared generated catalogue (20,000 products, about 40,000
 // variants) with 500 alerts held: a poll's own work on 50 orders of 30 lines (the store's
-// answers given, the catalogue's index made once as the monitor keeps it) beside a pass
+// answers given, the catalogue's index made once as the monitor keeps it, the new alerts
+// put in front of the held ones) beside a pass
 // over the same lines looking each variant's stock up in a hash map (goal: at most 3×);
 // 5,000 dismissed order ids from the shared collection applied to the alerts beside the
 // intersection of the two sets of ids (goal: at most 3×); and the banner rebuilt over
@@ -78,9 +79,10 @@ int main(int argc, char** argv)
 
     const QMap<QString, qint64> live;
     QSet<QString> seen;
-    QList<SaleAlert> held = newSaleAlerts(ordersOver(catalogue, shop, 0), seen, shop, live, index);
+    const auto wasSeen = [&seen](const QString& id) { return seen.contains(id); };
+    QList<SaleAlert> held = polledSaleAlerts(ordersOver(catalogue, shop, 0), wasSeen, shop, index).alerts;
     while (held.size() < kHeld)
-        held.append(newSaleAlerts(ordersOver(catalogue, shop, int(held.size())), seen, shop, live, index));
+        held.append(polledSaleAlerts(ordersOver(catalogue, shop, int(held.size())), wasSeen, shop, index).alerts);
     held = held.mid(0, kHeld);
     for (const SaleAlert& alert : held)
         seen.insert(alert.orderId);
@@ -91,16 +93,21 @@ int main(int argc, char** argv)
     const QList<ShopifyOrder> received = ordersOver(catalogue, shop, 100'000);
     std::vector<double> polls, polledFloor;
     for (int r = 0; r < kRounds; ++r) {
+        qsizetype added = 0;
         polls.push_back(bench::timedMs([&] {
             const QSet<QString> fulfilled = fulfilmentAutoDismissOrderIds(received);
             qsizetype reached = 0;
             for (const SaleAlert& alert : held)
                 reached += !alert.isDismissed && fulfilled.contains(alert.orderId);
-            const QStringList variants = saleVariantIds(received);
-            QList<SaleAlert> next = newSaleAlerts(received, seen, shop, live, index);
-            next.append(held);
-            bench::keep(reached + variants.size() + next.size());
+            PolledSaleAlerts polled = polledSaleAlerts(received, wasSeen, shop, index);
+            applyLiveShopStock(polled.alerts, live);
+            added = polled.alerts.size();
+            // The monitor's held list, which it alone holds, takes the new alerts in front.
+            prependSaleAlerts(held, std::move(polled.alerts));
+            bench::keep(reached + polled.variantIds.size() + held.size());
         }));
+        // Back to the 500 held, outside the poll: its alerts stay held.
+        held.remove(0, added);
         polledFloor.push_back(bench::timedMs([&] {
             qint64 sum = 0;
             for (const ShopifyOrder& order : received)

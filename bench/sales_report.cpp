@@ -10,6 +10,7 @@
 #include "bench_figures.h"
 #include "fakes/fake_shopify_store.h"
 #include "platform/background.h"
+#include "platform/local_time_zone.h"
 #include "services/online_store/shopify_client.h"
 #include "services/orders/shopify_orders_api.h"
 #include "support/event_loop_gaps.h"
@@ -135,6 +136,7 @@ struct YearStore {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    platform::keepLocalTimeZoneLoaded();
     const Catalogue catalogue = bench::partlyCostedCatalogue(kProducts);
     const QList<ShopifyOrder> orders = makeOrders(catalogue);
     qsizetype lines = 0;
@@ -145,8 +147,6 @@ int main(int argc, char** argv)
 
     const BarPricingConfig pricing;
     const SalesLineMetaLookup lookup = salesLineMetaLookup(catalogue, BarIdentity::builtIn(), pricing);
-    const BarMatcher bar(BarIdentity::builtIn());
-    auto metaFor = [&](const OrderLineItem& line) { return salesLineMetaFor(line, lookup, bar, pricing); };
     std::vector<double> build;
     std::vector<double> plain;
     for (int r = 0; r < kRuns; ++r) {
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
             bench::keep(sum);
         }));
         build.push_back(bench::timedMs(
-            [&] { bench::keep(buildSalesReport(orders, BarIdentity::builtIn(), SalesReportFilter(), metaFor).totals.units); }));
+            [&] { bench::keep(buildSalesReport(orders, BarIdentity::builtIn(), SalesReportFilter(), lookup, pricing).totals.units); }));
     }
     bench::reportRatio("  the report of the year", build, plain, 3);
 
@@ -171,8 +171,8 @@ int main(int argc, char** argv)
         SalesReportFilter().copyWith({.search = std::optional<QString>("gin")}),
         SalesReportFilter().copyWith({.grouping = SalesGrouping::week}), SalesReportFilter()};
     for (const SalesReportFilter& filter : changes) {
-        auto work = [&orders, &metaFor, filter] {
-            return buildSalesReport(orders, BarIdentity::builtIn(), filter, metaFor).totals.units;
+        auto work = [&orders, &lookup, &pricing, filter] {
+            return buildSalesReport(orders, BarIdentity::builtIn(), filter, lookup, pricing).totals.units;
         };
         bench::keep(test::await(platform::runInBackground(std::move(work)), 60'000));
     }

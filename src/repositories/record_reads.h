@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Reads and live lists of stored records for the repositories. Each holds the store it
 // reads, so a repository may go while its read is under way. A document that cannot
@@ -72,38 +73,51 @@ public:
     // data; decoding throws as fromMap does, leaving the document out of the held ones.
     const T& decode(const platform::DocumentSnapshot& document)
     {
-        auto held = records_.find(document.path);
-        if (held == records_.end() || !held->data.isSharedWith(document.data)) {
-            T record = T::fromMap(document.data);
-            if (held == records_.end())
-                held = records_.insert(document.path, {document.data, std::move(record), 0});
-            else
-                *held = {document.data, std::move(record), 0};
-        }
-        held->seen = round_;
-        ++seenThisRound_;
-        return held->record;
+        std::unique_ptr<Held> held = takeHeld(document.path);
+        if (!held || !held->data.isSharedWith(document.data))
+            held = std::make_unique<Held>(Held{document.path, document.data, T::fromMap(document.data)});
+        decoded_.push_back(std::move(held));
+        return decoded_.back()->record;
     }
     // Ends a snapshot: the documents it did not decode are forgotten.
     void endSnapshot()
     {
-        if (seenThisRound_ < records_.size()) {
-            for (auto it = records_.begin(); it != records_.end();)
-                it = it->seen == round_ ? std::next(it) : records_.erase(it);
-        }
-        ++round_;
-        seenThisRound_ = 0;
+        held_ = std::move(decoded_);
+        decoded_.clear();
+        heldAt_.clear();
+        heldIndexed_ = false;
     }
 
 private:
     struct Held {
+        QString path;
         QVariantMap data;
         T record;
-        quint64 seen = 0;
     };
-    QHash<QString, Held> records_;
-    quint64 round_ = 1;
-    qsizetype seenThisRound_ = 0;
+
+    // The last snapshot's record of the path. A snapshot mostly lists its documents as
+    // the last one did, so the one at the same place is tried before the paths are hashed.
+    std::unique_ptr<Held> takeHeld(const QString& path)
+    {
+        const size_t at = decoded_.size();
+        if (at < held_.size() && held_[at] && held_[at]->path == path)
+            return std::move(held_[at]);
+        if (!heldIndexed_) {
+            heldAt_.reserve(qsizetype(held_.size()));
+            for (size_t i = 0; i < held_.size(); ++i) {
+                if (held_[i])
+                    heldAt_.insert(held_[i]->path, i);
+            }
+            heldIndexed_ = true;
+        }
+        const auto found = heldAt_.constFind(path);
+        return found == heldAt_.cend() ? nullptr : std::move(held_[*found]);
+    }
+
+    std::vector<std::unique_ptr<Held>> held_; // the last snapshot's, in its order
+    std::vector<std::unique_ptr<Held>> decoded_; // this snapshot's so far
+    QHash<QString, size_t> heldAt_;
+    bool heldIndexed_ = false;
 };
 
 template <typename T>

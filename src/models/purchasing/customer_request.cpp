@@ -320,12 +320,24 @@ QList<CustomerRequest> sortCustomerRequests(QList<CustomerRequest> requests)
         inOrder = keys[i].at == qsizetype(i);
     if (inOrder)
         return requests;
-    // Moved out of a list held nowhere else (one shared is copied once, as any edit does).
-    QList<CustomerRequest> sorted;
-    sorted.reserve(requests.size());
-    for (const SortKey& key : keys)
-        sorted.append(std::move(requests[key.at]));
-    return sorted;
+    // Put in order where they lie, in a list held nowhere else (one shared is copied
+    // once, as any edit does): each request moves once along its cycle of places.
+    CustomerRequest* places = requests.data();
+    std::vector<bool> placed(keys.size(), false);
+    for (std::size_t start = 0; start < keys.size(); ++start) {
+        if (placed[start] || keys[start].at == qsizetype(start))
+            continue;
+        CustomerRequest first = std::move(places[start]);
+        std::size_t to = start;
+        while (std::size_t(keys[to].at) != start) {
+            places[to] = std::move(places[keys[to].at]);
+            placed[to] = true;
+            to = std::size_t(keys[to].at);
+        }
+        places[to] = std::move(first);
+        placed[to] = true;
+    }
+    return requests;
 }
 
 } // namespace ravelin

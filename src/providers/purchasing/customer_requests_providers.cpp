@@ -14,9 +14,14 @@ QList<CustomerRequest> staleCustomerRequests(const QList<CustomerRequest>& reque
     if (!at.isValid())
         return {};
     const qint64 atMs = at.toMSecsSinceEpoch();
+    const auto isStale = [atMs](const CustomerRequest& request) {
+        return request.isOpen() && !request.longTerm && request.daysSinceUpdate(atMs) >= StaleRequestsNotifier::kStaleDays;
+    };
+    // Sized once: the requests are large, and a growing list moves them each time.
     QList<CustomerRequest> stale;
+    stale.reserve(std::count_if(requests.cbegin(), requests.cend(), isStale));
     for (const CustomerRequest& request : requests) {
-        if (request.isOpen() && !request.longTerm && request.daysSinceUpdate(atMs) >= StaleRequestsNotifier::kStaleDays)
+        if (isStale(request))
             stale.append(request);
     }
     return stale;

@@ -199,23 +199,24 @@ QCoro::Task<> SalesMonitorNotifier::pollNow(int generation)
             if (!alert.isDismissed && fulfilled.contains(alert.orderId))
                 dismissAlert(alert.id);
         }
-        QList<ShopifyOrder> kept;
-        for (const ShopifyOrder& order : received) {
-            if (!seen(order.id))
-                kept.append(order);
-        }
-        const QStringList variantIds = saleVariantIds(kept);
-        const QMap<QString, qint64> live = co_await liveShopStock(variantIds, shop);
+        // The alerts are built, with the catalogue's stock as the request goes, in the
+        // pass that collects the ids to ask the live stock of; the live answer is laid
+        // over them.
+        PolledSaleAlerts polled = polledSaleAlerts(received, [this](const QString& id) { return seen(id); }, shop, catalogueIndex());
+        const QMap<QString, qint64> live = co_await liveShopStock(polled.variantIds, shop);
         if (!stillOurs())
             co_return;
-        QList<SaleAlert> next = newSaleAlerts(kept, {}, shop, live, catalogueIndex());
+        applyLiveShopStock(polled.alerts, live);
         bool online = false;
-        for (const SaleAlert& alert : next) {
+        for (const SaleAlert& alert : std::as_const(polled.alerts)) {
             seenOrders_.insert(alert.orderId);
             online = online || alert.isOnline;
         }
-        next.append(state().alerts);
-        setState(state().copyWith(std::move(next), false, now()));
+        // The new alerts go in front of the held list where it lies, once the container
+        // has let its copy go, rather than onto a copy of every held alert; the poll then
+        // ends as a change of its own, which listeners see beside the state before.
+        editState([&](SalesMonitorState& held) { prependSaleAlerts(held.alerts, std::move(polled.alerts)); });
+        setState(state().copyWith(std::nullopt, false, now()));
         nextCutOff_ = sentAt.addSecs(-limits::kOverlapSeconds);
         if (online)
             newOnlineSale();

@@ -93,11 +93,7 @@ state::AsyncValue<SalesReport> SalesReportNotifier::build(state::Ref& ref)
     if (orders.isData()) {
         pending_ = [orders = orders.valueOrNull()->orders, filter = std::move(filter), lookup = std::move(lookup),
                        settings = std::move(settings)] {
-            const BarMatcher bar(settings.barIdentity);
-            auto metaFor = [&](const OrderLineItem& line) {
-                return salesLineMetaFor(line, *lookup, bar, settings.barPricing);
-            };
-            return buildSalesReport(orders, settings.barIdentity, filter, metaFor);
+            return buildSalesReport(orders, settings.barIdentity, filter, *lookup, settings.barPricing);
         };
     }
     return state::AsyncValue<SalesReport>::loading();

@@ -34,6 +34,11 @@ AlertRow::Shown AlertRow::shownOf(const SaleAlert& alert, bool hide5cl, bool bar
         worst ? std::optional(visible[*worst]) : std::nullopt, barSet};
 }
 
+bool AlertRow::showsAlike(const SaleAlert& a, const SaleAlert& b)
+{
+    return a.id == b.id && a.orderName == b.orderName && a.isOnline == b.isOnline && a.items == b.items;
+}
+
 AlertRow::AlertRow(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("alertRow"));
@@ -150,7 +155,8 @@ void SalesAlertBanner::rebuild()
     lastUnread_ = unread;
     const qsizetype drawnCount = expanded_ ? std::min<qsizetype>(shownCount, kRows) : 0;
     // A row whose alert and settings are as last drawn keeps what it showed, and its
-    // alert.
+    // alert; one whose alert changed only where the row does not look keeps what it
+    // showed and takes the alert.
     const bool sameSettings = drawnSettings_ == std::pair{hide5cl, barSet};
     drawnSettings_ = {hide5cl, barSet};
     const std::pair<int, bool> summary{shownCount, expanded_};
@@ -160,8 +166,10 @@ void SalesAlertBanner::rebuild()
     QList<qsizetype> changed;
     for (qsizetype i = 0; i < drawnCount; ++i) {
         const SaleAlert& alert = alerts[firstAt[size_t(i)]];
-        if (sameSettings && i < drawnAlerts_.size() && drawnAlerts_[i] == alert) {
+        if (sameSettings && i < drawnAlerts_.size() && sales::AlertRow::showsAlike(drawnAlerts_[i], alert)) {
             rows.append(drawnRows_[i]);
+            if (!(drawnAlerts_[i] == alert))
+                changed.append(i);
             continue;
         }
         rows.append(sales::AlertRow::shownOf(alert, hide5cl, barSet));

@@ -38,6 +38,9 @@ public:
         bool operator==(const Shown&) const = default;
     };
     static Shown shownOf(const SaleAlert& alert, bool hide5cl, bool barSet);
+    // Whether two alerts show the same under the same settings: what shownOf reads of
+    // them (the id, the order's name, the channel and the lines) is equal.
+    static bool showsAlike(const SaleAlert& a, const SaleAlert& b);
 
     AlertRow(state::ProviderContainer& container, QWidget* parent);
     void present(const SaleAlert& alert, const Shown& shown);

@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 namespace ravelin {
@@ -30,10 +32,19 @@ public:
     // The inventory item of the first variant of the id that has one.
     std::optional<QString> inventoryItemOf(const QString& variantId) const;
 
+    // A distinct id's place among the indexed ids (0 up to variantCount()) and the shop
+    // stock of its first variant.
+    struct Entry {
+        qsizetype slot = 0;
+        qint64 shopStock = 0;
+    };
+    const Entry* find(const QString& variantId) const;
+    qsizetype variantCount() const { return shopStock_.size(); }
+
 private:
     Catalogue catalogue_;
     QString shopLocationId_;
-    QHash<QString, qint64> shopStock_;
+    QHash<QString, Entry> shopStock_;
     QHash<QString, QString> items_;
 };
 
@@ -49,10 +60,21 @@ QStringList saleVariantIds(const QList<ShopifyOrder>& orders);
 std::optional<SaleAlert> saleAlertOf(const ShopifyOrder& order, const std::optional<QString>& shopLocationId,
     const QMap<QString, qint64>& liveStock, const CatalogueVariantIndex& catalogue);
 
-// The new alerts of a poll's orders: each order not seen yet that has a shop line, in
-// the order received, its lines' shop stock from the live answer or the catalogue.
-QList<SaleAlert> newSaleAlerts(const QList<ShopifyOrder>& orders, const QSet<QString>& seen,
-    const std::optional<QString>& shopLocationId, const QMap<QString, qint64>& liveStock, const CatalogueVariantIndex& catalogue);
+// What one pass over a poll's orders gives: the alert of each order not seen yet that
+// has a shop line, in the order received, each line's stock the catalogue's while the
+// shop location is set (else -1) until the live answer is laid over it; and the
+// distinct variant ids of those orders' lines, in the order first met, to ask the live
+// answer for.
+struct PolledSaleAlerts {
+    QList<SaleAlert> alerts;
+    QStringList variantIds;
+};
+PolledSaleAlerts polledSaleAlerts(const QList<ShopifyOrder>& orders, const std::function<bool(const QString&)>& seen,
+    const std::optional<QString>& shopLocationId, const CatalogueVariantIndex& catalogue);
+// Lays the live answer's shop stock over the alerts' lines it names.
+void applyLiveShopStock(QList<SaleAlert>& alerts, const QMap<QString, qint64>& liveStock);
+// Puts the newer alerts before the held ones, moving them, not copying.
+void prependSaleAlerts(QList<SaleAlert>& held, QList<SaleAlert> newer);
 
 // The alerts a set of shared dismissals acknowledges: those not dismissed yet whose
 // order is in the set, leaving out the orders given.

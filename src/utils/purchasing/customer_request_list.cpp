@@ -52,17 +52,25 @@ RequestSearchIndex::RequestSearchIndex(const QList<CustomerRequest>& requests)
 
 RequestSearchIndex::RequestSearchIndex(const QList<CustomerRequest>& requests, const RequestSearchIndex& earlier)
 {
+    // A list mostly keeps its order from one change to the next, so the earlier entry at
+    // the same place is tried before the ids are hashed.
     QHash<QString, std::size_t> earlierAt;
-    earlierAt.reserve(qsizetype(earlier.entries_.size()));
-    for (std::size_t i = 0; i < earlier.entries_.size(); ++i)
-        earlierAt.insert(earlier.entries_[i].source.id, i);
+    const auto earlierOf = [&](std::size_t at, const QString& id) -> const Entry* {
+        if (at < earlier.entries_.size() && earlier.entries_[at].source.id == id)
+            return &earlier.entries_[at];
+        if (earlierAt.isEmpty()) {
+            earlierAt.reserve(qsizetype(earlier.entries_.size()));
+            for (std::size_t i = 0; i < earlier.entries_.size(); ++i)
+                earlierAt.insert(earlier.entries_[i].source.id, i);
+        }
+        const auto found = earlierAt.constFind(id);
+        return found == earlierAt.cend() ? nullptr : &earlier.entries_[*found];
+    };
     entries_.reserve(requests.size());
     for (const CustomerRequest& r : requests) {
         Source source = sourceOf(r);
-        const auto found = earlierAt.constFind(r.id);
-        QString searched = found != earlierAt.cend() && earlier.entries_[*found].source == source
-            ? earlier.entries_[*found].searched
-            : searchedText(source);
+        const Entry* before = earlierOf(entries_.size(), r.id);
+        QString searched = before && before->source == source ? before->searched : searchedText(source);
         entries_.push_back({std::move(searched), r.status, r.longTerm, std::move(source)});
     }
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <vector>
 
 namespace ravelin {
 
@@ -38,68 +40,186 @@ void addTo(SalesGroup& group, const LineAmounts& line)
     group.discountsPence = pence::add(group.discountsPence, line.discounts);
 }
 
+// The places of a breakdown's groups by their keys: open addressing over the keys'
+// hashes and texts, so a key is hashed once whether it is found or then added, and a key
+// sharing its text with its group's (as the lines of one variant often do) is matched
+// without reading it.
+class ReportKeyIndex {
+public:
+    // Where a key was looked for: its group's place (-1 for none) and where it would go.
+    struct Probe {
+        size_t hash = 0;
+        size_t slot = 0;
+        int place = -1;
+    };
+
+    Probe find(QStringView key) const
+    {
+        Probe probe{qHash(key, size_t(QHashSeed::globalSeed()))};
+        if (slots_.empty())
+            return probe;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = probe.hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.place < 0) {
+                probe.slot = at;
+                return probe;
+            }
+            if (slot.hash == probe.hash && slot.size == key.size()
+                && (slot.data == key.data() || QStringView(slot.data, slot.size) == key)) {
+                probe.place = slot.place;
+                return probe;
+            }
+        }
+    }
+
+    // Adds the key (whose text outlives the index) where the probe found no group.
+    void insert(const Probe& probe, QStringView key, int place)
+    {
+        const Slot added{key.data(), probe.hash, int(key.size()), place};
+        if ((count_ + 1) * 2 > slots_.size()) {
+            rehash(std::max<size_t>(16, slots_.size() * 2));
+            put(added);
+        } else {
+            slots_[probe.slot] = added;
+        }
+        ++count_;
+    }
+
+private:
+    struct Slot {
+        const QChar* data = nullptr;
+        size_t hash = 0;
+        int size = 0;
+        int place = -1;
+    };
+
+    void put(const Slot& slot)
+    {
+        const size_t mask = slots_.size() - 1;
+        size_t at = slot.hash & mask;
+        while (slots_[at].place >= 0)
+            at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+
+    void rehash(size_t capacity)
+    {
+        std::vector<Slot> old(capacity);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.place >= 0)
+                put(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 // One breakdown while it is built: its groups in the order first seen, and for each the
 // last order counted, so an order with several lines in a group counts once. A group is
-// found by its key once and then added to by its place.
+// found by its key once and then added to by its place. The sums are kept apart from
+// the texts, so adding a line touches only its group's few numbers.
 class GroupsBuilder {
 public:
+    // Room for the groups' texts and sums (the index grows as keys come).
     void reserve(qsizetype groups)
     {
-        index_.reserve(groups);
-        groups_.reserve(groups);
-        lastOrder_.reserve(groups);
+        texts_.reserve(groups);
+        sums_.reserve(size_t(groups));
+    }
+
+    // Where the key's group is, if it has one (place -1 while it has none).
+    ReportKeyIndex::Probe find(const QString& key) const { return index_.find(QStringView(key)); }
+
+    // The place of a new group of the key, where `find` found none.
+    int make(const ReportKeyIndex::Probe& probe, const QString& key, QString label, const std::optional<QString>& subLabel)
+    {
+        texts_.append(Texts{key, std::move(label), subLabel});
+        sums_.emplace_back();
+        const int place = int(texts_.size() - 1);
+        index_.insert(probe, QStringView(texts_.back().key), place);
+        return place;
     }
 
     // The place of the key's group, made with the label `label` gives (called only then).
     template <typename Label>
     int placeOf(const QString& key, Label label, const std::optional<QString>& subLabel)
     {
-        auto found = index_.constFind(QStringView(key));
-        if (found == index_.constEnd()) {
-            groups_.append(SalesGroup{key, label(), subLabel});
-            lastOrder_.append(-1);
-            found = index_.insert(QStringView(groups_.back().key), int(groups_.size() - 1));
-        }
-        return *found;
+        const ReportKeyIndex::Probe probe = find(key);
+        return probe.place >= 0 ? probe.place : make(probe, key, label(), subLabel);
     }
 
     void add(int place, const LineAmounts& line, int order)
     {
-        SalesGroup& group = groups_[place];
-        if (lastOrder_[place] != order) {
-            lastOrder_[place] = order;
-            ++group.orders;
+        Sums& sums = sums_[size_t(place)];
+        if (sums.lastOrder != order) {
+            sums.lastOrder = order;
+            ++sums.orders;
         }
-        addTo(group, line);
+        sums.units = pence::add(sums.units, line.units);
+        sums.revenue = pence::add(sums.revenue, line.revenue);
+        sums.cost = pence::add(sums.cost, line.cost);
+        sums.discounts = pence::add(sums.discounts, line.discounts);
     }
 
     // Highest revenue first, groups of equal revenue in the order first seen.
     QList<SalesGroup> ranked() &&
     {
         std::vector<std::pair<qint64, int>> order;
-        order.reserve(size_t(groups_.size()));
-        for (int i = 0; i < groups_.size(); ++i)
-            order.emplace_back(groups_[i].revenuePence, i);
+        order.reserve(sums_.size());
+        for (size_t i = 0; i < sums_.size(); ++i)
+            order.emplace_back(sums_[i].revenue, int(i));
         std::sort(order.begin(), order.end(),
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
         QList<SalesGroup> ranked;
-        ranked.reserve(groups_.size());
+        ranked.reserve(texts_.size());
         for (const auto& [revenue, i] : order)
-            ranked.append(std::move(groups_[i]));
+            ranked.append(groupAt(i));
         return ranked;
     }
 
     QList<SalesGroup> byKey() &&
     {
-        std::sort(groups_.begin(), groups_.end(), [](const SalesGroup& a, const SalesGroup& b) { return a.key < b.key; });
-        return std::move(groups_);
+        std::vector<int> order(sums_.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [this](int a, int b) { return texts_[a].key < texts_[b].key; });
+        QList<SalesGroup> sorted;
+        sorted.reserve(texts_.size());
+        for (const int i : order)
+            sorted.append(groupAt(i));
+        return sorted;
     }
 
 private:
-    // By views of the groups' own keys, whose text stays put as the list grows.
-    QHash<QStringView, int> index_;
-    QList<SalesGroup> groups_;
-    QList<int> lastOrder_;
+    struct Texts {
+        QString key;
+        QString label;
+        std::optional<QString> subLabel;
+    };
+    struct Sums {
+        qint64 units = 0;
+        qint64 revenue = 0;
+        qint64 cost = 0;
+        qint64 discounts = 0;
+        qint64 orders = 0;
+        int lastOrder = -1;
+    };
+
+    // The group at the place, its texts moved out.
+    SalesGroup groupAt(int place)
+    {
+        Texts& texts = texts_[place];
+        const Sums& sums = sums_[size_t(place)];
+        return SalesGroup{std::move(texts.key), std::move(texts.label), std::move(texts.subLabel), sums.units,
+            sums.revenue, sums.cost, sums.discounts, sums.orders};
+    }
+
+    // By the groups' own keys, whose text stays put as the list grows.
+    ReportKeyIndex index_;
+    QList<Texts> texts_;
+    std::vector<Sums> sums_;
 };
 
 const QString& categoryOf(const SalesLineMeta& meta, const OrderLineItem& line)
@@ -180,8 +300,111 @@ SalesLineMeta salesLineMetaFor(const OrderLineItem& line, const SalesLineMetaLoo
         estimateCostFromPrice(price, bar.isBarTitle(line.title), barPricing).value_or(0), std::nullopt};
 }
 
-SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentity& barIdentity,
-    const SalesReportFilter& filter, const std::function<SalesLineMeta(const OrderLineItem&)>& metaFor)
+namespace {
+
+bool sameReportText(QStringView a, QStringView b)
+{
+    return a.data() == b.data() ? a.size() == b.size() : a == b;
+}
+
+// What one build remembers of a product group's variant, taken from the catalogue's
+// lookup at the group's first line and again whenever a line of another variant comes:
+// its meta (read in place), whether it is tagged for the bar, the bar check of the title
+// last seen, and the category and vendor groups the meta names.
+struct ReportVariantFacts {
+    QStringView variantId;
+    const SalesLineMeta* meta = nullptr; // none: the line's meta is worked out each time
+    bool barTagged = false;
+    QStringView checkedTitle;
+    bool titleChecked = false;
+    bool titleIsBar = false;
+    int categoryPlace = -1;
+    int vendorPlace = -1;
+};
+
+// The lines' meta, each a call of the function given; nothing is remembered, since what
+// the function gives may depend on more than the variant.
+class ReportMetaByCall {
+public:
+    static constexpr bool kRemembers = false;
+
+    explicit ReportMetaByCall(const std::function<SalesLineMeta(const OrderLineItem&)>& metaFor) : metaFor_(metaFor) {}
+
+    const SalesLineMeta* catalogueMeta(const OrderLineItem&) const { return nullptr; }
+
+    const SalesLineMeta& metaOf(const OrderLineItem& line, const BarMatcher&)
+    {
+        held_ = metaFor_(line);
+        return held_;
+    }
+
+private:
+    const std::function<SalesLineMeta(const OrderLineItem&)>& metaFor_;
+    SalesLineMeta held_;
+};
+
+// The lines' meta from the catalogue's lookup, as salesLineMetaFor gives it.
+class ReportMetaByLookup {
+public:
+    static constexpr bool kRemembers = true;
+
+    ReportMetaByLookup(const SalesLineMetaLookup& lookup, const BarPricingConfig& pricing) : lookup_(lookup), pricing_(pricing) {}
+
+    // The lookup's entry for the line's variant, if it has one.
+    const SalesLineMeta* catalogueMeta(const OrderLineItem& line) const
+    {
+        if (!line.variantId)
+            return nullptr;
+        const auto found = lookup_.constFind(*line.variantId);
+        return found == lookup_.constEnd() ? nullptr : &*found;
+    }
+
+    const SalesLineMeta& metaOf(const OrderLineItem& line, const BarMatcher& bar)
+    {
+        held_ = salesLineMetaFor(line, lookup_, bar, pricing_);
+        return held_;
+    }
+
+private:
+    const SalesLineMetaLookup& lookup_;
+    const BarPricingConfig& pricing_;
+    SalesLineMeta held_;
+};
+
+// The local day of a moment, with the span of time that day covers, so orders of one
+// day (they come in time order) are dated without a time-zone conversion each.
+class ReportDaySpan {
+public:
+    // Whether the moment lies in the span last remembered.
+    bool holds(qint64 msecs) const { return msecs >= from_ && msecs < to_; }
+    int place() const { return place_; }
+
+    // Remembers the place for the moment's local day, when that day's span can be told.
+    void remember(const QDateTime& moment, int place)
+    {
+        place_ = place;
+        from_ = to_ = 0;
+        const QDate day = moment.toLocalTime().date();
+        const QDateTime start(day, QTime(0, 0));
+        const QDateTime end(day.addDays(1), QTime(0, 0));
+        if (!start.isValid() || !end.isValid() || start.date() != day || end.date() != day.addDays(1))
+            return;
+        const qint64 msecs = moment.toMSecsSinceEpoch();
+        if (start.toMSecsSinceEpoch() <= msecs && msecs < end.toMSecsSinceEpoch()) {
+            from_ = start.toMSecsSinceEpoch();
+            to_ = end.toMSecsSinceEpoch();
+        }
+    }
+
+private:
+    qint64 from_ = 0;
+    qint64 to_ = 0;
+    int place_ = -1;
+};
+
+template <typename Meta>
+SalesReport buildReportWith(
+    const QList<ShopifyOrder>& orders, const BarIdentity& barIdentity, const SalesReportFilter& filter, Meta& metaSource)
 {
     const BarMatcher bar(barIdentity);
     const QSet<RevenueStream> streams(filter.streams.cbegin(), filter.streams.cend());
@@ -195,11 +418,16 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
     for (const ShopifyOrder& order : orders)
         lineCount += order.lineItems.size();
     products.reserve(lineCount);
+    // By product group's place, what is remembered of its variant.
+    std::vector<ReportVariantFacts> productFacts;
+    if constexpr (Meta::kRemembers)
+        productFacts.reserve(size_t(lineCount));
     SalesReport report;
     // The places of the channels' groups and of the days' buckets, once found.
     std::array<int, 3> streamPlaces;
     streamPlaces.fill(-1);
     QHash<qint64, int> bucketPlaces;
+    ReportDaySpan lastDay;
     int lastTotalsOrder = -1;
 
     for (int orderIndex = 0; orderIndex < orders.size(); ++orderIndex) {
@@ -227,10 +455,40 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
                 report.giftCardsSoldPence = pence::add(report.giftCardsSoldPence, revenue);
                 continue;
             }
-            const SalesLineMeta meta = metaFor(line);
-            const RevenueStream stream = online ? RevenueStream::online
-                : bar.hasBarTag(meta.tags) || bar.isBarTitle(line.title) ? RevenueStream::bar
-                                                                          : RevenueStream::shop;
+            const QString& key = productKey(line);
+            const ReportKeyIndex::Probe productProbe = products.find(key);
+            int productPlace = productProbe.place;
+            // What is known of the line's variant: its group's, else looked up now.
+            ReportVariantFacts fresh;
+            ReportVariantFacts* facts = nullptr;
+            if constexpr (Meta::kRemembers) {
+                facts = productPlace >= 0 ? &productFacts[size_t(productPlace)] : &fresh;
+                const QStringView variantId = line.variantId ? QStringView(*line.variantId) : QStringView();
+                if (facts == &fresh || !facts->meta || !sameReportText(facts->variantId, variantId)) {
+                    *facts = ReportVariantFacts{variantId, metaSource.catalogueMeta(line)};
+                    if (facts->meta)
+                        facts->barTagged = bar.hasBarTag(facts->meta->tags);
+                }
+                if (!facts->meta)
+                    facts = nullptr;
+            }
+            const SalesLineMeta& meta = facts ? *facts->meta : metaSource.metaOf(line, bar);
+            RevenueStream stream = RevenueStream::shop;
+            if (online) {
+                stream = RevenueStream::online;
+            } else if (facts ? facts->barTagged : bar.hasBarTag(meta.tags)) {
+                stream = RevenueStream::bar;
+            } else if (facts) {
+                if (!facts->titleChecked || !sameReportText(facts->checkedTitle, line.title)) {
+                    facts->checkedTitle = line.title;
+                    facts->titleIsBar = bar.isBarTitle(line.title);
+                    facts->titleChecked = true;
+                }
+                if (facts->titleIsBar)
+                    stream = RevenueStream::bar;
+            } else if (bar.isBarTitle(line.title)) {
+                stream = RevenueStream::bar;
+            }
             if (!streams.isEmpty() && !streams.contains(stream))
                 continue;
             const QString& category = categoryOf(meta, line);
@@ -250,24 +508,49 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
                 if (!salesperson)
                     salesperson = order.salesperson().value_or(kUnattributed);
                 personPlace = people.placeOf(*salesperson, [&] { return *salesperson; }, std::nullopt);
-                const QDate day = bucketStart(filter.grouping, order.createdAt);
-                auto found = bucketPlaces.constFind(day.toJulianDay());
-                if (found == bucketPlaces.constEnd()) {
-                    const QString key = day.toString(Qt::ISODate);
-                    found = bucketPlaces.insert(day.toJulianDay(), buckets.placeOf(key, [&] { return key; }, std::nullopt));
+                if (order.createdAt.isValid() && lastDay.holds(order.createdAt.toMSecsSinceEpoch())) {
+                    bucketPlace = lastDay.place();
+                } else {
+                    const QDate day = bucketStart(filter.grouping, order.createdAt);
+                    auto found = bucketPlaces.constFind(day.toJulianDay());
+                    if (found == bucketPlaces.constEnd()) {
+                        const QString dayKey = day.toString(Qt::ISODate);
+                        found = bucketPlaces.insert(day.toJulianDay(), buckets.placeOf(dayKey, [&] { return dayKey; }, std::nullopt));
+                    }
+                    bucketPlace = *found;
+                    lastDay.remember(order.createdAt, bucketPlace);
                 }
-                bucketPlace = *found;
             }
             const auto s = static_cast<size_t>(stream);
             if (streamPlaces[s] < 0) {
-                const QString key = QString::fromLatin1(kRevenueStreamNames[s]);
-                streamPlaces[s] = channels.placeOf(key, [&] { return QString::fromLatin1(kStreamLabels[s]); }, std::nullopt);
+                const QString streamKey = QString::fromLatin1(kRevenueStreamNames[s]);
+                streamPlaces[s] = channels.placeOf(streamKey, [&] { return QString::fromLatin1(kStreamLabels[s]); }, std::nullopt);
             }
-            products.add(products.placeOf(productKey(line), [&] { return productLabel(line); }, line.sku), amounts, orderIndex);
+            if (productPlace < 0) {
+                productPlace = products.make(productProbe, key, productLabel(line), line.sku);
+                if constexpr (Meta::kRemembers)
+                    productFacts.push_back(fresh);
+                if (facts == &fresh)
+                    facts = &productFacts.back();
+            }
+            // A category named by the line's own type (its meta names none) is found
+            // each time; the others are remembered with the variant.
+            const bool metaCategory = meta.productType && !meta.productType->isEmpty();
+            int categoryPlace = facts && metaCategory ? facts->categoryPlace : -1;
+            if (categoryPlace < 0)
+                categoryPlace = categories.placeOf(category, [&] { return category; }, std::nullopt);
+            int vendorPlace = facts ? facts->vendorPlace : -1;
+            if (vendorPlace < 0)
+                vendorPlace = vendorGroups.placeOf(vendor, [&] { return vendor; }, std::nullopt);
+            if (facts) {
+                facts->categoryPlace = metaCategory ? categoryPlace : -1;
+                facts->vendorPlace = vendorPlace;
+            }
+            products.add(productPlace, amounts, orderIndex);
             people.add(personPlace, amounts, orderIndex);
             channels.add(streamPlaces[s], amounts, orderIndex);
-            categories.add(categories.placeOf(category, [&] { return category; }, std::nullopt), amounts, orderIndex);
-            vendorGroups.add(vendorGroups.placeOf(vendor, [&] { return vendor; }, std::nullopt), amounts, orderIndex);
+            categories.add(categoryPlace, amounts, orderIndex);
+            vendorGroups.add(vendorPlace, amounts, orderIndex);
             buckets.add(bucketPlace, amounts, orderIndex);
             addTo(report.totals, amounts);
             if (lastTotalsOrder != orderIndex) {
@@ -283,6 +566,22 @@ SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentit
     report.byVendor = std::move(vendorGroups).ranked();
     report.byBucket = std::move(buckets).byKey();
     return report;
+}
+
+} // namespace
+
+SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentity& barIdentity,
+    const SalesReportFilter& filter, const std::function<SalesLineMeta(const OrderLineItem&)>& metaFor)
+{
+    ReportMetaByCall meta(metaFor);
+    return buildReportWith(orders, barIdentity, filter, meta);
+}
+
+SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentity& barIdentity,
+    const SalesReportFilter& filter, const SalesLineMetaLookup& lookup, const BarPricingConfig& barPricing)
+{
+    ReportMetaByLookup meta(lookup, barPricing);
+    return buildReportWith(orders, barIdentity, filter, meta);
 }
 
 SalesFilterOptions salesFilterOptions(const QList<ShopifyOrder>& orders, const SalesLineMetaLookup& lookup)

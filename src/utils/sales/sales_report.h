@@ -42,6 +42,10 @@ qint64 lineRevenuePence(const OrderLineItem& line);
 // the buckets).
 SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentity& barIdentity,
     const SalesReportFilter& filter, const std::function<SalesLineMeta(const OrderLineItem&)>& metaFor);
+// The same report with each line's meta as salesLineMetaFor gives it from the lookup,
+// read in place and looked up once per product's variant rather than once per line.
+SalesReport buildSalesReport(const QList<ShopifyOrder>& orders, const BarIdentity& barIdentity,
+    const SalesReportFilter& filter, const SalesLineMetaLookup& lookup, const BarPricingConfig& barPricing);
 
 // The values the report's filters offer over the orders, unfiltered: the salespeople
 // ("Unattributed" last), the categories and the vendors of the lines that are not gift

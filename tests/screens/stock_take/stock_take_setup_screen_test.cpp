@@ -1,3 +1,4 @@
+#include "providers/online_store/products_provider.h"
 #include "providers/platform_providers.h"
 #include "providers/stock/stock_repositories.h"
 #include "providers/stock/stock_settings.h"
@@ -47,7 +48,10 @@ protected:
         auto* screen = new StockTakeSetupScreen(*container, router, {}, &window);
         screen->resize(800, 800);
         screen->show();
-        EXPECT_TRUE(processUntil([&] { return combo()->count() == 2; }));
+        // The counts are worked out from the catalogue, which the cache may still be reading.
+        EXPECT_TRUE(processUntil([&] {
+            return combo()->count() == 2 && !container->read(allProductsUnfilteredProvider).isLoading();
+        }));
         return screen;
     }
     void routeSignedIn()

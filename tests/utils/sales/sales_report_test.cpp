@@ -1,6 +1,8 @@
 #include "utils/sales/sales_report.h"
 
 #include "utils/cost_estimate.h"
+#include "utils/pence.h"
+#include "utils/sales/sales_report_texts.h"
 
 
 #include <gtest/gtest.h>
@@ -287,6 +289,89 @@ TEST(SalesReport, CatalogueMetaAndTheEstimateOfAMissingCost)
     const SalesLineMeta estimated = salesLineMetaFor(unknown, lookup, BarMatcher::builtIn(), pricing);
     EXPECT_DOUBLE_EQ(estimated.unitCost, 10.0) << "estimated from the price it was sold at";
     EXPECT_FALSE(estimated.vendor);
+}
+
+// The catalogue form remembers each product group's variant through a build: lines that
+// share a group but not a variant, title or type, lines the catalogue lacks, and orders
+// either side of local midnights (one on the 23-hour spring day) must come out as each
+// line's own meta gives them.
+TEST(SalesReport, TheCatalogueFormAgreesLineByLine)
+{
+    auto variant = [](QString id, QString sku, QString title, std::optional<double> cost, QString price) {
+        ProductVariant v;
+        v.id = std::move(id);
+        v.sku = std::move(sku);
+        v.title = std::move(title);
+        v.unitCost = cost;
+        v.price = std::move(price);
+        return v;
+    };
+    ShopifyProduct gin;
+    gin.title = QStringLiteral("Kestrel Gin");
+    gin.productType = QStringLiteral("Gin");
+    gin.vendor = QStringLiteral("Kestrel");
+    gin.variants = {variant("g70", "KG70", "70cl", 12.0, "30.00"), variant("g35", "KG35", "35cl", std::nullopt, "18.00")};
+    ShopifyProduct shot;
+    shot.title = QStringLiteral("Rum shot");
+    shot.tags = {QStringLiteral("Bar")};
+    shot.vendor = QStringLiteral("House");
+    shot.variants = {variant("s1", "SHOT", "Default Title", std::nullopt, "4.50")};
+    ShopifyProduct tonic;
+    tonic.title = QStringLiteral("Tonic");
+    tonic.variants = {variant("t1", "", "Default Title", 0.4, "1.50")};
+    const BarPricingConfig pricing;
+    const SalesLineMetaLookup lookup = salesLineMetaLookup(
+        {makeProductRecord(gin), makeProductRecord(shot), makeProductRecord(tonic)}, BarIdentity::builtIn(), pricing);
+
+    const OrderLineItem gin70 = soldLine("Kestrel Gin", "KG70", 2, "30.00", "g70");
+    OrderLineItem atTheBar = gin70; // the same variant under the bar's name
+    atTheBar.title = QStringLiteral("Kestrel Gin at Brindle's Bar");
+    const OrderLineItem sharedSku = soldLine("Kestrel Gin", "KG70", 1, "18.00", "g35");
+    OrderLineItem mixer = soldLine("Tonic", "", 3, "1.50", "t1");
+    mixer.sku.reset();
+    mixer.productType = QStringLiteral("Mixer");
+    const OrderLineItem gone = soldLine("Old Tom", "OLD", 1, "20.00", "gone");
+    OrderLineItem custom = soldLine("Gift wrap", "", 1, "2.00");
+    custom.sku.reset();
+    custom.variantId.reset();
+    OrderLineItem card = soldLine("Gift card", "", 1, "25.00");
+    card.isGiftCard = true;
+    auto at = [](int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC); };
+    QList<ShopifyOrder> orders{
+        reportOrder("1", {gin70, soldLine("Rum shot", "SHOT", 2, "4.50", "s1")}, at(2025, 3, 29, 23, 30)),
+        reportOrder("2", {atTheBar, mixer}, at(2025, 3, 30, 0, 30)),
+        reportOrder("3", {sharedSku, gin70, gone}, at(2025, 3, 30, 22, 30)), // 23:30 summer time, the 30th
+        reportOrder("4", {custom, card, gin70, mixer}, at(2025, 3, 30, 23, 10)), // 00:10 on the 31st
+        reportOrder("5", {gone, sharedSku}, at(2025, 6, 30, 22, 59)),
+        reportOrder("6", {atTheBar, gin70}, at(2025, 6, 30, 23, 0)),
+    };
+    orders[3].channelHandle = QStringLiteral("online_store");
+    orders[4].tags = {QStringLiteral("staff:Ada")};
+
+    const QList<SalesReportFilter> filters{SalesReportFilter(),
+        SalesReportFilter().copyWith({.streams = QList<RevenueStream>{RevenueStream::bar}}),
+        SalesReportFilter().copyWith({.streams = QList<RevenueStream>{RevenueStream::shop}}),
+        SalesReportFilter().copyWith({.productTypes = QStringList{QStringLiteral("Mixer"), QStringLiteral("Gin")}}),
+        SalesReportFilter().copyWith({.vendors = QStringList{QStringLiteral("Kestrel")}}),
+        SalesReportFilter().copyWith({.search = std::optional<QString>("kestrel")}),
+        SalesReportFilter().copyWith({.grouping = SalesGrouping::week}),
+        SalesReportFilter().copyWith({.grouping = SalesGrouping::month})};
+    auto metaFor = [&](const OrderLineItem& line) { return salesLineMetaFor(line, lookup, BarMatcher::builtIn(), pricing); };
+    for (const SalesReportFilter& filter : filters) {
+        SCOPED_TRACE(summariseFilter(filter).toStdString());
+        EXPECT_EQ(buildSalesReport(orders, BarIdentity::builtIn(), filter, lookup, pricing),
+            buildSalesReport(orders, BarIdentity::builtIn(), filter, metaFor));
+    }
+
+    const SalesReport report = buildSalesReport(orders, BarIdentity::builtIn(), SalesReportFilter(), lookup, pricing);
+    QStringList days;
+    for (const SalesGroup& bucket : report.byBucket)
+        days.append(bucket.key);
+    EXPECT_EQ(days, QStringList({"2025-03-29", "2025-03-30", "2025-03-31", "2025-06-30", "2025-07-01"}));
+    EXPECT_EQ(groupOf(report.byBucket, "2025-03-30")->orders, 2);
+    EXPECT_EQ(groupOf(report.byProduct, "KG70")->costPence, 6 * 2400 + 2 * pence::fromPounds(lookup.value("g35").unitCost));
+    EXPECT_EQ(groupOf(report.byStream, "bar")->units, 2 + 2 + 2);
+    EXPECT_EQ(groupOf(report.byCategory, "Mixer")->units, 6);
 }
 
 TEST(SalesReport, FilterOptionsOfTheWholeRange)
