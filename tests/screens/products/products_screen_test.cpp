@@ -11,10 +11,10 @@
 #include "services/online_store/shopify_inventory_api.h"
 #include "services/product_thumbnails.h"
 #include "support/painted_region.h"
+#include "support/png_bytes.h"
 #include "support/wait.h"
 #include "widgets/price_range_filter.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,15 +144,6 @@ TEST_F(ProductsScreenTest, ClearFiltersKeepsTheCostBasisAndThenHides)
 // than the list shows, each of those with an address of its own.
 class TilePictures : public ProductsScreenTest {
 protected:
-    void SetUp() override
-    {
-        ProductsScreenTest::SetUp();
-        QImage picture(60, 40, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-    }
     void openTiles()
     {
         const QString base = server.baseUrl().toString();
@@ -201,7 +192,7 @@ protected:
     // The inside of the box, clear of its rounded corners.
     static QImage inside(const QImage& box) { return box.copy(8, 8, 32, 32).convertToFormat(QImage::Format_RGB32); }
 
-    QByteArray png;
+    const QByteArray png = pngBytes(QSize(60, 40), Qt::red);
     fakes::RawHttpServer server{[this](const fakes::ReceivedRequest& request) {
         fakes::ScriptedReply reply;
         if (request.path() == "/gin.png")
