@@ -98,6 +98,8 @@ int main(int argc, char** argv)
         state::overrideWithValue(
             preferencesProvider, std::make_shared<platform::Preferences>(home.filePath(QStringLiteral("prefs.ini")))),
         state::overrideWithValue(shopifyClientProvider, std::shared_ptr<ShopifyClient>()),
+        // Its catalogue has no pictures to fetch.
+        state::overrideWithValue(networkAccessProvider, static_cast<QNetworkAccessManager*>(nullptr)),
         state::overrideWithValue(timerFactoryProvider, platform::OneShotTimerFactory([&timers] {
             auto timer = std::make_unique<NextTurnTimer>();
             timers.push_back(timer.get());

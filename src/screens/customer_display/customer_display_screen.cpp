@@ -18,7 +18,7 @@
 #include "screens/customer_display/customer_display_view.h"
 #include "screens/customer_display/help/customer_display_help.h"
 #include "screens/pos/pairing_scanner_view.h"
-#include "screens/pos/product_thumbnails.h"
+#include "services/product_thumbnails.h"
 #include "services/shell/wakelock_coordinator.h"
 #include "widgets/discard_later.h"
 #include "widgets/plain_label.h"

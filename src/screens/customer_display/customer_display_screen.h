@@ -27,11 +27,14 @@ namespace ravelin::ui {
 class QrFrameSource;
 }
 
+namespace ravelin {
+class ProductThumbnails;
+} // namespace ravelin
+
 namespace ravelin::pos {
 
 class CustomerDisplayView;
 class PairingScannerView;
-class ProductThumbnails;
 
 // The camera the pairing view reads codes from; the system's default camera.
 extern const state::Provider<std::function<std::unique_ptr<ui::QrFrameSource>()>> pairingCameraProvider;

@@ -15,9 +15,11 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace ravelin::pos {
-
+namespace ravelin {
 class ProductThumbnails;
+} // namespace ravelin
+
+namespace ravelin::pos {
 
 // What the display shows for the till's document at a moment: a till that stopped
 // writing falls back on its own (a paid or selling sale to the welcome view, a payment

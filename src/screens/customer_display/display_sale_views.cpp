@@ -2,7 +2,7 @@
 
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
-#include "screens/pos/product_thumbnails.h"
+#include "services/product_thumbnails.h"
 #include "utils/money_text.h"
 #include "widgets/clamped_label.h"
 #include "widgets/discard_later.h"

@@ -15,9 +15,11 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-namespace ravelin::pos {
-
+namespace ravelin {
 class ProductThumbnails;
+} // namespace ravelin
+
+namespace ravelin::pos {
 
 // "£12.50": the display's amounts.
 QString displayMoney(qint64 pence);

@@ -21,9 +21,11 @@ namespace ravelin::navigation {
 class Router;
 }
 
-namespace ravelin::pos {
-
+namespace ravelin {
 class ProductThumbnails;
+} // namespace ravelin
+
+namespace ravelin::pos {
 
 // The bar products offered by the picker, each with its units on the tab.
 class PickerTileModel : public QAbstractListModel {

@@ -3,7 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "providers/pos/pos_cart_provider.h"
-#include "screens/pos/product_thumbnails.h"
+#include "services/product_thumbnails.h"
 #include "utils/money_text.h"
 #include "widgets/add_to_restock_button.h"
 #include "widgets/clamped_label.h"

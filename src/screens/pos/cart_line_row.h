@@ -15,9 +15,11 @@ namespace ravelin {
 class PosCartNotifier;
 }
 
-namespace ravelin::pos {
-
+namespace ravelin {
 class ProductThumbnails;
+} // namespace ravelin
+
+namespace ravelin::pos {
 
 // The first variant of each of the ids in catalogue order, found through the
 // catalogue's index.

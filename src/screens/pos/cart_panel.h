@@ -20,9 +20,11 @@ namespace ravelin::ui {
 class BusyButton;
 } // namespace ravelin::ui
 
-namespace ravelin::pos {
-
+namespace ravelin {
 class ProductThumbnails;
+} // namespace ravelin
+
+namespace ravelin::pos {
 
 // What a cart panel shows: everything (the phone layout), the lines and footer (the
 // wide layout's right-hand column), or the actions and status (under the product list).

@@ -11,9 +11,9 @@
 #include "screens/pos/inline_scanner.h"
 #include "screens/pos/product_list_view.h"
 #include "screens/pos/product_row_delegate.h"
-#include "screens/pos/product_thumbnails.h"
 #include "screens/pos/till_barcode.h"
 #include "screens/pos/variant_picker_dialog.h"
+#include "services/product_thumbnails.h"
 #include "state/provider_container.h"
 #include "widgets/provider_follow.h"
 

@@ -24,9 +24,11 @@ namespace ravelin::online_store {
 class CatalogueNotice;
 }
 
-namespace ravelin::pos {
-
+namespace ravelin {
 class ProductThumbnails;
+} // namespace ravelin
+
+namespace ravelin::pos {
 
 // The selling half of the till: a search row over the shop's products from the
 // cached catalogue (the bar's left out), with what keeps the catalogue from arriving

@@ -3,7 +3,7 @@
 #include "design/widgets/material_icon.h"
 #include "design/widgets/theme.h"
 #include "screens/pos/product_list_model.h"
-#include "screens/pos/product_thumbnails.h"
+#include "services/product_thumbnails.h"
 
 #include <QPainter>
 #include <QPainterPath>

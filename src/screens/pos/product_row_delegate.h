@@ -10,9 +10,11 @@
 #include <functional>
 #include <utility>
 
-namespace ravelin::pos {
-
+namespace ravelin {
 class ProductThumbnails;
+} // namespace ravelin
+
+namespace ravelin::pos {
 
 // Draws one row of the till's product list: the 44 × 44 thumbnail (a wine glass on a
 // tinted square until the picture is there, or when it has none or it failed), the

@@ -1,6 +1,7 @@
 #include "screens/products/product_tiles.h"
 
 #include "design/widgets/material_icon.h"
+#include "services/product_thumbnails.h"
 #include "utils/location_label.h"
 
 #include <QAbstractItemView>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kTileMargin = 4;
 constexpr int kTilePadding = 10;
-constexpr int kTileImage = 48;
+constexpr int kTileImage = ProductTileDelegate::kImageSize;
 constexpr int kBadgeHeight = 20;
 constexpr int kBadgeGap = 6;
 constexpr int kEditIcon = 12;
@@ -142,6 +143,38 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+ProductTileDelegate::ProductTileDelegate(ProductThumbnails* thumbnails, QObject* parent)
+    : QStyledItemDelegate(parent), thumbnails_(thumbnails)
+{
+}
+
+void ProductTileDelegate::paintPicture(
+    QPainter* painter, const QRect& box, const ShopifyProduct& product, const QPalette& palette) const
+{
+    const QString url = product.imageUrl.value_or(QString());
+    const QImage* image = url.isEmpty() || !thumbnails_ ? nullptr : thumbnails_->image(url);
+    if (image) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(box), 6, 6);
+        painter->save();
+        painter->setClipPath(rounded);
+        painter->drawImage(box, *image);
+        painter->restore();
+        return;
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(palette.color(QPalette::AlternateBase));
+    painter->drawRoundedRect(box, 6, 6);
+    const QColor muted = palette.color(QPalette::PlaceholderText);
+    const auto centred = [&](int side) {
+        return QRect(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side, side);
+    };
+    if (url.isEmpty())
+        ui::materialIcon(QStringLiteral("inventory_2"), muted, 28).paint(painter, centred(28));
+    else if (!thumbnails_ || thumbnails_->hasFailed(url))
+        ui::materialIcon(QStringLiteral("broken_image"), muted, 24).paint(painter, centred(24));
+}
+
 QColor ProductTileDelegate::badgeColour(qint64 stock)
 {
     if (stock < 0)
@@ -170,11 +203,7 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setBrush(palette.color(QPalette::Base));
     painter->drawRoundedRect(QRectF(tile.card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(palette.color(QPalette::AlternateBase));
-    painter->drawRoundedRect(tile.image, 6, 6);
-    const QIcon placeholder = ui::materialIcon(QStringLiteral("inventory_2"), palette.color(QPalette::PlaceholderText), 28);
-    placeholder.paint(painter, tile.image.adjusted(10, 10, -10, -10));
+    paintPicture(painter, tile.image, product, palette);
 
     painter->setFont(titleFont);
     painter->setPen(palette.color(QPalette::Text));

@@ -3,12 +3,17 @@
 #include "utils/lookup/product_browser.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QRect>
 #include <QStyledItemDelegate>
 
 #include <memory>
 
 class QFontMetrics;
+
+namespace ravelin {
+class ProductThumbnails;
+} // namespace ravelin
 
 namespace ravelin::lookup {
 
@@ -60,12 +65,16 @@ private:
     QList<qsizetype> places_;
 };
 
-// Draws a product tile: picture place, title, muted line, stock badges coloured by
-// their figure and the variant rows; a tap on a tappable badge is reported.
+// Draws a product tile: the picture (asked of the thumbnails only as the tile is
+// painted; an empty box while it loads, a broken picture when it failed, an inventory
+// icon when the product has none), title, muted line, stock badges coloured by their
+// figure and the variant rows; a tap on a tappable badge is reported.
 class ProductTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kImageSize = 48;
+
+    explicit ProductTileDelegate(ProductThumbnails* thumbnails, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -77,6 +86,11 @@ public:
 
 signals:
     void badgeTapped(int row, const ravelin::lookup::TileBadge& badge);
+
+private:
+    void paintPicture(QPainter* painter, const QRect& box, const ShopifyProduct& product, const QPalette& palette) const;
+
+    QPointer<ProductThumbnails> thumbnails_;
 };
 
 } // namespace ravelin::lookup

@@ -7,11 +7,14 @@
 #include "providers/device_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
+#include "providers/platform_providers.h"
+#include "providers/remote_image_cache_provider.h"
 #include "screens/products/help/products_help.h"
 #include "screens/products/product_tiles.h"
 #include "screens/products/search_field_style.h"
 #include "screens/products/stock_edit_dialog.h"
 #include "services/online_store/shopify_inventory_api.h"
+#include "services/product_thumbnails.h"
 #include "state/provider_container.h"
 #include "utils/lookup/product_detail_figures.h"
 #include "widgets/page_header.h"
@@ -80,13 +83,42 @@ ProductsScreen::ProductsScreen(state::ProviderContainer& container, QWidget* par
 {
     setObjectName(QStringLiteral("productsScreen"));
     searchDelay_ = container_.read(timerFactoryProvider)();
+    thumbnails_ = new ProductThumbnails(container_.read(networkAccessProvider), container_.read(remoteImageCacheProvider),
+        QSize(ProductTileDelegate::kImageSize, ProductTileDelegate::kImageSize) * devicePixelRatioF(), this);
     build();
+    connect(thumbnails_, &ProductThumbnails::settled, this, &ProductsScreen::repaintPicture);
     ui::follow(this, container_, productsProvider, [this](const auto&) { takeCatalogue(); });
     ui::follow(this, container_, productsCachedAtProvider, [this](const auto&) { redraw(); }, ui::Now::No);
     QTimer::singleShot(0, this, [this] { container_.notifier(productsProvider).search(); });
 }
 
 ProductsScreen::~ProductsScreen() { searchDelay_->cancel(); }
+
+void ProductsScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    thumbnails_->setPaused(false);
+}
+
+void ProductsScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    thumbnails_->setPaused(true);
+}
+
+void ProductsScreen::repaintPicture(const QString& url)
+{
+    // Only tiles on screen ask for pictures, so only those can be waiting for this one.
+    const QRect visible = list_->viewport()->rect();
+    for (QModelIndex index = list_->indexAt(visible.topLeft()); index.isValid();
+         index = index.siblingAtRow(index.row() + 1)) {
+        const QRect rect = list_->visualRect(index);
+        if (rect.top() > visible.bottom())
+            break;
+        if (model_->productAt(index.row()).imageUrl == url)
+            list_->update(index);
+    }
+}
 
 void ProductsScreen::build()
 {
@@ -296,7 +328,7 @@ void ProductsScreen::build()
     list_->setBatchSize(100);
     model_ = new ProductListModel(list_);
     list_->setModel(model_);
-    auto* delegate = new ProductTileDelegate(list_);
+    auto* delegate = new ProductTileDelegate(thumbnails_, list_);
     list_->setItemDelegate(delegate);
     connect(delegate, &ProductTileDelegate::badgeTapped, this, &ProductsScreen::onBadge);
     body_->addWidget(list_);

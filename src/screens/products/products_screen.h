@@ -11,6 +11,8 @@
 #include <memory>
 
 class QComboBox;
+class QHideEvent;
+class QShowEvent;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -23,6 +25,10 @@ class QToolButton;
 namespace ravelin::platform {
 class OneShotTimer;
 }
+namespace ravelin {
+class ProductThumbnails;
+} // namespace ravelin
+
 namespace ravelin::state {
 class ProviderContainer;
 }
@@ -61,6 +67,7 @@ public:
     QComboBox* stockFilterBox(const QString& locationId) const { return stockBoxes_.value(locationId); }
     QToolButton* chip(const QString& text) const { return chips_.value(text); }
     QListView* list() const { return list_; }
+    ProductThumbnails* thumbnails() const { return thumbnails_; }
     ProductListModel* model() const { return model_; }
     QLabel* statusLine() const { return status_; }
     QLabel* bodyMessage() const { return message_; }
@@ -81,8 +88,14 @@ public:
     QCoro::Task<> editStock(QString variantId, QString inventoryItemId, QString locationId, qint64 current, QString label);
     void clearAllFilters();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void build();
+    // Repaints the tiles on screen that show the picture at the address.
+    void repaintPicture(const QString& url);
     QWidget* chipRow(const QStringList& texts, const std::function<void(const QString&)>& onTap);
     void takeCatalogue();
     QCoro::Task<> prepare(Catalogue products);
@@ -112,6 +125,7 @@ private:
     QWidget* empty_ = nullptr;
     QListView* list_ = nullptr;
     ProductListModel* model_ = nullptr;
+    ProductThumbnails* thumbnails_ = nullptr;
     std::unique_ptr<platform::OneShotTimer> searchDelay_;
 
     std::shared_ptr<const BrowserCatalogue> prepared_;

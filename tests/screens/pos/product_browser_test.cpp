@@ -5,15 +5,15 @@
 #include "screens/online_store/catalogue_notice.h"
 #include "screens/pos/product_browser.h"
 #include "screens/pos/product_row_delegate.h"
-#include "screens/pos/product_thumbnails.h"
 #include "providers/pos/pos_search_providers.h"
 #include "screens/pos/till_screen_fixture.h"
 #include "screens/pos/variant_picker_dialog.h"
+#include "services/product_thumbnails.h"
 #include "support/painted_region.h"
+#include "support/png_bytes.h"
 #include "support/wait.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -353,12 +353,7 @@ TEST_F(Browser, AChangedRecordRedrawsItsRowAndOtherRowsStartTheListAgain)
 
 TEST_F(Browser, ThumbnailsAreFetchedOnceForTheRowsOnScreenAndNotWhilePaused)
 {
-    QImage picture(60, 40, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = test::pngBytes(QSize(60, 40), Qt::red);
     fakes::RawHttpServer server([&](const fakes::ReceivedRequest& request) {
         fakes::ScriptedReply reply;
         if (request.path() == "/gin.png")

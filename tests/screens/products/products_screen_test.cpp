@@ -1,17 +1,26 @@
 #include "screens/products/products_screen.h"
 
+#include "design/widgets/material_icon.h"
+#include "fakes/raw_http_server.h"
+#include "providers/platform_providers.h"
 #include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "screens/products/product_tiles.h"
 #include "screens/products/stock_edit_dialog.h"
 #include "screens/stock_take/stock_take_screen_fixture.h"
 #include "services/online_store/shopify_inventory_api.h"
+#include "services/product_thumbnails.h"
+#include "support/painted_region.h"
+#include "support/png_bytes.h"
 #include "support/wait.h"
 #include "widgets/price_range_filter.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -34,6 +43,7 @@ protected:
         item = online.variant(gin).itemId;
         online.stock(item, shop, 3);
         online.stock(item, bar, 5);
+        extra.push_back(state::overrideWithValue(networkAccessProvider, &network));
         startWith(onlineCatalogue(), std::move(extra));
         screen = new ProductsScreen(*container, &window);
         screen->resize(window.size());
@@ -62,6 +72,7 @@ protected:
         ASSERT_TRUE(processUntil([&] { return done; }));
     }
 
+    QNetworkAccessManager network;
     ProductsScreen* screen = nullptr;
     QString gin, item;
 };
@@ -127,6 +138,99 @@ TEST_F(ProductsScreenTest, ClearFiltersKeepsTheCostBasisAndThenHides)
     EXPECT_EQ(screen->filters().basis, PriceBasis::cost);
     EXPECT_FALSE(screen->clearFiltersButton()->isVisible());
     EXPECT_TRUE(processUntil([&] { return screen->listedTitles() == QStringList{"Kestrel Gin"}; }));
+}
+
+// A product with a picture, one whose address fails and one without any, ahead of more
+// than the list shows, each of those with an address of its own.
+class TilePictures : public ProductsScreenTest {
+protected:
+    void openTiles()
+    {
+        const QString base = server.baseUrl().toString();
+        const auto withImage = [&](ProductRecord record, const QString& path) {
+            ShopifyProduct p = *record;
+            if (!path.isEmpty())
+                p.imageUrl = base + path;
+            return makeProductRecord(std::move(p));
+        };
+        Catalogue catalogue{withImage(product("gin", "Amber Gin", {1}, shop), "/gin.png"),
+            withImage(product("rum", "Bay Rum", {1}, shop), "/rum.png"), withImage(product("vodka", "Cold Vodka", {1}, shop), {})};
+        for (int n = 0; n < 40; ++n)
+            catalogue.append(withImage(
+                product(QStringLiteral("more%1").arg(n), QStringLiteral("Zest %1").arg(n, 2, 10, QChar('0')), {1}, shop),
+                QStringLiteral("/more%1.png").arg(n)));
+        startWith(catalogue, {state::overrideWithValue(networkAccessProvider, &network)});
+        screen = new ProductsScreen(*container, &window);
+        screen->resize(window.size());
+        screen->show();
+        // Held until the first tiles have asked, so that what each fetch repaints is seen.
+        screen->thumbnails()->setPaused(true);
+        ASSERT_TRUE(processUntil([&] { return screen->ready() && screen->listedTitles().size() == 43; }));
+        ASSERT_EQ(screen->listedTitles().first(), QStringLiteral("Amber Gin"));
+        ASSERT_TRUE(processUntil([&] { return screen->thumbnails()->waiting() > 2; }));
+    }
+    QRect pictureBox(int row) const
+    {
+        const lookup::ProductListModel* model = screen->model();
+        const QFontMetrics metrics(screen->list()->font());
+        return lookup::layoutProductTile(model->productAt(row), *model->catalogue(), model->places()[row],
+            screen->list()->visualRect(model->index(row)), metrics, metrics)
+            .image;
+    }
+    // The box as a placeholder draws it: the tinted square with the icon, if any, centred.
+    QImage placeholder(const QString& icon, int side) const
+    {
+        const QPalette palette = screen->list()->palette();
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(palette.color(QPalette::AlternateBase));
+        QPainter painter(&image);
+        if (!icon.isEmpty())
+            ui::materialIcon(icon, palette.color(QPalette::PlaceholderText), side)
+                .paint(&painter, QRect((48 - side) / 2, (48 - side) / 2, side, side));
+        return image;
+    }
+    // The inside of the box, clear of its rounded corners.
+    static QImage inside(const QImage& box) { return box.copy(8, 8, 32, 32).convertToFormat(QImage::Format_RGB32); }
+
+    const QByteArray png = pngBytes(QSize(60, 40), Qt::red);
+    fakes::RawHttpServer server{[this](const fakes::ReceivedRequest& request) {
+        fakes::ScriptedReply reply;
+        if (request.path() == "/gin.png")
+            reply.body = png;
+        else
+            reply.status = 404;
+        return reply;
+    }};
+};
+
+TEST_F(TilePictures, OnlyTilesOnScreenAskAndEachFetchRepaintsItsOwnTile)
+{
+    openTiles();
+    const QImage before = screen->list()->viewport()->grab().toImage();
+    EXPECT_EQ(inside(before.copy(pictureBox(0))), inside(placeholder({}, 0))) << "an empty box while it loads";
+
+    test::PaintedRegion painted(screen->list()->viewport());
+    screen->thumbnails()->setPaused(false);
+    ASSERT_TRUE(processUntil([&] {
+        return screen->thumbnails()->waiting() == 0 && screen->thumbnails()->inFlight() == 0;
+    }));
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    QRegion tiles;
+    for (int row = 0; row < 43; ++row)
+        if (row != 2 && screen->list()->viewport()->rect().intersects(screen->list()->visualRect(screen->model()->index(row))))
+            tiles += screen->list()->visualRect(screen->model()->index(row));
+    EXPECT_EQ(painted.region, tiles & screen->list()->viewport()->rect())
+        << "the tile without a picture is not repainted";
+    EXPECT_GT(server.received().size(), 2);
+    EXPECT_LT(server.received().size(), 20) << "only the tiles on screen ask";
+
+    const QImage after = screen->list()->viewport()->grab().toImage();
+    const QImage gin = inside(after.copy(pictureBox(0)));
+    EXPECT_EQ(gin.pixelColor(16, 16), QColor(Qt::red));
+    EXPECT_EQ(gin.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(inside(after.copy(pictureBox(1))), inside(placeholder(QStringLiteral("broken_image"), 24)));
+    EXPECT_EQ(inside(after.copy(pictureBox(2))), inside(placeholder(QStringLiteral("inventory_2"), 28)));
 }
 
 } // namespace

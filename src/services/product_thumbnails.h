@@ -16,15 +16,14 @@
 class QNetworkAccessManager;
 
 namespace ravelin {
+
 class RemoteImageCache;
-} // namespace ravelin
 
-namespace ravelin::pos {
 
-// The till's product pictures (the browser's rows, the cart's lines), fetched and
-// scaled off the UI thread (`loadRemoteImage`) when a row first asks for one, four at
+// Product pictures for lists and tiles (the till's rows and cart lines, the product
+// browser's tiles), fetched and scaled off the UI thread (`loadRemoteImage`) when a row first asks for one, four at
 // a time, kept small in memory and, as fetched, in the disk cache.
-// Nothing is fetched while paused (the till's tab is hidden); a row asked for then is
+// Nothing is fetched while paused (the screen showing them is hidden); a row asked for then is
 // fetched once resumed. A URL that failed is not asked again; its row keeps the
 // placeholder.
 class ProductThumbnails : public QObject {
@@ -65,4 +64,4 @@ private:
     bool paused_ = false;
 };
 
-} // namespace ravelin::pos
+} // namespace ravelin

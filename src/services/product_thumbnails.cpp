@@ -1,4 +1,4 @@
-#include "screens/pos/product_thumbnails.h"
+#include "services/product_thumbnails.h"
 
 #include "platform/crash_log.h"
 #include "platform/detached_task.h"
@@ -7,7 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 
-namespace ravelin::pos {
+namespace ravelin {
 
 ProductThumbnails::ProductThumbnails(
     QNetworkAccessManager* network, std::shared_ptr<RemoteImageCache> cache, QSize size, QObject* parent)
@@ -40,7 +40,7 @@ void ProductThumbnails::pump()
         // The newest ask first: the rows on screen now.
         const QString url = queue_.takeLast();
         loading_.insert(url);
-        platform::startDetached(fetch(QPointer<ProductThumbnails>(this), url), QStringLiteral("till-thumbnail"));
+        platform::startDetached(fetch(QPointer<ProductThumbnails>(this), url), QStringLiteral("product-thumbnail"));
     }
 }
 
@@ -66,4 +66,4 @@ void ProductThumbnails::finish(const QString& url, std::optional<QImage> image)
     pump();
 }
 
-} // namespace ravelin::pos
+} // namespace ravelin
