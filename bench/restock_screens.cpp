@@ -8,8 +8,11 @@
 // pre-lowered titles for the typed text (goal: at most 4×). Medians of the rounds, each
 // measured in turn with its floor, so that a busy machine slows both alike; and the
 // longest event-loop gap while scrolling, ticking and typing (goal: at most 50 ms).
+// Whether the autosave the ticks start reached the store is told too, read back whole
+// through a store instance of its own.
 #include "bench_figures.h"
 #include "models/online_store/shopify_location.h"
+#include "models/stock/restock_session.h"
 #include "platform/box_store.h"
 #include "platform/document_store/local_document_store.h"
 #include "platform/preferences.h"
@@ -18,6 +21,7 @@
 #include "providers/stock/restock_suggestions_provider.h"
 #include "providers/store_id_provider.h"
 #include "providers/stock/transfer_provider.h"
+#include "repositories/stock/firestore_restock_repository.h"
 #include "screens/restock/restock_screen.h"
 #include "screens/restock/restock_session_keeper.h"
 #include "screens/restock/set_max_restock_screen.h"
@@ -146,6 +150,8 @@ int main(int argc, char** argv)
         return 1;
     }
     restock::SuggestionList* list = screen->list();
+    bool autosaved = false;
+    QObject::connect(screen->session(), &restock::RestockSessionKeeper::saved, [&] { autosaved = true; });
     for (const char* chip : {"70cl", "A-Z", "Z-A", "Largest", "Smallest"}) {
         if (!list->chip(QString::fromLatin1(chip))) {
             std::printf("the list has no chip %s\n", chip);
@@ -198,6 +204,14 @@ int main(int argc, char** argv)
     test::processFor(3 * restock::RestockSessionKeeper::kAutosaveMs);
     saving.stop();
     const double autosaveGap = saving.longestMs();
+    test::processUntil([&] { return autosaved; }, 60'000);
+    const FirestoreRestockRepository elsewhere(
+        std::make_shared<platform::LocalDocumentStore>(home.filePath(QStringLiteral("store.sqlite"))),
+        QStringLiteral("kestrel_myshopify_com"));
+    const std::optional<QVariantMap> stored = test::await(elsewhere.getSession());
+    const qsizetype storedLines = stored ? RestockSession::items(*stored).size() : 0;
+    std::printf("  the autosave of the %d lines reached the store: %s (%lld lines read back)\n", kLines,
+        autosaved && storedLines == kLines ? "yes" : "no", static_cast<long long>(storedLines));
     const double listScroll = scrollGap(list->view());
 
     // The editor over every product.

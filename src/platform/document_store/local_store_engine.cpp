@@ -2,6 +2,7 @@
 
 #include "platform/document_store/document_codec.h"
 #include "platform/document_store/document_path.h"
+#include "platform/document_store/document_size.h"
 #include "platform/document_store/value_order.h"
 #include "platform/document_store/write_applier.h"
 #include "platform/error.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kSchemaVersion = 2;
 // Long enough for another installation's largest commit to finish.
 constexpr auto kBusyTimeout = 10s;
-constexpr qint64 kMaxDocumentBytes = 1048576;
 
 // RAII use of a prepared statement: it is reset, with its bindings, when done.
 class Use {
@@ -40,53 +40,13 @@ private:
     SqliteStatement& s_;
 };
 
-qint64 utf8Length(const QString& text)
-{
-    qint64 n = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        n += u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
-    }
-    return n;
-}
-
-// A document's size as the cloud counts it against its limit of 1 MiB.
-qint64 cloudSize(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Nullptr:
-        return 1;
-    case QMetaType::QString:
-        return utf8Length(value.toString()) + 1;
-    case QMetaType::QByteArray:
-        return value.toByteArray().size();
-    case QMetaType::QVariantList: {
-        qint64 n = 0;
-        for (const QVariant& e : value.toList())
-            n += cloudSize(e);
-        return n;
-    }
-    case QMetaType::QVariantMap: {
-        qint64 n = 0;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            n += utf8Length(it.key()) + 1 + cloudSize(it.value());
-        return n;
-    }
-    default:
-        return 8;
-    }
-}
-
 void checkSize(const QString& path, const QVariantMap& data, qsizetype encodedBytes)
 {
-    // Each segment counts its bytes and one more; the separators make up all but one.
-    const qint64 nameBytes = 16 + utf8Length(path) + 1;
+    const qint64 nameBytes = 16 + path.size() * 3 + 1;
     // No stored item counts for more than eight times its encoded size.
     if (nameBytes + 32 + 8 * qint64(encodedBytes) <= kMaxDocumentBytes)
         return;
-    const qint64 size = nameBytes + 32 + cloudSize(QVariant(data));
+    const qint64 size = storedDocumentBytes(path, data);
     if (size > kMaxDocumentBytes)
         throw Error(QStringLiteral("The document %1 would take %2 bytes; a document can take at most %3")
                         .arg(path)

@@ -4,21 +4,35 @@
 #include "repositories/firestore_repository.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace ravelin {
 
-// The restock session shared between devices, one document (models/stock/restock_session.h).
-// Store errors reach the caller unchanged.
+// The restock session shared between devices (models/stock/restock_session.h). A session
+// that fits one document is stored as that one document. One too large for a document
+// keeps its other fields there and its `items` in documents of the sub-collection
+// "lines" (each `items`: a run of the entries, in order), named in order by the main
+// document's `lineChunks` (each `id` and `hash`, the hash of its entries): a save writes
+// only the runs whose entries changed, before the main document that names them, and
+// removes the runs it no longer names with it. Callers see one map with every entry
+// in `items` either way. Store errors reach the caller unchanged.
 class FirestoreRestockRepository : public FirestoreRepository {
 public:
     static inline const QString kCollection = QStringLiteral("restock_active");
     static inline const QString kSession = QStringLiteral("session");
+    static inline const QString kLinesCollection = QStringLiteral("lines");
+    static inline const QString kLineChunks = QStringLiteral("lineChunks");
+    static inline const QString kChunkId = QStringLiteral("id");
+    static inline const QString kChunkHash = QStringLiteral("hash");
     // The field a device sets when it submits the session's transfer, and its fields:
     // the device, the transfer (the id of its journal entry), when it was claimed and,
     // once the stock has moved, `completed` with its time. Readers pass over fields they
@@ -33,10 +47,7 @@ public:
     // Whether the session's transfer has been done (by any device).
     static bool isCompleted(const QVariantMap& session);
 
-    FirestoreRestockRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId)
-        : FirestoreRepository(std::move(store), std::move(storeId))
-    {
-    }
+    FirestoreRestockRepository(std::shared_ptr<platform::DocumentStore> store, QString storeId);
 
     // The document's data on every change; none while it does not exist.
     platform::ListenerRegistration watchSession(std::function<void(std::optional<QVariantMap>)> onSession,
@@ -76,8 +87,20 @@ public:
     // this store instance is on its way (it gives none); fails when one stays pending.
     QCoro::Task<std::optional<VersionedSession>> readWithVersion() const;
 
+    // What this repository last read or wrote of the runs: the main document's version
+    // and the runs it names (when read with one), and the entries of recent runs by id
+    // (a run's document is written once under a new id and never changed).
+    struct KnownRuns {
+        QString updateTime;
+        QList<std::pair<QString, QString>> runs; // id, hash
+        QHash<QString, QVariantList> entries;
+    };
+
 private:
     QString sessionPath() const { return document(kCollection, kSession); }
+    QString linesPath() const { return sessionPath() + u'/' + kLinesCollection; }
+
+    std::shared_ptr<KnownRuns> known_ = std::make_shared<KnownRuns>();
 };
 
 } // namespace ravelin

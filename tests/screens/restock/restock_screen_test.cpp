@@ -250,6 +250,19 @@ TEST_F(RestockScreenOnRefusingStoreTest, AFailedSaveDraftIsShownAndTheNextOneSav
     delete screen;
 }
 
+TEST_F(RestockScreenOnRefusingStoreTest, AnAutosaveTheStoreRefusesIsToldInWordsAndTheNextChangeSaves)
+{
+    RestockScreen* screen = open(*container, window);
+    find(screen);
+    refusing->refuse(QStringLiteral("restock_active"));
+    ASSERT_TRUE(screen->list()->tap(2, TilePart::tick));
+    EXPECT_TRUE(messageShown(QStringLiteral("Autosave failed (the next change tries again): ") + RefusingStore::kRefused));
+    EXPECT_FALSE(storedSession());
+    ASSERT_TRUE(screen->list()->tap(1, TilePart::tick));
+    EXPECT_TRUE(processUntil([&] { return storedSession().has_value(); }));
+    delete screen;
+}
+
 TEST_F(RestockScreenTest, ARunThatEndsAfterTheLocationsChangedOrAResetShowsNothing)
 {
     struct Case {
