@@ -43,6 +43,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 namespace ravelin::restock {
 
 namespace {
@@ -406,8 +409,14 @@ void RestockScreen::showList()
 
 void RestockScreen::setList(QList<SuggestedItem> lines, bool continuing)
 {
+    auto index = std::make_unique<SuggestionIndex>(lines);
+    setList(std::move(lines), std::move(index), continuing);
+}
+
+void RestockScreen::setList(QList<SuggestedItem> lines, std::unique_ptr<SuggestionIndex> index, bool continuing)
+{
     lines_ = std::move(lines);
-    index_ = std::make_unique<SuggestionIndex>(*lines_);
+    index_ = std::move(index);
     keeper_->listReplaced(continuing);
     showList();
 }
@@ -471,6 +480,7 @@ QCoro::Task<> RestockScreen::findItems()
     const QDateTime now = container.read(clockProvider)();
     const QDateTime since = restockSinceDate(sinceDate_, lastRestock_, now);
     QList<SuggestedItem> generated;
+    std::shared_ptr<SuggestionIndex> index;
     try {
         const std::shared_ptr<ShopifyOrdersApi> orders = container.read(shopifyOrdersApiProvider);
         if (!orders)
@@ -487,10 +497,17 @@ QCoro::Task<> RestockScreen::findItems()
         if (!self || self->run_ != run)
             co_return;
         const state::AsyncValue<Catalogue> catalogue = container.read(productsProvider);
-        // The walk of a whole catalogue runs on the thread pool; the window only shows it.
+        // The walk of a whole catalogue and the list's index are made on the thread pool;
+        // the window only shows them.
         auto build = [catalogue = catalogue.valueOrNull() ? *catalogue.valueOrNull() : Catalogue(), fromId, toId, sold,
-                         month = now.date().month()] { return buildSuggestionLines(catalogue, fromId, toId, sold, month); };
-        generated = co_await platform::runInBackground(std::move(build));
+                         month = now.date().month()] {
+            QList<SuggestedItem> lines = buildSuggestionLines(catalogue, fromId, toId, sold, month);
+            auto made = std::make_shared<SuggestionIndex>(lines);
+            return std::make_pair(std::move(lines), std::move(made));
+        };
+        auto built = co_await platform::runInBackground(std::move(build));
+        generated = std::move(built.first);
+        index = std::move(built.second);
         if (!self || self->run_ != run)
             co_return;
     } catch (...) {
@@ -510,9 +527,12 @@ QCoro::Task<> RestockScreen::findItems()
         co_return;
     }
     QList<SuggestedItem> lines = withManualLines(std::move(generated), self->lines_.value_or(QList<SuggestedItem>()));
+    // Hand-added lines come after the generated ones, which the index holds.
+    auto shown = std::make_unique<SuggestionIndex>(std::move(*index));
+    shown->extend(lines);
     container.notifier(restockSuggestionsProvider).set(lines);
     self->loading_ = false;
-    self->setList(std::move(lines));
+    self->setList(std::move(lines), std::move(shown));
 }
 
 void RestockScreen::addManualItem(const ProductRecord& product, const ProductVariant& variant)

@@ -102,6 +102,8 @@ private:
     void redraw();
     void showList();
     void setList(QList<SuggestedItem> lines, bool continuing = false);
+    // The same with the list's index made already (off the UI thread).
+    void setList(QList<SuggestedItem> lines, std::unique_ptr<SuggestionIndex> index, bool continuing = false);
     void clearList();
     void lineChanged(int line);
     void setAllIncluded(bool included);
