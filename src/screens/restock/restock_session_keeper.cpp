@@ -188,9 +188,12 @@ QCoro::Task<bool> RestockSessionKeeper::applyStored(QVariantMap session, bool fr
     if (!co_await catalogueArrived(container, kKeeperCatalogueWait, figures.entries > 0) || !self)
         co_return false;
     const state::AsyncValue<Catalogue> catalogue = container.read(productsProvider);
-    RestoredSession restored
-        = readStoredSession(session, catalogue.valueOrNull() ? *catalogue.valueOrNull() : Catalogue());
-    if (!self->screen_)
+    // Thousands of entries take longer to read against the catalogue than a frame.
+    auto read = [session, catalogue = catalogue.valueOrNull() ? *catalogue.valueOrNull() : Catalogue()] {
+        return readStoredSession(session, catalogue);
+    };
+    RestoredSession restored = co_await platform::runInBackground(std::move(read));
+    if (!self || !self->screen_)
         co_return false;
 
     auto* dialog = new QDialog(self->screen_);
