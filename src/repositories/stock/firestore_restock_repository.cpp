@@ -48,10 +48,75 @@ quint32 stableHash(const QString& text)
     return hash;
 }
 
+// Feeds the value as the store keeps it: an absent value as null, every integer as 64
+// bits, so that entries made on the screen and entries read back hash alike.
+void feed(QCryptographicHash& hash, const QVariant& value)
+{
+    const auto tagged = [&](char tag, const void* data, qsizetype size) {
+        hash.addData(QByteArrayView(&tag, 1));
+        hash.addData(QByteArrayView(static_cast<const char*>(data), size));
+    };
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        tagged('n', nullptr, 0);
+        return;
+    case QMetaType::Bool: {
+        const char on = value.toBool() ? 1 : 0;
+        tagged('b', &on, 1);
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        const qint64 number = value.toLongLong();
+        tagged('i', &number, sizeof number);
+        return;
+    }
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        tagged('d', &number, sizeof number);
+        return;
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        const qint64 size = text.size();
+        tagged('s', &size, sizeof size);
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.constData()), text.size() * 2));
+        return;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        const qint64 size = list.size();
+        tagged('l', &size, sizeof size);
+        for (const QVariant& element : list)
+            feed(hash, element);
+        return;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        const qint64 size = map.size();
+        tagged('m', &size, sizeof size);
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            feed(hash, it.key());
+            feed(hash, it.value());
+        }
+        return;
+    }
+    default: {
+        const QByteArray bytes = QCborValue::fromVariant(value).toCbor();
+        tagged('x', bytes.constData(), bytes.size());
+        return;
+    }
+    }
+}
+
 QString runHash(const QVariantList& entries)
 {
-    const QByteArray bytes = QCborValue::fromVariant(entries).toCbor();
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    feed(hash, entries);
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 // A session as it is written: whole, or its other fields and its entries in runs.
