@@ -2,15 +2,17 @@
 // 40,000 variants at three locations) and 250 and 5,000 orders of three lines each: the
 // walk that makes the lines beside one plain pass that reads each variant's two levels
 // (goal: at most 3×), and the tally of units sold beside a plain sum of the same lines
-// (goal: at most 3×). The screen tallies on the UI thread and walks the catalogue on the
-// thread pool, so the tally is the longest run it leaves there (goal: at most 16 ms);
-// a whole run (tally and walk) is shown beside it. Last, the walk over a catalogue a
+// (goal: at most 3×). The screen tallies, walks the catalogue and indexes the lines on
+// the thread pool; the UI thread only keeps the hand-added lines (none here) and extends
+// the index over them, the longest run it is left (goal: at most 16 ms); a whole run
+// (tally, walk and index) is shown beside it. Last, the walk over a catalogue a
 // quarter the size with the 5,000 orders, for its growth (goal: at most 4.5 for 4× the
 // products). Medians of 15 rounds, each measured in turn with its floor so that a busy
 // machine slows both alike.
 #include "bench_figures.h"
 #include "synthetic_catalogue.h"
 #include "utils/stock/restock_suggestions.h"
+#include "utils/stock/suggestion_view.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,8 +67,9 @@ int main(int argc, char** argv)
 
     for (const int orderCount : {250, 5'000}) {
         const QList<ShopifyOrder> orders = ordersOver(catalogue, orderCount);
-        std::vector<double> passes, plainPass, tallies, plainSums, runs;
+        std::vector<double> passes, plainPass, tallies, plainSums, runs, published;
         qint64 sink = 0;
+        qsizetype lineCount = 0;
         for (int r = 0; r < kRounds; ++r) {
             SoldTally tally;
             tallies.push_back(bench::timedMs([&] { tally = tallySoldQuantities(orders); }));
@@ -79,6 +82,14 @@ int main(int argc, char** argv)
             QList<restock::SuggestedItem> lines;
             passes.push_back(bench::timedMs([&] { lines = restock::buildSuggestionLines(catalogue, storage, shop, tally, 6); }));
             sink += lines.size();
+            lineCount = lines.size();
+            auto index = std::make_shared<restock::SuggestionIndex>(lines);
+            published.push_back(bench::timedMs([&] {
+                QList<restock::SuggestedItem> shown = restock::withManualLines(lines, {});
+                auto kept = std::make_unique<restock::SuggestionIndex>(std::move(*index));
+                kept->extend(shown);
+                sink += kept->size();
+            }));
             plainPass.push_back(bench::timedMs([&] {
                 for (const ProductRecord& product : catalogue) {
                     for (const ProductVariant& variant : product->variants)
@@ -87,7 +98,8 @@ int main(int argc, char** argv)
             }));
             runs.push_back(bench::timedMs([&] {
                 const SoldTally again = tallySoldQuantities(orders);
-                sink += restock::buildSuggestionLines(catalogue, storage, shop, again, 6).size();
+                const QList<restock::SuggestedItem> made = restock::buildSuggestionLines(catalogue, storage, shop, again, 6);
+                sink += restock::SuggestionIndex(made).size();
             }));
         }
         const double passRatio = median(passes) / std::max(median(plainPass), 1e-6);
@@ -95,12 +107,12 @@ int main(int argc, char** argv)
         // set against it per line, with a floor of one microsecond.
         const double tallyRatio = median(tallies) / std::max(median(plainSums), 1e-3);
         const double longestRun = *std::max_element(runs.begin(), runs.end());
-        const double longestTally = *std::max_element(tallies.begin(), tallies.end());
+        const double longestPublish = *std::max_element(published.begin(), published.end());
         std::printf("%5d orders: passes %.2f ms, plain pass %.2f ms (%.2f×, goal ≤ 3×); tally %.3f ms, plain sum "
-                    "%.3f ms (%.2f×, goal ≤ 3×); longest on the UI thread (the tally) %.2f ms (goal ≤ 16 ms), "
-                    "longest whole run %.1f ms [%lld]\n",
+                    "%.3f ms (%.2f×, goal ≤ 3×); longest on the UI thread (showing the result) %.2f ms (goal ≤ 16 ms), "
+                    "longest whole run on the pool %.1f ms, %lld lines [%lld]\n",
             orderCount, median(passes), median(plainPass), passRatio, median(tallies), median(plainSums), tallyRatio,
-            longestTally, longestRun, static_cast<long long>(sink % 10));
+            longestPublish, longestRun, static_cast<long long>(lineCount), static_cast<long long>(sink % 10));
     }
 
     // Growth: the walk and the plain pass over a quarter of the products, in turn with

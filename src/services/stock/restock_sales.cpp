@@ -1,5 +1,6 @@
 #include "services/stock/restock_sales.h"
 
+#include "platform/background.h"
 #include "services/orders/shopify_orders_api.h"
 #include "utils/stock/restock_suggestions.h"
 
@@ -10,7 +11,9 @@ QCoro::Task<SoldTally> soldSince(std::shared_ptr<ShopifyOrdersApi> orders, QDate
     // Named first: g++ 12 destroys temporaries of a co_await expression twice.
     const std::optional<QString> query = restockOrdersQuery(since);
     const QList<ShopifyOrder> read = co_await orders->getOrderLines(kRestockOrderLimit, query);
-    co_return tallySoldQuantities(read);
+    // Thousands of order lines take longer to count than a frame.
+    auto count = [read] { return tallySoldQuantities(read); };
+    co_return co_await platform::runInBackground(std::move(count));
 }
 
 } // namespace ravelin::restock

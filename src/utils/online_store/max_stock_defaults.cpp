@@ -56,6 +56,14 @@ qint64 effectiveMaxStock(const ShopifyProduct& product, const ProductVariant& va
     return stored ? *stored : defaultMaxStock(product, variant);
 }
 
+qint64 effectiveMaxStock(const ShopifyProduct& product, int month, qint64 defaultMax)
+{
+    const bool christmas = month == 11 || month == 12;
+    const std::optional<qint64> stored =
+        christmas && product.maxStockShopDecember ? product.maxStockShopDecember : product.maxStockShop;
+    return stored ? *stored : defaultMax;
+}
+
 qint64 splitReceived(qint64 currentShop, qint64 received, qint64 shopMax)
 {
     if (received < 1)

@@ -20,6 +20,8 @@ qint64 defaultMaxStock(const ShopifyProduct& product, const ProductVariant& vari
 // December the December maximum, else the normal one; in other months the normal one;
 // the default when the product stores neither.
 qint64 effectiveMaxStock(const ShopifyProduct& product, const ProductVariant& variant, int month);
+// The same with the variant's default maximum already made.
+qint64 effectiveMaxStock(const ShopifyProduct& product, int month, qint64 defaultMax);
 // Bottles of a delivery that go to the shop: the room up to the shop maximum, held to
 // 0..received; 0 when fewer than 1 bottle came.
 qint64 splitReceived(qint64 currentShop, qint64 received, qint64 shopMax);

@@ -15,9 +15,9 @@ constexpr qint64 kDefaultWindowSeconds = 30 * 24 * 60 * 60;
 constexpr qint64 kManualMaxWithoutStock = 10;
 
 // A line of the variant with its stock levels as the product stores them, the defaults
-// standing in for absent ones.
+// standing in for absent ones (defaultMax: the variant's default maximum).
 SuggestedItem lineOf(const ProductRecord& product, const ProductVariant& variant, RestockReason reason, qint64 s,
-    qint64 h, qint64 quantity)
+    qint64 h, qint64 quantity, qint64 defaultMax)
 {
     SuggestedItem line;
     line.product = product;
@@ -29,7 +29,7 @@ SuggestedItem lineOf(const ProductRecord& product, const ProductVariant& variant
     line.reason = reason;
     line.quantity = quantity;
     line.maxWasNull = !product->maxStockShop;
-    line.editedMaxNormal = product->maxStockShop ? *product->maxStockShop : defaultMaxStock(*product, variant);
+    line.editedMaxNormal = product->maxStockShop ? *product->maxStockShop : defaultMax;
     line.editedMaxDecember = product->maxStockShopDecember.value_or(line.editedMaxNormal);
     line.editedMinStock = product->minStock.value_or(line.editedMaxNormal);
     line.originalMaxNormal = line.editedMaxNormal;
@@ -38,12 +38,38 @@ SuggestedItem lineOf(const ProductRecord& product, const ProductVariant& variant
     return line;
 }
 
-qint64 totalAvailable(const ProductVariant& variant)
+// Location ids of one store share their length and prefix and differ at the end, so
+// the last character settles most mismatches.
+bool sameId(const QString& a, const QString& b)
 {
+    return a.size() == b.size() && (a.isEmpty() || a.back() == b.back()) && a == b;
+}
+
+// What the variant has at the two locations and in all, from one walk of its levels
+// (the first level of each location counts, as ProductVariant::availableAt takes it).
+struct VariantStock {
+    qint64 from = 0;
+    qint64 to = 0;
     qint64 total = 0;
-    for (const InventoryLevel& level : variant.inventoryLevels)
-        total += level.available;
-    return total;
+};
+
+VariantStock stockOf(const ProductVariant& variant, const QString& fromId, const QString& toId)
+{
+    VariantStock stock;
+    bool fromFound = false;
+    bool toFound = false;
+    for (const InventoryLevel& level : variant.inventoryLevels) {
+        stock.total += level.available;
+        if (!fromFound && sameId(level.locationId, fromId)) {
+            stock.from = level.available;
+            fromFound = true;
+        }
+        if (!toFound && sameId(level.locationId, toId)) {
+            stock.to = level.available;
+            toFound = true;
+        }
+    }
+    return stock;
 }
 
 } // namespace
@@ -75,28 +101,32 @@ QList<SuggestedItem> buildSuggestionLines(
     const bool anySold = !sold.bySku.isEmpty() || !sold.byVariantId.isEmpty();
     for (const ProductRecord& product : catalogue) {
         for (const ProductVariant& variant : product->variants) {
-            const qint64 s = variant.availableAt(fromId);
+            const VariantStock stock = stockOf(variant, fromId, toId);
+            const qint64 s = stock.from;
             if (s < 1)
                 continue;
-            const qint64 h = variant.availableAt(toId);
+            const qint64 h = stock.to;
+            const qint64 count = h > 0 && anySold ? sold.soldOf(variant.sku, variant.id) : 0;
+            if (h > 0 && count == 0 && !product->minStock)
+                continue;
+            const qint64 defaultMax = product->maxStockShop ? 0 : defaultMaxStock(*product, variant);
+            const qint64 max = effectiveMaxStock(*product, month, defaultMax);
             if (h <= 0) {
-                const qint64 max = effectiveMaxStock(*product, variant, month);
-                outOfStock.append(lineOf(product, variant, RestockReason::outOfStock, s, h, std::clamp<qint64>(max, 1, s)));
+                outOfStock.append(
+                    lineOf(product, variant, RestockReason::outOfStock, s, h, std::clamp<qint64>(max, 1, s), defaultMax));
                 continue;
             }
-            const qint64 count = anySold ? sold.soldOf(variant.sku, variant.id) : 0;
-            if (count == 0 && !product->minStock)
-                continue;
-            const qint64 max = effectiveMaxStock(*product, variant, month);
             if (count != 0 && max - h >= 1) {
-                SuggestedItem line = lineOf(product, variant, RestockReason::recentlySold, s, h, std::min(s, max - h));
+                SuggestedItem line
+                    = lineOf(product, variant, RestockReason::recentlySold, s, h, std::min(s, max - h), defaultMax);
                 line.soldQty = count;
                 recentlySold.append(std::move(line));
                 continue;
             }
-            if (!product->minStock || totalAvailable(variant) > *product->minStock || h >= max)
+            if (!product->minStock || stock.total > *product->minStock || h >= max)
                 continue;
-            SuggestedItem line = lineOf(product, variant, RestockReason::belowMinStock, s, h, std::clamp<qint64>(max - h, 1, s));
+            SuggestedItem line = lineOf(
+                product, variant, RestockReason::belowMinStock, s, h, std::clamp<qint64>(max - h, 1, s), defaultMax);
             line.editedMinStock = *product->minStock;
             line.originalMinStock = line.editedMinStock;
             belowMinimum.append(std::move(line));
@@ -112,9 +142,11 @@ QList<SuggestedItem> buildSuggestionLines(
 SuggestedItem manualLine(const ProductRecord& product, const ProductVariant& variant, const QString& fromId,
     const QString& toId, int month)
 {
-    const qint64 s = variant.availableAt(fromId);
-    const qint64 quantity = s < 1 ? 1 : std::clamp<qint64>(effectiveMaxStock(*product, variant, month), 1, s);
-    SuggestedItem line = lineOf(product, variant, RestockReason::manual, s, variant.availableAt(toId), quantity);
+    const VariantStock stock = stockOf(variant, fromId, toId);
+    const qint64 s = stock.from;
+    const qint64 defaultMax = product->maxStockShop ? 0 : defaultMaxStock(*product, variant);
+    const qint64 quantity = s < 1 ? 1 : std::clamp<qint64>(effectiveMaxStock(*product, month, defaultMax), 1, s);
+    SuggestedItem line = lineOf(product, variant, RestockReason::manual, s, stock.to, quantity, defaultMax);
     if (s < 1)
         line.maxQuantity = kManualMaxWithoutStock;
     return line;
@@ -122,6 +154,10 @@ SuggestedItem manualLine(const ProductRecord& product, const ProductVariant& var
 
 QList<SuggestedItem> withManualLines(QList<SuggestedItem> generated, const QList<SuggestedItem>& current)
 {
+    const bool anyManual = std::any_of(
+        current.cbegin(), current.cend(), [](const SuggestedItem& line) { return line.reason == RestockReason::manual; });
+    if (!anyManual)
+        return generated;
     QSet<QString> listed;
     for (const SuggestedItem& line : generated)
         listed.insert(line.variantId());
