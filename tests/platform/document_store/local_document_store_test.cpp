@@ -1,4 +1,5 @@
 #include "platform/document_store/local_document_store.h"
+#include "platform/document_store/document_size.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/sqlite_database.h"
@@ -57,6 +58,23 @@ TEST_F(LocalDocumentStoreTest, TheFileIsPrivateToItsOwnerAndKeepsAWriteAheadLog)
     SqliteStatement mode = raw.prepare(u"PRAGMA journal_mode"_s);
     ASSERT_TRUE(mode.step());
     EXPECT_EQ(mode.columnText(0), u"wal"_s);
+}
+
+TEST_F(LocalDocumentStoreTest, ADocumentAtTheSizeLimitIsTakenAndOneByteMoreIsRefused)
+{
+    LocalDocumentStore store(file(), notPolling());
+    const QString path = u"stores/kestrel/notes/long"_s;
+    const QVariantMap empty{{u"text"_s, QString()}};
+    const qsizetype room = kMaxDocumentBytes - storedDocumentBytes(path, empty);
+    // Two-byte characters, as the cloud counts them, and an odd byte to make up the rest.
+    const QVariantMap atLimit{{u"text"_s, QString(room / 2, u'é') + QString(room % 2, u'a')}};
+    ASSERT_EQ(storedDocumentBytes(path, atLimit), kMaxDocumentBytes);
+    EXPECT_EQ(failureOf(store.set(path, atLimit)), QString());
+    const QVariantMap over{{u"text"_s, atLimit.value(u"text"_s).toString() + u'a'}};
+    EXPECT_EQ(failureOf(store.set(path, over)),
+        u"The document %1 would take %2 bytes; a document can take at most %3"_s.arg(path)
+            .arg(kMaxDocumentBytes + 1)
+            .arg(kMaxDocumentBytes));
 }
 
 TEST_F(LocalDocumentStoreTest, TheDefaultFileIsInTheApplicationSupportFolder)
