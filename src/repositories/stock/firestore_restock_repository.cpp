@@ -210,7 +210,8 @@ QCoro::Task<std::optional<QVariantMap>> assembled(std::shared_ptr<platform::Docu
             entries.append(*cached);
             continue;
         }
-        const platform::DocumentSnapshot run = co_await documents->get(lines + u'/' + id);
+        const QString runPath = lines + u'/' + id;
+        const platform::DocumentSnapshot run = co_await documents->get(runPath);
         if (!run.exists)
             co_return std::nullopt;
         const QVariantList read = run.data.value(RestockSession::kItems).toList();
@@ -267,8 +268,9 @@ QCoro::Task<> writeSession(std::shared_ptr<platform::DocumentStore> documents, Q
     std::shared_ptr<R::KnownRuns> known, QVariantMap session, QString updateTime)
 {
     const bool pinned = !updateTime.isEmpty();
-    const PreparedSession prepared = co_await platform::runInBackground(
-        [path, session = std::move(session)]() mutable { return prepare(path, std::move(session)); });
+    // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+    auto preparing = [path, session = std::move(session)]() mutable { return prepare(path, std::move(session)); };
+    const PreparedSession prepared = co_await platform::runInBackground(std::move(preparing));
     for (int attempt = 1;; ++attempt) {
         QStringList fresh;
         std::exception_ptr failure;
@@ -305,7 +307,8 @@ QCoro::Task<> writeSession(std::shared_ptr<platform::DocumentStore> documents, Q
                     if (id.isEmpty()) {
                         if (!batch.isEmpty()
                             && (batchBytes + prepared.bytes[i] > kCommitBytes || batch.size() == platform::WriteBatch::kMaxWrites)) {
-                            co_await documents->commit(std::exchange(batch, {}));
+                            platform::WriteBatch full = std::exchange(batch, platform::WriteBatch());
+                            co_await documents->commit(std::move(full));
                             batchBytes = 0;
                         }
                         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -439,14 +442,22 @@ platform::ListenerRegistration FirestoreRestockRepository::watchSession(
 
 QCoro::Task<std::optional<QVariantMap>> FirestoreRestockRepository::getSession() const
 {
-    std::optional<VersionedSession> read = co_await readSession(storeHandle(), sessionPath(), linesPath(), known_);
+    const std::shared_ptr<platform::DocumentStore> documents = storeHandle();
+    const QString path = sessionPath();
+    const QString lines = linesPath();
+    const std::shared_ptr<KnownRuns> known = known_;
+    std::optional<VersionedSession> read = co_await readSession(documents, path, lines, known);
     co_return read ? std::optional<QVariantMap>(std::move(read->data)) : std::nullopt;
 }
 
 QCoro::Task<> FirestoreRestockRepository::saveSession(QVariantMap session) const
 {
     const auto documents = storeForWrite();
-    co_await writeSession(documents, sessionPath(), linesPath(), known_, std::move(session), QString());
+    const QString path = sessionPath();
+    const QString lines = linesPath();
+    const std::shared_ptr<KnownRuns> known = known_;
+    const QString anyVersion;
+    co_await writeSession(documents, path, lines, known, std::move(session), anyVersion);
 }
 
 QCoro::Task<> FirestoreRestockRepository::clearSession() const
@@ -478,13 +489,20 @@ QCoro::Task<> FirestoreRestockRepository::mergeSessionFields(QVariantMap fields)
 QCoro::Task<std::optional<FirestoreRestockRepository::VersionedSession>> FirestoreRestockRepository::getVersionedSession()
     const
 {
-    co_return co_await readSession(storeHandle(), sessionPath(), linesPath(), known_);
+    const std::shared_ptr<platform::DocumentStore> documents = storeHandle();
+    const QString path = sessionPath();
+    const QString lines = linesPath();
+    const std::shared_ptr<KnownRuns> known = known_;
+    co_return co_await readSession(documents, path, lines, known);
 }
 
 QCoro::Task<> FirestoreRestockRepository::replaceSessionIfUnchanged(QVariantMap session, QString updateTime) const
 {
     const auto documents = storeForWrite();
-    co_await writeSession(documents, sessionPath(), linesPath(), known_, std::move(session), std::move(updateTime));
+    const QString path = sessionPath();
+    const QString lines = linesPath();
+    const std::shared_ptr<KnownRuns> known = known_;
+    co_await writeSession(documents, path, lines, known, std::move(session), std::move(updateTime));
 }
 
 bool FirestoreRestockRepository::isCompleted(const QVariantMap& session)
