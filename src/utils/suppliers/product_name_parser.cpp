@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -119,21 +120,30 @@ bool containsIgnoringCase(QStringView text, QLatin1StringView word)
 
 const QHash<QString, QString>& numberWords();
 
+// A word of the text, ASCII word characters only, that is a number word ignoring case.
 bool isNumberWord(QStringView word)
 {
-    static constexpr QLatin1StringView kWords[] = {"one"_L1, "two"_L1, "three"_L1, "four"_L1, "five"_L1, "six"_L1,
-        "seven"_L1, "eight"_L1, "nine"_L1, "ten"_L1, "eleven"_L1, "twelve"_L1, "thirteen"_L1, "fourteen"_L1,
-        "fifteen"_L1, "sixteen"_L1, "seventeen"_L1, "eighteen"_L1, "nineteen"_L1, "twenty"_L1, "thirty"_L1,
-        "forty"_L1, "fifty"_L1};
+    // The number words by their length, from three letters to nine.
+    static constexpr std::array<std::array<QLatin1StringView, 5>, 7> kByLength{{
+        {"one"_L1, "two"_L1, "six"_L1, "ten"_L1},
+        {"four"_L1, "five"_L1, "nine"_L1},
+        {"three"_L1, "seven"_L1, "eight"_L1, "forty"_L1, "fifty"_L1},
+        {"eleven"_L1, "twelve"_L1, "twenty"_L1, "thirty"_L1},
+        {"fifteen"_L1, "sixteen"_L1},
+        {"thirteen"_L1, "fourteen"_L1, "eighteen"_L1, "nineteen"_L1},
+        {"seventeen"_L1},
+    }};
     if (word.size() < 3 || word.size() > 9)
         return false;
-    // Each number word starts with one of these.
-    const char16_t first = word[0].unicode();
-    if (!isLetterIgnoringCase(first, 'o') && !isLetterIgnoringCase(first, 't') && !isLetterIgnoringCase(first, 'f')
-        && !isLetterIgnoringCase(first, 's') && !isLetterIgnoringCase(first, 'e') && !isLetterIgnoringCase(first, 'n'))
-        return false;
-    for (const QLatin1StringView number : kWords) {
-        if (number.size() == word.size() && word.compare(number, Qt::CaseInsensitive) == 0)
+    // An ASCII word character lowers by its 0x20 bit alone; digits and "_" then equal no letter.
+    const auto lowered = [&word](qsizetype k) { return char(word[k].unicode() | 0x20); };
+    for (const QLatin1StringView number : kByLength[size_t(word.size() - 3)]) {
+        if (number.isEmpty())
+            break;
+        qsizetype k = 0;
+        while (k < word.size() && lowered(k) == number[k].toLatin1())
+            ++k;
+        if (k == word.size())
             return true;
     }
     return false;
@@ -203,6 +213,131 @@ std::optional<int> yearOf(const Pattern& pattern, const QString& text)
 {
     const QRegularExpressionMatch match = pattern.match(text);
     return match.hasMatch() ? wholeOf(firstGroup(match)) : std::nullopt;
+}
+
+// The number of digits, with a point among them or none, that the patterns capture as
+// \d+(?:\.\d+)?. Up to 15 digits the number is their integer over a power of ten, one
+// division of two exact values and so rounded as reading the text would round it.
+std::optional<double> numberOf(QStringView digits)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+        1e14, 1e15};
+    std::int64_t whole = 0;
+    qsizetype count = 0;
+    qsizetype afterPoint = -1;
+    for (const QChar c : digits) {
+        if (c == u'.') {
+            afterPoint = 0;
+            continue;
+        }
+        if (!isDigit(c) || ++count > 15) {
+            bool ok = false;
+            const double read = digits.toDouble(&ok);
+            return ok ? std::optional<double>(read) : std::nullopt;
+        }
+        whole = whole * 10 + (c.unicode() - u'0');
+        if (afterPoint >= 0)
+            ++afterPoint;
+    }
+    if (count == 0)
+        return std::nullopt;
+    return afterPoint > 0 ? double(whole) / kPowers[afterPoint] : double(whole);
+}
+
+// Where the word's letters end when the text holds them from i, ignoring case; -1 when
+// it does not. The words read so fold to no character but their two cases.
+qsizetype lettersEnd(QStringView text, qsizetype i, QLatin1StringView word)
+{
+    if (i + word.size() > text.size())
+        return -1;
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        if ((text[i + k].unicode() | 0x20) != char16_t(word[k].toLatin1()))
+            return -1;
+    }
+    return i + word.size();
+}
+
+// As lettersEnd, when a word boundary follows.
+qsizetype wordEnd(QStringView text, qsizetype i, QLatin1StringView word)
+{
+    const qsizetype end = lettersEnd(text, i, word);
+    return end < 0 || (end < text.size() && isAsciiWordCharacter(text[end])) ? -1 : end;
+}
+
+qsizetype blanksFrom(QStringView text, qsizetype i)
+{
+    while (i < text.size() && isAsciiBlank(text[i].unicode()))
+        ++i;
+    return i;
+}
+
+qsizetype digitsFrom(QStringView text, qsizetype i)
+{
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    return i;
+}
+
+// A strength as \b(\d+(?:\.\d+)?)\s*%(?:\s*(?:abv|vol(?:\s*abv)?)\b)? matches it from
+// a digit with no word character before it: where the match and its number end.
+struct StrengthMatch {
+    qsizetype end = -1;
+    qsizetype numberEnd = 0;
+};
+
+StrengthMatch strengthAt(QStringView text, qsizetype p)
+{
+    // Only the longest number can be followed by the percent sign: a shorter one is
+    // followed by a digit or by the point.
+    qsizetype number = digitsFrom(text, p);
+    if (number + 1 < text.size() && text[number] == u'.' && isDigit(text[number + 1]))
+        number = digitsFrom(text, number + 1);
+    const qsizetype sign = blanksFrom(text, number);
+    if (sign >= text.size() || text[sign] != u'%')
+        return {};
+    const qsizetype word = blanksFrom(text, sign + 1);
+    qsizetype end = wordEnd(text, word, "abv"_L1);
+    if (const qsizetype vol = lettersEnd(text, word, "vol"_L1); end < 0 && vol >= 0) {
+        end = wordEnd(text, blanksFrom(text, vol), "abv"_L1);
+        if (end < 0)
+            end = wordEnd(text, word, "vol"_L1);
+    }
+    return {end < 0 ? sign + 1 : end, number};
+}
+
+// Whether a letter stands with a point after it, ignoring case: where "D." and "B." can.
+bool hasLetterAndPoint(QStringView text, char letter)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i + 1] == u'.' && (text[i].unicode() | 0x20) == char16_t(letter))
+            return true;
+    }
+    return false;
+}
+
+// Whether "cask" starts a word, with blanks after it and then what the cask patterns can
+// take a number from: "n" (of "no" or "nr"), "#", or a run of letters, digits, "/", "_"
+// and "-" holding a digit.
+bool mayNameCask(QStringView text)
+{
+    // Any other character may be a letter ignoring case.
+    const auto inRun = [](char16_t u) { return u >= 0x80 || isAsciiWordCharacter(QChar(u)) || u == u'/' || u == u'-'; };
+    for (qsizetype i = 0; i + 4 < text.size(); ++i) {
+        if ((i > 0 && isAsciiWordCharacter(text[i - 1])) || !isLetterIgnoringCase(text[i].unicode(), 'c')
+            || !isLetterIgnoringCase(text[i + 1].unicode(), 'a') || !isLetterIgnoringCase(text[i + 2].unicode(), 's')
+            || !isLetterIgnoringCase(text[i + 3].unicode(), 'k') || !isAsciiBlank(text[i + 4].unicode()))
+            continue;
+        qsizetype j = blanksFrom(text, i + 4);
+        if (j >= text.size())
+            return false;
+        if (text[j] == u'#' || (text[j].unicode() | 0x20) == u'n')
+            return true;
+        for (; j < text.size() && inRun(text[j].unicode()); ++j) {
+            if (isDigit(text[j]))
+                return true;
+        }
+    }
+    return false;
 }
 
 // The spirit's kind and origin words that say nothing of which product it is, in the
@@ -293,8 +428,6 @@ ProductNameParser::ProductNameParser(MappingConfig config)
           kIgnoringCase)),
       // "ltr", "litre(s)" and "liter(s)" are litres too.
       size_(compiled(u"\\b(\\d+(?:\\.\\d+)?)\\s*(cl|ml|l(?:itres?|iters?|tr)?)\\b"_s, kIgnoringCase)),
-      // A strength needs no word after its percent sign.
-      strength_(compiled(u"\\b(\\d+(?:\\.\\d+)?)\\s*%(?:\\s*(?:abv|vol(?:\\s*abv)?)\\b)?"_s, kIgnoringCase)),
       yearRange_(compiled(u"\\b(19\\d{2}|20[0-2]\\d)\\s*[-\\x{2013}/]\\s*(19\\d{2}|20[0-2]\\d)\\b"_s, kCaseSensitive)),
       distilledYear_(compiled(
           u"\\b(?:distilled\\s+|distillation\\s+year\\s*:?\\s*)(\\d{4})\\b|\\bD\\.\\s*(\\d{4})\\b"_s, kIgnoringCase)),
@@ -460,13 +593,12 @@ std::optional<int> ProductNameParser::sizeOf(const QRegularExpressionMatch& matc
 {
     if (!match.hasMatch())
         return std::nullopt;
-    bool ok = false;
-    const double amount = match.captured(1).toDouble(&ok);
-    if (!ok)
+    const std::optional<double> amount = numberOf(match.capturedView(1));
+    if (!amount)
         return std::nullopt;
     const QString unit = match.captured(2).toLower();
     const double factor = unit == u"cl" ? 10 : unit == u"ml" ? 1 : 1000;
-    return int(std::lround(amount * factor));
+    return int(std::lround(*amount * factor));
 }
 
 std::optional<int> ProductNameParser::takeSize(QString& name) const
@@ -483,16 +615,37 @@ void ProductNameParser::blankSizes(QString& name) const
         blankAll(name, size_);
 }
 
-std::optional<double> ProductNameParser::takeStrength(QString& name, bool read) const
+std::optional<double> ProductNameParser::takeStrength(QString& name, bool read)
 {
+    // Each strength blanked, as a global replace of its pattern by " " would (a strength
+    // needs no word after its percent sign); the first one's number is read.
     if (!name.contains(u'%') || !hasDigit(name))
         return std::nullopt;
-    const QRegularExpressionMatch first = blankAll(name, strength_);
-    if (!read || !first.hasMatch())
+    const QStringView text(name);
+    QString out;
+    qsizetype from = 0;
+    std::optional<double> abv;
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        if (!isDigit(text[p]) || (p > 0 && isAsciiWordCharacter(text[p - 1])))
+            continue;
+        const StrengthMatch match = strengthAt(text, p);
+        if (match.end < 0)
+            continue;
+        if (out.isNull()) {
+            out.reserve(text.size());
+            if (read)
+                abv = numberOf(text.mid(p, match.numberEnd - p));
+        }
+        out += text.mid(from, p - from);
+        out += u' ';
+        from = match.end;
+        p = match.end - 1;
+    }
+    if (out.isNull())
         return std::nullopt;
-    bool ok = false;
-    const double abv = first.captured(1).toDouble(&ok);
-    return ok ? std::optional<double>(abv) : std::nullopt;
+    out += text.mid(from);
+    name = std::move(out);
+    return abv;
 }
 
 std::optional<int> ProductNameParser::takeAge(QString& name) const
@@ -506,17 +659,23 @@ void ProductNameParser::takeYears(QString& name, ParsedProductName& parsed) cons
 {
     if (!hasFourDigits(name))
         return;
-    const QRegularExpressionMatch range = yearRange_.match(name);
+    // Each pattern runs only where its words or signs stand in the name.
+    const auto yearIf = [&name](bool may, const Pattern& pattern) { return may ? yearOf(pattern, name) : std::nullopt; };
+    const QRegularExpressionMatch range = name.contains(u'-') || name.contains(u'/') || name.contains(u'\x2013')
+        ? yearRange_.match(name)
+        : QRegularExpressionMatch();
     if (range.hasMatch()) {
         parsed.vintageYear = wholeOf(range.captured(1));
         parsed.bottledYear = wholeOf(range.captured(2));
     } else {
-        parsed.vintageYear = yearOf(distilledYear_, name);
+        const bool vintage = containsIgnoringCase(name, "vintage"_L1);
+        parsed.vintageYear
+            = yearIf(containsIgnoringCase(name, "distill"_L1) || hasLetterAndPoint(name, 'd'), distilledYear_);
         if (!parsed.vintageYear)
-            parsed.vintageYear = yearOf(vintageBefore_, name);
+            parsed.vintageYear = yearIf(vintage, vintageBefore_);
         if (!parsed.vintageYear)
-            parsed.vintageYear = yearOf(vintageAfter_, name);
-        parsed.bottledYear = yearOf(bottledYear_, name);
+            parsed.vintageYear = yearIf(vintage, vintageAfter_);
+        parsed.bottledYear = yearIf(containsIgnoringCase(name, "bottl"_L1) || hasLetterAndPoint(name, 'b'), bottledYear_);
         if (!parsed.vintageYear && !parsed.bottledYear)
             parsed.vintageYear = yearOf(loneYear_, name);
     }
@@ -525,10 +684,12 @@ void ProductNameParser::takeYears(QString& name, ParsedProductName& parsed) cons
 
 void ProductNameParser::takeCask(QString& name, ParsedProductName& parsed) const
 {
+    // Without "cask" before a number's start nor "#", no cask pattern matches.
     const bool hash = name.contains(u'#');
-    if (!hash && !containsIgnoringCase(name, "cask"_L1))
+    const bool named = mayNameCask(name);
+    if (!hash && !named)
         return;
-    const QRegularExpressionMatch explicitCask = explicitCask_.match(name);
+    const QRegularExpressionMatch explicitCask = named ? explicitCask_.match(name) : QRegularExpressionMatch();
     if (explicitCask.hasMatch()) {
         parsed.caskNumber = firstGroup(explicitCask);
     } else if (hash) {
