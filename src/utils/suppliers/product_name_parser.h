@@ -57,7 +57,6 @@ private:
     // The first size in the name, every size in it blanked.
     std::optional<int> takeSize(QString& name) const;
     void blankSizes(QString& name) const;
-    static std::optional<double> takeStrength(QString& name, bool read);
     // Age, years and cask: each read, then blanked.
     void takeAgeYearsCask(QString& name, ParsedProductName& parsed) const;
     std::optional<int> takeAge(QString& name) const;
