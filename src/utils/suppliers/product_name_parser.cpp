@@ -121,33 +121,86 @@ bool containsIgnoringCase(QStringView text, QLatin1StringView word)
 
 const QHash<QString, QString>& numberWords();
 
-// A word of the text, ASCII word characters only, that is a number word ignoring case.
-bool isNumberWord(QStringView word)
+// The value of a word of ASCII word characters that is a number word ignoring case; 0
+// for any other word.
+int numberWordValue(QStringView word)
 {
+    struct Number {
+        QLatin1StringView word;
+        int value = 0;
+    };
     // The number words by their length, from three letters to nine.
-    static constexpr std::array<std::array<QLatin1StringView, 5>, 7> kByLength{{
-        {"one"_L1, "two"_L1, "six"_L1, "ten"_L1},
-        {"four"_L1, "five"_L1, "nine"_L1},
-        {"three"_L1, "seven"_L1, "eight"_L1, "forty"_L1, "fifty"_L1},
-        {"eleven"_L1, "twelve"_L1, "twenty"_L1, "thirty"_L1},
-        {"fifteen"_L1, "sixteen"_L1},
-        {"thirteen"_L1, "fourteen"_L1, "eighteen"_L1, "nineteen"_L1},
-        {"seventeen"_L1},
+    static constexpr std::array<std::array<Number, 5>, 7> kByLength{{
+        {{{"one"_L1, 1}, {"two"_L1, 2}, {"six"_L1, 6}, {"ten"_L1, 10}}},
+        {{{"four"_L1, 4}, {"five"_L1, 5}, {"nine"_L1, 9}}},
+        {{{"three"_L1, 3}, {"seven"_L1, 7}, {"eight"_L1, 8}, {"forty"_L1, 40}, {"fifty"_L1, 50}}},
+        {{{"eleven"_L1, 11}, {"twelve"_L1, 12}, {"twenty"_L1, 20}, {"thirty"_L1, 30}}},
+        {{{"fifteen"_L1, 15}, {"sixteen"_L1, 16}}},
+        {{{"thirteen"_L1, 13}, {"fourteen"_L1, 14}, {"eighteen"_L1, 18}, {"nineteen"_L1, 19}}},
+        {{{"seventeen"_L1, 17}}},
     }};
     if (word.size() < 3 || word.size() > 9)
-        return false;
+        return 0;
     // An ASCII word character lowers by its 0x20 bit alone; digits and "_" then equal no letter.
     const auto lowered = [&word](qsizetype k) { return char(word[k].unicode() | 0x20); };
-    for (const QLatin1StringView number : kByLength[size_t(word.size() - 3)]) {
-        if (number.isEmpty())
+    for (const Number& number : kByLength[size_t(word.size() - 3)]) {
+        if (number.value == 0)
             break;
         qsizetype k = 0;
-        while (k < word.size() && lowered(k) == number[k].toLatin1())
+        while (k < word.size() && lowered(k) == number.word[k].toLatin1())
             ++k;
         if (k == word.size())
-            return true;
+            return number.value;
     }
-    return false;
+    return 0;
+}
+
+bool isNumberWord(QStringView word) { return numberWordValue(word) != 0; }
+
+// Where the run of ASCII word characters from i ends.
+qsizetype wordRunEnd(QStringView text, qsizetype i)
+{
+    while (i < text.size() && isAsciiWordCharacter(text[i]))
+        ++i;
+    return i;
+}
+
+// The number words of an ASCII text as digits, as replacing "twenty", one blank or "-"
+// and a unit word by "2" and the unit's digit, then each number word by its number,
+// would give them: the words and their boundaries of ASCII text are those of the
+// patterns, and a replacement's digits stand where the words stood.
+QString asciiNumberWordsAsDigits(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isAsciiWordCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype end = wordRunEnd(text, i);
+        const int value = numberWordValue(text.mid(i, end - i));
+        if (value == 0) {
+            i = end;
+            continue;
+        }
+        out += text.mid(from, i - from);
+        from = end;
+        if (value == 20 && end + 1 < text.size() && (isAsciiBlank(text[end].unicode()) || text[end] == u'-')) {
+            const qsizetype unitEnd = wordRunEnd(text, end + 1);
+            const int unit = numberWordValue(text.mid(end + 1, unitEnd - end - 1));
+            if (unit > 0 && unit < 10) {
+                out += QString::number(20 + unit);
+                from = i = unitEnd;
+                continue;
+            }
+        }
+        out += QString::number(value);
+        i = end;
+    }
+    out += text.mid(from);
+    return out;
 }
 
 const QHash<QString, QString>& numberWords()
@@ -401,6 +454,8 @@ QString ProductNameParser::canonicaliseNumbers(QString name) const
     // Both patterns match whole words only: without a number word, neither matches.
     if (!anyWord(name, isNumberWord))
         return name;
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return asciiNumberWordsAsDigits(name);
     if (name.contains(u"twenty", Qt::CaseInsensitive)) {
         name = replaced(name, compoundTwenty_, [](const QRegularExpressionMatch& match) {
             return u'2' + numberWords().value(match.captured(1).toLower());
