@@ -651,9 +651,10 @@ QString ProductNameParser::normalise(const QString& name)
 {
     // In one pass: apostrophes go, and every run of separators and blanks becomes one
     // blank, as replacing the separators' runs by a blank and then the blanks' runs
-    // would.
-    QString out;
-    out.reserve(name.size());
+    // would. Written in place: the text never grows.
+    QString out(name.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* to = begin;
     bool blank = false;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
@@ -663,11 +664,12 @@ QString ProductNameParser::normalise(const QString& name)
             blank = true;
             continue;
         }
-        if (blank && !out.isEmpty())
-            out += u' ';
+        if (blank && to != begin)
+            *to++ = u' ';
         blank = false;
-        out += c;
+        *to++ = u;
     }
+    out.truncate(to - begin);
     return out.trimmed();
 }
 
