@@ -109,8 +109,11 @@ bool isLetterIgnoringCase(char16_t u, char letter)
 // Whether the text holds the word's letters in a row, ignoring case as the patterns do.
 bool containsIgnoringCase(QStringView text, QLatin1StringView word)
 {
+    const char first = word.front().toLatin1();
     for (qsizetype i = 0; i + word.size() <= text.size(); ++i) {
-        qsizetype k = 0;
+        if (!isLetterIgnoringCase(text[i].unicode(), first))
+            continue;
+        qsizetype k = 1;
         while (k < word.size() && isLetterIgnoringCase(text[i + k].unicode(), word[k].toLatin1()))
             ++k;
         if (k == word.size())
