@@ -180,12 +180,12 @@ NameParts partsOf(const ParsedProductName& parsed)
     return parts;
 }
 
-// The name's attributes and the ids of its texts and words; `words` gives ids sorted.
-template <typename TextId, typename WordId>
-MatchName nameOf(const ParsedProductName& parsed, const NameParts& parts, TextId textId, WordId wordId)
+// The name's attributes and the ids of its texts; whether it is meaningful is left to
+// the caller, who has its words' ids.
+template <typename TextId>
+NameFacts factsOf(const ParsedProductName& parsed, const NameParts& parts, TextId textId)
 {
-    MatchName name;
-    NameFacts& facts = name.facts;
+    NameFacts facts;
     facts.key = textId(parts.key);
     facts.bottler = textId(parts.bottler);
     // The key is most often the distillery itself: one look-up gives both.
@@ -196,20 +196,18 @@ MatchName nameOf(const ParsedProductName& parsed, const NameParts& parts, TextId
     facts.vintage = parsed.vintageYear.value_or(-1);
     facts.bottled = parsed.bottledYear.value_or(-1);
     facts.abv = parsed.abv.value_or(-1);
-    const auto idsOf = [&](const std::vector<QStringView>& words, bool sorted) {
-        std::vector<int> ids;
-        ids.reserve(words.size());
-        for (const QStringView word : words)
-            ids.push_back(wordId(word));
-        if (sorted)
-            std::sort(ids.begin(), ids.end());
-        return ids;
-    };
-    name.keyTokens = idsOf(parts.keyTokens, true);
-    name.keyWords = idsOf(parts.keyWords, false);
-    name.words = idsOf(parts.words, true);
-    facts.meaningful = hasMeaningfulName(parts.key, !name.words.empty());
-    return name;
+    return facts;
+}
+
+// The ids of the words appended to `ids`, sorted when asked.
+template <typename WordId>
+void appendIds(std::vector<int>& ids, const std::vector<QStringView>& words, bool sorted, WordId wordId)
+{
+    const size_t from = ids.size();
+    for (const QStringView word : words)
+        ids.push_back(wordId(word));
+    if (sorted)
+        std::sort(ids.begin() + std::ptrdiff_t(from), ids.end());
 }
 
 } // namespace
@@ -230,20 +228,20 @@ void NameIndex::reserve(qsizetype entries)
 
 void NameIndex::add(const ParsedProductName& parsed)
 {
+    // The words' ids go straight into the pool.
     const NameParts parts = partsOf(parsed);
-    MatchName name = nameOf(parsed, parts, [this](const QString& text) { return textId(text); },
-        [this](QStringView word) { return wordId(word); });
     IndexedName indexed;
-    const auto keep = [this](std::vector<int>& ids, std::uint32_t& offset, std::uint32_t& count) {
+    indexed.facts = factsOf(parsed, parts, [this](const QString& text) { return textId(text); });
+    const auto wordIdOf = [this](QStringView word) { return wordId(word); };
+    const auto keep = [&](const std::vector<QStringView>& words, bool sorted, std::uint32_t& offset, std::uint32_t& count) {
         offset = std::uint32_t(pool_.size());
-        count = std::uint32_t(ids.size());
-        pool_.insert(pool_.end(), ids.begin(), ids.end());
-        ids = {};
+        appendIds(pool_, words, sorted, wordIdOf);
+        count = std::uint32_t(pool_.size() - offset);
     };
-    keep(name.keyTokens, indexed.keyTokens, indexed.keyTokenCount);
-    keep(name.keyWords, indexed.keyWords, indexed.keyWordCount);
-    keep(name.words, indexed.words, indexed.wordCount);
-    indexed.facts = name.facts;
+    keep(parts.keyTokens, true, indexed.keyTokens, indexed.keyTokenCount);
+    keep(parts.keyWords, false, indexed.keyWords, indexed.keyWordCount);
+    keep(parts.words, true, indexed.words, indexed.wordCount);
+    indexed.facts.meaningful = hasMeaningfulName(parts.key, indexed.wordCount > 0);
     place(std::move(indexed));
 }
 
@@ -274,24 +272,29 @@ MatchName NameIndex::prepare(const ParsedProductName& parsed) const
     // Texts and words no entry has never equal an entry's; words are told apart among
     // themselves.
     QHash<QStringView, int> unknown;
-    return nameOf(
-        parsed, partsOf(parsed),
-        [this](const QString& text) {
-            if (text.isEmpty())
-                return NameFacts::kNone;
-            return textIds_.value(text, -2);
-        },
-        [&](QStringView word) {
-            const auto found = wordIds_.constFind(word);
-            if (found != wordIds_.cend())
-                return *found;
-            const auto held = unknown.constFind(word);
-            if (held != unknown.cend())
-                return *held;
-            const int id = -1 - int(unknown.size());
-            unknown.insert(word, id);
-            return id;
-        });
+    const NameParts parts = partsOf(parsed);
+    MatchName name;
+    name.facts = factsOf(parsed, parts, [this](const QString& text) {
+        if (text.isEmpty())
+            return NameFacts::kNone;
+        return textIds_.value(text, -2);
+    });
+    const auto wordIdOf = [&](QStringView word) {
+        const auto found = wordIds_.constFind(word);
+        if (found != wordIds_.cend())
+            return *found;
+        const auto held = unknown.constFind(word);
+        if (held != unknown.cend())
+            return *held;
+        const int id = -1 - int(unknown.size());
+        unknown.insert(word, id);
+        return id;
+    };
+    appendIds(name.keyTokens, parts.keyTokens, true, wordIdOf);
+    appendIds(name.keyWords, parts.keyWords, false, wordIdOf);
+    appendIds(name.words, parts.words, true, wordIdOf);
+    name.facts.meaningful = hasMeaningfulName(parts.key, !name.words.empty());
+    return name;
 }
 
 } // namespace ravelin

@@ -3,10 +3,12 @@
 #include "utils/suppliers/ascii_words.h"
 #include "utils/suppliers/match_names.h"
 #include "utils/suppliers/spirit_age_text.h"
+#include "utils/suppliers/spirit_strength_text.h"
 
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -107,8 +109,11 @@ bool isLetterIgnoringCase(char16_t u, char letter)
 // Whether the text holds the word's letters in a row, ignoring case as the patterns do.
 bool containsIgnoringCase(QStringView text, QLatin1StringView word)
 {
+    const char first = word.front().toLatin1();
     for (qsizetype i = 0; i + word.size() <= text.size(); ++i) {
-        qsizetype k = 0;
+        if (!isLetterIgnoringCase(text[i].unicode(), first))
+            continue;
+        qsizetype k = 1;
         while (k < word.size() && isLetterIgnoringCase(text[i + k].unicode(), word[k].toLatin1()))
             ++k;
         if (k == word.size())
@@ -119,24 +124,86 @@ bool containsIgnoringCase(QStringView text, QLatin1StringView word)
 
 const QHash<QString, QString>& numberWords();
 
-bool isNumberWord(QStringView word)
+// The value of a word of ASCII word characters that is a number word ignoring case; 0
+// for any other word.
+int numberWordValue(QStringView word)
 {
-    static constexpr QLatin1StringView kWords[] = {"one"_L1, "two"_L1, "three"_L1, "four"_L1, "five"_L1, "six"_L1,
-        "seven"_L1, "eight"_L1, "nine"_L1, "ten"_L1, "eleven"_L1, "twelve"_L1, "thirteen"_L1, "fourteen"_L1,
-        "fifteen"_L1, "sixteen"_L1, "seventeen"_L1, "eighteen"_L1, "nineteen"_L1, "twenty"_L1, "thirty"_L1,
-        "forty"_L1, "fifty"_L1};
+    struct Number {
+        QLatin1StringView word;
+        int value = 0;
+    };
+    // The number words by their length, from three letters to nine.
+    static constexpr std::array<std::array<Number, 5>, 7> kByLength{{
+        {{{"one"_L1, 1}, {"two"_L1, 2}, {"six"_L1, 6}, {"ten"_L1, 10}}},
+        {{{"four"_L1, 4}, {"five"_L1, 5}, {"nine"_L1, 9}}},
+        {{{"three"_L1, 3}, {"seven"_L1, 7}, {"eight"_L1, 8}, {"forty"_L1, 40}, {"fifty"_L1, 50}}},
+        {{{"eleven"_L1, 11}, {"twelve"_L1, 12}, {"twenty"_L1, 20}, {"thirty"_L1, 30}}},
+        {{{"fifteen"_L1, 15}, {"sixteen"_L1, 16}}},
+        {{{"thirteen"_L1, 13}, {"fourteen"_L1, 14}, {"eighteen"_L1, 18}, {"nineteen"_L1, 19}}},
+        {{{"seventeen"_L1, 17}}},
+    }};
     if (word.size() < 3 || word.size() > 9)
-        return false;
-    // Each number word starts with one of these.
-    const char16_t first = word[0].unicode();
-    if (!isLetterIgnoringCase(first, 'o') && !isLetterIgnoringCase(first, 't') && !isLetterIgnoringCase(first, 'f')
-        && !isLetterIgnoringCase(first, 's') && !isLetterIgnoringCase(first, 'e') && !isLetterIgnoringCase(first, 'n'))
-        return false;
-    for (const QLatin1StringView number : kWords) {
-        if (number.size() == word.size() && word.compare(number, Qt::CaseInsensitive) == 0)
-            return true;
+        return 0;
+    // An ASCII word character lowers by its 0x20 bit alone; digits and "_" then equal no letter.
+    const auto lowered = [&word](qsizetype k) { return char(word[k].unicode() | 0x20); };
+    for (const Number& number : kByLength[size_t(word.size() - 3)]) {
+        if (number.value == 0)
+            break;
+        qsizetype k = 0;
+        while (k < word.size() && lowered(k) == number.word[k].toLatin1())
+            ++k;
+        if (k == word.size())
+            return number.value;
     }
-    return false;
+    return 0;
+}
+
+bool isNumberWord(QStringView word) { return numberWordValue(word) != 0; }
+
+// Where the run of ASCII word characters from i ends.
+qsizetype wordRunEnd(QStringView text, qsizetype i)
+{
+    while (i < text.size() && isAsciiWordCharacter(text[i]))
+        ++i;
+    return i;
+}
+
+// The number words of an ASCII text as digits, as replacing "twenty", one blank or "-"
+// and a unit word by "2" and the unit's digit, then each number word by its number,
+// would give them: the words and their boundaries of ASCII text are those of the
+// patterns, and a replacement's digits stand where the words stood.
+QString asciiNumberWordsAsDigits(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isAsciiWordCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype end = wordRunEnd(text, i);
+        const int value = numberWordValue(text.mid(i, end - i));
+        if (value == 0) {
+            i = end;
+            continue;
+        }
+        out += text.mid(from, i - from);
+        from = end;
+        if (value == 20 && end + 1 < text.size() && (isAsciiBlank(text[end].unicode()) || text[end] == u'-')) {
+            const qsizetype unitEnd = wordRunEnd(text, end + 1);
+            const int unit = numberWordValue(text.mid(end + 1, unitEnd - end - 1));
+            if (unit > 0 && unit < 10) {
+                out += QString::number(20 + unit);
+                from = i = unitEnd;
+                continue;
+            }
+        }
+        out += QString::number(value);
+        i = end;
+    }
+    out += text.mid(from);
+    return out;
 }
 
 const QHash<QString, QString>& numberWords()
@@ -203,6 +270,48 @@ std::optional<int> yearOf(const Pattern& pattern, const QString& text)
 {
     const QRegularExpressionMatch match = pattern.match(text);
     return match.hasMatch() ? wholeOf(firstGroup(match)) : std::nullopt;
+}
+
+qsizetype blanksFrom(QStringView text, qsizetype i)
+{
+    while (i < text.size() && isAsciiBlank(text[i].unicode()))
+        ++i;
+    return i;
+}
+
+// Whether a letter stands with a point after it, ignoring case: where "D." and "B." can.
+bool hasLetterAndPoint(QStringView text, char letter)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i + 1] == u'.' && (text[i].unicode() | 0x20) == char16_t(letter))
+            return true;
+    }
+    return false;
+}
+
+// Whether "cask" starts a word, with blanks after it and then what the cask patterns can
+// take a number from: "n" (of "no" or "nr"), "#", or a run of letters, digits, "/", "_"
+// and "-" holding a digit.
+bool mayNameCask(QStringView text)
+{
+    // Any other character may be a letter ignoring case.
+    const auto inRun = [](char16_t u) { return u >= 0x80 || isAsciiWordCharacter(QChar(u)) || u == u'/' || u == u'-'; };
+    for (qsizetype i = 0; i + 4 < text.size(); ++i) {
+        if ((i > 0 && isAsciiWordCharacter(text[i - 1])) || !isLetterIgnoringCase(text[i].unicode(), 'c')
+            || !isLetterIgnoringCase(text[i + 1].unicode(), 'a') || !isLetterIgnoringCase(text[i + 2].unicode(), 's')
+            || !isLetterIgnoringCase(text[i + 3].unicode(), 'k') || !isAsciiBlank(text[i + 4].unicode()))
+            continue;
+        qsizetype j = blanksFrom(text, i + 4);
+        if (j >= text.size())
+            return false;
+        if (text[j] == u'#' || (text[j].unicode() | 0x20) == u'n')
+            return true;
+        for (; j < text.size() && inRun(text[j].unicode()); ++j) {
+            if (isDigit(text[j]))
+                return true;
+        }
+    }
+    return false;
 }
 
 // The spirit's kind and origin words that say nothing of which product it is, in the
@@ -293,8 +402,6 @@ ProductNameParser::ProductNameParser(MappingConfig config)
           kIgnoringCase)),
       // "ltr", "litre(s)" and "liter(s)" are litres too.
       size_(compiled(u"\\b(\\d+(?:\\.\\d+)?)\\s*(cl|ml|l(?:itres?|iters?|tr)?)\\b"_s, kIgnoringCase)),
-      // A strength needs no word after its percent sign.
-      strength_(compiled(u"\\b(\\d+(?:\\.\\d+)?)\\s*%(?:\\s*(?:abv|vol(?:\\s*abv)?)\\b)?"_s, kIgnoringCase)),
       yearRange_(compiled(u"\\b(19\\d{2}|20[0-2]\\d)\\s*[-\\x{2013}/]\\s*(19\\d{2}|20[0-2]\\d)\\b"_s, kCaseSensitive)),
       distilledYear_(compiled(
           u"\\b(?:distilled\\s+|distillation\\s+year\\s*:?\\s*)(\\d{4})\\b|\\bD\\.\\s*(\\d{4})\\b"_s, kIgnoringCase)),
@@ -350,6 +457,8 @@ QString ProductNameParser::canonicaliseNumbers(QString name) const
     // Both patterns match whole words only: without a number word, neither matches.
     if (!anyWord(name, isNumberWord))
         return name;
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return asciiNumberWordsAsDigits(name);
     if (name.contains(u"twenty", Qt::CaseInsensitive)) {
         name = replaced(name, compoundTwenty_, [](const QRegularExpressionMatch& match) {
             return u'2' + numberWords().value(match.captured(1).toLower());
@@ -460,13 +569,12 @@ std::optional<int> ProductNameParser::sizeOf(const QRegularExpressionMatch& matc
 {
     if (!match.hasMatch())
         return std::nullopt;
-    bool ok = false;
-    const double amount = match.captured(1).toDouble(&ok);
-    if (!ok)
+    const std::optional<double> amount = decimalOf(match.capturedView(1));
+    if (!amount)
         return std::nullopt;
     const QString unit = match.captured(2).toLower();
     const double factor = unit == u"cl" ? 10 : unit == u"ml" ? 1 : 1000;
-    return int(std::lround(amount * factor));
+    return int(std::lround(*amount * factor));
 }
 
 std::optional<int> ProductNameParser::takeSize(QString& name) const
@@ -483,18 +591,6 @@ void ProductNameParser::blankSizes(QString& name) const
         blankAll(name, size_);
 }
 
-std::optional<double> ProductNameParser::takeStrength(QString& name, bool read) const
-{
-    if (!name.contains(u'%') || !hasDigit(name))
-        return std::nullopt;
-    const QRegularExpressionMatch first = blankAll(name, strength_);
-    if (!read || !first.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double abv = first.captured(1).toDouble(&ok);
-    return ok ? std::optional<double>(abv) : std::nullopt;
-}
-
 std::optional<int> ProductNameParser::takeAge(QString& name) const
 {
     if (!hasDigit(name))
@@ -506,17 +602,23 @@ void ProductNameParser::takeYears(QString& name, ParsedProductName& parsed) cons
 {
     if (!hasFourDigits(name))
         return;
-    const QRegularExpressionMatch range = yearRange_.match(name);
+    // Each pattern runs only where its words or signs stand in the name.
+    const auto yearIf = [&name](bool may, const Pattern& pattern) { return may ? yearOf(pattern, name) : std::nullopt; };
+    const QRegularExpressionMatch range = name.contains(u'-') || name.contains(u'/') || name.contains(u'\x2013')
+        ? yearRange_.match(name)
+        : QRegularExpressionMatch();
     if (range.hasMatch()) {
         parsed.vintageYear = wholeOf(range.captured(1));
         parsed.bottledYear = wholeOf(range.captured(2));
     } else {
-        parsed.vintageYear = yearOf(distilledYear_, name);
+        const bool vintage = containsIgnoringCase(name, "vintage"_L1);
+        parsed.vintageYear
+            = yearIf(containsIgnoringCase(name, "distill"_L1) || hasLetterAndPoint(name, 'd'), distilledYear_);
         if (!parsed.vintageYear)
-            parsed.vintageYear = yearOf(vintageBefore_, name);
+            parsed.vintageYear = yearIf(vintage, vintageBefore_);
         if (!parsed.vintageYear)
-            parsed.vintageYear = yearOf(vintageAfter_, name);
-        parsed.bottledYear = yearOf(bottledYear_, name);
+            parsed.vintageYear = yearIf(vintage, vintageAfter_);
+        parsed.bottledYear = yearIf(containsIgnoringCase(name, "bottl"_L1) || hasLetterAndPoint(name, 'b'), bottledYear_);
         if (!parsed.vintageYear && !parsed.bottledYear)
             parsed.vintageYear = yearOf(loneYear_, name);
     }
@@ -525,10 +627,12 @@ void ProductNameParser::takeYears(QString& name, ParsedProductName& parsed) cons
 
 void ProductNameParser::takeCask(QString& name, ParsedProductName& parsed) const
 {
+    // Without "cask" before a number's start nor "#", no cask pattern matches.
     const bool hash = name.contains(u'#');
-    if (!hash && !containsIgnoringCase(name, "cask"_L1))
+    const bool named = mayNameCask(name);
+    if (!hash && !named)
         return;
-    const QRegularExpressionMatch explicitCask = explicitCask_.match(name);
+    const QRegularExpressionMatch explicitCask = named ? explicitCask_.match(name) : QRegularExpressionMatch();
     if (explicitCask.hasMatch()) {
         parsed.caskNumber = firstGroup(explicitCask);
     } else if (hash) {
@@ -550,9 +654,10 @@ QString ProductNameParser::normalise(const QString& name)
 {
     // In one pass: apostrophes go, and every run of separators and blanks becomes one
     // blank, as replacing the separators' runs by a blank and then the blanks' runs
-    // would.
-    QString out;
-    out.reserve(name.size());
+    // would. Written in place: the text never grows.
+    QString out(name.size(), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* to = begin;
     bool blank = false;
     for (const QChar c : name) {
         const char16_t u = c.unicode();
@@ -562,11 +667,12 @@ QString ProductNameParser::normalise(const QString& name)
             blank = true;
             continue;
         }
-        if (blank && !out.isEmpty())
-            out += u' ';
+        if (blank && to != begin)
+            *to++ = u' ';
         blank = false;
-        out += c;
+        *to++ = u;
     }
+    out.truncate(to - begin);
     return out.trimmed();
 }
 
@@ -603,7 +709,7 @@ ParsedProductName ProductNameParser::fromSupplierProduct(const SupplierProduct& 
     } else {
         parsed.sizeMl = takeSize(name);
     }
-    const std::optional<double> named = takeStrength(name, !row.abv);
+    const std::optional<double> named = takeSpiritStrength(name, !row.abv);
     parsed.abv = row.abv ? row.abv : named;
     takeAgeYearsCask(name, parsed);
     parsed.normalisedName = normalise(std::move(name));
@@ -619,7 +725,7 @@ ParsedProductName ProductNameParser::fromShopifyTitle(const QString& title, cons
     parsed.sizeMl = takeSize(name);
     if (!parsed.sizeMl && !variantTitle.isEmpty())
         parsed.sizeMl = sizeIn(variantTitle);
-    parsed.abv = takeStrength(name, true);
+    parsed.abv = takeSpiritStrength(name, true);
     takeAgeYearsCask(name, parsed);
     blankWhiskyTerms(name);
     parsed.normalisedName = normalise(std::move(name));

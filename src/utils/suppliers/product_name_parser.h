@@ -57,7 +57,6 @@ private:
     // The first size in the name, every size in it blanked.
     std::optional<int> takeSize(QString& name) const;
     void blankSizes(QString& name) const;
-    std::optional<double> takeStrength(QString& name, bool read) const;
     // Age, years and cask: each read, then blanked.
     void takeAgeYearsCask(QString& name, ParsedProductName& parsed) const;
     std::optional<int> takeAge(QString& name) const;
@@ -74,7 +73,6 @@ private:
     QRegularExpression compoundTwenty_;
     QRegularExpression numberWord_;
     QRegularExpression size_;
-    QRegularExpression strength_;
     QRegularExpression yearRange_;
     QRegularExpression distilledYear_;
     QRegularExpression vintageBefore_;

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <utility>
+#include <vector>
 
 namespace ravelin {
 
@@ -157,19 +158,49 @@ AgeMatch yearsAlone(QStringView text, qsizetype i)
 constexpr std::pair<AgeForm, bool> kAgeForms[] = {
     {yearsOld, true}, {agedYears, false}, {yearsYo, true}, {yearsYr, true}, {yearsAlone, true}};
 
+// Where the forms can start in the text, in order: the digits of a number of one or two
+// digits standing at a boundary and followed, blanks between, by a "y" (each form that
+// starts with digits wants "year", "yo" or "yr" there); the "a" of each "aged" standing at one.
+struct AgeStarts {
+    std::vector<qsizetype> byDigits;
+    std::vector<qsizetype> byAged;
+};
+
+AgeStarts ageStartsOf(QStringView text)
+{
+    AgeStarts starts;
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        if (isAgeDigit(text[p])) {
+            const qsizetype count = ageDigitsAt(text, p);
+            if (count > 0) {
+                const qsizetype after = blanksEnd(text, p + count, 0);
+                if (after < text.size() && isAgeLetter(text[after], u'y'))
+                    starts.byDigits.push_back(p);
+            }
+            // The rest of the run starts no form.
+            while (p + 1 < text.size() && isAgeDigit(text[p + 1]))
+                ++p;
+        } else if (isAgeLetter(text[p], u'a') && !wordAt(text, p - 1) && lettersEnd(text, p, "aged"_L1) >= 0) {
+            starts.byAged.push_back(p);
+        }
+    }
+    return starts;
+}
+
 } // namespace
 
 std::optional<int> takeSpiritAge(QString& name)
 {
     std::optional<int> age;
+    AgeStarts starts = ageStartsOf(name);
     for (const auto& [form, byDigits] : kAgeForms) {
         // Read through a view: indexing the text itself would check at every character
         // whether it must be copied before a write.
         const QStringView text(name);
         QString out;
         qsizetype from = 0;
-        for (qsizetype p = 0; p < text.size(); ++p) {
-            if (byDigits ? !isAgeDigit(text[p]) : !isAgeLetter(text[p], u'a'))
+        for (const qsizetype p : byDigits ? starts.byDigits : starts.byAged) {
+            if (p < from)
                 continue;
             const AgeMatch match = form(text, p);
             if (match.end < 0)
@@ -182,12 +213,12 @@ std::optional<int> takeSpiritAge(QString& name)
             out += text.mid(from, p - from);
             out += u' ';
             from = match.end;
-            p = match.end - 1;
         }
         if (out.isNull())
             continue;
         out += text.mid(from);
         name = std::move(out);
+        starts = ageStartsOf(name);
     }
     return age;
 }
