@@ -7,6 +7,8 @@
 #include <simdjson.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <optional>
 #include <string_view>
@@ -57,9 +59,69 @@ qint64 hourlyDaysSinceEpoch(int year, int month, int day)
     return era * 146097 + dayOfEra - 719468;
 }
 
-// "yyyy-MM-ddTHH:mm:ss", with optional fractions, ending in "Z": the form this cache
-// writes, read field by field since two years of sales are tens of thousands of times.
-// Any other form goes through Qt's reading of ISO-8601.
+// Reads the form this cache writes, "yyyy-MM-ddTHH:mm:ss.zzzZ" inside its quotes, straight
+// from the token (its quotes and any spaces after it included) without unescaping it: two
+// years of sales are tens of thousands of times, in time order, so most share the day
+// before them, whose start is kept.
+class HourlyWrittenTimes {
+public:
+    // The UTC time as milliseconds since 1970, or none for a token of any other form.
+    std::optional<qint64> msOf(std::string_view token)
+    {
+        constexpr std::size_t kLength = 26;
+        if (token.size() < kLength)
+            return std::nullopt;
+        const char* c = token.data();
+        if (c[0] != '"' || c[5] != '-' || c[8] != '-' || c[11] != 'T' || c[14] != ':' || c[17] != ':' || c[20] != '.'
+            || c[24] != 'Z' || c[25] != '"')
+            return std::nullopt;
+        for (std::size_t i = kLength; i < token.size(); ++i)
+            if (c[i] != ' ' && c[i] != '\t' && c[i] != '\n' && c[i] != '\r')
+                return std::nullopt;
+        bool notDigits = false;
+        const auto number = [&](std::size_t at, std::size_t width) {
+            unsigned value = 0;
+            for (std::size_t i = at; i < at + width; ++i) {
+                const unsigned digit = unsigned(static_cast<unsigned char>(c[i])) - unsigned('0');
+                notDigits |= digit > 9;
+                value = value * 10 + digit;
+            }
+            return int(value);
+        };
+        // "yyyy-MM-dd" taken as eight bytes and two, to be compared whole.
+        std::uint64_t dayHead = 0;
+        std::uint16_t dayTail = 0;
+        std::memcpy(&dayHead, c + 1, sizeof dayHead);
+        std::memcpy(&dayTail, c + 1 + sizeof dayHead, sizeof dayTail);
+        if (!dayStartMs_ || dayHead != dayHead_ || dayTail != dayTail_) {
+            const int year = number(1, 4);
+            const int month = number(6, 2);
+            const int date = number(9, 2);
+            if (notDigits || !hourlyIsDate(year, month, date))
+                return std::nullopt;
+            dayHead_ = dayHead;
+            dayTail_ = dayTail;
+            dayStartMs_ = hourlyDaysSinceEpoch(year, month, date) * 86'400'000;
+        }
+        const int hour = number(12, 2);
+        const int minute = number(15, 2);
+        const int second = number(18, 2);
+        const int millis = number(21, 3);
+        if (notDigits || hour >= 24 || minute >= 60 || second >= 60)
+            return std::nullopt;
+        return *dayStartMs_ + ((hour * 60 + minute) * 60 + second) * 1000 + millis;
+    }
+
+private:
+    // The last day read, as the bytes of "yyyy-MM-dd", and the milliseconds from 1970 to
+    // its start.
+    std::uint64_t dayHead_ = 0;
+    std::uint16_t dayTail_ = 0;
+    std::optional<qint64> dayStartMs_;
+};
+
+// "yyyy-MM-ddTHH:mm:ss", with optional fractions, ending in "Z", read field by field;
+// any other form goes through Qt's reading of ISO-8601.
 QDateTime hourlyTimeOf(std::string_view text)
 {
     const auto year = hourlyDigits(text, 0, 4);
@@ -99,9 +161,15 @@ HourlyField hourlyFieldOf(simdjson::ondemand::field& field)
             : key == "online" ? HourlyField::online
                               : HourlyField::other;
     };
-    const HourlyField raw = named(field.key());
-    if (raw != HourlyField::other)
-        return raw;
+    // The raw key runs to its closing quote, which the parser has seen.
+    const char* raw = field.key().raw();
+    const auto is = [raw](std::string_view name) { return std::memcmp(raw, name.data(), name.size()) == 0; };
+    if (raw[0] == 'a' && raw[1] == 't' && raw[2] == '"')
+        return HourlyField::at;
+    if (raw[0] == 'a' && is("amount\""))
+        return HourlyField::amount;
+    if (raw[0] == 'o' && is("online\""))
+        return HourlyField::online;
     std::string_view key;
     if (field.unescaped_key().get(key) != simdjson::SUCCESS)
         hourlyUnreadable();
@@ -146,10 +214,12 @@ QList<HourlySale> decodeHourlySales(const QByteArray& text)
         hourlyUnreadable();
     QList<HourlySale> sales;
     sales.reserve(text.size() / 56);
+    HourlyWrittenTimes written;
     for (auto item : list) {
         simdjson::ondemand::object fields;
         if (item.get_object().get(fields) != simdjson::SUCCESS)
             hourlyUnreadable();
+        std::optional<qint64> writtenMs;
         std::optional<std::string_view> at;
         std::optional<double> amount;
         bool online = false;
@@ -160,6 +230,11 @@ QList<HourlySale> decodeHourlySales(const QByteArray& text)
                 hourlyUnreadable();
             const HourlyField key = hourlyFieldOf(field);
             if (key == HourlyField::at) {
+                // The written form is read where it lies; any other is unescaped first.
+                if ((writtenMs = written.msOf(field.value().raw_json_token()))) {
+                    at.reset();
+                    continue;
+                }
                 std::string_view value;
                 if (field.value().get_string().get(value) != simdjson::SUCCESS)
                     hourlyUnreadable();
@@ -173,9 +248,9 @@ QList<HourlySale> decodeHourlySales(const QByteArray& text)
                 hourlyUnreadable();
             }
         }
-        if (!at || !amount)
+        if ((!at && !writtenMs) || !amount)
             hourlyUnreadable();
-        sales.append(HourlySale{*amount, hourlyTimeOf(*at), online});
+        sales.append(HourlySale{*amount, at ? hourlyTimeOf(*at) : QDateTime::fromMSecsSinceEpoch(*writtenMs, Qt::UTC), online});
     }
     // Nothing may follow the list.
     const char* after = nullptr;

@@ -170,3 +170,37 @@ TEST(HourlySalesCache, TheListReadsBackAsWrittenAndAnythingElseIsRefused)
              R"([{"at":"2025-03-10T09:00:00Z","amount":1},7])", R"([{"at":"2025-03-10T09:00:00Z","amount":1})"})
         EXPECT_THROW(decodeHourlySales(bad), Error) << bad;
 }
+
+TEST(HourlySalesCache, TimesReadAsQtReadsThemWhicheverDayCameBefore)
+{
+    // The written form across days, months, years and a leap day, out of order too, beside
+    // forms read the long way (escaped, no fractions, an offset).
+    const QStringList times{"2024-02-28T23:59:59.999Z", "2024-02-29T00:00:00.000Z", "2024-02-29T13:07:45.001Z",
+        "2024-03-01T00:00:00.000Z", "2024-12-31T23:30:00.500Z", "2025-01-01T00:15:00.000Z", "2024-02-29T08:00:00.000Z",
+        "1970-01-01T00:00:00.000Z", "2025-01-01T09:00:00Z", "2025-01-01T10:00:00.000\\u005A", "2025-01-01T12:00:00.000+01:00",
+        "2025-01-01T12:00:00.000Z"};
+    QByteArray text = "[";
+    for (const QString& time : times)
+        text += R"({"amount":1, "at" :  ")" + time.toUtf8() + "\"\n },";
+    text.back() = ']';
+    const QList<HourlySale> sales = decodeHourlySales(text);
+    ASSERT_EQ(sales.size(), times.size());
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        const QString plain = QString(times[i]).replace("\\u005A", "Z");
+        EXPECT_EQ(sales[i].at, QDateTime::fromString(plain, Qt::ISODateWithMs).toUTC()) << times[i].toStdString();
+        EXPECT_EQ(sales[i].at.timeSpec(), Qt::UTC);
+    }
+
+    // A repeated key: the last stands, whichever form each has.
+    const QList<HourlySale> repeated = decodeHourlySales(R"([{"at":"2025-03-10T09:00:00.000Z","at":"2025-03-11T09:00:00Z","amount":1},)"
+                                                         R"({"at":"2025-03-12T09:00:00Z","at":"2025-03-13T09:00:00.000Z","amount":1}])");
+    ASSERT_EQ(repeated.size(), 2);
+    EXPECT_EQ(repeated[0].at.date(), QDate(2025, 3, 11));
+    EXPECT_EQ(repeated[1].at.date(), QDate(2025, 3, 13));
+
+    // No day of the written form that is not on the calendar, after one that is.
+    for (const char* bad : {R"([{"at":"2025-02-28T09:00:00.000Z","amount":1},{"at":"2025-02-29T09:00:00.000Z","amount":1}])",
+             R"([{"at":"2025-03-10T09:00:00.000Z","amount":1},{"at":"2025-03-10T25:00:00.000Z","amount":1}])",
+             R"([{"at":"2025-03-10T09:00:00.000Z","amount":1},{"at":"2025-03-10T09:6a:00.000Z","amount":1}])"})
+        EXPECT_THROW(decodeHourlySales(bad), Error) << bad;
+}

@@ -25,6 +25,7 @@
 #include <QFrame>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -82,9 +83,6 @@ FinanceSalesHistoryScreen::FinanceSalesHistoryScreen(state::ProviderContainer& c
         slots_.append(slot);
         body->addWidget(slot);
     }
-    slots_[0]->layout()->addWidget(new YearOnYearSection(container_, slots_[0]));
-    slots_[1]->layout()->addWidget(new DayOfWeekSection(container_, slots_[1]));
-    slots_[2]->layout()->addWidget(new TimeOfDaySection(container_, slots_[2]));
     income_ = new IncomeByMonthSummary(content_);
     body->addWidget(income_);
     auto* divider = new QFrame(content_);
@@ -112,6 +110,22 @@ FinanceSalesHistoryScreen::FinanceSalesHistoryScreen(state::ProviderContainer& c
     column->addWidget(scroll_, 1);
     fitTabs();
     follow();
+    // The sections come in the turns after, one a turn, so that neither the screen's first
+    // showing nor any one turn of the window waits for all of them.
+    QTimer::singleShot(0, this, [this] { addSection(0); });
+}
+
+void FinanceSalesHistoryScreen::addSection(int position)
+{
+    QWidget* slot = slots_[position];
+    if (position == 0)
+        slot->layout()->addWidget(new YearOnYearSection(container_, slot));
+    else if (position == 1)
+        slot->layout()->addWidget(new DayOfWeekSection(container_, slot));
+    else
+        slot->layout()->addWidget(new TimeOfDaySection(container_, slot));
+    if (position + 1 < slots_.size())
+        QTimer::singleShot(0, this, [this, position] { addSection(position + 1); });
 }
 
 void FinanceSalesHistoryScreen::follow()

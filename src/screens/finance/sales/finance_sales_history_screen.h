@@ -33,7 +33,8 @@ public:
     ShopifyTab* shopifyTab() const { return shopify_; }
     StripeTab* stripeTab() const { return stripe_; }
     ReconcileTab* reconcileTab() const { return reconcile_; }
-    // Where the year-on-year, day-of-week and time-of-day sections stand, in that order.
+    // Where the year-on-year, day-of-week and time-of-day sections stand, in that order;
+    // each is put in its slot in a turn of the event loop after the screen is made.
     QWidget* sectionSlot(int position) const;
 
     // Fetches the daily sales, the sales by channel and the card takings and payouts
@@ -44,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Puts the section at the position in its slot, then the next in a later turn.
+    void addSection(int position);
     void fitTabs();
     void follow();
     // Each view drawn again from what the providers hold now.

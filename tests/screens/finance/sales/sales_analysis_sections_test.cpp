@@ -297,12 +297,14 @@ TEST_F(SalesSections, TheDashboardTileAndTheYearOnYearSectionShareThePeriodAndTh
 TEST_F(SalesSections, TheScreenHoldsTheThreeSectionsInTheirSlots)
 {
     FinanceSalesHistoryScreen screen(*container);
+    // The sections come in the turns after the screen is made, in their order.
+    EXPECT_EQ(screen.sectionSlot(0)->findChild<YearOnYearSection*>(), nullptr);
+    ASSERT_TRUE(processUntil([&] { return screen.sectionSlot(2)->findChild<TimeOfDaySection*>() != nullptr; }));
     EXPECT_NE(screen.sectionSlot(0)->findChild<YearOnYearSection*>(), nullptr);
     auto* week = screen.sectionSlot(1)->findChild<DayOfWeekSection*>();
     ASSERT_NE(week, nullptr);
     EXPECT_FALSE(week->isOpen());
     EXPECT_EQ(week->note()->text(), "Last 12 months");
-    EXPECT_NE(screen.sectionSlot(2)->findChild<TimeOfDaySection*>(), nullptr);
     week->setOpen(true);
     ASSERT_NE(week->dowBody(), nullptr);
 }

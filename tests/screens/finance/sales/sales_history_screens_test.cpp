@@ -63,6 +63,7 @@ TEST_F(SalesHistoryLayout, ThePageScrollsAsOneAndTheTabsKeep320PixelsOnAShortWin
     screen = std::make_unique<FinanceSalesHistoryScreen>(*container);
     screen->resize(800, 400);
     screen->show();
+    ASSERT_TRUE(processUntil([&] { return screen->sectionSlot(2)->findChild<QWidget*>("timeOfDaySection") != nullptr; }));
     test::processFor(50);
     EXPECT_EQ(screen->tabs()->height(), FinanceSalesHistoryScreen::kTabsMinimumHeight);
     EXPECT_GT(screen->scroll()->verticalScrollBar()->maximum(), 0);
