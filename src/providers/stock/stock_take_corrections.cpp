@@ -3,8 +3,6 @@
 
 #include "models/online_store/inventory_change.h"
 #include "platform/background.h"
-#include "platform/detached_task.h"
-#include "providers/online_store/products_provider.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
 #include "services/online_store/shopify_exception.h"
@@ -124,50 +122,73 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
                     self->setInStore_.insert(correction.variantId, correction.quantity);
             }
         };
+        // The held catalogue takes the levels set once the whole set is done.
         co_await inventory->setInventoryLevels(sending, onSet);
         if (!self)
             co_return;
-        platform::startDetached(
-            self->container_->notifier(productsProvider).updateStockLocally(levels), QStringLiteral("stock-take"));
 
-        // The held items, each corrected one marked applied: on the thread pool, since a
-        // long session's items take a noticeable while to copy.
+        // The held items, each corrected one marked applied: worked out on the thread
+        // pool, since a long session's items take a noticeable while to go through.
         const StockTakeActiveState* latest = self->held();
-        const StockTakeActiveState base = latest && latest->session.id == sessionId ? *latest : before;
+        const StockTakeItems base = latest && latest->session.id == sessionId ? latest->items : before.items;
         QSet<QString> corrected;
         for (const StockCorrection& correction : unique)
             corrected.insert(correction.variantId);
-        auto mark = [held = base.items, corrected, appliedAt] {
-            QList<std::pair<qsizetype, StockTakeItem>> marked;
-            QList<StockTakeItem> written;
-            for (qsizetype i = 0; i < held.size(); ++i) {
-                if (!corrected.contains(held.at(i).variantId))
-                    continue;
-                StockTakeItem item = held.at(i);
-                item.correctionApplied = true;
-                item.correctionAppliedAt = appliedAt;
-                item.updatedAt = appliedAt;
-                written.append(item);
-                marked.append({i, std::move(item)});
-            }
-            return std::pair{held.replaced(marked), written};
+        const auto markOf = [appliedAt](const StockTakeItem& held) {
+            StockTakeItem item = held;
+            item.correctionApplied = true;
+            item.correctionAppliedAt = appliedAt;
+            item.updatedAt = appliedAt;
+            return item;
         };
-        const std::pair<StockTakeItems, QList<StockTakeItem>> marked = co_await platform::runInBackground(std::move(mark));
+        auto mark = [base, corrected, markOf] {
+            QList<std::pair<qsizetype, StockTakeItemRecord>> marked;
+            QList<StockTakeItem> written;
+            qsizetype at = 0;
+            for (const StockTakeItemRecord& held : base.records()) {
+                if (corrected.contains(held->variantId)) {
+                    written.append(markOf(*held));
+                    marked.append({at, std::make_shared<const StockTakeItem>(written.last())});
+                }
+                ++at;
+            }
+            return std::pair{marked, written};
+        };
+        std::pair<QList<std::pair<qsizetype, StockTakeItemRecord>>, QList<StockTakeItem>> marked
+            = co_await platform::runInBackground(std::move(mark));
         if (!self)
             co_return;
-        const StockTakeItems& items = marked.first;
-        const QList<StockTakeItem>& written = marked.second;
-        StockTakeSession session = base.session;
-        session.appliedItemCount = items.appliedCount();
-        session.countedItemCount = items.countedCount();
-        session.status = statusAfterApplying(items);
-        session.summary = computeStockTakeSummary(items);
-        QStringList marking;
-        for (const StockTakeItem& item : written) {
-            self->noteUnconfirmed(item);
-            marking.append(item.variantId);
+        // Onto the items held now: one another device changed meanwhile is marked as it
+        // now stands.
+        const StockTakeActiveState* now = self->held();
+        if (!now || now->session.id != sessionId)
+            co_return;
+        const StockTakeItems& shown = now->items;
+        const bool inPlace = shown.size() == base.size();
+        for (auto& [at, record] : marked.first) {
+            if (inPlace && shown.records()[at] != base.records()[at] && shown.records()[at]->variantId == record->variantId)
+                record = std::make_shared<const StockTakeItem>(markOf(*shown.records()[at]));
         }
-        StoreWrite write = [written, session](Repository stock, QString id) -> QCoro::Task<> {
+        StockTakeActiveState next = *now;
+        next.items = inPlace ? shown.replaced(marked.first) : base.replaced(marked.first);
+        QStringList marking;
+        marking.reserve(marked.first.size());
+        for (const auto& change : std::as_const(marked.first)) {
+            self->noteUnconfirmed(change.second);
+            marking.append(change.second->variantId);
+        }
+        if (!inPlace)
+            self->aligned_ = false;
+        StockTakeSession session = next.session;
+        session.appliedItemCount = next.items.appliedCount();
+        session.countedItemCount = next.items.countedCount();
+        session.status = statusAfterApplying(next.items);
+        session.summary = computeStockTakeSummary(next.items);
+        next.session.appliedItemCount = session.appliedItemCount;
+        next.session.countedItemCount = session.countedItemCount;
+        self->publish(std::move(next));
+
+        StoreWrite write = [written = std::move(marked.second), session](Repository stock, QString id) -> QCoro::Task<> {
             co_await stock->markApplied(id, written);
             co_await stock->recordOutcome(session);
         };
@@ -175,8 +196,17 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         if (!self)
             co_return;
         const StockTakeActiveState* after = self->held();
-        self->publish(StockTakeActiveState{
-            session, items, after ? after->scanHistory : base.scanHistory, false, std::nullopt});
+        if (!after || after->session.id != sessionId)
+            co_return;
+        StockTakeActiveState done = *after;
+        done.session.status = session.status;
+        done.session.summary = session.summary;
+        done.session.appliedItemCount = done.items.appliedCount();
+        done.session.countedItemCount = done.items.countedCount();
+        done.isApplying = false;
+        done.applyError.reset();
+        done.applyRefused = false;
+        self->publish(std::move(done));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         const QString text = StockTakeError::textOf(failure);

@@ -145,7 +145,7 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
         return;
     StockTakeItems next = held_.replaced(replaced);
     if (!added.isEmpty()) {
-        QList<StockTakeItemRecord> records = next.records();
+        QList<StockTakeItemRecord> records = next.records().toList();
         for (StockTakeItem& item : added) {
             const QString id = item.docId();
             const auto at = std::upper_bound(records.begin(), records.end(), id,
