@@ -111,16 +111,25 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         QList<StockLevelToSet> sending;
         for (const qsizetype at : toSend)
             sending.append(levels[at]);
+        if (const StockTakeActiveState* current = self ? self->held() : nullptr; current && current->session.id == sessionId) {
+            StockTakeActiveState counting = *current;
+            counting.applyingCount = sending.size();
+            self->publish(std::move(counting));
+        }
         // A long apply goes in several requests: those that succeed are remembered at
         // once, so that when a later one fails, applying again sends only the rest.
         qsizetype remembered = 0;
         const auto onSet = [self, sessionId, &toSend, &unique, &remembered](qsizetype setSoFar) {
             const StockTakeActiveState* current = self ? self->held() : nullptr;
+            if (!current || current->session.id != sessionId)
+                return;
             for (; remembered < setSoFar; ++remembered) {
                 const StockCorrection& correction = unique[toSend[remembered]];
-                if (current && current->session.id == sessionId)
-                    self->setInStore_.insert(correction.variantId, correction.quantity);
+                self->setInStore_.insert(correction.variantId, correction.quantity);
             }
+            StockTakeActiveState progressed = *current;
+            progressed.appliedSoFar = setSoFar;
+            self->publish(std::move(progressed));
         };
         // The held catalogue takes the levels set once the whole set is done.
         co_await inventory->setInventoryLevels(sending, onSet);
@@ -206,6 +215,7 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         done.isApplying = false;
         done.applyError.reset();
         done.applyRefused = false;
+        done.appliedSoFar = done.applyingCount = 0;
         self->publish(std::move(done));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
@@ -217,6 +227,7 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
             failed.isApplying = false;
             failed.applyError = text;
             failed.applyRefused = refused;
+            failed.appliedSoFar = failed.applyingCount = 0;
             self->publish(std::move(failed));
         }
     }
