@@ -3,6 +3,7 @@
 
 #include "models/online_store/inventory_change.h"
 #include "platform/background.h"
+#include "platform/crash_log.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
 #include "services/online_store/shopify_exception.h"
@@ -55,6 +56,16 @@ StockTakeStatus statusAfterApplying(const StockTakeItems& items)
     return open ? StockTakeStatus::partiallyApplied : StockTakeStatus::completed;
 }
 
+// The session as applying leaves it over these items.
+StockTakeSession outcomeOf(StockTakeSession session, const StockTakeItems& items)
+{
+    session.appliedItemCount = items.appliedCount();
+    session.countedItemCount = items.countedCount();
+    session.status = statusAfterApplying(items);
+    session.summary = computeStockTakeSummary(items);
+    return session;
+}
+
 } // namespace
 
 QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> corrections)
@@ -70,6 +81,7 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
     publish(std::move(applying));
 
     QPointer<StockTakeActiveNotifier> self(this);
+    const Repository sessionRecords = sessionRepository_;
     try {
         const std::shared_ptr<ShopifyInventoryApi> inventory = container_->read(shopifyInventoryApiProvider);
         if (!inventory)
@@ -170,8 +182,14 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         // Onto the items held now: one another device changed meanwhile is marked as it
         // now stands.
         const StockTakeActiveState* now = self->held();
-        if (!now || now->session.id != sessionId)
+        if (!now || now->session.id != sessionId) {
+            // Closed, or another session opened meanwhile: its items are marked in the
+            // store all the same, and nothing here is shown.
+            const StockTakeSession session = outcomeOf(before.session, base.replaced(marked.first));
+            co_await sessionRecords->markApplied(sessionId, marked.second);
+            co_await sessionRecords->recordOutcome(session);
             co_return;
+        }
         const StockTakeItems& shown = now->items;
         const bool inPlace = shown.size() == base.size();
         for (auto& [at, record] : marked.first) {
@@ -188,11 +206,7 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         }
         if (!inPlace)
             self->aligned_ = false;
-        StockTakeSession session = next.session;
-        session.appliedItemCount = next.items.appliedCount();
-        session.countedItemCount = next.items.countedCount();
-        session.status = statusAfterApplying(next.items);
-        session.summary = computeStockTakeSummary(next.items);
+        const StockTakeSession session = outcomeOf(next.session, next.items);
         next.session.appliedItemCount = session.appliedItemCount;
         next.session.countedItemCount = session.countedItemCount;
         self->publish(std::move(next));
@@ -221,8 +235,12 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         const std::exception_ptr failure = std::current_exception();
         const QString text = StockTakeError::textOf(failure);
         const bool refused = correctionsRefused(failure);
-        if (self) {
-            const StockTakeActiveState* latest = self->held();
+        const StockTakeActiveState* latest = self ? self->held() : nullptr;
+        if (latest && latest->session.id != before.session.id) {
+            // Another session is held now: the failure is not its own.
+            platform::CrashLog::breadcrumb(QStringLiteral("Applying the corrections of stock take %1 failed: %2")
+                                               .arg(before.session.id, text));
+        } else if (self) {
             StockTakeActiveState failed = latest ? *latest : before;
             failed.isApplying = false;
             failed.applyError = text;
