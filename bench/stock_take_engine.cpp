@@ -5,7 +5,8 @@
 // (c) one change another device writes, as the longest time the UI thread's event loop
 // went without turning while it arrived, beside the same wait with nothing arriving;
 // (d) making the session, and applying a correction to every item, wall time, with the
-// online store's requests and the UI thread's longest gap.
+// online store's requests and the UI thread's longest gap, and how applying grows from a
+// session a quarter the size (goal: at most 4.5 times for 4 times the items).
 #include "providers/online_store/products_provider.h"
 #include "providers/stock/stock_take_active_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace ravelin;
@@ -84,6 +86,50 @@ void benchSummary()
     const double plainMs = percentile(plains, 0.5);
     std::printf("stock take engine, %d items (checksum %.0f)\n", kItems, checksum);
     std::printf("  summary %.2f ms, plain pass %.2f ms: %.2fx (goal <= 2.5x)\n", summaryMs, plainMs, summaryMs / plainMs);
+}
+
+struct Applied {
+    double ms = 0;
+    qsizetype requests = 0;
+    double longestGapMs = 0;
+};
+
+// (d) A correction for every item, each expecting the store's quantity, with the
+// catalogue held, as the program holds it.
+std::optional<Applied> applyAll(bench::StockTakeDevice& device, fakes::FakeShopifyStore& shopify, const QString& shop)
+{
+    device.container->read(productsProvider);
+    test::processUntil([&] { return device.container->read(productsProvider).hasValue(); }, 600'000);
+    QList<StockCorrection> corrections;
+    for (const StockTakeItemRecord& item : device.held().items.records()) {
+        corrections.append({item->variantId, item->expectedQty + 1,
+            shopify.item(item->inventoryItemId).levels.value(shop).available});
+    }
+    shopify.clearLog();
+    test::EventLoopGaps gaps;
+    gaps.start();
+    QElapsedTimer applying;
+    applying.start();
+    test::await(device.engine().applyCorrections(corrections), 1'800'000);
+    Applied applied{msSince(applying), qsizetype(shopify.operations().size()), 0};
+    gaps.stop();
+    applied.longestGapMs = gaps.longestMs();
+    if (device.held().applyError) {
+        std::fprintf(stderr, "applying failed: %s\n", qPrintable(*device.held().applyError));
+        return std::nullopt;
+    }
+    return applied;
+}
+
+// Applying over a session a quarter the size, on a shop of its own.
+std::optional<Applied> applyToQuarter()
+{
+    QTemporaryDir dir;
+    bench::StockTakeShop seeded(kItems / 4);
+    bench::StockTakeDevice device(dir.filePath(QStringLiteral("store.sqlite")), QStringLiteral("device-q"), seeded);
+    test::await(device.engine().createSession({}, seeded.shop, QStringLiteral("Shop"), StockTakeType::full, 20, false), 600'000);
+    test::processUntil([&] { return device.engine().held() != nullptr; }, 600'000);
+    return applyAll(device, seeded.shopify, seeded.shop);
 }
 
 } // namespace
@@ -160,26 +206,10 @@ int main(int argc, char** argv)
         idle.push_back(gaps.longestMs());
     }
 
-    // (d) A correction for every item, each expecting the store's quantity, with the
-    // catalogue held, as the program holds it.
-    a.container->read(productsProvider);
-    test::processUntil([&] { return a.container->read(productsProvider).hasValue(); }, 600'000);
-    QList<StockCorrection> corrections;
-    for (const StockTakeItemRecord& item : a.held().items.records()) {
-        corrections.append({item->variantId, item->expectedQty + 1,
-            shopify.item(item->inventoryItemId).levels.value(shop).available});
-    }
-    shopify.clearLog();
-    gaps.start();
-    QElapsedTimer applying;
-    applying.start();
-    test::await(a.engine().applyCorrections(corrections), 1'800'000);
-    const double applyMs = msSince(applying);
-    gaps.stop();
-    if (a.held().applyError) {
-        std::fprintf(stderr, "applying failed: %s\n", qPrintable(*a.held().applyError));
+    const std::optional<Applied> applied = applyAll(a, shopify, shop);
+    const std::optional<Applied> quarter = applied ? applyToQuarter() : std::nullopt;
+    if (!quarter)
         return 1;
-    }
 
     std::printf("  (%lld items copied)\n", static_cast<long long>(copied));
     std::printf("  count to published state: p50 %.3f ms, p99 %.3f ms; a deep copy of the items %.2f ms\n",
@@ -187,7 +217,10 @@ int main(int argc, char** argv)
     std::printf("  one delivered change: longest UI gap p50 %.2f ms, p90 %.2f ms; idle wait %.2f ms\n",
         percentile(delivered, 0.5), percentile(delivered, 0.9), percentile(idle, 0.5));
     std::printf("  createSession %.0f ms (longest UI gap %.1f ms until the live list is in)\n", createMs, createGapMs);
-    std::printf("  apply %d corrections %.0f ms, %lld online-store requests, longest UI gap %.1f ms\n", kItems, applyMs,
-        static_cast<long long>(shopify.operations().size()), gaps.longestMs());
+    std::printf("  apply %d corrections %.0f ms, %lld online-store requests, longest UI gap %.1f ms\n", kItems, applied->ms,
+        static_cast<long long>(applied->requests), applied->longestGapMs);
+    std::printf("  apply %d corrections %.0f ms, %lld online-store requests, longest UI gap %.1f ms: %.2fx for 4x the items"
+                " (goal <= 4.5x)\n",
+        kItems / 4, quarter->ms, static_cast<long long>(quarter->requests), quarter->longestGapMs, applied->ms / quarter->ms);
     return 0;
 }

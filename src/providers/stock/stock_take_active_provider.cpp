@@ -16,6 +16,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace ravelin {
 
 const state::NotifierProvider<StockTakeActiveNotifier> stockTakeActiveProvider(QStringLiteral("stockTakeActiveProvider"));
@@ -114,6 +116,8 @@ void StockTakeActiveNotifier::open(Repository repository, StockTakeSession sessi
     const QString sessionId = session.id;
     awaiting_.reset();
     unconfirmed_.clear();
+    refresh_.clear();
+    aligned_ = false;
     delivered_ = StockTakeItems();
     if (items)
         publish(StockTakeActiveState{std::move(session), std::move(*items), {}, false, std::nullopt});
@@ -138,29 +142,33 @@ void StockTakeActiveNotifier::onDelivered(int generation, const StockTakeItems& 
 {
     if (generation != generation_)
         return;
-    delivered_ = items;
+    const StockTakeItems before = std::exchange(delivered_, items);
     if (awaiting_) {
         // The first delivery of a session being opened is its items as stored.
         StockTakeSession session = std::move(*awaiting_);
         awaiting_.reset();
         session.countedItemCount = items.countedCount();
         session.appliedItemCount = items.appliedCount();
+        aligned_ = true;
         publish(StockTakeActiveState{std::move(session), items, {}, false, std::nullopt});
         return;
     }
     const StockTakeActiveState* current = held();
     if (!current)
         return;
+    StockTakeItems shown = withUnconfirmed(before, items, current->items);
+    if (shown == current->items)
+        return;
     StockTakeActiveState next = *current;
-    next.items = withUnconfirmed(items);
+    next.items = std::move(shown);
     next.session.countedItemCount = next.items.countedCount();
     next.session.appliedItemCount = next.items.appliedCount();
     publish(std::move(next));
 }
 
-void StockTakeActiveNotifier::noteUnconfirmed(const StockTakeItem& item)
+void StockTakeActiveNotifier::noteUnconfirmed(const StockTakeItemRecord& item)
 {
-    Unconfirmed& entry = unconfirmed_[item.variantId];
+    Unconfirmed& entry = unconfirmed_[item->variantId];
     entry.item = item;
     ++entry.writing;
 }
@@ -173,6 +181,7 @@ void StockTakeActiveNotifier::settleWrites(const QStringList& variantIds, bool w
             continue;
         if (!written) {
             unconfirmed_.erase(it);
+            refresh_.insert(id);
             continue;
         }
         if (--it->writing == 0) {
@@ -182,12 +191,50 @@ void StockTakeActiveNotifier::settleWrites(const QStringList& variantIds, bool w
     }
 }
 
-StockTakeItems StockTakeActiveNotifier::withUnconfirmed(const StockTakeItems& delivered)
+bool StockTakeActiveNotifier::caughtUp(const Unconfirmed& entry, const StockTakeItemRecord& shown)
 {
+    return shown->updatedAt >= entry.item->updatedAt
+        || (entry.writing == 0 && entry.deliveredWhenWritten && shown != entry.deliveredWhenWritten);
+}
+
+StockTakeItems StockTakeActiveNotifier::withUnconfirmed(
+    const StockTakeItems& before, const StockTakeItems& delivered, const StockTakeItems& held)
+{
+    const std::optional<QList<qsizetype>> changed
+        = aligned_ && held.size() == delivered.size() ? delivered.changedSince(before) : std::nullopt;
+    if (!changed)
+        return overlaid(delivered);
+    QList<qsizetype> looked = *changed;
+    for (const QString& id : std::as_const(refresh_)) {
+        if (const std::optional<qsizetype> at = delivered.indexOf(id))
+            looked.append(*at);
+    }
+    refresh_.clear();
+    QList<std::pair<qsizetype, StockTakeItemRecord>> taken;
+    for (const qsizetype at : std::as_const(looked)) {
+        const StockTakeItemRecord& shown = delivered.records()[at];
+        if (held.records()[at]->variantId != shown->variantId)
+            return overlaid(delivered);
+        const auto it = unconfirmed_.find(shown->variantId);
+        if (it != unconfirmed_.end()) {
+            if (!caughtUp(*it, shown))
+                continue;
+            unconfirmed_.erase(it);
+        }
+        if (held.records()[at] != shown)
+            taken.append({at, shown});
+    }
+    return held.replaced(taken);
+}
+
+StockTakeItems StockTakeActiveNotifier::overlaid(const StockTakeItems& delivered)
+{
+    refresh_.clear();
+    aligned_ = true;
     if (unconfirmed_.isEmpty())
         return delivered;
-    QList<std::pair<qsizetype, StockTakeItem>> kept;
-    QList<StockTakeItem> added;
+    QList<std::pair<qsizetype, StockTakeItemRecord>> kept;
+    QList<StockTakeItemRecord> added;
     for (auto it = unconfirmed_.begin(); it != unconfirmed_.end();) {
         const std::optional<qsizetype> at = delivered.indexOf(it.key());
         if (!at) {
@@ -195,12 +242,7 @@ StockTakeItems StockTakeActiveNotifier::withUnconfirmed(const StockTakeItems& de
             ++it;
             continue;
         }
-        const StockTakeItemRecord& shown = delivered.records()[*at];
-        // The list shows the change, or, once it is written, a newer version of the item
-        // (another device's change whose clock runs behind).
-        const bool caughtUp = shown->updatedAt >= it->item.updatedAt
-            || (it->writing == 0 && it->deliveredWhenWritten && shown != it->deliveredWhenWritten);
-        if (caughtUp) {
+        if (caughtUp(*it, delivered.records()[*at])) {
             it = unconfirmed_.erase(it);
             continue;
         }
@@ -208,8 +250,9 @@ StockTakeItems StockTakeActiveNotifier::withUnconfirmed(const StockTakeItems& de
         ++it;
     }
     StockTakeItems items = delivered.replaced(kept);
-    for (StockTakeItem& item : added)
-        items = items.appended(std::move(item));
+    for (const StockTakeItemRecord& item : added)
+        items = items.appended(*item);
+    aligned_ = added.isEmpty();
     return items;
 }
 
@@ -232,10 +275,13 @@ QCoro::Task<QString> StockTakeActiveNotifier::createSession(StockTakeFilter filt
     const StockTakeSession session = StockTakeSession::create(std::move(filter), std::move(locationId),
         std::move(locationName), items.size(), type, madeAt, warnThresholdPct, zeroUncounted);
     co_await stock->createSession(session, items);
+    // A long session's list takes a noticeable while to make: on the thread pool.
+    auto hold = [items] { return StockTakeItems(items); };
+    StockTakeItems held = co_await platform::runInBackground(std::move(hold));
     if (self) {
         ++self->request_;
         self->saveDraft(session);
-        self->open(stock, session, StockTakeItems(items));
+        self->open(stock, session, std::move(held));
     }
     co_return QString(session.id);
 }
@@ -283,8 +329,9 @@ bool StockTakeActiveNotifier::changeItem(const QString& variantId, const ItemCha
     change(item, moment);
     item.countedByDevice = device;
     item.updatedAt = moment;
+    const auto record = std::make_shared<const StockTakeItem>(item);
     StockTakeActiveState next = *current;
-    next.items = current->items.replaced(*at, item);
+    next.items = current->items.replaced(QList<std::pair<qsizetype, StockTakeItemRecord>>{{*at, record}});
     next.session.countedItemCount = next.items.countedCount();
     if (counting.joinsHistory)
         next.scanHistory.append(variantId);
@@ -292,7 +339,7 @@ bool StockTakeActiveNotifier::changeItem(const QString& variantId, const ItemCha
     // the store's, read afresh when the count is written, replaces it.
     if (counting.labels && !next.session.deviceLabels.contains(device))
         next.session.deviceLabels.insert(device, QString(QChar(char16_t(u'A' + next.session.deviceLabels.size()))));
-    noteUnconfirmed(item);
+    noteUnconfirmed(record);
     *changed = std::move(item);
     publish(std::move(next));
     return true;
@@ -468,11 +515,12 @@ QCoro::Task<> StockTakeActiveNotifier::undoLastScan()
         item.countedQty = counted - 1;
         item.updatedAt = moment;
     }
+    const auto record = std::make_shared<const StockTakeItem>(item);
     StockTakeActiveState next = *current;
-    next.items = current->items.replaced(*at, item);
+    next.items = current->items.replaced(QList<std::pair<qsizetype, StockTakeItemRecord>>{{*at, record}});
     next.session.countedItemCount = next.items.countedCount();
     next.scanHistory.removeLast();
-    noteUnconfirmed(item);
+    noteUnconfirmed(record);
     publish(std::move(next));
     StoreWrite write = [emptied](Repository stock, QString sessionId) { return stock->takeBack(sessionId, emptied, 1); };
     co_await writeCounting(std::move(write), variantId);
@@ -488,6 +536,7 @@ QCoro::Task<> StockTakeActiveNotifier::addCycleCountItem(StockTakeItem item)
     next.session.totalItemCount = current->items.size() + 1;
     next.session.countedItemCount = next.items.countedCount();
     noteUnconfirmed(item);
+    aligned_ = false; // held at the end until the live list has it in its place
     publish(std::move(next));
     // Another device may have added the variant first: its item stands, and the count
     // this device makes next adds to it.

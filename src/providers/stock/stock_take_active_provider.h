@@ -10,6 +10,7 @@
 #include "utils/turn_queue.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -103,6 +104,12 @@ private:
     using Data = std::optional<StockTakeActiveState>;
     using Repository = std::shared_ptr<FirestoreStockTakeRepository>;
     using StoreWrite = std::function<QCoro::Task<>(Repository, QString sessionId)>;
+    // An item this device changed whose write the live list may not show yet.
+    struct Unconfirmed {
+        StockTakeItemRecord item;
+        int writing = 0; // writes of it not yet done
+        StockTakeItemRecord deliveredWhenWritten; // the list's version once they were
+    };
 
     void publish(StockTakeActiveState next);
     // Follows the session's items live, holding it with the items given, or, without
@@ -127,11 +134,19 @@ private:
     QCoro::Task<> inTurn(StoreWrite write, QStringList changed = {});
     // An item this device changed: shown over what the live list delivers until the
     // list shows it changed as late, or shows another version once it is written.
-    void noteUnconfirmed(const StockTakeItem& item);
-    // The writes of these items are done (or failed: the list's version shows again).
+    void noteUnconfirmed(const StockTakeItemRecord& item);
+    void noteUnconfirmed(const StockTakeItem& item) { noteUnconfirmed(std::make_shared<const StockTakeItem>(item)); }
+    // The writes of these items are done (or failed: the list's version shows again at
+    // the next delivery).
     void settleWrites(const QStringList& variantIds, bool written);
-    // The delivered items with this device's unconfirmed changes over them.
-    StockTakeItems withUnconfirmed(const StockTakeItems& delivered);
+    // The held items after a delivery: the delivered ones with this device's unconfirmed
+    // changes over them. While the held items stand where the delivered ones do, only
+    // the items the delivery changed (and those whose write failed) are looked at.
+    StockTakeItems withUnconfirmed(const StockTakeItems& before, const StockTakeItems& delivered, const StockTakeItems& held);
+    StockTakeItems overlaid(const StockTakeItems& delivered);
+    // The list shows this device's change of the item, or, once it is written, a newer
+    // version of it (another device's change whose clock runs behind).
+    static bool caughtUp(const Unconfirmed& entry, const StockTakeItemRecord& shown);
     void saveDraft(const StockTakeSession& session);
     void clearDraft();
     QString deviceId() const;
@@ -152,12 +167,12 @@ private:
     // The live list's last delivery, and this device's changes it may not show yet: a
     // delivery read before a write lands would otherwise take the change back.
     StockTakeItems delivered_;
-    struct Unconfirmed {
-        StockTakeItem item;
-        int writing = 0; // writes of it not yet done
-        StockTakeItemRecord deliveredWhenWritten; // the list's version once they were
-    };
     QHash<QString, Unconfirmed> unconfirmed_;
+    // Items whose write failed, shown as the next delivery has them.
+    QSet<QString> refresh_;
+    // The held items stand at the positions of the delivered ones, each the delivered
+    // record or this device's unconfirmed one.
+    bool aligned_ = false;
     std::shared_ptr<TurnQueue> writes_ = std::make_shared<TurnQueue>();
     OrderedBoxWriter draftWriter_;
     // The draft this engine wrote last (an empty one: removed); none before it wrote one.

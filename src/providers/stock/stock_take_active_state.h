@@ -24,6 +24,9 @@ struct StockTakeActiveState {
     // The last failure was the online store refusing the corrections (a quantity changed
     // since it was read among them), not a failure to reach it.
     bool applyRefused = false;
+    // While applying: the corrections the online store has taken so far, of those sent.
+    qsizetype appliedSoFar = 0;
+    qsizetype applyingCount = 0;
 
     bool operator==(const StockTakeActiveState&) const = default;
 

@@ -3,8 +3,7 @@
 
 #include "models/online_store/inventory_change.h"
 #include "platform/background.h"
-#include "platform/detached_task.h"
-#include "providers/online_store/products_provider.h"
+#include "platform/crash_log.h"
 #include "providers/online_store/shopify_inventory_api_provider.h"
 #include "repositories/stock/firestore_stock_take_repository.h"
 #include "services/online_store/shopify_exception.h"
@@ -57,6 +56,16 @@ StockTakeStatus statusAfterApplying(const StockTakeItems& items)
     return open ? StockTakeStatus::partiallyApplied : StockTakeStatus::completed;
 }
 
+// The session as applying leaves it over these items.
+StockTakeSession outcomeOf(StockTakeSession session, const StockTakeItems& items)
+{
+    session.appliedItemCount = items.appliedCount();
+    session.countedItemCount = items.countedCount();
+    session.status = statusAfterApplying(items);
+    session.summary = computeStockTakeSummary(items);
+    return session;
+}
+
 } // namespace
 
 QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> corrections)
@@ -72,6 +81,7 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
     publish(std::move(applying));
 
     QPointer<StockTakeActiveNotifier> self(this);
+    const Repository sessionRecords = sessionRepository_;
     try {
         const std::shared_ptr<ShopifyInventoryApi> inventory = container_->read(shopifyInventoryApiProvider);
         if (!inventory)
@@ -113,61 +123,95 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         QList<StockLevelToSet> sending;
         for (const qsizetype at : toSend)
             sending.append(levels[at]);
+        if (const StockTakeActiveState* current = self ? self->held() : nullptr; current && current->session.id == sessionId) {
+            StockTakeActiveState counting = *current;
+            counting.applyingCount = sending.size();
+            self->publish(std::move(counting));
+        }
         // A long apply goes in several requests: those that succeed are remembered at
         // once, so that when a later one fails, applying again sends only the rest.
         qsizetype remembered = 0;
         const auto onSet = [self, sessionId, &toSend, &unique, &remembered](qsizetype setSoFar) {
             const StockTakeActiveState* current = self ? self->held() : nullptr;
+            if (!current || current->session.id != sessionId)
+                return;
             for (; remembered < setSoFar; ++remembered) {
                 const StockCorrection& correction = unique[toSend[remembered]];
-                if (current && current->session.id == sessionId)
-                    self->setInStore_.insert(correction.variantId, correction.quantity);
+                self->setInStore_.insert(correction.variantId, correction.quantity);
             }
+            StockTakeActiveState progressed = *current;
+            progressed.appliedSoFar = setSoFar;
+            self->publish(std::move(progressed));
         };
+        // The held catalogue takes the levels set once the whole set is done.
         co_await inventory->setInventoryLevels(sending, onSet);
         if (!self)
             co_return;
-        platform::startDetached(
-            self->container_->notifier(productsProvider).updateStockLocally(levels), QStringLiteral("stock-take"));
 
-        // The held items, each corrected one marked applied: on the thread pool, since a
-        // long session's items take a noticeable while to copy.
+        // The held items, each corrected one marked applied: worked out on the thread
+        // pool, since a long session's items take a noticeable while to go through.
         const StockTakeActiveState* latest = self->held();
-        const StockTakeActiveState base = latest && latest->session.id == sessionId ? *latest : before;
+        const StockTakeItems base = latest && latest->session.id == sessionId ? latest->items : before.items;
         QSet<QString> corrected;
         for (const StockCorrection& correction : unique)
             corrected.insert(correction.variantId);
-        auto mark = [held = base.items, corrected, appliedAt] {
-            QList<std::pair<qsizetype, StockTakeItem>> marked;
-            QList<StockTakeItem> written;
-            for (qsizetype i = 0; i < held.size(); ++i) {
-                if (!corrected.contains(held.at(i).variantId))
-                    continue;
-                StockTakeItem item = held.at(i);
-                item.correctionApplied = true;
-                item.correctionAppliedAt = appliedAt;
-                item.updatedAt = appliedAt;
-                written.append(item);
-                marked.append({i, std::move(item)});
-            }
-            return std::pair{held.replaced(marked), written};
+        const auto markOf = [appliedAt](const StockTakeItem& held) {
+            StockTakeItem item = held;
+            item.correctionApplied = true;
+            item.correctionAppliedAt = appliedAt;
+            item.updatedAt = appliedAt;
+            return item;
         };
-        const std::pair<StockTakeItems, QList<StockTakeItem>> marked = co_await platform::runInBackground(std::move(mark));
+        auto mark = [base, corrected, markOf] {
+            QList<std::pair<qsizetype, StockTakeItemRecord>> marked;
+            QList<StockTakeItem> written;
+            qsizetype at = 0;
+            for (const StockTakeItemRecord& held : base.records()) {
+                if (corrected.contains(held->variantId)) {
+                    written.append(markOf(*held));
+                    marked.append({at, std::make_shared<const StockTakeItem>(written.last())});
+                }
+                ++at;
+            }
+            return std::pair{marked, written};
+        };
+        std::pair<QList<std::pair<qsizetype, StockTakeItemRecord>>, QList<StockTakeItem>> marked
+            = co_await platform::runInBackground(std::move(mark));
         if (!self)
             co_return;
-        const StockTakeItems& items = marked.first;
-        const QList<StockTakeItem>& written = marked.second;
-        StockTakeSession session = base.session;
-        session.appliedItemCount = items.appliedCount();
-        session.countedItemCount = items.countedCount();
-        session.status = statusAfterApplying(items);
-        session.summary = computeStockTakeSummary(items);
-        QStringList marking;
-        for (const StockTakeItem& item : written) {
-            self->noteUnconfirmed(item);
-            marking.append(item.variantId);
+        // Onto the items held now: one another device changed meanwhile is marked as it
+        // now stands.
+        const StockTakeActiveState* now = self->held();
+        if (!now || now->session.id != sessionId) {
+            // Closed, or another session opened meanwhile: its items are marked in the
+            // store all the same, and nothing here is shown.
+            const StockTakeSession session = outcomeOf(before.session, base.replaced(marked.first));
+            co_await sessionRecords->markApplied(sessionId, marked.second);
+            co_await sessionRecords->recordOutcome(session);
+            co_return;
         }
-        StoreWrite write = [written, session](Repository stock, QString id) -> QCoro::Task<> {
+        const StockTakeItems& shown = now->items;
+        const bool inPlace = shown.size() == base.size();
+        for (auto& [at, record] : marked.first) {
+            if (inPlace && shown.records()[at] != base.records()[at] && shown.records()[at]->variantId == record->variantId)
+                record = std::make_shared<const StockTakeItem>(markOf(*shown.records()[at]));
+        }
+        StockTakeActiveState next = *now;
+        next.items = inPlace ? shown.replaced(marked.first) : base.replaced(marked.first);
+        QStringList marking;
+        marking.reserve(marked.first.size());
+        for (const auto& change : std::as_const(marked.first)) {
+            self->noteUnconfirmed(change.second);
+            marking.append(change.second->variantId);
+        }
+        if (!inPlace)
+            self->aligned_ = false;
+        const StockTakeSession session = outcomeOf(next.session, next.items);
+        next.session.appliedItemCount = session.appliedItemCount;
+        next.session.countedItemCount = session.countedItemCount;
+        self->publish(std::move(next));
+
+        StoreWrite write = [written = std::move(marked.second), session](Repository stock, QString id) -> QCoro::Task<> {
             co_await stock->markApplied(id, written);
             co_await stock->recordOutcome(session);
         };
@@ -175,18 +219,33 @@ QCoro::Task<> StockTakeActiveNotifier::applyCorrections(QList<StockCorrection> c
         if (!self)
             co_return;
         const StockTakeActiveState* after = self->held();
-        self->publish(StockTakeActiveState{
-            session, items, after ? after->scanHistory : base.scanHistory, false, std::nullopt});
+        if (!after || after->session.id != sessionId)
+            co_return;
+        StockTakeActiveState done = *after;
+        done.session.status = session.status;
+        done.session.summary = session.summary;
+        done.session.appliedItemCount = done.items.appliedCount();
+        done.session.countedItemCount = done.items.countedCount();
+        done.isApplying = false;
+        done.applyError.reset();
+        done.applyRefused = false;
+        done.appliedSoFar = done.applyingCount = 0;
+        self->publish(std::move(done));
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         const QString text = StockTakeError::textOf(failure);
         const bool refused = correctionsRefused(failure);
-        if (self) {
-            const StockTakeActiveState* latest = self->held();
+        const StockTakeActiveState* latest = self ? self->held() : nullptr;
+        if (latest && latest->session.id != before.session.id) {
+            // Another session is held now: the failure is not its own.
+            platform::CrashLog::breadcrumb(QStringLiteral("Applying the corrections of stock take %1 failed: %2")
+                                               .arg(before.session.id, text));
+        } else if (self) {
             StockTakeActiveState failed = latest ? *latest : before;
             failed.isApplying = false;
             failed.applyError = text;
             failed.applyRefused = refused;
+            failed.appliedSoFar = failed.applyingCount = 0;
             self->publish(std::move(failed));
         }
     }

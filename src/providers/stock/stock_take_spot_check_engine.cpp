@@ -107,6 +107,7 @@ QCoro::Task<> StockTakeActiveNotifier::regenerateSpotCheckItems()
     next.session.totalItemCount = items.size();
     next.items = StockTakeItems(items);
     next.session.countedItemCount = next.items.countedCount();
+    self->aligned_ = false; // the drawn items, until the live list has them in their places
     self->publish(std::move(next));
 }
 

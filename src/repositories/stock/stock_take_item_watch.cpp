@@ -15,7 +15,7 @@ platform::ListenerRegistration StockTakeItemWatch::start(std::shared_ptr<platfor
 {
     auto watch = std::make_shared<StockTakeItemWatch>(
         std::move(store), std::move(itemsCollection), std::move(onItems), std::move(onError));
-    watch->listenToAll();
+    platform::startDetached(takeWholeList(watch), QStringLiteral("stock-take-items"));
     return platform::ListenerRegistration([watch] { watch->stop(); });
 }
 
@@ -27,8 +27,6 @@ StockTakeItemWatch::StockTakeItemWatch(std::shared_ptr<platform::DocumentStore> 
       onError_(std::move(onError))
 {
 }
-
-void StockTakeItemWatch::listenToAll() { listen(platform::Query(collection_), &StockTakeItemWatch::onAll); }
 
 void StockTakeItemWatch::followFrom(QDateTime newest)
 {
@@ -62,19 +60,31 @@ QDateTime StockTakeItemWatch::newerStamp(const QDateTime& newest, const QVariant
     return newest;
 }
 
-void StockTakeItemWatch::onAll(const platform::QuerySnapshot& snapshot)
+QCoro::Task<> StockTakeItemWatch::takeWholeList(std::weak_ptr<StockTakeItemWatch> weak)
 {
-    if (stopped_ || reading_)
-        return;
-    // The first snapshot is all that is read whole: the list is followed from its
-    // newest stamp, and a write committed after this read carries a later one.
-    reading_ = true;
-    platform::startDetached(takeWholeList(weak_from_this(), snapshot.documents), QStringLiteral("stock-take-items"));
-}
-
-QCoro::Task<> StockTakeItemWatch::takeWholeList(
-    std::weak_ptr<StockTakeItemWatch> weak, QList<platform::DocumentSnapshot> documents)
-{
+    // The whole list is read once, by a query rather than a listener, whose first
+    // snapshot of a long session the embedded store would build on the UI thread; the
+    // list is then followed from its newest stamp, and a write committed after this read
+    // carries a later one.
+    std::shared_ptr<platform::DocumentStore> store;
+    QString collection;
+    if (const auto self = weak.lock(); self && !self->stopped_) {
+        store = self->store_;
+        collection = self->collection_;
+    } else {
+        co_return;
+    }
+    QList<platform::DocumentSnapshot> documents;
+    try {
+        platform::Query all(collection);
+        const platform::QuerySnapshot snapshot = co_await store->get(std::move(all));
+        documents = snapshot.documents;
+    } catch (...) {
+        const QString message = errorMessage(std::current_exception());
+        if (const auto self = weak.lock())
+            self->fail(message);
+        co_return;
+    }
     // A long session's items take a noticeable while to read: on the thread pool.
     struct Read {
         QList<StockTakeItemRecord> records;
@@ -145,7 +155,7 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
         return;
     StockTakeItems next = held_.replaced(replaced);
     if (!added.isEmpty()) {
-        QList<StockTakeItemRecord> records = next.records();
+        QList<StockTakeItemRecord> records = next.records().toList();
         for (StockTakeItem& item : added) {
             const QString id = item.docId();
             const auto at = std::upper_bound(records.begin(), records.end(), id,

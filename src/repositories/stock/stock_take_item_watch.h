@@ -37,12 +37,11 @@ public:
         platform::DocumentStore::ErrorCallback onError);
 
 private:
-    void listenToAll();
     void followFrom(QDateTime newest);
     // Replaces the listener with one of the query.
     void listen(platform::Query query, void (StockTakeItemWatch::*onSnapshot)(const platform::QuerySnapshot&));
-    void onAll(const platform::QuerySnapshot& snapshot);
-    static QCoro::Task<> takeWholeList(std::weak_ptr<StockTakeItemWatch> weak, QList<platform::DocumentSnapshot> documents);
+    // Reads the whole list, takes it in and starts following its changes.
+    static QCoro::Task<> takeWholeList(std::weak_ptr<StockTakeItemWatch> weak);
     void onChanged(const platform::QuerySnapshot& snapshot);
     // The later of the newest stamp and the document's.
     static QDateTime newerStamp(const QDateTime& newest, const QVariantMap& data);
@@ -56,7 +55,6 @@ private:
     platform::ListenerRegistration listener_;
     StockTakeItems held_;
     QDateTime newest_;
-    bool reading_ = false; // the whole list has been read, and is being taken in
     bool stopped_ = false;
 };
 

@@ -60,12 +60,11 @@ bool passes(ItemFilter filter, const StockTakeItem& item)
 
 void CountItemModel::show(const StockTakeItems& items, ItemFilter filter, const QString& deviceId)
 {
+    if (followedInPlace(items, filter, deviceId))
+        return;
     QList<StockTakeItemRecord> rows;
-    rows.reserve(items.size());
-    for (const StockTakeItemRecord& record : items.records()) {
-        if (passes(filter, *record))
-            rows.append(record);
-    }
+    QList<qsizetype> positions;
+    shownRows(items, filter, rows, positions);
     // A new device, a first list or a change of many rows is shown afresh; else the
     // rows that went or came are taken out or put in where they stand, and the rows of
     // changed items repainted.
@@ -76,6 +75,118 @@ void CountItemModel::show(const StockTakeItems& items, ItemFilter filter, const 
         deviceId_ = deviceId;
         endResetModel();
     }
+    positions_ = std::move(positions);
+    shown_ = items;
+    filter_ = filter;
+}
+
+void CountItemModel::shownRows(
+    const StockTakeItems& items, ItemFilter filter, QList<StockTakeItemRecord>& rows, QList<qsizetype>& positions)
+{
+    rows.reserve(items.size());
+    positions.reserve(items.size());
+    qsizetype at = 0;
+    for (const StockTakeItemRecord& record : items.records()) {
+        if (passes(filter, *record)) {
+            rows.append(record);
+            positions.append(at);
+        }
+        ++at;
+    }
+}
+
+void CountItemModel::showAfresh(const StockTakeItems& items, ItemFilter filter, const QString& deviceId)
+{
+    QList<StockTakeItemRecord> rows;
+    QList<qsizetype> positions;
+    shownRows(items, filter, rows, positions);
+    beginResetModel();
+    rows_ = std::move(rows);
+    positions_ = std::move(positions);
+    shown_ = items;
+    filter_ = filter;
+    deviceId_ = deviceId;
+    endResetModel();
+}
+
+bool CountItemModel::followedInPlace(const StockTakeItems& items, ItemFilter filter, const QString& deviceId)
+{
+    if (deviceId != deviceId_ || filter != filter_)
+        return false;
+    const std::optional<QList<qsizetype>> changed = items.changedSince(shown_);
+    if (!changed)
+        return false;
+    if (changed->size() > kMostMoved) {
+        showAfresh(items, filter, deviceId);
+        return true;
+    }
+    for (const qsizetype at : *changed) {
+        if (items.records()[at]->variantId != shown_.records()[at]->variantId)
+            return false;
+    }
+    // The steps, at the rows they take as the list goes (the changes come in order of
+    // position, so the rows gone or come before each are known), with runs of rows that
+    // go or come together made one step.
+    enum class Step { change, remove, insert };
+    struct Move {
+        Step step;
+        int row;
+        int count;
+        qsizetype firstChanged; // into *changed
+    };
+    std::vector<Move> moves;
+    int shift = 0;
+    for (qsizetype c = 0; c < changed->size(); ++c) {
+        const qsizetype at = (*changed)[c];
+        const auto place = std::lower_bound(positions_.begin(), positions_.end(), at);
+        const int row = int(place - positions_.begin()) + shift;
+        const bool wasShown = place != positions_.end() && *place == at;
+        const bool showsNow = passes(filter, *items.records()[at]);
+        if (wasShown && showsNow) {
+            moves.push_back({Step::change, row, 1, c});
+        } else if (wasShown) {
+            if (!moves.empty() && moves.back().step == Step::remove && moves.back().row == row)
+                ++moves.back().count;
+            else
+                moves.push_back({Step::remove, row, 1, c});
+            --shift;
+        } else if (showsNow) {
+            if (!moves.empty() && moves.back().step == Step::insert && moves.back().row + moves.back().count == row
+                && moves.back().firstChanged + moves.back().count == c)
+                ++moves.back().count;
+            else
+                moves.push_back({Step::insert, row, 1, c});
+            ++shift;
+        }
+    }
+    for (const Move& move : moves) {
+        switch (move.step) {
+        case Step::change:
+            rows_[move.row] = items.records()[(*changed)[move.firstChanged]];
+            emit dataChanged(index(move.row), index(move.row));
+            break;
+        case Step::remove:
+            beginRemoveRows({}, move.row, move.row + move.count - 1);
+            rows_.remove(move.row, move.count);
+            positions_.remove(move.row, move.count);
+            endRemoveRows();
+            break;
+        case Step::insert: {
+            beginInsertRows({}, move.row, move.row + move.count - 1);
+            rows_.insert(move.row, move.count, nullptr);
+            positions_.insert(move.row, move.count, 0);
+            for (int i = 0; i < move.count; ++i) {
+                const qsizetype at = (*changed)[move.firstChanged + i];
+                rows_[move.row + i] = items.records()[at];
+                positions_[move.row + i] = at;
+            }
+            endInsertRows();
+            break;
+        }
+        }
+    }
+    shown_ = items;
+    return true;
 }
 
 bool CountItemModel::followed(const StockTakeItems& items, ItemFilter filter, const QList<StockTakeItemRecord>& rows)

@@ -12,9 +12,12 @@ enum class ItemFilter { all, pending, counted, skipped };
 QString itemFilterLabel(ItemFilter filter);
 bool passes(ItemFilter filter, const StockTakeItem& item);
 
-// The items of the held session that pass the filter, in the engine's order. A change
-// of a few rows takes out and puts in only the rows that went or came, and repaints
-// only the items that changed; a change of more is shown afresh.
+// The items of the held session that pass the filter, in the engine's order. Items
+// changed where they stand (the list made from the one shown last) are followed row by
+// row: a changed row is repainted, one that no longer passes taken out, one that now
+// passes put in. Otherwise a change of a few rows takes out and puts in only the rows
+// that went or came, and repaints only the items that changed; a change of more is
+// shown afresh.
 class CountItemModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -34,8 +37,19 @@ private:
     // Brings the shown rows to the new ones row by row; false, with nothing changed,
     // when they cannot be followed so (the list is then shown afresh).
     bool followed(const StockTakeItems& items, ItemFilter filter, const QList<StockTakeItemRecord>& rows);
+    // Follows the items changed in place since the list shown last (many of them: shows
+    // the list afresh); false, with nothing changed, when the new list is not the last
+    // one with items changed where they stand.
+    bool followedInPlace(const StockTakeItems& items, ItemFilter filter, const QString& deviceId);
+    void showAfresh(const StockTakeItems& items, ItemFilter filter, const QString& deviceId);
+    static void shownRows(
+        const StockTakeItems& items, ItemFilter filter, QList<StockTakeItemRecord>& rows, QList<qsizetype>& positions);
 
     QList<StockTakeItemRecord> rows_;
+    // The position in the list shown of each row's item, and that list with its filter.
+    QList<qsizetype> positions_;
+    StockTakeItems shown_;
+    ItemFilter filter_ = ItemFilter::all;
     QString deviceId_;
 };
 

@@ -294,15 +294,9 @@ void StockTakeCountScreen::redraw()
 
 void StockTakeCountScreen::redrawList(const StockTakeActiveState& held)
 {
-    qsizetype counts[4] = {held.items.size(), 0, 0, 0};
-    for (const StockTakeItemRecord& item : held.items.records()) {
-        if (item->status == StockTakeItemStatus::pending)
-            ++counts[1];
-        else if (item->status == StockTakeItemStatus::counted)
-            ++counts[2];
-        else
-            ++counts[3];
-    }
+    const StockTakeItems& items = held.items;
+    const qsizetype counts[4] = {items.size(), items.size() - items.countedCount(),
+        items.countedCount() - items.skippedCount(), items.skippedCount()};
     for (int i = 0; i < 4; ++i) {
         chips_[i]->setText(chipText(kFilters[i], counts[i]));
         chips_[i]->setChecked(kFilters[i] == filter_);

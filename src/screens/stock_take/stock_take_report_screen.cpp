@@ -306,7 +306,10 @@ void StockTakeReportScreen::redraw()
 
     applyError_->setVisible(held->applyError.has_value());
     applyError_->setText(held->applyError.value_or(QString()));
-    selectedText_->setText(plural(selection_.size(), QStringLiteral("item")) + QStringLiteral(" selected"));
+    if (held->isApplying && held->applyingCount > 0)
+        selectedText_->setText(QStringLiteral("Applying\u2026 %L1 of %L2 set").arg(held->appliedSoFar).arg(held->applyingCount));
+    else
+        selectedText_->setText(plural(selection_.size(), QStringLiteral("item")) + QStringLiteral(" selected"));
     action_->setLabel(reconciled_ ? QStringLiteral("Apply to Shopify") : QStringLiteral("Reconcile"));
     action_->setIcon(ui::materialIcon(reconciled_ ? QStringLiteral("check") : QStringLiteral("calculate"), palette().color(QPalette::ButtonText), 20));
     const bool busy = reconciled_ ? held->isApplying : reconciling_;

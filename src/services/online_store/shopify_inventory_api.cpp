@@ -253,24 +253,35 @@ QCoro::Task<> ShopifyInventoryApi::setInventoryLevels(QList<StockLevelToSet> lev
     // One request holds at most 250 levels. Where several are needed, every expected
     // quantity is checked first, so that a stale one stops the whole set before any
     // request changes anything.
-    if (levels.size() > kMostPerList)
-        co_await checkExpectedQuantities(levels);
-    for (qsizetype from = 0; from < levels.size(); from += kMostPerList) {
-        QJsonArray quantities;
-        for (const StockLevelToSet& level : levels.mid(from, kMostPerList)) {
-            const QJsonValue expected = level.expectedQuantity ? QJsonValue(*level.expectedQuantity) : QJsonValue(QJsonValue::Null);
-            quantities.append(jsonObject("inventoryItemId", level.inventoryItemId, "locationId", level.locationId,
-                "quantity", level.quantity, "changeFromQuantity", expected));
+    qsizetype set = 0;
+    std::exception_ptr failure;
+    try {
+        if (levels.size() > kMostPerList)
+            co_await checkExpectedQuantities(levels);
+        for (qsizetype from = 0; from < levels.size(); from += kMostPerList) {
+            QJsonArray quantities;
+            for (const StockLevelToSet& level : levels.mid(from, kMostPerList)) {
+                const QJsonValue expected
+                    = level.expectedQuantity ? QJsonValue(*level.expectedQuantity) : QJsonValue(QJsonValue::Null);
+                quantities.append(jsonObject("inventoryItemId", level.inventoryItemId, "locationId", level.locationId,
+                    "quantity", level.quantity, "changeFromQuantity", expected));
+            }
+            const QJsonObject input{{QStringLiteral("reason"), QStringLiteral("correction")},
+                {QStringLiteral("name"), QStringLiteral("available")}, {QStringLiteral("quantities"), quantities}};
+            co_await client_->mutate(setInventoryDocument(), jsonObject("input", input),
+                QLatin1String("inventorySetQuantities"), QLatin1String("Stock correction failed: "));
+            set = std::min(from + kMostPerList, levels.size());
+            if (onSet)
+                onSet(set);
         }
-        const QJsonObject input{{QStringLiteral("reason"), QStringLiteral("correction")},
-            {QStringLiteral("name"), QStringLiteral("available")}, {QStringLiteral("quantities"), quantities}};
-        co_await client_->mutate(setInventoryDocument(), jsonObject("input", input),
-            QLatin1String("inventorySetQuantities"), QLatin1String("Stock correction failed: "));
-        if (levelsChanged_)
-            levelsChanged_(levels.mid(from, kMostPerList));
-        if (onSet)
-            onSet(std::min(from + kMostPerList, levels.size()));
+    } catch (...) {
+        failure = std::current_exception();
     }
+    // The levels set are told once, those of a later request that failed left out.
+    if (levelsChanged_ && set > 0)
+        levelsChanged_(levels.first(set));
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> ShopifyInventoryApi::checkExpectedQuantities(const QList<StockLevelToSet>& levels)

@@ -24,7 +24,8 @@ class ShopifyClient;
 class ShopifyInventoryApi {
 public:
     // The available quantities the store holds now at the levels a write of this client
-    // changed: after each set the store accepted, its levels; after each adjustment, each
+    // changed: after a set, once, every level of it the store accepted (those of its
+    // requests that succeeded when a later one failed); after each adjustment, each
     // level's quantity read before it with its deltas added.
     using LevelsChanged = std::function<void(const QList<StockLevelToSet>& levels)>;
 

@@ -20,7 +20,7 @@ constexpr qint64 kUnitsPerPenny = kUnitsPerPound / 100;
 using Sum = __int128;
 
 qint64 held(Sum value) { return qint64(std::clamp<Sum>(value, -pence::kMost, pence::kMost)); }
-Sum quantity(qint64 value) { return std::clamp<qint64>(value, -pence::kMost, pence::kMost); }
+qint64 quantity(qint64 value) { return std::clamp<qint64>(value, -pence::kMost, pence::kMost); }
 
 // Rounded half away from zero, held to the sums' range (NaN gives 0). Written out
 // rather than through std::round, which is a library call: this runs for every item.
@@ -41,40 +41,84 @@ double poundsOf(Sum units)
     return units < 0 ? -whole : whole;
 }
 
+// Nearly every session's sums fit in 64 bits, where they are quicker: they are made so,
+// each step checked, and made again in 128 bits only when a step overflows.
+struct Narrow {
+    using Type = qint64;
+    bool overflowed = false;
+    qint64 times(qint64 a, qint64 b)
+    {
+        qint64 out;
+        overflowed |= __builtin_mul_overflow(a, b, &out);
+        return out;
+    }
+    void add(qint64& to, qint64 value) { overflowed |= __builtin_add_overflow(to, value, &to); }
+};
+
+struct Wide {
+    using Type = Sum;
+    static constexpr bool overflowed = false;
+    static Sum times(Sum a, Sum b) { return a * b; }
+    static void add(Sum& to, Sum value) { to += value; }
+};
+
+template <typename T>
+struct Totals {
+    qint64 inventoried = 0;
+    qint64 updated = 0;
+    T actualQty = 0, shopifyQty = 0, committedQty = 0;
+    T actualRetail = 0, shopifyRetail = 0, committedRetail = 0;
+    T actualCost = 0, shopifyCost = 0;
+    bool anyCost = false;
+};
+
+// The totals of the items; false when a step overflowed.
+template <typename Arithmetic>
+bool summed(const StockTakeItems& items, Totals<typename Arithmetic::Type>& t)
+{
+    using T = typename Arithmetic::Type;
+    Arithmetic a;
+    for (const StockTakeItemRecord& record : items.records()) {
+        const StockTakeItem& item = *record;
+        if (item.correctionApplied)
+            ++t.updated;
+        if (item.status == StockTakeItemStatus::pending)
+            continue;
+        ++t.inventoried;
+        const T counted = quantity(item.countedQty.value_or(0));
+        const T expected = quantity(item.expectedQty);
+        const T committed = T(quantity(item.onHandQty)) - expected;
+        a.add(t.actualQty, counted);
+        a.add(t.shopifyQty, expected);
+        a.add(t.committedQty, committed);
+        const T price = unitsOf(item.retailPrice.value_or(0));
+        a.add(t.actualRetail, a.times(counted, price));
+        a.add(t.shopifyRetail, a.times(expected, price));
+        a.add(t.committedRetail, a.times(committed, price));
+        if (item.unitCost) {
+            t.anyCost = true;
+            const T cost = unitsOf(*item.unitCost);
+            a.add(t.actualCost, a.times(counted, cost));
+            a.add(t.shopifyCost, a.times(expected, cost));
+        }
+    }
+    return !a.overflowed;
+}
+
 } // namespace
 
 std::optional<StockTakeSummary> computeStockTakeSummary(const StockTakeItems& items)
 {
-    qint64 inventoried = 0;
-    qint64 updated = 0;
-    Sum actualQty = 0, shopifyQty = 0, committedQty = 0;
-    Sum actualRetail = 0, shopifyRetail = 0, committedRetail = 0;
-    Sum actualCost = 0, shopifyCost = 0;
-    bool anyCost = false;
-    for (const StockTakeItemRecord& record : items.records()) {
-        const StockTakeItem& item = *record;
-        if (item.correctionApplied)
-            ++updated;
-        if (item.status == StockTakeItemStatus::pending)
-            continue;
-        ++inventoried;
-        const Sum counted = quantity(item.countedQty.value_or(0));
-        const Sum expected = quantity(item.expectedQty);
-        const Sum committed = quantity(item.onHandQty) - expected;
-        actualQty += counted;
-        shopifyQty += expected;
-        committedQty += committed;
-        const Sum price = unitsOf(item.retailPrice.value_or(0));
-        actualRetail += counted * price;
-        shopifyRetail += expected * price;
-        committedRetail += committed * price;
-        if (item.unitCost) {
-            anyCost = true;
-            const Sum cost = unitsOf(*item.unitCost);
-            actualCost += counted * cost;
-            shopifyCost += expected * cost;
-        }
+    Totals<Sum> t;
+    if (Totals<qint64> narrow; summed<Narrow>(items, narrow)) {
+        t = {narrow.inventoried, narrow.updated, narrow.actualQty, narrow.shopifyQty, narrow.committedQty,
+            narrow.actualRetail, narrow.shopifyRetail, narrow.committedRetail, narrow.actualCost, narrow.shopifyCost,
+            narrow.anyCost};
+    } else {
+        summed<Wide>(items, t);
     }
+    const auto& [inventoried, updated, actualQty, shopifyQty, committedQty, actualRetail, shopifyRetail,
+        committedRetail, actualCost, shopifyCost, anyCost] = t;
     if (inventoried == 0)
         return std::nullopt;
     StockTakeSummary summary;

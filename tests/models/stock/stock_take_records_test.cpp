@@ -1,9 +1,12 @@
 #include "models/stock/spot_check_config.h"
 #include "models/stock/stock_take_item.h"
+#include "models/stock/stock_take_items.h"
 #include "models/stock/stock_take_session.h"
 #include "platform/error.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace ravelin;
 
@@ -167,4 +170,87 @@ TEST(StockTakeRecords, TheSpotCheckDefaultsCheckNowhereAndSkipSundays)
     EXPECT_FALSE(defaults.isEnabled());
     EXPECT_FALSE(defaults.isTodayEnabled(QDate(2025, 3, 2))); // a Sunday
     EXPECT_TRUE(defaults.isTodayEnabled(QDate(2025, 3, 1))); // a Saturday
+}
+
+namespace {
+
+StockTakeItem numbered(int i)
+{
+    StockTakeItem made;
+    made.variantId = QStringLiteral("gid://shopify/ProductVariant/%1").arg(i);
+    made.productTitle = QString::number(i);
+    return made;
+}
+
+StockTakeItem withStatus(StockTakeItem changed, StockTakeItemStatus status, bool applied = false)
+{
+    changed.status = status;
+    changed.correctionApplied = applied;
+    return changed;
+}
+
+// Counted, skipped and applied as a walk over the items finds them.
+std::array<qsizetype, 3> recounted(const StockTakeItems& items)
+{
+    std::array<qsizetype, 3> out{};
+    for (const StockTakeItemRecord& record : items.records()) {
+        out[0] += record->status != StockTakeItemStatus::pending;
+        out[1] += record->status == StockTakeItemStatus::skipped;
+        out[2] += record->correctionApplied;
+    }
+    return out;
+}
+
+std::array<qsizetype, 3> kept(const StockTakeItems& items)
+{
+    return {items.countedCount(), items.skippedCount(), items.appliedCount()};
+}
+
+} // namespace
+
+// A list over several chunks, changed in a few places (out of order) and added to past
+// where appended items are indexed apart: every copy keeps its own items, counters and
+// positions, and a changed copy tells where it differs.
+TEST(StockTakeItemList, ChangesAcrossChunksLeaveEveryCopyAsItWas)
+{
+    QList<StockTakeItem> made;
+    for (int i = 0; i < 700; ++i)
+        made.append(i == 1 ? withStatus(numbered(i), StockTakeItemStatus::counted) : numbered(i));
+    const StockTakeItems first(made);
+    EXPECT_EQ(kept(first), (std::array<qsizetype, 3>{1, 0, 0}));
+
+    const StockTakeItems changed = first.replaced(QList<std::pair<qsizetype, StockTakeItem>>{
+        {699, withStatus(numbered(699), StockTakeItemStatus::counted)},
+        {3, withStatus(numbered(3), StockTakeItemStatus::skipped)},
+        {300, withStatus(numbered(300), StockTakeItemStatus::counted, true)},
+        {1, numbered(1)}});
+    EXPECT_EQ(kept(changed), recounted(changed));
+    EXPECT_EQ(kept(changed), (std::array<qsizetype, 3>{3, 1, 1}));
+    EXPECT_EQ(changed.changedSince(first), (QList<qsizetype>{1, 3, 300, 699}));
+    EXPECT_EQ(first.changedSince(first), QList<qsizetype>());
+    EXPECT_FALSE(changed == first);
+    EXPECT_EQ(first.at(3).status, StockTakeItemStatus::pending);
+    EXPECT_EQ(first.at(1).status, StockTakeItemStatus::counted);
+    EXPECT_EQ(kept(first), recounted(first));
+    // The same items made again are other records.
+    EXPECT_TRUE(StockTakeItems(first.records().toList()) == first);
+    EXPECT_FALSE(StockTakeItems(first.values()) == first);
+
+    StockTakeItems grown = changed;
+    for (int i = 700; i < 1900; ++i)
+        grown = grown.appended(withStatus(numbered(i), i % 2 ? StockTakeItemStatus::skipped : StockTakeItemStatus::pending));
+    grown = grown.appended(numbered(5)); // a second item of a variant: the first is found
+    ASSERT_EQ(grown.size(), 1901);
+    EXPECT_EQ(kept(grown), recounted(grown));
+    for (const int i : {0, 5, 255, 256, 699, 700, 1723, 1724, 1899})
+        EXPECT_EQ(grown.indexOf(numbered(i).variantId), i) << i;
+    EXPECT_EQ(grown.find(numbered(1899).variantId)->status, StockTakeItemStatus::skipped);
+    EXPECT_EQ(grown.indexOf(numbered(1900).variantId), std::nullopt);
+    EXPECT_EQ(grown.changedSince(changed), std::nullopt);
+    EXPECT_EQ(changed.size(), 700);
+    EXPECT_EQ(changed.indexOf(numbered(700).variantId), std::nullopt);
+    qsizetype walked = 0;
+    for (const StockTakeItemRecord& record : grown.records())
+        EXPECT_EQ(record.get(), &grown.at(walked++));
+    EXPECT_EQ(walked, grown.size());
 }

@@ -124,4 +124,53 @@ TEST_F(CountModel, AChangeOfManyRowsIsShownAfresh)
     EXPECT_EQ(model.item(299).productTitle, "599");
 }
 
+TEST_F(CountModel, ItemsChangedWhereTheyStandAreFollowedRowByRow)
+{
+    QList<StockTakeItem> made;
+    for (int i = 0; i < 600; ++i)
+        made.append(countItemOf(QString::number(i)));
+    items = StockTakeItems(made);
+    show();
+
+    // Across chunks: two neighbours counted, one far on, one changed in place.
+    setStatus("10", StockTakeItemStatus::counted);
+    setStatus("11", StockTakeItemStatus::counted);
+    setStatus("500", StockTakeItemStatus::skipped);
+    StockTakeItem five = *items.find(countItemOf("5").variantId);
+    five.expectedQty = 9;
+    items = items.replaced(5, five);
+    show();
+    EXPECT_TRUE(resets.isEmpty());
+    EXPECT_EQ(spans(removed), (QList<QPair<int, int>>{{10, 11}, {498, 498}}));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 5);
+    EXPECT_EQ(model.item(5).expectedQty, 9);
+    ASSERT_EQ(model.rowCount(), 597);
+    EXPECT_EQ(model.item(10).productTitle, "12");
+    EXPECT_EQ(model.item(497).productTitle, "499");
+    EXPECT_EQ(model.item(498).productTitle, "501");
+
+    // Put back: each comes in where it stands; a change under another filter is shown
+    // by its row there.
+    setStatus("11", StockTakeItemStatus::pending);
+    setStatus("500", StockTakeItemStatus::pending);
+    show();
+    EXPECT_EQ(spans(inserted), (QList<QPair<int, int>>{{10, 10}, {499, 499}}));
+    EXPECT_EQ(model.item(10).productTitle, "11");
+    EXPECT_EQ(model.item(499).productTitle, "500");
+    show(ItemFilter::counted);
+    setStatus("10", StockTakeItemStatus::skipped);
+    setStatus("300", StockTakeItemStatus::counted);
+    show(ItemFilter::counted);
+    EXPECT_EQ(titles(), QStringList{"300"});
+    EXPECT_TRUE(resets.isEmpty());
+
+    // Many changed at once: shown afresh.
+    for (int i = 0; i < 600; i += 2)
+        setStatus(QString::number(i), StockTakeItemStatus::counted);
+    show(ItemFilter::counted);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(model.rowCount(), 300);
+}
+
 } // namespace

@@ -107,6 +107,27 @@ TEST_F(InventoryFixture, SettingStockOverwritesWithoutComparing)
         "Stock correction failed: The specified inventory item is not stocked at the location.");
 }
 
+TEST_F(InventoryFixture, ASetTellsItsLevelsOnceLeavingOutThoseOfALaterFailedRequest)
+{
+    QList<QList<StockLevelToSet>> told;
+    ShopifyInventoryApi telling(client, [&](const QList<StockLevelToSet>& levels) { told.append(levels); });
+    QList<StockLevelToSet> levels;
+    for (int i = 0; i < 300; ++i)
+        levels.append({item, shop, i});
+    await(telling.setInventoryLevels(levels));
+    EXPECT_EQ(told, QList<QList<StockLevelToSet>>{levels});
+
+    // The second request names a location that does not stock the item.
+    told.clear();
+    levels[260] = {item, bar, 1};
+    EXPECT_EQ(failureOf(telling.setInventoryLevels(levels)),
+        "Stock correction failed: The specified inventory item is not stocked at the location.");
+    EXPECT_EQ(told, QList<QList<StockLevelToSet>>{levels.first(250)});
+    EXPECT_EQ(failureOf(telling.setInventoryLevels({{item, bar, 1}})),
+        "Stock correction failed: The specified inventory item is not stocked at the location.");
+    EXPECT_EQ(told.size(), 1);
+}
+
 TEST_F(InventoryFixture, ActivationAndDeactivationFollowTheirRules)
 {
     const std::optional<QString> levelId = await(inventory.activateInventoryAtLocation(item, bar));
