@@ -2,20 +2,13 @@
 
 #include "utils/location_label.h"
 #include "utils/pricing/pricing_table.h"
+#include "utils/text_find.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <bit>
 #include <numeric>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BROWSER_FIND_AVX2
-#endif
 
 namespace ravelin::lookup {
 
@@ -44,76 +37,7 @@ QStringList variantParts(const ProductVariant& variant)
     return parts;
 }
 
-// The query's places among the candidates of one stride (two mask bits for each
-// character where both the query's first and its last character stand), compared in
-// full in order; the first that holds the whole query, or -1.
-inline qsizetype browserFirstWhole(const char16_t* s, const char16_t* q, qsizetype n, qsizetype at, unsigned mask)
-{
-    while (mask != 0) {
-        const int bit = std::countr_zero(mask);
-        if (std::equal(q + 1, q + n - 1, s + at + bit / 2 + 1))
-            return at + bit / 2;
-        mask &= ~(3u << bit);
-    }
-    return -1;
-}
-
-#if defined(BROWSER_FIND_AVX2)
-// Sixteen places at a time where the processor has AVX2: the first place from `at` that
-// holds the query, or -1 with `at` moved on to where the strides stopped.
-__attribute__((target("avx2"))) qsizetype browserFindAvx2(
-    const char16_t* s, const char16_t* q, qsizetype n, qsizetype& at, qsizetype last)
-{
-    const __m256i firsts = _mm256_set1_epi16(short(q[0]));
-    const __m256i lasts = _mm256_set1_epi16(short(q[n - 1]));
-    for (; at + 15 <= last; at += 16) {
-        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
-        const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at + n - 1));
-        const auto mask = unsigned(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(starts, firsts), _mm256_cmpeq_epi16(ends, lasts))));
-        if (const qsizetype hit = browserFirstWhole(s, q, n, at, mask); hit >= 0)
-            return hit;
-    }
-    return -1;
-}
-#endif
-
 } // namespace
-
-qsizetype browserTextFind(QStringView text, QStringView query, qsizetype from)
-{
-    const qsizetype n = query.size();
-    if (n <= 1 || from < 0)
-        return text.indexOf(query, from);
-    const char16_t* s = text.utf16();
-    const char16_t* q = query.utf16();
-    const qsizetype last = text.size() - n;
-    qsizetype at = from;
-#if defined(BROWSER_FIND_AVX2)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
-        if (const qsizetype hit = browserFindAvx2(s, q, n, at, last); hit >= 0)
-            return hit;
-    }
-#endif
-#if defined(__SSE2__)
-    const __m128i firsts = _mm_set1_epi16(short(q[0]));
-    const __m128i lasts = _mm_set1_epi16(short(q[n - 1]));
-    for (; at + 7 <= last; at += 8) {
-        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + n - 1));
-        const auto mask =
-            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, lasts))));
-        if (const qsizetype hit = browserFirstWhole(s, q, n, at, mask); hit >= 0)
-            return hit;
-    }
-#endif
-    for (; at <= last; ++at) {
-        if (s[at] == q[0] && s[at + n - 1] == q[n - 1] && std::equal(q + 1, q + n - 1, s + at + 1))
-            return at;
-    }
-    return -1;
-}
 
 QString stockOptionLabel(StockOption option)
 {
@@ -271,19 +195,19 @@ QList<qsizetype> browseProducts(const BrowserCatalogue& catalogue, const Browser
         std::vector<qsizetype> places;
         if (hits && !hits->query.isEmpty() && hits->places.size() * 4 <= products && query.contains(hits->query)) {
             for (const qsizetype at : hits->places) {
-                if (size_t(at) < products && browserTextFind(catalogue.prepared[size_t(at)].search, query) >= 0) {
+                if (size_t(at) < products && findText(catalogue.prepared[size_t(at)].search, query) >= 0) {
                     found[size_t(at)] = 1;
                     places.push_back(at);
                 }
             }
         } else {
             size_t product = 0;
-            for (qsizetype hit = browserTextFind(catalogue.searchBlock, query, 0); hit >= 0;) {
+            for (qsizetype hit = findText(catalogue.searchBlock, query, 0); hit >= 0;) {
                 while (catalogue.searchEnds[product] <= hit)
                     ++product;
                 found[product] = 1;
                 places.push_back(qsizetype(product));
-                hit = browserTextFind(catalogue.searchBlock, query, catalogue.searchEnds[product]);
+                hit = findText(catalogue.searchBlock, query, catalogue.searchEnds[product]);
             }
         }
         if (hits)

@@ -107,10 +107,6 @@ struct BrowserSearchHits {
     std::vector<qsizetype> places; // in catalogue order
 };
 
-// Where `query` next stands in `text` at or after `from`, or -1: the same answer as
-// QStringView::indexOf, found faster along text as long as a whole catalogue's.
-qsizetype browserTextFind(QStringView text, QStringView query, qsizetype from = 0);
-
 // The places in the catalogue of the products the filters keep, in the order the sorts
 // give (the catalogue's order when none applies). With `hits`, a query that holds the
 // last one looks only among its products, and the hits become this query's.

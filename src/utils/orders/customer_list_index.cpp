@@ -2,9 +2,9 @@
 
 #include "utils/orders/fake_account_detector.h"
 #include "utils/orders/phone_search.h"
+#include "utils/text_find.h"
 
 #include <algorithm>
-#include <array>
 #include <numeric>
 #include <utility>
 
@@ -98,49 +98,11 @@ SortedCustomers CustomerListIndex::sorted(CustomerSort sort) const
     return view;
 }
 
-namespace {
-
-// Where `needle` (two units or more) next occurs in `text` from `from`, or -1: a
-// Horspool search whose shift table is keyed by each unit's low byte, so units sharing
-// one take the smaller shift.
-class NeedleSearch {
-public:
-    explicit NeedleSearch(QStringView needle) : needle_(needle)
-    {
-        shift_.fill(needle.size());
-        for (qsizetype i = 0; i + 1 < needle.size(); ++i)
-            shift_[needle[i].unicode() & 0xff] = needle.size() - 1 - i;
-    }
-
-    qsizetype indexIn(QStringView text, qsizetype from) const
-    {
-        const qsizetype last = needle_.size() - 1;
-        const char16_t* units = text.utf16();
-        const char16_t* wanted = needle_.utf16();
-        for (qsizetype at = from; at + last < text.size(); at += shift_[units[at + last] & 0xff]) {
-            if (units[at + last] == wanted[last]
-                && std::equal(wanted, wanted + last, units + at))
-                return at;
-        }
-        return -1;
-    }
-
-private:
-    QStringView needle_;
-    std::array<qsizetype, 256> shift_{};
-};
-
-} // namespace
-
 void SortedCustomers::markHolding(
     const QString& text, const std::vector<qsizetype>& starts, const QString& needle, std::vector<char>& marks)
 {
-    const NeedleSearch search(needle);
-    const auto next = [&](qsizetype from) {
-        return needle.size() == 1 ? text.indexOf(needle.front(), from) : search.indexIn(text, from);
-    };
     size_t row = 0;
-    for (qsizetype at = next(0); at >= 0; at = next(at)) {
+    for (qsizetype at = findText(text, needle, 0); at >= 0; at = findText(text, needle, at)) {
         while (starts[row + 1] <= at)
             ++row;
         marks[row] = 1;
