@@ -90,7 +90,7 @@ bool StockTakeDevice::until(const std::function<bool(const StockTakeActiveState&
         timeoutMs);
 }
 
-StockTakeShop::StockTakeShop()
+StockTakeShop::StockTakeShop(std::optional<std::chrono::milliseconds> cloudRequestTimeout) : cloudRequestTimeout(cloudRequestTimeout)
 {
     platform::CrashLog::init();
     shop = store.addLocation(QStringLiteral("Shop Floor"));
@@ -111,6 +111,8 @@ std::shared_ptr<platform::DocumentStore> StockTakeShop::newStore(std::chrono::mi
     platform::FirestoreRestOptions options = fastOptions(cloud->baseUrl());
     options.pollInterval = poll;
     options.longestPollInterval = poll;
+    if (cloudRequestTimeout)
+        options.requestTimeoutMs = int(cloudRequestTimeout->count());
     return std::make_shared<platform::FirestoreRestStore>(options, testNetwork(), signedOut());
 }
 

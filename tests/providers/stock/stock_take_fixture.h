@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ravelin::test {
@@ -59,7 +60,9 @@ public:
 struct StockTakeShop : ShopifyFixture, ::testing::WithParamInterface<Backend> {
     static inline const QString kStoreId = QStringLiteral("kestrel_myshopify_com");
 
-    StockTakeShop();
+    // A cloud store's request waits the suite's short limit unless a test that moves
+    // megabytes gives a longer one.
+    explicit StockTakeShop(std::optional<std::chrono::milliseconds> cloudRequestTimeout = std::nullopt);
     ~StockTakeShop() override;
 
     // A store instance of one more device, which sees the other devices' writes only
@@ -81,6 +84,7 @@ struct StockTakeShop : ShopifyFixture, ::testing::WithParamInterface<Backend> {
 
     QTemporaryDir dir;
     std::unique_ptr<fakes::FakeFirestore> cloud;
+    std::optional<std::chrono::milliseconds> cloudRequestTimeout;
     QString shop;
     QString bar;
     QDateTime now = QDateTime::currentDateTime();
