@@ -143,7 +143,7 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
         fail(errorMessage(e));
         return;
     }
-    if (snapshot.documents.size() > kFollowedAtMost) {
+    if (snapshot.documents.size() > kFollowedAtMost && leftOutFromNewest(snapshot) > kFollowedAtMost) {
         const QDateTime from = newest_;
         const std::weak_ptr<StockTakeItemWatch> weak = weak_from_this();
         QTimer::singleShot(0, [weak, from] {
@@ -166,6 +166,17 @@ void StockTakeItemWatch::onChanged(const platform::QuerySnapshot& snapshot)
     }
     held_ = std::move(next);
     onItems_(held_);
+}
+
+qsizetype StockTakeItemWatch::leftOutFromNewest(const platform::QuerySnapshot& snapshot) const
+{
+    qsizetype older = 0;
+    for (const platform::DocumentSnapshot& document : snapshot.documents) {
+        const QVariant stamp = document.data.value(kChangedAt);
+        if (stamp.typeId() == QMetaType::QDateTime && stamp.toDateTime() < newest_)
+            ++older;
+    }
+    return older;
 }
 
 void StockTakeItemWatch::fail(const QString& message)
