@@ -212,6 +212,24 @@ public:
         return data;
     }
 
+    QVariantMap fields(const QStringList& names)
+    {
+        QVariantMap data;
+        const quint64 n = expect(5);
+        for (quint64 i = 0; i < n; ++i) {
+            const quint64 length = expect(3);
+            const char* key = take(length);
+            const QString name = QString::fromUtf8(key, qsizetype(length));
+            if (names.contains(name))
+                data.insert(name, value(1));
+            else
+                skip(1);
+        }
+        if (at_ != end_)
+            fail();
+        return data;
+    }
+
 private:
     [[noreturn]] static void fail() { throw Error(QStringLiteral("the stored data is damaged")); }
 
@@ -321,6 +339,45 @@ private:
         }
     }
 
+    // Passes over a value with the checks value() makes, building nothing.
+    void skip(int depth)
+    {
+        if (depth > kMaxValueDepth + 1)
+            fail();
+        const quint8 first = at_ != end_ ? quint8(*at_) : 0;
+        quint64 n = 0;
+        const int major = head(n);
+        switch (major) {
+        case 0:
+        case 1:
+            if (n > quint64(std::numeric_limits<qint64>::max()))
+                fail();
+            return;
+        case 2:
+        case 3:
+            take(n);
+            return;
+        case 4:
+            for (quint64 i = 0; i < n; ++i)
+                skip(depth + 1);
+            return;
+        case 5:
+            for (quint64 i = 0; i < n; ++i) {
+                take(expect(3));
+                skip(depth + 1);
+            }
+            return;
+        case 6:
+            if (n != 1)
+                fail();
+            timestamp();
+            return;
+        default:
+            if (first != 0xf4 && first != 0xf5 && first != 0xf6 && first != 0xfb)
+                fail();
+        }
+    }
+
     QDateTime timestamp()
     {
         const quint8 first = at_ != end_ ? quint8(*at_) : 0;
@@ -369,5 +426,7 @@ QByteArray encode(const TextLists& lists)
 }
 
 QVariantMap decode(const QByteArray& bytes) { return Reader(bytes).document(); }
+
+QVariantMap decodeFields(const QByteArray& bytes, const QStringList& names) { return Reader(bytes).fields(names); }
 
 } // namespace ravelin::platform::DocumentCodec
