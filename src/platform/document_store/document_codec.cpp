@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace ravelin::platform::DocumentCodec {
 
@@ -214,14 +215,19 @@ public:
 
     QVariantMap fields(const QStringList& names)
     {
+        // Keys are compared as stored, in UTF-8, so that the keys passed over are not
+        // made into text.
+        std::vector<QByteArray> wanted;
+        wanted.reserve(size_t(names.size()));
+        for (const QString& name : names)
+            wanted.push_back(name.toUtf8());
         QVariantMap data;
         const quint64 n = expect(5);
         for (quint64 i = 0; i < n; ++i) {
             const quint64 length = expect(3);
-            const char* key = take(length);
-            const QString name = QString::fromUtf8(key, qsizetype(length));
-            if (names.contains(name))
-                data.insert(name, value(1));
+            const QByteArrayView key(take(length), qsizetype(length));
+            if (std::find(wanted.begin(), wanted.end(), key) != wanted.end())
+                data.insert(QString::fromUtf8(key), value(1));
             else
                 skip(1);
         }
