@@ -294,14 +294,21 @@ private:
         return d;
     }
 
-    QVariant value(int depth)
+    // The head of the next value at that depth: its major type, its first byte and its
+    // argument in `n`.
+    int valueHead(int depth, quint8& first, quint64& n)
     {
         if (depth > kMaxValueDepth + 1)
             fail();
-        const quint8 first = at_ != end_ ? quint8(*at_) : 0;
+        first = at_ != end_ ? quint8(*at_) : 0;
+        return head(n);
+    }
+
+    QVariant value(int depth)
+    {
+        quint8 first = 0;
         quint64 n = 0;
-        const int major = head(n);
-        switch (major) {
+        switch (valueHead(depth, first, n)) {
         case 0:
             if (n > quint64(std::numeric_limits<qint64>::max()))
                 fail();
@@ -348,12 +355,9 @@ private:
     // Passes over a value with the checks value() makes, building nothing.
     void skip(int depth)
     {
-        if (depth > kMaxValueDepth + 1)
-            fail();
-        const quint8 first = at_ != end_ ? quint8(*at_) : 0;
+        quint8 first = 0;
         quint64 n = 0;
-        const int major = head(n);
-        switch (major) {
+        switch (valueHead(depth, first, n)) {
         case 0:
         case 1:
             if (n > quint64(std::numeric_limits<qint64>::max()))
