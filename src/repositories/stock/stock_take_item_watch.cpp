@@ -91,7 +91,8 @@ QCoro::Task<> StockTakeItemWatch::takeWholeList(std::weak_ptr<StockTakeItemWatch
         QDateTime newest;
         QString failure;
     };
-    auto decode = [documents] {
+    // The documents are let go there too, so that freeing them never holds up the window.
+    auto decode = [documents = std::move(documents)] {
         Read read;
         read.records.reserve(documents.size());
         try {
