@@ -36,8 +36,7 @@ std::optional<MatchConfidence> confidenceOf(qint64 score)
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-// The points of scoring.
-constexpr qint64 kSameKeyPoints = 60;
+// Points of scoring, read as well for the most a variant sharing only words can score.
 constexpr qint64 kFirstBottlerWordPoints = 30;
 constexpr qint64 kNextBottlerWordPoints = 20;
 constexpr qint64 kBothSizesPoints = 30;
@@ -70,7 +69,7 @@ qint64 scoreMatch(const MatchName& query, const NameIndex& index, qsizetype at)
     qint64 score = 0;
     if (keys) {
         if (s.key == t.key)
-            score = kSameKeyPoints;
+            score = 60;
         else if (subset)
             score = 50;
         else
@@ -116,10 +115,10 @@ qint64 scoreMatch(const MatchName& query, const NameIndex& index, qsizetype at)
 // The most points scoreMatch can give the query against an entry sharing neither its
 // key nor a key token with it, and meaningful: such an entry gets nothing for the key,
 // nor for the bottler past the key's leading stop words (any other word alike would be
-// a shared key token), and must share a distinctive word, known to the index, to be
-// scored at all. Sharing `shared` of the query's words costs the rest of its words and
-// at least none of the entry's: at most 30 points a shared word, less 12 a word of the
-// query's.
+// a shared key token), and must share a distinctive word to be scored at all. Sharing
+// k of the query's q words, with t >= k words of its own, it gets
+// 18k - 12(q + t - 2k) + 15 <= 30k - 12q + 15 for them, k at most the query's words
+// the index knows.
 qint64 mostPointsSharingOnlyWords(const MatchName& query)
 {
     const NameFacts& s = query.facts;
@@ -657,7 +656,9 @@ std::optional<SupplierProduct> PreParsedCatalogue::bestFor(
     std::sort(kept.begin(), kept.end(), [this](const Kept& a, const Kept& b) {
         if (a.score != b.score)
             return a.score > b.score;
-        return entries_.at(a.at).product.id < entries_.at(b.at).product.id;
+        const QString& idA = entries_.at(a.at).product.id;
+        const QString& idB = entries_.at(b.at).product.id;
+        return idA != idB ? idA < idB : a.at < b.at;
     });
     const auto keyOf = [this](const Kept& k) {
         const SupplierProduct& row = entries_.at(k.at).product;
