@@ -69,22 +69,17 @@ QCoro::Task<DocumentSnapshot> LocalDocumentStore::get(QString documentPath)
 QCoro::Task<QuerySnapshot> LocalDocumentStore::get(Query query)
 {
     std::shared_ptr<LocalStoreEngine> engine = engine_;
-    // The snapshot is made on the worker too: for a long collection, making it is much of
-    // the read.
-    WorkerCall<QuerySnapshot> reading(pool_, [engine, query] {
-        const std::vector<StoredDocument> found = engine->query(QueryMatcher(query), query.limitCount());
-        QuerySnapshot snapshot;
-        snapshot.documents.reserve(qsizetype(found.size()));
-        snapshot.changes.reserve(qsizetype(found.size()));
-        for (const StoredDocument& d : found) {
-            snapshot.documents.append(
-                DocumentSnapshot{d.path, DocumentPath::idOf(d.path), true, *d.data, {}, QString::number(d.updatedBy)});
-            snapshot.changes.append(DocumentChange{
-                DocumentChange::Type::Added, snapshot.documents.last(), -1, int(snapshot.documents.size() - 1)});
-        }
-        return snapshot;
-    });
-    co_return co_await reading;
+    WorkerCall<std::vector<StoredDocument>> reading(
+        pool_, [engine, query] { return engine->query(QueryMatcher(query), query.limitCount()); });
+    const std::vector<StoredDocument> found = co_await reading;
+    QuerySnapshot snapshot;
+    for (const StoredDocument& d : found) {
+        snapshot.documents.append(
+            DocumentSnapshot{d.path, DocumentPath::idOf(d.path), true, *d.data, {}, QString::number(d.updatedBy)});
+        snapshot.changes.append(
+            DocumentChange{DocumentChange::Type::Added, snapshot.documents.last(), -1, int(snapshot.documents.size() - 1)});
+    }
+    co_return snapshot;
 }
 
 QCoro::Task<> LocalDocumentStore::commit(WriteBatch batch)
