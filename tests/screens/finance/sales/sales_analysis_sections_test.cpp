@@ -101,6 +101,13 @@ TEST(ComparisonChartPicture, BarsAreScaledToTheTallestWithAMinimumAndNoBarForAMi
         EXPECT_TRUE(analysisPaints(bars, QRect(2 * column + barWidth + 2, tallest - 2, barWidth, 2)));
     }
     SalesComparisonChart full(comparison, false);
+    // The bars are drawn once and copied after; a new palette draws them afresh.
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+        QPalette tint = full.bars()->palette();
+        tint.setColor(QPalette::Highlight, colour);
+        full.bars()->setPalette(tint);
+        EXPECT_EQ(full.bars()->grab().toImage().pixelColor(16, 60), colour) << "this year's bar of the first day";
+    }
     EXPECT_TRUE(full.shownTexts().contains("Last year is only partly recorded, so the comparison covers 2 of 3 days."));
     EXPECT_TRUE(full.shownTexts().contains("peak £1,000"));
 }
