@@ -8,9 +8,15 @@ namespace ravelin {
 // pass over records whose texts and lists lie scattered in memory calls it for the
 // record a few steps ahead, so that it finds them there instead of waiting on each in
 // turn. Only a hint: it never fails, whatever the address, and changes no result.
+//
+// On x86-64 with GCC or Clang it is an instruction the compiler must keep: GCC takes a
+// loop whose body only prefetches (the variants of a record a few steps ahead, say) for
+// a loop without effects and removes it, hints and all.
 inline void prefetch(const void* address)
 {
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    asm volatile("prefetcht0 (%0)" : : "r"(address));
+#elif defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(address);
 #else
     (void)address;

@@ -86,4 +86,15 @@ qsizetype findText(QStringView text, QStringView query, qsizetype from)
     return -1;
 }
 
+void markRowsHolding(QStringView text, const std::vector<qsizetype>& starts, QStringView query, std::vector<char>& marks)
+{
+    size_t row = 0;
+    for (qsizetype at = findText(text, query, 0); at >= 0; at = findText(text, query, at)) {
+        while (starts[row + 1] <= at)
+            ++row;
+        marks[row] = 1;
+        at = starts[row + 1];
+    }
+}
+
 } // namespace ravelin

@@ -98,18 +98,6 @@ SortedCustomers CustomerListIndex::sorted(CustomerSort sort) const
     return view;
 }
 
-void SortedCustomers::markHolding(
-    const QString& text, const std::vector<qsizetype>& starts, const QString& needle, std::vector<char>& marks)
-{
-    size_t row = 0;
-    for (qsizetype at = findText(text, needle, 0); at >= 0; at = findText(text, needle, at)) {
-        while (starts[row + 1] <= at)
-            ++row;
-        marks[row] = 1;
-        at = starts[row + 1];
-    }
-}
-
 std::vector<int> SortedCustomers::filtered(const CustomerFilter& filter) const
 {
     const QString search = filter.search.toLower();
@@ -122,7 +110,7 @@ std::vector<int> SortedCustomers::filtered(const CustomerFilter& filter) const
     if (!search.isEmpty()) {
         holds.assign(rows_.size(), 0);
         if (joined) {
-            markHolding(text_, textStarts_, search, holds);
+            markRowsHolding(text_, textStarts_, search, holds);
         } else {
             for (size_t at = 0; at < rows_.size(); ++at) {
                 const QStringView row = QStringView(text_).sliced(textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
@@ -131,7 +119,7 @@ std::vector<int> SortedCustomers::filtered(const CustomerFilter& filter) const
             }
         }
         if (!digits.isEmpty())
-            markHolding(phones_, phoneStarts_, digits, holds);
+            markRowsHolding(phones_, phoneStarts_, digits, holds);
     }
     std::vector<int> found;
     found.reserve(rows_.size());

@@ -45,11 +45,6 @@ private:
         bool hasEmail = false;
         bool suspicious = false;
     };
-    // Marks the rows whose stretch of `text` holds `needle` (no line break in it), by
-    // searching the whole text once rather than row by row.
-    static void markHolding(const QString& text, const std::vector<qsizetype>& starts, const QString& needle,
-        std::vector<char>& marks);
-
     std::vector<int> rows_;
     // Row after row: the lowered name, a line break, the lowered e-mail, a line break;
     // `textStarts_` holds where each row's begins, and the end.

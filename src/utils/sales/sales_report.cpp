@@ -2,6 +2,7 @@
 
 #include "utils/cost_estimate.h"
 #include "utils/pence.h"
+#include "utils/prefetch.h"
 
 #include <QSet>
 
@@ -402,6 +403,25 @@ private:
     int place_ = -1;
 };
 
+// Starts loading what the build reads of the orders ahead of it: an order's lines
+// kPrefetchFar orders on, and the texts each line is grouped and priced by kPrefetchNear
+// orders on, once the lines are in the cache. A year's orders, their lines and those
+// texts lie apart in memory, and unaided the build waits on each in turn.
+void prefetchOrdersAhead(const QList<ShopifyOrder>& orders, qsizetype at)
+{
+    const qsizetype size = orders.size();
+    if (at + kPrefetchFar < size)
+        prefetch(orders[at + kPrefetchFar].lineItems.constData());
+    if (at + kPrefetchNear < size) {
+        for (const OrderLineItem& line : orders[at + kPrefetchNear].lineItems) {
+            prefetch(productKey(line).constData());
+            prefetch(orEmpty(line.soldUnitPrice ? line.soldUnitPrice : line.price).constData());
+            if (line.variantId)
+                prefetch(line.variantId->constData());
+        }
+    }
+}
+
 template <typename Meta>
 SalesReport buildReportWith(
     const QList<ShopifyOrder>& orders, const BarIdentity& barIdentity, const SalesReportFilter& filter, Meta& metaSource)
@@ -431,6 +451,7 @@ SalesReport buildReportWith(
     int lastTotalsOrder = -1;
 
     for (int orderIndex = 0; orderIndex < orders.size(); ++orderIndex) {
+        prefetchOrdersAhead(orders, orderIndex);
         const ShopifyOrder& order = orders[orderIndex];
         if (filter.fulfilledOnly && isFulfilled(order) != *filter.fulfilledOnly)
             continue;

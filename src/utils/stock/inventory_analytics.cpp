@@ -4,6 +4,7 @@
 #include "models/online_store/shopify_order.h"
 #include "utils/cost_estimate.h"
 #include "utils/pence.h"
+#include "utils/prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,29 @@ qint64 variantPricePence(const QString& price)
         fraction = fraction * 10 + (price[d].unicode() - u'0');
     }
     return whole * 100 + (size - at == 2 ? fraction * 10 : fraction);
+}
+
+// Starts loading what the walk reads of the products ahead of it: a product's variant
+// list, then its variants, then their levels and prices, each a few steps before the
+// walk needs them. A catalogue's products, variants, levels and price texts lie apart
+// in memory, and unaided the walk waits on each in turn.
+void prefetchAhead(const Catalogue& products, qsizetype at)
+{
+    const qsizetype size = products.size();
+    if (at + 2 * kPrefetchFar < size)
+        prefetch(&products[at + 2 * kPrefetchFar]->variants);
+    if (at + kPrefetchFar < size) {
+        for (const ProductVariant& variant : products[at + kPrefetchFar]->variants) {
+            prefetch(&variant.price);
+            prefetch(&variant.inventoryLevels);
+        }
+    }
+    if (at + kPrefetchNear < size) {
+        for (const ProductVariant& variant : products[at + kPrefetchNear]->variants) {
+            prefetch(variant.price.constData());
+            prefetch(variant.inventoryLevels.constData());
+        }
+    }
 }
 
 AbcTierSummary abcTier(qint64 count, qint64 valuePence, qint64 totalPence, qsizetype products)
@@ -100,7 +124,9 @@ InventoryAnalyticsState computeInventoryAnalytics(
     const auto held = std::make_shared<const Catalogue>(products);
     std::vector<ProductAnalytics> rows;
     rows.reserve(std::size_t(products.size()));
-    for (const ProductRecord& record : products) {
+    for (qsizetype at = 0; at < products.size(); ++at) {
+        prefetchAhead(products, at);
+        const ProductRecord& record = products[at];
         const ShopifyProduct& product = *record;
         // Whether it is a bar product matters only to a cost estimated from a price.
         std::optional<bool> barProduct;

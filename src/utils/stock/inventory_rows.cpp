@@ -1,6 +1,7 @@
 #include "utils/stock/inventory_rows.h"
 
 #include "utils/money_text.h"
+#include "utils/text_find.h"
 
 #include <algorithm>
 #include <numeric>
@@ -31,13 +32,13 @@ bool inventoryRowBefore(InventorySort sort, const ProductAnalytics& x, const Pro
 
 InventoryRowIndex::InventoryRowIndex(QList<ProductAnalytics> products) : products_(std::move(products))
 {
-    titles_.reserve(products_.size());
-    vendors_.reserve(products_.size());
+    textStarts_.reserve(size_t(products_.size()) + 1);
     for (const ProductAnalytics& product : products_) {
-        titles_.append(product.title().toLower());
+        textStarts_.push_back(text_.size());
         const std::optional<QString> vendor = product.vendor();
-        vendors_.append(vendor ? vendor->toLower() : QString());
+        text_ += product.title().toLower() + u'\n' + (vendor ? vendor->toLower() : QString()) + u'\n';
     }
+    textStarts_.push_back(text_.size());
 }
 
 const QList<int>& InventoryRowIndex::order(InventorySort sort) const
@@ -59,9 +60,21 @@ QList<int> InventoryRowIndex::rows(InventorySort sort, const QString& search) co
     if (search.isEmpty())
         return ordered;
     const QString needle = search.toLower();
+    std::vector<char> holds(size_t(products_.size()), 0);
+    if (!needle.contains(u'\n')) {
+        markRowsHolding(text_, textStarts_, needle, holds);
+    } else {
+        // A search holding a line break could match across the two fields: each is
+        // looked in alone.
+        for (size_t at = 0; at < holds.size(); ++at) {
+            const QStringView row = QStringView(text_).sliced(textStarts_[at], textStarts_[at + 1] - textStarts_[at] - 1);
+            const qsizetype cut = row.indexOf(u'\n');
+            holds[at] = row.left(cut).contains(needle) || row.mid(cut + 1).contains(needle);
+        }
+    }
     QList<int> passing;
     for (const int index : ordered) {
-        if (titles_[index].contains(needle) || vendors_[index].contains(needle))
+        if (holds[size_t(index)])
             passing.append(index);
     }
     return passing;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace ravelin {
 
@@ -31,8 +32,11 @@ private:
     const QList<int>& order(InventorySort sort) const;
 
     QList<ProductAnalytics> products_;
-    QStringList titles_;
-    QStringList vendors_;
+    // Product after product, in the analytics' order: the lowered title, a line break,
+    // the lowered vendor, a line break; `textStarts_` holds where each begins, and the
+    // end. A search is one pass over it rather than two per product.
+    QString text_;
+    std::vector<qsizetype> textStarts_;
     mutable std::array<std::optional<QList<int>>, 4> orders_;
 };
 

@@ -102,11 +102,14 @@ public:
     std::span<const int> keyWordsAt(qsizetype i) const { return span(names_[size_t(i)].keyWords, names_[size_t(i)].keyWordCount); }
     std::span<const int> wordsAt(qsizetype i) const { return span(names_[size_t(i)].words, names_[size_t(i)].wordCount); }
 
-    // Visits each of the query's candidates once, and those of `also`; `marks` is the
-    // caller's scratch (one per thread), sized here.
-    template <typename Visit>
+    // Visits each of the query's candidates once, and those of `also`: first those of
+    // its key, those sharing a key token with it, those without a meaningful name and
+    // those of `also`; then those sharing nothing with it but distinctive words, unless
+    // `skipWordOnly()`, asked once between the two, says none of them can matter.
+    // `marks` is the caller's scratch (one per thread), sized here.
+    template <typename Visit, typename SkipWordOnly>
     void forEachCandidate(const MatchName& query, const std::vector<qsizetype>& also, std::vector<std::uint32_t>& marks,
-        std::uint32_t& epoch, Visit visit) const;
+        std::uint32_t& epoch, Visit visit, SkipWordOnly skipWordOnly) const;
 
 private:
     std::span<const int> span(std::uint32_t offset, std::uint32_t count) const { return {pool_.data() + offset, count}; }
@@ -128,9 +131,9 @@ private:
     std::vector<qsizetype> unmeaningful_;
 };
 
-template <typename Visit>
+template <typename Visit, typename SkipWordOnly>
 void NameIndex::forEachCandidate(const MatchName& query, const std::vector<qsizetype>& also,
-    std::vector<std::uint32_t>& marks, std::uint32_t& epoch, Visit visit) const
+    std::vector<std::uint32_t>& marks, std::uint32_t& epoch, Visit visit, SkipWordOnly skipWordOnly) const
 {
     if (!query.facts.meaningful) {
         for (qsizetype i = 0; i < size(); ++i)
@@ -160,11 +163,13 @@ void NameIndex::forEachCandidate(const MatchName& query, const std::vector<qsize
         }
     };
     takeEach(query.keyTokens, byKeyToken_);
-    takeEach(query.words, byWord_);
     if (query.facts.key >= 0 && size_t(query.facts.key) < byKey_.size())
         take(byKey_[size_t(query.facts.key)]);
     take(unmeaningful_);
     take(also);
+    // What is left unmarked shares distinctive words with the query and nothing else.
+    if (!skipWordOnly())
+        takeEach(query.words, byWord_);
 }
 
 } // namespace ravelin

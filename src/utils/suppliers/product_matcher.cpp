@@ -36,6 +36,22 @@ std::optional<MatchConfidence> confidenceOf(qint64 score)
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
+// Points of scoring, read as well for the most a variant sharing only words can score.
+constexpr qint64 kFirstBottlerWordPoints = 30;
+constexpr qint64 kNextBottlerWordPoints = 20;
+constexpr qint64 kBothSizesPoints = 30;
+constexpr qint64 kRowSizePoints = 10;
+constexpr qint64 kAgePoints = 20;
+constexpr qint64 kCaskPoints = 20;
+constexpr qint64 kSameStrengthPoints = 15;
+constexpr qint64 kBothStrengthsPoints = 10;
+constexpr qint64 kRowStrengthPoints = 5;
+constexpr qint64 kVintagePoints = 12;
+constexpr qint64 kBottledPoints = 8;
+constexpr qint64 kSharedWordPoints = 18;
+constexpr qint64 kApartWordPoints = 12;
+constexpr qint64 kAnySharedWordPoints = 15;
+
 // The points of a supplier-side name against the entry of a shop-side (or
 // catalogue-side) index; below zero when they are not the same bottle.
 qint64 scoreMatch(const MatchName& query, const NameIndex& index, qsizetype at)
@@ -64,36 +80,72 @@ qint64 scoreMatch(const MatchName& query, const NameIndex& index, qsizetype at)
         for (std::size_t i = 0; i < query.keyWords.size() && i < words.size(); ++i) {
             if (query.keyWords[i] != words[i])
                 break;
-            score += i == 0 ? 30 : 20;
+            score += i == 0 ? kFirstBottlerWordPoints : kNextBottlerWordPoints;
         }
     }
     if (s.size >= 0)
-        score += t.size >= 0 ? 30 : 10;
+        score += t.size >= 0 ? kBothSizesPoints : kRowSizePoints;
     if (s.age >= 0 && t.age >= 0)
-        score += 20;
+        score += kAgePoints;
     if (s.hasCask() && t.hasCask())
-        score += 20;
+        score += kCaskPoints;
     if (s.abv >= 0 && t.abv >= 0)
-        score += std::abs(s.abv - t.abv) <= 0.05 ? 15 : 10;
+        score += std::abs(s.abv - t.abv) <= 0.05 ? kSameStrengthPoints : kBothStrengthsPoints;
     else if (s.abv >= 0)
-        score += 5;
+        score += kRowStrengthPoints;
     if (s.vintage >= 0 && t.vintage >= 0)
-        score += 12;
+        score += kVintagePoints;
     if (s.bottled >= 0 && t.bottled >= 0 && s.bottled == t.bottled)
-        score += 8;
+        score += kBottledPoints;
 
     const std::span<const int> words = index.wordsAt(at);
     const qint64 shared = qint64(sets::sharedCount(query.words, words));
     if (!query.words.empty() || !words.empty()) {
         const qint64 apart = qint64(query.words.size() + words.size()) - 2 * shared;
-        score += 18 * shared - 12 * apart;
+        score += kSharedWordPoints * shared - kApartWordPoints * apart;
         if (shared > 0)
-            score += 15;
+            score += kAnySharedWordPoints;
     }
     const bool related = keys && (s.key == t.key || j >= 0.4 || subset);
     if (s.meaningful && t.meaningful && !related && shared == 0)
         return -1;
     return score;
+}
+
+// The most points scoreMatch can give the query against an entry sharing neither its
+// key nor a key token with it, and meaningful: such an entry gets nothing for the key,
+// nor for the bottler past the key's leading stop words (any other word alike would be
+// a shared key token), and must share a distinctive word to be scored at all. Sharing
+// k of the query's q words, with t >= k words of its own, it gets
+// 18k - 12(q + t - 2k) + 15 <= 30k - 12q + 15 for them, k at most the query's words
+// the index knows.
+qint64 mostPointsSharingOnlyWords(const MatchName& query)
+{
+    const NameFacts& s = query.facts;
+    qint64 most = 0;
+    if (s.bottler != NameFacts::kNone) {
+        for (std::size_t i = 0; i < query.keyWords.size(); ++i) {
+            const int word = query.keyWords[i];
+            if (word < 0 || std::binary_search(query.keyTokens.begin(), query.keyTokens.end(), word))
+                break;
+            most += i == 0 ? kFirstBottlerWordPoints : kNextBottlerWordPoints;
+        }
+    }
+    if (s.size >= 0)
+        most += kBothSizesPoints;
+    if (s.age >= 0)
+        most += kAgePoints;
+    if (s.hasCask())
+        most += kCaskPoints;
+    if (s.abv >= 0)
+        most += kSameStrengthPoints;
+    if (s.vintage >= 0)
+        most += kVintagePoints;
+    if (s.bottled >= 0)
+        most += kBottledPoints;
+    const qint64 known = qint64(std::count_if(query.words.begin(), query.words.end(), [](int word) { return word >= 0; }));
+    const qint64 words = qint64(query.words.size());
+    return most + (kSharedWordPoints + kApartWordPoints) * known - kApartWordPoints * words + kAnySharedWordPoints;
 }
 
 QString reasonOf(const ParsedProductName& s, const ParsedProductName& t, qint64 score)
@@ -298,7 +350,8 @@ bool ProductMatcher::hinted(qsizetype at)
     return known == 1;
 }
 
-std::vector<ProductMatcher::Ranked> ProductMatcher::found(const SupplierProduct& supplierRow, ParsedProductName& parsed, MatchName& row)
+std::vector<ProductMatcher::Ranked> ProductMatcher::found(
+    const SupplierProduct& supplierRow, ParsedProductName& parsed, MatchName& row, const QSet<QString>* bestExcluding)
 {
     const NameIndex& names = variants_.names();
     parsed = parser_.fromSupplierProduct(supplierRow);
@@ -333,10 +386,51 @@ std::vector<ProductMatcher::Ranked> ProductMatcher::found(const SupplierProduct&
     if (scan_ == MatchScan::everyVariant) {
         for (qsizetype at = 0; at < names.size(); ++at)
             score(at);
-    } else {
-        names.forEachCandidate(row, coded, marks_, epoch_, score);
+        return found;
     }
+    names.forEachCandidate(row, coded, marks_, epoch_, score, [&] {
+        const qint64 most = mostPointsSharingOnlyWords(row) + (vendorHints_.isEmpty() ? 0 : kVendorPoints);
+        return most < kLowScore || (bestExcluding && !changesBest(found, row, *bestExcluding, most));
+    });
     return found;
+}
+
+bool ProductMatcher::changesBest(
+    const std::vector<Ranked>& found, const MatchName& row, const QSet<QString>& excluded, qint64 most) const
+{
+    // best() reads the two strongest matches, the strongest not excluded and the
+    // strongest of the row's own distillery; the variants left share neither key nor
+    // key token with the row, so none is of its distillery, and scoring below a match
+    // ranks after it.
+    if (variants_.hasRepeats())
+        return true;
+    const Ranked* first = nullptr;
+    const Ranked* second = nullptr;
+    const Ranked* own = nullptr;
+    const Ranked* any = nullptr;
+    pickBest(found, row, excluded, first, second, own, any);
+    return !second || most >= second->score || (!own && (!any || most >= any->score));
+}
+
+void ProductMatcher::pickBest(const std::vector<Ranked>& all, const MatchName& name, const QSet<QString>& excluded,
+    const Ranked*& first, const Ranked*& second, const Ranked*& own, const Ranked*& any) const
+{
+    const QList<ParsedShopifyVariant>& list = variants_.variants();
+    for (const Ranked& r : all) {
+        if (!first || ranksBefore(r, *first)) {
+            second = first;
+            first = &r;
+        } else if (!second || ranksBefore(r, *second)) {
+            second = &r;
+        }
+        if (!excluded.isEmpty() && excluded.contains(list.at(r.at).variant().id))
+            continue;
+        if (!any || ranksBefore(r, *any))
+            any = &r;
+        if (name.facts.distillery != NameFacts::kNone && variants_.names().factsAt(r.at).distillery == name.facts.distillery
+            && (!own || ranksBefore(r, *own)))
+            own = &r;
+    }
 }
 
 bool ProductMatcher::ranksBefore(const Ranked& a, const Ranked& b) const
@@ -346,7 +440,11 @@ bool ProductMatcher::ranksBefore(const Ranked& a, const Ranked& b) const
     if (a.score != b.score)
         return a.score > b.score;
     const QList<ParsedShopifyVariant>& list = variants_.variants();
-    return list.at(a.at).variant().id < list.at(b.at).variant().id;
+    const QString& idA = list.at(a.at).variant().id;
+    const QString& idB = list.at(b.at).variant().id;
+    if (idA != idB)
+        return idA < idB;
+    return a.at < b.at;
 }
 
 std::vector<ProductMatcher::Ranked> ProductMatcher::ranked(
@@ -405,7 +503,7 @@ QList<ProductMatch> ProductMatcher::suggest(const SupplierProduct& row, const QS
 {
     ParsedProductName parsed;
     MatchName name;
-    std::vector<Ranked> matches = ranked(found(row, parsed, name), name, excludedVariantIds, maxResults);
+    std::vector<Ranked> matches = ranked(found(row, parsed, name, nullptr), name, excludedVariantIds, maxResults);
     QList<ProductMatch> out;
     out.reserve(qsizetype(matches.size()));
     for (const Ranked& r : matches)
@@ -417,7 +515,7 @@ std::optional<ProductMatch> ProductMatcher::best(const SupplierProduct& row, con
 {
     ParsedProductName parsed;
     MatchName name;
-    std::vector<Ranked> all = found(row, parsed, name);
+    std::vector<Ranked> all = found(row, parsed, name, &excludedVariantIds);
     if (variants_.hasRepeats()) {
         const std::vector<Ranked> matches = ranked(std::move(all), name, excludedVariantIds, 1);
         return matches.empty() ? std::nullopt : std::optional<ProductMatch>(matchOf(matches.front(), parsed));
@@ -429,22 +527,7 @@ std::optional<ProductMatch> ProductMatcher::best(const SupplierProduct& row, con
     const Ranked* second = nullptr;
     const Ranked* own = nullptr;
     const Ranked* any = nullptr;
-    const QList<ParsedShopifyVariant>& list = variants_.variants();
-    for (const Ranked& r : all) {
-        if (!first || ranksBefore(r, *first)) {
-            second = first;
-            first = &r;
-        } else if (!second || ranksBefore(r, *second)) {
-            second = &r;
-        }
-        if (!excludedVariantIds.isEmpty() && excludedVariantIds.contains(list.at(r.at).variant().id))
-            continue;
-        if (!any || ranksBefore(r, *any))
-            any = &r;
-        if (name.facts.distillery != NameFacts::kNone && variants_.names().factsAt(r.at).distillery == name.facts.distillery
-            && (!own || ranksBefore(r, *own)))
-            own = &r;
-    }
+    pickBest(all, name, excludedVariantIds, first, second, own, any);
     const Ranked* chosen = own ? own : any;
     if (!chosen)
         return std::nullopt;
@@ -514,9 +597,9 @@ QList<RowMatch> autoMatchParsed(const QList<SupplierProduct>& rows, const Parsed
     return given;
 }
 
-PreParsedCatalogue preParseCatalogue(const QList<SupplierProduct>& rows, const MappingConfig& config)
+PreParsedCatalogue preParseCatalogue(const QList<SupplierProduct>& rows, const MappingConfig& config, MatchScan scan)
 {
-    PreParsedCatalogue out(config);
+    PreParsedCatalogue out(config, scan);
     out.entries_.reserve(rows.size());
     out.names_.reserve(rows.size());
     for (const SupplierProduct& row : rows) {
@@ -549,17 +632,33 @@ std::optional<SupplierProduct> PreParsedCatalogue::bestFor(
         qint64 score;
     };
     std::vector<Kept> kept;
-    names_.forEachCandidate(s, {}, marks_, epoch_, [&](qsizetype at) {
+    const auto keep = [&](qsizetype at) {
         const qint64 score = scoreMatch(s, names_, at);
         if (score >= kInvoiceLeastScore)
             kept.push_back({at, score});
-    });
+    };
+    if (scan_ == MatchScan::everyVariant) {
+        for (qsizetype at = 0; at < names_.size(); ++at)
+            keep(at);
+    } else {
+        // A row sharing only distinctive words with the text matters when it could
+        // be kept, and come first or within the lead of the first.
+        names_.forEachCandidate(s, {}, marks_, epoch_, keep, [&] {
+            const qint64 most = mostPointsSharingOnlyWords(s);
+            qint64 strongest = 0;
+            for (const Kept& k : kept)
+                strongest = std::max(strongest, k.score);
+            return most < kInvoiceLeastScore || most < strongest - kInvoiceLead;
+        });
+    }
     if (kept.empty())
         return std::nullopt;
     std::sort(kept.begin(), kept.end(), [this](const Kept& a, const Kept& b) {
         if (a.score != b.score)
             return a.score > b.score;
-        return entries_.at(a.at).product.id < entries_.at(b.at).product.id;
+        const QString& idA = entries_.at(a.at).product.id;
+        const QString& idB = entries_.at(b.at).product.id;
+        return idA != idB ? idA < idB : a.at < b.at;
     });
     const auto keyOf = [this](const Kept& k) {
         const SupplierProduct& row = entries_.at(k.at).product;

@@ -110,8 +110,9 @@ private:
 ParsedShopifyVariants preParseShopifyProducts(const Catalogue& products, const MappingConfig& config);
 
 // Which variants a row is scored against: those its index finds (every variant its
-// scoring would not reject as an unrelated name), or every variant, which gives the
-// same suggestions more slowly.
+// scoring would not reject as an unrelated name, less those sharing only distinctive
+// words with it when their points could not change the answer), or every variant,
+// which gives the same answers more slowly.
 enum class MatchScan { candidates, everyVariant };
 
 // Suggests shop variants for catalogue rows, parsing each row with the vocabulary.
@@ -136,8 +137,18 @@ private:
         qint64 score = 0;
         const char* codeReason = nullptr; // "SKU match" or "Barcode match"
     };
-    // Every variant the row matches, unordered; the row's name into `row`.
-    std::vector<Ranked> found(const SupplierProduct& supplierRow, ParsedProductName& parsed, MatchName& row);
+    // Every variant the row matches, unordered; the row's name into `row`. For best()
+    // (`bestExcluding` its excluded variants), the variants sharing only distinctive
+    // words with the row are left out when none of them could change its answer.
+    std::vector<Ranked> found(
+        const SupplierProduct& supplierRow, ParsedProductName& parsed, MatchName& row, const QSet<QString>* bestExcluding);
+    // Whether a variant outside `found`, of another distillery and scoring at most
+    // `most`, could change what best() picks from `found`.
+    bool changesBest(const std::vector<Ranked>& found, const MatchName& row, const QSet<QString>& excluded, qint64 most) const;
+    // The two strongest of `all`, the strongest not excluded and the strongest of the
+    // row's own distillery not excluded; each null when there is none.
+    void pickBest(const std::vector<Ranked>& all, const MatchName& name, const QSet<QString>& excluded,
+        const Ranked*& first, const Ranked*& second, const Ranked*& own, const Ranked*& any) const;
     bool ranksBefore(const Ranked& a, const Ranked& b) const;
     // The ranked matches as suggest() gives them, without their texts.
     std::vector<Ranked> ranked(std::vector<Ranked> found, const MatchName& row, const QSet<QString>& excluded,
@@ -203,19 +214,23 @@ public:
         const QString& name, const std::optional<QString>& unitSize, const MappingConfig& config);
 
 private:
-    friend PreParsedCatalogue preParseCatalogue(const QList<SupplierProduct>& rows, const MappingConfig& config);
+    friend PreParsedCatalogue preParseCatalogue(const QList<SupplierProduct>& rows, const MappingConfig& config, MatchScan scan);
 
-    explicit PreParsedCatalogue(const MappingConfig& config) : parser_(config) {}
+    PreParsedCatalogue(const MappingConfig& config, MatchScan scan) : parser_(config), scan_(scan) {}
 
     QList<Entry> entries_;
     NameIndex names_;
     ProductNameParser parser_;
+    MatchScan scan_;
     std::vector<std::uint32_t> marks_;
     std::uint32_t epoch_ = 0;
 };
 
-// The rows in their order, each parsed as a catalogue row with the vocabulary.
-PreParsedCatalogue preParseCatalogue(const QList<SupplierProduct>& rows, const MappingConfig& config);
+// The rows in their order, each parsed as a catalogue row with the vocabulary; a text
+// is scored against the rows its index finds, or against every row (the same answers,
+// more slowly).
+PreParsedCatalogue preParseCatalogue(
+    const QList<SupplierProduct>& rows, const MappingConfig& config, MatchScan scan = MatchScan::candidates);
 
 // The catalogue row a free product text names: the row scoring 75 or more against it,
 // unless a row mapped to another variant (or another unmapped row) comes within 10

@@ -41,6 +41,10 @@ TEST(InventoryRows, SearchAndSortOverTheLoweredTitlesAndVendors)
     EXPECT_EQ(titles(InventorySort::value, "kestrel"), (QStringList{"old Tom", "Sloe Gin"}));
     EXPECT_EQ(titles(InventorySort::name, "GIN"), (QStringList{"Sloe Gin"}));
     EXPECT_TRUE(titles(InventorySort::value, "absinthe").isEmpty());
+    // No match runs from a title into its vendor or from a vendor into the next title,
+    // even for a search holding the line break that parts them in the searched text.
+    EXPECT_TRUE(titles(InventorySort::value, "harbour\nsloe").isEmpty());
+    EXPECT_TRUE(titles(InventorySort::value, "rum\nharbour").isEmpty());
 }
 
 TEST(InventoryRows, WeeksOfStockAndTheRates)

@@ -225,8 +225,78 @@ TEST(ProductMatcher, AnInvoiceTextNamesOneRowOrNone)
     }
 }
 
-// Every variant the index leaves out would have been rejected: the suggestions are
-// those of scoring every variant, over a catalogue of many spellings.
+// A variant sharing only words with a row (another key, no key token) scores at most
+// its attributes', words' and bottler's points, and its vendor's; where it scores just
+// that, it still decides the answer: it comes first and takes the row's own first out
+// of doubt, or it is the best left when the stronger are excluded; as an invoice rival
+// within 10 points it leaves the text unnamed.
+TEST(ProductMatcher, AVariantSharingOnlyWordsDecidesWhereItScoresHighEnough)
+{
+    const MappingConfig config;
+    const Catalogue shop{
+        product("w", "Ardbeg 12 Year Old Sherry Finish", {"70cl"}),
+        product("k1", "Caol Ila 12 Year Old Sherry Oloroso Butt Wood", {"70cl"}),
+        product("k2", "Caol Ila 12 Year Old Sherry Oloroso Butt Wood", {"70cl"}),
+        product("g1", "Blind Summit Glen Garioch 12 Year Old Sherry Finish", {"70cl"}),
+        product("g2", "Blind Summit Glen Garioch 12 Year Old Sherry Finish", {"70cl"}),
+    };
+    const Catalogue hinted{
+        product("w", "Ardbeg 12 Year Old Sherry Finish", {"70cl"}, "Harbour"),
+        product("k3", "Caol Ila 12 Year Old Sherry Oloroso Butt", {"70cl"}),
+        product("k4", "Caol Ila 12 Year Old Sherry Oloroso Butt", {"70cl"}),
+    };
+    const Catalogue bottled{
+        product("b", "Blind Summit Old Sherry Finish", {"70cl"}),
+        product("p1", "Old Pulteney 12 Year Old Sherry Oloroso Butt", {"70cl"}),
+        product("p2", "Old Pulteney 12 Year Old Sherry Oloroso Butt", {"70cl"}),
+    };
+    struct Case {
+        const char* what;
+        const Catalogue& shop;
+        QStringList hints;
+        const char* row;
+        QSet<QString> excluded;
+        const char* variant;
+        MatchConfidence confidence;
+        qint64 score;
+    };
+    const Case cases[] = {
+        {"the own distillery's first is not first, so not in doubt", shop, {}, "Caol Ila Sherry Finish 12yr 70cl", {},
+            "k1/v1", MatchConfidence::high, 95},
+        {"the best not excluded", shop, {}, "Blind Summit Glen Scotia Sherry Finish 12yr 70cl", {"g1/v1", "g2/v1"},
+            "w/v1", MatchConfidence::high, 101},
+        {"first by its vendor's points", hinted, {"harbour"}, "Caol Ila Sherry Finish 12yr 70cl", {}, "k3/v1",
+            MatchConfidence::high, 107},
+        {"first by the bottler and the key's leading stop word", bottled, {},
+            "Blind Summit Old Pulteney Sherry Finish 12yr 70cl", {}, "p1/v1", MatchConfidence::high, 107},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ParsedShopifyVariants parsed = preParseShopifyProducts(c.shop, config);
+        const std::optional<ProductMatch> best = ProductMatcher(parsed, config, c.hints).best(matcherRow("r", c.row), c.excluded);
+        ASSERT_TRUE(best);
+        EXPECT_EQ(best->variant.id, c.variant);
+        EXPECT_EQ(best->confidence, c.confidence);
+        EXPECT_EQ(best->score, c.score);
+    }
+
+    const SupplierProduct own = matcherRow("own", "Caol Ila 12yo Sherry Oloroso Butt 70cl");
+    const SupplierProduct other = matcherRow("other", "Ardbeg 12yo Sherry Finish 70cl");
+    const QString line = "CAOL ILA SHERRY FINISH 12YR 70CL";
+    const auto named = [&](const QList<SupplierProduct>& rows) {
+        const std::optional<SupplierProduct> row = bestCatalogueMatchForInvoiceName(line, rows, config);
+        return row ? std::optional<QString>(row->id) : std::nullopt;
+    };
+    EXPECT_EQ(named({own}), "own");
+    EXPECT_EQ(named({other}), "other");
+    EXPECT_EQ(named({own, other}), std::nullopt) << "107 beside 101";
+}
+
+// Every variant the index leaves out would have been rejected, or could not have
+// changed the answer: the suggestions, the best matches and the rows invoice texts
+// name are those of scoring every variant (every row), over a catalogue of many
+// spellings, with rows of distilleries the shop lacks and of other bottlers, whose
+// answers lie among the variants sharing only words with them.
 TEST(ProductMatcher, TheCandidateIndexGivesWhatScoringEveryVariantGives)
 {
     const MappingConfig config;
@@ -263,6 +333,13 @@ TEST(ProductMatcher, TheCandidateIndexGivesWhatScoringEveryVariantGives)
         products.append(product(QString("x") + title, title, {"70cl"}));
     for (const char* name : {"10yr 70cl", "Single Malt 46%", "", "Whisky No. 5", "The Old"})
         rows.append(matcherRow(QString("y") + name, name));
+    for (const QString& word : words) {
+        for (const char* other : {"Glenallachie", "Blind Summit Springbank", "Lagavulin"}) {
+            const QString name = QString(other) + " " + word;
+            rows.append(matcherRow("z" + name, name + " 12yr 70cl 46% ABV"));
+            rows.append(matcherRow("z1" + name, name + " 1998"));
+        }
+    }
 
     const ParsedShopifyVariants parsed = preParseShopifyProducts(products, config);
     const QStringList hints{"kestrel"};
@@ -270,13 +347,43 @@ TEST(ProductMatcher, TheCandidateIndexGivesWhatScoringEveryVariantGives)
     ProductMatcher everyVariant(parsed, config, hints, MatchScan::everyVariant);
     const QSet<QString> taken{"7/v1", "12/v1"};
     qsizetype suggested = 0;
+    qsizetype best = 0;
     for (const SupplierProduct& r : rows) {
         SCOPED_TRACE(r.supplierName.toStdString());
         const QList<ProductMatch> all = everyVariant.suggest(r, taken, 3);
         ASSERT_EQ(indexed.suggest(r, taken, 3), all);
         suggested += all.size();
+        for (const QSet<QString>& excluded : {QSet<QString>{}, taken}) {
+            const std::optional<ProductMatch> first = everyVariant.best(r, excluded);
+            ASSERT_EQ(indexed.best(r, excluded), first);
+            best += first ? 1 : 0;
+        }
     }
     EXPECT_GT(suggested, rows.size()) << "the sample has suggestions to compare";
+    EXPECT_GT(best, rows.size()) << "the sample has best matches to compare";
+
+    // The rows as a catalogue, some mapped, named by invoice texts: the shop's titles
+    // and the rows' own names in capitals, without and with a bottle size.
+    QList<SupplierProduct> catalogueRows = rows;
+    for (qsizetype i = 0; i < catalogueRows.size(); i += 4)
+        catalogueRows[i].shopifyVariantId = products.at(i % products.size())->variants.first().id;
+    PreParsedCatalogue candidates = preParseCatalogue(catalogueRows, config);
+    PreParsedCatalogue everyRow = preParseCatalogue(catalogueRows, config, MatchScan::everyVariant);
+    QStringList texts;
+    for (const ProductRecord& p : std::as_const(products))
+        texts.append(p->title);
+    for (const SupplierProduct& r : std::as_const(rows))
+        texts.append(r.supplierName.toUpper());
+    qsizetype named = 0;
+    for (const QString& text : std::as_const(texts)) {
+        SCOPED_TRACE(text.toStdString());
+        for (const std::optional<QString>& size : {std::optional<QString>(), std::optional<QString>("70cl")}) {
+            const std::optional<SupplierProduct> row = everyRow.bestFor(text, size, config);
+            ASSERT_EQ(candidates.bestFor(text, size, config), row);
+            named += row ? 1 : 0;
+        }
+    }
+    EXPECT_GT(named, texts.size() / 2) << "the sample has named rows to compare";
 }
 
 } // namespace
